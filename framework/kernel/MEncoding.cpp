@@ -73,7 +73,7 @@ template <class Unit> int64_t EncodeUTF8Units(const Unit* units, int64_t count, 
 // ---------------------------------------------------------------------------
 // Reverse maps
 
-void MEncoding::ReverseMap::Build(const uint16_t (&table)[128])
+void MEncoding::ReverseMap::Build(const char16_t (&table)[128])
 {
     if (IsBuilt())
         return;
@@ -92,7 +92,7 @@ void MEncoding::ReverseMap::Build(const uint16_t (&table)[128])
     for (int b = 0; b < 32; ++b)
         fill[b] = bucketStart[b];
     for (int k = 0; k < 128; ++k) {
-        uint16_t unit = table[k];
+        char16_t unit = table[k];
         int b = unit & 31;
         int pos = fill[b]++;
         while (pos > bucketStart[b] && units[pos - 1] > unit) {
@@ -106,7 +106,7 @@ void MEncoding::ReverseMap::Build(const uint16_t (&table)[128])
     built.store(true, std::memory_order_release);
 }
 
-int MEncoding::ReverseMap::Find(uint16_t unit) const
+int MEncoding::ReverseMap::Find(char16_t unit) const
 {
     int b = unit & 31;
     int lo = bucketStart[b];
@@ -142,7 +142,7 @@ void MEncoding::InitializeReverseMap(EncodingTable& record)
 // ---------------------------------------------------------------------------
 // Byte-level conversions
 
-int MEncoding::UTF8Decoder::Put(uint8_t byte, uint16_t out[2])
+int MEncoding::UTF8Decoder::Put(uint8_t byte, char16_t out[2])
 {
     if (expected > 0) {
         if ((byte & 0xC0) != 0x80) {
@@ -179,15 +179,15 @@ int MEncoding::UTF8Decoder::Put(uint8_t byte, uint16_t out[2])
     if (value < 0x10000) {
         if (value == 0xFEFF)
             return 0;
-        out[0] = uint16_t(value);
+        out[0] = char16_t(value);
         return 1;
     }
-    out[0] = uint16_t(0xD800 + ((value - 0x10000) >> 10));
-    out[1] = uint16_t(0xDC00 + (value & 0x3FF));
+    out[0] = char16_t(0xD800 + ((value - 0x10000) >> 10));
+    out[1] = char16_t(0xDC00 + (value & 0x3FF));
     return 2;
 }
 
-int64_t MEncoding::DecodeUTF8(const uint8_t* bytes, int64_t count, uint16_t* units)
+int64_t MEncoding::DecodeUTF8(const uint8_t* bytes, int64_t count, char16_t* units)
 {
     UTF8Decoder decoder;
     int64_t n = 0;
@@ -201,7 +201,7 @@ int64_t MEncoding::DecodeUTF8(const uint8_t* bytes, int64_t count, uint16_t* uni
     return n;
 }
 
-int64_t MEncoding::EncodeUTF8(const uint16_t* units, int64_t count, uint8_t* bytes)
+int64_t MEncoding::EncodeUTF8(const char16_t* units, int64_t count, uint8_t* bytes)
 {
     return EncodeUTF8Units(units, count, bytes);
 }
@@ -211,7 +211,7 @@ int64_t MEncoding::EncodeUTF8(const char* text, int64_t count, uint8_t* bytes)
     return EncodeUTF8Units(text, count, bytes);
 }
 
-int64_t MEncoding::DecodeASCII(const uint8_t* bytes, int64_t count, uint16_t* units)
+int64_t MEncoding::DecodeASCII(const uint8_t* bytes, int64_t count, char16_t* units)
 {
     int64_t n = 0;
     for (; n < count && bytes[n] != 0; ++n)
@@ -219,12 +219,12 @@ int64_t MEncoding::DecodeASCII(const uint8_t* bytes, int64_t count, uint16_t* un
     return n;
 }
 
-int64_t MEncoding::DecodeUTF16(const uint8_t* bytes, int64_t count, uint16_t* units)
+int64_t MEncoding::DecodeUTF16(const uint8_t* bytes, int64_t count, char16_t* units)
 {
     int64_t total = count / 2;
     int64_t n = 0;
     for (; n < total; ++n) {
-        uint16_t u = uint16_t(bytes[2 * n] | (bytes[2 * n + 1] << 8));
+        char16_t u = char16_t(bytes[2 * n] | (bytes[2 * n + 1] << 8));
         if (u == 0)
             break;
         units[n] = u;
@@ -232,7 +232,7 @@ int64_t MEncoding::DecodeUTF16(const uint8_t* bytes, int64_t count, uint16_t* un
     return n;
 }
 
-int64_t MEncoding::DecodeTable(EncodingTable const& record, const uint8_t* bytes, int64_t count, uint16_t* units)
+int64_t MEncoding::DecodeTable(EncodingTable const& record, const uint8_t* bytes, int64_t count, char16_t* units)
 {
     int64_t n = 0;
     for (; n < count && bytes[n] != 0; ++n)
@@ -240,12 +240,12 @@ int64_t MEncoding::DecodeTable(EncodingTable const& record, const uint8_t* bytes
     return n;
 }
 
-int64_t MEncoding::EncodeTable(EncodingTable& record, const uint16_t* units, int64_t count, uint8_t* bytes)
+int64_t MEncoding::EncodeTable(EncodingTable& record, const char16_t* units, int64_t count, uint8_t* bytes)
 {
     InitializeReverseMap(record);
     int64_t n = 0;
     for (int64_t i = 0; i < count; ++i) {
-        uint16_t u = units[i];
+        char16_t u = units[i];
         if (u < 0x80) {
             bytes[n++] = uint8_t(u);
             continue;

@@ -27,17 +27,17 @@ public:
 
         bool IsBuilt() const { return built.load(std::memory_order_acquire); }
         // Builds the map from a code page's upper half unless it is built.
-        void Build(const uint16_t (&table)[128]);
+        void Build(const char16_t (&table)[128]);
         // The byte for unit, or -1 when the code page has none. Only on a
         // built map.
-        int Find(uint16_t unit) const;
+        int Find(char16_t unit) const;
         // Back to empty; only while no other thread uses the map.
         void Release();
 
     private:
         std::atomic<bool> built{false};
         uint8_t bucketStart[33]{};
-        uint16_t units[128]{};
+        char16_t units[128]{};
         uint8_t bytes[128]{};
     };
 
@@ -47,7 +47,7 @@ public:
     struct EncodingTable
     {
         const char* names[7];
-        uint16_t table[128];
+        char16_t table[128];
         ReverseMap reverseMap;
     };
 
@@ -64,7 +64,7 @@ public:
         // 2), or -1 when the byte is a zero at the start of a character, which
         // ends the text. A broken sequence gives U+0001 and consumes the byte
         // that broke it; stray bytes and U+FEFF give nothing.
-        int Put(uint8_t byte, uint16_t out[2]);
+        int Put(uint8_t byte, char16_t out[2]);
     };
 
     // Byte-level conversions. Decoders stop at the first zero byte (zero unit
@@ -72,18 +72,18 @@ public:
     // hold at least `count` units (count / 2 for UTF-16). Encoders return the
     // number of bytes written; the byte array must hold 3 × count bytes for
     // UTF-8, count bytes for ASCII and table codecs.
-    static int64_t DecodeUTF8(const uint8_t* bytes, int64_t count, uint16_t* units);
-    static int64_t EncodeUTF8(const uint16_t* units, int64_t count, uint8_t* bytes);
+    static int64_t DecodeUTF8(const uint8_t* bytes, int64_t count, char16_t* units);
+    static int64_t EncodeUTF8(const char16_t* units, int64_t count, uint8_t* bytes);
     // The same over 8-bit literal text, each byte taken as a signed value.
     static int64_t EncodeUTF8(const char* text, int64_t count, uint8_t* bytes);
-    static int64_t DecodeASCII(const uint8_t* bytes, int64_t count, uint16_t* units);
-    static int64_t DecodeUTF16(const uint8_t* bytes, int64_t count, uint16_t* units);
-    static int64_t DecodeTable(EncodingTable const& record, const uint8_t* bytes, int64_t count, uint16_t* units);
-    static int64_t EncodeTable(EncodingTable& record, const uint16_t* units, int64_t count, uint8_t* bytes);
+    static int64_t DecodeASCII(const uint8_t* bytes, int64_t count, char16_t* units);
+    static int64_t DecodeUTF16(const uint8_t* bytes, int64_t count, char16_t* units);
+    static int64_t DecodeTable(EncodingTable const& record, const uint8_t* bytes, int64_t count, char16_t* units);
+    static int64_t EncodeTable(EncodingTable& record, const char16_t* units, int64_t count, uint8_t* bytes);
 
     // Decodes one byte of a table code page (bytes below 0x80 stand for
     // themselves).
-    static uint16_t TableUnit(EncodingTable const& record, uint8_t byte)
+    static char16_t TableUnit(EncodingTable const& record, uint8_t byte)
     {
         return byte < 0x80 ? byte : record.table[byte - 0x80];
     }

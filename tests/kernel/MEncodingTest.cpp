@@ -11,7 +11,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Units = std::vector<uint16_t>;
+using Units = std::vector<char16_t>;
 
 Units DecodeUTF8(Bytes const& b)
 {
@@ -101,10 +101,10 @@ TEST(EncodingUTF8, RoundTripsEveryScalarValue)
         if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF || (cp > 0x10FF00))
             continue;
         if (cp < 0x10000) {
-            all.push_back(uint16_t(cp));
+            all.push_back(char16_t(cp));
         } else {
-            all.push_back(uint16_t(0xD800 + ((cp - 0x10000) >> 10)));
-            all.push_back(uint16_t(0xDC00 + (cp & 0x3FF)));
+            all.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+            all.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
         }
     }
     EXPECT_EQ(DecodeUTF8(EncodeUTF8(all)), all);
@@ -113,7 +113,7 @@ TEST(EncodingUTF8, RoundTripsEveryScalarValue)
 TEST(EncodingASCII, UpperBytesBecomeSignedUnits)
 {
     const uint8_t in[] = {0x41, 0xE9, 0x00, 0x42};
-    uint16_t out[4];
+    char16_t out[4];
     int64_t n = MEncoding::DecodeASCII(in, 4, out);
     EXPECT_EQ(Units(out, out + n), (Units{0x0041, 0xFFE9}));
 }
@@ -121,7 +121,7 @@ TEST(EncodingASCII, UpperBytesBecomeSignedUnits)
 TEST(EncodingUTF16, DecodesWholeUnitsUpToZero)
 {
     const uint8_t five[] = {0x41, 0x00, 0x3D, 0xD8, 0x42};
-    uint16_t out[3];
+    char16_t out[3];
     EXPECT_EQ(MEncoding::DecodeUTF16(five, 5, out), 2);
     EXPECT_EQ(Units(out, out + 2), (Units{0x0041, 0xD83D}));
     const uint8_t zero[] = {0x41, 0x00, 0x00, 0x00, 0x42, 0x00};
@@ -134,7 +134,7 @@ TEST(EncodingUTF16, DecodesWholeUnitsUpToZero)
 // deviations checked on their own.
 TEST(EncodingTables, MatchPythonCodecsExceptTheListedDeviations)
 {
-    std::map<std::pair<int, int>, uint16_t> deviations = {
+    std::map<std::pair<int, int>, char16_t> deviations = {
         {{7, 0xA4}, 0xFFFD}, {{7, 0xA5}, 0xFFFD}, {{7, 0xAA}, 0xFFFD},
         {{8, 0xAF}, 0x203E}, {{8, 0xFD}, 0xFFFD}, {{8, 0xFE}, 0xFFFD},
     };
@@ -153,7 +153,7 @@ TEST(EncodingTables, MatchPythonCodecsExceptTheListedDeviations)
         std::string codec, byteText, unitText;
         in >> record >> codec >> byteText >> unitText;
         int byte = std::stoi(byteText, nullptr, 16);
-        auto expected = uint16_t(std::stoi(unitText, nullptr, 16));
+        auto expected = char16_t(std::stoi(unitText, nullptr, 16));
         auto dev = deviations.find({record, byte});
         if (dev != deviations.end()) {
             EXPECT_NE(expected, dev->second) << "deviation no longer differs: " << line;
@@ -188,7 +188,7 @@ TEST(EncodingTables, EncodeLooksUpTheReverseMap)
 {
     auto& cp1252 = MEncoding::EncodingTables[19];
     auto& latin2 = MEncoding::EncodingTables[2];
-    const uint16_t euro[] = {0x0041, 0x20AC, 0x0416};
+    const char16_t euro[] = {0x0041, 0x20AC, 0x0416};
     uint8_t out[3];
     int64_t n = MEncoding::EncodeTable(cp1252, euro, 3, out);
     EXPECT_EQ(Bytes(out, out + n), (Bytes{0x41, 0x80})); // U+0416 left out
@@ -197,7 +197,7 @@ TEST(EncodingTables, EncodeLooksUpTheReverseMap)
     // Every defined byte of every code page encodes back to itself.
     for (auto& record : MEncoding::EncodingTables) {
         for (int b = 0x80; b < 0x100; ++b) {
-            uint16_t unit = MEncoding::TableUnit(record, uint8_t(b));
+            char16_t unit = MEncoding::TableUnit(record, uint8_t(b));
             if (unit == 0xFFFD)
                 continue;
             ASSERT_EQ(MEncoding::EncodeTable(record, &unit, 1, out), 1) << record.names[0];
@@ -209,7 +209,7 @@ TEST(EncodingTables, EncodeLooksUpTheReverseMap)
 TEST(EncodingTables, ReplacementEncodesToTheFirstUndefinedByte)
 {
     auto& greek = MEncoding::EncodingTables[7];
-    const uint16_t fffd = 0xFFFD;
+    const char16_t fffd = 0xFFFD;
     uint8_t out[1];
     ASSERT_EQ(MEncoding::EncodeTable(greek, &fffd, 1, out), 1);
     EXPECT_EQ(out[0], 0xA4);
