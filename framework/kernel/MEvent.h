@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -172,26 +173,33 @@ struct MHandlerNoAdditionals
 };
 
 // One handler of an event: the additionals, the target, the member function
-// in a type-free form, and the stub that turns both back into their real
-// types and calls.
+// in a type-free form (the platform's two-word pointer to member, kept as its
+// bytes), and the stub that turns both back into their real types and calls.
 template <class P, class T, class A>
 struct MHandler
 {
-  using Function = void (T::*)();
-  using CallerType = void (*)(T* target, Function function, P& record);
+  struct Function
+  {
+    alignas(void*) unsigned char Bytes[2 * sizeof(void*)];
+  };
+  using CallerType = void (*)(T* target, Function const& function, P& record);
 
   A Additionals{};
   T* Target = nullptr;
-  Function Member = nullptr;
+  Function Member{};
   CallerType Caller = nullptr;
 
   // Calls a member function of Owner taking P2& (P or a base of P).
   template <class Owner, class P2, class R = void>
   struct StubOwner
   {
-    static void Caller(T* target, Function function, P& record)
+    using Pointer = R (Owner::*)(P2&);
+    static_assert(sizeof(Pointer) == sizeof(Function), "a pointer to member function is two words");
+
+    static void Caller(T* target, Function const& function, P& record)
     {
-      auto member = reinterpret_cast<R (Owner::*)(P2&)>(function);
+      Pointer member;
+      std::memcpy(&member, function.Bytes, sizeof member);
       (static_cast<Owner*>(target)->*member)(record);
     }
   };
@@ -199,12 +207,11 @@ struct MHandler
   MHandler() = default;
   template <class Owner, class P2, class R>
   MHandler(Owner* owner, R (Owner::*member)(P2&), A const& additionals = A())
-    : Additionals(additionals),
-      Target(owner),
-      Member(reinterpret_cast<Function>(member)),
-      Caller(&StubOwner<Owner, P2, R>::Caller)
+    : Additionals(additionals), Target(owner), Caller(&StubOwner<Owner, P2, R>::Caller)
   {
     static_assert(std::is_base_of_v<P2, P>, "the handler's record type must be the event's or a base of it");
+    static_assert(sizeof member == sizeof Member.Bytes, "a pointer to member function is two words");
+    std::memcpy(Member.Bytes, &member, sizeof member);
   }
 };
 

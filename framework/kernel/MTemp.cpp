@@ -75,7 +75,7 @@ MTemp::Block* MTemp::GetBuffer(int size)
     int const d = SizeClassOf(size);
     Pipeline& p = Pipelines[d];
     {
-      std::lock_guard<std::mutex> lock(p.Lock);
+      MLockerT<1> lock(p.Lock);
       if (Block* b = p.Head)
       {
         Unlink(p, b);
@@ -90,7 +90,7 @@ MTemp::Block* MTemp::GetBuffer(int size)
   Pipeline& p = PipelineUnlimited;
   Block* largest = nullptr;
   {
-    std::lock_guard<std::mutex> lock(p.Lock);
+    MLockerT<1> lock(p.Lock);
     for (Block* b = p.Head; b; b = b->Next)
     {
       if (b->Capacity >= size)
@@ -124,7 +124,7 @@ void MTemp::ReturnBuffer(Block* block)
   if (block == nullptr)
     return;
   Pipeline& p = block->Pipeline < 0 ? PipelineUnlimited : Pipelines[block->Pipeline];
-  std::lock_guard<std::mutex> lock(p.Lock);
+  MLockerT<1> lock(p.Lock);
   PushFront(p, block);
 }
 
@@ -133,7 +133,7 @@ void MTemp::Close()
   auto empty = [](Pipeline& p) {
     Block* b;
     {
-      std::lock_guard<std::mutex> lock(p.Lock);
+      MLockerT<1> lock(p.Lock);
       b = p.Head;
       p.Head = p.Tail = nullptr;
       p.Count = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <mutex>
+#include "MLock.h"
 
 // Pooled scratch memory for signal code. A caller keeps an MTemp on the
 // stack for one scope: the constructor takes a block of at least the
@@ -30,13 +30,14 @@ public:
     int Capacity; // bytes of Data
   };
 
-  // A free list of blocks with the lock that guards it.
+  // A free list of blocks with the spin lock that guards it. The lock is
+  // held only for a list operation, never while memory is allocated.
   struct Pipeline
   {
     Block* Head = nullptr;
     Block* Tail = nullptr;
     int Count = 0;
-    std::mutex Lock;
+    MLock Lock;
   };
 
   static constexpr int SizeClasses = 5;
@@ -46,8 +47,8 @@ public:
   static Pipeline PipelineUnlimited;
 
   // Takes a block of at least size bytes; Take may hand out size bytes.
-  explicit MTemp(int size) : block(GetBuffer(size)), cursor(static_cast<char*>(block->Data)), free(size > 0 ? size : 0) {}
-  ~MTemp() { ReturnBuffer(block); }
+  explicit MTemp(int size) : m_Block(GetBuffer(size)), m_Cursor(static_cast<char*>(m_Block->Data)), m_Free(size > 0 ? size : 0) {}
+  ~MTemp() { ReturnBuffer(m_Block); }
 
   MTemp(MTemp const&) = delete;
   MTemp& operator=(MTemp const&) = delete;
@@ -56,9 +57,9 @@ public:
   // allowed and not checked.
   void* Take(int bytes)
   {
-    char* p = cursor;
-    cursor += bytes;
-    free -= bytes;
+    char* p = m_Cursor;
+    m_Cursor += bytes;
+    m_Free -= bytes;
     return p;
   }
   template <class T>
@@ -67,8 +68,8 @@ public:
     return static_cast<T*>(Take(count * static_cast<int>(sizeof(T))));
   }
 
-  int GetFree() const { return free; }
-  Block* GetBlock() const { return block; }
+  int GetFree() const { return m_Free; }
+  Block* GetBlock() const { return m_Block; }
 
   // A block with at least size bytes, from the free lists or newly made.
   // Its data is not cleared. Throws std::bad_alloc when the system refuses
@@ -84,9 +85,9 @@ public:
   static int SizeClassOf(int size);
 
 private:
-  Block* block;
-  char* cursor;
-  int free;
+  Block* m_Block;
+  char* m_Cursor;
+  int m_Free;
 };
 
 // Work memory of the FFT code: an owned heap block (from malloc) with a word

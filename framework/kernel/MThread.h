@@ -5,6 +5,7 @@
 
 #include "MEvent.h"
 #include "MLock.h"
+#include "MSemaphore.h"
 
 // A system thread with a virtual body. The object owns one POSIX thread:
 // Run starts it, the new thread raises StartEvent at once and runs Thread(),

@@ -36,7 +36,11 @@ MStringT<60> MThreadPool::Task::GetTaskName() const
   for (int i = 15; i >= 0; --i, address >>= 4)
     text[i] = digits[address & 15];
   text[16] = 0;
-  return MStringT<60>(text);
+  // Appended, not constructed: a text made from a char pointer would only
+  // borrow this local buffer.
+  MStringT<60> name;
+  name << text;
+  return name;
 }
 
 void MThreadPool::Task::SetNextTask(Task* next, int priority)
@@ -65,8 +69,8 @@ void MThreadPool::Task::Process(MThreadPool& pool, ThreadType* worker)
     catch (MException const& e)
     {
       if (!m_ErrorText.IsEmpty())
-        m_ErrorText += "\n";
-      m_ErrorText += e.GetMessage();
+        m_ErrorText << "\n";
+      m_ErrorText << e.GetMessage();
     }
     catch (...)
     {
@@ -74,8 +78,8 @@ void MThreadPool::Task::Process(MThreadPool& pool, ThreadType* worker)
       // be waiting for it, and the worker must go on serving the others.
       MReportUnexpectedException("MThreadPool::Task::Process");
       if (!m_ErrorText.IsEmpty())
-        m_ErrorText += "\n";
-      m_ErrorText += "SYSTEM EXCEPTION! MThreadPool::Task::Process";
+        m_ErrorText << "\n";
+      m_ErrorText << "SYSTEM EXCEPTION! MThreadPool::Task::Process";
     }
   }
 

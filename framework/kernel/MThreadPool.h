@@ -135,7 +135,9 @@ private:
   Queue m_Queues[Priorities];
   MLock m_QueueLock;
   MFastSemaphore m_WorkCounter;
-  // Serialises Initialize and DestroyThreads, which create and delete workers.
+  // Serialises Initialize and DestroyThreads, which create, start, stop and
+  // join workers: a blocking mutex, since a waiter may wait for a while and
+  // should sleep rather than spin.
   std::mutex m_WorkersLock;
   MList<ThreadType, 0> m_Workers;
   std::atomic<int> m_WorkerCount{0};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MEventTestSupport.h"
+
 #include <barrier>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "MException.h"
 #include "MString.h"
+#include "MStringTestSupport.h"
 
 namespace
 {
@@ -356,15 +359,17 @@ TEST_F(Event, DeferredRecordKeepsItsText)
   char const* long2 = "a text far too long for the inline buffer of any string, number two";
   {
     auto p = std::make_unique<TextParams>();
-    p->Text = MStringT<60>(long1);
+    // Appending copies the texts into shared heap blocks.
+    p->Text << long1;
     event.Execute(global, *p);
-    p->Text = MStringT<60>(long2);
+    p->Text = MStringT<60>();
+    p->Text << long2;
     event.Execute(global, *p);
   }
   MEventProcessor::Global.ExecuteEvents();
   ASSERT_EQ(reader.seen.size(), 2u);
-  EXPECT_TRUE(reader.seen[0] == MStringT<60>(long1));
-  EXPECT_TRUE(reader.seen[1] == MStringT<60>(long2));
+  EXPECT_EQ(Text(reader.seen[0]), long1);
+  EXPECT_EQ(Text(reader.seen[1]), long2);
 }
 
 // Other threads queue notifications while the main thread drains the queue;

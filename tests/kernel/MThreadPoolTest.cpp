@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MEventTestSupport.h"
+
 #include <algorithm>
 #include <atomic>
 #include <barrier>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "MException.h"
+#include "MStringTestSupport.h"
 #include "MSystemInformation.h"
 
 namespace
@@ -209,7 +212,7 @@ TEST(ThreadPool, RunningTaskAddedAgainRunsOnceMoreAtPriorityTwo)
   }
   catch (MException const& e)
   {
-    EXPECT_TRUE(e.GetMessage() == MStringT<60>("Next task already set."));
+    EXPECT_EQ(Text(e.GetMessage()), "Next task already set.");
   }
   pool.AddTask(three, 3, 0);
   pool.AddTask(one, 1, 0);
@@ -283,7 +286,7 @@ TEST(ThreadPool, TaskErrorsAreCollectedOnePerLine)
     pool.AddTask(task, 2, 0);
     ASSERT_TRUE(WaitIdle(task));
   }
-  EXPECT_TRUE(task.GetErrorText() == MStringT<60>("first\nsecond"));
+  EXPECT_EQ(Text(task.GetErrorText()), "first\nsecond");
 }
 
 // A task failing with something other than MException still ends, and its
@@ -342,7 +345,7 @@ TEST(ThreadPool, TaskNameIsItsAddressInSixteenHexDigits)
   std::string hex(digits, r.ptr);
   std::transform(hex.begin(), hex.end(), hex.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
   hex.insert(0, 16 - hex.size(), '0');
-  EXPECT_TRUE(task.GetTaskName() == MStringT<60>(hex.c_str())) << hex;
+  EXPECT_EQ(Text(task.GetTaskName()), hex);
 }
 
 TEST(ThreadPool, DestroyThreadsWaitsForRunningWork)

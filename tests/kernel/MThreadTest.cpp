@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MEventTestSupport.h"
+
 #include <atomic>
 #include <chrono>
 #include <semaphore>
