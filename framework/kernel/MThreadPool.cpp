@@ -104,15 +104,28 @@ void MThreadPool::Task::Process(MThreadPool& pool, ThreadType* worker)
     }
     else
     {
-      // The state turns idle together with the worker letting go of the
-      // task, so "running" always means a worker holds it.
-      m_State.store(Idle, std::memory_order_release);
+      // The follow-up is queued before this task turns idle, so whoever
+      // sees the task idle also sees its follow-up queued.
       if (followUp != nullptr)
       {
         bool appended = false;
-        pool.Enqueue(*followUp, m_FollowUpPriority, 1, appended);
+        try
+        {
+          pool.Enqueue(*followUp, m_FollowUpPriority, 1, appended);
+        }
+        catch (MException const& e)
+        {
+          // A running follow-up with a follow-up of its own already: the
+          // request is dropped, but this task still ends.
+          if (!m_ErrorText.IsEmpty())
+            m_ErrorText << "\n";
+          m_ErrorText << e.GetMessage();
+        }
         wake = appended;
       }
+      // The state turns idle together with the worker letting go of the
+      // task, so "running" always means a worker holds it.
+      m_State.store(Idle, std::memory_order_release);
     }
   }
   if (wake)
