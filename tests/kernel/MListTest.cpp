@@ -431,6 +431,24 @@ TEST(ListRelocation, TypesWithoutDeclarationAreMovedByConstruction)
     ASSERT_EQ(copy.GetCount(), 10);
     for (const auto& inner : copy)
         EXPECT_EQ(inner[0][0], 's');
+
+    // Sorting moves such elements by construction too.
+    MStaticListC<std::string, 4> texts;
+    std::vector<std::string> expected;
+    std::mt19937 random(5);
+    for (int i = 0; i < 50; ++i)
+    {
+        std::string text = std::to_string(random() % 1000);
+        if (i % 3 == 0)
+            text += std::string(30, 'z');
+        texts.Add(text);
+        expected.push_back(text);
+    }
+    texts.MergeSort(MStaticListC<std::string, 4>::ComparatorUserFunction{
+        [](const std::string& a, const std::string& b) { return a.compare(b); }});
+    std::stable_sort(expected.begin(), expected.end());
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(texts[i], expected[i]);
 }
 
 // ---------------------------------------------------------------------------
