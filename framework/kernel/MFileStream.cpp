@@ -3,7 +3,9 @@
 
 #include "MStream.h"
 
+#include "MEncoding.h"
 #include "MStreamText.h"
+#include "MStringFormatter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,7 +52,8 @@ const char* PathChars(MBuffer const& b)
 
 MStringT<60> ErrorText(int error)
 {
-    return MStringT<60>(MStreamText::FromUTF8(std::strerror(error)));
+    char const* text = std::strerror(error);
+    return MEncoding::UTF8Codec::DecodeText(text, static_cast<long long>(std::strlen(text)));
 }
 
 void CloseDescriptor(int fd)
@@ -110,11 +113,11 @@ void MFileStream::Open(MStringT<60> const& path, unsigned char mode)
     {
         Descriptor = -1;
         if (create)
-            MStreamText::Raise(MStreamText::Fill("File \"{0}\" could not be created. Make sure there is no "
-                                                 "write-protected file already existing.",
-                                                 Path),
+            MStreamText::Raise(MStringFormatter("File \"{0}\" could not be created. Make sure there is no "
+                                                "write-protected file already existing.")
+                                   .arg(Path),
                                257);
-        MStreamText::Raise(MStreamText::Fill("File \"{0}\" could not be opened. Make sure that it exists.", Path),
+        MStreamText::Raise(MStringFormatter("File \"{0}\" could not be opened. Make sure that it exists.").arg(Path),
                            257);
     }
     Descriptor = fd;
@@ -152,7 +155,7 @@ long long MFileStream::Read(void* p, long long n)
         {
             if (errno == EINTR)
                 continue;
-            MStreamText::Raise(MStreamText::Fill("Error reading from file \"{0}\".", Path), 256);
+            MStreamText::Raise(MStringFormatter("Error reading from file \"{0}\".").arg(Path), 256);
         }
         if (got == 0)
             break; // the end of the file is not an error
@@ -173,7 +176,7 @@ void MFileStream::Write(void const* p, long long n)
             continue;
         if (put <= 0)
             MStreamText::Raise(
-                MStreamText::Fill("Error writing to file \"{0}\". Probably the disk is full.", Path), 256);
+                MStringFormatter("Error writing to file \"{0}\". Probably the disk is full.").arg(Path), 256);
         total += put;
     }
 }
@@ -200,7 +203,7 @@ long long MFileStream::GetSize() const
     CheckOpen();
     struct stat info;
     if (::fstat(Descriptor, &info) != 0)
-        MStreamText::Raise(MStreamText::Fill("Error reading from file \"{0}\".", Path), 256);
+        MStreamText::Raise(MStringFormatter("Error reading from file \"{0}\".").arg(Path), 256);
     return info.st_size;
 }
 
@@ -208,7 +211,7 @@ void MFileStream::Flush()
 {
     CheckOpen();
     if (::fsync(Descriptor) != 0 && errno != EINVAL && errno != EROFS)
-        MStreamText::Raise(MStreamText::Fill("Error writing to file \"{0}\". Probably the disk is full.", Path),
+        MStreamText::Raise(MStringFormatter("Error writing to file \"{0}\". Probably the disk is full.").arg(Path),
                            256);
 }
 
@@ -221,7 +224,7 @@ void MFileStream::Truncate()
 {
     long long position = GetPosition();
     if (::ftruncate(Descriptor, static_cast<off_t>(position)) != 0)
-        MStreamText::Raise(MStreamText::Fill("Error writing to file \"{0}\". Probably the disk is full.", Path),
+        MStreamText::Raise(MStringFormatter("Error writing to file \"{0}\". Probably the disk is full.").arg(Path),
                            256);
 }
 
@@ -236,21 +239,6 @@ bool MFileStream::IsOpen() const
 namespace
 {
 std::atomic<unsigned> TemporaryCounter{0};
-
-void AppendNumber(MStringT<60>& text, unsigned long long value)
-{
-    char digits[24];
-    int n = 0;
-    do
-    {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    char reversed[24];
-    for (int i = 0; i < n; ++i)
-        reversed[i] = digits[n - 1 - i];
-    MStreamText::AppendBytes(text, reinterpret_cast<unsigned char const*>(reversed), n);
-}
 
 // Flushes the folder that holds path, so that a rename inside it is on the disk.
 void SyncFolderOf(const char* path)
@@ -283,9 +271,9 @@ void MAtomicFileStream::Open(MStringT<60> const& path)
         TargetPath = MStreamText::CorrectPath(path);
     Path = TargetPath;
     auto fail = [this]() {
-        MStreamText::Raise(MStreamText::Fill("File \"{0}\" could not be created. Make sure there is no "
-                                             "write-protected file already existing.",
-                                             TargetPath),
+        MStreamText::Raise(MStringFormatter("File \"{0}\" could not be created. Make sure there is no "
+                                            "write-protected file already existing.")
+                               .arg(TargetPath),
                            257);
     };
     if (TargetPath.IsEmpty())
@@ -302,9 +290,9 @@ void MAtomicFileStream::Open(MStringT<60> const& path)
     {
         MStringT<60> candidate = TargetPath;
         candidate << MStringT<60>(".~");
-        AppendNumber(candidate, static_cast<unsigned long long>(::getpid()));
+        candidate << MStringT<24>(static_cast<unsigned long long>(::getpid()));
         candidate << MStringT<60>("-");
-        AppendNumber(candidate, TemporaryCounter.fetch_add(1, std::memory_order_relaxed));
+        candidate << MStringT<24>(TemporaryCounter.fetch_add(1, std::memory_order_relaxed));
         MBuffer name = SystemPath(candidate);
         int fd;
         do
@@ -348,14 +336,14 @@ void MAtomicFileStream::Commit()
     {
         ::unlink(PathChars(temporary));
         MStreamText::Raise(
-            MStreamText::Fill("Error writing to file \"{0}\". Probably the disk is full.", TargetPath), 256);
+            MStringFormatter("Error writing to file \"{0}\". Probably the disk is full.").arg(TargetPath), 256);
     }
     if (::rename(PathChars(temporary), PathChars(target)) != 0)
     {
         ::unlink(PathChars(temporary));
-        MStreamText::Raise(MStreamText::Fill("File \"{0}\" could not be created. Make sure there is no "
-                                             "write-protected file already existing.",
-                                             TargetPath),
+        MStreamText::Raise(MStringFormatter("File \"{0}\" could not be created. Make sure there is no "
+                                            "write-protected file already existing.")
+                               .arg(TargetPath),
                            257);
     }
     SyncFolderOf(PathChars(target));
@@ -414,13 +402,15 @@ void MStdFileStream::Open(MStringT<60> const& path, unsigned char mode)
     {
         int error = *modeText ? errno : EINVAL;
         if (Has(mode, OpenCreate))
-            MStreamText::Raise(MStreamText::Fill("File \"{0}\" could not be created. Make sure there is no "
-                                                 "write-protected file already existing.\nError: \"{1}\".",
-                                                 Path, ErrorText(error)),
+            MStreamText::Raise(MStringFormatter("File \"{0}\" could not be created. Make sure there is no "
+                                                "write-protected file already existing.\nError: \"{1}\".")
+                                   .arg(Path)
+                                   .arg(ErrorText(error)),
                                257);
-        MStreamText::Raise(MStreamText::Fill("File \"{0}\" could not be opened. Make sure that it exists.\n"
-                                             "Error: \"{1}\".",
-                                             Path, ErrorText(error)),
+        MStreamText::Raise(MStringFormatter("File \"{0}\" could not be opened. Make sure that it exists.\n"
+                                            "Error: \"{1}\".")
+                               .arg(Path)
+                               .arg(ErrorText(error)),
                            257);
     }
     Input = Output = file;
@@ -451,8 +441,11 @@ void MStdFileStream::Write(void const* p, long long n)
         std::size_t put = std::fwrite(static_cast<char const*>(p) + total, 1,
                                       static_cast<std::size_t>(std::min(n - total, MaxPiece)), Output);
         if (put == 0)
-            MStreamText::Raise(
-                MStreamText::Fill("Error writing to file \"{0}\", error \"{1}\".", Path, ErrorText(errno)), 256);
+        {
+            MStringT<60> error = ErrorText(errno);
+            MStreamText::Raise(MStringFormatter("Error writing to file \"{0}\", error \"{1}\".").arg(Path).arg(error),
+                               256);
+        }
         total += static_cast<long long>(put);
     }
 }
@@ -466,8 +459,11 @@ long long MStdFileStream::Read(void* p, long long n)
         return 0;
     std::size_t got = std::fread(p, 1, static_cast<std::size_t>(n), Input);
     if (static_cast<long long>(got) < n && !std::feof(Input) && std::ferror(Input))
-        MStreamText::Raise(MStreamText::Fill("Error reading from file \"{0}\", error \"{1}\".", Path, ErrorText(errno)),
+    {
+        MStringT<60> error = ErrorText(errno);
+        MStreamText::Raise(MStringFormatter("Error reading from file \"{0}\", error \"{1}\".").arg(Path).arg(error),
                            256);
+    }
     return static_cast<long long>(got);
 }
 
@@ -475,8 +471,11 @@ void MStdFileStream::Seek(long long offset, SeekOrigin origin)
 {
     CheckOpen();
     if (::fseeko(Input, static_cast<off_t>(offset), static_cast<int>(origin)) != 0)
-        MStreamText::Raise(MStreamText::Fill("Error performing seek \"{0}\", error \"{1}\".", Path, ErrorText(errno)),
+    {
+        MStringT<60> error = ErrorText(errno);
+        MStreamText::Raise(MStringFormatter("Error performing seek \"{0}\", error \"{1}\".").arg(Path).arg(error),
                            256);
+    }
 }
 
 long long MStdFileStream::GetPosition() const
@@ -515,8 +514,8 @@ void MStdFileStream::Truncate()
     {
         int error = errno;
         Open(MStringT<60>(), MOpenModes(OpenRead));
-        MStreamText::Raise(MStreamText::Fill("Error writing to file \"{0}\", error \"{1}\".", Path, ErrorText(error)),
-                           256);
+        MStreamText::Raise(
+            MStringFormatter("Error writing to file \"{0}\", error \"{1}\".").arg(Path).arg(ErrorText(error)), 256);
     }
     Open(MStringT<60>(), MOpenModes(OpenRead));
     Seek(position, FromStart);
@@ -586,7 +585,7 @@ MStream::LineResult MConsoleStream::ReadLineToBuffer(char* buf, long long size)
 void MConsoleStream::WriteText(MStringT<60> const& t)
 {
     CheckOpen();
-    MBuffer bytes = MStreamText::GetASCIIBytes(t);
+    MBuffer bytes = t.GetASCII(1);
     std::fputs(reinterpret_cast<const char*>(bytes.GetData()), Output);
 }
 
@@ -614,16 +613,16 @@ void MFileMapping::Open(MStringT<60> const& path)
         fd = ::open(PathChars(name), O_RDONLY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        MStreamText::Raise(MStreamText::Fill("Could not open file {0} for mapping.", Path), 0);
+        MStreamText::Raise(MStringFormatter("Could not open file {0} for mapping.").arg(Path), 0);
     Descriptor = fd;
     struct stat info;
     if (::fstat(fd, &info) != 0)
-        MStreamText::Raise(MStreamText::Fill("Could not retrieve size of file {0} for mapping.", Path), 0);
+        MStreamText::Raise(MStringFormatter("Could not retrieve size of file {0} for mapping.").arg(Path), 0);
     void* address = MAP_FAILED;
     if (info.st_size > 0 && S_ISREG(info.st_mode))
         address = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (address == MAP_FAILED)
-        MStreamText::Raise(MStreamText::Fill("Could not map file {0} to memory.", Path), 0);
+        MStreamText::Raise(MStringFormatter("Could not map file {0} to memory.").arg(Path), 0);
     Address = address;
     Size = info.st_size;
     Position = 0;

@@ -159,14 +159,14 @@ MStringT<60> MStream::GetBASE64String(char rewind, char dollar)
     if (dollar)
         result = "$";
     unsigned char block[192];
-    char text[256];
+    char text[257];
     for (;;)
     {
         long long got = Read(block, sizeof block);
         if (got <= 0)
             break;
-        int n = MBase64::Encode<char>(block, static_cast<int>(got), text);
-        MStreamText::AppendBytes(result, reinterpret_cast<unsigned char const*>(text), n);
+        text[MBase64::Encode<char>(block, static_cast<int>(got), text)] = 0;
+        result << text;
     }
     return result;
 }
@@ -175,10 +175,9 @@ MStringT<60> MStream::GetHexaString(char rewind)
 {
     if (rewind)
         Seek(0, FromStart);
-    static const char digits[] = "0123456789ABCDEF";
     MStringT<60> result;
     unsigned char block[128];
-    unsigned char text[256];
+    char text[257];
     for (;;)
     {
         long long got = Read(block, sizeof block);
@@ -186,10 +185,11 @@ MStringT<60> MStream::GetHexaString(char rewind)
             break;
         for (long long i = 0; i < got; ++i)
         {
-            text[2 * i] = static_cast<unsigned char>(digits[block[i] >> 4]);
-            text[2 * i + 1] = static_cast<unsigned char>(digits[block[i] & 15]);
+            text[2 * i] = MChar::HexaCharacters[block[i] >> 4];
+            text[2 * i + 1] = MChar::HexaCharacters[block[i] & 15];
         }
-        MStreamText::AppendBytes(result, text, static_cast<int>(2 * got));
+        text[2 * got] = 0;
+        result << text;
     }
     return result;
 }
@@ -199,19 +199,21 @@ MStringT<60> MStream::GetString(char rewind)
     if (rewind)
         Seek(0, FromStart);
     MStringT<60> result;
-    unsigned char block[256];
+    char block[257];
     for (;;)
     {
-        long long got = Read(block, sizeof block);
+        long long got = Read(block, 256);
         if (got <= 0)
             break;
         for (long long i = 0; i < got; ++i)
             if (block[i] == 0)
                 block[i] = '\n';
-        MStreamText::AppendWidened(result, block, static_cast<int>(got));
+        block[got] = 0;
+        result << block;
     }
     // Control characters other than tab and line feed go (carriage returns too).
-    return MStreamText::RemoveControls(result);
+    result.CutOffInsideT(MStringT<60>::CutOffClassificators::BadCharacter());
+    return result;
 }
 
 int MStream::WriteBinarizedBASE64String(MStringT<60> text, char acceptHex)
@@ -223,8 +225,8 @@ int MStream::WriteBinarizedBASE64String(MStringT<60> text, char acceptHex)
     {
         for (int i = 0; i + 1 < length; i += 2)
         {
-            unsigned char high = MStreamText::HexDigit(text[i]);
-            unsigned char low = MStreamText::HexDigit(text[i + 1]);
+            unsigned char high = text[i].ConvertHexaToNumber();
+            unsigned char low = text[i + 1].ConvertHexaToNumber();
             unsigned char byte = static_cast<unsigned char>(high << 4 | low);
             Write(&byte, 1);
         }
@@ -303,8 +305,7 @@ bool MStream::ReadLine(MStringT<60>& line)
     do
     {
         result = ReadLineToBuffer(buffer, sizeof buffer);
-        MStreamText::AppendWidened(line, reinterpret_cast<unsigned char const*>(buffer),
-                                   static_cast<int>(std::strlen(buffer)));
+        line << buffer;
     } while (result == LineContinues);
     return !(result == NoMoreLines && line.IsEmpty());
 }

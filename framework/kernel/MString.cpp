@@ -240,9 +240,11 @@ void MStringBase::MoveString(MStringBase& source, char const* sourceEmpty) noexc
     source.SetLiteral(sourceEmpty, 0);
 }
 
-// Puts count units (and a terminator) into a string whose old content the
-// caller has released or never filled.
-void MStringBase::ReplaceStorage(MChar const* units, int count, int n) {
+// Room for count units and a terminator in a string whose old content the
+// caller has released or never filled: the inline buffer when it is large
+// enough, else a new heap block. Sets the length and writes the terminator;
+// the caller fills the units.
+MChar* MStringBase::NewStorage(int count, int n) {
     MChar* target;
     if (count <= n - 1) {
         target = reinterpret_cast<MChar*>(Storage());
@@ -252,24 +254,17 @@ void MStringBase::ReplaceStorage(MChar const* units, int count, int n) {
         mState = StateHeap;
         *reinterpret_cast<MChar**>(Storage()) = target;
     }
-    CopyUnits(target, units, count);
     target[count] = MChar(u'\0');
     mLength = count;
+    return target;
+}
+
+void MStringBase::ReplaceStorage(MChar const* units, int count, int n) {
+    CopyUnits(NewStorage(count, n), units, count);
 }
 
 void MStringBase::ReplaceStorageBytes(char const* bytes, int count, int n) {
-    MChar* target;
-    if (count <= n - 1) {
-        target = reinterpret_cast<MChar*>(Storage());
-        mState = StateInline;
-    } else {
-        target = NewBlock(count);
-        mState = StateHeap;
-        *reinterpret_cast<MChar**>(Storage()) = target;
-    }
-    WidenBytes(target, bytes, count);
-    target[count] = MChar(u'\0');
-    mLength = count;
+    WidenBytes(NewStorage(count, n), bytes, count);
 }
 
 void MStringBase::PrepareToModify(int n) {

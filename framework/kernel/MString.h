@@ -159,6 +159,7 @@ protected:
     std::int32_t mState;
 
 private:
+    MChar* NewStorage(int count, int n);
     void ReplaceStorage(MChar const* units, int count, int n);
     void ReplaceStorageBytes(char const* bytes, int count, int n);
 };

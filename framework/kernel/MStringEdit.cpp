@@ -17,6 +17,18 @@ using Text = MStringT<60>;
 
 inline char16_t FoldLower(char16_t u) { return (u >= u'A' && u <= u'Z') ? char16_t(u + 0x20) : u; }
 inline char16_t FoldUpper(char16_t u) { return (u >= u'a' && u <= u'z') ? char16_t(u - 0x20) : u; }
+// Makes text writable and replaces every unit u by map(u).
+template <int N, class Map> void MapUnits(MStringT<N>& text, Map map)
+{
+    text.PrepareToModify();
+    int n = text.GetLength();
+    if (n == 0)
+        return;
+    MChar* units = text.GetBuffer();
+    for (int i = 0; i < n; ++i)
+        units[i] = map(units[i]);
+}
+
 inline bool IsAlnum(char16_t u)
 {
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
@@ -242,47 +254,22 @@ template <int N> template <class Classifier> void MStringT<N>::CutOffInsideT(Cla
 
 template <int N> void MStringT<N>::LowerCase()
 {
-    PrepareToModify();
-    int n = GetLength();
-    if (n == 0)
-        return;
-    MChar* units = GetBuffer();
-    for (int i = 0; i < n; ++i)
-        units[i] = FoldLower(units[i]);
+    MapUnits(*this, [](MChar u) { return MChar(FoldLower(u)); });
 }
 
 template <int N> void MStringT<N>::UpperCase()
 {
-    PrepareToModify();
-    int n = GetLength();
-    if (n == 0)
-        return;
-    MChar* units = GetBuffer();
-    for (int i = 0; i < n; ++i)
-        units[i] = FoldUpper(units[i]);
+    MapUnits(*this, [](MChar u) { return MChar(FoldUpper(u)); });
 }
 
 template <int N> void MStringT<N>::RemoveDiacritics()
 {
-    PrepareToModify();
-    int n = GetLength();
-    if (n == 0)
-        return;
-    MChar* units = GetBuffer();
-    for (int i = 0; i < n; ++i)
-        units[i] = units[i].GetWithoutDiacritics();
+    MapUnits(*this, [](MChar u) { return u.GetWithoutDiacritics(); });
 }
 
 template <int N> void MStringT<N>::WhiteSpaceToSpace()
 {
-    PrepareToModify();
-    int n = GetLength();
-    if (n == 0)
-        return;
-    MChar* units = GetBuffer();
-    for (int i = 0; i < n; ++i)
-        if (units[i] <= 0x20)
-            units[i] = MChar(u' ');
+    MapUnits(*this, [](MChar u) { return u <= 0x20 ? MChar(u' ') : u; });
 }
 
 template <int N> MStringT<60> MStringT<N>::GetSentence() const

@@ -11,25 +11,6 @@
 #include <climits>
 #include <cstring>
 
-namespace
-{
-// The bytes that Save writes, without a terminator.
-MBuffer SavedBytes(MStringBase const& text)
-{
-    MBuffer bytes;
-    int length = text.GetLength();
-    if (char const* literal = text.GetLiteralText())
-    {
-        bytes.Attach(const_cast<char*>(literal), length);
-        return bytes;
-    }
-    bytes.Allocate(3LL * length);
-    long long n = MEncoding::EncodeUTF8(reinterpret_cast<char16_t const*>(text.GetUnits()), length, bytes.GetData());
-    bytes.Allocate(n);
-    return bytes;
-}
-} // namespace
-
 MBuffer MStringBase::GetASCII(char zeroTerminate) const
 {
     long long size = static_cast<long long>(mLength) + (zeroTerminate ? 1 : 0);
@@ -67,7 +48,7 @@ MBuffer MStringBase::GetUTF16(char zeroTerminate) const
 
 void MStringBase::Save(MStreamWriter& w, char zeroTerminate) const
 {
-    MBuffer bytes = SavedBytes(*this);
+    MBuffer bytes = MStreamText::GetBytes(*this);
     w.WriteBlock(bytes.GetData(), bytes.GetSize());
     if (zeroTerminate)
         w.WriteByte(0);
@@ -81,7 +62,7 @@ void MStringBase::SaveASCII(MStreamWriter& w, char zeroTerminate) const
 
 template <> void MStringBase::SaveWithSize<int, MStreamWriter>(MStreamWriter& w) const
 {
-    MBuffer bytes = SavedBytes(*this);
+    MBuffer bytes = MStreamText::GetBytes(*this);
     if (bytes.GetSize() > INT_MAX) // the count would not say the truth
         MStreamText::Raise("Data range not available.", 0);
     w.WriteInt32(static_cast<int>(bytes.GetSize()));
