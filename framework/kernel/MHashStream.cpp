@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "MException.h"
-#include "MMemoryStream.h"
 
 // ---------------------------------------------------------------------------
 // MHashStream
