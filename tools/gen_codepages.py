@@ -119,10 +119,22 @@ def write_fixture(path):
         f.write("".join(out))
 
 
+def check_names():
+    """Names are looked up ignoring letter case; each must name one table."""
+    seen = {}
+    for index, (names, _codec, _overrides) in enumerate(RECORDS):
+        for name in names:
+            key = name.lower()
+            if key in seen or key in ("utf8", "utf-8", "utf16", "utf-16", ""):
+                raise SystemExit(f"name {name!r} of record {index} is taken")
+            seen[key] = index
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     for _names, codec, _overrides in RECORDS:
         codecs.lookup(codec)
+    check_names()
     write_sources(os.path.join(root, "framework", "kernel", "MCodePages.cpp"))
     write_fixture(os.path.join(root, "tests", "kernel", "fixtures", "codepages_python.txt"))
     return 0

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
+#include <latch>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -106,7 +110,7 @@ TEST(String, CopyOfLongTextSharesTheBlockUntilWritten) {
     EXPECT_EQ(first.GetHeapReferenceCount(), 1);
     EXPECT_EQ(second.GetHeapReferenceCount(), 1);
     EXPECT_EQ(Text(first), Repeat('a', 60));
-    EXPECT_EQ(Text(second), "b" + Repeat('a', 59));
+    EXPECT_EQ(Text(second), Joined("b", Repeat('a', 59)));
 }
 
 TEST(String, HeapBlocksAreSharedAcrossSizes) {
@@ -383,10 +387,10 @@ TEST(String, InitializeIntLimitsPaddingTo62Units) {
     EXPECT_EQ(text.GetState(), MStringBase::StateHeap);
     MStringT<60> negative;
     negative.InitializeInt(-7, 10, 127, MChar('0'));
-    EXPECT_EQ(Text(negative), "-" + Repeat('0', 60) + "7");
+    EXPECT_EQ(Text(negative), Joined(Joined("-", Repeat('0', 60)), "7"));
     MStringT<60> binary;
     binary.InitializeInt(std::numeric_limits<long long>::min(), 2, 0, MChar(' '));
-    EXPECT_EQ(Text(binary), "-1" + Repeat('0', 63));
+    EXPECT_EQ(Text(binary), Joined("-1", Repeat('0', 63)));
 }
 
 TEST(String, InitializeIntReplacesOldContent) {
@@ -543,4 +547,38 @@ TEST(String, GetASCIIDropsDiacriticsAndKeepsLowBytes) {
     char copy[5];
     EXPECT_EQ(MStringT<4>(literal).GetASCII(copy, 0), 4);
     EXPECT_EQ(std::string(copy, 4), "lit\xE9");
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+TEST(StringThread, SharedBlockIsCopiedAndReleasedOnManyThreads) {
+    constexpr int ThreadCount = 8;
+    constexpr int Rounds = 2000;
+    MStringT<60> const original = HeapText(200, 'r');
+    std::latch start(ThreadCount);
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < ThreadCount; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < Rounds; ++i) {
+                MStringT<24> copy(original);
+                MStringT<4> second(copy);
+                if (second.GetUnits() != original.GetUnits())
+                    mismatches.fetch_add(1);
+                if (i % 7 == t % 7) {
+                    // Writing unshares while the others keep copying.
+                    copy.SetAt(0, MChar('w'));
+                    if (copy[0] != u'w' || copy[1] != u'r')
+                        mismatches.fetch_add(1);
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(original.GetHeapReferenceCount(), 1);
+    EXPECT_EQ(Text(original), Repeat('r', 200));
 }
