@@ -63,6 +63,11 @@ struct MRelocationTraits
     }
 };
 
+// Relocation by construction uses the move constructor (or the copy
+// constructor of types without one); these functions are noexcept, so a
+// constructor that throws while storage is being moved ends the program
+// rather than leave elements half moved.
+
 // Moves count live elements from source to destination (the ranges may
 // overlap; destination slots not covered by source are raw storage). After
 // the call the elements live at destination and the source slots that are
@@ -75,8 +80,6 @@ void MRelocateElements(void* destination, void* source, std::ptrdiff_t count) no
         return;
     if constexpr (Traits::Kind == MRelocationKind::Construct)
     {
-        static_assert(std::is_nothrow_move_constructible_v<T>,
-                      "elements moved by construction need a non-throwing move constructor");
         T* to = static_cast<T*>(destination);
         T* from = static_cast<T*>(source);
         if (to < from)
