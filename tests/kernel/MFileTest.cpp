@@ -359,3 +359,253 @@ TEST_F(Files, IteratorListsFoldersAndFilteredFiles)
 }
 
 } // namespace
+
+namespace {
+
+// One temporary home per test process: the well-known-folder table is
+// composed once per process, so every test that asks for a data folder
+// shares this one. Removed when the process ends.
+struct DataHome
+{
+    std::string root, home, global;
+
+    static DataHome const& Get()
+    {
+        static DataHome const instance;
+        return instance;
+    }
+
+    DataHome()
+    {
+        char pattern[] = "/tmp/drift-data-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            std::abort();
+        root = pattern;
+        home = root + "/jos\xc3\xa9";
+        global = root + "/global";
+        fs::create_directories(home);
+        fs::create_directories(global);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_DIRS", (global + ":/usr/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        for (char const* name : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR",
+                                 "XDG_DOWNLOAD_DIR", "XDG_MUSIC_DIR", "XDG_VIDEOS_DIR", "XDG_PICTURES_DIR"})
+            unsetenv(name);
+    }
+    ~DataHome()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+using SP = MFile::SystemPath;
+
+TEST(DataFolders, WellKnownFoldersFollowTheLinuxConventions)
+{
+    DataHome const& d = DataHome::Get();
+    std::string const user = d.home + "/.local/share/Tarvolin";
+    struct { SP::Enum value; std::string expected; } const cases[] = {
+        {SP::GlobalData, d.global + "/Tarvolin"},
+        {SP::UserData, user},
+        {SP::Home, d.home},
+        {SP::SharedDocuments, d.global},
+        {SP::Documents, d.home + "/Documents"},
+        {SP::GlobalMenu, d.global + "/Tarvolin/Menu"},
+        {SP::UserMenu, user + "/Menu"},
+        {SP::Desktop, d.home + "/Desktop"},
+        {SP::GlobalLib, d.global + "/Tarvolin/LIB"},
+        {SP::Downloads, d.home + "/Downloads"},
+        {SP::Music, d.home + "/Music"},
+        {SP::Movies, d.home + "/Videos"},
+        {SP::Pictures, d.home + "/Pictures"},
+        {SP::GlobalTemp, d.global + "/Tarvolin/tmp"},
+        {SP::Logs, d.home + "/.local/state/Tarvolin/Logs"},
+    };
+    for (auto const& c : cases)
+    {
+        EXPECT_EQ(S(SP::Get(c.value)), c.expected) << c.value;
+        EXPECT_TRUE(fs::is_directory(c.expected)) << c.expected;   // made on demand
+    }
+    for (auto pair : {std::pair{SP::GlobalMenu, SP::GlobalMenuAlias}, std::pair{SP::UserMenu, SP::UserMenuAlias},
+                      std::pair{SP::Desktop, SP::DesktopAlias}, std::pair{SP::GlobalLib, SP::GlobalLibAlias}})
+        EXPECT_EQ(S(SP::Get(pair.first)), S(SP::Get(pair.second)));
+    EXPECT_EQ(S(MFile::GetLogPath("run.log")), d.home + "/.local/state/Tarvolin/Logs/run.log");
+    EXPECT_EQ(S(SP::Get(SP::Enum(22))), "");
+}
+
+TEST(DataFolders, UserFolderComesFirstAndGlobalIsTheFallback)
+{
+    DataHome const& d = DataHome::Get();
+    std::string const user = d.home + "/.local/share/Tarvolin";
+    EXPECT_EQ(S(MFile::GetDataPath_User("Presets", 1)), d.global + "/Tarvolin/Presets");
+    EXPECT_FALSE(fs::exists(user + "/Presets"));   // the fallback creates nothing below the user folder
+    EXPECT_EQ(S(MFile::GetDataPath_User("Presets", 0)), user + "/Presets");
+    EXPECT_TRUE(fs::is_directory(user + "/Presets"));
+    EXPECT_EQ(S(MFile::GetDataPath_User("Presets", 1)), user + "/Presets");   // now the user's exists
+    EXPECT_EQ(S(MFile::GetDataPath_User("", 0)), user);
+
+    // A global folder that cannot be made is no error: the path comes back.
+    Write(d.global + "/Tarvolin/Blocked", "a file where a folder would go");
+    EXPECT_EQ(S(MFile::GetDataPath_Global("Blocked/Sub")), d.global + "/Tarvolin/Blocked/Sub");
+}
+
+TEST(DataFolders, UserCopyOfAGlobalFileIsMadeOnFirstUseOnly)
+{
+    DataHome const& d = DataHome::Get();
+    std::string const user = d.home + "/.local/share/Tarvolin";
+    fs::create_directories(d.global + "/Tarvolin/Module");
+    Write(d.global + "/Tarvolin/Module/a.xml", "first");
+    Write(d.global + "/Tarvolin/root.xml", "root");
+
+    EXPECT_EQ(S(MFile::GetDataPath_File_Global("Module", "a.xml")), d.global + "/Tarvolin/Module/a.xml");
+    EXPECT_EQ(S(MFile::GetDataPath_File_User("Module", "a.xml")), user + "/Module/a.xml");
+    EXPECT_EQ(Read(user + "/Module/a.xml"), "first");
+    Write(d.global + "/Tarvolin/Module/a.xml", "second");
+    MFile::GetDataPath_File_User("Module", "a.xml");
+    EXPECT_EQ(Read(user + "/Module/a.xml"), "first");
+
+    // No global file either: the path of a file that does not exist.
+    EXPECT_EQ(S(MFile::GetDataPath_File_User("Module", "none.xml")), user + "/Module/none.xml");
+    EXPECT_FALSE(fs::exists(user + "/Module/none.xml"));
+
+    EXPECT_EQ(S(MFile::GetDataPath_File_Global_RootLevel("root.xml")), d.global + "/Tarvolin/root.xml");
+    EXPECT_EQ(S(MFile::GetDataPath_File_User_RootLevel("root.xml")), user + "/root.xml");
+    EXPECT_EQ(Read(user + "/root.xml"), "root");
+}
+
+TEST(DataFolders, RootListingEndsWithTheUsersWellKnownFolders)
+{
+    DataHome const& d = DataHome::Get();
+    std::vector<MFileDescriptor> entries;
+    {
+        MFile::Iterator it("/", 1, 0, nullptr);
+        MFileDescriptor e;
+        while (it.GetNext(e))
+        {
+            entries.push_back(e);
+            e = MFileDescriptor();
+        }
+    }
+    ASSERT_GE(entries.size(), 4u);
+    std::vector<std::string> const expected = {d.home, d.home + "/Desktop", d.home + "/Documents",
+                                               d.home + "/Downloads"};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        MFileDescriptor const& e = entries[entries.size() - 4 + i];
+        EXPECT_EQ(S(e.Name), expected[i]);
+        EXPECT_TRUE(e.Directory && e.PathName && e.SystemFolder) << expected[i];
+    }
+    // Before them, the real folders of "/" by name.
+    bool sawUsr = false;
+    for (size_t i = 0; i + 4 < entries.size(); ++i)
+    {
+        EXPECT_FALSE(entries[i].SystemFolder);
+        sawUsr = sawUsr || S(entries[i].Name) == "usr";
+    }
+    EXPECT_TRUE(sawUsr);
+}
+
+TEST(DataFolders, UsersFolderYieldsTheHomeFolderOnlyWhenItShowsNothing)
+{
+    DataHome const& d = DataHome::Get();
+    std::vector<MFileDescriptor> entries;
+    MFile::Iterator it("/home", 1, 1, nullptr);
+    MFileDescriptor e;
+    while (it.GetNext(e))
+    {
+        entries.push_back(e);
+        e = MFileDescriptor();
+    }
+    if (fs::is_empty("/home"))
+    {
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(S(entries[0].Name), S(Path::ExtractFileName(T(d.home))));
+        EXPECT_TRUE(entries[0].Directory && entries[0].PathName && entries[0].SystemFolder);
+        return;
+    }
+    EXPECT_EQ(entries.size(), size_t(std::distance(fs::directory_iterator("/home"), fs::directory_iterator())));
+    for (auto const& entry : entries)
+        EXPECT_FALSE(entry.SystemFolder) << S(entry.Name);
+}
+
+// A stand-in xdg-open, found through PATH, that reports its one argument
+// through a pipe; reading waits with a bounded poll.
+class Opener : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/drift-open-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::string const fifo = dir_ + "/fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        Write(dir_ + "/xdg-open", "#!/bin/sh\n{ printf '%s|' \"$#\" \"$@\"; echo; } > \"" + fifo + "\"\n");
+        chmod((dir_ + "/xdg-open").c_str(), 0755);
+        if (char const* path = std::getenv("PATH"))
+            oldPath_ = path;
+        setenv("PATH", (dir_ + ":/usr/bin:/bin").c_str(), 1);
+        fd_ = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(fd_, 0);
+    }
+    void TearDown() override
+    {
+        close(fd_);
+        setenv("PATH", oldPath_.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    // The argument that the stand-in received.
+    std::string Received()
+    {
+        std::string text;
+        while (text.find('\n') == std::string::npos)
+        {
+            pollfd p = {fd_, POLLIN, 0};
+            if (poll(&p, 1, 20000) != 1)
+                return "<no call>";
+            char buffer[1024];
+            ssize_t const n = read(fd_, buffer, sizeof buffer);
+            if (n > 0)
+                text.append(buffer, size_t(n));
+        }
+        if (text.compare(0, 2, "1|") != 0)
+            return "<not one argument: " + text + ">";
+        return text.substr(2, text.size() - 4);
+    }
+
+    std::string dir_, oldPath_;
+    int fd_ = -1;
+};
+
+TEST_F(Opener, LinksArePercentEncodedAndHandedOverAsOneArgument)
+{
+    struct { char const* url; char const* expected; } const cases[] = {
+        {"/tmp/a.html", "file:///tmp/a.html"},
+        {"/tmp/a b#c%.html", "file:///tmp/a%20b%23c%25.html"},
+        {"https://example.com/a b?q=1&r=%41", "https://example.com/a%20b?q=1&r=%41"},
+        {"https://example.com/caf\xc3\xa9\"<x>%zz", "https://example.com/caf%C3%A9%22%3Cx%3E%25zz"},
+    };
+    for (auto const& c : cases)
+    {
+        MFile::ExecuteWWW(T(c.url));
+        EXPECT_EQ(Received(), c.expected) << c.url;
+    }
+}
+
+TEST_F(Opener, MailSubjectCannotInjectHeaders)
+{
+    MFile::ExecuteMail("support@example.com", T("Hi\r\nBcc: evil@x.org&body=caf\xc3\xa9 50%"));
+    EXPECT_EQ(Received(), "mailto:support@example.com?subject=Hi%0D%0ABcc%3A%20evil%40x.org%26body%3Dcaf%C3%A9%2050%25");
+    MFile::ExecuteMail(T("a?cc=b@x.org"), "");
+    EXPECT_EQ(Received(), "mailto:a%3Fcc%3Db@x.org");
+}
+
+TEST_F(Opener, BrowserShowsTheCorrectedPath)
+{
+    MFile::ExecuteBrowser(T(dir_ + "/sub dir/"));
+    EXPECT_EQ(Received(), dir_ + "/sub dir");
+}
+
+} // namespace
