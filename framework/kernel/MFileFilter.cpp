@@ -2,12 +2,13 @@
 
 #include "MFile.h"
 #include "MPathFormat.h"
+#include "MStringCompare.h"
 
 namespace {
 
 int Compare(const MStringT<60>& a, const MStringT<60>& b)
 {
-  return MStringT<60>::CompareStrings(a, 0, b, 0, 0x7fffffff);
+  return MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount);
 }
 
 MFileFilter Make(const char* name, const char* extensions)
@@ -87,7 +88,7 @@ const MFileType* MFileFilter::GetByExtension(const MStringT<60>& extension) cons
   return nullptr;
 }
 
-bool MFileFilter::Is(const MStringT<60>& path) const
+char MFileFilter::Is(const MStringT<60>& path) const
 {
   return GetByExtension(MPathFormat<0>::ExtractExtension(path)) != nullptr;
 }

@@ -1,15 +1,8 @@
 #pragma once
 
+#include "MFile.h"
 #include "MList.h"
 #include "MString.h"
-
-// Anything that accepts or rejects a file by its path.
-class MFileFilterBase
-{
-public:
-  virtual ~MFileFilterBase() = default;
-  virtual bool Is(const MStringT<60>& path) const = 0;
-};
 
 // One kind of file a dialog offers: a name to show and its extensions, kept
 // sorted without regard to case or diacritics. A type without extensions
@@ -42,7 +35,7 @@ public:
 
   // The first type that matches the extension; null when none does.
   const MFileType* GetByExtension(const MStringT<60>& extension) const;
-  bool Is(const MStringT<60>& path) const override;
+  char Is(const MStringT<60>& path) const override;
 
   // "Audio files", "Image files" and "Text files" with the framework's masks.
   static const MFileFilter Audio;

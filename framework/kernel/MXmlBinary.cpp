@@ -17,7 +17,8 @@
 #include "MStream.h"
 #include "MStreamWriter.h"
 #include "MXmlItem.h"
-#include "MZLibStream.h"
+#include "MCompressionStream.h"
+#include "MStreamText.h"
 
 namespace {
 
@@ -33,22 +34,24 @@ void CheckDepth(int depth)
 void SaveElement(const MXmlItem& item, MStreamWriter& writer, int depth)
 {
   CheckDepth(depth + 1);
-  writer.PutByte('X');
-  item.GetName().Save(writer, 1);
+  writer.WriteByte('X');
+  MBuffer name = MStreamText::GetBytes(item.GetName(), true);
+  writer.WriteBlock(name.GetData(), name.GetSize());
   for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
   {
-    writer.PutByte('A');
-    a->GetName().GetString().SaveASCII(writer, 1);
+    writer.WriteByte('A');
+    MBuffer key = MStreamText::GetASCIIBytes(a->GetName().GetString());
+    writer.WriteBlock(key.GetData(), key.GetSize());
     a->GetValue().Save(writer);
   }
   if (!item.GetValue().IsEmpty())
   {
-    writer.PutByte('V');
+    writer.WriteByte('V');
     item.GetValue().Save(writer);
   }
   for (const MXmlItem* child = item.GetFirstSubItem(); child; child = child->GetNext())
     SaveElement(*child, writer, depth + 1);
-  writer.PutByte(depth > 0 ? '/' : '~');
+  writer.WriteByte(depth > 0 ? '/' : '~');
 }
 
 // Reads the rest of a stream into memory.
@@ -84,7 +87,14 @@ long long PositionOrZero(MStream& stream)
 MStringT<60> ReadElementName(MBuffer& buffer, long long& position)
 {
   long long length = buffer.GetStringLength(position);
-  MStringT<60> name = MEncoding::DecodeUTF8(buffer.GetData() + position, length);
+  MStringT<60> name;
+  if (length > 0)
+  {
+    name.PrepareToModifyAndResize((int)length);
+    MChar* units = name.GetBuffer();
+    int64_t count = MEncoding::DecodeUTF8(buffer.GetData() + position, length, reinterpret_cast<char16_t*>(units));
+    name.SetLength((int)count);
+  }
   position += length + 1;
   return name;
 }
@@ -96,7 +106,8 @@ MStringT<60> ReadAttributeName(MBuffer& buffer, long long& position)
   MStringT<60> name;
   if (length > 0)
   {
-    MChar* units = name.PrepareToModifyAndResize((int)length);
+    name.PrepareToModifyAndResize((int)length);
+    MChar* units = name.GetBuffer();
     for (long long i = 0; i < length; ++i)
       units[i] = MChar((unsigned)bytes[i]);
     name.SetLength((int)length);
@@ -125,7 +136,7 @@ void MXmlItem::SaveMBX(MStream& stream, char compress) const
     zlib.Reset(&stream, 1, 100);
     {
       MStreamWriter writer(zlib, 1024);
-      writer.PutBlock(kMagic, 4);
+      writer.WriteBlock(kMagic, 4);
       SaveMBX_(writer, 0);
       writer.Flush();
     }
@@ -134,7 +145,7 @@ void MXmlItem::SaveMBX(MStream& stream, char compress) const
     return;
   }
   MStreamWriter writer(stream, 1024);
-  writer.PutBlock(kMagic, 4);
+  writer.WriteBlock(kMagic, 4);
   try
   {
     SaveMBX_(writer, 0);

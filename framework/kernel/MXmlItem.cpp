@@ -3,33 +3,20 @@
 #include <cstring>
 
 #include "MException.h"
-#include "MFileStream.h"
-#include "MMemoryPool.h"
-#include "MMemoryStream.h"
+#include "MPool.h"
+#include "MStream.h"
 #include "MStringFormatter.h"
 
 namespace {
 
+// The process-wide pools; never destroyed, so that trees held by static
+// objects may still be dropped at exit.
 using ItemPool = MMemoryPoolT<MXmlItem, (char)1, 1048576>;
 using AttributePool = MMemoryPoolT<MAttribute, (char)1, 1048576>;
 
-// The pools live for the whole process and are never destroyed, so that
-// trees held by static objects may still be dropped at exit.
-ItemPool& GetItemPool()
-{
-  static ItemPool* pool = new ItemPool();
-  return *pool;
-}
-
-AttributePool& GetAttributePool()
-{
-  static AttributePool* pool = new AttributePool();
-  return *pool;
-}
-
 bool SameName(const MStringT<60>& a, const MStringT<60>& b)
 {
-  return MStringT<60>::CompareStrings(a, 0, b, 0, 0x7fffffff) == 0;
+  return MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount) == 0;
 }
 
 } // namespace
@@ -46,21 +33,19 @@ MAttribute::MAttribute(const MAttribute& other) : m_Name(other.m_Name), m_Value(
 {
 }
 
-void* MAttribute::operator new(size_t)
+void* MAttribute::operator new(size_t size)
 {
-  return GetAttributePool().Alloc();
+  return AttributePool::Global().New(size);
 }
 
-void MAttribute::operator delete(void* slot) noexcept
+void MAttribute::operator delete(void* slot, size_t size) noexcept
 {
-  if (slot)
-    GetAttributePool().Free(static_cast<MAttribute*>(slot));
+  AttributePool::Global().Delete(slot, size);
 }
 
 bool MAttribute::Matches(const MStringAndHashT<24>& name) const
 {
-  return m_Name.GetHash() == name.GetHash() &&
-         MStringT<24>::CompareStrings(m_Name.GetString(), 0, name.GetString(), 0, 0x7fffffff) == 0;
+  return m_Name == name;
 }
 
 // ---------------------------------------------------------------------------
@@ -174,15 +159,14 @@ MXmlItem::~MXmlItem()
   DestroyChildren();
 }
 
-void* MXmlItem::operator new(size_t)
+void* MXmlItem::operator new(size_t size)
 {
-  return GetItemPool().Alloc();
+  return ItemPool::Global().New(size);
 }
 
-void MXmlItem::operator delete(void* slot) noexcept
+void MXmlItem::operator delete(void* slot, size_t size) noexcept
 {
-  if (slot)
-    GetItemPool().Free(static_cast<MXmlItem*>(slot));
+  ItemPool::Global().Delete(slot, size);
 }
 
 void MXmlItem::DestroyChildren()
@@ -647,7 +631,7 @@ bool MXmlItem::IteratorRecursive::operator++()
 
 void MXmlItem::Load(const MStringT<60>& path)
 {
-  MFileStream file(path, MSet<unsigned char>(1));
+  MFileStream file(path, MOpenModes(MStream::OpenRead));
   Load(file);
   file.Close();
 }

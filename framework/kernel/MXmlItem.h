@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "MString.h"
+#include "MStringCompare.h"
 #include "MVariant.h"
 
 class MStream;
@@ -23,7 +24,7 @@ public:
 
   static void* operator new(size_t size);
   static void* operator new(size_t, void* where) noexcept { return where; }
-  static void operator delete(void* slot) noexcept;
+  static void operator delete(void* slot, size_t size) noexcept;
 
   const MStringAndHashT<24>& GetName() const { return m_Name; }
   const MVariant& GetValue() const { return m_Value; }
@@ -101,7 +102,7 @@ public:
 
   static void* operator new(size_t size);
   static void* operator new(size_t, void* where) noexcept { return where; }
-  static void operator delete(void* slot) noexcept;
+  static void operator delete(void* slot, size_t size) noexcept;
 
   // Copies name, value, attributes and children; keeps parent and siblings.
   MXmlItem& operator=(const MXmlItem& other);
@@ -189,7 +190,12 @@ public:
                                      const MStringT<60>& attribute2, MKeywordFilter& filter) const;
   void SortByAttribute(const MStringT<60>& attribute);
   int CompareTheEntireXML(const MXmlItem& other) const;
+  // Merges other into this element with pseudo-random choices, consuming
+  // the children of other that matched. Draws come from RandomDraw, one
+  // 32-bit number each, in a fixed order.
   void RandomMerge(MXmlItem& other, char recurse);
+  // The draw of the process-wide pseudo-random generator used by RandomMerge.
+  static unsigned int (*RandomDraw)();
 
   // --- text XML
   void LoadXML(MStream& stream);

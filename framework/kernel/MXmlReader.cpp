@@ -6,7 +6,8 @@
 #include "MStream.h"
 #include "MStringFormatter.h"
 #include "MWordParser.h"
-#include "MZLibStream.h"
+#include "MCompressionStream.h"
+#include "MStreamReader.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
       {
         MStringT<60> keyword = parser.ReadToCharacter(MChar('['), 1);
         MStringT<60> content = parser.ReadToSequence("]]>");
-        if (MStringT<60>::CompareStrings(keyword, 0, MStringT<60>("CDATA"), 0, 0x7fffffff) == 0)
+        if (MStringCompare::CompareStrings(keyword, 0, MStringT<60>("CDATA"), 0, MStringCompare::MaximumCount) == 0)
         {
           content = Trimmed(content);
           if (!content.IsEmpty())
@@ -221,7 +222,7 @@ bool MXMLParser::ProcessTag(MStringT<60> name, MAttributeList& attributes, char 
     m_Current->TakeAttributes(attributes);
     return false;
   }
-  if (!m_Current || MStringT<60>::CompareStrings(name, 0, m_Current->GetName(), 0, 0x7fffffff) != 0)
+  if (!m_Current || MStringCompare::CompareStrings(name, 0, m_Current->GetName(), 0, MStringCompare::MaximumCount) != 0)
     Fail(MStringT<60>("Invalid closing element name."));
   --m_Depth;
   m_Current = m_Current == m_Root ? nullptr : m_Current->GetParent();

@@ -25,7 +25,7 @@ void MXmlStore::StoreNewParameterIDs()
 {
   static const MStringAndHashT<24> kMarker("#");
   if (IsSaving())
-    m_Item->SetAttribute(kMarker, MVariant(MStringT<60>("1")));
+    m_Item->SetAttribute(kMarker, MVariant("1"));
   else if (m_Item->HasAttribute(kMarker) && (m_Item->GetAttribute().GetInt32() & 1))
     m_Mode |= ModeNewParameterIDs;
   else
@@ -203,7 +203,7 @@ void MXmlStore::Store(const MStringAndHashT<24>& key, MStringT<60>& value, const
 {
   if (IsSaving())
   {
-    if (MStringT<60>::CompareStringsCS(value, 0, defaultValue, 0, 0x7fffffff) != 0)
+    if (MStringCompare::CompareStringsCS(value, 0, defaultValue, 0, MStringCompare::MaximumCount) != 0)
       Store(key, value);
     return;
   }

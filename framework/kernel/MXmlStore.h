@@ -91,6 +91,14 @@ public:
   void Store(const MStringAndHashT<24>& key, double& value, double defaultValue);
   void Store(const MStringAndHashT<24>& key, MStringT<60>& value, const MStringT<60>& defaultValue);
 
+  // Constant keys written as literals: store.Store("Mix", m_Mix, 1.0). The
+  // compiler works out the key's hash.
+  template <class T, class... D>
+  void Store(MStringKey key, T& value, const D&... defaultValue)
+  {
+    Store(MStringAndHashT<24>(key), value, defaultValue...);
+  }
+
   // Enumerations and other integer-like types go through int.
   template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
   void Store(const MStringAndHashT<24>& key, E& value)

@@ -2,20 +2,31 @@
 // sorting children by an attribute, tree comparison and the random merge of
 // the preset randomizer.
 
-#include "MKeywordFilter.h"
-#include "MRand.h"
+#include <chrono>
+
+#include "MStringList.h"
 #include "MXmlItem.h"
 
 namespace {
 
 bool SameName(const MStringT<60>& a, const MStringT<60>& b)
 {
-  return MStringT<60>::CompareStrings(a, 0, b, 0, 0x7fffffff) == 0;
+  return MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount) == 0;
 }
 
 unsigned int Draw()
 {
-  return MRandT<MRandBase, unsigned int>::Global.Get();
+  return MXmlItem::RandomDraw();
+}
+
+// The shared generator's step: seed = (seed * 0x5DEECE66D + 11) mod 2^48,
+// yielding bits 16 to 47.
+unsigned long long g_Seed = (unsigned long long)std::chrono::steady_clock::now().time_since_epoch().count();
+
+unsigned int DefaultDraw()
+{
+  g_Seed = (g_Seed * 0x5DEECE66DULL + 11) & ((1ULL << 48) - 1);
+  return (unsigned int)(g_Seed >> 16);
 }
 
 // The next element after item in a pre-order walk of the subtree of top,
@@ -31,6 +42,8 @@ Item* NextInSubtree(Item* item, const MXmlItem* top)
 }
 
 } // namespace
+
+unsigned int (*MXmlItem::RandomDraw)() = DefaultDraw;
 
 int MXmlItem::GetSubItemCountRecursive(const MStringT<60>& name) const
 {
@@ -66,8 +79,8 @@ void MXmlItem::SortByAttribute(const MStringT<60>& attribute)
     return;
   const MStringAndHashT<24> key(attribute);
   auto greater = [&key](const MXmlItem* a, const MXmlItem* b) {
-    return MStringT<60>::CompareStrings(a->GetAttribute(key, MStringT<60>()), 0,
-                                        b->GetAttribute(key, MStringT<60>()), 0, 0x7fffffff) > 0;
+    return MStringCompare::CompareStrings(a->GetAttribute(key, MStringT<60>()), 0,
+                                        b->GetAttribute(key, MStringT<60>()), 0, MStringCompare::MaximumCount) > 0;
   };
   // Exchanges a with its next sibling b.
   auto swap = [this](MXmlItem* a, MXmlItem* b) {
@@ -125,7 +138,7 @@ int CompareOne(const MXmlItem& a, const MXmlItem& b)
     return 1;
   if (a.GetSubItemCount() != b.GetSubItemCount())
     return 1;
-  if (int r = MStringT<60>::CompareStrings(a.GetName(), 0, b.GetName(), 0, 0x7fffffff))
+  if (int r = MStringCompare::CompareStrings(a.GetName(), 0, b.GetName(), 0, MStringCompare::MaximumCount))
     return r;
   if (int r = a.GetValue().Compare(b.GetValue()))
     return r;

@@ -6,7 +6,7 @@
 #include "MStream.h"
 #include "MStreamWriter.h"
 #include "MXmlItem.h"
-#include "MZLibStream.h"
+#include "MCompressionStream.h"
 
 // ---------------------------------------------------------------------------
 // MStreamTextWriter
@@ -47,7 +47,7 @@ void MStreamTextWriter::WriteTabs(int count)
   while (count > 0)
   {
     int n = count < 40 ? count : 40;
-    m_Writer->PutBlock(kTabs, n);
+    m_Writer->WriteBlock(kTabs, n);
     count -= n;
   }
 }
@@ -70,7 +70,8 @@ MStringT<60> Slice(const MStringT<60>& text, int from, int count)
   MStringT<60> result;
   if (count <= 0)
     return result;
-  MChar* units = result.PrepareToModifyAndResize(count);
+  result.PrepareToModifyAndResize(count);
+  MChar* units = result.GetBuffer();
   for (int i = 0; i < count; ++i)
     units[i] = text[from + i];
   result.SetLength(count);

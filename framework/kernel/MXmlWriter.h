@@ -2,9 +2,10 @@
 
 #include "MString.h"
 
+#include "MEncoding.h"
+
 class MStream;
 class MStreamWriter;
-namespace MEncoding { class Codec; }
 
 // Text writer over a stream: each text is encoded by the codec chosen by
 // name into a 1,024-byte buffer that is handed to the stream when it fills.
@@ -33,5 +34,5 @@ public:
 private:
   MStream* m_Target;
   MStreamWriter* m_Writer;
-  MEncoding::Codec* m_Codec;
+  const MEncoding::Codec* m_Codec;
 };
