@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "MXmlItem.h"
 #include "XmlTestSupport.h"
 
