@@ -3,9 +3,26 @@
 #include <cstring>
 
 #include "MException.h"
-#include "MPool.h"
 #include "MStream.h"
 #include "MStringFormatter.h"
+
+#if __has_include("MPool.h")
+#include "MPool.h"
+#else
+// Until the framework's pools are merged: the general heap behind the same
+// interface.
+template <class T, char, size_t>
+struct MMemoryPoolT
+{
+  static MMemoryPoolT& Global()
+  {
+    static MMemoryPoolT pool;
+    return pool;
+  }
+  void* New(size_t size) { return ::operator new(size); }
+  void Delete(void* item, size_t) noexcept { ::operator delete(item); }
+};
+#endif
 
 namespace {
 
@@ -563,7 +580,7 @@ int MXmlItem::GetValue(void* out, int size, char decompress, int mode) const
   if (size <= 0)
     return 0;
   MMemoryStream memory;
-  memory.Attach(out, 0);
+  memory.Attach(out, size);
   long long got = m_Value.GetBuffer(memory, decompress, 1, size);
   if (got < size)
   {

@@ -1,7 +1,6 @@
 #include "MXmlReader.h"
 
 #include "MEncoding.h"
-#include "MEscapeConvertor.h"
 #include "MException.h"
 #include "MStream.h"
 #include "MStringFormatter.h"
@@ -44,8 +43,8 @@ bool IsWhitespace(MChar c)
 
 MStringT<60> Trimmed(MStringT<60> text)
 {
-  text.CutOffFromBeginningT(MStringT<60>::CutOffClassificators::Whitespace);
-  text.CutOffFromEndT(MStringT<60>::CutOffClassificators::Whitespace);
+  text.CutOffFromBeginningT(MStringT<60>::CutOffClassificators::Whitespace());
+  text.CutOffFromEndT(MStringT<60>::CutOffClassificators::Whitespace());
   return text;
 }
 
@@ -55,9 +54,18 @@ MChar NextCharacter(MWordParser& parser)
 {
   for (;;)
   {
-    MChar c = parser.ReadCharacter();
-    if (c == MChar(0) && parser.IsEnd())
-      return MChar(0);
+    if (parser.position >= parser.line.GetLength())
+    {
+      MWordParser::Source* source = parser.source;
+      if (!source || !source->reader || !source->codec || !source->codec->ReadLine(*source->reader, parser.line))
+      {
+        parser.endOfInput = 1;
+        return MChar(0);
+      }
+      parser.position = 0;
+      continue; // a line end counts as whitespace
+    }
+    MChar c = parser.line[parser.position++];
     if (!IsWhitespace(c))
       return c;
   }
@@ -66,9 +74,9 @@ MChar NextCharacter(MWordParser& parser)
 void InstallCharacterClasses(MWordParser& parser)
 {
   for (int i = 0; i < 256; ++i)
-    parser.CharacterClasses[i] = i <= 32 ? 1 : 0;
+    parser.classes[i] = i <= 32 ? MWordParser::Separator : MWordParser::WordCharacter;
   for (const char* s = "!\"/<=>"; *s; ++s)
-    parser.CharacterClasses[(unsigned char)*s] = 2;
+    parser.classes[(unsigned char)*s] = MWordParser::SpecialCharacter;
 }
 
 } // namespace
@@ -91,7 +99,7 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
     if (!text.IsEmpty() && ProcessText(text))
       return passes > 0;
     // 2. End of the data.
-    if (parser.IsEnd())
+    if (parser.endOfInput)
       return passes > 0;
 
     // 3. Kind of mark-up.
@@ -178,13 +186,13 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
     {
       // A processing instruction; its encoding selects the codec of the
       // lines that follow.
-      if (parser.HasSource())
+      if (parser.source)
       {
         MStringAndHashT<24> encoding("encoding");
         for (Attribute* a = attributes.GetFirst(); a; a = a->GetNext())
           if (a->Matches(encoding))
           {
-            parser.SetCodec(MEncoding::GetCodec(a->GetValue().GetString()));
+            parser.source->codec = MEncoding::GetCodec(a->GetValue().GetString());
             break;
           }
       }
@@ -236,7 +244,7 @@ bool MXMLParser::ProcessText(MStringT<60> text)
     return false;
   if (!m_Current)
   {
-    MStringT<60> shown = text.GetLength() > 32 ? text.Left(32) : text;
+    MStringT<60> shown = text.GetLength() > 32 ? text.GetSubString(0, 32) : text;
     throw MException(MStringFormatter("Text outside of any element. '{0}'").arg(shown));
   }
   MVariant& value = m_Current->GetValue();
@@ -255,8 +263,11 @@ void MXmlItem::LoadXML(MStream& stream)
 {
   Clear();
   MStreamReader reader(stream, 1024);
+  MWordParser::Source source;
+  source.reader = &reader;
+  source.codec = MEncoding::GetCodec("utf-8");
   MWordParser parser;
-  parser.SetSource(&reader, MEncoding::GetCodec("utf-8"));
+  parser.source = &source;
   MLibraryInternals::MXMLParser builder(*this);
   if (!builder.Process(parser))
     throw MException("Error parsing a XML file.");

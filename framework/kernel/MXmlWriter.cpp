@@ -1,7 +1,7 @@
 #include "MXmlWriter.h"
 
 #include "MEncoding.h"
-#include "MEscapeConvertor.h"
+#include "MWordParser.h"
 #include "MException.h"
 #include "MStream.h"
 #include "MStreamWriter.h"
@@ -64,18 +64,9 @@ namespace {
 
 const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
-// Texts of the value wrapping are cut from the escaped value.
 MStringT<60> Slice(const MStringT<60>& text, int from, int count)
 {
-  MStringT<60> result;
-  if (count <= 0)
-    return result;
-  result.PrepareToModifyAndResize(count);
-  MChar* units = result.GetBuffer();
-  for (int i = 0; i < count; ++i)
-    units[i] = text[from + i];
-  result.SetLength(count);
-  return result;
+  return text.GetSubString(from, count);
 }
 
 bool HasContent(const MXmlItem& item)

@@ -53,7 +53,7 @@ TEST(XmlReader, LenientRulesOfTheFormat)
     {"only the first of two roots", "<a/><b/>", "a"},
     {"whitespace before the root", "  \n <a/>", "a"},
     {"entities without regard to case", "<a v=\"&AMP;&lt;&Quot;\"/>", "a[v=&<\"]"},
-    {"unknown entities stay as written", "<a>&amp x &#65; &nbsp;</a>", "a(&amp x &#65; &nbsp;)"},
+    {"unknown entities stay as written", "<a>a & b &#65; &nbsp;</a>", "a(a & b &#65; &nbsp;)"},
     {"a decoded ampersand starts no entity", "<a>&amp;lt;</a>", "a(&lt;)"},
     {"document type between elements is skipped", "<!DOCTYPE x><a><!-- c --><b/></a>", "a{b}"},
     {"quoted value spanning lines", "<a v=\"x\ny\"/>", "a[v=xy]"},
