@@ -214,11 +214,12 @@ void MXmlItem::SaveXML(MStream& stream, char compressed, char minimal) const
 
 void MXmlItem::SaveXML(const MStringT<60>& path, char compressed) const
 {
-  // The document is built in memory first, so that an error leaves an
-  // existing file untouched instead of a half-written one.
+  // The document is built in memory first and replaces the file in one
+  // step, so that an error leaves an existing file untouched instead of a
+  // half-written one.
   MMemoryStream memory;
   SaveXML(memory, compressed, 0);
-  MFileStream file(path, MOpenModes(MStream::OpenWrite, MStream::OpenCreate));
+  MAtomicFileStream file(path);
   file.Write(memory.GetData(), memory.GetSize());
-  file.Close();
+  file.Commit();
 }

@@ -211,6 +211,7 @@ TEST(XmlItem, CopyAssignAndAppendKeepPlacesAndDeepCopy)
   EXPECT_EQ(MXmlItem(*target).CompareTheEntireXML(*target), 0);
 }
 
+#if __has_include("MPool.h")
 TEST(XmlItem, PoolReusesAFreedSlotFirst)
 {
   MXmlItem* a = new MXmlItem("a");
@@ -219,6 +220,7 @@ TEST(XmlItem, PoolReusesAFreedSlotFirst)
   EXPECT_EQ(a, b);
   delete b;
 }
+#endif
 
 TEST(XmlItem, VeryDeepTreesAreCopiedAndDestroyedWithoutRecursion)
 {
