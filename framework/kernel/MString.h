@@ -1,6 +1,5 @@
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 #include <type_traits>
 
@@ -87,6 +86,17 @@ public:
     // The heap block's reference count and size in bytes; 0 when not heap.
     int GetHeapReferenceCount() const noexcept;
     int GetHeapCapacity() const noexcept;
+
+    // The system's three text comparisons over count units from the given
+    // start indexes (case and diacritics ignored; case significant; natural
+    // number order). The same functions as MStringCompare's, reachable as
+    // MStringT<N>::CompareStrings(...).
+    static int CompareStrings(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs, int rhsIndex,
+                              int count) noexcept;
+    static int CompareStringsCS(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs, int rhsIndex,
+                                int count) noexcept;
+    static int CompareStringsAlphaNum(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs,
+                                      int rhsIndex, int count) noexcept;
 
     MStringBase(MStringBase const&) = delete;
     MStringBase& operator=(MStringBase const&) = delete;

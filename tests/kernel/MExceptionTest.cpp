@@ -130,5 +130,5 @@ TEST_F(FatalHook, CatchAllCallReturnsWhetherTheBodyEndedNormally) {
     EXPECT_FALSE(MCatchAll(place.c_str(), [] { throw 1.5; }));
     ASSERT_EQ(SeenTexts.size(), 2u);
     EXPECT_EQ(SeenTexts[0], "SYSTEM EXCEPTION! MModule::Initialize");
-    EXPECT_EQ(SeenTexts[1], "SYSTEM EXCEPTION! " + place);
+    EXPECT_EQ(SeenTexts[1], Joined("SYSTEM EXCEPTION! ", place));
 }

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
+#include <latch>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -19,8 +23,6 @@ MStringT<60> OwnText(int length, char c = 'a') {
     text.PrepareToModify();  // widened while the bytes live
     return text;
 }
-
-MStringT<60> HeapText(int length, char c = 'a') { return OwnText(length, c); }
 
 }  // namespace
 
@@ -94,7 +96,7 @@ TEST(String, InlineUnitsLieInsideTheObject) {
 }
 
 TEST(String, CopyOfLongTextSharesTheBlockUntilWritten) {
-    MStringT<60> first = HeapText(60);
+    MStringT<60> first = OwnText(60);
     ASSERT_EQ(first.GetHeapCapacity(), 256);
     MStringT<60> second(first);
     EXPECT_EQ(second.GetState(), MStringBase::StateHeap);
@@ -106,28 +108,28 @@ TEST(String, CopyOfLongTextSharesTheBlockUntilWritten) {
     EXPECT_EQ(first.GetHeapReferenceCount(), 1);
     EXPECT_EQ(second.GetHeapReferenceCount(), 1);
     EXPECT_EQ(Text(first), Repeat('a', 60));
-    EXPECT_EQ(Text(second), "b" + Repeat('a', 59));
+    EXPECT_EQ(Text(second), Joined("b", Repeat('a', 59)));
 }
 
 TEST(String, HeapBlocksAreSharedAcrossSizes) {
-    MStringT<60> const big = HeapText(70);
+    MStringT<60> const big = OwnText(70);
     MStringT<24> const middle(big);
     MStringT<4> const small(middle);
     EXPECT_EQ(middle.GetUnits(), big.GetUnits());
     EXPECT_EQ(small.GetUnits(), big.GetUnits());
     EXPECT_EQ(big.GetHeapReferenceCount(), 3);
 
-    // 20 units fit inline in 24 and 60 but not in 4.
-    MStringT<4> const s4 = [] {
-        MStringT<60> t("abcdefghijklmnopqrst");
-        t.PrepareToModifyAndResize(100);  // heap, still 20 units
-        MStringT<4> copy(t);
-        EXPECT_EQ(t.GetHeapReferenceCount(), 2);
-        return copy;
-    }();
-    EXPECT_EQ(s4.GetState(), MStringBase::StateHeap);
-    EXPECT_EQ(s4.GetHeapReferenceCount(), 1);
-    EXPECT_EQ(Text(s4), "abcdefghijklmnopqrst");
+    // A 20-unit heap text is shared by a 4 but copied inline by a 24.
+    MStringT<60> twenty("abcdefghijklmnopqrst");
+    twenty.PrepareToModifyAndResize(100);
+    ASSERT_EQ(twenty.GetState(), MStringBase::StateHeap);
+    MStringT<4> const shared(twenty);
+    MStringT<24> const copied(twenty);
+    EXPECT_EQ(shared.GetUnits(), twenty.GetUnits());
+    EXPECT_EQ(copied.GetState(), MStringBase::StateInline);
+    EXPECT_EQ(twenty.GetHeapReferenceCount(), 2);
+    EXPECT_EQ(Text(shared), "abcdefghijklmnopqrst");
+    EXPECT_EQ(Text(copied), "abcdefghijklmnopqrst");
 }
 
 TEST(String, AttachChoosesStateByTargetSize) {
@@ -140,7 +142,7 @@ TEST(String, AttachChoosesStateByTargetSize) {
     EXPECT_EQ(Text(into24), Repeat('t', 30));
 
     // A 20-unit text shortened inside a heap block lands inline in a copy.
-    MStringT<60> shortened = HeapText(100);
+    MStringT<60> shortened = OwnText(100);
     shortened.SetLength(20);
     EXPECT_EQ(shortened.GetState(), MStringBase::StateHeap);
     MStringT<60> const copy60(shortened);
@@ -155,14 +157,15 @@ TEST(String, AttachChoosesStateByTargetSize) {
 }
 
 TEST(String, AssignmentReleasesTheOldBlock) {
-    MStringT<60> a = HeapText(80, 'a');
-    MStringT<60> b = HeapText(90, 'b');
+    MStringT<60> a = OwnText(80, 'a');
+    MStringT<60> b = OwnText(90, 'b');
     MStringT<60> keep(a);
     ASSERT_EQ(a.GetHeapReferenceCount(), 2);
     a = b;
     EXPECT_EQ(keep.GetHeapReferenceCount(), 1);
     EXPECT_EQ(b.GetHeapReferenceCount(), 2);
-    a = a;
+    MStringT<60> const& same = a;
+    a = same;
     EXPECT_EQ(b.GetHeapReferenceCount(), 2);
     EXPECT_EQ(Text(a), Repeat('b', 90));
     a = "literal";
@@ -175,7 +178,7 @@ TEST(String, AssignmentReleasesTheOldBlock) {
 }
 
 TEST(String, MoveLeavesTheSourceEmpty) {
-    MStringT<60> a = HeapText(80);
+    MStringT<60> a = OwnText(80);
     MChar const* units = a.GetUnits();
     MStringT<60> b(std::move(a));
     EXPECT_EQ(b.GetUnits(), units);
@@ -203,7 +206,7 @@ TEST(String, FromOneUnitAndFromIntegers) {
 // Writing
 
 TEST(String, ResizeWithinTheBlockKeepsBlockUnitsAndLength) {
-    MStringT<60> text = HeapText(100);
+    MStringT<60> text = OwnText(100);
     MChar const* units = text.GetUnits();
     int const capacity = text.GetHeapCapacity();
     text.PrepareToModifyAndResize(5);
@@ -214,14 +217,14 @@ TEST(String, ResizeWithinTheBlockKeepsBlockUnitsAndLength) {
 }
 
 TEST(String, ResizeBeyondTheBlockGrowsToAPowerOfTwo) {
-    MStringT<60> text = HeapText(100);
+    MStringT<60> text = OwnText(100);
     text.PrepareToModifyAndResize(124);
     EXPECT_EQ(text.GetHeapCapacity(), 512);
     EXPECT_EQ(Text(text), Repeat('a', 100));
 }
 
 TEST(String, ResizeOfASharedBlockCopiesWhatIsKept) {
-    MStringT<60> first = HeapText(100);
+    MStringT<60> first = OwnText(100);
     MStringT<60> second(first);
     second.PrepareToModifyAndResize(10);
     EXPECT_EQ(second.GetState(), MStringBase::StateInline);
@@ -233,6 +236,11 @@ TEST(String, ResizeOfASharedBlockCopiesWhatIsKept) {
     EXPECT_EQ(third.GetLength(), 100);
     EXPECT_NE(third.GetUnits(), first.GetUnits());
     EXPECT_EQ(third.GetHeapCapacity(), 512);
+    // Asking for the buffer of a shared block unshares it too.
+    MStringT<60> fourth(first);
+    fourth.GetBuffer()[0] = MChar('z');
+    EXPECT_EQ(first[0], u'a');
+    EXPECT_EQ(first.GetHeapReferenceCount(), 1);
 }
 
 TEST(String, ResizeOfAnInlineTextMovesToTheHeapAtN) {
@@ -285,7 +293,7 @@ TEST(String, AppendingChainsAcrossKinds) {
 }
 
 TEST(String, AppendingAnEmptyTextKeepsTheBlockShared) {
-    MStringT<60> first = HeapText(80);
+    MStringT<60> first = OwnText(80);
     MStringT<60> second(first);
     second << "" << MStringT<60>() << MStringT<4>();
     EXPECT_EQ(first.GetHeapReferenceCount(), 2);
@@ -296,7 +304,7 @@ TEST(String, AppendingAnEmptyTextKeepsTheBlockShared) {
 }
 
 TEST(String, AppendingToASharedBlockUnsharesIt) {
-    MStringT<60> first = HeapText(80);
+    MStringT<60> first = OwnText(80);
     MStringT<60> second(first);
     second << "z";
     EXPECT_EQ(first.GetHeapReferenceCount(), 1);
@@ -320,7 +328,7 @@ TEST(String, AppendingAStringToItselfDoublesIt) {
         EXPECT_EQ(text.GetLength(), 4 * c.length);
     }
     // A heap text sharing its block with another string.
-    MStringT<60> first = HeapText(70);
+    MStringT<60> first = OwnText(70);
     MStringT<60> second(first);
     second << second;
     EXPECT_EQ(Text(second), Repeat('a', 140));
@@ -383,14 +391,14 @@ TEST(String, InitializeIntLimitsPaddingTo62Units) {
     EXPECT_EQ(text.GetState(), MStringBase::StateHeap);
     MStringT<60> negative;
     negative.InitializeInt(-7, 10, 127, MChar('0'));
-    EXPECT_EQ(Text(negative), "-" + Repeat('0', 60) + "7");
+    EXPECT_EQ(Text(negative), Joined(Joined("-", Repeat('0', 60)), "7"));
     MStringT<60> binary;
     binary.InitializeInt(std::numeric_limits<long long>::min(), 2, 0, MChar(' '));
-    EXPECT_EQ(Text(binary), "-1" + Repeat('0', 63));
+    EXPECT_EQ(Text(binary), Joined("-1", Repeat('0', 63)));
 }
 
 TEST(String, InitializeIntReplacesOldContent) {
-    MStringT<60> text = HeapText(100);
+    MStringT<60> text = OwnText(100);
     MStringT<60> other(text);
     text.InitializeInt(12, 10, 0, MChar(' '));
     EXPECT_EQ(Text(text), "12");
@@ -543,4 +551,38 @@ TEST(String, GetASCIIDropsDiacriticsAndKeepsLowBytes) {
     char copy[5];
     EXPECT_EQ(MStringT<4>(literal).GetASCII(copy, 0), 4);
     EXPECT_EQ(std::string(copy, 4), "lit\xE9");
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+TEST(StringThread, SharedBlockIsCopiedAndReleasedOnManyThreads) {
+    constexpr int ThreadCount = 8;
+    constexpr int Rounds = 2000;
+    MStringT<60> const original = OwnText(200, 'r');
+    std::latch start(ThreadCount);
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < ThreadCount; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < Rounds; ++i) {
+                MStringT<24> copy(original);
+                MStringT<4> second(copy);
+                if (second.GetUnits() != original.GetUnits())
+                    mismatches.fetch_add(1);
+                if (i % 7 == t % 7) {
+                    // Writing unshares while the others keep copying.
+                    copy.SetAt(0, MChar('w'));
+                    if (copy[0] != u'w' || copy[1] != u'r')
+                        mismatches.fetch_add(1);
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(original.GetHeapReferenceCount(), 1);
+    EXPECT_EQ(Text(original), Repeat('r', 200));
 }

@@ -23,3 +23,9 @@ inline std::string Text(MStringBase const& text) {
 }
 
 inline std::string Repeat(char c, int count) { return std::string(static_cast<std::size_t>(count), c); }
+
+// a followed by b (spelled out: GCC 12 warns falsely on "literal" + string).
+inline std::string Joined(std::string a, std::string const& b) {
+    a.append(b);
+    return a;
+}
