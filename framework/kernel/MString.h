@@ -263,6 +263,77 @@ public:
         return *this;
     }
 
+    // ---- Editing, searching and trimming (MStringEdit.cpp) -------------
+    // Members of MStringT<60> only (ReplaceAll also of MStringT<24>). Every
+    // operation that changes the text makes it writable first. Positions and
+    // counts are units; searches return -1 when nothing is found.
+
+    // Classes of units for the trimming and splitting templates.
+    struct CutOffClassificators {
+        // Space and every control character.
+        struct Whitespace {
+            bool operator()(MChar u) const noexcept { return u <= 0x20; }
+        };
+        struct WhitespaceAndNumber {
+            bool operator()(MChar u) const noexcept { return u <= 0x20 || (u >= u'0' && u <= u'9'); }
+        };
+        // Control characters other than tab and line feed.
+        struct BadCharacter {
+            bool operator()(MChar u) const noexcept { return (u >= 1 && u <= 8) || (u >= 11 && u <= 31); }
+        };
+        struct AllExceptAlpha {
+            bool operator()(MChar u) const noexcept {
+                return !((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'));
+            }
+        };
+        // The units an MCharFilter::Interface rejects (defined in MStringList.h).
+        struct Filter;
+        struct SpecificCharacter {
+            MChar character;
+            bool operator()(MChar u) const noexcept { return u == character; }
+        };
+    };
+
+    MStringT<60> GetSubString(int start, int count) const;
+    void Delete(int start, int count);
+    // start must not be negative; beyond the length appends.
+    void ReplaceT(int start, int count, MStringT<60> const& replacement);
+
+    int ReplaceAll(MChar from, MChar to);
+    int ReplaceAllT(MStringT<60> const& find, MStringT<60> const& replacement, char caseSensitive);
+    int ReplaceAllT(MChar find, MStringT<60> const& replacement);
+    int ReplaceAllCharacters(MStringT<60> const& characters, char const (&replacement)[2]);
+
+    // Case-insensitive searches fold only "A" to "Z"; first must not be
+    // negative. An empty pattern is never found.
+    int SearchT(MStringT<60> pattern, int first) const;
+    int SearchCST(MStringT<60> const& pattern, int first) const;
+    int SearchFromEndT(MStringT<60> pattern, int from) const;
+    int SearchFromEndCST(MStringT<60> const& pattern, int from) const;
+
+    template <class Classifier>
+    void CutOffFromBeginningT(Classifier const& classifier);
+    template <class Classifier>
+    void CutOffFromEndT(Classifier const& classifier);
+    template <class Classifier>
+    void CutOffInsideT(Classifier const& classifier);
+    // Appends the pieces between separators to list; an empty piece adds
+    // emptyItem (defined in MStringList.h).
+    template <class Classifier, class List>
+    void SplitT(Classifier const& separator, List& list, typename List::Element const& emptyItem) const;
+
+    void LowerCase();
+    void UpperCase();
+    void RemoveDiacritics();
+    void WhiteSpaceToSpace();
+
+    MStringT<60> GetSentence() const;
+    MStringT<60> GetSmartShortened(int maxLength) const;
+    void CutOffHTMLTags();
+    int GetSimilarity_SubStringsT(MStringT<60> const& other) const;
+    static int MaxSubString(MStringT<60> const& text, int start, MStringT<60> const& other, int length);
+    // ---- end of editing, searching and trimming -------------------------
+
 private:
     static char const* EmptyText() noexcept {
         static char const* const EmptyStaticString = "";
