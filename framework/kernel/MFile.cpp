@@ -1,6 +1,7 @@
 #include "MFile.h"
 
 #include "MException.h"
+#include "MLock.h"
 #include "MPathFormat.h"
 #include "MPlatformFolders.h"
 #include "MPlatformProcess.h"
@@ -12,7 +13,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -308,7 +308,7 @@ std::string PercentEncode(std::string const& bytes, char const* keep, bool keepE
 // The well-known-folder table: filled once per process.
 struct FolderTable
 {
-    std::mutex lock;
+    MLock lock;
     bool filled = false;
     MStringT<60> paths[MFile::SystemPath::Count];
 };
@@ -708,7 +708,7 @@ MStringT<60> MFile::SystemPath::Get(Enum value)
     MStringT<60> result;
     {
         FolderTable& table = Table();
-        std::lock_guard<std::mutex> locker(table.lock);
+        MLockerT<1> locker(table.lock);
         if (!table.filled)
         {
             table.filled = true;

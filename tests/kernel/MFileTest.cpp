@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <latch>
 #include <poll.h>
 #include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -606,6 +608,30 @@ TEST_F(Opener, BrowserShowsTheCorrectedPath)
 {
     MFile::ExecuteBrowser(T(dir_ + "/sub dir/"));
     EXPECT_EQ(Received(), dir_ + "/sub dir");
+}
+
+} // namespace
+
+namespace {
+
+TEST(DataFolders, ThreadsAskingAtOnceAllGetTheSameFolders)
+{
+    DataHome::Get();
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<std::vector<std::string>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int v = 0; v < SP::Count; ++v)
+                seen[size_t(t)].push_back(S(SP::Get(SP::Enum((v + t) % SP::Count))));
+            std::rotate(seen[size_t(t)].rbegin(), seen[size_t(t)].rbegin() + t, seen[size_t(t)].rend());
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 1; t < kThreads; ++t)
+        EXPECT_EQ(seen[size_t(t)], seen[0]) << t;
 }
 
 } // namespace
