@@ -211,7 +211,6 @@ TEST(XmlItem, CopyAssignAndAppendKeepPlacesAndDeepCopy)
   EXPECT_EQ(MXmlItem(*target).CompareTheEntireXML(*target), 0);
 }
 
-#if __has_include("MPool.h")
 TEST(XmlItem, PoolReusesAFreedSlotFirst)
 {
   MXmlItem* a = new MXmlItem("a");
@@ -220,7 +219,6 @@ TEST(XmlItem, PoolReusesAFreedSlotFirst)
   EXPECT_EQ(a, b);
   delete b;
 }
-#endif
 
 TEST(XmlItem, VeryDeepTreesAreCopiedAndDestroyedWithoutRecursion)
 {
