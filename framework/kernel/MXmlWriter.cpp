@@ -46,8 +46,9 @@ void MStreamTextWriter::WriteTabs(int count)
   static const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
   while (count > 0)
   {
+    // A tail of the literal: no copy, and encoded by the codec like all text.
     int n = count < 40 ? count : 40;
-    m_Writer->WriteBlock(kTabs, n);
+    m_Codec->WriteText(*m_Writer, MStringT<60>(kTabs + (40 - n)));
     count -= n;
   }
 }
