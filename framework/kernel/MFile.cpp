@@ -1,10 +1,13 @@
 #include "MFile.h"
 
+#include "MDateTime.h"
 #include "MException.h"
 #include "MLock.h"
 #include "MPathFormat.h"
 #include "MPlatformFolders.h"
 #include "MPlatformProcess.h"
+#include "MStringCompare.h"
+#include "MStringList.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -370,13 +373,14 @@ void Dropping(char const* place, Step&& step)
 
 // ---- Questions about a path
 
+// The empty text names nothing (it is not the root).
 char MFile::Exists(MStringT<60> const& path)
 {
     struct stat info;
-    return lstat(SystemBytes(path).c_str(), &info) == 0;
+    return !path.IsEmpty() && lstat(SystemBytes(path).c_str(), &info) == 0;
 }
 
-char MFile::IsDirectory(MStringT<60> const& path) { return IsFolderBytes(SystemBytes(path)); }
+char MFile::IsDirectory(MStringT<60> const& path) { return !path.IsEmpty() && IsFolderBytes(SystemBytes(path)); }
 
 char MFile::IsPathAccessible(MStringT<60> const& path) { return IsDirectory(path); }
 
@@ -387,6 +391,8 @@ char MFile::IsHidden(MStringT<60> const&, MStringT<60> const& name)
 
 long long MFile::GetFileSize(MStringT<60> const& path)
 {
+    if (path.IsEmpty())
+        return -1;
     int const fd = open(SystemBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -404,6 +410,25 @@ void MFile::SetFilePermissions(MStringT<60> const& path, int mode)
         return;
     if (chmod(bytes.c_str(), mode_t(mode) & 07777) != 0)
         Fail("Cannot change file attributes for \"", path, "\".");
+}
+
+void MFile::GetFileTime(MStringT<60> const& path, MDateTime* created, MDateTime* modified, MDateTime* accessed)
+{
+    struct statx info;
+    if (path.IsEmpty() ||
+        statx(AT_FDCWD, SystemBytes(path).c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+        Fail("Cannot retrieve file time of  \"", path, "\".");
+    // Seconds from 0001-01-01 (the records' day 0) to 1970-01-01.
+    constexpr long long UnixEpoch = 719162LL * 86400;
+    if (created != nullptr)
+    {
+        statx_timestamp const& t = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+        created->SecondsToDateTime(UnixEpoch + t.tv_sec);
+    }
+    if (modified != nullptr)
+        modified->SecondsToDateTime(UnixEpoch + info.stx_mtime.tv_sec);
+    if (accessed != nullptr)
+        accessed->SecondsToDateTime(UnixEpoch + info.stx_atime.tv_sec);
 }
 
 // ---- Creating folders
@@ -579,20 +604,85 @@ void MFile::Copy(MStringT<60> const& from, MStringT<60> const& to)
 
 // ---- Listing folders
 
+namespace
+{
+
+void ListRecursed(char folders, char files, MStringT<60> const& path, MStringT<60> const& prefix, char recursive,
+                  MStringList& list, MFileFilterBase const* filter, MFile::GetFileListProgress* progress,
+                  FolderChain& chain)
+{
+    if (progress != nullptr && !progress->Progress(path))
+        return;
+    Dropping("MFile::GetFileListRecursed", [&] {
+        MFile::Iterator it(path, folders || recursive, files, filter);
+        MFileDescriptor entry;
+        while (it.GetNext(entry))
+        {
+            MStringT<60> const item = Path::AppendPath(prefix, entry.Name);
+            if (!entry.Directory)
+            {
+                list.Add(item);
+                continue;
+            }
+            if (folders)
+                list.Add(item);
+            if (!recursive)
+                continue;
+            MStringT<60> const sub = Path::AppendPath(path, entry.Name);
+            // A link back up the tree is listed as an entry but not entered.
+            if (!chain.Enter(SystemBytes(sub)))
+                continue;
+            ListRecursed(folders, files, sub, item, recursive, list, filter, progress, chain);
+            chain.Leave();
+        }
+    });
+}
+
+} // namespace
+
+void MFile::GetFileList(char folders, char files, MStringT<60> base, MStringT<60> path, char recursive,
+                        MStringList& list, MFileFilterBase const* filter, GetFileListProgress* progress)
+{
+    path = Path::GetCorrectPath(path);
+    MStringT<60> const prefix = base.IsEmpty() ? path : Path::GetRelativePath(path, Path::GetCorrectPath(base));
+    if (IsDirectory(path))
+    {
+        GetFileListRecursed(folders, files, path, prefix, recursive, list, filter, progress);
+        list.SortAlphaNum();
+    }
+    else if (files && Exists(path) && (filter == nullptr || filter->Is(path)))
+    {
+        list.Add(prefix);
+    }
+}
+
+void MFile::GetFileListRecursed(char folders, char files, MStringT<60> const& path, MStringT<60> const& prefix,
+                                char recursive, MStringList& list, MFileFilterBase const* filter,
+                                GetFileListProgress* progress)
+{
+    FolderChain chain;
+    chain.Enter(SystemBytes(path));
+    ListRecursed(folders, files, path, prefix, recursive, list, filter, progress, chain);
+}
+
+void MFile::GetDriveList(MStringList& list)
+{
+    GetFileList(1, 0, MStringT<60>(), MPathText::Decode(MPlatformFolders::Volumes()), 0, list);
+}
+
 MFile::Iterator::Iterator(MStringT<60> const& path, char folders, char files, MFileFilterBase const* filter)
     : mPath(path), mFolders(folders), mFiles(files), mFilter(filter), mPosition(-1), mMode(0), mFolder(nullptr),
       mVolumes(0), mCount(0)
 {
     MStringT<60> const corrected = Path::GetCorrectPath(path);
-    std::u16string const units = MPathText::Units(corrected);
-    if (units.size() > 1)
+    if (corrected.GetLength() > 1)
     {
-        if (MPathText::EqualInsensitive(units, MPathText::Units(MPathText::Decode(MPlatformFolders::Users()))))
+        if (corrected == MPathText::Decode(MPlatformFolders::Users()))
         {
             mPosition = 0;
             mMode = 1;
         }
-        mVolumes = MPathText::EqualInsensitive(units, MPathText::Units(MPathText::Decode(MPlatformFolders::Volumes())));
+        mVolumes = corrected == MPathText::Decode(MPlatformFolders::Volumes());
     }
     else
     {
@@ -669,6 +759,38 @@ char MFile::Iterator::GetNext(Descriptor& descriptor)
 template char MFile::Iterator::GetNext<MFileDescriptor>(MFileDescriptor&);
 
 // ---- Handing things to the system
+
+int MFile::ExecuteFile(MStringT<60> file, MStringList const* arguments, MStringT<60> const& folder, char wait,
+                       char)
+{
+    if (file.IsEmpty())
+        FailExecute(file);
+    if (IsDirectory(file))
+    {
+        if (!MPlatformProcess::Open(SystemBytes(file).c_str()))
+            FailExecute(file);
+        return 0;
+    }
+    // The program as the caller named it (looked up in PATH when it holds
+    // no "/"), then the arguments, each one verbatim: no shell is involved.
+    std::vector<std::string> texts;
+    texts.push_back(MPathText::Encode(file));
+    if (arguments != nullptr)
+        for (int i = 0; i < arguments->GetCount(); ++i)
+            texts.push_back(MPathText::Encode((*arguments)[i]));
+    std::vector<char const*> argv;
+    for (std::string const& text : texts)
+        argv.push_back(text.c_str());
+    argv.push_back(nullptr);
+    // A working folder that does not exist is ignored, as a failed change of
+    // folder would be.
+    std::string const workingFolder = !folder.IsEmpty() && IsDirectory(folder) ? SystemBytes(folder) : std::string();
+    int status = 0;
+    if (!MPlatformProcess::Spawn(argv[0], argv.data(), workingFolder.empty() ? nullptr : workingFolder.c_str(),
+                                 wait != 0, &status))
+        FailExecute(file);
+    return wait ? status : 0;
+}
 
 void MFile::ExecuteWWW(MStringT<60> const& url)
 {
