@@ -7,6 +7,7 @@
 #include "MPlatformFolders.h"
 #include "MPlatformProcess.h"
 #include "MStringCompare.h"
+#include "MStringFormatter.h"
 #include "MStringList.h"
 
 #include <cerrno>
@@ -40,38 +41,29 @@ std::string SystemBytes(MStringT<60> const& path)
     return MPathText::Encode(Path::GetCorrectPath(path));
 }
 
-MStringT<60> Message(char const* before, MStringT<60> const& path, char const* after)
+[[noreturn]] void Fail(char const* pattern, MStringT<60> const& path, unsigned short code = MException::General)
 {
-    MStringT<60> text(before);
-    text << path << after;
-    return text;
+    throw MException(MStringFormatter(pattern).arg(path), code);
 }
 
-[[noreturn]] void Fail(char const* before, MStringT<60> const& path, char const* after,
-                       unsigned short code = MException::General)
+[[noreturn]] void Fail(char const* pattern, MStringT<60> const& from, MStringT<60> const& to)
 {
-    throw MException(Message(before, path, after), code);
+    throw MException(MStringFormatter(pattern).arg(from).arg(to));
 }
 
-[[noreturn]] void FailCreate(MStringT<60> const& path) { Fail("Could not create path \"", path, "\"."); }
-[[noreturn]] void FailDelete(MStringT<60> const& path) { Fail("Could not delete object \"", path, "\"."); }
-[[noreturn]] void FailExecute(MStringT<60> const& path) { Fail("Could not execute file \"", path, "\"."); }
-
-[[noreturn]] void FailTwo(char const* first, MStringT<60> const& from, char const* middle, MStringT<60> const& to)
-{
-    MStringT<60> text(first);
-    text << from << middle << to << "\".";
-    throw MException(text);
-}
+[[noreturn]] void FailCreate(MStringT<60> const& path) { Fail("Could not create path \"{0}\".", path); }
+[[noreturn]] void FailDelete(MStringT<60> const& path) { Fail("Could not delete object \"{0}\".", path); }
+[[noreturn]] void FailExecute(MStringT<60> const& path) { Fail("Could not execute file \"{0}\".", path); }
 
 [[noreturn]] void FailRename(MStringT<60> const& from, MStringT<60> const& to)
 {
-    FailTwo("Could not rename file \"", from, "\" to \"", to);
+    Fail("Could not rename file \"{0}\" to \"{1}\".", from, to);
 }
 
+// A copy that would overwrite or swallow its own source.
 [[noreturn]] void FailCopy(MStringT<60> const& from, MStringT<60> const& to)
 {
-    FailTwo("Could not copy \"", from, "\" to \"", to);
+    Fail("Could not copy \"{0}\" to \"{1}\".", from, to);
 }
 
 // Paths that must never reach a destructive or creating operation: the empty
@@ -409,7 +401,7 @@ void MFile::SetFilePermissions(MStringT<60> const& path, int mode)
     if (path.IsEmpty() || lstat(bytes.c_str(), &info) != 0)
         return;
     if (chmod(bytes.c_str(), mode_t(mode) & 07777) != 0)
-        Fail("Cannot change file attributes for \"", path, "\".");
+        Fail("Cannot change file attributes for \"{0}\".", path);
 }
 
 void MFile::GetFileTime(MStringT<60> const& path, MDateTime* created, MDateTime* modified, MDateTime* accessed)
@@ -417,7 +409,7 @@ void MFile::GetFileTime(MStringT<60> const& path, MDateTime* created, MDateTime*
     struct statx info;
     if (path.IsEmpty() ||
         statx(AT_FDCWD, SystemBytes(path).c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
-        Fail("Cannot retrieve file time of  \"", path, "\".");
+        Fail("Cannot retrieve file time of  \"{0}\".", path);
     // Seconds from 0001-01-01 (the records' day 0) to 1970-01-01.
     constexpr long long UnixEpoch = 719162LL * 86400;
     if (created != nullptr)
@@ -521,7 +513,7 @@ void MFile::DeleteFile(MStringT<60> const& path)
     if (!path.IsEmpty() && Exists(path) && !IsDirectory(path))
         Delete(path);
     else
-        Fail("There is no file \"", path, "\".");
+        Fail("There is no file \"{0}\".", path);
 }
 
 void MFile::Delete(MStringT<60> const& path)
@@ -547,7 +539,7 @@ void MFile::CopyFile(MStringT<60> const& from, MStringT<60> const& to)
     {
         if (in >= 0)
             close(in);
-        Fail("File \"", from, "\" could not be opened. Make sure that it exists.", MException::CannotOpen);
+        Fail("File \"{0}\" could not be opened. Make sure that it exists.", from, MException::CannotOpen);
     }
     struct stat existing;
     if (stat(target.c_str(), &existing) == 0 && existing.st_dev == info.st_dev && existing.st_ino == info.st_ino)
@@ -560,7 +552,7 @@ void MFile::CopyFile(MStringT<60> const& from, MStringT<60> const& to)
     if (out < 0)
     {
         close(in);
-        Fail("File \"", to, "\" could not be created. Make sure there is no write-protected file already existing.",
+        Fail("File \"{0}\" could not be created. Make sure there is no write-protected file already existing.", to,
              MException::CannotOpen);
     }
     std::vector<char> block(65536);
@@ -573,7 +565,7 @@ void MFile::CopyFile(MStringT<60> const& from, MStringT<60> const& to)
         {
             close(in);
             close(out);
-            Fail("Error reading from file \"", from, "\".", MException::InputOutputFailure);
+            Fail("Error reading from file \"{0}\".", from, MException::InputOutputFailure);
         }
         if (n == 0)
             break;
@@ -586,15 +578,14 @@ void MFile::CopyFile(MStringT<60> const& from, MStringT<60> const& to)
             {
                 close(in);
                 close(out);
-                Fail("Error writing to file \"", to, "\". Probably the disk is full.",
-                     MException::InputOutputFailure);
+                Fail("Error writing to file \"{0}\". Probably the disk is full.", to, MException::InputOutputFailure);
             }
             done += w;
         }
     }
     close(in);
     if (close(out) != 0)
-        Fail("Error writing to file \"", to, "\". Probably the disk is full.", MException::InputOutputFailure);
+        Fail("Error writing to file \"{0}\". Probably the disk is full.", to, MException::InputOutputFailure);
 }
 
 void MFile::Copy(MStringT<60> const& from, MStringT<60> const& to)

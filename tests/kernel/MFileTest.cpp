@@ -195,6 +195,15 @@ TEST_F(Files, CopyFileCopiesEveryByteAndNeverTruncatesItsSource)
     EXPECT_THROW(MFile::CopyFile(P("hard"), P("source")), MException);
     EXPECT_EQ(Read(At("source")), original);
 
+    try
+    {
+        MFile::CopyFile(P("missing"), P("t"));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (MException const& e)
+    {
+        EXPECT_EQ(e.GetCode(), MException::CannotOpen);
+    }
     EXPECT_EQ(Thrown([&] { MFile::CopyFile(P("missing"), P("t")); }),
               "File \"" + At("missing") + "\" could not be opened. Make sure that it exists.");
     EXPECT_EQ(Thrown([&] { MFile::CopyFile(P("source"), P("no/t")); }),
