@@ -43,6 +43,9 @@ private:
 static_assert(sizeof(MChar) == 2 && std::is_trivially_copyable_v<MChar>);
 
 template <int N> class MStringT;
+class MBuffer;
+class MStreamWriter;
+class MVariant;
 
 // The size-independent part of MStringT: the length and state fields and all
 // the work on the storage. The storage itself (the overlaid literal pointer,
@@ -76,6 +79,18 @@ public:
     // length + 1 bytes. Returns the bytes written, the terminator included
     // when zeroTerminate is nonzero.
     int GetASCII(char* destination, char zeroTerminate) const noexcept;
+
+    // Byte forms and stream forms (MStringForms.cpp).
+    // The 8-bit form as a buffer; a literal lends its own bytes (no copy).
+    MBuffer GetASCII(char zeroTerminate) const;
+    // The units as little-endian bytes; an inline or heap text lends its own
+    // units, valid while the string lives unchanged.
+    MBuffer GetUTF16(char zeroTerminate) const;
+    // A literal's bytes, any other text in UTF-8; a zero byte on request.
+    void Save(MStreamWriter& w, char zeroTerminate) const;
+    void SaveASCII(MStreamWriter& w, char zeroTerminate) const;
+    // A 32-bit byte count, then the bytes that Save writes, no terminator.
+    template <typename C, typename W> void SaveWithSize(W& w) const;
 
     // Raw access for the text algorithms and for tests.
     int GetState() const noexcept { return mState; }
@@ -248,6 +263,11 @@ public:
     // written; limited to the room the buffer has.
     void SetLength(int count) { MStringBase::SetLength(count, N); }
     void SetAt(int i, MChar unit) { MStringBase::SetAt(i, unit, N); }
+
+    // The text that UTF-8 bytes decode to; the variant's text form
+    // (MStringForms.cpp).
+    void SetUTF8(MBuffer const& bytes);
+    MStringT& operator=(MVariant const& value);
 
     template <int M>
     MStringT& operator<<(MStringT<M> const& other) {
