@@ -336,6 +336,13 @@ public:
     }
     template <class C = ComparatorMethod>
         requires MComparatorObject<C, T>
+    int InsertSorted(T&& item, C comparator = C())
+        requires(K == MItemType::Object)
+    {
+        return Insert(SortedPosition(item, comparator), std::move(item));
+    }
+    template <class C = ComparatorMethod>
+        requires MComparatorObject<C, T>
     int InsertSorted(T* item, C comparator = C())
         requires IsPointerKind
     {
@@ -534,6 +541,16 @@ private:
     void* Inline() noexcept { return fInline.Get(); }
     Slot* Slots() noexcept { return static_cast<Slot*>(fData); }
     const Slot* Slots() const noexcept { return static_cast<const Slot*>(fData); }
+    // GrowthCapacity(count) <= capacity, cheaply for the common cases: room
+    // left inline, or a power-of-two heap block with a slot free.
+    bool HasRoomForOne() const noexcept
+    {
+        if (fCount >= fCapacity)
+            return false;
+        if (fCount < N || (fCapacity & (fCapacity - 1)) == 0)
+            return true;
+        return GrowthCapacity(fCount, N) <= fCapacity;
+    }
     int Clamp(int index) const noexcept { return index < 0 ? 0 : (index > fCount ? fCount : index); }
     void Fit() { Reallocate(FitCapacity(fCount, N), Inline(), N, Info()); }
 
@@ -575,12 +592,34 @@ private:
     template <class... A>
     Slot* EmplaceAt(int index, A&&... args)
     {
-        if (index == fCount && GrowthCapacity(fCount, N) <= fCapacity)
+        if constexpr (N > 0)
+        {
+            // Growing within the inline storage changes only the capacity.
+            if (index == fCount && fCount < N && fCapacity <= N)
+            {
+                if (fCapacity <= fCount)
+                {
+                    fData = Inline();
+                    fCapacity = fCount + 1;
+                }
+                Slot* slot = ::new (SlotAt(fCount, sizeof(Slot))) Slot(std::forward<A>(args)...);
+                ++fCount;
+                return slot;
+            }
+        }
+        if (index == fCount && HasRoomForOne())
         {
             Slot* slot = ::new (SlotAt(fCount, sizeof(Slot))) Slot(std::forward<A>(args)...);
             ++fCount;
             return slot;
         }
+        return EmplaceMoving(index, std::forward<A>(args)...);
+    }
+
+    // The rest of EmplaceAt, kept out of the callers' inlined code.
+    template <class... A>
+    [[gnu::noinline]] Slot* EmplaceMoving(int index, A&&... args)
+    {
         alignas(Slot) unsigned char raw[sizeof(Slot)];
         Slot* made = ::new (static_cast<void*>(raw)) Slot(std::forward<A>(args)...);
         void* gap;
