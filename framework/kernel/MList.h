@@ -155,6 +155,9 @@ namespace MPrivate
     }
 }
 
+// The list of T with element kind K (P is 1 for plain values, else 0) and
+// N slots of inline storage. Owns its slots; for kind Owned also the objects
+// they point to. One thread at a time.
 template <class T, MItemType::Enum K, char P, int N>
 class MListT : public MListBase
 {
