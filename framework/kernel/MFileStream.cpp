@@ -4,6 +4,7 @@
 #include "MStream.h"
 
 #include "MEncoding.h"
+#include "MPathFormat.h"
 #include "MStreamText.h"
 #include "MStringFormatter.h"
 
@@ -39,15 +40,16 @@ int OpenFlags(unsigned char mode)
     return O_RDONLY;
 }
 
-// The path as the operating system takes it: UTF-8 with a terminator.
-MBuffer SystemPath(MStringT<60> const& path)
+// The path as the operating system takes it: UTF-8, with names that were
+// read from a folder as bytes that are not UTF-8 given back as those bytes.
+std::string SystemPath(MStringT<60> const& path)
 {
-    return MStreamText::GetBytes(path, true);
+    return MPathText::Encode(path);
 }
 
-const char* PathChars(MBuffer const& b)
+const char* PathChars(std::string const& b)
 {
-    return reinterpret_cast<const char*>(b.GetData());
+    return b.c_str();
 }
 
 MStringT<60> ErrorText(int error)
@@ -82,12 +84,12 @@ void MFileStream::Open(MStringT<60> const& path, unsigned char mode)
 {
     Close();
     if (!path.IsEmpty())
-        Path = MStreamText::CorrectPath(path);
+        Path = MPathFormat<0>::GetCorrectPath(path);
     bool create = Has(mode, OpenCreate);
     int fd = -1;
     if (!Path.IsEmpty())
     {
-        MBuffer name = SystemPath(Path);
+        std::string const name = SystemPath(Path);
         int flags = OpenFlags(mode) | O_CLOEXEC;
         if (create)
         {
@@ -268,7 +270,7 @@ void MAtomicFileStream::Open(MStringT<60> const& path)
 {
     Close();
     if (!path.IsEmpty())
-        TargetPath = MStreamText::CorrectPath(path);
+        TargetPath = MPathFormat<0>::GetCorrectPath(path);
     Path = TargetPath;
     auto fail = [this]() {
         MStreamText::Raise(MStringFormatter("File \"{0}\" could not be created. Make sure there is no "
@@ -279,7 +281,7 @@ void MAtomicFileStream::Open(MStringT<60> const& path)
     if (TargetPath.IsEmpty())
         fail();
 
-    MBuffer target = SystemPath(TargetPath);
+    std::string const target = SystemPath(TargetPath);
     struct stat old;
     bool hadOld = ::stat(PathChars(target), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode))
@@ -293,7 +295,7 @@ void MAtomicFileStream::Open(MStringT<60> const& path)
         candidate << MStringT<24>(static_cast<unsigned long long>(::getpid()));
         candidate << MStringT<60>("-");
         candidate << MStringT<24>(TemporaryCounter.fetch_add(1, std::memory_order_relaxed));
-        MBuffer name = SystemPath(candidate);
+        std::string const name = SystemPath(candidate);
         int fd;
         do
             fd = ::open(PathChars(name), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -318,14 +320,12 @@ void MAtomicFileStream::Open(MStringT<60> const& path)
 void MAtomicFileStream::Commit()
 {
     CheckOpen();
-    MBuffer temporary = SystemPath(TemporaryPath);
-    MBuffer target = SystemPath(TargetPath);
+    std::string const temporary = SystemPath(TemporaryPath);
+    std::string target = SystemPath(TargetPath);
     // A symbolic link stays a link: the file it points at is replaced.
     if (char* resolved = ::realpath(PathChars(target), nullptr))
     {
-        target = MBuffer();
-        target.Allocate(static_cast<long long>(std::strlen(resolved)) + 1);
-        std::memcpy(target.GetData(), resolved, static_cast<std::size_t>(target.GetSize()));
+        target = resolved;
         std::free(resolved);
     }
     bool synced = ::fsync(Descriptor) == 0;
@@ -356,7 +356,7 @@ void MAtomicFileStream::Close()
         Opened = false;
         CloseDescriptor(Descriptor);
         Descriptor = -1;
-        MBuffer temporary = SystemPath(TemporaryPath);
+        std::string const temporary = SystemPath(TemporaryPath);
         ::unlink(PathChars(temporary));
     }
 }
@@ -386,7 +386,7 @@ void MStdFileStream::Open(MStringT<60> const& path, unsigned char mode)
         Input = Output = nullptr;
         MStreamText::Raise("Empty filename cannot be created. This is an internal error.", 0);
     }
-    MBuffer name = SystemPath(Path);
+    std::string const name = SystemPath(Path);
     const char* modeText = "";
     if (Has(mode, OpenWrite) && Has(mode, OpenCreate))
     {
@@ -509,7 +509,7 @@ void MStdFileStream::Truncate()
 {
     long long position = GetPosition();
     Close();
-    MBuffer name = SystemPath(Path);
+    std::string const name = SystemPath(Path);
     if (::truncate(PathChars(name), static_cast<off_t>(position)) != 0)
     {
         int error = errno;
@@ -607,7 +607,7 @@ void MFileMapping::Open(MStringT<60> const& path)
 {
     Clear();
     Path = path;
-    MBuffer name = SystemPath(Path);
+    std::string const name = SystemPath(Path);
     int fd;
     do
         fd = ::open(PathChars(name), O_RDONLY | O_CLOEXEC);

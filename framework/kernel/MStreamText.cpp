@@ -40,11 +40,6 @@ MBuffer GetBytes(MStringBase const& t, bool terminate)
     return bytes;
 }
 
-MStringT<60> CorrectPath(MStringT<60> const& path)
-{
-    return path;
-}
-
 long long ClampedSeek(long long offset, MStream::SeekOrigin origin, long long position, long long size)
 {
     long long base;

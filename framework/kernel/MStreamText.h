@@ -23,9 +23,6 @@ inline MBuffer GetASCIIBytes(MStringT<60> const& t)
     return t.GetASCII(1);
 }
 
-// The path handed to the operating system for a path given by a caller.
-MStringT<60> CorrectPath(MStringT<60> const& path);
-
 // The target of a seek over data of the given size, clamped to 0 .. size
 // without overflowing on extreme offsets; raises for an unknown origin.
 long long ClampedSeek(long long offset, MStream::SeekOrigin origin, long long position, long long size);

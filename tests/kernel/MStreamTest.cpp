@@ -542,6 +542,30 @@ TEST_F(FileStreams, FileStreamWritesSeeksReadsAndTruncates) {
     EXPECT_EQ(Get("a.bin"), "hello");
 }
 
+TEST_F(FileStreams, FileStreamOpensHomeAndRelativePathsLikeTheFileOperations) {
+    char const* oldHome = std::getenv("HOME");
+    std::string const savedHome = oldHome ? oldHome : "";
+    char oldFolder[4096];
+    ASSERT_NE(getcwd(oldFolder, sizeof oldFolder), nullptr);
+    setenv("HOME", Folder.c_str(), 1);
+    {
+        MFileStream home(MStringT<60>("~/home.txt"), CreateMode);
+        home.Write("h", 1);
+    }
+    ASSERT_EQ(chdir(Folder.c_str()), 0);
+    {
+        MFileStream relative(MStringT<60>("relative.txt"), CreateMode);
+        relative.Write("r", 1);
+    }
+    ASSERT_EQ(chdir(oldFolder), 0);
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    EXPECT_EQ(Get("home.txt"), "h");
+    EXPECT_EQ(Get("relative.txt"), "r");
+}
+
 TEST_F(FileStreams, FileStreamEofIsTheSizeAtOpen) {
     Put("b.txt", "abc");
     MFileStream file(Path("b.txt"), MOpenModes(MStream::OpenRead, MStream::OpenWrite));
