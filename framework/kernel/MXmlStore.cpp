@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -17,6 +18,28 @@ void StoreAttribute(MXmlStore& store, const MStringAndHashT<24>& key, T& value, 
     item.SetAttribute(key, saved);
   else if (item.HasAttribute(key))
     value = (T)get(item.GetAttribute());
+}
+
+// Saving writes the value only when it differs from the default; loading
+// starts from the default, so a missing attribute yields it.
+template <class T, class Differs>
+void StoreWithDefault(MXmlStore& store, const MStringAndHashT<24>& key, T& value, const T& defaultValue,
+                      Differs differs)
+{
+  if (store.IsSaving())
+  {
+    if (differs(value, defaultValue))
+      store.Store(key, value);
+    return;
+  }
+  value = defaultValue;
+  store.Store(key, value);
+}
+
+bool DiffersBeyondTolerance(double a, double b) { return std::fabs(a - b) > kTolerance; }
+bool TextDiffers(const MStringT<60>& a, const MStringT<60>& b)
+{
+  return MStringCompare::CompareStringsCS(a, 0, b, 0, MStringCompare::MaximumCount) != 0;
 }
 
 } // namespace
@@ -129,86 +152,37 @@ void MXmlStore::Store(const MStringAndHashT<24>& key, MVariant& value)
 
 void MXmlStore::Store(const MStringAndHashT<24>& key, bool& value, bool defaultValue)
 {
-  if (IsSaving())
-  {
-    if (value != defaultValue)
-      Store(key, value);
-    return;
-  }
-  value = defaultValue;
-  Store(key, value);
+  StoreWithDefault(*this, key, value, defaultValue, std::not_equal_to<>());
 }
 
 void MXmlStore::Store(const MStringAndHashT<24>& key, char& value, char defaultValue)
 {
-  if (IsSaving())
-  {
-    if (value != defaultValue)
-      Store(key, value);
-    return;
-  }
-  value = defaultValue;
-  Store(key, value);
+  StoreWithDefault(*this, key, value, defaultValue, std::not_equal_to<>());
 }
 
 void MXmlStore::Store(const MStringAndHashT<24>& key, int& value, int defaultValue)
 {
-  if (IsSaving())
-  {
-    if (value != defaultValue)
-      Store(key, value);
-    return;
-  }
-  value = defaultValue;
-  Store(key, value);
+  StoreWithDefault(*this, key, value, defaultValue, std::not_equal_to<>());
 }
 
 void MXmlStore::Store(const MStringAndHashT<24>& key, long long& value, long long defaultValue)
 {
-  if (IsSaving())
-  {
-    if (value != defaultValue)
-      Store(key, value);
-    return;
-  }
-  value = defaultValue;
-  Store(key, value);
+  StoreWithDefault(*this, key, value, defaultValue, std::not_equal_to<>());
 }
 
 void MXmlStore::Store(const MStringAndHashT<24>& key, float& value, float defaultValue)
 {
-  if (IsSaving())
-  {
-    if (std::fabs((double)value - (double)defaultValue) > kTolerance)
-      Store(key, value);
-    return;
-  }
-  value = defaultValue;
-  Store(key, value);
+  StoreWithDefault(*this, key, value, defaultValue, [](float a, float b) { return DiffersBeyondTolerance(a, b); });
 }
 
 void MXmlStore::Store(const MStringAndHashT<24>& key, double& value, double defaultValue)
 {
-  if (IsSaving())
-  {
-    if (std::fabs(value - defaultValue) > kTolerance)
-      Store(key, value);
-    return;
-  }
-  value = defaultValue;
-  Store(key, value);
+  StoreWithDefault(*this, key, value, defaultValue, DiffersBeyondTolerance);
 }
 
 void MXmlStore::Store(const MStringAndHashT<24>& key, MStringT<60>& value, const MStringT<60>& defaultValue)
 {
-  if (IsSaving())
-  {
-    if (MStringCompare::CompareStringsCS(value, 0, defaultValue, 0, MStringCompare::MaximumCount) != 0)
-      Store(key, value);
-    return;
-  }
-  value = defaultValue;
-  Store(key, value);
+  StoreWithDefault(*this, key, value, defaultValue, TextDiffers);
 }
 
 // --- binary value

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MException.h"
+#include "MThreadTestSupport.h"
 
 namespace
 {
@@ -24,19 +25,6 @@ namespace
         return result;
     }
 
-    // Polls condition without sleeping, failing after a generous bound.
-    template <class Condition>
-    bool Eventually(Condition condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
 
     std::string Message(const MException& e)
     {

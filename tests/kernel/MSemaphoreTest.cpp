@@ -1,4 +1,5 @@
 #include "MSemaphore.h"
+#include "MThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,6 @@
 
 #include <pthread.h>
 #include <signal.h>
-
-namespace
-{
-    template <class Condition>
-    bool Eventually(Condition condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
-}
 
 TEST(Semaphore, CountsUnitsUpToItsMaximum)
 {
