@@ -1,0 +1,38 @@
+#pragma once
+
+class MStream;
+
+// A buffered reader on a stream: bytes and little-endian 16-bit units are
+// taken from a buffer that is refilled with one Read of the stream when it
+// runs out. The end of the data raises "No more data in source stream."
+// (ThrowNoMoreData). One thread at a time.
+class MStreamReader
+{
+public:
+    // capacity: the buffer's size in bytes, at least 2.
+    explicit MStreamReader(MStream& source, int capacity = 4096);
+    ~MStreamReader();
+    MStreamReader(MStreamReader const&) = delete;
+    MStreamReader& operator=(MStreamReader const&) = delete;
+
+    unsigned char ReadByte()
+    {
+        if (Position >= Count)
+            Refill();
+        return Data[Position++];
+    }
+    unsigned short ReadUnit();
+
+    [[noreturn]] static void ThrowNoMoreData();
+
+    MStream& GetStream() const { return *Source; }
+
+private:
+    void Refill();
+
+    MStream* Source;
+    unsigned char* Data;
+    long long Capacity;
+    int Count = 0;
+    int Position = 0;
+};

@@ -1,0 +1,186 @@
+#include "MStreamText.h"
+
+#include "MException.h"
+
+#include <cstring>
+
+namespace MStreamText
+{
+void Raise(MStringT<60> const& message, unsigned short code)
+{
+    throw MException(MStringT<60>(), message, code);
+}
+
+void Raise(const char* message, unsigned short code)
+{
+    throw MException(MStringT<60>(), MStringT<60>(message), code);
+}
+
+MStringT<60> Fill(const char* pattern, MStringT<60> const& a0, MStringT<60> const& a1)
+{
+    MStringT<60> result;
+    const char* run = pattern;
+    for (const char* p = pattern; *p != 0; ++p)
+    {
+        if (p[0] == '{' && (p[1] == '0' || p[1] == '1') && p[2] == '}')
+        {
+            AppendWidened(result, reinterpret_cast<unsigned char const*>(run), static_cast<int>(p - run));
+            result << (p[1] == '0' ? a0 : a1);
+            p += 2;
+            run = p + 1;
+        }
+    }
+    AppendWidened(result, reinterpret_cast<unsigned char const*>(run), static_cast<int>(std::strlen(run)));
+    return result;
+}
+
+namespace
+{
+// UTF-8 of 16-bit units (surrogate pairs joined, lone surrogates dropped).
+// The one place where texts become UTF-8 in this layer.
+long long EncodeUTF8(MChar const* units, int count, unsigned char* out)
+{
+    long long n = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        unsigned u = static_cast<char16_t>(units[i]);
+        unsigned code = u;
+        if (u >= 0xD800 && u <= 0xDBFF)
+        {
+            if (i + 1 < count)
+            {
+                unsigned low = static_cast<char16_t>(units[i + 1]);
+                ++i;
+                if (low < 0xDC00 || low > 0xDFFF)
+                    continue;
+                code = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+            }
+            else
+                continue;
+        }
+        else if (u >= 0xDC00 && u <= 0xDFFF)
+            continue;
+        if (code < 0x80)
+            out[n++] = static_cast<unsigned char>(code);
+        else if (code < 0x800)
+        {
+            out[n++] = static_cast<unsigned char>(0xC0 | code >> 6);
+            out[n++] = static_cast<unsigned char>(0x80 | (code & 63));
+        }
+        else if (code < 0x10000)
+        {
+            out[n++] = static_cast<unsigned char>(0xE0 | code >> 12);
+            out[n++] = static_cast<unsigned char>(0x80 | (code >> 6 & 63));
+            out[n++] = static_cast<unsigned char>(0x80 | (code & 63));
+        }
+        else
+        {
+            out[n++] = static_cast<unsigned char>(0xF0 | code >> 18);
+            out[n++] = static_cast<unsigned char>(0x80 | (code >> 12 & 63));
+            out[n++] = static_cast<unsigned char>(0x80 | (code >> 6 & 63));
+            out[n++] = static_cast<unsigned char>(0x80 | (code & 63));
+        }
+    }
+    return n;
+}
+} // namespace
+
+MBuffer GetBytes(MStringT<60> const& t, bool terminate)
+{
+    MBuffer bytes;
+    int length = t.GetLength();
+    if (char const* literal = t.GetLiteralText())
+    {
+        bytes.Allocate(length + (terminate ? 1 : 0));
+        std::memcpy(bytes.GetData(), literal, static_cast<std::size_t>(length) + (terminate ? 1 : 0));
+        return bytes;
+    }
+    bytes.Allocate(3LL * length + 1);
+    long long n = EncodeUTF8(t.GetUnits(), length, bytes.GetData());
+    if (terminate)
+        bytes.GetData()[n++] = 0;
+    bytes.Allocate(n);
+    return bytes;
+}
+
+MBuffer GetASCIIBytes(MStringT<60> const& t)
+{
+    MBuffer bytes;
+    bytes.Allocate(static_cast<long long>(t.GetLength()) + 1);
+    t.GetASCII(reinterpret_cast<char*>(bytes.GetData()), 1);
+    return bytes;
+}
+
+MStringT<60> FromUTF8(const char* bytes)
+{
+    // Error texts of the C library are ASCII in the locales the system runs in;
+    // anything else is kept byte by byte.
+    MStringT<60> text;
+    AppendWidened(text, reinterpret_cast<unsigned char const*>(bytes), static_cast<int>(std::strlen(bytes)));
+    return text;
+}
+
+void AppendWidened(MStringT<60>& text, unsigned char const* bytes, int n)
+{
+    if (n <= 0)
+        return;
+    int old = text.GetLength();
+    text.PrepareToModifyAndResize(old + n);
+    MChar* units = text.GetBuffer();
+    for (int i = 0; i < n; ++i)
+        units[old + i] = MChar(static_cast<char>(bytes[i]));
+    text.SetLength(old + n);
+}
+
+MStringT<60> RemoveControls(MStringT<60> const& text)
+{
+    int length = text.GetLength();
+    int i = 0;
+    auto isControl = [](unsigned u) { return (u >= 1 && u <= 8) || (u >= 11 && u <= 31); };
+    while (i < length && !isControl(static_cast<char16_t>(text[i])))
+        ++i;
+    if (i == length)
+        return text;
+    MStringT<60> result;
+    result.PrepareToModifyAndResize(length);
+    MChar* units = result.GetBuffer();
+    int kept = 0;
+    for (int j = 0; j < length; ++j)
+        if (!isControl(static_cast<char16_t>(text[j])))
+            units[kept++] = text[j];
+    result.SetLength(kept);
+    return result;
+}
+
+unsigned char HexDigit(unsigned unit)
+{
+    return MChar(unit).ConvertHexaToNumber();
+}
+
+MStringT<60> CorrectPath(MStringT<60> const& path)
+{
+    return path;
+}
+
+long long ClampedSeek(long long offset, MStream::SeekOrigin origin, long long position, long long size)
+{
+    long long base;
+    switch (origin)
+    {
+    case MStream::FromStart:
+        base = 0;
+        break;
+    case MStream::FromCurrent:
+        base = position;
+        break;
+    case MStream::FromEnd:
+        base = size;
+        break;
+    default:
+        Raise("Invalid seek origin.", 2);
+    }
+    if (offset < 0)
+        return offset < -base ? 0 : base + offset;
+    return offset > size - base ? size : base + offset;
+}
+} // namespace MStreamText
