@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+#include "MStringCompare.h"
+
+int MCompareTexts(const MStringBase& a, const MStringBase& b) noexcept
+{
+    return MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount);
+}
+
 namespace MAlgorithms
 {
     double BisectFunction(double target, double low, double high, double (*f)(void*, double), void* context,

@@ -2,9 +2,10 @@
 
 // Ordering, searching and sorting shared by the containers.
 //
-// - MOrder<T> is the element type's own order (numbers: natural order; class
-//   types: their Compare member, or their <=> / < operators). Specialise it
-//   for types whose order is defined elsewhere.
+// - MOrder<T> is the element type's own order (numbers: natural order;
+//   texts: CompareStrings; other class types: their Compare member, or
+//   their <=> / < operators). Specialise it for types whose order is
+//   defined elsewhere.
 // - A comparator object is anything with `int Compare(a, b)` returning a
 //   negative, zero or positive number (MComparatorObject).
 // - An index comparator compares a stored element, named by its index, with
@@ -44,6 +45,21 @@ struct MOrder
         else
             return a < b ? -1 : (b < a ? 1 : 0);
     }
+};
+
+class MStringBase;
+template <int N>
+class MStringT;
+
+// CompareStrings over the whole texts: ASCII letter case and diacritics are
+// ignored.
+int MCompareTexts(const MStringBase& a, const MStringBase& b) noexcept;
+
+// The order of texts.
+template <int N>
+struct MOrder<MStringT<N>>
+{
+    static int Compare(const MStringT<N>& a, const MStringT<N>& b) noexcept { return MCompareTexts(a, b); }
 };
 
 template <class C, class A, class B = A>

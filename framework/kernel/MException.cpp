@@ -1,5 +1,7 @@
 #include "MException.h"
 
+#include "MStringFormatter.h"
+
 #include <atomic>
 
 MException::MException(MStringT<60> const& message, unsigned short code)
@@ -31,9 +33,7 @@ MFatalExceptionObserver MSetFatalExceptionObserver(MFatalExceptionObserver obser
 
 void MReportUnexpectedException(char const* place) noexcept {
     try {
-        MStringT<60> text("SYSTEM EXCEPTION! ");
-        text << place;
-        MFATALEXCEPTION(text);
+        MFATALEXCEPTION(MStringFormatter("SYSTEM EXCEPTION! {0}").arg(place));
     } catch (...) {
         // Out of memory while building the text: there is nothing left to say.
     }

@@ -336,6 +336,13 @@ public:
     }
     template <class C = ComparatorMethod>
         requires MComparatorObject<C, T>
+    int InsertSorted(T&& item, C comparator = C())
+        requires(K == MItemType::Object)
+    {
+        return Insert(SortedPosition(item, comparator), std::move(item));
+    }
+    template <class C = ComparatorMethod>
+        requires MComparatorObject<C, T>
     int InsertSorted(T* item, C comparator = C())
         requires IsPointerKind
     {

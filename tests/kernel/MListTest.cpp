@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MException.h"
+#include "MString.h"
 
 namespace
 {
@@ -651,4 +652,46 @@ TEST(BinarySearch, FunctionBisectionTerminatesForToleranceAtOrBelowZero)
         }
     }
     MAlgorithms::BinarySearchFunction(0.5, 0.0, 1.0, nan, -1.0, -1.0);
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+
+namespace
+{
+    std::string TextOf(const MStringT<60>& s)
+    {
+        std::string out;
+        for (int i = 0; i < s.GetLength(); ++i)
+            out += static_cast<char>(static_cast<char16_t>(s[i]));
+        return out;
+    }
+}
+
+// Texts sort by CompareStrings, the order of the hash maps' buckets too.
+TEST(ListText, SortIsStableAndIgnoresAsciiCase)
+{
+    MStaticListC<MStringT<60>, 0> list;
+    for (const char* t : {"b", "A", "a", "B"})
+        list.Add(t);
+    list.MergeSort();
+    std::vector<std::string> out;
+    for (const auto& s : list)
+        out.push_back(TextOf(s));
+    EXPECT_EQ(out, (std::vector<std::string>{"A", "a", "b", "B"}));
+}
+
+TEST(ListText, InsertSortedPutsEqualTextBeforeInShortAndAfterInLongLists)
+{
+    MStaticListC<MStringT<60>, 0> shortList;
+    for (const char* t : {"C", "K", "M"})
+        shortList.Add(t);
+    EXPECT_EQ(shortList.InsertSorted("k"), 1);
+    EXPECT_EQ(TextOf(shortList[2]), "K");
+
+    MStaticListC<MStringT<60>, 0> longList;
+    for (const char* t : {"A", "B", "C", "D", "E", "F", "G", "H", "K"})
+        longList.Add(t);
+    EXPECT_EQ(longList.InsertSorted("k"), 9);
+    EXPECT_EQ(TextOf(longList[9]), "k");
 }
