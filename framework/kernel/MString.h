@@ -87,6 +87,17 @@ public:
     int GetHeapReferenceCount() const noexcept;
     int GetHeapCapacity() const noexcept;
 
+    // The system's three text comparisons over count units from the given
+    // start indexes (case and diacritics ignored; case significant; natural
+    // number order). The same functions as MStringCompare's, reachable as
+    // MStringT<N>::CompareStrings(...).
+    static int CompareStrings(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs, int rhsIndex,
+                              int count) noexcept;
+    static int CompareStringsCS(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs, int rhsIndex,
+                                int count) noexcept;
+    static int CompareStringsAlphaNum(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs,
+                                      int rhsIndex, int count) noexcept;
+
     MStringBase(MStringBase const&) = delete;
     MStringBase& operator=(MStringBase const&) = delete;
 

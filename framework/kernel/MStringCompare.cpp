@@ -157,3 +157,18 @@ std::uint32_t MTextHash(MStringBase const& text) noexcept {
         return MTextHash(bytes, text.GetLength());
     return MTextHash(text.GetUnits(), text.GetLength());
 }
+
+int MStringBase::CompareStrings(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs, int rhsIndex,
+                                int count) noexcept {
+    return MStringCompare::CompareStrings(lhs, lhsIndex, rhs, rhsIndex, count);
+}
+
+int MStringBase::CompareStringsCS(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs, int rhsIndex,
+                                  int count) noexcept {
+    return MStringCompare::CompareStringsCS(lhs, lhsIndex, rhs, rhsIndex, count);
+}
+
+int MStringBase::CompareStringsAlphaNum(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs,
+                                        int rhsIndex, int count) noexcept {
+    return MStringCompare::CompareStringsAlphaNum(lhs, lhsIndex, rhs, rhsIndex, count);
+}

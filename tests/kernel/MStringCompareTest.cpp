@@ -69,6 +69,12 @@ TEST(CompareStrings, IgnoresDiacriticsButNotCaseOutsideAscii) {
     EXPECT_EQ(MStringCompare::CompareStrings(Wide(u"\u00e6"), 0, Wide(u"\u00c6"), 0, All), 0xE6 - 0xC6);
 }
 
+TEST(CompareStrings, ReachableAsMembersOfEverySize) {
+    EXPECT_EQ(MStringT<60>::CompareStrings(MStringT<24>("Gain"), 0, MStringT<60>("GAIN"), 0, All), 0);
+    EXPECT_EQ(MStringT<24>::CompareStringsCS(MStringT<24>("Gain"), 0, MStringT<24>("gain"), 0, All), -32);
+    EXPECT_EQ(MStringT<60>::CompareStringsAlphaNum(MStringT<60>("x 007"), 0, MStringT<60>("x 7"), 0, All), 0);
+}
+
 TEST(CompareStrings, CaseSensitiveVariantStillIgnoresDiacritics) {
     CompareCase const cases[] = {{"Gain", "gain", -32}, {"gain", "gain", 0}, {"ab", "abc", -99}};
     for (CompareCase const& c : cases)
