@@ -1,6 +1,8 @@
 #include "MEncoding.h"
 
 #include "MException.h"
+#include "MStringCompare.h"
+#include "MStringFormatter.h"
 #include "MStream.h"
 #include "MStreamReader.h"
 #include "MStreamWriter.h"
@@ -87,18 +89,7 @@ inline void WriterPutBlock(MStreamWriter& writer, const void* bytes, long long n
 // Name equality of the registry: case of A to Z and diacritics ignored.
 int CompareNames(MStringT<60> const& a, MStringT<60> const& b)
 {
-    for (int i = 0;; ++i) {
-        char16_t x = a[i].GetWithoutDiacritics();
-        char16_t y = b[i].GetWithoutDiacritics();
-        if (x >= 'A' && x <= 'Z')
-            x += 0x20;
-        if (y >= 'A' && y <= 'Z')
-            y += 0x20;
-        if (x != y)
-            return int(x) - int(y);
-        if (x == 0)
-            return 0;
-    }
+    return MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount);
 }
 
 } // namespace
@@ -319,22 +310,7 @@ struct NameRegistry
 
 NameRegistry Registry;
 
-uint32_t NameHash(MStringT<60> const& text)
-{
-    uint32_t h = 0;
-    for (int i = 0, n = text.GetLength(); i < n; ++i) {
-        uint32_t u = char16_t(text[i]);
-        if (u >= 'A' && u <= 'Z')
-            u += 0x20;
-        h += u;
-        h += h << 10;
-        h ^= h >> 6;
-    }
-    h += h << 3;
-    h ^= h >> 11;
-    h += h << 15;
-    return h;
-}
+uint32_t NameHash(MStringT<60> const& text) { return MTextHash(text); }
 
 void RegisterNames()
 {
@@ -516,9 +492,7 @@ MEncoding::Codec* MEncoding::GetCodec(MStringT<60> const& name)
         RegisterNames();
     if (TableCodec* codec = FindName(name))
         return codec;
-    MStringT<60> message("No codec found for encoding ");
-    message << name << ".";
-    throw MException(message);
+    throw MException(MStringFormatter("No codec found for encoding {0}.").arg(name));
 }
 
 void MEncoding::Clear()

@@ -1,5 +1,7 @@
 #include "MKeywordResolver.h"
 
+#include "MStringCompare.h"
+
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -19,24 +21,6 @@ inline int NameLength(const char* name) { return name ? int(std::strlen(name)) :
 inline uint32_t HomeSlot(const char* name, int prefix, int n)
 {
     return MKeywordResolverCore::Hash(name, NameLength(name), prefix) % uint32_t(n);
-}
-
-// Equality of a text and a name: case of A to Z and diacritics ignored, over
-// the whole texts.
-bool SameName(MStringT<60> const& text, const char* name)
-{
-    for (int i = 0;; ++i) {
-        char16_t a = text[i].GetWithoutDiacritics();
-        char16_t b = MChar(name[i]).GetWithoutDiacritics();
-        if (a >= 'A' && a <= 'Z')
-            a += 0x20;
-        if (b >= 'A' && b <= 'Z')
-            b += 0x20;
-        if (a != b)
-            return false;
-        if (a == 0)
-            return true;
-    }
 }
 
 std::mutex& BuildLock()
@@ -144,7 +128,7 @@ int MKeywordResolverCore::Find(const char* const* names, int n, const int32_t* s
     while (d < n) {
         int k = slots[d];
         const char* name = names[k];
-        if (name && SameName(text, name))
+        if (name && MStringCompare::CompareStrings(text, 0, MStringT<60>(name), 0, MStringCompare::MaximumCount) == 0)
             return k;
         d = next[d];
     }

@@ -1,5 +1,6 @@
 #include "MStreamText.h"
 
+#include "MEncoding.h"
 #include "MException.h"
 
 #include <cstring>
@@ -34,56 +35,6 @@ MStringT<60> Fill(const char* pattern, MStringT<60> const& a0, MStringT<60> cons
     return result;
 }
 
-namespace
-{
-// UTF-8 of 16-bit units (surrogate pairs joined, lone surrogates dropped).
-// The one place where texts become UTF-8 in this layer.
-long long EncodeUTF8(MChar const* units, int count, unsigned char* out)
-{
-    long long n = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        unsigned u = static_cast<char16_t>(units[i]);
-        unsigned code = u;
-        if (u >= 0xD800 && u <= 0xDBFF)
-        {
-            if (i + 1 < count)
-            {
-                unsigned low = static_cast<char16_t>(units[i + 1]);
-                ++i;
-                if (low < 0xDC00 || low > 0xDFFF)
-                    continue;
-                code = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-            }
-            else
-                continue;
-        }
-        else if (u >= 0xDC00 && u <= 0xDFFF)
-            continue;
-        if (code < 0x80)
-            out[n++] = static_cast<unsigned char>(code);
-        else if (code < 0x800)
-        {
-            out[n++] = static_cast<unsigned char>(0xC0 | code >> 6);
-            out[n++] = static_cast<unsigned char>(0x80 | (code & 63));
-        }
-        else if (code < 0x10000)
-        {
-            out[n++] = static_cast<unsigned char>(0xE0 | code >> 12);
-            out[n++] = static_cast<unsigned char>(0x80 | (code >> 6 & 63));
-            out[n++] = static_cast<unsigned char>(0x80 | (code & 63));
-        }
-        else
-        {
-            out[n++] = static_cast<unsigned char>(0xF0 | code >> 18);
-            out[n++] = static_cast<unsigned char>(0x80 | (code >> 12 & 63));
-            out[n++] = static_cast<unsigned char>(0x80 | (code >> 6 & 63));
-            out[n++] = static_cast<unsigned char>(0x80 | (code & 63));
-        }
-    }
-    return n;
-}
-} // namespace
 
 MBuffer GetBytes(MStringT<60> const& t, bool terminate)
 {
@@ -95,12 +46,7 @@ MBuffer GetBytes(MStringT<60> const& t, bool terminate)
         std::memcpy(bytes.GetData(), literal, static_cast<std::size_t>(length) + (terminate ? 1 : 0));
         return bytes;
     }
-    bytes.Allocate(3LL * length + 1);
-    long long n = EncodeUTF8(t.GetUnits(), length, bytes.GetData());
-    if (terminate)
-        bytes.GetData()[n++] = 0;
-    bytes.Allocate(n);
-    return bytes;
+    return MEncoding::UTF8Codec::EncodeText(t, terminate ? 1 : 0);
 }
 
 MBuffer GetASCIIBytes(MStringT<60> const& t)
@@ -113,11 +59,7 @@ MBuffer GetASCIIBytes(MStringT<60> const& t)
 
 MStringT<60> FromUTF8(const char* bytes)
 {
-    // Error texts of the C library are ASCII in the locales the system runs in;
-    // anything else is kept byte by byte.
-    MStringT<60> text;
-    AppendWidened(text, reinterpret_cast<unsigned char const*>(bytes), static_cast<int>(std::strlen(bytes)));
-    return text;
+    return MEncoding::UTF8Codec::DecodeText(bytes, static_cast<long long>(std::strlen(bytes)));
 }
 
 void AppendWidened(MStringT<60>& text, unsigned char const* bytes, int n)

@@ -43,6 +43,9 @@ private:
 static_assert(sizeof(MChar) == 2 && std::is_trivially_copyable_v<MChar>);
 
 template <int N> class MStringT;
+class MBuffer;
+class MStreamWriter;
+class MVariant;
 
 // The size-independent part of MStringT: the length and state fields and all
 // the work on the storage. The storage itself (the overlaid literal pointer,
@@ -76,6 +79,18 @@ public:
     // length + 1 bytes. Returns the bytes written, the terminator included
     // when zeroTerminate is nonzero.
     int GetASCII(char* destination, char zeroTerminate) const noexcept;
+
+    // Byte forms and stream forms (MStringForms.cpp).
+    // The 8-bit form as a buffer; a literal lends its own bytes (no copy).
+    MBuffer GetASCII(char zeroTerminate) const;
+    // The units as little-endian bytes; an inline or heap text lends its own
+    // units, valid while the string lives unchanged.
+    MBuffer GetUTF16(char zeroTerminate) const;
+    // A literal's bytes, any other text in UTF-8; a zero byte on request.
+    void Save(MStreamWriter& w, char zeroTerminate) const;
+    void SaveASCII(MStreamWriter& w, char zeroTerminate) const;
+    // A 32-bit byte count, then the bytes that Save writes, no terminator.
+    template <typename C, typename W> void SaveWithSize(W& w) const;
 
     // Raw access for the text algorithms and for tests.
     int GetState() const noexcept { return mState; }
@@ -249,6 +264,11 @@ public:
     void SetLength(int count) { MStringBase::SetLength(count, N); }
     void SetAt(int i, MChar unit) { MStringBase::SetAt(i, unit, N); }
 
+    // The text that UTF-8 bytes decode to; the variant's text form
+    // (MStringForms.cpp).
+    void SetUTF8(MBuffer const& bytes);
+    MStringT& operator=(MVariant const& value);
+
     template <int M>
     MStringT& operator<<(MStringT<M> const& other) {
         Append(other, N);
@@ -262,6 +282,77 @@ public:
         AppendUnit(unit, N);
         return *this;
     }
+
+    // ---- Editing, searching and trimming (MStringEdit.cpp) -------------
+    // Members of MStringT<60> only (ReplaceAll also of MStringT<24>). Every
+    // operation that changes the text makes it writable first. Positions and
+    // counts are units; searches return -1 when nothing is found.
+
+    // Classes of units for the trimming and splitting templates.
+    struct CutOffClassificators {
+        // Space and every control character.
+        struct Whitespace {
+            bool operator()(MChar u) const noexcept { return u <= 0x20; }
+        };
+        struct WhitespaceAndNumber {
+            bool operator()(MChar u) const noexcept { return u <= 0x20 || (u >= u'0' && u <= u'9'); }
+        };
+        // Control characters other than tab and line feed.
+        struct BadCharacter {
+            bool operator()(MChar u) const noexcept { return (u >= 1 && u <= 8) || (u >= 11 && u <= 31); }
+        };
+        struct AllExceptAlpha {
+            bool operator()(MChar u) const noexcept {
+                return !((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'));
+            }
+        };
+        // The units an MCharFilter::Interface rejects (defined in MStringList.h).
+        struct Filter;
+        struct SpecificCharacter {
+            MChar character;
+            bool operator()(MChar u) const noexcept { return u == character; }
+        };
+    };
+
+    MStringT<60> GetSubString(int start, int count) const;
+    void Delete(int start, int count);
+    // start must not be negative; beyond the length appends.
+    void ReplaceT(int start, int count, MStringT<60> const& replacement);
+
+    int ReplaceAll(MChar from, MChar to);
+    int ReplaceAllT(MStringT<60> const& find, MStringT<60> const& replacement, char caseSensitive);
+    int ReplaceAllT(MChar find, MStringT<60> const& replacement);
+    int ReplaceAllCharacters(MStringT<60> const& characters, char const (&replacement)[2]);
+
+    // Case-insensitive searches fold only "A" to "Z"; first must not be
+    // negative. An empty pattern is never found.
+    int SearchT(MStringT<60> pattern, int first) const;
+    int SearchCST(MStringT<60> const& pattern, int first) const;
+    int SearchFromEndT(MStringT<60> pattern, int from) const;
+    int SearchFromEndCST(MStringT<60> const& pattern, int from) const;
+
+    template <class Classifier>
+    void CutOffFromBeginningT(Classifier const& classifier);
+    template <class Classifier>
+    void CutOffFromEndT(Classifier const& classifier);
+    template <class Classifier>
+    void CutOffInsideT(Classifier const& classifier);
+    // Appends the pieces between separators to list; an empty piece adds
+    // emptyItem (defined in MStringList.h).
+    template <class Classifier, class List>
+    void SplitT(Classifier const& separator, List& list, typename List::Element const& emptyItem) const;
+
+    void LowerCase();
+    void UpperCase();
+    void RemoveDiacritics();
+    void WhiteSpaceToSpace();
+
+    MStringT<60> GetSentence() const;
+    MStringT<60> GetSmartShortened(int maxLength) const;
+    void CutOffHTMLTags();
+    int GetSimilarity_SubStringsT(MStringT<60> const& other) const;
+    static int MaxSubString(MStringT<60> const& text, int start, MStringT<60> const& other, int length);
+    // ---- end of editing, searching and trimming -------------------------
 
 private:
     static char const* EmptyText() noexcept {
