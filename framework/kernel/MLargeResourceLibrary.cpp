@@ -8,6 +8,7 @@
 #include "MGlobals.h"
 #include "MHashStream.h"
 #include "MPathFormat.h"
+#include "MStringList.h"
 
 char const* const MLargeResourceLibrary::FileItemName = "file";
 char const* const MLargeResourceLibrary::DirItemName = "dir";
@@ -20,20 +21,7 @@ namespace
 {
 bool SameName(MStringBase const& a, char const* b)
 {
-    MStringT<60> other(b);
-    if (a.GetLength() != other.GetLength())
-        return false;
-    for (int i = 0; i < a.GetLength(); ++i)
-    {
-        char16_t x = a[i].GetWithoutDiacritics(), y = other[i].GetWithoutDiacritics();
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char16_t>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char16_t>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
+    return MStringT<60>::CompareStrings(a, 0, MStringT<60>(b), 0, 0x7fffffff) == 0;
 }
 
 void ReadExactly(MStream& stream, void* p, long long n)
@@ -386,6 +374,12 @@ void MLargeResourceLibrary::AddToDefinition(MStringT<60> path, MXmlItem& parent)
     MXmlItem* element =
         parent.AddSubItem(MStringT<60>(MFile::IsDirectory(path) ? DirItemName : FileItemName));
     element->SetAttribute(MStringT<60>(AttributePath), MVariant(path));
+}
+
+void MLargeResourceLibrary::CreateDefinitionFromPath(MStringList const& paths, MXmlItem& definition)
+{
+    for (int i = 0; i < paths.GetCount(); ++i)
+        AddToDefinition(paths[i], definition);
 }
 
 // ---------------------------------------------------------------------------

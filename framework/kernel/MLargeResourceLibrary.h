@@ -8,6 +8,8 @@
 #include "MThreadPool.h"
 #include "MXmlItem.h"
 
+class MStringList;
+
 // A container of many files, read from its end so that it can be of any
 // size: the entries one after another (stored, or compressed with zlib or
 // bzip2), then the definition tree that names every entry, then a 28-byte
@@ -122,6 +124,8 @@ public:
     // Appends a "dir" element (path names a folder) or a "file" element with
     // "path" to parent.
     static void AddToDefinition(MStringT<60> path, MXmlItem& parent);
+    // AddToDefinition for every path of the list, in order.
+    static void CreateDefinitionFromPath(MStringList const& paths, MXmlItem& definition);
 
     // Copies source into target in blocks, stored or compressed as flags say
     // (compress: whether compression applies to this part at all).

@@ -21,18 +21,7 @@ constexpr int HeaderSize = 12;
 // count is INT_MAX), as element names are matched everywhere.
 bool SameName(MStringBase const& a, MStringBase const& b, int count)
 {
-    auto fold = [](MChar c) {
-        char16_t u = c.GetWithoutDiacritics();
-        return (u >= 'A' && u <= 'Z') ? static_cast<char16_t>(u + 32) : u;
-    };
-    int la = a.GetLength() < count ? a.GetLength() : count;
-    int lb = b.GetLength() < count ? b.GetLength() : count;
-    if (la != lb)
-        return false;
-    for (int i = 0; i < la; ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
+    return MStringT<60>::CompareStrings(a, 0, b, 0, count) == 0;
 }
 
 int ReadWord(MStream& stream)
