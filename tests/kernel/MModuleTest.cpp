@@ -76,24 +76,10 @@ private:
     void* Handle = nullptr;
 };
 
-// A folder of the test's own (tests run in parallel processes).
-class TempFolder
+// A test folder that can hold copies of the module file.
+class ModuleFolder : public ResourceTest::TempFolder
 {
 public:
-    TempFolder()
-    {
-        auto const* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Root = fs::temp_directory_path() /
-               (std::string("drift-module-") + info->name() + "-" + std::to_string(getpid()));
-        fs::remove_all(Root);
-        fs::create_directories(Root);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(Root, ignored);
-    }
-
     // Copies the module file to relative (folders made as needed).
     std::string PlaceModule(std::string const& relative) const
     {
@@ -102,16 +88,6 @@ public:
         fs::copy_file(ModuleFile, target, fs::copy_options::overwrite_existing);
         return target.string();
     }
-
-    void Write(std::string const& relative, ResourceTest::Bytes const& bytes) const
-    {
-        fs::path target = Root / relative;
-        fs::create_directories(target.parent_path());
-        std::ofstream out(target, std::ios::binary);
-        out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    fs::path Root;
 };
 
 ResourceTest::Bytes LibraryWith(char const* id, std::string const& data)
@@ -184,7 +160,7 @@ TEST(Module, UnloadDeletesModulesAHostLeftBehind)
 
 TEST(Module, PathComesFromTheModuleFileNotTheProgram)
 {
-    TempFolder folder;
+    ModuleFolder folder;
     std::string plain = folder.PlaceModule("plain/Reverb.so");
     std::string bundled = folder.PlaceModule("bundles/Reverb.vst3/Contents/x86_64-linux/Reverb.so");
 
@@ -203,7 +179,7 @@ TEST(Module, PathComesFromTheModuleFileNotTheProgram)
 
 TEST(Module, ResourceFileBesideTheModuleThenInsideTheBundle)
 {
-    TempFolder folder;
+    ModuleFolder folder;
     struct Case
     {
         char const* module;
@@ -238,7 +214,7 @@ TEST(Module, ResourceFileBesideTheModuleThenInsideTheBundle)
 
 TEST(Module, EmbeddedResourcesAreUsedInPlaceAndWinOverTheFile)
 {
-    TempFolder folder;
+    ModuleFolder folder;
     std::string path = folder.PlaceModule("Reverb.so");
     folder.Write("Reverb.mrf", LibraryWith("FromFile", "file bytes"));
     ResourceTest::Bytes embedded = LibraryWith("Embedded", "embedded!");

@@ -2,11 +2,18 @@
 
 // Byte fixtures of resource libraries, shared by the library and module tests.
 
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "MException.h"
+#include "MPathFormat.h"
 #include "MStream.h"
 #include "MString.h"
 #include "MXmlItem.h"
@@ -83,5 +90,51 @@ inline std::string Plain(MStringT<60> const& m)
         out += static_cast<char>(static_cast<char16_t>(m[i]) < 0x80 ? static_cast<char16_t>(m[i]) : '?');
     return out;
 }
+
+// A folder of the test's own (tests run in parallel processes), removed at
+// the end of the test.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        auto const* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        Root = std::filesystem::temp_directory_path() /
+               (std::string("drift-") + info->test_suite_name() + "-" + info->name() + "-" +
+                std::to_string(getpid()));
+        std::filesystem::remove_all(Root);
+        std::filesystem::create_directories(Root);
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(Root, ignored);
+    }
+
+    std::string Path(std::string const& relative) const { return (Root / relative).string(); }
+    MStringT<60> Text(std::string const& relative = "") const
+    {
+        return MPathText::Decode(relative.empty() ? Root.string() : Path(relative));
+    }
+
+    void Write(std::string const& relative, Bytes const& bytes) const
+    {
+        std::filesystem::path target = Root / relative;
+        std::filesystem::create_directories(target.parent_path());
+        std::ofstream out(target, std::ios::binary);
+        out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void Write(std::string const& relative, std::string const& text) const
+    {
+        Write(relative, Bytes(text.begin(), text.end()));
+    }
+    Bytes Read(std::string const& relative) const
+    {
+        std::ifstream in(Root / relative, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::filesystem::path Root;
+};
 
 } // namespace ResourceTest
