@@ -191,11 +191,7 @@ void MLargeResourceLibrary::Load(MStream& stream)
         definitionSize > static_cast<unsigned long long>(total - TailSize))
     {
         MStringT<60> message("Invalid large resource library format (incorrect definition size ");
-        MStringT<60> number;
-        number.InitializeInt(static_cast<long long>(definitionSize > 0x7fffffffffffffffull ? 0x7fffffffffffffffull
-                                                                                           : definitionSize),
-                             10, 0, MChar(' '));
-        message << number << ").";
+        message << MStringT<60>(definitionSize) << ").";
         throw MException(message);
     }
     long long const partSize = static_cast<long long>(definitionSize);
