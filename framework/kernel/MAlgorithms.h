@@ -153,16 +153,48 @@ namespace MAlgorithms
     // Below this many bytes the merge sort's buffer lives on the stack.
     inline constexpr std::size_t MergeSortStackLimit = 204800;
 
-    // The passes of a bottom-up merge sort over count slots of type S at
-    // data, with buffer (room for count slots) as the other half. Elements
-    // are relocated, never copied; greater(a, b) says whether a sorts
-    // strictly after b. Returns true when the result ended in buffer.
+    // Runs shorter than this are sorted by insertion before merging starts;
+    // the result is the same stable order, reached with fewer passes.
+    inline constexpr int MergeSortInsertionRun = 8;
+
+    // Sorts each run of MergeSortInsertionRun slots in place by insertion,
+    // moving an element only past strictly greater ones.
     template <class S, class Greater>
-    bool MergePasses(S* data, S* buffer, int count, Greater& greater) noexcept
+    void InsertionSortRuns(S* data, int count, Greater& greater) noexcept
+    {
+        for (int start = 0; start < count; start += MergeSortInsertionRun)
+        {
+            const int end = start + MergeSortInsertionRun < count ? start + MergeSortInsertionRun : count;
+            for (int i = start + 1; i < end; ++i)
+            {
+                if (!greater(data[i - 1], data[i]))
+                    continue;
+                alignas(S) unsigned char raw[sizeof(S)];
+                S* held = reinterpret_cast<S*>(raw);
+                MRelocateOne(held, data + i);
+                held = std::launder(held);
+                int j = i;
+                do
+                {
+                    MRelocateOne(data + j, data + j - 1);
+                    --j;
+                } while (j > start && greater(data[j - 1], *held));
+                MRelocateOne(data + j, held);
+            }
+        }
+    }
+
+    // The merge passes of a bottom-up merge sort over count slots of type S
+    // at data whose runs of width are sorted, with buffer (room for count
+    // slots) as the other half. Elements are relocated, never copied;
+    // greater(a, b) says whether a sorts strictly after b. Returns true when
+    // the result ended in buffer.
+    template <class S, class Greater>
+    bool MergePasses(S* data, S* buffer, int count, long long width, Greater& greater) noexcept
     {
         S* from = data;
         S* to = buffer;
-        for (long long width = 1; width < count; width *= 2)
+        for (; width < count; width *= 2)
         {
             for (long long start = 0; start < count; start += 2 * width)
             {
@@ -212,7 +244,8 @@ namespace MAlgorithms
         else
             raw = __builtin_alloca(bytes);
         S* buffer = static_cast<S*>(raw);
-        if (MergePasses(data, buffer, count, greater))
+        InsertionSortRuns(data, count, greater);
+        if (MergePasses(data, buffer, count, MergeSortInsertionRun, greater))
             MRelocateElements<S>(data, buffer, count);
         if (onHeap)
             std::free(raw);

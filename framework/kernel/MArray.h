@@ -48,6 +48,7 @@ namespace MPrivate
     };
 }
 
+// N elements of T held in place.
 template <class T, int N, char Flag = 0>
 class MArray : public MPrivate::MArrayBase<T, N>
 {

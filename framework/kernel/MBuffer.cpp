@@ -1,6 +1,7 @@
 #include "MBuffer.h"
 
 #include "MException.h"
+#include "MPool.h"
 #include "MString.h"
 
 #include <cstdlib>
@@ -133,29 +134,19 @@ long long MBuffer::GetStringLength(long long pos) const
 }
 
 // ---------------------------------------------------------------------------
-// Pooled allocation of buffer objects.
+// Buffer objects come from one process-wide pool of 4096-byte blocks.
 
 namespace
 {
-// Placeholder until the shared memory pools exist: plain allocation.
-void* AllocBufferObject()
-{
-    return ::operator new(sizeof(MBuffer));
+using MBufferPool = MMemoryPoolT<MBuffer, (char)1, 4096>;
 }
 
-void ReleaseBufferObject(void* item) noexcept
+void* MBuffer::operator new(std::size_t size)
 {
-    ::operator delete(item);
-}
-} // namespace
-
-void* MBuffer::operator new(std::size_t)
-{
-    return AllocBufferObject();
+    return MBufferPool::Global().New(size);
 }
 
-void MBuffer::operator delete(void* item) noexcept
+void MBuffer::operator delete(void* item, std::size_t size) noexcept
 {
-    if (item != nullptr)
-        ReleaseBufferObject(item);
+    MBufferPool::Global().Delete(item, size);
 }

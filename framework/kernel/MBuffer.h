@@ -21,7 +21,7 @@ public:
     ~MBuffer();
 
     static void* operator new(std::size_t size);
-    static void operator delete(void* item) noexcept;
+    static void operator delete(void* item, std::size_t size) noexcept;
 
     unsigned char* GetData() const { return Data; }
     long long GetSize() const { return Size; }

@@ -44,6 +44,8 @@ private:
     T* fNextInChain = nullptr;
 };
 
+// The list of chained items of type T: first, last and count. Links items
+// in place; its owner decides when they are destroyed (see above).
 template <class T, char Flag = 0>
 class MChainListT
 {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "MList.h"
 #include "MLock.h"
@@ -206,8 +207,8 @@ struct MHandler
 
   MHandler() = default;
   template <class Owner, class P2, class R>
-  MHandler(Owner* owner, R (Owner::*member)(P2&), A const& additionals = A())
-    : Additionals(additionals), Target(owner), Caller(&StubOwner<Owner, P2, R>::Caller)
+  MHandler(Owner* owner, R (Owner::*member)(P2&), A additionals = A())
+    : Additionals(std::move(additionals)), Target(owner), Caller(&StubOwner<Owner, P2, R>::Caller)
   {
     static_assert(std::is_base_of_v<P2, P>, "the handler's record type must be the event's or a base of it");
     static_assert(sizeof member == sizeof Member.Bytes, "a pointer to member function is two words");
@@ -267,16 +268,25 @@ public:
 
   // Appends a handler; adding the same one twice makes it run twice.
   template <class O, class Owner, class P2, class R>
-  void Add(O* owner, R (Owner::*member)(P2&), A const& additionals = A())
+  void Add(O* owner, R (Owner::*member)(P2&), A additionals = A())
   {
-    AddHandler(Handler(static_cast<Owner*>(owner), member, additionals));
+    AddHandler(Handler(static_cast<Owner*>(owner), member, std::move(additionals)));
   }
 
+  // Appends a copy of a prepared handler (or takes it over, with additionals
+  // that own what they hold).
   void AddHandler(Handler const& handler)
   {
     MEventSynchronizer lock;
     m_Handlers.Add(handler);
     handler.Target->RegisterEvent(this);
+  }
+  void AddHandler(Handler&& handler)
+  {
+    MEventSynchronizer lock;
+    MEventTarget* const target = handler.Target;
+    m_Handlers.Add(std::move(handler));
+    target->RegisterEvent(this);
   }
 
   // Calls the handlers now, on this thread, without the lock. True when at

@@ -1,10 +1,14 @@
 #include "MFile.h"
 
+#include "MDateTime.h"
 #include "MException.h"
 #include "MLock.h"
 #include "MPathFormat.h"
 #include "MPlatformFolders.h"
 #include "MPlatformProcess.h"
+#include "MStringCompare.h"
+#include "MStringFormatter.h"
+#include "MStringList.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,38 +41,29 @@ std::string SystemBytes(MStringT<60> const& path)
     return MPathText::Encode(Path::GetCorrectPath(path));
 }
 
-MStringT<60> Message(char const* before, MStringT<60> const& path, char const* after)
+[[noreturn]] void Fail(char const* pattern, MStringT<60> const& path, unsigned short code = MException::General)
 {
-    MStringT<60> text(before);
-    text << path << after;
-    return text;
+    throw MException(MStringFormatter(pattern).arg(path), code);
 }
 
-[[noreturn]] void Fail(char const* before, MStringT<60> const& path, char const* after,
-                       unsigned short code = MException::General)
+[[noreturn]] void Fail(char const* pattern, MStringT<60> const& from, MStringT<60> const& to)
 {
-    throw MException(Message(before, path, after), code);
+    throw MException(MStringFormatter(pattern).arg(from).arg(to));
 }
 
-[[noreturn]] void FailCreate(MStringT<60> const& path) { Fail("Could not create path \"", path, "\"."); }
-[[noreturn]] void FailDelete(MStringT<60> const& path) { Fail("Could not delete object \"", path, "\"."); }
-[[noreturn]] void FailExecute(MStringT<60> const& path) { Fail("Could not execute file \"", path, "\"."); }
-
-[[noreturn]] void FailTwo(char const* first, MStringT<60> const& from, char const* middle, MStringT<60> const& to)
-{
-    MStringT<60> text(first);
-    text << from << middle << to << "\".";
-    throw MException(text);
-}
+[[noreturn]] void FailCreate(MStringT<60> const& path) { Fail("Could not create path \"{0}\".", path); }
+[[noreturn]] void FailDelete(MStringT<60> const& path) { Fail("Could not delete object \"{0}\".", path); }
+[[noreturn]] void FailExecute(MStringT<60> const& path) { Fail("Could not execute file \"{0}\".", path); }
 
 [[noreturn]] void FailRename(MStringT<60> const& from, MStringT<60> const& to)
 {
-    FailTwo("Could not rename file \"", from, "\" to \"", to);
+    Fail("Could not rename file \"{0}\" to \"{1}\".", from, to);
 }
 
+// A copy that would overwrite or swallow its own source.
 [[noreturn]] void FailCopy(MStringT<60> const& from, MStringT<60> const& to)
 {
-    FailTwo("Could not copy \"", from, "\" to \"", to);
+    Fail("Could not copy \"{0}\" to \"{1}\".", from, to);
 }
 
 // Paths that must never reach a destructive or creating operation: the empty
@@ -370,13 +365,14 @@ void Dropping(char const* place, Step&& step)
 
 // ---- Questions about a path
 
+// The empty text names nothing (it is not the root).
 char MFile::Exists(MStringT<60> const& path)
 {
     struct stat info;
-    return lstat(SystemBytes(path).c_str(), &info) == 0;
+    return !path.IsEmpty() && lstat(SystemBytes(path).c_str(), &info) == 0;
 }
 
-char MFile::IsDirectory(MStringT<60> const& path) { return IsFolderBytes(SystemBytes(path)); }
+char MFile::IsDirectory(MStringT<60> const& path) { return !path.IsEmpty() && IsFolderBytes(SystemBytes(path)); }
 
 char MFile::IsPathAccessible(MStringT<60> const& path) { return IsDirectory(path); }
 
@@ -387,6 +383,8 @@ char MFile::IsHidden(MStringT<60> const&, MStringT<60> const& name)
 
 long long MFile::GetFileSize(MStringT<60> const& path)
 {
+    if (path.IsEmpty())
+        return -1;
     int const fd = open(SystemBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -403,7 +401,26 @@ void MFile::SetFilePermissions(MStringT<60> const& path, int mode)
     if (path.IsEmpty() || lstat(bytes.c_str(), &info) != 0)
         return;
     if (chmod(bytes.c_str(), mode_t(mode) & 07777) != 0)
-        Fail("Cannot change file attributes for \"", path, "\".");
+        Fail("Cannot change file attributes for \"{0}\".", path);
+}
+
+void MFile::GetFileTime(MStringT<60> const& path, MDateTime* created, MDateTime* modified, MDateTime* accessed)
+{
+    struct statx info;
+    if (path.IsEmpty() ||
+        statx(AT_FDCWD, SystemBytes(path).c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+        Fail("Cannot retrieve file time of  \"{0}\".", path);
+    // Seconds from 0001-01-01 (the records' day 0) to 1970-01-01.
+    constexpr long long UnixEpoch = 719162LL * 86400;
+    if (created != nullptr)
+    {
+        statx_timestamp const& t = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+        created->SecondsToDateTime(UnixEpoch + t.tv_sec);
+    }
+    if (modified != nullptr)
+        modified->SecondsToDateTime(UnixEpoch + info.stx_mtime.tv_sec);
+    if (accessed != nullptr)
+        accessed->SecondsToDateTime(UnixEpoch + info.stx_atime.tv_sec);
 }
 
 // ---- Creating folders
@@ -496,7 +513,7 @@ void MFile::DeleteFile(MStringT<60> const& path)
     if (!path.IsEmpty() && Exists(path) && !IsDirectory(path))
         Delete(path);
     else
-        Fail("There is no file \"", path, "\".");
+        Fail("There is no file \"{0}\".", path);
 }
 
 void MFile::Delete(MStringT<60> const& path)
@@ -522,7 +539,7 @@ void MFile::CopyFile(MStringT<60> const& from, MStringT<60> const& to)
     {
         if (in >= 0)
             close(in);
-        Fail("File \"", from, "\" could not be opened. Make sure that it exists.", MException::CannotOpen);
+        Fail("File \"{0}\" could not be opened. Make sure that it exists.", from, MException::CannotOpen);
     }
     struct stat existing;
     if (stat(target.c_str(), &existing) == 0 && existing.st_dev == info.st_dev && existing.st_ino == info.st_ino)
@@ -535,7 +552,7 @@ void MFile::CopyFile(MStringT<60> const& from, MStringT<60> const& to)
     if (out < 0)
     {
         close(in);
-        Fail("File \"", to, "\" could not be created. Make sure there is no write-protected file already existing.",
+        Fail("File \"{0}\" could not be created. Make sure there is no write-protected file already existing.", to,
              MException::CannotOpen);
     }
     std::vector<char> block(65536);
@@ -548,7 +565,7 @@ void MFile::CopyFile(MStringT<60> const& from, MStringT<60> const& to)
         {
             close(in);
             close(out);
-            Fail("Error reading from file \"", from, "\".", MException::InputOutputFailure);
+            Fail("Error reading from file \"{0}\".", from, MException::InputOutputFailure);
         }
         if (n == 0)
             break;
@@ -561,15 +578,14 @@ void MFile::CopyFile(MStringT<60> const& from, MStringT<60> const& to)
             {
                 close(in);
                 close(out);
-                Fail("Error writing to file \"", to, "\". Probably the disk is full.",
-                     MException::InputOutputFailure);
+                Fail("Error writing to file \"{0}\". Probably the disk is full.", to, MException::InputOutputFailure);
             }
             done += w;
         }
     }
     close(in);
     if (close(out) != 0)
-        Fail("Error writing to file \"", to, "\". Probably the disk is full.", MException::InputOutputFailure);
+        Fail("Error writing to file \"{0}\". Probably the disk is full.", to, MException::InputOutputFailure);
 }
 
 void MFile::Copy(MStringT<60> const& from, MStringT<60> const& to)
@@ -579,20 +595,85 @@ void MFile::Copy(MStringT<60> const& from, MStringT<60> const& to)
 
 // ---- Listing folders
 
+namespace
+{
+
+void ListRecursed(char folders, char files, MStringT<60> const& path, MStringT<60> const& prefix, char recursive,
+                  MStringList& list, MFileFilterBase const* filter, MFile::GetFileListProgress* progress,
+                  FolderChain& chain)
+{
+    if (progress != nullptr && !progress->Progress(path))
+        return;
+    Dropping("MFile::GetFileListRecursed", [&] {
+        MFile::Iterator it(path, folders || recursive, files, filter);
+        MFileDescriptor entry;
+        while (it.GetNext(entry))
+        {
+            MStringT<60> const item = Path::AppendPath(prefix, entry.Name);
+            if (!entry.Directory)
+            {
+                list.Add(item);
+                continue;
+            }
+            if (folders)
+                list.Add(item);
+            if (!recursive)
+                continue;
+            MStringT<60> const sub = Path::AppendPath(path, entry.Name);
+            // A link back up the tree is listed as an entry but not entered.
+            if (!chain.Enter(SystemBytes(sub)))
+                continue;
+            ListRecursed(folders, files, sub, item, recursive, list, filter, progress, chain);
+            chain.Leave();
+        }
+    });
+}
+
+} // namespace
+
+void MFile::GetFileList(char folders, char files, MStringT<60> base, MStringT<60> path, char recursive,
+                        MStringList& list, MFileFilterBase const* filter, GetFileListProgress* progress)
+{
+    path = Path::GetCorrectPath(path);
+    MStringT<60> const prefix = base.IsEmpty() ? path : Path::GetRelativePath(path, Path::GetCorrectPath(base));
+    if (IsDirectory(path))
+    {
+        GetFileListRecursed(folders, files, path, prefix, recursive, list, filter, progress);
+        list.SortAlphaNum();
+    }
+    else if (files && Exists(path) && (filter == nullptr || filter->Is(path)))
+    {
+        list.Add(prefix);
+    }
+}
+
+void MFile::GetFileListRecursed(char folders, char files, MStringT<60> const& path, MStringT<60> const& prefix,
+                                char recursive, MStringList& list, MFileFilterBase const* filter,
+                                GetFileListProgress* progress)
+{
+    FolderChain chain;
+    chain.Enter(SystemBytes(path));
+    ListRecursed(folders, files, path, prefix, recursive, list, filter, progress, chain);
+}
+
+void MFile::GetDriveList(MStringList& list)
+{
+    GetFileList(1, 0, MStringT<60>(), MPathText::Decode(MPlatformFolders::Volumes()), 0, list);
+}
+
 MFile::Iterator::Iterator(MStringT<60> const& path, char folders, char files, MFileFilterBase const* filter)
     : mPath(path), mFolders(folders), mFiles(files), mFilter(filter), mPosition(-1), mMode(0), mFolder(nullptr),
       mVolumes(0), mCount(0)
 {
     MStringT<60> const corrected = Path::GetCorrectPath(path);
-    std::u16string const units = MPathText::Units(corrected);
-    if (units.size() > 1)
+    if (corrected.GetLength() > 1)
     {
-        if (MPathText::EqualInsensitive(units, MPathText::Units(MPathText::Decode(MPlatformFolders::Users()))))
+        if (corrected == MPathText::Decode(MPlatformFolders::Users()))
         {
             mPosition = 0;
             mMode = 1;
         }
-        mVolumes = MPathText::EqualInsensitive(units, MPathText::Units(MPathText::Decode(MPlatformFolders::Volumes())));
+        mVolumes = corrected == MPathText::Decode(MPlatformFolders::Volumes());
     }
     else
     {
@@ -669,6 +750,38 @@ char MFile::Iterator::GetNext(Descriptor& descriptor)
 template char MFile::Iterator::GetNext<MFileDescriptor>(MFileDescriptor&);
 
 // ---- Handing things to the system
+
+int MFile::ExecuteFile(MStringT<60> file, MStringList const* arguments, MStringT<60> const& folder, char wait,
+                       char)
+{
+    if (file.IsEmpty())
+        FailExecute(file);
+    if (IsDirectory(file))
+    {
+        if (!MPlatformProcess::Open(SystemBytes(file).c_str()))
+            FailExecute(file);
+        return 0;
+    }
+    // The program as the caller named it (looked up in PATH when it holds
+    // no "/"), then the arguments, each one verbatim: no shell is involved.
+    std::vector<std::string> texts;
+    texts.push_back(MPathText::Encode(file));
+    if (arguments != nullptr)
+        for (int i = 0; i < arguments->GetCount(); ++i)
+            texts.push_back(MPathText::Encode((*arguments)[i]));
+    std::vector<char const*> argv;
+    for (std::string const& text : texts)
+        argv.push_back(text.c_str());
+    argv.push_back(nullptr);
+    // A working folder that does not exist is ignored, as a failed change of
+    // folder would be.
+    std::string const workingFolder = !folder.IsEmpty() && IsDirectory(folder) ? SystemBytes(folder) : std::string();
+    int status = 0;
+    if (!MPlatformProcess::Spawn(argv[0], argv.data(), workingFolder.empty() ? nullptr : workingFolder.c_str(),
+                                 wait != 0, &status))
+        FailExecute(file);
+    return wait ? status : 0;
+}
 
 void MFile::ExecuteWWW(MStringT<60> const& url)
 {

@@ -3,6 +3,7 @@
 #include "MString.h"
 
 class MStringList;
+struct MDateTime;
 class MBitmap;   // graphics; the icon operations are completed by the graphics library
 
 // The vendor name (8-bit text) that names the vendor folder inside both data
@@ -134,6 +135,9 @@ public:
     static char IsHidden(MStringT<60> const& path, MStringT<60> const& name);
     // Size of a file in bytes; -1 when it cannot be opened or is no file.
     static long long GetFileSize(MStringT<60> const& path);
+    // Fills the records that are not null. Where the file system keeps no
+    // creation time, the modification time stands in for it.
+    static void GetFileTime(MStringT<60> const& path, MDateTime* created, MDateTime* modified, MDateTime* accessed);
     static void SetFilePermissions(MStringT<60> const& path, int mode);
 
     // Folders are made with the process's umask applied.

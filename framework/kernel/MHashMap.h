@@ -271,6 +271,8 @@ namespace MPrivate
     };
 }
 
+// The hash map over items of type Item (an MHashMapItemT). Owns its items,
+// and with them any owned values. One thread at a time.
 template <class Item>
 class MHashMapBaseT
 {

@@ -155,6 +155,9 @@ namespace MPrivate
     }
 }
 
+// The list of T with element kind K (P is 1 for plain values, else 0) and
+// N slots of inline storage. Owns its slots; for kind Owned also the objects
+// they point to. One thread at a time.
 template <class T, MItemType::Enum K, char P, int N>
 class MListT : public MListBase
 {
@@ -541,6 +544,16 @@ private:
     void* Inline() noexcept { return fInline.Get(); }
     Slot* Slots() noexcept { return static_cast<Slot*>(fData); }
     const Slot* Slots() const noexcept { return static_cast<const Slot*>(fData); }
+    // GrowthCapacity(count) <= capacity, cheaply for the common cases: room
+    // left inline, or a power-of-two heap block with a slot free.
+    bool HasRoomForOne() const noexcept
+    {
+        if (fCount >= fCapacity)
+            return false;
+        if (fCount < N || (fCapacity & (fCapacity - 1)) == 0)
+            return true;
+        return GrowthCapacity(fCount, N) <= fCapacity;
+    }
     int Clamp(int index) const noexcept { return index < 0 ? 0 : (index > fCount ? fCount : index); }
     void Fit() { Reallocate(FitCapacity(fCount, N), Inline(), N, Info()); }
 
@@ -582,12 +595,34 @@ private:
     template <class... A>
     Slot* EmplaceAt(int index, A&&... args)
     {
-        if (index == fCount && GrowthCapacity(fCount, N) <= fCapacity)
+        if constexpr (N > 0)
+        {
+            // Growing within the inline storage changes only the capacity.
+            if (index == fCount && fCount < N && fCapacity <= N)
+            {
+                if (fCapacity <= fCount)
+                {
+                    fData = Inline();
+                    fCapacity = fCount + 1;
+                }
+                Slot* slot = ::new (SlotAt(fCount, sizeof(Slot))) Slot(std::forward<A>(args)...);
+                ++fCount;
+                return slot;
+            }
+        }
+        if (index == fCount && HasRoomForOne())
         {
             Slot* slot = ::new (SlotAt(fCount, sizeof(Slot))) Slot(std::forward<A>(args)...);
             ++fCount;
             return slot;
         }
+        return EmplaceMoving(index, std::forward<A>(args)...);
+    }
+
+    // The rest of EmplaceAt, kept out of the callers' inlined code.
+    template <class... A>
+    [[gnu::noinline]] Slot* EmplaceMoving(int index, A&&... args)
+    {
         alignas(Slot) unsigned char raw[sizeof(Slot)];
         Slot* made = ::new (static_cast<void*>(raw)) Slot(std::forward<A>(args)...);
         void* gap;

@@ -124,14 +124,18 @@ public:
                 return false;
             fOwner.store(me, std::memory_order_relaxed);
         }
-        fCount.fetch_add(1, std::memory_order_relaxed);
+        // Only the owner changes the count, under the spin lock: a plain
+        // atomic store suffices and costs no locked instruction.
+        fCount.store(fCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return true;
     }
 
     void Exit(int mode = 1) final
     {
         (void)mode;
-        if (fCount.fetch_sub(1, std::memory_order_relaxed) == 1)
+        const std::int32_t count = fCount.load(std::memory_order_relaxed) - 1;
+        fCount.store(count, std::memory_order_relaxed);
+        if (count == 0)
         {
             fOwner.store(0, std::memory_order_relaxed);
             fSpin.Unlock();

@@ -132,25 +132,6 @@ MStringT<60> FromUnits(std::u16string_view units)
     return text;
 }
 
-namespace
-{
-char16_t Folded(char16_t u)
-{
-    u = MChar(u).GetWithoutDiacritics();
-    return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
-}
-} // namespace
-
-bool EqualInsensitive(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Folded(a[i]) != Folded(b[i]))
-            return false;
-    return true;
-}
-
 } // namespace MPathText
 
 namespace
@@ -298,6 +279,12 @@ U16 Correct(U16 path)
     return folder + path;
 }
 
+// Text equality of the system: ASCII case and diacritics ignored.
+bool Same(U16 const& a, U16 const& b)
+{
+    return MStringBase::CompareStrings(FromUnits(a), 0, FromUnits(b), 0, 0x7fffffff) == 0;
+}
+
 } // namespace
 
 template <int N>
@@ -382,7 +369,7 @@ MStringT<60> MPathFormat<N>::GetRelativePath(MStringT<60> const& path, MStringT<
 {
     U16 const target = Units(path);
     U16 const from = Units(base);
-    if (MPathText::EqualInsensitive(target, from))
+    if (Same(target, from))
         return MStringT<60>();
     if (from.empty() || from == u"/")
         return path;
@@ -390,7 +377,7 @@ MStringT<60> MPathFormat<N>::GetRelativePath(MStringT<60> const& path, MStringT<
     std::vector<U16> const basePieces = Pieces(from);
     size_t const limit = std::min(targetPieces.size(), basePieces.size());
     size_t common = 0;
-    while (common < limit && MPathText::EqualInsensitive(targetPieces[common], basePieces[common]))
+    while (common < limit && Same(targetPieces[common], basePieces[common]))
         ++common;
     if (common == 0)
         return path;

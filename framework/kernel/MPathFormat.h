@@ -53,6 +53,4 @@ MStringT<60> Decode(std::string_view bytes);
 // Units of a text (literal bytes widened as the text type does).
 std::u16string Units(MStringBase const& text);
 MStringT<60> FromUnits(std::u16string_view units);
-// Equality as CompareStrings gives it: ASCII case and diacritics ignored.
-bool EqualInsensitive(std::u16string_view a, std::u16string_view b);
 } // namespace MPathText

@@ -1,6 +1,15 @@
 #include "MPool.h"
 
-#include <cassert>
+namespace
+{
+    // The pool's lock for a scope, called without the virtual interface.
+    struct PoolLockScope
+    {
+        MLock& Lock;
+        explicit PoolLockScope(MLock& lock) noexcept : Lock(lock) { Lock.Enter(true, 1, false); }
+        ~PoolLockScope() { Lock.Exit(1); }
+    };
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MPOOL_ASAN 1
@@ -42,7 +51,7 @@ MMemoryPoolBase::~MMemoryPoolBase()
 
 void* MMemoryPoolBase::Alloc()
 {
-    MLockerT<1> locker(fLock);
+    PoolLockScope scope(fLock);
     if (fFree != nullptr)
     {
         void* item = fFree;
@@ -70,7 +79,7 @@ void MMemoryPoolBase::Release(void* item) noexcept
 {
     if (item == nullptr)
         return;
-    MLockerT<1> locker(fLock);
+    PoolLockScope scope(fLock);
     *static_cast<void**>(item) = fFree;
     fFree = item;
     // The link stays readable; the rest of the item is out of bounds.
@@ -79,7 +88,7 @@ void MMemoryPoolBase::Release(void* item) noexcept
 
 int MMemoryPoolBase::GetBlockCount() const noexcept
 {
-    MLockerT<1> locker(const_cast<MLock&>(fLock));
+    PoolLockScope scope(const_cast<MLock&>(fLock));
     int count = 0;
     for (void* block = fBlocks; block != nullptr; block = *static_cast<void**>(block))
         ++count;

@@ -32,10 +32,13 @@ bool MSemaphore::SystemWait(bool wait) noexcept
 
 void MSemaphore::SystemSignal() noexcept
 {
+    // Waiters only ever lower the value, so two posters are all that can race
+    // past the maximum; they take turns here.
+    fPosting.Lock();
     int value = 0;
-    if (::sem_getvalue(&fSemaphore, &value) == 0 && value >= fMaximum)
-        return;
-    ::sem_post(&fSemaphore);
+    if (::sem_getvalue(&fSemaphore, &value) != 0 || value < fMaximum)
+        ::sem_post(&fSemaphore);
+    fPosting.Unlock();
 }
 
 bool MSemaphore::Enter(bool wait, int, bool)

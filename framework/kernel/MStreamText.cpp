@@ -2,6 +2,7 @@
 
 #include "MEncoding.h"
 #include "MException.h"
+#include "MStringFormatter.h"
 
 #include <cstring>
 
@@ -19,22 +20,8 @@ void Raise(const char* message, unsigned short code)
 
 MStringT<60> Fill(const char* pattern, MStringT<60> const& a0, MStringT<60> const& a1)
 {
-    MStringT<60> result;
-    const char* run = pattern;
-    for (const char* p = pattern; *p != 0; ++p)
-    {
-        if (p[0] == '{' && (p[1] == '0' || p[1] == '1') && p[2] == '}')
-        {
-            AppendWidened(result, reinterpret_cast<unsigned char const*>(run), static_cast<int>(p - run));
-            result << (p[1] == '0' ? a0 : a1);
-            p += 2;
-            run = p + 1;
-        }
-    }
-    AppendWidened(result, reinterpret_cast<unsigned char const*>(run), static_cast<int>(std::strlen(run)));
-    return result;
+    return MStringFormatter(pattern).arg(a0).arg(a1).GetString();
 }
-
 
 MBuffer GetBytes(MStringT<60> const& t, bool terminate)
 {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "MRelocation.h"
+
 // One UTF-16 code unit. Plain value type; any thread. Built from char16_t or
 // from an 8-bit char (taken as signed, the same way literal text bytes widen:
 // byte 0xE9 becomes unit 0xFFE9); from int or unsigned only explicitly.
@@ -174,6 +176,11 @@ class MStringT : public MStringBase {
     static_assert(N >= 4, "the inline buffer must overlay a pointer");
 
 public:
+    // No field points into the object itself (a literal or heap pointer
+    // points elsewhere, inline units are plain data), so containers may
+    // move texts bytewise.
+    static constexpr MRelocationKind MRelocation = MRelocationKind::Bitwise;
+
     MStringT() noexcept { SetLiteral(EmptyText(), 0); }
     MStringT(char const* text) noexcept { SetLiteral(text); }
     MStringT(MChar unit) noexcept { SetUnit(unit); }

@@ -134,6 +134,8 @@ public:
     {
         return Base::InsertSorted(text, comparator);
     }
+    // Stable sort in natural order. Only a number at the start or after white
+    // space compares by value: 'Item 9' < 'Item 10', but 'a10' < 'a2'.
     void SortAlphaNum() { Base::MergeSort(AlphaNumComparator()); }
 
     // How well this list of words matches another (higher is closer).

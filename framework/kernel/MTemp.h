@@ -5,7 +5,7 @@
 // Pooled scratch memory for signal code. A caller keeps an MTemp on the
 // stack for one scope: the constructor takes a block of at least the
 // requested size from process-wide free lists, Take hands out consecutive
-// pieces of it, and the destructor gives the block back for reuse. Blocks
+// slices of it, and the destructor gives the block back for reuse. Blocks
 // come in five size classes (256 bytes to 64 KB, each four times the one
 // before) plus one list of large blocks of any size; they are freed only by
 // Close at module tear-down.

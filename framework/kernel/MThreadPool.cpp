@@ -104,15 +104,28 @@ void MThreadPool::Task::Process(MThreadPool& pool, ThreadType* worker)
     }
     else
     {
-      // The state turns idle together with the worker letting go of the
-      // task, so "running" always means a worker holds it.
-      m_State.store(Idle, std::memory_order_release);
+      // The follow-up is queued before this task turns idle, so whoever
+      // sees the task idle also sees its follow-up queued.
       if (followUp != nullptr)
       {
         bool appended = false;
-        pool.Enqueue(*followUp, m_FollowUpPriority, 1, appended);
+        try
+        {
+          pool.Enqueue(*followUp, m_FollowUpPriority, 1, appended);
+        }
+        catch (MException const& e)
+        {
+          // A running follow-up with a follow-up of its own already: the
+          // request is dropped, but this task still ends.
+          if (!m_ErrorText.IsEmpty())
+            m_ErrorText << "\n";
+          m_ErrorText << e.GetMessage();
+        }
         wake = appended;
       }
+      // The state turns idle together with the worker letting go of the
+      // task, so "running" always means a worker holds it.
+      m_State.store(Idle, std::memory_order_release);
     }
   }
   if (wake)
@@ -201,8 +214,8 @@ MThreadPool::~MThreadPool()
   DestroyThreads();
   // Forget the tasks still queued; their owners find them idle.
   MLockerT<1> lock(m_QueueLock, true, 1);
-  for (Queue& queue : m_Queues)
-    while (Task* task = queue.Head)
+  for (int priority = 0; priority < Priorities; ++priority)
+    while (Task* task = m_Queues[priority].GetFirst())
     {
       Unlink(*task);
       task->m_State.store(Task::Idle, std::memory_order_release);
@@ -233,15 +246,7 @@ int MThreadPool::GetThreadCount() const
 
 void MThreadPool::Append(Task& task, int priority)
 {
-  Queue& queue = m_Queues[priority];
-  task.m_Previous = queue.Tail;
-  task.m_Next = nullptr;
-  if (queue.Tail != nullptr)
-    queue.Tail->m_Next = &task;
-  else
-    queue.Head = &task;
-  queue.Tail = &task;
-  ++queue.Count;
+  m_Queues[priority].Add(&task);
   task.m_QueuePriority = priority;
 }
 
@@ -249,17 +254,7 @@ void MThreadPool::Unlink(Task& task)
 {
   if (task.m_QueuePriority < 0)
     return;
-  Queue& queue = m_Queues[task.m_QueuePriority];
-  if (task.m_Previous != nullptr)
-    task.m_Previous->m_Next = task.m_Next;
-  else
-    queue.Head = task.m_Next;
-  if (task.m_Next != nullptr)
-    task.m_Next->m_Previous = task.m_Previous;
-  else
-    queue.Tail = task.m_Previous;
-  --queue.Count;
-  task.m_Previous = task.m_Next = nullptr;
+  m_Queues[task.m_QueuePriority].Delete(&task, true);
   task.m_QueuePriority = -1;
 }
 
@@ -300,7 +295,7 @@ MThreadPool::Task* MThreadPool::GetTaskToProcess(ThreadType& worker)
 {
   MLockerT<1> lock(m_QueueLock, true, 1);
   for (int priority = Priorities - 1; priority >= 0; --priority)
-    if (Task* task = m_Queues[priority].Head)
+    if (Task* task = m_Queues[priority].GetFirst())
     {
       Unlink(*task);
       worker.m_CurrentTask.store(task, std::memory_order_release);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "MArray.h"
+#include "MChainedList.h"
 #include "MList.h"
 #include "MLock.h"
 #include "MString.h"
@@ -13,7 +15,8 @@
 // one pool; each user calls Initialize(-1) before its first AddTask, queues
 // its task objects and waits for them or cancels them. Every operation may
 // be called from any thread, also from a task's own work, except that a
-// task must not wait for or cancel-and-wait itself.
+// task must not wait for or cancel-and-wait itself, and Initialize and
+// DestroyThreads (which wait for the workers) must not run inside a task.
 class MThreadPool
 {
 public:
@@ -25,7 +28,7 @@ public:
   // the object doing the work); the pool only links them. A task must not be
   // destroyed while it is queued or running: cancel it with enough wait
   // rounds, or wait for it, first.
-  class Task
+  class Task : public MChainItemT<Task>
   {
   public:
     enum State
@@ -64,8 +67,6 @@ public:
   private:
     friend class MThreadPool;
 
-    Task* m_Previous = nullptr;
-    Task* m_Next = nullptr;
     int m_QueuePriority = -1; // the queue holding the task, -1 for none
     std::atomic<int> m_Cancel{0};
     std::atomic<int> m_State{Idle};
@@ -119,20 +120,14 @@ public:
   int GetThreadCount() const;
 
 private:
-  struct Queue
-  {
-    Task* Head = nullptr;
-    Task* Tail = nullptr;
-    int Count = 0;
-  };
-
   // Under the queue lock.
   void Append(Task& task, int priority);
   void Unlink(Task& task);
   bool Enqueue(Task& task, int priority, char again, bool& appended);
   void DestroyThreadsLocked();
 
-  Queue m_Queues[Priorities];
+  // One queue of waiting tasks per priority; the pool only links them.
+  MArray<MChainListT<Task, 0>, Priorities, 0> m_Queues;
   MLock m_QueueLock;
   MFastSemaphore m_WorkCounter;
   // Serialises Initialize and DestroyThreads, which create, start, stop and

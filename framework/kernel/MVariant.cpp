@@ -51,19 +51,10 @@ template <typename U> U ParseWrapped(MStringT<24> const& text)
     return negative ? static_cast<U>(0u - value) : value;
 }
 
-// The case-sensitive text order: units compared after removing diacritics,
-// the first difference as the unsigned difference of the two units.
+// The case-sensitive text order over the whole texts.
 int CompareTextsCS(MStringBase const& a, MStringBase const& b)
 {
-    for (int i = 0;; ++i)
-    {
-        char16_t x = a[i].GetWithoutDiacritics();
-        char16_t y = b[i].GetWithoutDiacritics();
-        if (x != y)
-            return static_cast<int>(x) - static_cast<int>(y);
-        if (x == 0)
-            return 0;
-    }
+    return MStringBase::CompareStringsCS(a, 0, b, 0, INT_MAX);
 }
 
 int Sign(long long d)
@@ -102,14 +93,14 @@ template <typename T> T ReadLittleEndian(unsigned char const* p)
 
 MVariant::MVariant(MVariant const& other) : Kind(other.Kind), Value(other.Value), Text(other.Text)
 {
-    if (other.Bytes != nullptr)
-        Bytes = new MBuffer(*other.Bytes);
+    if (other.Bytes)
+        Bytes.Set(new MBuffer(*other.Bytes));
 }
 
 MVariant::MVariant(MVariant&& other) noexcept
-    : Kind(other.Kind), Value(other.Value), Text(static_cast<MStringT<24>&&>(other.Text)), Bytes(other.Bytes)
+    : Kind(other.Kind), Value(other.Value), Text(static_cast<MStringT<24>&&>(other.Text)),
+      Bytes(static_cast<MPtrAutoRelease<MBuffer, false>&&>(other.Bytes))
 {
-    other.Bytes = nullptr;
     other.Kind = String;
     other.Value = Number{};
 }
@@ -118,12 +109,12 @@ MVariant& MVariant::operator=(MVariant const& other)
 {
     if (this != &other)
     {
-        MBuffer* copy = other.Bytes != nullptr ? new MBuffer(*other.Bytes) : nullptr;
+        MPtrAutoRelease<MBuffer, false> copy(other.Bytes ? new MBuffer(*other.Bytes) : nullptr);
         Reset();
         Kind = other.Kind;
         Value = other.Value;
         Text = other.Text;
-        Bytes = copy;
+        Bytes = static_cast<MPtrAutoRelease<MBuffer, false>&&>(copy);
     }
     return *this;
 }
@@ -136,24 +127,18 @@ MVariant& MVariant::operator=(MVariant&& other) noexcept
         Kind = other.Kind;
         Value = other.Value;
         Text = static_cast<MStringT<24>&&>(other.Text);
-        Bytes = other.Bytes;
-        other.Bytes = nullptr;
+        Bytes = static_cast<MPtrAutoRelease<MBuffer, false>&&>(other.Bytes);
         other.Kind = String;
         other.Value = Number{};
     }
     return *this;
 }
 
-MVariant::~MVariant()
-{
-    delete Bytes;
-}
+MVariant::~MVariant() = default;
 
 void MVariant::Reset() noexcept
 {
-    MBuffer* bytes = Bytes;
-    Bytes = nullptr;
-    delete bytes;
+    Bytes.Clear();
     Text.InitializeEmptyString();
     Kind = String;
     Value = Number{};
@@ -203,11 +188,11 @@ void MVariant::SetString(MStringT<24> const& text)
 
 void MVariant::TakeBytes(MBuffer&& bytes, bool compressed)
 {
-    MBuffer* pooled = new MBuffer(static_cast<MBuffer&&>(bytes));
+    MPtrAutoRelease<MBuffer, false> pooled(new MBuffer(static_cast<MBuffer&&>(bytes)));
     Reset();
     Kind = Buffer;
     Value.Raw[0] = compressed ? 1 : 0;
-    Bytes = pooled;
+    Bytes = static_cast<MPtrAutoRelease<MBuffer, false>&&>(pooled);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MBuffer.h"
+#include "MPtr.h"
 #include "MString.h"
 
 class MStream;
@@ -72,7 +73,7 @@ public:
 
     // The bytes of a Buffer (null for other kinds) and whether they are a zlib
     // stream of the real bytes.
-    MBuffer const* GetBytes() const { return Bytes; }
+    MBuffer const* GetBytes() const { return Bytes.Get(); }
     bool IsCompressed() const { return Kind == Buffer && Value.Raw[0] != 0; }
 
     // Becomes a Buffer of the n bytes at p, stored as a zlib stream when
@@ -119,7 +120,7 @@ private:
     Type Kind = String;
     Number Value{};
     MStringT<24> Text;
-    MBuffer* Bytes = nullptr; // owned, from the buffer pool
+    MPtrAutoRelease<MBuffer, false> Bytes; // from the buffer pool
 };
 
 template <> void MVariant::Get<MStringT<60>>(MStringT<60>& out) const;

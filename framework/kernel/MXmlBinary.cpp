@@ -165,13 +165,14 @@ void MXmlItem::SaveMBX(const MStringT<60>& path, char compress) const
     SaveXML(path, compress);
     return;
   }
-  // Built in memory first: an error while building leaves the file alone.
+  // Built in memory first and put in the file's place in one step: an error
+  // while building or writing leaves an existing file alone.
   MMemoryStream memory;
   SaveMBX(memory, compress);
   memory.Seek(0, MStream::FromStart);
-  MFileStream file(path, MOpenModes(MStream::OpenWrite, MStream::OpenCreate));
+  MAtomicFileStream file(path);
   memory.CopyTo(file, memory.GetSize());
-  file.Close();
+  file.Commit();
 }
 
 void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)

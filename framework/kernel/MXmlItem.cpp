@@ -6,23 +6,7 @@
 #include "MStream.h"
 #include "MStringFormatter.h"
 
-#if __has_include("MPool.h")
 #include "MPool.h"
-#else
-// Until the framework's pools are merged: the general heap behind the same
-// interface.
-template <class T, char, size_t>
-struct MMemoryPoolT
-{
-  static MMemoryPoolT& Global()
-  {
-    static MMemoryPoolT pool;
-    return pool;
-  }
-  void* New(size_t size) { return ::operator new(size); }
-  void Delete(void* item, size_t) noexcept { ::operator delete(item); }
-};
-#endif
 
 namespace {
 

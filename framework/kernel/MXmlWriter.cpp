@@ -46,8 +46,9 @@ void MStreamTextWriter::WriteTabs(int count)
   static const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
   while (count > 0)
   {
+    // A tail of the literal: no copy, and encoded by the codec like all text.
     int n = count < 40 ? count : 40;
-    m_Writer->WriteBlock(kTabs, n);
+    m_Codec->WriteText(*m_Writer, MStringT<60>(kTabs + (40 - n)));
     count -= n;
   }
 }
@@ -214,11 +215,12 @@ void MXmlItem::SaveXML(MStream& stream, char compressed, char minimal) const
 
 void MXmlItem::SaveXML(const MStringT<60>& path, char compressed) const
 {
-  // The document is built in memory first, so that an error leaves an
-  // existing file untouched instead of a half-written one.
+  // The document is built in memory first and replaces the file in one
+  // step, so that an error leaves an existing file untouched instead of a
+  // half-written one.
   MMemoryStream memory;
   SaveXML(memory, compressed, 0);
-  MFileStream file(path, MOpenModes(MStream::OpenWrite, MStream::OpenCreate));
+  MAtomicFileStream file(path);
   file.Write(memory.GetData(), memory.GetSize());
-  file.Close();
+  file.Commit();
 }

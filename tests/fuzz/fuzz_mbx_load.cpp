@@ -32,7 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   // only the structure is checked after the trip.
   MXmlItem back;
   back.LoadMBX(out);
-  if (back.GetSubItemCountRecursive("") != item.GetSubItemCountRecursive(""))
+  auto count = [](MXmlItem& top) {
+    int n = 0;
+    MXmlItem::IteratorRecursive walk;
+    walk.Reset(top);
+    while (++walk)
+      ++n;
+    return n;
+  };
+  if (count(back) != count(item))
     __builtin_trap();
   return 0;
 }

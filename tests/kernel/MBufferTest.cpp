@@ -3,7 +3,11 @@
 #include "MStreamTestSupport.h"
 
 #include <cstring>
+#include <atomic>
+#include <latch>
 #include <memory>
+#include <thread>
+#include <vector>
 
 TEST(Buffer, CopyIsOwnedEvenOfBorrowedBytes) {
     unsigned char bytes[3] = {1, 2, 3};
@@ -96,16 +100,43 @@ TEST(Buffer, StringLengthNeedsTerminatorInsideTheBuffer) {
     ExpectRaises([&] { b.GetStringLength(-1); }, "Invalid buffer GetStringLength call.", 0);
 }
 
-TEST(BufferPool, ObjectsComeFromTheClassAllocation) {
+TEST(BufferPool, ObjectsComeFromThePoolAndAreReusedLastInFirstOut) {
     // Many buffers created and destroyed on the class allocation; the bytes
     // they own are freed with them (checked by the sanitizer builds).
     for (int i = 0; i < 1000; ++i) {
         std::unique_ptr<MBuffer> b(new MBuffer);
         b->Allocate(i % 37);
     }
+    // Released objects are reused last in first out.
     MBuffer* first = new MBuffer;
     delete first;
     MBuffer* second = new MBuffer;
+    EXPECT_EQ(second, first);
     EXPECT_EQ(second->GetSize(), 0);
     delete second;
+}
+
+TEST(BufferPool, BuffersMadeAndDroppedOnManyThreadsAtOnce) {
+    constexpr int threads = 4;
+    std::latch start(threads);
+    std::vector<std::thread> workers;
+    std::atomic<long long> total{0};
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            start.arrive_and_wait();
+            std::vector<std::unique_ptr<MBuffer>> held;
+            for (int i = 0; i < 2000; ++i) {
+                held.emplace_back(new MBuffer);
+                held.back()->Allocate(1 + (i + t) % 13);
+                if (i % 3 == 0)
+                    held.erase(held.begin());
+            }
+            long long sum = 0;
+            for (auto const& b : held)
+                sum += b->GetSize();
+            total += sum;
+        });
+    for (auto& w : workers)
+        w.join();
+    EXPECT_GT(total.load(), 0);
 }

@@ -42,11 +42,19 @@ private:
 };
 
 // Each test starts and ends with an empty global queue.
-class Event : public ::testing::Test
+class Event : public EventLockTest
 {
 protected:
-  void SetUp() override { MEventProcessor::Global.ExecuteEvents(); }
-  void TearDown() override { EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0); }
+  void SetUp() override
+  {
+    EventLockTest::SetUp();
+    MEventProcessor::Global.ExecuteEvents();
+  }
+  void TearDown() override
+  {
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0);
+    EXPECT_EQ(TestEventLock.GetCount(), 0);
+  }
 
   MEventProcessor* const global = &MEventProcessor::Global;
   std::vector<Call> log;

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "MLock.h"
 
-// The process globals attach the event lock once they are initialised;
-// tests of events and threads, which run without the globals, attach one
-// of their own before main so that the event lists are guarded as in the
+// The process globals attach the event lock once they are initialised.
+// Tests of events and threads run without the globals, so their fixtures
+// attach a lock of their own before every test (other tests of the same
+// process may have detached it), and the event lists are guarded as in the
 // running system.
 inline MLock TestEventLock;
-inline bool const TestEventLockAttached = (MEventSynchronizer::AttachEventLock(&TestEventLock), true);
+
+class EventLockTest : public ::testing::Test
+{
+protected:
+  void SetUp() override { MEventSynchronizer::AttachEventLock(&TestEventLock); }
+};

@@ -1,7 +1,9 @@
 #include "MFile.h"
 
+#include "MDateTime.h"
 #include "MException.h"
 #include "MPathFormat.h"
+#include "MStringList.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -159,6 +162,8 @@ TEST_F(Files, EmptyAndRootPathsAreRefused)
     ASSERT_EQ(mkdir(At("sub").c_str(), 0777), 0);
     for (auto const& c : cases)
         EXPECT_THROW(c.operation(), MException) << c.what;
+    EXPECT_FALSE(MFile::Exists(""));
+    EXPECT_FALSE(MFile::IsDirectory(""));
     EXPECT_EQ(Read(At("keep")), "x");
     EXPECT_TRUE(fs::is_directory(At("sub")));
     EXPECT_FALSE(fs::exists(At("x")));
@@ -190,6 +195,15 @@ TEST_F(Files, CopyFileCopiesEveryByteAndNeverTruncatesItsSource)
     EXPECT_THROW(MFile::CopyFile(P("hard"), P("source")), MException);
     EXPECT_EQ(Read(At("source")), original);
 
+    try
+    {
+        MFile::CopyFile(P("missing"), P("t"));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (MException const& e)
+    {
+        EXPECT_EQ(e.GetCode(), MException::CannotOpen);
+    }
     EXPECT_EQ(Thrown([&] { MFile::CopyFile(P("missing"), P("t")); }),
               "File \"" + At("missing") + "\" could not be opened. Make sure that it exists.");
     EXPECT_EQ(Thrown([&] { MFile::CopyFile(P("source"), P("no/t")); }),
@@ -358,6 +372,102 @@ TEST_F(Files, IteratorListsFoldersAndFilteredFiles)
         if (S(d.Name) == "raw\xff.txt")
             found = MFile::Exists(Path::AppendPath(P("list"), d.Name));
     EXPECT_TRUE(found);
+}
+
+
+std::vector<std::string> Strings(MStringList const& list)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.GetCount(); ++i)
+        texts.push_back(S(list[i]));
+    return texts;
+}
+
+// Leaves out every folder whose path ends with "skip".
+class SkipProgress : public MFile::GetFileListProgress
+{
+public:
+    std::vector<std::string> asked;
+    char Progress(MStringT<60> const& path) override
+    {
+        asked.push_back(S(path));
+        return S(Path::ExtractFileName(path)) != "skip";
+    }
+};
+
+TEST_F(Files, FileListIsRelativeToTheBaseAndInNaturalOrder)
+{
+    MFile::CreatePath(P("l/sub/deeper"));
+    MFile::CreatePath(P("l/skip"));
+    for (char const* f : {"l/item 10.txt", "l/item 9.txt", "l/B.txt", "l/a.wav", "l/sub/c.txt", "l/sub/deeper/d.txt",
+                          "l/skip/e.txt"})
+        Write(At(f), "");
+    ASSERT_EQ(symlink("..", At("l/sub/up").c_str()), 0);   // a loop must not be followed
+    using V = std::vector<std::string>;
+
+    MStringList flat;
+    MFile::GetFileList(1, 1, P("l"), P("l"), 0, flat);
+    EXPECT_EQ(Strings(flat), (V{"a.wav", "B.txt", "item 9.txt", "item 10.txt", "skip", "sub"}));
+
+    ExtensionFilter const filter;
+    SkipProgress progress;
+    MStringList deep;
+    deep.Add("zz-already-there");
+    MFile::GetFileList(0, 1, T(root_), P("l"), 1, deep, &filter, &progress);
+    EXPECT_EQ(Strings(deep), (V{"l/B.txt", "l/item 9.txt", "l/item 10.txt", "l/sub/c.txt", "l/sub/deeper/d.txt",
+                                "zz-already-there"}))
+        << "the link back to the listed folder is not entered";
+    EXPECT_EQ(std::count(progress.asked.begin(), progress.asked.end(), At("l/skip")), 1);
+
+    MStringList folders;
+    MFile::GetFileList(1, 0, T(root_), P("l/sub"), 1, folders);
+    // The link leads above the listed folder: entered once, and the way
+    // back down to the listed folder is not taken again.
+    EXPECT_EQ(Strings(folders), (V{"l/sub/deeper", "l/sub/up", "l/sub/up/skip", "l/sub/up/sub"}));
+
+    // Without a base the entries carry the full path; a single file adds itself.
+    MStringList single;
+    MFile::GetFileList(0, 1, "", P("l/B.txt"), 0, single, &filter);
+    MFile::GetFileList(0, 1, P("l"), P("l/a.wav"), 0, single, &filter);   // filtered out
+    MFile::GetFileList(0, 1, P("l"), P("l/missing.txt"), 0, single);
+    MFile::GetFileList(1, 1, "", P("l/sub/deeper"), 0, single);
+    EXPECT_EQ(Strings(single), (V{At("l/B.txt"), At("l/sub/deeper/d.txt")}));
+}
+
+TEST_F(Files, ExecuteFileRunsAProgramWithVerbatimArguments)
+{
+    Write(At("tool"), "#!/bin/sh\npwd > \"$1\"\nprintf '%s\\n' \"$2\" >> \"$1\"\nexit 7\n");
+    chmod(At("tool").c_str(), 0755);
+    MFile::CreatePath(P("work dir"));
+    MStringList arguments;
+    arguments.Add(P("out.txt"));
+    arguments.Add(T("a; rm -rf / $(x) \xc3\xa9"));
+    int const status = MFile::ExecuteFile(P("tool"), &arguments, P("work dir"), 1);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_EQ(Read(At("out.txt")), At("work dir") + "\na; rm -rf / $(x) \xc3\xa9\n");
+
+    EXPECT_EQ(Thrown([&] { MFile::ExecuteFile(P("missing-tool"), nullptr, "", 1); }),
+              "Could not execute file \"" + At("missing-tool") + "\".");
+    EXPECT_EQ(Thrown([&] { MFile::ExecuteFile("", nullptr, "", 0); }), "Could not execute file \"\".");
+}
+
+TEST_F(Files, FileTimesAreDateTimesOfTheRecordsCalendar)
+{
+    Write(At("dated"), "x");
+    timespec const times[2] = {{1700000000, 0}, {951782400, 0}};   // 2023-11-14 22:13:20, 2000-02-29 00:00:00
+    ASSERT_EQ(utimensat(AT_FDCWD, At("dated").c_str(), times, 0), 0);
+    MDateTime modified, accessed;
+    MFile::GetFileTime(P("dated"), nullptr, &modified, &accessed);
+    EXPECT_EQ(S(modified.GetString()), "2000-02-29 00:00:00");
+    EXPECT_EQ(S(accessed.GetString()), "2023-11-14 22:13:20");
+
+    MDateTime created;
+    MFile::GetFileTime(P("dated"), &created, nullptr, nullptr);
+    EXPECT_GE(created.Compare(modified), 0);   // birth time, or the modification time in its place
+
+    EXPECT_EQ(Thrown([&] { MFile::GetFileTime(P("missing"), &created, nullptr, nullptr); }),
+              "Cannot retrieve file time of  \"" + At("missing") + "\".");
 }
 
 } // namespace

@@ -254,7 +254,8 @@ TEST(ListKinds, OwnedListDeletesCopiesDeeplyAndKeepForgets)
 
         copy = list;  // the old copies go, one new copy comes
         EXPECT_EQ(Tracked::Live, 2);
-        copy = copy;
+        const auto& same = copy;
+        copy = same;
         EXPECT_EQ(Tracked::Live, 2);
         EXPECT_EQ(copy[0]->Value, 3);
     }
@@ -420,7 +421,9 @@ TEST(ListRelocation, TypesWithoutDeclarationAreMovedByConstruction)
     for (int i = 0; i < 12; ++i)
     {
         MStaticListC<std::string, 2> inner;
-        inner.Add("s" + std::to_string(i));
+        std::string name = std::to_string(i);
+        name.insert(name.begin(), 's');
+        inner.Add(name);
         if (i % 2)
             inner.Add(std::string(30, char('a' + i)));
         outer.Insert(i / 2, std::move(inner));
@@ -431,6 +434,24 @@ TEST(ListRelocation, TypesWithoutDeclarationAreMovedByConstruction)
     ASSERT_EQ(copy.GetCount(), 10);
     for (const auto& inner : copy)
         EXPECT_EQ(inner[0][0], 's');
+
+    // Sorting moves such elements by construction too.
+    MStaticListC<std::string, 4> texts;
+    std::vector<std::string> expected;
+    std::mt19937 random(5);
+    for (int i = 0; i < 50; ++i)
+    {
+        std::string text = std::to_string(random() % 1000);
+        if (i % 3 == 0)
+            text.append(30, 'z');
+        texts.Add(text);
+        expected.push_back(text);
+    }
+    texts.MergeSort(MStaticListC<std::string, 4>::ComparatorUserFunction{
+        [](const std::string& a, const std::string& b) { return a.compare(b); }});
+    std::stable_sort(expected.begin(), expected.end());
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(texts[i], expected[i]);
 }
 
 // ---------------------------------------------------------------------------
@@ -695,3 +716,9 @@ TEST(ListText, InsertSortedPutsEqualTextBeforeInShortAndAfterInLongLists)
     EXPECT_EQ(longList.InsertSorted("k"), 9);
     EXPECT_EQ(TextOf(longList[9]), "k");
 }
+
+// Pointer, capacity and count come first; the inline slots follow; a list
+// without inline storage is nothing more.
+static_assert(sizeof(MStaticList<int, 0>) == 16);
+static_assert(sizeof(MStaticList<int, 4>) == 32);
+static_assert(sizeof(MList<std::string, 2>) == 32);

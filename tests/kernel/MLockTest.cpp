@@ -296,6 +296,9 @@ TEST(RWLock, MixedThreadsKeepWritersExclusive)
 
 TEST(EventSynchronizer, LocksNothingUntilTheGlobalsAttachTheEventLock)
 {
+    // Whatever lock the process had attached is put back at the end, so
+    // later tests in this process still run their event code locked.
+    MLock* const previous = MEventSynchronizer::GetEventLock();
     MLock eventLock;
     MEventSynchronizer::AttachEventLock(nullptr);
     auto otherTry = [&eventLock] {
@@ -320,4 +323,5 @@ TEST(EventSynchronizer, LocksNothingUntilTheGlobalsAttachTheEventLock)
     }
     EXPECT_EQ(eventLock.GetCount(), 0);
     EXPECT_TRUE(otherTry());
+    MEventSynchronizer::AttachEventLock(previous);
 }

@@ -38,6 +38,13 @@ public:
     int Reads = 0;
 };
 
+// 'café' held as 16-bit units.
+MStringT<60> Units16ForConsole() {
+    MStringT<60> text("caf");
+    text << MChar(u'\u00E9');
+    return text;
+}
+
 } // namespace
 
 TEST(Stream, BaseBodiesRaiseServiceNotImplemented) {
@@ -99,6 +106,16 @@ TEST(Stream, WriteTextWritesLiteralBytesAndOtherTextsAsUTF8) {
     stream.WriteText(text);
     stream.WriteText("!");
     EXPECT_EQ(Content(stream), (ByteVector{'c', 'a', 'f', 0xC3, 0xA9, 0xE2, 0x82, 0xAC, '!'}));
+}
+
+TEST(ConsoleStream, LinesEndWithALineFeedOnly) {
+    MConsoleStream console;
+    testing::internal::CaptureStdout();
+    console.WriteLine("x");
+    console.WriteText(Units16ForConsole());
+    console.Write("!", 1);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "x\ncafe!");
 }
 
 TEST(Stream, WriteSpaceWritesZerosInPieces) {
@@ -270,15 +287,13 @@ TEST(MemoryStream, LineReaderStoresZeroBytesAndHonoursBufferSize) {
 
 TEST(MemoryStream, GrowsByPowersOfTwoFromAnExactFirstSize) {
     MMemoryStream stream;
-    unsigned char bytes[10] = {};
+    unsigned char bytes[100] = {};
     struct {
         long long n, capacity;
     } const steps[] = {{1, 1}, {1, 2}, {1, 4}, {10, 16}, {3, 16}, {100, 128}};
     for (auto const& s : steps) {
         stream.Write(bytes, s.n);
         EXPECT_EQ(stream.GetCapacity(), s.capacity) << "after writing " << s.n;
-        if (s.n > 10)
-            break;
     }
     MMemoryStream first;
     ByteVector big(1000, 1);

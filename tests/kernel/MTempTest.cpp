@@ -70,7 +70,7 @@ TEST_F(Temp, ReturnedBlockIsReusedLastInFirstOut)
   EXPECT_EQ(FreeCount(0), 0); // nothing leaked into other classes
 }
 
-TEST_F(Temp, TakeHandsOutConsecutivePieces)
+TEST_F(Temp, TakeHandsOutConsecutiveSlices)
 {
   MTemp t(100);
   char* start = static_cast<char*>(t.GetBlock()->Data);

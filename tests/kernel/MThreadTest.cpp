@@ -92,7 +92,9 @@ bool WaitFor(F condition)
 }
 } // namespace
 
-TEST(Thread, BodyRunsOnItsOwnThreadBetweenTheTwoEvents)
+using Thread = EventLockTest;
+
+TEST_F(Thread, BodyRunsOnItsOwnThreadBetweenTheTwoEvents)
 {
   MEventProcessor::Global.ExecuteEvents();
   TestThread::Counts counts;
@@ -119,7 +121,7 @@ TEST(Thread, BodyRunsOnItsOwnThreadBetweenTheTwoEvents)
   EXPECT_EQ(l.finishProcessor, &MEventProcessor::Global);
 }
 
-TEST(Thread, MExceptionEndsTheBodyAndStillFinishes)
+TEST_F(Thread, MExceptionEndsTheBodyAndStillFinishes)
 {
   TestThread::Counts counts;
   TestThread t(counts);
@@ -130,7 +132,7 @@ TEST(Thread, MExceptionEndsTheBodyAndStillFinishes)
   EXPECT_EQ(t.GetResult(), MThread::ResultStarted); // the body returned nothing
 }
 
-TEST(Thread, ForeignExceptionIsCaughtByTheStartRoutine)
+TEST_F(Thread, ForeignExceptionIsCaughtByTheStartRoutine)
 {
   MEventProcessor::Global.ExecuteEvents();
   TestThread::Counts counts;
@@ -149,7 +151,7 @@ TEST(Thread, ForeignExceptionIsCaughtByTheStartRoutine)
   EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0);
 }
 
-TEST(Thread, ThreadStoppedBeforeItsStartSkipsTheBody)
+TEST_F(Thread, ThreadStoppedBeforeItsStartSkipsTheBody)
 {
   TestThread::Counts counts;
   {

@@ -158,7 +158,9 @@ TEST(Mbx, DamagedCommandStreamsFailWithoutReadingPastTheData)
     EXPECT_EQ(ErrorOf([&] { item.LoadMBX(stream); }), c.error);
     // The general loader reports the MBX error for data that has the magic.
     if (c.bytes.size() >= 4 && c.bytes[3] == 'X')
+    {
       EXPECT_EQ(LoadError(c.bytes), c.error);
+    }
   }
 }
 

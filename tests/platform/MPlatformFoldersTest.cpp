@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -47,8 +48,8 @@ protected:
             else
                 unsetenv(s.name);
         }
-        std::string command = "rm -rf '" + root_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
     }
 
     void Write(std::string const& path, std::string const& text, bool executable = false)

@@ -1,0 +1,3 @@
+#include "MControl.h"
+
+MControl::~MControl() = default;

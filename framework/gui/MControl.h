@@ -1,0 +1,24 @@
+#pragma once
+
+#include "MEvent.h"
+#include "MTagSet.h"
+
+// The base of every GUI element. A control is an event target, so
+// destroying it removes its handlers from every event, and it carries a
+// tag set of attached objects. Controls raise their events with Execute on
+// MEventProcessor::Global or with ExecuteImmediately. The window system adds
+// the rest; controls live on the main thread.
+class MControl : public MEventTarget
+{
+public:
+  MControl() = default;
+  MControl(MControl const&) = delete;
+  MControl& operator=(MControl const&) = delete;
+  ~MControl() override;
+
+  MTagSet<8>& GetTagSet() { return m_Tags; }
+  MTagSet<8> const& GetTagSet() const { return m_Tags; }
+
+private:
+  MTagSet<8> m_Tags;
+};

@@ -1,0 +1,19 @@
+#include "MWindows.h"
+
+#include "MEvent.h"
+#include "MException.h"
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+void MWindows::OnTimer()
+{
+  MCatchAll("MWindows::OnTimer", [] {
+#if defined(__SSE__) || defined(__x86_64__)
+    // Flush-to-zero (bit 15) and denormals-are-zero (bit 6).
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
+    MEventProcessor::Global.ExecuteEvents();
+  });
+}
