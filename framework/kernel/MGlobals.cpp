@@ -4,6 +4,8 @@
 
 #include "MEncoding.h"
 #include "MException.h"
+#include "MPool.h"
+#include "MXmlItem.h"
 
 MModule* (*MLayerHooks::CreateModuleInstance)(MStringT<60> const& name) = nullptr;
 void (*MLayerHooks::FontInit)() = nullptr;
@@ -30,6 +32,19 @@ void MGlobalRemovalProtection()
     ++MGlobalCounter;
 }
 
+namespace
+{
+// Gives a process-wide pool's blocks back to the heap and leaves it empty and
+// usable.
+template <class Pool>
+void ReturnPoolBlocks()
+{
+    Pool& pool = Pool::Global();
+    pool.~Pool();
+    ::new (static_cast<void*>(&pool)) Pool();
+}
+}
+
 MGlobals::MGlobals() : Constructed(true) {}
 
 MGlobals::~MGlobals()
@@ -38,6 +53,13 @@ MGlobals::~MGlobals()
     // this object holds itself.
     Release(true);
     Constructed = false;
+    // This object is constructed first and destroyed last, so no pooled
+    // element, attribute or buffer of a static object outlives it. A module
+    // file that is unloaded and loaded again must not leave its blocks
+    // behind.
+    ReturnPoolBlocks<MMemoryPoolT<MXmlItem, (char)1, 1048576>>();
+    ReturnPoolBlocks<MMemoryPoolT<MAttribute, (char)1, 1048576>>();
+    ReturnPoolBlocks<MMemoryPoolT<MBuffer, (char)1, 4096>>();
 }
 
 void MGlobals::Initialize()

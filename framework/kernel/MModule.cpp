@@ -80,7 +80,7 @@ MModule::~MModule()
             delete translator;
         }
     }
-    MCATCHALL("InitMLibrarySubSystems")
+    MCATCHALL("MModule::~MModule")
 }
 
 void MModule::SetModuleID(MStringT<60> const& id)

@@ -274,7 +274,12 @@ TEST(LargeResourceLibraryPool, ManyEntriesInBatchesAllReceiveTheirPlace)
     MXmlItem definition(MStringT<60>("Backup"));
     std::vector<SourceFile> files;
     for (int i = 0; i < 200; ++i)
-        files.push_back({"f" + std::to_string(i) + ".bin", Noise(100 + i * 37, i)});
+    {
+        std::string name = std::to_string(i);
+        name.insert(0, 1, 'f');
+        name += ".bin";
+        files.push_back({name, Noise(100 + i * 37, static_cast<unsigned>(i))});
+    }
     Prepare(folder, files, definition);
     MMemoryStream output;
     MLargeResourceLibrary::MItemResolver resolver;
