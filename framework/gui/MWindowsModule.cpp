@@ -1,0 +1,5 @@
+#include "MWindowsModule.h"
+
+MWindowsModule::MWindowsModule() = default;
+
+MWindowsModule::~MWindowsModule() = default;
