@@ -209,3 +209,33 @@ void MModuleDecRef(MModule& module)
     }
     MCATCHALL("MModuleDecRef")
 }
+
+MStringT<60> MModule::GetDataPath_User(MStringT<60> sub, char fallback)
+{
+    return MFile::GetDataPath_User(sub, fallback);
+}
+
+MStringT<60> MModule::GetDataPath_Global(MStringT<60> sub)
+{
+    return MFile::GetDataPath_Global(sub);
+}
+
+MStringT<60> MModule::GetDataPath_File_User(MStringT<60> name) const
+{
+    return MFile::GetDataPath_File_User(ModuleName, name);
+}
+
+MStringT<60> MModule::GetDataPath_File_Global(MStringT<60> name) const
+{
+    return MFile::GetDataPath_File_Global(ModuleName, name);
+}
+
+MStringT<60> MModule::GetDataPath_File_User_RootLevel(MStringT<60> name)
+{
+    return MFile::GetDataPath_File_User_RootLevel(name);
+}
+
+MStringT<60> MModule::GetDataPath_File_Global_RootLevel(MStringT<60> name)
+{
+    return MFile::GetDataPath_File_Global_RootLevel(name);
+}

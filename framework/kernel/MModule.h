@@ -42,6 +42,16 @@ public:
     MStringT<60> const& GetSoftwareName() const { return SoftwareName; }
     void SetSoftwareName(MStringT<60> const& name) { SoftwareName = name; }
     std::uint32_t GetMainThread() const { return MainThread; }
+
+    // The module's data folders and files: the user's folder first (created
+    // on demand; a missing user file is copied from the global one), then the
+    // global folder. The folder of a module's files is named after the module.
+    static MStringT<60> GetDataPath_User(MStringT<60> sub, char fallback);
+    static MStringT<60> GetDataPath_Global(MStringT<60> sub);
+    MStringT<60> GetDataPath_File_User(MStringT<60> name) const;
+    MStringT<60> GetDataPath_File_Global(MStringT<60> name) const;
+    static MStringT<60> GetDataPath_File_User_RootLevel(MStringT<60> name);
+    static MStringT<60> GetDataPath_File_Global_RootLevel(MStringT<60> name);
     MConsoleStream& GetConsole() { return Console; }
     int GetReferenceCount() const { return ReferenceCount.load(std::memory_order_acquire); }
 

@@ -117,7 +117,12 @@ inline std::string Dump(const MXmlItem& item)
     out += "]";
   }
   if (!item.GetValue().IsEmpty())
-    out += "(" + Text(item.GetValue().GetString()) + ")";
+  {
+    // Appended piece by piece: GCC 12 warns falsely on "literal" + string.
+    out += "(";
+    out += Text(item.GetValue().GetString());
+    out += ")";
+  }
   if (item.GetSubItemCount())
   {
     out += "{";
