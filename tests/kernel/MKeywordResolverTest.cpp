@@ -16,14 +16,6 @@ namespace {
 const char* const CheckBoxNames[3] = {"off", "on", "grayed"};
 const char* const ShapeNames[3] = {"Linear", "Squared", "Logarithmic"};
 
-MStringT<60> Wide(const char16_t* units)
-{
-    MStringT<60> text;
-    for (; *units; ++units)
-        text << MChar(*units);
-    return text;
-}
-
 // An enumeration declared the way every enumeration of the framework is.
 struct MTestCorner
 {

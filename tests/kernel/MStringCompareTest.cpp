@@ -1,4 +1,5 @@
 #include "MStringCompare.h"
+#include "MStringTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,8 @@
 
 namespace {
 
-// A text held as 16-bit units (inline or heap), never as a literal.
-MStringT<60> Wide(std::u16string_view units) {
-    MStringT<60> text;
-    text.PrepareToModifyAndResize(static_cast<int>(units.size()));
-    MChar* buffer = text.GetBuffer();
-    for (std::size_t i = 0; i < units.size(); ++i)
-        buffer[i] = MChar(units[i]);
-    text.SetLength(static_cast<int>(units.size()));
-    return text;
-}
+using ::Wide;
+
 
 MStringT<60> Wide(char const* ascii) {
     std::u16string units;

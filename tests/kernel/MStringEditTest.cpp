@@ -23,14 +23,6 @@ S Owned(const char* text)
     return s;
 }
 
-S Wide(std::u16string const& units)
-{
-    S s;
-    for (char16_t u : units)
-        s << MChar(u);
-    return s;
-}
-
 std::vector<std::string> Pieces(MStringList const& list)
 {
     std::vector<std::string> out;

@@ -1,6 +1,7 @@
 #include "MStringFormatter.h"
 
 #include "MException.h"
+#include "MStringTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,31 +14,6 @@
 
 namespace {
 
-std::u16string Units(MStringBase const& text) {
-    std::u16string units;
-    for (int i = 0; i < text.GetLength(); ++i)
-        units.push_back(text[i]);
-    return units;
-}
-
-std::string Ascii(MStringBase const& text) {
-    std::string bytes;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        char16_t const unit = text[i];
-        bytes.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-    }
-    return bytes;
-}
-
-MStringT<60> Wide(std::u16string_view units) {
-    MStringT<60> text;
-    text.PrepareToModifyAndResize(static_cast<int>(units.size()));
-    MChar* buffer = text.GetBuffer();
-    for (std::size_t i = 0; i < units.size(); ++i)
-        buffer[i] = MChar(units[i]);
-    text.SetLength(static_cast<int>(units.size()));
-    return text;
-}
 
 // One argument of a table row.
 struct Arg {
@@ -68,7 +44,7 @@ std::string Format(std::string const& pattern, std::vector<Arg> const& args) {
             case Arg::Text: formatter.arg(a.t); break;
         }
     }
-    return Ascii(formatter.GetString());
+    return Text(formatter.GetString());
 }
 
 void ExpectFormats(std::initializer_list<FormatCase> cases) {
@@ -169,7 +145,7 @@ TEST(Formatter, OutOfRangeNumbersAndSizesStayInBounds) {
     MStringFormatter formatter(MStringT<60>("{0}"));
     for (int i = 0; i < 40; ++i)
         formatter.arg(i);
-    EXPECT_EQ(Ascii(formatter.GetString()), "0");
+    EXPECT_EQ(Text(formatter.GetString()), "0");
 }
 
 TEST(Formatter, LongPatternsKeepOffsetsAcrossStagingBuffer) {
@@ -192,15 +168,15 @@ TEST(Formatter, TextArgumentsOfEveryStorage) {
 
 TEST(Formatter, PatternWithoutPlaceholdersIsTheText) {
     MStringFormatter const formatter(MStringT<60>("Index out of range."));
-    EXPECT_EQ(Ascii(formatter.GetString()), "Index out of range.");
+    EXPECT_EQ(Text(formatter.GetString()), "Index out of range.");
     MException const exception(formatter);
-    EXPECT_EQ(Ascii(exception.GetMessage()), "Index out of range.");
+    EXPECT_EQ(Text(exception.GetMessage()), "Index out of range.");
 }
 
 TEST(Formatter, InsertingItsOwnResultDoublesIt) {
     MStringFormatter formatter(MStringT<60>("ab{0}"));
     formatter.arg(formatter.GetString());
-    EXPECT_EQ(Ascii(formatter.GetString()), "abab");
+    EXPECT_EQ(Text(formatter.GetString()), "abab");
 }
 
 TEST(Formatter, UnclosedPlaceholderThrows) {
@@ -210,7 +186,7 @@ TEST(Formatter, UnclosedPlaceholderThrows) {
             MStringFormatter formatter{MStringT<60>(pattern)};
             ADD_FAILURE() << "no exception for \"" << pattern << "\"";
         } catch (MException const& e) {
-            EXPECT_EQ(Ascii(e.GetMessage()), "Formatting string ends in an argument specification.") << pattern;
+            EXPECT_EQ(Text(e.GetMessage()), "Formatting string ends in an argument specification.") << pattern;
             EXPECT_EQ(e.GetCode(), 0);
         }
     }
@@ -246,7 +222,7 @@ TEST_F(FormatterLocale, NumbersIgnoreCommaDecimalLocale) {
 std::vector<std::string> Fields(MStringScanner const& scanner) {
     std::vector<std::string> fields;
     for (int i = 0; i < scanner.GetFieldsReached(); ++i)
-        fields.push_back(Ascii(scanner.GetField(i)));
+        fields.push_back(Text(scanner.GetField(i)));
     return fields;
 }
 

@@ -13,14 +13,6 @@ namespace {
 
 using S = MStringT<60>;
 
-S Wide(std::u16string const& units)
-{
-    S s;
-    for (char16_t u : units)
-        s << MChar(u);
-    return s;
-}
-
 MStringList List(std::vector<const char*> const& texts)
 {
     MStringList list;
