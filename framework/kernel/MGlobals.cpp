@@ -103,8 +103,11 @@ void MGlobals::Release(bool unloading)
     MGlobalsInitialized = false;
     MEventSynchronizer::AttachEventLock(nullptr);
 
-    // Stops the workers. Tasks still queued belong to their owners.
+    // Stops the workers first, so that none takes a task while the queues
+    // are emptied. The tasks still queued belong to their owners (objects of
+    // the module, gone or going now): the pool forgets them.
     ThreadPool.DestroyThreads();
+    ThreadPool.ClearQueues();
 
     DestroyMWindows();
     DestroyMWindowsAfterModules();

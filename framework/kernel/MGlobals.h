@@ -65,8 +65,8 @@ public:
     // Loads the embedded resources, attaches the translation table, fills the
     // documentation table and attaches the event lock; nothing when done.
     void Initialize();
-    // Detaches the event lock, stops the pool's workers and releases the
-    // content; the object stays usable.
+    // Detaches the event lock, stops the pool's workers, forgets the tasks
+    // still queued and releases the content; the object stays usable.
     void Destroy();
 
     // The documentation text stored under name (ASCII case ignored), or "".

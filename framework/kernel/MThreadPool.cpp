@@ -212,12 +212,22 @@ MThreadPool::MThreadPool() = default;
 MThreadPool::~MThreadPool()
 {
   DestroyThreads();
-  // Forget the tasks still queued; their owners find them idle.
+  ClearQueues();
+}
+
+void MThreadPool::ClearQueues()
+{
   MLockerT<1> lock(m_QueueLock, true, 1);
   for (int priority = 0; priority < Priorities; ++priority)
     while (Task* task = m_Queues[priority].GetFirst())
     {
+      // Links cleared before the task turns idle: an owner who sees it idle
+      // may destroy it at once. The units it left in the work counter only
+      // wake a worker that then finds nothing to do.
       Unlink(*task);
+      // A follow-up recorded for a run that never comes must not be queued
+      // by some later run of the task.
+      task->m_FollowUp = nullptr;
       task->m_State.store(Task::Idle, std::memory_order_release);
     }
 }

@@ -116,6 +116,12 @@ public:
   char CancelTask(Task& task, int waitRounds);
   // Stops and deletes every worker; queued tasks stay queued.
   void DestroyThreads();
+  // Forgets every queued task: each is unlinked, its follow-up dropped and
+  // its state set to idle, so waiting for or cancelling it returns at once
+  // and its owner may destroy it. Meant for teardown after DestroyThreads;
+  // with workers still running, a task that is running now may queue
+  // itself or its follow-up again when its run ends.
+  void ClearQueues();
 
   int GetThreadCount() const;
 

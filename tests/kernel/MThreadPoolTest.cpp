@@ -407,6 +407,67 @@ TEST_F(ThreadPool, DestroyingThePoolForgetsQueuedTasks)
   EXPECT_NE(waiting.GetState(), MThreadPool::Task::Queued);
 }
 
+// The teardown of the globals stops the workers and then forgets the tasks
+// still queued; their owners (module objects) destroy them right after. Done
+// once with the only worker blocked in a task and once, in the teardown's
+// own order, with the workers stopped; the pool must go on serving after
+// both, and none of the forgotten tasks may run.
+TEST_F(ThreadPool, ClearedQueuesLeaveTasksIdleForTheirOwners)
+{
+  MThreadPool pool;
+  pool.Initialize(1);
+  std::atomic<int> forgottenRuns{0};
+  FunctionTask followUp, withFollowUp, probe;
+
+  auto queueClearAndDestroy = [&] {
+    std::vector<std::unique_ptr<FunctionTask>> tasks;
+    for (int priority : {0, 1, 2, 2, 3, 4})
+    {
+      tasks.push_back(std::make_unique<FunctionTask>([&] { ++forgottenRuns; }));
+      ASSERT_TRUE(pool.AddTask(*tasks.back(), priority, 0));
+    }
+    pool.ClearQueues();
+    for (auto& task : tasks)
+    {
+      ASSERT_EQ(task->GetState(), MThreadPool::Task::Idle);
+      EXPECT_EQ(task->GetPrevious(), nullptr);
+      EXPECT_EQ(task->GetNext(), nullptr);
+      task->TaskWait(false);
+      EXPECT_FALSE(pool.CancelTask(*task, INT_MAX)); // idle: nothing to wait for
+      task.reset(); // the owner's part; a task left linked would be used after this
+    }
+  };
+  auto serves = [&] {
+    pool.AddTask(probe, 2, 0);
+    return WaitIdle(probe);
+  };
+
+  Blocker blocker;
+  ASSERT_TRUE(blocker.Occupy(pool));
+  withFollowUp.SetNextTask(&followUp, 4);
+  ASSERT_TRUE(pool.AddTask(withFollowUp, 1, 0));
+  queueClearAndDestroy();
+  EXPECT_EQ(withFollowUp.GetState(), MThreadPool::Task::Idle);
+  blocker.release.Open();
+  ASSERT_TRUE(WaitIdle(blocker.task));
+  ASSERT_TRUE(serves());
+
+  pool.DestroyThreads();
+  queueClearAndDestroy();
+  pool.Initialize(1);
+  ASSERT_TRUE(serves());
+  EXPECT_EQ(forgottenRuns, 0);
+  EXPECT_EQ(probe.runs, 2);
+
+  // The follow-up recorded for the forgotten run was dropped with it: a
+  // later run queues nothing (a follow-up is queued before its task idles).
+  pool.AddTask(withFollowUp, 2, 0);
+  ASSERT_TRUE(WaitIdle(withFollowUp));
+  EXPECT_EQ(withFollowUp.runs, 1);
+  EXPECT_EQ(followUp.GetState(), MThreadPool::Task::Idle);
+  EXPECT_EQ(followUp.runs, 0);
+}
+
 // Many producers queue and re-queue tasks while all workers run them.
 TEST_F(ThreadPool, EveryTaskRunsUnderContention)
 {
