@@ -68,51 +68,75 @@ class Reader:
         self.pos = end + 1
         return chunk
 
-    def value(self):
+    def typed_value(self):
+        """(kind, value) of one value: integers as int, texts as str,
+        blocks as bytes ('z' blocks inflated)."""
         tag = chr(self.byte())
         if tag in "1248":
             size = int(tag)
-            number = int.from_bytes(self.take(size), "little", signed=True)
-            return "int%d %d" % (size * 8, number)
+            return "int%d" % (size * 8), int.from_bytes(self.take(size), "little", signed=True)
         if tag == "f":
-            return "float %r" % struct.unpack("<f", self.take(4))[0]
+            return "float", struct.unpack("<f", self.take(4))[0]
         if tag == "d":
-            return "double %r" % struct.unpack("<d", self.take(8))[0]
+            return "double", struct.unpack("<d", self.take(8))[0]
         if tag == "s":
-            return "text \"%s\"" % self.zstring().decode("latin-1")
+            return "text", self.zstring().decode("latin-1")
         if tag == "u":
             (count,) = struct.unpack("<i", self.take(4))
-            return "utf8 \"%s\"" % self.take(count).decode("utf-8")
+            return "utf8", self.take(count).decode("utf-8", "surrogateescape")
         if tag in "bzBZ":
             fmt = "<i" if tag in "bz" else "<q"
             (count,) = struct.unpack(fmt, self.take(struct.calcsize(fmt)))
             block = self.take(count)
             if tag in "zZ":
-                return "zbytes inflated %s" % zlib.decompress(block).hex()
-            return "bytes %s" % block.hex()
+                return "zbytes", zlib.decompress(block)
+            return "bytes", block
         raise MbxError("unknown value tag %r" % tag)
 
+    def value(self):
+        """One value as the dump writes it."""
+        kind, value = self.typed_value()
+        if kind.startswith("int"):
+            return "%s %d" % (kind, value)
+        if kind in ("float", "double"):
+            return "%s %r" % (kind, value)
+        if kind in ("text", "utf8"):
+            return "%s \"%s\"" % (kind, value)
+        if kind == "zbytes":
+            return "zbytes inflated %s" % value.hex()
+        return "bytes %s" % value.hex()
 
-def decode(data):
-    """Returns the dump of one document (plain or compressed MBX)."""
+
+class Element:
+    def __init__(self, name, parent):
+        self.name = name
+        self.parent = parent
+        self.attributes = {}  # lower-case name -> value
+        self.value = None
+        self.children = []
+
+    def walk(self):
+        yield self
+        for child in self.children:
+            yield from child.walk()
+
+
+def commands(data):
+    """Yields (command, reader) over one document (plain or compressed MBX),
+    checking that elements nest and that '~' ends the top element."""
     if data[:1] == b"\x78":
         data = zlib.decompress(data)
     if data[:4] != MAGIC:
         raise MbxError("not an MBX document")
     reader = Reader(data[4:])
-    lines = []
     depth = 0
     while True:
         command = chr(reader.byte())
-        indent = "  " * (depth - 1)
         if command == "X":
             depth += 1
-            lines.append("  " * (depth - 1) + reader.zstring().decode("utf-8"))
-        elif command == "A":
-            name = reader.zstring().decode("latin-1")
-            lines.append(indent + "  @%s %s" % (name, reader.value()))
-        elif command == "V":
-            lines.append(indent + "  = %s" % reader.value())
+        elif command in "AV":
+            if depth == 0:
+                raise MbxError("%r before the first element" % command)
         elif command == "/":
             if depth <= 1:
                 raise MbxError("'/' ends the top element")
@@ -120,9 +144,45 @@ def decode(data):
         elif command == "~":
             if depth != 1:
                 raise MbxError("'~' while a child element is open")
-            return "\n".join(lines) + "\n"
         else:
             raise MbxError("unknown command %r" % command)
+        yield command, reader, depth
+        if command == "~":
+            return
+
+
+def parse(data):
+    """The top element of one document, as a tree of Element."""
+    current = None
+    for command, reader, _ in commands(data):
+        if command == "X":
+            element = Element(reader.zstring().decode("utf-8"), current)
+            if current is not None:
+                current.children.append(element)
+            current = element
+        elif command == "A":
+            name = reader.zstring().decode("latin-1")
+            current.attributes[name.lower()] = reader.typed_value()[1]
+        elif command == "V":
+            current.value = reader.typed_value()[1]
+        elif command == "/":
+            current = current.parent
+    return current
+
+
+def decode(data):
+    """Returns the dump of one document (plain or compressed MBX)."""
+    lines = []
+    for command, reader, depth in commands(data):
+        indent = "  " * (depth - 1)
+        if command == "X":
+            lines.append(indent + reader.zstring().decode("utf-8"))
+        elif command == "A":
+            name = reader.zstring().decode("latin-1")
+            lines.append(indent + "  @%s %s" % (name, reader.value()))
+        elif command == "V":
+            lines.append(indent + "  = %s" % reader.value())
+    return "\n".join(lines) + "\n"
 
 
 def main(argv):

@@ -22,13 +22,8 @@ The container, byte for byte (integers little-endian):
   "file" elements carry "path", "filestart" (offset from the file's start)
   and "filesize" (size after decompression); "dir" elements carry no data.
 
-MBX: a zlib stream around "\\0MBX" and a command stream: 'X' name 00 starts
-an element (a child of the current one after the first), 'A' name 00 value
-adds an attribute, 'V' value sets the element's value, '/' ends an element,
-'~' ends the document. Values: tag '1' '2' '4' '8' signed integers, 'f' 'd'
-float and double, 's' text to a zero byte, 'u' int32 count and UTF-8 text,
-'b' 'z' int32 length and bytes ('z' a zlib stream), 'B' 'Z' the same with an
-int64 length.
+The definition tree is read by mbx_decode.py beside this script, which
+documents MBX.
 """
 
 import bz2
@@ -42,6 +37,9 @@ import sys
 import tempfile
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mbx_decode  # noqa: E402  (the one independent MBX reader)
+
 TAIL = 28
 MAX_DEFINITION = 0x200000
 
@@ -50,90 +48,12 @@ class BackupError(Exception):
     pass
 
 
-class Element:
-    def __init__(self, name, parent):
-        self.name = name
-        self.parent = parent
-        self.attributes = {}
-        self.children = []
-
-    def walk(self):
-        yield self
-        for child in self.children:
-            yield from child.walk()
-
-
-class Reader:
-    def __init__(self, data):
-        self.data = data
-        self.pos = 0
-
-    def take(self, count):
-        if count < 0 or self.pos + count > len(self.data):
-            raise BackupError("MBX data ends early at %d" % self.pos)
-        chunk = self.data[self.pos:self.pos + count]
-        self.pos += count
-        return chunk
-
-    def zstring(self):
-        end = self.data.find(b"\x00", self.pos)
-        if end < 0:
-            raise BackupError("MBX name without its zero byte")
-        chunk = self.data[self.pos:end]
-        self.pos = end + 1
-        return chunk
-
-    def value(self):
-        tag = chr(self.take(1)[0])
-        if tag in "1248":
-            return int.from_bytes(self.take(int(tag)), "little", signed=True)
-        if tag == "f":
-            return struct.unpack("<f", self.take(4))[0]
-        if tag == "d":
-            return struct.unpack("<d", self.take(8))[0]
-        if tag == "s":
-            return self.zstring().decode("latin-1")
-        if tag == "u":
-            (count,) = struct.unpack("<i", self.take(4))
-            return self.take(count).decode("utf-8", "surrogateescape")
-        if tag in "bzBZ":
-            fmt = "<i" if tag in "bz" else "<q"
-            (count,) = struct.unpack(fmt, self.take(struct.calcsize(fmt)))
-            block = self.take(count)
-            return zlib.decompress(block) if tag in "zZ" else block
-        raise BackupError("unknown MBX value tag %r" % tag)
-
-
 def parse_mbx(data):
     """The top element of a (compressed) MBX document."""
-    if data[:1] == b"\x78":
-        data = zlib.decompress(data)
-    if data[:4] != b"\x00MBX":
-        raise BackupError("the definition is no MBX document")
-    reader = Reader(data[4:])
-    top = current = None
-    while True:
-        command = chr(reader.take(1)[0])
-        if command == "X":
-            element = Element(reader.zstring().decode("utf-8"), current)
-            if current is None:
-                if top is not None:
-                    raise BackupError("second top element")
-                top = element
-            else:
-                current.children.append(element)
-            current = element
-        elif command == "A":
-            name = reader.zstring().decode("latin-1")
-            current.attributes[name.lower()] = reader.value()
-        elif command == "V":
-            reader.value()
-        elif command == "/":
-            current = current.parent
-        elif command == "~":
-            return top
-        else:
-            raise BackupError("unknown MBX command %r" % command)
+    try:
+        return mbx_decode.parse(data)
+    except mbx_decode.MbxError as error:
+        raise BackupError("MBX: %s" % error)
 
 
 def decompress(data, use_bzip, limit=None):
