@@ -138,5 +138,6 @@ public:
 
 private:
     MList<Item, 0> Buckets[256];
-    int Count = 0;
+    // Kept with the table; nothing in this product fills a translator.
+    [[maybe_unused]] int Count = 0;
 };

@@ -23,7 +23,6 @@
 namespace {
 
 const unsigned char kMagic[4] = {0x00, 0x4D, 0x42, 0x58};
-const long long kBlock = 65536;
 
 void CheckDepth(int depth)
 {

@@ -12,7 +12,7 @@
 // MStreamTextWriter
 
 MStreamTextWriter::MStreamTextWriter(MStream& stream, const MStringT<60>& encoding)
-  : m_Target(&stream), m_Writer(nullptr), m_Codec(MEncoding::GetCodec(encoding))
+  : m_Writer(nullptr), m_Codec(MEncoding::GetCodec(encoding))
 {
   m_Codec->WriteHeader(stream);
   m_Writer = new MStreamWriter(stream, 1024);

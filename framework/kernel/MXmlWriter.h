@@ -32,7 +32,6 @@ public:
   MStreamWriter& GetWriter() { return *m_Writer; }
 
 private:
-  MStream* m_Target;
   MStreamWriter* m_Writer;
   const MEncoding::Codec* m_Codec;
 };
