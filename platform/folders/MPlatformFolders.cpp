@@ -105,7 +105,7 @@ bool UserDirsEntry(char const* key, std::string& value)
             std::string home = MPlatformFolders::Home();
             text = (home == "/" ? std::string() : home) + text.substr(5);
             if (text.empty())
-                text = "/";
+                text.assign(1, '/');  // not = "/": GCC 12 warns falsely on it
         }
         if (!text.empty() && text[0] == '/')
         {
