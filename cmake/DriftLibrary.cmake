@@ -1,13 +1,34 @@
-# One library per source folder. Sources are picked up from the folder itself
-# (not its sub-folders, which are libraries of their own); a folder without
-# sources yet becomes an interface library so that dependants can already
-# name it.
+# One library per source folder, its sources taken from the folder and all its
+# sub-folders (sub-folders by concern: text/, containers/, ...). A sub-folder
+# with a CMakeLists.txt of its own is a library of its own and is left out.
+# Includes name the path from the library root ("text/MString.h"). A folder
+# without sources yet becomes an interface library so that dependants can
+# already name it.
 #
 #   drift_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+
+# Sources under dir, leaving out sub-trees that are libraries of their own.
+# Further sub-folders to leave out may follow (relative to dir).
+function(drift_collect_sources dir out)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS "${dir}/*/CMakeLists.txt")
+  set(skipped ${ARGN})
+  foreach(list ${lists})
+    get_filename_component(sub "${list}" DIRECTORY)
+    list(APPEND skipped "${sub}")
+  endforeach()
+  foreach(sub ${skipped})
+    if(NOT IS_ABSOLUTE "${sub}")
+      set(sub "${dir}/${sub}")
+    endif()
+    list(FILTER found EXCLUDE REGEX "^${sub}/")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 function(drift_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  drift_collect_sources("${CMAKE_CURRENT_SOURCE_DIR}" sources)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -20,17 +41,22 @@ function(drift_library name)
   add_library(drift::${name} ALIAS ${name})
 endfunction()
 
-# One GoogleTest executable per test folder; every test is registered with
-# CTest on its own so that failures are reported by name.
+# One GoogleTest executable per test folder (its sub-folders mirror the
+# library's); every test is registered with CTest on its own so that failures
+# are reported by name. Test support headers are found from the folder itself
+# ("xml/XmlTestSupport.h") or from tests/ ("kernel/events/MEventTestSupport.h").
 #
-#   drift_tests(<name> DEPS <targets>...)
+#   drift_tests(<name> DEPS <targets>... [EXCLUDE <sub-folders>...])
+# EXCLUDE names sub-folders holding sources of other targets (helper modules,
+# tools) that must not join the test executable.
 function(drift_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  drift_collect_sources("${CMAKE_CURRENT_SOURCE_DIR}" sources ${ARG_EXCLUDE})
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
@@ -41,7 +67,7 @@ endfunction()
 # One Google Benchmark executable per bench folder.
 function(drift_bench name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  drift_collect_sources("${CMAKE_CURRENT_SOURCE_DIR}" sources)
   if(NOT sources)
     return()
   endif()

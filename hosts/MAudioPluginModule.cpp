@@ -1,6 +1,6 @@
 #include "MAudioPluginModule.h"
 
-#include "MGlobals.h"
+#include "runtime/MGlobals.h"
 
 MAudioPluginModule::MAudioPluginModule()
 {

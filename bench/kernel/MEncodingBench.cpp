@@ -1,6 +1,6 @@
-#include "MEncoding.h"
-#include "MKeywordResolver.h"
-#include "MStringList.h"
+#include "text/MEncoding.h"
+#include "text/MKeywordResolver.h"
+#include "text/MStringList.h"
 
 #include <benchmark/benchmark.h>
 

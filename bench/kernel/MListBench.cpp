@@ -1,7 +1,7 @@
 // The list, its merge sort and the hash maps against std::vector,
 // std::stable_sort and std::unordered_map.
-#include "MHashMap.h"
-#include "MList.h"
+#include "containers/MHashMap.h"
+#include "containers/MList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Memory stream writes: many small writes (growth by powers of two), the
 // buffered writer in front of it, and large block writes.
-#include "MStream.h"
-#include "MStreamWriter.h"
-#include "MVariant.h"
+#include "streams/MStream.h"
+#include "streams/MStreamWriter.h"
+#include "data/MVariant.h"
 
 #include <benchmark/benchmark.h>
 

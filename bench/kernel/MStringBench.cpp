@@ -1,4 +1,4 @@
-#include "MString.h"
+#include "text/MString.h"
 
 #include <benchmark/benchmark.h>
 

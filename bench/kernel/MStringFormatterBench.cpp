@@ -1,8 +1,8 @@
 // Text copy, append and formatting against the standard library's
 // std::u16string and snprintf, plus the comparisons and the hash that every
 // keyed lookup pays for.
-#include "MStringCompare.h"
-#include "MStringFormatter.h"
+#include "text/MStringCompare.h"
+#include "text/MStringFormatter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "MTemp.h"
+#include "memory/MTemp.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "MThreadPool.h"
+#include "threads/MThreadPool.h"
 
 #include <benchmark/benchmark.h>
 

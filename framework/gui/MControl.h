@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MEvent.h"
-#include "MTagSet.h"
+#include "events/MEvent.h"
+#include "containers/MTagSet.h"
 
 // The base of every GUI element. A control is an event target, so
 // destroying it removes its handlers from every event, and it carries a

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MEvent.h"
-#include "MTagSet.h"
+#include "events/MEvent.h"
+#include "containers/MTagSet.h"
 
 // The record of the keyboard-shortcut event: the key pressed, and the
 // attachment of the handler being called (copied in before each call).

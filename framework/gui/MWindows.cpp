@@ -1,7 +1,7 @@
 #include "MWindows.h"
 
-#include "MEvent.h"
-#include "MException.h"
+#include "events/MEvent.h"
+#include "runtime/MException.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MModule.h"
+#include "runtime/MModule.h"
 
 // The module class of the GUI layer, between the kernel's MModule and the
 // product's module class. Once the window system exists, its constructor

@@ -1,10 +1,10 @@
 // Fuzz target: the UTF-8 decoder, whole-buffer and line by line, must stay
 // inside its input, never produce more units than bytes, and round-trip what
 // it produced.
-#include "MEncoding.h"
-#include "MException.h"
-#include "MStream.h"
-#include "MStreamReader.h"
+#include "text/MEncoding.h"
+#include "runtime/MException.h"
+#include "streams/MStream.h"
+#include "streams/MStreamReader.h"
 
 #include <cstdint>
 #include <cstdlib>

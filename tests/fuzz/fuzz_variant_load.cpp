@@ -1,10 +1,10 @@
 // Fuzz target: MVariant::Load over bytes as they come from host state and
 // files. Loading must stay inside the bytes, raise only MException, and what
 // it loaded must save and load back to an equal value.
-#include "MException.h"
-#include "MStream.h"
-#include "MStreamWriter.h"
-#include "MVariant.h"
+#include "runtime/MException.h"
+#include "streams/MStream.h"
+#include "streams/MStreamWriter.h"
+#include "data/MVariant.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // Fuzz target: the word parser with the XML reader's classes over arbitrary
 // UTF-8 input; the first byte picks the reads to make. Every read must stay
 // inside the current line and end once the input is exhausted.
-#include "MEncoding.h"
-#include "MException.h"
-#include "MStream.h"
-#include "MStreamReader.h"
-#include "MWordParser.h"
+#include "text/MEncoding.h"
+#include "runtime/MException.h"
+#include "streams/MStream.h"
+#include "streams/MStreamReader.h"
+#include "text/MWordParser.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "MException.h"
-#include "MStream.h"
-#include "MXmlItem.h"
+#include "runtime/MException.h"
+#include "streams/MStream.h"
+#include "xml/MXmlItem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../kernel/MEventTestSupport.h"
+#include "kernel/events/MEventTestSupport.h"
 
 #include <memory>
 #include <vector>

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "../kernel/MEventTestSupport.h"
+#include "kernel/events/MEventTestSupport.h"
 
 #include <memory>
 #include <thread>
 
 #include "MControl.h"
-#include "MException.h"
+#include "runtime/MException.h"
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MGlobals.h"
+#include "runtime/MGlobals.h"
 
 // With the product's entry unit linked in, the first host entry builds the
 // product's module class, and the last release tears it down again.

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "MException.h"
-#include "MGlobals.h"
-#include "MLock.h"
-#include "MModule.h"
-#include "MResourceLibrary.h"
+#include "runtime/MException.h"
+#include "runtime/MGlobals.h"
+#include "threads/MLock.h"
+#include "runtime/MModule.h"
+#include "resources/MResourceLibrary.h"
 
 #define MTEST_EXPORT extern "C" __attribute__((visibility("default")))
 

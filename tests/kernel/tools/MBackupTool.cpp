@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cstdio>
 
-#include "MException.h"
-#include "MPathFormat.h"
-#include "MPresetBackup.h"
+#include "runtime/MException.h"
+#include "files/MPathFormat.h"
+#include "files/MPresetBackup.h"
 
 int main(int argc, char** argv)
 {

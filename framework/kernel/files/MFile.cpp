@@ -1,0 +1,889 @@
+#include "files/MFile.h"
+
+#include "text/MDateTime.h"
+#include "runtime/MException.h"
+#include "threads/MLock.h"
+#include "files/MPathFormat.h"
+#include "MPlatformFolders.h"
+#include "MPlatformProcess.h"
+#include "text/MStringCompare.h"
+#include "text/MStringFormatter.h"
+#include "text/MStringList.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+char const* MCompany = "Tarvolin";
+
+char const* const MFile::AudioFileMask = "wav;rf64;maf;aif;aiff;mp3;flac;aifc;m4a;aac;ac3;caf;mp4;snd;au;sd2";
+char const* const MFile::ImageFileMask = "png;jpg;jpeg;tga;mimg";
+char const* const MFile::TextFileMask = "txt;rtf;doc;pdf";
+char const* const MFile::DirectoryIconFileName = ".directoryicon";
+
+namespace
+{
+
+using Path = MPathFormat<0>;
+
+// The corrected path in the bytes the system takes.
+std::string SystemBytes(MStringT<60> const& path)
+{
+    return MPathText::Encode(Path::GetCorrectPath(path));
+}
+
+[[noreturn]] void Fail(char const* pattern, MStringT<60> const& path, unsigned short code = MException::General)
+{
+    throw MException(MStringFormatter(pattern).arg(path), code);
+}
+
+[[noreturn]] void Fail(char const* pattern, MStringT<60> const& from, MStringT<60> const& to)
+{
+    throw MException(MStringFormatter(pattern).arg(from).arg(to));
+}
+
+[[noreturn]] void FailCreate(MStringT<60> const& path) { Fail("Could not create path \"{0}\".", path); }
+[[noreturn]] void FailDelete(MStringT<60> const& path) { Fail("Could not delete object \"{0}\".", path); }
+[[noreturn]] void FailExecute(MStringT<60> const& path) { Fail("Could not execute file \"{0}\".", path); }
+
+[[noreturn]] void FailRename(MStringT<60> const& from, MStringT<60> const& to)
+{
+    Fail("Could not rename file \"{0}\" to \"{1}\".", from, to);
+}
+
+// A copy that would overwrite or swallow its own source.
+[[noreturn]] void FailCopy(MStringT<60> const& from, MStringT<60> const& to)
+{
+    Fail("Could not copy \"{0}\" to \"{1}\".", from, to);
+}
+
+// Paths that must never reach a destructive or creating operation: the empty
+// text (which would correct to the root) and the root itself.
+bool IsEmptyOrRoot(MStringT<60> const& path)
+{
+    return path.IsEmpty() || SystemBytes(path) == "/";
+}
+
+bool LastStepIsDot(std::string const& bytes)
+{
+    size_t const slash = bytes.rfind('/');
+    std::string const last = slash == std::string::npos ? bytes : bytes.substr(slash + 1);
+    return last == "." || last == "..";
+}
+
+bool IsFolderBytes(std::string const& bytes)
+{
+    struct stat info;
+    return stat(bytes.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Resolves the longest existing leading part of a path through the system
+// and the rest by its text, so that a target that does not exist yet can be
+// compared with an existing source.
+std::string CanonicalBytes(std::string const& bytes)
+{
+    std::string head = bytes;
+    std::vector<std::string> rest;
+    for (;;)
+    {
+        if (char* resolved = realpath(head.c_str(), nullptr))
+        {
+            std::string result = resolved;
+            std::free(resolved);
+            for (auto it = rest.rbegin(); it != rest.rend(); ++it)
+            {
+                if (it->empty() || *it == ".")
+                    continue;
+                if (*it == "..")
+                {
+                    size_t const slash = result.rfind('/');
+                    result.erase(slash == 0 ? 1 : slash);
+                    continue;
+                }
+                if (result.back() != '/')
+                    result += '/';
+                result += *it;
+            }
+            return result;
+        }
+        size_t const slash = head.rfind('/');
+        if (slash == std::string::npos || head.size() <= 1)
+            return bytes;
+        rest.push_back(head.substr(slash + 1));
+        head.erase(slash == 0 ? 1 : slash);
+    }
+}
+
+bool IsSameOrInside(std::string const& inner, std::string const& outer)
+{
+    if (inner == outer || outer == "/")
+        return true;
+    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
+}
+
+// Removes everything inside the open folder; symbolic links are removed as
+// links. Takes ownership of fd.
+bool RemoveContents(int fd)
+{
+    DIR* folder = fdopendir(fd);
+    if (folder == nullptr)
+    {
+        close(fd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* entry = readdir(folder))
+    {
+        char const* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN)
+        {
+            struct stat info;
+            isFolder = fstatat(dirfd(folder), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (isFolder)
+        {
+            int const child = openat(dirfd(folder), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ok = child >= 0 && RemoveContents(child) && unlinkat(dirfd(folder), name, AT_REMOVEDIR) == 0;
+        }
+        else
+        {
+            ok = unlinkat(dirfd(folder), name, 0) == 0;
+        }
+        if (!ok)
+            break;
+    }
+    closedir(folder);
+    return ok;
+}
+
+bool RemoveObject(std::string const& bytes)
+{
+    struct stat info;
+    if (lstat(bytes.c_str(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode))
+        return unlink(bytes.c_str()) == 0;
+    int const fd = open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return fd >= 0 && RemoveContents(fd) && rmdir(bytes.c_str()) == 0;
+}
+
+// The folders on the way down a copy or a listing, so that a symbolic link
+// back up the tree is not followed for ever.
+struct FolderChain
+{
+    std::vector<std::pair<dev_t, ino_t>> folders;
+
+    bool Enter(std::string const& bytes)
+    {
+        struct stat info;
+        if (stat(bytes.c_str(), &info) != 0)
+            return false;
+        for (auto const& f : folders)
+            if (f.first == info.st_dev && f.second == info.st_ino)
+                return false;
+        folders.emplace_back(info.st_dev, info.st_ino);
+        return true;
+    }
+    void Leave() { folders.pop_back(); }
+};
+
+// The names in a folder, "." and ".." left out; empty when it cannot be read.
+std::vector<std::string> FolderNames(std::string const& bytes)
+{
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(bytes.c_str()))
+    {
+        while (dirent* entry = readdir(folder))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        closedir(folder);
+    }
+    return names;
+}
+
+// Copies a folder tree. With links kept (a move), symbolic links are made
+// anew instead of being followed; otherwise their targets are copied, and a
+// link back up the tree is skipped. Other special files are left out.
+void CopyTree(MStringT<60> const& from, MStringT<60> const& to, bool keepLinks, FolderChain& chain)
+{
+    MFile::CreatePath(to);
+    std::string const fromBytes = SystemBytes(from);
+    for (std::string const& name : FolderNames(fromBytes))
+    {
+        MStringT<60> const entry = MPathText::Decode(name);
+        MStringT<60> const source = Path::AppendPath(from, entry);
+        MStringT<60> const target = Path::AppendPath(to, entry);
+        std::string const sourceBytes = fromBytes + "/" + name;
+        struct stat info;
+        if (keepLinks && lstat(sourceBytes.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        {
+            std::vector<char> link(size_t(info.st_size) + 256);
+            ssize_t const n = readlink(sourceBytes.c_str(), link.data(), link.size() - 1);
+            if (n < 0 || symlink(std::string(link.data(), size_t(n)).c_str(), SystemBytes(target).c_str()) != 0)
+                FailCopy(source, target);
+            continue;
+        }
+        if (stat(sourceBytes.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        {
+            if (!chain.Enter(sourceBytes))
+                continue;
+            CopyTree(source, target, keepLinks, chain);
+            chain.Leave();
+            continue;
+        }
+        if (stat(sourceBytes.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            continue;
+        MFile::CopyFile(source, target);
+    }
+}
+
+void CopyChecked(MStringT<60> const& from, MStringT<60> const& to, bool keepLinks)
+{
+    if (IsEmptyOrRoot(from) || IsEmptyOrRoot(to))
+        FailCopy(from, to);
+    std::string const fromBytes = SystemBytes(from);
+    if (!IsFolderBytes(fromBytes))
+    {
+        MFile::CopyFile(from, to);
+        return;
+    }
+    if (IsSameOrInside(CanonicalBytes(SystemBytes(to)), CanonicalBytes(fromBytes)))
+        FailCopy(from, to);
+    FolderChain chain;
+    chain.Enter(fromBytes);
+    CopyTree(from, to, keepLinks, chain);
+}
+
+// Percent-encoding of links. A whole link keeps the characters that have a
+// meaning in links and "%" escapes already made; a part (a mail address, a
+// subject, a file path) keeps only what cannot change the link's structure.
+bool IsUnreserved(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+bool IsHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+std::string PercentEncode(std::string const& bytes, char const* keep, bool keepEscapes)
+{
+    std::string result;
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        unsigned char const c = static_cast<unsigned char>(bytes[i]);
+        bool const escape = c == '%' && keepEscapes && i + 2 < bytes.size() && IsHex(bytes[i + 1]) &&
+                            IsHex(bytes[i + 2]);
+        if (IsUnreserved(c) || escape || (c != 0 && c != '%' && std::strchr(keep, c) != nullptr))
+        {
+            result += char(c);
+            continue;
+        }
+        result += '%';
+        result += MChar::HexaCharacters[c >> 4];
+        result += MChar::HexaCharacters[c & 15];
+    }
+    return result;
+}
+
+// The well-known-folder table: filled once per process.
+struct FolderTable
+{
+    MLock lock;
+    bool filled = false;
+    MStringT<60> paths[MFile::SystemPath::Count];
+};
+
+FolderTable& Table()
+{
+    static FolderTable table;
+    return table;
+}
+
+void FillTable(MStringT<60> (&paths)[MFile::SystemPath::Count])
+{
+    using P = MFile::SystemPath;
+    std::string const company = MCompany;
+    std::string const global = MPlatformFolders::GlobalData() + "/" + company;
+    std::string const user = MPlatformFolders::UserData() + "/" + company;
+    std::string texts[P::Count];
+    texts[P::GlobalData] = global;
+    texts[P::UserData] = user;
+    texts[P::Home] = MPlatformFolders::Home();
+    texts[P::SharedDocuments] = MPlatformFolders::SharedDocuments();
+    texts[P::Documents] = MPlatformFolders::Documents();
+    texts[P::Applications] = MPlatformFolders::Applications();
+    texts[P::SystemLibrary] = MPlatformFolders::SystemLibrary();
+    texts[P::GlobalMenu] = texts[P::GlobalMenuAlias] = global + "/Menu";
+    texts[P::UserMenu] = texts[P::UserMenuAlias] = user + "/Menu";
+    texts[P::Desktop] = texts[P::DesktopAlias] = MPlatformFolders::Desktop();
+    texts[P::GlobalLib] = texts[P::GlobalLibAlias] = global + "/LIB";
+    texts[P::Fonts] = MPlatformFolders::Fonts();
+    texts[P::Downloads] = MPlatformFolders::Downloads();
+    texts[P::Music] = MPlatformFolders::Music();
+    texts[P::Movies] = MPlatformFolders::Videos();
+    texts[P::Pictures] = MPlatformFolders::Pictures();
+    texts[P::GlobalTemp] = global + "/tmp";
+    texts[P::Logs] = MPlatformFolders::State() + "/" + company + "/Logs";
+    for (int i = 0; i < P::Count; ++i)
+        paths[i] = texts[i].empty() ? MStringT<60>() : Path::GetCorrectPath(MPathText::Decode(texts[i]));
+}
+
+// Runs a step whose MException is dropped; anything else is reported with
+// the place's name.
+template <typename Step>
+void Dropping(char const* place, Step&& step)
+{
+    try
+    {
+        step();
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        MReportUnexpectedException(place);
+    }
+}
+
+} // namespace
+
+// ---- Questions about a path
+
+// The empty text names nothing (it is not the root).
+char MFile::Exists(MStringT<60> const& path)
+{
+    struct stat info;
+    return !path.IsEmpty() && lstat(SystemBytes(path).c_str(), &info) == 0;
+}
+
+char MFile::IsDirectory(MStringT<60> const& path) { return !path.IsEmpty() && IsFolderBytes(SystemBytes(path)); }
+
+char MFile::IsPathAccessible(MStringT<60> const& path) { return IsDirectory(path); }
+
+char MFile::IsHidden(MStringT<60> const&, MStringT<60> const& name)
+{
+    return !name.IsEmpty() && name[0] == u'.';
+}
+
+long long MFile::GetFileSize(MStringT<60> const& path)
+{
+    if (path.IsEmpty())
+        return -1;
+    int const fd = open(SystemBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    long long const size = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? (long long)info.st_size : -1;
+    close(fd);
+    return size;
+}
+
+void MFile::SetFilePermissions(MStringT<60> const& path, int mode)
+{
+    std::string const bytes = SystemBytes(path);
+    struct stat info;
+    if (path.IsEmpty() || lstat(bytes.c_str(), &info) != 0)
+        return;
+    if (chmod(bytes.c_str(), mode_t(mode) & 07777) != 0)
+        Fail("Cannot change file attributes for \"{0}\".", path);
+}
+
+void MFile::GetFileTime(MStringT<60> const& path, MDateTime* created, MDateTime* modified, MDateTime* accessed)
+{
+    struct statx info;
+    if (path.IsEmpty() ||
+        statx(AT_FDCWD, SystemBytes(path).c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+        Fail("Cannot retrieve file time of  \"{0}\".", path);
+    // Seconds from 0001-01-01 (the records' day 0) to 1970-01-01.
+    constexpr long long UnixEpoch = 719162LL * 86400;
+    if (created != nullptr)
+    {
+        statx_timestamp const& t = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+        created->SecondsToDateTime(UnixEpoch + t.tv_sec);
+    }
+    if (modified != nullptr)
+        modified->SecondsToDateTime(UnixEpoch + info.stx_mtime.tv_sec);
+    if (accessed != nullptr)
+        accessed->SecondsToDateTime(UnixEpoch + info.stx_atime.tv_sec);
+}
+
+// ---- Creating folders
+
+void MFile::CreateDir(MStringT<60> const& path)
+{
+    if (IsEmptyOrRoot(path))
+        FailCreate(path);
+    std::string const bytes = SystemBytes(path);
+    if (IsFolderBytes(bytes))
+        return;
+    // 0777 so that the process's umask decides the permissions.
+    if (mkdir(bytes.c_str(), 0777) != 0 && !(errno == EEXIST && IsFolderBytes(bytes)))
+        FailCreate(path);
+}
+
+void MFile::CreatePath(MStringT<60> const& path)
+{
+    if (IsEmptyOrRoot(path))
+        FailCreate(path);
+    MStringT<60> const corrected = Path::GetCorrectPath(path);
+    if (IsFolderBytes(MPathText::Encode(corrected)))
+        return;
+    std::u16string const units = MPathText::Units(corrected);
+    for (size_t i = 1; i < units.size(); ++i)
+        if (units[i] == u'/' && units[i - 1] != u'/')
+            CreateDir(MPathText::FromUnits(std::u16string_view(units).substr(0, i)));
+    CreateDir(corrected);
+    if (!IsDirectory(corrected))
+        FailCreate(path);
+}
+
+// ---- Renaming, deleting, copying
+
+void MFile::Rename(MStringT<60> const& from, MStringT<60> const& to)
+{
+    if (IsEmptyOrRoot(from) || to.IsEmpty())
+        FailRename(from, to);
+    std::string const source = SystemBytes(from);
+    std::string const target = SystemBytes(to);
+    struct stat info;
+    if (source == target)
+    {
+        if (lstat(source.c_str(), &info) != 0)
+            FailRename(from, to);
+        return;
+    }
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP)
+    {
+        // The file system cannot refuse replacement itself: look first.
+        if (lstat(target.c_str(), &info) == 0)
+            FailRename(from, to);
+        if (rename(source.c_str(), target.c_str()) == 0)
+            return;
+        error = errno;
+    }
+    if (error != EXDEV || lstat(target.c_str(), &info) == 0 || lstat(source.c_str(), &info) != 0)
+        FailRename(from, to);
+
+    // Another file system: copy, then delete the original. A copy that fails
+    // leaves nothing behind; the original stays until the copy is complete.
+    try
+    {
+        if (S_ISDIR(info.st_mode))
+            CopyChecked(from, to, true);
+        else if (S_ISLNK(info.st_mode))
+        {
+            std::vector<char> link(size_t(info.st_size) + 256);
+            ssize_t const n = readlink(source.c_str(), link.data(), link.size() - 1);
+            if (n < 0 || symlink(std::string(link.data(), size_t(n)).c_str(), target.c_str()) != 0)
+                FailRename(from, to);
+        }
+        else
+            CopyFile(from, to);
+    }
+    catch (...)
+    {
+        RemoveObject(target);
+        FailRename(from, to);
+    }
+    if (!RemoveObject(source))
+        FailRename(from, to);
+}
+
+void MFile::DeleteFile(MStringT<60> const& path)
+{
+    if (!path.IsEmpty() && Exists(path) && !IsDirectory(path))
+        Delete(path);
+    else
+        Fail("There is no file \"{0}\".", path);
+}
+
+void MFile::Delete(MStringT<60> const& path)
+{
+    if (IsEmptyOrRoot(path))
+        FailDelete(path);
+    std::string const bytes = SystemBytes(path);
+    // "a/.." or "a/." name another folder than their text suggests; a path
+    // that resolves to the root is never emptied.
+    if (LastStepIsDot(bytes) || CanonicalBytes(bytes) == "/")
+        FailDelete(path);
+    if (!RemoveObject(bytes))
+        FailDelete(path);
+}
+
+void MFile::CopyFile(MStringT<60> const& from, MStringT<60> const& to)
+{
+    std::string const source = SystemBytes(from);
+    std::string const target = SystemBytes(to);
+    int const in = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    if (in < 0 || fstat(in, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        if (in >= 0)
+            close(in);
+        Fail("File \"{0}\" could not be opened. Make sure that it exists.", from, MException::CannotOpen);
+    }
+    struct stat existing;
+    if (stat(target.c_str(), &existing) == 0 && existing.st_dev == info.st_dev && existing.st_ino == info.st_ino)
+    {
+        close(in);
+        FailCopy(from, to);   // truncating the target would destroy the source
+    }
+    // 0666 so that the process's umask decides the permissions.
+    int const out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0)
+    {
+        close(in);
+        Fail("File \"{0}\" could not be created. Make sure there is no write-protected file already existing.", to,
+             MException::CannotOpen);
+    }
+    std::vector<char> block(65536);
+    for (;;)
+    {
+        ssize_t const n = read(in, block.data(), block.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            close(in);
+            close(out);
+            Fail("Error reading from file \"{0}\".", from, MException::InputOutputFailure);
+        }
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;)
+        {
+            ssize_t const w = write(out, block.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+            {
+                close(in);
+                close(out);
+                Fail("Error writing to file \"{0}\". Probably the disk is full.", to, MException::InputOutputFailure);
+            }
+            done += w;
+        }
+    }
+    close(in);
+    if (close(out) != 0)
+        Fail("Error writing to file \"{0}\". Probably the disk is full.", to, MException::InputOutputFailure);
+}
+
+void MFile::Copy(MStringT<60> const& from, MStringT<60> const& to)
+{
+    CopyChecked(from, to, false);
+}
+
+// ---- Listing folders
+
+namespace
+{
+
+void ListRecursed(char folders, char files, MStringT<60> const& path, MStringT<60> const& prefix, char recursive,
+                  MStringList& list, MFileFilterBase const* filter, MFile::GetFileListProgress* progress,
+                  FolderChain& chain)
+{
+    if (progress != nullptr && !progress->Progress(path))
+        return;
+    Dropping("MFile::GetFileListRecursed", [&] {
+        MFile::Iterator it(path, folders || recursive, files, filter);
+        MFileDescriptor entry;
+        while (it.GetNext(entry))
+        {
+            MStringT<60> const item = Path::AppendPath(prefix, entry.Name);
+            if (!entry.Directory)
+            {
+                list.Add(item);
+                continue;
+            }
+            if (folders)
+                list.Add(item);
+            if (!recursive)
+                continue;
+            MStringT<60> const sub = Path::AppendPath(path, entry.Name);
+            // A link back up the tree is listed as an entry but not entered.
+            if (!chain.Enter(SystemBytes(sub)))
+                continue;
+            ListRecursed(folders, files, sub, item, recursive, list, filter, progress, chain);
+            chain.Leave();
+        }
+    });
+}
+
+} // namespace
+
+void MFile::GetFileList(char folders, char files, MStringT<60> base, MStringT<60> path, char recursive,
+                        MStringList& list, MFileFilterBase const* filter, GetFileListProgress* progress)
+{
+    path = Path::GetCorrectPath(path);
+    MStringT<60> const prefix = base.IsEmpty() ? path : Path::GetRelativePath(path, Path::GetCorrectPath(base));
+    if (IsDirectory(path))
+    {
+        GetFileListRecursed(folders, files, path, prefix, recursive, list, filter, progress);
+        list.SortAlphaNum();
+    }
+    else if (files && Exists(path) && (filter == nullptr || filter->Is(path)))
+    {
+        list.Add(prefix);
+    }
+}
+
+void MFile::GetFileListRecursed(char folders, char files, MStringT<60> const& path, MStringT<60> const& prefix,
+                                char recursive, MStringList& list, MFileFilterBase const* filter,
+                                GetFileListProgress* progress)
+{
+    FolderChain chain;
+    chain.Enter(SystemBytes(path));
+    ListRecursed(folders, files, path, prefix, recursive, list, filter, progress, chain);
+}
+
+void MFile::GetDriveList(MStringList& list)
+{
+    GetFileList(1, 0, MStringT<60>(), MPathText::Decode(MPlatformFolders::Volumes()), 0, list);
+}
+
+MFile::Iterator::Iterator(MStringT<60> const& path, char folders, char files, MFileFilterBase const* filter)
+    : mPath(path), mFolders(folders), mFiles(files), mFilter(filter), mPosition(-1), mMode(0), mFolder(nullptr),
+      mVolumes(0), mCount(0)
+{
+    MStringT<60> const corrected = Path::GetCorrectPath(path);
+    if (corrected.GetLength() > 1)
+    {
+        if (corrected == MPathText::Decode(MPlatformFolders::Users()))
+        {
+            mPosition = 0;
+            mMode = 1;
+        }
+        mVolumes = corrected == MPathText::Decode(MPlatformFolders::Volumes());
+    }
+    else
+    {
+        // The root: its real entries, then the user's well-known folders.
+        mPosition = 0;
+        mMode = 2;
+    }
+    mFolder = opendir(MPathText::Encode(corrected).c_str());
+}
+
+MFile::Iterator::~Iterator()
+{
+    if (mFolder != nullptr)
+        closedir(static_cast<DIR*>(mFolder));
+}
+
+char MFile::Iterator::Next(MStringT<60>& name, char& directory, char& pathName, char& systemFolder)
+{
+    if (mFolder != nullptr)
+    {
+        DIR* folder = static_cast<DIR*>(mFolder);
+        while (dirent* entry = readdir(folder))
+        {
+            char const* bytes = entry->d_name;
+            if (std::strcmp(bytes, ".") == 0 || std::strcmp(bytes, "..") == 0)
+                continue;
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+            {
+                struct stat info;
+                isFolder = fstatat(dirfd(folder), bytes, &info, 0) == 0 && S_ISDIR(info.st_mode);
+            }
+            isFolder = isFolder || mVolumes;
+            MStringT<60> const text = MPathText::Decode(bytes);
+            if (isFolder ? !mFolders : !mFiles || (mFilter != nullptr && !mFilter->Is(text)))
+                continue;
+            name = text;
+            directory = isFolder;
+            ++mCount;
+            return 1;
+        }
+        closedir(folder);
+        mFolder = nullptr;
+    }
+    if (mMode == 1 && mCount == 0)
+        mMode = 3;
+    if ((mMode != 3 && mMode != 2) || mPosition < 0)
+        return 0;
+    if (mMode == 3)
+    {
+        name = Path::ExtractFileName(SystemPath::Get(SystemPath::Home));
+        directory = pathName = systemFolder = 1;
+        mPosition = -1;
+        return mFolders ? 1 : 0;
+    }
+    static SystemPath::Enum const rootEntries[] = {SystemPath::Home, SystemPath::DesktopAlias, SystemPath::Documents,
+                                                   SystemPath::Downloads};
+    if (!mFolders || mPosition >= int(std::size(rootEntries)))
+    {
+        mPosition = -1;
+        return 0;
+    }
+    name = SystemPath::Get(rootEntries[mPosition++]);
+    directory = pathName = systemFolder = 1;
+    return 1;
+}
+
+template <typename Descriptor>
+char MFile::Iterator::GetNext(Descriptor& descriptor)
+{
+    return Next(descriptor.Name, descriptor.Directory, descriptor.PathName, descriptor.SystemFolder);
+}
+
+template char MFile::Iterator::GetNext<MFileDescriptor>(MFileDescriptor&);
+
+// ---- Handing things to the system
+
+int MFile::ExecuteFile(MStringT<60> file, MStringList const* arguments, MStringT<60> const& folder, char wait,
+                       char)
+{
+    if (file.IsEmpty())
+        FailExecute(file);
+    if (IsDirectory(file))
+    {
+        if (!MPlatformProcess::Open(SystemBytes(file).c_str()))
+            FailExecute(file);
+        return 0;
+    }
+    // The program as the caller named it (looked up in PATH when it holds
+    // no "/"), then the arguments, each one verbatim: no shell is involved.
+    std::vector<std::string> texts;
+    texts.push_back(MPathText::Encode(file));
+    if (arguments != nullptr)
+        for (int i = 0; i < arguments->GetCount(); ++i)
+            texts.push_back(MPathText::Encode((*arguments)[i]));
+    std::vector<char const*> argv;
+    for (std::string const& text : texts)
+        argv.push_back(text.c_str());
+    argv.push_back(nullptr);
+    // A working folder that does not exist is ignored, as a failed change of
+    // folder would be.
+    std::string const workingFolder = !folder.IsEmpty() && IsDirectory(folder) ? SystemBytes(folder) : std::string();
+    int status = 0;
+    if (!MPlatformProcess::Spawn(argv[0], argv.data(), workingFolder.empty() ? nullptr : workingFolder.c_str(),
+                                 wait != 0, &status))
+        FailExecute(file);
+    return wait ? status : 0;
+}
+
+void MFile::ExecuteWWW(MStringT<60> const& url)
+{
+    if (url.IsEmpty())
+        return;
+    std::string link;
+    if (url[0] == u'/')
+        link = "file://" + PercentEncode(MPathText::Encode(url), "/!$&'()*+,;=:@", false);
+    else
+        link = PercentEncode(MPathText::Encode(url), ":/?#[]@!$&'()*+,;=", true);
+    // Like the system's own link launcher, a link that cannot be handed over
+    // is dropped without a message.
+    MPlatformProcess::Open(link.c_str());
+}
+
+void MFile::ExecuteMail(MStringT<60> const& address, MStringT<60> const& subject)
+{
+    Dropping("MFile::ExecuteMail", [&] {
+        std::string link = "mailto:" + PercentEncode(MPathText::Encode(address), "@", false);
+        if (!subject.IsEmpty())
+            link += "?subject=" + PercentEncode(MPathText::Encode(subject), "", false);
+        ExecuteWWW(MPathText::Decode(link));
+    });
+}
+
+void MFile::ExecuteBrowser(MStringT<60> const& path)
+{
+    MPlatformProcess::Open(SystemBytes(path).c_str());
+}
+
+// ---- Well-known and data folders
+
+MStringT<60> MFile::SystemPath::Get(Enum value)
+{
+    if (value < 0 || value >= Count)
+        return MStringT<60>();
+    MStringT<60> result;
+    {
+        FolderTable& table = Table();
+        MLockerT<1> locker(table.lock);
+        if (!table.filled)
+        {
+            table.filled = true;
+            FillTable(table.paths);
+        }
+        result = table.paths[value];
+    }
+    if (!Exists(result))
+    {
+        Dropping("MFile::SystemPath::Get", [&] { CreatePath(result); });
+        if (value == Logs)
+            CreatePath(result);
+    }
+    return result;
+}
+
+MStringT<60> MFile::GetDataPath_User(MStringT<60> sub, char fallback)
+{
+    MStringT<60> const path = Path::GetCorrectPath(Path::AppendPath(SystemPath::Get(SystemPath::UserData), sub));
+    if (Exists(path))
+        return path;
+    if (fallback)
+        return GetDataPath_Global(sub);
+    Dropping("MModule::GetDataPath_User", [&] { CreatePath(path); });
+    return path;
+}
+
+MStringT<60> MFile::GetDataPath_Global(MStringT<60> sub)
+{
+    MStringT<60> const path = Path::GetCorrectPath(Path::AppendPath(SystemPath::Get(SystemPath::GlobalData), sub));
+    // The global folder is usually read-only for the user: not an error.
+    Dropping("MModule::GetDataPath_Global", [&] { CreatePath(path); });
+    return path;
+}
+
+MStringT<60> MFile::GetDataPath_File_User(MStringT<60> const& module, MStringT<60> name)
+{
+    MStringT<60> const file = Path::AppendPath(GetDataPath_User(module, 0), name);
+    if (!Exists(file))
+        Dropping("MModule::GetDataPath_File_User", [&] { Copy(GetDataPath_File_Global(module, name), file); });
+    return file;
+}
+
+MStringT<60> MFile::GetDataPath_File_Global(MStringT<60> const& module, MStringT<60> name)
+{
+    return Path::AppendPath(GetDataPath_Global(module), name);
+}
+
+MStringT<60> MFile::GetDataPath_File_User_RootLevel(MStringT<60> name)
+{
+    MStringT<60> const file = Path::AppendPath(GetDataPath_User(MStringT<60>(), 0), name);
+    if (!Exists(file))
+        Dropping("MModule::GetDataPath_File_User", [&] { Copy(GetDataPath_File_Global_RootLevel(name), file); });
+    return file;
+}
+
+MStringT<60> MFile::GetDataPath_File_Global_RootLevel(MStringT<60> name)
+{
+    return Path::AppendPath(GetDataPath_Global(MStringT<60>()), name);
+}
+
+MStringT<60> MFile::GetLogPath(MStringT<60> name)
+{
+    return Path::AppendPath(SystemPath::Get(SystemPath::Logs), name);
+}

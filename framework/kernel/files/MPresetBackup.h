@@ -1,0 +1,44 @@
+#pragma once
+
+#include "streams/MStream.h"
+#include "text/MString.h"
+
+class MStringList;
+
+// The preset backup: every preset database file directly inside a data
+// folder packed into one large resource library (extension "presetbackup",
+// definition root "PresetBackup", one "file" element per database with its
+// plain file name as "path", entries and definition compressed with zlib on
+// the shared thread pool), and the restore that writes such a container back
+// into a folder. Restoring writes only inside the target folder: entries
+// whose path is absolute or climbs out with ".." are skipped. Each file is
+// replaced whole, only once its entry has been read completely.
+//
+// Stateless; any thread may call, but one backup or restore of a folder at a
+// time (database files are not locked against other writers).
+class MPresetBackup
+{
+public:
+    static char const* const FileExt;  // "presetbackup"
+    static char const* const RootName; // "PresetBackup"
+    static constexpr int CompileFlags = 3;
+
+    // The names of the files directly inside folder whose names end in
+    // ".presets" (the databases) or "presets.xml" (their former names), case
+    // and diacritics ignored, in the order found.
+    static void FindPresetFiles(MStringT<60> const& folder, MStringList& names);
+
+    // Writes the backup of folder's preset files to output (from its current
+    // position); returns the number of files packed.
+    static int Create(MStringT<60> const& folder, MStream& output);
+    // The same into the file at path, which is replaced only when complete.
+    static int Create(MStringT<60> const& folder, MStringT<60> const& path);
+
+    // Writes every "file" entry of the backup at path into folder; returns
+    // the number written. Entries with unsafe paths are skipped.
+    static int Restore(MStringT<60> const& path, MStringT<60> const& folder);
+
+    // Whether an entry's path stays inside the folder it is restored to: not
+    // empty, not absolute (nor "~"), no ".." component.
+    static bool IsSafeEntryPath(MStringT<60> const& path);
+};

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "containers/MHashMap.h"
+#include "containers/MList.h"
+#include "threads/MLock.h"
+#include "resources/MResourceLibrary.h"
+#include "streams/MStream.h"
+#include "text/MString.h"
+#include "threads/MThreadPool.h"
+
+class MModule;
+
+// Construction order of the framework's process-wide objects inside one
+// shared object (or program): lower stages are constructed first and
+// destroyed last, before and after every object without a stage, whatever
+// the order in which the linker placed the units.
+//
+//     MGlobals MGlobalsInstance MINIT_STAGE(MInitStageGlobals);
+#define MINIT_STAGE(stage) __attribute__((init_priority(stage)))
+enum MInitStage
+{
+    MInitStageGlobals = 1000, // MGlobalsInstance
+    MInitStageModules = 1010  // the module registry
+};
+
+// The hooks through which the layers above the kernel (graphics, GUI, the
+// product's entry) take part in the process lifetime without the kernel
+// depending on them. Each layer sets its entries from its own static
+// initialisation; they are read only at module creation and tear-down, after
+// every static initialiser has run. A null entry is skipped.
+struct MLayerHooks
+{
+    // Constructs the product's module object for a name (its class derives
+    // from MModule); null makes MCreateModule build a plain MModule.
+    static MModule* (*CreateModuleInstance)(MStringT<60> const& name);
+    // Start and end of the font layer: the first at every module
+    // construction (an exception is dropped), the second first in every
+    // module destruction.
+    static void (*FontInit)();
+    static void (*FontClose)();
+    // Releases the graphics layer's process-wide content (font processors
+    // under the font lock, texture lists under the texture lock) when the
+    // globals are destroyed.
+    static void (*ReleaseGraphics)();
+    // Deletes the GUI definition loader held in MGlobals::ControlXmlLoader.
+    static void (*DeleteControlXmlLoader)(void* loader);
+};
+
+// The process-wide services every module shares: the module and event locks,
+// the shared thread pool, the embedded resource library, the translation
+// table and the documentation texts. Exactly one object exists,
+// MGlobalsInstance, alive as long as the module file is loaded. Initialize
+// runs in the first module's construction, Destroy when the last module has
+// gone (both under the module lock); afterwards the object can be
+// initialised again. The members are used by any thread under their own
+// locks; the resource library is read-only after Initialize.
+class MGlobals
+{
+public:
+    MGlobals();
+    ~MGlobals();
+    MGlobals(MGlobals const&) = delete;
+    MGlobals& operator=(MGlobals const&) = delete;
+
+    // Loads the embedded resources, attaches the translation table, fills the
+    // documentation table and attaches the event lock; nothing when done.
+    void Initialize();
+    // Detaches the event lock, stops the pool's workers, forgets the tasks
+    // still queued and releases the content; the object stays usable.
+    void Destroy();
+
+    // The documentation text stored under name (ASCII case ignored), or "".
+    MStringT<60> LoadDocumentation(MStringT<60> const& name) const;
+
+    // The window system's share of Destroy; both empty in this build.
+    static void DestroyMWindows();
+    static void DestroyMWindowsAfterModules();
+
+    MThreadPool& GetThreadPool() { return ThreadPool; }
+    MResourceLibrary& GetResourceLibrary() { return ResourceLibrary; }
+    MMemoryStream& GetTranslationStream() { return TranslationStream; }
+    int GetDocumentationCount() const { return Documentation.GetCount(); }
+    // True once the constructor has run: static objects of other units can
+    // check that the globals came first.
+    bool IsConstructed() const { return Constructed; }
+
+    MLock ModuleLock;  // creation, lookup and removal of modules
+    MLock EventLock;   // behind MEventSynchronizer while initialised
+    MLock FontLock;    // the font layer's processor list
+    MLock TextureLock; // the drawing layer's texture list
+    // The GUI definition loader, created by the GUI layer on first use.
+    void* ControlXmlLoader = nullptr;
+
+private:
+    void Release(bool unloading);
+
+    bool Constructed = false;
+    MThreadPool ThreadPool;
+    MResourceLibrary ResourceLibrary;
+    MMemoryStream TranslationStream;
+    MHashMapStringToString Documentation;
+};
+
+extern MGlobals MGlobalsInstance;
+
+// True between the end of MGlobals::Initialize and the start of Destroy.
+extern bool MGlobalsInitialized;
+
+// The product's embedded resource library (format of MResourceLibrary),
+// translation table and documentation pairs (name, text, ..., null name).
+// Set by the product's static initialisation before any host call; this
+// product supplies no translation table and no documentation.
+extern unsigned char const* MModuleResourceBuffer;
+extern int MModuleResourceBufferSize;
+extern unsigned char const* MModuleTranslationBuffer;
+extern int MModuleTranslationBufferSize;
+extern char const* const* MModuleDocumentation;
+
+// Counts the product units that asked the module file to stay loaded; read
+// by nobody.
+extern int MGlobalCounter;
+void MGlobalRemovalProtection();
+
+// A translation table: 256 buckets of items of three texts. This product
+// never builds one; the module's tear-down deletes it when it exists.
+class MTranslator
+{
+public:
+    struct Item
+    {
+        MStringT<60> Texts[3];
+    };
+
+    MTranslator();
+    virtual ~MTranslator();
+
+    static MTranslator* Translator;
+
+private:
+    MList<Item, 0> Buckets[256];
+    // Kept with the table; nothing in this product fills a translator.
+    [[maybe_unused]] int Count = 0;
+};

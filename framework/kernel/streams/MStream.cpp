@@ -1,0 +1,626 @@
+#include "streams/MStream.h"
+
+#include "runtime/MException.h"
+#include "streams/MStreamText.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// Base bodies
+
+MStream::~MStream() = default;
+
+MStream* MStream::GetStream()
+{
+    MStreamText::Raise("Service \"return substream\" is not implemented.", 1);
+}
+
+void MStream::Write(void const*, long long)
+{
+    MStreamText::Raise("Service \"write to stream\" is not implemented.", 1);
+}
+
+void MStream::WriteSpace(long long n)
+{
+    static const unsigned char zeros[1024] = {};
+    while (n > 0)
+    {
+        long long piece = std::min<long long>(n, sizeof zeros);
+        Write(zeros, piece);
+        n -= piece;
+    }
+}
+
+long long MStream::Read(void*, long long)
+{
+    MStreamText::Raise("Service \"read from stream\" is not implemented.", 1);
+}
+
+MStream::LineResult MStream::ReadLineToBuffer(char* buf, long long size)
+{
+    if (size < 0)
+        MStreamText::Raise("Trying to read a string of negative size.", 0);
+    if (size == 0)
+        return LineEnded;
+    long long stored = 0;
+    for (;;)
+    {
+        if (stored == size - 1)
+        {
+            buf[stored] = 0;
+            return LineContinues;
+        }
+        unsigned char byte = 0;
+        if (Read(&byte, 1) < 1)
+        {
+            buf[stored] = 0;
+            return stored == 0 ? NoMoreLines : LineEnded;
+        }
+        if (byte == '\r')
+            continue;
+        if (byte == 0 || byte == '\n')
+        {
+            buf[stored] = 0;
+            return LineEnded;
+        }
+        buf[stored++] = static_cast<char>(byte);
+    }
+}
+
+void MStream::WriteText(MStringT<60> const& t)
+{
+    MBuffer bytes = MStreamText::GetBytes(t);
+    if (bytes.GetSize() > 0)
+        Write(bytes.GetData(), bytes.GetSize());
+}
+
+void MStream::WriteLine(MStringT<60> const& t)
+{
+    WriteText(t);
+    static const unsigned char lineEnd[2] = {0x0D, 0x0A};
+    Write(lineEnd, 2);
+}
+
+void MStream::Seek(long long offset, SeekOrigin origin)
+{
+    long long distance;
+    switch (origin)
+    {
+    case FromStart:
+        distance = offset - GetPosition();
+        break;
+    case FromCurrent:
+        distance = offset;
+        break;
+    case FromEnd:
+        distance = offset + GetSize() - GetPosition();
+        break;
+    default:
+        MStreamText::Raise("Invalid seek origin.", 2);
+    }
+    if (distance < 0)
+        MStreamText::Raise("Service \"backward seek in a stream\" is not implemented.", 1);
+    unsigned char scratch[1024];
+    while (distance > 0)
+    {
+        long long piece = std::min<long long>(distance, sizeof scratch);
+        long long got = Read(scratch, piece);
+        if (got < piece)
+            break;
+        distance -= got;
+    }
+}
+
+long long MStream::GetPosition() const
+{
+    MStreamText::Raise("Service \"get stream position\" is not implemented.", 1);
+}
+
+void MStream::Flush()
+{
+    MStreamText::Raise("Service \"flush stream\" is not implemented.", 1);
+}
+
+bool MStream::Eof() const
+{
+    MStreamText::Raise("Service \"end of stream test\" is not implemented.", 1);
+}
+
+void MStream::Truncate()
+{
+    MStreamText::Raise("Service \"truncate stream\" is not implemented.", 1);
+}
+
+long long MStream::GetSize() const
+{
+    MStreamText::Raise("Service \"stream size detection\" is not implemented.", 1);
+}
+
+bool MStream::IsOpen() const
+{
+    return true;
+}
+
+void MStream::ThrowOperatorError()
+{
+    MStreamText::Raise("Could not read the required data from stream.", 256);
+}
+
+// ---------------------------------------------------------------------------
+// Text forms
+
+MStringT<60> MStream::GetBASE64String(char rewind, char dollar)
+{
+    if (rewind)
+        Seek(0, FromStart);
+    MStringT<60> result;
+    if (dollar)
+        result = "$";
+    unsigned char block[192];
+    char text[257];
+    for (;;)
+    {
+        long long got = Read(block, sizeof block);
+        if (got <= 0)
+            break;
+        text[MBase64::Encode<char>(block, static_cast<int>(got), text)] = 0;
+        result << text;
+    }
+    return result;
+}
+
+MStringT<60> MStream::GetHexaString(char rewind)
+{
+    if (rewind)
+        Seek(0, FromStart);
+    MStringT<60> result;
+    unsigned char block[128];
+    char text[257];
+    for (;;)
+    {
+        long long got = Read(block, sizeof block);
+        if (got <= 0)
+            break;
+        for (long long i = 0; i < got; ++i)
+        {
+            text[2 * i] = MChar::HexaCharacters[block[i] >> 4];
+            text[2 * i + 1] = MChar::HexaCharacters[block[i] & 15];
+        }
+        text[2 * got] = 0;
+        result << text;
+    }
+    return result;
+}
+
+MStringT<60> MStream::GetString(char rewind)
+{
+    if (rewind)
+        Seek(0, FromStart);
+    MStringT<60> result;
+    char block[257];
+    for (;;)
+    {
+        long long got = Read(block, 256);
+        if (got <= 0)
+            break;
+        for (long long i = 0; i < got; ++i)
+            if (block[i] == 0)
+                block[i] = '\n';
+        block[got] = 0;
+        result << block;
+    }
+    // Control characters other than tab and line feed go (carriage returns too).
+    result.CutOffInsideT(MStringT<60>::CutOffClassificators::BadCharacter());
+    return result;
+}
+
+int MStream::WriteBinarizedBASE64String(MStringT<60> text, char acceptHex)
+{
+    int length = text.GetLength();
+    if (length == 0)
+        return 0;
+    if (acceptHex && static_cast<unsigned>(text[0]) != '$')
+    {
+        for (int i = 0; i + 1 < length; i += 2)
+        {
+            unsigned char high = text[i].ConvertHexaToNumber();
+            unsigned char low = text[i + 1].ConvertHexaToNumber();
+            unsigned char byte = static_cast<unsigned char>(high << 4 | low);
+            Write(&byte, 1);
+        }
+        return length / 2;
+    }
+
+    // Base64: three bytes for every four units; the bytes are written at once.
+    MBuffer decoded;
+    decoded.Allocate(static_cast<long long>(length) / 4 * 3 + 3);
+    unsigned char* out = decoded.GetData();
+    int count = 0;
+    unsigned group = 0;
+    int pending = 0;
+    for (int i = acceptHex ? 1 : 0; i < length; ++i)
+    {
+        unsigned unit = static_cast<unsigned>(text[i]);
+        unsigned char value = unit > 255 ? MBase64::InvalidMarker : MBase64::CharactersDecode[unit];
+        if (value == MBase64::SkipMarker)
+            continue;
+        if (value == MBase64::InvalidMarker)
+        {
+            pending = 0; // an incomplete group is dropped
+            break;
+        }
+        if (value == MBase64::EndMarker)
+            break;
+        group = group << 6 | value;
+        if (++pending == 4)
+        {
+            out[count++] = static_cast<unsigned char>(group >> 16);
+            out[count++] = static_cast<unsigned char>(group >> 8);
+            out[count++] = static_cast<unsigned char>(group);
+            group = 0;
+            pending = 0;
+        }
+    }
+    if (pending == 3)
+    {
+        out[count++] = static_cast<unsigned char>(group >> 10);
+        out[count++] = static_cast<unsigned char>(group >> 2);
+    }
+    else if (pending == 2)
+        out[count++] = static_cast<unsigned char>(group >> 4);
+    if (count > 0)
+        Write(out, count);
+    return count;
+}
+
+long long MStream::CopyTo(MStream& target, long long n)
+{
+    if (n <= 0)
+        return 0;
+    const long long pieceSize = 65536;
+    MBuffer piece;
+    piece.Allocate(std::min(n, pieceSize));
+    long long copied = 0;
+    while (copied < n)
+    {
+        long long want = std::min(n - copied, pieceSize);
+        long long got = Read(piece.GetData(), want);
+        if (got <= 0)
+            break;
+        target.Write(piece.GetData(), got);
+        copied += got;
+        if (got < pieceSize)
+            break;
+    }
+    return copied;
+}
+
+bool MStream::ReadLine(MStringT<60>& line)
+{
+    line = MStringT<60>();
+    char buffer[256];
+    LineResult result;
+    do
+    {
+        result = ReadLineToBuffer(buffer, sizeof buffer);
+        line << buffer;
+    } while (result == LineContinues);
+    return !(result == NoMoreLines && line.IsEmpty());
+}
+
+MStringT<60> MStream::ReadLine()
+{
+    MStringT<60> line;
+    if (!ReadLine(line))
+        MStreamText::Raise("Could not load a line from stream.", 256);
+    return line;
+}
+
+MStringT<60> MStream::ReadAllLines(int count)
+{
+    MStringT<60> result;
+    try
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            MStringT<60> line = ReadLine();
+            result << MStringT<60>("\n") << line;
+        }
+    }
+    catch (MException const&)
+    {
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Base64
+
+const char MBase64::Characters[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
+
+namespace
+{
+struct DecodeTable
+{
+    unsigned char values[256];
+    constexpr DecodeTable() : values()
+    {
+        for (int i = 0; i < 256; ++i)
+            values[i] = MBase64::InvalidMarker;
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
+        for (int i = 0; i < 64; ++i)
+            values[static_cast<unsigned char>(alphabet[i])] = static_cast<unsigned char>(i);
+        values[static_cast<unsigned char>('=')] = MBase64::EndMarker;
+        values[static_cast<unsigned char>('\n')] = MBase64::SkipMarker;
+    }
+};
+constexpr DecodeTable Base64Decode;
+} // namespace
+
+const unsigned char MBase64::CharactersDecode[256] = {
+#define D(i) Base64Decode.values[i]
+#define D8(i) D(i), D(i + 1), D(i + 2), D(i + 3), D(i + 4), D(i + 5), D(i + 6), D(i + 7)
+#define D64(i) D8(i), D8(i + 8), D8(i + 16), D8(i + 24), D8(i + 32), D8(i + 40), D8(i + 48), D8(i + 56)
+    D64(0), D64(64), D64(128), D64(192)
+#undef D64
+#undef D8
+#undef D
+};
+
+template <typename T> int MBase64::Encode(unsigned char const* in, int n, T* out)
+{
+    int written = 0;
+    int i = 0;
+    for (; i + 3 <= n; i += 3)
+    {
+        unsigned b0 = in[i], b1 = in[i + 1], b2 = in[i + 2];
+        out[written++] = static_cast<T>(Characters[b0 >> 2]);
+        out[written++] = static_cast<T>(Characters[(b0 & 3) << 4 | b1 >> 4]);
+        out[written++] = static_cast<T>(Characters[(b1 & 15) << 2 | b2 >> 6]);
+        out[written++] = static_cast<T>(Characters[b2 & 63]);
+    }
+    if (n - i == 1)
+    {
+        unsigned b0 = in[i];
+        out[written++] = static_cast<T>(Characters[b0 >> 2]);
+        out[written++] = static_cast<T>(Characters[(b0 & 3) << 4]);
+        out[written++] = static_cast<T>('=');
+        out[written++] = static_cast<T>('=');
+    }
+    else if (n - i == 2)
+    {
+        unsigned b0 = in[i], b1 = in[i + 1];
+        out[written++] = static_cast<T>(Characters[b0 >> 2]);
+        out[written++] = static_cast<T>(Characters[(b0 & 3) << 4 | b1 >> 4]);
+        out[written++] = static_cast<T>(Characters[(b1 & 15) << 2]);
+        out[written++] = static_cast<T>('=');
+    }
+    return written;
+}
+
+template int MBase64::Encode<char>(unsigned char const*, int, char*);
+
+// ---------------------------------------------------------------------------
+// Memory stream
+
+void MMemoryStream::Reserve(long long needed)
+{
+    long long capacity = Storage.GetSize();
+    if (needed <= capacity)
+        return;
+    if (Storage.IsAttached())
+        MStreamText::Raise("The stream cannot be written, because its size is out of range.", 256);
+    long long grown = needed;
+    if (Storage.GetData() != nullptr)
+    {
+        // The smallest power of two not below the need (beyond 2^62 the need itself).
+        grown = 1;
+        while (grown < needed && grown <= (LLONG_MAX >> 1))
+            grown <<= 1;
+        if (grown < needed)
+            grown = needed;
+        grown = std::max(grown, capacity);
+    }
+    Storage.Allocate(grown);
+}
+
+void MMemoryStream::Write(void const* p, long long n)
+{
+    if (n < 0)
+        MStreamText::Raise("Trying to write a block of negative size.", 0);
+    if (n == 0)
+        return;
+    if (n > LLONG_MAX - Position)
+        MStreamText::Raise("The stream cannot be written, because its size is out of range.", 256);
+    long long end = Position + n;
+    unsigned char* old = Storage.GetData();
+    // The source may lie inside the storage, which growing can move.
+    bool inside = old != nullptr && static_cast<unsigned char const*>(p) >= old &&
+                  static_cast<unsigned char const*>(p) < old + Storage.GetSize();
+    long long offset = inside ? static_cast<unsigned char const*>(p) - old : 0;
+    Reserve(std::max(Size, end));
+    unsigned char const* source = inside ? Storage.GetData() + offset : static_cast<unsigned char const*>(p);
+    std::memmove(Storage.GetData() + Position, source, static_cast<std::size_t>(n));
+    Position = end;
+    Size = std::max(Size, Position);
+}
+
+long long MMemoryStream::Read(void* p, long long n)
+{
+    if (n < 0)
+        MStreamText::Raise("Trying to read a block of negative size.", 0);
+    long long count = std::min(n, Size - Position);
+    if (count > 0)
+    {
+        std::memcpy(p, Storage.GetData() + Position, static_cast<std::size_t>(count));
+        Position += count;
+    }
+    return count;
+}
+
+MStream::LineResult MMemoryStream::ReadLineToBuffer(char* buf, long long size)
+{
+    if (size < 0)
+        MStreamText::Raise("Trying to read a string of negative size.", 0);
+    if (size == 0)
+        return LineEnded;
+    if (Position >= Size)
+    {
+        buf[0] = 0;
+        return NoMoreLines;
+    }
+    unsigned char const* data = Storage.GetData();
+    long long stored = 0;
+    while (Position < Size)
+    {
+        unsigned char byte = data[Position];
+        if (byte == '\r')
+        {
+            ++Position;
+            continue;
+        }
+        if (byte == '\n')
+        {
+            ++Position;
+            buf[stored] = 0;
+            return LineEnded;
+        }
+        if (stored == size - 1)
+        {
+            buf[stored] = 0;
+            return LineContinues;
+        }
+        buf[stored++] = static_cast<char>(byte);
+        ++Position;
+    }
+    buf[stored] = 0;
+    return LineEnded;
+}
+
+void MMemoryStream::Seek(long long offset, SeekOrigin origin)
+{
+    Position = MStreamText::ClampedSeek(offset, origin, Position, Size);
+}
+
+void MMemoryStream::SetSize(long long n)
+{
+    if (n < 0)
+        MStreamText::Raise("Trying to write a block of negative size.", 0);
+    if (n != Storage.GetSize())
+        Reserve(n);
+    if (n > Size)
+        std::memset(Storage.GetData() + Size, 0, static_cast<std::size_t>(n - Size));
+    Size = n;
+    if (Position > n)
+        Position = n;
+}
+
+void MMemoryStream::Attach(void* p, long long n)
+{
+    Storage.Attach(p, n);
+    Size = n;
+    Position = 0;
+}
+
+void MMemoryStream::Attach(MBuffer& b)
+{
+    Attach(b.GetData(), b.GetSize());
+}
+
+MBuffer MMemoryStream::GetMBufferAndDetach()
+{
+    MBuffer result;
+    if (Storage.IsAttached())
+        result.Attach(Storage.GetData(), Size);
+    else if (Storage.GetData() != nullptr)
+    {
+        Storage.Allocate(Size);
+        result = static_cast<MBuffer&&>(Storage);
+    }
+    Storage = MBuffer();
+    Size = 0;
+    Position = 0;
+    return result;
+}
+
+void MMemoryStream::Clear()
+{
+    Storage.Clear();
+    Size = 0;
+    Position = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Size window
+
+MSizeStream::~MSizeStream()
+{
+    Close();
+}
+
+void MSizeStream::Open(MStream* inner, long long size, char seekable, char ownsInner)
+{
+    Inner = inner;
+    Size = size < 0 ? 0 : size;
+    Seekable = seekable != 0;
+    OwnsInner = ownsInner != 0;
+    Position = 0;
+    Start = Seekable && inner != nullptr ? inner->GetPosition() : 0;
+}
+
+void MSizeStream::Close()
+{
+    MStream* inner = Inner;
+    Inner = nullptr;
+    if (OwnsInner)
+        delete inner;
+    OwnsInner = false;
+}
+
+long long MSizeStream::Read(void* p, long long n)
+{
+    if (n < 0)
+        MStreamText::Raise("Trying to read a block of negative size.", 0);
+    long long count = std::min(n, Size - Position);
+    if (count <= 0 || Inner == nullptr)
+        return 0;
+    long long got = Inner->Read(p, count);
+    if (got > 0)
+        Position += got;
+    return got;
+}
+
+void MSizeStream::Write(void const* p, long long n)
+{
+    if (n < 0)
+        MStreamText::Raise("Trying to write a block of negative size.", 0);
+    long long count = Inner != nullptr ? std::min(n, Size - Position) : 0;
+    if (count > 0)
+    {
+        Inner->Write(p, count);
+        Position += count;
+    }
+    if (n > count)
+        MStreamText::Raise("The stream cannot be written, because its size is out of range.", 256);
+}
+
+void MSizeStream::Seek(long long offset, SeekOrigin origin)
+{
+    if (!Seekable)
+    {
+        if (offset == Position)
+            return;
+        MStreamText::Raise("Seeking operation is forbidden for the size-stream.", 256);
+    }
+    Position = MStreamText::ClampedSeek(offset, origin, Position, Size);
+    if (Inner != nullptr)
+        Inner->Seek(Start + Position, FromStart);
+}
+
+void MSizeStream::Flush()
+{
+    if (Inner != nullptr)
+        Inner->Flush();
+}

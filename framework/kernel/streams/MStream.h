@@ -1,0 +1,310 @@
+#pragma once
+
+#include "data/MBuffer.h"
+#include "text/MString.h"
+
+#include <cstdio>
+
+// The abstract byte stream through which every byte the system reads or
+// writes passes. The base class gives the operations that every stream has
+// (most raise "Service ... is not implemented." until a stream provides them),
+// a forward-only default seek, and the text forms built on reading and
+// writing: lines, base64, hexadecimal, whole-stream text and copying.
+//
+// A stream is used by one thread at a time; no stream operation takes a lock.
+class MStream
+{
+public:
+    enum SeekOrigin
+    {
+        FromStart = 0,
+        FromCurrent = 1,
+        FromEnd = 2
+    };
+
+    // Elements of the open-mode set of file streams; the set holds element k
+    // as bit value 2^k, so {OpenRead} is 1 and {OpenWrite, OpenCreate} is 6.
+    enum OpenMode
+    {
+        OpenRead = 0,
+        OpenWrite = 1,
+        OpenCreate = 2
+    };
+
+    // Result of ReadLineToBuffer.
+    enum LineResult
+    {
+        LineEnded = 0,     // a line end was met, or the data ended after part of a line
+        LineContinues = 1, // the buffer filled up before the line ended
+        NoMoreLines = 2    // there was no more data
+    };
+
+    virtual ~MStream();
+    virtual MStream* GetStream();
+    virtual void Write(void const* p, long long n);
+    virtual void WriteSpace(long long n);
+    virtual long long Read(void* p, long long n);
+    virtual LineResult ReadLineToBuffer(char* buf, long long size);
+    virtual void WriteText(MStringT<60> const& t);
+    virtual void WriteLine(MStringT<60> const& t);
+    virtual void Seek(long long offset, SeekOrigin origin);
+    virtual long long GetPosition() const;
+    virtual void Flush();
+    virtual bool Eof() const;
+    virtual void Truncate();
+    virtual long long GetSize() const;
+    virtual bool IsOpen() const;
+
+    MStringT<60> GetBASE64String(char rewind, char dollar);
+    MStringT<60> GetHexaString(char rewind);
+    MStringT<60> GetString(char rewind);
+    int WriteBinarizedBASE64String(MStringT<60> text, char acceptHex);
+    long long CopyTo(MStream& target, long long n);
+    bool ReadLine(MStringT<60>& line);
+    MStringT<60> ReadLine();
+    MStringT<60> ReadAllLines(int count);
+    [[noreturn]] static void ThrowOperatorError();
+};
+
+// The bit value of an open-mode set with the given elements.
+constexpr unsigned char MOpenModes(MStream::OpenMode a)
+{
+    return static_cast<unsigned char>(1u << a);
+}
+constexpr unsigned char MOpenModes(MStream::OpenMode a, MStream::OpenMode b)
+{
+    return static_cast<unsigned char>((1u << a) | (1u << b));
+}
+constexpr unsigned char MOpenModes(MStream::OpenMode a, MStream::OpenMode b, MStream::OpenMode c)
+{
+    return static_cast<unsigned char>((1u << a) | (1u << b) | (1u << c));
+}
+
+// The system's base64 form: value 63 is "-" (not "/"), "=" pads, no line
+// breaks. CharactersDecode maps every byte to its 6-bit value or to one of
+// the markers below.
+struct MBase64
+{
+    static const char Characters[65];
+    static const unsigned char CharactersDecode[256];
+
+    static constexpr unsigned char EndMarker = 0xFE;     // "="
+    static constexpr unsigned char SkipMarker = 0xFD;    // line feed
+    static constexpr unsigned char InvalidMarker = 0xFF; // everything else
+
+    // Writes the base64 text of n bytes to out (4 characters per started group
+    // of 3 bytes, no terminator) and returns the number of characters written.
+    template <typename T> static int Encode(unsigned char const* in, int n, T* out);
+};
+
+// A file stream over the operating system's file calls. Open with OpenCreate
+// deletes an existing file and starts a new one; to replace a whole file
+// without risking its old content, write through MAtomicFileStream instead.
+// One thread at a time.
+class MFileStream : public MStream
+{
+public:
+    MFileStream();
+    MFileStream(MStringT<60> const& path, unsigned char mode);
+    ~MFileStream() override;
+
+    void Open(MStringT<60> const& path, unsigned char mode);
+    virtual void Close();
+
+    void Write(void const* p, long long n) override;
+    long long Read(void* p, long long n) override;
+    void Seek(long long offset, SeekOrigin origin) override;
+    long long GetPosition() const override;
+    void Flush() override;
+    bool Eof() const override;
+    void Truncate() override;
+    long long GetSize() const override;
+    bool IsOpen() const override;
+
+    MStringT<60> const& GetPath() const { return Path; }
+
+protected:
+    void CheckOpen() const;
+
+    MStringT<60> Path;
+    int Descriptor = -1;
+    bool Opened = false;
+    long long SizeAtOpen = 0;
+};
+
+// Replaces a whole file safely: the bytes go to a new file beside the target,
+// and only Commit() puts it in the target's place (flushed to the disk first,
+// then renamed over the target in one step). Until then, and whenever writing
+// or committing fails, the old file keeps its content. Closing or destroying
+// the stream without Commit() removes the new file. Settings, presets and
+// other whole-file saves write through it. One thread at a time.
+class MAtomicFileStream : public MFileStream
+{
+public:
+    MAtomicFileStream() = default;
+    explicit MAtomicFileStream(MStringT<60> const& path);
+    ~MAtomicFileStream() override;
+
+    // Starts a new file for the target path (opened for reading and writing).
+    void Open(MStringT<60> const& path);
+    // Flushes the new file to the disk and moves it into the target's place.
+    void Commit();
+    // Drops the new file; the target is left as it was.
+    void Close() override;
+
+    MStringT<60> const& GetTargetPath() const { return TargetPath; }
+
+private:
+    MStringT<60> TargetPath;    // the file that Commit replaces
+    MStringT<60> TemporaryPath; // the new file, beside it
+};
+
+// A file stream over the C library's buffered files. The console stream is
+// one whose files are the process's standard input and output. One thread at
+// a time.
+class MStdFileStream : public MStream
+{
+public:
+    MStdFileStream();
+    MStdFileStream(MStringT<60> const& path, unsigned char mode);
+    ~MStdFileStream() override;
+
+    void Open(MStringT<60> const& path, unsigned char mode);
+    virtual void Close();
+
+    void Write(void const* p, long long n) override;
+    long long Read(void* p, long long n) override;
+    void Seek(long long offset, SeekOrigin origin) override;
+    long long GetPosition() const override;
+    void Flush() override;
+    bool Eof() const override;
+    void Truncate() override;
+    long long GetSize() const override;
+    bool IsOpen() const override;
+
+protected:
+    void CheckOpen() const;
+
+    MStringT<60> Path;
+    std::FILE* Input = nullptr;
+    std::FILE* Output = nullptr;
+    long long SizeAtOpen = 0;
+};
+
+// The process's standard input and output as a stream; lines end with a line
+// feed only. Each module object holds one. Its files are never closed by it.
+class MConsoleStream : public MStdFileStream
+{
+public:
+    MConsoleStream();
+    ~MConsoleStream() override;
+
+    void Write(void const* p, long long n) override;
+    long long Read(void* p, long long n) override;
+    LineResult ReadLineToBuffer(char* buf, long long size) override;
+    void WriteText(MStringT<60> const& t) override;
+    void WriteLine(MStringT<60> const& t) override;
+};
+
+// A growable stream in memory. Its storage is owned (grown by powers of two)
+// or borrowed after Attach (never grown nor freed; writes must stay within
+// it). The storage is handed over without copying by GetMBufferAndDetach.
+// One thread at a time.
+class MMemoryStream : public MStream
+{
+public:
+    MMemoryStream() = default;
+    ~MMemoryStream() override = default;
+    MMemoryStream(MMemoryStream const&) = delete;
+    MMemoryStream& operator=(MMemoryStream const&) = delete;
+
+    void Write(void const* p, long long n) override;
+    long long Read(void* p, long long n) override;
+    LineResult ReadLineToBuffer(char* buf, long long size) override;
+    void Seek(long long offset, SeekOrigin origin) override;
+    long long GetPosition() const override { return Position; }
+    void Flush() override {}
+    bool Eof() const override { return Position >= Size; }
+    long long GetSize() const override { return Size; }
+
+    void SetSize(long long n);
+    void Attach(void* p, long long n);
+    void Attach(MBuffer& b);
+    MBuffer GetMBufferAndDetach();
+    void Clear();
+
+    // The bytes held; valid until the next Clear or a write that grows them.
+    unsigned char* GetData() const { return Storage.GetData(); }
+    long long GetCapacity() const { return Storage.GetSize(); }
+
+private:
+    void Reserve(long long needed);
+
+    MBuffer Storage; // its size is the capacity
+    long long Size = 0;
+    long long Position = 0;
+};
+
+// A window of a given length on another stream: reads and writes stop at the
+// window's end, and a seekable window seeks inside itself. It may own the
+// inner stream (deleting it on Close). One thread at a time.
+class MSizeStream : public MStream
+{
+public:
+    MSizeStream() = default;
+    ~MSizeStream() override;
+    MSizeStream(MSizeStream const&) = delete;
+    MSizeStream& operator=(MSizeStream const&) = delete;
+
+    void Open(MStream* inner, long long size, char seekable, char ownsInner);
+    void Close();
+
+    MStream* GetStream() override { return Inner; }
+    void Write(void const* p, long long n) override;
+    long long Read(void* p, long long n) override;
+    void Seek(long long offset, SeekOrigin origin) override;
+    long long GetPosition() const override { return Position; }
+    void Flush() override;
+    bool Eof() const override { return Position == Size; }
+    long long GetSize() const override { return Size; }
+    bool IsOpen() const override { return Inner != nullptr; }
+
+private:
+    MStream* Inner = nullptr;
+    bool OwnsInner = false;
+    bool Seekable = false;
+    long long Start = 0;
+    long long Position = 0;
+    long long Size = 0;
+};
+
+// A whole file mapped read-only into memory and read as a stream. One thread
+// at a time; the mapping lives until Clear or destruction.
+class MFileMapping : public MStream
+{
+public:
+    MFileMapping() = default;
+    ~MFileMapping() override;
+    MFileMapping(MFileMapping const&) = delete;
+    MFileMapping& operator=(MFileMapping const&) = delete;
+
+    void Open(MStringT<60> const& path);
+    void Clear();
+
+    long long Read(void* p, long long n) override;
+    void Seek(long long offset, SeekOrigin origin) override;
+    long long GetPosition() const override { return Position; }
+    bool Eof() const override { return Position >= Size; }
+    long long GetSize() const override { return Size; }
+    bool IsOpen() const override { return Address != nullptr; }
+
+    // The mapped bytes, or null.
+    unsigned char const* GetData() const { return static_cast<unsigned char const*>(Address); }
+
+private:
+    MStringT<60> Path;
+    int Descriptor = -1;
+    void* Address = nullptr;
+    long long Size = 0;
+    long long Position = 0;
+};

@@ -1,0 +1,56 @@
+#include "streams/MStreamReader.h"
+
+#include "streams/MStream.h"
+#include "streams/MStreamText.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+MStreamReader::MStreamReader(MStream& source, int capacity)
+    : Source(&source), Capacity(capacity < 2 ? 2 : capacity)
+{
+    Data = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(Capacity)));
+    if (Data == nullptr)
+        throw std::bad_alloc();
+}
+
+MStreamReader::~MStreamReader()
+{
+    std::free(Data);
+}
+
+void MStreamReader::ThrowNoMoreData()
+{
+    MStreamText::Raise("No more data in source stream.", 256);
+}
+
+void MStreamReader::Refill()
+{
+    long long got = Source->Read(Data, Capacity);
+    Count = got > 0 ? static_cast<int>(got) : 0;
+    Position = 0;
+    if (got < 1)
+        ThrowNoMoreData();
+}
+
+unsigned short MStreamReader::ReadUnit()
+{
+    // Fewer than two bytes left: keep the odd one at the front and fill the
+    // rest, as often as it takes to have a whole unit.
+    while (Count - Position < 2)
+    {
+        int left = Count - Position;
+        if (left > 0)
+            Data[0] = Data[Position];
+        Count = left;
+        Position = 0;
+        long long got = Source->Read(Data + left, Capacity - left);
+        if (got < 1)
+            ThrowNoMoreData();
+        Count = left + static_cast<int>(got);
+    }
+    unsigned short unit = static_cast<unsigned short>(Data[Position] | Data[Position + 1] << 8);
+    Position += 2;
+    return unit;
+}

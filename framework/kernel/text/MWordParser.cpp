@@ -1,0 +1,283 @@
+#include "text/MWordParser.h"
+
+#include "runtime/MException.h"
+#include "text/MStringCompare.h"
+
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// Word parser
+
+int MWordParser::ClassOf(char16_t u) const
+{
+    if (u > 255)
+        return WordCharacter;
+    int c = classes[u];
+    // Any class other than word and special separates.
+    return c == WordCharacter || c == SpecialCharacter ? c : Separator;
+}
+
+bool MWordParser::NeedCharacter()
+{
+    while (position >= line.GetLength()) {
+        if (!source || !source->codec || !source->reader || !source->codec->ReadLine(*source->reader, line)) {
+            line.InitializeEmptyString();
+            position = 0;
+            endOfInput = 1;
+            return false;
+        }
+        position = 0;
+    }
+    return true;
+}
+
+void MWordParser::ThrowNoDelimiter()
+{
+    endOfInput = 1;
+    throw MException("Invalid file contents. No ending delimiter found.", MException::InputOutputFailure);
+}
+
+MStringT<60> MWordParser::Read()
+{
+    // Skip separators, crossing into further lines.
+    for (;;) {
+        if (!NeedCharacter())
+            return MStringT<60>();
+        if (ClassOf(line[position]) != Separator)
+            break;
+        ++position;
+    }
+    MChar first = line[position];
+    if (ClassOf(first) == SpecialCharacter)
+        return MStringT<60>(first);
+    // The word runs over word characters; the end of the line ends it too,
+    // whatever class the user gave to the zero.
+    int start = position;
+    int length = line.GetLength();
+    while (position < length && ClassOf(line[position]) == WordCharacter)
+        ++position;
+    MStringT<60> word = line.GetSubString(start, position - start);
+    if (!(position < length && ClassOf(line[position]) == SpecialCharacter))
+        ++position;
+    return word;
+}
+
+MChar MWordParser::ReadSpecChar()
+{
+    for (;;) {
+        if (!NeedCharacter())
+            return MChar(u'\0');
+        MChar c = line[position];
+        int cls = ClassOf(c);
+        if (cls == WordCharacter)
+            return MChar(u'\0');
+        ++position;
+        if (cls == SpecialCharacter)
+            return c;
+    }
+}
+
+MStringT<60> MWordParser::ReadCollapsed(MChar stop, bool throwAtEnd)
+{
+    MStringT<60> result;
+    bool pending = false;
+    if (!NeedCharacter())
+        return result;
+    for (;;) {
+        if (position >= line.GetLength()) {
+            // A line break counts as a blank.
+            pending = true;
+            if (!NeedCharacter()) {
+                if (throwAtEnd)
+                    ThrowNoDelimiter();
+                return result;
+            }
+            continue;
+        }
+        MChar c = line[position];
+        if (c <= 32) {
+            pending = true;
+            ++position;
+            continue;
+        }
+        if (c == stop) {
+            ++position;
+            if (pending)
+                result << MChar(u' ');
+            return result;
+        }
+        int start = position;
+        int length = line.GetLength();
+        while (position < length && line[position] > 32 && line[position] != stop)
+            ++position;
+        if (!result.IsEmpty() || pending)
+            result << MChar(u' ');
+        result << line.GetSubString(start, position - start);
+        pending = false;
+        if (position < length && line[position] == stop) {
+            ++position;
+            return result;
+        }
+    }
+}
+
+MStringT<60> MWordParser::ReadToCharacterNoException(MChar stop) { return ReadCollapsed(stop, false); }
+
+MStringT<60> MWordParser::ReadToCharacter(MChar stop, char collapse)
+{
+    if (collapse)
+        return ReadCollapsed(stop, true);
+    MStringT<60> result;
+    if (!NeedCharacter())
+        return result;
+    for (;;) {
+        if (!NeedCharacter())
+            ThrowNoDelimiter();
+        int length = line.GetLength();
+        int end = position;
+        while (end < length && line[end] != stop)
+            ++end;
+        result << line.GetSubString(position, end - position);
+        if (end < length) {
+            position = end + 1;
+            return result;
+        }
+        position = length;
+    }
+}
+
+MStringT<60> MWordParser::ReadToSequence(MStringT<60> const& sequence)
+{
+    MStringT<60> result;
+    if (!NeedCharacter())
+        return result;
+    for (;;) {
+        for (;;) {
+            if (!NeedCharacter())
+                ThrowNoDelimiter();
+            if (line[position] > 32)
+                break;
+            ++position;
+        }
+        int start = position;
+        int length = line.GetLength();
+        while (position < length && line[position] > 32)
+            ++position;
+        MStringT<60> word = line.GetSubString(start, position - start);
+        int e = word.SearchT(sequence, 0);
+        if (e >= 0) {
+            position = start + e + sequence.GetLength();
+            if (e > 0) {
+                if (!result.IsEmpty())
+                    result << MChar(u' ');
+                result << word.GetSubString(0, e);
+            }
+            return result;
+        }
+        if (!result.IsEmpty())
+            result << MChar(u' ');
+        result << word;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Character replacer
+
+MStringT<60> MCharReplacer::Replace(MStringT<60> const& text) const
+{
+    MStringT<60> result;
+    MChar staging[1024];
+    int count = 0;
+    auto flush = [&] {
+        if (count == 0)
+            return;
+        int old = result.GetLength();
+        result.PrepareToModifyAndResize(old + count);
+        std::memcpy(result.GetBuffer() + old, staging, sizeof(MChar) * size_t(count));
+        result.SetLength(old + count);
+        count = 0;
+    };
+    int n = text.GetLength();
+    for (int i = 0; i < n; ++i) {
+        MChar u = text[i];
+        if (u < 256 && replace[u]) {
+            flush();
+            result << replacements[u];
+            continue;
+        }
+        staging[count++] = u;
+        if (count == 1024)
+            flush();
+    }
+    flush();
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Escape convertor
+
+namespace {
+
+MStringT<60> ReferenceOf(MEscapeConvertor::Item const& item)
+{
+    MStringT<60> reference("&");
+    reference << item.name << ";";
+    return reference;
+}
+
+} // namespace
+
+MEscapeConvertor::MEscapeConvertor()
+{
+    static const Item DefItems[6] = {
+        {u'&', "amp"}, {u'<', "lt"}, {u'>', "gt"}, {u'\'', "apos"}, {u'"', "quot"}, {u'\n', "#10"},
+    };
+    count = 6;
+    items = DefItems;
+}
+
+MEscapeConvertor::~MEscapeConvertor() { delete encoder; }
+
+void MEscapeConvertor::InitializeEncoder()
+{
+    delete encoder;
+    encoder = nullptr;
+    auto* replacer = new MCharReplacer();
+    for (int i = 0; i < count; ++i) {
+        replacer->replace[items[i].character] = 1;
+        replacer->replacements[items[i].character] = ReferenceOf(items[i]);
+    }
+    encoder = replacer;
+}
+
+MStringT<60> MEscapeConvertor::ConvertSpecialChars(MStringT<60> text) const
+{
+    if (encoder)
+        return encoder->Replace(text);
+    // Table order matters: "&" first, so inserted references stay as they are.
+    for (int i = 0; i < count; ++i)
+        text.ReplaceAllT(MStringT<60>(MChar(items[i].character)), ReferenceOf(items[i]), 1);
+    return text;
+}
+
+MStringT<60> MEscapeConvertor::ConvertEscapeSequencies(MStringT<60> text) const
+{
+    for (int d = text.SearchCST("&", 0); d >= 0; d = text.SearchCST("&", d + 1)) {
+        for (int i = 0; i < count; ++i) {
+            MStringT<60> name(items[i].name);
+            int length = name.GetLength();
+            if (MStringCompare::CompareStrings(text, d + 1, name, 0, length) == 0) {
+                // The "&", the name and the one character after it.
+                text.ReplaceT(d, 1 + length + 1, MStringT<60>(MChar(items[i].character)));
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+MStringT<60> MEscapeConvertor::ConvertToXML(MStringT<60> text)
+{
+    static MEscapeConvertor escconvertor;
+    return escconvertor.ConvertSpecialChars(text);
+}

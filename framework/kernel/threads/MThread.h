@@ -1,0 +1,79 @@
+#pragma once
+
+#include <atomic>
+#include <pthread.h>
+
+#include "events/MEvent.h"
+#include "threads/MLock.h"
+#include "threads/MSemaphore.h"
+
+// A system thread with a virtual body. The object owns one POSIX thread:
+// Run starts it, the new thread raises StartEvent at once and runs Thread(),
+// then FinishThread() and, when an event processor is set, queues FinishEvent
+// there. Exceptions never leave the body: an MException ends it with the
+// value -1, anything else is reported and ends it with 0.
+//
+// The destructor asks the thread to stop and joins it. A derived class whose
+// body uses its own members must end the body before those members go: call
+// StopSystemThread() in its destructor. A thread must not destroy its own
+// MThread object. Run, the destructor and StopSystemThread may be called from
+// any other thread.
+class MThread
+{
+public:
+  static constexpr int ResultNeverStarted = static_cast<int>(0x80000001u);
+  static constexpr int ResultStarted = static_cast<int>(0x80000000u);
+
+  MThread();
+  MThread(MThread const&) = delete;
+  MThread& operator=(MThread const&) = delete;
+  virtual ~MThread();
+
+  // Creates the system thread, which waits for Run before its body.
+  void CreateSystemThread();
+  // Starts the body, creating the system thread when needed. The body runs
+  // once per system thread: Run on a thread that has started already only
+  // resets the result and the stop requests.
+  void Run();
+
+  // The body; its value becomes the result. The base returns 0.
+  virtual int Thread();
+  // Called after the body on the thread itself. The base does nothing.
+  virtual void FinishThread();
+
+  // ResultNeverStarted, ResultStarted while running, then the body's value.
+  int GetResult() const { return m_Result.load(std::memory_order_acquire); }
+  // Asks the body to end; bodies poll IsStopRequested().
+  void RequestStop() { m_StopRequests.fetch_add(1, std::memory_order_acq_rel); }
+  bool IsStopRequested() const { return m_StopRequests.load(std::memory_order_acquire) > 0; }
+  bool HasSystemThread() const { return m_HasSystemThread.load(std::memory_order_acquire); }
+
+  // Where FinishEvent is queued; null (the default) means no notification.
+  void SetEventProcessor(MEventProcessor* processor) { m_EventProcessor = processor; }
+
+  // Raised on the new thread just before the body, and through the event
+  // processor after it.
+  MEvent<MOnThreadNotifyParams> StartEvent;
+  MEvent<MOnThreadNotifyParams> FinishEvent;
+
+protected:
+  // Asks the thread to stop, lets a thread still waiting to start skip its
+  // body, and joins it. Does nothing when there is no system thread.
+  void StopSystemThread();
+
+private:
+  friend void* MThreadProc(void* thread);
+  friend class MThreadPool;
+
+  pthread_t m_SystemThread{};
+  std::atomic<bool> m_HasSystemThread{false};
+  MSignal m_StartSignal;
+  std::atomic<int> m_Result{ResultNeverStarted};
+  std::atomic<int> m_StopRequests{0};
+  MLock m_ThreadLock;
+  MSemaphore m_BodyLock;
+  MEventProcessor* m_EventProcessor = nullptr;
+};
+
+// The start routine of every system thread made by MThread.
+void* MThreadProc(void* thread);

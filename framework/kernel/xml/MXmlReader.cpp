@@ -1,0 +1,306 @@
+#include "xml/MXmlReader.h"
+
+#include "text/MEncoding.h"
+#include "runtime/MException.h"
+#include "streams/MStream.h"
+#include "text/MStringFormatter.h"
+#include "text/MWordParser.h"
+#include "streams/MCompressionStream.h"
+#include "streams/MStreamReader.h"
+
+namespace {
+
+const char kPrefix[] = "Invalid file contents. ";
+
+[[noreturn]] void Fail(const MStringT<60>& text)
+{
+  MStringT<60> message(kPrefix);
+  message << text;
+  throw MException(message);
+}
+
+[[noreturn]] void Fail(const char* pattern, const MStringT<60>& argument)
+{
+  Fail(MStringT<60>(MStringFormatter(pattern).arg(argument)));
+}
+
+// The character a message shows for what was found: the character, or a
+// space when a word followed or the data ended.
+MStringT<60> Shown(MChar c)
+{
+  return c ? MStringT<60>(c) : MStringT<60>(" ");
+}
+
+bool StartsWithQuestionMark(const MStringT<60>& name)
+{
+  return name.GetLength() > 0 && name[0] == MChar('?');
+}
+
+bool IsWhitespace(MChar c)
+{
+  return (unsigned)c <= 32;
+}
+
+MStringT<60> Trimmed(MStringT<60> text)
+{
+  text.CutOffFromBeginningT(MStringT<60>::CutOffClassificators::Whitespace());
+  text.CutOffFromEndT(MStringT<60>::CutOffClassificators::Whitespace());
+  return text;
+}
+
+// Skips whitespace (crossing lines) and consumes the next character;
+// 0 at the end of the data.
+MChar NextCharacter(MWordParser& parser)
+{
+  for (;;)
+  {
+    if (parser.position >= parser.line.GetLength())
+    {
+      MWordParser::Source* source = parser.source;
+      if (!source || !source->reader || !source->codec || !source->codec->ReadLine(*source->reader, parser.line))
+      {
+        parser.endOfInput = 1;
+        return MChar(0);
+      }
+      parser.position = 0;
+      continue; // a line end counts as whitespace
+    }
+    MChar c = parser.line[parser.position++];
+    if (!IsWhitespace(c))
+      return c;
+  }
+}
+
+void InstallCharacterClasses(MWordParser& parser)
+{
+  for (int i = 0; i < 256; ++i)
+    parser.classes[i] = i <= 32 ? MWordParser::Separator : MWordParser::WordCharacter;
+  for (const char* s = "!\"/<=>"; *s; ++s)
+    parser.classes[(unsigned char)*s] = MWordParser::SpecialCharacter;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// MMLParser
+
+template <class Attribute, class AttributeList>
+bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
+{
+  InstallCharacterClasses(parser);
+  MEscapeConvertor convertor;
+  AttributeList attributes;
+  int passes = 0;
+
+  for (;; ++passes)
+  {
+    // 1. Text before the next '<'.
+    MStringT<60> text = convertor.ConvertEscapeSequencies(parser.ReadToCharacterNoException(MChar('<')));
+    if (!text.IsEmpty() && ProcessText(text))
+      return passes > 0;
+    // 2. End of the data.
+    if (parser.endOfInput)
+      return passes > 0;
+
+    // 3. Kind of mark-up.
+    MChar kind = parser.ReadSpecChar();
+    if (kind == MChar('/'))
+    {
+      // 4. End tag.
+      MStringT<60> name = parser.Read();
+      if (parser.ReadSpecChar() != MChar('>'))
+        Fail("Invalid closing element syntax. '{0}'", name);
+      if (ProcessTag(name, attributes, 1))
+        return true;
+      continue;
+    }
+    if (kind == MChar('!'))
+    {
+      // 5. Declaration, comment or CDATA section.
+      MChar c = NextCharacter(parser);
+      if (c == MChar('-'))
+        parser.ReadToSequence("--" ">");
+      else if (c == MChar('['))
+      {
+        MStringT<60> keyword = parser.ReadToCharacter(MChar('['), 1);
+        MStringT<60> content = parser.ReadToSequence("]]>");
+        if (MStringCompare::CompareStrings(keyword, 0, MStringT<60>("CDATA"), 0, MStringCompare::MaximumCount) == 0)
+        {
+          content = Trimmed(content);
+          if (!content.IsEmpty())
+            ProcessText(content);
+        }
+      }
+      else
+        parser.ReadToCharacter(MChar('>'), 1);
+      continue;
+    }
+    if (kind != MChar(0))
+      continue; // 7. A special character right after '<' ends the pass.
+
+    // 6. Start tag or processing instruction.
+    MStringT<60> name = parser.Read();
+    if (name.IsEmpty())
+      Fail("No element name found. '{0}'", " ");
+    bool selfClosed = false;
+    for (;;)
+    {
+      MChar c = parser.ReadSpecChar();
+      if (c == MChar('>'))
+        break;
+      if (c == MChar('/'))
+      {
+        MChar next = parser.ReadSpecChar();
+        if (next != MChar('>'))
+          Fail("Invalid element finishing sequence. '{0}'", Shown(next));
+        if (ProcessTag(name, attributes, 0))
+          return true;
+        selfClosed = true;
+        break;
+      }
+      if (c != MChar(0))
+        Fail("Special character found where attribute was expected. '{0}'", Shown(c));
+
+      MStringT<60> attributeName = parser.Read();
+      if (attributeName.GetLength() == 1 && attributeName[0] == MChar('?'))
+      {
+        MChar next = parser.ReadSpecChar();
+        if (next != MChar('>'))
+          Fail("Invalid special element sequence. '{0}'", Shown(next));
+        selfClosed = true;
+        break;
+      }
+      MChar equals = parser.ReadSpecChar();
+      if (equals != MChar('='))
+        Fail("Invalid character found where attribute was expected. '{0}'", Shown(equals));
+      MStringT<60> value;
+      if (parser.ReadSpecChar() == MChar('"'))
+        value = parser.ReadToCharacter(MChar('"'), 0);
+      else
+        value = parser.Read();
+      attributes.Append(new Attribute(MStringAndHashT<24>(attributeName),
+                                      MVariant(convertor.ConvertEscapeSequencies(value))));
+    }
+
+    if (StartsWithQuestionMark(name))
+    {
+      // A processing instruction; its encoding selects the codec of the
+      // lines that follow.
+      if (parser.source)
+      {
+        MStringAndHashT<24> encoding("encoding");
+        for (Attribute* a = attributes.GetFirst(); a; a = a->GetNext())
+          if (a->Matches(encoding))
+          {
+            parser.source->codec = MEncoding::GetCodec(a->GetValue().GetString());
+            break;
+          }
+      }
+    }
+    else if (ProcessTag(name, attributes, selfClosed ? 1 : 0))
+    {
+      attributes.Clear(0);
+      return true;
+    }
+    attributes.Clear(0);
+  }
+}
+
+template class MMLParser<MAttribute, MAttributeList>;
+
+// ---------------------------------------------------------------------------
+// MXMLParser
+
+namespace MLibraryInternals {
+
+bool MXMLParser::ProcessTag(MStringT<60> name, MAttributeList& attributes, char closing)
+{
+  if (!closing)
+  {
+    if (++m_Depth > MXmlItem::MaxDepth)
+      Fail(MStringT<60>("Elements are nested too deeply."));
+    if (!m_Current)
+    {
+      m_Root->SetName(name);
+      m_Current = m_Root;
+      m_HasRoot = true;
+    }
+    else
+      m_Current = m_Current->AddSubItem(name);
+    m_Current->TakeAttributes(attributes);
+    return false;
+  }
+  if (!m_Current || MStringCompare::CompareStrings(name, 0, m_Current->GetName(), 0, MStringCompare::MaximumCount) != 0)
+    Fail(MStringT<60>("Invalid closing element name."));
+  --m_Depth;
+  m_Current = m_Current == m_Root ? nullptr : m_Current->GetParent();
+  return m_Current == nullptr;
+}
+
+bool MXMLParser::ProcessText(MStringT<60> text)
+{
+  text = Trimmed(text);
+  if (text.IsEmpty())
+    return false;
+  if (!m_Current)
+  {
+    MStringT<60> shown = text.GetLength() > 32 ? text.GetSubString(0, 32) : text;
+    throw MException(MStringFormatter("Text outside of any element. '{0}'").arg(shown));
+  }
+  MVariant& value = m_Current->GetValue();
+  if (!value.IsEmpty())
+    value.AppendString(" ");
+  value.AppendString(text);
+  return false;
+}
+
+} // namespace MLibraryInternals
+
+// ---------------------------------------------------------------------------
+// MXmlItem text reader
+
+void MXmlItem::LoadXML(MStream& stream)
+{
+  Clear();
+  MStreamReader reader(stream, 1024);
+  MWordParser::Source source;
+  source.reader = &reader;
+  source.codec = MEncoding::GetCodec("utf-8");
+  MWordParser parser;
+  parser.source = &source;
+  MLibraryInternals::MXMLParser builder(*this);
+  if (!builder.Process(parser))
+    throw MException("Error parsing a XML file.");
+  if (!builder.HasRoot())
+    throw MException("The XML does not contain any elements.");
+  // The scan stops at the root's end tag; data that ends while elements are
+  // still open is a damaged document, not a complete one.
+  if (MXmlItem* open = builder.GetCurrent())
+    Fail("Missing closing element '{0}'.", open->GetName());
+}
+
+void MXmlItem::LoadXMLCompressed(MStream& stream)
+{
+  long long position = 0;
+  try
+  {
+    position = stream.GetPosition();
+  }
+  catch (MException&)
+  {
+    position = 0;
+  }
+  try
+  {
+    MZLibStream zlib;
+    zlib.Reset(&stream, 0, 100);
+    LoadXML(zlib);
+    zlib.Close();
+    return;
+  }
+  catch (MException&)
+  {
+  }
+  stream.Seek(position, MStream::FromStart);
+  LoadXML(stream);
+}

@@ -1,0 +1,146 @@
+#include "files/MPresetBackup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "resources/MLargeResourceLibrary.h"
+#include "resources/MResourceTestSupport.h"
+#include "text/MStringList.h"
+
+using namespace ResourceTest;
+
+namespace
+{
+// A backup container with hand-made entries: (path, content) stored bytes.
+Bytes HandMadeBackup(TempFolder const& folder, std::vector<std::pair<std::string, std::string>> const& entries)
+{
+    MXmlItem definition(MStringT<60>("PresetBackup"));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        std::string source = "source" + std::to_string(i);
+        folder.Write("sources/" + source, entries[i].second);
+        MXmlItem* e = definition.AddSubItem(MStringT<60>("file"));
+        e->SetAttribute(MStringT<60>("path"), MVariant(MPathText::Decode(entries[i].first)));
+        e->SetAttribute(MStringT<60>("srcpath"), MVariant(MPathText::Decode(source)));
+    }
+    MMemoryStream out;
+    MLargeResourceLibrary::MItemResolver resolver;
+    MLargeResourceLibrary::Compile(folder.Text("sources"), definition, out, resolver, 3);
+    return StreamBytes(out);
+}
+
+std::string Content(TempFolder const& folder, std::string const& relative)
+{
+    Bytes b = folder.Read(relative);
+    return std::string(b.begin(), b.end());
+}
+}
+
+TEST(PresetBackupPool, KeepsOnlyDatabaseFilesAndRestoresThemWhole)
+{
+    TempFolder folder;
+    folder.Write("data/mcolor.presets", "colour presets");
+    folder.Write("data/MADSRpresets.xml", std::string(100000, 'z'));
+    folder.Write("data/x.mpresets", "an export");
+    folder.Write("data/presets", "too short");
+    folder.Write("data/sub/deep.presets", "not top level");
+
+    MStringList names;
+    MPresetBackup::FindPresetFiles(folder.Text("data"), names);
+    EXPECT_EQ(2, names.GetCount());
+
+    EXPECT_EQ(2, MPresetBackup::Create(folder.Text("data"), folder.Text("backup.presetbackup")));
+    MLargeResourceLibrary library;
+    library.Load(folder.Text("backup.presetbackup"));
+    EXPECT_EQ("PresetBackup", Plain(library.GetName()));
+    EXPECT_EQ(MPresetBackup::CompileFlags, library.GetFlags());
+
+    // Restoring replaces the backed-up files whole and leaves others alone.
+    folder.Write("target/mcolor.presets", std::string(500, 'o'));
+    folder.Write("target/keep.txt", "kept");
+    EXPECT_EQ(2, MPresetBackup::Restore(folder.Text("backup.presetbackup"), folder.Text("target")));
+    EXPECT_EQ("colour presets", Content(folder, "target/mcolor.presets"));
+    EXPECT_EQ(std::string(100000, 'z'), Content(folder, "target/MADSRpresets.xml"));
+    EXPECT_EQ("kept", Content(folder, "target/keep.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Root / "target/x.mpresets"));
+}
+
+TEST(PresetBackupPool, EmptyFolderGivesAnEmptyDefinition)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Root / "data");
+    EXPECT_EQ(0, MPresetBackup::Create(folder.Text("data"), folder.Text("b.presetbackup")));
+    MLargeResourceLibrary library;
+    library.Load(folder.Text("b.presetbackup"));
+    EXPECT_EQ(0, library.GetSubItemCount());
+    EXPECT_EQ(0, MPresetBackup::Restore(folder.Text("b.presetbackup"), folder.Text("data")));
+}
+
+// Entries of a backup come from a file anybody may hand over: none of them
+// may write outside the folder being restored.
+TEST(PresetBackupPool, RestoreWritesOnlyInsideTheTargetFolder)
+{
+    TempFolder folder;
+    Bytes backup = HandMadeBackup(folder, {{"good.presets", "good"},
+                                           {"../escaped.presets", "bad"},
+                                           {"sub/../../escaped2.presets", "bad"},
+                                           {"..\\escaped3.presets", "bad"},
+                                           {folder.Path("absolute.presets"), "bad"},
+                                           {"~/home.presets", "bad"},
+                                           {"", "bad"},
+                                           {"nested/inner.presets", "inner"},
+                                           {"..presets", "dots in a name"}});
+    folder.Write("in.presetbackup", backup);
+    std::filesystem::create_directories(folder.Root / "target");
+
+    EXPECT_EQ(3, MPresetBackup::Restore(folder.Text("in.presetbackup"), folder.Text("target")));
+    EXPECT_EQ("good", Content(folder, "target/good.presets"));
+    EXPECT_EQ("inner", Content(folder, "target/nested/inner.presets"));
+    EXPECT_EQ("dots in a name", Content(folder, "target/..presets"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Root / "escaped.presets"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Root / "escaped2.presets"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Root / "absolute.presets"));
+    int written = 0;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(folder.Root / "target"))
+        written += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(3, written);
+}
+
+TEST(PresetBackup, EntryPathSafety)
+{
+    struct Case
+    {
+        char const* path;
+        bool safe;
+    } const cases[] = {
+        {"a.presets", true},   {"sub/a.presets", true}, {"./a", true},        {"a..b", true},
+        {"...", true},         {"", false},             {"/etc/passwd", false}, {"\\x", false},
+        {"..", false},         {"../a", false},         {"a/..", false},      {"a/../b", false},
+        {"a\\..\\b", false},   {"~", false},            {"~/a", false},       {"C:\\a", false},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.safe, MPresetBackup::IsSafeEntryPath(MStringT<60>(c.path))) << c.path;
+}
+
+TEST(PresetBackupPool, DamagedBackupReplacesNothing)
+{
+    TempFolder folder;
+    Bytes backup = HandMadeBackup(folder, {{"a.presets", std::string(5000, 'a')}});
+    // Break the compressed entry (the container's first bytes).
+    backup[10] ^= 0xff;
+    backup[11] ^= 0xff;
+    folder.Write("bad.presetbackup", backup);
+    folder.Write("target/a.presets", "old");
+    try
+    {
+        MPresetBackup::Restore(folder.Text("bad.presetbackup"), folder.Text("target"));
+        FAIL() << "no exception";
+    }
+    catch (MException const&)
+    {
+    }
+    EXPECT_EQ("old", Content(folder, "target/a.presets"));
+}

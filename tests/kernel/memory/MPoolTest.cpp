@@ -1,0 +1,159 @@
+#include "memory/MPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <latch>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    struct Item64
+    {
+        unsigned char Bytes[64];
+    };
+
+    // A pooled class as the byte buffer and the XML element are.
+    class PooledNode
+    {
+    public:
+        using Pool = MMemoryPoolT<PooledNode, 1, 4096>;
+        static void* operator new(std::size_t size) { return Pool::Global().New(size); }
+        static void operator delete(void* p, std::size_t size) { Pool::Global().Delete(p, size); }
+
+        PooledNode() = default;
+        virtual ~PooledNode() = default;
+        long long Payload[3] = {1, 2, 3};
+    };
+
+    // A derived class is larger than the pool's items (as a resource library
+    // is larger than the XML element it derives from).
+    class LargerNode : public PooledNode
+    {
+    public:
+        LargerNode() { std::memset(Extra, 0x5A, sizeof(Extra)); }
+        unsigned char Extra[200];
+    };
+}
+
+TEST(MemoryPool, ReleasedItemsAreReusedLastInFirstOut)
+{
+    MMemoryPoolT<Item64, 1, 4096> pool;
+    void* a = pool.Alloc();
+    void* b = pool.Alloc();
+    void* c = pool.Alloc();
+    EXPECT_NE(a, b);
+    pool.Release(a);
+    pool.Release(c);
+    EXPECT_EQ(pool.Alloc(), c);
+    EXPECT_EQ(pool.Alloc(), a);
+    void* d = pool.Alloc();  // free list empty: a new item
+    EXPECT_NE(d, a);
+    EXPECT_NE(d, b);
+    EXPECT_NE(d, c);
+    for (void* p : {a, b, c, d})
+        pool.Release(p);
+}
+
+TEST(MemoryPool, BlocksAreCarvedIntoAlignedItemsAndTakenOnlyWhenFull)
+{
+    // 4096-byte blocks of 64-byte items: the link word comes first, so 63 fit.
+    MMemoryPoolT<Item64, 1, 4096> pool;
+    EXPECT_EQ(pool.GetItemSize(), 64u);
+    EXPECT_EQ(pool.GetBlockCount(), 0);
+    std::set<std::uintptr_t> seen;
+    std::vector<Item64*> items;
+    for (int i = 0; i < 63; ++i)
+    {
+        Item64* item = pool.Alloc();
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(item) % alignof(Item64), 0u);
+        std::memset(item, i, sizeof(Item64));
+        EXPECT_TRUE(seen.insert(reinterpret_cast<std::uintptr_t>(item)).second);
+        items.push_back(item);
+    }
+    EXPECT_EQ(pool.GetBlockCount(), 1);
+    items.push_back(pool.Alloc());
+    EXPECT_EQ(pool.GetBlockCount(), 2);
+    for (int i = 0; i < 63; ++i)
+        EXPECT_EQ(items[i]->Bytes[63], static_cast<unsigned char>(i));  // no item overlaps another
+    for (Item64* item : items)
+        pool.Release(item);
+
+    // Items smaller than a pointer still hold the free-list link.
+    MMemoryPoolT<char, 1, 4096> tiny;
+    EXPECT_EQ(tiny.GetItemSize(), sizeof(void*));
+    char* x = tiny.Alloc();
+    tiny.Release(x);
+    EXPECT_EQ(tiny.Alloc(), x);
+    tiny.Release(x);
+}
+
+TEST(MemoryPool, OperatorNewOfDerivedClassFallsBackToTheHeap)
+{
+    PooledNode* base = new PooledNode();
+    delete base;
+    // Own size: the pool hands the released item back.
+    PooledNode* again = new PooledNode();
+    EXPECT_EQ(again, base);
+
+    // Larger size: from the heap, not the freed pool item, and writing all
+    // of it overflows nothing (the sanitizer build checks).
+    delete again;
+    PooledNode* larger = new LargerNode();
+    EXPECT_NE(larger, base);
+    EXPECT_EQ(static_cast<LargerNode*>(larger)->Extra[199], 0x5A);
+    delete larger;  // through the base: the sized delete sees the derived size
+    EXPECT_EQ(new PooledNode(), base);
+    delete base;
+}
+
+TEST(MemoryPool, ThreadsNeverShareAnItem)
+{
+    MMemoryPoolT<Item64, 1, 4096> pool;
+    constexpr int threads = 4, rounds = 2000, held = 16;
+    std::latch start(threads);
+    std::vector<int> corrupted(threads, 0);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            start.arrive_and_wait();
+            std::vector<Item64*> mine;
+            for (int i = 0; i < rounds; ++i)
+            {
+                Item64* item = pool.Alloc();
+                std::memset(item->Bytes, t + 1, sizeof(item->Bytes));
+                mine.push_back(item);
+                if (static_cast<int>(mine.size()) == held)
+                {
+                    for (Item64* m : mine)
+                    {
+                        if (m->Bytes[8] != t + 1 || m->Bytes[63] != t + 1)
+                            ++corrupted[t];
+                        pool.Release(m);
+                    }
+                    mine.clear();
+                }
+            }
+            for (Item64* m : mine)
+                pool.Release(m);
+        });
+    for (auto& w : workers)
+        w.join();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(corrupted[t], 0) << t;
+    // Reuse kept the pool small: at most every thread's held items at once.
+    EXPECT_LE(pool.GetBlockCount(), 2);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(MemoryPool, SanitizerCatchesUseOfAReleasedItem)
+{
+    MMemoryPoolT<Item64, 1, 4096> pool;
+    Item64* item = pool.Alloc();
+    pool.Release(item);
+    EXPECT_DEATH({ item->Bytes[40] = 1; }, "use-after-poison");
+}
+#endif

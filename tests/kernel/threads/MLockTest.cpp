@@ -1,0 +1,315 @@
+#include "threads/MLock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/MException.h"
+#include "threads/MThreadTestSupport.h"
+
+namespace
+{
+    // Runs body on a new thread and waits for it; for one-shot probes such
+    // as "can another thread take this lock now?".
+    template <class Body>
+    auto OnOtherThread(Body body)
+    {
+        decltype(body()) result{};
+        std::thread thread([&] { result = body(); });
+        thread.join();
+        return result;
+    }
+
+
+    std::string Message(const MException& e)
+    {
+        std::string out;
+        for (int i = 0; i < e.GetMessage().GetLength(); ++i)
+            out += static_cast<char>(static_cast<char16_t>(e.GetMessage()[i]));
+        return out;
+    }
+}
+
+TEST(Lock, OwnerReentersAndOtherThreadsGetInOnlyAfterTheLastExit)
+{
+    MLock lock;
+    EXPECT_TRUE(lock.Enter(true));
+    EXPECT_TRUE(lock.Enter(false));  // a try by the owner never fails
+    EXPECT_TRUE(lock.Enter(true));
+    EXPECT_EQ(lock.GetCount(), 3);
+    auto otherTry = [&lock] {
+        const bool got = lock.Enter(false);
+        if (got)
+            lock.Exit();
+        return got;
+    };
+    EXPECT_FALSE(OnOtherThread(otherTry));
+    lock.Exit();
+    lock.Exit();
+    EXPECT_FALSE(OnOtherThread(otherTry));
+    lock.Exit();
+    EXPECT_TRUE(OnOtherThread(otherTry));
+    EXPECT_FALSE(lock.IsOwnedByCurrentThread());
+}
+
+TEST(Lock, ThreadsIncrementingUnderTheLockLoseNoUpdate)
+{
+    MLock lock;
+    long long counter = 0;
+    constexpr int threads = 4, rounds = 20000;
+    std::latch start(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int i = 0; i < rounds; ++i)
+            {
+                MLockerT<1> outer(lock);
+                MLockerT<1> inner(&lock);  // recursion on the same thread
+                ++counter;
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(counter, static_cast<long long>(threads) * rounds);
+    EXPECT_EQ(lock.GetCount(), 0);
+}
+
+TEST(Lock, CopyOfALockIsANewFreeLock)
+{
+    MLock lock;
+    lock.Enter();
+    MLock copy(lock);
+    EXPECT_EQ(copy.GetCount(), 0);
+    EXPECT_TRUE(OnOtherThread([&copy] {
+        const bool got = copy.Enter(false);
+        if (got)
+            copy.Exit();
+        return got;
+    }));
+    lock.Exit();
+}
+
+TEST(Locker, FailedTryThrowsCouldNotAcquireLock)
+{
+    MLock lock;
+    std::latch held(1), done(1);
+    std::thread owner([&] {
+        lock.Enter();
+        held.count_down();
+        done.wait();
+        lock.Exit();
+    });
+    held.wait();
+    try
+    {
+        MLockerT<1> locker(lock, false, 1);
+        ADD_FAILURE() << "the busy lock was taken";
+    }
+    catch (const MException& e)
+    {
+        EXPECT_EQ(Message(e), "Could not acquire lock.");
+        EXPECT_EQ(e.GetCode(), 0);
+    }
+    done.count_down();
+    owner.join();
+    MLockerT<1> locker(lock, false, 1);  // free again
+    EXPECT_TRUE(locker.IsHolding());
+}
+
+TEST(Locker, NullPointerHoldsNothingAndReleaseIsIdempotent)
+{
+    {
+        MLockerT<1> nothing(static_cast<MSynchronizer*>(nullptr));
+        EXPECT_FALSE(nothing.IsHolding());
+    }
+    MLock lock;
+    {
+        MLockerT<0> locker(lock, true, 0);
+        EXPECT_EQ(lock.GetCount(), 1);
+        locker.Release();
+        EXPECT_EQ(lock.GetCount(), 0);
+        locker.Release();
+        EXPECT_EQ(lock.GetCount(), 0);
+    }
+    EXPECT_EQ(lock.GetCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Reader/writer lock
+
+namespace
+{
+    bool TryOnOtherThread(MRWLock& lock, int mode)
+    {
+        return OnOtherThread([&] {
+            const bool got = lock.Enter(false, mode);
+            if (got)
+                lock.Exit(mode);
+            return got;
+        });
+    }
+}
+
+TEST(RWLock, ReadersShareAndAWriterWaitsForAllOfThem)
+{
+    MRWLock lock;
+    std::latch bothReading(3), release(1);
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i)
+        readers.emplace_back([&] {
+            lock.Enter(true, 0);
+            bothReading.arrive_and_wait();  // both hold shared access at once
+            release.wait();
+            lock.Exit(0);
+        });
+    bothReading.arrive_and_wait();
+    EXPECT_FALSE(TryOnOtherThread(lock, 1));
+    EXPECT_TRUE(TryOnOtherThread(lock, 0));
+
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        lock.Enter(true, 1);
+        written = true;
+        lock.Exit(1);
+    });
+    EXPECT_FALSE(written.load());
+    release.count_down();
+    for (auto& r : readers)
+        r.join();
+    writer.join();
+    EXPECT_TRUE(written.load());
+    EXPECT_TRUE(TryOnOtherThread(lock, 1));
+}
+
+TEST(RWLock, SoleReaderUpgradesAndWriterNestsAndReadsOnTop)
+{
+    MRWLock lock;
+    EXPECT_TRUE(lock.Enter(true, 0));
+    EXPECT_TRUE(lock.Enter(false, 1));  // the only reader may write
+    EXPECT_TRUE(lock.Enter(false, 1));  // nested: depth 2
+    EXPECT_TRUE(lock.Enter(false, 0));  // a writer reads on top
+    lock.Exit(0);
+    lock.Exit(0);
+    lock.Exit(1);
+    EXPECT_FALSE(TryOnOtherThread(lock, 0));
+    lock.Exit(1);
+    EXPECT_TRUE(TryOnOtherThread(lock, 0));
+    EXPECT_TRUE(TryOnOtherThread(lock, 1));
+    lock.Exit(0);  // no entry for this thread: nothing happens
+    EXPECT_TRUE(TryOnOtherThread(lock, 1));
+}
+
+TEST(RWLock, WaitingWriterTurnsNewReadersAwayButNotCurrentOnes)
+{
+    MRWLock lock;
+    ASSERT_TRUE(lock.Enter(true, 0));
+    std::atomic<bool> writerIn{false};
+    std::thread writer([&] {
+        lock.Enter(true, 1);
+        writerIn = true;
+        lock.Exit(1);
+    });
+    // While the writer waits, a new reader's try fails, ours succeeds.
+    ASSERT_TRUE(Eventually([&] { return !TryOnOtherThread(lock, 0); }));
+    EXPECT_TRUE(lock.Enter(false, 0));
+    lock.Exit(0);
+    EXPECT_FALSE(writerIn.load());
+    lock.Exit(0);
+    writer.join();
+    EXPECT_TRUE(writerIn.load());
+}
+
+TEST(RWLock, ReadersFirstLockIgnoresWaitingWriters)
+{
+    MRWLock lock(true);
+    ASSERT_TRUE(lock.Enter(true, 0));
+    std::thread writer([&] {
+        lock.Enter(true, 1);
+        lock.Exit(1);
+    });
+    // A writer may or may not be waiting yet: new readers get in either way.
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(TryOnOtherThread(lock, 0));
+    lock.Exit(0);
+    writer.join();
+}
+
+TEST(RWLock, MixedThreadsKeepWritersExclusive)
+{
+    MRWLock lock;
+    std::atomic<int> readers{0}, writers{0}, violations{0};
+    long long value = 0;
+    constexpr int threads = 4, rounds = 3000;
+    std::latch start(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < rounds; ++i)
+            {
+                if ((i + t) % 4 == 0)
+                {
+                    MLockerT<1> locker(lock, true, 1);
+                    if (writers.fetch_add(1) != 0 || readers.load() != 0)
+                        ++violations;
+                    ++value;
+                    writers.fetch_sub(1);
+                }
+                else
+                {
+                    MLockerT<0> locker(lock, true, 0);
+                    readers.fetch_add(1);
+                    if (writers.load() != 0)
+                        ++violations;
+                    const long long seen = value;
+                    (void)seen;
+                    readers.fetch_sub(1);
+                }
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(violations.load(), 0);
+    EXPECT_EQ(value, static_cast<long long>(threads) * rounds / 4);
+}
+
+// ---------------------------------------------------------------------------
+// Event lock
+
+TEST(EventSynchronizer, LocksNothingUntilTheGlobalsAttachTheEventLock)
+{
+    // Whatever lock the process had attached is put back at the end, so
+    // later tests in this process still run their event code locked.
+    MLock* const previous = MEventSynchronizer::GetEventLock();
+    MLock eventLock;
+    MEventSynchronizer::AttachEventLock(nullptr);
+    auto otherTry = [&eventLock] {
+        return OnOtherThread([&eventLock] {
+            const bool got = eventLock.Enter(false);
+            if (got)
+                eventLock.Exit();
+            return got;
+        });
+    };
+    {
+        MEventSynchronizer sync;
+        EXPECT_TRUE(otherTry());
+    }
+    MEventSynchronizer::AttachEventLock(&eventLock);
+    {
+        MEventSynchronizer sync;
+        MEventSynchronizer nested;  // recursive on one thread
+        EXPECT_FALSE(otherTry());
+        // Detaching while held still lets the holder leave what it entered.
+        MEventSynchronizer::AttachEventLock(nullptr);
+    }
+    EXPECT_EQ(eventLock.GetCount(), 0);
+    EXPECT_TRUE(otherTry());
+    MEventSynchronizer::AttachEventLock(previous);
+}
