@@ -10,9 +10,9 @@ constexpr int StatusOk = 0;
 [[maybe_unused]] constexpr int StatusUnsupported = -1;
 
 #if defined(__x86_64__) || defined(__i386__)
-constexpr unsigned DenormalsAreZero = 1u << 6;  // MXCSR.DAZ
-constexpr unsigned UnderflowMask = 1u << 11;    // MXCSR.UM
-constexpr unsigned FlushToZero = 1u << 15;      // MXCSR.FTZ
+constexpr unsigned DenormalsAreZero = 1u << 6; // MXCSR.DAZ
+constexpr unsigned UnderflowMask = 1u << 11;   // MXCSR.UM
+constexpr unsigned FlushToZero = 1u << 15;     // MXCSR.FTZ
 
 int SetControlBit(unsigned bit, int value)
 {
@@ -34,7 +34,7 @@ int SetFlushBit(int value)
     return StatusOk;
 }
 #endif
-}
+} // namespace
 
 extern "C" int ippInit(void)
 {
