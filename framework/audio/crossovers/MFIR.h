@@ -1,0 +1,93 @@
+#pragma once
+
+#include "containers/MList.h"
+#include "crossovers/MArrayQueue.h"
+
+// A linear-phase FIR filter: an odd number of taps, of which the central
+// activeLength are non-zero, designed as a windowed-sinc low-pass. Owns its
+// taps; one thread at a time; designs run in set-up.
+template <class T>
+class MFIR
+{
+public:
+    // Resizes the taps: growing appends zero taps, shrinking keeps the first.
+    void SetTapCount(int taps);
+
+    // Windowed-sinc low-pass: taps | 1 taps (odd) around the centre, the
+    // normalised cut-off 2 cutoff / sampleRate. A transition above 0 limits
+    // the active length to Kaiser's estimate for 180 dB; with window set the
+    // active taps are shaped by a Kaiser window of windowAttenuation dB.
+    void InitializeLowPass(double cutoff, double sampleRate, int taps, double transition, char window);
+
+    int GetTapCount() const noexcept { return taps.GetCount(); }
+    int GetActiveLength() const noexcept { return activeLength; }
+    const T* GetTaps() const noexcept { return taps.GetData(); }
+
+    double windowAttenuation = 170.0; // dB, the Kaiser window's attenuation
+
+protected:
+    // Multiplies the central active taps by a Kaiser window of their length.
+    void ApplyKaiserWindow();
+
+    MStaticList<T, 0> taps;
+    int activeLength = 0;
+};
+
+// An FIR together with the spectrum of its zero-padded taps, applied by
+// overlap-add FFT convolution in blocks of B = S / 2 samples (S the FFT size,
+// at least 2 (taps - 1) and at least 2). One filter serves any number of
+// channels, each with its own StateFFT; every pass delays by B samples of
+// block queueing plus the filter's own delay.
+//
+// InitializeFFT plans the transforms (set-up, never on the audio thread).
+// ProcessSamplesFFT runs on the audio thread; it allocates nothing once
+// Reserve has sized the state for the largest block (or the state has seen
+// it), its block scratch coming from the pooled MTemp buffers. A filter and
+// its states belong to one thread at a time.
+template <class T>
+class MFIRFFT : public MFIR<T>
+{
+public:
+    // One channel's running state: samples waiting for a full block,
+    // filtered samples not yet delivered, the overlap tail of the last block
+    // and the flag that makes the first pass deliver B zeros first.
+    struct StateFFT
+    {
+        MArrayQueue<T> input;
+        MArrayQueue<T> output;
+        MStaticList<T, 0> overlap;
+        char prime = 1;
+
+        // Back to a fresh state: queues emptied (their storage kept), overlap
+        // zeroed, the start flag set.
+        void Reset() noexcept;
+    };
+
+    MFIRFFT();
+    MFIRFFT(const MFIRFFT&) = delete;
+    MFIRFFT& operator=(const MFIRFFT&) = delete;
+    ~MFIRFFT();
+
+    // Computes the FFT size and the spectrum of the current taps.
+    void InitializeFFT();
+    // Filters n samples; in and out may be the same array.
+    void ProcessSamplesFFT(StateFFT& state, const T* in, T* out, int n);
+    // Sizes the state's queues, overlap and the block scratch for blocks of
+    // up to maximumBlock samples (set-up).
+    void Reserve(StateFFT& state, int maximumBlock) const;
+
+    int GetFFTSize() const noexcept { return fftSize; }
+    // The plain DFT of the zero-padded taps in the packed layout: DC, Nyquist,
+    // then real and imaginary part of bins 1 .. S/2 - 1.
+    const T* GetSpectrum() const noexcept { return spectrum.GetData(); }
+
+private:
+    struct Transform;
+
+    MStaticList<T, 0> spectrum;
+    int fftSize = 0;
+    Transform* fft = nullptr;
+};
+
+extern template class MFIR<float>;
+extern template class MFIRFFT<float>;
