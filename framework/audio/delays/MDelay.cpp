@@ -15,10 +15,14 @@ void MultiplyAdd(float* dst, const float* src, int count, float factor)
         dst[i] += src[i] * factor;
 }
 
-void Copy(const float* from, float* to, int count)
+// Short pieces are copied inline: a call costs more than the copy.
+inline void Copy(const float* from, float* to, int count)
 {
-    if (count > 0)
+    if (count > 32)
         ippsCopy_32f(from, to, count);
+    else
+        for (int i = 0; i < count; ++i)
+            to[i] = from[i];
 }
 } // namespace
 

@@ -158,9 +158,11 @@ public:
     void InitializeWithMultiplier(double multiplier);
 
     // Called by the cascade runners on the first section of a pair: returns
-    // the pair's up-to-date fused block. The first call creates the block and
-    // zeroes both states (a fused pair starts from silence); later calls keep
-    // the states and refuse nothing. Allocates on the first call only.
+    // the pair's up-to-date fused block, rebuilt only when either section
+    // was redesigned. The first call creates the block and zeroes both
+    // states (a fused pair starts from silence); later calls keep the states.
+    // Allocates on the first call only, so owners that run on the audio
+    // thread make that call in set-up.
     MFilterOrder4* InitializeFilterOrder4Optimization(MFilter& next, MFilterState& state, MFilterState& nextState);
 
     // The 32-byte-aligned start of the 24-double vector arrays inside the section.
