@@ -108,6 +108,8 @@ TEST(Construct, BuildsTheTreeTheTextDescribes)
         {"2(1)", 4, "!Incorrect algorithm definition at '(1)'."},
         {"d;)x", 4, "!Incorrect algorithm definition at ')x'."},
         {"a;_b;c", 4, "!Incorrect algorithm definition at '_b;c'."},
+        // The rest of the text is inserted as it is, placeholders and all.
+        {"a;{1}{0}", 4, "!Incorrect algorithm definition at '{1}{0}'."},
     };
     for (Case const& c : cases)
         EXPECT_EQ(Outcome(c.text, c.count), c.expected) << c.text;
