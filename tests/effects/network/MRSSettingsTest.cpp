@@ -559,8 +559,9 @@ void SetField(MRS::GeneratorSettings& g, std::string const& key, std::string con
 
 std::vector<GoldenCase> ReadGolden()
 {
-    std::ifstream file("fixtures/generator_golden.txt");
-    EXPECT_TRUE(file.good()) << "fixtures/generator_golden.txt";
+    // Tests run in tests/effects.
+    std::ifstream file("network/fixtures/generator_golden.txt");
+    EXPECT_TRUE(file.good()) << "network/fixtures/generator_golden.txt";
     std::vector<GoldenCase> cases;
     std::string line;
     while (std::getline(file, line))
