@@ -1,4 +1,4 @@
-#include "network/MRSSettings.h"
+#include "reverb_network/MRSSettings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "network/MPrimeTable.h"
-#include "network/MRSProcessor.h"
+#include "reverb_network/MPrimeTable.h"
+#include "reverb_network/MRSProcessor.h"
 
 namespace MRS
 {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "NetworkTestSupport.h"
-#include "network/MRSConstruct.h"
-#include "network/MRSNodeKinds.h"
-#include "network/MRSProcessor.h"
+#include "reverb_network/MRSConstruct.h"
+#include "reverb_network/MRSNodeKinds.h"
+#include "reverb_network/MRSProcessor.h"
 #include "runtime/MException.h"
 
 namespace

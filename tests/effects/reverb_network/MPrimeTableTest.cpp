@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "network/MPrimeTable.h"
+#include "reverb_network/MPrimeTable.h"
 
 namespace
 {

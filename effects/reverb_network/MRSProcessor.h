@@ -1,7 +1,7 @@
 #pragma once
 
 #include "containers/MList.h"
-#include "network/MRSSettings.h"
+#include "reverb_network/MRSSettings.h"
 #include "text/MString.h"
 
 namespace MRS

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "network/MRSProcessor.h"
+#include "reverb_network/MRSProcessor.h"
 
 namespace
 {

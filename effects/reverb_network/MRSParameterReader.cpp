@@ -1,4 +1,4 @@
-#include "network/MRSParameterReader.h"
+#include "reverb_network/MRSParameterReader.h"
 
 namespace MRS
 {

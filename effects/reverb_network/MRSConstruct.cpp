@@ -1,7 +1,7 @@
-#include "network/MRSConstruct.h"
+#include "reverb_network/MRSConstruct.h"
 
-#include "network/MRSNodeKinds.h"
-#include "network/MRSProcessor.h"
+#include "reverb_network/MRSNodeKinds.h"
+#include "reverb_network/MRSProcessor.h"
 #include "runtime/MException.h"
 #include "text/MStringFormatter.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "NetworkTestSupport.h"
-#include "network/MRSParameterReader.h"
+#include "reverb_network/MRSParameterReader.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "network/MRSProcessor.h"
+#include "reverb_network/MRSProcessor.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "network/MRSNodeKinds.h"
+#include "reverb_network/MRSNodeKinds.h"
 
-#include "network/MRSProcessor.h"
+#include "reverb_network/MRSProcessor.h"
 
 namespace MRS
 {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "network/MPrimeTable.h"
-#include "network/MRSProcessor.h"
-#include "network/MRSSettings.h"
+#include "reverb_network/MPrimeTable.h"
+#include "reverb_network/MRSProcessor.h"
+#include "reverb_network/MRSSettings.h"
 
 namespace
 {
@@ -560,8 +560,8 @@ void SetField(MRS::GeneratorSettings& g, std::string const& key, std::string con
 std::vector<GoldenCase> ReadGolden()
 {
     // Tests run in tests/effects.
-    std::ifstream file("network/fixtures/generator_golden.txt");
-    EXPECT_TRUE(file.good()) << "network/fixtures/generator_golden.txt";
+    std::ifstream file("reverb_network/fixtures/generator_golden.txt");
+    EXPECT_TRUE(file.good()) << "reverb_network/fixtures/generator_golden.txt";
     std::vector<GoldenCase> cases;
     std::string line;
     while (std::getline(file, line))

@@ -1,4 +1,4 @@
-#include "network/MRSScratch.h"
+#include "reverb_network/MRSScratch.h"
 
 #include <cstdlib>
 #include <new>

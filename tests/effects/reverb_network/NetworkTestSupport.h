@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "network/MRSConstruct.h"
-#include "network/MRSNodeKinds.h"
-#include "network/MRSProcessor.h"
+#include "reverb_network/MRSConstruct.h"
+#include "reverb_network/MRSNodeKinds.h"
+#include "reverb_network/MRSProcessor.h"
 #include "text/MString.h"
 
 namespace NetworkTest

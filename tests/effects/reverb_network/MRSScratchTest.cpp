@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "network/MRSScratch.h"
+#include "reverb_network/MRSScratch.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "network/MPrimeTable.h"
+#include "reverb_network/MPrimeTable.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 
 #include "containers/MList.h"
 #include "containers/MPtr.h"
-#include "network/MRSConstruct.h"
-#include "network/MRSProcessor.h"
-#include "network/MRSScratch.h"
-#include "network/MRSSettings.h"
+#include "reverb_network/MRSConstruct.h"
+#include "reverb_network/MRSProcessor.h"
+#include "reverb_network/MRSScratch.h"
+#include "reverb_network/MRSSettings.h"
 #include "text/MString.h"
 
 namespace MRS

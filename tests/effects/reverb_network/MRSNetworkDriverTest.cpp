@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "NetworkTestSupport.h"
-#include "network/MRSNetworkDriver.h"
-#include "network/MRSScratch.h"
+#include "reverb_network/MRSNetworkDriver.h"
+#include "reverb_network/MRSScratch.h"
 
 namespace
 {

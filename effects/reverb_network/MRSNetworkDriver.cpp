@@ -1,4 +1,4 @@
-#include "network/MRSNetworkDriver.h"
+#include "reverb_network/MRSNetworkDriver.h"
 
 #include <algorithm>
 #include <cstdint>
