@@ -248,7 +248,8 @@ void MFilter::InitializeWithMultiplier(double multiplier)
         return;
     }
 
-    const double A = std::isnan(multiplier) ? 1.0 : std::fmin(std::fmax(multiplier, MinimumMultiplier), MaximumMultiplier);
+    const double A =
+        std::isnan(multiplier) ? 1.0 : std::fmin(std::fmax(multiplier, MinimumMultiplier), MaximumMultiplier);
     const double c = cosOmega;
     const double al = alpha;
     double nb0, nb1, nb2, na0, na1, na2;
