@@ -251,7 +251,8 @@ TEST(ConvolutionThreadPool, BusyPoolDoesNotHoldUpTheAudioThread)
         engine.InitializeState(state);
         out.resize(input.size());
         for (size_t pos = 0; pos < input.size(); pos += 128)
-            engine.ProcessSamples(state, input.data() + pos, out.data() + pos, 128);
+            engine.ProcessSamples(state, input.data() + pos, out.data() + pos,
+                                  int(std::min<size_t>(128, input.size() - pos)));
     }
     release.count_down();
     for (auto& b : blockers)
