@@ -257,5 +257,10 @@ TEST(ConvolutionThreadPool, BusyPoolDoesNotHoldUpTheAudioThread)
     release.count_down();
     for (auto& b : blockers)
         b->TaskWait(false);
-    EXPECT_LT(RelativeError(out, AudioTest::DirectConvolution(input, response)), 2e-5);
+    // The same blocks computed on the calling thread alone (which equals
+    // direct convolution, as tested above).
+    Engine6 inlineEngine;
+    inlineEngine.threaded = 0;
+    inlineEngine.Initialize(response.data(), 30000, 1);
+    EXPECT_EQ(Convolve(inlineEngine, input, {128}), out);
 }
