@@ -2,10 +2,14 @@
 
 #include "containers/MList.h"
 #include "crossovers/MArrayQueue.h"
+#include "fft/MFFT.h"
+#include "fft/MSignalWindow.h"
 
 // A linear-phase FIR filter: an odd number of taps, of which the central
 // activeLength are non-zero, designed as a windowed-sinc low-pass. Owns its
-// taps; one thread at a time; designs run in set-up.
+// taps and its window table (type Hann and a Kaiser attenuation of 170 dB
+// until a design asks for another); one thread at a time; designs run in
+// set-up.
 template <class T>
 class MFIR
 {
@@ -16,19 +20,21 @@ public:
     // Windowed-sinc low-pass: taps | 1 taps (odd) around the centre, the
     // normalised cut-off 2 cutoff / sampleRate. A transition above 0 limits
     // the active length to Kaiser's estimate for 180 dB; with window set the
-    // active taps are shaped by a Kaiser window of windowAttenuation dB.
+    // active taps are shaped by the Kaiser window.
     void InitializeLowPass(double cutoff, double sampleRate, int taps, double transition, char window);
+    // Multiplies the central active taps by a window of their length and the
+    // given type (the window table is rebuilt when its length or type
+    // differs).
+    void ApplyWindowing(MSignalWindowType::Enum type);
 
     int GetTapCount() const noexcept { return taps.GetCount(); }
     int GetActiveLength() const noexcept { return activeLength; }
     const T* GetTaps() const noexcept { return taps.GetData(); }
 
-    double windowAttenuation = 170.0; // dB, the Kaiser window's attenuation
+    // The window table; its kaiserAttenuation is the Kaiser form's parameter.
+    MSignalWindow<float> window;
 
 protected:
-    // Multiplies the central active taps by a Kaiser window of their length.
-    void ApplyKaiserWindow();
-
     MStaticList<T, 0> taps;
     int activeLength = 0;
 };
@@ -39,7 +45,7 @@ protected:
 // channels, each with its own StateFFT; every pass delays by B samples of
 // block queueing plus the filter's own delay.
 //
-// InitializeFFT plans the transforms (set-up, never on the audio thread).
+// InitializeFFT makes the transform's set-up (never on the audio thread).
 // ProcessSamplesFFT runs on the audio thread; it allocates nothing once
 // Reserve has sized the state for the largest block (or the state has seen
 // it), its block scratch coming from the pooled MTemp buffers. A filter and
@@ -63,10 +69,9 @@ public:
         void Reset() noexcept;
     };
 
-    MFIRFFT();
+    MFIRFFT() = default;
     MFIRFFT(const MFIRFFT&) = delete;
     MFIRFFT& operator=(const MFIRFFT&) = delete;
-    ~MFIRFFT();
 
     // Computes the FFT size and the spectrum of the current taps.
     void InitializeFFT();
@@ -82,11 +87,9 @@ public:
     const T* GetSpectrum() const noexcept { return spectrum.GetData(); }
 
 private:
-    struct Transform;
-
     MStaticList<T, 0> spectrum;
     int fftSize = 0;
-    Transform* fft = nullptr;
+    MFFT<T> fft; // scales inverse transforms by 1/S
 };
 
 extern template class MFIR<float>;

@@ -2,7 +2,7 @@
 
 #include "containers/MList.h"
 #include "delays/MDelay.h"
-#include "dynamics/MRMS.h"
+#include "delays/MRMS.h"
 #include "filters/MMultiFilter.h"
 
 // Keeps the loudness of a plug-in's output equal to that of its input. Both

@@ -3,9 +3,11 @@
 #include "containers/MList.h"
 
 // A moving-window mean of power values: a ring of the last L values and
-// their running sum. The mean of the window is sum * scale (scale = 1 / L);
-// owners may also set sum and scale directly, which is how the automatic gain
-// control gives plug-ins without inputs a fixed input level.
+// their running sum. The mean of the window is sum * scale (scale = 1 / L).
+// The fields are open: owners that run their own ring update (the transient
+// detectors, the spectral crossover) use them directly, and the automatic
+// gain control sets sum and scale to give plug-ins without inputs a fixed
+// input level.
 //
 // Windows of up to 8 values live inside the object. One thread at a time:
 // the push operations run on the audio thread and never allocate; the window
@@ -32,15 +34,13 @@ public:
 
     int GetWindowLength() const noexcept { return ring.GetCount(); }
     double GetMean() const noexcept { return sum * scale; }
-    const MStaticList<float, 8>& GetRing() const noexcept { return ring; }
 
-    int position = 0;   // next slot to overwrite
-    double sum = 0.0;   // running sum of the ring's values
-    double scale = 0.0; // 1 / window length
+    int position = 0;           // next slot to overwrite
+    double sum = 0.0;           // running sum of the ring's values
+    double scale = 0.0;         // 1 / window length
+    MStaticList<float, 8> ring; // its count is the window length
 
 private:
     static int LengthOf(double samples);
     void RecomputeSum();
-
-    MStaticList<float, 8> ring;
 };

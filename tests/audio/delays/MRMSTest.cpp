@@ -1,4 +1,4 @@
-#include "dynamics/MRMS.h"
+#include "delays/MRMS.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ std::vector<float> History(const MRMS& rms)
     std::vector<float> h;
     const int n = rms.GetWindowLength();
     for (int i = 0; i < n; ++i)
-        h.push_back(rms.GetRing()[(rms.position + i) % n]);
+        h.push_back(rms.ring[(rms.position + i) % n]);
     return h;
 }
 } // namespace
@@ -167,8 +167,8 @@ TEST(RMS, InterpolatedResizeKeepsTheHistory)
                               (before[static_cast<size_t>(k) + 1] - before[static_cast<size_t>(k)]) * (t - k);
                 if (!keepNegative && want < 0)
                     want = 0;
-                EXPECT_NEAR(want, rms.GetRing()[i], 1e-6) << to << " " << i;
-                sum += rms.GetRing()[i];
+                EXPECT_NEAR(want, rms.ring[i], 1e-6) << to << " " << i;
+                sum += rms.ring[i];
             }
             EXPECT_EQ(static_cast<double>(sum), rms.sum);
         }

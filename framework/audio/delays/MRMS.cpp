@@ -1,4 +1,4 @@
-#include "dynamics/MRMS.h"
+#include "delays/MRMS.h"
 
 #include <algorithm>
 #include <climits>
