@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "MAccelerate.h"
 #include "text/MKeywordResolver.h"
 
 const char* const MSignalMergerMode::Names[11] = {"Mix",
@@ -436,8 +437,7 @@ void MSignalMerger::MergeChannel(int c, const float* modulator, const float* sig
                 continue;
             }
             float sum = 0.0f;
-            for (int j = 0; j < a.length; ++j)
-                sum += a.ring[size_t(j)] * b.ring[size_t(j)];
+            vDSP_dotpr(a.ring.data(), 1, b.ring.data(), 1, &sum, static_cast<vDSP_Length>(a.length));
             scratch[i] = k * sum;
         }
         break;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "MAccelerate.h"
+#include "MIpp.h"
 
 namespace
 {
@@ -84,8 +85,7 @@ void MHarmonicGenerator<N>::Process(const Settings& settings, T* data, int n)
         for (int k = 3; k <= order; ++k)
         {
             vDSP_vmul(x2, 1, old, 1, spare, 1, len); // 2x * T(k-1)
-            for (int i = 0; i < m; ++i)
-                spare[i] -= older[i]; // - T(k-2)
+            ippsSub_32f_I(older, spare, m);          // - T(k-2)
             if ((k & 1) != 0)
                 MultiplyAdd(acc, spare, m, w[k - 1]);
             else
@@ -98,8 +98,7 @@ void MHarmonicGenerator<N>::Process(const Settings& settings, T* data, int n)
             old = spare;
             spare = freed;
         }
-        for (int i = 0; i < m; ++i)
-            block[i] = acc[i];
+        ippsCopy_32f(acc, block, m);
     }
 }
 
