@@ -21,7 +21,7 @@ std::vector<float> Sine(int n, double frequency, double rate, double amplitude =
 
 // One channel through a merger; returns the merged signal.
 std::vector<float> Merge(MSignalMerger& merger, std::vector<float> modulator, std::vector<float> signal, double mix,
-                       double depth)
+                         double depth)
 {
     float* m = modulator.data();
     float* s = signal.data();

@@ -87,16 +87,16 @@ TEST(AudioAmp, MatchesTheReferenceChainOverAnyBlockSplit)
             ASSERT_NEAR(out[i], c.expected[i], 2e-5f) << "sample " << i;
 
         MAudioAmp::State split;
-        std::vector<float> pieces = input; // in place
+        std::vector<float> chunks = input; // in place
         const int cuts[] = {1, 100, 299};
         int at = 0;
         for (int len : cuts)
         {
-            amp.ProcessSamples(split, pieces.data() + at, pieces.data() + at, len);
+            amp.ProcessSamples(split, chunks.data() + at, chunks.data() + at, len);
             at += len;
         }
         ASSERT_EQ(at, int(input.size()));
-        EXPECT_EQ(pieces, out);
+        EXPECT_EQ(chunks, out);
     }
 }
 
