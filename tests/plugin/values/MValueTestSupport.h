@@ -128,3 +128,41 @@ inline void InEveryLocale(std::function<void()> const& body)
     }
     std::setlocale(LC_ALL, "C");
 }
+
+// Every row of a text kind of value_texts.txt: the text that show(input)
+// gives must be the expected one, in every locale.
+template <class Show>
+void ExpectFixtureTexts(char const* kind, Show show)
+{
+    InEveryLocale(
+        [&]
+        {
+            for (auto const& row : FixtureKind("value_texts.txt", kind))
+                EXPECT_EQ(Utf8(show(Number(row[1]))), row[2]) << kind << " of " << row[1];
+        });
+}
+
+// One shown text and what it should read.
+struct TextCase
+{
+    double value;
+    char const* text;
+};
+
+template <class Show>
+void ExpectTexts(char const* kind, std::initializer_list<TextCase> cases, Show show)
+{
+    InEveryLocale(
+        [&]
+        {
+            for (TextCase const& c : cases)
+                EXPECT_EQ(Utf8(show(c.value)), c.text) << kind << " of " << c.value;
+        });
+}
+
+// One typed text and the value it should set.
+struct TypedCase
+{
+    char const* text;
+    double value;
+};
