@@ -23,7 +23,7 @@ struct Quadratic
 
 struct BezierQuadratic
 {
-    const Shapes::BezierQuadratic& q;
+    Shapes::BezierQuadratic q;
     template <typename T>
     T Value(T x) const
     {
@@ -35,7 +35,7 @@ struct BezierQuadratic
 
 struct Cubic
 {
-    const Shapes::Cubic& q;
+    Shapes::Cubic q;
     template <typename T>
     T Value(T x) const
     {
@@ -45,7 +45,7 @@ struct Cubic
 
 struct FourthOrder
 {
-    const Shapes::FourthOrder& q;
+    Shapes::FourthOrder q;
     template <typename T>
     T Value(T x) const
     {
