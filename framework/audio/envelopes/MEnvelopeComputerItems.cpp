@@ -108,8 +108,9 @@ void SplitRun(const Item& item, T* out, double start, double step, int count, Se
         m = count; // every position stays at or below start, under the split
     else
     {
+        // Written so that a position that is no number takes the whole run.
         const double whole = std::trunc((split - start) / step) + 1.0;
-        m = whole >= static_cast<double>(count) ? count : static_cast<int>(whole);
+        m = !(whole < static_cast<double>(count)) ? count : static_cast<int>(whole);
     }
     if (m > 0)
         section(item.parameters, out, start, step, m);
