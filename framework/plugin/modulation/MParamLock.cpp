@@ -1,0 +1,7 @@
+#include "modulation/MParamLock.h"
+
+MAudioPlugin::MParamLock::MParamLock(MAudioPlugin& plugin) : owner(&plugin)
+{
+}
+
+MAudioPlugin::MParamLock::~MParamLock() = default;

@@ -1,0 +1,11 @@
+#include "modulators/MArp.h"
+
+MAudioPlugin::MArp::MArp(MAudioPlugin& plugin) : owner(&plugin)
+{
+}
+
+MAudioPlugin::MArp::~MArp() = default;
+
+void MAudioPlugin::MArp::AddAutomation(int)
+{
+}
