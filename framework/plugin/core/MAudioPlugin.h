@@ -109,8 +109,7 @@ public:
     virtual void StopVoice(MVoiceInfo const& voice, MVoiceData* data);
     virtual void RestartVoice(MVoiceInfo const& voice, MVoiceData* data);
     virtual void ProcessVoicesBefore(int count);
-    virtual int ProcessVoice(MVoiceInfo const& voice, MVoiceData* data, float** in, float** out, int count,
-                             char first);
+    virtual int ProcessVoice(MVoiceInfo const& voice, MVoiceData* data, float** in, float** out, int count, char first);
     virtual void GetRequiredFileList(MStringList& list);
     virtual bool SelectSample(MStringT<60> const& path, MStringT<60> const& name);
     virtual void GetMissingFileList(MStringList& list);
@@ -268,9 +267,9 @@ public:
     MList<MNoteController, 0> noteControllers;
     std::uint8_t controllersDoNotLoadFromPresets = 0;
     std::uint8_t controllersSingleChannel = 1;
-    MParamLock* paramLock = nullptr;   // owned
-    MArp* arpeggiator = nullptr;       // owned
-    MControl* pluginWindow = nullptr;  // owned, deleted through MPluginHooks
+    MParamLock* paramLock = nullptr;  // owned
+    MArp* arpeggiator = nullptr;      // owned
+    MControl* pluginWindow = nullptr; // owned, deleted through MPluginHooks
     std::int32_t pendingWindowWidth = 0;
     std::int32_t pendingWindowHeight = 0;
     std::uint8_t pendingWindowResize = 0;

@@ -10,6 +10,7 @@
 #include "core/MAudioPluginInterface.h"
 #include "modulation/MParameterExt.h"
 #include "parameters/MParameter.h"
+#include "parameters/MParameterGroup.h"
 #include "streams/MHashStream.h"
 #include "text/MStringCompare.h"
 
@@ -112,17 +113,17 @@ MAudioPluginBase::MAutomaton& MAudioPluginBase::AddParameter(MParameter& paramet
     record.plugin = this;
     record.hostName = identifiers->Add(MParameter::AppendSectionName(section, parameter.GetParameterName(true)));
     MAutomaton& added = automation.Add(record);
-    if (parameter.owner == nullptr)
-        parameter.owner = this;
+    if (parameter.GetOwner() == nullptr)
+        parameter.SetOwner(this);
     return added;
 }
 
 MAudioPluginBase::MAutomaton& MAudioPluginBase::AddParameter(MParameter& parameter, MStringT<60> section, int tag,
                                                              int hostVisible, char keepLargerTag)
 {
-    parameter.hostNumber = keepLargerTag && parameter.hostNumber > tag ? parameter.hostNumber : tag;
+    parameter.SetHostNumber(keepLargerTag && parameter.GetHostNumber() > tag ? parameter.GetHostNumber() : tag);
     if (hostVisible >= 0)
-        parameter.SetFlag(MParameter::FlagHostVisible, hostVisible != 0);
+        parameter.SetFlag(MParameter::FlagShownToHost, hostVisible != 0);
     return AddParameter(parameter, section);
 }
 
@@ -212,7 +213,7 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
         // has handlers yet, so records move as plain fields.
         int w = 0;
         for (int j = 0; j < count; ++j)
-            if (automation[j].parameter->HasFlag(MParameter::FlagHostVisible))
+            if (automation[j].parameter->HasFlag(MParameter::FlagShownToHost))
             {
                 if (w < j)
                 {
@@ -231,8 +232,8 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
         MAutomaton& record = automation[i];
         MParameter& parameter = *record.parameter;
         record.automationIndex = i;
-        if (parameter.owner == this)
-            parameter.automationIndex = i;
+        if (parameter.GetOwner() == this)
+            parameter.SetAutomationIndex(i);
         parameter.SetFlag(MParameter::FlagConnected, true);
         parameter.OnChangeEdited.Add(&record, &MAutomaton::OnChangeEditedHandler);
         parameter.OnTouch.Add(&record, &MAutomaton::OnTouchHandler);
@@ -240,7 +241,7 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
             parameter.OnSendAutomation.Add(&record, &MAutomaton::OnSendAutomationHandler);
         if (!record.subPluginRecord)
             parameter.OnStartAutomation.Add(&record, &MAutomaton::OnStartAutomationHandler);
-        if (parameter.HasFlag(MParameter::FlagHostVisible))
+        if (parameter.HasFlag(MParameter::FlagShownToHost))
             ++visible;
     }
     hostVisibleCount = visible;

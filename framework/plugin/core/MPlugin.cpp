@@ -39,7 +39,7 @@ void MPlugin::Store(MXmlStore& store)
 {
     store.StoreNewParameterIDs();
     for (int i = 0; i < parameters.GetCount(); ++i)
-        if (parameters[i]->HasFlag(MParameter::FlagStored))
+        if (parameters[i]->IsStored())
             parameters[i]->Store(store, 0);
 }
 

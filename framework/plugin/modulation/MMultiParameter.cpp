@@ -1,8 +1,6 @@
 #include "modulation/MMultiParameter.h"
 
-MAudioPlugin::MMultiParameter::MMultiParameter(MAudioPlugin& plugin) : owner(&plugin)
-{
-}
+MAudioPlugin::MMultiParameter::MMultiParameter(MAudioPlugin& plugin) : owner(&plugin) {}
 
 MAudioPlugin::MMultiParameter::~MMultiParameter() = default;
 

@@ -1,18 +1,12 @@
 #include "modulators/MLFO.h"
 
-MAudioPlugin::MLFO::MLFO(MAudioPlugin& plugin) : owner(&plugin)
-{
-}
+MAudioPlugin::MLFO::MLFO(MAudioPlugin& plugin) : owner(&plugin) {}
 
 MAudioPlugin::MLFO::~MLFO() = default;
 
-void MAudioPlugin::MLFO::InitializeSubSystem()
-{
-}
+void MAudioPlugin::MLFO::InitializeSubSystem() {}
 
-void MAudioPlugin::MLFO::AddAutomation()
-{
-}
+void MAudioPlugin::MLFO::AddAutomation() {}
 
 char MAudioPlugin::MLFO::UpdateParameterSet()
 {

@@ -38,15 +38,16 @@ bool MParameterBool::SetParameterEdited(double ratio)
         return false;
     *value = state;
     changed = true;
-    OnChange.ExecuteOnceNoCheck(&MEventProcessor::Global, MOnNotifyParams());
-    if (HasFlag(FlagNotifyOwner) && owner != nullptr)
+    // Audio-safe: on the audio thread the queueing takes no lock.
+    QueueChange();
+    if (HasFlag(FlagMarksUpdate) && owner != nullptr)
         owner->SetUpdateNeeded();
-    MOnNotifyParams record;
+    MOnNotifyParams record = Record();
     OnChangeProcessing.ExecuteImmediately(record);
     return true;
 }
 
-void MParameterBool::SetParameterProcessing(double)
+bool MParameterBool::SetParameterProcessing(double)
 {
-    MParameter::SetParameterProcessing(GetParameterEdited());
+    return MParameter::SetParameterProcessing(GetParameterEdited());
 }

@@ -25,7 +25,7 @@ public:
     void SetB(MPlugin* plugin, MStringT<4> const& name, MStringT<4> const& id, MStringT<60> const& help,
               char defaultValue, MParameterButtonType::Enum type, char reserved);
 
-    int GetParameterType() override { return 4; }
+    int GetParameterType() override { return TypeBoolean; }
     double GetParameterEdited() override;
     double GetParameterProcessing() override;
     double GetParameterDefaultValue() override;
@@ -35,7 +35,7 @@ public:
     // marked for an any-change notification when the parameter asks for it,
     // the immediate change event runs, and the result is true.
     bool SetParameterEdited(double ratio) override;
-    void SetParameterProcessing(double ratio) override;
+    bool SetParameterProcessing(double ratio) override;
 
     bool IsOn() const { return *value != 0; }
 

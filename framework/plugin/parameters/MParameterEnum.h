@@ -20,7 +20,7 @@ public:
         index = defaultValue;
     }
 
-    int GetParameterType() override { return 3; }
+    int GetParameterType() override { return TypeEnumeration; }
     double GetParameterEdited() override { return E::Count > 1 ? double(index) / (E::Count - 1) : 0.0; }
     double GetParameterDefaultValue() override { return E::Count > 1 ? double(defaultValue) / (E::Count - 1) : 0.0; }
     bool SetParameterEdited(double ratio) override
@@ -29,7 +29,7 @@ public:
         if (next == index)
             return false;
         index = next;
-        OnChange.ExecuteOnceNoCheck(&MEventProcessor::Global, MOnNotifyParams());
+        QueueChange();
         return true;
     }
 
