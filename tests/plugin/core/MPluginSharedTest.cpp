@@ -3,6 +3,7 @@
 #include "core/CoreTestSupport.h"
 #include "core/MPluginFeedbackState.h"
 #include "core/MPluginShared.h"
+#include "core/MPluginSystem.h"
 #include "core/MVoiceData.h"
 #include "core/MXmlStoreSave.h"
 #include "kernel/text/MStringTestSupport.h"
@@ -249,4 +250,17 @@ TEST_F(SharedTest, SurroundSettingsFollowTheChannelCount)
             EXPECT_EQ(surround.volumes[i], 1.0);
         }
     }
+}
+
+TEST_F(SharedTest, PluginRegistryFindsEntriesByNameIgnoringCase)
+{
+    MPluginSystemT<MAudioPlugin, MAudioPlugin& (*)(MPluginCreateParams&)> registry;
+    auto& reverb = registry.Register("Reverb", "MVastcave", "Reverb");
+    registry.Register("Mixer", "MMixer", "Tools");
+    EXPECT_EQ(&registry.Register("REVERB", "other", "other"), &reverb) << "a name is registered once";
+    ASSERT_NE(registry.Find("reverb"), nullptr);
+    EXPECT_EQ(Text(registry.Find("reverb")->first), "MVastcave");
+    EXPECT_EQ(registry.Find("Limiter"), nullptr);
+    ASSERT_EQ(registry.GetNames().GetCount(), 2);
+    EXPECT_EQ(Text(registry.GetNames()[1]), "Mixer");
 }
