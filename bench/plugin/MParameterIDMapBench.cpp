@@ -20,7 +20,8 @@ constexpr int RecordCount = 10000;
 
 std::vector<std::string> const& Identifiers()
 {
-    static std::vector<std::string> const ids = [] {
+    static std::vector<std::string> const ids = []
+    {
         std::vector<std::string> made;
         for (int i = 0; i < RecordCount; ++i)
             made.push_back("Band " + std::to_string(i % 16 + 1) + " - Module " + std::to_string(i) + " - Gain");

@@ -34,10 +34,7 @@ public:
         names.Add(name);
         return *made;
     }
-    Entry* Find(MStringT<60> const& name)
-    {
-        return entries.Get(name);
-    }
+    Entry* Find(MStringT<60> const& name) { return entries.Get(name); }
     MStringList const& GetNames() const { return names; }
 
     MStringList further;

@@ -49,8 +49,8 @@ TEST_F(ChainTest, BusNamesFollowTheBusCounts)
         char const* input;
         char const* output;
     } const cases[] = {
-        {2, 1, 0, "In", "Out"},   {2, 1, 1, "Sidechain", "Out"}, {1, 1, 3, "In", "Out"},
-        {3, 2, 0, "In 1", "Out 1"}, {3, 2, 2, "In 3", "Out 3"},  {0, 3, 0, "In 1", "Out 1"},
+        {2, 1, 0, "In", "Out"},     {2, 1, 1, "Sidechain", "Out"}, {1, 1, 3, "In", "Out"},
+        {3, 2, 0, "In 1", "Out 1"}, {3, 2, 2, "In 3", "Out 3"},    {0, 3, 0, "In 1", "Out 1"},
         {4, 2, 1, "In 2", "Out 2"},
     };
     CorePlugin plugin;
@@ -94,8 +94,8 @@ TEST_F(ChainTest, PluginIdentifierFillsEveryNameAndTheCategory)
 {
     CorePlugin plugin;
     plugin.InitializePluginID("MMixer", "Tools");
-    for (MStringT<60> const* text : std::initializer_list<MStringT<60> const*>{&plugin.GetPluginID(), &plugin.name4, &plugin.name3, &plugin.name2,
-                                      &plugin.visualName})
+    for (MStringT<60> const* text : std::initializer_list<MStringT<60> const*>{
+             &plugin.GetPluginID(), &plugin.name4, &plugin.name3, &plugin.name2, &plugin.visualName})
         EXPECT_EQ(Text(*text), "MMixer");
     EXPECT_EQ(Text(plugin.GetPluginCategory()), "Tools");
     EXPECT_EQ(Text(plugin.GetName()), "TestPlugin") << "the creation name stays";
@@ -265,18 +265,22 @@ TEST_F(ChainTest, ProgramChangeNeverWaitsForTheEventLock)
     std::latch held(1);
     std::latch done(1);
     std::atomic<int> pendingWhileHeld{-1};
-    std::thread owner([&] {
-        MEventSynchronizer lock;
-        held.count_down();
-        done.wait();
-    });
+    std::thread owner(
+        [&]
+        {
+            MEventSynchronizer lock;
+            held.count_down();
+            done.wait();
+        });
     held.wait();
-    std::thread audio([&] {
-        // Returns although another thread holds the event lock.
-        plugin.ProcessProgramChange(0, 0.0, 3, 9);
-        pendingWhileHeld = plugin.GetPendingProgramChangeCount();
-        done.count_down();
-    });
+    std::thread audio(
+        [&]
+        {
+            // Returns although another thread holds the event lock.
+            plugin.ProcessProgramChange(0, 0.0, 3, 9);
+            pendingWhileHeld = plugin.GetPendingProgramChangeCount();
+            done.count_down();
+        });
     audio.join();
     owner.join();
     EXPECT_EQ(pendingWhileHeld.load(), 1);
@@ -334,8 +338,7 @@ TEST_F(ChainTest, SetupGuiEnablesUndoAndRedoFromTheHistory)
         bool undo;
         bool redo;
     } const cases[] = {
-        {0, 0, false, false}, {1, 1, true, false}, {2, 1, false, true},
-        {2, 2, true, false},  {3, 2, true, true},
+        {0, 0, false, false}, {1, 1, true, false}, {2, 1, false, true}, {2, 2, true, false}, {3, 2, true, true},
     };
     auto* const previous = MPluginHooks::SetControlEnabled;
     MPluginHooks::SetControlEnabled = &ButtonStates::Set;

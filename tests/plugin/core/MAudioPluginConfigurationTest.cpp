@@ -67,9 +67,12 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        saved = {MAudioPluginBase::AutomationCompatibilityMode, MAudioPlugin::SurroundActivated,
-                 MAudioPlugin::AmbisonicsActivated,          MAudioPlugin::ConfirmationEnabled,
-                 MAudioPlugin::DefaultColorsByType,          MAudioPlugin::AllowStyleChangeToFit};
+        saved = {MAudioPluginBase::AutomationCompatibilityMode,
+                 MAudioPlugin::SurroundActivated,
+                 MAudioPlugin::AmbisonicsActivated,
+                 MAudioPlugin::ConfirmationEnabled,
+                 MAudioPlugin::DefaultColorsByType,
+                 MAudioPlugin::AllowStyleChangeToFit};
         fs::remove(UserRoot() + "/MPluginConfiguration.xml");
         // A fresh process.
         MAudioPluginBase::AutomationCompatibilityMode = -1;
@@ -89,9 +92,12 @@ protected:
 
 std::array<int, 6> Statics()
 {
-    return {MAudioPluginBase::AutomationCompatibilityMode, MAudioPlugin::SurroundActivated,
-            MAudioPlugin::AmbisonicsActivated,          MAudioPlugin::ConfirmationEnabled,
-            MAudioPlugin::DefaultColorsByType,          MAudioPlugin::AllowStyleChangeToFit};
+    return {MAudioPluginBase::AutomationCompatibilityMode,
+            MAudioPlugin::SurroundActivated,
+            MAudioPlugin::AmbisonicsActivated,
+            MAudioPlugin::ConfirmationEnabled,
+            MAudioPlugin::DefaultColorsByType,
+            MAudioPlugin::AllowStyleChangeToFit};
 }
 
 } // namespace

@@ -98,8 +98,7 @@ struct ShownLog
 class HookScope
 {
 public:
-    HookScope()
-        : show(MPluginHooks::ShowTextWindow), secret(MPluginHooks::SecretFeaturesEnabled)
+    HookScope() : show(MPluginHooks::ShowTextWindow), secret(MPluginHooks::SecretFeaturesEnabled)
     {
         MPluginHooks::ShowTextWindow = &ShownLog::Show;
         MPluginHooks::SecretFeaturesEnabled = &ShownLog::Secret;
@@ -253,11 +252,13 @@ TEST_F(ParameterSetTest, AFailedUpdateReleasesTheLocksAndTheCounter)
     EXPECT_THROW(plugin.RequestUpdateParameterSet(1), MException);
     EXPECT_EQ(plugin.automationOut.load(), 0);
     bool lockedElsewhere = true;
-    std::thread other([&] {
-        lockedElsewhere = !plugin.GetProcessingLock().Enter(false, 1, false);
-        if (!lockedElsewhere)
-            plugin.GetProcessingLock().Exit(1);
-    });
+    std::thread other(
+        [&]
+        {
+            lockedElsewhere = !plugin.GetProcessingLock().Enter(false, 1, false);
+            if (!lockedElsewhere)
+                plugin.GetProcessingLock().Exit(1);
+        });
     other.join();
     EXPECT_FALSE(lockedElsewhere);
     plugin.automationOut = 0;
@@ -281,28 +282,30 @@ TEST_F(ParameterSetTest, BlocksThatTryTheProcessingLockNeverSeeARebuild)
     std::atomic<int> blocks{0};
     std::atomic<int> busy{0};
     std::latch started(1);
-    std::thread audio([&] {
-        MRealTimeScope realTime;
-        started.count_down();
-        while (!stop.load())
+    std::thread audio(
+        [&]
         {
-            if (!parent.GetProcessingLock().Enter(false, 1, false))
+            MRealTimeScope realTime;
+            started.count_down();
+            while (!stop.load())
             {
-                ++busy;
-                continue;
+                if (!parent.GetProcessingLock().Enter(false, 1, false))
+                {
+                    ++busy;
+                    continue;
+                }
+                int const count = parent.GetAutomationCount();
+                double sum = 0.0;
+                for (int i = 0; i < count; ++i)
+                    sum += parent.GetAutomaton(i).parameter->GetParameterEdited();
+                for (int i = 0; i < sub.GetAutomationCount(); ++i)
+                    sum += sub.GetAutomaton(i).parameter->GetParameterEdited();
+                if (sum < 0.0)
+                    stop = true;
+                parent.GetProcessingLock().Exit(1);
+                ++blocks;
             }
-            int const count = parent.GetAutomationCount();
-            double sum = 0.0;
-            for (int i = 0; i < count; ++i)
-                sum += parent.GetAutomaton(i).parameter->GetParameterEdited();
-            for (int i = 0; i < sub.GetAutomationCount(); ++i)
-                sum += sub.GetAutomaton(i).parameter->GetParameterEdited();
-            if (sum < 0.0)
-                stop = true;
-            parent.GetProcessingLock().Exit(1);
-            ++blocks;
-        }
-    });
+        });
     started.wait();
     for (int round = 0; round < 40; ++round)
     {
@@ -475,17 +478,21 @@ TEST_F(ParameterSetTest, BooleanEditOnTheAudioThreadNeverWaitsForTheEventLock)
     BoolRecorder recorder(p);
     std::latch held(1);
     std::latch done(1);
-    std::thread lockOwner([&] {
-        MEventSynchronizer lock;
-        held.count_down();
-        done.wait();
-    });
+    std::thread lockOwner(
+        [&]
+        {
+            MEventSynchronizer lock;
+            held.count_down();
+            done.wait();
+        });
     held.wait();
-    std::thread audio([&] {
-        MRealTimeScope realTime;
-        p.SetParameterEdited(1.0);
-        done.count_down();
-    });
+    std::thread audio(
+        [&]
+        {
+            MRealTimeScope realTime;
+            p.SetParameterEdited(1.0);
+            done.count_down();
+        });
     audio.join();
     lockOwner.join();
     EXPECT_EQ(p.GetParameterEdited(), 1.0);

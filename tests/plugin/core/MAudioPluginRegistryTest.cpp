@@ -104,8 +104,11 @@ TEST_F(RegistryTest, IdentifiersJoinSectionAndName)
         char const* name;
         char const* id;
     } const cases[] = {
-        {"Band 1", "Gain", "Band 1 - Gain"}, {"Band 1 - ", "Gain", "Band 1 - Gain"}, {"", "Gain", "Gain"},
-        {"Band 1", "", "Band 1"},            {"Band 1 -", "Gain", "Band 1 - - Gain"},
+        {"Band 1", "Gain", "Band 1 - Gain"},
+        {"Band 1 - ", "Gain", "Band 1 - Gain"},
+        {"", "Gain", "Gain"},
+        {"Band 1", "", "Band 1"},
+        {"Band 1 -", "Gain", "Band 1 - - Gain"},
     };
     RegistryPlugin plugin;
     std::vector<TestParameter> parameters(std::size(cases));
@@ -135,8 +138,8 @@ TEST_F(RegistryTest, GroupsNestTheirSections)
     TestParameter kept(&plugin, "Kept");
     kept.SetFlag(MParameter::FlagNotAutomated, true);
     plugin.InitializeParameters(0);
-    EXPECT_EQ(IDs(plugin), (List{"Attack - A", "Attack - B", "Attack - Fine - C", "Attack - Drive - Drive",
-                                 "Release - D", "E"}));
+    EXPECT_EQ(IDs(plugin),
+              (List{"Attack - A", "Attack - B", "Attack - Fine - C", "Attack - Drive - Drive", "Release - D", "E"}));
 }
 
 TEST_F(RegistryTest, HostVisibleRecordsComeFirstInDeclarationOrder)
@@ -213,7 +216,10 @@ TEST_F(RegistryTest, TaggedRegistrationSetsTagAndVisibility)
         int tagAfter;
         bool visibleAfter;
     } const cases[] = {
-        {5, 3, -1, 0, 3, true}, {5, 3, -1, 1, 5, true}, {5, 9, 0, 1, 9, false}, {0, 10, 1, 0, 10, true},
+        {5, 3, -1, 0, 3, true},
+        {5, 3, -1, 1, 5, true},
+        {5, 9, 0, 1, 9, false},
+        {0, 10, 1, 0, 10, true},
     };
     for (auto const& c : cases)
     {
@@ -236,8 +242,8 @@ TEST_F(RegistryTest, ExtensionsRegisterUnderTheirSection)
     list.Add(&second);
     plugin.AddParametersExt(list, "Env");
     plugin.AddParametersExt(list, "");
-    EXPECT_EQ(IDs(plugin), (List{"Env - Point 1 - X", "Env - Y", "Env - Point 1 - X", "Env - Y", "Point 1 - X",
-                                 "Y", "Point 1 - X", "Y"}));
+    EXPECT_EQ(IDs(plugin), (List{"Env - Point 1 - X", "Env - Y", "Env - Point 1 - X", "Env - Y", "Point 1 - X", "Y",
+                                 "Point 1 - X", "Y"}));
 }
 
 TEST_F(RegistryTest, ShortAndFullHostIdentifiers)
@@ -300,7 +306,8 @@ TEST_F(RegistryTest, NamesHashMatchesTheIndependentScript)
         RegistryPlugin plugin;
         plugin.hostInterface = &host;
         std::vector<TestParameter> parameters(names.size());
-        plugin.add = [&](RegistryPlugin& self) {
+        plugin.add = [&](RegistryPlugin& self)
+        {
             for (std::size_t i = 0; i < names.size(); ++i)
             {
                 parameters[i].Initialize(nullptr, names[i].c_str(), "", "");
@@ -442,7 +449,10 @@ TEST_F(RegistryTest, SubPluginRecordsGetNoStartAutomationHandler)
     TestParameter level(&sub, "Level");
     sub.InitializeParameters(0);
     RegistryPlugin parent;
-    parent.add = [&](RegistryPlugin& self) { self.AddSubPluginParameter(sub.GetAutomaton(0), "Module"); };
+    parent.add = [&](RegistryPlugin& self)
+    {
+        self.AddSubPluginParameter(sub.GetAutomaton(0), "Module");
+    };
     parent.InitializeParameters(0);
     EXPECT_EQ(level.OnStartAutomation.GetHandlerCount(), 1) << "the sub-plugin's own record only";
     EXPECT_EQ(level.OnChangeEdited.GetHandlerCount(), 2);

@@ -58,7 +58,7 @@ TEST_F(PluginTest, OwnsFourParametersThatTheOrdinaryStorageSkips)
 
 TEST_F(PluginTest, OversamplingFactorsAreFifteen)
 {
-    char const* const names[] = {"1x", "2x",  "3x",  "4x",   "5x",   "6x",   "7x",   "8x",
+    char const* const names[] = {"1x",  "2x",  "3x",  "4x",   "5x",   "6x",   "7x",   "8x",
                                  "16x", "32x", "64x", "128x", "256x", "512x", "1024x"};
     int const values[] = {1, 2, 3, 4, 5, 6, 7, 8, 16, 32, 64, 128, 256, 512, 1024};
     ASSERT_EQ(int(MAudioPlugin::MOversamplingFactor::Count), 15);
@@ -116,8 +116,7 @@ TEST_F(PluginTest, InitializePluginRunsTheHooksInOrder)
     CorePlugin plugin;
     plugin.InitializePlugin();
     EXPECT_EQ(plugin.calls, (std::vector<std::string>{"InitializePluginFeatures", "FinalizePluginFeatures",
-                                                      "UpdatePluginParameterAssociations",
-                                                      "AfterInitializePlugin"}));
+                                                      "UpdatePluginParameterAssociations", "AfterInitializePlugin"}));
     EXPECT_TRUE(plugin.initialized);
     EXPECT_TRUE(plugin.featureSetInitialised);
     EXPECT_EQ(plugin.undoEnabled, 1);
@@ -271,7 +270,7 @@ TEST_F(PluginTest, ChannelAndBlockSizeRules)
         int maximum;
         int dsp;
         int effective;
-    } const blocks[] = {{0, 2, 1},      {4096, 8, 512},   {4096, 7, 4096}, {100, 64, 100},
+    } const blocks[] = {{0, 2, 1},       {4096, 8, 512},  {4096, 7, 4096}, {100, 64, 100},
                         {4096, 16, 256}, {4096, 31, 256}, {4096, 32, 128}, {-5, 1, 1}};
     for (auto const& c : blocks)
     {
@@ -400,7 +399,8 @@ TEST_F(PluginTest, DestroyingASubPluginWaitsForTheParentsMidi)
     std::latch destroying(1);
     std::atomic<bool> destroyed{false};
     bool changedDuringWalk = false;
-    first.onProgram = [&] {
+    first.onProgram = [&]
+    {
         destroying.count_down();
         // The destroying thread cannot get past the lock while the walk
         // holds it, however long the walk takes.
@@ -411,11 +411,13 @@ TEST_F(PluginTest, DestroyingASubPluginWaitsForTheParentsMidi)
             std::this_thread::yield();
         }
     };
-    std::thread other([&] {
-        destroying.wait();
-        sub.DestroyPlugin();
-        destroyed = true;
-    });
+    std::thread other(
+        [&]
+        {
+            destroying.wait();
+            sub.DestroyPlugin();
+            destroyed = true;
+        });
     parent.MMIDIProcessorBase::ProcessProgramChange(0, 0.0, 0, 1);
     other.join();
     EXPECT_FALSE(changedDuringWalk);

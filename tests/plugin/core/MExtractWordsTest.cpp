@@ -171,9 +171,9 @@ TEST(TextMatching, SplitGivesOneIntegerPerFieldAndTheEmptyValueForEmptyFields)
         char const* text;
         std::vector<int> values;
     } const cases[] = {
-        {"1,2,3", {1, 2, 3}}, {",5", {-99, 5}},  {"1,,3", {1, -99, 3}}, {"4,", {4}},
-        {"1,,", {1, -99}},    {"7x,-2", {7, -2}}, {" 5", {0}},          {"-", {0}},
-        {"", {}},
+        {"1,2,3", {1, 2, 3}}, {",5", {-99, 5}},  {"1,,3", {1, -99, 3}},
+        {"4,", {4}},          {"1,,", {1, -99}}, {"7x,-2", {7, -2}},
+        {" 5", {0}},          {"-", {0}},        {"", {}},
     };
     for (auto const& c : cases)
     {
