@@ -1,0 +1,150 @@
+#include "reverb_network/MRSNetworkDriver.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/MException.h"
+
+namespace MRS
+{
+namespace
+{
+// Whether any of the samples is infinite or NaN: the exponent bits all set.
+// Integer work only, so the compiler may vectorise it.
+bool HasNonFinite(float const* samples, int n) noexcept
+{
+    std::uint32_t found = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, samples + i, sizeof bits);
+        found |= static_cast<std::uint32_t>((bits & 0x7f800000u) == 0x7f800000u);
+    }
+    return found != 0;
+}
+} // namespace
+
+NetworkDriver::NetworkDriver() = default;
+
+NetworkDriver::~NetworkDriver() = default;
+
+bool NetworkDriver::Build(MStringT<60> const& text, int complexity)
+{
+    return Build(text, complexity, NodeMaker::Standard());
+}
+
+bool NetworkDriver::Build(MStringT<60> const& text, int complexity, NodeMaker const& maker)
+{
+    root.Clear();
+    shape = NetworkShape();
+    status.InitializeEmptyString();
+    ready = false;
+    mustInitialize = true;
+    failed = false;
+    try
+    {
+        root.Set(Construct(text, complexity, maker, &shape));
+    }
+    catch (MException const& e)
+    {
+        status = e.GetMessage();
+        shape = NetworkShape();
+    }
+    return HasNetwork();
+}
+
+void NetworkDriver::Generate(GeneratorSettings const& generatorSettings, bool force)
+{
+    generator = generatorSettings;
+    GenerateChannels(force);
+}
+
+void NetworkDriver::Reset()
+{
+    if (root)
+        root->Reset();
+    failed = false;
+    GenerateChannels(true);
+}
+
+void NetworkDriver::GenerateChannels(bool force)
+{
+    int const channels = std::clamp(generator.channels, 0, MaximumChannels);
+    ready = false;
+    settings.SetCount(channels, true);
+    inPointers.SetCountZeroIfChanged(channels);
+    outPointers.SetCountZeroIfChanged(channels);
+    if (!root)
+        return;
+    scratch.Reserve(static_cast<long long>(channels) * ScratchArena::FloatsPerChannelAndLevel *
+                    std::max(shape.levels, 1));
+    bool const initializeAll = force || mustInitialize;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        Settings& channelSettings = settings.ElementAt(ch);
+        Settings* const previous = ch > 0 ? &settings.ElementAt(ch - 1) : nullptr;
+        bool const changed = channelSettings.Generate(*root, generator, 1024 * ch, previous);
+        if (changed || initializeAll)
+            root->Initialize(ch, channelSettings);
+    }
+    mustInitialize = false;
+    ready = true;
+}
+
+void NetworkDriver::Silence(float* const* out, int samples, int channels) noexcept
+{
+    if (samples <= 0)
+        return;
+    for (int ch = 0; ch < channels; ++ch)
+        std::memset(out[ch], 0, static_cast<std::size_t>(samples) * sizeof(float));
+}
+
+bool NetworkDriver::Process(float* const* in, float* const* out, int samples, int channels) noexcept
+{
+    if (samples <= 0 || channels <= 0)
+        return !failed;
+    if (!root || !ready || failed)
+    {
+        Silence(out, samples, channels);
+        return !failed;
+    }
+    int const active = std::min(channels, settings.GetCount());
+    ScratchArena::Use use(scratch);
+    float** const inChunk = inPointers.GetData();
+    float** const outChunk = outPointers.GetData();
+    bool fine = true;
+    try
+    {
+        for (int offset = 0; offset < samples && fine; offset += MaximumChunk)
+        {
+            int const n = std::min(MaximumChunk, samples - offset);
+            for (int ch = 0; ch < active; ++ch)
+            {
+                inChunk[ch] = in[ch] + offset;
+                outChunk[ch] = out[ch] + offset;
+            }
+            if (root->multiChannel)
+                root->ProcessMultiChannel(inChunk, outChunk, n, active);
+            else
+                for (int ch = 0; ch < active; ++ch)
+                    root->ProcessChannel(ch, inChunk[ch], outChunk[ch], n);
+            for (int ch = 0; ch < active && fine; ++ch)
+                fine = !HasNonFinite(outChunk[ch], n);
+        }
+    }
+    catch (...)
+    {
+        fine = false;
+    }
+    if (!fine)
+    {
+        failed = true;
+        Silence(out, samples, channels);
+        return false;
+    }
+    if (active < channels)
+        Silence(out + active, samples, channels - active);
+    return true;
+}
+} // namespace MRS

@@ -1,0 +1,92 @@
+#include "reverb_network/MRSNodeKinds.h"
+
+#include "reverb_network/MRSProcessor.h"
+
+namespace MRS
+{
+namespace
+{
+Processor* CreateSerial()
+{
+    return new MultiProcessor<Processor>();
+}
+
+// Stands in for a node kind that is not built yet.
+class PendingNode final : public Processor
+{
+public:
+    explicit PendingNode(bool acceptsChildren) : takesChildren(acceptsChildren) {}
+
+    bool Add(Processor& child) override
+    {
+        if (!takesChildren)
+            return false;
+        children.Add(&child);
+        return true;
+    }
+    void ProcessChannel(int, float* in, float* out, int samples) override { PassThrough(in, out, samples); }
+    void ProcessMultiChannel(float** in, float** out, int samples, int channels) override
+    {
+        PassThrough(in, out, samples, channels);
+    }
+
+private:
+    bool takesChildren;
+    MList<Processor, 0> children;
+};
+} // namespace
+
+NodeKind const NodeKinds::Table[NodeKinds::Count] = {
+    {"s", "serial", true, &CreateSerial},   {"p", "parallel", true, nullptr},
+    {"pw", "parallelw", true, nullptr},     {"b", "bypass", true, nullptr},
+    {"st", "serialtap", true, nullptr},     {"stw", "serialtapw", true, nullptr},
+    {"stfb", "serialtapfb", true, nullptr}, {"l", "level", false, nullptr},
+    {"lc", "levelc", false, nullptr},       {"c", "comb", false, nullptr},
+    {"cb", "combb", false, nullptr},        {"x", "xcomba", false, nullptr},
+    {"xb", "xcombb", false, nullptr},       {"cn", "combn", true, nullptr},
+    {"cnb", "combnb", true, nullptr},       {"xn", "xcombn", true, nullptr},
+    {"xnb", "xcombnb", true, nullptr},      {"cni", "combni", true, nullptr},
+    {"xni", "xcombni", true, nullptr},      {"a", "allpass", false, nullptr},
+    {"an", "allpassn", true, nullptr},      {"d", "delay", false, nullptr},
+    {"v", "vibrato", false, nullptr},       {"cc", "circularcomb", true, nullptr},
+    {"xc", "xcircularcomb", true, nullptr}, {"ca", "circularallpass", true, nullptr},
+    {"r", "reverb", false, nullptr},        {"rd", "reverbd", false, nullptr},
+    {"rp", "reverbp", true, nullptr},       {"rpd", "reverbpd", true, nullptr},
+    {"fdn4", nullptr, false, nullptr},      {"fdn4d", nullptr, false, nullptr},
+    {"xfdn4", nullptr, false, nullptr},     {"xfdn4d", nullptr, false, nullptr},
+    {"fdn", nullptr, true, nullptr},        {"xfdn", nullptr, true, nullptr},
+    {"f", "filter", false, nullptr},        {"fl", "filterl", false, nullptr},
+    {"fh", "filterh", false, nullptr},      {"fa", "filtera", false, nullptr},
+    {"fam", "filteramod", false, nullptr},  {"swap", nullptr, false, nullptr},
+    {"mono", nullptr, false, nullptr},      {"sat", "saturation", false, nullptr},
+    {"cross", "crossover", true, nullptr},  {"crosslp", "crossoverlp", true, nullptr},
+    {"tremolo", nullptr, false, nullptr},   {"autopan", nullptr, false, nullptr},
+    {"pitch", nullptr, false, nullptr},     {"freqshift", nullptr, false, nullptr},
+    {"widening", nullptr, false, nullptr},  {"lrtoms", nullptr, false, nullptr},
+    {"mstolr", nullptr, false, nullptr},    {"mul", nullptr, true, nullptr},
+    {"noise", nullptr, false, nullptr},     {"convonoise", nullptr, false, nullptr},
+    {"spectral", nullptr, false, nullptr},  {"transient", nullptr, false, nullptr},
+};
+
+int NodeKinds::Find(MStringT<60> const& name) noexcept
+{
+    for (int kind = 0; kind < Count; ++kind)
+    {
+        NodeKind const& row = Table[kind];
+        if (MStringBase::CompareStrings(name, 0, MStringT<60>(row.shortName), 0, 0x7fffffff) == 0)
+            return kind;
+        if (row.longName != nullptr &&
+            MStringBase::CompareStrings(name, 0, MStringT<60>(row.longName), 0, 0x7fffffff) == 0)
+            return kind;
+    }
+    return -1;
+}
+
+Processor* NodeKinds::Create(int kind)
+{
+    NodeKind const& row = Table[kind];
+    if (row.create != nullptr)
+        return row.create();
+    return new PendingNode(row.acceptsChildren);
+}
+} // namespace MRS
