@@ -3,6 +3,8 @@
 #include "kernels/MInterpolationKernels.h"
 #include "kernels/MShapeLoops.h"
 
+using namespace MSimd;
+
 namespace
 {
 namespace Shapes = MInterpolation;
