@@ -63,9 +63,9 @@ TEST(Parameter, InitializeWithPluginOwnsAndListsInDeclarationOrder)
     Percent first, second;
     first.Initialize(&plugin, "A", "", "");
     second.Initialize(&plugin, "B", "~", "");
-    ASSERT_EQ(plugin.GetParameterCount(), 2);
-    EXPECT_EQ(&plugin.GetParameter(0), &first);
-    EXPECT_EQ(&plugin.GetParameter(1), &second);
+    ASSERT_EQ(plugin.GetParameterListCount(), 2);
+    EXPECT_EQ(&plugin.GetParameterListItem(0), &first);
+    EXPECT_EQ(&plugin.GetParameterListItem(1), &second);
     EXPECT_EQ(second.GetOwner(), &plugin);
 }
 
@@ -129,10 +129,13 @@ TEST(Parameter, AddParameterNamesTheHostEntryAndTakesOwnerless)
     Percent ownerless, owned;
     ownerless.SetD(nullptr, "Mix", "", "");
     owned.SetD(&other, "Drive", "", "");
-    MAudioPluginBase::MAutomaton* entry = plugin.AddParameter(ownerless, "Reverb");
+    // Records are held by value: the returned one is valid until the next
+    // registration.
+    MAudioPluginBase::MAutomaton* const returned = &plugin.AddParameter(ownerless, "Reverb");
+    EXPECT_EQ(returned, &plugin.GetAutomaton(0));
     plugin.AddParameter(owned, "");
     ASSERT_EQ(plugin.GetAutomationCount(), 2);
-    EXPECT_EQ(&plugin.GetAutomaton(0), entry);
+    MAudioPluginBase::MAutomaton* entry = &plugin.GetAutomaton(0);
     EXPECT_STREQ(entry->hostName, "Reverb - Mix");
     EXPECT_STREQ(plugin.GetAutomaton(1).hostName, "Drive");
     EXPECT_EQ(entry->automationIndex, -1);

@@ -10,9 +10,20 @@
 #include <string>
 #include <vector>
 
+// The creation parameters of the test plug-ins (no module).
+inline MPluginCreateParams& TestCreateParams()
+{
+    static MPluginCreateParams params(nullptr, "Test", "Tests");
+    return params;
+}
+
 // A plug-in with nothing but the parameter lists.
 class TestPlugin : public MAudioPluginBase
 {
+public:
+    TestPlugin() : MAudioPluginBase(TestCreateParams()) {}
+    void LoadUpdate() override {}
+    void LoadUpdateGUI() override {}
 };
 
 // Runs what the GUI tick runs: the hand-off of real-time requests, then the

@@ -1,0 +1,3 @@
+#include "midi/MMIDIOutBase.h"
+
+void MMIDIOutBase::GenerateMIDIEvent(int, char*) {}
