@@ -24,6 +24,22 @@ constexpr int SubBlocks = 64;
 
 using Frequency = MParameterDoubleT<MValueScaleLogT<MValueFrequencyLinear>>;
 
+// A plug-in with nothing but its parameter lists.
+class BenchPlugin : public MAudioPluginBase
+{
+public:
+    BenchPlugin() : MAudioPluginBase(Params()) {}
+    void LoadUpdate() override {}
+    void LoadUpdateGUI() override {}
+
+private:
+    static MPluginCreateParams& Params()
+    {
+        static MPluginCreateParams params(nullptr, "Bench", "Benchmarks");
+        return params;
+    }
+};
+
 double RatioAt(int parameter, int subBlock)
 {
     return (parameter * 7 + subBlock) % 101 / 100.0;
@@ -58,7 +74,7 @@ struct Fixture
         }
     }
 
-    MAudioPluginBase plugin;
+    BenchPlugin plugin;
     std::array<std::unique_ptr<Frequency>, Parameters> parameters;
     std::array<double, Parameters> plain{};
 };
