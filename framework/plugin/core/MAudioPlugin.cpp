@@ -161,7 +161,7 @@ void MAudioPlugin::InitializePlugin()
 void MAudioPlugin::InitializePluginFeatures()
 {
     if (!IsInsideAnotherPlugin() && module != nullptr && MPluginHooks::SetModuleName != nullptr)
-        MPluginHooks::SetModuleName(*module, name);
+        MPluginHooks::SetModuleName(*module, MPlugin::name);
     bypass.SetFlag(MParameter::FlagShownToHost, false);
     if (defaultChannelCount >= 3 && AmbisonicsActivated > 0)
         defaultChannelCount = 64;

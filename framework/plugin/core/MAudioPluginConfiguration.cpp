@@ -57,9 +57,9 @@ MStringT<60> MAudioPlugin::GetGlobalConfigurationPath(char perPlugin) const
 {
     MStringT<60> const file("GlobalConfiguration.xml");
     if (perPlugin)
-        return MPathFormat<0>::AppendPath(MModule::GetDataPath_User(name, 0), file);
+        return MPathFormat<0>::AppendPath(MModule::GetDataPath_User(MPlugin::name, 0), file);
     if (module == nullptr)
-        return MPathFormat<0>::AppendPath(MModule::GetDataPath_User(name, 0), file);
+        return MPathFormat<0>::AppendPath(MModule::GetDataPath_User(MPlugin::name, 0), file);
     return module->GetDataPath_File_User(file);
 }
 

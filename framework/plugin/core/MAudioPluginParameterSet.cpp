@@ -39,8 +39,8 @@ void MAudioPlugin::AddParameters_SubSystems()
     AddMIDIAutomation();
     if (arpeggiator != nullptr)
     {
-        bool const isMXXX =
-            MStringCompare::CompareStrings(name, 0, MStringT<60>("MXXX"), 0, MStringCompare::MaximumCount) == 0;
+        bool const isMXXX = MStringCompare::CompareStrings(MPlugin::name, 0, MStringT<60>("MXXX"), 0,
+                                                           MStringCompare::MaximumCount) == 0;
         arpeggiator->AddAutomation(isMXXX ? 91100 : 0);
     }
 }

@@ -12,12 +12,15 @@ Python 3 standard library only. Inputs and expected numbers are written with rep
 math.exp and math.log call the C library, so exponentials and logarithms match the
 ones the C++ code calls. Run from anywhere; the output is deterministic:
     python3 tests/plugin/values/gen_value_expectations.py
+With --check nothing is written: the exit status says whether the committed
+fixtures are what the script writes.
 """
 
 import math
 import os
 import random
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
@@ -283,20 +286,38 @@ def lists():
     return rows
 
 
-def write(name, header, rows):
-    os.makedirs(FIXTURES, exist_ok=True)
-    with open(os.path.join(FIXTURES, name), "w", encoding="utf-8", newline="\n") as out:
-        out.write("# Written by gen_value_expectations.py; do not edit.\n")
-        out.write("# " + header + "\n")
-        for row in rows:
-            out.write("\t".join(c if isinstance(c, str) else repr(c) for c in row) + "\n")
+def render(header, rows):
+    lines = ["# Written by gen_value_expectations.py; do not edit.", "# " + header]
+    for row in rows:
+        lines.append("\t".join(c if isinstance(c, str) else repr(c) for c in row))
+    return "\n".join(lines) + "\n"
 
 
 def main():
-    write("value_texts.txt", "kind, input, expected text", texts())
-    write("value_curves.txt", "curve, minimum, maximum, input, expected", curves())
-    write("list_mappings.txt", "direction, item count, input, expected", lists())
+    outputs = {
+        "value_texts.txt": render("kind, input, expected text", texts()),
+        "value_curves.txt": render("curve, minimum, maximum, input, expected", curves()),
+        "list_mappings.txt": render("direction, item count, input, expected", lists()),
+    }
+    check = "--check" in sys.argv[1:]
+    stale = []
+    for name, text in outputs.items():
+        path = os.path.join(FIXTURES, name)
+        if check:
+            try:
+                with open(path, encoding="utf-8", newline="") as existing:
+                    if existing.read() != text:
+                        stale.append(name)
+            except OSError:
+                stale.append(name)
+            continue
+        os.makedirs(FIXTURES, exist_ok=True)
+        with open(path, "w", encoding="utf-8", newline="\n") as out:
+            out.write(text)
+    for name in stale:
+        print("fixture out of date: " + name + " (run gen_value_expectations.py)")
+    return 1 if stale else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

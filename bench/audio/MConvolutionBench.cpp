@@ -1,0 +1,198 @@
+#include "convolution/MConvolution.h"
+#include "runtime/MGlobals.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr int Block = 128;
+constexpr int ResponseLength = 96000; // 2 seconds at 48 kHz
+constexpr int Blocks = 1500;          // 4 seconds of audio
+
+std::vector<float> Response(unsigned seed)
+{
+    std::vector<float> h(ResponseLength);
+    unsigned x = seed;
+    for (int i = 0; i < ResponseLength; ++i)
+    {
+        x = x * 1664525u + 1013904223u;
+        h[size_t(i)] = (float(x >> 8) / float(1 << 23) - 1.0f) * float(std::exp(-i / 20000.0));
+    }
+    return h;
+}
+
+// Unrelated pool work at the convolution's own top priority: each task
+// spins for about half a millisecond and queues itself again.
+struct Load : MThreadPool::Task
+{
+    std::atomic<bool>* stop = nullptr;
+    void ProcessTask() override
+    {
+        const auto end = Clock::now() + std::chrono::microseconds(500);
+        while (Clock::now() < end)
+        {
+        }
+        if (!stop->load())
+            MGlobalsInstance.GetThreadPool().AddTask(*this, 4, 1);
+    }
+};
+
+// Uniformly partitioned convolution on FFTW, written for the comparison:
+// blocks of 128, 256-point transforms, a frequency-domain delay line.
+struct UniformFFTW
+{
+    int parts;
+    std::vector<std::complex<float>> spectra, line;
+    std::vector<float> overlap;
+    float* time;
+    fftwf_complex* freq;
+    fftwf_plan forward, inverse;
+    int head = 0;
+    std::vector<float> input;
+    explicit UniformFFTW(const std::vector<float>& h)
+        : parts(int((h.size() + Block - 1) / Block)), spectra(size_t(parts) * (Block + 1)),
+          line(size_t(parts) * (Block + 1)), overlap(Block), input(2 * Block)
+    {
+        time = fftwf_alloc_real(2 * Block);
+        freq = fftwf_alloc_complex(Block + 1);
+        forward = fftwf_plan_dft_r2c_1d(2 * Block, time, freq, FFTW_ESTIMATE);
+        inverse = fftwf_plan_dft_c2r_1d(2 * Block, freq, time, FFTW_ESTIMATE);
+        for (int p = 0; p < parts; ++p)
+        {
+            std::fill(time, time + 2 * Block, 0.0f);
+            for (int i = 0; i < Block && p * Block + i < int(h.size()); ++i)
+                time[i] = h[size_t(p * Block + i)];
+            fftwf_execute(forward);
+            for (int k = 0; k <= Block; ++k)
+                spectra[size_t(p) * (Block + 1) + size_t(k)] = {freq[k][0], freq[k][1]};
+        }
+    }
+    ~UniformFFTW()
+    {
+        fftwf_destroy_plan(forward);
+        fftwf_destroy_plan(inverse);
+        fftwf_free(time);
+        fftwf_free(freq);
+    }
+    void Process(const float* in, float* out)
+    {
+        std::copy(input.begin() + Block, input.end(), input.begin());
+        std::copy(in, in + Block, input.begin() + Block);
+        std::copy(input.begin(), input.end(), time);
+        fftwf_execute(forward);
+        head = (head + parts - 1) % parts;
+        for (int k = 0; k <= Block; ++k)
+            line[size_t(head) * (Block + 1) + size_t(k)] = {freq[k][0], freq[k][1]};
+        std::vector<std::complex<float>> sum(Block + 1);
+        for (int p = 0; p < parts; ++p)
+        {
+            const std::complex<float>* x = &line[size_t((head + p) % parts) * (Block + 1)];
+            const std::complex<float>* hh = &spectra[size_t(p) * (Block + 1)];
+            for (int k = 0; k <= Block; ++k)
+                sum[size_t(k)] += x[k] * hh[k];
+        }
+        for (int k = 0; k <= Block; ++k)
+        {
+            freq[k][0] = sum[size_t(k)].real();
+            freq[k][1] = sum[size_t(k)].imag();
+        }
+        fftwf_execute(inverse);
+        for (int i = 0; i < Block; ++i)
+            out[i] = time[Block + i] / (2 * Block);
+    }
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+} // namespace
+
+// Time per 128-sample block of a 2-second stereo response at 48 kHz while
+// the pool is loaded with unrelated work at the top priority: the median and
+// the worst block of the partitioned engine, against the median block of a
+// uniformly partitioned FFTW convolution and of a direct FIR.
+static void BM_ConvolutionBlockUnderLoadedPool(benchmark::State& state)
+{
+    MThreadPool& pool = MGlobalsInstance.GetThreadPool();
+    pool.Initialize(-1);
+    const std::vector<float> left = Response(1), right = Response(2);
+    std::vector<float> signal(size_t(Blocks) * Block);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = float(std::sin(0.01 * double(i)));
+    std::vector<float> out(Block);
+
+    std::atomic<bool> stop{false};
+    std::vector<Load> loads(size_t(pool.GetThreadCount() / 2));
+    for (Load& l : loads)
+    {
+        l.stop = &stop;
+        pool.AddTask(l, 4, 1);
+    }
+
+    std::vector<double> ours, uniform, direct;
+    for (auto _ : state)
+    {
+        MConvolution<float, 6> engineL, engineR;
+        engineL.Initialize(left.data(), ResponseLength, 1);
+        engineR.Initialize(right.data(), ResponseLength, 1);
+        MConvolution<float, 6>::State stateL, stateR;
+        engineL.InitializeState(stateL);
+        engineR.InitializeState(stateR);
+        UniformFFTW uniformL(left), uniformR(right);
+        for (int b = 0; b < Blocks; ++b)
+        {
+            const float* in = signal.data() + size_t(b) * Block;
+            auto t0 = Clock::now();
+            engineL.ProcessSamples(stateL, in, out.data(), Block);
+            engineR.ProcessSamples(stateR, in, out.data(), Block);
+            auto t1 = Clock::now();
+            uniformL.Process(in, out.data());
+            uniformR.Process(in, out.data());
+            auto t2 = Clock::now();
+            ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            uniform.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+            benchmark::DoNotOptimize(out.data());
+        }
+        // The direct FIR on a few blocks (it costs 2 x 96000 x 128 products).
+        for (int b = 0; b < 8; ++b)
+        {
+            const size_t start = size_t(ResponseLength) + size_t(b) * Block;
+            auto t0 = Clock::now();
+            for (const std::vector<float>* h : {&left, &right})
+                for (int j = 0; j < Block; ++j)
+                {
+                    float sum = 0;
+                    const float* x = signal.data() + start + size_t(j);
+                    for (int i = 0; i < ResponseLength; ++i)
+                        sum += (*h)[size_t(i)] * x[-i];
+                    out[size_t(j)] = sum;
+                }
+            auto t1 = Clock::now();
+            direct.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    stop = true;
+    for (Load& l : loads)
+        pool.CancelTask(l, 1000000);
+
+    const double median = Median(ours);
+    state.counters["median_us"] = median;
+    state.counters["worst_us"] = *std::max_element(ours.begin(), ours.end());
+    state.counters["uniform_fftw_median_us"] = Median(uniform);
+    state.counters["direct_fir_median_us"] = Median(direct);
+    state.counters["ratio_vs_uniform_fftw"] = median / Median(uniform);
+    state.counters["ratio_vs_direct_fir"] = median / Median(direct);
+}
+BENCHMARK(BM_ConvolutionBlockUnderLoadedPool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

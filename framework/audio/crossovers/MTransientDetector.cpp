@@ -1,0 +1,45 @@
+#include "crossovers/MTransientDetector.h"
+
+#include <cmath>
+
+MTransientDetector::MTransientDetector()
+{
+    powerWindow.SetWindowSize(1);
+    rmsWindow.SetWindowSize(1);
+}
+
+template <int Mode, class T>
+void MTransientDetector::ProcessSamples(const T* power, T* out, int count, char multiply)
+{
+    MRMS& pw = powerWindow;
+    MRMS& rw = rmsWindow;
+    const int powerLength = pw.ring.GetCount();
+    const int rmsLength = rw.ring.GetCount();
+    if (powerLength < 1 || rmsLength < 1)
+        return;
+    float* powerRing = pw.ring.GetData();
+    float* rmsRing = rw.ring.GetData();
+    for (int i = 0; i < count; ++i)
+    {
+        const double p = power[i];
+        pw.sum = pw.sum + p - powerRing[pw.position];
+        powerRing[pw.position] = static_cast<float>(p);
+        const double mean = pw.sum * pw.scale;
+        const float r = static_cast<float>(std::sqrt(mean > 0 ? mean : 0));
+        lastRms = r;
+
+        const double newSum = r + rw.sum - rmsRing[rw.position];
+        rmsRing[rw.position] = r;
+        const double ratio = std::max(newSum * rw.scale, 1e-8) / std::max(rw.sum * rw.scale, 1e-8);
+        const double rise = ratio <= 1 ? 0 : std::min((ratio - 1) * scale, limit) / limit;
+        out[i] = static_cast<T>(multiply ? rise * p : rise);
+
+        rw.sum = newSum;
+        if (++pw.position >= powerLength)
+            pw.position = 0;
+        if (++rw.position >= rmsLength)
+            rw.position = 0;
+    }
+}
+
+template void MTransientDetector::ProcessSamples<0, float>(const float*, float*, int, char);

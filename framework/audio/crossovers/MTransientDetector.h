@@ -1,0 +1,38 @@
+#pragma once
+
+#include "delays/MRMS.h"
+
+// A rise detector on a stream of power values: the RMS of a power window
+// is followed by a second window, and the ratio of that window's new mean
+// to its previous one, above 1, scaled by scale and limited to limit, gives
+// the rise from 0 to 1. The owner sets time, rate, scale and limit and sizes
+// both windows (set-up); processing allocates nothing. One thread at a time.
+class MTransientDetector
+{
+public:
+    MTransientDetector();
+
+    // Per value: out = rise, or rise x power with multiply set. The windows
+    // and the last RMS value persist between calls. Instantiated for
+    // <0, float>.
+    template <int Mode, class T>
+    void ProcessSamples(const T* power, T* out, int count, char multiply);
+
+    double time = 0.01;
+    double rate = 0;
+    double scale = 0;
+    double limit = 0;
+    double lastRms = 0;
+    MRMS powerWindow;
+    MRMS rmsWindow;
+};
+
+// The detector of one spectral bin: its rise feeds an envelope that decays
+// by releaseCoefficient per frame.
+class MTransientDetectorC : public MTransientDetector
+{
+public:
+    double releaseTime = 0;
+    double releaseCoefficient = 0;
+    double envelope = 0;
+};

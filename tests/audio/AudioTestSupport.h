@@ -1,0 +1,86 @@
+#pragma once
+
+// Independent references for the signal tests: the DFT and the linear
+// convolution by their definitions in double precision, a fixed test signal,
+// and a reader of whitespace-separated number lines from fixture files
+// (locale-independent).
+
+#include <charconv>
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace AudioTest
+{
+inline std::vector<std::complex<double>> DirectDft(const std::vector<double>& x)
+{
+    const size_t n = x.size();
+    std::vector<std::complex<double>> X(n);
+    for (size_t k = 0; k < n; ++k)
+        for (size_t j = 0; j < n; ++j)
+            X[k] += x[j] * std::polar(1.0, -2 * M_PI * double((k * j) % n) / double(n));
+    return X;
+}
+
+// y[n] = sum of h[i] x[n - i], as long as x.
+inline std::vector<double> DirectConvolution(const std::vector<float>& x, const std::vector<float>& h)
+{
+    std::vector<double> y(x.size());
+    for (size_t n = 0; n < x.size(); ++n)
+    {
+        double sum = 0;
+        const size_t last = std::min(n + 1, h.size());
+        for (size_t i = 0; i < last; ++i)
+            sum += double(h[i]) * double(x[n - i]);
+        y[n] = sum;
+    }
+    return y;
+}
+
+// A deterministic noise-like signal in [-1, 1).
+inline std::vector<float> Noise(size_t n, unsigned seed = 1)
+{
+    std::vector<float> v(n);
+    unsigned x = seed * 2654435761u + 12345u;
+    for (size_t i = 0; i < n; ++i)
+    {
+        x = x * 1664525u + 1013904223u;
+        v[i] = float(x >> 8) / float(1u << 23) - 1.0f;
+    }
+    return v;
+}
+
+// The number lines of a fixture file, '#' lines left out.
+inline std::vector<std::vector<double>> ReadNumberLines(const std::string& path)
+{
+    std::vector<std::vector<double>> lines;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<double> values;
+        const char* p = line.data();
+        const char* end = p + line.size();
+        while (p < end)
+        {
+            while (p < end && (*p == ' ' || *p == '\t' || *p == '\r'))
+                ++p;
+            if (p == end)
+                break;
+            double v = 0;
+            auto result = std::from_chars(p, end, v);
+            if (result.ec != std::errc())
+                break;
+            values.push_back(v);
+            p = result.ptr;
+        }
+        lines.push_back(values);
+    }
+    return lines;
+}
+} // namespace AudioTest
