@@ -762,7 +762,7 @@ void RegisterShape(const std::string& prefix, const ShapeArg& shape, IncF* incF,
 
 void RegisterShapes()
 {
-    using Shapes = MInterpolationShapes;
+    namespace Shapes = MInterpolation;
     static const MEnvelopeComputerItemData linear{1, {0.25, -1.5, 0, 0, 0}}, stairs{1, {0.1, 0.5, 0.125, 8.0, -0.3}},
         pulses{1, {0.05, -1.0, 0.75, 0.1, 10.0}}, saw{1, {-0.2, 0.4, 1.3, 5.5, 0}},
         triangles{1, {0.3, -0.6, 2.0, 0, 3.25}}, sines{1, {0.15, 0.2, 0.8, 0, 9.0}};
@@ -807,13 +807,13 @@ void RegisterShapes()
     static const Shapes::DoubleExponential expos{expo, {-0.5, 0.8, 1.1, -0.7, 0.45, 1 / 0.45}, 0.5};
     auto fourthValue = [](const Shapes::FourthOrder& q, double x)
     {
-        const double u = x + q.shift;
-        return q.a4 * u * u * u * u + q.a3 * u * u * u + q.a2 * u * u + q.a1 * u + q.a0;
+        const double u = x + q.offset;
+        return q.c4 * u * u * u * u + q.c3 * u * u * u + q.c2 * u * u + q.c1 * u + q.c0;
     };
     auto expoValue = [](const Shapes::Exponential& e, double x)
     {
-        const double w = std::pow((x + e.shift) * e.scale, e.p);
-        return e.base + e.height * (1 - std::pow(std::max(1 - w, 0.0), e.q));
+        const double w = std::pow((x + e.offset) * e.scale, e.p);
+        return e.base + e.delta * (1 - std::pow(std::max(1 - w, 0.0), e.q));
     };
     RegisterShape("MInterpolation_Quadratic", quadratic, &MInterpolation_Quadratic_GetIncreasing_FloatPtr,
                   &MInterpolation_Quadratic_GetByIndices_FloatPtr, &MInterpolation_Quadratic_GetIncreasing_DoublePtr,

@@ -6,6 +6,7 @@
 #include "envelopes/MEnvelope.h"
 #include "envelopes/MEnvelopeComputerItemData.h"
 #include "interpolation/MInterpolation.h"
+#include "interpolation/MInterpolationShapes.h"
 #include "interpolation/MVector2D.h"
 
 // The compiled evaluator of an envelope: one item per piece of the curve

@@ -6,7 +6,7 @@
 
 #include "MAccelerate.h"
 #include "envelopes/MEnvelopeComputer.h"
-#include "filters/MInterpolationShapes.h"
+#include "interpolation/MInterpolationShapes.h"
 #include "kernels/MEnvelopeKernels.h"
 #include "kernels/MInterpolationKernels.h"
 
@@ -24,34 +24,33 @@ double Fraction(double t)
     return t - std::floor(t);
 }
 
-// The parameters as the shape records the interpolation kernels take. The
-// items keep plain doubles, so each call lays out the few values the kernel
-// reads.
-MInterpolationShapes::Quadratic AsQuadratic(const double* p)
+// The parameters as the shapes the interpolation kernels take. The items
+// keep plain doubles, so each call lays out the few values the kernel reads.
+MInterpolation::Quadratic AsQuadratic(const double* p)
 {
     return {p[0], p[1], p[2]};
 }
-MInterpolationShapes::Cubic AsCubic(const double* p)
+MInterpolation::Cubic AsCubic(const double* p)
 {
     return {p[0], p[1], p[2], p[3]};
 }
-MInterpolationShapes::FourthOrder AsFourthOrder(const double* p)
+MInterpolation::FourthOrder AsFourthOrder(const double* p)
 {
     return {p[0], p[1], p[2], p[3], p[4], p[5]};
 }
-MInterpolationShapes::Exponential AsExponential(const double* p)
+MInterpolation::Exponential AsExponential(const double* p)
 {
     return {p[0], p[1], p[2], p[3], p[4], p[5]};
 }
-MInterpolationShapes::BezierQuadratic AsBezier(const double* p)
+MInterpolation::BezierQuadratic AsBezier(const double* p)
 {
     return {p[0], p[1], p[2], 0, p[4], p[5], p[6], p[7]};
 }
-MInterpolationShapes::DoubleFourthOrder AsDoubleFourthOrder(const double* p)
+MInterpolation::DoubleFourthOrder AsDoubleFourthOrder(const double* p)
 {
     return {AsFourthOrder(p), AsFourthOrder(p + 6), p[12]};
 }
-MInterpolationShapes::DoubleExponential AsDoubleExponential(const double* p)
+MInterpolation::DoubleExponential AsDoubleExponential(const double* p)
 {
     return {AsExponential(p), AsExponential(p + 6), p[12]};
 }
@@ -514,9 +513,9 @@ MEnvelopeComputer::ItemLinear::ItemLinear(double end, double intercept, double s
 
 MEnvelopeComputer::ItemQuadratic::ItemQuadratic(double end, const MInterpolation::Quadratic& shape) : Item(Kind, end)
 {
-    parameters[0] = shape.a;
-    parameters[1] = shape.b;
-    parameters[2] = shape.c;
+    parameters[0] = shape.c2;
+    parameters[1] = shape.c1;
+    parameters[2] = shape.c0;
 }
 
 MEnvelopeComputer::ItemFourthOrder::ItemFourthOrder(double end, const MInterpolation::FourthOrder& shape)

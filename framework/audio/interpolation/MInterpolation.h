@@ -61,45 +61,6 @@ struct FourthOrder
     void MoveToRect(MVector2DT<double> p0, MVector2DT<double> p1);
 };
 
-// y = a x^2 + b x + c.
-struct Quadratic
-{
-    double a = 0.0;
-    double b = 0.0;
-    double c = 0.0;
-};
-
-// Two fourth-order pieces: positions below split take the first, all others
-// the second.
-struct DoubleFourthOrder
-{
-    FourthOrder first;
-    FourthOrder second;
-    double split = 0.0;
-};
-
-// y = base + delta (1 - max(0, 1 - t^p)^q) with t = (x + offset) scale: a
-// power-curve ease from base (t = 0) to base + delta (t = 1). Meant for t in
-// 0 .. 1; below 0 the power of a negative number is not a number.
-struct Exponential
-{
-    double offset = 0.0;
-    double scale = 0.0;
-    double base = 0.0;
-    double delta = 0.0;
-    double p = 0.0;
-    double q = 0.0;
-};
-
-// Two power-curve pieces: positions below split take the first, all others
-// the second.
-struct DoubleExponential
-{
-    Exponential first;
-    Exponential second;
-    double split = 0.0;
-};
-
 // Stretches (oldLength < newLength) or squeezes the first oldLength values of
 // buffer to newLength values in place by linear interpolation: the first and
 // last values stay first and last. Nothing happens for newLength < 2, equal

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <memory>
 
+using namespace MSimd;
+
 namespace
 {
 constexpr int stackPositions = 1024;

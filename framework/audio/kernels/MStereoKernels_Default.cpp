@@ -8,6 +8,8 @@
 #include <cmath>
 #include <type_traits>
 
+using namespace MSimd;
+
 namespace
 {
 template <typename T>
