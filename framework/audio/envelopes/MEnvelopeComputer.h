@@ -24,8 +24,10 @@
 //
 // Evaluation (Get, GetIncreasing, GetByIndices) takes no lock and allocates
 // nothing; it only moves the lookup cache, so one thread evaluates a
-// computer at a time. Compiling reuses the lists' storage and allocates only
-// when an envelope has more points than any this computer compiled before.
+// computer at a time. Compiling reuses the lists' storage: it allocates only
+// when an envelope has more points than any this computer compiled before
+// (and, to sort an unsorted copy, when the pooled scratch memory has no block
+// that large yet).
 class MEnvelopeComputer
 {
 public:
