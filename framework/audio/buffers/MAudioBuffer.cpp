@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "files/MWAVCustomChunks.h"
 #include "runtime/MException.h"
@@ -106,9 +107,17 @@ void MAudioBuffer::Allocate(int newChannels, int newLength)
     Clear();
     if (newChannels < 0 || newLength < 0)
         throw MException("Out of memory.");
+    try
+    {
+        channelStarts.SetCountZeroIfChanged(newChannels);
+        channelBlocks.SetCountZeroIfChanged(newChannels);
+    }
+    catch (std::bad_alloc const&)
+    {
+        Clear();
+        throw MException("Out of memory.");
+    }
     length = newLength;
-    channelStarts.SetCountZeroIfChanged(newChannels);
-    channelBlocks.SetCountZeroIfChanged(newChannels);
     channels = newChannels;
     for (int i = 0; i < newChannels; ++i)
         AllocateChannel(i, newLength);

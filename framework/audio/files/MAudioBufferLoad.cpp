@@ -222,7 +222,7 @@ void MAudioBuffer::LoadMAF(MStream& stream)
     if (!Is(h, "MAF1") || count <= 0 || samples <= 0 || rate <= 0)
         Fail("Invalid MAF header.");
     // Every sample must be in the stream before the buffer is sized for it.
-    if ((long long)count * samples * 4 > Remaining(stream))
+    if ((long long)count * samples > Remaining(stream) / 4)
         Fail("Could not load samples.");
     sampleRate = rate;
     sourceBitDepth = 32;

@@ -66,6 +66,10 @@ void MAudioBuffer::LoadMP3(MStream& stream)
     Clear();
     MMemoryStream file;
     stream.CopyTo(file, 0x7fffffff);
+    // libmad decodes a frame only when the bytes after it can be read: the
+    // last frame needs a few zero bytes behind it.
+    const unsigned char guard[MAD_BUFFER_GUARD] = {};
+    file.Write(guard, MAD_BUFFER_GUARD);
     MMPEGContext context;
     context.data = file.GetData();
     context.remaining = int(file.GetSize());
