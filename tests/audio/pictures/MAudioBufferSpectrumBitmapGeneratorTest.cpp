@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "buffers/MAudioBuffer.h"
+#include "AudioTestSupport.h"
 #include "files/AudioFileFixtures.h"
 
 namespace
@@ -118,4 +119,42 @@ TEST(SpectrogramPicture, VerticalIsTheTransposedPictureAndViewsStretchTheBands)
     for (int i = 0; i < C; ++i)
         for (int j = 0; j < 1024; j += 2)
             ASSERT_EQ(upper.At(i, 1023 - j), full.At(i, 2047 - (1024 + j))) << i << "," << j;
+}
+
+TEST(SpectrogramPicture, MatchesTheIndependentReference)
+{
+    // The signal and settings of make_spectrogram_fixture.py.
+    const int length = 16384;
+    MAudioBuffer b;
+    b.Create(1, 48000, length, 0);
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = i / 48000.0;
+        const double chirp = 0.2 * std::exp(-t * 30) * std::sin(2 * M_PI * (200 * t + 4000 * t * t));
+        b.GetChannel(0)[i] = float(0.5 * std::sin(2 * M_PI * 440 * t) + 0.05 * std::sin(2 * M_PI * 3000 * t) +
+                                   0.005 * std::sin(2 * M_PI * 9000 * t) + chirp);
+    }
+    MAudioBufferSpectrumBitmapGenerator generator;
+    generator.floor = -100;
+    generator.ceiling = -20;
+    generator.lastSample = length - 1;
+    Picture picture(5, 64);
+    generator.GenerateBitmap(b, picture.area);
+    const auto expected = AudioTest::ReadNumberLines("pictures/fixtures/spectrogram.txt");
+    ASSERT_EQ(expected.size(), 5u);
+    int differing = 0;
+    for (int x = 0; x < 5; ++x)
+    {
+        ASSERT_EQ(expected[size_t(x)].size(), 256u);
+        for (int j = 0; j < 64; ++j)
+            for (int q = 0; q < 4; ++q)
+            {
+                const int want = int(expected[size_t(x)][size_t(j * 4 + q)]);
+                const int got = picture.At(x, 63 - j)[size_t(q)];
+                // Single against double precision may move a blend by a step.
+                ASSERT_NEAR(got, want, 2) << x << "," << j << "," << q;
+                differing += got != want;
+            }
+    }
+    EXPECT_LT(differing, 40);
 }
