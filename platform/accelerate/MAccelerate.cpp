@@ -96,6 +96,14 @@ extern "C"
         *C = sum;
     }
 
+    void vDSP_dotpr(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Length N)
+    {
+        float sum = 0.0f;
+        for (vDSP_Length i = 0; i < N; ++i)
+            sum += A[static_cast<vDSP_Stride>(i) * IA] * B[static_cast<vDSP_Stride>(i) * IB];
+        *C = sum;
+    }
+
     void vDSP_vclr(float* C, vDSP_Stride IC, vDSP_Length N)
     {
         for (vDSP_Length i = 0; i < N; ++i)

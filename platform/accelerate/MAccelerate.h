@@ -69,6 +69,8 @@ extern "C"
     void vDSP_vsqD(const double* A, vDSP_Stride IA, double* C, vDSP_Stride IC, vDSP_Length N);
     // *C = sum of A[n] (0 for N = 0)
     void vDSP_sve(const float* A, vDSP_Stride IA, float* C, vDSP_Length N);
+    // *C = sum of A[n] * B[n] (0 for N = 0)
+    void vDSP_dotpr(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Length N);
     // C[n] = 0
     void vDSP_vclr(float* C, vDSP_Stride IC, vDSP_Length N);
     // C[n] = *A

@@ -52,6 +52,14 @@ TEST(Accelerate, ArithmeticDenseAndStrided)
     EXPECT_FLOAT_EQ(36.0f, sum);
     vDSP_sve(a.data(), 3, &sum, 3); // 1 + 4 + 7
     EXPECT_FLOAT_EQ(12.0f, sum);
+
+    vDSP_dotpr(a.data(), 1, b.data(), 1, &sum, 8); // sum of i * (0.25 i + 0.25), i = 1..8
+    EXPECT_FLOAT_EQ(60.0f, sum);
+    vDSP_dotpr(a.data(), 2, c.data(), 3, &sum, 3); // 1 * -2 + 3 * 1 + 5 * 4
+    EXPECT_FLOAT_EQ(21.0f, sum);
+    sum = -1.0f;
+    vDSP_dotpr(a.data(), 1, b.data(), 1, &sum, 0);
+    EXPECT_FLOAT_EQ(0.0f, sum);
 }
 
 TEST(Accelerate, FillClearConvertSwapAndZeroLength)

@@ -1,0 +1,477 @@
+#include "merger/MSignalMerger.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "MAccelerate.h"
+#include "text/MKeywordResolver.h"
+
+const char* const MSignalMergerMode::Names[11] = {"Mix",
+                                                  "Frequency modulation",
+                                                  "Frequency modulation (abs)",
+                                                  "Ring modulation",
+                                                  "Frequency shift",
+                                                  "Maximization",
+                                                  "Convolution",
+                                                  "Sync",
+                                                  "Matching",
+                                                  "Matching (no boost)",
+                                                  "Ducking"};
+MKEYWORD_PARSESTRING(MSignalMergerMode, 11, MSignalMergerMode::Mix)
+
+namespace
+{
+
+using Section = MSignalMerger::Section;
+using SectionState = MSignalMerger::SectionState;
+using VibratoLine = MSignalMerger::VibratoLine;
+using ConvolutionLine = MSignalMerger::ConvolutionLine;
+
+constexpr int SincRows = 19;
+constexpr int SincSteps = 128;
+constexpr int SincHalf = 18; // 37 taps: the centre and 18 on each side
+
+double BesselI0(double x)
+{
+    double sum = 1.0;
+    double term = 1.0;
+    for (int k = 1; k < 50; ++k)
+    {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+    }
+    return sum;
+}
+
+// Stands in for MInterpolation::SincCoefficients: the one-sided kernel at
+// distances i / 128, a Kaiser-windowed low-pass sinc over 19 samples.
+const std::array<double, SincRows * SincSteps>& SincTable()
+{
+    static const std::array<double, SincRows* SincSteps> table = []
+    {
+        std::array<double, SincRows * SincSteps> t{};
+        const double cutoff = 0.8314723729548406;
+        const double beta = 8.0;
+        const double norm = BesselI0(beta);
+        for (int i = 0; i < SincRows * SincSteps; ++i)
+        {
+            const double d = double(i) / SincSteps;
+            const double x = 3.141592653589793 * cutoff * d;
+            const double sinc = i == 0 ? 1.0 : std::sin(x) / x;
+            const double r = d / SincRows;
+            t[size_t(i)] = cutoff * sinc * BesselI0(beta * std::sqrt(1.0 - r * r)) / norm;
+        }
+        return t;
+    }();
+    return table;
+}
+
+double SincAt(const std::array<double, SincRows * SincSteps>& table, double d)
+{
+    const double scaled = d * SincSteps;
+    const int i = static_cast<int>(scaled);
+    if (i >= SincRows * SincSteps)
+        return 0.0;
+    const double next = i + 1 < SincRows * SincSteps ? table[size_t(i + 1)] : 0.0;
+    return table[size_t(i)] + (next - table[size_t(i)]) * (scaled - i);
+}
+
+// Stands in for MDelayInterpolated<float>::Get: the 4-point Catmull-Rom read
+// at the read base plus x, relative to the write index.
+float ReadCubic(const VibratoLine& line, double x)
+{
+    const double a = x + line.readBase;
+    const int k = static_cast<int>(std::floor(a));
+    const float t = static_cast<float>(a - k);
+    const int j = line.write + line.mask + 1 + k;
+    const float p0 = line.ring[size_t((j - 1) & line.mask)];
+    const float p1 = line.ring[size_t(j & line.mask)];
+    const float p2 = line.ring[size_t((j + 1) & line.mask)];
+    const float p3 = line.ring[size_t((j + 2) & line.mask)];
+    const float c1 = 0.5f * (p2 - p0);
+    const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+    const float c3 = 0.5f * (p3 - p0) + 1.5f * (p1 - p2);
+    return ((c3 * t + c2) * t + c1) * t + p1;
+}
+
+// Stands in for MDelayInterpolated<float>::GetSinc: the same read with the
+// 37-tap windowed sinc.
+float ReadSinc(const VibratoLine& line, double x)
+{
+    const auto& table = SincTable();
+    const double a = x + line.readBase;
+    const int k = static_cast<int>(std::floor(a));
+    const double t = a - k;
+    const int j = line.write + line.mask + 1 + k;
+    double sum = 0.0;
+    for (int i = -SincHalf; i <= SincHalf; ++i)
+        sum += line.ring[size_t((j + i) & line.mask)] * SincAt(table, std::fabs(i - t));
+    return static_cast<float>(sum);
+}
+
+void Write(VibratoLine& line, float value)
+{
+    line.ring[size_t(line.write)] = value;
+    line.write = (line.write + 1) & line.mask;
+}
+
+// Stands in for MInterpolation::ResizeBuffer<float>: stretches old values
+// over the new length in place by linear interpolation.
+void ResizeBuffer(float* p, int oldLength, int newLength)
+{
+    if (newLength < 2 || oldLength == newLength || oldLength == 0)
+        return;
+    if (oldLength == 1)
+    {
+        std::fill(p + 1, p + newLength, p[0]);
+        return;
+    }
+    const double scale = (oldLength - 1) * (1.0 / (newLength - 1));
+    auto at = [&](int i)
+    {
+        const double a = i * scale;
+        const int j = static_cast<int>(a);
+        return static_cast<float>(p[j] + (static_cast<double>(p[j + 1]) - p[j]) * (a - j));
+    };
+    if (newLength < oldLength)
+    {
+        for (int i = 1; i <= newLength - 2; ++i)
+            p[i] = at(i);
+        p[newLength - 1] = p[oldLength - 1];
+    }
+    else
+    {
+        p[newLength - 1] = p[oldLength - 1];
+        for (int i = newLength - 2; i >= 1; --i)
+            p[i] = at(i);
+    }
+}
+
+// Stands in for MDelay<float>::SetCount: a new length keeps the history,
+// oldest first, stretched over it.
+void SetCount(ConvolutionLine& line, int requested)
+{
+    const int length = std::max(1, requested);
+    if (length == line.length)
+        return;
+    if (line.length > 0)
+        std::rotate(line.ring.begin(), line.ring.begin() + line.position, line.ring.begin() + line.length);
+    if (static_cast<int>(line.ring.size()) < length)
+        line.ring.resize(size_t(length), 0.0f);
+    if (length > line.length)
+        std::fill(line.ring.begin() + line.length, line.ring.begin() + length, 0.0f);
+    ResizeBuffer(line.ring.data(), line.length, length);
+    line.length = length;
+    line.position = 0;
+}
+
+// Stands in for MFilter::Initialize with the "AllPass" type (gain 0).
+Section DesignAllPass(double frequency, double rate, double q)
+{
+    const double w = frequency * 6.283185307179586 / rate;
+    const double c = std::cos(w);
+    const double alpha = std::sin(w) / (2.0 * q);
+    const double a0 = 1.0 + alpha;
+    Section s;
+    s.b0 = (1.0 - alpha) / a0;
+    s.b1 = -2.0 * c / a0;
+    s.b2 = (1.0 + alpha) / a0;
+    s.f1 = 2.0 * c / a0;
+    s.f2 = -(1.0 - alpha) / a0;
+    return s;
+}
+
+// Stands in for MFilterProcessSamplesFloat: one section over a block in place.
+void RunSection(const Section& s, SectionState& m, float* data, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = data[i];
+        const double y = s.b0 * x + s.b1 * m.x1 + s.b2 * m.x2 + s.f1 * m.y1 + s.f2 * m.y2;
+        m.x2 = m.x1;
+        m.x1 = x;
+        m.y2 = m.y1;
+        m.y1 = y;
+        data[i] = static_cast<float>(y);
+    }
+}
+
+// The phase-shifter design of character 0 at 44100 Hz: (frequency, Q) of
+// sections 0 to 7.
+constexpr double ShifterDesign[8][2] = {
+    {11629.519168, 0.089854}, {14284.124297, 0.186869}, {13678.52373, 0.282245}, {16529.744963, 0.106929},
+    {10391.091572, 0.365443}, {15265.468762, 0.432385}, {72.411621, 0.289566},   {222.787805, 0.342432},
+};
+
+// The mix law over one channel.
+void MixInto(const float* source, float* destination, int n, double mix, double mixStep, char ramp)
+{
+    if (ramp != 0)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const double e = mix + i * mixStep;
+            const float sourceGain = static_cast<float>(std::clamp(e, -1.0, 1.0));
+            const float destinationGain = static_cast<float>(std::min(1.0, 2.0 - std::fabs(e)));
+            destination[i] = destination[i] * destinationGain + source[i] * sourceGain;
+        }
+        return;
+    }
+    if (std::fabs(mix) < 1e-10)
+        return;
+    if (std::fabs(mix - 1.0) < 1e-10)
+    {
+        for (int i = 0; i < n; ++i)
+            destination[i] += source[i];
+        return;
+    }
+    if (std::fabs(mix - 2.0) < 1e-10)
+    {
+        std::copy(source, source + n, destination);
+        return;
+    }
+    const float sourceGain = static_cast<float>(std::clamp(mix, -1.0, 1.0));
+    const float destinationGain = static_cast<float>(std::min(1.0, 2.0 - std::fabs(mix)));
+    if (std::fabs(destinationGain - 1.0f) >= 1e-10f)
+        for (int i = 0; i < n; ++i)
+            destination[i] *= destinationGain;
+    // MArray_MultiplyAdd_Float
+    for (int i = 0; i < n; ++i)
+        destination[i] += source[i] * sourceGain;
+}
+
+bool MixesOnly(int mode)
+{
+    return mode == MSignalMergerMode::Mix || mode < 0 || mode > MSignalMergerMode::Sync;
+}
+
+} // namespace
+
+int MSignalMerger::GetDefaultMaxVibratoSize(double rate)
+{
+    return static_cast<int>(std::ceil(rate * 0.01));
+}
+
+void MSignalMerger::InitializeVibrato()
+{
+    taps = highQuality ? 39 : 5;
+    int length = std::max(1, 2 * maxVibrato) + taps;
+    if (length >= 3)
+    {
+        int p = 1;
+        while (p < length)
+            p <<= 1;
+        length = p;
+    }
+    vibrato.assign(size_t(channelCount), VibratoLine{});
+    for (VibratoLine& line : vibrato)
+    {
+        line.ring.assign(size_t(length), 0.0f);
+        line.mask = length - 1;
+        line.write = 0;
+        line.taps = taps;
+        line.usable = length - taps;
+        line.readBase = (length - taps) + taps / 2;
+    }
+    if (highQuality)
+        SincTable();
+}
+
+void MSignalMerger::Initialize(int channels, double rate, MSignalMergerMode::Enum newMode, int newMaxVibrato,
+                               char newHighQuality)
+{
+    channelCount = std::max(0, channels);
+    sampleRate = rate;
+    mode = newMode;
+    maxVibrato = std::max(0, newMaxVibrato);
+    highQuality = newHighQuality != 0;
+    highQualityRequested = highQuality;
+    taps = highQuality ? 39 : 5;
+    switch (newMode)
+    {
+    case MSignalMergerMode::FrequencyModulation:
+    case MSignalMergerMode::FrequencyModulationAbs:
+        InitializeVibrato();
+        break;
+    case MSignalMergerMode::FrequencyShift:
+        for (int i = 0; i < 8; ++i)
+            phaseShifter[i] = DesignAllPass(ShifterDesign[i][0], 44100.0, ShifterDesign[i][1]);
+        signalShifterStates.assign(size_t(channelCount), PhaseShifterState{});
+        modulatorShifterStates.assign(size_t(channelCount), PhaseShifterState{});
+        break;
+    case MSignalMergerMode::Convolution:
+    {
+        // Room for the lines of depths up to 1, so that moving the depth
+        // does not allocate on the audio thread.
+        const int longest = static_cast<int>(rate * 0.0045351473922902496) + 1;
+        modulatorLines.assign(size_t(channelCount), ConvolutionLine{});
+        signalLines.assign(size_t(channelCount), ConvolutionLine{});
+        for (int c = 0; c < channelCount; ++c)
+        {
+            modulatorLines[size_t(c)].ring.reserve(size_t(std::max(1, longest)));
+            signalLines[size_t(c)].ring.reserve(size_t(std::max(1, longest)));
+        }
+        break;
+    }
+    case MSignalMergerMode::Sync:
+        syncPreviousSignal.assign(size_t(channelCount), 0.0f);
+        syncPreviousModulator.assign(size_t(channelCount), 0.0f);
+        syncReadOffset.assign(size_t(channelCount), 0.0);
+        syncCounter.assign(size_t(channelCount), 0.0);
+        InitializeVibrato();
+        break;
+    default:
+        break;
+    }
+}
+
+void MSignalMerger::ProcessDryWet(float** source, float** destination, int n, int offset, double mix, double mixStep,
+                                  char ramp)
+{
+    if (channelCount < 1 || n < 1)
+        return;
+    for (int c = 0; c < channelCount; ++c)
+        MixInto(source[c], destination[c] + offset, n, mix, mixStep, ramp);
+}
+
+void MSignalMerger::Process(float** modulator, float** signal, int n, double mix, double mixStep, char mixRamp,
+                            double depth, double depthStep, char depthRamp)
+{
+    if (MixesOnly(mode))
+    {
+        ProcessDryWet(modulator, signal, n, 0, mix, mixStep, mixRamp);
+        return;
+    }
+    if (channelCount < 1 || n < 1)
+        return;
+    float scratch[ChunkSize];
+    for (int start = 0; start < n; start += ChunkSize)
+    {
+        const int count = std::min(ChunkSize, n - start);
+        for (int c = 0; c < channelCount; ++c)
+        {
+            MergeChannel(c, modulator[c] + start, signal[c] + start, scratch, count, depth, depthStep, depthRamp);
+            MixInto(scratch, signal[c] + start, count, mix, mixStep, mixRamp);
+        }
+        mix += count * mixStep;
+        depth += count * depthStep;
+    }
+}
+
+void MSignalMerger::MergeChannel(int c, const float* modulator, const float* signal, float* scratch, int count,
+                                 double depth, double depthStep, char depthRamp)
+{
+    const double g = maxVibrato;
+    const double step = depthRamp != 0 ? depthStep : 0.0;
+    switch (mode)
+    {
+    case MSignalMergerMode::FrequencyModulation:
+    case MSignalMergerMode::FrequencyModulationAbs:
+    {
+        // The modulator is held to [-1, 1] in a copy: the caller's buffer is
+        // only read.
+        float held[ChunkSize];
+        for (int i = 0; i < count; ++i)
+            held[i] = std::clamp(modulator[i], -1.0f, 1.0f); // MArray_Limit_Float
+        VibratoLine& line = vibrato[size_t(c)];
+        const bool absolute = mode == MSignalMergerMode::FrequencyModulationAbs;
+        double d = depth;
+        for (int i = 0; i < count; ++i)
+        {
+            Write(line, signal[i]);
+            const double x = absolute ? -2.0 * d * g * std::fabs(held[i]) : d * g * (held[i] - 1.0);
+            scratch[i] = highQuality ? ReadSinc(line, x) : ReadCubic(line, x);
+            d += step;
+        }
+        break;
+    }
+    case MSignalMergerMode::RingModulation:
+        for (int i = 0; i < count; ++i)
+            scratch[i] = signal[i] * modulator[i];
+        break;
+    case MSignalMergerMode::FrequencyShift:
+    {
+        float ma[ChunkSize], mb[ChunkSize], sa[ChunkSize], sb[ChunkSize];
+        std::copy(modulator, modulator + count, ma);
+        std::copy(modulator, modulator + count, mb);
+        std::copy(signal, signal + count, sa);
+        std::copy(signal, signal + count, sb);
+        PhaseShifterState& ms = modulatorShifterStates[size_t(c)];
+        PhaseShifterState& ss = signalShifterStates[size_t(c)];
+        for (int k = 1; k < 8; k += 2) // chain A
+        {
+            RunSection(phaseShifter[k], ms.sections[k], ma, count);
+            RunSection(phaseShifter[k], ss.sections[k], sa, count);
+        }
+        for (int k = 0; k < 8; k += 2) // chain B
+        {
+            RunSection(phaseShifter[k], ms.sections[k], mb, count);
+            RunSection(phaseShifter[k], ss.sections[k], sb, count);
+        }
+        for (int i = 0; i < count; ++i)
+            scratch[i] = ma[i] * sb[i] + mb[i] * sa[i];
+        break;
+    }
+    case MSignalMergerMode::Maximization:
+        for (int i = 0; i < count; ++i)
+            scratch[i] = std::max(signal[i], modulator[i]);
+        break;
+    case MSignalMergerMode::Convolution:
+    {
+        const int l = static_cast<int>(depth * sampleRate * 0.0045351473922902496);
+        ConvolutionLine& a = modulatorLines[size_t(c)];
+        ConvolutionLine& b = signalLines[size_t(c)];
+        SetCount(a, l + 1);
+        SetCount(b, l + 1);
+        const float k = l < 0 ? 0.0f : static_cast<float>(1.0 / static_cast<int>(std::sqrt(double(l + 1))));
+        for (int i = 0; i < count; ++i)
+        {
+            a.ring[size_t(a.position)] = std::fabs(modulator[i]);
+            b.ring[size_t(b.position)] = signal[i];
+            a.position = a.position + 1 == a.length ? 0 : a.position + 1;
+            b.position = a.position;
+            if (l < 0)
+            {
+                scratch[i] = 0.0f;
+                continue;
+            }
+            float sum = 0.0f;
+            vDSP_dotpr(a.ring.data(), 1, b.ring.data(), 1, &sum, static_cast<vDSP_Length>(a.length));
+            scratch[i] = k * sum;
+        }
+        break;
+    }
+    case MSignalMergerMode::Sync:
+    {
+        VibratoLine& line = vibrato[size_t(c)];
+        float previousSignal = syncPreviousSignal[size_t(c)];
+        float previousModulator = syncPreviousModulator[size_t(c)];
+        double offset = syncReadOffset[size_t(c)];
+        double counter = syncCounter[size_t(c)];
+        for (int i = 0; i < count; ++i)
+        {
+            const float m = modulator[i];
+            const float s = signal[i];
+            if (previousModulator < 0.0f && m >= 0.0f)
+                counter = 0.0;
+            if (previousSignal < 0.0f && s >= 0.0f)
+                offset = std::max(counter, -2.0 * g);
+            else
+                counter -= 1.0;
+            Write(line, m);
+            scratch[i] = ReadCubic(line, offset);
+            previousModulator = m;
+            previousSignal = s;
+        }
+        syncPreviousSignal[size_t(c)] = previousSignal;
+        syncPreviousModulator[size_t(c)] = previousModulator;
+        syncReadOffset[size_t(c)] = offset;
+        syncCounter[size_t(c)] = counter;
+        break;
+    }
+    default:
+        std::fill(scratch, scratch + count, 0.0f);
+        break;
+    }
+}

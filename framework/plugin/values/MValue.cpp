@@ -1,0 +1,134 @@
+#include "values/MValue.h"
+
+#include "data/MVariant.h"
+#include "xml/MXmlItem.h"
+#include "xml/MXmlStore.h"
+
+MStorable::~MStorable() = default;
+
+MStringT<60> MStorable::GetString() const
+{
+    return MStringT<60>();
+}
+
+void MStorable::ParseString(MStringT<60> const&) {}
+
+bool MStorable::IsDefault() const
+{
+    return false;
+}
+
+void MStorable::Store(MXmlStore& store)
+{
+    MStringAndHashT<24> const name(key);
+    if (store.IsSaving())
+    {
+        if (!IsDefault())
+            store->SetAttribute(name, MVariant(GetString()));
+        return;
+    }
+    if (store->HasAttribute(name))
+        ParseString(store->GetAttribute().GetString());
+    else
+        SetDefault();
+}
+
+MStringT<60> MValue::GetString() const
+{
+    return GetText();
+}
+
+void MValue::ParseString(MStringT<60> const& text)
+{
+    SetText_(text);
+    EnsureRange();
+}
+
+void MValue::Store(MXmlStore& store)
+{
+    MStorable::Store(store);
+    EnsureRange();
+}
+
+void MValue::LoadDefinition(MXmlItem& element)
+{
+    static constexpr MStringKey Id("id");
+    if (element.HasAttribute(Id))
+        SetKey(MStringT<4>(element.GetAttribute().GetString()));
+}
+
+MCharFilter::Interface const& MValue::GetCharFilter()
+{
+    return MCharFilter::All;
+}
+
+MStringT<60> MValue::GetText() const
+{
+    return GetText_();
+}
+
+MContent MValue::GetContent()
+{
+    return MContent(GetText(), ContentFlags);
+}
+
+void MValue::CustomizeTextEditor(MEditTextDialog&) {}
+
+bool MValue::SetTime(double)
+{
+    return false;
+}
+
+double MValue::ConvertRatio(double fraction) const
+{
+    return fraction;
+}
+
+double MValue::ConvertRatioBack(double ratio) const
+{
+    return ratio;
+}
+
+void MValue::ConvertRatioBackArray(float*, int) const {}
+
+void MValue::ConvertRatioBackArray(double*, int) const {}
+
+double MValue::ValueToRatio(double) const
+{
+    return 0.0;
+}
+
+double MValue::GetRatioVisual()
+{
+    return GetRatio();
+}
+
+MContent MValue::GetRatioContent(double ratio) const
+{
+    return MContent(GetRatioText(ratio), ContentFlags);
+}
+
+double MValue::GetOrigin() const
+{
+    return 0.0;
+}
+
+double MValue::AvailableRatio(int index, int count)
+{
+    return count > 1 ? static_cast<double>(index) / static_cast<double>(count - 1) : 0.0;
+}
+
+MContent MValue::GetAvailableValueContent(int index)
+{
+    return GetRatioContent(AvailableRatio(index, GetAvailableValueCount()));
+}
+
+bool MValue::SetAvailableValue(int index)
+{
+    return SetRatio(AvailableRatio(index, GetAvailableValueCount()));
+}
+
+int MValue::GetOptimalColumnCount()
+{
+    return 0;
+}

@@ -1,0 +1,4 @@
+#include "values/MValueEditorHooks.h"
+
+void (*MValueEditorHooks::AddTimePicker)(MEditTextDialog&) = nullptr;
+void (*MValueEditorHooks::AddFrequencyPicker)(MEditTextDialog&, double, double) = nullptr;

@@ -1,0 +1,442 @@
+#include "values/MValueNumber.h"
+
+#include "data/MVariant.h"
+#include "text/MStringFormatter.h"
+#include "values/MValueCurve.h"
+#include "xml/MXmlItem.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+template <class T>
+bool Same(T a, T b)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return a == b || (std::isnan(a) && std::isnan(b));
+    else
+        return a == b;
+}
+
+// An integer result held in T's range.
+template <class T>
+T Saturate(__int128 value)
+{
+    if (value > static_cast<__int128>(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    if (value < static_cast<__int128>(std::numeric_limits<T>::lowest()))
+        return std::numeric_limits<T>::lowest();
+    return static_cast<T>(value);
+}
+
+// The flag reading: an empty text is 0, a text whose first character is not
+// "0" is 1, otherwise 0.
+char FlagOf(MStringT<60> const& text)
+{
+    return text.IsEmpty() || text[0] == u'0' ? 0 : 1;
+}
+
+// The number a text stores or shows, read as the instance reads it: floating
+// kinds through GetDouble (a comma reads as a point), integers as an
+// optional "-" and decimal digits with no blank skipped.
+template <class T>
+T ReadNumber(MStringT<60> const& text)
+{
+    if constexpr (std::is_same_v<T, double>)
+        return text.GetDouble();
+    else if constexpr (std::is_same_v<T, float>)
+        return static_cast<float>(text.GetDouble());
+    else if constexpr (std::is_same_v<T, char>)
+        return FlagOf(text);
+    else if constexpr (std::is_same_v<T, long long>)
+        return text.GetInt64();
+    else
+        return static_cast<T>(text.GetInt());
+}
+
+// A definition attribute read as T.
+template <class T>
+T ReadVariant(MVariant const& value)
+{
+    if constexpr (std::is_same_v<T, double>)
+        return value.GetDouble();
+    else if constexpr (std::is_same_v<T, float>)
+        return value.GetFloat();
+    else if constexpr (std::is_same_v<T, int>)
+        return value.GetInt32();
+    else if constexpr (std::is_same_v<T, short>)
+        return value.GetInt16();
+    else if constexpr (std::is_same_v<T, long long>)
+        return value.GetInt64();
+    else
+        return static_cast<T>(value.GetInt8());
+}
+
+MStringT<60> WholeNumber(long long value)
+{
+    return MStringT<60>(value);
+}
+
+MStringT<60> Fixed(double value, int decimals)
+{
+    MStringT<60> text;
+    text.InitializeFloat(value, static_cast<char>(decimals));
+    return text;
+}
+
+} // namespace
+
+template <class T, class TS, int D, int B>
+MValueNumber<T, TS, D, B>::MValueNumber(Storage const& storage, TS minimum, TS maximum)
+    : variable(storage.IsBound() ? storage.GetVariable() : &ownValue), ownValue(storage.GetValue()),
+      minimum(static_cast<T>(minimum)), maximum(static_cast<T>(maximum)), inc(), maxinc(),
+      defaultValue(storage.GetValue())
+{
+    discrete = D != 0;
+    ClampValue();
+    ResetIncrements();
+}
+
+template <class T, class TS, int D, int B>
+T MValueNumber<T, TS, D, B>::FromDouble(double value)
+{
+    if constexpr (IsFloating)
+        return static_cast<T>(value);
+    else
+    {
+        if (std::isnan(value))
+            return 0;
+        constexpr double highest = static_cast<double>(std::numeric_limits<T>::max());
+        constexpr double lowest = static_cast<double>(std::numeric_limits<T>::lowest());
+        if (value >= highest)
+            return std::numeric_limits<T>::max();
+        if (value <= lowest)
+            return std::numeric_limits<T>::lowest();
+        return static_cast<T>(value);
+    }
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::ClampValue()
+{
+    if constexpr (IsFloating)
+        if (std::isnan(*variable))
+            *variable = std::isnan(defaultValue) ? minimum : defaultValue;
+    if (*variable > maximum)
+        *variable = maximum;
+    if (*variable < minimum)
+        *variable = minimum;
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::ResetIncrements()
+{
+    if constexpr (IsFloating)
+    {
+        double const step = Span() * 0.00025;
+        inc = step > 0.0 ? static_cast<T>(step) : T(1);
+        if (!(inc > 0))
+            inc = 1;
+        maxinc = static_cast<T>(10 * inc);
+    }
+    else
+    {
+        double const step = std::trunc(Span() * 0.00025);
+        inc = step > 0.0 ? FromDouble(step) : T(1);
+        maxinc = FromDouble(10.0 * static_cast<double>(inc));
+    }
+}
+
+template <class T, class TS, int D, int B>
+bool MValueNumber<T, TS, D, B>::Assign(T value)
+{
+    T const old = *variable;
+    *variable = value;
+    EnsureRange();
+    return !Same(old, *variable);
+}
+
+template <class T, class TS, int D, int B>
+MStringT<60> MValueNumber<T, TS, D, B>::GetString() const
+{
+    if constexpr (std::is_same_v<T, double>)
+        return Fixed(*variable, 10);
+    else if constexpr (std::is_same_v<T, float>)
+        return Fixed(static_cast<double>(*variable), 8);
+    else
+        return WholeNumber(static_cast<long long>(*variable));
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::ParseString(MStringT<60> const& text)
+{
+    *variable = ReadNumber<T>(text);
+    EnsureRange();
+}
+
+template <class T, class TS, int D, int B>
+bool MValueNumber<T, TS, D, B>::SetDefault()
+{
+    return Assign(defaultValue);
+}
+
+template <class T, class TS, int D, int B>
+bool MValueNumber<T, TS, D, B>::IsDefault() const
+{
+    if constexpr (IsFloating)
+        return std::fabs(static_cast<double>(*variable) - static_cast<double>(defaultValue)) < 1e-10;
+    else if constexpr (std::is_same_v<T, char>)
+        return (*variable != 0) == (defaultValue != 0);
+    else
+        return *variable == defaultValue;
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::LoadDefinition(MXmlItem& element)
+{
+    static constexpr MStringKey Min("min");
+    static constexpr MStringKey Max("max");
+    static constexpr MStringKey Default("default");
+    static constexpr MStringKey Value("value");
+    static constexpr MStringKey Inc("inc");
+    static constexpr MStringKey MaxInc("maxinc");
+    static constexpr MStringKey Format("format");
+
+    MValue::LoadDefinition(element);
+    if (element.HasAttribute(Min))
+        minimum = ReadVariant<T>(element.GetAttribute());
+    if (element.HasAttribute(Max))
+        maximum = ReadVariant<T>(element.GetAttribute());
+    bool const hasDefault = element.HasAttribute(Default);
+    if (hasDefault)
+    {
+        defaultValue = ReadVariant<T>(element.GetAttribute());
+        *variable = defaultValue;
+    }
+    if (element.HasAttribute(Value))
+    {
+        *variable = ReadVariant<T>(element.GetAttribute());
+        if (!hasDefault)
+            defaultValue = *variable;
+    }
+    if (element.HasAttribute(Inc))
+        inc = ReadVariant<T>(element.GetAttribute());
+    if (element.HasAttribute(MaxInc))
+        maxinc = ReadVariant<T>(element.GetAttribute());
+    else
+        maxinc = std::max(maxinc, inc);
+    if (element.HasAttribute(Format))
+        format = MStringT<4>(element.GetAttribute().GetString());
+    OnRangeChanged();
+}
+
+template <class T, class TS, int D, int B>
+MCharFilter::Interface const& MValueNumber<T, TS, D, B>::GetCharFilter()
+{
+    if constexpr (IsFloating)
+        return MCharFilter::Float;
+    else
+        return MCharFilter::Integer;
+}
+
+template <class T, class TS, int D, int B>
+MStringT<60> MValueNumber<T, TS, D, B>::FormatValue(T value) const
+{
+    if (!format.IsEmpty())
+    {
+        MStringFormatter formatter{MStringT<60>(format)};
+        if constexpr (IsFloating)
+            formatter.arg(static_cast<double>(value));
+        else
+            formatter.arg(static_cast<long long>(value));
+        return formatter.GetString();
+    }
+    if constexpr (IsFloating)
+        return Fixed(static_cast<double>(value), 4);
+    else
+        return WholeNumber(static_cast<long long>(value));
+}
+
+template <class T, class TS, int D, int B>
+bool MValueNumber<T, TS, D, B>::ParseText(MStringT<60> const& text, T& value) const
+{
+    if (format.IsEmpty())
+    {
+        value = ReadNumber<T>(text);
+        return true;
+    }
+    T scanned{};
+    MStringScanner scanner(MStringT<60>(format), text);
+    scanner.arg(scanned);
+    if (scanner.GetFieldsReached() != 1)
+        return false;
+    value = scanned;
+    return true;
+}
+
+template <class T, class TS, int D, int B>
+MStringT<60> MValueNumber<T, TS, D, B>::GetText_() const
+{
+    return FormatValue(*variable);
+}
+
+template <class T, class TS, int D, int B>
+bool MValueNumber<T, TS, D, B>::SetText_(MStringT<60> const& text)
+{
+    T value{};
+    if (!ParseText(text, value))
+        return false;
+    return Assign(value);
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::EnsureRange()
+{
+    ClampValue();
+}
+
+template <class T, class TS, int D, int B>
+bool MValueNumber<T, TS, D, B>::UpDown(int delta, int shift)
+{
+    if constexpr (IsFloating)
+    {
+        double const step = std::min(std::ldexp(static_cast<double>(inc), shift), static_cast<double>(maxinc));
+        return Assign(static_cast<T>(static_cast<double>(*variable) + delta * step));
+    }
+    else
+    {
+        int const bits = std::clamp(shift, 0, 63);
+        __int128 step = static_cast<__int128>(inc) << bits;
+        if (step > static_cast<__int128>(maxinc))
+            step = maxinc;
+        return Assign(Saturate<T>(static_cast<__int128>(*variable) + static_cast<__int128>(delta) * step));
+    }
+}
+
+template <class T, class TS, int D, int B>
+bool MValueNumber<T, TS, D, B>::IncreaseAlongRatio(int amount)
+{
+    return Assign(RatioToValue(MValueCurve::Unit(GetRatio() + amount * 0.00025)));
+}
+
+template <class T, class TS, int D, int B>
+bool MValueNumber<T, TS, D, B>::Increase(int amount)
+{
+    if constexpr (B == 1)
+        return IncreaseAlongRatio(amount);
+    else if constexpr (IsFloating)
+        return Assign(static_cast<T>(static_cast<double>(*variable) + amount * static_cast<double>(inc)));
+    else
+    {
+        long long const magnitude = amount < 0 ? -static_cast<long long>(amount) : amount;
+        long long steps = amount == 0 ? 0 : std::max(1LL, magnitude / 4);
+        if (amount < 0)
+            steps = -steps;
+        return Assign(Saturate<T>(static_cast<__int128>(*variable) + static_cast<__int128>(steps) * inc));
+    }
+}
+
+template <class T, class TS, int D, int B>
+double MValueNumber<T, TS, D, B>::ValueToRatio(double value) const
+{
+    return ConvertRatio(MValueCurve::Unit((value - static_cast<double>(minimum)) / Span()));
+}
+
+template <class T, class TS, int D, int B>
+double MValueNumber<T, TS, D, B>::GetRatio() const
+{
+    if (maximum == minimum)
+        return 0.0;
+    return ValueToRatio(static_cast<double>(*variable));
+}
+
+template <class T, class TS, int D, int B>
+double MValueNumber<T, TS, D, B>::GetRatioVisual()
+{
+    return GetRatio();
+}
+
+template <class T, class TS, int D, int B>
+bool MValueNumber<T, TS, D, B>::SetRatio(double ratio)
+{
+    return Assign(RatioToValue(ratio));
+}
+
+template <class T, class TS, int D, int B>
+MStringT<60> MValueNumber<T, TS, D, B>::GetRatioText(double ratio) const
+{
+    return FormatValue(RatioToValue(ratio));
+}
+
+template <class T, class TS, int D, int B>
+double MValueNumber<T, TS, D, B>::ParseRatioText(MStringT<60> const& text) const
+{
+    T value{};
+    if (!ParseText(text, value))
+        return 0.0;
+    return ValueToRatio(static_cast<double>(value));
+}
+
+template <class T, class TS, int D, int B>
+double MValueNumber<T, TS, D, B>::GetOrigin() const
+{
+    return ConvertRatio(origin);
+}
+
+template <class T, class TS, int D, int B>
+int MValueNumber<T, TS, D, B>::GetAvailableValueCount()
+{
+    if constexpr (IsFloating)
+        return 0;
+    else
+    {
+        __int128 const count = static_cast<__int128>(maximum) - static_cast<__int128>(minimum) + 1;
+        return count < 0 ? 0 : (count > INT_MAX ? INT_MAX : static_cast<int>(count));
+    }
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::OnRangeChanged()
+{
+    EnsureRange();
+    ResetIncrements();
+}
+
+template <class T, class TS, int D, int B>
+T MValueNumber<T, TS, D, B>::RatioToValue(double ratio) const
+{
+    if constexpr (IsFloating)
+        return static_cast<T>(static_cast<double>(minimum) + Span() * ConvertRatioBack(ratio));
+    else
+        return FromDouble(static_cast<double>(minimum) + std::trunc(Span() * ConvertRatioBack(ratio) + 0.5));
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::RatioToValueArray(float* ratios, int count) const
+{
+    if (count <= 0)
+        return;
+    ConvertRatioBackArray(ratios, count);
+    MValueCurve::MultiplyThenAdd(ratios, count, static_cast<float>(Span()), static_cast<float>(minimum));
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::RatioToValueArray(double* ratios, int count) const
+{
+    if (count <= 0)
+        return;
+    ConvertRatioBackArray(ratios, count);
+    MValueCurve::MultiplyThenAdd(ratios, count, Span(), static_cast<double>(minimum));
+}
+
+template class MValueNumber<double, double, 0, 0>;
+template class MValueNumber<double, double, 0, 1>;
+template class MValueNumber<float, double, 0, 0>;
+template class MValueNumber<int, int, 1, 0>;
+template class MValueNumber<short, int, 1, 0>;
+template class MValueNumber<long long, long long, 1, 0>;
+template class MValueNumber<char, char, 1, 0>;

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "values/MTypeStorage.h"
+#include "values/MValue.h"
+
+#include <type_traits>
+
+// The numeric value: a number with a minimum, a maximum, a default, step
+// sizes, an origin and an optional text format, mapped linearly onto the
+// ratio: the ratio of v is ConvertRatio(clamp((v - minimum) / (maximum -
+// minimum), 0, 1)), the value of r is minimum + (maximum - minimum) *
+// ConvertRatioBack(r). Every unit kind derives from one of its instances and
+// every scale adaptor replaces the curve.
+//
+// T is the type of the edited variable (and of range, default and steps), TS
+// the type in which a value is handed over; Discrete is 1 for the integer
+// instances; ByRatio 1 makes Increase step along the ratio. The instances
+// are explicit (MValueNumber.cpp): double (by value and by ratio), float,
+// int, short, long long and char (a flag).
+//
+// The owner calls OnRangeChanged after giving the value a new minimum or
+// maximum. Conversions are const and lock-free (RatioToValueArray serves the
+// audio thread and allocates nothing); setters and texts are for one thread
+// at a time.
+template <class T, class TS, int Discrete, int ByRatio>
+class MValueNumber : public MValue
+{
+public:
+    using ValueType = T;
+    using RangeType = TS;
+    using Storage = MTypeStorage<T, TS>;
+    static constexpr bool IsFloating = std::is_floating_point_v<T>;
+
+    // The default is the variable's value at construction, taken before the
+    // value is clamped into the range.
+    MValueNumber(Storage const& storage, TS minimum, TS maximum);
+
+    MStringT<60> GetString() const override;
+    void ParseString(MStringT<60> const& text) override;
+    bool SetDefault() override;
+    bool IsDefault() const override;
+    void LoadDefinition(MXmlItem& element) override;
+    MCharFilter::Interface const& GetCharFilter() override;
+    MStringT<60> GetText_() const override;
+    bool SetText_(MStringT<60> const& text) override;
+    // Above the maximum becomes the maximum, then below the minimum the
+    // minimum (so with a reversed range the minimum wins); a NaN becomes the
+    // default limited to the range.
+    void EnsureRange() override;
+    bool UpDown(int delta, int shift) override;
+    bool Increase(int amount) override;
+    double ValueToRatio(double value) const override;
+    double GetRatio() const override;
+    double GetRatioVisual() override;
+    bool SetRatio(double ratio) override;
+    MStringT<60> GetRatioText(double ratio) const override;
+    double ParseRatioText(MStringT<60> const& text) const override;
+    double GetOrigin() const override;
+    int GetAvailableValueCount() override;
+
+    // EnsureRange, then the increments from the range again.
+    virtual void OnRangeChanged();
+    virtual T RatioToValue(double ratio) const;
+    // RatioToValue in place on count ratios (integer instances do not round
+    // here). Audio thread: allocates nothing.
+    virtual void RatioToValueArray(float* ratios, int count) const;
+    virtual void RatioToValueArray(double* ratios, int count) const;
+
+    T GetValue() const { return *variable; }
+    // Assigns, then EnsureRange; true when the stored value changed.
+    bool SetValue(T value) { return Assign(value); }
+    T* GetVariable() const { return variable; }
+    T GetMinimum() const { return minimum; }
+    T GetMaximum() const { return maximum; }
+    void SetMinimum(T value) { minimum = value; }
+    void SetMaximum(T value) { maximum = value; }
+    T GetDefault() const { return defaultValue; }
+    void SetDefaultValue(T value) { defaultValue = value; }
+    T GetInc() const { return inc; }
+    T GetMaxInc() const { return maxinc; }
+    void SetInc(T value) { inc = value; }
+    void SetMaxInc(T value) { maxinc = value; }
+    // The origin as a linear position 0..1 (GetOrigin gives its ratio).
+    double GetOriginPosition() const { return origin; }
+    void SetOriginPosition(double position) { origin = position; }
+    MStringT<4> const& GetFormat() const { return format; }
+    void SetFormat(MStringT<4> const& pattern) { format = pattern; }
+
+protected:
+    // The display text of a value: through the format when one is set.
+    MStringT<60> FormatValue(T value) const;
+    // Reads a typed text as the instance does; false when a format is set
+    // and the text does not fill exactly one value.
+    bool ParseText(MStringT<60> const& text, T& value) const;
+    // Assigns, runs EnsureRange; true when the stored value changed.
+    bool Assign(T value);
+    // value converted to T: integers rounded towards zero and held in T's
+    // range (a NaN gives 0).
+    static T FromDouble(double value);
+    // The wheel step of the ratio-stepping kinds and the curve adaptors:
+    // amount / 4000 of the ratio from the current ratio, limited to 0..1.
+    bool IncreaseAlongRatio(int amount);
+    // The clamp of construction (not virtual: kinds are not built yet).
+    void ClampValue();
+    // The increments from the range: (maximum - minimum) * 0.00025 (integers
+    // truncated first), 1 when that is not above 0, and ten times that.
+    void ResetIncrements();
+    double Span() const { return static_cast<double>(maximum) - static_cast<double>(minimum); }
+
+    T* variable;
+    T ownValue;
+    T minimum;
+    T maximum;
+    T inc;
+    T maxinc;
+    T defaultValue;
+    double origin = 0.0;
+    MStringT<4> format;
+};
+
+extern template class MValueNumber<double, double, 0, 0>;
+extern template class MValueNumber<double, double, 0, 1>;
+extern template class MValueNumber<float, double, 0, 0>;
+extern template class MValueNumber<int, int, 1, 0>;
+extern template class MValueNumber<short, int, 1, 0>;
+extern template class MValueNumber<long long, long long, 1, 0>;
+extern template class MValueNumber<char, char, 1, 0>;

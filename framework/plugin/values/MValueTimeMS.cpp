@@ -1,0 +1,57 @@
+#include "values/MValueTimeMS.h"
+
+#include "text/MLocale.h"
+#include "values/MValueEditorHooks.h"
+
+MValueTimeMS::MValueTimeMS(Storage const& storage, double minimum, double maximum)
+    : MValueNumber(storage, minimum, maximum)
+{
+}
+
+MStringT<60> MValueTimeMS::GetText_() const
+{
+    return Locale.TimeToStringMS(GetValue());
+}
+
+MStringT<60> MValueTimeMS::GetRatioText(double ratio) const
+{
+    return Locale.TimeToStringMS(RatioToValue(ratio));
+}
+
+bool MValueTimeMS::SetText_(MStringT<60> const& text)
+{
+    return Assign(text.GetDouble() * 0.001);
+}
+
+double MValueTimeMS::ParseRatioText(MStringT<60> const& text) const
+{
+    return ValueToRatio(text.GetDouble() * 0.001);
+}
+
+bool MValueTimeMS::SetTime(double time)
+{
+    Assign(time);
+    return true;
+}
+
+void MValueTimeMS::CustomizeTextEditor(MEditTextDialog& dialog)
+{
+    if (MValueEditorHooks::AddTimePicker != nullptr)
+        MValueEditorHooks::AddTimePicker(dialog);
+}
+
+MValueTempo::MValueTempo(Storage const& storage, double minimum, double maximum)
+    : MValueNumber(storage, minimum, maximum)
+{
+    format = "{0} bpm";
+}
+
+bool MValueTempo::SetTime(double time)
+{
+    // 60 / max(t, 1) would cap every tapped tempo at 60 bpm; the tap passes
+    // the interval between two beats, so the tempo is 60 / t.
+    if (!(time > 1e-10))
+        return false;
+    Assign(60.0 / time);
+    return true;
+}

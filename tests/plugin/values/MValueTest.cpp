@@ -1,0 +1,104 @@
+#include "values/MValue.h"
+
+#include "kernel/text/MStringTestSupport.h"
+#include "values/MValueNumber.h"
+#include "values/MValueTestSupport.h"
+#include "xml/MXmlItem.h"
+#include "xml/MXmlStore.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Plain = MValueNumber<double, double, 0, 0>;
+
+MStringAndHashT<24> Key(char const* name)
+{
+    return MStringAndHashT<24>(MStringT<60>(name));
+}
+
+} // namespace
+
+TEST(Value, StoreWritesNothingAtTheDefaultAndLoadsTheDefaultWhenMissing)
+{
+    InEveryLocale(
+        []
+        {
+            struct Case
+            {
+                double value;
+                char const* stored; // null: no attribute
+            } const cases[] = {{0.25, nullptr}, {0.25 + 1e-11, nullptr}, {0.25 + 1e-9, "0.250000001"}, {0.75, "0.75"}};
+            for (auto const& c : cases)
+            {
+                Plain value(0.25, 0, 1);
+                value.SetValue(c.value);
+                value.SetKey("Mix");
+                MXmlItem element("Settings");
+                MXmlStore saving(element, true);
+                value.Store(saving);
+                if (c.stored == nullptr)
+                {
+                    EXPECT_EQ(element.GetAttributeCount(), 0) << c.value;
+                    continue;
+                }
+                ASSERT_TRUE(element.HasAttribute(Key("Mix"))) << c.value;
+                EXPECT_EQ(element.GetAttribute().GetType(), MVariant::String);
+                EXPECT_EQ(Text(element.GetAttribute().GetString()), c.stored);
+
+                Plain loaded(0.5, 0, 1);
+                loaded.SetKey("Mix");
+                MXmlStore loading(element, false);
+                loaded.Store(loading);
+                EXPECT_EQ(loaded.GetValue(), c.value);
+            }
+        });
+
+    Plain value(0.25, 0, 1);
+    value.SetValue(0.9);
+    MXmlItem empty("Settings");
+    MXmlStore loading(empty, false);
+    value.Store(loading);
+    EXPECT_EQ(value.GetValue(), 0.25) << "a missing attribute restores the default, not the previous value";
+
+    MXmlItem outside("Settings");
+    outside.SetAttribute(Key("value"), MVariant("7"));
+    MXmlStore loadingOutside(outside, false);
+    value.Store(loadingOutside);
+    EXPECT_EQ(value.GetValue(), 1) << "limited after loading";
+}
+
+TEST(Value, DefinitionIdBecomesTheStorageKey)
+{
+    Plain value(0.0, 0, 1);
+    MXmlItem plain("value");
+    value.LoadDefinition(plain);
+    EXPECT_EQ(Text(value.GetKey()), "value");
+    MXmlItem named("value");
+    named.SetAttribute(Key("id"), MVariant("Decay"));
+    value.LoadDefinition(named);
+    EXPECT_EQ(Text(value.GetKey()), "Decay");
+}
+
+TEST(Value, ContentsAreSingleLineTexts)
+{
+    Plain value(0.5, 0, 10);
+    MContent const content = value.GetContent();
+    EXPECT_EQ(Text(content.GetText()), "0.5000");
+    EXPECT_EQ(content.GetTextFlags(), 0x18);
+    MContent const ratio = value.GetRatioContent(0.25);
+    EXPECT_EQ(Text(ratio.GetText()), "2.5000");
+    EXPECT_EQ(ratio.GetTextFlags(), 0x18);
+}
+
+TEST(Value, InterfaceDefaultsRefuseTimesAndLetTheMenuDecide)
+{
+    Plain value(0.5, 0, 1);
+    EXPECT_FALSE(value.SetTime(0.25));
+    EXPECT_EQ(value.GetValue(), 0.5);
+    EXPECT_EQ(value.GetOptimalColumnCount(), 0);
+    EXPECT_EQ(value.GetRatioVisual(), value.GetRatio());
+    EXPECT_EQ(value.ConvertRatio(0.3), 0.3);
+    EXPECT_EQ(value.ConvertRatioBack(0.3), 0.3);
+}
