@@ -7,27 +7,11 @@
 #include <new>
 
 #include "files/MWAVCustomChunks.h"
+#include "kernels/MArrayKernels.h"
 #include "runtime/MException.h"
 
 namespace
 {
-// Stands for the kernel MArray_Limit_Float: dst[i] = clamp(src[i], low, high).
-void LimitFloats(float* dst, float const* src, int count, float low, float high)
-{
-    for (int i = 0; i < count; ++i)
-        dst[i] = std::fmax(std::fmin(src[i], high), low);
-}
-
-// Stands for the kernel MArray_Split_Float: de-interleaves count floats.
-void SplitFloats(float* first, float* second, float const* source, int count)
-{
-    for (int i = 0; i < count / 2; ++i)
-    {
-        first[i] = source[2 * i];
-        second[i] = source[2 * i + 1];
-    }
-}
-
 // Unsigned 8-bit PCM is centred on 128: 128 is silence.
 constexpr float Scale8 = 0.007874016f;
 constexpr float Scale16 = 3.0518509e-05f;
@@ -272,7 +256,7 @@ void MAudioBuffer::Convert(void const* data, int byteCount, int bitsPerSample, i
         {
             const int m = n - k < 512 ? n - k : 512;
             std::memcpy(block, src + std::size_t(k) * 8, std::size_t(m) * 8);
-            SplitFloats(left + k, right + k, block, 2 * m);
+            MArray_Split_FloatPtr(left + k, right + k, block, 2 * m);
         }
     }
     else
@@ -288,5 +272,5 @@ void MAudioBuffer::Convert(void const* data, int byteCount, int bitsPerSample, i
     }
     if (bytes == 8 && floating)
         for (int c = 0; c < frameChannels; ++c)
-            LimitFloats(channelStarts[c] + offset, channelStarts[c] + offset, n, -100.0f, 100.0f);
+            MArray_Limit_FloatPtr(channelStarts[c] + offset, channelStarts[c] + offset, n, -100.0f, 100.0f);
 }

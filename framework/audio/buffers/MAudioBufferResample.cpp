@@ -5,69 +5,22 @@
 #include <cstdint>
 #include <cstring>
 
+#include "MAccelerate.h"
 #include "interpolation/MInterpolation.h"
+#include "kernels/MArrayKernels.h"
+#include "kernels/MArrayStretchKernels.h"
+#include "kernels/MStereoKernels.h"
 #include "runtime/MException.h"
 
 namespace
 {
-// Stands for the kernel MArrayStretch_CubicFast: Catmull-Rom reads at
-// position + k x step in 32.32 fixed point; a position is read while the
-// next one stays within limit, every later output is 0.
-void StretchCubic(float* dst, int count, float const* src, int limit, double position, double step)
-{
-    const std::int64_t one = std::int64_t(1) << 32;
-    std::int64_t p = std::llround(position * double(one));
-    const std::int64_t s = std::llround(step * double(one));
-    const std::int64_t end = std::int64_t(limit) * one;
-    int k = 0;
-    for (; k < count && p + s <= end; ++k, p += s)
-    {
-        const std::int64_t i = p >> 32;
-        const float t = float(double(p & (one - 1)) / double(one));
-        const float x0 = src[i - 1], x1 = src[i], x2 = src[i + 1], x3 = src[i + 2];
-        dst[k] = x1 + 0.5f * t * (x2 - x0 + t * (2 * x0 - 5 * x1 + 4 * x2 - x3 + t * (3 * (x1 - x2) + x3 - x0)));
-    }
-    for (; k < count; ++k)
-        dst[k] = 0;
-}
-
-// Stands for the kernel MArray_PanoramaWidening_Float.
-void PanoramaWidening(float* left, float* right, float const* srcLeft, float const* srcRight, int count, char add,
-                      float gain, float pan, float width)
-{
-    float s = 0.5f / std::sqrt((width * width + 1) / 2);
-    const float A = (1 + width) * s, B = (1 - width) * s;
-    float gL, gR, xL, xR;
-    if (pan >= 0)
-    {
-        gL = (1 - pan) * gain, gR = gain, xL = 0, xR = pan * gain;
-    }
-    else
-    {
-        gL = gain, gR = (1 + pan) * gain, xL = -pan * gain, xR = 0;
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        const float l = srcLeft[i], r = srcRight[i];
-        const float outL = l * (gL * A + xL * B) + r * (xL * A + gL * B);
-        const float outR = l * (gR * B + xR * A) + r * (gR * A + xR * B);
-        if (add)
-            left[i] += outL, right[i] += outR;
-        else
-            left[i] = outL, right[i] = outR;
-    }
-}
-
-// One channel's transfer of a scratch: scaled by gain, replacing or adding
-// (vDSP_vsmul, or the kernel MArray_MultiplyAdd_Float).
-void Transfer(float* dst, float const* src, int count, float gain, char add)
+// One channel's transfer of a scratch: scaled by gain, replacing or adding.
+void Transfer(float* dst, float* src, int count, float gain, char add)
 {
     if (add)
-        for (int i = 0; i < count; ++i)
-            dst[i] += src[i] * gain;
+        MArray_MultiplyAdd_FloatPtr(dst, src, count, gain);
     else
-        for (int i = 0; i < count; ++i)
-            dst[i] = src[i] * gain;
+        vDSP_vsmul(src, 1, &gain, dst, 1, vDSP_Length(count));
 }
 
 constexpr int Block = 1024;
@@ -206,16 +159,16 @@ double MAudioBuffer::TransferStretch(int start, int count, MAudioBuffer& source,
     {
         if (outChannels == 2)
         {
-            StretchCubic(left, n, source.channelStarts[0], limit, position, step);
-            float const* rightSource = left;
+            MArrayStretch_CubicFastPtr(left, n, source.channelStarts[0], limit, position, step);
+            float* rightSource = left;
             if (sourceChannels >= 2)
             {
-                StretchCubic(right, n, source.channelStarts[1], limit, position, step);
+                MArrayStretch_CubicFastPtr(right, n, source.channelStarts[1], limit, position, step);
                 rightSource = right;
             }
             if (std::fabs(pan) >= 1e-10 || std::fabs(width - 1) >= 1e-10)
-                PanoramaWidening(channelStarts[0] + start, channelStarts[1] + start, left, rightSource, n, add, gain,
-                                 pan, sourceChannels == 1 ? 0.0f : width);
+                MArray_PanoramaWidening_FloatPtr(channelStarts[0] + start, channelStarts[1] + start, left, rightSource,
+                                                 n, gain, pan, sourceChannels == 1 ? 0.0f : width, add, nullptr);
             else
             {
                 Transfer(channelStarts[0] + start, left, n, gain, add);
@@ -226,7 +179,7 @@ double MAudioBuffer::TransferStretch(int start, int count, MAudioBuffer& source,
         {
             for (int c = 0; c < outChannels; ++c)
             {
-                StretchCubic(left, n, source.channelStarts[c % sourceChannels], limit, position, step);
+                MArrayStretch_CubicFastPtr(left, n, source.channelStarts[c % sourceChannels], limit, position, step);
                 Transfer(channelStarts[c] + start, left, n, gain, add);
             }
         }

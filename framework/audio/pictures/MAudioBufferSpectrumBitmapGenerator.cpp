@@ -5,26 +5,13 @@
 
 #include "MIpp.h"
 #include "buffers/MAudioBuffer.h"
+#include "kernels/MArrayKernels.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
 #include "runtime/MSystemInformation.h"
 
 namespace
 {
-// Stands for the kernel MArray_Limit_Float.
-void LimitFloats(float* v, int count, float low, float high)
-{
-    for (int i = 0; i < count; ++i)
-        v[i] = std::fmax(std::fmin(v[i], high), low);
-}
-
-// Stands for the kernel MArray_AddThenMultiply_Float.
-void AddThenMultiply(float* v, int count, float add, float factor)
-{
-    for (int i = 0; i < count; ++i)
-        v[i] = (v[i] + add) * factor;
-}
-
 constexpr int Bands = 1024;
 // Frames beyond this are not useful for a picture and would let an absurd
 // sample rate size the scratch.
@@ -126,10 +113,10 @@ void MAudioBufferSpectrumBitmapGenerator::MProcessingTask::ProcessTask()
             for (int s = 0; s < N / 2; ++s)
                 magnitudes[s] *= normalise;
         convertor.ConvertMagnitudes(magnitudes.data(), bands, 0, 0);
-        LimitFloats(bands, Bands, lo, hi);
+        MArray_Limit_FloatPtr(bands, bands, Bands, lo, hi);
         for (int b = 0; b < Bands; ++b)
             bands[b] = std::log(std::fmax(bands[b], 1e-15f)) * 8.68588924407959f;
-        AddThenMultiply(bands, Bands, float(-g.floor), float(1.0 / (ceiling - g.floor)));
+        MArray_AddThenMultiply_FloatPtr(bands, bands, Bands, float(-g.floor), float(1.0 / (ceiling - g.floor)));
         for (int j = 0; j < F; ++j)
         {
             double b = (g.viewEnd - g.viewStart) * Bands * j / F + g.viewStart * Bands;

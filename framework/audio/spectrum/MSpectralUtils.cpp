@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fft/MFFT.h"
+#include "kernels/MArrayKernels.h"
 #include "memory/MTemp.h"
 
 template <class T>
@@ -88,11 +89,8 @@ int MSpectralUtils::GetFundamentalUsingAutoCorrelation(int n, T* samples, int& b
         r[i] *= T(0.5);
     r[0] *= r[0];
     r[1] *= r[1];
-    for (int i = 2; i < m; i += 2)
-    {
-        r[i] = r[i] * r[i] + r[i + 1] * r[i + 1];
-        r[i + 1] = 0;
-    }
+    // Every other pair times its own conjugate: the squared magnitude.
+    MArray_MultiplyArraysComplexConjugate_FloatPtr(r + 2, r + 2, r + 2, m / 2 - 1);
     fft.Inverse(r);
     if (r[0] <= T(1e-5))
     {
