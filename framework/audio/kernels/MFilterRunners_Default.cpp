@@ -16,11 +16,14 @@ namespace
 constexpr int ChunkSamples = 256;
 
 // Kept within the runners' bound; a not-a-number value becomes the upper
-// bound, so one bad sample cannot poison a section's memories for good.
+// bound, so one bad sample cannot poison a section's memories for good. The
+// test is a branch that is never taken in normal work, so the bound costs no
+// latency in the recursion.
 inline double Clamp(double y)
 {
-    y = y < MFilterRunnerLimit ? y : MFilterRunnerLimit;
-    return y > -MFilterRunnerLimit ? y : -MFilterRunnerLimit;
+    if (std::fabs(y) <= MFilterRunnerLimit) [[likely]]
+        return y;
+    return y < -MFilterRunnerLimit ? -MFilterRunnerLimit : MFilterRunnerLimit;
 }
 
 // A memory written back between blocks: values far below anything audible
@@ -41,7 +44,9 @@ inline void WriteBack(MFilterState& state, double y1, double x1, double y2, doub
 
 // One section, two samples per step: the second output is formed from the
 // old state alone (p, q, r fold the first output into it), so both outputs
-// of a step can be computed side by side.
+// of a step can be computed side by side. Every recursion in this file adds
+// the newest output's feedback last, so that one multiply and one add stand
+// between an output and the next.
 template <class In, class Out>
 void RunSection(const MFilter& f, MFilterState& state, const In* in, Out* out, int count)
 {
@@ -55,8 +60,8 @@ void RunSection(const MFilter& f, MFilterState& state, const In* in, Out* out, i
     {
         const double xa = static_cast<double>(in[n]);
         const double xb = static_cast<double>(in[n + 1]);
-        const double ya = b0 * xa + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
-        const double yb = b0 * xb + p * xa + q * x1 + a1 * (a2 * y2 + b2 * x2) + r * y1;
+        const double ya = ((b0 * xa + b1 * x1) + (b2 * x2 + a2 * y2)) + a1 * y1;
+        const double yb = ((b0 * xb + p * xa) + (q * x1 + a1 * (a2 * y2 + b2 * x2))) + r * y1;
         const double ca = Clamp(ya);
         const double cb = Clamp(yb);
         out[n] = static_cast<Out>(ca);
@@ -69,7 +74,7 @@ void RunSection(const MFilter& f, MFilterState& state, const In* in, Out* out, i
     if (count > paired)
     {
         const double x = static_cast<double>(in[paired]);
-        const double y = Clamp(b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2);
+        const double y = Clamp(((b0 * x + b1 * x1) + (b2 * x2 + a2 * y2)) + a1 * y1);
         out[paired] = static_cast<Out>(y);
         x2 = x1;
         x1 = x;
@@ -91,8 +96,8 @@ struct Order4Memory
 
     double Step(const MFilterOrder4& f, double x)
     {
-        const double y = Clamp(f.b0 * x + f.b1 * x1 + f.b2 * x2 + f.b3 * x3 + f.b4 * x4 + f.a1 * y1 + f.a2 * y2 +
-                               f.a3 * y3 + f.a4 * y4);
+        const double y = Clamp(((f.b0 * x + f.b1 * x1) + (f.b2 * x2 + f.b3 * x3)) +
+                               ((f.b4 * x4 + f.a4 * y4) + (f.a3 * y3 + f.a2 * y2)) + f.a1 * y1);
         x4 = x3;
         x3 = x2;
         x2 = x1;
@@ -156,7 +161,7 @@ struct SectionMemory
 
     double Step(double x)
     {
-        const double y = Clamp(f->b0 * x + f->b1 * x1 + f->b2 * x2 + f->f1 * y1 + f->f2 * y2);
+        const double y = Clamp(((f->b0 * x + f->b1 * x1) + (f->b2 * x2 + f->f2 * y2)) + f->f1 * y1);
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -376,7 +381,7 @@ void MFilterProcessSamplesFloatWithSaturation_Default(MFilter& filter, MFilterSt
     for (int n = 0; n < count; ++n)
     {
         const double x = static_cast<double>(in[n]);
-        const double y = Clamp(b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2);
+        const double y = Clamp(((b0 * x + b1 * x1) + (b2 * x2 + a2 * y2)) + a1 * y1);
         out[n] = static_cast<float>(y);
         const double held = Clamp(y + (MFilterSaturationCurve(y) - y) * amount);
         x2 = x1;
