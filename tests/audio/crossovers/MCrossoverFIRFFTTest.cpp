@@ -144,6 +144,34 @@ TEST(CrossoverFIRFFT, MiddleBandIsTheProductOfItsNeighbours)
         ASSERT_EQ(0.0, band[size_t(i)]) << "the first block is silence";
 }
 
+// The outer bands are their filters moved by a quarter of the taps: band 0
+// the low-pass LP_0 and the top band the complement of the highest
+// low-pass, every one of their taps (the last one too), so that the move is
+// a pure delay to the middle bands' delay.
+TEST(CrossoverFIRFFT, OuterBandsAreTheirFiltersDelayed)
+{
+    constexpr int Taps = 256;
+    MCrossoverFIRFFT<double> fir;
+    fir.Initialize(3, Splits, 48000.0, Taps, 0);
+    MFIR<double> low, high;
+    low.InitializeLowPass(Splits[0], 48000.0, Taps / 2, -1.0, 1);
+    high.InitializeLowPass(Splits[1], 48000.0, Taps / 2, -1.0, 1);
+    high.Invert();
+    ASSERT_EQ(Taps / 2 + 1, low.GetTapCount());
+    for (int band : {0, 2})
+    {
+        const MFIR<double>& want = band == 0 ? low : high;
+        const MFIRFFT<double>& got = fir.GetFIR(band);
+        ASSERT_EQ(Taps, got.GetTapCount());
+        for (int i = 0; i < Taps; ++i)
+        {
+            const int k = i - Taps / 4;
+            const double expected = k >= 0 && k < want.GetTapCount() ? want.GetTaps()[k] : 0.0;
+            ASSERT_EQ(expected, got.GetTaps()[i]) << "band " << band << " tap " << i;
+        }
+    }
+}
+
 // Every design, float and double, 2 to 6 bands: each band's impulse
 // response and the bands' sum peak at the stated latency (one delay for all
 // bands), symmetric about it (linear phase).
