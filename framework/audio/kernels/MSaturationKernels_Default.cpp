@@ -6,6 +6,8 @@
 
 #include "kernels/MVectorize.h"
 
+using namespace MSimd;
+
 namespace
 {
 // a >= b: a bool for one element, a lane mask for vectors (false for NaN).
