@@ -6,69 +6,39 @@
 #include <vector>
 
 #include "fft/MFFT.h"
+#include "filters/MFilter.h"
 
 namespace
 {
-// Stands for MFilter (a biquad designed by MFilter::Initialize, run in
-// double precision by MFilterProcessSamplesFloat): b0, b1, b2 and the
-// negated, normalised feedback f1, f2, with state from silence.
-struct Biquad
+// Stands for the kernel MFilterProcessSamplesFloat: one section over the
+// block in double precision, from silence.
+void Run(const MFilter& f, const float* in, float* out, int count)
 {
-    double b0 = 1, b1 = 0, b2 = 0, f1 = 0, f2 = 0;
-
-    static Biquad HighShelf(double gainDb, double frequency, double rate, double q)
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (int i = 0; i < count; ++i)
     {
-        const double w = frequency * 6.283185307179586 / rate;
-        const double c = std::cos(w), alpha = std::sin(w) / (2 * q);
-        const double a = std::exp(gainDb * 0.05756462732485114);
-        const double beta = 2 * std::sqrt(a) * alpha;
-        return Make(a * ((a + 1) + (a - 1) * c + beta), -2 * a * ((a - 1) + (a + 1) * c),
-                    a * ((a + 1) + (a - 1) * c - beta), (a + 1) - (a - 1) * c + beta, 2 * ((a - 1) - (a + 1) * c),
-                    (a + 1) - (a - 1) * c - beta);
+        const double x = in[i];
+        const double y = f.b0 * x + f.b1 * x1 + f.b2 * x2 + f.f1 * y1 + f.f2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        out[i] = static_cast<float>(y);
     }
-    static Biquad HighPass(double frequency, double rate, double q)
-    {
-        const double w = frequency * 6.283185307179586 / rate;
-        const double c = std::cos(w), alpha = std::sin(w) / (2 * q);
-        return Make((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha);
-    }
-    static Biquad Make(double b0, double b1, double b2, double a0, double a1, double a2)
-    {
-        Biquad f;
-        f.b0 = b0 / a0;
-        f.b1 = b1 / a0;
-        f.b2 = b2 / a0;
-        f.f1 = -a1 / a0;
-        f.f2 = -a2 / a0;
-        return f;
-    }
-    void Run(const float* in, float* out, int count) const
-    {
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        for (int i = 0; i < count; ++i)
-        {
-            const double x = in[i];
-            const double y = b0 * x + b1 * x1 + b2 * x2 + f1 * y1 + f2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            out[i] = static_cast<float>(y);
-        }
-    }
-};
+}
 
 // The loudness weighting shared with the automatic gain control: a 4 dB
 // shelf above 1.5 kHz and a 38 Hz high-pass slightly raised.
 void Weight(const float* in, float* out, int count, double rate)
 {
-    const Biquad shelf = Biquad::HighShelf(4, 1501.5, rate, 0.7072);
-    Biquad highPass = Biquad::HighPass(38.05, rate, 0.5);
+    MFilter shelf, highPass;
+    shelf.Initialize(MFilterType::HighShelf, 4, 1501.5, rate, 0.7072);
+    highPass.Initialize(MFilterType::HighPass, 0, 38.05, rate, 0.5);
     highPass.b0 *= 1.0049859725991726;
     highPass.b1 *= 1.0049859725991726;
     highPass.b2 *= 1.0049859725991726;
-    shelf.Run(in, out, count);
-    highPass.Run(out, out, count);
+    Run(shelf, in, out, count);
+    Run(highPass, out, out, count);
 }
 
 double TailEnergy(const float* v, int n, int window)

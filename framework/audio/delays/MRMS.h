@@ -1,47 +1,46 @@
 #pragma once
 
-#include <algorithm>
-
 #include "containers/MList.h"
 
-// A moving window over the last L power values: a ring of L floats, the
-// next slot to overwrite, the running sum (double) and 1/L. The mean of the
-// window is sum x scale. Owners that run their own ring update (the
-// transient detectors) use the fields directly. SetWindowSize allocates
-// beyond 8 values (set-up); the rest allocates nothing. One thread at a
-// time.
+// A moving-window mean of power values: a ring of the last L values and
+// their running sum. The mean of the window is sum * scale (scale = 1 / L).
+// The fields are open: owners that run their own ring update (the transient
+// detectors, the spectral crossover) use them directly, and the automatic
+// gain control sets sum and scale to give plug-ins without inputs a fixed
+// input level.
+//
+// Windows of up to 8 values live inside the object. One thread at a time:
+// the push operations run on the audio thread and never allocate; the window
+// setters allocate when a longer window needs storage, so owners call them in
+// set-up.
 class MRMS
 {
 public:
-    // L = max(1, (int)samples); a new length gives a ring of L zeros.
-    void SetWindowSize(double samples)
-    {
-        const int length = samples >= 1 ? static_cast<int>(std::min(samples, 2147483647.0)) : 1;
-        if (length == ring.GetCount())
-            return;
-        ring.Clear();
-        ring.SetCountZeroIfChanged(length);
-        scale = 1.0 / length;
-        position = 0;
-        sum = 0;
-    }
-    // Position and sum 0, the ring values zeroed; the length stays.
-    void Reset()
-    {
-        position = 0;
-        sum = 0;
-        std::fill(ring.begin(), ring.end(), 0.0f);
-    }
-    // Position and sum 0, the ring released.
-    void Clear()
-    {
-        position = 0;
-        sum = 0;
-        ring.Clear(0, 1);
-    }
+    // Position 0, sum 0, ring storage released (window length 0).
+    void Clear();
+    // Position 0, sum 0, ring values zeroed; the window length stays.
+    void Reset();
+    // A window of max(1, (int)samples) zeros; nothing when that is the
+    // current length.
+    void SetWindowSize(double samples);
+    // Changes the window length keeping the history, stretched or squeezed
+    // in time; values below 0 are set to 0 unless keepNegative is set.
+    void SetWindowSizeInterpolated(double samples, char keepNegative);
+    // Pushes n values.
+    void WriteSamplesLinear(const float* values, int n);
+    // Pushes n values, writing the window mean after each one into out (never
+    // below 0). A window without length gives zeros.
+    void ProcessSamplesLinear(const float* in, float* out, int n);
 
-    int position = 0;
-    double sum = 0;
-    double scale = 0;
-    MStaticList<float, 8> ring;
+    int GetWindowLength() const noexcept { return ring.GetCount(); }
+    double GetMean() const noexcept { return sum * scale; }
+
+    int position = 0;           // next slot to overwrite
+    double sum = 0.0;           // running sum of the ring's values
+    double scale = 0.0;         // 1 / window length
+    MStaticList<float, 8> ring; // its count is the window length
+
+private:
+    static int LengthOf(double samples);
+    void RecomputeSum();
 };

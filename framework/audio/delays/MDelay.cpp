@@ -1,0 +1,248 @@
+#include "delays/MDelay.h"
+
+#include <algorithm>
+
+#include "MAccelerate.h"
+#include "interpolation/MInterpolation.h"
+#include "MIpp.h"
+
+namespace
+{
+// Stands for the kernel MArray_MultiplyAdd_Float: dst[i] += src[i] * factor.
+void MultiplyAdd(float* dst, const float* src, int count, float factor)
+{
+    for (int i = 0; i < count; ++i)
+        dst[i] += src[i] * factor;
+}
+
+// Short pieces are copied inline: a call costs more than the copy.
+inline void Copy(const float* from, float* to, int count)
+{
+    if (count > 32)
+        ippsCopy_32f(from, to, count);
+    else
+        for (int i = 0; i < count; ++i)
+            to[i] = from[i];
+}
+} // namespace
+
+template <class T>
+MDelay<T>::~MDelay() = default;
+
+template <class T>
+void MDelay<T>::SetStorageCount(int n)
+{
+    if (n != samples.GetCount())
+        samples.SetCountZeroIfChanged(n);
+    else if (MListBase::FitCapacity(n, 0) != samples.GetCapacity())
+        samples.AllocateSpecific(static_cast<int>(MListBase::FitCapacity(n, 0)));
+}
+
+template <class T>
+bool MDelay<T>::SetCountZeroIfChanged(int length)
+{
+    requestedLength = length;
+    if (length == delayLength)
+        return false;
+    const int n = std::max(length, 1);
+    SetStorageCount(n);
+    vDSP_vclr(samples.GetData(), 1, static_cast<vDSP_Length>(n));
+    delayLength = n;
+    position = 0;
+    return true;
+}
+
+template <class T>
+bool MDelay<T>::SetCountNoInterpolation(int length)
+{
+    requestedLength = length;
+    if (length == delayLength)
+        return false;
+    const int n = std::max(length, 1);
+    SetStorageCount(n);
+    delayLength = n;
+    position = 0;
+    return true;
+}
+
+template <class T>
+void MDelay<T>::EnsureBeginning()
+{
+    if (position <= 0)
+        return;
+    const int d = delayLength;
+    if (samples.GetCount() < d + position)
+        samples.SetCountZeroIfChanged(d + position);
+    T* p = samples.GetData();
+    Copy(p, p + d, position);
+    ippsMove_32f(p + position, p, d);
+    position = 0;
+}
+
+template <class T>
+bool MDelay<T>::SetCount(int length)
+{
+    requestedLength = length;
+    const int n = std::max(length, 1);
+    const int d = delayLength;
+    if (n == d)
+        return false;
+    EnsureBeginning();
+    if (d < n)
+    {
+        if (samples.GetCount() < n)
+            samples.SetCountZeroIfChanged(n);
+        MInterpolation::ResizeBuffer<T>(samples.GetData(), d, n);
+    }
+    else
+    {
+        MInterpolation::ResizeBuffer<T>(samples.GetData(), d, n);
+        if (n >= KeepStorageBelow)
+            SetStorageCount(n);
+    }
+    delayLength = n;
+    return true;
+}
+
+// count samples from the position on, wrapping at the length (count <= D).
+template <class T>
+void MDelay<T>::ReadRing(T* out, int count) const
+{
+    const T* ring = samples.GetData();
+    const int first = std::min(count, delayLength - position);
+    Copy(ring + position, out, first);
+    Copy(ring, out + first, count - first);
+}
+
+// Writes count samples at the position (count < D) and advances it.
+template <class T>
+void MDelay<T>::WriteRing(const T* in, int count)
+{
+    T* ring = samples.GetData();
+    const int first = std::min(count, delayLength - position);
+    Copy(in, ring + position, first);
+    Copy(in + first, ring, count - first);
+    position += count;
+    if (position >= delayLength)
+        position -= delayLength;
+}
+
+template <class T>
+void MDelay<T>::ProcessSamples(T* block, int count)
+{
+    const int d = delayLength;
+    if (requestedLength <= 0 || count <= 0 || d <= 0)
+        return;
+    int step = 1;
+    if (count >= 128 && d >= 128)
+        step = 128;
+    else if (count >= 16 && d >= 16)
+        step = 16;
+
+    if (step == 1)
+    {
+        T* ring = samples.GetData();
+        int p = position;
+        for (int i = 0; i < count; ++i)
+        {
+            std::swap(block[i], ring[p]);
+            if (++p == d)
+                p = 0;
+        }
+        position = p;
+        return;
+    }
+
+    T scratch[128];
+    for (int done = 0; done < count;)
+    {
+        const int c = std::min(step, count - done);
+        T* piece = block + done;
+        ReadRing(scratch, c);
+        if (c >= d)
+        {
+            Copy(piece + (c - d), samples.GetData(), d);
+            position = 0;
+        }
+        else
+            WriteRing(piece, c);
+        Copy(scratch, piece, c);
+        done += c;
+    }
+}
+
+template <class T>
+void MDelay<T>::ProcessSamples(const T* in, T* out, int count)
+{
+    if (in == out)
+    {
+        ProcessSamples(out, count);
+        return;
+    }
+    if (count <= 0)
+        return;
+    const int d = delayLength;
+    if (requestedLength <= 0 || d <= 0)
+    {
+        Copy(in, out, count);
+        return;
+    }
+    if (count <= d || d > 15)
+    {
+        for (int done = 0; done < count;)
+        {
+            const int c = std::min(count - done, d);
+            ReadRing(out + done, c);
+            if (c < d)
+                WriteRing(in + done, c);
+            else
+            {
+                Copy(in + done, samples.GetData(), d);
+                position = 0;
+            }
+            done += c;
+        }
+        return;
+    }
+    T* ring = samples.GetData();
+    int p = position;
+    for (int i = 0; i < count; ++i)
+    {
+        out[i] = ring[p];
+        ring[p] = in[i];
+        if (++p == d)
+            p = 0;
+    }
+    position = p;
+}
+
+template <class T>
+void MDelay<T>::GetSamplesAndMultiply(int offset, T* out, int count, T gain, char add) const
+{
+    if (count <= 0)
+        return;
+    const int d = delayLength;
+    if (d <= 0)
+    {
+        if (!add)
+            vDSP_vclr(out, 1, static_cast<vDSP_Length>(count));
+        return;
+    }
+    long long start = (static_cast<long long>(offset) + position) % d;
+    if (start < 0)
+        start += d;
+    const T* ring = samples.GetData();
+    int at = static_cast<int>(start);
+    for (int done = 0; done < count;)
+    {
+        const int c = std::min(count - done, d - at);
+        if (add)
+            MultiplyAdd(out + done, ring + at, c, gain);
+        else
+            vDSP_vsmul(ring + at, 1, &gain, out + done, 1, static_cast<vDSP_Length>(c));
+        done += c;
+        at = 0;
+    }
+}
+
+template class MDelay<float>;

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "containers/MList.h"
+
+// The plain integer-sample delay line: a ring of samples whose length is the
+// delay. It compensates latency in the plug-in pipeline, delays branches of
+// the module grid and the band splitters, and stores the reverb network's
+// delays, combs and all-passes.
+//
+// A fresh line (no length set) and a line whose last requested length was 0
+// or less pass the signal through unchanged; a request of 0 or less still
+// keeps a one-sample ring so that a later request of 1 resumes at once. The
+// length can change three ways: SetCount stretches the stored signal to the
+// new length, SetCountZeroIfChanged clears it, SetCountNoInterpolation leaves
+// the samples unspecified (its callers clear the line right after).
+//
+// The line owns its samples; copies are deep. One thread at a time. The
+// processing calls and GetSamplesAndMultiply run on the audio thread and
+// never allocate (the in-place form uses 128 samples of stack scratch); the
+// setters allocate only when the capacity rule asks for it, so audio-thread
+// owners size their lines in set-up. EnsureBeginning may allocate too.
+template <class T>
+class MDelay
+{
+public:
+    // Shrinking below this many samples keeps the storage, so that a delay
+    // moving up and down does not reallocate each time.
+    static constexpr int KeepStorageBelow = 1250000;
+
+    MDelay() = default;
+    MDelay(const MDelay&) = default;
+    MDelay(MDelay&&) noexcept = default;
+    MDelay& operator=(const MDelay&) = default;
+    MDelay& operator=(MDelay&&) noexcept = default;
+    virtual ~MDelay();
+
+    // Changes the length keeping the stored signal, resampled to the new
+    // length by linear interpolation so the output continues without a jump.
+    // Compares max(length, 1) with the delay length; false when unchanged.
+    bool SetCount(int length);
+    // Changes the length leaving the samples unspecified. Compares the
+    // request itself with the delay length; false when unchanged.
+    bool SetCountNoInterpolation(int length);
+    // Changes the length and clears the line; when the request equals the
+    // delay length nothing changes (false) and the signal is kept.
+    bool SetCountZeroIfChanged(int length);
+
+    // Rotates the ring so that its oldest sample sits at index 0.
+    void EnsureBeginning();
+
+    // Delays a block in place.
+    void ProcessSamples(T* samples, int count);
+    // Delays in into out; the same buffer for both is the in-place form,
+    // other overlaps are not supported.
+    void ProcessSamples(const T* in, T* out, int count);
+
+    // Reads count stored samples starting offset samples after the oldest one
+    // (offset 0 is the oldest, D - t the sample written t samples ago),
+    // multiplied by gain, into out, or added to out when add is set. Every
+    // offset and count wraps around the ring; a line without a length reads
+    // as silence. Does not change the line.
+    void GetSamplesAndMultiply(int offset, T* out, int count, T gain, char add) const;
+
+    int GetDelayLength() const noexcept { return delayLength; }
+    int GetRequestedLength() const noexcept { return requestedLength; }
+    int GetPosition() const noexcept { return position; }
+    bool IsBypassed() const noexcept { return requestedLength <= 0; }
+
+    // The sample storage; its first GetDelayLength() elements form the ring,
+    // the oldest at GetPosition(). The element count may exceed the length.
+    MStaticList<T, 0>& GetSamples() noexcept { return samples; }
+    const MStaticList<T, 0>& GetSamples() const noexcept { return samples; }
+
+private:
+    void SetStorageCount(int n);
+    void ReadRing(T* out, int count) const;
+    void WriteRing(const T* in, int count);
+
+    MStaticList<T, 0> samples;
+    int delayLength = 0;
+    int requestedLength = 0;
+    int position = 0;
+};
+
+extern template class MDelay<float>;

@@ -1,0 +1,101 @@
+#include "interpolation/MInterpolation.h"
+
+#include <cmath>
+
+namespace MInterpolation
+{
+void Cubic::InitializeByDerivatives(const MVector2DT<double>& p0, double s0, const MVector2DT<double>& p1, double s1)
+{
+    const double h = p1.x - p0.x;
+    const double dy = p1.y - p0.y;
+    const double k2 = (3.0 * dy - (2.0 * s0 + s1) * h) / (h * h);
+    const double k3 = (dy - (k2 * h * h + s0 * h)) / (h * h * h);
+    // y = k3 t^3 + k2 t^2 + s0 t + p0.y with t = x - p0.x, expanded in x.
+    const double x0 = p0.x;
+    c3 = k3;
+    c2 = k2 - 3.0 * k3 * x0;
+    c1 = 3.0 * k3 * x0 * x0 - 2.0 * k2 * x0 + s0;
+    c0 = k2 * x0 * x0 + p0.y - (k3 * x0 * x0 + s0) * x0;
+}
+
+void BezierQuadratic::Initialize(const MVector2DT<double>& p0, const MVector2DT<double>& p1,
+                                 const MVector2DT<double>& p2)
+{
+    const double ta = p0.y - 2.0 * p1.y + p2.y;
+    const double tb = 2.0 * (p1.y - p0.y);
+    const double tc = p0.y;
+    const double h = p0.x - 2.0 * p1.x + p2.x;
+    if (std::fabs(h) >= 1e-10)
+    {
+        // x(t) = h t^2 + 2 (p1.x - p0.x) t + p0.x, solved for t by the root.
+        a = ta;
+        b = tb;
+        c = tc;
+        tOffset = (p0.x - p1.x) / h;
+        rootBase = p1.x * p1.x - p2.x * p0.x;
+        xCurvature = h;
+        inverseXCurvature = 1.0 / h;
+        explicitForm = 0;
+        return;
+    }
+    // x is linear in t: t = (x - p0.x) g.
+    const double g = 1.0 / (p2.x - p0.x);
+    const double A = ta * g * g;
+    a = A;
+    b = tb * g - 2.0 * A * p0.x;
+    c = tc - tb * g * p0.x + A * p0.x * p0.x;
+    explicitForm = 1;
+}
+
+void FourthOrder::MoveToRect(MVector2DT<double> p0, MVector2DT<double> p1)
+{
+    offset = -p0.x;
+    const double w = std::fmax(p1.x - p0.x, 1e-5);
+    const double k = 1.0 / w;
+    const double h = p1.y - p0.y;
+    c4 *= h * k * k * k * k;
+    c3 *= h * k * k * k;
+    c2 *= h * k * k;
+    c1 *= h * k;
+    c0 = h * c0 + p0.y;
+}
+
+template <class T>
+void ResizeBuffer(T* p, int oldLength, int newLength)
+{
+    if (newLength < 2 || oldLength == newLength || oldLength <= 0)
+        return;
+    const int m = newLength - 1;
+    if (oldLength == 1)
+    {
+        for (int i = 1; i < newLength; ++i)
+            p[i] = p[0];
+        return;
+    }
+    const double inverse = 1.0 / static_cast<double>(m);
+    const double span = static_cast<double>(oldLength - 1);
+    auto at = [&](int i)
+    {
+        const double a = static_cast<double>(i) * span * inverse;
+        const int k = static_cast<int>(a);
+        const double lower = static_cast<double>(p[k]);
+        return static_cast<T>(lower + (static_cast<double>(p[k + 1]) - lower) * (a - static_cast<double>(k)));
+    };
+    if (oldLength > newLength)
+    {
+        // Squeezing reads ahead of what it writes: ascending order.
+        for (int i = 1; i < m; ++i)
+            p[i] = at(i);
+        p[m] = p[oldLength - 1];
+    }
+    else
+    {
+        // Stretching reads behind what it writes: descending order.
+        p[m] = p[oldLength - 1];
+        for (int i = newLength - 2; i >= 1; --i)
+            p[i] = at(i);
+    }
+}
+
+template void ResizeBuffer<float>(float*, int, int);
+} // namespace MInterpolation

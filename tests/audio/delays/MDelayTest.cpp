@@ -1,0 +1,310 @@
+#include "delays/MDelay.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+std::vector<float> Signal(int n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> x(static_cast<size_t>(n));
+    for (float& v : x)
+        v = value(random);
+    return x;
+}
+
+// The oldest-first content of the ring, read without changing the line.
+std::vector<float> Content(const MDelay<float>& line)
+{
+    std::vector<float> out(static_cast<size_t>(line.GetDelayLength()));
+    line.GetSamplesAndMultiply(0, out.data(), line.GetDelayLength(), 1.0f, 0);
+    return out;
+}
+
+enum class Form
+{
+    InPlace,
+    InToOut,
+    Mixed
+};
+
+// Runs x through the line in blocks of the given sizes (cycled).
+std::vector<float> RunBlocks(MDelay<float>& line, const std::vector<float>& x, const std::vector<int>& blocks,
+                             Form form)
+{
+    std::vector<float> y(x.size(), 99.0f);
+    std::vector<float> work;
+    size_t at = 0;
+    for (size_t b = 0; at < x.size(); ++b)
+    {
+        const int n = std::min<int>(blocks[b % blocks.size()], static_cast<int>(x.size() - at));
+        const bool inPlace = form == Form::InPlace || (form == Form::Mixed && b % 2 == 0);
+        if (inPlace)
+        {
+            work.assign(x.begin() + static_cast<long>(at), x.begin() + static_cast<long>(at) + n);
+            line.ProcessSamples(work.data(), n);
+            std::copy(work.begin(), work.end(), y.begin() + static_cast<long>(at));
+        }
+        else
+            line.ProcessSamples(x.data() + at, y.data() + at, n);
+        at += static_cast<size_t>(n);
+    }
+    return y;
+}
+} // namespace
+
+TEST(Delay, FreshLinePassesAudioThrough)
+{
+    const std::vector<float> x = Signal(300, 1);
+    for (Form form : {Form::InPlace, Form::InToOut})
+    {
+        MDelay<float> line;
+        EXPECT_TRUE(line.IsBypassed());
+        EXPECT_EQ(x, RunBlocks(line, x, {7, 128, 200}, form));
+    }
+}
+
+// Every path (steps of 128, 16 or 1 in place; pieces of the length or single
+// samples from in to out) gives out[n] = in[n - D] over any block split, the
+// first D outputs after a clear being zeros.
+TEST(Delay, EveryPathDelaysByTheLength)
+{
+    const int delays[] = {1, 2, 15, 16, 17, 127, 128, 129, 300, 1000, 4999};
+    const std::vector<std::vector<int>> splits = {{1},   {15},  {16},   {127},
+                                                  {128}, {129}, {4096}, {3, 128, 16, 1, 129, 15, 127, 500}};
+    std::mt19937 random(5);
+    for (int d : delays)
+        for (const std::vector<int>& split : splits)
+            for (Form form : {Form::InPlace, Form::InToOut, Form::Mixed})
+            {
+                const std::vector<float> x = Signal(6000, static_cast<unsigned>(d));
+                MDelay<float> line;
+                ASSERT_TRUE(line.SetCountZeroIfChanged(d));
+                std::vector<int> blocks = split;
+                if (split.size() > 1)
+                    std::shuffle(blocks.begin(), blocks.end(), random);
+                const std::vector<float> y = RunBlocks(line, x, blocks, form);
+                for (size_t n = 0; n < x.size(); ++n)
+                    ASSERT_EQ(n < static_cast<size_t>(d) ? 0.0f : x[n - static_cast<size_t>(d)], y[n])
+                        << "delay " << d << " split " << split[0] << " form " << static_cast<int>(form) << " at " << n;
+            }
+}
+
+TEST(Delay, ProcessingKeepsItsStorage)
+{
+    MDelay<float> line;
+    line.SetCountZeroIfChanged(1000);
+    const float* storage = line.GetSamples().GetData();
+    const int capacity = line.GetSamples().GetCapacity();
+    std::vector<float> x = Signal(5000, 2), y(5000);
+    RunBlocks(line, x, {1, 16, 128, 4096, 33}, Form::Mixed);
+    line.GetSamplesAndMultiply(-7, y.data(), 1000, 0.5f, 1);
+    EXPECT_EQ(storage, line.GetSamples().GetData());
+    EXPECT_EQ(capacity, line.GetSamples().GetCapacity());
+}
+
+// The setters' change rules: SetCountZeroIfChanged and SetCountNoInterpolation
+// compare the request itself, SetCount compares max(request, 1); every setter
+// records the request, which alone decides the bypass.
+TEST(Delay, SettersFollowTheirChangeRules)
+{
+    enum Setter
+    {
+        Zero,
+        NoInterpolation,
+        Interpolated
+    };
+    struct Step
+    {
+        Setter setter;
+        int request;
+        bool changed;
+        int delayLength;
+        bool bypassed;
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        {{Zero, 4, true, 4, false}, {Zero, 4, false, 4, false}, {Zero, 0, true, 1, true}, {Zero, 1, false, 1, false}},
+        {{Zero, 1, true, 1, false}, {Interpolated, 0, false, 1, true}, {Interpolated, 1, false, 1, false}},
+        {{Interpolated, -5, true, 1, true}, {Interpolated, 3, true, 3, false}, {Interpolated, 3, false, 3, false}},
+        {{NoInterpolation, 8, true, 8, false},
+         {NoInterpolation, 8, false, 8, false},
+         {NoInterpolation, -1, true, 1, true},
+         {Zero, 1, false, 1, false}},
+    };
+    for (const std::vector<Step>& sequence : sequences)
+    {
+        MDelay<float> line;
+        int index = 0;
+        for (const Step& s : sequence)
+        {
+            bool changed = false;
+            switch (s.setter)
+            {
+            case Zero:
+                changed = line.SetCountZeroIfChanged(s.request);
+                break;
+            case NoInterpolation:
+                changed = line.SetCountNoInterpolation(s.request);
+                break;
+            case Interpolated:
+                changed = line.SetCount(s.request);
+                break;
+            }
+            EXPECT_EQ(s.changed, changed) << "step " << index;
+            EXPECT_EQ(s.delayLength, line.GetDelayLength()) << "step " << index;
+            EXPECT_EQ(s.bypassed, line.IsBypassed()) << "step " << index;
+            EXPECT_EQ(s.request, line.GetRequestedLength()) << "step " << index;
+            ++index;
+        }
+    }
+
+    // A clear gives n zeros then the signal; the same length again keeps it.
+    MDelay<float> line;
+    line.SetCountZeroIfChanged(5);
+    std::vector<float> ones(8, 1.0f);
+    line.ProcessSamples(ones.data(), 8);
+    EXPECT_EQ((std::vector<float>{0, 0, 0, 0, 0, 1, 1, 1}), ones);
+    EXPECT_FALSE(line.SetCountZeroIfChanged(5));
+    EXPECT_EQ((std::vector<float>{1, 1, 1, 1, 1}), Content(line));
+}
+
+// SetCount resamples the stored history: from a, b, c, d to 7 values it reads
+// old positions 0, 0.5, ... 3; squeezing keeps the ends.
+TEST(Delay, SetCountStretchesTheHistory)
+{
+    MDelay<float> line;
+    line.SetCountZeroIfChanged(4);
+    std::vector<float> abcd = {1.0f, 3.0f, -2.0f, 6.0f};
+    line.ProcessSamples(abcd.data(), 4);
+    ASSERT_TRUE(line.SetCount(7));
+    EXPECT_EQ((std::vector<float>{1.0f, 2.0f, 3.0f, 0.5f, -2.0f, 2.0f, 6.0f}), Content(line));
+    ASSERT_TRUE(line.SetCount(4));
+    // Old positions 0, 2, 4, 6 of the seven.
+    EXPECT_EQ((std::vector<float>{1.0f, 3.0f, -2.0f, 6.0f}), Content(line));
+
+    // From a single sample every new slot holds it.
+    MDelay<float> one;
+    one.SetCountZeroIfChanged(1);
+    float v = 0.75f;
+    one.ProcessSamples(&v, 1);
+    one.SetCount(6);
+    EXPECT_EQ(std::vector<float>(6, 0.75f), Content(one));
+
+    // An empty line becomes zeros.
+    MDelay<float> fresh;
+    EXPECT_TRUE(fresh.SetCount(3));
+    EXPECT_EQ(std::vector<float>(3, 0.0f), Content(fresh));
+}
+
+// Doubling the length plays the history back at half speed, also when the
+// ring does not start at index 0.
+TEST(Delay, DoublingTheLengthPlaysTheHistoryAtHalfSpeed)
+{
+    MDelay<float> line;
+    line.SetCountZeroIfChanged(100);
+    std::vector<float> ramp(137);
+    for (int i = 0; i < 137; ++i)
+        ramp[static_cast<size_t>(i)] = static_cast<float>(i);
+    line.ProcessSamples(ramp.data(), 137); // position 37, the last 100 inputs stored
+    ASSERT_EQ(37, line.GetPosition());
+    ASSERT_TRUE(line.SetCount(200));
+    EXPECT_EQ(0, line.GetPosition());
+    std::vector<float> out(200, 0.0f);
+    line.ProcessSamples(out.data(), 200);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_NEAR(37.0 + i * 99.0 / 199.0, out[static_cast<size_t>(i)], 1e-4) << i;
+}
+
+TEST(Delay, ShrinkingKeepsStorageBelowTheLimit)
+{
+    MDelay<float> line;
+    line.SetCountZeroIfChanged(100000);
+    const float* storage = line.GetSamples().GetData();
+    EXPECT_TRUE(line.SetCount(1000));
+    EXPECT_EQ(storage, line.GetSamples().GetData());
+    EXPECT_EQ(100000, line.GetSamples().GetCount());
+    EXPECT_TRUE(line.SetCount(20000));
+    EXPECT_EQ(storage, line.GetSamples().GetData());
+
+    MDelay<float> large;
+    large.SetCountZeroIfChanged(3000000);
+    EXPECT_TRUE(large.SetCount(1300000));
+    EXPECT_EQ(1300000, large.GetSamples().GetCount());
+    EXPECT_EQ(2097152, large.GetSamples().GetCapacity());
+
+    // The zero-clearing setter releases memory when it shrinks.
+    MDelay<float> cleared;
+    cleared.SetCountZeroIfChanged(5000);
+    cleared.SetCountZeroIfChanged(10);
+    EXPECT_EQ(16, cleared.GetSamples().GetCapacity());
+}
+
+TEST(Delay, EnsureBeginningChangesNoOutput)
+{
+    const std::vector<float> x = Signal(700, 3);
+    MDelay<float> a, b;
+    a.SetCountZeroIfChanged(90);
+    b.SetCountZeroIfChanged(90);
+    std::vector<float> ya(x.begin(), x.begin() + 250), yb = ya;
+    a.ProcessSamples(ya.data(), 250);
+    b.ProcessSamples(yb.data(), 250);
+    ASSERT_NE(0, b.GetPosition());
+    const std::vector<float> before = Content(b);
+    b.EnsureBeginning();
+    EXPECT_EQ(0, b.GetPosition());
+    EXPECT_EQ(before, std::vector<float>(b.GetSamples().GetData(), b.GetSamples().GetData() + 90));
+    std::vector<float> ra(x.begin() + 250, x.end()), rb = ra;
+    a.ProcessSamples(ra.data(), static_cast<int>(ra.size()));
+    b.ProcessSamples(rb.data(), static_cast<int>(rb.size()));
+    EXPECT_EQ(ra, rb);
+}
+
+// Reads wrap around the ring for every offset and count, scaled or added; a
+// line without a length reads as silence.
+TEST(Delay, GetSamplesAndMultiplyWrapsEveryOffset)
+{
+    MDelay<float> line;
+    line.SetCountZeroIfChanged(10);
+    std::vector<float> x(17);
+    for (int i = 0; i < 17; ++i)
+        x[static_cast<size_t>(i)] = static_cast<float>(i + 1); // ring holds 8..17, oldest 8
+    line.ProcessSamples(x.data(), 17);
+    ASSERT_EQ(7, line.GetPosition());
+    struct Case
+    {
+        int offset;
+        std::vector<float> expected; // before the gain of 2
+    };
+    const Case cases[] = {{0, {8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
+                          {9, {17}},
+                          {8, {16, 17, 8, 9, 10}},
+                          {10, {8, 9, 10}},
+                          {-1, {17, 8}},
+                          {-27, {11, 12, 13, 14}},
+                          {-2147483647, {11, 12}},
+                          {2147483647, {15, 16, 17}},
+                          {3, {11, 12, 13, 14, 15, 16, 17, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 8, 9}}};
+    for (const Case& c : cases)
+    {
+        const int count = static_cast<int>(c.expected.size());
+        std::vector<float> out(c.expected.size(), -1.0f);
+        line.GetSamplesAndMultiply(c.offset, out.data(), count, 2.0f, 0);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(2.0f * c.expected[static_cast<size_t>(i)], out[static_cast<size_t>(i)]) << c.offset << " " << i;
+        std::vector<float> sum(c.expected.size(), 1.0f);
+        line.GetSamplesAndMultiply(c.offset, sum.data(), count, 0.5f, 1);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(1.0f + 0.5f * c.expected[static_cast<size_t>(i)], sum[static_cast<size_t>(i)]) << c.offset;
+    }
+
+    MDelay<float> empty;
+    std::vector<float> out(4, 3.0f);
+    empty.GetSamplesAndMultiply(5, out.data(), 4, 1.0f, 1);
+    EXPECT_EQ(std::vector<float>(4, 3.0f), out);
+    empty.GetSamplesAndMultiply(-5, out.data(), 4, 1.0f, 0);
+    EXPECT_EQ(std::vector<float>(4, 0.0f), out);
+}
