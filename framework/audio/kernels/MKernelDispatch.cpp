@@ -1,0 +1,22 @@
+// The kernel pointers and dispatchers of every family, over the families'
+// build tables. A wide build enters its variants here and nowhere else.
+
+#include "kernels/MKernelDispatch.h"
+
+#include "kernels/MArrayDoubleKernels.h"
+#include "kernels/MArrayKernels.h"
+#include "kernels/MArrayStretchKernels.h"
+#include "kernels/MConvolutionDirect.h"
+#include "kernels/MEnvelopeKernels.h"
+#include "kernels/MInterpolationKernels.h"
+#include "kernels/MModulationKernels.h"
+#include "kernels/MStereoKernels.h"
+
+DRIFT_ARRAY_FLOAT_KERNELS(DRIFT_KERNEL_DEFINE)
+DRIFT_ARRAY_DOUBLE_KERNELS(DRIFT_KERNEL_DEFINE)
+DRIFT_STEREO_KERNELS(DRIFT_KERNEL_DEFINE)
+DRIFT_MODULATION_KERNELS(DRIFT_KERNEL_DEFINE)
+DRIFT_ENVELOPE_KERNELS(DRIFT_KERNEL_DEFINE)
+DRIFT_INTERPOLATION_KERNELS(DRIFT_KERNEL_DEFINE)
+DRIFT_ARRAY_STRETCH_KERNELS(DRIFT_KERNEL_DEFINE)
+DRIFT_CONVOLUTION_KERNELS(DRIFT_KERNEL_DEFINE)

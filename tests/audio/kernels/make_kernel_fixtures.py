@@ -1,0 +1,787 @@
+#!/usr/bin/env python3
+"""Writes fixtures/kernel_golden.txt: expected results of the DSP kernels,
+computed here with numpy from the kernels' documented formulas, independently
+of the C++ code.
+
+Usage: make_kernel_fixtures.py [OUTPUT]   (needs numpy; Debian's python3-numpy)
+
+Single-precision arithmetic is done on numpy float32 values one operation at
+a time, in the evaluation order the kernel documents, so most results are
+exact to the bit. Library functions (sin, pow, exp, log) are evaluated in
+double precision and rounded, so those cases carry a tolerance.
+
+File format, one record per case:
+  case FAMILY NAME
+  scalar f|d|i NAME VALUE
+  in f|d|i NAME COUNT VALUES...      initial contents of a buffer
+  out f|d|i NAME COUNT VALUES...     expected contents after the call
+  alias NAME OTHER                   NAME is the same buffer as OTHER
+  tolerance ULPS ABSOLUTE            a value passes within either
+  end
+Floating values are C99 hexadecimal floats without the 0x prefix (nan, inf
+and their negatives as words); integers are decimal. A buffer that only
+appears as output starts filled with a marker value.
+"""
+import math
+import os
+import sys
+
+import numpy as np
+
+F = np.float32
+D = np.float64
+rng = np.random.default_rng(20240614)
+cases = []
+
+
+def hexval(kind, v):
+    if kind == 'i':
+        return str(int(v))
+    v = float(v)
+    if math.isnan(v):
+        return '-nan' if math.copysign(1.0, v) < 0 else 'nan'
+    if math.isinf(v):
+        return '-inf' if v < 0 else 'inf'
+    mantissa, exponent = v.hex().replace('0x', '').split('p')
+    if '.' in mantissa:
+        mantissa = mantissa.rstrip('0').rstrip('.')
+    return f'{mantissa}p{exponent}'
+
+
+class Case:
+    def __init__(self, family, name):
+        self.family, self.name = family, name
+        self.lines = []
+        self.tol = (0, 0.0)
+
+    def scalar(self, kind, name, value):
+        self.lines.append(f'scalar {kind} {name} {hexval(kind, value)}')
+        return self
+
+    def array(self, io, kind, name, values):
+        values = list(np.asarray(values).ravel())
+        self.lines.append(f'{io} {kind} {name} {len(values)} ' + ' '.join(hexval(kind, v) for v in values))
+        return self
+
+    def inp(self, kind, name, values):
+        return self.array('in', kind, name, values)
+
+    def out(self, kind, name, values):
+        return self.array('out', kind, name, values)
+
+    def alias(self, name, other):
+        self.lines.append(f'alias {name} {other}')
+        return self
+
+    def tolerance(self, ulps, absolute=0.0):
+        self.tol = (ulps, absolute)
+        return self
+
+
+def case(family, name, n):
+    c = Case(family, name)
+    c.scalar('i', 'n', n)
+    cases.append(c)
+    return c
+
+
+def rnd(n, lo=-4.0, hi=4.0):
+    return rng.uniform(lo, hi, n).astype(F)
+
+
+def rndd(n, lo=-4.0, hi=4.0):
+    return rng.uniform(lo, hi, n).astype(D)
+
+
+def f32(x):
+    return np.asarray(x, dtype=F)
+
+
+def ramp32(start, step, n):
+    """float(start + i * step), the sum formed in double."""
+    return (D(start) + np.arange(n, dtype=D) * D(step)).astype(F)
+
+
+def vmax(a, b):
+    """The processor's max: a > b ? a : b (NaN in either gives b)."""
+    return np.where(a > b, a, b)
+
+
+def vmin(a, b):
+    return np.where(a < b, a, b)
+
+
+SPECIAL = f32([0.0, -0.0, np.inf, -np.inf, np.nan, 1e-30, -3.5])
+N = 19  # four vector steps and a three-element tail
+
+
+# ---------------------------------------------------------------- float arrays
+def float_arrays():
+    s = rnd(N)
+    thr = F(2.5)
+    below = rnd(N, -2.0, 2.0)
+    case('MArray_IsAboveThresholdAbs_Float', 'none_above', N).inp('f', 's', below).scalar('f', 'threshold', thr) \
+        .out('i', 'result', [0])
+    tail = below.copy()
+    tail[17] = F(-2.5)
+    case('MArray_IsAboveThresholdAbs_Float', 'equal_magnitude_in_tail', N).inp('f', 's', tail) \
+        .scalar('f', 'threshold', thr).out('i', 'result', [1])
+    case('MArray_IsAboveThresholdAbs_Float', 'nan_never_counts', 3).inp('f', 's', [0.0, -0.5, np.nan]) \
+        .scalar('f', 'threshold', 0.5).out('i', 'result', [1])
+    case('MArray_IsAboveThresholdAbs_Float', 'only_nan', 1).inp('f', 's', [np.nan]).scalar('f', 'threshold', 0.0) \
+        .out('i', 'result', [0])
+
+    v = np.concatenate([s[:12], SPECIAL])
+    case('MArray_NegI_Float', 'sign_flip', len(v)).inp('f', 'v', v).out('f', 'v', -v)
+
+    case('MArray_CopyIncreasing_Float', 'ramp', N).scalar('d', 'start', 0.3).scalar('d', 'step', -0.0123) \
+        .out('f', 'd', ramp32(0.3, -0.0123, N)).tolerance(1)
+
+    a = np.concatenate([rnd(N - 4, -9, 9), f32([-2.5, 2.5, np.inf, 7.0])])
+    for divisor in (F(1.0), F(-1.75), F(0.0)):
+        case('MArray_ModConst_Float', f'divisor_{float(divisor)}', N).inp('f', 's', a) \
+            .scalar('f', 'divisor', divisor).out('f', 'd', np.fmod(a, divisor))
+
+    value = F(1.25)
+    case('MArray_SubtractFrom_Float', 'random', N).inp('f', 's', s).scalar('f', 'value', value).out('f', 'd', value - s)
+
+    prev = F(0.75)
+    deriv = s - np.concatenate([[prev], s[:-1]]).astype(F)
+    case('MArray_Derivative_Float', 'random', N).inp('f', 's', s).scalar('f', 'previous', prev) \
+        .out('f', 'd', deriv).out('f', 'result', [s[-1]])
+    case('MArray_Derivative_Float', 'in_place', N).inp('f', 's', s).alias('d', 's').scalar('f', 'previous', prev) \
+        .out('f', 's', deriv).out('f', 'result', [s[-1]])
+
+    d0 = rnd(N)
+    factor = F(-0.625)
+    case('MArray_MultiplyAdd_Float', 'random', N).inp('f', 's', s).inp('f', 'd', d0).scalar('f', 'factor', factor) \
+        .out('f', 'd', s * factor + d0)
+    case('MArray_MultiplyAdd_Float', 'in_place', N).inp('f', 's', s).alias('d', 's').scalar('f', 'factor', factor) \
+        .out('f', 's', s * factor + s)
+
+    b = np.concatenate([rnd(N - 3, -3, 3), f32([1.0, -1.0, 0.0])])
+    case('MArray_Mod_Float', 'random', N).inp('f', 'a', a).inp('f', 'b', b).out('f', 'd', np.fmod(a, b))
+
+    def conj(x, y):
+        xr, xi, yr, yi = x[0::2], x[1::2], y[0::2], y[1::2]
+        out = np.empty_like(x)
+        out[0::2] = xr * yr + xi * yi
+        out[1::2] = xi * yr - xr * yi
+        return out
+    ca, cb = rnd(2 * 9), rnd(2 * 9)
+    case('MArray_MultiplyArraysComplexConjugate_Float', 'nine_values', 9).inp('f', 'a', ca).inp('f', 'b', cb) \
+        .out('f', 'd', conj(ca, cb))
+    case('MArray_MultiplyArraysComplexConjugate_Float', 'in_place_squared_magnitudes', 9).inp('f', 'a', ca) \
+        .alias('b', 'a').alias('d', 'a').out('f', 'a', conj(ca, ca))
+
+    for size in (2, 5, 7, 9):
+        ma, mb = rnd(size * size), rnd(size * size)
+        d = np.empty(size * size, dtype=F)
+        for r in range(size):
+            for c in range(size):
+                total = F(0.0)
+                k = 0
+                while k + 4 <= size:
+                    p = [ma[r * size + k + j] * mb[(k + j) * size + c] for j in range(4)]
+                    total = ((p[0] + total) + (p[1] + p[2])) + p[3]
+                    k += 4
+                while k < size:
+                    total = total + ma[r * size + k] * mb[k * size + c]
+                    k += 1
+                d[r * size + c] = total
+        case('MArray_MatrixMultiply_Float', f'size_{size}', size).inp('f', 'a', ma).inp('f', 'b', mb).out('f', 'd', d)
+
+    m1 = np.concatenate([rnd(N - 4, -9, 9), f32([-0.25, -1e-9, 3.0, -0.0])])
+    case('MArray_Mod1_Float', 'above_floor', N).inp('f', 's', m1).out('f', 'd', m1 - np.floor(m1))
+
+    case('MArray_Sqr4_Float', 'random', N).inp('f', 's', s).out('f', 'd', (s * s) * (s * s))
+
+    lim = np.concatenate([rnd(N - 5), f32([np.nan, np.inf, -np.inf, -2.0, 0.5])])
+    for low, high in ((F(-1.0), F(1.0)), (F(1.0), F(-1.0))):
+        case('MArray_Limit_Float', f'low_{float(low)}_high_{float(high)}', N).inp('f', 's', lim) \
+            .scalar('f', 'low', low).scalar('f', 'high', high).out('f', 'd', vmax(vmin(lim, high), low))
+
+    add, factor = F(0.375), F(-1.5)
+    case('MArray_AddThenMultiply_Float', 'random', N).inp('f', 's', s).scalar('f', 'add', add) \
+        .scalar('f', 'factor', factor).out('f', 'd', (s + add) * factor)
+    case('MArray_MultiplyThenAdd_Float', 'random', N).inp('f', 's', s).scalar('f', 'factor', factor) \
+        .scalar('f', 'add', add).out('f', 'd', s * factor + add)
+    case('MArray_AddThenMultiplyAndLimit_Float', 'random', N).inp('f', 's', lim).scalar('f', 'add', add) \
+        .scalar('f', 'factor', factor).scalar('f', 'low', -2.0).scalar('f', 'high', 3.0) \
+        .out('f', 'd', vmax(vmin((lim + add) * factor, F(3.0)), F(-2.0)))
+
+    fd, fs = F(0.8125), F(-0.3)
+    case('MArray_CombineI_Float', 'random', N).inp('f', 'd', d0).inp('f', 's', s).scalar('f', 'factorD', fd) \
+        .scalar('f', 'factorS', fs).out('f', 'd', d0 * fd + s * fs)
+
+    p, pd = F(0.5), F(-0.25)
+    t = s - np.concatenate([[p], s[:-1]]).astype(F)
+    d2 = t - np.concatenate([[pd], t[:-1]]).astype(F)
+    for inplace in (False, True):
+        c = case('MArray_Derivative2_Float', 'in_place' if inplace else 'random', N).inp('f', 's', s) \
+            .inp('f', 'previous', [p]).inp('f', 'previousDifference', [pd]) \
+            .out('f', 'previous', [s[-1]]).out('f', 'previousDifference', [t[-1]])
+        if inplace:
+            c.alias('d', 's').out('f', 's', d2)
+        else:
+            c.out('f', 'd', d2)
+
+    inter = rnd(N)
+    case('MArray_Split_Float', 'odd_count', N).inp('f', 's', inter).out('f', 'd1', inter[0:18:2]) \
+        .out('f', 'd2', inter[1:18:2])
+
+    for ratio in (1, 2, 3, 4, 8, 16, 256):
+        n = 9
+        src = rnd(n * ratio)
+        base = rnd(n)
+        case('MArray_Unpad_Float', f'factor_{ratio}', n).inp('f', 's', src).scalar('i', 'factor', ratio) \
+            .out('f', 'd', src[::ratio])
+        case('MArray_UnpadAdd_Float', f'factor_{ratio}', n).inp('f', 's', src).inp('f', 'd', base) \
+            .scalar('i', 'factor', ratio).out('f', 'd', base + src[::ratio])
+    src = rnd(2 * 13)
+    case('MArray_Unpad_Float', 'in_place_factor_2', 13).inp('f', 's', src).alias('d', 's') \
+        .scalar('i', 'factor', 2).out('f', 's', np.concatenate([src[::2], src[13:]]))
+    case('MArray_Unpad_Float', 'in_place_factor_1', 13).inp('f', 's', src[:13]).alias('d', 's') \
+        .scalar('i', 'factor', 1).out('f', 's', src[:13])
+
+    start, step = 0.9, -0.037
+    r = ramp32(start, step, N)
+    case('MArray_MultiplyIncreasing_Float', 'ramp', N).inp('f', 's', s).scalar('d', 'start', start) \
+        .scalar('d', 'step', step).out('f', 'd', r * s).tolerance(1)
+    case('MArray_MultiplyAddIncreasing_Float', 'ramp', N).inp('f', 's', s).inp('f', 'd', d0) \
+        .scalar('d', 'start', start).scalar('d', 'step', step).out('f', 'd', r * s + d0).tolerance(1)
+
+    d1, d2 = rnd(N), rnd(N)
+    bb = rnd(N)
+    case('MArray_Multiply2Dst_Float', 'random', N).inp('f', 's', s).scalar('f', 'factor', factor) \
+        .out('f', 'd1', s * F(factor)).out('f', 'd2', s * F(factor))
+    case('MArray_Multiply2DstAdd_Float', 'random', N).inp('f', 's', s).inp('f', 'd1', d1).inp('f', 'd2', d2) \
+        .scalar('f', 'factor', factor).out('f', 'd1', d1 + s * F(factor)).out('f', 'd2', d2 + s * F(factor))
+    case('MArray_Multiply2DstAdd_Float', 'first_destination_is_source', N).inp('f', 's', s).alias('d1', 's') \
+        .inp('f', 'd2', d2).scalar('f', 'factor', factor).out('f', 's', s + s * F(factor)) \
+        .out('f', 'd2', d2 + s * F(factor))
+    case('MArray_MultiplyArrays2Dst_Float', 'random', N).inp('f', 'a', s).inp('f', 'b', bb) \
+        .out('f', 'd1', s * bb).out('f', 'd2', s * bb)
+    case('MArray_MultiplyArrays2DstAdd_Float', 'random', N).inp('f', 'a', s).inp('f', 'b', bb).inp('f', 'd1', d1) \
+        .inp('f', 'd2', d2).out('f', 'd1', d1 + s * bb).out('f', 'd2', d2 + s * bb)
+
+    mf = F(1.75)
+    case('MArray_MultiplyArraysMul_Float', 'random', N).inp('f', 'a', s).inp('f', 'b', bb).scalar('f', 'factor', mf) \
+        .out('f', 'd', (s * mf) * bb)
+    case('MArray_MultiplyArraysMulAdd_Float', 'random', N).inp('f', 'a', s).inp('f', 'b', bb).inp('f', 'd', d0) \
+        .scalar('f', 'factor', mf).out('f', 'd', (s * mf) * bb + d0)
+
+    fa, fb = F(0.7), F(-1.3)
+    case('MArray_Combine_Float', 'random', N).inp('f', 'a', s).inp('f', 'b', bb).scalar('f', 'factorA', fa) \
+        .scalar('f', 'factorB', fb).out('f', 'd', s * fa + bb * fb)
+    wa, wb = rnd(N, 0, 1), rnd(N, 0, 1)
+    case('MArray_CombineByArrays_Float', 'random', N).inp('f', 'a', s).inp('f', 'b', bb).inp('f', 'weightsA', wa) \
+        .inp('f', 'weightsB', wb).out('f', 'd', s * wa + bb * wb)
+    case('MArray_CombineByArraysI_Float', 'random', N).inp('f', 'd', d0).inp('f', 's', s).inp('f', 'weightsD', wa) \
+        .inp('f', 'weightsS', wb).out('f', 'd', d0 * wa + s * wb)
+    ra, rb = ramp32(1.0, -0.05, N), ramp32(0.0, 0.05, N)
+    case('MArray_CombineIncreasing_Float', 'crossfade', N).inp('f', 'a', s).inp('f', 'b', bb) \
+        .scalar('d', 'startA', 1.0).scalar('d', 'stepA', -0.05).scalar('d', 'startB', 0.0) \
+        .scalar('d', 'stepB', 0.05).out('f', 'd', ra * s + rb * bb).tolerance(1)
+
+    mix = np.concatenate([rnd(N - 2, 0, 1), f32([0.0, 1.0])])
+    case('MArray_DryWet_Float', 'random', N).inp('f', 'dry', s).inp('f', 'wet', bb).inp('f', 'mix', mix) \
+        .out('f', 'd', (bb - s) * mix + s)
+
+    chans = [rnd(N) for _ in range(4)]
+    for count in (1, 2, 3, 4):
+        if count == 1:
+            total = chans[0] * chans[0]
+        elif count == 2:
+            total = chans[1] * chans[1] + chans[0] * chans[0]
+        else:
+            total = chans[0] * chans[0]
+            for c in range(1, count):
+                total = chans[c] * chans[c] + total
+        scale = F(0.125 if count != 3 else 0.3)
+        for fam, expect in (('MArray_SumSquares_Float', total), ('MArray_SumSquaresAndMultiply_Float', total * scale)):
+            c = case(fam, f'channels_{count}', N).scalar('i', 'channelCount', count).scalar('f', 'factor', scale)
+            for k in range(count):
+                c.inp('f', f'c{k}', chans[k])
+            c.out('f', 'd', expect)
+    c = case('MArray_SumSquares_Float', 'into_first_channel', N).scalar('i', 'channelCount', 3)
+    for k in range(3):
+        c.inp('f', f'c{k}', chans[k])
+    c.alias('d', 'c0').out('f', 'c0', chans[2] * chans[2] + (chans[1] * chans[1] + chans[0] * chans[0]))
+
+    # The moving average against the plain windowed sum in double precision:
+    # the kernel's running sums may differ from it only by rounding.
+    for n, window, clamp in ((N, 3, 0), (N, 6, 0), (5, 9, 0), (N, 4, 1), (40, 7, 0)):
+        src = rnd(n)
+        back, ahead = window // 2, (window + 1) // 2
+        padded = np.concatenate([np.zeros(back), src.astype(D), np.zeros(ahead)])
+        sums = np.array([padded[i:i + window].sum() for i in range(n)])
+        expect = (sums.astype(F) * F(1.0 / window)).astype(F)
+        if clamp:
+            expect = np.where(expect < 0, F(0.0), expect)
+        case('MArray_MovingAverage_Float', f'window_{window}_n_{n}_clamp_{clamp}', n).inp('f', 's', src) \
+            .scalar('i', 'window', window).scalar('i', 'clampNegative', clamp).out('f', 'd', expect) \
+            .tolerance(8, 2e-6)
+
+
+# ---------------------------------------------------------------- stereo
+def pan_law(g, p):
+    g, p = F(g), F(p)
+    if p >= 0:
+        return ((F(1) - p) * g, F(0), p * g, g)  # ll, rl, lr, rr
+    return (g, (-g) * p, F(0), (F(1) + p) * g)
+
+
+def stereo():
+    l, r = rnd(N), rnd(N)
+    case('MArray_LRtoMS_Float', 'random', N).inp('f', 'left', l).inp('f', 'right', r) \
+        .out('f', 'mid', (l + r) * F(0.5)).out('f', 'side', (l - r) * F(0.5))
+    case('MArray_LRtoMS_Float', 'in_place', N).inp('f', 'left', l).inp('f', 'right', r).alias('mid', 'left') \
+        .alias('side', 'right').out('f', 'left', (l + r) * F(0.5)).out('f', 'right', (l - r) * F(0.5))
+    case('MArray_MStoLR_Float', 'random', N).inp('f', 'mid', l).inp('f', 'side', r) \
+        .out('f', 'left', l + r).out('f', 'right', l - r)
+
+    oldL, oldR = rnd(N), rnd(N)
+    gain = rnd(N, 0, 1.5)
+
+    def mixed(ll, rl, lr, rr, add, use_gain):
+        a, b = (l * gain, r * gain) if use_gain else (l, r)
+        outl, outr = a * ll + b * rl, a * lr + b * rr
+        if add:
+            outl, outr = oldL + outl, oldR + outr
+        return outl, outr
+
+    def stereo_case(fam, name, add, use_gain, outs, scalars):
+        c = case(fam, name, N).inp('f', 'inL', l).inp('f', 'inR', r).scalar('i', 'add', add)
+        for kind, key, val in scalars:
+            c.scalar(kind, key, val)
+        if use_gain:
+            c.inp('f', 'gainArray', gain)
+        if add:
+            c.inp('f', 'outL', oldL).inp('f', 'outR', oldR)
+        c.out('f', 'outL', outs[0]).out('f', 'outR', outs[1])
+        return c
+
+    for g, p in ((1.0, 0.0), (0.8, 0.5), (1.2, -0.35), (1.0, 1.0), (0.5, float('nan'))):
+        for add in (0, 1):
+            for use_gain in (0, 1):
+                co = pan_law(g, p)
+                stereo_case('MArray_Panorama_Float', f'g_{g}_p_{p}_add_{add}_gain_{use_gain}', add, use_gain,
+                            mixed(*co, add, use_gain), [('f', 'g', g), ('f', 'p', p)])
+    for g, p, law in ((0.9, 0.6, 1.5), (1.1, -0.8, 0.5), (1.0, 0.0, 2.0)):
+        co = pan_law(g, p)
+        t = (F(law) - F(1)) * abs(F(p)) + F(1)
+        co = tuple(F(x) * t for x in co)
+        for add in (0, 1):
+            stereo_case('MArray_PanoramaLaw_Float', f'g_{g}_p_{p}_law_{law}_add_{add}', add, 1,
+                        mixed(*co, add, 1), [('f', 'g', g), ('f', 'p', p), ('f', 'law', law)])
+
+    def ramped(gs, gstep, ps, pstep, lawfn, add, use_gain):
+        outl, outr = np.empty(N, F), np.empty(N, F)
+        for i in range(N):
+            gi = F(gs) + F(i) * F(gstep)
+            pi = F(ps) + F(i) * F(pstep)
+            ll, rl, lr, rr = pan_law(gi, pi)
+            a, b = (l[i] * gain[i], r[i] * gain[i]) if use_gain else (l[i], r[i])
+            x, y = a * ll + b * rl, a * lr + b * rr
+            if lawfn is not None:
+                t = lawfn(i, pi)
+                x, y = x * t, y * t
+            if add:
+                x, y = oldL[i] + x, oldR[i] + y
+            outl[i], outr[i] = x, y
+        return outl, outr
+
+    for add in (0, 1):
+        for use_gain in (0, 1):
+            stereo_case('MArray_PanoramaIncreasing_Float', f'crossing_centre_add_{add}_gain_{use_gain}', add, use_gain,
+                        ramped(0.5, 0.03, -0.5, 0.06, None, add, use_gain),
+                        [('f', 'gStart', 0.5), ('f', 'gStep', 0.03), ('f', 'pStart', -0.5), ('f', 'pStep', 0.06)]) \
+                .tolerance(2, 1e-6)
+
+            def law(i, pi):
+                li = F(1.5) + F(i) * F(-0.04)
+                return (li - F(1)) * abs(pi) + F(1)
+            stereo_case('MArray_PanoramaLawIncreasing_Float', f'crossing_centre_add_{add}_gain_{use_gain}', add,
+                        use_gain, ramped(1.0, -0.02, 0.45, -0.07, law, add, use_gain),
+                        [('f', 'gStart', 1.0), ('f', 'gStep', -0.02), ('f', 'pStart', 0.45), ('f', 'pStep', -0.07),
+                         ('f', 'lawStart', 1.5), ('f', 'lawStep', -0.04)]).tolerance(2, 1e-6)
+
+    for g, p, w in ((1.0, 0.0, 1.0), (1.0, 0.0, 0.0), (0.9, -0.3, 1.6), (1.1, 0.7, 0.4)):
+        w32 = F(w)
+        k = F(0.5) / np.sqrt(w32 * w32 * F(0.5) + F(0.5))
+        A, B = (F(1) + w32) * k, (F(1) - w32) * k
+        ll, rl, lr, rr = pan_law(g, p)
+        co = (ll * A + rl * B, ll * B + rl * A, lr * A + rr * B, lr * B + rr * A)
+        for add in (0, 1):
+            stereo_case('MArray_PanoramaWidening_Float', f'g_{g}_p_{p}_w_{w}_add_{add}', add, 1,
+                        mixed(*co, add, 1), [('f', 'g', g), ('f', 'p', p), ('f', 'width', w)])
+
+    for c_, cp in ((1.0, 0), (1.0, 1), (0.0, 0), (0.0, 1), (2.0, 0), (2.0, 1), (0.35, 1)):
+        c32 = F(c_)
+        k = F(0.5) / np.sqrt(c32 * c32 * F(0.5) + F(0.5)) if cp else F(0.5)
+        A, B = (F(1) + c32) * k, (F(1) - c32) * k
+        if c_ == 1.0:
+            outs = (l, r)
+        else:
+            outs = (l * A + r * B, l * B + r * A)
+        case('MArray_StereoControl_Float', f'c_{c_}_constant_power_{cp}', N).inp('f', 'inL', l).inp('f', 'inR', r) \
+            .scalar('f', 'c', c_).scalar('i', 'constantPower', cp).out('f', 'outL', outs[0]).out('f', 'outR', outs[1])
+
+    for cs, cstep, cp in ((1.0, 0.0, 0), (1.0, 0.0, 1), (0.2, 0.09, 0), (1.9, -0.1, 1)):
+        ci = D(cs) + np.arange(N, dtype=D) * D(cstep)
+        if cp:
+            G = (0.5 / np.sqrt(ci * ci * 0.5 + 0.5)).astype(F).astype(D)
+            A, B = ((ci + 1.0) * G).astype(F), ((1.0 - ci) * G).astype(F)
+        else:
+            A, B = (ci * 0.5 + 0.5).astype(F), (0.5 - ci * 0.5).astype(F)
+        case('MArray_StereoControlInterpolated_Float', f'c_{cs}_step_{cstep}_constant_power_{cp}', N) \
+            .inp('f', 'inL', l).inp('f', 'inR', r).scalar('d', 'cStart', cs).scalar('d', 'cStep', cstep) \
+            .scalar('i', 'constantPower', cp).out('f', 'outL', l * A + r * B).out('f', 'outR', l * B + r * A) \
+            .tolerance(1)
+
+
+# ---------------------------------------------------------------- double arrays
+def double_arrays():
+    s = rndd(N)
+    v = np.concatenate([s[:12], [0.0, -0.0, np.inf, -np.inf, np.nan, 1e-300, -3.5]])
+    case('MArray_NegI_Double', 'sign_flip', len(v)).inp('d', 'v', v).out('d', 'v', -v)
+    case('MArray_CopyIncreasing_Double', 'ramp', N).scalar('d', 'start', -0.4).scalar('d', 'step', 0.0731) \
+        .out('d', 'd', D(-0.4) + np.arange(N) * D(0.0731)).tolerance(1)
+    lim = np.concatenate([s[:N - 4], [np.nan, np.inf, -np.inf, 0.5]])
+    for low, high in ((-1.0, 1.0), (1.0, -1.0)):
+        case('MArray_Limit_Double', f'low_{low}_high_{high}', N).inp('d', 's', lim).scalar('d', 'low', low) \
+            .scalar('d', 'high', high).out('d', 'd', vmax(vmin(lim, D(high)), D(low)))
+    case('MArray_AddThenMultiply_Double', 'random', N).inp('d', 's', s).scalar('d', 'add', 0.1) \
+        .scalar('d', 'factor', -2.3).out('d', 'd', (s + 0.1) * -2.3)
+    case('MArray_MultiplyThenAdd_Double', 'random', N).inp('d', 's', s).scalar('d', 'factor', -2.3) \
+        .scalar('d', 'add', 0.1).out('d', 'd', s * -2.3 + 0.1)
+    case('MArray_Sqr3_Double', 'random', N).inp('d', 's', s).out('d', 'd', (s * s) * s)
+    case('MArray_Sqr4_Double', 'random', N).inp('d', 's', s).out('d', 'd', (s * s) * (s * s))
+
+    vec = np.concatenate([rndd(2 * 7), [3.0, 4.0, 0.0, 0.0, 1e-6, 0.0, np.nan, 1.0]])
+    x, y = vec[0::2], vec[1::2]
+    q = y * y + x * x
+    q = np.where(q > 1e-10, q, 1e-10)
+    f = 1.0 / np.sqrt(q)
+    norm = np.empty_like(vec)
+    norm[0::2], norm[1::2] = x * f, f * y
+    n = len(vec) // 2
+    case('MArray_Normalize_Double', 'vectors', n).inp('d', 's', vec).out('d', 'd', norm)
+    case('MArray_Normalize_Double', 'in_place', n).inp('d', 's', vec).alias('d', 's').out('d', 's', norm)
+    perp = np.empty_like(vec)
+    perp[0::2], perp[1::2] = -y, x
+    case('MArray_Perpendicular_Double', 'vectors', n).inp('d', 's', vec).out('d', 'd', perp)
+    case('MArray_Perpendicular_Double', 'in_place', n).inp('d', 's', vec).alias('d', 's').out('d', 's', perp)
+
+
+# ---------------------------------------------------------------- modulation
+def modulation():
+    h = np.concatenate([rnd(N - 2), f32([np.nan, 1.0])])
+    m = np.concatenate([rnd(N - 3), f32([0.5, np.nan, np.nan])])
+    for a in (F(0.0), F(0.4), F(1.0), F(-1.0), F(1.7)):
+        mc = F(0.9)
+        for fam, expect in (('Add', h + mc * a), ('Sub', h - mc * a), ('Max', (vmax(mc, h) - h) * a + h),
+                            ('Min', (vmin(mc, h) - h) * a + h)):
+            case(f'MModulationOp_{fam}_Float', f'amount_{float(a)}', N).inp('f', 'buffer', h) \
+                .scalar('f', 'm', mc).scalar('f', 'a', a).out('f', 'buffer', expect)
+        for fam, fn in (('Mul', lambda hh, mm: (mm * hh - hh) * a + hh), ('Add', lambda hh, mm: mm * a + hh),
+                        ('Sub', lambda hh, mm: hh - mm * a), ('Max', lambda hh, mm: (vmax(mm, hh) - hh) * a + hh),
+                        ('Min', lambda hh, mm: (vmin(mm, hh) - hh) * a + hh)):
+            case(f'MModulationOp_Var_{fam}_Float', f'amount_{float(a)}', N).inp('f', 'buffer', h) \
+                .inp('f', 'source', m).scalar('f', 'a', a).out('f', 'buffer', fn(h, m))
+            if float(a) == 0.4:
+                case(f'MModulationOp_Var_{fam}_Float', 'source_is_buffer', N).inp('f', 'buffer', h) \
+                    .alias('source', 'buffer').scalar('f', 'a', a).out('f', 'buffer', fn(h, h))
+
+
+# ---------------------------------------------------------------- envelopes
+def item_value(kind, p, x, single):
+    """The item formula; p = parameters[0..4] (f2..f6), x positions."""
+    T = F if single else D
+    p = [T(v) for v in p]
+    x = np.asarray(x, dtype=T)
+    f2, f3, f4, f5, f6 = p
+    if kind == 'Linear':
+        return f2 + f3 * x  # parameters: intercept, slope
+    if kind == 'Stairs':
+        return np.trunc((x - f2) * f5).astype(T) * f6 + f3
+    if kind == 'Pulses':
+        n = np.trunc((x - f2) * f6).astype(np.int64)
+        return np.where(n % 2 != 0, f4, f3).astype(T)
+    if kind == 'Saw':
+        r = (x - f2) * f5
+        return (r - np.floor(r)) * f4 + f3
+    if kind == 'Triangles':
+        r = (x - f2) * f6
+        return (T(1) - np.abs(T(2) * (r - np.floor(r)) - T(1))) * f4 + f3
+    if kind == 'Sines':
+        quarter = T(1.5707964) if single else D(1.5707963267948966)
+        arg = (x - f2) * f6 - quarter
+        return np.sin(arg.astype(D)).astype(T) * f4 + f3
+    raise ValueError(kind)
+
+
+ITEMS = {
+    'Linear': [0.25, -1.5, 0, 0, 0],
+    'Stairs': [0.1, 0.5, 0.125, 8.0, -0.3],
+    'Pulses': [0.05, -1.0, 0.75, 0.1, 10.0],
+    'Saw': [-0.2, 0.4, 1.3, 5.5, 0],
+    'Triangles': [0.3, -0.6, 2.0, 0, 3.25],
+    'Sines': [0.15, 0.2, 0.8, 0, 9.0],
+}
+SINGLE_INCREASING = {'Stairs', 'Pulses', 'Saw', 'Triangles', 'Sines'}   # float positions
+IN_PLACE = {'Stairs', 'Sines', 'Exponential'}                          # positions written first
+
+
+def increasing_positions(start, step, n, kind, single):
+    if kind in IN_PLACE and abs(step) < 1e-10:
+        return np.full(n, F(start) if single else D(start))
+    x = D(start) + np.arange(n, dtype=D) * D(step)
+    return x.astype(F) if single and (kind in SINGLE_INCREASING or kind in ('Quadratic', 'Exponential')) else x
+
+
+def envelopes():
+    for kind, p in ITEMS.items():
+        item = [1.0] + p  # end, then the five parameters
+        for prec, single, kk in (('Float', True, 'f'), ('Double', False, 'd')):
+            tol = ((2, 4e-7) if single else (2, 1e-15)) if kind == 'Sines' else (0, 0.0)
+            n = N
+            x = (rnd(n, -0.5, 1.5) if single else rndd(n, -0.5, 1.5))
+            case(f'MEnvelope_Item{kind}_GetByIndices_{prec}', 'random', n).inp('d', 'item', item).inp(kk, 'x', x) \
+                .out(kk, 'd', item_value(kind, p, x, single)).tolerance(*tol)
+            case(f'MEnvelope_Item{kind}_GetByIndices_{prec}', 'in_place', n).inp('d', 'item', item) \
+                .inp(kk, 'x', x).alias('d', 'x').out(kk, 'x', item_value(kind, p, x, single)).tolerance(*tol)
+            for start, step in ((-0.13, 0.071), (0.4, 1e-12)):
+                if kind == 'Linear':
+                    first, vstep = D(start) * D(p[1]) + D(p[0]), D(step) * D(p[1])
+                    vals = first + np.arange(n, dtype=D) * vstep
+                    expect = vals.astype(F) if single else vals
+                    ltol = (1, 0.0)
+                else:
+                    xs = increasing_positions(start, step, n, kind, single)
+                    expect = item_value(kind, p, xs, single)
+                    ltol = tol if tol[0] else (1, 0.0)
+                case(f'MEnvelope_Item{kind}_GetIncreasing_{prec}', f'start_{start}_step_{step}', n) \
+                    .inp('d', 'item', item).scalar('d', 'start', start).scalar('d', 'step', step) \
+                    .out(kk, 'd', expect).tolerance(*ltol)
+
+
+def shape_value(kind, rec, x, single):
+    """The shape formula; single: fields and positions in float32."""
+    T = F if single else D
+    x = np.asarray(x, dtype=T)
+    if kind == 'Quadratic':
+        a, b, c = (T(v) for v in rec)
+        return (a * x + b) * x + c
+    if kind == 'BezierQuadratic':
+        a, b, c, _flag, t0, k, h, hi = rec
+        t = np.sqrt(np.where(h * x + k < 0, 0.0, h * x + k)) * hi + t0
+        return (a * t + b) * t + c
+    if kind == 'Cubic':
+        a, b, c, d = rec
+        return ((a * x + b) * x + c) * x + d
+    if kind == 'FourthOrder':
+        s, a4, a3, a2, a1, a0 = rec
+        u = x + s
+        u2 = u * u
+        return (a1 * u + a0) + u2 * ((a3 * u + a2) + a4 * u2)
+    if kind == 'Exponential':
+        s, g, y0, H, p, q = (T(v) for v in rec)
+        base = ((x + s) * g)
+        w = np.power(base.astype(D), D(p)).astype(T)
+        inner = np.where(T(1) - w < 0, T(0), T(1) - w)
+        return y0 + H * (T(1) - np.power(inner.astype(D), D(q)).astype(T))
+    if kind in ('DoubleFourthOrder', 'DoubleExponential'):
+        piece = 'FourthOrder' if kind == 'DoubleFourthOrder' else 'Exponential'
+        first, second, split = rec
+        return np.where(x < split, shape_value(piece, first, x, single), shape_value(piece, second, x, single))
+    raise ValueError(kind)
+
+
+def flatten(rec):
+    out = []
+    for v in rec:
+        out.extend(flatten(v) if isinstance(v, (list, tuple)) else [v])
+    return out
+
+
+def shapes():
+    bez = [-2.0, 2.0, 0.0, 0, -0.5, 0.25, 1.0, 1.0]  # through (0, 0), (0.5, 1), (2, 0)
+    bez2 = [0.7, -1.1, 0.2, 0, 0.35, -0.1, 0.8, 1.25]
+    fourth = [-0.25, 1.5, -2.0, 0.75, 0.5, -0.1]
+    fourth2 = [-0.6, -0.4, 1.1, 0.3, -0.9, 0.8]
+    expo = [-0.1, 1.25, 0.2, 0.9, 2.7, 1 / 2.7]
+    expo2 = [-0.5, 0.8, 1.1, -0.7, 0.45, 1 / 0.45]
+    table = [
+        ('Quadratic', [0.75, -1.25, 0.3], True, 'Quadratic'),
+        ('BezierQuadratic', bez, True, 'BezierQuadratic'),
+        ('BezierQuadratic', bez2, True, 'BezierQuadratic'),
+        ('Cubic', [1.5, -0.5, 0.25, -2.0], True, 'Cubic'),
+        ('FourthOrder', fourth, True, 'FourthOrder'),
+        ('DoubleFourthOrder', [fourth, fourth2, 0.625], False, 'DoubleFourthOrder'),
+        ('Exponential', expo, True, 'Exponential'),
+        ('DoubleExponential', [expo, expo2, 0.5], False, 'DoubleExponential'),
+    ]
+    for idx, (kind, rec, has_increasing, _name) in enumerate(table):
+        single_precision = kind in ('Quadratic', 'Exponential')
+        tol_f = (2, 2e-6) if 'Exponential' in kind else (0, 0.0)
+        tol_d = (2, 1e-14) if 'Exponential' in kind else (0, 0.0)
+        for prec, kk in (('Float', 'f'), ('Double', 'd')):
+            single = prec == 'Float'
+            x = rnd(N, -0.2, 1.2) if single else rndd(N, -0.2, 1.2)
+            if kind.startswith('Double'):
+                x[3] = x.dtype.type(rec[2])  # a position exactly at the split takes the second piece
+            compute_single = single and single_precision
+            xr = x if compute_single or not single else x.astype(D)
+            expect = shape_value(kind, rec, xr, compute_single)
+            expect = expect.astype(F) if single else expect
+            tol = tol_f if single else tol_d
+            name = f'record_{idx}'
+            case(f'MInterpolation_{kind}_GetByIndices_{prec}', name, N).inp('d', 'shape', flatten(rec)) \
+                .inp(kk, 'x', x).out(kk, 'd', expect).tolerance(*tol)
+            case(f'MInterpolation_{kind}_GetByIndices_{prec}', name + '_in_place', N) \
+                .inp('d', 'shape', flatten(rec)).inp(kk, 'x', x).alias('d', 'x').out(kk, 'x', expect).tolerance(*tol)
+            if not has_increasing:
+                continue
+            for start, step in ((-0.15, 0.077), (0.6, 1e-12)):
+                xs = increasing_positions(start, step, N, kind, compute_single)
+                val = shape_value(kind, rec, xs, compute_single)
+                val = val.astype(F) if single else val
+                t = tol if tol[0] else (1, 0.0)
+                case(f'MInterpolation_{kind}_GetIncreasing_{prec}', f'{name}_start_{start}_step_{step}', N) \
+                    .inp('d', 'shape', flatten(rec)).scalar('d', 'start', start).scalar('d', 'step', step) \
+                    .out(kk, 'd', val).tolerance(*t)
+
+
+# ---------------------------------------------------------------- ramp, stretch, slope
+def int_ramp():
+    for name, n, start, step, maximum in (('stopped', 10, 0, 10, 35), ('all', 10, 0, 10, 1000),
+                                          ('start_beyond', 10, 50, 10, 35), ('falling', 6, 100, -30, 1000),
+                                          ('wide_values', 5, 3 << 40, 1 << 40, (6 << 40) + 1)):
+        stored, v, written = [], start, n
+        for i in range(n):
+            stored.append(v)
+            v += step
+            if v > maximum:
+                written = i
+                break
+        c = case('MArray_CopyIncreasingMaxCntInt64_Int64', name, n).scalar('i', 'start', start) \
+            .scalar('i', 'step', step).scalar('i', 'maximum', maximum).out('i', 'written', [written])
+        c.array('out', 'i', 'd', stored)
+
+
+def cubic_single(ym1, y0, y1, y2, t):
+    return ((F(2) * y1 + ym1 + F(0.5) * (F(-5) * y0 - y2 + t * (y2 - ym1 + F(3) * (y0 - y1)))) * t
+            + F(0.5) * (y1 - ym1)) * t + y0
+
+
+def cubic_vector(ym1, y0, y1, y2, t, half_t):
+    return ((((F(5) * y0 + y2) * F(-0.5) + (F(2) * y1 + ym1)) + half_t * (y2 - ym1 + F(3) * (y0 - y1))) * t
+            + F(0.5) * (y1 - ym1)) * t + y0
+
+
+def stretch():
+    for name, n, length, start, step in (('spec_example', 8, 5, 1.0, 1.0), ('slow', 37, 20, 1.25, 0.37),
+                                         ('fast', 23, 40, 1.0, 1.6), ('integer_positions', 9, 12, 2.0, 1.0),
+                                         ('from_zero', 11, 8, 0.0, 0.3), ('heap', 1030, 400, 1.5, 0.3731)):
+        src = rnd(length + 3)  # source[-1] .. source[length + 1]
+        fs, fstep, fmax = int(start * 2 ** 32), int(step * 2 ** 32), length << 32
+        pos, v, written = [], fs, n
+        for i in range(n):
+            pos.append(v)
+            v += fstep
+            if v > fmax:
+                written = i
+                break
+        out = np.zeros(n, dtype=F)
+        vector_end = written // 4 * 4
+        for k in range(written):
+            frac, idx = pos[k] & 0xffffffff, pos[k] >> 32
+            ym1, y0, y1, y2 = (src[idx + j] for j in range(4))  # src index = source index + 1
+            t = F(frac) * F(2.0 ** -32)
+            if k < vector_end:
+                out[k] = cubic_vector(ym1, y0, y1, y2, t, F(frac) * F(2.0 ** -33))
+            else:
+                out[k] = cubic_single(ym1, y0, y1, y2, t)
+        case('MArrayStretch_CubicFast', name, n).inp('f', 's', src).scalar('i', 'sourceCount', length) \
+            .scalar('d', 'start', start).scalar('d', 'step', step).out('f', 'd', out)
+
+
+def slope():
+    for name, n, s_db, rate, inplace in (('flat', 40, 0.0, 44100.0, 0), ('six_db', 3000, 6.0, 44100.0, 0),
+                                         ('falling_in_place', 700, -4.5, 48000.0, 1)):
+        src = rnd(n, 0.0, 2.0)
+        e = F(s_db * 0.16609640474436813)
+        w = 1.0 / (40 * n)
+        ratios = (np.arange(n, dtype=D) * D(rate) * D(w)).astype(F)
+        logs = np.log(np.where(ratios > 1, ratios, F(1)).astype(D)).astype(F)
+        gains = np.exp((e * logs).astype(D)).astype(F)
+        c = case('MArray_SlopeFFT', name, n).inp('f', 's', src).scalar('d', 'slope', s_db).scalar('d', 'rate', rate)
+        if inplace:
+            c.alias('d', 's').out('f', 's', src * gains)
+        else:
+            c.out('f', 'd', src * gains)
+        # exp magnifies a last-bit difference of the logarithm by the size of
+        # its argument (up to about 8 here): a relative 4e-6 covers that.
+        c.tolerance(32)
+
+
+def convolution():
+    for name, n, k in (('five_outputs_sixteen_taps', 5, 16), ('three_outputs', 3, 16), ('long', 64, 32),
+                       ('short_kernel', 4, 8), ('length_not_multiple_of_four', 13, 6), ('no_taps', 17, 0)):
+        history = max(k - 1, 0)
+        inp = rnd(history + n)
+        kern = rnd(k, -1, 1)
+        out0 = rnd(n)
+        out = out0.copy()
+
+        def x(j):
+            return inp[history + j]
+        grouped = n & ~3 if n >= 4 and k >= 4 else 0
+        whole = k & ~3
+        for g in range(0, whole, 4):
+            for j in range(grouped):
+                out[j] = ((x(j - g) * kern[g] + out[j]) + (x(j - g - 1) * kern[g + 1] + x(j - g - 2) * kern[g + 2])) \
+                    + x(j - g - 3) * kern[g + 3]
+        for j in range(grouped):
+            for t in range(whole, k):
+                out[j] = x(j - t) * kern[t] + out[j]
+        for j in range(grouped, n):
+            for t in range(k):
+                out[j] = x(j - t) * kern[t] + out[j]
+        # the ordered sum stays within rounding of the plain convolution
+        direct = out0.astype(D) + np.array([sum(D(kern[t]) * D(x(j - t)) for t in range(k)) for j in range(n)])
+        assert np.allclose(out, direct, rtol=1e-5, atol=1e-5), name
+        case('MConvolutionDirect', name, n).inp('f', 'in', inp).scalar('i', 'history', history) \
+            .inp('f', 'kernel', kern).scalar('i', 'kernelLength', k).inp('f', 'out', out0).out('f', 'out', out)
+
+
+def main():
+    with np.errstate(all='ignore'):
+        float_arrays()
+        stereo()
+        double_arrays()
+        modulation()
+        envelopes()
+        shapes()
+        int_ramp()
+        stretch()
+        slope()
+        convolution()
+    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), 'fixtures',
+                                                              'kernel_golden.txt')
+    with open(path, 'w') as f:
+        f.write('# Written by make_kernel_fixtures.py; do not edit.\n')
+        for c in cases:
+            f.write(f'case {c.family} {c.name}\n')
+            for line in c.lines:
+                f.write(line + '\n')
+            if c.tol != (0, 0.0):
+                f.write(f'tolerance {c.tol[0]} {hexval("d", c.tol[1])}\n')
+            f.write('end\n')
+    print(f'{len(cases)} cases written to {path}')
+
+
+if __name__ == '__main__':
+    main()
