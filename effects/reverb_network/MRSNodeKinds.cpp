@@ -3,8 +3,12 @@
 #include "reverb_network/MRSProcessor.h"
 #include "reverb_network/nodes/MRSAllPass.h"
 #include "reverb_network/nodes/MRSBypass.h"
+#include "reverb_network/nodes/MRSCircularComb.h"
 #include "reverb_network/nodes/MRSComb.h"
 #include "reverb_network/nodes/MRSCombNested.h"
+#include "reverb_network/nodes/MRSFDN.h"
+#include "reverb_network/nodes/MRSFDN4.h"
+#include "reverb_network/nodes/MRSFDNSparse.h"
 #include "reverb_network/nodes/MRSLevel.h"
 #include "reverb_network/nodes/MRSParallel.h"
 #include "reverb_network/nodes/MRSSerialTapFB.h"
@@ -73,19 +77,19 @@ NodeKind const NodeKinds::Table[NodeKinds::Count] = {
     {"an", "allpassn", true, &MakeNode<AllPassNested>},
     {"d", "delay", false, &MakeNode<PlainDelay>},
     {"v", "vibrato", false, nullptr},
-    {"cc", "circularcomb", true, nullptr},
-    {"xc", "xcircularcomb", true, nullptr},
-    {"ca", "circularallpass", true, nullptr},
-    {"r", "reverb", false, nullptr},
-    {"rd", "reverbd", false, nullptr},
-    {"rp", "reverbp", true, nullptr},
-    {"rpd", "reverbpd", true, nullptr},
-    {"fdn4", nullptr, false, nullptr},
-    {"fdn4d", nullptr, false, nullptr},
-    {"xfdn4", nullptr, false, nullptr},
-    {"xfdn4d", nullptr, false, nullptr},
-    {"fdn", nullptr, true, nullptr},
-    {"xfdn", nullptr, true, nullptr},
+    {"cc", "circularcomb", true, &MakeNode<CircularCombT<0, 0>>},
+    {"xc", "xcircularcomb", true, &MakeNode<CircularCombT<1, 0>>},
+    {"ca", "circularallpass", true, &MakeNode<CircularCombT<0, 1>>},
+    {"r", "reverb", false, &MakeNode<FDNSparseWithFilterT<FDN4T<0>, Processor>>},
+    {"rd", "reverbd", false, &MakeNode<FDNSparseWithFilterT<FDN4DenseT<0>, Processor>>},
+    {"rp", "reverbp", true, &MakeNode<FDNSparseWithProcessorsT<FDN4T<0>>>},
+    {"rpd", "reverbpd", true, &MakeNode<FDNSparseWithProcessorsT<FDN4DenseT<0>>>},
+    {"fdn4", nullptr, false, &MakeNode<FDN4T<0>>},
+    {"fdn4d", nullptr, false, &MakeNode<FDN4DenseT<0>>},
+    {"xfdn4", nullptr, false, &MakeNode<FDN4T<1>>},
+    {"xfdn4d", nullptr, false, &MakeNode<FDN4DenseT<1>>},
+    {"fdn", nullptr, true, &MakeNode<FDNT<0>>},
+    {"xfdn", nullptr, true, &MakeNode<FDNT<1>>},
     {"f", "filter", false, nullptr},
     {"fl", "filterl", false, nullptr},
     {"fh", "filterh", false, nullptr},

@@ -85,12 +85,32 @@ char const* const Texts[] = {
     "l(-3)",
     "lc(-0.5)",
     "s[c;a;p[x;xb]]",
+    "fdn4",
+    "fdn4d",
+    "xfdn4",
+    "xfdn4d",
+    "r",
+    "rd",
+    "rp[a;d(1)]",
+    "rpd[a]",
+    "cc[s;s]",
+    "cc[a;d(1);lc(0.5);a]",
+    "xc[s;s;s]",
+    "ca[s;s;a;s]",
+    "ca[a;s]",
+    "fdn",
+    "fdn(5)[a;d(1)]",
+    "xfdn(8)",
+    "fdn(1)",
+    "s[r;fdn(3)[a]]",
 };
 
 // Texts whose tree holds a channel mixer ("mono" made into MixNode).
 char const* const MixingTexts[] = {
-    "cn[mono]",   "cnb[a;mono]", "xni[mono;a]", "cni[a;mono]",  "an[mono]",          "p[c;mono]",
-    "pw[mono;a]", "st[a;mono]",  "stw[mono;c]", "stfb[mono;a]", "stfb[a;mono;d(1)]", "b(0)[mono;c]",
+    "cn[mono]",          "cnb[a;mono]",  "xni[mono;a]",    "cni[a;mono]",       "an[mono]",
+    "p[c;mono]",         "pw[mono;a]",   "st[a;mono]",     "stw[mono;c]",       "stfb[mono;a]",
+    "stfb[a;mono;d(1)]", "b(0)[mono;c]", "rp[mono;a]",     "rpd[a;a;mono]",     "cc[mono;a]",
+    "ca[a;s;mono;s]",    "xc[a;mono]",   "fdn(4)[mono;a]", "xfdn(3)[a;a;mono]",
 };
 
 TEST(NodeContract, OneOutputForEveryBlockLengthInPlaceOrNot)
