@@ -3,6 +3,8 @@
 #include "kernels/MArrayDoubleKernels.h"
 #include "kernels/MKernelLoops.h"
 
+using namespace MSimd;
+
 void MArray_NegI_Double_Default(double* v, int n)
 {
     Map(

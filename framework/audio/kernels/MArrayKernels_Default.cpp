@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstddef>
 
+using namespace MSimd;
+
 namespace
 {
 // The lanes (previous, x0, x1, x2) of x: x shifted up by one lane with

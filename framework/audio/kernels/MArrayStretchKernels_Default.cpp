@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <memory>
 
+using namespace MSimd;
+
 namespace
 {
 constexpr int stackPositions = 1024;
@@ -24,15 +26,16 @@ std::int64_t ToFixedPoint(double position)
 // single element and the vector step evaluate the spline in two algebraic
 // forms, both in single precision with the fraction converted to float
 // (24 significant bits) before it is scaled.
-struct MArrayInterpolateByIndicesCubicProcessor
+struct MArray_InterpolateByIndicesCubic_Processor_Default
 {
-    const float* source;
+    // The element before the source's first one, so that index n addresses
+    // the four samples source[n - 1] .. source[n + 2] as base[n] .. base[n + 3].
+    const float* base;
     // Set for evenly spaced, increasing positions: a step whose fourth index
     // is the first plus 3 then reads four contiguous runs.
-    bool contiguous;
+    char contiguous;
 
-    // The four samples around index n: source[n - 1] .. source[n + 2].
-    const float* Around(std::int32_t index) const { return source + (static_cast<std::ptrdiff_t>(index) - 1); }
+    const float* Around(std::int32_t index) const { return base + index; }
 
     float Process1(std::int64_t item) const
     {
@@ -121,7 +124,8 @@ void MArrayStretch_CubicFast_Default(float* d, int n, const float* s, int source
     int written = 0;
     MArray_CopyIncreasingMaxCntInt64_Int64Ptr(positions, n, ToFixedPoint(start), ToFixedPoint(step),
                                               static_cast<std::int64_t>(sourceCount) * 4294967296ll, written);
-    MVectorizeManualto1(MArrayInterpolateByIndicesCubicProcessor{s, true}, d, positions, written);
+    // The caller keeps s[-1] readable, so s - 1 lies inside its buffer.
+    MVectorizeManualto1(MArray_InterpolateByIndicesCubic_Processor_Default{s - 1, 1}, d, positions, written);
     std::fill(d + std::max(written, 0), d + n, 0.0f);
 }
 

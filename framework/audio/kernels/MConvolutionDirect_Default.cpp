@@ -3,6 +3,8 @@
 #include "kernels/MConvolutionDirect.h"
 #include "kernels/MSimd.h"
 
+using namespace MSimd;
+
 namespace
 {
 // out[j] accumulates the taps one product at a time, in ascending order.

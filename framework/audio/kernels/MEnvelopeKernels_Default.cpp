@@ -7,6 +7,8 @@
 
 #include "MAccelerate.h"
 
+using namespace MSimd;
+
 namespace
 {
 // The parameter roles of each item kind; S is the precision the kind
@@ -110,7 +112,7 @@ void InPlace(const Shape& shape, T* d, double start, double step, int n)
 }
 } // namespace
 
-void MShapePositions(float* d, double start, double step, int n)
+void MSimd::MShapePositions(float* d, double start, double step, int n)
 {
     if (std::fabs(step) >= 1e-10)
         MArray_CopyIncreasing_FloatPtr(d, n, start, step);
@@ -121,7 +123,7 @@ void MShapePositions(float* d, double start, double step, int n)
     }
 }
 
-void MShapePositions(double* d, double start, double step, int n)
+void MSimd::MShapePositions(double* d, double start, double step, int n)
 {
     if (std::fabs(step) >= 1e-10)
         MArray_CopyIncreasing_DoublePtr(d, n, start, step);

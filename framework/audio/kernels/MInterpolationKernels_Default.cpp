@@ -3,9 +3,11 @@
 #include "kernels/MInterpolationKernels.h"
 #include "kernels/MShapeLoops.h"
 
+using namespace MSimd;
+
 namespace
 {
-using Shapes = MInterpolationShapes;
+namespace Shapes = MInterpolation;
 
 // The shapes with their coefficients in the precision they compute in (S);
 // T is the position type (S or its vector).
@@ -13,7 +15,7 @@ template <typename S>
 struct Quadratic
 {
     S a, b, c;
-    explicit Quadratic(const Shapes::Quadratic& q) : a(S(q.a)), b(S(q.b)), c(S(q.c)) {}
+    explicit Quadratic(const Shapes::Quadratic& q) : a(S(q.c2)), b(S(q.c1)), c(S(q.c0)) {}
     template <typename T>
     T Value(T x) const
     {
@@ -23,52 +25,52 @@ struct Quadratic
 
 struct BezierQuadratic
 {
-    const Shapes::BezierQuadratic& q;
+    Shapes::BezierQuadratic q;
     template <typename T>
     T Value(T x) const
     {
         // The radicand is clamped at 0 (a NaN stays NaN).
-        const T t = Sqrt(Max(T(0.0), q.h * x + q.k)) * q.hInverse + q.t0;
+        const T t = Sqrt(Max(T(0.0), q.xCurvature * x + q.rootBase)) * q.inverseXCurvature + q.tOffset;
         return (q.a * t + q.b) * t + q.c;
     }
 };
 
 struct Cubic
 {
-    const Shapes::Cubic& q;
+    Shapes::Cubic q;
     template <typename T>
     T Value(T x) const
     {
-        return ((q.a * x + q.b) * x + q.c) * x + q.d;
+        return ((q.c3 * x + q.c2) * x + q.c1) * x + q.c0;
     }
 };
 
 struct FourthOrder
 {
-    const Shapes::FourthOrder& q;
+    Shapes::FourthOrder q;
     template <typename T>
     T Value(T x) const
     {
-        const T u = x + q.shift;
+        const T u = x + q.offset;
         const T u2 = u * u;
-        return (q.a1 * u + q.a0) + u2 * ((q.a3 * u + q.a2) + q.a4 * u2);
+        return (q.c1 * u + q.c0) + u2 * ((q.c3 * u + q.c2) + q.c4 * u2);
     }
 };
 
 template <typename S>
 struct Exponential
 {
-    S shift, scale, base, height, p, q;
+    S offset, scale, base, delta, p, q;
     explicit Exponential(const Shapes::Exponential& e)
-        : shift(S(e.shift)), scale(S(e.scale)), base(S(e.base)), height(S(e.height)), p(S(e.p)), q(S(e.q))
+        : offset(S(e.offset)), scale(S(e.scale)), base(S(e.base)), delta(S(e.delta)), p(S(e.p)), q(S(e.q))
     {
     }
     template <typename T>
     T Value(T x) const
     {
-        const T w = Power((x + shift) * scale, p);
+        const T w = Power((x + offset) * scale, p);
         // 1 - w is clamped at 0 before the second power (a NaN stays NaN).
-        return base + height * (S(1) - Power(Max(T(S(0)), S(1) - w), q));
+        return base + delta * (S(1) - Power(Max(T(S(0)), S(1) - w), q));
     }
 };
 

@@ -14,6 +14,9 @@
 
 #include "kernels/MSimd.h"
 
+namespace MSimd
+{
+
 // The vector type and width that go with an element type.
 template <typename T>
 struct MLanesOf;
@@ -122,3 +125,4 @@ inline void MapTwo(float* d1, float* d2, int n, Op op, Both both, const Sources*
         d2[i] = both(d2[i], t);
     }
 }
+} // namespace MSimd

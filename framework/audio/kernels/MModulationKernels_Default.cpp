@@ -3,6 +3,8 @@
 #include "kernels/MModulationKernels.h"
 #include "kernels/MKernelLoops.h"
 
+using namespace MSimd;
+
 void MModulationOp_Add_Float_Default(float* buffer, int n, float m, float a)
 {
     const float product = m * a;

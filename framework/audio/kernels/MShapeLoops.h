@@ -15,6 +15,9 @@
 
 #include <type_traits>
 
+namespace MSimd
+{
+
 // The processor that runs a single-precision shape through MVectorize1to1.
 template <typename Shape>
 struct MSingleShapeProcessor
@@ -86,3 +89,4 @@ void ShapeIncreasingDouble(const Shape& shape, double* d, double start, double s
 // otherwise start in every element. n > 0.
 void MShapePositions(float* d, double start, double step, int n);
 void MShapePositions(double* d, double start, double step, int n);
+} // namespace MSimd

@@ -8,7 +8,9 @@
 // the processor's rule on both: Min(a, b) = a < b ? a : b and
 // Max(a, b) = a > b ? a : b, so a NaN in either operand yields b.
 //
-// Only the kernel builds include this header. Any thread; no state.
+// Only the kernel builds include this header; everything is in namespace
+// MSimd, so that these short names never meet another library's. Any
+// thread; no state.
 
 #include <emmintrin.h>
 
@@ -16,6 +18,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace MSimd
+{
 // Four single-precision lanes.
 struct MFloat4
 {
@@ -342,3 +346,4 @@ inline bool PartlyOverlaps(const T* a, const U* b, int count)
     const std::uintptr_t bytesB = sizeof(U) * static_cast<std::uintptr_t>(count);
     return x < y + bytesB && y < x + bytesA;
 }
+} // namespace MSimd

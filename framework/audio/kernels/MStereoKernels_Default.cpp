@@ -8,6 +8,8 @@
 #include <cmath>
 #include <type_traits>
 
+using namespace MSimd;
+
 namespace
 {
 template <typename T>
@@ -132,15 +134,21 @@ void StereoLoop(float* outL, float* outR, const float* inL, const float* inR, in
         StereoLoop<false, false>(outL, outR, inL, inR, n, gain, mix);
 }
 
-// A steady mix with the same coefficients for every element.
+// A steady mix with the same coefficients for every element. The
+// coefficients are copied into the loop (as scalars and as broadcast
+// vectors), so that stores to the outputs need not reload them.
 void SteadyMix(float* outL, float* outR, const float* inL, const float* inR, int n, char add, const float* gain,
                const Mix<float>& c)
 {
+    const Mix<float> single = c;
+    const Mix<MFloat4> lanes{c.ll, c.rl, c.lr, c.rr};
     StereoLoop(outL, outR, inL, inR, n, add, gain,
-               [&](auto, auto l, auto r)
+               [=](auto, auto l, auto r)
                {
-                   using T = decltype(l);
-                   return Mix<T>{c.ll, c.rl, c.lr, c.rr}.Apply(l, r);
+                   if constexpr (std::is_same_v<decltype(l), float>)
+                       return single.Apply(l, r);
+                   else
+                       return lanes.Apply(l, r);
                });
 }
 

@@ -19,13 +19,13 @@
 #include <cstdint>
 
 // out[i] = formula(in[i]); out and in may be the same array.
-// Processor: MFloat4 Process4(MFloat4) const; float Process1(float) const.
+// Processor: MSimd::MFloat4 Process4(MFloat4) const; float Process1(float) const.
 template <typename Processor>
 inline void MVectorize1to1(const Processor& processor, float* out, const float* in, int count)
 {
     int i = 0;
     for (; i + 4 <= count; i += 4)
-        processor.Process4(MFloat4::Load(in + i)).Store(out + i);
+        processor.Process4(MSimd::MFloat4::Load(in + i)).Store(out + i);
     for (; i < count; ++i)
         out[i] = processor.Process1(in[i]);
 }
@@ -33,7 +33,7 @@ inline void MVectorize1to1(const Processor& processor, float* out, const float* 
 // out[i] = formula(out[i], in1[i], in2[k]) with k = start + i when shift is 0
 // and k = (start + i) >> (shift mod 32), an arithmetic shift, otherwise. A
 // shift of 30 with start 0 reads in2[0] for the whole block.
-// Processor: MFloat4 Process4(MFloat4 out, MFloat4 in1, MFloat4 in2) const;
+// Processor: MSimd::MFloat4 Process4(MFloat4 out, MFloat4 in1, MFloat4 in2) const;
 //            float Process1(float out, float in1, float in2) const.
 template <typename Processor>
 inline void MVectorize2Sto1(const Processor& processor, float* out, const float* in1, const float* in2, int start,
@@ -44,7 +44,9 @@ inline void MVectorize2Sto1(const Processor& processor, float* out, const float*
     if (bits == 0)
     {
         for (; i + 4 <= count; i += 4)
-            processor.Process4(MFloat4::Load(out + i), MFloat4::Load(in1 + i), MFloat4::Load(in2 + start + i))
+            processor
+                .Process4(MSimd::MFloat4::Load(out + i), MSimd::MFloat4::Load(in1 + i),
+                          MSimd::MFloat4::Load(in2 + start + i))
                 .Store(out + i);
         for (; i < count; ++i)
             out[i] = processor.Process1(out[i], in1[i], in2[start + i]);
@@ -53,9 +55,9 @@ inline void MVectorize2Sto1(const Processor& processor, float* out, const float*
     for (; i + 4 <= count; i += 4)
     {
         const int k = start + i;
-        const MFloat4 second =
-            MFloat4::Lanes(in2[k >> bits], in2[(k + 1) >> bits], in2[(k + 2) >> bits], in2[(k + 3) >> bits]);
-        processor.Process4(MFloat4::Load(out + i), MFloat4::Load(in1 + i), second).Store(out + i);
+        const MSimd::MFloat4 second =
+            MSimd::MFloat4::Lanes(in2[k >> bits], in2[(k + 1) >> bits], in2[(k + 2) >> bits], in2[(k + 3) >> bits]);
+        processor.Process4(MSimd::MFloat4::Load(out + i), MSimd::MFloat4::Load(in1 + i), second).Store(out + i);
     }
     for (; i < count; ++i)
         out[i] = processor.Process1(out[i], in1[i], in2[(start + i) >> bits]);
@@ -65,7 +67,7 @@ inline void MVectorize2Sto1(const Processor& processor, float* out, const float*
 // bits an unsigned fraction (2^32 is one whole step), the high 32 bits a
 // signed index. In memory order that is the pair (fraction, index). The
 // processor does its own table loads.
-// Processor: MFloat4 Process4(const std::int64_t* items) const (four items);
+// Processor: MSimd::MFloat4 Process4(const std::int64_t* items) const (four items);
 //            float Process1(std::int64_t item) const.
 template <typename Processor>
 inline void MVectorizeManualto1(const Processor& processor, float* out, const std::int64_t* items, int count)

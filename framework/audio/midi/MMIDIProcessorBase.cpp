@@ -59,7 +59,7 @@ void MMIDIProcessorBase::RemoveListener(MMIDIProcessorBase* listener)
     MLockerT<1> lock(midiLock);
     for (int i = listeners.GetCount() - 1; i >= 0; --i)
         if (listeners[i] == listener)
-            listeners.Delete(i);
+            listeners.Delete(i, false, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,117 @@
 #include "parameters/MParameter.h"
 
+#include "core/MPlugin.h"
+#include "text/MStringList.h"
+
+void (*MParameterEditorHooks::ApplyEditorState)(MControl&, bool, bool) = nullptr;
+
+// ---------------------------------------------------------------------------
+// MParameter
+
+MParameter::MParameter() : changeNotification(OnChange, Record()) {}
+
 MParameter::~MParameter() = default;
+
+MOnNotifyParams MParameter::Record() const
+{
+    // The sender travels in the record's control field; SenderOf turns it
+    // back. Nobody reads it as a control.
+    return MOnNotifyParams(nullptr, reinterpret_cast<MControl*>(const_cast<MParameter*>(this)));
+}
+
+MParameter* MParameter::SenderOf(MOnNotifyParams const& params)
+{
+    return reinterpret_cast<MParameter*>(params.Control);
+}
+
+int MParameter::GetParameterType()
+{
+    return TypeContinuous;
+}
+
+MValue* MParameter::GetValue()
+{
+    return nullptr;
+}
+
+MStringT<60> MParameter::GetHelpMessage()
+{
+    return helpText;
+}
+
+bool MParameter::SetParameterProcessing(double)
+{
+    if (HasFlag(FlagMarksUpdate) && owner != nullptr)
+        owner->SetUpdateNeeded();
+    MOnNotifyParams record = Record();
+    OnChangeProcessing.ExecuteImmediately(record);
+    return true;
+}
+
+bool MParameter::SetParameterEdited(double)
+{
+    QueueChange();
+    return true;
+}
+
+double MParameter::GetParameterProcessing()
+{
+    return GetParameterEdited();
+}
 
 double MParameter::GetParameterEdited()
 {
     return 0.0;
+}
+
+void MParameter::InitializeByEdited() {}
+
+void MParameter::CopyValueToPrevious() {}
+
+double MParameter::GetParameterDefaultValue()
+{
+    return 0.5;
+}
+
+int MParameter::GetParameterValueCount()
+{
+    return 0;
+}
+
+void MParameter::EnsureRange() {}
+
+void MParameter::GenerateRandomSettingsSmart() {}
+
+void MParameter::GenerateRandomSettings() {}
+
+bool MParameter::SetGain(double)
+{
+    return false;
+}
+
+MModulationProcessor* MParameter::GetModulationProcessor()
+{
+    return nullptr;
+}
+
+MStringT<60> MParameter::GetParameterName(char)
+{
+    return MStringT<60>();
+}
+
+bool MParameter::HasParameterIDForHost()
+{
+    return false;
+}
+
+MStringT<60> MParameter::GetParameterIDForHost(char)
+{
+    return MStringT<60>();
+}
+
+MStringT<60> MParameter::GetParameterValueText()
+{
+    return GetParameterValueTextFrom01(GetParameterEdited());
 }
 
 MStringT<60> MParameter::GetParameterValueTextFrom01(double)
@@ -15,4 +122,132 @@ MStringT<60> MParameter::GetParameterValueTextFrom01(double)
 double MParameter::ParseParameterValueText(MStringT<60> const& text)
 {
     return text.GetDouble();
+}
+
+MStringT<60> MParameter::GetParameterUnitsName()
+{
+    return MStringT<60>();
+}
+
+void MParameter::Store(MXmlStore&, char) {}
+
+void MParameter::NotifyChanged(char toHost, char immediate, char notify)
+{
+    MOnNotifyParams record = Record();
+    std::uint32_t const now = GetFlags();
+    if (!immediate && (now & FlagConnected) != 0 && (now & FlagStepped) == 0)
+        OnStartAutomation.ExecuteImmediately(record);
+    else
+        SetParameterProcessing(GetParameterEdited());
+    if (toHost)
+    {
+        record = Record();
+        OnChangeEdited.ExecuteImmediately(record);
+    }
+    if (notify)
+        QueueChange();
+}
+
+void MParameter::OnParameterChangeHandler(MOnNotifyParams&)
+{
+    NotifyChanged(1, 0, 1);
+}
+
+MStringT<60> MParameter::AppendSectionName(MStringT<60> const& section, MStringT<60> const& name)
+{
+    if (section.IsEmpty())
+        return name;
+    if (name.IsEmpty())
+        return section;
+    MStringT<60> joined(section);
+    int const length = section.GetLength();
+    bool const endsInSeparator = length >= 2 && section[length - 2] == u'-' && section[length - 1] == u' ';
+    if (!endsInSeparator)
+        joined << " - ";
+    joined << name;
+    return joined;
+}
+
+// ---------------------------------------------------------------------------
+// MParameterWithGUI
+
+MStringT<60> MParameterWithGUI::GetParameterName(char)
+{
+    return name;
+}
+
+MControl* MParameterWithGUI::CreateParameterEditorNoLabel(MControl&, MPtr<MControl, false>&,
+                                                          MParameterControlType::Enum*)
+{
+    return nullptr;
+}
+
+void MParameterWithGUI::RemoveEditorReferences()
+{
+    editor = nullptr;
+}
+
+void MParameterWithGUI::UpdateEditorState()
+{
+    if (editor == nullptr || MParameterEditorHooks::ApplyEditorState == nullptr)
+        return;
+    MParameterEditorHooks::ApplyEditorState(*editor, HasFlag(FlagEnabled), (editorFlags & EditorVisible) != 0);
+}
+
+void MParameterWithGUI::SetupGUI()
+{
+    UpdateEditorState();
+}
+
+MControl* MParameterWithGUI::CreateModulationButton(MControl&)
+{
+    return nullptr;
+}
+
+double MParameterWithGUI::GetValueVisualised()
+{
+    return NoVisualisedValue;
+}
+
+void MParameterWithGUI::Initialize(MPlugin* plugin, MStringT<4> const& newName, MStringT<4> const& id,
+                                   MStringT<60> const& help)
+{
+    if (id.GetLength() == 1 && id[0] == u'~')
+    {
+        name = newName;
+        SetFlag(FlagStored, false);
+    }
+    else if (!newName.IsEmpty())
+    {
+        name = newName;
+        identifier = id.IsEmpty() ? newName : id;
+    }
+    helpText = help;
+    if (plugin != nullptr)
+    {
+        owner = plugin;
+        plugin->AddToParameterList(*this);
+    }
+}
+
+MStringT<60> MParameterWithGUI::GetStorageIdentifier(char newStyle, char trimmed) const
+{
+    MStringT<60> result(newStyle ? "#" : "parameter");
+    result << identifier;
+    if (!trimmed || (editorFlags & EditorTrimmable) == 0)
+        return result;
+    int const length = result.GetLength();
+    std::uint32_t const now = GetFlags();
+    bool const keepLast = (now & FlagKeepsLast) != 0 && length >= 1;
+    bool const keepSecondToLast = (now & FlagKeepsSecondToLast) != 0 && length >= 2;
+    MChar const last = keepLast ? result[length - 1] : MChar(0);
+    MChar const secondToLast = keepSecondToLast ? result[length - 2] : MChar(0);
+    using Trim = MStringT<60>::CutOffClassificators::WhitespaceAndNumber;
+    result.CutOffFromBeginningT(Trim());
+    result.CutOffFromEndT(Trim());
+    if (keepSecondToLast)
+        result << secondToLast;
+    if (keepLast)
+        result << last;
+    return result;
 }

@@ -1,32 +1,236 @@
 #pragma once
 
+#include "containers/MPtr.h"
+#include "events/MDeferredNotification.h"
+#include "events/MEvent.h"
+#include "parameters/MParameterControlType.h"
 #include "text/MString.h"
 
-// The object behind one user setting of a plug-in or effect module, as far
-// as the value objects ask it: its edited value as a ratio 0..1 and the texts
-// of ratios. The identifiers, events, processing values and storage of a
-// parameter are added with the parameter kinds. A parameter is used on the
-// main thread; the bodies here are the defaults of a kind that adds nothing.
-class MParameter
+#include <atomic>
+#include <cstdint>
+
+class MControl;
+class MModulationProcessor;
+class MPlugin;
+class MValue;
+class MXmlStore;
+
+// The object behind one user setting of a plug-in or effect module: an
+// identifier for storage, a name for the host and the editor, a help text, a
+// flag word and six events, and two values exchanged as ratios 0..1: the
+// edited value (what the editor, the host's automation lane and the stored
+// settings see) and the processing value (what the signal code reads in a
+// block). Each kind maps the ratio through its own value object.
+//
+// OnChange is never run directly: it is queued once on the global event
+// processor and its handlers run on the main thread, once however many
+// changes came between two services. OnChangeProcessing, OnChangeEdited,
+// OnStartAutomation, OnSendAutomation and OnTouch run at once on the calling
+// thread. The setters run on the audio thread during host automation: they
+// take no lock, allocate nothing and keep the flag word in a relaxed atomic.
+// Everything else (declaring, texts, storing) runs on the main thread or the
+// thread of a state store or load. Destroying a parameter removes the
+// handlers it registered elsewhere.
+class MParameter : public MEventTarget
 {
 public:
-    MParameter() = default;
+    // Bits of the flag word.
+    enum : std::uint32_t
+    {
+        FlagStepped = 1u << 1,
+        FlagNotAutomated = 1u << 2,
+        FlagAutomatable = 1u << 3,
+        FlagShownToHost = 1u << 4,
+        FlagConnected = 1u << 5,
+        FlagMarksUpdate = 1u << 6,
+        FlagEnabled = 1u << 10,
+        FlagStored = 1u << 15,
+        FlagReportsTouch = 1u << 16,
+        FlagFollowsEditor = 1u << 17,
+        FlagResent = 1u << 18,
+        FlagModulated = 1u << 19,
+        FlagGroupStoring = 1u << 21,
+        FlagKeepsLast = 1u << 22,
+        FlagKeepsSecondToLast = 1u << 23,
+        InitialFlags = FlagAutomatable | FlagShownToHost | FlagMarksUpdate | FlagEnabled | FlagStored |
+                       FlagReportsTouch | FlagFollowsEditor | FlagResent | FlagGroupStoring,
+    };
+
+    // Kinds reported by GetParameterType.
+    enum : int
+    {
+        TypeContinuous = 1,
+        TypeInteger = 2,
+        TypeEnumeration = 3,
+        TypeBoolean = 4,
+        TypeText = 6,
+        TypeGroup = 7,
+        TypeTab = 8,
+    };
+
+    MParameter();
     MParameter(MParameter const&) = delete;
     MParameter& operator=(MParameter const&) = delete;
-    virtual ~MParameter();
+    ~MParameter() override;
 
-    // The ratio of the edited value; 0 here.
+    virtual int GetParameterType();
+    virtual MValue* GetValue();
+    virtual MStringT<60> GetHelpMessage();
+    // Sets the processing value from a ratio. The base part marks the owner
+    // for an update (flag 6) and runs OnChangeProcessing. Audio thread.
+    virtual bool SetParameterProcessing(double ratio);
+    // Sets the edited value from a ratio; true when it changed. The base
+    // part queues OnChange once. Audio thread.
+    virtual bool SetParameterEdited(double ratio);
+    virtual double GetParameterProcessing();
     virtual double GetParameterEdited();
-    // The display text of the value a ratio would give; empty here.
+    virtual void InitializeByEdited();
+    virtual void CopyValueToPrevious();
+    virtual double GetParameterDefaultValue();
+    // Number of distinct values; 0 for continuous kinds.
+    virtual int GetParameterValueCount();
+    virtual void EnsureRange();
+    virtual void GenerateRandomSettingsSmart();
+    virtual void GenerateRandomSettings();
+    // Applies a linear gain factor to a level; true when the kind accepts it.
+    virtual bool SetGain(double factor);
+    virtual MModulationProcessor* GetModulationProcessor();
+    virtual MStringT<60> GetParameterName(char forHost);
+    virtual bool HasParameterIDForHost();
+    virtual MStringT<60> GetParameterIDForHost(char forHost);
+    virtual MStringT<60> GetParameterValueText();
     virtual MStringT<60> GetParameterValueTextFrom01(double ratio);
-    // The ratio of a typed text; here the text read as a number.
     virtual double ParseParameterValueText(MStringT<60> const& text);
+    virtual MStringT<60> GetParameterUnitsName();
+    // Two-way store of the parameter; trimmed selects the names of group
+    // presets. Nothing here.
+    virtual void Store(MXmlStore& store, char trimmed);
+
+    // What code calls after it changed the edited value: the processing
+    // value follows (through OnStartAutomation for a connected continuous
+    // parameter unless immediate, otherwise at once), OnChangeEdited tells
+    // the host when toHost is set, and OnChange is queued when notify is set.
+    void NotifyChanged(char toHost, char immediate, char notify);
+    // The handler of an editor control's change event.
+    void OnParameterChangeHandler(MOnNotifyParams& params);
+    void EnablePrepareGUI() {}
+
+    // The section, " - " (unless the section already ends in "- ") and the
+    // name when both are given; otherwise the one that is.
+    static MStringT<60> AppendSectionName(MStringT<60> const& section, MStringT<60> const& name);
+    // The parameter that sent an event record of its own events.
+    static MParameter* SenderOf(MOnNotifyParams const& params);
+
+    std::uint32_t GetFlags() const noexcept { return flags.load(std::memory_order_relaxed); }
+    bool HasFlag(std::uint32_t flag) const noexcept { return (GetFlags() & flag) != 0; }
+    void SetFlag(std::uint32_t flag, bool on) noexcept
+    {
+        if (on)
+            flags.fetch_or(flag, std::memory_order_relaxed);
+        else
+            flags.fetch_and(~flag, std::memory_order_relaxed);
+    }
+    bool IsStepped() const noexcept { return HasFlag(FlagStepped); }
+    bool IsStored() const noexcept { return HasFlag(FlagStored); }
+
+    int GetHostNumber() const { return hostNumber; }
+    void SetHostNumber(int number) { hostNumber = number; }
+    MPlugin* GetOwner() const { return owner; }
+    void SetOwner(MPlugin* plugin) { owner = plugin; }
+    int GetAutomationIndex() const { return automationIndex; }
+    void SetAutomationIndex(int index) { automationIndex = index; }
+    MStringT<4> const& GetIdentifier() const { return identifier; }
+    MStringT<4> const& GetHelpText() const { return helpText; }
+
+    MEvent<MOnNotifyParams> OnChange;
+    MEvent<MOnNotifyParams> OnChangeProcessing;
+    MEvent<MOnNotifyParams> OnChangeEdited;
+    MEvent<MOnNotifyParams> OnStartAutomation;
+    MEvent<MOnNotifyParams> OnSendAutomation;
+    MEvent<MOnSystemEventParams> OnTouch;
+
+protected:
+    // Queues OnChange once on the global event processor. Any thread.
+    void QueueChange() { changeNotification.QueueOnce(); }
+    // A record of this parameter's events.
+    MOnNotifyParams Record() const;
+
+    int hostNumber = 0;
+    std::atomic<std::uint32_t> flags{InitialFlags};
+    MPlugin* owner = nullptr;
+    int automationIndex = 0;
+    MStringT<4> identifier;
+    MStringT<4> helpText;
+
+private:
+    // After OnChange, so that it goes first.
+    MDeferredNotification changeNotification;
 };
 
 // The base of every concrete parameter kind: a parameter that an editor
-// control shows (display name and control link come with the kinds).
+// control shows. Adds the editor flags, the display name and the editor
+// control (borrowed; owned by its parent control and forgotten through
+// RemoveEditorReferences). Main thread.
 class MParameterWithGUI : public MParameter
 {
 public:
+    // Bits of the editor flags.
+    enum : std::uint16_t
+    {
+        EditorVisible = 1u << 1,
+        EditorEndsGroup = 1u << 3,
+        EditorTrimmable = 1u << 4,
+        InitialEditorFlags = EditorVisible | EditorEndsGroup | EditorTrimmable,
+    };
+
+    // What a control draws when there is no second value.
+    static constexpr double NoVisualisedValue = 1.7e308;
+
     MParameterWithGUI() = default;
+
+    MStringT<60> GetParameterName(char forHost) override;
+
+    virtual MControl* CreateParameterEditorNoLabel(MControl& parent, MPtr<MControl, false>& editor,
+                                                   MParameterControlType::Enum* type);
+    virtual void RemoveEditorReferences();
+    // Applies the enabled flag (flag-word bit 10) and the visible flag
+    // (editor bit 1) to the editor control, when there is one.
+    virtual void UpdateEditorState();
+    virtual void SetupGUI();
+    virtual MControl* CreateModulationButton(MControl& parent);
+    virtual double GetValueVisualised();
+
+    // Declares the parameter: the identifier "~" keeps the name and makes the
+    // parameter unstored; otherwise a given name sets the name and the
+    // identifier (the name when id is empty), and an empty name changes
+    // neither. The help text is set in every case. A plug-in becomes the
+    // owner and appends the parameter to its list of parameters.
+    void Initialize(MPlugin* plugin, MStringT<4> const& name, MStringT<4> const& id, MStringT<60> const& help);
+    // The attribute name the parameter is stored under: "#" (newStyle) or
+    // "parameter", then the identifier; trimmed (with editor bit 4) drops
+    // digits and blanks from both ends and re-appends the characters that
+    // flag-word bits 23 and 22 keep.
+    MStringT<60> GetStorageIdentifier(char newStyle, char trimmed) const;
+
+    std::uint16_t GetEditorFlags() const { return editorFlags; }
+    void SetEditorFlag(std::uint16_t flag, bool on)
+    {
+        editorFlags = static_cast<std::uint16_t>(on ? (editorFlags | flag) : (editorFlags & ~flag));
+    }
+    MStringT<4> const& GetName() const { return name; }
+    MControl* GetEditor() const { return editor; }
+    void SetEditor(MControl* control) { editor = control; }
+
+protected:
+    std::uint16_t editorFlags = InitialEditorFlags;
+    MStringT<4> name;
+    MControl* editor = nullptr;
+};
+
+// How an editor control is told its state. The control classes live in the
+// GUI library, which sets the hook from its static initialisation; while it
+// is not set nothing happens. Main thread.
+struct MParameterEditorHooks
+{
+    static void (*ApplyEditorState)(MControl& editor, bool enabled, bool visible);
 };

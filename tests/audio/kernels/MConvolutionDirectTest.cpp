@@ -53,6 +53,8 @@ TEST(ConvolutionDirect, ShortKernelsAddTheirTaps)
         {"one sample late", {0, 1, 0, 0}, {-1, 1, 2, 3, 4, 5, 6}},
         {"three taps", {1, 0, 0, -2}, {1 + 6, 2 + 4, 3 + 2, 4 - 2, 5 - 4, 6 - 6, 7 - 8}},
         {"no taps", {}, {0, 0, 0, 0, 0, 0, 0}},
+        // Outside the contract (a length not a multiple of 4): still the full sum.
+        {"three taps unpadded", {1, 0, -2}, {1 + 4, 2 + 2, 3 - 2, 4 - 4, 5 - 6, 6 - 8, 7 - 10}},
     };
     for (const Row& row : rows)
     {

@@ -10,7 +10,7 @@
 
 namespace
 {
-using Shapes = MInterpolationShapes;
+namespace Shapes = MInterpolation;
 
 // A shape record from the fixture's flat list of fields.
 Shapes::FourthOrder FourthOrderFrom(const double* f)

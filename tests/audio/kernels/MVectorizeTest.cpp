@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using MSimd::MFloat4;
+
 namespace
 {
 // Marks which operation produced each output: the four-lane one adds 1000,

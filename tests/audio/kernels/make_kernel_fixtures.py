@@ -322,6 +322,32 @@ def float_arrays():
         case('MArray_MovingAverage_Float', f'window_{window}_n_{n}_clamp_{clamp}', n).inp('f', 's', src) \
             .scalar('i', 'window', window).scalar('i', 'clampNegative', clamp).out('f', 'd', expect) \
             .tolerance(8, 2e-6)
+    # Samples of very different sizes make the single-precision differences
+    # visible in the result.
+    mixed = (rnd(33) * np.where(np.arange(33) % 3 == 0, F(3000.0), F(0.001))).astype(F)
+    for window in (4, 7):
+        case('MArray_MovingAverage_Float', f'running_sums_window_{window}', 33).inp('f', 's', mixed) \
+            .scalar('i', 'window', window).scalar('i', 'clampNegative', 0) \
+            .out('f', 'd', moving_average_running(mixed, window))
+
+
+def moving_average_running(src, window):
+    """The moving average as the kernel documents its running sums: the sum
+    ahead starts as the single-precision sum of the first samples, both sums
+    are double, and where a sample leaves and another enters their
+    difference is formed in single precision first."""
+    n = len(src)
+    back, ahead = window // 2, (window + 1) // 2
+    first = F(0)
+    for v in src[:min(ahead, n)]:
+        first = first + v
+    before, after = 0.0, float(first)
+    out = np.empty(n, dtype=F)
+    for i in range(n):
+        out[i] = F(before + after)
+        after = after + float(src[i + ahead] - src[i]) if i + ahead < n else after - float(src[i])
+        before = before + float(src[i] - src[i - back]) if i - back >= 0 else before + float(src[i])
+    return out * F(1.0 / window)
 
 
 # ---------------------------------------------------------------- stereo
@@ -392,20 +418,26 @@ def stereo():
             outl[i], outr[i] = x, y
         return outl, outr
 
+    # Steps that are powers of two keep every ramp value exact, however an
+    # implementation forms it, so the results are exact too.
     for add in (0, 1):
         for use_gain in (0, 1):
             stereo_case('MArray_PanoramaIncreasing_Float', f'crossing_centre_add_{add}_gain_{use_gain}', add, use_gain,
-                        ramped(0.5, 0.03, -0.5, 0.06, None, add, use_gain),
-                        [('f', 'gStart', 0.5), ('f', 'gStep', 0.03), ('f', 'pStart', -0.5), ('f', 'pStep', 0.06)]) \
-                .tolerance(2, 1e-6)
+                        ramped(0.5, 0.03125, -0.5, 0.0625, None, add, use_gain),
+                        [('f', 'gStart', 0.5), ('f', 'gStep', 0.03125), ('f', 'pStart', -0.5),
+                         ('f', 'pStep', 0.0625)])
 
             def law(i, pi):
-                li = F(1.5) + F(i) * F(-0.04)
+                li = F(1.5) + F(i) * F(-0.03125)
                 return (li - F(1)) * abs(pi) + F(1)
             stereo_case('MArray_PanoramaLawIncreasing_Float', f'crossing_centre_add_{add}_gain_{use_gain}', add,
-                        use_gain, ramped(1.0, -0.02, 0.45, -0.07, law, add, use_gain),
-                        [('f', 'gStart', 1.0), ('f', 'gStep', -0.02), ('f', 'pStart', 0.45), ('f', 'pStep', -0.07),
-                         ('f', 'lawStart', 1.5), ('f', 'lawStep', -0.04)]).tolerance(2, 1e-6)
+                        use_gain, ramped(1.0, -0.015625, 0.4375, -0.0625, law, add, use_gain),
+                        [('f', 'gStart', 1.0), ('f', 'gStep', -0.015625), ('f', 'pStart', 0.4375),
+                         ('f', 'pStep', -0.0625), ('f', 'lawStart', 1.5), ('f', 'lawStep', -0.03125)])
+    stereo_case('MArray_PanoramaIncreasing_Float', 'inexact_steps', 1, 1,
+                ramped(0.5, 0.03, -0.5, 0.06, None, 1, 1),
+                [('f', 'gStart', 0.5), ('f', 'gStep', 0.03), ('f', 'pStart', -0.5), ('f', 'pStep', 0.06)]) \
+        .tolerance(2, 1e-6)
 
     for g, p, w in ((1.0, 0.0, 1.0), (1.0, 0.0, 0.0), (0.9, -0.3, 1.6), (1.1, 0.7, 0.4)):
         w32 = F(w)
@@ -417,11 +449,11 @@ def stereo():
             stereo_case('MArray_PanoramaWidening_Float', f'g_{g}_p_{p}_w_{w}_add_{add}', add, 1,
                         mixed(*co, add, 1), [('f', 'g', g), ('f', 'p', p), ('f', 'width', w)])
 
-    for c_, cp in ((1.0, 0), (1.0, 1), (0.0, 0), (0.0, 1), (2.0, 0), (2.0, 1), (0.35, 1)):
+    for c_, cp in ((1.0, 0), (1.0, 1), (0.0, 0), (0.0, 1), (2.0, 0), (2.0, 1), (0.35, 1), (float('nan'), 1)):
         c32 = F(c_)
         k = F(0.5) / np.sqrt(c32 * c32 * F(0.5) + F(0.5)) if cp else F(0.5)
         A, B = (F(1) + c32) * k, (F(1) - c32) * k
-        if c_ == 1.0:
+        if c_ == 1.0 or math.isnan(c_):  # unity and NaN pass the pair through
             outs = (l, r)
         else:
             outs = (l * A + r * B, l * B + r * A)
@@ -437,8 +469,7 @@ def stereo():
             A, B = (ci * 0.5 + 0.5).astype(F), (0.5 - ci * 0.5).astype(F)
         case('MArray_StereoControlInterpolated_Float', f'c_{cs}_step_{cstep}_constant_power_{cp}', N) \
             .inp('f', 'inL', l).inp('f', 'inR', r).scalar('d', 'cStart', cs).scalar('d', 'cStep', cstep) \
-            .scalar('i', 'constantPower', cp).out('f', 'outL', l * A + r * B).out('f', 'outR', l * B + r * A) \
-            .tolerance(1)
+            .scalar('i', 'constantPower', cp).out('f', 'outL', l * A + r * B).out('f', 'outR', l * B + r * A)
 
 
 # ---------------------------------------------------------------- double arrays
@@ -545,7 +576,7 @@ def envelopes():
     for kind, p in ITEMS.items():
         item = [1.0] + p  # end, then the five parameters
         for prec, single, kk in (('Float', True, 'f'), ('Double', False, 'd')):
-            tol = ((2, 4e-7) if single else (2, 1e-15)) if kind == 'Sines' else (0, 0.0)
+            tol = ((2, 0.0) if single else (2, 1e-15)) if kind == 'Sines' else (0, 0.0)
             n = N
             x = (rnd(n, -0.5, 1.5) if single else rndd(n, -0.5, 1.5))
             case(f'MEnvelope_Item{kind}_GetByIndices_{prec}', 'random', n).inp('d', 'item', item).inp(kk, 'x', x) \
@@ -625,7 +656,7 @@ def shapes():
     ]
     for idx, (kind, rec, has_increasing, _name) in enumerate(table):
         single_precision = kind in ('Quadratic', 'Exponential')
-        tol_f = (2, 2e-6) if 'Exponential' in kind else (0, 0.0)
+        tol_f = (2, 0.0) if 'Exponential' in kind else (0, 0.0)
         tol_d = (2, 1e-14) if 'Exponential' in kind else (0, 0.0)
         for prec, kk in (('Float', 'f'), ('Double', 'd')):
             single = prec == 'Float'

@@ -1,0 +1,11 @@
+#include "MPluginHooks.h"
+
+void (*MPluginHooks::ShowTextWindow)(MControl&, MStringT<60> const&, MStringT<60> const&) = nullptr;
+void (*MPluginHooks::SetControlEnabled)(MControl&, bool) = nullptr;
+void (*MPluginHooks::DeleteControl)(MControl*) = nullptr;
+MControl* (*MPluginHooks::CreatePluginWindowObject)(MControl&, MStringT<60> const&, MAudioPlugin&) = nullptr;
+void (*MPluginHooks::InitializeWindow)(MControl&) = nullptr;
+bool (*MPluginHooks::SecretFeaturesEnabled)() = nullptr;
+void (*MPluginHooks::SetModuleName)(MModule&, MStringT<60> const&) = nullptr;
+void (*MPluginHooks::GetPresetContent)(MPresetBase&, MXmlItem&, MContent&, MControl&) = nullptr;
+bool (*MPluginHooks::SavePreset)(MPresetBase&, MXmlItem&, int, MControl&, char, MStringT<60> const&) = nullptr;

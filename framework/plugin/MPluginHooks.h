@@ -1,0 +1,42 @@
+#pragma once
+
+#include "text/MString.h"
+
+class MAudioPlugin;
+class MContent;
+class MControl;
+class MModule;
+class MPresetBase;
+class MXmlItem;
+
+// The calls through which the plug-in core starts work that the layers
+// above it implement: windows, controls, message windows, the preset
+// manager's defaults and the product's module object. The core never
+// includes the GUI or the hosts; each layer sets its entries from its own
+// static initialisation, and they are read afterwards without a lock. An
+// entry left null does nothing visible and fails safe: no window opens, a
+// message is dropped, a default answers "nothing done".
+struct MPluginHooks
+{
+    // Shows a window over parent with a title and a read-only multi-line
+    // text (the parameter replacement log).
+    static void (*ShowTextWindow)(MControl& parent, MStringT<60> const& title, MStringT<60> const& text);
+    // Enables or disables a control (the editor's undo and redo buttons).
+    static void (*SetControlEnabled)(MControl& control, bool enabled);
+    // Deletes a control the core owns (the plug-in window).
+    static void (*DeleteControl)(MControl* control);
+    // Creates the default plug-in window object for a plug-in; null when no
+    // window can be made.
+    static MControl* (*CreatePluginWindowObject)(MControl& parent, MStringT<60> const& caption, MAudioPlugin& plugin);
+    // Measures the window's minimal size and initialises it.
+    static void (*InitializeWindow)(MControl& window);
+    // The window system's switch that shows diagnostic displays unasked.
+    static bool (*SecretFeaturesEnabled)();
+    // Sets the name field of a plug-in's module object, from which its data
+    // folders are named.
+    static void (*SetModuleName)(MModule& module, MStringT<60> const& name);
+    // The preset manager's default preset display and preset writing.
+    static void (*GetPresetContent)(MPresetBase& owner, MXmlItem& preset, MContent& content, MControl& parent);
+    static bool (*SavePreset)(MPresetBase& owner, MXmlItem& preset, int index, MControl& parent, char askName,
+                              MStringT<60> const& name);
+};

@@ -1,0 +1,327 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "containers/MList.h"
+#include "core/MParameterIDMap.h"
+#include "core/MPlugin.h"
+#include "core/MProgramChangeQueue.h"
+#include "events/MEvent.h"
+#include "midi/MMIDIProcessor.h"
+#include "text/MString.h"
+#include "text/MStringList.h"
+#include "threads/MLock.h"
+#include "xml/MXmlItem.h"
+
+class MAudioPluginInterface;
+class MControl;
+class MParameter;
+class MParameterExt;
+class MSystemEventParams;
+
+// The second link of the plug-in chain: the plug-in as the host and the
+// signal path see it. Adds the MIDI processing and output bases, the host
+// interface pointer, the bus counts, the notification events with their
+// handlers, the parameter registry (automation records, identifier maps,
+// host identifiers), the automation queue, the undo history and the default
+// set-up. Abstract like MPlugin.
+//
+// Threads: construction, registry rebuilds, set-up and the GUI events run on
+// the main thread; the MIDI path, Panic and the automation handlers of host
+// automation on the audio thread. Locks, always in this order when several
+// are taken: parameter-access synchronizer, processing lock, automation
+// lock, GUI synchronizer. The audio thread never waits for the global event
+// lock: a program change it receives waits in a preallocated queue until the
+// event lock is free (ServicePendingNotifications).
+class MAudioPluginBase : public MPlugin, public MMIDIProcessor
+{
+public:
+    // One record of the parameter registry. Its position is the parameter's
+    // index for hosts, automation, undo and links. Held by value; a copy
+    // keeps the fields but none of the handlers, which are attached by
+    // InitializeParameters and removed with the record.
+    class MAutomaton : public MEventTarget
+    {
+    public:
+        MAutomaton() = default;
+        MAutomaton(MAutomaton const& other);
+        MAutomaton& operator=(MAutomaton const& other);
+
+        void OnChangeEditedHandler(MOnNotifyParams& params);
+        void OnTouchHandler(MOnSystemEventParams& params);
+        void OnSendAutomationHandler(MOnNotifyParams& params);
+        void OnStartAutomationHandler(MOnNotifyParams& params);
+
+        MParameter* parameter = nullptr; // borrowed
+        MAudioPluginBase* plugin = nullptr;
+        char const* hostName = nullptr; // the registry identifier, in the string store
+        double lastSentValue = 0.0;
+        int automationIndex = -1;
+        char subPluginRecord = 0;
+        bool suppressStartAutomation = false;
+    };
+
+    // What an undo entry holds.
+    enum MUndoType
+    {
+        UndoSettings = 0,
+        UndoParameterValues = 1
+    };
+
+    // One entry of the undo and redo history, which owns its entries: a
+    // snapshot of the settings (in its "Undo" element) or a list of
+    // (parameter index, value) pairs.
+    class MUndoItem
+    {
+    public:
+        struct Value
+        {
+            std::int32_t index;
+            double value;
+        };
+
+        explicit MUndoItem(MUndoType type_) : type(type_), settings(MStringT<60>("Undo")) {}
+
+        MUndoType type;
+        MXmlItem settings;
+        MStaticList<Value, 0> values;
+    };
+
+    // One scheduled automation event: a parameter's pending points.
+    struct MAutomationEvent
+    {
+        static constexpr int MaxPoints = 64;
+
+        MAutomationEvent* previous = nullptr;
+        MAutomationEvent* next = nullptr;
+        int index = -1;
+        int pointCount = 0;
+        int offsets[MaxPoints] = {};
+        double values[MaxPoints] = {};
+    };
+
+    // An intrusive doubly linked list of automation events.
+    struct MAutomationEventList
+    {
+        MAutomationEvent* head = nullptr;
+        MAutomationEvent* tail = nullptr;
+        int count = 0;
+
+        void PushBack(MAutomationEvent* event);
+        void Unlink(MAutomationEvent* event);
+        void DeleteAll();
+    };
+
+    // Bits of the base flag word.
+    enum BaseFlag : std::uint8_t
+    {
+        BaseFlagParametersActive = 1u << 0,
+        BaseFlagFlushRequested = 1u << 2,
+        BaseFlagInitialising = 1u << 3
+    };
+
+    // Bits of the base processing flags.
+    enum BaseProcessingFlag : std::uint8_t
+    {
+        BaseProcessingNoBlockSinceSetup = 1u << 1
+    };
+
+    // Process-wide automation compatibility mode: -1 until the first plug-in
+    // reads the global configuration.
+    static signed char AutomationCompatibilityMode;
+
+    explicit MAudioPluginBase(MPluginCreateParams& params);
+    ~MAudioPluginBase() override;
+
+    // ---- virtual operations after MPlugin's -----------------------------
+    virtual int GetCurrentOutputBusCount();
+    virtual void HostInfoChanged();
+    virtual MStringT<60> GetInputBusName(int bus);
+    virtual MStringT<60> GetOutputBusName(int bus);
+    // The default set-up, with the processing and automation locks held.
+    virtual void Setup_Locked();
+    virtual void SetupGUI();
+    virtual void PrepareGUI();
+    // Requests a flush of the automation queue at the next block.
+    virtual void Panic();
+    // A MIDI program change, on the main thread.
+    virtual void ProgramChange(int program, int channel);
+    // The MIDI listeners first, then (when the program-change switch is on)
+    // one queued run of the program-change event per change. Audio thread;
+    // never waits for the event lock, never allocates.
+    void ProcessProgramChange(int offset, double position, char channel, char program) override;
+    virtual void ProcessBasicPlugin(float** in, float** out, int count);
+    virtual void ProcessUpdate();
+    virtual int GetLatency();
+    virtual int GetTailSamples();
+    virtual void ProcessSpace(int count);
+    virtual bool GetKeyName(int channel, int key, MStringT<60>& name);
+    virtual void DestroyVoices();
+    virtual char UpdateParameterSet();
+    // Registers the plug-in's parameters, then its two extension lists.
+    virtual void AddParameters();
+    virtual void PostProcessParameters();
+    virtual void InitializeParametersAfterChange();
+    virtual void UpdatePluginParameterAssociations();
+    virtual int GetParameterCount() const;
+    virtual bool IsParameterUsed(int index);
+    virtual bool IsParameterAttached(MParameter& parameter);
+    virtual bool IsRandomParameterAllowed(int index);
+    virtual void SendAutomation(int index, double value);
+    virtual void ProcessParameterTouch(int index, double value);
+    virtual void ProcessParameterUnTouch(int index, double value);
+    virtual bool ProcessParameterRClick(int index, MControl& control);
+    void GenerateMIDIEvent(int offset, char* message) override;
+
+    // ---- lifecycle ------------------------------------------------------
+    void InitializePlugin() override;
+    void DestroyPlugin() override;
+    // Creates the tree's feedback state unless the shared record has one.
+    void InitFeedback();
+    // Empties the automation queue, recycling its nodes. Takes the
+    // automation lock.
+    void InterpolationClear();
+
+    // ---- registry -------------------------------------------------------
+    MAutomaton& AddParameter(MParameter& parameter, MStringT<60> section);
+    MAutomaton& AddParameter(MParameter& parameter, MStringT<60> section, int tag, int hostVisible, char keepLargerTag);
+    void AddParameters(MPointerList<MParameterWithGUI, 0>& list, MStringT<60> section);
+    void AddParametersExt(MPointerList<MParameterExt, 0>& list, MStringT<60> section);
+    MAutomaton& AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> section);
+    void InitializeParameters(char callAssociations);
+    void ClearParameters();
+    void OnParameterSetChangeAfterSubPluginHandler(MOnNotifyParams& params);
+
+    MStringT<60> GetParameterID(int index) const;
+    MStringT<60> GetParameterIDForHost(int index, char full);
+    int* SearchParameterIDHashMap(MStringT<60> const& id);
+    int GetParameterIndex(MParameter& parameter);
+    MStringT<60> GetParameterNamesHash();
+    void UpdateParameterNames(char force);
+
+    int GetAutomationCount() const { return automation.GetCount(); }
+    MAutomaton& GetAutomaton(int index) { return automation[index]; }
+    MSynchronizer& GetParameterAccessSynchronizer() { return parameterAccess; }
+
+    // ---- automation and undo steps used by the registry's handlers -------
+    void ScheduleAutomationEvent(int offset, int index, double value);
+    void RemoveAutomationEventsForParameter(int index);
+    void TouchAutomation(int index, MSystemEventParams& event);
+    void UndoStore(int index, double value);
+    int GetAutomationQueueCount() const { return automationQueue.count; }
+    int GetFreeEventCount() const { return freeEvents.count; }
+
+    // ---- deferred notifications ----------------------------------------
+    // Hands the program changes waiting in the queue to the global event
+    // processor when the event lock is free at once; otherwise they keep
+    // waiting. Any thread; never waits, never allocates on its own. The
+    // next program change, block or GUI timer tick calls it again.
+    void ServicePendingNotifications();
+    int GetPendingProgramChangeCount() const { return programChanges.GetCount(); }
+
+    // ---- event handlers -------------------------------------------------
+    void OnSetupGUIHandler(MOnNotifyParams& params);
+    void OnPrepareGUIHandler(MOnNotifyParams& params);
+    void OnPanicHandler(MOnNotifyParams& params);
+    void OnProgramChangeHandler(MOnItemParams<int>& params);
+    void OnParameterSetChangeHandler(MOnNotifyParams& params);
+    void OnParameterSetChangeAfterHandler(MOnNotifyParams& params);
+
+    bool HasBaseFlag(std::uint8_t flag) const { return (baseFlags & flag) != 0; }
+    void SetBaseFlag(std::uint8_t flag, bool on)
+    {
+        baseFlags = static_cast<std::uint8_t>(on ? (baseFlags | flag) : (baseFlags & ~flag));
+    }
+
+    // ---- members --------------------------------------------------------
+    MAudioPluginInterface* hostInterface = nullptr;
+    double meterDecay = 0.0;
+    double meterFall = 0.0;
+    std::uint8_t baseProcessingFlags = BaseProcessingNoBlockSinceSetup;
+    std::int32_t channelSlots = 2;
+    std::int32_t inputBusCount = 1;
+    std::int32_t inputBusesInUse = 1;
+    std::int32_t outputBusCount = 1;
+    std::int32_t channelCapacity = 1;
+    std::int32_t phaseSynchronisationIndex = -1;
+    std::uint8_t programChangeEventSwitch = 0;
+    std::uint8_t midiThru = 0;
+    MStringT<60> hostTrackName;
+    std::uint32_t hostTrackColor = 0;
+    std::uint8_t hostTrackFlags = 0;
+    MEvent<MOnNotifyParams> parameterSetChangeEvent;
+    MEvent<MOnNotifyParams> parameterSetChangeAfterEvent;
+    MEvent<MOnNotifyParams> maxBlockSizeChangeEvent;
+    MEvent<MOnNotifyParams> latencyChangeEvent;
+    MEvent<MOnNotifyParams> setupGUIEvent;
+    MEvent<MOnNotifyParams> prepareGUIEvent;
+    MEvent<MOnNotifyParams> panicEvent;
+    MEvent<MOnItemParams<int>> programChangeEvent;
+    std::int32_t dspChannels = 1;
+    double sampleRate = 0.0;
+
+protected:
+    // Registry, first part.
+    MStaticListC<MAutomaton, 0> automation;
+    // Emptied by replacing it (the store frees its blocks only when it goes).
+    std::optional<MStringSet> identifiers{std::in_place};
+    MLock parameterAccess;
+    MPointerList<MParameterExt, 0> parameterExtensions2;
+    MPointerList<MParameterExt, 0> parameterExtensions1;
+    std::int32_t hostVisibleCount = 0;
+
+public:
+    std::atomic<std::int32_t> automationOut{0};
+    std::int32_t editRampLength = 0;
+
+protected:
+    // Registry, second part.
+    MParameterIDMap identifierMap;
+    MParameterAddressMap parameterMap;
+    MStaticListC<MStringList, 0> similarityCache;
+
+public:
+    // Pairs (old identifier, new identifier) that derived classes add.
+    MStringList identifierAliases;
+    MStringT<60> parameterNamesHash;
+
+    std::uint8_t baseFlags = BaseFlagParametersActive;
+    std::uint8_t asleep = 0;
+    std::uint8_t sampleAccurateEvents = 1;
+    std::int32_t eventTimeMultiplier = 1;
+    std::int32_t eventTimeShift = 0;
+    MStaticList<std::uint64_t, 0> midiEventQueue;
+    std::int32_t subBlockOffset = 0;
+    std::int64_t lastBlockTime = 0;
+    std::int32_t interpolationPosition = 0;
+    std::uint8_t endOfBlockPointPending = 0;
+
+protected:
+    MAutomationEventList automationQueue;
+    MAutomationEventList freeEvents;
+
+public:
+    MList<MUndoItem, 0> undoHistory;
+    std::int32_t undoPosition = 0;
+    MUndoItem* openUndoGroup = nullptr;
+    std::int64_t lastEditTime = 0;
+    MControl* undoButton = nullptr;
+    MControl* redoButton = nullptr;
+    std::uint8_t undoEnabled = 0;
+
+private:
+    void OnProgramChangeServeHandler(MOnNotifyParams& params);
+
+    // Program changes received on the audio thread wait here (preallocated)
+    // until the main thread delivers them; the serve event, queued once,
+    // tells it to. The request flag remembers a serve that found the event
+    // lock busy.
+    MProgramChangeQueue programChanges;
+    MEvent<MOnNotifyParams> programChangeServeEvent;
+    std::atomic<bool> programChangeServeRequested{false};
+};
+
+// The plug-in clock: milliseconds of a steady clock.
+std::int64_t MPluginMilliseconds() noexcept;

@@ -1,0 +1,7 @@
+#include "core/MAudioPluginInterface.h"
+
+MAudioPluginInterface::~MAudioPluginInterface() = default;
+
+void MAudioPluginInterface::SendAutomation(int, double) {}
+
+void MAudioPluginInterface::UpdateParameterNames() {}

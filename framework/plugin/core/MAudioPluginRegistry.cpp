@@ -1,0 +1,371 @@
+// The parameter registry of MAudioPluginBase: registration, rebuild and
+// clear, identifiers for hosts, the lookups and the record handlers.
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/MAudioPluginBase.h"
+#include "core/MAudioPluginInterface.h"
+#include "modulation/MParameterExt.h"
+#include "parameters/MParameter.h"
+#include "parameters/MParameterGroup.h"
+#include "streams/MHashStream.h"
+#include "text/MStringCompare.h"
+
+namespace
+{
+
+// An owned copy of a zero-terminated 8-bit text (a borrowed literal would
+// dangle once the string store is cleared).
+MStringT<60> OwnedText(char const* text)
+{
+    MStringT<60> result;
+    if (text != nullptr)
+        result << text;
+    return result;
+}
+
+// The 8-bit form of a text, for the byte-wise identifier map.
+struct AsciiText
+{
+    explicit AsciiText(MStringT<60> const& text) : bytes(static_cast<std::size_t>(text.GetLength()) + 1)
+    {
+        text.GetASCII(bytes.data(), 1);
+    }
+    char const* Get() const { return bytes.data(); }
+    std::vector<char> bytes;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// records
+
+MAudioPluginBase::MAutomaton::MAutomaton(MAutomaton const& other)
+    : MEventTarget(), parameter(other.parameter), plugin(other.plugin), hostName(other.hostName),
+      lastSentValue(other.lastSentValue), automationIndex(other.automationIndex),
+      subPluginRecord(other.subPluginRecord), suppressStartAutomation(other.suppressStartAutomation)
+{
+}
+
+MAudioPluginBase::MAutomaton& MAudioPluginBase::MAutomaton::operator=(MAutomaton const& other)
+{
+    if (this != &other)
+    {
+        Clear();
+        parameter = other.parameter;
+        plugin = other.plugin;
+        hostName = other.hostName;
+        lastSentValue = other.lastSentValue;
+        automationIndex = other.automationIndex;
+        subPluginRecord = other.subPluginRecord;
+        suppressStartAutomation = other.suppressStartAutomation;
+    }
+    return *this;
+}
+
+void MAudioPluginBase::MAutomaton::OnChangeEditedHandler(MOnNotifyParams&)
+{
+    plugin->SendAutomation(automationIndex, parameter->GetParameterEdited());
+}
+
+void MAudioPluginBase::MAutomaton::OnTouchHandler(MOnSystemEventParams& params)
+{
+    if (params.Event != nullptr)
+        plugin->TouchAutomation(automationIndex, *params.Event);
+}
+
+void MAudioPluginBase::MAutomaton::OnSendAutomationHandler(MOnNotifyParams&)
+{
+    if (plugin->hostInterface == nullptr || plugin->automationOut.load(std::memory_order_acquire) > 0)
+        return;
+    double const v = parameter->GetParameterEdited();
+    if (std::fabs(v - lastSentValue) < 1e-8)
+        return;
+    if (automationIndex < plugin->GetParameterCount())
+        plugin->hostInterface->SendAutomation(automationIndex, v);
+    plugin->UndoStore(automationIndex, lastSentValue);
+    lastSentValue = v;
+}
+
+void MAudioPluginBase::MAutomaton::OnStartAutomationHandler(MOnNotifyParams&)
+{
+    double const v = parameter->GetParameterEdited();
+    if (std::llabs(MPluginMilliseconds() - plugin->lastBlockTime) < 1025)
+    {
+        plugin->ScheduleAutomationEvent(plugin->editRampLength, automationIndex, v);
+        return;
+    }
+    plugin->RemoveAutomationEventsForParameter(automationIndex);
+    if (automationIndex >= 0 && automationIndex < plugin->GetAutomationCount())
+        parameter->SetParameterProcessing(v);
+}
+
+// ---------------------------------------------------------------------------
+// registration
+
+MAudioPluginBase::MAutomaton& MAudioPluginBase::AddParameter(MParameter& parameter, MStringT<60> section)
+{
+    MAutomaton record;
+    record.parameter = &parameter;
+    record.plugin = this;
+    record.hostName = identifiers->Add(MParameter::AppendSectionName(section, parameter.GetParameterName(true)));
+    MAutomaton& added = automation.Add(record);
+    if (parameter.GetOwner() == nullptr)
+        parameter.SetOwner(this);
+    return added;
+}
+
+MAudioPluginBase::MAutomaton& MAudioPluginBase::AddParameter(MParameter& parameter, MStringT<60> section, int tag,
+                                                             int hostVisible, char keepLargerTag)
+{
+    parameter.SetHostNumber(keepLargerTag && parameter.GetHostNumber() > tag ? parameter.GetHostNumber() : tag);
+    if (hostVisible >= 0)
+        parameter.SetFlag(MParameter::FlagShownToHost, hostVisible != 0);
+    return AddParameter(parameter, section);
+}
+
+void MAudioPluginBase::AddParameters(MPointerList<MParameterWithGUI, 0>& list, MStringT<60> section)
+{
+    MStringT<60> groupName;
+    MStringT<60> outerGroupName;
+    MStringT<60> currentSection = section;
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        MParameterWithGUI& parameter = *list[i];
+        if (parameter.GetParameterType() == 7)
+        {
+            auto* group = dynamic_cast<MParameterGroup*>(&parameter);
+            bool const unnamed = group != nullptr && group->IsUnnamedSection();
+            bool const sectionStart = group == nullptr || group->IsSectionStart();
+            MStringT<60> const ownName = parameter.GetParameterName(true);
+            if (!unnamed)
+            {
+                if (sectionStart)
+                {
+                    groupName = ownName;
+                    outerGroupName = ownName;
+                }
+                else
+                    groupName = MParameter::AppendSectionName(outerGroupName, ownName);
+            }
+            else if (sectionStart)
+            {
+                groupName.InitializeEmptyString();
+                outerGroupName.InitializeEmptyString();
+            }
+            currentSection = MParameter::AppendSectionName(section, groupName);
+        }
+        if (parameter.HasFlag(MParameter::FlagAutomatable) && !parameter.HasFlag(MParameter::FlagNotAutomated))
+            AddParameter(parameter, currentSection);
+    }
+}
+
+void MAudioPluginBase::AddParametersExt(MPointerList<MParameterExt, 0>& list, MStringT<60> section)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        int const first = automation.GetCount();
+        list[i]->AddParametersToPlugin(*this);
+        if (section.IsEmpty())
+            continue;
+        for (int k = first; k < automation.GetCount(); ++k)
+            automation[k].hostName =
+                identifiers->Add(MParameter::AppendSectionName(section, OwnedText(automation[k].hostName)));
+    }
+}
+
+void MAudioPluginBase::AddParameters()
+{
+    AddParameters(parameters, MStringT<60>());
+    AddParametersExt(parameterExtensions1, MStringT<60>());
+    AddParametersExt(parameterExtensions2, MStringT<60>());
+}
+
+MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> section)
+{
+    MAutomaton record;
+    record.parameter = subRecord.parameter;
+    record.plugin = this;
+    record.hostName = identifiers->Add(MParameter::AppendSectionName(section, OwnedText(subRecord.hostName)));
+    record.subPluginRecord = 1;
+    return automation.Add(record);
+}
+
+// ---------------------------------------------------------------------------
+// rebuild and clear
+
+void MAudioPluginBase::InitializeParameters(char callAssociations)
+{
+    if (!HasBaseFlag(BaseFlagParametersActive) || automation.GetCount() > 0)
+        return;
+    GetShared().mappingLog.InitializeEmptyString();
+    MLockerT<1> lock(parameterAccess);
+    AddParameters();
+    PostProcessParameters();
+
+    int const count = automation.GetCount();
+    if (!IsSubPlugin())
+    {
+        // Host-visible records to the front, keeping their order. No record
+        // has handlers yet, so records move as plain fields.
+        int w = 0;
+        for (int j = 0; j < count; ++j)
+            if (automation[j].parameter->HasFlag(MParameter::FlagShownToHost))
+            {
+                if (w < j)
+                {
+                    MAutomaton held(automation[w]);
+                    automation[w] = automation[j];
+                    automation[j] = held;
+                }
+                ++w;
+            }
+    }
+    InterpolationClear();
+
+    int visible = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        MAutomaton& record = automation[i];
+        MParameter& parameter = *record.parameter;
+        record.automationIndex = i;
+        if (parameter.GetOwner() == this)
+            parameter.SetAutomationIndex(i);
+        parameter.SetFlag(MParameter::FlagConnected, true);
+        parameter.OnChangeEdited.Add(&record, &MAutomaton::OnChangeEditedHandler);
+        parameter.OnTouch.Add(&record, &MAutomaton::OnTouchHandler);
+        if (hostInterface != nullptr)
+            parameter.OnSendAutomation.Add(&record, &MAutomaton::OnSendAutomationHandler);
+        if (!record.subPluginRecord)
+            parameter.OnStartAutomation.Add(&record, &MAutomaton::OnStartAutomationHandler);
+        if (parameter.HasFlag(MParameter::FlagShownToHost))
+            ++visible;
+    }
+    hostVisibleCount = visible;
+    for (int i = 0; i < count; ++i)
+        automation[i].lastSentValue = automation[i].parameter->GetParameterEdited();
+
+    if (callAssociations)
+        UpdatePluginParameterAssociations();
+    for (int i = 0; i < count; ++i)
+        automation[i].parameter->InitializeByEdited();
+}
+
+void MAudioPluginBase::ClearParameters()
+{
+    MLockerT<1> lock(parameterAccess);
+    hostVisibleCount = 0;
+    InterpolationClear();
+    identifierMap.Clear();
+    parameterMap.Clear();
+    similarityCache.Clear(false, true);
+    // Destroying a record detaches its handlers.
+    automation.Clear(false, true);
+    identifiers.emplace();
+}
+
+void MAudioPluginBase::OnParameterSetChangeAfterSubPluginHandler(MOnNotifyParams& params)
+{
+    if (HasBaseFlag(BaseFlagInitialising))
+        return;
+    parameterSetChangeAfterEvent.ExecuteImmediately(params);
+}
+
+// ---------------------------------------------------------------------------
+// lookups
+
+MStringT<60> MAudioPluginBase::GetParameterID(int index) const
+{
+    if (index < 0 || index >= automation.GetCount())
+        return MStringT<60>();
+    return OwnedText(automation[index].hostName);
+}
+
+MStringT<60> MAudioPluginBase::GetParameterIDForHost(int index, char full)
+{
+    if (index < 0 || index >= automation.GetCount())
+        return MStringT<60>();
+    MAutomaton& record = automation[index];
+    MParameter& parameter = *record.parameter;
+    MStringT<60> const id = OwnedText(record.hostName);
+    MStringT<60> const separator(" - ");
+    if (parameter.HasParameterIDForHost())
+    {
+        if (!record.subPluginRecord || full)
+            return parameter.GetParameterIDForHost(full);
+        int const last = id.SearchFromEndCST(separator, 0x7FFFFFFF);
+        if (last < 0)
+            return id;
+        MStringT<60> result = id.GetSubString(0, last + separator.GetLength());
+        result << parameter.GetParameterIDForHost(false);
+        result.ReplaceAllT(separator, MStringT<60>(" "), 1);
+        return result;
+    }
+    if (full)
+        return id;
+    int const last = id.SearchFromEndCST(separator, 0x7FFFFFFF);
+    if (last < 0)
+        return id;
+    MStringT<60> result = id.GetSubString(last + separator.GetLength(), id.GetLength());
+    result << " (" << id.GetSubString(0, last) << ")";
+    return result;
+}
+
+int* MAudioPluginBase::SearchParameterIDHashMap(MStringT<60> const& id)
+{
+    if (identifierMap.IsEmpty())
+    {
+        int const count = automation.GetCount();
+        if (count == 0)
+            return nullptr;
+        identifierMap.Prepare(count);
+        for (int i = 0; i < count; ++i)
+            identifierMap.Add(automation[i].hostName, i);
+    }
+    AsciiText const ascii(id);
+    return identifierMap.Find(ascii.Get());
+}
+
+int MAudioPluginBase::GetParameterIndex(MParameter& parameter)
+{
+    if (parameterMap.IsEmpty())
+    {
+        int const count = automation.GetCount();
+        if (count == 0)
+            return -1;
+        parameterMap.Prepare(count);
+        for (int i = 0; i < count; ++i)
+            parameterMap.Add(automation[i].parameter, i);
+    }
+    return parameterMap.Find(&parameter);
+}
+
+MStringT<60> MAudioPluginBase::GetParameterNamesHash()
+{
+    if (IsSubPlugin() || hostInterface == nullptr)
+        return MStringT<60>();
+    MMD5Stream md5;
+    int const count = GetParameterCount();
+    for (int i = 0; i < count; ++i)
+    {
+        AsciiText const ascii(GetParameterIDForHost(i, 1));
+        md5.Write(ascii.Get(), static_cast<long long>(std::strlen(ascii.Get())));
+    }
+    md5.Finalize();
+    return md5.GetHash();
+}
+
+void MAudioPluginBase::UpdateParameterNames(char force)
+{
+    if (hostInterface == nullptr)
+        return;
+    MStringT<60> const hash = GetParameterNamesHash();
+    if (force || MStringCompare::CompareStrings(hash, 0, parameterNamesHash, 0, MStringCompare::MaximumCount) != 0)
+    {
+        hostInterface->UpdateParameterNames();
+        parameterNamesHash = hash;
+    }
+}

@@ -1,0 +1,154 @@
+#include "core/MParameterIDMap.h"
+
+#include <bit>
+#include <cstring>
+
+namespace
+{
+
+int BucketCount(int n)
+{
+    if (n <= 2)
+        return n < 1 ? 1 : n;
+    return static_cast<int>(std::bit_ceil(static_cast<unsigned>(n)));
+}
+
+template <class Buckets>
+void MakeBuckets(Buckets& buckets, std::uint32_t& mask, int n)
+{
+    buckets.Clear(false, true);
+    int const count = BucketCount(n);
+    buckets.AllocateSpecific(count);
+    for (int i = 0; i < count; ++i)
+        buckets.Add(typename Buckets::Element());
+    mask = static_cast<std::uint32_t>(count - 1);
+}
+
+} // namespace
+
+std::uint32_t MParameterIDMap::Hash(char const* text) noexcept
+{
+    std::uint32_t h = 0;
+    for (unsigned char const* p = reinterpret_cast<unsigned char const*>(text); *p != 0; ++p)
+    {
+        unsigned char c = *p;
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<unsigned char>(c + 32);
+        h += c;
+        h += h << 10;
+        h ^= h >> 6;
+    }
+    h += h << 3;
+    h ^= h >> 11;
+    h += h << 15;
+    return h;
+}
+
+void MParameterIDMap::Prepare(int n)
+{
+    MakeBuckets(buckets, mask, n);
+    count = 0;
+}
+
+void MParameterIDMap::Add(char const* id, int index)
+{
+    if (buckets.GetCount() == 0)
+        Prepare(1);
+    std::uint32_t const h = Hash(id);
+    Bucket& bucket = buckets[static_cast<int>(h & mask)];
+    int at = bucket.GetCount();
+    for (int i = 0; i < bucket.GetCount(); ++i)
+        if (std::strcmp(bucket[i].id, id) > 0)
+        {
+            at = i;
+            break;
+        }
+    bucket.Insert(at, Entry{id, h, index});
+    ++count;
+}
+
+int* MParameterIDMap::Find(char const* id)
+{
+    if (count == 0)
+        return nullptr;
+    Bucket& bucket = buckets[static_cast<int>(Hash(id) & mask)];
+    int low = 0;
+    int high = bucket.GetCount() - 1;
+    while (low <= high)
+    {
+        int const middle = (low + high) / 2;
+        int const order = std::strcmp(bucket[middle].id, id);
+        if (order == 0)
+            return &bucket[middle].index;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return nullptr;
+}
+
+void MParameterIDMap::Clear()
+{
+    buckets.Clear(false, true);
+    mask = 0;
+    count = 0;
+}
+
+std::uint32_t MParameterAddressMap::Hash(void const* address) noexcept
+{
+    auto const p = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
+    return p ^ (p >> 7);
+}
+
+void MParameterAddressMap::Prepare(int n)
+{
+    MakeBuckets(buckets, mask, n);
+    count = 0;
+}
+
+void MParameterAddressMap::Add(void const* address, int index)
+{
+    if (buckets.GetCount() == 0)
+        Prepare(1);
+    Bucket& bucket = buckets[static_cast<int>(Hash(address) & mask)];
+    auto const key = reinterpret_cast<std::uintptr_t>(address);
+    int at = bucket.GetCount();
+    for (int i = 0; i < bucket.GetCount(); ++i)
+        if (reinterpret_cast<std::uintptr_t>(bucket[i].address) > key)
+        {
+            at = i;
+            break;
+        }
+    bucket.Insert(at, Entry{address, index});
+    ++count;
+}
+
+int MParameterAddressMap::Find(void const* address) const
+{
+    if (count == 0)
+        return -1;
+    Bucket const& bucket = buckets[static_cast<int>(Hash(address) & mask)];
+    auto const key = reinterpret_cast<std::uintptr_t>(address);
+    int low = 0;
+    int high = bucket.GetCount() - 1;
+    while (low <= high)
+    {
+        int const middle = (low + high) / 2;
+        auto const here = reinterpret_cast<std::uintptr_t>(bucket[middle].address);
+        if (here == key)
+            return bucket[middle].index;
+        if (here < key)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return -1;
+}
+
+void MParameterAddressMap::Clear()
+{
+    buckets.Clear(false, true);
+    mask = 0;
+    count = 0;
+}

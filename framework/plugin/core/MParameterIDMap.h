@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+
+#include "containers/MList.h"
+
+// The registry's two lookup caches: identifier to index and parameter
+// address to index. A power-of-two number of buckets (the record count
+// rounded up; 1 and 2 stay as they are), each a list kept sorted (room for
+// four entries inline) and binary-searched. Built on first use, emptied by
+// every clear of the registry. The identifier texts are borrowed from the
+// registry's string store. One thread at a time (the registry's users hold
+// the parameter-access synchronizer or run on the main thread).
+class MParameterIDMap
+{
+public:
+    // Jenkins' one-at-a-time hash over the text's bytes, folding only A-Z to
+    // a-z; the fold decides the bucket, not the match.
+    static std::uint32_t Hash(char const* text) noexcept;
+
+    bool IsEmpty() const { return count == 0; }
+    int GetCount() const { return count; }
+    // Sizes the bucket array for n entries and empties it.
+    void Prepare(int n);
+    void Add(char const* id, int index);
+    // The entry's index for an exact, case-sensitive match, or null.
+    int* Find(char const* id);
+    void Clear();
+
+private:
+    struct Entry
+    {
+        char const* id;
+        std::uint32_t hash;
+        int index;
+    };
+    using Bucket = MListT<Entry, MItemType::Value, 1, 4>;
+
+    MListT<Bucket, MItemType::Object, 0, 0> buckets;
+    std::uint32_t mask = 0;
+    int count = 0;
+};
+
+class MParameterAddressMap
+{
+public:
+    // The low 32 bits of the address, exclusive-or'ed with themselves
+    // shifted right by 7.
+    static std::uint32_t Hash(void const* address) noexcept;
+
+    bool IsEmpty() const { return count == 0; }
+    void Prepare(int n);
+    void Add(void const* address, int index);
+    // The index of the address, or -1.
+    int Find(void const* address) const;
+    void Clear();
+
+private:
+    struct Entry
+    {
+        void const* address;
+        int index;
+    };
+    using Bucket = MListT<Entry, MItemType::Value, 1, 4>;
+
+    MListT<Bucket, MItemType::Object, 0, 0> buckets;
+    std::uint32_t mask = 0;
+    int count = 0;
+};

@@ -1,0 +1,80 @@
+#include "core/MPlugin.h"
+
+#include "parameters/MParameter.h"
+#include "xml/MXmlStore.h"
+
+MPlugin::MPlugin(MPluginCreateParams& params)
+    : module(params.module), name(params.name), category(params.category), visualName(params.name), name2(params.name),
+      name3(params.name), name4(params.name), pluginID(params.name), pluginCategory(params.category)
+{
+    shared = &ownShared;
+    automationLock = std::make_unique<MLock>();
+    processingLock = std::make_unique<MLock>();
+    InitializePluginID(params.name, MStringT<60>());
+    pluginCategory = params.category;
+}
+
+MPlugin::~MPlugin() = default;
+
+void MPlugin::InitializePluginID(MStringT<60> id, MStringT<60> category_)
+{
+    pluginID = id;
+    name4 = pluginID;
+    name3 = name4;
+    name2 = name3;
+    visualName = name2;
+    pluginCategory = category_;
+}
+
+void MPlugin::InitializePlugin() {}
+
+void MPlugin::DestroyPlugin()
+{
+    parameters.Clear(false, true);
+}
+
+void MPlugin::AnyChangeNotify() {}
+
+void MPlugin::Store(MXmlStore& store)
+{
+    store.StoreNewParameterIDs();
+    for (int i = 0; i < parameters.GetCount(); ++i)
+        if (parameters[i]->IsStored())
+            parameters[i]->Store(store, 0);
+}
+
+void MPlugin::StoreCustomPluginBaseSettings(MXmlStore& store)
+{
+    Store(store);
+}
+
+void MPlugin::StorePluginSettings(MXmlStore& store)
+{
+    Store(store);
+}
+
+bool MPlugin::StoreGroup(MParameterWithGUI&, MXmlStore&)
+{
+    // Groups are stored by the group parameter kinds, which are not part of
+    // the plug-in core.
+    return false;
+}
+
+MStringT<60> MPlugin::GetCurrentPresetName() const
+{
+    return MStringT<60>();
+}
+
+MStringT<60> MPlugin::GetPluginNameVisual()
+{
+    return visualName;
+}
+
+void MPlugin::InvalidateEditor() {}
+
+void MPlugin::InitializeEditor() {}
+
+void MPlugin::OnRequestAnyChangeNotify(MOnNotifyParams&)
+{
+    SetUpdateNeeded();
+}

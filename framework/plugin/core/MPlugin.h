@@ -1,0 +1,132 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "MPluginCreateParams.h"
+#include "containers/MList.h"
+#include "containers/MTagSet.h"
+#include "core/MPluginShared.h"
+#include "core/MPresetBase.h"
+#include "events/MEvent.h"
+#include "text/MString.h"
+#include "threads/MLock.h"
+
+class MModule;
+class MParameterWithGUI;
+class MXmlStore;
+
+// The first link of the plug-in chain: a preset owner with a list of
+// parameters, the record it shares with its sub-plugins, three of its four
+// locks, its names and its creation parameters. Abstract (LoadUpdate and
+// LoadUpdateGUI are pure); only MAudioPlugin's derived classes are created.
+// Built, initialised and destroyed on the main thread; the locks order every
+// other thread's access, the any-change request may be raised on the audio
+// thread.
+class MPlugin : public MPresetBase
+{
+public:
+    // Bits of the plug-in flag word.
+    enum PluginFlag : std::uint16_t
+    {
+        FlagSharesHostLocks = 1u << 6,
+        FlagSubPlugin = 1u << 7
+    };
+
+    explicit MPlugin(MPluginCreateParams& params);
+    MPlugin(MPlugin const&) = delete;
+    MPlugin& operator=(MPlugin const&) = delete;
+    ~MPlugin() override;
+
+    virtual void InitializePlugin();
+    // Releases the parameter list (the pointers only).
+    virtual void DestroyPlugin();
+    virtual void AnyChangeNotify();
+    // The parameter part of the settings: the marker of the current
+    // parameter names, then every stored parameter of the list in order.
+    virtual void Store(MXmlStore& store);
+    virtual void StoreCustomPluginBaseSettings(MXmlStore& store);
+    virtual void LoadUpdate() = 0;
+    virtual void LoadUpdateGUI() = 0;
+    virtual void StorePluginSettings(MXmlStore& store);
+    virtual bool StoreGroup(MParameterWithGUI& group, MXmlStore& store);
+    virtual MStringT<60> GetCurrentPresetName() const;
+    virtual MStringT<60> GetPluginNameVisual();
+    virtual void InvalidateEditor();
+    virtual void InitializeEditor();
+
+    // Sets the identifier and every name from it, and the category text.
+    void InitializePluginID(MStringT<60> id, MStringT<60> category);
+
+    // The parameter list: every parameter declared with this plug-in as
+    // owner appends itself; store and load walk it in order.
+    void AddToParameterList(MParameterWithGUI& parameter) { parameters.Add(&parameter); }
+    int GetParameterListCount() const { return parameters.GetCount(); }
+    MParameterWithGUI& GetParameterListItem(int index) const { return *parameters[index]; }
+
+    // The any-change request (flag 9): set from any thread, taken by the
+    // next block or set-up.
+    void SetUpdateNeeded() noexcept { anyChangeRequested.store(true, std::memory_order_relaxed); }
+    bool TakeUpdateNeeded() noexcept { return anyChangeRequested.exchange(false, std::memory_order_relaxed); }
+    bool IsUpdateNeeded() const noexcept { return anyChangeRequested.load(std::memory_order_relaxed); }
+    void OnRequestAnyChangeNotify(MOnNotifyParams& params);
+
+    bool HasPluginFlag(std::uint16_t flag) const { return (pluginFlags & flag) != 0; }
+    void SetPluginFlag(std::uint16_t flag, bool on)
+    {
+        pluginFlags = static_cast<std::uint16_t>(on ? (pluginFlags | flag) : (pluginFlags & ~flag));
+    }
+    bool IsSubPlugin() const { return HasPluginFlag(FlagSubPlugin); }
+
+    MSynchronizer& GetAutomationLock() { return *automationLock; }
+    MSynchronizer& GetProcessingLock() { return *processingLock; }
+    MLock& GetGUISynchronizer() { return guiSynchronizer; }
+
+    MPluginShared& GetShared() { return *shared; }
+    MPluginShared& GetOwnShared() { return ownShared; }
+    // Points the plug-in at the record it shares (its parent's, for a
+    // sub-plugin); null goes back to its own.
+    void SetShared(MPluginShared* record) { shared = record != nullptr ? record : &ownShared; }
+
+    MModule* GetModule() const { return module; }
+    MStringT<60> const& GetName() const { return name; }
+    MStringT<60> const& GetCategory() const { return category; }
+    MStringT<60> const& GetPluginID() const { return pluginID; }
+    MStringT<60> const& GetPluginCategory() const { return pluginCategory; }
+    MPluginCreateParams GetCreateParams() const { return MPluginCreateParams(module, name, category); }
+
+protected:
+    MPointerList<MParameterWithGUI, 0> parameters;
+    std::uint16_t pluginFlags = 0;
+    std::atomic<bool> anyChangeRequested{false};
+
+private:
+    MPluginShared ownShared;
+    std::unique_ptr<MLock> automationLock;
+
+protected:
+    MLock guiSynchronizer;
+
+private:
+    std::unique_ptr<MLock> processingLock;
+    MPluginShared* shared = nullptr;
+
+protected:
+    MModule* module = nullptr;
+    MStringT<60> name;
+    MStringT<60> category;
+
+public:
+    MTagSet<8> tags;
+    // Queued once by every default set-up.
+    MEvent<MOnNotifyParams> pluginEvent;
+    MStringT<60> visualName;
+    MStringT<60> name2;
+    MStringT<60> name3;
+    MStringT<60> name4;
+
+protected:
+    MStringT<60> pluginID;
+    MStringT<60> pluginCategory;
+};

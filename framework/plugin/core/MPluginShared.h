@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+
+#include "containers/MList.h"
+#include "text/MString.h"
+
+class MMIDIOutBase;
+class MModulationManager;
+class MPluginFeedbackState;
+class MXmlItem;
+
+// The settings and state that a plug-in shares with the plug-ins inside it.
+// Every plug-in embeds one and reaches the one it uses through a pointer; a
+// plug-in placed inside another is pointed at its parent's record, so one
+// record serves a whole tree. Owns the tree's feedback state. Plain data,
+// read and written by the tree's plug-ins on the main thread; the phase
+// groups, the capture table and the LFO block sizes are read on the audio
+// thread.
+class MPluginShared
+{
+public:
+    // One phase-synchronisation group: modulators with the same group
+    // restart in phase.
+    struct PhaseGroup
+    {
+        bool locked = false;
+        std::int32_t members = 0;
+        std::int32_t membersAtLock = 0;
+        double position = 0.0;
+        double phase = 0.0;
+        double rate = 0.0;
+    };
+
+    // One custom-analyzer capture: the samples captured, a second counter
+    // and the channel buffers (borrowed).
+    struct Capture
+    {
+        std::int32_t captured = 0;
+        std::int32_t counter = 0;
+        MPointerList<float, 0> channels;
+    };
+
+    // The product feature switches that the product's definition fills and
+    // that modules consult when they set up their features.
+    struct ProductFeatures
+    {
+        bool OscAutomateStepSequencer = true;
+        bool OscAutomateCustomShape = true;
+        bool OscAutomateTransform = true;
+        bool OscAutomateShapeHarmonics = true;
+        bool OscAutomateHarmonics = true;
+        bool ModulatorAutomateShape = true;
+        std::int32_t ModularExMods = 4;
+        std::int32_t ModularExMPs = 32;
+        bool FreeformEqAutomateShape = true;
+        bool DynamicsAutomateCustomShape = true;
+        bool DynamicsAutomateEq = true;
+        bool VastcaveAutomateTaps = true;
+        bool VastcaveAutomateMPRanges = true;
+        bool QuenchboxAutomateMPRanges = true;
+        bool QuenchboxAutomateFollowerEq = true;
+        bool QuenchboxAutomateFollowerTransform = true;
+        std::int32_t QuenchboxModulators = 8;
+        std::int32_t VastcaveModulators = 8;
+        bool SpectralDynamicsAutomateShapes = true;
+        bool TransientAutomateShapes = true;
+        bool TransformerAutomateShapes = true;
+
+        // Reads every switch from the attribute of its name as an integer; a
+        // missing attribute gives 0.
+        void Load(MXmlItem& item);
+    };
+
+    MPluginShared() = default;
+    MPluginShared(MPluginShared const&) = delete;
+    MPluginShared& operator=(MPluginShared const&) = delete;
+    ~MPluginShared();
+
+    // Creates the feedback state unless the record has one.
+    MPluginFeedbackState& EnsureFeedbackState();
+    MPluginFeedbackState* GetFeedbackState() const { return feedbackState; }
+
+    bool sinc = false;
+    PhaseGroup phaseGroups[4];
+    bool synchronizePhase = false;
+
+private:
+    MPluginFeedbackState* feedbackState = nullptr; // owned
+
+public:
+    bool midSide = false;
+    bool windowDisplayed = false;
+    std::int32_t settingsVersion = 0;
+    std::int64_t reserved64 = 0;
+    MStringT<60> text1;
+    MStringT<60> text2;
+    // The parameter-replacement report: identifiers that had to be mapped.
+    MStringT<60> mappingLog;
+    std::int32_t maxLFOBlockSize = 32;
+    std::int32_t maxLFOBlockSizeOffline = 2048;
+    std::int32_t setting1 = 0;
+    std::int32_t setting2 = 1;
+    std::int32_t setting3 = 0;
+    std::int64_t setting4 = 0;
+    MModulationManager* modulationManager = nullptr; // not owned
+    bool analogDrift = false;
+    double analogDriftDepth = 0.5;
+    double analogDriftSpeed = 0.0;
+    std::int32_t setting5 = 2;
+    std::int16_t setting6 = 1;
+    std::int64_t setting7 = 1;
+    double setting8 = 1.0;
+    std::int64_t setting9 = 0;
+    // Per-voice modulated widening is applied in steps of this many samples.
+    std::int32_t voiceModulationStep = 16;
+    ProductFeatures productFeatures;
+    // The MIDI output of the plug-in that owns the record.
+    MMIDIOutBase* midiOut = nullptr;
+    // The custom-analyzer capture table, null while no analyzer captures.
+    Capture* captures = nullptr; // 16 entries, not owned
+};

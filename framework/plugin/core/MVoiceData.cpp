@@ -1,0 +1,5 @@
+#include "core/MVoiceData.h"
+
+MVoiceData::~MVoiceData() = default;
+
+void MVoiceData::Release() {}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "events/MEvent.h"
+
+#include <atomic>
+
+// Queues one event "once" on the global event processor from any thread,
+// the audio thread included. Between two services of the processor any
+// number of requests give one run of the event's handlers, and an event
+// without handlers queues nothing.
+//
+// On an ordinary thread a request goes straight to the event's
+// ExecuteOnceNoCheck under the event lock. On a real-time thread (inside an
+// MRealTimeScope) it takes no lock and allocates nothing: an atomic pending
+// mark lets only the first request through, and that one pushes this object
+// onto a lock-free hand-off list whose links live in the objects themselves.
+// ServicePending, called on the main thread before the global processor
+// runs its queue, moves the handed-off requests to the events in the order
+// they came. The next ordinary request, on any thread, services the list
+// too.
+//
+// Owned by the object whose event it queues, declared after the event; its
+// destructor takes it out of the hand-off. The record is built when the
+// request is serviced, so it must not refer to anything that dies first.
+class MDeferredNotification
+{
+public:
+    MDeferredNotification(MEvent<MOnNotifyParams>& event, MOnNotifyParams const& record) noexcept
+        : event(event), record(record)
+    {
+    }
+    ~MDeferredNotification();
+    MDeferredNotification(MDeferredNotification const&) = delete;
+    MDeferredNotification& operator=(MDeferredNotification const&) = delete;
+
+    // Queues the event once. Any thread; on a real-time thread lock-free and
+    // allocation-free.
+    void QueueOnce();
+
+    // Whether a real-time request waits in the hand-off.
+    bool IsHandedOff() const noexcept { return pending.load(std::memory_order_acquire); }
+
+    // Moves every handed-off request to its event (ExecuteOnceNoCheck on the
+    // global processor). Main thread (or any thread that is not real-time).
+    static void ServicePending();
+    // Whether requests wait in the hand-off. Any thread.
+    static bool HasPending() noexcept { return head.load(std::memory_order_acquire) != nullptr; }
+
+private:
+    void Forward();
+    // Moves the hand-off to the events, oldest first, leaving out one object
+    // that is being destroyed. The caller holds the service mutex.
+    static void ServiceLocked(MDeferredNotification* leaving);
+
+    MEvent<MOnNotifyParams>& event;
+    MOnNotifyParams record;
+    std::atomic<bool> pending{false};
+    std::atomic<MDeferredNotification*> next{nullptr};
+
+    // The newest handed-off request first.
+    static std::atomic<MDeferredNotification*> head;
+};

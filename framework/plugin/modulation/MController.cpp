@@ -1,0 +1,13 @@
+#include "modulation/MController.h"
+
+MAudioPlugin::MController::MController(MAudioPlugin& plugin, int number_) : owner(&plugin), number(number_) {}
+
+MAudioPlugin::MController::~MController() = default;
+
+void MAudioPlugin::MController::AddAutomation() {}
+
+MAudioPlugin::MNoteController::MNoteController(MAudioPlugin& plugin, int number_) : owner(&plugin), number(number_) {}
+
+MAudioPlugin::MNoteController::~MNoteController() = default;
+
+void MAudioPlugin::MNoteController::AddAutomation() {}

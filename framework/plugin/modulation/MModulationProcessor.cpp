@@ -1,0 +1,18 @@
+#include "modulation/MModulationProcessor.h"
+
+#include "xml/MXmlStore.h"
+
+MModulationProcessor::MModulationProcessor(MModulationManager& manager, MParameterWithGUI& parameter, MPlugin* plugin)
+    : manager(&manager), parameter(&parameter), plugin(plugin)
+{
+}
+
+MModulationProcessor::~MModulationProcessor() = default;
+
+void MModulationProcessor::AddParametersToPlugin(MAudioPluginBase&, MStringT<60> const&) {}
+
+void MModulationProcessor::Store(MXmlStore& store)
+{
+    store.Store("Enabled", enabled, true);
+    store.Store("Circular", circular, false);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/MAudioPlugin.h"
+#include "parameters/MParameter.h"
+
+// One multiparameter, as far as the plug-in core creates and registers it:
+// owner, index and its own parameter, which a product may show to the host
+// instead of every other parameter. Its links, modes and processing come
+// with the multiparameters. Main thread.
+class MAudioPlugin::MMultiParameter
+{
+public:
+    explicit MMultiParameter(MAudioPlugin& plugin);
+    virtual ~MMultiParameter();
+
+    // Registers the multiparameter's parameter in the plug-in's registry.
+    virtual void AddAutomation();
+    virtual char UpdateParameterSet();
+
+    MParameterWithGUI& GetParameter() { return parameter; }
+
+    MAudioPlugin* owner;
+    int index = 0;
+    MParameterWithGUI parameter;
+};

@@ -1,0 +1,3 @@
+#include "modulation/MParameterExt.h"
+
+MParameterExt::~MParameterExt() = default;

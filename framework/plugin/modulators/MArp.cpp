@@ -1,0 +1,7 @@
+#include "modulators/MArp.h"
+
+MAudioPlugin::MArp::MArp(MAudioPlugin& plugin) : owner(&plugin) {}
+
+MAudioPlugin::MArp::~MArp() = default;
+
+void MAudioPlugin::MArp::AddAutomation(int) {}

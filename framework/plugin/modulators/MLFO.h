@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/MAudioPlugin.h"
+#include "midi/MMIDIProcessorBase.h"
+
+// One plug-in-wide LFO, as far as the plug-in core creates and registers
+// it: owner, index, tag value and its MIDI processor part (a listener of the
+// plug-in, so that notes retrigger it). Its shapes, modes, parameters and
+// processing come with the modulators. Main thread; MIDI on the audio
+// thread.
+class MAudioPlugin::MLFO : public MMIDIProcessorBase
+{
+public:
+    explicit MLFO(MAudioPlugin& plugin);
+    ~MLFO() override;
+
+    virtual void InitializeSubSystem();
+    // Registers the LFO's automatable parameters in the plug-in's registry.
+    virtual void AddAutomation();
+    // Rebuilds the LFO's parameter links after a parameter-set change; true
+    // when something changed.
+    virtual char UpdateParameterSet();
+
+    MAudioPlugin* owner;
+    int index = 0;
+    int tag = 0;
+};

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "parameters/MParameterDouble.h"
+
+#include <cmath>
+#include <type_traits>
+
+// The level parameters: continuous parameters that tell the plug-in core,
+// once per block, the linear gain they give over the block and whether it
+// ramps (ProcessGainParameter, audio thread, two exponentials at most, no
+// allocation), and that scale themselves by a linear factor (SetGain). The
+// ramp runs linearly in the linear gain from the gain of the previous
+// value to that of the processing value and moves previousValue along; a
+// change below 1e-10 in the parameter's own unit gives no ramp. SetGain sets
+// the edited and processing values without an event and leaves the previous
+// value, so the next block ramps to the scaled gain; a factor that is not a
+// number changes nothing and returns false.
+//
+// MParameterGainT holds decibels, MParameterVolumeT a linear amplitude and
+// MParameterVolumeSqrT a number whose square is the linear gain. Owned by
+// their module as members.
+template <class V>
+class MParameterLevelT : public MParameterDoubleT<V, double>
+{
+protected:
+    // Both values := x limited to the range (a NaN x changes nothing).
+    bool ApplyGain(double x)
+    {
+        if (std::isnan(x))
+            return false;
+        x = this->Limit(x, this->value.GetMinimum(), this->value.GetMaximum());
+        this->Save(*this->processingValuePtr, x);
+        if (this->GetEditedValue() != x)
+            this->Save(*this->value.GetVariable(), x);
+        return true;
+    }
+
+    // The block's gain ramp with gain(x) the linear gain of a value x.
+    template <class Gain>
+    bool Ramp(int count, double& start, double& step, double factor, Gain gain)
+    {
+        double const p = this->GetProcessingValue();
+        double const q = this->GetPreviousValue();
+        if (std::fabs(p - q) >= 1e-10)
+        {
+            start = gain(q) * factor;
+            double const end = gain(p) * factor;
+            step = (end - start) / count;
+            this->SetPreviousValue(p);
+            return true;
+        }
+        start = gain(p) * factor;
+        step = 0.0;
+        return false;
+    }
+};
+
+template <class V>
+class MParameterGainT : public MParameterLevelT<V>
+{
+public:
+    MParameterGainT()
+    {
+        // The quartic gain with an "Off" end comes on 0..1, drawn from the
+        // middle; its owner sets the real range.
+        if constexpr (requires(V & v) { v.GetOffText(); })
+        {
+            this->value.SetMinimum(0.0);
+            this->value.SetMaximum(1.0);
+            this->value.OnRangeChanged();
+            this->value.SetOriginPosition(0.5);
+        }
+    }
+
+    // x := edited + 20 log10(factor), in dB.
+    bool SetGain(double factor) override
+    {
+        return this->ApplyGain(this->GetEditedValue() + std::log(factor) * 8.685889638065037);
+    }
+
+    bool ProcessGainParameter(int count, double& start, double& step, double factor) override
+    {
+        return this->Ramp(count, start, step, factor, [](double dB) { return std::exp(dB * 0.11512925464970228); });
+    }
+};
+
+template <class V>
+class MParameterVolumeT : public MParameterLevelT<V>
+{
+public:
+    bool SetGain(double factor) override { return this->ApplyGain(factor * this->GetEditedValue()); }
+
+    bool ProcessGainParameter(int count, double& start, double& step, double factor) override
+    {
+        return this->Ramp(count, start, step, factor, [](double amplitude) { return amplitude; });
+    }
+};
+
+template <class V>
+class MParameterVolumeSqrT : public MParameterLevelT<V>
+{
+public:
+    bool SetGain(double factor) override
+    {
+        return this->ApplyGain(std::fabs(this->GetEditedValue()) * std::sqrt(factor));
+    }
+
+    bool ProcessGainParameter(int count, double& start, double& step, double factor) override
+    {
+        return this->Ramp(count, start, step, factor, [](double root) { return root * root; });
+    }
+};

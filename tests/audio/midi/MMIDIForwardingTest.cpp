@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "midi/MMIDIProcessorBase.h"
+#include "threads/MLock.h"
+
+// The child-forwarding rule of the MIDI processing base, beyond the
+// listener cases of MMIDIProcessorBaseTest: what a child sees of its parent
+// while it runs, and how the walk follows changes of the child list.
+
+namespace
+{
+
+MMIDINoteParams Note(int channel, int key, std::uint8_t kind = MMIDINoteParams::NoteOn)
+{
+    MMIDINoteParams note;
+    note.channel = static_cast<char>(channel);
+    note.note = static_cast<std::uint8_t>(key);
+    note.kind = kind;
+    note.velocity = 0.75;
+    return note;
+}
+
+// A child that records what reaches it and, optionally, runs a step while
+// it handles a note.
+class Child : public MMIDIProcessorBase
+{
+public:
+    std::vector<std::string> seen;
+    std::function<void()> duringNote;
+    std::function<void()> duringBend;
+
+    void ProcessNotePerform(MMIDINoteParams& p, char perform) override
+    {
+        seen.push_back("perform" + std::to_string(p.note) + "/" + std::to_string(int(perform)));
+        if (duringNote)
+            duringNote();
+        MMIDIProcessorBase::ProcessNotePerform(p, perform);
+    }
+    void ProcessSustain(int offset, double position, char channel, char down, double value) override
+    {
+        seen.push_back(down ? "sustain down" : "sustain up");
+        MMIDIProcessorBase::ProcessSustain(offset, position, channel, down, value);
+    }
+    void ProcessAftertouch(MMIDINoteParams& p) override
+    {
+        seen.push_back("pressure" + std::to_string(int(static_cast<signed char>(p.note))));
+        MMIDIProcessorBase::ProcessAftertouch(p);
+    }
+    void ProcessPitchBend(int offset, double position, char channel, double bend) override
+    {
+        seen.push_back("bend");
+        if (duringBend)
+            duringBend();
+        MMIDIProcessorBase::ProcessPitchBend(offset, position, channel, bend);
+    }
+};
+
+} // namespace
+
+TEST(MIDIForwarding, EnabledFlagIsReadThroughItsPointer)
+{
+    MMIDIProcessorBase parent;
+    Child child;
+    bool shared = false;
+    child.enabled = true;
+    child.enabledFlag = &shared; // an owner's switch decides
+    parent.AddListener(&child);
+    MMIDINoteParams note = Note(0, 60);
+    parent.ProcessNotePerform(note, 1);
+    parent.ProcessSustain(0, 0.0, 0, 1, 1.0);
+    parent.ProcessPitchBend(0, 0.0, 0, 0.5);
+    EXPECT_TRUE(child.seen.empty());
+    shared = true;
+    parent.ProcessPitchBend(0, 0.0, 0, 0.5);
+    EXPECT_EQ(child.seen, std::vector<std::string>{"bend"});
+}
+
+TEST(MIDIForwarding, ChildrenRunBeforeTheParentBooksTheNote)
+{
+    MMIDIProcessorBase parent;
+    Child child;
+    int heldWhenChildRan = -1;
+    child.duringNote = [&]
+    {
+        heldWhenChildRan = parent.GetHeldCount(3, 64);
+    };
+    parent.AddListener(&child);
+    MMIDINoteParams note = Note(3, 64);
+    parent.ProcessNotePerform(note, 0);
+    EXPECT_EQ(heldWhenChildRan, 0) << "the parent's counters change after its children";
+    EXPECT_EQ(parent.GetHeldCount(3, 64), 1);
+    EXPECT_EQ(child.seen, std::vector<std::string>{"perform64/1"}) << "children always perform";
+    EXPECT_EQ(child.GetHeldCount(3, 64), 1);
+}
+
+TEST(MIDIForwarding, PitchBendIsStoredBeforeTheChildrenRunAndForAnyChannel)
+{
+    MMIDIProcessorBase parent;
+    Child child;
+    child.channelMask = 1u << 5;
+    double seenByChild = 99.0;
+    child.duringBend = [&]
+    {
+        seenByChild = parent.pitchBend;
+    };
+    parent.AddListener(&child);
+    parent.ProcessPitchBend(0, 0.0, 5, -1.0);
+    EXPECT_EQ(seenByChild, -1.0);
+    parent.ProcessPitchBend(0, 0.0, 2, 8191.0 / 8192.0);
+    EXPECT_EQ(parent.pitchBend, 8191.0 / 8192.0) << "recorded although no child takes channel 2";
+    EXPECT_EQ(child.seen.size(), 1u);
+}
+
+TEST(MIDIForwarding, PressureIgnoresTheNoteRangeAndAProcessorWithoutChildrenDoesNothing)
+{
+    MMIDIProcessorBase alone;
+    MMIDINoteParams pressure = Note(0, 255, MMIDINoteParams::Pressure);
+    alone.ProcessAftertouch(pressure);
+    EXPECT_EQ(alone.GetHeldInAll(), 0);
+
+    MMIDIProcessorBase parent;
+    Child narrow;
+    narrow.lowestNote = 60;
+    narrow.highestNote = 62;
+    parent.AddListener(&narrow);
+    MMIDINoteParams outside = Note(0, 70);
+    parent.ProcessNotePerform(outside, 1);
+    MMIDINoteParams keyPressure = Note(0, 70, MMIDINoteParams::Pressure);
+    parent.ProcessAftertouch(keyPressure);
+    parent.ProcessAftertouch(pressure);
+    EXPECT_EQ(narrow.seen, (std::vector<std::string>{"pressure70", "pressure-1"}));
+}
+
+TEST(MIDIForwarding, RemovalDuringTheWalkShortensIt)
+{
+    MMIDIProcessorBase parent;
+    Child first, second;
+    first.duringNote = [&]
+    {
+        parent.RemoveListener(&second);
+    };
+    parent.AddListener(&first);
+    parent.AddListener(&second);
+    MMIDINoteParams note = Note(0, 40);
+    parent.ProcessNotePerform(note, 1);
+    EXPECT_EQ(first.seen.size(), 1u);
+    EXPECT_TRUE(second.seen.empty());
+    EXPECT_EQ(parent.GetListenerCount(), 1);
+}
+
+TEST(MIDIForwarding, SustainReachesAcceptingChildrenBeforeTheParent)
+{
+    MMIDIProcessorBase parent;
+    Child on, otherChannel;
+    otherChannel.channelMask = 1u << 9;
+    parent.AddListener(&on);
+    parent.AddListener(&otherChannel);
+    parent.ProcessSustain(0, 0.0, 1, 1, 0.9);
+    parent.ProcessSustain(0, 0.0, 1, 0, 0.1);
+    EXPECT_EQ(on.seen, (std::vector<std::string>{"sustain down", "sustain up"}));
+    EXPECT_TRUE(otherChannel.seen.empty());
+}
+
+// The child list changes on the main thread while the audio thread walks
+// it: a change waits for the walk, which holds the MIDI lock.
+TEST(MIDIForwarding, ChildListChangesWaitForTheMidiLockOfARunningWalk)
+{
+    MLock lock;
+    MMIDIProcessorBase parent;
+    parent.midiLock = &lock;
+    Child walker, added;
+    std::latch inWalk(1);
+    std::atomic<bool> changed{false};
+    bool listChangedDuringWalk = false;
+    walker.duringBend = [&]
+    {
+        inWalk.count_down();
+        for (int i = 0; i < 20000; ++i)
+        {
+            if (changed.load() || parent.GetListenerCount() != 1)
+                listChangedDuringWalk = true;
+            std::this_thread::yield();
+        }
+    };
+    parent.AddListener(&walker);
+    std::thread main(
+        [&]
+        {
+            inWalk.wait();
+            parent.AddListener(&added);
+            changed = true;
+        });
+    parent.ProcessPitchBend(0, 0.0, 0, 0.25);
+    main.join();
+    EXPECT_FALSE(listChangedDuringWalk);
+    EXPECT_EQ(parent.GetListenerCount(), 2);
+}

@@ -1,0 +1,463 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/CoreTestSupport.h"
+#include "core/MParameterIDMap.h"
+#include "kernel/text/MStringTestSupport.h"
+#include "modulation/MParameterExt.h"
+
+namespace
+{
+
+// A plug-in whose parameter set a test describes.
+class RegistryPlugin : public CorePlugin
+{
+public:
+    RegistryPlugin()
+    {
+        bypassAvailable = false;
+        oversamplingParametersAvailable = false;
+    }
+    void AddParameters() override
+    {
+        MAudioPlugin::AddParameters();
+        if (add)
+            add(*this);
+    }
+    void SendAutomation(int index, double value) override { sentToAutomation.push_back({index, value}); }
+
+    std::function<void(RegistryPlugin&)> add;
+    std::vector<std::pair<int, double>> sentToAutomation;
+};
+
+class RegistryTest : public CoreTest
+{
+};
+
+std::vector<std::string> IDs(MAudioPluginBase& plugin)
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < plugin.GetAutomationCount(); ++i)
+        ids.push_back(Text(plugin.GetParameterID(i)));
+    return ids;
+}
+
+using List = std::vector<std::string>;
+
+struct Fixture
+{
+    std::vector<std::pair<std::string, unsigned>> jenkins;
+    std::vector<std::pair<std::string, List>> names;
+};
+
+Fixture ReadFixture()
+{
+    Fixture f;
+    std::ifstream in("core/fixtures/registry_hashes.txt");
+    EXPECT_TRUE(in.good()) << "core/fixtures/registry_hashes.txt is missing (the tests run from tests/plugin)";
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        std::string field;
+        while (std::getline(split, field, '\t'))
+            fields.push_back(field);
+        if (!line.empty() && line.back() == '\t')
+            fields.push_back("");
+        if (fields.size() == 3 && fields[0] == "jenkins")
+            f.jenkins.push_back({fields[1], static_cast<unsigned>(std::stoul(fields[2], nullptr, 16))});
+        else if (fields.size() >= 2 && fields[0] == "names")
+            f.names.push_back({fields[1], List(fields.begin() + 2, fields.end())});
+    }
+    return f;
+}
+
+// An extension that registers two parameters of its own.
+class TwoParameterExt : public MParameterExt
+{
+public:
+    void AddParametersToPlugin(MAudioPluginBase& plugin) override
+    {
+        plugin.AddParameter(x, "Point 1");
+        plugin.AddParameter(y, "");
+    }
+    TestParameter x{nullptr, "X"};
+    TestParameter y{nullptr, "Y"};
+};
+
+} // namespace
+
+TEST_F(RegistryTest, IdentifiersJoinSectionAndName)
+{
+    struct Case
+    {
+        char const* section;
+        char const* name;
+        char const* id;
+    } const cases[] = {
+        {"Band 1", "Gain", "Band 1 - Gain"},
+        {"Band 1 - ", "Gain", "Band 1 - Gain"},
+        {"", "Gain", "Gain"},
+        {"Band 1", "", "Band 1"},
+        {"Band 1 -", "Gain", "Band 1 - - Gain"},
+    };
+    RegistryPlugin plugin;
+    std::vector<TestParameter> parameters(std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        parameters[i].Initialize(nullptr, cases[i].name, "", "");
+        plugin.AddParameter(parameters[i], cases[i].section);
+        EXPECT_EQ(Text(plugin.GetParameterID(static_cast<int>(i))), cases[i].id);
+    }
+    EXPECT_EQ(Text(plugin.GetParameterID(-1)), "");
+    EXPECT_EQ(Text(plugin.GetParameterID(plugin.GetAutomationCount())), "");
+}
+
+TEST_F(RegistryTest, GroupsNestTheirSections)
+{
+    RegistryPlugin plugin;
+    TestGroup attack(&plugin, "Attack", true);
+    TestParameter a(&plugin, "A"), b(&plugin, "B");
+    TestGroup fine(&plugin, "Fine", false);
+    TestParameter c(&plugin, "C");
+    TestGroup drive(&plugin, "Drive", false);
+    drive.SetFlag(MParameter::FlagNotAutomated, false); // a switchable group
+    TestGroup release(&plugin, "Release", true);
+    TestParameter d(&plugin, "D");
+    TestGroup unnamed(&plugin, "Hidden", true, true);
+    TestParameter e(&plugin, "E");
+    TestParameter kept(&plugin, "Kept");
+    kept.SetFlag(MParameter::FlagNotAutomated, true);
+    plugin.InitializeParameters(0);
+    EXPECT_EQ(IDs(plugin),
+              (List{"Attack - A", "Attack - B", "Attack - Fine - C", "Attack - Drive - Drive", "Release - D", "E"}));
+}
+
+TEST_F(RegistryTest, HostVisibleRecordsComeFirstInDeclarationOrder)
+{
+    for (bool sub : {false, true})
+    {
+        RegistryPlugin plugin;
+        plugin.SetPluginFlag(MPlugin::FlagSubPlugin, sub);
+        TestParameter p0(&plugin, "P0"), p1(&plugin, "P1"), p2(&plugin, "P2"), p3(&plugin, "P3"), p4(&plugin, "P4");
+        p0.SetHostVisible(false);
+        p2.SetHostVisible(false);
+        plugin.InitializeParameters(0);
+        EXPECT_EQ(plugin.GetParameterCount(), 3);
+        List const ids = IDs(plugin);
+        if (sub)
+            EXPECT_EQ(ids, (List{"P0", "P1", "P2", "P3", "P4"})) << "a sub-plugin keeps its order";
+        else
+            EXPECT_EQ((List{ids[0], ids[1], ids[2]}), (List{"P1", "P3", "P4"}));
+        for (int i = 0; i < plugin.GetAutomationCount(); ++i)
+        {
+            EXPECT_EQ(plugin.GetAutomaton(i).automationIndex, i);
+            EXPECT_EQ(plugin.GetAutomaton(i).parameter->GetAutomationIndex(), i);
+            EXPECT_TRUE(plugin.GetAutomaton(i).parameter->HasFlag(MParameter::FlagConnected));
+        }
+    }
+}
+
+TEST_F(RegistryTest, RebuildRunsOnceAndOnlyWhileParametersAreActive)
+{
+    RegistryPlugin plugin;
+    TestParameter level(&plugin, "Level", 0.75);
+    plugin.SetBaseFlag(MAudioPluginBase::BaseFlagParametersActive, false);
+    plugin.InitializeParameters(1);
+    EXPECT_EQ(plugin.GetAutomationCount(), 0);
+    plugin.SetBaseFlag(MAudioPluginBase::BaseFlagParametersActive, true);
+    plugin.GetShared().mappingLog = "old";
+    plugin.InitializeParameters(1);
+    EXPECT_EQ(plugin.GetAutomationCount(), 1);
+    EXPECT_EQ(plugin.GetAutomaton(0).lastSentValue, 0.75);
+    EXPECT_EQ(level.initializedByEdited, 1);
+    EXPECT_EQ(Text(plugin.GetShared().mappingLog), "") << "the rebuild starts a new mapping log";
+    EXPECT_EQ(std::count(plugin.calls.begin(), plugin.calls.end(), "UpdatePluginParameterAssociations"), 1);
+    plugin.InitializeParameters(1);
+    EXPECT_EQ(plugin.GetAutomationCount(), 1) << "an existing registry stays";
+    EXPECT_EQ(level.initializedByEdited, 1);
+}
+
+TEST_F(RegistryTest, ClearKeepsAliasesAndTheNamesHash)
+{
+    RegistryPlugin plugin;
+    TestParameter level(&plugin, "Level");
+    plugin.identifierAliases.Add(MStringT<60>("Threshold"));
+    plugin.parameterNamesHash = "ABC";
+    plugin.InitializeParameters(0);
+    ASSERT_NE(plugin.SearchParameterIDHashMap("Level"), nullptr);
+    plugin.ClearParameters();
+    EXPECT_EQ(plugin.GetAutomationCount(), 0);
+    EXPECT_EQ(plugin.GetParameterCount(), 0);
+    EXPECT_EQ(plugin.SearchParameterIDHashMap("Level"), nullptr);
+    EXPECT_EQ(plugin.identifierAliases.GetCount(), 1);
+    EXPECT_EQ(Text(plugin.parameterNamesHash), "ABC");
+    plugin.InitializeParameters(0);
+    EXPECT_NE(plugin.SearchParameterIDHashMap("Level"), nullptr) << "the map is rebuilt on first use";
+}
+
+TEST_F(RegistryTest, TaggedRegistrationSetsTagAndVisibility)
+{
+    struct Case
+    {
+        int before;
+        int tag;
+        int visible;
+        char keepLarger;
+        int tagAfter;
+        bool visibleAfter;
+    } const cases[] = {
+        {5, 3, -1, 0, 3, true},
+        {5, 3, -1, 1, 5, true},
+        {5, 9, 0, 1, 9, false},
+        {0, 10, 1, 0, 10, true},
+    };
+    for (auto const& c : cases)
+    {
+        RegistryPlugin plugin;
+        TestParameter p(nullptr, "P");
+        p.SetHostNumber(c.before);
+        plugin.AddParameter(p, "", c.tag, c.visible, c.keepLarger);
+        EXPECT_EQ(p.GetHostNumber(), c.tagAfter);
+        EXPECT_EQ(p.IsHostVisible(), c.visibleAfter);
+        EXPECT_EQ(p.GetOwner(), &plugin);
+    }
+}
+
+TEST_F(RegistryTest, ExtensionsRegisterUnderTheirSection)
+{
+    RegistryPlugin plugin;
+    TwoParameterExt first, second;
+    MPointerList<MParameterExt, 0> list;
+    list.Add(&first);
+    list.Add(&second);
+    plugin.AddParametersExt(list, "Env");
+    plugin.AddParametersExt(list, "");
+    EXPECT_EQ(IDs(plugin), (List{"Env - Point 1 - X", "Env - Y", "Env - Point 1 - X", "Env - Y", "Point 1 - X", "Y",
+                                 "Point 1 - X", "Y"}));
+}
+
+TEST_F(RegistryTest, ShortAndFullHostIdentifiers)
+{
+    struct Case
+    {
+        char const* section;
+        char const* name;
+        char const* ownHostID; // empty: none
+        bool subRecord;
+        char const* full;
+        char const* shortForm;
+    } const cases[] = {
+        {"Band 1", "Gain", "", false, "Band 1 - Gain", "Gain (Band 1)"},
+        {"", "Gain", "", false, "Gain", "Gain"},
+        {"Modulators - Mod 2", "Rate", "", false, "Modulators - Mod 2 - Rate", "Rate (Modulators - Mod 2)"},
+        {"", "MP 1", "Macro", false, "full:Macro", "Macro"},
+        {"Reverb", "MP 1", "Macro", true, "full:Macro", "Reverb Macro"},
+        {"Reverb - Band 1", "MP 1", "Macro", true, "full:Macro", "Reverb Band 1 Macro"},
+        {"", "MP 1", "Macro", true, "full:Macro", "MP 1"},
+    };
+    RegistryPlugin plugin;
+    RegistryPlugin sub;
+    std::vector<TestParameter> parameters(std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        parameters[i].Initialize(nullptr, cases[i].name, "", "");
+        parameters[i].hostID = cases[i].ownHostID;
+        if (cases[i].subRecord)
+        {
+            MAudioPluginBase::MAutomaton& inner = sub.AddParameter(parameters[i], "");
+            MAudioPluginBase::MAutomaton copy(inner);
+            plugin.AddSubPluginParameter(copy, cases[i].section);
+        }
+        else
+            plugin.AddParameter(parameters[i], cases[i].section);
+        int const index = static_cast<int>(i);
+        EXPECT_EQ(Text(plugin.GetParameterIDForHost(index, 1)), cases[i].full) << i;
+        EXPECT_EQ(Text(plugin.GetParameterIDForHost(index, 0)), cases[i].shortForm) << i;
+    }
+    EXPECT_EQ(Text(plugin.GetParameterIDForHost(99, 1)), "");
+}
+
+TEST_F(RegistryTest, IdentifierHashMatchesTheIndependentScript)
+{
+    Fixture const f = ReadFixture();
+    ASSERT_FALSE(f.jenkins.empty());
+    for (auto const& [id, hash] : f.jenkins)
+        EXPECT_EQ(MParameterIDMap::Hash(id.c_str()), hash) << id;
+}
+
+TEST_F(RegistryTest, NamesHashMatchesTheIndependentScript)
+{
+    Fixture const f = ReadFixture();
+    ASSERT_FALSE(f.names.empty());
+    RecordingInterface host;
+    std::vector<std::unique_ptr<TestParameter>> hiddenParameters;
+    for (auto const& [digest, names] : f.names)
+    {
+        RegistryPlugin plugin;
+        plugin.hostInterface = &host;
+        std::vector<TestParameter> parameters(names.size());
+        plugin.add = [&](RegistryPlugin& self)
+        {
+            for (std::size_t i = 0; i < names.size(); ++i)
+            {
+                parameters[i].Initialize(nullptr, names[i].c_str(), "", "");
+                self.AddParameter(parameters[i], "");
+            }
+            TestParameter* hidden = new TestParameter(nullptr, "Hidden");
+            hidden->SetHostVisible(false);
+            self.AddParameter(*hidden, "");
+            hiddenParameters.emplace_back(hidden);
+        };
+        plugin.InitializeParameters(0);
+        EXPECT_EQ(Text(plugin.GetParameterNamesHash()), digest);
+    }
+}
+
+TEST_F(RegistryTest, RenamingNotifiesTheHostOnce)
+{
+    RecordingInterface host;
+    RegistryPlugin plugin;
+    plugin.hostInterface = &host;
+    TestParameter gain(&plugin, "Gain");
+    plugin.InitializePlugin();
+    int const afterInitialise = host.nameUpdates;
+    plugin.UpdateParameterNames(0);
+    EXPECT_EQ(host.nameUpdates, afterInitialise) << "unchanged names";
+    plugin.ClearParameters();
+    gain.Initialize(nullptr, "Volume", "", "");
+    plugin.InitializeParameters(0);
+    plugin.UpdateParameterNames(0);
+    plugin.UpdateParameterNames(0);
+    EXPECT_EQ(host.nameUpdates, afterInitialise + 1);
+    plugin.UpdateParameterNames(1);
+    EXPECT_EQ(host.nameUpdates, afterInitialise + 2) << "forced";
+}
+
+TEST_F(RegistryTest, NamesHashIsEmptyForSubPluginsAndUnboundPlugins)
+{
+    RecordingInterface host;
+    RegistryPlugin unbound;
+    TestParameter a(&unbound, "A");
+    unbound.InitializeParameters(0);
+    EXPECT_EQ(Text(unbound.GetParameterNamesHash()), "");
+    RegistryPlugin sub;
+    sub.hostInterface = &host;
+    sub.SetPluginFlag(MPlugin::FlagSubPlugin, true);
+    TestParameter b(&sub, "B");
+    sub.InitializeParameters(0);
+    EXPECT_EQ(Text(sub.GetParameterNamesHash()), "");
+}
+
+TEST_F(RegistryTest, LookupsAreExactAndCaseSensitive)
+{
+    RegistryPlugin plugin;
+    TestParameter gain(&plugin, "Gain"), mix(&plugin, "Mix"), never(nullptr, "Never");
+    TestGroup band(&plugin, "Band 1", true);
+    TestParameter bandGain(&plugin, "Gain");
+    plugin.InitializeParameters(0);
+    int* const found = plugin.SearchParameterIDHashMap("Gain");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(Text(plugin.GetParameterID(*found)), "Gain");
+    EXPECT_EQ(plugin.SearchParameterIDHashMap("gain"), nullptr);
+    EXPECT_EQ(plugin.SearchParameterIDHashMap("Gain "), nullptr);
+    ASSERT_NE(plugin.SearchParameterIDHashMap("Band 1 - Gain"), nullptr);
+    EXPECT_EQ(plugin.GetAutomaton(*plugin.SearchParameterIDHashMap("Band 1 - Gain")).parameter, &bandGain);
+    EXPECT_EQ(plugin.GetParameterIndex(mix), plugin.GetAutomaton(plugin.GetParameterIndex(mix)).automationIndex);
+    EXPECT_EQ(plugin.GetAutomaton(plugin.GetParameterIndex(mix)).parameter, &mix);
+    EXPECT_EQ(plugin.GetParameterIndex(never), -1);
+}
+
+TEST_F(RegistryTest, SendAutomationHandlerReportsChangesBeyondTheTolerance)
+{
+    RecordingInterface host;
+    RegistryPlugin plugin;
+    plugin.hostInterface = &host;
+    TestParameter shown(&plugin, "Shown", 0.5), hidden(&plugin, "Hidden", 0.5);
+    hidden.SetHostVisible(false);
+    plugin.InitializeParameters(0);
+    MOnNotifyParams record;
+    struct Step
+    {
+        double value;
+        int counter;
+        bool sent;
+    } const steps[] = {
+        {0.5 + 5e-9, 0, false}, {0.6, 0, true}, {0.7, 1, false}, {0.7, 0, true}, {0.7 + 2e-8, 0, true},
+    };
+    for (auto const& s : steps)
+    {
+        host.sent.clear();
+        shown.edited = s.value;
+        plugin.automationOut = s.counter;
+        shown.OnSendAutomation.ExecuteImmediately(record);
+        EXPECT_EQ(host.sent.size(), s.sent ? 1u : 0u) << s.value << " with counter " << s.counter;
+    }
+    plugin.automationOut = 0;
+    host.sent.clear();
+    hidden.edited = 0.9;
+    hidden.OnSendAutomation.ExecuteImmediately(record);
+    EXPECT_TRUE(host.sent.empty()) << "an index beyond the host-visible count is not sent";
+    EXPECT_EQ(plugin.GetAutomaton(1).lastSentValue, 0.9) << "but remembered";
+}
+
+TEST_F(RegistryTest, EditedChangeHandlerSendsThroughThePlugin)
+{
+    RegistryPlugin plugin;
+    TestParameter level(&plugin, "Level", 0.25);
+    plugin.InitializeParameters(0);
+    level.edited = 0.375;
+    MOnNotifyParams record;
+    level.OnChangeEdited.ExecuteImmediately(record);
+    ASSERT_EQ(plugin.sentToAutomation.size(), 1u);
+    EXPECT_EQ(plugin.sentToAutomation[0].first, 0);
+    EXPECT_EQ(plugin.sentToAutomation[0].second, 0.375);
+}
+
+TEST_F(RegistryTest, StartAutomationSchedulesWhileAudioRunsElseSetsAtOnce)
+{
+    RegistryPlugin plugin;
+    TestParameter level(&plugin, "Level", 0.25);
+    plugin.InitializeParameters(0);
+    plugin.editRampLength = 960;
+    MOnNotifyParams record;
+    level.edited = 0.5;
+    plugin.lastBlockTime = MPluginMilliseconds();
+    level.OnStartAutomation.ExecuteImmediately(record);
+    EXPECT_EQ(plugin.GetAutomationQueueCount(), 1);
+    int const setsWhileRunning = level.processingSets;
+    EXPECT_EQ(setsWhileRunning, 0);
+    plugin.lastBlockTime = MPluginMilliseconds() - 5000;
+    level.edited = 0.75;
+    level.OnStartAutomation.ExecuteImmediately(record);
+    EXPECT_EQ(plugin.GetAutomationQueueCount(), 0) << "the parameter's pending events are removed";
+    EXPECT_EQ(level.processing, 0.75);
+}
+
+TEST_F(RegistryTest, SubPluginRecordsGetNoStartAutomationHandler)
+{
+    RegistryPlugin sub;
+    TestParameter level(&sub, "Level");
+    sub.InitializeParameters(0);
+    RegistryPlugin parent;
+    parent.add = [&](RegistryPlugin& self)
+    {
+        self.AddSubPluginParameter(sub.GetAutomaton(0), "Module");
+    };
+    parent.InitializeParameters(0);
+    EXPECT_EQ(level.OnStartAutomation.GetHandlerCount(), 1) << "the sub-plugin's own record only";
+    EXPECT_EQ(level.OnChangeEdited.GetHandlerCount(), 2);
+    EXPECT_EQ(parent.GetAutomaton(0).subPluginRecord, 1);
+    EXPECT_EQ(level.GetAutomationIndex(), 0) << "the owner's index stays";
+    parent.ClearParameters();
+    EXPECT_EQ(level.OnChangeEdited.GetHandlerCount(), 1) << "clearing detaches the parent's handlers";
+}

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "core/CoreTestSupport.h"
+#include "core/MPluginFeedbackState.h"
+#include "core/MPluginShared.h"
+#include "core/MPluginSystem.h"
+#include "core/MVoiceData.h"
+#include "core/MXmlStoreSave.h"
+#include "kernel/text/MStringTestSupport.h"
+#include "xml/MXmlStore.h"
+
+namespace
+{
+
+class SharedTest : public CoreTest
+{
+};
+
+using Features = MPluginShared::ProductFeatures;
+
+// Every switch with its attribute name and its construction value.
+struct Switch
+{
+    char const* name;
+    int Features::*integer;
+    bool Features::*flag;
+    int initial;
+};
+
+Switch const Switches[] = {
+    {"OscAutomateStepSequencer", nullptr, &Features::OscAutomateStepSequencer, 1},
+    {"OscAutomateCustomShape", nullptr, &Features::OscAutomateCustomShape, 1},
+    {"OscAutomateTransform", nullptr, &Features::OscAutomateTransform, 1},
+    {"OscAutomateShapeHarmonics", nullptr, &Features::OscAutomateShapeHarmonics, 1},
+    {"OscAutomateHarmonics", nullptr, &Features::OscAutomateHarmonics, 1},
+    {"ModulatorAutomateShape", nullptr, &Features::ModulatorAutomateShape, 1},
+    {"ModularExMods", &Features::ModularExMods, nullptr, 4},
+    {"ModularExMPs", &Features::ModularExMPs, nullptr, 32},
+    {"FreeformEqAutomateShape", nullptr, &Features::FreeformEqAutomateShape, 1},
+    {"DynamicsAutomateCustomShape", nullptr, &Features::DynamicsAutomateCustomShape, 1},
+    {"DynamicsAutomateEq", nullptr, &Features::DynamicsAutomateEq, 1},
+    {"VastcaveAutomateTaps", nullptr, &Features::VastcaveAutomateTaps, 1},
+    {"VastcaveAutomateMPRanges", nullptr, &Features::VastcaveAutomateMPRanges, 1},
+    {"QuenchboxAutomateMPRanges", nullptr, &Features::QuenchboxAutomateMPRanges, 1},
+    {"QuenchboxAutomateFollowerEq", nullptr, &Features::QuenchboxAutomateFollowerEq, 1},
+    {"QuenchboxAutomateFollowerTransform", nullptr, &Features::QuenchboxAutomateFollowerTransform, 1},
+    {"QuenchboxModulators", &Features::QuenchboxModulators, nullptr, 8},
+    {"VastcaveModulators", &Features::VastcaveModulators, nullptr, 8},
+    {"SpectralDynamicsAutomateShapes", nullptr, &Features::SpectralDynamicsAutomateShapes, 1},
+    {"TransientAutomateShapes", nullptr, &Features::TransientAutomateShapes, 1},
+    {"TransformerAutomateShapes", nullptr, &Features::TransformerAutomateShapes, 1},
+};
+
+int Read(Features const& f, Switch const& s)
+{
+    return s.integer != nullptr ? f.*(s.integer) : (f.*(s.flag) ? 1 : 0);
+}
+
+} // namespace
+
+TEST_F(SharedTest, ARecordStartsWithItsConstructionValues)
+{
+    MPluginShared record;
+    EXPECT_FALSE(record.sinc);
+    EXPECT_FALSE(record.synchronizePhase);
+    for (auto const& group : record.phaseGroups)
+    {
+        EXPECT_FALSE(group.locked);
+        EXPECT_EQ(group.members, 0);
+        EXPECT_EQ(group.membersAtLock, 0);
+        EXPECT_EQ(group.position, 0.0);
+        EXPECT_EQ(group.phase, 0.0);
+        EXPECT_EQ(group.rate, 0.0);
+    }
+    EXPECT_EQ(record.GetFeedbackState(), nullptr);
+    EXPECT_EQ(record.settingsVersion, 0);
+    EXPECT_TRUE(record.mappingLog.IsEmpty());
+    EXPECT_EQ(record.maxLFOBlockSize, 32);
+    EXPECT_EQ(record.maxLFOBlockSizeOffline, 2048);
+    EXPECT_EQ(record.modulationManager, nullptr);
+    EXPECT_FALSE(record.analogDrift);
+    EXPECT_EQ(record.analogDriftDepth, 0.5);
+    EXPECT_EQ(record.analogDriftSpeed, 0.0);
+    EXPECT_EQ(record.voiceModulationStep, 16);
+    ASSERT_EQ(std::size(Switches), 21u);
+    for (Switch const& s : Switches)
+        EXPECT_EQ(Read(record.productFeatures, s), s.initial) << s.name;
+}
+
+TEST_F(SharedTest, FeatureSwitchesLoadFromTheirAttributesAndMissingOnesBecomeZero)
+{
+    MXmlItem definition("product");
+    definition.SetAttribute(MStringT<24>("ModularExMods"), MVariant(7));
+    definition.SetAttribute(MStringT<24>("OscAutomateTransform"), MVariant(MStringT<60>("1")));
+    definition.SetAttribute(MStringT<24>("VastcaveModulators"), MVariant(MStringT<60>("12")));
+    MPluginShared record;
+    record.productFeatures.Load(definition);
+    for (Switch const& s : Switches)
+    {
+        int const expected = std::string(s.name) == "ModularExMods"          ? 7
+                             : std::string(s.name) == "OscAutomateTransform" ? 1
+                             : std::string(s.name) == "VastcaveModulators"   ? 12
+                                                                             : 0;
+        EXPECT_EQ(Read(record.productFeatures, s), expected) << s.name;
+    }
+}
+
+TEST_F(SharedTest, FeedbackStateHasSixteenSlots)
+{
+    MPluginShared record;
+    MPluginFeedbackState& state = record.EnsureFeedbackState();
+    EXPECT_EQ(&record.EnsureFeedbackState(), &state);
+    EXPECT_EQ(int(std::size(state.slots)), 16);
+    state.slots[15].Add(MStaticList<float, 0>());
+    state.slots[15][0].AddMultiple(64, 0.5f);
+    EXPECT_EQ(state.slots[15][0].GetCount(), 64);
+}
+
+TEST_F(SharedTest, ModulesSeeTheRootsRecord)
+{
+    CorePlugin root;
+    CorePlugin module;
+    module.SetShared(&root.GetShared());
+    root.GetShared().settingsVersion = 7;
+    EXPECT_EQ(module.GetShared().settingsVersion, 7);
+    module.GetShared().maxLFOBlockSize = 64;
+    EXPECT_EQ(root.GetShared().maxLFOBlockSize, 64);
+    EXPECT_EQ(module.GetOwnShared().maxLFOBlockSize, 32);
+    module.SetShared(nullptr);
+    EXPECT_EQ(&module.GetShared(), &module.GetOwnShared());
+}
+
+TEST_F(SharedTest, UndoItemsStartEmptyWithAnUndoRoot)
+{
+    for (auto type : {MAudioPluginBase::UndoSettings, MAudioPluginBase::UndoParameterValues})
+    {
+        MAudioPluginBase::MUndoItem item(type);
+        EXPECT_EQ(item.type, type);
+        EXPECT_EQ(Text(item.settings.GetName()), "Undo");
+        EXPECT_EQ(item.settings.GetAttributeCount(), 0);
+        EXPECT_EQ(item.settings.GetSubItemCount(), 0);
+        EXPECT_EQ(item.values.GetCount(), 0);
+    }
+    CorePlugin plugin;
+    auto* item = new MAudioPluginBase::MUndoItem(MAudioPluginBase::UndoParameterValues);
+    item->values.Add({3, 0.25});
+    item->settings.AddSubItem("Kept");
+    plugin.undoHistory.Add(item); // owned by the history, freed with the plug-in
+    EXPECT_EQ(plugin.undoHistory.GetCount(), 1);
+}
+
+TEST_F(SharedTest, SavingArchiveOwnsAFreshRoot)
+{
+    MXmlStoreSave store("Settings");
+    EXPECT_TRUE(store.IsSaving());
+    EXPECT_EQ(Text(store.GetRoot().GetName()), "Settings");
+    EXPECT_EQ(&store.GetItem(), &store.GetRoot());
+    double mix = 0.25;
+    store.Store("Mix", mix);
+    EXPECT_TRUE(store.GetRoot().HasAttribute(MStringT<24>("Mix")));
+    EXPECT_EQ(store.GetRoot().GetAttribute().GetDouble(), 0.25);
+}
+
+namespace
+{
+class StoringPlugin : public CorePlugin
+{
+public:
+    void Store(MXmlStore& store) override
+    {
+        ++stores;
+        MAudioPlugin::Store(store);
+    }
+    int stores = 0;
+};
+
+class Settings : public MPresetBaseWithStore
+{
+public:
+    void Store(MXmlStore& store) override { store.Store("Level", level); }
+    double level = 0.0;
+};
+
+struct PresetHook
+{
+    static inline int saves = 0;
+    static bool Save(MPresetBase&, MXmlItem&, int, MControl&, char, MStringT<60> const&)
+    {
+        ++saves;
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(SharedTest, DefaultBodiesAreNeutral)
+{
+    StoringPlugin plugin;
+    MXmlItem root("Root");
+    MXmlStore store(root, true);
+    plugin.StorePluginSettings(store);
+    plugin.StoreCustomPluginBaseSettings(store);
+    EXPECT_EQ(plugin.stores, 2) << "both store through Store";
+    EXPECT_TRUE(root.HasAttribute(MStringT<24>("#"))) << "the parameter part's marker";
+    char message[3] = {char(0x90), 60, 100};
+    plugin.GenerateMIDIEvent(0, message);
+    static_cast<MMIDIOutBase&>(plugin).GenerateMIDIEvent(0, message);
+    EXPECT_FALSE(plugin.ProcessParameterRClick(0, *reinterpret_cast<MControl*>(message)));
+    EXPECT_FALSE(plugin.IsPresetContentNeedData());
+    EXPECT_FALSE(plugin.LoadPreset(root, nullptr));
+    EXPECT_TRUE(plugin.GetCurrentPresetName().IsEmpty());
+    MVoiceData voice;
+    voice.Release();
+}
+
+TEST_F(SharedTest, PresetWritingGoesThroughThePresetManager)
+{
+    CorePlugin plugin;
+    MXmlItem preset("preset");
+    alignas(8) char parent[8];
+    MControl& control = *reinterpret_cast<MControl*>(parent);
+    auto* const previous = MPluginHooks::SavePreset;
+    MPluginHooks::SavePreset = nullptr;
+    EXPECT_FALSE(plugin.SavePreset(preset, 0, control, 0, "")) << "no preset manager: nothing written";
+    MPluginHooks::SavePreset = &PresetHook::Save;
+    PresetHook::saves = 0;
+    EXPECT_TRUE(plugin.SavePreset(preset, 0, control, 0, ""));
+    EXPECT_EQ(PresetHook::saves, 1);
+    MPluginHooks::SavePreset = previous;
+
+    Settings saved, loaded;
+    saved.level = 0.75;
+    EXPECT_TRUE(saved.SavePreset(preset, 0, control, 0, ""));
+    EXPECT_TRUE(loaded.LoadPreset(preset, nullptr));
+    EXPECT_EQ(loaded.level, 0.75);
+}
+
+TEST_F(SharedTest, SurroundSettingsFollowTheChannelCount)
+{
+    MAudioPlugin::MSurroundSettings surround;
+    for (int n : {2, 8, 12, 0})
+    {
+        surround.Resize(n);
+        EXPECT_EQ(surround.enabled.GetCount(), n);
+        EXPECT_EQ(surround.volumes.GetCount(), n);
+        EXPECT_EQ(surround.enabledProcessing.GetCount(), n);
+        EXPECT_EQ(surround.enabled.GetCapacity(), n <= 8 ? (n == 0 ? 0 : n) : 16);
+        for (int i = 0; i < n; ++i)
+        {
+            EXPECT_EQ(surround.enabled[i], 1);
+            EXPECT_EQ(surround.volumes[i], 1.0);
+        }
+    }
+}
+
+TEST_F(SharedTest, PluginRegistryFindsEntriesByNameIgnoringCase)
+{
+    MPluginSystemT<MAudioPlugin, MAudioPlugin& (*)(MPluginCreateParams&)> registry;
+    auto& reverb = registry.Register("Reverb", "MVastcave", "Reverb");
+    registry.Register("Mixer", "MMixer", "Tools");
+    EXPECT_EQ(&registry.Register("REVERB", "other", "other"), &reverb) << "a name is registered once";
+    ASSERT_NE(registry.Find("reverb"), nullptr);
+    EXPECT_EQ(Text(registry.Find("reverb")->first), "MVastcave");
+    EXPECT_EQ(registry.Find("Limiter"), nullptr);
+    ASSERT_EQ(registry.GetNames().GetCount(), 2);
+    EXPECT_EQ(Text(registry.GetNames()[1]), "Mixer");
+}

@@ -1,0 +1,199 @@
+#include "events/MDeferredNotification.h"
+
+#include "events/MRealTimeScope.h"
+#include "kernel/events/MEventTestSupport.h"
+#include "parameters/MParameterDouble.h"
+#include "values/MValuePercents.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+// An event with a handler that notes its name, and its notification.
+class Source : public MEventTarget
+{
+public:
+    Source(char const* name, std::string& log) : name(name), log(log) { event.Add(this, &Source::OnEvent); }
+
+    void OnEvent(MOnNotifyParams&) { log += name; }
+
+    char const* name;
+    std::string& log;
+    MEvent<MOnNotifyParams> event;
+    MDeferredNotification notification{event, MOnNotifyParams()};
+};
+
+void Service()
+{
+    MDeferredNotification::ServicePending();
+    MEventProcessor::Global.ExecuteEvents();
+}
+
+// Waits at most ten seconds for the flag; a hang fails instead of blocking.
+bool WaitFor(std::atomic<bool> const& flag)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag.load(std::memory_order_acquire))
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+using Percent = MParameterDoubleT<MValuePercents>;
+
+// Counts the runs of a parameter's change handlers and what they saw.
+class ChangeCounter : public MEventTarget
+{
+public:
+    explicit ChangeCounter(Percent& parameter) : parameter(parameter)
+    {
+        parameter.OnChange.Add(this, &ChangeCounter::OnChange);
+    }
+    void OnChange(MOnNotifyParams&)
+    {
+        ++runs;
+        seen = parameter.GetParameterEdited();
+    }
+
+    Percent& parameter;
+    int runs = 0;
+    double seen = -1.0;
+};
+
+class DeferredNotification : public EventLockTest
+{
+protected:
+    void TearDown() override { Service(); }
+};
+
+} // namespace
+
+TEST_F(DeferredNotification, RealTimeRequestsWaitForTheServiceOnceEachInOrder)
+{
+    std::string log;
+    Source a("A", log), b("B", log);
+    {
+        MRealTimeScope audio;
+        b.notification.QueueOnce();
+        a.notification.QueueOnce();
+        b.notification.QueueOnce();
+    }
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0) << "the real-time path takes no event lock";
+    EXPECT_TRUE(MDeferredNotification::HasPending());
+    EXPECT_TRUE(b.notification.IsHandedOff());
+    MDeferredNotification::ServicePending();
+    EXPECT_FALSE(MDeferredNotification::HasPending());
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 2);
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(log, "BA");
+}
+
+TEST_F(DeferredNotification, OrdinaryRequestServicesTheHandOffFirstAndStillCoalesces)
+{
+    std::string log;
+    Source a("A", log), b("B", log);
+    {
+        MRealTimeScope audio;
+        a.notification.QueueOnce();
+    }
+    b.notification.QueueOnce();
+    a.notification.QueueOnce();
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 2);
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(log, "AB");
+}
+
+TEST_F(DeferredNotification, DestroyedSourceLeavesTheHandOff)
+{
+    std::string log;
+    auto a = std::make_unique<Source>("A", log);
+    auto b = std::make_unique<Source>("B", log);
+    auto c = std::make_unique<Source>("C", log);
+    {
+        MRealTimeScope audio;
+        a->notification.QueueOnce();
+        b->notification.QueueOnce();
+        c->notification.QueueOnce();
+    }
+    b.reset();
+    Service();
+    EXPECT_EQ(log, "AC");
+}
+
+TEST_F(DeferredNotification, AutomationThreadWhileTheMainThreadServicesEvents)
+{
+    Percent parameter;
+    parameter.SetD(nullptr, "Mix", "", "");
+    ChangeCounter counter(parameter);
+    constexpr int edits = 20000;
+    std::atomic<bool> finished{false};
+    std::latch start(2);
+    std::thread audio(
+        [&]
+        {
+            MRealTimeScope realTime;
+            start.arrive_and_wait();
+            for (int i = 1; i <= edits; ++i)
+            {
+                double const ratio = static_cast<double>(i) / edits;
+                if (parameter.SetParameterEdited(ratio))
+                    parameter.SetParameterProcessing(parameter.GetParameterEdited());
+                (void)parameter.GetProcessingValue();
+            }
+            finished.store(true, std::memory_order_release);
+        });
+    start.arrive_and_wait();
+    while (!finished.load(std::memory_order_acquire))
+    {
+        Service();
+        (void)parameter.GetParameterEdited();
+        (void)parameter.GetParameterProcessing();
+    }
+    audio.join();
+    Service();
+    EXPECT_GE(counter.runs, 1);
+    EXPECT_LE(counter.runs, edits);
+    EXPECT_EQ(counter.seen, 1.0) << "the last run saw the last edit";
+    EXPECT_EQ(parameter.GetProcessingValue(), 1.0);
+}
+
+TEST_F(DeferredNotification, AutomationThreadFinishesWhileAnotherThreadHoldsTheEventLock)
+{
+    Percent parameter;
+    parameter.SetD(nullptr, "Mix", "", "");
+    ChangeCounter counter(parameter);
+    std::atomic<bool> finished{false};
+    std::optional<MEventSynchronizer> held;
+    held.emplace();
+    std::thread audio(
+        [&]
+        {
+            MRealTimeScope realTime;
+            for (int i = 1; i <= 100; ++i)
+            {
+                parameter.SetParameterEdited(i / 100.0);
+                parameter.SetParameterProcessing(i / 100.0);
+                parameter.NotifyChanged(1, 0, 1);
+            }
+            finished.store(true, std::memory_order_release);
+        });
+    bool const finishedUnderLock = WaitFor(finished);
+    held.reset();
+    audio.join();
+    EXPECT_TRUE(finishedUnderLock);
+    Service();
+    EXPECT_EQ(counter.runs, 1);
+    EXPECT_EQ(counter.seen, 1.0);
+}

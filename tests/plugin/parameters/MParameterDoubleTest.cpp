@@ -1,0 +1,167 @@
+#include "parameters/MParameterDouble.h"
+
+#include "ParameterTestSupport.h"
+#include "values/MValueFrequency.h"
+#include "values/MValuePercents.h"
+#include "values/MValueScaleLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+namespace
+{
+
+using Linear = MParameterDoubleT<MValueNumber<double, double, 0, 0>>;
+using LogFrequency = MParameterDoubleT<MValueScaleLogT<MValueFrequencyLinear>>;
+using PercentF = MParameterDoubleT<MValuePercentsF, float>;
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
+
+} // namespace
+
+TEST(ParameterDouble, SetDStartsProcessingAndPreviousAtTheDefaultInRange)
+{
+    // Made over its own storage, 20..20000 Hz keeps the default 0 until the
+    // owner sets one; the first block must still not start below 20 Hz.
+    LogFrequency frequency;
+    EXPECT_EQ(frequency.value.GetDefault(), 0.0);
+    frequency.value.SetValue(1000.0);
+    frequency.SetD(nullptr, "Frequency", "", "");
+    EXPECT_EQ(frequency.GetProcessingValue(), 20.0);
+    EXPECT_EQ(frequency.GetPreviousValue(), 20.0);
+    EXPECT_EQ(frequency.GetEditedValue(), 1000.0) << "the edited value is the owner's";
+
+    Linear linear;
+    linear.value.SetDefaultValue(0.25);
+    linear.value.SetValue(0.75);
+    linear.SetFlag(MParameter::FlagStepped, true);
+    linear.SetD(nullptr, "Mix", "", "");
+    EXPECT_EQ(linear.GetParameterProcessing(), linear.GetParameterDefaultValue());
+    EXPECT_EQ(linear.GetPreviousValue(), 0.25);
+    EXPECT_FALSE(linear.IsStepped());
+}
+
+TEST_F(ParameterTest, SetParameterEditedReportsOnlyRealChangesAndAlwaysQueues)
+{
+    struct Case
+    {
+        double start;
+        double ratio;
+        double expected;
+        bool changed;
+    } const cases[] = {
+        {0.5, 0.25, 0.25, true}, {0.5, 0.5, 0.5, false},  {0.5, 1.25, 1.0, true},
+        {1.0, 1.25, 1.0, false}, {0.0, -0.5, 0.0, false}, {0.5, NaN, 0.5, false},
+    };
+    for (Case const& c : cases)
+    {
+        Linear parameter;
+        parameter.value.SetValue(c.start);
+        parameter.SetD(nullptr, "Mix", "", "");
+        EventRecorder recorder(parameter);
+        EXPECT_EQ(parameter.SetParameterEdited(c.ratio), c.changed) << c.start << " " << c.ratio;
+        EXPECT_EQ(parameter.GetEditedValue(), c.expected) << c.start << " " << c.ratio;
+        EXPECT_EQ(recorder.Take(), "") << "OnChange is deferred";
+        ServiceEvents();
+        EXPECT_EQ(recorder.Take(), "Change") << c.start << " " << c.ratio;
+    }
+}
+
+TEST_F(ParameterTest, SetParameterProcessingIsNotLimitedButIgnoresNonFiniteRatios)
+{
+    Linear linear;
+    linear.SetD(nullptr, "Mix", "", "");
+    EventRecorder recorder(linear);
+    EXPECT_TRUE(linear.SetParameterProcessing(1.5));
+    EXPECT_EQ(linear.GetProcessingValue(), 1.5);
+    EXPECT_EQ(linear.GetParameterProcessing(), 1.0);
+    EXPECT_EQ(recorder.Take(), "Processing");
+    for (double bad : {NaN, Inf, -Inf})
+    {
+        EXPECT_FALSE(linear.SetParameterProcessing(bad));
+        EXPECT_EQ(linear.GetProcessingValue(), 1.5);
+    }
+    EXPECT_EQ(recorder.Take(), "") << "an ignored ratio notifies nobody";
+
+    LogFrequency frequency;
+    frequency.value.SetDefaultValue(1000.0);
+    frequency.SetD(nullptr, "Frequency", "", "");
+    frequency.SetParameterProcessing(1.1);
+    EXPECT_NEAR(frequency.GetProcessingValue(), std::exp(std::log(20.0) + 1.1 * std::log(1000.0)), 1e-6);
+    EXPECT_NEAR(frequency.GetParameterProcessing(), 1.1, 1e-12) << "a logarithmic ratio is not limited";
+}
+
+TEST(ParameterDouble, EmptyRangeGivesRatioZeroEverywhere)
+{
+    Linear parameter;
+    parameter.value.SetMinimum(0.5);
+    parameter.value.SetMaximum(0.5);
+    parameter.value.SetDefaultValue(0.5);
+    parameter.value.OnRangeChanged();
+    parameter.SetD(nullptr, "Fixed", "", "");
+    EXPECT_EQ(parameter.GetParameterEdited(), 0.0);
+    EXPECT_EQ(parameter.GetParameterProcessing(), 0.0);
+    EXPECT_EQ(parameter.GetParameterDefaultValue(), 0.0);
+}
+
+TEST(ParameterDouble, SetUpBringsValuesInLineWithTheEditedValue)
+{
+    Linear parameter;
+    parameter.SetD(nullptr, "Mix", "", "");
+    parameter.SetParameterEdited(0.75);
+    parameter.SetParameterProcessing(0.25);
+    parameter.CopyValueToPrevious();
+    EXPECT_EQ(parameter.GetPreviousValue(), 0.75);
+    EXPECT_EQ(parameter.GetProcessingValue(), 0.25) << "only the previous value follows";
+    parameter.SetParameterEdited(0.5);
+    parameter.InitializeByEdited();
+    EXPECT_EQ(parameter.GetPreviousValue(), 0.5);
+    EXPECT_EQ(parameter.GetProcessingValue(), 0.5);
+}
+
+TEST(ParameterDouble, ProcessingValueFollowsItsPointer)
+{
+    Linear parameter;
+    parameter.SetD(nullptr, "Mix", "", "");
+    double driven = -1.0;
+    parameter.SetProcessingValuePtr(&driven);
+    parameter.SetParameterProcessing(0.25);
+    EXPECT_EQ(driven, 0.25);
+    parameter.SetParameterEdited(0.75);
+    parameter.InitializeByEdited();
+    EXPECT_EQ(driven, 0.75);
+    parameter.SetProcessingValuePtr(nullptr);
+}
+
+TEST(ParameterDouble, SinglePrecisionKeepsFloatsAndAnswersDoubleRatios)
+{
+    static_assert(std::is_same_v<decltype(std::declval<PercentF&>().GetEditedValue()), float>);
+    static_assert(std::is_same_v<decltype(std::declval<PercentF&>().GetProcessingValue()), float>);
+    PercentF parameter;
+    parameter.SetD(nullptr, "Mix", "", "");
+    EXPECT_TRUE(parameter.SetParameterEdited(0.1));
+    EXPECT_EQ(parameter.GetEditedValue(), 0.1f);
+    EXPECT_EQ(parameter.GetParameterEdited(), static_cast<double>(0.1f));
+    parameter.SetParameterProcessing(0.3);
+    EXPECT_EQ(parameter.GetProcessingValue(), 0.3f);
+}
+
+TEST(ParameterDouble, TextsGoThroughTheValueAndChangeNothing)
+{
+    MParameterDoubleT<MValuePercents> parameter;
+    parameter.SetD(nullptr, "Mix", "", "");
+    parameter.SetParameterEdited(0.5);
+    parameter.SetParameterProcessing(0.25);
+    EXPECT_EQ(Text(parameter.GetParameterValueText()), Text(parameter.value.GetText_()));
+    EXPECT_EQ(Text(parameter.GetParameterValueTextFrom01(0.125)), Text(parameter.value.GetRatioText(0.125)));
+    EXPECT_EQ(parameter.ParseParameterValueText("12,5"), parameter.value.ParseRatioText("12,5"));
+    EXPECT_EQ(parameter.GetEditedValue(), 0.5);
+    EXPECT_EQ(parameter.GetProcessingValue(), 0.25);
+    EXPECT_EQ(parameter.GetValue(), &parameter.value);
+    EXPECT_EQ(parameter.GetParameterType(), MParameter::TypeContinuous);
+    EXPECT_EQ(parameter.GetValueVisualised(), 1.7e308);
+}

@@ -1,0 +1,192 @@
+#include "parameters/MParameterGain.h"
+
+#include "kernel/text/MStringTestSupport.h"
+#include "parameters/MParameterFrequency.h"
+#include "parameters/MParameterRMS.h"
+#include "values/MValueFrequency.h"
+#include "values/MValueGain.h"
+#include "values/MValueMinOff.h"
+#include "values/MValueScaleLog.h"
+#include "values/MValueScalePower.h"
+#include "xml/MXmlItem.h"
+#include "xml/MXmlStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+using Gain = MParameterGainT<MValueGain>;
+using Volume = MParameterVolumeT<MValueVolume>;
+using VolumeSqr = MParameterVolumeSqrT<MValueVolumeSqr>;
+using LogFrequency = MParameterFrequency_StoreLogT<MParameterDoubleT<MValueScaleLogT<MValueFrequencyLinear>>>;
+
+// 10^(dB / 20), the closed form of a decibel gain.
+double Linear(double dB)
+{
+    return std::pow(10.0, dB / 20.0);
+}
+
+// Sets the values a block ramps between.
+template <class P>
+void Between(P& parameter, double previous, double processing)
+{
+    parameter.value.SetValue(previous);
+    parameter.InitializeByEdited();
+    parameter.SetParameterProcessing(parameter.value.ValueToRatio(processing));
+}
+
+} // namespace
+
+TEST(ParameterGain, SetGainScalesTheLevelWithinTheRange)
+{
+    struct Case
+    {
+        double start;
+        double factor;
+        double expected;
+    } const cases[] = {
+        {-6.0, 2.0, -6.0 + 20 * std::log10(2.0)},
+        {23.0, 2.0, 24.0},
+        {0.0, 0.0, -24.0},
+        {0.0, 1e-6, -24.0},
+        {3.0, 1.0, 3.0},
+    };
+    for (Case const& c : cases)
+    {
+        Gain gain;
+        gain.SetD(nullptr, "Gain", "", "");
+        gain.value.SetValue(c.start);
+        gain.InitializeByEdited();
+        EXPECT_TRUE(gain.SetGain(c.factor));
+        EXPECT_NEAR(gain.GetEditedValue(), c.expected, 1e-12) << c.start << " x" << c.factor;
+        EXPECT_EQ(gain.GetProcessingValue(), gain.GetEditedValue());
+        EXPECT_EQ(gain.GetPreviousValue(), c.start) << "the next block ramps from the old gain";
+    }
+
+    Volume volume;
+    volume.SetD(nullptr, "Volume", "", "");
+    volume.value.SetValue(0.25);
+    EXPECT_TRUE(volume.SetGain(2.0));
+    EXPECT_EQ(volume.GetEditedValue(), 0.5);
+    EXPECT_TRUE(volume.SetGain(8.0));
+    EXPECT_EQ(volume.GetEditedValue(), 1.0);
+
+    VolumeSqr root;
+    root.SetD(nullptr, "Volume", "", "");
+    root.value.SetValue(0.5);
+    EXPECT_TRUE(root.SetGain(4.0));
+    EXPECT_EQ(root.GetEditedValue(), 1.0);
+    EXPECT_FALSE(root.SetGain(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(root.GetProcessingValue(), 1.0) << "a factor that is no number changes nothing";
+
+    MParameterDoubleT<MValueGain> plain;
+    EXPECT_FALSE(plain.SetGain(2.0)) << "a plain continuous parameter is no level";
+}
+
+TEST(ParameterGain, BlockGainRampsLinearlyFromThePreviousToTheProcessingGain)
+{
+    Gain gain;
+    gain.SetD(nullptr, "Gain", "", "");
+    Between(gain, 0.0, -6.0);
+    double start = 0, step = 0;
+    EXPECT_TRUE(gain.ProcessGainParameter(100, start, step, 1.0));
+    EXPECT_NEAR(start, 1.0, 1e-15);
+    EXPECT_NEAR(step, (Linear(-6.0) - 1.0) / 100, 1e-15);
+    EXPECT_NEAR(gain.GetPreviousValue(), -6.0, 1e-12);
+    EXPECT_FALSE(gain.ProcessGainParameter(100, start, step, 1.0));
+    EXPECT_NEAR(start, Linear(-6.0), 1e-12);
+    EXPECT_EQ(step, 0.0);
+
+    struct Case
+    {
+        double previous;
+        double processing;
+        double factor;
+        bool ramps;
+        double start;
+        double step;
+    } const volumes[] = {
+        {0.5, 1.0, 2.0, true, 1.0, 0.25},
+        {0.5, 0.5 + 1e-11, 2.0, false, 1.0 + 2e-11, 0.0},
+        {0.25, 0.25, 1.0, false, 0.25, 0.0},
+    };
+    for (Case const& c : volumes)
+    {
+        Volume volume;
+        volume.SetD(nullptr, "Volume", "", "");
+        Between(volume, c.previous, c.processing);
+        EXPECT_EQ(volume.ProcessGainParameter(4, start, step, c.factor), c.ramps) << c.previous << " " << c.processing;
+        EXPECT_NEAR(start, c.start, 1e-12);
+        EXPECT_NEAR(step, c.step, 1e-12);
+    }
+
+    VolumeSqr root;
+    root.SetD(nullptr, "Volume", "", "");
+    Between(root, 0.5, 1.0);
+    EXPECT_TRUE(root.ProcessGainParameter(4, start, step, 1.0));
+    EXPECT_EQ(start, 0.25);
+    EXPECT_EQ(step, 0.1875);
+    EXPECT_FALSE(root.ProcessGainParameter(4, start, step, 1.0));
+    EXPECT_EQ(start, 1.0);
+}
+
+TEST(ParameterGain, QuarticGainWithOffEndComesOnTheUnitRangeFromTheMiddle)
+{
+    MParameterGainT<MValueMaxOffT<MValueScalePowerT<MValueGainCO, 4>>> gain;
+    EXPECT_EQ(gain.value.GetMinimum(), 0.0);
+    EXPECT_EQ(gain.value.GetMaximum(), 1.0);
+    EXPECT_EQ(gain.value.GetOriginPosition(), 0.5);
+    EXPECT_EQ(Text(gain.value.GetRatioText(1.0)), "Off");
+    MParameterGainT<MValueGainCO> centred;
+    EXPECT_EQ(centred.value.GetMinimum(), -24.0);
+    EXPECT_EQ(centred.value.GetOriginPosition(), 0.5);
+}
+
+TEST(ParameterFrequency, StoresTheDecimalLogarithmAndSnapsTheRangeEnds)
+{
+    LogFrequency frequency;
+    struct Case
+    {
+        double stored;
+        double loaded;
+    } const cases[] = {
+        {std::log10(20.0) + 1e-12, 20.0},
+        {std::log10(19999.99995), 20000.0},
+        {3.0, 1000.0},
+        {5.0, 20000.0},
+        {0.0, 20.0},
+    };
+    for (Case const& c : cases)
+        EXPECT_NEAR(frequency.TransformFromStore(c.stored), c.loaded, 1e-9) << c.stored;
+    EXPECT_EQ(frequency.TransformFromStore(std::log10(20.0) + 1e-12), 20.0) << "exactly the end";
+
+    frequency.value.SetDefaultValue(440.0);
+    frequency.SetD(nullptr, "Frequency", "Freq", "");
+    frequency.value.SetValue(1000.0);
+    MXmlItem element("S");
+    MXmlStore saving(element, true);
+    frequency.Store(saving, 0);
+    ASSERT_TRUE(element.HasAttribute(MStringAndHashT<24>(MStringT<60>("#Freq"))));
+    EXPECT_NEAR(element.GetAttribute().GetDouble(), 3.0, 1e-15);
+    frequency.value.SetValue(20.0);
+    MXmlStore loading(element, false);
+    loading.SetMode(MXmlStore::ModeNewParameterIDs);
+    frequency.Store(loading, 0);
+    EXPECT_NEAR(frequency.GetEditedValue(), 1000.0, 1e-9);
+}
+
+TEST(ParameterRMS, MinimumEndReadsPeak)
+{
+    MParameterRMS_2 window;
+    window.SetD(nullptr, "RMS", "", "");
+    EXPECT_EQ(Text(window.GetParameterValueTextFrom01(0.0)), "Peak");
+    EXPECT_EQ(window.value.GetMinimum(), 0.0);
+    EXPECT_EQ(window.value.GetMaximum(), 1.0);
+    window.value.SetValue(0.0);
+    EXPECT_EQ(Text(window.GetParameterValueText()), "Peak");
+    EXPECT_NE(Text(window.GetParameterValueTextFrom01(0.5)), "Peak");
+}
