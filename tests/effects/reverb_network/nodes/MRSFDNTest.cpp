@@ -434,3 +434,47 @@ TEST(DenseNetworks, OneLineHasAUnitMatrixAndTheMeanDelay)
     EXPECT_NEAR(node.outputGains[0][2], 0.1 * std::sqrt(1 - g * g) * std::sqrt(3 / sa), 1e-6);
 }
 } // namespace
+
+namespace
+{
+TEST(FeedbackNetworks, ValuesOutsideTheirDomainAreClampedSoBlocksFinish)
+{
+    // complexity 0 (an endless ring loop), a dampening spacing of 0 (modulo
+    // by zero), delays of 0 samples (steps that never finish).
+    MRS::GeneratorSettings g = Generator(48000, 1, 1.0, 0);
+    g.dampEnabled[0] = g.dampEnabled[1] = true;
+    g.dampFrequency[0] = 200;
+    g.dampFrequency[1] = 5000;
+    g.dampQ[0] = g.dampQ[1] = 0.7;
+    g.dampSparse[0] = 0;
+    g.dampSparse[1] = -3;
+    for (char const* text : {"r", "rpd[a]", "fdn", "cc[s;s]"})
+    {
+        Rig rig(text, g);
+        Signal const y = rig.Run(Noise(3000, 1), 1024, false);
+        for (float v : y)
+            ASSERT_TRUE(std::isfinite(v)) << text;
+    }
+    using Ring = MRS::FDNSparseWithFilterT<MRS::FDN4T<0>, MRS::Processor>;
+    Rig ring("r", g);
+    EXPECT_EQ(ring.As<Ring>().blocks.GetCount(), 1);
+    EXPECT_EQ(ring.As<Ring>().dampSparse[0], 1);
+    EXPECT_EQ(ring.As<Ring>().dampSparse[1], 1);
+
+    MRS::FDN4T<0> four;
+    MRS::Settings s = Made({0, 5, 6, 7}, {0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f});
+    four.Initialize(0, s);
+    EXPECT_EQ(four.blockLengths[0], 1);
+    Signal const out = Process(four, Impulse(50), 50);
+    EXPECT_EQ(out[1], 0.0f); // the zero delay became a one-sample line of loop gain 1: no output
+    EXPECT_NE(out[5], 0.0f);
+
+    MRS::CircularCombT<0, 0> ring2;
+    ring2.Add(*new MRS::MultiProcessor<MRS::Processor>());
+    ring2.Add(*new MRS::MultiProcessor<MRS::Processor>());
+    MRS::Settings s2 = Made({0}, {0.5f}, {0.5f});
+    ring2.Initialize(0, s2);
+    EXPECT_EQ(ring2.blockLengths[0], 1);
+    EXPECT_EQ(Process(ring2, Impulse(20), 20).size(), 20u);
+}
+} // namespace

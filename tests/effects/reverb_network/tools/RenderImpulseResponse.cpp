@@ -148,8 +148,8 @@ bool Parse(int argc, char** argv, Options& o)
         else
             return false;
     }
-    return !o.text.empty() && !o.out.empty() && o.rate > 0 && o.seconds > 0 && o.channels >= 1 &&
-           o.channels <= 8 && o.block >= 1;
+    return !o.text.empty() && !o.out.empty() && o.rate > 0 && o.seconds > 0 && o.channels >= 1 && o.channels <= 8 &&
+           o.block >= 1;
 }
 } // namespace
 
