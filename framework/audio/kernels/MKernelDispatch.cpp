@@ -8,8 +8,10 @@
 #include "kernels/MArrayStretchKernels.h"
 #include "kernels/MConvolutionDirect.h"
 #include "kernels/MEnvelopeKernels.h"
+#include "kernels/MFilterRunners.h"
 #include "kernels/MInterpolationKernels.h"
 #include "kernels/MModulationKernels.h"
+#include "kernels/MSaturationKernels.h"
 #include "kernels/MStereoKernels.h"
 
 DRIFT_ARRAY_FLOAT_KERNELS(DRIFT_KERNEL_DEFINE)
@@ -20,3 +22,5 @@ DRIFT_ENVELOPE_KERNELS(DRIFT_KERNEL_DEFINE)
 DRIFT_INTERPOLATION_KERNELS(DRIFT_KERNEL_DEFINE)
 DRIFT_ARRAY_STRETCH_KERNELS(DRIFT_KERNEL_DEFINE)
 DRIFT_CONVOLUTION_KERNELS(DRIFT_KERNEL_DEFINE)
+DRIFT_SATURATION_KERNELS(DRIFT_KERNEL_DEFINE)
+DRIFT_FILTER_RUNNER_KERNELS(DRIFT_KERNEL_DEFINE)
