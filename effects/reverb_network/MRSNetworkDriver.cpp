@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "reverb_network/nodes/MRSNodeSupport.h"
 #include "runtime/MException.h"
+#include "text/MStringFormatter.h"
 
 namespace MRS
 {
@@ -39,6 +41,7 @@ bool NetworkDriver::Build(MStringT<60> const& text, int complexity, NodeMaker co
     root.Clear();
     shape = NetworkShape();
     status.InitializeEmptyString();
+    refused = false;
     ready = false;
     mustInitialize = true;
     failed = false;
@@ -80,16 +83,42 @@ void NetworkDriver::GenerateChannels(bool force)
     scratch.Reserve(static_cast<long long>(channels) * ScratchArena::FloatsPerChannelAndLevel *
                     std::max(shape.levels, 1));
     bool const initializeAll = force || mustInitialize;
+    // Every channel is generated before any is initialised, so that a
+    // network too large for memory is refused before its lines exist.
+    MStaticList<char, 0> changed;
+    changed.SetCountZeroIfChanged(channels);
+    long long floats = 0;
     for (int ch = 0; ch < channels; ++ch)
     {
         Settings& channelSettings = settings.ElementAt(ch);
         Settings* const previous = ch > 0 ? &settings.ElementAt(ch - 1) : nullptr;
-        bool const changed = channelSettings.Generate(*root, generator, 1024 * ch, previous);
-        if (changed || initializeAll)
-            root->Initialize(ch, channelSettings);
+        changed[ch] = channelSettings.Generate(*root, generator, 1024 * ch, previous);
+        floats += channelSettings.requirements.fixedFloats;
+        for (int delay : channelSettings.delays)
+            floats += NodeSupport::StorageFloats(delay);
     }
+    lineBytes = floats * static_cast<long long>(sizeof(float));
+    if (lineBytes > MaximumLineBytes)
+    {
+        mustInitialize = true;
+        refused = true;
+        status = MStringFormatter(MStringT<60>("The reverb network needs {0} MB for its delay lines; at most {1} MB "
+                                               "are allowed."))
+                     .arg((lineBytes + (1 << 20) - 1) >> 20)
+                     .arg(MaximumLineBytes >> 20)
+                     .GetString();
+        throw MException(status);
+    }
+    for (int ch = 0; ch < channels; ++ch)
+        if (changed[ch] || initializeAll)
+            root->Initialize(ch, settings.ElementAt(ch));
     mustInitialize = false;
     ready = true;
+    if (refused)
+    {
+        status.InitializeEmptyString();
+        refused = false;
+    }
 }
 
 void NetworkDriver::Silence(float* const* out, int samples, int channels) noexcept

@@ -28,6 +28,9 @@ public:
     static constexpr int MaximumChunk = 1024;
     // More channels than any host bus carries; a larger count is cut to it.
     static constexpr int MaximumChannels = 256;
+    // The most memory a network's delay lines and work buffers may take:
+    // a text such as "100d(60000)" would otherwise ask for any amount.
+    static constexpr long long MaximumLineBytes = 512ll << 20;
 
     NetworkDriver();
     ~NetworkDriver();
@@ -44,7 +47,9 @@ public:
 
     // Sizes the settings to generator.channels, generates every channel and
     // initialises those whose values changed, or all of them when force is
-    // set or the network is new or was reset.
+    // set or the network is new or was reset. A network whose lines would
+    // take more than MaximumLineBytes is not initialised: it stays silent,
+    // its message becomes the status and an MException carries it.
     void Generate(GeneratorSettings const& generator, bool force);
 
     // Clears the network's signal state and initialises every channel again.
@@ -60,7 +65,10 @@ public:
 
     bool HasNetwork() const noexcept { return root.Get() != nullptr; }
     bool HasFailed() const noexcept { return failed; }
-    // The message of the last construction fault; empty after a good build.
+    // The bytes the network's lines take at the last generation's lengths.
+    long long GetLineBytes() const noexcept { return lineBytes; }
+    // The message of the last construction fault or refused generation;
+    // empty after a good build.
     MStringT<60> const& GetStatus() const noexcept { return status; }
     Processor* GetRoot() const noexcept { return root.Get(); }
     NetworkShape const& GetShape() const noexcept { return shape; }
@@ -83,5 +91,7 @@ private:
     bool ready = false;         // generated and initialised since the build
     bool mustInitialize = true; // the next Generate initialises every channel
     bool failed = false;
+    long long lineBytes = 0;
+    bool refused = false; // the status tells of a refused generation
 };
 } // namespace MRS

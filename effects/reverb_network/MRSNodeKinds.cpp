@@ -1,6 +1,17 @@
 #include "reverb_network/MRSNodeKinds.h"
 
 #include "reverb_network/MRSProcessor.h"
+#include "reverb_network/nodes/MRSAllPass.h"
+#include "reverb_network/nodes/MRSBypass.h"
+#include "reverb_network/nodes/MRSCircularComb.h"
+#include "reverb_network/nodes/MRSComb.h"
+#include "reverb_network/nodes/MRSCombNested.h"
+#include "reverb_network/nodes/MRSFDN.h"
+#include "reverb_network/nodes/MRSFDN4.h"
+#include "reverb_network/nodes/MRSFDNSparse.h"
+#include "reverb_network/nodes/MRSLevel.h"
+#include "reverb_network/nodes/MRSParallel.h"
+#include "reverb_network/nodes/MRSSerialTapFB.h"
 
 namespace MRS
 {
@@ -9,6 +20,12 @@ namespace
 Processor* CreateSerial()
 {
     return new MultiProcessor<Processor>();
+}
+
+template <class T>
+Processor* MakeNode()
+{
+    return new T();
 }
 
 // Stands in for a node kind that is not built yet.
@@ -37,35 +54,64 @@ private:
 } // namespace
 
 NodeKind const NodeKinds::Table[NodeKinds::Count] = {
-    {"s", "serial", true, &CreateSerial},   {"p", "parallel", true, nullptr},
-    {"pw", "parallelw", true, nullptr},     {"b", "bypass", true, nullptr},
-    {"st", "serialtap", true, nullptr},     {"stw", "serialtapw", true, nullptr},
-    {"stfb", "serialtapfb", true, nullptr}, {"l", "level", false, nullptr},
-    {"lc", "levelc", false, nullptr},       {"c", "comb", false, nullptr},
-    {"cb", "combb", false, nullptr},        {"x", "xcomba", false, nullptr},
-    {"xb", "xcombb", false, nullptr},       {"cn", "combn", true, nullptr},
-    {"cnb", "combnb", true, nullptr},       {"xn", "xcombn", true, nullptr},
-    {"xnb", "xcombnb", true, nullptr},      {"cni", "combni", true, nullptr},
-    {"xni", "xcombni", true, nullptr},      {"a", "allpass", false, nullptr},
-    {"an", "allpassn", true, nullptr},      {"d", "delay", false, nullptr},
-    {"v", "vibrato", false, nullptr},       {"cc", "circularcomb", true, nullptr},
-    {"xc", "xcircularcomb", true, nullptr}, {"ca", "circularallpass", true, nullptr},
-    {"r", "reverb", false, nullptr},        {"rd", "reverbd", false, nullptr},
-    {"rp", "reverbp", true, nullptr},       {"rpd", "reverbpd", true, nullptr},
-    {"fdn4", nullptr, false, nullptr},      {"fdn4d", nullptr, false, nullptr},
-    {"xfdn4", nullptr, false, nullptr},     {"xfdn4d", nullptr, false, nullptr},
-    {"fdn", nullptr, true, nullptr},        {"xfdn", nullptr, true, nullptr},
-    {"f", "filter", false, nullptr},        {"fl", "filterl", false, nullptr},
-    {"fh", "filterh", false, nullptr},      {"fa", "filtera", false, nullptr},
-    {"fam", "filteramod", false, nullptr},  {"swap", nullptr, false, nullptr},
-    {"mono", nullptr, false, nullptr},      {"sat", "saturation", false, nullptr},
-    {"cross", "crossover", true, nullptr},  {"crosslp", "crossoverlp", true, nullptr},
-    {"tremolo", nullptr, false, nullptr},   {"autopan", nullptr, false, nullptr},
-    {"pitch", nullptr, false, nullptr},     {"freqshift", nullptr, false, nullptr},
-    {"widening", nullptr, false, nullptr},  {"lrtoms", nullptr, false, nullptr},
-    {"mstolr", nullptr, false, nullptr},    {"mul", nullptr, true, nullptr},
-    {"noise", nullptr, false, nullptr},     {"convonoise", nullptr, false, nullptr},
-    {"spectral", nullptr, false, nullptr},  {"transient", nullptr, false, nullptr},
+    {"s", "serial", true, &CreateSerial},
+    {"p", "parallel", true, &MakeNode<ParallelT<0, MultiProcessor<Processor>>>},
+    {"pw", "parallelw", true, &MakeNode<ParallelT<1, MultiProcessor<Processor>>>},
+    {"b", "bypass", true, &MakeNode<Bypass>},
+    {"st", "serialtap", true, &MakeNode<SerialTapT<0>>},
+    {"stw", "serialtapw", true, &MakeNode<SerialTapT<1>>},
+    {"stfb", "serialtapfb", true, &MakeNode<SerialTapFB>},
+    {"l", "level", false, &MakeNode<Level>},
+    {"lc", "levelc", false, &MakeNode<LevelC>},
+    {"c", "comb", false, &MakeNode<CombT<0, 0, PlainDelay>>},
+    {"cb", "combb", false, &MakeNode<CombT<1, 0, PlainDelay>>},
+    {"x", "xcomba", false, &MakeNode<CombT<0, 1, PlainDelay>>},
+    {"xb", "xcombb", false, &MakeNode<CombT<1, 1, PlainDelay>>},
+    {"cn", "combn", true, &MakeNode<CombNestedT<0, 0>>},
+    {"cnb", "combnb", true, &MakeNode<CombNestedT<1, 0>>},
+    {"xn", "xcombn", true, &MakeNode<CombNestedT<0, 1>>},
+    {"xnb", "xcombnb", true, &MakeNode<CombNestedT<1, 1>>},
+    {"cni", "combni", true, &MakeNode<CombNestedIT<0>>},
+    {"xni", "xcombni", true, &MakeNode<CombNestedIT<1>>},
+    {"a", "allpass", false, &MakeNode<AllPassT<PlainDelay>>},
+    {"an", "allpassn", true, &MakeNode<AllPassNested>},
+    {"d", "delay", false, &MakeNode<PlainDelay>},
+    {"v", "vibrato", false, nullptr},
+    {"cc", "circularcomb", true, &MakeNode<CircularCombT<0, 0>>},
+    {"xc", "xcircularcomb", true, &MakeNode<CircularCombT<1, 0>>},
+    {"ca", "circularallpass", true, &MakeNode<CircularCombT<0, 1>>},
+    {"r", "reverb", false, &MakeNode<FDNSparseWithFilterT<FDN4T<0>, Processor>>},
+    {"rd", "reverbd", false, &MakeNode<FDNSparseWithFilterT<FDN4DenseT<0>, Processor>>},
+    {"rp", "reverbp", true, &MakeNode<FDNSparseWithProcessorsT<FDN4T<0>>>},
+    {"rpd", "reverbpd", true, &MakeNode<FDNSparseWithProcessorsT<FDN4DenseT<0>>>},
+    {"fdn4", nullptr, false, &MakeNode<FDN4T<0>>},
+    {"fdn4d", nullptr, false, &MakeNode<FDN4DenseT<0>>},
+    {"xfdn4", nullptr, false, &MakeNode<FDN4T<1>>},
+    {"xfdn4d", nullptr, false, &MakeNode<FDN4DenseT<1>>},
+    {"fdn", nullptr, true, &MakeNode<FDNT<0>>},
+    {"xfdn", nullptr, true, &MakeNode<FDNT<1>>},
+    {"f", "filter", false, nullptr},
+    {"fl", "filterl", false, nullptr},
+    {"fh", "filterh", false, nullptr},
+    {"fa", "filtera", false, nullptr},
+    {"fam", "filteramod", false, nullptr},
+    {"swap", nullptr, false, nullptr},
+    {"mono", nullptr, false, nullptr},
+    {"sat", "saturation", false, nullptr},
+    {"cross", "crossover", true, nullptr},
+    {"crosslp", "crossoverlp", true, nullptr},
+    {"tremolo", nullptr, false, nullptr},
+    {"autopan", nullptr, false, nullptr},
+    {"pitch", nullptr, false, nullptr},
+    {"freqshift", nullptr, false, nullptr},
+    {"widening", nullptr, false, nullptr},
+    {"lrtoms", nullptr, false, nullptr},
+    {"mstolr", nullptr, false, nullptr},
+    {"mul", nullptr, true, nullptr},
+    {"noise", nullptr, false, nullptr},
+    {"convonoise", nullptr, false, nullptr},
+    {"spectral", nullptr, false, nullptr},
+    {"transient", nullptr, false, nullptr},
 };
 
 int NodeKinds::Find(MStringT<60> const& name) noexcept

@@ -10,12 +10,17 @@ class Processor;
 
 // What a network needs from the generator: the counts of input coefficients,
 // output coefficients and delay lengths, added up by the nodes'
-// UpdateRequirements. A plain record.
+// UpdateRequirements, and the memory of its fixed-length lines. A plain
+// record.
 struct Requirements
 {
     int inputCount = 0;
     int outputCount = 0;
     int delayCount = 0;
+    // Floats of storage each channel needs beyond the generated delays:
+    // lines of fixed length and work buffers. With the generated delays it
+    // tells the host what a network will take before it is initialised.
+    long long fixedFloats = 0;
 };
 
 // How generated values are ordered: drawn order, sorted up or down, and

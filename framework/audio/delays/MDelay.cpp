@@ -245,4 +245,22 @@ void MDelay<T>::GetSamplesAndMultiply(int offset, T* out, int count, T gain, cha
     }
 }
 
+template <class T>
+void MDelay<T>::ReadChunk(T* out, int count) const noexcept
+{
+    ReadRing(out, count);
+}
+
+template <class T>
+void MDelay<T>::WriteChunk(const T* in, int count) noexcept
+{
+    if (count >= delayLength)
+    {
+        Copy(in, samples.GetData(), delayLength);
+        position = 0;
+        return;
+    }
+    WriteRing(in, count);
+}
+
 template class MDelay<float>;

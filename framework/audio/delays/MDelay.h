@@ -61,6 +61,14 @@ public:
     // as silence. Does not change the line.
     void GetSamplesAndMultiply(int offset, T* out, int count, T gain, char add) const;
 
+    // Chunk access for owners that compute each loop value from the delayed
+    // one (combs, all-passes): ReadChunk copies the count (1 to length)
+    // samples that leave the line next, without moving the position;
+    // WriteChunk then stores count values there and advances the position
+    // (a whole-length chunk rewrites the ring from index 0). Never allocate.
+    void ReadChunk(T* out, int count) const noexcept;
+    void WriteChunk(const T* in, int count) noexcept;
+
     int GetDelayLength() const noexcept { return delayLength; }
     int GetRequestedLength() const noexcept { return requestedLength; }
     int GetPosition() const noexcept { return position; }

@@ -1,0 +1,165 @@
+#include "reverb_network/nodes/MRSAllPass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "reverb_network/MRSScratch.h"
+
+namespace MRS
+{
+using namespace NodeSupport;
+
+namespace
+{
+// One chunk of the lattice: s holds the delayed values on entry and the
+// values to store on return.
+inline void Lattice(float* s, float const* x, float* y, int m, float g) noexcept
+{
+    for (int i = 0; i < m; ++i)
+    {
+        float const d = s[i];
+        float const v = x[i] - g * d;
+        s[i] = v;
+        y[i] = g * v + d;
+    }
+}
+} // namespace
+
+template <class DP>
+AllPassT<DP>::~AllPassT() = default;
+
+template <class DP>
+void AllPassT<DP>::LoadParameters(MStringT<60> parameters)
+{
+    float g = static_cast<float>(parameters.GetDouble());
+    g = std::max(std::min(g, 1.0f), -1.0f);
+    coefficient = g;
+    fixedCoefficient = std::fabs(static_cast<double>(g)) >= 1e-10;
+    int const separator = FindSeparator(parameters);
+    if (separator < 0)
+        return;
+    parameters.Delete(0, separator + 1);
+    if (parameters.IsEmpty())
+        return;
+    this->ReadTime(parameters);
+}
+
+template <class DP>
+void AllPassT<DP>::UpdateRequirements(GeneratorSettings const& generator, Requirements& requirements)
+{
+    this->CountDelay(generator, requirements);
+    if (!fixedCoefficient)
+        ++requirements.inputCount;
+}
+
+template <class DP>
+int AllPassT<DP>::GetDelay(int)
+{
+    return 0;
+}
+
+template <class DP>
+void AllPassT<DP>::Initialize(int channel, Settings& settings)
+{
+    this->InitializeLine(channel, settings);
+    EnsureEntry(coefficients, channel);
+    float const decay = DecayGain(this->LineLengthOf(channel), settings.decayPerSample);
+    float const g = fixedCoefficient ? coefficient * decay : (TakeInput(settings) * 0.6666667f) * decay;
+    coefficients[channel] = g;
+}
+
+template <class DP>
+void AllPassT<DP>::ProcessChannel(int channel, float* in, float* out, int samples)
+{
+    if (samples <= 0)
+        return;
+    typename DP::Line& line = this->lines[channel];
+    int const chunk = std::min({LineLength(line), samples, ChunkLimit});
+    Scratch scratch(chunk);
+    float* const s = scratch.Get();
+    float const g = coefficients[channel];
+    for (int done = 0; done < samples;)
+    {
+        int const m = std::min(chunk, samples - done);
+        ReadLine(line, s, m);
+        Lattice(s, in + done, out + done, m, g);
+        WriteLine(line, s, m);
+        done += m;
+    }
+}
+
+template <class DP>
+void AllPassT<DP>::ProcessMultiChannel(float** in, float** out, int samples, int channels)
+{
+    for (int ch = 0; ch < channels; ++ch)
+        this->ProcessChannel(ch, in[ch], out[ch], samples);
+}
+
+int AllPassNested::GetDelay(int)
+{
+    return 0;
+}
+
+void AllPassNested::Initialize(int channel, Settings& settings)
+{
+    MultiProcessor::Initialize(channel, settings);
+    tables.Reserve(std::max(channel + 1, settings.channels), 1);
+}
+
+void AllPassNested::ProcessChannel(int channel, float* in, float* out, int samples)
+{
+    if (samples <= 0)
+        return;
+    MDelaySeparateRead<float>& line = lines[channel];
+    int const chunk = std::min({LineLength(line), samples, ChunkLimit});
+    Scratch scratch(chunk);
+    float* const w = scratch.Get();
+    float const g = coefficients[channel];
+    for (int done = 0; done < samples;)
+    {
+        int const m = std::min(chunk, samples - done);
+        line.Read(w, m);
+        for (Processor* child : processors)
+            child->ProcessChannel(channel, w, w, m);
+        Lattice(w, in + done, out + done, m, g);
+        line.Write(w, m);
+        done += m;
+    }
+}
+
+void AllPassNested::ProcessMultiChannel(float** in, float** out, int samples, int channels)
+{
+    if (!multiChannel)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            ProcessChannel(ch, in[ch], out[ch], samples);
+        return;
+    }
+    if (samples <= 0)
+        return;
+    int chunk = std::min(samples, ChunkLimit);
+    for (int ch = 0; ch < channels; ++ch)
+        chunk = std::min(chunk, LineLength(lines[ch]));
+    Scratch scratch(chunk * channels);
+    float** const w = tables.Get(0);
+    for (int ch = 0; ch < channels; ++ch)
+        w[ch] = scratch.Get() + chunk * ch;
+    for (int done = 0; done < samples;)
+    {
+        int const m = std::min(chunk, samples - done);
+        for (int ch = 0; ch < channels; ++ch)
+            lines[ch].Read(w[ch], m);
+        for (Processor* child : processors)
+            child->ProcessMultiChannel(w, w, m, channels);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            Lattice(w[ch], in[ch] + done, out[ch] + done, m, coefficients[ch]);
+            lines[ch].Write(w[ch], m);
+        }
+        done += m;
+    }
+}
+
+template class AllPassT<DelayBaseT<MDelay<float>>>;
+template class AllPassT<DelayBaseT<MDelaySeparateRead<float>>>;
+} // namespace MRS

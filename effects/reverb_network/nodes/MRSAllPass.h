@@ -1,0 +1,49 @@
+#pragma once
+
+#include "containers/MList.h"
+#include "reverb_network/nodes/MRSDelayBase.h"
+#include "reverb_network/nodes/MRSNodeSupport.h"
+
+namespace MRS
+{
+// The all-pass over the delay part DP (a DelayBaseT): v[k] = x[k] - g v[k-L], y[k] = g v[k] +
+// v[k-L], with g a given coefficient or 2/3 of a generated one, scaled by
+// the decay gain of its own line. It reports no delay, so an enclosing comb
+// counts none for it. Over MDelay<float> it is the node "a"; over
+// MDelaySeparateRead<float> the all-pass part of "an". Processing on the
+// audio thread, allocation-free, in == out allowed.
+template <class DP>
+class AllPassT : public DP
+{
+public:
+    bool fixedCoefficient = false;
+    float coefficient = 0.0f;
+    MStaticList<float, 2> coefficients;
+
+    ~AllPassT() override;
+    void LoadParameters(MStringT<60> parameters) override;
+    void UpdateRequirements(GeneratorSettings const& generator, Requirements& requirements) override;
+    int GetDelay(int channel) override;
+    void Initialize(int channel, Settings& settings) override;
+    void ProcessChannel(int channel, float* in, float* out, int samples) override;
+    void ProcessMultiChannel(float** in, float** out, int samples, int channels) override;
+};
+
+// The nested all-pass ("an"): the delay path of the all-pass runs the
+// node's children, so a sub-network sits inside the lattice. Children take
+// their settings first. Owns children and lines; same threading as AllPassT.
+class AllPassNested : public MultiProcessor<AllPassT<DelayBaseT<MDelaySeparateRead<float>>>>
+{
+public:
+    int GetDelay(int channel) override;
+    void Initialize(int channel, Settings& settings) override;
+    void ProcessChannel(int channel, float* in, float* out, int samples) override;
+    void ProcessMultiChannel(float** in, float** out, int samples, int channels) override;
+
+private:
+    NodeSupport::ChannelTables tables;
+};
+
+extern template class AllPassT<DelayBaseT<MDelay<float>>>;
+extern template class AllPassT<DelayBaseT<MDelaySeparateRead<float>>>;
+} // namespace MRS

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "containers/MArray.h"
+#include "containers/MList.h"
+#include "delays/MDelaySeparateRead.h"
+#include "reverb_network/MRSProcessor.h"
+
+namespace MRS
+{
+// A feedback delay network of four lines per channel: each line's output is
+// mixed back into the four line inputs through a fixed orthogonal matrix
+// (sparse here, scale 1/sqrt(2)), every line is attenuated so that a loop of
+// its own length decays by 60 dB in the generator's length, the input is
+// spread over the lines with generated input coefficients (unit energy) and
+// the output sums the lines with generated output coefficients scaled by the
+// power law (K = 0, sqrt(1 - G^2)) or the amplitude law (K = 1, 1 - G).
+// No direct path, no parameters, no children ("fdn4", "xfdn4"); also the
+// block of the sparse reverb rings, which call ProcessFDN and
+// ProcessFeedbackSamples directly. Processes in steps of at most the
+// shortest line (and 1024 samples); audio thread, allocation-free.
+template <int K>
+class FDN4T : public Processor
+{
+public:
+    using Lines = MArray<MDelaySeparateRead<float>, 4>;
+    using Gains = MArray<float, 4>;
+
+    MListT<Lines, MItemType::Object, 0, 2> lines;
+    MStaticList<int, 2> blockLengths;
+    MStaticList<Gains, 2> inputGains;
+    MStaticList<Gains, 2> outputGains;
+    MStaticList<Gains, 2> feedbackGains; // loop gain times the matrix scale
+
+    ~FDN4T() override;
+    void UpdateRequirements(GeneratorSettings const& generator, Requirements& requirements) override;
+    void Reset() override;
+    int GetDelay(int channel) override;
+    void Initialize(int channel, Settings& settings) override;
+    void ProcessChannel(int channel, float* in, float* out, int samples) override;
+    void ProcessMultiChannel(float** in, float** out, int samples, int channels) override;
+    // Replaces d0..d3 by the new line inputs of the samples (in: the node's
+    // input).
+    virtual void PerformFeedbackMatrix(int channel, float const* in, float* d0, float* d1, float* d2, float* d3,
+                                       int samples);
+
+    // Takes the channel's four delays, inputs and outputs and sets up its
+    // lines and gains.
+    void InitializeFDN(int channel, Settings& settings, float matrixScale);
+    // Reads the four lines into d0..d3, forms the output (or adds it), then
+    // the four new line inputs in d0..d3. out must not be in.
+    void ProcessFDN(int channel, float const* in, float* out, float* d0, float* d1, float* d2, float* d3, int samples,
+                    char accumulate);
+    // Writes d0..d3 into the four lines.
+    void ProcessFeedbackSamples(int channel, float const* d0, float const* d1, float const* d2, float const* d3,
+                                int samples);
+};
+
+// The four-line network with the dense matrix (twice a cyclic permutation
+// minus all ones, scale 0.5): "fdn4d", "xfdn4d". Same ownership and
+// threading as FDN4T.
+template <int K>
+class FDN4DenseT : public FDN4T<K>
+{
+public:
+    void Initialize(int channel, Settings& settings) override;
+    void PerformFeedbackMatrix(int channel, float const* in, float* d0, float* d1, float* d2, float* d3,
+                               int samples) override;
+};
+
+extern template class FDN4T<0>;
+extern template class FDN4T<1>;
+extern template class FDN4DenseT<0>;
+extern template class FDN4DenseT<1>;
+} // namespace MRS

@@ -1,0 +1,334 @@
+#include "reverb_network/nodes/MRSFDNSparse.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "reverb_network/MRSScratch.h"
+
+namespace MRS
+{
+using namespace NodeSupport;
+
+template <class Block, class Base>
+FDNSparseT<Block, Base>::~FDNSparseT() = default;
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::SetBlockCount(int count)
+{
+    count = std::max(count, 1); // no block would leave nothing to flush into
+    while (blocks.GetCount() < count)
+        blocks.Add(new Block());
+    if (blocks.GetCount() > count)
+        blocks.DeleteAllFrom(count);
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::UpdateRequirements(GeneratorSettings const& generator, Requirements& requirements)
+{
+    ProcessAccumulator();
+    SetBlockCount(generator.complexity);
+    for (Block* block : blocks)
+        block->UpdateRequirements(generator, requirements);
+    if constexpr (!std::is_same_v<Base, Processor>)
+        Base::UpdateRequirements(generator, requirements);
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::Reset()
+{
+    if constexpr (!std::is_same_v<Base, Processor>)
+        for (Processor* child : this->processors)
+            child->Reset();
+    for (int& pending : pendingCounts)
+        pending = 0;
+    for (Block* block : blocks)
+        block->Reset();
+    for (MStaticList<float, 0>& accumulator : accumulators)
+        ClearFloats(accumulator.GetData(), accumulator.GetCount());
+}
+
+template <class Block, class Base>
+int FDNSparseT<Block, Base>::GetDelay(int channel)
+{
+    int const count = blocks.GetCount();
+    if (count == 0)
+        return 0;
+    int sum = 0;
+    for (Block* block : blocks)
+        sum += block->GetDelay(channel);
+    return sum / count;
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::Initialize(int channel, Settings& settings)
+{
+    if constexpr (!std::is_same_v<Base, Processor>)
+        for (Processor* child : this->processors)
+            child->Initialize(channel, settings);
+    if (channel == 0)
+        ProcessAccumulator();
+    EnsureObject(accumulators, channel, MStaticList<float, 0>());
+    EnsureEntry(pendingCounts, channel);
+    EnsureEntry(flushLengths, channel);
+    for (int& pending : pendingCounts)
+        pending = 0;
+    channelCount = settings.channels;
+    int const complexity = std::max(settings.complexity, 1);
+    blockCount = complexity;
+    int shortest = 0;
+    for (int i = 0; i < 4 * complexity; ++i)
+    {
+        int const index = settings.delayIndex + i;
+        int const delay = index < settings.delays.GetCount() ? settings.delays[index] : 1;
+        shortest = i == 0 ? delay : std::min(shortest, delay);
+    }
+    // A delay below one sample would give a flush that never comes.
+    flushLengths[channel] = std::max(shortest, 1);
+    SetBlockCount(complexity);
+    float const spread = static_cast<float>(1.0 / std::sqrt(static_cast<double>(complexity)));
+    for (Block* block : blocks)
+    {
+        block->Initialize(channel, settings);
+        for (int j = 0; j < 4; ++j)
+            block->inputGains[channel][j] = block->inputGains[channel][j] * spread;
+    }
+    // The accumulators take their size here: per channel its own flush
+    // length; all channels together the shortest of them, known once the
+    // last channel is initialised.
+    int const regions = 4 * blockCount;
+    if (!this->multiChannel)
+        accumulators[channel].SetCountZeroIfChanged(regions * flushLengths[channel]);
+    else if (channel + 1 >= channelCount)
+    {
+        int common = flushLengths[0];
+        for (int ch = 1; ch <= channel; ++ch)
+            common = std::min(common, flushLengths[ch]);
+        for (int ch = 0; ch <= channel; ++ch)
+            accumulators[ch].SetCountZeroIfChanged(regions * common);
+    }
+    tables.Reserve(std::max(channel + 1, settings.channels), 3);
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::ProcessFeedbackChannel(int, int, float*, int)
+{
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::ProcessFeedbackMultiChannel(int, float**, int, int)
+{
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::ProcessAccumulator(int channel)
+{
+    if (pendingCounts.GetCount() == 0 || channel >= pendingCounts.GetCount() || pendingCounts[channel] < 1 ||
+        blockCount < 1 || blocks.GetCount() < blockCount)
+        return;
+    int const k = pendingCounts[channel];
+    int const length = accumulators[channel].GetCount() / (4 * blockCount);
+    for (int i = 1; i <= blockCount; ++i)
+    {
+        int const g = i % blockCount;
+        int const b = i - 1;
+        for (int j = 0; j < 4; ++j)
+            ProcessFeedbackChannel(channel, 4 * g + j, Region(channel, 4 * g + j, length), k);
+        blocks[b]->ProcessFeedbackSamples(channel, Region(channel, 4 * g, length), Region(channel, 4 * g + 1, length),
+                                          Region(channel, 4 * g + 2, length), Region(channel, 4 * g + 3, length), k);
+    }
+    pendingCounts[channel] = 0;
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::ProcessAccumulator()
+{
+    if (processingMode == 1)
+    {
+        for (int ch = 0; ch < channelCount && ch < pendingCounts.GetCount(); ++ch)
+            ProcessAccumulator(ch);
+        return;
+    }
+    if (pendingCounts.GetCount() == 0 || pendingCounts[0] < 1 || blockCount < 1 || blocks.GetCount() < blockCount)
+        return;
+    int const k = pendingCounts[0];
+    int const channels = std::min(channelCount, accumulators.GetCount());
+    int const length = accumulators[0].GetCount() / (4 * blockCount);
+    float** const pointers = tables.Get(2);
+    for (int b = 0; b < blockCount; ++b)
+    {
+        int const g = (b + 1) % blockCount;
+        for (int j = 0; j < 4; ++j)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+                pointers[ch] = Region(ch, 4 * g + j, length);
+            ProcessFeedbackMultiChannel(4 * g + j, pointers, k, channels);
+        }
+        for (int ch = 0; ch < channels; ++ch)
+            blocks[b]->ProcessFeedbackSamples(ch, Region(ch, 4 * g, length), Region(ch, 4 * g + 1, length),
+                                              Region(ch, 4 * g + 2, length), Region(ch, 4 * g + 3, length), k);
+    }
+    pendingCounts[0] = 0;
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out, int samples)
+{
+    processingMode = 1;
+    if (samples <= 0)
+        return;
+    int const n = blockCount;
+    int const chunk = std::min(samples, ChunkLimit);
+    Scratch scratch(chunk);
+    float* const copy = scratch.Get();
+    int e = flushLengths[channel];
+    for (int done = 0; done < samples;)
+    {
+        int const p = pendingCounts[channel];
+        int const k = std::min({samples - done, e - p, chunk});
+        float const* input = in + done;
+        if (in == out)
+        {
+            CopyFloats(input, copy, k);
+            input = copy;
+        }
+        pendingCounts[channel] = p + k;
+        // Keeps the size Initialize gave it: nothing is allocated here.
+        accumulators[channel].SetCountZeroIfChanged(4 * n * e);
+        for (int b = 0; b < n; ++b)
+            blocks[b]->ProcessFDN(channel, input, out + done, Region(channel, 4 * b, e) + p,
+                                  Region(channel, 4 * b + 1, e) + p, Region(channel, 4 * b + 2, e) + p,
+                                  Region(channel, 4 * b + 3, e) + p, k, b != 0);
+        if (pendingCounts[channel] >= flushLengths[channel])
+            ProcessAccumulator(channel);
+        done += k;
+        e = flushLengths[channel];
+    }
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::ProcessMultiChannel(float** in, float** out, int samples, int channels)
+{
+    if (!this->multiChannel)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            this->ProcessChannel(ch, in[ch], out[ch], samples);
+        return;
+    }
+    processingMode = 0;
+    if (samples <= 0)
+        return;
+    int m = flushLengths[0];
+    for (int ch = 1; ch < channels; ++ch)
+        m = std::min(m, flushLengths[ch]);
+    int const n = blockCount;
+    int const chunk = std::min(samples, ChunkLimit);
+    Scratch scratch(chunk * channels);
+    float** const inputs = tables.Get(0);
+    for (int done = 0; done < samples;)
+    {
+        int const p = pendingCounts[0];
+        int k = std::min({samples - done, m - p, chunk});
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            inputs[ch] = in[ch] + done;
+            if (in[0] == out[0])
+            {
+                CopyFloats(inputs[ch], scratch.Get() + chunk * ch, k);
+                inputs[ch] = scratch.Get() + chunk * ch;
+            }
+        }
+        pendingCounts[0] = p + k;
+        bool flush = false;
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            accumulators[ch].SetCountZeroIfChanged(4 * n * m);
+            for (int b = 0; b < n; ++b)
+                blocks[b]->ProcessFDN(ch, inputs[ch], out[ch] + done, Region(ch, 4 * b, m) + p,
+                                      Region(ch, 4 * b + 1, m) + p, Region(ch, 4 * b + 2, m) + p,
+                                      Region(ch, 4 * b + 3, m) + p, k, b != 0);
+            flush = flush || pendingCounts[0] >= flushLengths[ch];
+        }
+        done += k;
+        if (flush)
+            ProcessAccumulator();
+    }
+}
+
+template <class Block, class Base>
+void FDNSparseWithFilterT<Block, Base>::Reset()
+{
+    FDNSparseT<Block, Base>::Reset();
+    for (auto& perChannel : dampStates)
+        for (MStaticList<MFilterState, 0>& states : perChannel)
+            for (MFilterState& state : states)
+                state = MFilterState();
+}
+
+template <class Block, class Base>
+void FDNSparseWithFilterT<Block, Base>::Initialize(int channel, Settings& settings)
+{
+    FDNSparseT<Block, Base>::Initialize(channel, settings);
+    if (channel == 0)
+        for (int k = 0; k < 2; ++k)
+        {
+            dampEnabled[k] = settings.dampEnabled[k];
+            if (!dampEnabled[k])
+                continue;
+            dampFilters[k].Initialize(k == 0 ? MFilterType::LowShelf : MFilterType::HighShelf, settings.dampGain[k],
+                                      settings.dampFrequency[k], settings.sampleRate, settings.dampQ[k]);
+            // A spacing below one would leave the modulo test undefined.
+            dampSparse[k] = std::max(settings.dampSparse[k], 1);
+        }
+    for (auto& perChannel : dampStates)
+    {
+        EnsureObject(perChannel, channel, MStaticList<MFilterState, 0>());
+        perChannel[channel].SetCountZeroIfChanged(4 * this->blocks.GetCount());
+    }
+}
+
+template <class Block, class Base>
+void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackChannel(int channel, int line, float* buffer, int samples)
+{
+    for (int k = 0; k < 2; ++k)
+        if (dampEnabled[k] && line % dampSparse[k] == 0)
+            FilterSamples(dampFilters[k], dampStates[k][channel][line], buffer, buffer, samples);
+}
+
+template <class Block, class Base>
+void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackMultiChannel(int line, float** buffers, int samples,
+                                                                    int channels)
+{
+    for (int k = 0; k < 2; ++k)
+        if (dampEnabled[k] && line % dampSparse[k] == 0)
+            for (int ch = 0; ch < channels; ++ch)
+                FilterSamples(dampFilters[k], dampStates[k][ch][line], buffers[ch], buffers[ch], samples);
+}
+
+template <class Block>
+void FDNSparseWithProcessorsT<Block>::ProcessFeedbackChannel(int channel, int line, float* buffer, int samples)
+{
+    FDNSparseWithFilterT<Block, MultiProcessor<Processor>>::ProcessFeedbackChannel(channel, line, buffer, samples);
+    if (line < this->processors.GetCount())
+        this->processors[line]->ProcessChannel(channel, buffer, buffer, samples);
+}
+
+template <class Block>
+void FDNSparseWithProcessorsT<Block>::ProcessFeedbackMultiChannel(int line, float** buffers, int samples, int channels)
+{
+    FDNSparseWithFilterT<Block, MultiProcessor<Processor>>::ProcessFeedbackMultiChannel(line, buffers, samples,
+                                                                                        channels);
+    if (line < this->processors.GetCount())
+        this->processors[line]->ProcessMultiChannel(buffers, buffers, samples, channels);
+}
+
+template class FDNSparseT<FDN4T<0>, Processor>;
+template class FDNSparseT<FDN4DenseT<0>, Processor>;
+template class FDNSparseT<FDN4T<0>, MultiProcessor<Processor>>;
+template class FDNSparseT<FDN4DenseT<0>, MultiProcessor<Processor>>;
+template class FDNSparseWithFilterT<FDN4T<0>, Processor>;
+template class FDNSparseWithFilterT<FDN4DenseT<0>, Processor>;
+template class FDNSparseWithFilterT<FDN4T<0>, MultiProcessor<Processor>>;
+template class FDNSparseWithFilterT<FDN4DenseT<0>, MultiProcessor<Processor>>;
+template class FDNSparseWithProcessorsT<FDN4T<0>>;
+template class FDNSparseWithProcessorsT<FDN4DenseT<0>>;
+} // namespace MRS

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "containers/MList.h"
+#include "filters/MFilter.h"
+#include "reverb_network/MRSProcessor.h"
+#include "reverb_network/nodes/MRSFDN4.h"
+#include "reverb_network/nodes/MRSNodeSupport.h"
+
+namespace MRS
+{
+// A ring of `complexity` four-line networks (the blocks, Block = FDN4T<0>
+// or FDN4DenseT<0>): every block hears the node's input (scaled by
+// 1/sqrt(complexity)) and adds to its output, but the new line inputs its
+// matrix makes go into the lines of the previous block, so the signal
+// passes all 4 x complexity lines before it returns. The feedback is
+// collected per channel and flushed into the receiving lines whenever as
+// many samples as the shortest line holds have gathered, so filters and
+// children (slots ProcessFeedbackChannel and ProcessFeedbackMultiChannel)
+// work on whole chunks. Base is Processor, or MultiProcessor<Processor>
+// when the node holds children. Owns its blocks; the accumulators are sized
+// in Initialize, so processing (audio thread) allocates nothing.
+template <class Block, class Base>
+class FDNSparseT : public Base
+{
+public:
+    MList<Block, 0> blocks;
+    MListT<MStaticList<float, 0>, MItemType::Object, 0, 2> accumulators;
+    MStaticList<int, 2> pendingCounts;
+    int processingMode = -1; // 1 channel by channel, 0 all channels together
+    int channelCount = 0;
+    int blockCount = 0;
+    MStaticList<int, 2> flushLengths;
+
+    ~FDNSparseT() override;
+    void UpdateRequirements(GeneratorSettings const& generator, Requirements& requirements) override;
+    void Reset() override;
+    int GetDelay(int channel) override;
+    void Initialize(int channel, Settings& settings) override;
+    void ProcessChannel(int channel, float* in, float* out, int samples) override;
+    void ProcessMultiChannel(float** in, float** out, int samples, int channels) override;
+    // What happens to the signal that leaves line `line` on its way to the
+    // receiving block, in place on buffer.
+    virtual void ProcessFeedbackChannel(int channel, int line, float* buffer, int samples);
+    virtual void ProcessFeedbackMultiChannel(int line, float** buffers, int samples, int channels);
+
+    // Flushes what is pending into the receiving lines: every channel, or one.
+    void ProcessAccumulator();
+    void ProcessAccumulator(int channel);
+
+protected:
+    // The number of blocks, at least 1.
+    void SetBlockCount(int count);
+    float* Region(int channel, int region, int regionLength) noexcept
+    {
+        return accumulators[channel].GetData() + static_cast<long long>(region) * regionLength;
+    }
+
+    NodeSupport::ChannelTables tables;
+};
+
+// The ring with low- and high-shelf dampening on every dampSparse-th line
+// ("r", "rd"). Same ownership and threading as FDNSparseT.
+template <class Block, class Base>
+class FDNSparseWithFilterT : public FDNSparseT<Block, Base>
+{
+public:
+    bool dampEnabled[2] = {false, false};
+    int dampSparse[2] = {1, 1};
+    MFilter dampFilters[2];
+    MListT<MStaticList<MFilterState, 0>, MItemType::Object, 0, 2> dampStates[2];
+
+    void Reset() override;
+    void Initialize(int channel, Settings& settings) override;
+    void ProcessFeedbackChannel(int channel, int line, float* buffer, int samples) override;
+    void ProcessFeedbackMultiChannel(int line, float** buffers, int samples, int channels) override;
+};
+
+// The ring with dampening and one child per line after the filters ("rp",
+// "rpd"); children take their settings first. Owns its children.
+template <class Block>
+class FDNSparseWithProcessorsT : public FDNSparseWithFilterT<Block, MultiProcessor<Processor>>
+{
+public:
+    void ProcessFeedbackChannel(int channel, int line, float* buffer, int samples) override;
+    void ProcessFeedbackMultiChannel(int line, float** buffers, int samples, int channels) override;
+};
+
+extern template class FDNSparseWithFilterT<FDN4T<0>, Processor>;
+extern template class FDNSparseWithFilterT<FDN4DenseT<0>, Processor>;
+extern template class FDNSparseWithProcessorsT<FDN4T<0>>;
+extern template class FDNSparseWithProcessorsT<FDN4DenseT<0>>;
+} // namespace MRS

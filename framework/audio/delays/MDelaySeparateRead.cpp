@@ -1,0 +1,173 @@
+#include "delays/MDelaySeparateRead.h"
+
+#include <algorithm>
+
+#include "interpolation/MInterpolation.h"
+#include "MIpp.h"
+
+namespace
+{
+// Short pieces are copied inline: a call costs more than the copy.
+inline void Copy(const float* from, float* to, int count) noexcept
+{
+    if (count > 32)
+        ippsCopy_32f(from, to, count);
+    else
+        for (int i = 0; i < count; ++i)
+            to[i] = from[i];
+}
+} // namespace
+
+template <class T>
+MDelaySeparateRead<T>::~MDelaySeparateRead() = default;
+
+template <class T>
+void MDelaySeparateRead<T>::EnsureBeginning()
+{
+    const int w = writeCursor;
+    if (w == 0)
+        return;
+    const int d = length;
+    if (buffer.GetCount() < d + w)
+        buffer.SetCountZeroIfChanged(d + w);
+    T* p = buffer.GetData();
+    Copy(p, p + d, w);
+    ippsMove_32f(p + w, p, d);
+    readCursor = (d + readCursor - w) % d;
+    writeCursor = 0;
+}
+
+template <class T>
+bool MDelaySeparateRead<T>::SetCount(int count)
+{
+    const int n = std::max(count, 1);
+    const int d = length;
+    if (n == d)
+        return false;
+    EnsureBeginning();
+    if (n > d)
+    {
+        if (buffer.GetCount() < n)
+            buffer.SetCountZeroIfChanged(n);
+        MInterpolation::ResizeBuffer<T>(buffer.GetData(), d, n);
+    }
+    else
+    {
+        MInterpolation::ResizeBuffer<T>(buffer.GetData(), d, n);
+        if (n >= KeepStorageBelow)
+        {
+            buffer.SetCountZeroIfChanged(n);
+            if (MListBase::FitCapacity(n, 0) != buffer.GetCapacity())
+                buffer.AllocateSpecific(static_cast<int>(MListBase::FitCapacity(n, 0)));
+        }
+    }
+    length = n;
+    readCursor = 0;
+    return true;
+}
+
+template <class T>
+void MDelaySeparateRead<T>::Clear() noexcept
+{
+    buffer.Clear(false, true);
+    length = 0;
+    writeCursor = 0;
+    readCursor = 0;
+}
+
+template <class T>
+void MDelaySeparateRead<T>::Read(T* out, int count) noexcept
+{
+    const T* ring = buffer.GetData();
+    const int first = std::min(count, length - readCursor);
+    Copy(ring + readCursor, out, first);
+    Copy(ring, out + first, count - first);
+    readCursor += count;
+    if (readCursor >= length)
+        readCursor -= length;
+}
+
+template <class T>
+void MDelaySeparateRead<T>::Write(const T* in, int count) noexcept
+{
+    T* ring = buffer.GetData();
+    const int first = std::min(count, length - writeCursor);
+    Copy(in, ring + writeCursor, first);
+    Copy(in + first, ring, count - first);
+    writeCursor += count;
+    if (writeCursor >= length)
+        writeCursor -= length;
+}
+
+template <class T>
+void MDelaySeparateRead<T>::ProcessSamples(const T* in, T* out, int count) noexcept
+{
+    if (in == out)
+    {
+        ProcessSamples(out, count);
+        return;
+    }
+    if (count <= 0 || length <= 0)
+        return;
+    const int d = length;
+    if (count > d && d <= 16)
+    {
+        T* ring = buffer.GetData();
+        for (int i = 0; i < count; ++i)
+        {
+            out[i] = ring[readCursor];
+            ring[writeCursor] = in[i];
+            if (++readCursor == d)
+                readCursor = 0;
+            if (++writeCursor == d)
+                writeCursor = 0;
+        }
+        return;
+    }
+    for (int done = 0; done < count;)
+    {
+        const int c = std::min(d, count - done);
+        Read(out + done, c);
+        Write(in + done, c);
+        done += c;
+    }
+}
+
+template <class T>
+void MDelaySeparateRead<T>::ProcessSamples(T* samples, int count) noexcept
+{
+    if (count <= 0 || length <= 0)
+        return;
+    const int d = length;
+    int step = 1;
+    if (count >= 128 && d >= 128)
+        step = 128;
+    else if (count >= 16 && d >= 16)
+        step = 16;
+    if (step == 1)
+    {
+        T* ring = buffer.GetData();
+        for (int i = 0; i < count; ++i)
+        {
+            const T y = ring[readCursor];
+            ring[writeCursor] = samples[i];
+            samples[i] = y;
+            if (++readCursor == d)
+                readCursor = 0;
+            if (++writeCursor == d)
+                writeCursor = 0;
+        }
+        return;
+    }
+    T scratch[128];
+    for (int done = 0; done < count;)
+    {
+        const int c = std::min(step, count - done);
+        Read(scratch, c);
+        Write(samples + done, c);
+        Copy(scratch, samples + done, c);
+        done += c;
+    }
+}
+
+template class MDelaySeparateRead<float>;

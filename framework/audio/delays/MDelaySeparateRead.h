@@ -1,0 +1,68 @@
+#pragma once
+
+#include "containers/MList.h"
+
+// A delay line with a read cursor and a write cursor of its own. A node can
+// take a chunk of delayed samples out of the line, run it through filters
+// and sub-networks, and write the chunk's loop signal back afterwards, or
+// read ahead of its writes. Both cursors always move by the same counts over
+// time, so the line delays by exactly its length; a chunk read before its
+// write must not be longer than the line.
+//
+// The length changes only through SetCount, which stretches or squeezes the
+// stored signal onto the new length (a sounding delay glides instead of
+// clicking). A new or cleared line has no length and must not process.
+//
+// The line owns its samples; copies are deep. One thread at a time. Read,
+// Write and the processing calls never allocate (the in-place form uses 128
+// samples of stack scratch); SetCount and EnsureBeginning allocate when the
+// storage must grow, so owners call them in set-up.
+template <class T>
+class MDelaySeparateRead
+{
+public:
+    // Shrinking below this many samples keeps the storage.
+    static constexpr int KeepStorageBelow = 1250000;
+
+    MDelaySeparateRead() = default;
+    MDelaySeparateRead(const MDelaySeparateRead&) = default;
+    MDelaySeparateRead(MDelaySeparateRead&&) noexcept = default;
+    MDelaySeparateRead& operator=(const MDelaySeparateRead&) = default;
+    MDelaySeparateRead& operator=(MDelaySeparateRead&&) noexcept = default;
+    virtual ~MDelaySeparateRead();
+
+    // Sets the length to max(count, 1), resampling the stored signal onto it
+    // and restarting both cursors at 0; false (nothing touched) when the
+    // length is unchanged.
+    bool SetCount(int count);
+    // Rotates the ring so that the write cursor becomes 0, keeping what the
+    // line will deliver.
+    void EnsureBeginning();
+    // Empties the line: no length, cursors 0, storage freed.
+    void Clear() noexcept;
+
+    // Copies the next count (1 <= count <= length) delayed samples to out
+    // and advances the read cursor.
+    void Read(T* out, int count) noexcept;
+    // Stores count (at most length) samples at the write cursor and advances it.
+    void Write(const T* in, int count) noexcept;
+
+    // Delays a block from in to out (the same buffer is the in-place form).
+    void ProcessSamples(const T* in, T* out, int count) noexcept;
+    // Delays a block in place.
+    void ProcessSamples(T* samples, int count) noexcept;
+
+    int GetLength() const noexcept { return length; }
+    int GetReadCursor() const noexcept { return readCursor; }
+    int GetWriteCursor() const noexcept { return writeCursor; }
+    // The storage; its first GetLength() elements form the ring.
+    const MStaticList<T, 0>& GetBuffer() const noexcept { return buffer; }
+
+private:
+    MStaticList<T, 0> buffer;
+    int length = 0;
+    int writeCursor = 0;
+    int readCursor = 0;
+};
+
+extern template class MDelaySeparateRead<float>;

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "delays/MDelaySeparateRead.h"
+
+namespace
+{
+using Line = MDelaySeparateRead<float>;
+
+// A line of length n holding values (oldest first), cursors at 0.
+Line Holding(std::vector<float> const& values)
+{
+    Line line;
+    line.SetCount(static_cast<int>(values.size()));
+    line.Write(values.data(), static_cast<int>(values.size()));
+    return line;
+}
+
+std::vector<float> Drain(Line& line, int n)
+{
+    std::vector<float> out(static_cast<std::size_t>(n));
+    line.Read(out.data(), n);
+    return out;
+}
+
+TEST(DelaySeparateRead, SetCountKeepsAnUnchangedLineAndRaisesShortLengthsToOne)
+{
+    Line line = Holding({1, 2, 3, 4});
+    float x = 9;
+    line.Read(&x, 1);
+    EXPECT_FALSE(line.SetCount(4));
+    EXPECT_EQ(line.GetReadCursor(), 1);
+    EXPECT_EQ(Drain(line, 3), (std::vector<float>{2, 3, 4}));
+    for (int count : {0, -5})
+    {
+        Line fresh;
+        EXPECT_TRUE(fresh.SetCount(count));
+        EXPECT_EQ(fresh.GetLength(), 1);
+    }
+}
+
+TEST(DelaySeparateRead, LengthChangeStretchesTheStoredSignalAndBack)
+{
+    Line line = Holding({1, 2, 3, 4});
+    EXPECT_TRUE(line.SetCount(7));
+    EXPECT_EQ(line.GetReadCursor(), 0);
+    EXPECT_EQ(line.GetWriteCursor(), 0);
+    std::vector<float> const stretched(line.GetBuffer().GetData(), line.GetBuffer().GetData() + 7);
+    EXPECT_EQ(stretched, (std::vector<float>{1, 1.5f, 2, 2.5f, 3, 3.5f, 4}));
+    EXPECT_TRUE(line.SetCount(4));
+    EXPECT_EQ(Drain(line, 4), (std::vector<float>{1, 2, 3, 4}));
+}
+
+TEST(DelaySeparateRead, EnsureBeginningKeepsWhatTheLineDelivers)
+{
+    Line line = Holding({1, 2, 3, 4, 5});
+    float const more[3] = {6, 7, 8};
+    float out[3];
+    line.Read(out, 3);
+    line.Write(more, 3);
+    ASSERT_EQ(line.GetWriteCursor(), 3);
+    line.EnsureBeginning();
+    EXPECT_EQ(line.GetWriteCursor(), 0);
+    EXPECT_EQ(Drain(line, 5), (std::vector<float>{4, 5, 6, 7, 8}));
+}
+
+TEST(DelaySeparateRead, EnsureBeginningKeepsAReadAheadOfTheWrite)
+{
+    Line line = Holding({1, 2, 3, 4, 5, 6});
+    float out[2];
+    line.Read(out, 2);
+    float const one[2] = {7, 8};
+    line.Write(one, 2);
+    line.Read(out, 2); // pending: read two ahead of the write
+    line.EnsureBeginning();
+    EXPECT_EQ(line.GetWriteCursor(), 0);
+    EXPECT_EQ(Drain(line, 2), (std::vector<float>{5, 6}));
+}
+
+TEST(DelaySeparateRead, BlocksOfEveryLengthDelayByTheLength)
+{
+    int const length = 5;
+    int const total = 3000;
+    for (bool inPlace : {false, true})
+        for (int block : {1, 15, 16, 127, 128, 1000})
+        {
+            Line line;
+            line.SetCount(length);
+            std::vector<float> in(total, 0.0f), out(total, -1.0f);
+            for (int i = 0; i < total; ++i)
+                in[i] = static_cast<float>((i * 7919) % 101) - 50.0f;
+            std::vector<float> work = in;
+            for (int at = 0; at < total; at += block)
+            {
+                int const n = std::min(block, total - at);
+                if (inPlace)
+                    line.ProcessSamples(work.data() + at, n);
+                else
+                    line.ProcessSamples(in.data() + at, out.data() + at, n);
+            }
+            std::vector<float> const& result = inPlace ? work : out;
+            for (int i = 0; i < total; ++i)
+                ASSERT_EQ(result[i], i < length ? 0.0f : in[i - length]) << "block " << block << " at " << i;
+        }
+}
+
+TEST(DelaySeparateRead, LongLinesGiveMemoryBackWhenTheyShrink)
+{
+    Line line;
+    line.SetCount(3000000);
+    EXPECT_GE(line.GetBuffer().GetCapacity(), 3000000);
+    line.SetCount(1300000);
+    EXPECT_EQ(line.GetBuffer().GetCapacity(), 2097152);
+    line.SetCount(1000);
+    EXPECT_EQ(line.GetBuffer().GetCapacity(), 2097152); // short lines keep their storage
+    line.Clear();
+    EXPECT_EQ(line.GetLength(), 0);
+    EXPECT_EQ(line.GetBuffer().GetCapacity(), 0);
+}
+} // namespace

@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""Acoustic measures of reverb impulse responses, and the acoustic checks of
+the reverb network's node kinds.
+
+    acoustics.py analyse FILE.wav [--late SECONDS]
+        prints the measures of one response as JSON
+    acoustics.py check --renderer PATH --suite combs|networks [--workdir DIR]
+        renders the suite's networks with the renderer built with the tests,
+        checks their measures and prints 'N passed, M failed'
+
+Measures: RT60 per octave band from 125 Hz to 8 kHz (backward integration of
+the band's energy, line fitted from -5 to -35 dB), the normalised echo
+density over time (20 ms Hann windows) and the time it first reaches 0.9,
+the inter-channel correlation of the late part, the spectral flatness and
+peak-to-median ratio of the late part's spectrum, the DC share (mean over
+RMS) and the count of subnormal samples. The reference reverb the checks
+report against is exponentially decaying Gaussian noise, independent per
+channel, whose decay is the requested length: the ideal diffuse tail.
+"""
+
+import argparse
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+from scipy import signal
+from scipy.io import wavfile
+from scipy.special import erfc
+
+BANDS = [125, 250, 500, 1000, 2000, 4000, 8000]
+SMALLEST_NORMAL = np.finfo(np.float32).tiny
+
+
+def read(path):
+    rate, data = wavfile.read(path)
+    data = np.asarray(data, dtype=np.float64)
+    if data.ndim == 1:
+        data = data[:, None]
+    return rate, data.T
+
+
+def band(x, rate, centre):
+    low, high = centre / math.sqrt(2), centre * math.sqrt(2)
+    if high >= 0.45 * rate:
+        return None
+    sos = signal.butter(4, [low, high], btype="bandpass", fs=rate, output="sos")
+    return signal.sosfilt(sos, x)
+
+
+def rt60(x, rate):
+    energy = x * x
+    edc = np.cumsum(energy[::-1])[::-1]
+    if edc[0] <= 0:
+        return float("nan")
+    level = 10 * np.log10(np.maximum(edc / edc[0], 1e-300))
+    start = np.argmax(level <= -5)
+    end = np.argmax(level <= -35)
+    if end <= start + 2:
+        return float("nan")
+    t = np.arange(start, end) / rate
+    slope, _ = np.polyfit(t, level[start:end], 1)
+    return -60.0 / slope if slope < 0 else float("inf")
+
+
+def echo_density(x, rate, window=0.02, hop=0.001):
+    n = int(window * rate) | 1
+    w = np.hanning(n)
+    w /= w.sum()
+    step = max(1, int(hop * rate))
+    times, values = [], []
+    norm = erfc(1 / math.sqrt(2))
+    for start in range(0, len(x) - n, step):
+        seg = x[start:start + n]
+        sd = math.sqrt(float(np.sum(w * seg * seg)))
+        if sd == 0:
+            values.append(0.0)
+        else:
+            values.append(float(np.sum(w * (np.abs(seg) > sd))) / norm)
+        times.append((start + n // 2) / rate)
+    return np.array(times), np.array(values)
+
+
+def first_reaching(times, values, level=0.9):
+    above = np.nonzero(values >= level)[0]
+    return float(times[above[0]]) if len(above) else float("nan")
+
+
+def late_spectrum(x, rate):
+    _, power = signal.welch(x, fs=rate, nperseg=min(4096, len(x)))
+    power = power[1:]
+    power = power[power > 0]
+    flatness = float(np.exp(np.mean(np.log(power))) / np.mean(power))
+    peak = float(10 * np.log10(np.max(power) / np.median(power)))
+    return flatness, peak
+
+
+def measures(rate, channels, late=0.1):
+    start = int(late * rate)
+    out = {"rate": int(rate), "channels": len(channels), "rt60": {}, "echoDensity09": [], "flatness": [],
+           "peakToMedianDb": [], "dc": [], "subnormals": 0, "finite": bool(np.all(np.isfinite(channels)))}
+    for centre in BANDS:
+        values = []
+        for x in channels:
+            filtered = band(x, rate, centre)
+            if filtered is not None:
+                values.append(rt60(filtered, rate))
+        if values:
+            out["rt60"][str(centre)] = float(np.mean(values))
+    for x in channels:
+        times, values = echo_density(x, rate)
+        out["echoDensity09"].append(first_reaching(times, values))
+        flatness, peak = late_spectrum(x[start:], rate)
+        out["flatness"].append(flatness)
+        out["peakToMedianDb"].append(peak)
+        rms = math.sqrt(float(np.mean(x * x)))
+        out["dc"].append(abs(float(np.mean(x))) / rms if rms > 0 else 0.0)
+        a = np.abs(x)
+        out["subnormals"] += int(np.count_nonzero((a > 0) & (a < SMALLEST_NORMAL)))
+    if len(channels) >= 2 and len(channels[0]) > start + 1:
+        c = np.corrcoef(channels[0][start:], channels[1][start:])[0, 1]
+        out["interChannelCorrelation"] = float(c)
+    return out
+
+
+def reference(rate, seconds, length, channels=2, seed=7):
+    rng = np.random.default_rng(seed)
+    t = np.arange(int(seconds * rate)) / rate
+    decay = np.exp(t * math.log(0.001) / length)
+    return [rng.standard_normal(len(t)) * decay for _ in range(channels)]
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def expect(self, ok, what):
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+            print("FAILED: " + what)
+
+
+def render(renderer, workdir, name, text, **options):
+    path = os.path.join(workdir, name + ".wav")
+    command = [renderer, "--text", text, "--out", path]
+    for key, value in options.items():
+        flag = "--" + key.replace("_", "-")
+        if value is True:
+            command.append(flag)
+        else:
+            command += [flag, str(value)]
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        return None, result.stderr.strip()
+    return path, ""
+
+
+def check_decay(checks, renderer, workdir, name, text, rate, length, bands, tolerance=0.10, **options):
+    path, error = render(renderer, workdir, name, text, rate=rate, length=length, seconds=2.2 * length, **options)
+    checks.expect(path is not None, f"{name}: renders ({error})")
+    if path is None:
+        return None
+    m = measures(*read(path))
+    checks.expect(m["finite"], f"{name}: finite")
+    for centre in bands:
+        value = m["rt60"].get(str(centre), float("nan"))
+        checks.expect(abs(value - length) <= tolerance * length,
+                      f"{name}: RT60 at {centre} Hz is {value:.3f} s, wanted {length} s within 10 %")
+    return m
+
+
+def report(name, m):
+    reached = [t for t in m["echoDensity09"] if not math.isnan(t)]
+    density = f"{np.mean(reached) * 1000:7.1f} ms" if reached else "  never  "
+    print(f"{name:28s} ED 0.9 at {density}  "
+          f"IC {m.get('interChannelCorrelation', float('nan')):+.3f}  "
+          f"flatness {np.mean(m['flatness']):.3f}  peak/median {np.mean(m['peakToMedianDb']):5.1f} dB")
+
+
+def suite_combs(checks, renderer, workdir):
+    # Loops of delays only: every loop gets exactly exp(D ln 0.001 / (length fs)).
+    cases = [("parallel-combs", "p[8c]", 4),
+             ("nested-combs", "p[4cn[d(3)];4xn[d(5)];2cnb[d(2)];2cni[d(1);d(4)]]", 4),
+             ("serial-tap-feedback", "p[2stfb[d(2);d(3);d(5)]]", 4)]
+    for name, text, complexity in cases:
+        m = check_decay(checks, renderer, workdir, name, text, 48000, 1.0, BANDS, complexity=complexity)
+        if m:
+            report(name, m)
+    for name, text in [("combs-noise", "p[8c]"), ("nested-noise", "p[4cn[d(3)];4xnb[d(5)]]")]:
+        path, error = render(renderer, workdir, name, text, rate=48000, length=1.0, seconds=3, input="noise")
+        checks.expect(path is not None, f"{name}: renders ({error})")
+        if path:
+            m = measures(*read(path))
+            checks.expect(m["finite"], f"{name}: finite")
+            checks.expect(max(m["dc"]) < 0.02, f"{name}: DC share {max(m['dc']):.4f} below 0.02")
+    path, error = render(renderer, workdir, "long-tail", "p[8c;4cn[d(3)]]", rate=48000, length=1.0, seconds=30,
+                         ftz=True)
+    checks.expect(path is not None, f"long-tail: renders ({error})")
+    if path:
+        m = measures(*read(path))
+        checks.expect(m["subnormals"] == 0, f"long-tail: {m['subnormals']} subnormal samples over 30 s")
+
+
+def suite_networks(checks, renderer, workdir):
+    bands = [250, 500, 1000, 2000, 4000]
+    cases = [("ring-4", "r", 4), ("ring-8", "r", 8), ("ring-32", "r", 32), ("four-lines", "fdn4", 4),
+             ("dense-16", "fdn(16)", 4), ("circular-4", "cc[#s;#s]", 4)]
+    for rate in (44100, 48000, 96000):
+        for name, text, complexity in cases:
+            m = check_decay(checks, renderer, workdir, f"{name}-{rate}", text, rate, 1.0, bands,
+                            complexity=complexity)
+            if m and rate == 48000:
+                report(name, m)
+    ref = reference(48000, 2.2, 1.0)
+    report("reference (decaying noise)", measures(48000, ref))
+    # High dampening: the bands above the shelf decay faster.
+    path, error = render(renderer, workdir, "ring-damped", "r", rate=48000, length=1.0, seconds=2.2, complexity=8,
+                         damp_high="2000,-3,0.7,1")
+    checks.expect(path is not None, f"ring-damped: renders ({error})")
+    if path:
+        m = measures(*read(path))
+        low, high = m["rt60"]["250"], m["rt60"]["4000"]
+        checks.expect(high < 0.8 * low, f"ring-damped: RT60 4 kHz {high:.3f} s below 0.8 x 250 Hz {low:.3f} s")
+        checks.expect(abs(low - 1.0) <= 0.15, f"ring-damped: RT60 250 Hz {low:.3f} s near 1 s")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    sub = parser.add_subparsers(dest="command", required=True)
+    a = sub.add_parser("analyse")
+    a.add_argument("file")
+    a.add_argument("--late", type=float, default=0.1)
+    c = sub.add_parser("check")
+    c.add_argument("--renderer", required=True)
+    c.add_argument("--suite", choices=["combs", "networks"], required=True)
+    c.add_argument("--workdir")
+    args = parser.parse_args()
+    if args.command == "analyse":
+        rate, channels = read(args.file)
+        print(json.dumps(measures(rate, channels, args.late), indent=1))
+        return 0
+    checks = Checks()
+    with tempfile.TemporaryDirectory() as temporary:
+        workdir = args.workdir or temporary
+        {"combs": suite_combs, "networks": suite_networks}[args.suite](checks, args.renderer, workdir)
+    print(f"{checks.passed} passed, {checks.failed} failed")
+    return 0 if checks.failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
