@@ -7,26 +7,10 @@
 
 #include "fft/MFFT.h"
 #include "filters/MFilter.h"
+#include "kernels/MFilterRunners.h"
 
 namespace
 {
-// Stands for the kernel MFilterProcessSamplesFloat: one section over the
-// block in double precision, from silence.
-void Run(const MFilter& f, const float* in, float* out, int count)
-{
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const double x = in[i];
-        const double y = f.b0 * x + f.b1 * x1 + f.b2 * x2 + f.f1 * y1 + f.f2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        out[i] = static_cast<float>(y);
-    }
-}
-
 // The loudness weighting shared with the automatic gain control: a 4 dB
 // shelf above 1.5 kHz and a 38 Hz high-pass slightly raised.
 void Weight(const float* in, float* out, int count, double rate)
@@ -37,8 +21,9 @@ void Weight(const float* in, float* out, int count, double rate)
     highPass.b0 *= 1.0049859725991726;
     highPass.b1 *= 1.0049859725991726;
     highPass.b2 *= 1.0049859725991726;
-    Run(shelf, in, out, count);
-    Run(highPass, out, out, count);
+    MFilterState shelfState, highPassState;
+    MFilterProcessSamplesFloatPtr(shelf, shelfState, in, out, count);
+    MFilterProcessSamplesFloatPtr(highPass, highPassState, out, out, count);
 }
 
 double TailEnergy(const float* v, int n, int window)

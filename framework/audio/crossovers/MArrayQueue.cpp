@@ -142,3 +142,4 @@ void MArrayQueue<T>::Reserve(int n)
 }
 
 template class MArrayQueue<float>;
+template class MArrayQueue<double>;

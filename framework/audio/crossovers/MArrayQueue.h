@@ -48,3 +48,4 @@ private:
 };
 
 extern template class MArrayQueue<float>;
+extern template class MArrayQueue<double>;

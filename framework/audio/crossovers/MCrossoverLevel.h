@@ -8,7 +8,8 @@
 //          + sum over l >= j of min((lower_l - A) s, 0)   (dB)
 // with upper_l = T_l + 6/s and lower_l = T_l - 6/s, so both bands beside a
 // threshold are 6 dB down at it and their amplitudes sum to about 1. Up to
-// 8 bands without allocation; any thread once initialised (read only).
+// 8 bands without allocation; any thread once initialised (read only), so
+// Process may run on the audio thread; it keeps no signal state.
 class MCrossoverLevel
 {
 public:
@@ -18,6 +19,13 @@ public:
     double GetGainDb(int band, double level) const;
     // The linear gain 10^(G_j(A) / 20).
     double GetGain(int band, double level) const;
+    // Band band of n samples: out[i] = in[i] times the gain at levels[i]
+    // (the detector level of each sample in dB, from the caller); the gain
+    // is formed in double, its dB value rounded to the sample precision. One
+    // band is a copy; a band outside 0 .. bandCount - 1 writes nothing. in
+    // and out may be the same array.
+    template <class T>
+    void Process(int band, const T* in, T* out, int n, const T* levels) const;
 
     int GetBandCount() const { return bandCount; }
 

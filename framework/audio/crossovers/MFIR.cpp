@@ -60,6 +60,61 @@ void MFIR<T>::ApplyWindowing(MSignalWindowType::Enum type)
 }
 
 template <class T>
+void MFIR<T>::Invert()
+{
+    const int t = taps.GetCount();
+    const int l = activeLength;
+    if (t <= 0)
+        return;
+    T* p = taps.GetData();
+    if (l > 0 && l <= t)
+        for (int i = (t - l) / 2; i < (t + l) / 2; ++i)
+            p[i] = -p[i];
+    p[t / 2] += T(1);
+}
+
+template <class T>
+void MFIRFFT<T>::MultiplyFFTWithInverse(MFIRFFT& other)
+{
+    const int s = other.fftSize;
+    if (s < 2)
+        return;
+    const int t = this->taps.GetCount();
+    MTemp temp(s * static_cast<int>(sizeof(T)));
+    T* complement = temp.Take<T>(s);
+    std::fill(complement, complement + s, T(0));
+    const T* h = this->taps.GetData();
+    for (int i = 0; i < std::min(t, s); ++i)
+        complement[i] = -h[i];
+    if (t > 0 && t / 2 < s)
+        complement[t / 2] += T(1);
+    other.fft.Forward(complement);
+    T* spectrum = other.spectrum.GetData();
+    spectrum[0] *= T(0.5) * complement[0];
+    spectrum[1] *= T(0.5) * complement[1];
+    for (int k = 1; k < s / 2; ++k)
+    {
+        const T re = T(0.5) * complement[2 * k], im = T(0.5) * complement[2 * k + 1];
+        const T sr = spectrum[2 * k], si = spectrum[2 * k + 1];
+        spectrum[2 * k] = sr * re - si * im;
+        spectrum[2 * k + 1] = sr * im + si * re;
+    }
+}
+
+template <class T>
+void MFIRFFT<T>::CopyDesignFrom(const MFIRFFT& other)
+{
+    this->taps = other.taps;
+    this->activeLength = other.activeLength;
+    this->window = other.window;
+    spectrum = other.spectrum;
+    fftSize = other.fftSize;
+    fft.SetSize(other.fft.GetSize());
+    fft.normalise = other.fft.normalise;
+    fft.outputScale = other.fft.outputScale;
+}
+
+template <class T>
 void MFIRFFT<T>::StateFFT::Reset() noexcept
 {
     input.Clear();
@@ -150,4 +205,6 @@ void MFIRFFT<T>::ProcessSamplesFFT(StateFFT& state, const T* in, T* out, int n)
 }
 
 template class MFIR<float>;
+template class MFIR<double>;
 template class MFIRFFT<float>;
+template class MFIRFFT<double>;

@@ -26,10 +26,15 @@ public:
     // given type (the window table is rebuilt when its length or type
     // differs).
     void ApplyWindowing(MSignalWindowType::Enum type);
+    // Turns the low-pass h into its complement: the active taps negated, then
+    // 1 added at the centre tap (the filter delta - h).
+    void Invert();
 
     int GetTapCount() const noexcept { return taps.GetCount(); }
     int GetActiveLength() const noexcept { return activeLength; }
     const T* GetTaps() const noexcept { return taps.GetData(); }
+    // For designs that write the taps themselves.
+    T* GetTaps() noexcept { return taps.GetData(); }
 
     // The window table; its kaiserAttenuation is the Kaiser form's parameter.
     MSignalWindow<float> window;
@@ -75,6 +80,14 @@ public:
 
     // Computes the FFT size and the spectrum of the current taps.
     void InitializeFFT();
+    // Multiplies other's spectrum by the spectrum of this filter's
+    // complement delta - h (delta at the centre tap), taken at other's FFT
+    // size: other becomes other times (1 - this). Scratch from the pooled
+    // MTemp buffers (set-up).
+    void MultiplyFFTWithInverse(MFIRFFT& other);
+    // Takes other's taps, active length, window, spectrum, FFT size and FFT
+    // settings (set-up).
+    void CopyDesignFrom(const MFIRFFT& other);
     // Filters n samples; in and out may be the same array.
     void ProcessSamplesFFT(StateFFT& state, const T* in, T* out, int n);
     // Sizes the state's queues, overlap and the block scratch for blocks of
@@ -93,4 +106,6 @@ private:
 };
 
 extern template class MFIR<float>;
+extern template class MFIR<double>;
 extern template class MFIRFFT<float>;
+extern template class MFIRFFT<double>;

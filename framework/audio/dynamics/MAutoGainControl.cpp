@@ -6,32 +6,11 @@
 #include <optional>
 
 #include "MAccelerate.h"
+#include "kernels/MFilterRunners.h"
 #include "memory/MTemp.h"
 
 namespace
 {
-// Stands for the kernel MFilterMultiProcessSamples: the sections in series
-// over the block, in double precision (in and out may be the same buffer).
-void RunCascade(MFilter* sections, MFilterState* states, int count, const float* in, float* out, int n)
-{
-    for (int i = 0; i < n; ++i)
-    {
-        double v = in[i];
-        for (int k = 0; k < count; ++k)
-        {
-            const MFilter& f = sections[k];
-            MFilterState& s = states[k];
-            const double y = f.b0 * v + f.b1 * s.x1 + f.b2 * s.x2 + f.f1 * s.y1 + f.f2 * s.y2;
-            s.x2 = s.x1;
-            s.x1 = v;
-            s.y2 = s.y1;
-            s.y1 = y;
-            v = y;
-        }
-        out[i] = static_cast<float>(v);
-    }
-}
-
 // Stands for the kernel MArray_MultiplyIncreasing_Float: dst[i] = src[i] *
 // (start + i * step), the gain formed in double.
 void MultiplyIncreasing(float* dst, const float* src, int count, double start, double step)
@@ -140,7 +119,7 @@ void MAutoGainControl::Measure(float** channels, int n, int count, bool input, M
         }
         if (weighted)
         {
-            RunCascade(weighting.sections, states[c].states, weighting.count, source, x, n);
+            MFilterMultiProcessSamplesPtr(weighting.sections, states[c].states, weighting.count, source, x, n, 1);
             source = x;
         }
         if (c == 0)

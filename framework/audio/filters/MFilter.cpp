@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "kernels/MFilterRunners.h"
 #include "runtime/MException.h"
 
 const char* const MFilterType::Names[MFilterType::NameCount] = {"Peak",     "PeakAnalog", "LowShelf", "HighShelf",
@@ -32,43 +33,6 @@ bool IsOnePole(int type)
            (type >= MFilterType::AllPass6 && type <= MFilterType::HighPass6Bilinear);
 }
 
-// Stands for the kernel MFilterUpdateArrays: the block matrix of the all-pole
-// recursion y = u + f1 y1 + f2 y2 over four outputs, rows for y[n-2],
-// y[n-1], u[n], u[n+1], u[n+2], u[n+3].
-void UpdateArrays(MFilter& filter) noexcept
-{
-    const double a1 = filter.f1;
-    const double a2 = filter.f2;
-    const double s = a1 * a1 + a2;
-    const double t = a1 * a1 * a1 + 2.0 * a1 * a2;
-    const double rows[24] = {
-        a2,  a1 * a2, a2 * s, a2 * t, a1,  s,   t,   a1 * a1 * a1 * a1 + 3.0 * a1 * a1 * a2 + a2 * a2,
-        1.0, a1,      s,      t,      0.0, 1.0, a1,  s,
-        0.0, 0.0,     1.0,    a1,     0.0, 0.0, 0.0, 1.0};
-    double* matrix = filter.GetArrayStorage();
-    for (int i = 0; i < 24; ++i)
-        matrix[i] = rows[i];
-    filter.arrays = matrix;
-    filter.changed = 0;
-}
-
-// Stands for the kernel MFilterOrder4Initialize: the products of the two
-// sections' numerators and denominators.
-void Order4Initialize(MFilterOrder4& block, const MFilter& first, const MFilter& second) noexcept
-{
-    const double b0 = first.b0, a1 = first.f1, b1 = first.b1, a2 = first.f2, b2 = first.b2;
-    const double c0 = second.b0, d1 = second.f1, c1 = second.b1, d2 = second.f2, c2 = second.b2;
-    block.b0 = c0 * b0;
-    block.b1 = c1 * b0 + c0 * b1;
-    block.b2 = c0 * b2 + c1 * b1 + b0 * c2;
-    block.b3 = c1 * b2 + b1 * c2;
-    block.b4 = c2 * b2;
-    block.a1 = d1 + a1;
-    block.a2 = d2 + a2 - d1 * a1;
-    block.a3 = -a1 * d2 - d1 * a2;
-    block.a4 = -a2 * d2;
-    block.arraysStale = 1;
-}
 } // namespace
 
 double* MFilterOrder4::GetMatrixStorage() noexcept
@@ -394,9 +358,9 @@ MFilterOrder4* MFilter::InitializeFilterOrder4Optimization(MFilter& next, MFilte
         nextState = MFilterState();
     }
     if (arrays == nullptr || changed)
-        UpdateArrays(*this);
+        MFilterUpdateArraysPtr(*this);
     if (next.arrays == nullptr || next.changed)
-        UpdateArrays(next);
-    Order4Initialize(*order4, *this, next);
+        MFilterUpdateArraysPtr(next);
+    MFilterOrder4InitializePtr(*order4, *this, next);
     return order4;
 }

@@ -86,4 +86,13 @@ void ResizeArray(MStaticList<float, N>& list, int newLength)
         list.SetCountZeroIfChanged(newLength);
     }
 }
+// The one-sided windowed-sinc kernel of the 37-tap interpolator: entry i is
+// the kernel at a distance of i / 128 samples (19 rows of 128). A low-pass
+// sinc at 0.8315 of the Nyquist frequency under a Kaiser window; built once
+// on first use, read-only afterwards (any thread).
+constexpr int SincTableSize = 2432;
+double const* SincCoefficients();
+// The kernel at distance d >= 0: linear between neighbouring entries, the
+// last entry's partner counting as 0; 0 from 19 samples on.
+double Sinc(double d);
 } // namespace MInterpolation

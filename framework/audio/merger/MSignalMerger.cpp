@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "MAccelerate.h"
+#include "kernels/MFilterRunners.h"
 #include "text/MKeywordResolver.h"
 
 const char* const MSignalMergerMode::Names[11] = {"Mix",
@@ -23,8 +24,6 @@ MKEYWORD_PARSESTRING(MSignalMergerMode, 11, MSignalMergerMode::Mix)
 namespace
 {
 
-using Section = MSignalMerger::Section;
-using SectionState = MSignalMerger::SectionState;
 using VibratoLine = MSignalMerger::VibratoLine;
 using ConvolutionLine = MSignalMerger::ConvolutionLine;
 
@@ -166,37 +165,6 @@ void SetCount(ConvolutionLine& line, int requested)
     line.position = 0;
 }
 
-// Stands in for MFilter::Initialize with the "AllPass" type (gain 0).
-Section DesignAllPass(double frequency, double rate, double q)
-{
-    const double w = frequency * 6.283185307179586 / rate;
-    const double c = std::cos(w);
-    const double alpha = std::sin(w) / (2.0 * q);
-    const double a0 = 1.0 + alpha;
-    Section s;
-    s.b0 = (1.0 - alpha) / a0;
-    s.b1 = -2.0 * c / a0;
-    s.b2 = (1.0 + alpha) / a0;
-    s.f1 = 2.0 * c / a0;
-    s.f2 = -(1.0 - alpha) / a0;
-    return s;
-}
-
-// Stands in for MFilterProcessSamplesFloat: one section over a block in place.
-void RunSection(const Section& s, SectionState& m, float* data, int n)
-{
-    for (int i = 0; i < n; ++i)
-    {
-        const double x = data[i];
-        const double y = s.b0 * x + s.b1 * m.x1 + s.b2 * m.x2 + s.f1 * m.y1 + s.f2 * m.y2;
-        m.x2 = m.x1;
-        m.x1 = x;
-        m.y2 = m.y1;
-        m.y1 = y;
-        data[i] = static_cast<float>(y);
-    }
-}
-
 // The phase-shifter design of character 0 at 44100 Hz: (frequency, Q) of
 // sections 0 to 7.
 constexpr double ShifterDesign[8][2] = {
@@ -296,7 +264,7 @@ void MSignalMerger::Initialize(int channels, double rate, MSignalMergerMode::Enu
         break;
     case MSignalMergerMode::FrequencyShift:
         for (int i = 0; i < 8; ++i)
-            phaseShifter[i] = DesignAllPass(ShifterDesign[i][0], 44100.0, ShifterDesign[i][1]);
+            phaseShifter[i].Initialize(MFilterType::AllPass, 0.0, ShifterDesign[i][0], 44100.0, ShifterDesign[i][1]);
         signalShifterStates.assign(size_t(channelCount), PhaseShifterState{});
         modulatorShifterStates.assign(size_t(channelCount), PhaseShifterState{});
         break;
@@ -401,13 +369,13 @@ void MSignalMerger::MergeChannel(int c, const float* modulator, const float* sig
         PhaseShifterState& ss = signalShifterStates[size_t(c)];
         for (int k = 1; k < 8; k += 2) // chain A
         {
-            RunSection(phaseShifter[k], ms.sections[k], ma, count);
-            RunSection(phaseShifter[k], ss.sections[k], sa, count);
+            MFilterProcessSamplesFloatPtr(phaseShifter[k], ms.sections[k], ma, ma, count);
+            MFilterProcessSamplesFloatPtr(phaseShifter[k], ss.sections[k], sa, sa, count);
         }
         for (int k = 0; k < 8; k += 2) // chain B
         {
-            RunSection(phaseShifter[k], ms.sections[k], mb, count);
-            RunSection(phaseShifter[k], ss.sections[k], sb, count);
+            MFilterProcessSamplesFloatPtr(phaseShifter[k], ms.sections[k], mb, mb, count);
+            MFilterProcessSamplesFloatPtr(phaseShifter[k], ss.sections[k], sb, sb, count);
         }
         for (int i = 0; i < count; ++i)
             scratch[i] = ma[i] * sb[i] + mb[i] * sa[i];

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "filters/MFilter.h"
 #include "text/MString.h"
 
 // The merge modes. The mixer offers the first eight; the last three have no
@@ -66,19 +67,10 @@ public:
 
     static constexpr int ChunkSize = 1024;
 
-    // One second-order section: y = b0 x + b1 x1 + b2 x2 + f1 y1 + f2 y2.
-    struct Section
-    {
-        double b0 = 1.0, f1 = 0.0, b1 = 0.0, f2 = 0.0, b2 = 0.0;
-    };
-    struct SectionState
-    {
-        double y1 = 0.0, x1 = 0.0, y2 = 0.0, x2 = 0.0;
-    };
     // The memories of the eight phase-shifter sections for one channel.
     struct PhaseShifterState
     {
-        SectionState sections[8];
+        MFilterState sections[8];
     };
     // A power-of-two ring read at fractional positions around its write
     // index plus a read base.
@@ -113,7 +105,7 @@ private:
     int mode = MSignalMergerMode::Mix;
     int taps = 5;
     std::vector<VibratoLine> vibrato;
-    Section phaseShifter[8];
+    MFilter phaseShifter[8];
     std::vector<PhaseShifterState> signalShifterStates;
     std::vector<PhaseShifterState> modulatorShifterStates;
     std::vector<ConvolutionLine> modulatorLines;

@@ -9,31 +9,10 @@
 #include "MAccelerate.h"
 #include "MIpp.h"
 #include "crossovers/MHigherOrderFilterDefinitions.h"
+#include "kernels/MFilterRunners.h"
 
 namespace
 {
-// Stands for the kernel MFilterMultiProcessSamples: the sections in series
-// over the block, in double precision, in place.
-void RunCascade(const MFilter* sections, MFilterState* states, int count, float* data, int n)
-{
-    for (int i = 0; i < n; ++i)
-    {
-        double v = data[i];
-        for (int k = 0; k < count; ++k)
-        {
-            const MFilter& f = sections[k];
-            MFilterState& s = states[k];
-            const double y = f.b0 * v + f.b1 * s.x1 + f.b2 * s.x2 + f.f1 * s.y1 + f.f2 * s.y2;
-            s.x2 = s.x1;
-            s.x1 = v;
-            s.y2 = s.y1;
-            s.y1 = y;
-            v = y;
-        }
-        data[i] = static_cast<float>(v);
-    }
-}
-
 // Stands for the kernels MArray_Unpad_Float and MArray_UnpadAdd_Float:
 // dst[i] = src[i * k] (or dst[i] += src[i * k]).
 void Unpad(float* dst, const float* src, int n, int k, bool add)
@@ -186,7 +165,7 @@ void MAudioOversampling::SetSource(State& state, const float* source, int n)
         if (linearPhase)
             fir.ProcessSamplesFFT(state.upFIR, in, in, m);
         else
-            RunCascade(sections, state.upIIR, sectionCount, in, m);
+            MFilterMultiProcessSamplesPtr(sections, state.upIIR, sectionCount, in, in, m, 1);
     }
     vDSP_vclr(out, 1, static_cast<vDSP_Length>(m));
 }
@@ -214,7 +193,7 @@ void MAudioOversampling::GetDestination(State& state, float* destination, int n,
         if (linearPhase)
             fir.ProcessSamplesFFT(state.downFIR, out, out, m);
         else
-            RunCascade(sections, state.downIIR, sectionCount, out, m);
+            MFilterMultiProcessSamplesPtr(sections, state.downIIR, sectionCount, out, out, m, 1);
     }
     Unpad(destination, out, n, f, add != 0);
 }

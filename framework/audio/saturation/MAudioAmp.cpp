@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "MAccelerate.h"
+#include "crossovers/MHigherOrderFilterDefinitions.h"
+#include "kernels/MFilterRunners.h"
 #include "memory/MTemp.h"
 #include "text/MKeywordResolver.h"
 
@@ -13,53 +15,6 @@ MKEYWORD_PARSESTRING(MAudioAmp::Type, 3, MAudioAmp::Type::Vintage1)
 
 namespace
 {
-
-// Stands in for the Butterworth section tables (MHigherOrderFilterDefinitions):
-// Q of section i (1-based) of a cascade of `count` sections, order 2 * count.
-double ButterworthQ(int i, int count)
-{
-    return 1.0 / (2.0 * std::sin((2 * i - 1) * 3.141592653589793 / (4.0 * count)));
-}
-
-// Stands in for MFilter::Initialize with the "LowPass" and "HighPass" types
-// (gain 0): the cookbook biquads, normalised by a0, feedback negated.
-MAudioAmp::Section DesignSection(bool highPass, double frequency, double sampleRate, double q)
-{
-    const double w = frequency * 6.283185307179586 / sampleRate;
-    const double c = std::cos(w);
-    const double alpha = std::sin(w) / (2.0 * q);
-    const double a0 = 1.0 + alpha;
-    MAudioAmp::Section s;
-    const double edge = highPass ? (1.0 + c) / 2.0 : (1.0 - c) / 2.0;
-    s.b0 = edge / a0;
-    s.b1 = (highPass ? -(1.0 + c) : 1.0 - c) / a0;
-    s.b2 = edge / a0;
-    s.f1 = 2.0 * c / a0;
-    s.f2 = -(1.0 - alpha) / a0;
-    return s;
-}
-
-// Stands in for MFilterMultiProcessSamples: the sections as a cascade, one
-// state each, in double.
-void RunCascade(const MAudioAmp::Section* sections, MAudioAmp::SectionState* states, int count, float* data, int n)
-{
-    for (int i = 0; i < n; ++i)
-    {
-        double x = data[i];
-        for (int k = 0; k < count; ++k)
-        {
-            const MAudioAmp::Section& s = sections[k];
-            MAudioAmp::SectionState& m = states[k];
-            const double y = s.b0 * x + s.b1 * m.x1 + s.b2 * m.x2 + s.f1 * m.y1 + s.f2 * m.y2;
-            m.x2 = m.x1;
-            m.x1 = x;
-            m.y2 = m.y1;
-            m.y1 = y;
-            x = y;
-        }
-        data[i] = static_cast<float>(x);
-    }
-}
 
 // Stands in for MArray_Limit_Float.
 void Limit(float* data, int n, float low, float high)
@@ -75,13 +30,15 @@ constexpr int StackSamples = 128;
 void MAudioAmp::Initialize(double rate)
 {
     sampleRate = rate;
-    dcBlockerCount = 2;
-    for (int i = 0; i < 2; ++i)
-        dcBlocker[i] = DesignSection(true, 20.0, rate, ButterworthQ(i + 1, 2));
-    antiAliasCount = 8;
+    const MHigherOrderFilterDefinition& dc = MHigherOrderFilterDefinitions[1];
+    dcBlockerCount = dc.count;
+    for (int i = 0; i < dcBlockerCount; ++i)
+        dcBlocker[i].Initialize(MFilterType::HighPass, 0.0, 20.0, rate, dc.q[i]);
+    const MHigherOrderFilterDefinition& lowPass = MHigherOrderFilterDefinitions[7];
+    antiAliasCount = lowPass.count;
     const double cutoff = 0.5 * rate < 20000.0 ? 0.5 * rate : 20000.0;
-    for (int i = 0; i < 8; ++i)
-        antiAlias[i] = DesignSection(false, cutoff, Oversampling * rate, ButterworthQ(i + 1, 8));
+    for (int i = 0; i < antiAliasCount; ++i)
+        antiAlias[i].Initialize(MFilterType::LowPass, 0.0, cutoff, Oversampling * rate, lowPass.q[i]);
 }
 
 void MAudioAmp::SetParameters(Type::Enum newType, double drive, double character, char newOversample)
@@ -121,7 +78,7 @@ void MAudioAmp::ProcessSamples(State& state, float* source, float* destination, 
         if (source != nullptr)
             for (int i = 0; i < n; ++i)
                 scratch[Oversampling * i] = source[i] * static_cast<float>(Oversampling);
-        RunCascade(antiAlias, state.up, antiAliasCount, scratch, m);
+        MFilterMultiProcessSamplesPtr(antiAlias, state.up, antiAliasCount, scratch, scratch, m, 1);
         work = scratch;
     }
     else if (source == nullptr)
@@ -136,10 +93,10 @@ void MAudioAmp::ProcessSamples(State& state, float* source, float* destination, 
 
     if (oversample)
     {
-        RunCascade(antiAlias, state.down, antiAliasCount, scratch, m);
+        MFilterMultiProcessSamplesPtr(antiAlias, state.down, antiAliasCount, scratch, scratch, m, 1);
         for (int i = 0; i < n; ++i)
             destination[i] = scratch[Oversampling * i];
     }
     vDSP_vsmul(destination, 1, &makeUpGain, destination, 1, static_cast<vDSP_Length>(n));
-    RunCascade(dcBlocker, state.dcBlocker, dcBlockerCount, destination, n);
+    MFilterMultiProcessSamplesPtr(dcBlocker, state.dcBlocker, dcBlockerCount, destination, destination, n, 1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filters/MFilter.h"
 #include "saturation/MHarmonicGenerator.h"
 #include "saturation/MSaturation.h"
 #include "text/MString.h"
@@ -30,23 +31,12 @@ public:
         static Enum ParseString(MStringT<60> const& text);
     };
 
-    // One biquad section: y = b0 x + b1 x1 + b2 x2 + f1 y1 + f2 y2.
-    struct Section
-    {
-        double b0 = 1.0, f1 = 0.0, b1 = 0.0, f2 = 0.0, b2 = 0.0;
-    };
-    // The memory of one section: last output, last input, the ones before.
-    struct SectionState
-    {
-        double y1 = 0.0, x1 = 0.0, y2 = 0.0, x2 = 0.0;
-    };
-
     // Per voice and channel; a new state is all zero.
     struct State
     {
-        SectionState dcBlocker[2];
-        SectionState up[10];
-        SectionState down[10];
+        MFilterState dcBlocker[2];
+        MFilterState up[10];
+        MFilterState down[10];
         MSaturationState saturation;
     };
 
@@ -60,9 +50,9 @@ public:
 
     float GetMakeUpGain() const { return makeUpGain; }
 
-    Section dcBlocker[2];
+    MFilter dcBlocker[2];
     int dcBlockerCount = 0;
-    Section antiAlias[10];
+    MFilter antiAlias[10];
     int antiAliasCount = 0;
     MSaturation saturation;
     MHarmonicGenerator<5>::Settings harmonics;

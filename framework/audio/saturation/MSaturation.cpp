@@ -5,6 +5,7 @@
 
 #include "MAccelerate.h"
 #include "MIpp.h"
+#include "kernels/MSaturationKernels.h"
 #include "text/MKeywordResolver.h"
 
 const char* const MSaturationMode::Names[10] = {"Soft 1", "Soft 2", "Soft 3",   "Soft 4",   "Clip 1",
@@ -36,15 +37,6 @@ void MultiplyIncreasing(float* dst, const float* src, int count, double start, d
 {
     for (int i = 0; i < count; ++i)
         dst[i] = src[i] * static_cast<float>(start + i * step);
-}
-
-// Stands in for the block routines of MGetSaturationProcessSamplesFn: the per-sample routine over the block.
-void ProcessSamplesByRoutine(const MSaturation& saturation, MSaturationState& state, const float* in, float* out,
-                             int count)
-{
-    const MSaturationBase::SampleRoutine routine = saturation.sampleRoutine;
-    for (int i = 0; i < count; ++i)
-        out[i] = (saturation.*routine)(state, in[i]);
 }
 
 } // namespace
@@ -333,12 +325,6 @@ const CurveRoutines Curves[7] = {
                                                                                 &MSaturationBase::ProcessClip3_NoState),
 };
 
-// Stands in for MGetSaturationProcessSamplesFn (anti-aliasing, knee, fold, type).
-MSaturationProcessSamplesFn GetVectorRoutine(int, int, int, int type)
-{
-    return type < 0 || type > 8 ? nullptr : &ProcessSamplesByRoutine;
-}
-
 } // namespace
 
 void MSaturation::Initialize(int newType, double newThreshold, char newNormalise, char antialias)
@@ -392,7 +378,7 @@ void MSaturation::Initialize(int newType, double newThreshold, char newNormalise
     curveRoutine = active != 0 ? curve.antialiased : curve.plain;
     sampleRoutine = curve.sample[int(active)][knee][fold];
     directRoutine = curve.direct[int(active)][knee][fold];
-    vectorRoutine = GetVectorRoutine(active, knee, fold, newType);
+    vectorRoutine = MGetSaturationProcessSamplesFnPtr(active, char(knee), char(fold), newType);
 
     outputGain = ceiling = 1.0f;
     endValue = (this->*curve.noState)(static_cast<float>(1.0 - newThreshold));

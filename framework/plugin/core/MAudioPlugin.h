@@ -5,6 +5,7 @@
 #include "containers/MList.h"
 #include "core/MAudioPluginBase.h"
 #include "core/MPresetBase.h"
+#include "dynamics/MAutoGainControl.h"
 #include "parameters/MParameterBool.h"
 #include "parameters/MParameterEnum.h"
 #include "text/MString.h"
@@ -250,6 +251,7 @@ public:
     double ceiling = -1.0;
     std::int32_t maxBlockSize = 1024;
     std::int32_t effectiveMaxBlockSize = 1024;
+    MAutoGainControl autoGainControl;
     std::uint8_t agcActive = 0;
     std::uint8_t limiterActive = 0;
     double limiterCoefficients[4];

@@ -170,7 +170,7 @@ TEST(MIDIForwarding, SustainReachesAcceptingChildrenBeforeTheParent)
 
 // The child list changes on the main thread while the audio thread walks
 // it: a change waits for the walk, which holds the MIDI lock.
-TEST(MIDIForwarding, ChildListChangesWaitForARunningWalk)
+TEST(MIDIForwarding, ChildListChangesWaitForTheMidiLockOfARunningWalk)
 {
     MLock lock;
     MMIDIProcessorBase parent;

@@ -378,7 +378,7 @@ TEST_F(PluginTest, DestroyingASubPluginRemovesOnlyItsOwnListenerEntry)
     EXPECT_EQ(parent.listeners.GetCapacity(), 0) << "an empty list frees its memory";
 }
 
-TEST_F(PluginTest, DestroyingASubPluginWaitsForTheParentsMidi)
+TEST_F(PluginTest, DestroyingASubPluginWaitsForTheParentsMidiLock)
 {
     // The parent forwards a MIDI event to its listeners under its MIDI lock
     // (its automation lock once set up); a sub-plugin destroyed meanwhile on

@@ -13,10 +13,13 @@ tabs:
       concatenated in order (no separators), as upper-case hexadecimal: the
       parameter-names hash reported to hosts.
 
-Run from this folder: python3 gen_registry_hashes.py
+Run: python3 gen_registry_hashes.py        (writes the fixture)
+     python3 gen_registry_hashes.py --check (exit 1 when the committed
+                                             fixture differs)
 """
 import hashlib
 import os
+import sys
 
 IDENTIFIERS = [
     "",
@@ -61,10 +64,19 @@ def main():
     for names in NAME_LISTS:
         digest = hashlib.md5("".join(names).encode("ascii")).hexdigest().upper()
         lines.append("\t".join(["names", digest] + names))
+    text = "\n".join(lines) + "\n"
     here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(here, "fixtures", "registry_hashes.txt"), "w", newline="\n") as out:
-        out.write("\n".join(lines) + "\n")
+    path = os.path.join(here, "fixtures", "registry_hashes.txt")
+    if "--check" in sys.argv[1:]:
+        with open(path, encoding="ascii", newline="") as committed:
+            if committed.read() != text:
+                print("%s differs from what this script writes" % path)
+                return 1
+        return 0
+    with open(path, "w", newline="\n") as out:
+        out.write(text)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

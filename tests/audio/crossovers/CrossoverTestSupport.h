@@ -1,0 +1,46 @@
+#pragma once
+
+// Independent views of band signals for the crossover tests: the discrete-
+// time Fourier transform of a response at one frequency, a noise signal and
+// an impulse, none of which uses the audio library.
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace CrossoverTest
+{
+constexpr double Pi = 3.141592653589793;
+
+// sum over n of h[n] e^(-i w n), w = 2 pi frequency / rate.
+template <class T>
+std::complex<double> Transform(const std::vector<T>& h, double frequency, double rate)
+{
+    const double w = 2.0 * Pi * frequency / rate;
+    std::complex<double> sum = 0.0;
+    for (size_t n = 0; n < h.size(); ++n)
+        sum += static_cast<double>(h[n]) * std::polar(1.0, -w * static_cast<double>(n));
+    return sum;
+}
+
+template <class T>
+std::vector<T> Impulse(int n, int at = 0)
+{
+    std::vector<T> x(static_cast<size_t>(n), T(0));
+    x[static_cast<size_t>(at)] = T(1);
+    return x;
+}
+
+template <class T>
+std::vector<T> Noise(int n, unsigned seed)
+{
+    std::vector<T> x(static_cast<size_t>(n));
+    unsigned s = seed;
+    for (T& v : x)
+    {
+        s = s * 1664525u + 1013904223u;
+        v = static_cast<T>(static_cast<double>(s >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0);
+    }
+    return x;
+}
+} // namespace CrossoverTest
