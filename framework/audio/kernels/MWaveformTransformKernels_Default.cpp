@@ -51,7 +51,7 @@ Amounts AmountsOf(const float* amounts, int amountShift)
     return {amounts, amountShift & 31};
 }
 
-// Lane masks and their single-element twins.
+// Comparisons: a bool for one element, a lane mask for a group.
 bool AtMost(float a, float b)
 {
     return a <= b;
