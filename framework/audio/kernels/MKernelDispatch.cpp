@@ -11,8 +11,10 @@
 #include "kernels/MFilterRunners.h"
 #include "kernels/MInterpolationKernels.h"
 #include "kernels/MModulationKernels.h"
+#include "kernels/MOscillatorKernels.h"
 #include "kernels/MSaturationKernels.h"
 #include "kernels/MStereoKernels.h"
+#include "kernels/MWaveformTransformKernels.h"
 
 DRIFT_ARRAY_FLOAT_KERNELS(DRIFT_KERNEL_DEFINE)
 DRIFT_ARRAY_DOUBLE_KERNELS(DRIFT_KERNEL_DEFINE)
@@ -24,3 +26,5 @@ DRIFT_ARRAY_STRETCH_KERNELS(DRIFT_KERNEL_DEFINE)
 DRIFT_CONVOLUTION_KERNELS(DRIFT_KERNEL_DEFINE)
 DRIFT_SATURATION_KERNELS(DRIFT_KERNEL_DEFINE)
 DRIFT_FILTER_RUNNER_KERNELS(DRIFT_KERNEL_DEFINE)
+DRIFT_OSCILLATOR_KERNELS(DRIFT_KERNEL_DEFINE)
+DRIFT_WAVEFORM_TRANSFORM_KERNELS(DRIFT_KERNEL_DEFINE)

@@ -56,13 +56,11 @@ GoldenArray ParseArray(char kind, std::istringstream& line)
     return array;
 }
 
-std::vector<GoldenCase> Load()
+void LoadFile(const std::string& path, std::vector<GoldenCase>& cases)
 {
-    const std::string path = std::string(DRIFT_AUDIO_TEST_FIXTURES) + "/kernel_golden.txt";
     std::ifstream file(path);
     if (!file)
         throw std::runtime_error("cannot open " + path);
-    std::vector<GoldenCase> cases;
     std::string text;
     GoldenCase current;
     while (std::getline(file, text))
@@ -109,6 +107,14 @@ std::vector<GoldenCase> Load()
         else
             throw std::runtime_error("unknown fixture line: " + text);
     }
+}
+
+// The fixture files of the kernel families, each written by its script.
+std::vector<GoldenCase> Load()
+{
+    std::vector<GoldenCase> cases;
+    for (const char* name : {"kernel_golden.txt", "oscillator_golden.txt"})
+        LoadFile(std::string(DRIFT_AUDIO_TEST_FIXTURES) + "/" + name, cases);
     return cases;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Test support: the golden cases of the DSP kernels (fixtures/kernel_golden.txt,
-// written by make_kernel_fixtures.py from the documented formulas) and a
+// written by make_kernel_fixtures.py, and fixtures/oscillator_golden.txt,
+// written by make_oscillator_fixtures.py, from the documented formulas) and a
 // table-driven way to run a kernel family on them.
 //
 // Each family's test file holds a table from the family name to a runner: a

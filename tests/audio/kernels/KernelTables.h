@@ -13,3 +13,5 @@ const KernelRunners& EnvelopeKernelRunners();
 const KernelRunners& InterpolationKernelRunners();
 const KernelRunners& ArrayStretchKernelRunners();
 const KernelRunners& ConvolutionKernelRunners();
+const KernelRunners& OscillatorKernelRunners();
+const KernelRunners& WaveformTransformKernelRunners();

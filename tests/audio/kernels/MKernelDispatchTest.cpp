@@ -7,7 +7,9 @@
 #include "kernels/MEnvelopeKernels.h"
 #include "kernels/MInterpolationKernels.h"
 #include "kernels/MModulationKernels.h"
+#include "kernels/MOscillatorKernels.h"
 #include "kernels/MStereoKernels.h"
+#include "kernels/MWaveformTransformKernels.h"
 
 #include "kernels/KernelGolden.h"
 #include "kernels/KernelTables.h"
@@ -158,7 +160,9 @@ const std::vector<Family>& AllFamilies()
         DRIFT_ARRAY_FLOAT_KERNELS(TEST_FAMILY_ENTRY) DRIFT_ARRAY_DOUBLE_KERNELS(TEST_FAMILY_ENTRY)
             DRIFT_STEREO_KERNELS(TEST_FAMILY_ENTRY) DRIFT_MODULATION_KERNELS(TEST_FAMILY_ENTRY)
                 DRIFT_ENVELOPE_KERNELS(TEST_FAMILY_ENTRY) DRIFT_INTERPOLATION_KERNELS(TEST_FAMILY_ENTRY)
-                    DRIFT_ARRAY_STRETCH_KERNELS(TEST_FAMILY_ENTRY) DRIFT_CONVOLUTION_KERNELS(TEST_FAMILY_ENTRY)};
+                    DRIFT_ARRAY_STRETCH_KERNELS(TEST_FAMILY_ENTRY) DRIFT_CONVOLUTION_KERNELS(TEST_FAMILY_ENTRY)
+                        DRIFT_OSCILLATOR_KERNELS(TEST_FAMILY_ENTRY)
+                            DRIFT_WAVEFORM_TRANSFORM_KERNELS(TEST_FAMILY_ENTRY)};
     return families;
 }
 } // namespace
@@ -172,7 +176,7 @@ TEST(KernelDispatch, EveryFamilyBindsItsPortableBuild)
     for (const KernelRunners* table :
          {&ArrayKernelRunners(), &ArrayDoubleKernelRunners(), &StereoKernelRunners(), &ModulationKernelRunners(),
           &EnvelopeKernelRunners(), &InterpolationKernelRunners(), &ArrayStretchKernelRunners(),
-          &ConvolutionKernelRunners()})
+          &ConvolutionKernelRunners(), &OscillatorKernelRunners(), &WaveformTransformKernelRunners()})
         for (const auto& [name, runner] : *table)
             runners[name] = &runner;
     std::set<std::string> names;
@@ -191,6 +195,6 @@ TEST(KernelDispatch, EveryFamilyBindsItsPortableBuild)
         EXPECT_TRUE(family.boundToPortable()) << family.name;
     }
     EXPECT_EQ(names.size(), AllFamilies().size());
-    EXPECT_EQ(names.size(), 116u);
+    EXPECT_EQ(names.size(), 150u);
     EXPECT_EQ(runners.size(), names.size()) << "a runner for a family that is not declared";
 }
