@@ -229,6 +229,19 @@ public:
     void OnParameterSetChangeHandler(MOnNotifyParams& params);
     void OnParameterSetChangeAfterHandler(MOnNotifyParams& params);
 
+    // ---- identifier resolution (main thread, the caller holds the locks) --
+    // The exact, case-sensitive lookup; on a miss the identifier is noted in
+    // the mapping log and "Band 1 " + id is tried. An empty identifier and a
+    // miss give -1.
+    int GetParameterByIDIfExists(MStringT<60> const& id);
+    // Resolves an identifier stored by this or an earlier version: exact,
+    // aliases, the rewriting rules, then substring and word-similarity
+    // searches. What had to be mapped is logged ("old   >>>>   new") and its
+    // current identifier given to *newID; -1 (logged) when nothing matches.
+    int GetParameterByID(MStringT<60> id, MStringT<60>* newID);
+    // The plug-in's path from the root plug-in, for messages.
+    virtual MStringT<60> GetIDUpToRootPlugin();
+
     bool HasBaseFlag(std::uint8_t flag) const { return (baseFlags & flag) != 0; }
     void SetBaseFlag(std::uint8_t flag, bool on)
     {
@@ -311,8 +324,19 @@ public:
     MControl* redoButton = nullptr;
     std::uint8_t undoEnabled = 0;
 
+    // ---- undo steps around state loads ------------------------------------
+    // Appends a snapshot of the whole settings (Store in saving mode) to the
+    // history, keeping the latest 32; a snapshot equal to the last one is
+    // dropped unless keepDuplicate is set. Main thread.
+    void UndoStoreSettings(char keepDuplicate);
+    // Deletes every undo step and resets the position.
+    void ResetUndo();
+
 private:
     void OnProgramChangeServeHandler(MOnNotifyParams& params);
+    int FindParameterByID(MStringT<60> const& id);
+    int FindParameterBySimilarity(MStringT<60> const& id);
+    void LogMissingParameter(MStringT<60> const& id);
 
     // Program changes received on the audio thread wait here (preallocated)
     // until the main thread delivers them; the serve event, queued once,
