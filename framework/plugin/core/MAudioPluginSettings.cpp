@@ -2,7 +2,9 @@
 // settings, advanced settings, main controllers, surround settings and the
 // multiparameters-only state.
 
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -76,6 +78,54 @@ double GetDouble(unsigned char const* in)
     return v;
 }
 
+// A number text read without the C locale; anything but a finite number is
+// absent.
+bool ParseFinite(MStringT<60> const& text, double& out)
+{
+    std::string ascii;
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
+        char16_t const c = text[i];
+        if (c > 127)
+            return false;
+        ascii.push_back(static_cast<char>(c));
+    }
+    std::size_t first = ascii.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return false;
+    if (ascii[first] == '+')
+        ++first;
+    double v = 0.0;
+    auto const [end, error] = std::from_chars(ascii.data() + first, ascii.data() + ascii.size(), v);
+    if (error != std::errc() || end == ascii.data() + first || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+// One channel's volume: the old child element's "value", else the
+// attribute, else 1.0; a value that is not a finite number counts as absent.
+double LoadedVolume(MXmlItem& element, int channel)
+{
+    static MStringAndHashT<24> const valueKey("value");
+    MStringT<60> name("Channel");
+    name << MStringT<60>(channel);
+    MVariant const* found = nullptr;
+    if (MXmlItem* child = element.GetExistingSubItem(name); child != nullptr && child->HasAttribute(valueKey))
+        found = &child->GetAttribute();
+    else if (MStringAndHashT<24> const key(name); element.HasAttribute(key))
+        found = &element.GetAttribute();
+    if (found == nullptr)
+        return 1.0;
+    if (found->GetType() != MVariant::String && found->GetType() != MVariant::Buffer)
+    {
+        double const number = found->GetDouble();
+        return std::isfinite(number) ? number : 1.0;
+    }
+    double v = 1.0;
+    return ParseFinite(found->GetString(), v) ? v : 1.0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -114,13 +164,19 @@ void MAudioPlugin::MSurroundSettings::Store(MXmlStore& store)
     // The order indexes a table of seven layouts.
     ambisonicsOrder = order < 0 ? 0 : (order > 6 ? 6 : order);
 
-    MXmlStore volumesStore(store, MStringT<60>("SurroundVolume"));
-    volumesStore.StoreArrayOfTypes(volumes, MStringT<60>("Channel"), 0, 1.0);
-    if (store.IsLoading())
+    MStringT<60> const volumesName("SurroundVolume");
+    if (store.IsSaving())
+    {
+        MXmlStore volumesStore(store, volumesName);
+        volumesStore.StoreArrayOfTypes(volumes, MStringT<60>("Channel"), 0, 1.0);
+    }
+    else
+    {
+        MXmlItem* const element = store->GetExistingSubItem(volumesName);
         for (int k = 0; k < volumes.GetCount(); ++k)
-            if (!std::isfinite(volumes[k]))
-                volumes[k] = 1.0;
-    store.RemoveChildIfEmpty(MStringT<60>("SurroundVolume"));
+            volumes[k] = element != nullptr ? LoadedVolume(*element, k) : 1.0;
+    }
+    store.RemoveChildIfEmpty(volumesName);
 }
 
 // ---------------------------------------------------------------------------
