@@ -81,17 +81,17 @@ double Seconds(F&& f, int rounds)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
-MMemoryStream SaveState()
+long long SaveState(MMemoryStream& stream)
 {
     MXmlItem root("Benchsettings");
     MXmlStore store(root, true);
     Plugin().PerformStoreAndUpdate(store, true, true);
-    MMemoryStream stream;
+    stream.Seek(0, MStream::FromStart);
     root.SaveMBX(stream, 0);
-    return stream;
+    return stream.GetSize();
 }
 
-MMemoryStream SaveTreeOnly()
+long long SaveTreeOnly(MMemoryStream& stream)
 {
     MXmlItem root("Benchsettings");
     static std::vector<MStringAndHashT<24>> keys = []
@@ -103,24 +103,26 @@ MMemoryStream SaveTreeOnly()
     }();
     for (int i = 0; i < Count; ++i)
         root.SetAttribute(keys[static_cast<std::size_t>(i)], MVariant(Plugin().owned[static_cast<std::size_t>(i)]->GetParameterEdited()));
-    MMemoryStream stream;
+    stream.Seek(0, MStream::FromStart);
     root.SaveMBX(stream, 0);
-    return stream;
+    return stream.GetSize();
 }
 
 void StateSave(benchmark::State& state)
 {
+    MMemoryStream stream;
     for (auto _ : state)
-        benchmark::DoNotOptimize(SaveState().GetSize());
-    double const ours = Seconds([] { SaveState(); }, 5);
-    double const theirs = Seconds([] { SaveTreeOnly(); }, 5);
+        benchmark::DoNotOptimize(SaveState(stream));
+    double const ours = Seconds([&] { SaveState(stream); }, 5);
+    double const theirs = Seconds([&] { SaveTreeOnly(stream); }, 5);
     state.counters["vs_xml"] = ours / theirs;
 }
 BENCHMARK(StateSave)->Unit(benchmark::kMillisecond);
 
 void StateLoad(benchmark::State& state)
 {
-    MMemoryStream saved = SaveState();
+    MMemoryStream saved;
+    SaveState(saved);
     auto loadState = [&]
     {
         saved.Seek(0, MStream::FromStart);
