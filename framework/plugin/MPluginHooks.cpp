@@ -9,3 +9,5 @@ bool (*MPluginHooks::SecretFeaturesEnabled)() = nullptr;
 void (*MPluginHooks::SetModuleName)(MModule&, MStringT<60> const&) = nullptr;
 void (*MPluginHooks::GetPresetContent)(MPresetBase&, MXmlItem&, MContent&, MControl&) = nullptr;
 bool (*MPluginHooks::SavePreset)(MPresetBase&, MXmlItem&, int, MControl&, char, MStringT<60> const&) = nullptr;
+bool (*MPluginHooks::GetWindowGeometry)(MControl&, WindowGeometry&) = nullptr;
+void (*MPluginHooks::SetRequestedClientSize)(MControl&, int, int) = nullptr;

@@ -39,4 +39,22 @@ struct MPluginHooks
     static void (*GetPresetContent)(MPresetBase& owner, MXmlItem& preset, MContent& content, MControl& parent);
     static bool (*SavePreset)(MPresetBase& owner, MXmlItem& preset, int index, MControl& parent, char askName,
                               MStringT<60> const& name);
+
+    // What the window system knows of a plug-in window: the zoom factor of
+    // its main style, its client size and the screen area it may use
+    // (inclusive bounds).
+    struct WindowGeometry
+    {
+        double zoom = 1.0;
+        int clientWidth = 0;
+        int clientHeight = 0;
+        int screenLeft = 0;
+        int screenTop = 0;
+        int screenRight = -1;
+        int screenBottom = -1;
+    };
+    // Fills the geometry of the window; false when it is not known.
+    static bool (*GetWindowGeometry)(MControl& window, WindowGeometry& geometry);
+    // Requests a client size and clears the window's user-size mark.
+    static void (*SetRequestedClientSize)(MControl& window, int width, int height);
 };

@@ -495,8 +495,3 @@ void MAudioPlugin::ProcessGainReport(MAudioPlugin&, float**, int, int) {}
 
 void MAudioPlugin::ProcessLevelDetectorReport(MAudioPlugin&, float**, int, int) {}
 
-void MAudioPlugin::StoreGlobal(MXmlStore&) {}
-
-void MAudioPlugin::LoadUpdate() {}
-
-void MAudioPlugin::LoadUpdateGUI() {}

@@ -60,6 +60,9 @@ public:
     public:
         // n entries each: enabled, volume 1.0; the processing copy follows.
         void Resize(int n);
+        // "SurroundChannelsEnable", "AmbisonicsOrder" (0..6) and the
+        // "SurroundVolume" element on the store's element.
+        void Store(MXmlStore& store) override;
 
         MStaticList<std::uint8_t, 8> enabled;
         MStaticList<double, 8> volumes;
@@ -130,11 +133,24 @@ public:
     virtual void ProcessMeterGainReduction(int a, int b);
     virtual void ProcessGainReport(MAudioPlugin& source, float** samples, int count, int channels);
     virtual void ProcessLevelDetectorReport(MAudioPlugin& source, float** samples, int count, int channels);
+    // The global settings of the stored state (not in presets). Derived
+    // classes extend it and call this one.
     virtual void StoreGlobal(MXmlStore& store);
+    // The MIDI and note controllers' part of the stored state.
+    virtual void StoreControllers(MXmlStore& store);
 
     // ---- overrides of the base chain ------------------------------------
     void InitializePlugin() override;
     void DestroyPlugin() override;
+    // The two-way state: parameters, "Version", global settings (not in
+    // presets), multiparameters, LFOs, controllers, arpeggiator, parameter
+    // lock, advanced settings. Loading prepares first and sets up after.
+    void Store(MXmlStore& store) override;
+    // The multiparameters-only state when that switch is on, else Store.
+    void StorePluginSettings(MXmlStore& store) override;
+    MStringT<60> GetIDUpToRootPlugin() override;
+    // After a load, once the top-most plug-in is initialised: set-up, the
+    // host told every value.
     void LoadUpdate() override;
     void LoadUpdateGUI() override;
     char UpdateParameterSet() override;
@@ -160,6 +176,26 @@ public:
     bool IsParameterSetUpdatePending() const { return parameterSetUpdatePending.load(std::memory_order_acquire); }
     void DisplayMappingChanges(char show, MStringT<60>* prefix);
     MAudioPlugin& GetRootPlugin();
+
+    // ---- stored state ----------------------------------------------------
+    // Empties the modulation objects' links and resets the controllers
+    // before a load; nothing when saving.
+    void StorePrepare(MXmlStore& store);
+    void StoreAdvancedSettings(MXmlStore& store);
+    void StoreMainControllers(MXmlStore& store);
+    // The compact state of the multiparameter values ("MP") with the global
+    // and advanced settings; a tree without "MP" loads as a full state.
+    void StoreMultiParameters(MXmlStore& store, char flag);
+    void StoreGUISettings();
+    // The guarded entry for a whole state: locks (a load takes the
+    // parameter-access synchronizer, processing and automation locks; a
+    // save only the synchronizer), parameter lock around the store, undo,
+    // and the updates after a load at the outermost level.
+    void PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char updateAfterLoad);
+    // A sub-plugin's state inside its host's: always a full state.
+    void StoreAndUpdateSubPlugin(MXmlStore& store);
+    // Applies the pending editor size (zoomed, within the screen area).
+    void ActualisePluginWindowSize(char keepLarger);
 
     // ---- destruction -----------------------------------------------------
     void DestroyPluginWindow();

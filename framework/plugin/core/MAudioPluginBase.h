@@ -18,7 +18,15 @@
 class MAudioPluginInterface;
 class MControl;
 class MParameter;
+class MParameterDoubleBase;
 class MParameterExt;
+class MValueGainCO;
+class MValuePanorama;
+class MValuePercents;
+class MValueVolumeSqr;
+class MValueWidening;
+template <class V, class T>
+class MParameterDoubleT;
 class MSystemEventParams;
 
 // The second link of the plug-in chain: the plug-in as the host and the
@@ -229,6 +237,19 @@ public:
     void OnParameterSetChangeHandler(MOnNotifyParams& params);
     void OnParameterSetChangeAfterHandler(MOnNotifyParams& params);
 
+    // ---- identifier resolution (main thread, the caller holds the locks) --
+    // The exact, case-sensitive lookup; on a miss the identifier is noted in
+    // the mapping log and "Band 1 " + id is tried. An empty identifier and a
+    // miss give -1.
+    int GetParameterByIDIfExists(MStringT<60> const& id);
+    // Resolves an identifier stored by this or an earlier version: exact,
+    // aliases, the rewriting rules, then substring and word-similarity
+    // searches. What had to be mapped is logged ("old   >>>>   new") and its
+    // current identifier given to *newID; -1 (logged) when nothing matches.
+    int GetParameterByID(MStringT<60> id, MStringT<60>* newID);
+    // The plug-in's path from the root plug-in, for messages.
+    virtual MStringT<60> GetIDUpToRootPlugin();
+
     bool HasBaseFlag(std::uint8_t flag) const { return (baseFlags & flag) != 0; }
     void SetBaseFlag(std::uint8_t flag, bool on)
     {
@@ -311,8 +332,57 @@ public:
     MControl* redoButton = nullptr;
     std::uint8_t undoEnabled = 0;
 
+    // ---- undo steps around state loads ------------------------------------
+    // Appends a snapshot of the whole settings (Store in saving mode) to the
+    // history, keeping the latest 32; a snapshot equal to the last one is
+    // dropped unless keepDuplicate is set. Main thread.
+    void UndoStoreSettings(char keepDuplicate);
+    // Deletes every undo step and resets the position.
+    void ResetUndo();
+
+    // ---- block helpers (audio thread; no lock, no allocation) -------------
+    // They work on the first dspChannels channels of each set; a value that
+    // moved since the previous block ramps linearly across the block.
+    void CopySourceToDestination(float** source, float** destination, int count);
+    void ZeroDestination(float** destination, int count);
+    void MultiplyDestination(float** destination, int count, float factor);
+    void ProcessGain(MParameterDoubleBase& gain, float** channels, int count, double scale);
+    void ProcessGain(MParameterDoubleBase& gain, float** source, float** destination, int count, double scale,
+                     char add);
+    // Unity copies (in place: nothing), a zero gain adds nothing.
+    void ProcessGainSingleChannel(float const* source, float* destination, int count, double start, double increment,
+                                  char add);
+    void ProcessGainSingleChannel(MParameterDoubleBase& gain, float const* source, float* destination, int count,
+                                  double scale, char add);
+    // The gain raised to the power amount, in place.
+    void ProcessGainDryWet(MParameterDoubleBase& gain, float** channels, int count, double scale, double amount);
+    void ProcessGainPan(MParameterDoubleBase& gain, MParameterDoubleT<MValuePanorama, double>& pan, float** source,
+                        float** destination, int count, double scale, double panOffset, char add);
+    void ProcessPan(MParameterDoubleT<MValuePanorama, double>& pan, float const* sourceLeft, float const* sourceRight,
+                    float* destinationLeft, float* destinationRight, int count, char add);
+    void ProcessPan(MParameterDoubleT<MValuePanorama, double>& pan, MParameterDoubleT<MValueGainCO, double>& panLaw,
+                    float const* sourceLeft, float const* sourceRight, float* destinationLeft,
+                    float* destinationRight, int count, char add);
+    // wet := wet * wetGain + dry * dryGain (linear or equal power).
+    void ProcessDryWet(MParameterDoubleT<MValuePercents, double>& amount, float** dry, float** wet, int count,
+                       char equalPower);
+    // previous := previous * gPrev(x) + output * gOut(x), x in 0..2.
+    void ProcessMix(MParameterDoubleT<MValuePercents, double>& mix, float** output, float** previous, int count,
+                    char equalPower);
+    void ProcessWidening(MParameterDoubleT<MValueWidening, double>& width, float** channels, int count,
+                         char normalise);
+    // Meters: a linear level with exponential decay, a level in dB falling
+    // 40 dB per second, and a gain reduction in dB; published to the editor
+    // without waiting for any lock.
+    void UpdateMeterParameter(MParameterDoubleT<MValueVolumeSqr, double>& meter, double peak, int samples);
+    void UpdateMeterParameter(MParameterDoubleT<MValueGainCO, double>& meter, double peak, int samples);
+    void UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, double>& meter, double gain, int samples);
+
 private:
     void OnProgramChangeServeHandler(MOnNotifyParams& params);
+    int FindParameterByID(MStringT<60> const& id);
+    int FindParameterBySimilarity(MStringT<60> const& id);
+    void LogMissingParameter(MStringT<60> const& id);
 
     // Program changes received on the audio thread wait here (preallocated)
     // until the main thread delivers them; the serve event, queued once,

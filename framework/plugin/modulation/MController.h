@@ -12,9 +12,12 @@ public:
     virtual ~MController();
 
     virtual void AddAutomation();
+    // Forgets what was learned.
+    virtual void SetUndefined();
 
     MAudioPlugin* owner;
     int number;
+    bool defined = false;
 };
 
 class MAudioPlugin::MNoteController
@@ -24,7 +27,10 @@ public:
     virtual ~MNoteController();
 
     virtual void AddAutomation();
+    // Forgets what was learned.
+    virtual void SetUndefined();
 
     MAudioPlugin* owner;
     int number;
+    bool defined = false;
 };

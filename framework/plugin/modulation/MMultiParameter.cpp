@@ -1,5 +1,7 @@
 #include "modulation/MMultiParameter.h"
 
+#include "xml/MXmlStore.h"
+
 MAudioPlugin::MMultiParameter::MMultiParameter(MAudioPlugin& plugin) : owner(&plugin) {}
 
 MAudioPlugin::MMultiParameter::~MMultiParameter() = default;
@@ -13,3 +15,38 @@ char MAudioPlugin::MMultiParameter::UpdateParameterSet()
 {
     return 0;
 }
+
+void MAudioPlugin::MMultiParameter::SetUndefined()
+{
+    defined = false;
+}
+
+void MAudioPlugin::MMultiParameter::StoreSettings(MXmlStore& store)
+{
+    if (store.IsLoading())
+        defined = true;
+}
+
+void MAudioPlugin::MMultiParameter::StoreParameters(MXmlStore&) {}
+
+void MAudioPlugin::MMultiParameter::ClearParameters() {}
+
+bool MAudioPlugin::MMultiParameter::IsLoadedFromValues(bool preset) const
+{
+    return !trigger && (preset ? storableInPresets : storable);
+}
+
+void MAudioPlugin::MMultiParameter::SetLoadedValue(double v)
+{
+    double const low = minimum < maximum ? minimum : maximum;
+    double const high = minimum < maximum ? maximum : minimum;
+    v = v < low ? low : (v > high ? high : v);
+    value = v;
+    processingValue = v;
+}
+
+void MAudioPlugin::MMultiParameter::UpdateAfterLoading() {}
+
+void MAudioPlugin::MMultiParameter::NotifyValueChange() {}
+
+void MAudioPlugin::MMultiParameter::Process(char, char) {}

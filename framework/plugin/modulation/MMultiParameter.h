@@ -19,7 +19,35 @@ public:
 
     MParameterWithGUI& GetParameter() { return parameter; }
 
+    // ---- stored state, as far as the plug-in's state needs it -----------
+    bool IsDefined() const { return defined; }
+    virtual void SetUndefined();
+    // Two-way stores of the settings and of the parameter links, each in
+    // the multiparameter's own element. Loading an element defines it.
+    virtual void StoreSettings(MXmlStore& store);
+    virtual void StoreParameters(MXmlStore& store);
+    // Empties the list of parameter links.
+    virtual void ClearParameters();
+    // Whether a multiparameters-only state sets this one's value: not a
+    // trigger with its trigger flag, and storable (in presets: storable in
+    // presets).
+    bool IsLoadedFromValues(bool preset) const;
+    // Sets the edited and processing value, clamped to the range.
+    void SetLoadedValue(double v);
+    virtual void UpdateAfterLoading();
+    virtual void NotifyValueChange();
+    virtual void Process(char withSlew, char force);
+
     MAudioPlugin* owner;
     int index = 0;
     MParameterWithGUI parameter;
+    bool defined = false;
+    double value = 0.0;
+    double processingValue = 0.0;
+    double minimum = 0.0;
+    double maximum = 1.0;
+    bool trigger = false;
+    bool storable = true;
+    bool storableInPresets = true;
+    bool controlsMPs = false;
 };

@@ -10,5 +10,20 @@ public:
     explicit MParamLock(MAudioPlugin& plugin);
     virtual ~MParamLock();
 
+    // Two-way store in the "ParamLock" element: "Enabled" (8-bit, written
+    // only when on, absent loads off), then the lock's links; loading then
+    // clears the changed mark.
+    void Store(MXmlStore& store);
+    // Records the locked parameters' values before a store or load, and
+    // gives them back after it. Balanced by depth; nothing while disabled.
+    void ProcessBefore();
+    void ProcessAfter();
+    // Re-resolves the targets of the lock's links.
+    void UpdateParameterAssociation();
+
     MAudioPlugin* owner;
+    std::uint8_t enabled = 0;
+    std::uint8_t changed = 0;
+    int lockDepth = 0;
+    bool enabledAtStart = false;
 };

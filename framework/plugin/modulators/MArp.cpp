@@ -5,3 +5,5 @@ MAudioPlugin::MArp::MArp(MAudioPlugin& plugin) : owner(&plugin) {}
 MAudioPlugin::MArp::~MArp() = default;
 
 void MAudioPlugin::MArp::AddAutomation(int) {}
+
+void MAudioPlugin::MArp::Store(MXmlStore&, char) {}

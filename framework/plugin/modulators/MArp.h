@@ -13,6 +13,9 @@ public:
 
     // Registers the arpeggiator's parameters with the given integer tag.
     virtual void AddAutomation(int tag);
+    // Two-way store of the arpeggiator in its element; withPatterns adds
+    // the step patterns.
+    virtual void Store(MXmlStore& store, char withPatterns);
 
     MAudioPlugin* owner;
 };

@@ -12,3 +12,16 @@ char MAudioPlugin::MLFO::UpdateParameterSet()
 {
     return 0;
 }
+
+bool MAudioPlugin::MLFO::HasEnabledParameterLink() const
+{
+    return false;
+}
+
+void MAudioPlugin::MLFO::SetUndefined() {}
+
+void MAudioPlugin::MLFO::StoreSettings(MXmlStore&) {}
+
+void MAudioPlugin::MLFO::StoreParameters(MXmlStore&) {}
+
+void MAudioPlugin::MLFO::ClearParameters() {}

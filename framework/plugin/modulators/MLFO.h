@@ -21,6 +21,16 @@ public:
     // when something changed.
     virtual char UpdateParameterSet();
 
+    // ---- stored state, as far as the plug-in's state needs it -----------
+    // Whether one of the LFO's parameter links is enabled: only then is the
+    // LFO saved.
+    virtual bool HasEnabledParameterLink() const;
+    virtual void SetUndefined();
+    virtual void StoreSettings(MXmlStore& store);
+    virtual void StoreParameters(MXmlStore& store);
+    // Empties the list of parameter links.
+    virtual void ClearParameters();
+
     MAudioPlugin* owner;
     int index = 0;
     int tag = 0;

@@ -1,0 +1,412 @@
+// The block helpers of MAudioPluginBase: copy, clear and scale of channel
+// sets, gain, panorama, dry/wet, mix and width with ramps across the block,
+// and the three meters. Audio thread: no lock is waited for and nothing is
+// allocated; scratch ramps live in small stack chunks.
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "MAccelerate.h"
+#include "MIpp.h"
+#include "core/MAudioPluginBase.h"
+#include "kernels/MArrayKernels.h"
+#include "kernels/MStereoKernels.h"
+#include "parameters/MParameterDouble.h"
+#include "values/MValueGain.h"
+#include "values/MValuePanorama.h"
+#include "values/MValuePercents.h"
+
+namespace
+{
+
+constexpr double Tolerance = 1e-10;
+// Scratch ramps are built this many samples at a time.
+constexpr int Chunk = 256;
+constexpr float HalfPi = 1.57079632679489661923f;
+constexpr float EqualPowerCentre = 0.70710677f;
+
+template <class P>
+bool Moved(P& p)
+{
+    return std::fabs(p.GetProcessingValue() - p.GetPreviousValue()) >= Tolerance;
+}
+
+double Clamp(double v, double low, double high)
+{
+    return v < low ? low : (v > high ? high : v);
+}
+
+// The gain of x, raised to amount; a zero gain gives 0 (1 for amount 0).
+double GainPower(double g, double amount)
+{
+    if (g <= 0.0)
+        return amount == 0.0 ? 1.0 : 0.0;
+    return std::exp(amount * std::log(g));
+}
+
+// Copies, or adds, a stereo pair unchanged.
+void PassThrough(float const* sl, float const* sr, float* dl, float* dr, int count, char add)
+{
+    if (add)
+    {
+        MArray_MultiplyAdd_FloatPtr(dl, sl, count, 1.0f);
+        MArray_MultiplyAdd_FloatPtr(dr, sr, count, 1.0f);
+        return;
+    }
+    if (sl != dl)
+        ippsCopy_32f(sl, dl, count);
+    if (sr != dr)
+        ippsCopy_32f(sr, dr, count);
+}
+
+template <class P>
+void Publish(P& meter, double v)
+{
+    v = Clamp(v, meter.value.GetMinimum(), meter.value.GetMaximum());
+    std::atomic_ref<double>(*meter.GetProcessingValuePtr()).store(v, std::memory_order_relaxed);
+    std::atomic_ref<double> edited(*meter.value.GetVariable());
+    if (edited.load(std::memory_order_relaxed) != v)
+        edited.store(v, std::memory_order_relaxed);
+    // Setting the edited ratio again queues the editor's change event; on the
+    // audio thread that takes no lock (a pending mark the main thread serves).
+    meter.SetParameterEdited(meter.GetParameterEdited());
+}
+
+} // namespace
+
+void MAudioPluginBase::CopySourceToDestination(float** source, float** destination, int count)
+{
+    for (int c = 0; c < dspChannels; ++c)
+        if (source[c] != destination[c])
+            ippsCopy_32f(source[c], destination[c], count);
+}
+
+void MAudioPluginBase::ZeroDestination(float** destination, int count)
+{
+    if (count <= 0)
+        return;
+    for (int c = 0; c < dspChannels; ++c)
+        vDSP_vclr(destination[c], 1, static_cast<vDSP_Length>(count));
+}
+
+void MAudioPluginBase::MultiplyDestination(float** destination, int count, float factor)
+{
+    if (count <= 0)
+        return;
+    for (int c = 0; c < dspChannels; ++c)
+        vDSP_vsmul(destination[c], 1, &factor, destination[c], 1, static_cast<vDSP_Length>(count));
+}
+
+void MAudioPluginBase::ProcessGainSingleChannel(float const* source, float* destination, int count, double start,
+                                                double increment, char add)
+{
+    // The kernels see single precision; the tests do too.
+    double const s = static_cast<float>(start);
+    double const i = static_cast<float>(increment);
+    if (count <= 0)
+        return;
+    if (add)
+    {
+        if (std::fabs(i) >= Tolerance)
+            MArray_MultiplyAddIncreasing_FloatPtr(destination, source, count, s, i);
+        else if (std::fabs(s) >= Tolerance)
+            MArray_MultiplyAdd_FloatPtr(destination, source, count, static_cast<float>(s));
+        return;
+    }
+    if (std::fabs(i) >= Tolerance)
+        MArray_MultiplyIncreasing_FloatPtr(destination, source, count, s, i);
+    else if (std::fabs(s - 1.0) >= Tolerance)
+    {
+        float const factor = static_cast<float>(s);
+        vDSP_vsmul(source, 1, &factor, destination, 1, static_cast<vDSP_Length>(count));
+    }
+    else if (source != destination)
+        ippsCopy_32f(source, destination, count);
+}
+
+void MAudioPluginBase::ProcessGainSingleChannel(MParameterDoubleBase& gain, float const* source, float* destination,
+                                                int count, double scale, char add)
+{
+    double start = 0.0;
+    double increment = 0.0;
+    gain.ProcessGainParameter(count, start, increment, scale);
+    ProcessGainSingleChannel(source, destination, count, start, increment, add);
+}
+
+void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** channels, int count, double scale)
+{
+    ProcessGain(gain, channels, channels, count, scale, 0);
+}
+
+void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, float** destination, int count,
+                                   double scale, char add)
+{
+    double start = 0.0;
+    double increment = 0.0;
+    gain.ProcessGainParameter(count, start, increment, scale);
+    for (int c = 0; c < dspChannels; ++c)
+        ProcessGainSingleChannel(source[c], destination[c], count, start, increment, add);
+}
+
+void MAudioPluginBase::ProcessGainDryWet(MParameterDoubleBase& gain, float** channels, int count, double scale,
+                                         double amount)
+{
+    double s = 0.0;
+    double i = 0.0;
+    bool const ramping = gain.ProcessGainParameter(count, s, i, scale);
+    if (ramping && count > 0)
+    {
+        double const e = s + i * count;
+        double const s2 = GainPower(s, amount);
+        double const e2 = GainPower(e, amount);
+        double const i2 = (e2 - s2) / count;
+        for (int c = 0; c < dspChannels; ++c)
+            ProcessGainSingleChannel(channels[c], channels[c], count, s2, i2, 0);
+        return;
+    }
+    if (std::fabs(s - 1.0) < Tolerance || count <= 0)
+        return;
+    float const factor = static_cast<float>(GainPower(s, amount));
+    for (int c = 0; c < dspChannels; ++c)
+        vDSP_vsmul(channels[c], 1, &factor, channels[c], 1, static_cast<vDSP_Length>(count));
+}
+
+void MAudioPluginBase::ProcessGainPan(MParameterDoubleBase& gain, MParameterDoubleT<MValuePanorama, double>& pan,
+                                      float** source, float** destination, int count, double scale, double panOffset,
+                                      char add)
+{
+    if (dspChannels != 2)
+    {
+        ProcessGain(gain, source, destination, count, scale, add);
+        return;
+    }
+    double const current = pan.GetProcessingValue();
+    double const previous = pan.GetPreviousValue();
+    double const d = current - previous;
+    double s = 0.0;
+    double i = 0.0;
+    if (std::fabs(d) >= Tolerance)
+    {
+        double const p0 = Clamp(previous + panOffset, -1.0, 1.0);
+        pan.SetPreviousValue(current);
+        // The ramp never leaves -1..1.
+        double const step = (d > 0 ? std::min(1.0 - p0, d) : std::max(-1.0 - p0, d)) / count;
+        gain.ProcessGainParameter(count, s, i, scale);
+        MArray_PanoramaIncreasing_FloatPtr(destination[0], destination[1], source[0], source[1], count,
+                                           static_cast<float>(s), static_cast<float>(i), static_cast<float>(p0),
+                                           static_cast<float>(step), add, nullptr);
+        return;
+    }
+    double const p = Clamp(current + panOffset, -1.0, 1.0);
+    if (std::fabs(p) < Tolerance)
+    {
+        ProcessGain(gain, source, destination, count, scale, add);
+        return;
+    }
+    if (gain.ProcessGainParameter(count, s, i, scale))
+        MArray_PanoramaIncreasing_FloatPtr(destination[0], destination[1], source[0], source[1], count,
+                                           static_cast<float>(s), static_cast<float>(i), static_cast<float>(p), 0.0f,
+                                           add, nullptr);
+    else
+        MArray_Panorama_FloatPtr(destination[0], destination[1], source[0], source[1], count, static_cast<float>(s),
+                                 static_cast<float>(p), add, nullptr);
+}
+
+void MAudioPluginBase::ProcessPan(MParameterDoubleT<MValuePanorama, double>& pan, float const* sourceLeft,
+                                  float const* sourceRight, float* destinationLeft, float* destinationRight, int count,
+                                  char add)
+{
+    double const current = pan.GetProcessingValue();
+    double const previous = pan.GetPreviousValue();
+    double const d = current - previous;
+    if (std::fabs(d) >= Tolerance)
+    {
+        double const p0 = Clamp(previous, -1.0, 1.0);
+        pan.SetPreviousValue(current);
+        double const step = (d > 0 ? std::min(1.0 - p0, d) : std::max(-1.0 - p0, d)) / count;
+        MArray_PanoramaIncreasing_FloatPtr(destinationLeft, destinationRight, sourceLeft, sourceRight, count, 1.0f,
+                                           0.0f, static_cast<float>(p0), static_cast<float>(step), add, nullptr);
+        return;
+    }
+    double const p = Clamp(current, -1.0, 1.0);
+    if (std::fabs(p) < Tolerance)
+        PassThrough(sourceLeft, sourceRight, destinationLeft, destinationRight, count, add);
+    else
+        MArray_Panorama_FloatPtr(destinationLeft, destinationRight, sourceLeft, sourceRight, count, 1.0f,
+                                 static_cast<float>(p), add, nullptr);
+}
+
+void MAudioPluginBase::ProcessPan(MParameterDoubleT<MValuePanorama, double>& pan,
+                                  MParameterDoubleT<MValueGainCO, double>& panLaw, float const* sourceLeft,
+                                  float const* sourceRight, float* destinationLeft, float* destinationRight, int count,
+                                  char add)
+{
+    double const law = std::exp((panLaw.GetProcessingValue() - 6.0) * 0.11512925464970228);
+    if (std::fabs(law - 1.0) < 1e-5)
+    {
+        ProcessPan(pan, sourceLeft, sourceRight, destinationLeft, destinationRight, count, add);
+        return;
+    }
+    double const current = pan.GetProcessingValue();
+    double const previous = pan.GetPreviousValue();
+    double const d = current - previous;
+    if (std::fabs(d) >= Tolerance)
+    {
+        double const p0 = Clamp(previous, -1.0, 1.0);
+        pan.SetPreviousValue(current);
+        double const step = (d > 0 ? std::min(1.0 - p0, d) : std::max(-1.0 - p0, d)) / count;
+        MArray_PanoramaLawIncreasing_FloatPtr(destinationLeft, destinationRight, sourceLeft, sourceRight, count, 1.0f,
+                                              0.0f, static_cast<float>(p0), static_cast<float>(step),
+                                              static_cast<float>(law), 0.0f, add, nullptr);
+        return;
+    }
+    double const p = Clamp(current, -1.0, 1.0);
+    if (std::fabs(p) < Tolerance)
+        PassThrough(sourceLeft, sourceRight, destinationLeft, destinationRight, count, add);
+    else
+        MArray_PanoramaLaw_FloatPtr(destinationLeft, destinationRight, sourceLeft, sourceRight, count, 1.0f,
+                                    static_cast<float>(p), static_cast<float>(law), add, nullptr);
+}
+
+void MAudioPluginBase::ProcessDryWet(MParameterDoubleT<MValuePercents, double>& amount, float** dry, float** wet,
+                                     int count, char equalPower)
+{
+    if (count <= 0)
+        return;
+    double const current = amount.GetProcessingValue();
+    if (Moved(amount))
+    {
+        double const p = amount.GetPreviousValue();
+        double const step = (current - p) / count;
+        amount.SetPreviousValue(current);
+        float wetGain[Chunk];
+        float dryGain[Chunk];
+        for (int first = 0; first < count; first += Chunk)
+        {
+            int const n = std::min(Chunk, count - first);
+            for (int k = 0; k < n; ++k)
+            {
+                double const v = p + (first + k) * step;
+                if (equalPower)
+                    wetGain[k] = static_cast<float>(v) * HalfPi;
+                else
+                {
+                    wetGain[k] = static_cast<float>(v);
+                    dryGain[k] = static_cast<float>(1.0 - v);
+                }
+            }
+            if (equalPower)
+                vvsincosf(wetGain, dryGain, wetGain, &n);
+            for (int c = 0; c < dspChannels; ++c)
+                MArray_CombineByArraysI_FloatPtr(wet[c] + first, dry[c] + first, n, wetGain, dryGain);
+        }
+        return;
+    }
+    if (std::fabs(current - 1.0) < Tolerance)
+        return;
+    float a = static_cast<float>(current);
+    float b = static_cast<float>(1.0 - current);
+    if (equalPower)
+    {
+        float const angle = static_cast<float>(current * HalfPi);
+        a = std::sin(angle);
+        b = std::cos(angle);
+    }
+    for (int c = 0; c < dspChannels; ++c)
+        MArray_CombineI_FloatPtr(wet[c], dry[c], count, a, b);
+}
+
+namespace
+{
+
+// The two gains of a mix position x in 0..2.
+void MixGains(float x, char equalPower, float& previousGain, float& outputGain)
+{
+    previousGain = std::min(2.0f - x, 1.0f);
+    outputGain = std::min(x, 1.0f);
+    if (equalPower)
+    {
+        float const t = std::fabs(x - 1.0f);
+        float const k = EqualPowerCentre - t * EqualPowerCentre + t;
+        previousGain *= k;
+        outputGain *= k;
+    }
+}
+
+} // namespace
+
+void MAudioPluginBase::ProcessMix(MParameterDoubleT<MValuePercents, double>& mix, float** output, float** previous,
+                                  int count, char equalPower)
+{
+    if (count <= 0)
+        return;
+    double const current = mix.GetProcessingValue();
+    if (Moved(mix))
+    {
+        double const p = mix.GetPreviousValue();
+        double const step = (current - p) / count;
+        mix.SetPreviousValue(current);
+        for (int c = 0; c < dspChannels; ++c)
+        {
+            double x = p;
+            for (int k = 0; k < count; ++k, x += step)
+            {
+                float gp = 0.0f;
+                float go = 0.0f;
+                MixGains(static_cast<float>(x), equalPower, gp, go);
+                previous[c][k] = gp * previous[c][k] + go * output[c][k];
+            }
+        }
+        return;
+    }
+    if (std::fabs(current) < Tolerance)
+        return;
+    float gp = 0.0f;
+    float go = 0.0f;
+    MixGains(static_cast<float>(current), equalPower, gp, go);
+    for (int c = 0; c < dspChannels; ++c)
+        MArray_CombineI_FloatPtr(previous[c], output[c], count, gp, go);
+}
+
+void MAudioPluginBase::ProcessWidening(MParameterDoubleT<MValueWidening, double>& width, float** channels, int count,
+                                       char normalise)
+{
+    if (dspChannels < 2)
+        return;
+    double const current = width.GetProcessingValue();
+    if (Moved(width))
+    {
+        double const p = width.GetPreviousValue();
+        double const step = (current - p) / count;
+        width.SetPreviousValue(current);
+        MArray_StereoControlInterpolated_FloatPtr(channels[0], channels[1], channels[0], channels[1], count, p + 1.0,
+                                                  step, normalise);
+        return;
+    }
+    if (std::fabs(current) >= Tolerance)
+        MArray_StereoControl_FloatPtr(channels[0], channels[1], channels[0], channels[1], count,
+                                      static_cast<float>(current + 1.0), normalise);
+}
+
+void MAudioPluginBase::UpdateMeterParameter(MParameterDoubleT<MValueVolumeSqr, double>& meter, double peak,
+                                            int samples)
+{
+    double const old = meter.GetEditedValue();
+    Publish(meter, std::max(peak, old * std::pow(meterDecay, samples)));
+}
+
+void MAudioPluginBase::UpdateMeterParameter(MParameterDoubleT<MValueGainCO, double>& meter, double peak, int samples)
+{
+    double const old = meter.GetEditedValue();
+    Publish(meter, std::max(peak, old - samples * meterFall));
+}
+
+void MAudioPluginBase::UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, double>& meter, double gain,
+                                              int samples)
+{
+    double const old = meter.GetEditedValue();
+    double const r = 1.0 - std::exp(old * 0.11512925464970228);
+    double const g = 1.0 - std::max(1.0 - gain, std::pow(meterDecay, samples) * r);
+    Publish(meter, std::log(std::max(g, 1e-10)) * 8.685889638065037);
+}

@@ -1,0 +1,381 @@
+// The stored state of MAudioPlugin: the tree Store writes and reads, the
+// preparation of a load, the guarded state entry with its locks and the
+// updates after a load.
+
+#include <cmath>
+
+#include "MPluginHooks.h"
+#include "core/MAudioPlugin.h"
+#include "core/MAudioPluginInterface.h"
+#include "modulation/MController.h"
+#include "modulation/MMultiParameter.h"
+#include "modulation/MParamLock.h"
+#include "modulators/MArp.h"
+#include "modulators/MLFO.h"
+#include "parameters/MParameter.h"
+#include "runtime/MException.h"
+#include "xml/MXmlStore.h"
+
+namespace
+{
+
+MStringT<60> Numbered(char const* stem, int i)
+{
+    MStringT<60> name(stem);
+    name << MStringT<60>(i);
+    return name;
+}
+
+// The settings or the parameters of every multiparameter, in the
+// "MultiParameters" element: saving writes the defined ones, loading makes
+// the ones without an element undefined.
+void StoreMultiParameterPart(MXmlStore& store, MList<MAudioPlugin::MMultiParameter, 0>& list, bool settings)
+{
+    if (list.GetCount() == 0)
+        return;
+    MStringT<60> const groupName("MultiParameters");
+    MXmlStore group(store, groupName);
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        MAudioPlugin::MMultiParameter& m = *list[i];
+        MStringT<60> const name = Numbered("MultiParameter", i);
+        if (group.IsSaving())
+        {
+            if (!m.IsDefined())
+                continue;
+            MXmlStore nested(group, name);
+            settings ? m.StoreSettings(nested) : m.StoreParameters(nested);
+        }
+        else if (MXmlItem* child = group->GetExistingSubItem(name))
+        {
+            MXmlStore nested(group, *child);
+            settings ? m.StoreSettings(nested) : m.StoreParameters(nested);
+        }
+        else
+            m.SetUndefined();
+    }
+    store.RemoveChildIfEmpty(groupName);
+}
+
+void StoreLFOPart(MXmlStore& store, MList<MAudioPlugin::MLFO, 0>& list, std::uint8_t& enabled, bool settings)
+{
+    if (list.GetCount() == 0)
+        return;
+    MStringT<60> const groupName("LFOs");
+    MXmlStore group(store, groupName);
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        MAudioPlugin::MLFO& lfo = *list[i];
+        MStringT<60> const name = Numbered("LFO", i);
+        if (group.IsSaving())
+        {
+            if (!lfo.HasEnabledParameterLink())
+                continue;
+            MXmlStore nested(group, name);
+            settings ? lfo.StoreSettings(nested) : lfo.StoreParameters(nested);
+        }
+        else if (MXmlItem* child = group->GetExistingSubItem(name))
+        {
+            MXmlStore nested(group, *child);
+            settings ? lfo.StoreSettings(nested) : lfo.StoreParameters(nested);
+        }
+        else
+            lfo.SetUndefined();
+    }
+    char on = static_cast<char>(enabled);
+    group.Store("Enabled", on, char(1));
+    enabled = static_cast<std::uint8_t>(on != 0 ? 1 : 0);
+    store.RemoveChildIfEmpty(groupName);
+}
+
+// Lowers the automation-out counter once; a counter at 0 or below is set to
+// 0.
+void LowerAutomationOut(std::atomic<std::int32_t>& counter)
+{
+    if (counter.fetch_sub(1, std::memory_order_acq_rel) <= 0)
+        counter.store(0, std::memory_order_release);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// the tree
+
+void MAudioPlugin::StorePrepare(MXmlStore& store)
+{
+    if (store.IsSaving())
+        return;
+    for (int i = 0; i < multiParameters.GetCount(); ++i)
+        multiParameters[i]->ClearParameters();
+    for (int i = 0; i < lfos.GetCount(); ++i)
+        lfos[i]->ClearParameters();
+    if (!(store.IsPreset() && controllersDoNotLoadFromPresets))
+        for (int i = 0; i < controllers.GetCount(); ++i)
+            controllers[i]->SetUndefined();
+    for (int i = 0; i < noteControllers.GetCount(); ++i)
+        noteControllers[i]->SetUndefined();
+}
+
+void MAudioPlugin::Store(MXmlStore& store)
+{
+    MPlugin::Store(store);
+    StorePrepare(store);
+    bool const loading = store.IsLoading();
+    if (!basic)
+    {
+        int version = 131328;
+        if (loading)
+        {
+            version = 0;
+            store.Store("Version", version);
+            GetShared().settingsVersion = version;
+        }
+        else
+            store.Store("Version", version);
+    }
+    if (!store.IsPreset())
+        StoreGlobal(store);
+    if (!basic)
+    {
+        MCatchAll("MAudioPlugin::StoreMultiParameters settings",
+                  [&] { StoreMultiParameterPart(store, multiParameters, true); });
+        MCatchAll("MAudioPlugin::StoreLFO settings", [&] { StoreLFOPart(store, lfos, lfosEnabled, true); });
+        if (loading)
+        {
+            UpdateSubsystemsAfterLoadingBeforeUpdateParameterSet();
+            MOnNotifyParams record(nullptr, nullptr, static_cast<long long>(reinterpret_cast<std::intptr_t>(this)));
+            if (UpdateParameterSet())
+                parameterSetChangeEvent.ExecuteImmediately(record);
+            MAudioPluginBase::InitializeParameters(false);
+            parameterSetChangeAfterEvent.ExecuteImmediately(record);
+        }
+        MCatchAll("MAudioPlugin::StoreMultiParameters parameters",
+                  [&] { StoreMultiParameterPart(store, multiParameters, false); });
+        MCatchAll("MAudioPlugin::StoreLFO parameters", [&] { StoreLFOPart(store, lfos, lfosEnabled, false); });
+        StoreControllers(store);
+        MCatchAll("MAudioPlugin::StoreArp",
+                  [&]
+                  {
+                      if (arpeggiator == nullptr)
+                          return;
+                      MStringT<60> const name("Arp");
+                      {
+                          MXmlStore nested(store, name);
+                          arpeggiator->Store(nested, true);
+                      }
+                      store.RemoveChildIfEmpty(name);
+                  });
+        MCatchAll("MAudioPlugin::StoreParamLock",
+                  [&]
+                  {
+                      if (paramLock == nullptr)
+                          return;
+                      // The lock survives preset changes.
+                      if (loading && store.IsPreset())
+                      {
+                          paramLock->UpdateParameterAssociation();
+                          return;
+                      }
+                      MStringT<60> const name("ParamLock");
+                      {
+                          MXmlStore nested(store, name);
+                          paramLock->Store(nested);
+                      }
+                      store.RemoveChildIfEmpty(name);
+                  });
+    }
+    StoreAdvancedSettings(store);
+    if (loading)
+    {
+        SetBaseFlag(BaseFlagFlushRequested, true);
+        Setup();
+    }
+}
+
+void MAudioPlugin::StorePluginSettings(MXmlStore& store)
+{
+    if (multiParametersOnlyState)
+        StoreMultiParameters(store, true);
+    else
+        Store(store);
+}
+
+void MAudioPlugin::StoreControllers(MXmlStore&) {}
+
+// ---------------------------------------------------------------------------
+// the guarded entry
+
+void MAudioPlugin::PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char updateAfterLoad)
+{
+    bool const loading = store.IsLoading();
+    MAudioPlugin& top = GetRootPlugin();
+    // Nested stores (a host storing its sub-plugins) run inside the
+    // outermost one, which collects and shows the mapping log.
+    bool nested = false;
+    for (MAudioPlugin* p = parent; p != nullptr; p = p->parent)
+        nested = nested || p->storing;
+    if (!nested)
+        GetShared().mappingLog.InitializeEmptyString();
+    if (loading && !editorPopupsStayOnLoad)
+        CloseEditorPopups();
+    bool const wasStoring = storing;
+    storing = true;
+
+    bool const sharesLocks = HasPluginFlag(FlagSharesHostLocks);
+    MAudioPlugin& lockOwner = sharesLocks ? top : *this;
+    // Saving reads the registry and the modulation objects, which a load or
+    // a parameter-set rebuild on another thread replaces: both directions
+    // hold the top-most plug-in's parameter-access synchronizer. Only a load
+    // takes the processing and automation locks, so saving never holds up
+    // the audio thread.
+    MLockerT<1> access(top.GetParameterAccessSynchronizer());
+    MLockerT<1> processing(loading ? &lockOwner.GetProcessingLock() : nullptr);
+    MLockerT<1> automationLock(loading ? &lockOwner.GetAutomationLock() : nullptr);
+    bool wasInitialising = false;
+    if (loading)
+    {
+        if (top.mappingChangeNesting == 0)
+            top.mappingChangeMessages.Clear(false, true);
+        ++top.mappingChangeNesting;
+        wasInitialising = HasBaseFlag(BaseFlagInitialising);
+        SetBaseFlag(BaseFlagInitialising, true);
+    }
+
+    MCatchAll("StoreLock",
+              [&]
+              {
+                  automationOut.fetch_add(1, std::memory_order_acq_rel);
+                  bool undoSuspended = false;
+                  auto finish = [&]
+                  {
+                      if (undoSuspended)
+                          top.undoEnabled = 1;
+                      if (paramLock != nullptr)
+                          paramLock->ProcessAfter();
+                      if (&top != this && top.paramLock != nullptr)
+                          top.paramLock->ProcessAfter();
+                      LowerAutomationOut(automationOut);
+                      if (loading)
+                      {
+                          SetBaseFlag(BaseFlagInitialising, wasInitialising);
+                          if (!wasInitialising)
+                              MAudioPluginBase::InitializeParameters(true);
+                      }
+                  };
+                  try
+                  {
+                      if (paramLock != nullptr)
+                          paramLock->ProcessBefore();
+                      if (&top != this && top.paramLock != nullptr)
+                          top.paramLock->ProcessBefore();
+                      if (!resetUndo && loading && top.undoEnabled)
+                      {
+                          top.UndoStoreSettings(false);
+                          top.undoEnabled = 0;
+                          undoSuspended = true;
+                      }
+                      SetUpdateNeeded();
+                      StorePluginSettings(store);
+                      if (loading)
+                          ClearMIDI();
+                      if (resetUndo && loading)
+                          ResetUndo();
+                      if (updateAfterLoad && loading && top.initialized && !nested)
+                      {
+                          LoadUpdate();
+                          LoadUpdateGUI();
+                      }
+                  }
+                  catch (...)
+                  {
+                      MCatchAll("StoreLock", finish);
+                      throw;
+                  }
+                  finish();
+              });
+
+    automationLock.Release();
+    processing.Release();
+    access.Release();
+    if (loading)
+        --top.mappingChangeNesting;
+    storing = wasStoring;
+    if (!nested)
+    {
+        // Identifiers that no longer exist are told now that the locks are
+        // free, rather than in a message box while the load holds them.
+        bool const missing = GetShared().mappingLog.SearchCST(MStringT<60>("Parameter doesn't exist: "), 0) >= 0;
+        DisplayMappingChanges(missing ? 1 : 0, nullptr);
+    }
+}
+
+void MAudioPlugin::StoreAndUpdateSubPlugin(MXmlStore& store)
+{
+    MXmlItem* const root = store->GetRoot();
+    bool const mark = root->HasPresetMark();
+    root->SetPresetMark(false);
+    try
+    {
+        PerformStoreAndUpdate(store, true, true);
+    }
+    catch (...)
+    {
+        root->SetPresetMark(mark);
+        throw;
+    }
+    root->SetPresetMark(mark);
+}
+
+// ---------------------------------------------------------------------------
+// after a load
+
+void MAudioPlugin::LoadUpdate()
+{
+    if (!GetRootPlugin().initialized)
+        return;
+    Setup();
+    setupGUIEvent.ExecutePendingEvent();
+    for (int i = 0; i < automation.GetCount(); ++i)
+        automation[i].lastSentValue = automation[i].parameter->GetParameterEdited();
+}
+
+void MAudioPlugin::LoadUpdateGUI()
+{
+    if ((pluginWindow != nullptr || systemWindow != nullptr) && GetShared().windowDisplayed && pendingWindowResize)
+    {
+        ActualisePluginWindowSize(false);
+        pendingWindowResize = 0;
+    }
+}
+
+void MAudioPlugin::ActualisePluginWindowSize(char keepLarger)
+{
+    if (pluginWindow == nullptr || pendingWindowWidth <= 0 || pendingWindowHeight <= 0)
+        return;
+    MPluginHooks::WindowGeometry geometry;
+    if (MPluginHooks::GetWindowGeometry == nullptr || !MPluginHooks::GetWindowGeometry(*pluginWindow, geometry))
+        return;
+    int width = static_cast<int>(std::lround(pendingWindowWidth * geometry.zoom));
+    int height = static_cast<int>(std::lround(pendingWindowHeight * geometry.zoom));
+    if (keepLarger)
+    {
+        width = width > geometry.clientWidth ? width : geometry.clientWidth;
+        height = height > geometry.clientHeight ? height : geometry.clientHeight;
+    }
+    int const screenWidth = geometry.screenRight - geometry.screenLeft + 1;
+    int const screenHeight = geometry.screenBottom - geometry.screenTop + 1;
+    width = width < screenWidth ? width : screenWidth;
+    height = height < screenHeight ? height : screenHeight;
+    if (MPluginHooks::SetRequestedClientSize != nullptr)
+        MPluginHooks::SetRequestedClientSize(*pluginWindow, width, height);
+    pendingWindowResize = 0;
+}
+
+MStringT<60> MAudioPlugin::GetIDUpToRootPlugin()
+{
+    if (parent == nullptr)
+        return name2;
+    MStringT<60> path = parent->GetIDUpToRootPlugin();
+    path << " - " << name2;
+    return path;
+}

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/CoreTestSupport.h"
+#include "events/MRealTimeScope.h"
+#include "parameters/MParameterDouble.h"
+#include "values/MValueGain.h"
+#include "values/MValuePanorama.h"
+#include "values/MValuePercents.h"
+
+namespace
+{
+
+class BlockHelpersTest : public CoreTest
+{
+};
+
+using Channels = std::vector<std::vector<float>>;
+
+// The expected outputs the independent script computed, by case.
+std::map<std::string, Channels> const& Expected()
+{
+    static std::map<std::string, Channels> const cases = []
+    {
+        std::map<std::string, Channels> read;
+        std::ifstream in("core/fixtures/block_helpers.txt");
+        std::string line;
+        Channels* current = nullptr;
+        while (std::getline(in, line))
+        {
+            std::istringstream words(line);
+            std::string first;
+            words >> first;
+            if (first == "case")
+            {
+                std::string name;
+                words >> name;
+                current = &read[name];
+                continue;
+            }
+            std::vector<float> values;
+            double v;
+            while (words >> v)
+                values.push_back(static_cast<float>(v));
+            current->push_back(values);
+        }
+        return read;
+    }();
+    return cases;
+}
+
+Channels Source(int channels, int count)
+{
+    Channels out(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(count)));
+    for (int c = 0; c < channels; ++c)
+        for (int k = 0; k < count; ++k)
+            out[c][k] = static_cast<float>(((37 * k + 11 * c + 5) % 101) / 50.0 - 1.0);
+    return out;
+}
+
+Channels Added(int channels, int count)
+{
+    Channels out(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(count)));
+    for (int c = 0; c < channels; ++c)
+        for (int k = 0; k < count; ++k)
+            out[c][k] = static_cast<float>(0.25 - ((13 * k + 7 * c) % 29) / 58.0);
+    return out;
+}
+
+Channels Reversed(Channels x)
+{
+    for (auto& channel : x)
+        std::reverse(channel.begin(), channel.end());
+    return x;
+}
+
+std::vector<float*> Pointers(Channels& x)
+{
+    std::vector<float*> p;
+    for (auto& channel : x)
+        p.push_back(channel.data());
+    return p;
+}
+
+void ExpectCase(Channels const& actual, char const* name, float tolerance = 2e-7f)
+{
+    SCOPED_TRACE(name);
+    auto const found = Expected().find(name);
+    ASSERT_NE(found, Expected().end());
+    Channels const& expected = found->second;
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t c = 0; c < actual.size(); ++c)
+    {
+        ASSERT_EQ(actual[c].size(), expected[c].size()) << c;
+        for (std::size_t k = 0; k < actual[c].size(); ++k)
+            ASSERT_NEAR(actual[c][k], expected[c][k], tolerance * (1.0f + std::fabs(expected[c][k])))
+                << "channel " << c << " sample " << k;
+    }
+}
+
+// A gain that hands out a fixed start and step, as a gain kind's
+// ProcessGainParameter does.
+class FixedGain : public MParameterDoubleBase
+{
+public:
+    FixedGain(double start_, double step_, bool ramps_) : start(start_), step(step_), ramps(ramps_) {}
+    bool ProcessGainParameter(int, double& s, double& i, double factor) override
+    {
+        s = start * factor;
+        i = step * factor;
+        return ramps;
+    }
+    double start;
+    double step;
+    bool ramps;
+
+protected:
+    double TransformToStoreCore(double v) override { return v; }
+    double TransformFromStoreCore(double v) override { return v; }
+};
+
+template <class P>
+void Place(P& parameter, double previous, double current)
+{
+    parameter.SetPreviousValue(previous);
+    *parameter.GetProcessingValuePtr() = current;
+}
+
+struct Fixture
+{
+    explicit Fixture(int channels) { plugin.dspChannels = channels; }
+    CorePlugin plugin;
+};
+
+} // namespace
+
+TEST_F(BlockHelpersTest, GainsRampReplaceAddAndSkipUnityAndZero)
+{
+    int const n = 64;
+    double const db6 = std::pow(10.0, 6.0 / 20.0);
+    {
+        Fixture f(2);
+        Channels x = Source(2, n);
+        FixedGain gain(1.0, (db6 - 1.0) / n, true);
+        f.plugin.ProcessGain(gain, Pointers(x).data(), n, 1.0);
+        ExpectCase(x, "gain_ramp_0_to_6dB");
+    }
+    {
+        Fixture f(1);
+        Channels s = Source(1, n);
+        Channels d = Added(1, n);
+        FixedGain gain(1.0, 0.5 / n, true);
+        f.plugin.ProcessGain(gain, Pointers(s).data(), Pointers(d).data(), n, 0.5, 1);
+        ExpectCase(d, "gain_ramp_add");
+    }
+    {
+        Fixture f(6);
+        Channels s = Source(6, n);
+        Channels d = Added(6, n);
+        FixedGain gain(0.5, 0.0, false);
+        f.plugin.ProcessGain(gain, Pointers(s).data(), Pointers(d).data(), n, 1.0, 1);
+        ExpectCase(d, "gain_steady_add_6ch");
+    }
+    {
+        Fixture f(2);
+        Channels s = Source(2, n);
+        Channels d = Added(2, n);
+        FixedGain unity(1.0 + 1e-12, 0.0, false);
+        f.plugin.ProcessGain(unity, Pointers(s).data(), Pointers(d).data(), n, 1.0, 0);
+        ExpectCase(d, "gain_unity_copies", 0.0f);
+        Channels a = Added(2, n);
+        FixedGain zero(1e-12, 0.0, false);
+        f.plugin.ProcessGain(zero, Pointers(s).data(), Pointers(a).data(), n, 1.0, 1);
+        ExpectCase(a, "gain_zero_adds_nothing", 0.0f);
+    }
+}
+
+TEST_F(BlockHelpersTest, PanoramaRampsStayInRangeAndFollowTheBalanceLaw)
+{
+    int const n = 64;
+    Fixture f(2);
+    MParameterDoubleT<MValuePanorama, double> pan;
+    FixedGain gain(1.0, 0.0, false);
+    {
+        Channels s = Source(2, n);
+        Channels d(2, std::vector<float>(n));
+        Place(pan, 0.9, 1.5);
+        f.plugin.ProcessGainPan(gain, pan, Pointers(s).data(), Pointers(d).data(), n, 1.0, 0.0, 0);
+        ExpectCase(d, "pan_moving_clamped");
+        EXPECT_EQ(pan.GetPreviousValue(), 1.5);
+    }
+    {
+        Channels s = Source(2, n);
+        Channels d(2, std::vector<float>(n));
+        Place(pan, -0.5, -0.5);
+        f.plugin.ProcessGainPan(gain, pan, Pointers(s).data(), Pointers(d).data(), n, 1.0, 0.0, 0);
+        ExpectCase(d, "pan_steady_balance");
+        // Through ProcessPan with a pan law of 6 dB: the plain law.
+        MParameterDoubleT<MValueGainCO, double> law;
+        *law.GetProcessingValuePtr() = 6.0;
+        Channels e(2, std::vector<float>(n));
+        Channels t = Source(2, n);
+        f.plugin.ProcessPan(pan, law, t[0].data(), t[1].data(), e[0].data(), e[1].data(), n, 0);
+        ExpectCase(e, "pan_steady_balance");
+    }
+    {
+        Fixture six(6);
+        Channels s = Source(6, n);
+        Place(pan, 0.0, 0.7);
+        FixedGain half(0.5, 0.0, false);
+        six.plugin.ProcessGainPan(half, pan, Pointers(s).data(), Pointers(s).data(), n, 1.0, 0.0, 0);
+        ExpectCase(s, "pan_six_channels_is_gain");
+    }
+}
+
+TEST_F(BlockHelpersTest, DryWetRampsContinueAcrossChunksOfLargeBlocks)
+{
+    int const n = 600;
+    Fixture f(2);
+    MParameterDoubleT<MValuePercents, double> amount;
+    struct Case
+    {
+        double previous;
+        double current;
+        char equalPower;
+        char const* name;
+    } const cases[] = {{0.2, 0.8, 0, "drywet_linear_moving"},
+                       {0.2, 0.8, 1, "drywet_equal_power_moving"},
+                       {0.3, 0.3, 1, "drywet_equal_power_steady"},
+                       {0.0, 0.0, 0, "drywet_dry_copies"}};
+    for (auto const& c : cases)
+    {
+        Channels dry = Source(2, n);
+        Channels wet = Reversed(Source(2, n));
+        Place(amount, c.previous, c.current);
+        f.plugin.ProcessDryWet(amount, Pointers(dry).data(), Pointers(wet).data(), n, c.equalPower);
+        ExpectCase(wet, c.name, c.equalPower ? 5e-7f : 2e-7f);
+    }
+    // A steady 100 % leaves the wet set bit for bit.
+    Channels dry = Source(2, n);
+    Channels wet = Reversed(Source(2, n));
+    Channels const before = wet;
+    Place(amount, 1.0, 1.0);
+    f.plugin.ProcessDryWet(amount, Pointers(dry).data(), Pointers(wet).data(), n, 1);
+    EXPECT_EQ(wet, before);
+}
+
+TEST_F(BlockHelpersTest, MixAndWidthFollowTheirGains)
+{
+    int const n = 64;
+    Fixture f(2);
+    MParameterDoubleT<MValuePercents, double> mix;
+    {
+        Channels out = Source(2, n);
+        Channels prev = Reversed(Source(2, n));
+        Place(mix, 1.0, 1.0);
+        f.plugin.ProcessMix(mix, Pointers(out).data(), Pointers(prev).data(), n, 1);
+        ExpectCase(prev, "mix_equal_power_centre");
+    }
+    {
+        Channels out = Source(2, n);
+        Channels prev = Reversed(Source(2, n));
+        Place(mix, 0.5, 1.5);
+        f.plugin.ProcessMix(mix, Pointers(out).data(), Pointers(prev).data(), n, 0);
+        ExpectCase(prev, "mix_linear_moving");
+        Channels const before = prev;
+        Place(mix, 0.0, 0.0);
+        f.plugin.ProcessMix(mix, Pointers(out).data(), Pointers(prev).data(), n, 1);
+        EXPECT_EQ(prev, before) << "a steady mix at 0 keeps the previous set";
+    }
+    MParameterDoubleT<MValueWidening, double> width;
+    {
+        Channels x = Source(2, n);
+        Place(width, 0.5, 0.5);
+        f.plugin.ProcessWidening(width, Pointers(x).data(), n, 0);
+        ExpectCase(x, "width_steady");
+        Fixture mono(1);
+        Channels y = Source(1, n);
+        Channels const before = y;
+        mono.plugin.ProcessWidening(width, Pointers(y).data(), n, 0);
+        EXPECT_EQ(y, before);
+    }
+}
+
+TEST_F(BlockHelpersTest, GainDryWetNeverTakesTheLogarithmOfZero)
+{
+    int const n = 16;
+    Fixture f(1);
+    struct Case
+    {
+        double start;
+        double step;
+        bool ramps;
+        double amount;
+        float first;
+        float last;
+    } const cases[] = {
+        {0.0, 0.0, false, 0.5, 0.0f, 0.0f},
+        {0.0, 0.0, false, 0.0, 1.0f, 1.0f},
+        // The powered ramp runs linearly from 0^0.5 to 1^0.5.
+        {0.0, 1.0 / n, true, 0.5, 0.0f, 15.0f / 16.0f},
+        {4.0, 0.0, false, 0.5, 2.0f, 2.0f},
+    };
+    for (auto const& c : cases)
+    {
+        Channels x(1, std::vector<float>(n, 1.0f));
+        FixedGain gain(c.start, c.step, c.ramps);
+        f.plugin.ProcessGainDryWet(gain, Pointers(x).data(), n, 1.0, c.amount);
+        EXPECT_FLOAT_EQ(x[0][0], c.first) << c.start << " " << c.amount;
+        EXPECT_NEAR(x[0][n - 1], c.last, 1e-6) << c.start << " " << c.amount;
+        EXPECT_FALSE(std::isnan(x[0][n / 2]));
+    }
+}
+
+TEST_F(BlockHelpersTest, MetersDecayFallAndRecoverOverOneSecond)
+{
+    CorePlugin plugin;
+    double const rate = 48000.0;
+    plugin.meterDecay = std::exp(-1.0 / rate);
+    plugin.meterFall = 40.0 / rate;
+    int const second = static_cast<int>(rate);
+
+    MParameterDoubleT<MValueVolumeSqr, double> level;
+    level.value.SetMaximum(2.0);
+    *level.value.GetVariable() = 0.5;
+    {
+        MRealTimeScope audio;
+        plugin.UpdateMeterParameter(level, 0.0, second);
+    }
+    EXPECT_NEAR(level.GetEditedValue(), 0.5 * std::exp(-1.0), 1e-9);
+    EXPECT_EQ(level.GetProcessingValue(), level.GetEditedValue());
+
+    MParameterDoubleT<MValueGainCO, double> db;
+    db.value.SetMinimum(-60.0);
+    db.value.SetMaximum(6.0);
+    *db.value.GetVariable() = -10.0;
+    plugin.UpdateMeterParameter(db, -100.0, second);
+    EXPECT_NEAR(db.GetEditedValue(), -50.0, 1e-9);
+    plugin.UpdateMeterParameter(db, -100.0, second);
+    EXPECT_NEAR(db.GetEditedValue(), -60.0, 1e-9) << "held at the minimum";
+    plugin.UpdateMeterParameter(db, -3.0, 1);
+    EXPECT_NEAR(db.GetEditedValue(), -3.0, 1e-9) << "a higher peak shows at once";
+
+    MParameterDoubleT<MValueGainCO, double> reduction;
+    reduction.value.SetMinimum(-60.0);
+    reduction.value.SetMaximum(0.0);
+    *reduction.value.GetVariable() = -6.0;
+    plugin.UpdateMeterGRParameter(reduction, 1.0, second);
+    double const expected = 20.0 * std::log10(1.0 - std::exp(-1.0) * (1.0 - std::pow(10.0, -6.0 / 20.0)));
+    EXPECT_NEAR(reduction.GetEditedValue(), expected, 1e-9);
+    plugin.UpdateMeterGRParameter(reduction, 0.5, 1);
+    EXPECT_NEAR(reduction.GetEditedValue(), 20.0 * std::log10(0.5), 1e-9) << "a deeper reduction shows at once";
+}
