@@ -106,39 +106,36 @@ bool MVST2ChannelLayout::SetSpeakerArrangement(VstSpeakerArrangement const* inpu
     return true;
 }
 
-bool MVST2ChannelLayout::PassesThrough(int hc, int pc) const
+bool MVST2ChannelLayout::PassesThrough(int hc, int stride) const
 {
-    if (hc == pc && layoutMatchesBuses)
-        return true;
-    return inputBuses == 1 && outputBuses == 1 && layoutMatchesBuses;
+    return layoutMatchesBuses && hc == stride;
 }
 
-void MVST2ChannelLayout::FitSide(float** host, int total, int buses, int hc, int pc, float** fitted)
+void MVST2ChannelLayout::FitSide(float** host, int total, int buses, int hc, int pc, int stride, float** fitted)
 {
     for (int b = 0; b < buses; ++b) {
         int src = b * hc;
-        int dst = b * pc;
-        if (host == nullptr || src >= total || host[src] == nullptr) {
-            std::fill(fitted + dst, fitted + dst + pc, nullptr);
+        float** slots = fitted + b * stride;
+        std::fill(slots, slots + stride, nullptr);
+        if (host == nullptr || src >= total || host[src] == nullptr)
             continue;
-        }
         float* last = nullptr;
         for (int k = 0; k < hc; ++k) {
             last = host[std::min(src + k, total - 1)];
-            fitted[dst + k] = last;
+            slots[k] = last;
         }
         for (int k = hc; k < pc; ++k)
-            fitted[dst + k] = last;
+            slots[k] = last;
     }
 }
 
-bool MVST2ChannelLayout::FitBlock(float** hostInputs, float** hostOutputs, int hc, int pc, float** inputs,
-                                  float** outputs) const
+bool MVST2ChannelLayout::FitBlock(float** hostInputs, float** hostOutputs, int hc, int pc, int stride,
+                                  float** inputs, float** outputs) const
 {
-    if (hc < 1 || hc > pc || pc * std::max(inputBuses, outputBuses) > MaxFittedChannels)
+    if (hc < 1 || hc > pc || pc > stride || stride * std::max(inputBuses, outputBuses) > MaxFittedChannels)
         return false;
-    FitSide(hostInputs, totalInputs, inputBuses, hc, pc, inputs);
-    FitSide(hostOutputs, totalOutputs, outputBuses, hc, pc, outputs);
+    FitSide(hostInputs, totalInputs, inputBuses, hc, pc, stride, inputs);
+    FitSide(hostOutputs, totalOutputs, outputBuses, hc, pc, stride, outputs);
     return true;
 }
 } // namespace Vst2

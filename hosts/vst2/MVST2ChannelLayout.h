@@ -18,7 +18,7 @@ class MVST2ChannelLayout
 public:
     // The most pointers a fitted block array holds; both arrays live on the
     // audio thread's stack.
-    static constexpr int MaxFittedChannels = 256;
+    static constexpr int MaxFittedChannels = 512;
 
     // The channels per bus VST2 allows: two for hosts up to version 2299
     // with input buses, and two unless surround or ambisonics is on or the
@@ -49,17 +49,19 @@ public:
                                int& inChannels, int& outChannels);
 
     // True when the host's arrays can go to the plug-in unchanged: the
-    // plug-in's full channel count hc equals its processing count pc and
-    // the layout matches the buses, or there is one bus each way and the
-    // layout matches.
-    bool PassesThrough(int hc, int pc) const;
+    // layout matches the buses and the interface's stride (channel slots
+    // per bus) equals the plug-in's full channel count hc, so the plug-in
+    // reads exactly the host's pointers.
+    bool PassesThrough(int hc, int stride) const;
 
-    // Builds the per-bus arrays for one block: pc slots per bus, each bus's
-    // hc host channels in order, then the last one repeated; a bus whose
-    // first host channel is missing or null gets null slots. False (arrays
-    // untouched) when pc × buses exceeds MaxFittedChannels or hc exceeds pc.
-    // Audio thread; no allocation.
-    bool FitBlock(float** hostInputs, float** hostOutputs, int hc, int pc, float** inputs, float** outputs) const;
+    // Builds the per-bus arrays for one block, stride slots per bus: the
+    // bus's hc host channels in order, the last one repeated up to the
+    // plug-in's processing count pc, null beyond; a bus whose first host
+    // channel is missing or null gets null slots. False (arrays untouched)
+    // when stride × buses exceeds MaxFittedChannels or hc ≤ pc ≤ stride
+    // does not hold. Audio thread; no allocation.
+    bool FitBlock(float** hostInputs, float** hostOutputs, int hc, int pc, int stride, float** inputs,
+                  float** outputs) const;
 
     int GetChannelsPerBus() const noexcept { return channelsPerBus; }
     int GetInputBuses() const noexcept { return inputBuses; }
@@ -73,7 +75,7 @@ public:
 
 private:
     static void AppendPinNames(MStringList const& busNames, int ch, MStringList& pins);
-    static void FitSide(float** host, int total, int buses, int hc, int pc, float** fitted);
+    static void FitSide(float** host, int total, int buses, int hc, int pc, int stride, float** fitted);
 
     int channelsPerBus = 2;
     int inputBuses = 0;

@@ -205,7 +205,7 @@ TEST(Vst2Layout, MonoHostOnStereoBusesFeedsAndWritesChannelOne)
     float* hostOut[1] = {b};
     float* fittedIn[4];
     float* fittedOut[2];
-    ASSERT_TRUE(layout.FitBlock(hostIn, hostOut, 2, 2, fittedIn, fittedOut));
+    ASSERT_TRUE(layout.FitBlock(hostIn, hostOut, 2, 2, 2, fittedIn, fittedOut));
     EXPECT_EQ(a, fittedIn[0]);
     EXPECT_EQ(a, fittedIn[1]);
     EXPECT_EQ(nullptr, fittedIn[2]); // the side chain starts past the host's one channel
@@ -218,27 +218,33 @@ TEST(Vst2Layout, FittingPadsToProcessingChannelsAndNullsMissingBuses)
 {
     MVST2ChannelLayout layout;
     layout.Build(2, Names({"In", "Sidechain"}), Names({"Out"}));
-    EXPECT_FALSE(layout.PassesThrough(2, 4)); // two input buses, counts differ
+    EXPECT_FALSE(layout.PassesThrough(2, 4)); // the plug-in reads four slots per bus
     EXPECT_TRUE(layout.PassesThrough(2, 2));
     float c[4][1];
     float* hostIn[4] = {c[0], c[1], nullptr, c[3]};
     float* hostOut[2] = {c[0], c[1]};
-    float* fittedIn[8];
-    float* fittedOut[4];
-    ASSERT_TRUE(layout.FitBlock(hostIn, hostOut, 2, 4, fittedIn, fittedOut));
-    float* expectedIn[8] = {c[0], c[1], c[1], c[1], nullptr, nullptr, nullptr, nullptr};
-    for (int i = 0; i < 8; ++i)
+    float* fittedIn[10];
+    float* fittedOut[5];
+    // hc 2, pc 4, stride 5.
+    ASSERT_TRUE(layout.FitBlock(hostIn, hostOut, 2, 4, 5, fittedIn, fittedOut));
+    float* expectedIn[10] = {c[0], c[1], c[1], c[1], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    for (int i = 0; i < 10; ++i)
         EXPECT_EQ(expectedIn[i], fittedIn[i]) << i;
-    EXPECT_EQ(c[1], fittedOut[3]);
-    // Arrays too large for the stack, or fewer processing than full
-    // channels, are refused.
-    EXPECT_FALSE(layout.FitBlock(hostIn, hostOut, 2, MVST2ChannelLayout::MaxFittedChannels, fittedIn, fittedOut));
-    EXPECT_FALSE(layout.FitBlock(hostIn, hostOut, 4, 2, fittedIn, fittedOut));
+    float* expectedOut[5] = {c[0], c[1], c[1], c[1], nullptr};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(expectedOut[i], fittedOut[i]) << i;
+    // Arrays too large for the stack, or counts out of order, are refused.
+    EXPECT_FALSE(layout.FitBlock(hostIn, hostOut, 2, 4, MVST2ChannelLayout::MaxFittedChannels, fittedIn,
+                                 fittedOut));
+    EXPECT_FALSE(layout.FitBlock(hostIn, hostOut, 4, 2, 4, fittedIn, fittedOut));
+    EXPECT_FALSE(layout.FitBlock(hostIn, hostOut, 2, 4, 3, fittedIn, fittedOut));
 }
 
-TEST(Vst2Layout, OneBusEachWayPassesThroughWhenMatching)
+TEST(Vst2Layout, MatchingLayoutPassesThroughOnlyAtTheInterfaceStride)
 {
     MVST2ChannelLayout layout;
     layout.Build(2, Names({"In"}), Names({"Out"}));
-    EXPECT_TRUE(layout.PassesThrough(2, 4));
+    EXPECT_TRUE(layout.PassesThrough(2, 2));
+    // A stride above the host's channel count would read past its array.
+    EXPECT_FALSE(layout.PassesThrough(2, 4));
 }
