@@ -20,7 +20,7 @@ bool MVST2MIDIQueue::Append(VstMidiEvent const& event) noexcept
     return true;
 }
 
-int MVST2MIDIQueue::Take(VstMidiEvent const** events) noexcept
+int MVST2MIDIQueue::Take(VstMidiEvent** events) noexcept
 {
     int taken;
     int count;

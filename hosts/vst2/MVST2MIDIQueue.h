@@ -32,7 +32,7 @@ public:
     bool Append(VstMidiEvent const& event) noexcept;
     // Moves every queued event out; *events points at them, in the order
     // they were appended, until the next Take. Returns their count.
-    int Take(VstMidiEvent const** events) noexcept;
+    int Take(VstMidiEvent** events) noexcept;
 
     int GetCount() noexcept;
     // Events dropped because the queue was full, since construction.

@@ -27,7 +27,7 @@ TEST(Vst2MIDIQueue, TakeHandsOverEverythingInOrder)
     queue.Append(Note(5, 60));
     queue.Append(Note(5, 61));
     queue.Append(Note(0, 62));
-    VstMidiEvent const* events = nullptr;
+    VstMidiEvent* events = nullptr;
     ASSERT_EQ(3, queue.Take(&events));
     EXPECT_EQ(60, events[0].midiData[1]);
     EXPECT_EQ(61, events[1].midiData[1]);
@@ -49,7 +49,7 @@ TEST(Vst2MIDIQueue, FullQueueDropsAndCounts)
     EXPECT_FALSE(queue.Append(Note(0, 2)));
     EXPECT_FALSE(queue.Append(Note(0, 3)));
     EXPECT_EQ(2, queue.GetDropped());
-    VstMidiEvent const* events = nullptr;
+    VstMidiEvent* events = nullptr;
     ASSERT_EQ(MVST2MIDIQueue::Capacity, queue.Take(&events));
     EXPECT_EQ(MVST2MIDIQueue::Capacity - 1, events[MVST2MIDIQueue::Capacity - 1].deltaFrames);
     EXPECT_TRUE(queue.Append(Note(0, 4)));
@@ -68,7 +68,7 @@ TEST(Vst2MIDIQueue, ProducerAndConsumerThreadsLoseNothing)
     int next = 0;
     bool ordered = true;
     while (received < Total) {
-        VstMidiEvent const* events = nullptr;
+        VstMidiEvent* events = nullptr;
         int n = queue.Take(&events);
         for (int i = 0; i < n; ++i)
             ordered = ordered && events[i].deltaFrames == next++;
