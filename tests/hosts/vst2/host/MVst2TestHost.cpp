@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -315,4 +316,118 @@ std::string MCompareGolden(std::string const& goldenFolder, std::string const& n
     if (buffer.str() == text)
         return "";
     return "differs from " + path + ":\n" + text;
+}
+
+std::string MVst2SessionDump(MVst2TestHost& host)
+{
+    MJsonWriter json;
+    Vst2::AEffect* e = host.GetEffect();
+    json.BeginObject();
+    if (e == nullptr) {
+        json.Bool("created", false).EndObject();
+        return json.GetText();
+    }
+    json.Bool("created", true);
+    json.BeginObject("record")
+        .Int("magic", e->magic)
+        .Int("numPrograms", e->numPrograms)
+        .Int("numParams", e->numParams)
+        .Int("numInputs", e->numInputs)
+        .Int("numOutputs", e->numOutputs)
+        .Int("flags", e->flags)
+        .Int("initialDelay", e->initialDelay)
+        .Number("ioRatio", e->ioRatio)
+        .Int("uniqueID", e->uniqueID)
+        .Int("version", e->version)
+        .EndObject();
+    host.Dispatch(Vst2::Eff::Open);
+    host.Dispatch(Vst2::Eff::SetSampleRate, 0, 0, nullptr, 48000.0f);
+    host.Dispatch(Vst2::Eff::SetBlockSize, 0, 512);
+    host.Dispatch(Vst2::Eff::MainsChanged, 0, 1);
+
+    for (int side = 0; side < 2; ++side) {
+        json.BeginArray(side == 0 ? "inputPins" : "outputPins");
+        for (int i = 0; i < 64; ++i) {
+            Vst2::VstPinProperties pin;
+            std::memset(&pin, 0, sizeof(pin));
+            if (host.Dispatch(side == 0 ? Vst2::Eff::GetInputProperties : Vst2::Eff::GetOutputProperties, i, 0,
+                              &pin) == 0)
+                break;
+            pin.label[sizeof(pin.label) - 1] = 0;
+            json.BeginObject()
+                .String("label", pin.label)
+                .Int("flags", pin.flags)
+                .Int("arrangementType", pin.arrangementType)
+                .EndObject();
+        }
+        json.EndArray();
+    }
+
+    json.BeginObject("identity")
+        .String("effectName", host.DispatchText(Vst2::Eff::GetEffectName, 0, 32))
+        .String("vendorString", host.DispatchText(Vst2::Eff::GetVendorString, 0, 64))
+        .String("productString", host.DispatchText(Vst2::Eff::GetProductString, 0, 64))
+        .Int("vendorVersion", host.Dispatch(Vst2::Eff::GetVendorVersion))
+        .Int("vstVersion", host.Dispatch(Vst2::Eff::GetVstVersion))
+        .Int("category", host.Dispatch(Vst2::Eff::GetPlugCategory))
+        .Int("tailSize", host.Dispatch(Vst2::Eff::GetTailSize))
+        .Int("program", host.Dispatch(Vst2::Eff::GetProgram))
+        .String("programName", host.DispatchText(Vst2::Eff::GetProgramName, 0, 24))
+        .Int("setBypass", host.Dispatch(Vst2::Eff::SetBypass, 0, 1))
+        .EndObject();
+
+    static char const* const Capabilities[] = {
+        "receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "sendVstMidiEvent", "midiProgramNames",
+        "plugAsChannelInsert", "canMono", "plugAsSend", "receiveVstTimeInfo", "bypass", "Bypass", "offline"};
+    json.BeginObject("canDo");
+    for (char const* c : Capabilities)
+        json.Int(c, host.Dispatch(Vst2::Eff::CanDo, 0, 0, const_cast<char*>(c)));
+    json.EndObject();
+
+    json.BeginArray("parameters");
+    for (int i = 0; i < e->numParams; ++i) {
+        char value[32];
+        auto written = std::to_chars(value, value + sizeof(value) - 1, static_cast<double>(host.GetParameter(i)),
+                                     std::chars_format::fixed, 4);
+        *written.ptr = 0;
+        json.BeginObject()
+            .String("name", host.DispatchText(Vst2::Eff::GetParamName, i, 25))
+            .String("display", host.DispatchText(Vst2::Eff::GetParamDisplay, i, 25))
+            .String("label", host.DispatchText(Vst2::Eff::GetParamLabel, i, 25))
+            .String("value", value)
+            .EndObject();
+    }
+    json.EndArray();
+
+    void* data = nullptr;
+    auto size = host.Dispatch(Vst2::Eff::GetChunk, 0, 0, &data);
+    std::vector<unsigned char> chunk;
+    if (size > 0 && data != nullptr)
+        chunk.assign(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    void* presetData = nullptr;
+    auto presetSize = host.Dispatch(Vst2::Eff::GetChunk, 1, 0, &presetData);
+    bool same = presetSize == size && (size <= 0 || std::memcmp(presetData, chunk.data(), chunk.size()) == 0);
+    json.BeginObject("chunk")
+        .Bool("nonEmpty", size > 0)
+        .Bool("presetChunkIsTheSame", same)
+        .Int("setChunk", chunk.empty() ? -1 : host.Dispatch(Vst2::Eff::SetChunk, 0, size, chunk.data()))
+        .EndObject();
+
+    float silence[2][64] = {};
+    float out[2][64];
+    float* inputs[8] = {silence[0], silence[1], silence[0], silence[1], silence[0], silence[1], silence[0], silence[1]};
+    float* outputs[8] = {out[0], out[1], out[0], out[1], out[0], out[1], out[0], out[1]};
+    host.ProcessReplacing(inputs, outputs, 64);
+    bool silent = true;
+    for (auto& channel : out)
+        for (float s : channel)
+            silent = silent && s == 0.0f;
+    json.Bool("silenceStaysSilent", silent);
+
+    host.Dispatch(Vst2::Eff::MainsChanged, 0, 0);
+    host.Close();
+    json.String("hostCalls", host.CallOpcodes());
+    json.Int("guardViolations", host.guardViolations);
+    json.EndObject();
+    return json.GetText();
 }

@@ -116,3 +116,12 @@ private:
 // DRIFT_UPDATE_GOLDEN set in the environment, writes the file instead.
 // Answers "" on a match, else a description of the difference.
 std::string MCompareGolden(std::string const& goldenFolder, std::string const& name, std::string const& text);
+
+// Drives a created effect through one scripted session and dumps what it
+// answered as JSON: the record, open, sample rate 48000, block size 512,
+// resume, every pin, the identity strings and numbers, the capability
+// queries, the program name, every parameter's texts and value, a chunk out
+// and the same chunk back in, a 64-frame block of stereo silence, suspend,
+// close; then the host opcodes the effect called, in order. The effect is
+// closed afterwards.
+std::string MVst2SessionDump(MVst2TestHost& host);
