@@ -80,16 +80,20 @@ std::intptr_t MVst2TestHost::Dispatch(std::int32_t opcode, std::int32_t index, s
 std::string MVst2TestHost::DispatchText(std::int32_t opcode, std::int32_t index, int allowed)
 {
     unsigned char buffer[TextBufferSize];
-    std::memset(buffer, 0, sizeof(buffer));
-    std::memset(buffer + allowed, Guard, sizeof(buffer) - static_cast<std::size_t>(allowed));
+    std::memset(buffer, Guard, sizeof(buffer));
     Dispatch(opcode, index, 0, buffer, 0.0f);
-    for (int i = allowed; i < TextBufferSize; ++i)
+    lastTextBytesWritten = 0;
+    for (int i = TextBufferSize - 1; i >= 0; --i)
         if (buffer[i] != Guard) {
-            ++guardViolations;
+            lastTextBytesWritten = i + 1;
             break;
         }
-    buffer[allowed - 1 < 0 ? 0 : allowed - 1] = 0;
-    return std::string(reinterpret_cast<char const*>(buffer));
+    if (lastTextBytesWritten > allowed)
+        ++guardViolations;
+    int end = 0;
+    while (end < allowed && end < lastTextBytesWritten && buffer[end] != 0)
+        ++end;
+    return std::string(reinterpret_cast<char const*>(buffer), static_cast<std::size_t>(end));
 }
 
 void MVst2TestHost::ProcessReplacing(float** inputs, float** outputs, std::int32_t frames)

@@ -35,6 +35,8 @@ public:
 
     // dlopen and dlsym; false with the loader's message in error.
     bool Load(std::string const& path);
+    // An entry linked into the test itself instead of a loaded file.
+    void UseEntry(Vst2::AEffect* (*function)(Vst2::HostCallback)) noexcept { entry = function; }
     // VSTPluginMain with this host's callback; the effect or null.
     Vst2::AEffect* Create();
     // Sends the close opcode (the effect deletes itself); nothing without
@@ -46,9 +48,10 @@ public:
     // ---- driving the effect ------------------------------------------------
     std::intptr_t Dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
                            void* ptr = nullptr, float opt = 0.0f);
-    // A text opcode on a zeroed buffer of 256 bytes whose bytes from
-    // allowed on carry guard bytes; a write past them is counted in
-    // guardViolations.
+    // A text opcode on a buffer of 256 guard bytes: a write past the first
+    // allowed bytes is counted in guardViolations; lastTextBytesWritten is
+    // one past the last byte the effect changed (1 for a lone zero). The
+    // answer is the text up to its zero, or up to allowed bytes.
     std::string DispatchText(std::int32_t opcode, std::int32_t index, int allowed);
     void ProcessReplacing(float** inputs, float** outputs, std::int32_t frames);
     void SetParameter(std::int32_t index, float value);
@@ -73,6 +76,7 @@ public:
     std::vector<Vst2::VstMidiEvent> receivedEvents;
     int receivedBlocks = 0;
     int guardViolations = 0;
+    int lastTextBytesWritten = 0;
 
     // The recorded opcodes, in order, as text ("1,33,13").
     std::string CallOpcodes() const;
