@@ -269,6 +269,12 @@ public:
     bool editorPopupsStayOnLoad = false;
     bool multiParametersToHost = false;
     bool replacementLogAvailable = true;
+    // Host-facing features: the plug-in takes MIDI from the host, sends
+    // MIDI to it, and may run more than two channels per bus (the VST2
+    // adapter clears this before binding the plug-in).
+    bool receivesMIDI = false;
+    bool sendsMIDI = false;
+    bool moreThanTwoChannelsPerBus = true;
 
     std::int32_t oversamplingFactor = 1;
     MParameterEnumT<MOversamplingFactor> oversamplingNormal;

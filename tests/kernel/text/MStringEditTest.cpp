@@ -290,6 +290,27 @@ TEST(StringEdit, SmartShortening)
     EXPECT_EQ(Text(text), "keep me");
 }
 
+// The shortenings hosts with short parameter names see.
+TEST(StringEdit, SmartShorteningForHostNameLimits)
+{
+    struct Case {
+        const char* in;
+        int max;
+        const char* out;
+    } cases[] = {
+        {"Reverb Time", 8, "ReveTime"},
+        {"low cut freq", 6, "LoCuFr"},
+        {"Early reflections level", 12, "EarlReflLeve"},
+        {"Early reflections level", 4, "ERL"},
+        {"a b c d e f g h", 3, "ABC"},
+        {"Dry/Wet", 3, "Dry"},
+        {"Dry/Wet", 7, "Dry/Wet"},
+        {"low cut", 24, "low cut"},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(Text(S(c.in).GetSmartShortened(c.max)), c.out) << c.in << " " << c.max;
+}
+
 TEST(StringEdit, StripsMarkUp)
 {
     struct Case {
