@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/MAudioPlugin.h"
 #include "parameters/MParameter.h"
 
@@ -18,8 +20,13 @@ public:
     virtual char UpdateParameterSet();
 
     MParameterWithGUI& GetParameter() { return parameter; }
+    // Re-applies the multiparameter's value to its linked parameters; the
+    // links come with the multiparameters, nothing here.
+    virtual void Process(char, char) {}
 
     MAudioPlugin* owner;
     int index = 0;
+    // "ControlsMPs": the multiparameter drives other multiparameters.
+    std::uint8_t controlsMPs = 0;
     MParameterWithGUI parameter;
 };
