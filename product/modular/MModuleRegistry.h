@@ -26,9 +26,8 @@ public:
 
     // Appends a descriptor (taken over) and returns it.
     MPluginDescriptor& Add(MPluginDescriptor* descriptor);
-    MPluginDescriptor& Add(MStringT<60> const& shortName, MStringT<60> const& identifier,
-                           MStringT<60> const& fullName, MStringT<60> const& category, MPluginFactory factory,
-                           int inputs, int outputs);
+    MPluginDescriptor& Add(MStringT<60> const& shortName, MStringT<60> const& identifier, MStringT<60> const& fullName,
+                           MStringT<60> const& category, MPluginFactory factory, int inputs, int outputs);
     void AddAlias(MStringT<60> const& oldName, MStringT<60> const& currentName);
     void AddEffectAlias(MStringT<60> const& effectName, MStringT<60> const& moduleType);
 

@@ -101,7 +101,10 @@ TEST_F(DefaultsTest, EditorDefaultsActOnlyOnAReadyEditor)
         EXPECT_EQ(&c, FakeEditor);
         ++invalidated;
     };
-    MPluginHooks::InitializeControl = [](MControl&) { ++initialised; };
+    MPluginHooks::InitializeControl = [](MControl&)
+    {
+        ++initialised;
+    };
     struct Case
     {
         bool hasEditor;
@@ -133,8 +136,8 @@ TEST_F(DefaultsTest, InitializePluginIDSetsEveryNameThenTheCategory)
 {
     CorePlugin plugin;
     plugin.InitializePluginID("MXXX", "Modular");
-    for (MStringT<60> const* text : std::initializer_list<MStringT<60> const*>
-         {&plugin.GetPluginID(), &plugin.visualName, &plugin.name2, &plugin.name3, &plugin.name4})
+    for (MStringT<60> const* text : std::initializer_list<MStringT<60> const*>{
+             &plugin.GetPluginID(), &plugin.visualName, &plugin.name2, &plugin.name3, &plugin.name4})
         EXPECT_EQ(Text(*text), "MXXX");
     EXPECT_EQ(Text(plugin.GetPluginCategory()), "Modular");
     EXPECT_EQ(Text(plugin.GetPluginNameVisual()), "MXXX");
@@ -147,8 +150,8 @@ TEST_F(DefaultsTest, MKettleIsFoundInTheCreationNameInAnyCase)
     {
         char const* name;
         bool expected;
-    } const cases[] = {{"MKettle", true}, {"my mkettle plug-in", true}, {"MKETTLEX", true}, {"Kettle", false},
-                       {"", false}};
+    } const cases[] = {
+        {"MKettle", true}, {"my mkettle plug-in", true}, {"MKETTLEX", true}, {"Kettle", false}, {"", false}};
     for (Case const& c : cases)
     {
         MPluginCreateParams params(nullptr, c.name, "Tests");

@@ -131,8 +131,7 @@ TEST_F(SubPluginHostTest, MissingOrFailingFactoryLeavesNoSlot)
     {
         EXPECT_EQ(Text(e.GetMessage()), "Module not found: Crossover");
     }
-    EXPECT_THROW(new MAudioPluginWithFX::MSubPlugin(host, "Bad", "Bad", &GainTestModule::ThrowingFactory),
-                 MException);
+    EXPECT_THROW(new MAudioPluginWithFX::MSubPlugin(host, "Bad", "Bad", &GainTestModule::ThrowingFactory), MException);
     EXPECT_EQ(host.GetSubPluginCount(), 0);
 }
 
@@ -143,12 +142,8 @@ TEST_F(SubPluginHostTest, UniqueFullNamesIgnoreCaseAndAccents)
         std::u16string existing; // empty: no slot
         char const* expected;
     } const cases[] = {
-        {u"", "Gain 1"},
-        {u"Gain 1", "Gain 2"},
-        {u"GAIN 1", "Gain 2"},
-        {u"G\u00e1in 1", "Gain 2"},
-        {u"Gain", "Gain 1"},
-        {u"Gain 2", "Gain 1"},
+        {u"", "Gain 1"},     {u"Gain 1", "Gain 2"}, {u"GAIN 1", "Gain 2"}, {u"G\u00e1in 1", "Gain 2"},
+        {u"Gain", "Gain 1"}, {u"Gain 2", "Gain 1"},
     };
     for (Case const& c : cases)
     {
@@ -182,9 +177,9 @@ TEST_F(SubPluginHostTest, MetersArePublishedBeforeTheModulesParameters)
         std::vector<MParameter*> published;
         for (int i = 0; i < host.GetAutomationCount(); ++i)
             published.push_back(host.GetAutomaton(i).parameter);
-        std::vector<MParameter*> const meters = {&slot.metersIn,  &slot.metersInDB,          &slot.metersOut,
-                                                 &slot.metersOutDB, &slot.metersGainReduction,
-                                                 &slot.metersLevelDetector};
+        std::vector<MParameter*> const meters = {
+            &slot.metersIn,    &slot.metersInDB,          &slot.metersOut,
+            &slot.metersOutDB, &slot.metersGainReduction, &slot.metersLevelDetector};
         int first = -1;
         for (int i = 0; i < static_cast<int>(published.size()); ++i)
             if (published[i] == meters[0])
@@ -310,12 +305,10 @@ TEST_F(SubPluginHostTest, FinishedAndSilenceDetectionCombineTheRelevantSlots)
         int samples = 0;
     };
     TestHost host;
-    auto* slotA = new MAudioPluginWithFX::MSubPlugin(host, "A", "A",
-                                                     [](MPluginCreateParams& p) -> MAudioPlugin&
-                                                     { return *new FinishingModule(p); });
-    auto* slotB = new MAudioPluginWithFX::MSubPlugin(host, "B", "B",
-                                                     [](MPluginCreateParams& p) -> MAudioPlugin&
-                                                     { return *new FinishingModule(p); });
+    auto* slotA = new MAudioPluginWithFX::MSubPlugin(
+        host, "A", "A", [](MPluginCreateParams& p) -> MAudioPlugin& { return *new FinishingModule(p); });
+    auto* slotB = new MAudioPluginWithFX::MSubPlugin(
+        host, "B", "B", [](MPluginCreateParams& p) -> MAudioPlugin& { return *new FinishingModule(p); });
     auto& a = static_cast<FinishingModule&>(slotA->GetPlugin());
     auto& b = static_cast<FinishingModule&>(slotB->GetPlugin());
     a.samples = 100;

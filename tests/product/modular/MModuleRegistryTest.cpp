@@ -106,11 +106,11 @@ TEST(ModuleRegistry, LookupsByIdentifierNamesAndAliases)
         {"volume & panorama", 25},
         {"Dyn Eq", 10},
         {"DynamicEq", 10},
-        {"AutoDynamicEq", 10},  // alias map 1 to the full name of row 10
-        {"autodynamiceq", 10},  // aliases ignore case too
-        {"AutoEq", 0},          // the alias target is not registered
+        {"AutoDynamicEq", 10}, // alias map 1 to the full name of row 10
+        {"autodynamiceq", 10}, // aliases ignore case too
+        {"AutoEq", 0},         // the alias target is not registered
         {"ChannelMatrix", 0},
-        {"Limiter", 4},         // direct; alias map 2 is not consulted
+        {"Limiter", 4}, // direct; alias map 2 is not consulted
         {"Filter", 0},
         {"Vastcave", 11},
         {"VCave", 11},
@@ -121,7 +121,8 @@ TEST(ModuleRegistry, LookupsByIdentifierNamesAndAliases)
     Shipped shipped;
     for (Case const& c : cases)
         EXPECT_EQ(RowOf(shipped.registry, shipped.registry.GetPluginDescriptorByID(c.name)), c.row) << c.name;
-    EXPECT_EQ(shipped.registry.GetPluginDescriptorByID_("AutoDynamicEq"), nullptr) << "the direct lookup has no aliases";
+    EXPECT_EQ(shipped.registry.GetPluginDescriptorByID_("AutoDynamicEq"), nullptr)
+        << "the direct lookup has no aliases";
 }
 
 TEST(ModuleRegistry, NamesIgnoreDiacritics)
