@@ -30,6 +30,9 @@ struct MPluginHooks
     static MControl* (*CreatePluginWindowObject)(MControl& parent, MStringT<60> const& caption, MAudioPlugin& plugin);
     // Measures the window's minimal size and initialises it.
     static void (*InitializeWindow)(MControl& window);
+    // Asks a control to repaint, and (re)initialises a control tree.
+    static void (*InvalidateControl)(MControl& control);
+    static void (*InitializeControl)(MControl& control);
     // The window system's switch that shows diagnostic displays unasked.
     static bool (*SecretFeaturesEnabled)();
     // Sets the name field of a plug-in's module object, from which its data

@@ -145,6 +145,13 @@ void MMIDIProcessorBase::ProcessSustainForward(int offset, double position, char
 void MMIDIProcessorBase::ProcessSostenuto(int offset, double position, char channel, char down, double value)
 {
     MLockerT<1> lock(midiLock);
+    ProcessSostenutoForward(offset, position, channel, down, value);
+    ProcessSostenutoCore(offset, position, channel, down, value);
+}
+
+void MMIDIProcessorBase::ProcessSostenutoForward(int offset, double position, char channel, char down, double value)
+{
+    MLockerT<1> lock(midiLock);
     for (int i = 0; i < listeners.GetCount(); ++i)
     {
         MMIDIProcessorBase* listener = listeners[i];
@@ -154,7 +161,6 @@ void MMIDIProcessorBase::ProcessSostenuto(int offset, double position, char chan
             continue;
         listener->ProcessSostenuto(offset, position, channel, down, value);
     }
-    ProcessSostenutoCore(offset, position, channel, down, value);
 }
 
 void MMIDIProcessorBase::ProcessAllNotesOff(int offset, double position)

@@ -67,6 +67,7 @@ public:
     // The forwarding steps of the note and sustain handlers.
     void ProcessNotePerformForward(MMIDINoteParams& params, char perform);
     void ProcessSustainForward(int offset, double position, char channel, char down, double value);
+    void ProcessSostenutoForward(int offset, double position, char channel, char down, double value);
     // The bookkeeping steps.
     void ProcessNotePerformCore(MMIDINoteParams& params, char forward);
     void ProcessSustainCore(int offset, double position, char channel, char down, double value);

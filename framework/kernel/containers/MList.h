@@ -529,7 +529,8 @@ public:
             const long long target = FitCapacity(n, N);
             if (target > fCapacity)
                 Reallocate(target, Inline(), N, Info());
-            std::memset(static_cast<void*>(Slots() + fCount), 0, static_cast<std::size_t>(n - fCount) * sizeof(Slot));
+            std::memset(const_cast<void*>(static_cast<volatile void const*>(Slots() + fCount)), 0,
+                        static_cast<std::size_t>(n - fCount) * sizeof(Slot));
             fCount = n;
         }
         else

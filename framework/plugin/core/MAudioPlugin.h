@@ -162,6 +162,11 @@ public:
     char UpdateParameterSet() override;
     void AddParameters() override;
     void PostProcessParameters() override;
+    // Repaints or re-initialises the editor control (the plug-in window, else
+    // the system window) while the shared record reports the editor as
+    // ready; nothing otherwise.
+    void InvalidateEditor() override;
+    void InitializeEditor() override;
 
     // ---- construction of the modulation objects -------------------------
     void CreateMultiParameters(int count);
@@ -275,6 +280,12 @@ public:
     bool receivesMIDI = false;
     bool sendsMIDI = false;
     bool moreThanTwoChannelsPerBus = true;
+    // Feature bits read by a hosting plug-in: the plug-in reports the gain
+    // reduction it applies, it reports a level-detector signal, it plays
+    // per-note voices (inherited from the host by a sub-plugin).
+    bool reportsGainReduction = false;
+    bool reportsLevelDetector = false;
+    bool instrument = false;
 
     std::int32_t oversamplingFactor = 1;
     MParameterEnumT<MOversamplingFactor> oversamplingNormal;
@@ -291,6 +302,13 @@ public:
     MParameterBool bypass;
     MSurroundSettings surround;
     MAudioPlugin* parent = nullptr;
+    // The position in the parent's sub-plugin list, written at every set-up
+    // of the parent.
+    std::int32_t subPluginIndex = 0;
+    // The grid's column count (a modular plug-in's lanes).
+    std::int32_t laneCount = 1;
+    // Raised when the plug-in's display name changes.
+    MEvent<MOnNotifyParams> renameEvent;
     double interfaceSampleRate = 0.0;
     std::int32_t fullChannels = 2;
     std::int32_t processingChannels = 2;

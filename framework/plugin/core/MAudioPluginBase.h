@@ -28,6 +28,12 @@ class MValueWidening;
 template <class V, class T>
 class MParameterDoubleT;
 class MSystemEventParams;
+class MValueGainCO;
+class MValueVolumeSqr;
+template <class V>
+class MParameterGainT;
+template <class V>
+class MParameterVolumeSqrT;
 
 // The second link of the plug-in chain: the plug-in as the host and the
 // signal path see it. Adds the MIDI processing and output bases, the host
@@ -191,6 +197,19 @@ public:
     void DestroyPlugin() override;
     // Creates the tree's feedback state unless the shared record has one.
     void InitFeedback();
+
+    // ---- meters ---------------------------------------------------------
+    // A level meter's new value over a block of samples: the larger of the
+    // value and the old one decayed (linear: times the meter decay per
+    // sample; dB: minus the meter fall per sample), limited to the meter's
+    // range. The edited and processing values take it and one GUI refresh is
+    // queued per meter, however many blocks come before it is serviced.
+    // Audio thread: no allocation, no lock.
+    void UpdateMeterParameter(MParameterVolumeSqrT<MValueVolumeSqr>& meter, double value, int samples);
+    void UpdateMeterParameter(MParameterGainT<MValueGainCO>& meter, double decibels, int samples);
+    // A gain-reduction meter in dB from the linear gain applied (at most 1):
+    // the deeper of the new reduction and the held one decayed.
+    void UpdateMeterGRParameter(MParameterGainT<MValueGainCO>& meter, double gainFactor, int samples);
     // Empties the automation queue, recycling its nodes. Takes the
     // automation lock.
     void InterpolationClear();

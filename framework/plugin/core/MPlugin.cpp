@@ -27,6 +27,11 @@ void MPlugin::InitializePluginID(MStringT<60> id, MStringT<60> category_)
     pluginCategory = category_;
 }
 
+bool MPlugin::IsMKettle() const
+{
+    return name.SearchT("MKettle", 0) >= 0;
+}
+
 void MPlugin::InitializePlugin() {}
 
 void MPlugin::DestroyPlugin()

@@ -66,6 +66,8 @@ public:
 
     // Sets the identifier and every name from it, and the category text.
     void InitializePluginID(MStringT<60> id, MStringT<60> category);
+    // Whether the creation name contains "MKettle" (letter case ignored).
+    bool IsMKettle() const;
 
     // The parameter list: every parameter declared with this plug-in as
     // owner appends itself; store and load walk it in order.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/MAudioPlugin.h"
 #include "parameters/MParameter.h"
 
@@ -18,6 +20,9 @@ public:
     virtual char UpdateParameterSet();
 
     MParameterWithGUI& GetParameter() { return parameter; }
+    // Re-applies the multiparameter's value to its linked parameters; the
+    // links come with the multiparameters, nothing here.
+    virtual void Process(char, char) {}
 
     // ---- stored state, as far as the plug-in's state needs it -----------
     bool IsDefined() const { return defined; }
@@ -40,6 +45,8 @@ public:
 
     MAudioPlugin* owner;
     int index = 0;
+    // "ControlsMPs": the multiparameter drives other multiparameters.
+    std::uint8_t controlsMPs = 0;
     MParameterWithGUI parameter;
     bool defined = false;
     double value = 0.0;

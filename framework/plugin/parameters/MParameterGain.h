@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parameters/MParameterDouble.h"
+#include "values/MValueGain.h"
 
 #include <cmath>
 #include <type_traits>
@@ -11,7 +12,8 @@
 // allocation), and that scale themselves by a linear factor (SetGain). The
 // ramp runs linearly in the linear gain from the gain of the previous
 // value to that of the processing value and moves previousValue along; a
-// change below 1e-10 in the parameter's own unit gives no ramp. SetGain sets
+// change below 1e-10 in the parameter's own unit gives no ramp, and neither
+// does a block of no samples. SetGain sets
 // the edited and processing values without an event and leaves the previous
 // value, so the next block ramps to the scaled gain; a factor that is not a
 // number changes nothing and returns false.
@@ -35,12 +37,20 @@ protected:
         return true;
     }
 
-    // The block's gain ramp with gain(x) the linear gain of a value x.
+    // The block's gain ramp with gain(x) the linear gain of a value x. A
+    // block of no samples (a flush) has nothing to ramp over: it holds the
+    // gain of the previous value and leaves that value for the next block.
     template <class Gain>
     bool Ramp(int count, double& start, double& step, double factor, Gain gain)
     {
         double const p = this->GetProcessingValue();
         double const q = this->GetPreviousValue();
+        if (count < 1)
+        {
+            start = gain(q) * factor;
+            step = 0.0;
+            return false;
+        }
         if (std::fabs(p - q) >= 1e-10)
         {
             start = gain(q) * factor;
@@ -100,6 +110,19 @@ template <class V>
 class MParameterVolumeSqrT : public MParameterLevelT<V>
 {
 public:
+    // The plain square-scale volume starts at full level (1 on 0..1, the
+    // increments 2.5e-4 and 0.0025 of that range).
+    MParameterVolumeSqrT()
+    {
+        if constexpr (std::is_same_v<V, MValueVolumeSqr>)
+        {
+            this->value.SetDefaultValue(1.0);
+            this->value.SetValue(1.0);
+            this->SetPreviousValue(1.0);
+            this->Save(*this->processingValuePtr, 1.0);
+        }
+    }
+
     bool SetGain(double factor) override
     {
         return this->ApplyGain(std::fabs(this->GetEditedValue()) * std::sqrt(factor));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <latch>
@@ -201,4 +202,131 @@ TEST(MIDIForwarding, ChildListChangesWaitForTheMidiLockOfARunningWalk)
     main.join();
     EXPECT_FALSE(listChangedDuringWalk);
     EXPECT_EQ(parent.GetListenerCount(), 2);
+}
+
+namespace
+{
+
+// A child that logs every forwarded event kind it receives.
+class LoggingChild : public MMIDIProcessorBase
+{
+public:
+    std::vector<std::string> log;
+
+    void ProcessVolume(int o, double p, char c, double v) override
+    {
+        log.push_back("volume" + std::to_string(int(c)));
+        MMIDIProcessorBase::ProcessVolume(o, p, c, v);
+    }
+    void ProcessPanorama(int o, double p, char c, double v) override
+    {
+        log.push_back("panorama" + std::to_string(int(c)));
+        MMIDIProcessorBase::ProcessPanorama(o, p, c, v);
+    }
+    void ProcessStop(int o, double p, char c) override
+    {
+        log.push_back("stop" + std::to_string(int(c)));
+        MMIDIProcessorBase::ProcessStop(o, p, c);
+    }
+    void ProcessSostenuto(int o, double p, char c, char d, double v) override
+    {
+        log.push_back("sostenuto" + std::to_string(int(c)));
+        MMIDIProcessorBase::ProcessSostenuto(o, p, c, d, v);
+    }
+    void ProcessPanic() override
+    {
+        log.push_back("panic");
+        MMIDIProcessorBase::ProcessPanic();
+    }
+    void ProcessAllNotesOff(int o, double p) override
+    {
+        log.push_back("allnotesoff");
+        MMIDIProcessorBase::ProcessAllNotesOff(o, p);
+    }
+};
+
+// A filter that blocks every kind it can decide.
+class BlockingFilter : public MMIDIFilter
+{
+public:
+    bool ProcessNote(MMIDINoteParams&) override { return false; }
+    bool ProcessMIDIController(int, double, char, char, double) override { return false; }
+    bool ProcessSustain(int, double, char, char, double) override { return false; }
+    bool ProcessSostenuto(int, double, char, char, double) override { return false; }
+    bool ProcessStop(int, double, char) override { return false; }
+    bool ProcessVolume(int, double, char, double) override { return false; }
+    bool ProcessPanorama(int, double, char, double) override { return false; }
+};
+
+} // namespace
+
+TEST(MIDIForwarding, ChildrenByInputSwitchChannelMaskAndFilter)
+{
+    // Volume, panorama, sostenuto and stop on one channel, then a panic. The
+    // parent's own all-notes-off after the stop reaches every child (the
+    // note bookkeeping's rule), so it appears in every row.
+    struct Case
+    {
+        char const* what;
+        bool inputOn;
+        std::uint32_t mask;
+        bool blocking;
+        int channel;
+        std::vector<std::string> expected;
+    } const cases[] = {
+        {"mask bit 0, channel 0", true, 1u, false, 0,
+         {"volume0", "panorama0", "sostenuto0", "stop0", "allnotesoff", "allnotesoff", "panic"}},
+        {"mask bit 0, channel 1", true, 1u, false, 1, {"allnotesoff", "panic"}},
+        {"channel 32 tests bit 0", true, 1u, false, 32,
+         {"volume32", "panorama32", "sostenuto32", "stop32", "allnotesoff", "allnotesoff", "panic"}},
+        {"switch off", false, 0xFFFFFFFFu, false, 0, {"allnotesoff"}},
+        {"blocking filter, panic still passes", true, 0xFFFFFFFFu, true, 0, {"allnotesoff", "panic"}},
+    };
+    for (Case const& c : cases)
+    {
+        MMIDIProcessorBase parent;
+        LoggingChild child;
+        BlockingFilter filter;
+        child.enabled = c.inputOn;
+        child.channelMask = c.mask;
+        child.filter = c.blocking ? &filter : nullptr;
+        parent.AddListener(&child);
+        char const channel = static_cast<char>(c.channel);
+        parent.ProcessVolume(0, 0.0, channel, 0.25);
+        parent.ProcessPanorama(0, 0.0, channel, -0.5);
+        parent.ProcessSostenuto(0, 0.0, channel, 1, 1.0);
+        parent.ProcessStop(0, 0.0, channel);
+        parent.ProcessPanic();
+        EXPECT_EQ(child.log, c.expected) << c.what;
+        EXPECT_EQ(parent.volume, 0.25) << c.what;
+        EXPECT_EQ(parent.panorama, -0.5) << c.what;
+    }
+}
+
+TEST(MIDIForwarding, WithoutChildrenStopStillEndsInAllNotesOffAndValuesAreStored)
+{
+    LoggingChild alone;
+    alone.ProcessVolume(0, 0.0, 3, 0.125);
+    alone.ProcessPanorama(0, 0.0, 3, 0.75);
+    alone.ProcessStop(0, 0.0, 3);
+    EXPECT_EQ(alone.volume, 0.125);
+    EXPECT_EQ(alone.panorama, 0.75);
+    EXPECT_EQ(alone.log, (std::vector<std::string>{"volume3", "panorama3", "stop3", "allnotesoff"}));
+}
+
+TEST(MIDIForwarding, SostenutoForwardsBeforeTheOwnPedal)
+{
+    MMIDIProcessorBase parent;
+    LoggingChild child;
+    parent.AddListener(&child);
+    MMIDINoteParams on;
+    on.note = 60;
+    on.kind = MMIDINoteParams::NoteOn;
+    parent.ProcessNotePerformCore(on, 0);
+    parent.ProcessSostenutoForward(0, 0.0, 0, 1, 1.0);
+    EXPECT_EQ(child.log, (std::vector<std::string>{"sostenuto0"}));
+    EXPECT_FALSE(parent.sostenutoDown) << "the forwarding step leaves the own pedal";
+    parent.ProcessSostenuto(0, 0.0, 0, 1, 1.0);
+    EXPECT_TRUE(parent.sostenutoDown);
+    EXPECT_EQ(parent.GetCapturedCount(0, 60), 1);
 }

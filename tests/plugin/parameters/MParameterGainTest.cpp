@@ -6,6 +6,7 @@
 #include "values/MValueFrequency.h"
 #include "values/MValueGain.h"
 #include "values/MValueMinOff.h"
+#include "values/MValuePitch.h"
 #include "values/MValueScaleLog.h"
 #include "values/MValueScalePower.h"
 #include "xml/MXmlItem.h"
@@ -132,6 +133,98 @@ TEST(ParameterGain, BlockGainRampsLinearlyFromThePreviousToTheProcessingGain)
     EXPECT_EQ(step, 0.1875);
     EXPECT_FALSE(root.ProcessGainParameter(4, start, step, 1.0));
     EXPECT_EQ(start, 1.0);
+}
+
+TEST(ParameterGain, MeterAndGainKindsStartWithTheirDefaults)
+{
+    MParameterGainT<MValueGainCO> gain;
+    EXPECT_EQ(gain.value.GetMinimum(), -24.0);
+    EXPECT_EQ(gain.value.GetMaximum(), 24.0);
+    EXPECT_EQ(gain.value.GetOriginPosition(), 0.5);
+    EXPECT_EQ(gain.visualisedValue, MParameterWithGUI::NoVisualisedValue);
+
+    VolumeSqr root;
+    EXPECT_EQ(root.value.GetMinimum(), 0.0);
+    EXPECT_EQ(root.value.GetMaximum(), 1.0);
+    EXPECT_EQ(root.value.GetDefault(), 1.0);
+    EXPECT_EQ(root.GetEditedValue(), 1.0);
+    EXPECT_EQ(root.GetProcessingValue(), 1.0);
+    EXPECT_DOUBLE_EQ(root.value.GetInc(), 2.5e-4);
+    EXPECT_DOUBLE_EQ(root.value.GetMaxInc(), 0.0025);
+    double start = 0, step = 0;
+    EXPECT_FALSE(root.ProcessGainParameter(64, start, step, 1.0)) << "a new volume does not ramp";
+    EXPECT_EQ(start, 1.0);
+
+    MParameterDoubleT<MValuePitch, double> pitch;
+    EXPECT_EQ(pitch.value.GetMinimum(), -12.0);
+    EXPECT_EQ(pitch.value.GetMaximum(), 12.0);
+    EXPECT_EQ(pitch.visualisedValue, MParameterWithGUI::NoVisualisedValue);
+}
+
+TEST(ParameterGain, DecibelRampOverABlockThenHeld)
+{
+    struct Case
+    {
+        int samples;
+        double to;
+        bool ramps;
+        double start;
+        double step;
+        double previousAfter;
+    } const blocks[] = {
+        // 0 dB to -6.0206 dB over 100 samples, then the same value again.
+        {100, -6.0206, true, 1.0, (Linear(-6.0206) - 1.0) / 100, -6.0206},
+        {100, -6.0206, false, Linear(-6.0206), 0.0, -6.0206},
+    };
+    MParameterGainT<MValueGainCO> gain;
+    gain.SetD(nullptr, "Gain", "", "");
+    Between(gain, 0.0, 0.0);
+    for (Case const& c : blocks)
+    {
+        gain.SetParameterProcessing(gain.value.ValueToRatio(c.to));
+        double start = 0, step = 0;
+        EXPECT_EQ(gain.ProcessGainParameter(c.samples, start, step, 1.0), c.ramps);
+        EXPECT_NEAR(start, c.start, 1e-12);
+        EXPECT_NEAR(step, c.step, 1e-12);
+        EXPECT_NEAR(gain.GetPreviousValue(), c.previousAfter, 1e-12);
+    }
+    EXPECT_NEAR((Linear(-6.0206) - 1.0) / 100, -0.005, 1e-6);
+    EXPECT_NEAR(Linear(-6.0206), 0.5, 1e-5);
+
+    VolumeSqr root;
+    root.SetD(nullptr, "Volume", "", "");
+    Between(root, 0.5, 0.5);
+    double start = 0, step = 0;
+    EXPECT_FALSE(root.ProcessGainParameter(16, start, step, 1.0));
+    EXPECT_EQ(start, 0.25) << "a square-scale volume of 0.5 is a gain of 0.25";
+}
+
+TEST(ParameterGain, BlockOfNoSamplesHoldsThePreviousGain)
+{
+    // A flush hands the parameters a block of no samples: no division by
+    // zero, no step, and the ramp to the new value waits for the next block.
+    MParameterGainT<MValueGainCO> gain;
+    gain.SetD(nullptr, "Gain", "", "");
+    Between(gain, 0.0, -6.0);
+    for (int samples : {0, -1})
+    {
+        double start = -1, step = -1;
+        EXPECT_FALSE(gain.ProcessGainParameter(samples, start, step, 2.0));
+        EXPECT_NEAR(start, 2.0, 1e-15);
+        EXPECT_EQ(step, 0.0);
+        EXPECT_EQ(gain.GetPreviousValue(), 0.0);
+    }
+    double start = 0, step = 0;
+    EXPECT_TRUE(gain.ProcessGainParameter(10, start, step, 1.0));
+    EXPECT_NEAR(step, (Linear(-6.0) - 1.0) / 10, 1e-15);
+
+    VolumeSqr root;
+    root.SetD(nullptr, "Volume", "", "");
+    Between(root, 0.5, 1.0);
+    EXPECT_FALSE(root.ProcessGainParameter(0, start, step, 1.0));
+    EXPECT_EQ(start, 0.25);
+    EXPECT_EQ(step, 0.0);
+    EXPECT_TRUE(std::isfinite(step));
 }
 
 TEST(ParameterGain, QuarticGainWithOffEndComesOnTheUnitRangeFromTheMiddle)

@@ -1,0 +1,256 @@
+#include "modular/MModuleRegistry.h"
+
+#include "modular/MModuleFactories.h"
+
+#include <gtest/gtest.h>
+
+#include "core/MAudioPlugin.h"
+#include "kernel/text/MStringTestSupport.h"
+
+namespace
+{
+
+MAudioPlugin& TestFactory(MPluginCreateParams& params)
+{
+    return *new MAudioPlugin(params);
+}
+
+MAudioPlugin& OtherFactory(MPluginCreateParams& params)
+{
+    return *new MAudioPlugin(params);
+}
+
+// The shipped registry, built as the modular plug-in builds it.
+struct Shipped
+{
+    explicit Shipped(bool zeroLatency = false) { registry.FillShipped(zeroLatency); }
+    MModuleRegistry registry;
+};
+
+// The 1-based row of a descriptor, 0 for none.
+int RowOf(MModuleRegistry const& registry, MPluginDescriptor const* descriptor)
+{
+    for (int i = 0; i < registry.GetCount(); ++i)
+        if (&registry.Get(i) == descriptor)
+            return i + 1;
+    return 0;
+}
+
+} // namespace
+
+TEST(ModuleRegistry, ShippedRowsInOrderWithTheirNamesAndCounts)
+{
+    struct Row
+    {
+        char const* shortName;
+        char const* identifier;
+        char const* fullName;
+        char const* category;
+        int inputs;
+        int outputs;
+    } const rows[] = {
+        {"Dynamics", "Dynamics", "Dynamics", "Dynamics", 2, 1},
+        {"DynEx", "DynamicsEx", "DynamicsEx", "Dynamics", 2, 1},
+        {"DynMB", "DynamicsMB", "DynamicsMB", "Dynamics", 2, 1},
+        {"Limiter", "Limiter", "Limiter", "Dynamics", 1, 1},
+        {"LimiterMB", "LimiterMB", "LimiterMB", "Dynamics", 2, 1},
+        {"Grumbo", "Grumbo", "Grumbo", "Dynamics", 2, 1},
+        {"Transient", "Transient", "Transient", "Dynamics", 2, 1},
+        {"TransEx", "TransientEx", "TransientEx", "Dynamics", 2, 1},
+        {"TransMB", "TransientMB", "TransientMB", "Dynamics", 2, 1},
+        {"Dyn Eq", "DynamicsEq", "DynamicEq", "EQ & filters", 2, 1},
+        {"VCave", "Vastcave", "Vastcave", "Reverb & delay", 2, 1},
+        {"Saturator", "Saturator", "Saturator", "Distortion", 1, 1},
+        {"SatMB", "SaturatorMB", "SaturatorMB", "Distortion", 2, 1},
+        {"Cross", "Crossover", "Crossover", "Building blocks", 1, -2},
+        {"Mixer", "Mixer", "Mixer", "Building blocks", -1, 1},
+        {"Ratio", "Ratio", "Ratio", "Building blocks", 2, 1},
+        {"RatioMB", "RatioMB", "RatioMB", "Building blocks", 2, 1},
+        {"RatioSplit", "RatioSplit", "RatioSplitter", "Building blocks", 1, 2},
+        {"Modular", "Modular", "Modular", "Modular", 2, 1},
+        {"Modular16", "Modular16", "Modular16", "Modular", 2, 1},
+        {"Modular32", "Modular32", "Modular32", "Modular", 2, 1},
+        {"ModularEx", "ModularEx", "ModularEx", "Modular", 2, 1},
+        {"AGC", "AGC", "AGC", "Utility", 2, 1},
+        {"Math", "Math", "Math", "Utility", 2, 1},
+        {"VolPan", "VolPan", "Volume & Panorama", "Utility", 1, 1},
+    };
+    Shipped shipped;
+    ASSERT_EQ(shipped.registry.GetCount(), 25);
+    for (int i = 0; i < 25; ++i)
+    {
+        MPluginDescriptor const& d = shipped.registry.Get(i);
+        EXPECT_EQ(Text(d.shortName), rows[i].shortName) << "row " << i + 1;
+        EXPECT_EQ(Text(d.identifier), rows[i].identifier) << "row " << i + 1;
+        EXPECT_EQ(Text(d.fullName), rows[i].fullName) << "row " << i + 1;
+        EXPECT_EQ(Text(d.category), rows[i].category) << "row " << i + 1;
+        EXPECT_EQ(d.inputCount, rows[i].inputs) << "row " << i + 1;
+        EXPECT_EQ(d.outputCount, rows[i].outputs) << "row " << i + 1;
+        EXPECT_EQ(d.midiInputDefault, 0) << "row " << i + 1;
+        EXPECT_TRUE(d.extra.IsEmpty());
+    }
+}
+
+TEST(ModuleRegistry, LookupsByIdentifierNamesAndAliases)
+{
+    struct Case
+    {
+        char const* name;
+        int row; // 0: none
+    } const cases[] = {
+        {"DynamicsEx", 2},
+        {"dynamicsex", 2},
+        {"DYNEX", 2},
+        {"dynex", 2},
+        {"Volume & Panorama", 25},
+        {"volume & panorama", 25},
+        {"Dyn Eq", 10},
+        {"DynamicEq", 10},
+        {"AutoDynamicEq", 10}, // alias map 1 to the full name of row 10
+        {"autodynamiceq", 10}, // aliases ignore case too
+        {"AutoEq", 0},         // the alias target is not registered
+        {"ChannelMatrix", 0},
+        {"Limiter", 4}, // direct; alias map 2 is not consulted
+        {"Filter", 0},
+        {"Vastcave", 11},
+        {"VCave", 11},
+        {"VolPan", 25},
+        {"", 0},
+        {"NoSuchModule", 0},
+    };
+    Shipped shipped;
+    for (Case const& c : cases)
+        EXPECT_EQ(RowOf(shipped.registry, shipped.registry.GetPluginDescriptorByID(c.name)), c.row) << c.name;
+    EXPECT_EQ(shipped.registry.GetPluginDescriptorByID_("AutoDynamicEq"), nullptr)
+        << "the direct lookup has no aliases";
+}
+
+TEST(ModuleRegistry, NamesIgnoreDiacritics)
+{
+    Shipped shipped;
+    MStringT<60> const accented = Wide(u"V\u00e1stcav\u00e9");
+    EXPECT_EQ(RowOf(shipped.registry, shipped.registry.GetPluginDescriptorByID(accented)), 11);
+}
+
+TEST(ModuleRegistry, IdentifiersWinOverNamesOfEarlierTypes)
+{
+    MModuleRegistry registry;
+    registry.Add("Beta", "First", "", "Test", &TestFactory, 1, 1);
+    registry.Add("Second", "Beta", "", "Test", &OtherFactory, 1, 1);
+    EXPECT_EQ(RowOf(registry, registry.GetPluginDescriptorByID_("Beta")), 2);
+    EXPECT_EQ(RowOf(registry, registry.GetPluginDescriptorByID_("First")), 1);
+}
+
+TEST(ModuleRegistry, AliasChainsAreFollowedAndCyclesEnd)
+{
+    // Three descriptors: up to three links are followed.
+    MModuleRegistry registry;
+    registry.Add("Target", "", "", "Test", &TestFactory, 1, 1);
+    registry.Add("Filler1", "", "", "Test", &TestFactory, 1, 1);
+    registry.Add("Filler2", "", "", "Test", &TestFactory, 1, 1);
+    registry.AddAlias("Old1", "Old2");
+    registry.AddAlias("Old2", "Old3");
+    registry.AddAlias("Old3", "Target");
+    // A cycle back to the start, and one that never returns to it.
+    registry.AddAlias("LoopA", "LoopB");
+    registry.AddAlias("LoopB", "LoopA");
+    registry.AddAlias("Start", "Ring1");
+    registry.AddAlias("Ring1", "Ring2");
+    registry.AddAlias("Ring2", "Ring1");
+    EXPECT_EQ(RowOf(registry, registry.GetPluginDescriptorByID("Old1")), 1);
+    EXPECT_EQ(RowOf(registry, registry.GetPluginDescriptorByID("old2")), 1);
+    EXPECT_EQ(registry.GetPluginDescriptorByID("LoopA"), nullptr);
+    EXPECT_EQ(registry.GetPluginDescriptorByID("Start"), nullptr);
+}
+
+TEST(ModuleRegistry, AliasChainLongerThanTheRegistryEnds)
+{
+    // One descriptor: one link is followed, the second link is not reached.
+    MModuleRegistry registry;
+    registry.Add("Target", "", "", "Test", &TestFactory, 1, 1);
+    registry.AddAlias("A", "B");
+    registry.AddAlias("B", "Target");
+    EXPECT_EQ(registry.GetPluginDescriptorByID("A"), nullptr);
+    EXPECT_EQ(RowOf(registry, registry.GetPluginDescriptorByID("B")), 1);
+}
+
+TEST(ModuleRegistry, EffectAliasesServeTheSingleEffectLoader)
+{
+    Shipped shipped;
+    ASSERT_NE(shipped.registry.GetEffectModuleType("limiter"), nullptr);
+    EXPECT_EQ(Text(*shipped.registry.GetEffectModuleType("limiter")), "Saturator");
+    EXPECT_EQ(Text(*shipped.registry.GetEffectModuleType("Filter")), "Equalizer");
+    EXPECT_EQ(shipped.registry.GetEffectModuleType("Dynamics"), nullptr);
+}
+
+TEST(ModuleRegistry, ZeroLatencyChoosesOnlyTheNestedGridFactories)
+{
+    Shipped normal(false);
+    Shipped zero(true);
+    MModuleFactories const& f = MModuleFactories::Shipped();
+    struct Case
+    {
+        char const* name;
+        MPluginFactory normal;
+        MPluginFactory zero;
+    } const cases[] = {
+        {"Modular", f.modularBasic, f.modularZeroLatencySideChainBasic},
+        {"Modular16", f.modular16Basic, f.modular16ZeroLatencyBasic},
+        {"Modular32", f.modular32Basic, f.modular32ZeroLatencyBasic},
+        {"ModularEx", f.modular, f.modular},
+        {"Dynamics", f.dynamicsBasic, f.dynamicsBasic},
+    };
+    for (Case const& c : cases)
+    {
+        EXPECT_EQ(normal.registry.GetPluginDescriptorByID(c.name)->factory, c.normal) << c.name;
+        EXPECT_EQ(zero.registry.GetPluginDescriptorByID(c.name)->factory, c.zero) << c.name;
+    }
+}
+
+TEST(ModuleRegistry, RowsWithoutAFactoryKeepTheirPlace)
+{
+    Shipped shipped;
+    for (int i = 0; i < shipped.registry.GetCount(); ++i)
+    {
+        MPluginDescriptor const& d = shipped.registry.Get(i);
+        EXPECT_EQ(shipped.registry.GetPluginDescriptorByID(d.identifier), &d) << Text(d.identifier);
+        EXPECT_EQ(d.HasFactory(), d.factory != nullptr);
+    }
+}
+
+TEST(ModuleRegistry, TestsAppendTypesToARegistryOfTheirOwn)
+{
+    Shipped shipped;
+    shipped.registry.Add("TestGain", "", "", "Tests", &TestFactory, 1, 1);
+    EXPECT_EQ(shipped.registry.GetCount(), 26);
+    EXPECT_EQ(RowOf(shipped.registry, shipped.registry.GetPluginDescriptorByID("testgain")), 26);
+    EXPECT_EQ(Shipped().registry.GetCount(), 25) << "the shipped registry is exactly its rows";
+}
+
+TEST(ModuleRegistry, EmptyNamesTakeTheShortNameThenTheIdentifier)
+{
+    struct Case
+    {
+        char const* shortName;
+        char const* identifier;
+        char const* fullName;
+        char const* expectedIdentifier;
+        char const* expectedFullName;
+    } const cases[] = {
+        {"Short", "", "", "Short", "Short"},
+        {"Short", "Id", "", "Id", "Id"},
+        {"Short", "", "Full", "Short", "Full"},
+        {"Short", "Id", "Full", "Id", "Full"},
+    };
+    for (Case const& c : cases)
+    {
+        MPluginDescriptor d(c.shortName, c.identifier, c.fullName, "Cat", &TestFactory, "", 3, -4, 1);
+        EXPECT_EQ(Text(d.identifier), c.expectedIdentifier);
+        EXPECT_EQ(Text(d.fullName), c.expectedFullName);
+        EXPECT_EQ(d.inputCount, 3);
+        EXPECT_EQ(d.outputCount, -4);
+        EXPECT_EQ(d.midiInputDefault, 1);
+        EXPECT_TRUE(d.HasVariableOutputs());
+        EXPECT_FALSE(d.HasVariableInputs());
+    }
+}
