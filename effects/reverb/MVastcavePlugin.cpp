@@ -289,7 +289,9 @@ int MVastcavePlugin::GetSilenceDetectionSamples()
     if (dynamics.enabled)
         seconds += dynamics.lookAhead.GetProcessingValue();
     seconds += std::fabs(rightDelay.GetProcessingValue());
-    double const samples = std::ceil(seconds * sampleRate);
+    // Sums of decimal times land a hair above whole samples (0.65 s at
+    // 48 kHz is 31200.000000000004): such a hair is no further sample.
+    double const samples = std::ceil(seconds * sampleRate - 1e-7);
     if (!(samples > 0.0))
         return 0;
     return samples < 2147483647.0 ? static_cast<int>(samples) : 2147483647;

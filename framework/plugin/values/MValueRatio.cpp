@@ -22,21 +22,33 @@ MStringT<60> MValueRatioT<Infinite>::GetRatioText(double ratio) const
 }
 
 template <int Infinite>
-double MValueRatioT<Infinite>::ParseRatioText(MStringT<60> const& text) const
+double MValueRatioT<Infinite>::ReadValue(MStringT<60> const& text)
 {
-    double v = 0.0;
     double x = 0.0;
     MStringScanner scanner(MStringT<60>("1 : {0}"), text);
     scanner.arg(x);
     if (scanner.GetFieldsReached() == 1)
-        v = 2.0 - x;
-    else
-        v = text.GetDouble();
+        return 2.0 - x;
+    return text.GetDouble();
+}
+
+template <int Infinite>
+double MValueRatioT<Infinite>::ParseRatioText(MStringT<60> const& text) const
+{
+    double const v = ReadValue(text);
     // "nan" reads as a number that is none: keep the current value rather
     // than jump to an end of the range. An infinity keeps its meaning.
     if (std::isnan(v))
         return GetRatio();
     return ValueToRatio(v);
+}
+
+template <int Infinite>
+bool MValueRatioT<Infinite>::SetText_(MStringT<60> const& text)
+{
+    if (std::isnan(ReadValue(text)))
+        return false;
+    return SetRatio(ParseRatioText(text));
 }
 
 template class MValueRatioT<20>;

@@ -20,6 +20,12 @@ public:
 
     MStringT<60> GetRatioText(double ratio) const override;
     double ParseRatioText(MStringT<60> const& text) const override;
+    // SetRatio(ParseRatioText(text)); false without a change for "nan".
+    bool SetText_(MStringT<60> const& text) override;
+
+private:
+    // The value a text stands for (NaN for "nan").
+    static double ReadValue(MStringT<60> const& text);
 };
 
 extern template class MValueRatioT<20>;
