@@ -40,9 +40,11 @@ double MVastcaveGeneratorBase::Uniform(MRandT<MRandBase, unsigned int>& random)
 
 void MVastcaveGeneratorBase::EmptyPredelayLine(MDelayMod<float>& line, int length)
 {
-    // Setting the longest length sizes the ring; setting 0 then turns the
-    // line off and keeps the ring, so later lengths up to it never allocate.
-    line.SetCount(std::max(length, 1));
+    // Setting a length sizes the ring; setting 0 then turns the line off and
+    // keeps the ring. Twice the longest length: a line that grows while it
+    // glides first rotates its history within up to twice its ring, so
+    // later lengths up to the longest never allocate.
+    line.SetCount(2 * std::max(length, 1) + 1);
     line.SetCount(0);
 }
 

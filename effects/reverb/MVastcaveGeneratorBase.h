@@ -42,8 +42,8 @@ public:
     // A uniform draw in [0, 1): the next 32-bit output divided by
     // 4294967295, the output 4294967295 counting as 0.
     static double Uniform(MRandT<MRandBase, unsigned int>& random);
-    // Empties a predelay line keeping storage for length samples, so that
-    // setting any length up to it never allocates.
+    // Empties a predelay line keeping storage for delays up to length
+    // samples, so that setting and gliding to any of them never allocates.
     static void EmptyPredelayLine(MDelayMod<float>& line, int length);
 
     unsigned char active = 0;
