@@ -8,10 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "../audio/AudioBenchSupport.h"
 #include "MPluginCreateParams.h"
 #include "kernels/MFilterRunners.h"
 #include "reverb/MVastcavePlugin.h"
@@ -20,21 +20,6 @@ namespace
 {
 constexpr double Rate = 48000;
 constexpr int Channels = 2;
-
-template <class Body>
-double BestSeconds(Body&& body, int repetitions)
-{
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round)
-    {
-        auto const start = std::chrono::steady_clock::now();
-        for (int i = 0; i < repetitions; ++i)
-            body();
-        std::chrono::duration<double> const took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / repetitions);
-    }
-    return best;
-}
 
 template <class P>
 void Set(P& parameter, double value)
@@ -109,9 +94,8 @@ void GeneratorStages(benchmark::State& state)
         benchmark::DoNotOptimize(work[0][block - 1]);
     }
     int const repetitions = std::max(1, 65536 / block);
-    double const seconds = BestSeconds(stages, repetitions);
-    state.counters["realtime_factor"] = block / Rate / seconds;
-    state.counters["vs_biquad_pair"] = BestSeconds(biquads, repetitions) / seconds;
+    state.counters["realtime_factor"] = block / Rate / AudioBench::BestSeconds(stages, repetitions);
+    AudioBench::ReportRatio(state, "vs_biquad_pair", stages, biquads, repetitions);
 }
 
 } // namespace

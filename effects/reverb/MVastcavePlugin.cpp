@@ -65,9 +65,9 @@ MVastcavePlugin::MVastcavePlugin(MPluginCreateParams& params) : MAudioPlugin(par
 
 MVastcavePlugin::~MVastcavePlugin() = default;
 
-MAudioPlugin* MVastcavePluginInterface(MPluginCreateParams& params)
+MAudioPlugin& MVastcavePluginInterface(MPluginCreateParams& params)
 {
-    return new MVastcavePlugin(params);
+    return *new MVastcavePlugin(params);
 }
 
 void MVastcavePlugin::InitializePluginFeatures()
@@ -163,10 +163,14 @@ void MVastcavePlugin::SetupBasicPlugin()
     SetupLR(random);
 
     bool const midSide = GetShared().midSide;
-    eq[0].refreshEditor = true;
-    eq[0].Setup(channels, rate, midSide);
-    eq[1].refreshEditor = true;
-    eq[1].Setup(std::min(channels, 2), rate, !midSide);
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        EQData& data = eq[slot];
+        data.refreshEditor = true;
+        data.Setup(slot == 0 ? channels : std::min(channels, 2), rate, slot == 0 ? midSide : !midSide);
+        data.analyzer.synchronizer = &GetAutomationLock();
+        data.analyzer.Initialize(rate, 1);
+    }
     SetupDynamics();
 
     // The module's own lines get the storage of their longest delay now, so
@@ -249,7 +253,7 @@ void MVastcavePlugin::ProcessUpdate()
         }
         for (EQData& slot : eq)
             slot.ProcessUpdate();
-        dynamics.UpdateMeters();
+        dynamics.meters.Update();
         if (lateStatusRefresh)
         {
             lateStatusRefresh = false;
@@ -271,7 +275,7 @@ void MVastcavePlugin::SetupGUI()
 {
     MAudioPlugin::SetupGUI();
     UpdateEarlyGraphs();
-    dynamics.LoadUpdateMetersGUI();
+    dynamics.meters.LoadUpdateGUI();
 }
 
 int MVastcavePlugin::GetSilenceDetectionSamples()

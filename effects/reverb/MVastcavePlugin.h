@@ -155,5 +155,6 @@ private:
     MStaticList<float*, 0> piecePointers;
 };
 
-// The registry's factory: one reverb module for the creation parameters.
-MAudioPlugin* MVastcavePluginInterface(MPluginCreateParams& params);
+// The registry's factory: one reverb module for the creation parameters,
+// owned by the caller.
+MAudioPlugin& MVastcavePluginInterface(MPluginCreateParams& params);

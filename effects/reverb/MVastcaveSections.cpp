@@ -9,7 +9,10 @@ MVastcaveDynamicsData::MVastcaveDynamicsData(MModule*)
 
 MVastcaveDynamicsData::~MVastcaveDynamicsData() = default;
 
-void MVastcaveDynamicsData::Setup(double, int) {}
+void MVastcaveDynamicsData::Setup(double sampleRate, int channels)
+{
+    meters.Initialize(channels, sampleRate);
+}
 
 void MVastcaveDynamicsData::Update()
 {
@@ -29,7 +32,10 @@ void MVastcaveDynamicsData::Process(float** key, float** source, float** side, f
             std::copy_n(source[c], count, destination[c]);
 }
 
-MVastcaveEQData::MVastcaveEQData() = default;
+MVastcaveEQData::MVastcaveEQData()
+{
+    location.SetE(nullptr, "Location", "", "", MVastcaveEQLocation::Reverb);
+}
 
 MVastcaveEQData::~MVastcaveEQData() = default;
 

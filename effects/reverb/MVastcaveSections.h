@@ -1,7 +1,9 @@
 #pragma once
 
+#include "meters/MMeters.h"
 #include "reverb/MVastcaveEnums.h"
 #include "reverb/MVastcaveParameters.h"
+#include "spectrum/MSpectralAnalyzerAdvanced.h"
 
 class MModule;
 
@@ -25,14 +27,12 @@ public:
     // Stores the enabled state from the group switch.
     void Update();
     void Process(float** key, float** source, float** side, float** destination, int count, int channels);
-    // Editor-side refresh of the meters; nothing while there are none.
-    void UpdateMeters() {}
-    void LoadUpdateMetersGUI() {}
-
     MParameterGroup group;
     MParameterBool pre;
     MVastcaveLookAhead lookAhead;
     bool enabled = false;
+    // The section's meter panel for the editor.
+    MMeters meters;
     StandIn standIn = nullptr;
 };
 
@@ -55,6 +55,7 @@ public:
     void ProcessUpdate() {}
 
     MParameterEnumT<MVastcaveEQLocation> location;
+    MSpectralAnalyzerAdvancedT<float, 1024> analyzer;
     bool refreshEditor = false;
     bool midSide = false;
     int channelCount = 0;

@@ -102,7 +102,7 @@ TEST(VastcavePlugin, ProductSettingsSetTheModulators)
 TEST(VastcavePlugin, FactoryCreatesTheModule)
 {
     MPluginCreateParams params(nullptr, "Vastcave", "Reverb");
-    MAudioPlugin* plugin = MVastcavePluginInterface(params);
+    MAudioPlugin* plugin = &MVastcavePluginInterface(params);
     ASSERT_NE(dynamic_cast<MVastcavePlugin*>(plugin), nullptr);
     delete plugin;
 }
@@ -178,6 +178,12 @@ TEST(VastcavePlugin, EqualizerSlotsChannelsAndMidSide)
         EXPECT_EQ(module.plugin.eq[0].midSide, c.midSide);
         EXPECT_EQ(module.plugin.eq[1].midSide, !c.midSide);
         EXPECT_TRUE(module.plugin.eq[0].refreshEditor && module.plugin.eq[1].refreshEditor);
+        for (auto& slot : module.plugin.eq)
+        {
+            EXPECT_EQ(slot.analyzer.synchronizer, &module.plugin.GetAutomationLock());
+            EXPECT_EQ(slot.analyzer.GetSampleRate(), 48000.0);
+            EXPECT_EQ(slot.location.GetIndex(), MVastcaveEQLocation::Reverb);
+        }
     }
 }
 
@@ -194,6 +200,7 @@ TEST(VastcavePlugin, SetupReservesTheDelayLines)
     EXPECT_GE(plugin.early[3].predelayLines[0].GetRing().GetCount(), 48001);
     EXPECT_GE(plugin.rightDelayLine.GetSamples().GetCount(), 2 * 4800);
     EXPECT_GE(plugin.GetScratchCapacity(), 1024);
+    EXPECT_EQ(plugin.dynamics.meters.GetChannelCount(), 2);
 }
 
 // The silence wait covers what still sounds inside the module's lines.
