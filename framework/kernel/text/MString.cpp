@@ -605,8 +605,24 @@ double MStringBase::GetDouble() const {
             }
         }
     }
-    if (digitCount == 0)
+    if (digitCount == 0) {
+        // As atof: "inf", "infinity" and "nan" in any case (after the sign).
+        auto matches = [&](char const* word) noexcept {
+            for (int k = 0; word[k] != '\0'; ++k) {
+                char c = at(i + k);
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+                if (c != word[k])
+                    return false;
+            }
+            return true;
+        };
+        if (matches("inf"))
+            return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        if (matches("nan"))
+            return std::numeric_limits<double>::quiet_NaN();
         return 0.0;
+    }
     long long exponent = 0;
     if (at(i) == 'e' || at(i) == 'E') {
         int j = i + 1;

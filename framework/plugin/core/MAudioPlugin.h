@@ -238,6 +238,9 @@ public:
     // Core switches.
     bool subPluginParametersExported = true;
     bool multiParametersExportedOnly = false;
+    // Whether the ranges of the plug-in's own multiparameters take host
+    // automation.
+    bool multiParameterRangesAutomatable = false;
 
     std::int32_t multiParameterCount = 4;
     std::int32_t requestedMultiParameterCount = 0;

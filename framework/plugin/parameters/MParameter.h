@@ -149,6 +149,12 @@ public:
     MEvent<MOnNotifyParams> OnSendAutomation;
     MEvent<MOnSystemEventParams> OnTouch;
 
+    // A second name of the parameter (empty: none).
+    MStringT<4> alternativeName;
+    // The colour of the parameter's editor controls, bytes R, G, B, A in
+    // memory order; 0 leaves the style's colour.
+    std::uint32_t displayColor = 0;
+
 protected:
     // Queues OnChange once on the global event processor. Any thread.
     void QueueChange() { changeNotification.QueueOnce(); }

@@ -117,6 +117,8 @@ void MParameterDoubleBase::StoreModulation(MXmlStore& store, MStringT<60> const&
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"
 #include "values/MValuePitch.h"
+#include "values/MValuePrevIn.h"
+#include "values/MValueRatio.h"
 #include "values/MValueScaleLog.h"
 #include "values/MValueScalePower.h"
 #include "values/MValueTextByParameter.h"
@@ -129,6 +131,9 @@ template class MParameterDoubleT<MValuePercentsF, float>;
 template class MParameterDoubleT<MValueScaleSqrT<MValuePercents>, double>;
 template class MParameterDoubleT<MValueScalePower11T<MValuePercents, 2>, double>;
 template class MParameterDoubleT<MValueDryWet, double>;
+template class MParameterDoubleT<MValuePrevIn, double>;
+template class MParameterDoubleT<MValuePrevOut, double>;
+template class MParameterDoubleT<MValueScaleSqrT<MValueRatioT<20>>, double>;
 template class MParameterDoubleT<MValueWidening, double>;
 template class MParameterDoubleT<MValueDegrees01, double>;
 template class MParameterDoubleT<MValuePanorama, double>;

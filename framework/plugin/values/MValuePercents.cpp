@@ -5,6 +5,7 @@
 #include "values/MValueCurve.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -33,14 +34,21 @@ MStringT<60> MValuePercents::GetRatioText(double ratio) const
     return Locale.PercentsToString(RatioToValue(ratio));
 }
 
+// A typed "nan" leaves the value as it is (see MValueTimeMS).
 bool MValuePercents::SetText_(MStringT<60> const& text)
 {
-    return Assign(text.GetDouble() * 0.01);
+    double const percent = text.GetDouble();
+    if (std::isnan(percent))
+        return false;
+    return Assign(percent * 0.01);
 }
 
 double MValuePercents::ParseRatioText(MStringT<60> const& text) const
 {
-    return ValueToRatio(text.GetDouble() * 0.01);
+    double const percent = text.GetDouble();
+    if (std::isnan(percent))
+        return GetRatio();
+    return ValueToRatio(percent * 0.01);
 }
 
 MValuePercentsCO::MValuePercentsCO(Storage const& storage, double minimum, double maximum)

@@ -3,6 +3,8 @@
 #include "text/MLocale.h"
 #include "values/MValueEditorHooks.h"
 
+#include <cmath>
+
 MValueTimeMS::MValueTimeMS(Storage const& storage, double minimum, double maximum)
     : MValueNumber(storage, minimum, maximum)
 {
@@ -18,14 +20,22 @@ MStringT<60> MValueTimeMS::GetRatioText(double ratio) const
     return Locale.TimeToStringMS(RatioToValue(ratio));
 }
 
+// A typed "nan" reads as a number that is none; it leaves the time as it is
+// instead of resetting it (or, as a ratio, jumping to the minimum).
 bool MValueTimeMS::SetText_(MStringT<60> const& text)
 {
-    return Assign(text.GetDouble() * 0.001);
+    double const ms = text.GetDouble();
+    if (std::isnan(ms))
+        return false;
+    return Assign(ms * 0.001);
 }
 
 double MValueTimeMS::ParseRatioText(MStringT<60> const& text) const
 {
-    return ValueToRatio(text.GetDouble() * 0.001);
+    double const ms = text.GetDouble();
+    if (std::isnan(ms))
+        return GetRatio();
+    return ValueToRatio(ms * 0.001);
 }
 
 bool MValueTimeMS::SetTime(double time)

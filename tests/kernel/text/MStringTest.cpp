@@ -483,6 +483,20 @@ TEST(String, GetDoubleReadsTheLongestNumberPrefix) {
         EXPECT_EQ(MStringT<60>(c.text).GetDouble(), c.expected) << c.text;
 }
 
+// As atof: the words of the infinities and of not-a-number, in any case.
+TEST(String, GetDoubleReadsInfinityAndNotANumber) {
+    struct {
+        char const* text;
+        double expected;
+    } const cases[] = {{"Infinity", HUGE_VAL}, {"inf", HUGE_VAL},  {" -INF", -HUGE_VAL},
+                       {"+infinite", HUGE_VAL}, {"in", 0.0},       {"info", HUGE_VAL}};
+    for (auto const& c : cases)
+        EXPECT_EQ(MStringT<60>(c.text).GetDouble(), c.expected) << c.text;
+    EXPECT_TRUE(std::isnan(MStringT<60>("nan").GetDouble()));
+    EXPECT_TRUE(std::isnan(MStringT<60>("-NaN ms").GetDouble()));
+    EXPECT_EQ(MStringT<60>("na").GetDouble(), 0.0);
+}
+
 TEST(String, GetDoubleReadsUnitsThroughTheirBaseLetters) {
     MStringT<60> text("12");
     text << MChar(u'\u0E35');  // low byte 0x35 is "5", but this is no digit

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <atomic>
+
+#include "containers/MList.h"
+#include "core/MAudioPlugin.h"
+#include "delays/MDelay.h"
+#include "delays/MDelayMod.h"
+#include "reverb/MVastcaveEarlyGenerator.h"
+#include "reverb/MVastcaveEnums.h"
+#include "reverb/MVastcaveLateGenerator.h"
+#include "reverb/MVastcaveParameters.h"
+#include "reverb/MVastcaveSections.h"
+
+// The reverb effect module ("Vastcave"): one complete plug-in that the
+// modular host creates through its registry. Four early-reflection and six
+// late-reverb generators, chained in series or summed in parallel, an
+// early/late balance, a global output stage, stereo tools and an
+// equal-power dry/wet, with a dynamics section and two dynamic equalizers
+// placed at selectable points. Everything is held by value.
+//
+// Threads: construction, InitializePluginFeatures, SetupGUI and
+// ProcessUpdate on the main thread; SetupBasicPlugin inside the core's
+// locked set-up; ProcessBasicPlugin, AnyChangeNotify before a block and
+// GetSilenceDetectionSamples on the audio thread, where nothing allocates:
+// the block's scratch and every module delay line get their storage at
+// set-up.
+class MVastcavePlugin : public MAudioPlugin
+{
+public:
+    using GeneratorBase = MVastcaveGeneratorBase;
+    using EarlyGenerator = MVastcaveEarlyGenerator;
+    using LateGenerator = MVastcaveLateGenerator;
+    using DynamicsData = MVastcaveDynamicsData;
+    using EQData = MVastcaveEQData;
+    using ERMode = MVastcaveERMode;
+    using EQLocation = MVastcaveEQLocation;
+
+    static constexpr int EarlyCount = 4;
+    static constexpr int LateCount = 6;
+    // The seed of the set-up's random generator.
+    static constexpr std::uint64_t SetupSeed = 0x27659335;
+    // The longest global predelay and right delay, in seconds.
+    static constexpr double MaximumPredelay = 1.0;
+    static constexpr double MaximumRightDelay = 0.1;
+
+    explicit MVastcavePlugin(MPluginCreateParams& params);
+    ~MVastcavePlugin() override;
+
+    void AnyChangeNotify() override;
+    void SetupGUI() override;
+    void ProcessBasicPlugin(float** in, float** out, int count) override;
+    void ProcessUpdate() override;
+    void InitializePluginFeatures() override;
+    void SetupBasicPlugin() override;
+    int GetSilenceDetectionSamples() override;
+
+    // The sections' declarations and set-up, called in the orders above.
+    void InitializeER();
+    void InitializeLR();
+    void InitializeDynamics();
+    void InitializeEQ(int slot);
+    void SetupLR(MRandT<MRandBase, unsigned int>& random);
+    void SetupDynamics();
+    void UpdateDynamics();
+    void UpdateEarlyGraphs();
+    void UpdateLogViewLR();
+
+    // The sections' processing (block processing).
+    void ProcessEQ(int slot, float** channels, float** side, int count);
+    void ProcessDynamics(float** key, float** source, float** side, float** destination, int count);
+
+    // The generator output stages. Audio thread; allocation-free.
+    // Cross-feed: false when the destination was not written and the dry
+    // signal serves unchanged.
+    bool PerformCross(MVastcavePrevIn* input, MVastcavePercents& cross, float** dry, float** previous,
+                      float** destination, int count);
+    // Vibrato from source into destination (which may be the same): false
+    // when the depth is 0 and nothing was written.
+    bool PerformVibrato(GeneratorBase& generator, MVastcavePercents& depth, MVastcaveRate& rate, float** source,
+                        float** destination, double* modulation, int count);
+    void PerformPostprocessing(MVastcavePanorama& panorama, MVastcaveWidening& widening, MVastcaveTime4& predelay,
+                               MParameterBool& invert, MStaticListC<MDelayMod<float>, 2>& lines, float** channels,
+                               int count);
+    template <class States>
+    void PerformBaseFilter(MVastcaveFrequencyLog& frequency, MVastcaveQ& q, MFilterType::Enum type, float** channels,
+                           int count, States& states);
+
+    // Handlers.
+    void OnParameterChange_AuditionMid(MOnNotifyParams& params);
+    void OnParameterChange_AuditionSide(MOnNotifyParams& params);
+
+    // The samples of the longest block the scratch holds.
+    int GetScratchCapacity() const { return scratchCapacity; }
+
+    // ---- members, in construction order -----------------------------
+    MParameterGroup globals;
+    MVastcavePercents dryWet;
+    MVastcaveTime4 predelay;
+    MVastcavePercents earlyLate;
+    MVastcaveWidening widening;
+    MVastcaveGain gain;
+    MVastcaveVolume volume;
+    MVastcavePanorama panorama;
+    MVastcaveRightDelay rightDelay;
+    MParameterBool mid;
+    MParameterBool side;
+    MParameterBool swapLR;
+    MParameterBool invert;
+    MParameterBool parallel;
+    MParameterBool gainCompensation;
+    MStaticListC<MDelayMod<float>, 2> predelayLines;
+    MDelay<float> rightDelayLine;
+    EarlyGenerator early[EarlyCount];
+    LateGenerator late[LateCount];
+    bool lateStatusRefresh = false;
+    DynamicsData dynamics;
+    EQData eq[2];
+    int maximumModulationDepth = 0;
+
+private:
+    void OnAudition(MParameterBool& other, int otherIndex);
+    void SizeScratch(int channels, int samples);
+    void ProcessBlock(float** in, float** out, int count);
+    void RunEarlyGenerator(int index, float** input, float** out, int count, float earlyFactor, bool parallelMode,
+                           bool compensation, double& parallelCount);
+    void RunLateGenerator(int index, float** input, float** out, int count, float earlyFactor, float lateFactor,
+                          bool parallelMode, bool compensation, double& parallelCount, bool& earlyScaled);
+
+    // Keeps the two audition handlers from running inside each other on one
+    // thread (each thread has its own count).
+    static inline thread_local int auditionGuard = 0;
+    // Set by an audition handler on the audio thread: the switch it turned
+    // off (0 "Mid", 1 "Side") still owes the host and the editor its
+    // notification, which ProcessUpdate gives.
+    std::atomic<bool> auditionNotifyPending[2] = {false, false};
+    // The sign of the right delay the line last served (-1, 0, 1).
+    int rightDelaySign = 0;
+    int rightDelayCapacity = 0;
+    int predelayCapacity = 0;
+
+    // The block's scratch, sized at set-up for the longest block.
+    int scratchCapacity = 0;
+    int scratchChannels = 0;
+    MStaticList<float, 0> scratch;
+    MStaticList<double, 0> modulationScratch;
+    MStaticList<float*, 0> scratchPointers;
+    float** processedInput = nullptr;
+    float** generatorInput = nullptr;
+    float** generatorOutput = nullptr;
+    // A copy of the input for hosts that process in place (out == in).
+    float** dryCopy = nullptr;
+    float* monoWork = nullptr;
+    // Pointer tables for blocks longer than the scratch, run in pieces.
+    MStaticList<float*, 0> piecePointers;
+};
+
+// The registry's factory: one reverb module for the creation parameters,
+// owned by the caller.
+MAudioPlugin& MVastcavePluginInterface(MPluginCreateParams& params);

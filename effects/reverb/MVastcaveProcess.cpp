@@ -1,0 +1,316 @@
+// The reverb module's block processing: the input stage, the early and late
+// generators with their mixing, the balance, the reverb stage, the global
+// output stage, the stereo tools, the dry/wet and the output stage. Audio
+// thread; allocates nothing (the scratch is the module's, sized at set-up).
+
+#include "reverb/MVastcavePlugin.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float HalfPi = 1.57079637f;
+
+// Clamps a late network's output into [-100, 100]; a sample that is not
+// finite becomes 0. True when there was one.
+bool ContainNetworkOutput(float* samples, int count)
+{
+    bool failed = false;
+    for (int i = 0; i < count; ++i)
+    {
+        float const x = samples[i];
+        if (std::isfinite(x))
+            samples[i] = std::clamp(x, -100.0f, 100.0f);
+        else
+        {
+            samples[i] = 0.0f;
+            failed = true;
+        }
+    }
+    return failed;
+}
+} // namespace
+
+void MVastcavePlugin::ProcessBasicPlugin(float** in, float** out, int count)
+{
+    int const channels = dspChannels;
+    if (count <= 0 || channels <= 0)
+        return;
+    if (scratchCapacity <= 0 || scratchChannels != channels)
+    {
+        // Not set up for this layout: silence rather than unsized scratch.
+        for (int c = 0; c < channels; ++c)
+            std::fill_n(out[c], count, 0.0f);
+        return;
+    }
+    if (count <= scratchCapacity)
+    {
+        ProcessBlock(in, out, count);
+        return;
+    }
+    // A block longer than the host announced runs in pieces of the scratch.
+    float** pieceIn = piecePointers.GetData();
+    float** pieceOut = pieceIn + 2 * channels;
+    for (int done = 0; done < count; done += scratchCapacity)
+    {
+        int const n = std::min(scratchCapacity, count - done);
+        for (int c = 0; c < 2 * channels; ++c)
+            pieceIn[c] = in[c] + done;
+        for (int c = 0; c < channels; ++c)
+            pieceOut[c] = out[c] + done;
+        ProcessBlock(pieceIn, pieceOut, n);
+    }
+}
+
+void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
+{
+    int const channels = dspChannels;
+    // The side-chain channels follow the main input channels.
+    float** const sideChain = in + channels;
+
+    // A host that processes in place hands the input as the output: keep a
+    // copy, the dry signal of the last steps.
+    for (int c = 0; c < channels; ++c)
+    {
+        if (in[c] == out[c])
+        {
+            for (int k = 0; k < channels; ++k)
+                std::copy_n(in[k], count, dryCopy[k]);
+            in = dryCopy;
+            break;
+        }
+    }
+
+    // 1. Clear the output and the generators' output; the per-call values.
+    ZeroDestination(out, count);
+    ZeroDestination(generatorOutput, count);
+    float const theta = static_cast<float>(earlyLate.GetProcessingValue()) * HalfPi;
+    float const earlyFactor = std::cos(theta);
+    float const lateFactor = std::sin(theta);
+    bool const parallelMode = parallel.IsOn();
+    bool const compensation = gainCompensation.IsOn();
+    int const location[2] = {eq[0].location.GetIndex(), eq[1].location.GetIndex()};
+    bool const pre = dynamics.pre.IsOn();
+    bool const dynamicsOn = dynamics.enabled;
+
+    // 2. The input stage; the first stage that runs copies the input.
+    float** processed = in;
+    auto inputSlot = [&](int slot) {
+        if (processed == in)
+        {
+            CopySourceToDestination(in, processedInput, count);
+            processed = processedInput;
+        }
+        ProcessEQ(slot, processedInput, sideChain, count);
+    };
+    if (!pre)
+    {
+        for (int slot = 0; slot < 2; ++slot)
+            if (location[slot] == EQLocation::Input || location[slot] == EQLocation::InputAfterDynamics)
+                inputSlot(slot);
+    }
+    else
+    {
+        for (int slot = 0; slot < 2; ++slot)
+            if (location[slot] == EQLocation::Input ||
+                (location[slot] == EQLocation::InputAfterDynamics && !dynamicsOn))
+                inputSlot(slot);
+        if (dynamicsOn)
+        {
+            ProcessDynamics(in, processed, sideChain, processedInput, count);
+            processed = processedInput;
+            for (int slot = 0; slot < 2; ++slot)
+                if (location[slot] == EQLocation::InputAfterDynamics)
+                    inputSlot(slot);
+        }
+    }
+    bool const dynamicsAtInput = pre;
+
+    // 3. and 4. The generators.
+    double parallelCount = 0.0;
+    bool earlyScaled = false;
+    for (int g = 0; g < EarlyCount; ++g)
+        if (MVastcaveIsOn(early[g].group))
+            RunEarlyGenerator(g, processed, out, count, earlyFactor, parallelMode, compensation, parallelCount);
+    for (int g = 0; g < LateCount; ++g)
+        if (late[g].active != 0 && MVastcaveIsOn(late[g].group))
+            RunLateGenerator(g, processed, out, count, earlyFactor, lateFactor, parallelMode, compensation,
+                             parallelCount, earlyScaled);
+
+    // 5. Balance.
+    if (parallelMode)
+    {
+        if (compensation && parallelCount > 1e-10)
+            MultiplyDestination(out, count, static_cast<float>(std::sqrt(1.0 / parallelCount)));
+    }
+    else if (!earlyScaled)
+        MultiplyDestination(out, count, earlyFactor);
+
+    // 6. The reverb stage.
+    for (int slot = 0; slot < 2; ++slot)
+        if (location[slot] == EQLocation::Reverb)
+            ProcessEQ(slot, out, sideChain, count);
+    if (!dynamicsAtInput && dynamicsOn)
+        ProcessDynamics(in, out, sideChain, out, count);
+    for (int slot = 0; slot < 2; ++slot)
+        if (location[slot] == EQLocation::ReverbAfterDynamics)
+            ProcessEQ(slot, out, sideChain, count);
+
+    // 7. The global output stage.
+    PerformPostprocessing(panorama, widening, predelay, invert, predelayLines, out, count);
+    ProcessGain(gain, out, count, 1.0);
+    ProcessGain(volume, out, count, 1.0);
+
+    // 8. Stereo tools.
+    if (channels >= 2)
+    {
+        long long d = std::llround(rightDelay.GetProcessingValue() * sampleRate);
+        d = std::clamp<long long>(d, -rightDelayCapacity, rightDelayCapacity);
+        if (d != 0)
+        {
+            int const sign = d > 0 ? 1 : -1;
+            // One line serves both directions: after a change of direction
+            // its history belongs to the other channel, so start silent.
+            if (rightDelaySign != 0 && sign != rightDelaySign)
+                std::fill_n(rightDelayLine.GetSamples().GetData(), rightDelayLine.GetSamples().GetCount(), 0.0f);
+            rightDelaySign = sign;
+            rightDelayLine.SetCount(static_cast<int>(d > 0 ? d : -d));
+            rightDelayLine.ProcessSamples(out[d > 0 ? 1 : 0], count);
+        }
+        if (swapLR.IsOn())
+            std::swap_ranges(out[0], out[0] + count, out[1]);
+        bool const midOn = mid.IsOn();
+        if (midOn || side.IsOn())
+        {
+            float* l = out[0];
+            float* r = out[1];
+            for (int i = 0; i < count; ++i)
+            {
+                float const m = midOn ? (l[i] + r[i]) * 0.5f : (l[i] - r[i]) * 0.5f;
+                l[i] = m;
+                r[i] = m;
+            }
+            for (int c = 2; c < channels; ++c)
+                std::fill_n(out[c], count, 0.0f);
+        }
+    }
+
+    // 9. Dry/wet with the unprocessed input.
+    ProcessDryWet(dryWet, in, out, count, 1);
+
+    // 10. The output stage.
+    for (int slot = 0; slot < 2; ++slot)
+        if (location[slot] == EQLocation::Output)
+            ProcessEQ(slot, out, sideChain, count);
+}
+
+void MVastcavePlugin::RunEarlyGenerator(int index, float** input, float** out, int count, float earlyFactor,
+                                        bool parallelMode, bool compensation, double& parallelCount)
+{
+    EarlyGenerator& generator = early[index];
+    int const channels = dspChannels;
+    MVastcavePrevIn* const previousInput = index > 0 && !parallelMode ? &generator.input : nullptr;
+    float** source = input;
+    if (PerformCross(previousInput, generator.cross, input, out, generatorInput, count))
+        source = generatorInput;
+
+    int const mode = generator.mode.GetIndex();
+    if (mode != generator.lastMode && channels > 0)
+        generator.EmptyDelayLines();
+    generator.lastMode = mode;
+
+    if (MVastcaveIsOn(generator.modulation) &&
+        PerformVibrato(generator, generator.modulationDepth, generator.modulationRate, source, generatorInput,
+                       modulationScratch.GetData(), count))
+        source = generatorInput;
+
+    double normalisation = 1.7e308;
+    for (int c = 0; c < channels; ++c)
+        generator.RenderTaps(c, source[c], generatorOutput[c], monoWork, count, normalisation);
+
+    PerformPostprocessing(generator.panorama, generator.widening, generator.predelay, generator.invert,
+                          generator.predelayLines, generatorOutput, count);
+    if (MVastcaveIsOn(generator.highPass))
+        PerformBaseFilter(generator.highPassFrequency, generator.highPassQ, MFilterType::HighPass, generatorOutput,
+                          count, generator.highPassStates);
+    if (MVastcaveIsOn(generator.lowPass))
+        PerformBaseFilter(generator.lowPassFrequency, generator.lowPassQ, MFilterType::LowPass, generatorOutput,
+                          count, generator.lowPassStates);
+
+    double const norm = normalisation > 10000.0 ? 1.0 : normalisation;
+    if (parallelMode)
+    {
+        ProcessGain(generator.volume, generatorOutput, out, count, norm * earlyFactor, index > 0 ? 1 : 0);
+        parallelCount += 1.0;
+    }
+    else if (index == 0)
+        ProcessGain(generator.volume, generatorOutput, out, count, norm, 0);
+    else
+    {
+        ProcessGain(generator.volume, generatorOutput, count, norm);
+        ProcessMix(generator.output, generatorOutput, out, count, compensation);
+    }
+}
+
+void MVastcavePlugin::RunLateGenerator(int index, float** input, float** out, int count, float earlyFactor,
+                                       float lateFactor, bool parallelMode, bool compensation, double& parallelCount,
+                                       bool& earlyScaled)
+{
+    LateGenerator& generator = late[index];
+    int const channels = dspChannels;
+    float** source = input;
+    if (PerformCross(parallelMode ? nullptr : &generator.input, generator.cross, input, out, generatorInput, count))
+        source = generatorInput;
+    if (MVastcaveIsOn(generator.modulation) &&
+        PerformVibrato(generator, generator.modulationDepth, generator.modulationRate, source, generatorInput,
+                       modulationScratch.GetData(), count))
+        source = generatorInput;
+
+    generator.ProcessNetwork(source, generatorOutput, count, channels);
+    bool failed = false;
+    for (int c = 0; c < channels; ++c)
+        failed = ContainNetworkOutput(generatorOutput[c], count) || failed;
+    if (failed)
+    {
+        // The generator's change path rebuilds the network before the next
+        // block.
+        generator.ReportNetworkFailure();
+        SetUpdateNeeded();
+    }
+
+    PerformPostprocessing(generator.panorama, generator.widening, generator.predelay, generator.invert,
+                          generator.predelayLines, generatorOutput, count);
+    if (MVastcaveIsOn(generator.highPass))
+        PerformBaseFilter(generator.highPassFrequency, generator.highPassQ, MFilterType::HighPass, generatorOutput,
+                          count, generator.highPassStates);
+    if (MVastcaveIsOn(generator.lowPass))
+        PerformBaseFilter(generator.lowPassFrequency, generator.lowPassQ, MFilterType::LowPass, generatorOutput,
+                          count, generator.lowPassStates);
+
+    bool const earlyShare = generator.early.IsOn();
+    double const factor = earlyShare ? earlyFactor : lateFactor;
+    if (parallelMode)
+    {
+        ProcessGain(generator.volume, generatorOutput, out, count, factor, 1);
+        parallelCount += 1.0;
+        return;
+    }
+    if (!earlyShare && !earlyScaled)
+    {
+        MultiplyDestination(out, count, earlyFactor);
+        earlyScaled = true;
+    }
+    ProcessGain(generator.volume, generatorOutput, count, factor);
+    ProcessMix(generator.output, generatorOutput, out, count, compensation);
+}
+
+void MVastcavePlugin::ProcessEQ(int slot, float** channels, float** side, int count)
+{
+    eq[slot].Process(slot, channels, side, count);
+}
+
+void MVastcavePlugin::ProcessDynamics(float** key, float** source, float** side, float** destination, int count)
+{
+    dynamics.Process(key, source, side, destination, count, dspChannels);
+}

@@ -1,0 +1,199 @@
+// The generator output stages of the reverb module: cross-feed, vibrato,
+// postprocessing (panorama, widening, predelay, polarity) and the output
+// filters. All run on the audio thread and allocate nothing.
+
+#include "reverb/MVastcavePlugin.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernels/MArrayKernels.h"
+#include "kernels/MFilterRunners.h"
+
+namespace
+{
+constexpr float SqrtHalf = 0.70710677f;
+constexpr double TwoPi = 6.2831853071795862;
+constexpr double Ln10 = 2.3025850929940459;
+// Coefficients of the filter stage are recomputed in pieces of this many
+// samples while a value ramps.
+constexpr int FilterPiece = 32;
+} // namespace
+
+bool MVastcavePlugin::PerformCross(MVastcavePrevIn* input, MVastcavePercents& cross, float** dry, float** previous,
+                                   float** destination, int count)
+{
+    int const channels = dspChannels;
+    float const a = input != nullptr ? static_cast<float>(input->GetProcessingValue()) : 0.0f;
+    float const c = static_cast<float>(cross.GetProcessingValue());
+    if (a <= 1e-10f && (channels < 2 || c <= 1e-10f))
+        return false;
+
+    float const t = std::fabs(a - 1.0f);
+    float const e = SqrtHalf - SqrtHalf * t + t;
+    float const previousWeight = std::min(a, 1.0f) * e;
+    float const dryWeight = std::min(2.0f - a, 1.0f) * e;
+    float const h = std::min(2.0f - c, 1.0f);
+    float const g = std::min(c, 1.0f);
+    float const direct = h / (h + g);
+    float const crossed = g / (h + g);
+
+    int ch = 0;
+    for (; ch + 1 < channels; ch += 2)
+    {
+        float const* dl = dry[ch];
+        float const* dr = dry[ch + 1];
+        float const* pl = previous[ch];
+        float const* pr = previous[ch + 1];
+        float* ol = destination[ch];
+        float* orr = destination[ch + 1];
+        for (int i = 0; i < count; ++i)
+        {
+            float const l = dl[i];
+            float const r = dr[i];
+            float const left = pl[i] * previousWeight + (l * direct + r * crossed) * dryWeight;
+            float const right = pr[i] * previousWeight + (l * crossed + r * direct) * dryWeight;
+            ol[i] = left;
+            orr[i] = right;
+        }
+    }
+    if (ch < channels)
+    {
+        float const* d = dry[ch];
+        float const* p = previous[ch];
+        float* o = destination[ch];
+        for (int i = 0; i < count; ++i)
+            o[i] = d[i] * dryWeight + p[i] * previousWeight;
+    }
+    return true;
+}
+
+bool MVastcavePlugin::PerformVibrato(GeneratorBase& generator, MVastcavePercents& depth, MVastcaveRate& rate,
+                                     float** source, float** destination, double* modulation, int count)
+{
+    double const d = maximumModulationDepth * depth.GetProcessingValue();
+    if (!(d > 1e-10))
+    {
+        std::fill_n(modulation, count, 0.0);
+        return false;
+    }
+    double const omega = sampleRate > 0.0 ? rate.GetProcessingValue() * TwoPi / sampleRate : 0.0;
+    double const phase = generator.lfoPhase;
+    double next = phase;
+    if (std::fabs(omega) >= 1e-10)
+    {
+        for (int j = 0; j < count; ++j)
+            modulation[j] = phase + j * omega;
+        next = phase + count * omega;
+    }
+    else
+        std::fill_n(modulation, count, phase);
+    generator.lfoPhase = std::fmod(next, TwoPi);
+    for (int j = 0; j < count; ++j)
+        modulation[j] = d * (std::sin(modulation[j]) - 1.0);
+
+    int const channels = std::min(dspChannels, generator.vibratoLines.GetCount());
+    for (int c = 0; c < channels; ++c)
+    {
+        MDelayInterpolated<float>& line = generator.vibratoLines[c];
+        float const* in = source[c];
+        float* out = destination[c];
+        for (int j = 0; j < count; ++j)
+        {
+            // Read the input first: source and destination may be one buffer.
+            float const x = in[j];
+            out[j] = line.Get(modulation[j]);
+            line.Put(x);
+        }
+    }
+    // Channels without a line (no set-up yet) pass unmodulated.
+    for (int c = channels; c < dspChannels; ++c)
+        if (source[c] != destination[c])
+            std::copy_n(source[c], count, destination[c]);
+    return true;
+}
+
+void MVastcavePlugin::PerformPostprocessing(MVastcavePanorama& pan, MVastcaveWidening& width,
+                                            MVastcaveTime4& delay, MParameterBool& polarity,
+                                            MStaticListC<MDelayMod<float>, 2>& lines, float** channels, int count)
+{
+    int const c = dspChannels;
+    if (c >= 2)
+    {
+        ProcessPan(pan, channels[0], channels[1], channels[0], channels[1], count, 0);
+        ProcessWidening(width, channels, count, 1);
+    }
+    // Held to the storage the lines were given at set-up (1 s), which the
+    // parameter's range never exceeds.
+    long long d = std::llround(delay.GetProcessingValue() * sampleRate);
+    d = std::min<long long>(d, predelayCapacity);
+    if (d > 0)
+    {
+        int const n = std::min(c, lines.GetCount());
+        for (int ch = 0; ch < n; ++ch)
+        {
+            lines[ch].SetCount(static_cast<int>(d));
+            lines[ch].ProcessSamples(channels[ch], count);
+        }
+    }
+    if (polarity.IsOn())
+        for (int ch = 0; ch < c; ++ch)
+            MArray_NegI_FloatPtr(channels[ch], count);
+}
+
+template <class States>
+void MVastcavePlugin::PerformBaseFilter(MVastcaveFrequencyLog& frequency, MVastcaveQ& q, MFilterType::Enum type,
+                                        float** channels, int count, States& states)
+{
+    if (count <= 0 || !(sampleRate > 0.0))
+        return;
+    double f = frequency.GetProcessingValue();
+    double const f0 = frequency.GetPreviousValue();
+    double fStep = 0.0;
+    bool ramp = false;
+    if (std::fabs(f - f0) >= 1e-10)
+    {
+        fStep = (f - f0) * FilterPiece / count;
+        frequency.SetPreviousValue(f);
+        f = f0;
+        ramp = true;
+    }
+    double r = q.GetProcessingValue();
+    double const r0 = q.GetPreviousValue();
+    double rStep = 0.0;
+    if (std::fabs(r - r0) >= 1e-10)
+    {
+        rStep = (r - r0) * FilterPiece / count;
+        q.SetPreviousValue(r);
+        r = r0;
+        ramp = true;
+    }
+
+    double const fs = sampleRate;
+    int const n = std::min(dspChannels, states.GetCount());
+    MFilter filter;
+    auto design = [&](double v, double resonance) {
+        double const hz = std::min(std::exp(v * Ln10), 0.499 * fs);
+        filter.Initialize(type, 0.0, hz, fs, resonance);
+    };
+    if (!ramp)
+    {
+        design(f, r);
+        for (int c = 0; c < n; ++c)
+            MFilterProcessSamplesFloatPtr(filter, states[c], channels[c], channels[c], count);
+        return;
+    }
+    for (int done = 0; done < count; done += FilterPiece)
+    {
+        int const piece = std::min(FilterPiece, count - done);
+        design(f, r);
+        f += fStep;
+        r += rStep;
+        for (int c = 0; c < n; ++c)
+            MFilterProcessSamplesFloatPtr(filter, states[c], channels[c] + done, channels[c] + done, piece);
+    }
+}
+
+template void MVastcavePlugin::PerformBaseFilter<MStaticList<MFilterState, 2>>(MVastcaveFrequencyLog&, MVastcaveQ&,
+                                                                              MFilterType::Enum, float**, int,
+                                                                              MStaticList<MFilterState, 2>&);

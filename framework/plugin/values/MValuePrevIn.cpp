@@ -1,0 +1,17 @@
+#include "values/MValuePrevIn.h"
+
+MValuePrevIn::MValuePrevIn(Storage const& storage, double minimum, double maximum)
+    : MValueDryWet(storage, minimum, maximum)
+{
+    format = "{0}% prev, {1}% dry";
+}
+
+MValuePrevIn::~MValuePrevIn() = default;
+
+MValuePrevOut::MValuePrevOut(Storage const& storage, double minimum, double maximum)
+    : MValueDryWet(storage, minimum, maximum)
+{
+    format = "{0}% out, {1}% prev";
+}
+
+MValuePrevOut::~MValuePrevOut() = default;

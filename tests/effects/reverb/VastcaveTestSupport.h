@@ -1,0 +1,97 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MPluginCreateParams.h"
+#include "reverb/MVastcavePlugin.h"
+
+// A reverb module with its parameters declared, set up for a rate, a channel
+// count and a longest block.
+class VastcaveModule
+{
+public:
+    explicit VastcaveModule(double rate = 48000.0, int channels = 2, int maxBlock = 1024, int oversampling = 1)
+        : params(nullptr, "Vastcave", "Reverb"), plugin(params)
+    {
+        plugin.InitializePluginFeatures();
+        Setup(rate, channels, maxBlock, oversampling);
+    }
+
+    void Setup(double rate, int channels, int maxBlock = 1024, int oversampling = 1)
+    {
+        plugin.sampleRate = rate * oversampling;
+        plugin.interfaceSampleRate = rate;
+        plugin.oversamplingFactor = oversampling;
+        plugin.dspChannels = channels;
+        plugin.processingChannels = channels;
+        plugin.maxBlockSize = maxBlock;
+        plugin.SetupBasicPlugin();
+        plugin.AnyChangeNotify();
+    }
+
+    MPluginCreateParams params;
+    MVastcavePlugin plugin;
+};
+
+// Sets a continuous parameter's value (edited, processing and previous), so
+// that the next block does not ramp.
+template <class P>
+void SetValue(P& parameter, double value)
+{
+    parameter.value.SetValue(value);
+    parameter.InitializeByEdited();
+}
+
+// Sets the processing value only: the next block ramps from the previous one.
+template <class P>
+void MoveValue(P& parameter, double value)
+{
+    parameter.SetParameterProcessing(parameter.value.ValueToRatio(value));
+}
+
+inline void SetSwitch(MParameter& parameter, bool on)
+{
+    parameter.SetParameterEdited(on ? 1.0 : 0.0);
+}
+
+// Channel buffers with their pointer table.
+class Channels
+{
+public:
+    Channels(int channels, int samples) : data(channels, std::vector<float>(samples, 0.0f)), pointers(channels)
+    {
+        for (int c = 0; c < channels; ++c)
+            pointers[c] = data[c].data();
+    }
+    float** Get() { return pointers.data(); }
+    std::vector<float>& operator[](int c) { return data[c]; }
+
+    std::vector<std::vector<float>> data;
+    std::vector<float*> pointers;
+};
+
+inline std::string Utf8(MStringBase const& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
+        unsigned const u = static_cast<char16_t>(text[i]);
+        if (u < 0x80)
+            out.push_back(static_cast<char>(u));
+        else if (u < 0x800)
+        {
+            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+        else
+        {
+            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+    }
+    return out;
+}
