@@ -162,7 +162,7 @@ bool MLateReverbEngine::Adopt() noexcept
     current = n;
     outgoing.store(old, std::memory_order_release);
     adopted.store(n, std::memory_order_release);
-    SharedPool().AddTask(worker, 2, 1);
+    Wake();
     return true;
 }
 
@@ -249,7 +249,15 @@ void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
     requestValid = true;
     rebuild = false;
     retry = false;
-    SharedPool().AddTask(worker, 2, 1);
+    Wake();
+}
+
+void MLateReverbEngine::Wake() noexcept
+{
+    // One run queued or recorded at a time: the worker clears the mark
+    // before it looks at the hand-off, so nothing posted is missed.
+    if (!posted.exchange(true, std::memory_order_acq_rel))
+        SharedPool().AddTask(worker, 2, 1);
 }
 
 bool MLateReverbEngine::Process(float* const* in, float* const* out, int samples, int count) noexcept
@@ -269,6 +277,7 @@ bool MLateReverbEngine::Process(float* const* in, float* const* out, int samples
 void MLateReverbEngine::Worker::ProcessTask()
 {
     MLateReverbEngine& e = engine;
+    e.posted.store(false, std::memory_order_release);
     if (Network* a = e.adopted.exchange(nullptr, std::memory_order_acq_rel))
         e.Publish(*a);
     delete e.outgoing.exchange(nullptr, std::memory_order_acq_rel);

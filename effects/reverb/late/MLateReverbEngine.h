@@ -112,6 +112,7 @@ private:
     void Replace(Network* network);
     void Publish(Network const& network);
     void Drain();
+    void Wake() noexcept;
 
     // Audio-thread state.
     Network* current = nullptr;
@@ -139,6 +140,7 @@ private:
     std::atomic<Network*> incoming{nullptr};
     std::atomic<Network*> adopted{nullptr};
     std::atomic<Network*> outgoing{nullptr};
+    std::atomic<bool> posted{false}; // a run of the worker is queued or recorded
     Worker worker{*this};
 
     mutable std::mutex statusLock;
