@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "reverb/late/MLateAlgorithmText.h"
+#include "reverb/late/MLateGeneratorParameterTable.h"
 
 namespace
 {
@@ -11,6 +12,52 @@ bool SameReal(double a, double b) noexcept
     return std::fabs(a - b) < 1e-10;
 }
 } // namespace
+
+MLateGeneratorValues MLateGeneratorValues::FromRows(double const* rows, MStringT<60> const& algorithm)
+{
+    auto const at = [rows](char const* id) { return rows[MLateParameterTable::Find(id)]; };
+    auto const on = [&at](char const* id) { return at(id) >= 0.5; };
+    auto const whole = [&at](char const* id) { return static_cast<int>(std::lround(at(id))); };
+    MLateGeneratorValues v;
+    v.enabled = on("Late");
+    v.algorithm = algorithm;
+    v.complexity = whole("ComplexityL");
+    v.parameters[0] = at("Param1L");
+    v.parameters[1] = at("Param2L");
+    v.parameters[2] = at("Param3L");
+    v.panic = whole("PanicL");
+    v.seed = whole("SeedL");
+    v.length = at("LengthL");
+    v.size = at("SizeL");
+    v.delayMin = at("DelayMinL");
+    v.delayMax = at("DelayMaxL");
+    v.pitchShift = at("PitchShiftL");
+    char const* const focus[3] = {"FocusDelayL", "FocusInL", "FocusOutL"};
+    char const* const width[3] = {"WidthDelayL", "WidthInL", "WidthOutL"};
+    char const* const order[3] = {"OrderDelayL", "OrderInL", "OrderOutL"};
+    for (int k = 0; k < 3; ++k)
+    {
+        v.focus[k] = at(focus[k]);
+        v.width[k] = at(width[k]);
+        v.order[k] = whole(order[k]);
+    }
+    char const* const enabled[2] = {"DampLowEnabledL", "DampHighEnabledL"};
+    char const* const gain[2] = {"DampLowL", "DampHighL"};
+    char const* const frequency[2] = {"DampLowFL", "DampHighFL"};
+    char const* const q[2] = {"DampLowQL", "DampHighQL"};
+    char const* const sparse[2] = {"DampLowSparseL", "DampHighSparseL"};
+    for (int k = 0; k < 2; ++k)
+    {
+        v.dampEnabled[k] = on(enabled[k]);
+        v.dampGain[k] = at(gain[k]);
+        v.dampFrequency[k] = at(frequency[k]);
+        v.dampQ[k] = at(q[k]);
+        v.dampSparse[k] = whole(sparse[k]);
+    }
+    v.channelsUnrelated = on("UnrelatedL");
+    v.channelSeedsUnrelated = on("UnrelatedSeedL");
+    return v;
+}
 
 bool MLateGeneratorValues::SameCompileInputs(MLateGeneratorValues const& other) const noexcept
 {

@@ -34,6 +34,11 @@ struct MLateGeneratorValues
     bool channelsUnrelated = false;
     bool channelSeedsUnrelated = false;
 
+    // The values from the processing values of a generator's parameters,
+    // indexed by the rows of MLateParameterTable (on/off values from 0.5
+    // on count as on; integers rounded), and its algorithm text.
+    static MLateGeneratorValues FromRows(double const* rows, MStringT<60> const& algorithm);
+
     // The compile inputs: the text ignoring case and diacritics, Complexity
     // exactly, the user parameters within 1e-10.
     bool SameCompileInputs(MLateGeneratorValues const& other) const noexcept;
