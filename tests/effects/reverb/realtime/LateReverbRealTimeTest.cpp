@@ -117,3 +117,57 @@ TEST(LateReverbRealTime, GroupSwitchAndFailedTextsStayQuiet)
     audio.Block(engine, v, false);
 }
 } // namespace
+
+#include <random>
+
+#include "reverb/early/MEarlyTapRenderer.h"
+
+namespace
+{
+TEST(EarlyTapRealTime, SteadyRenderingAndModeChangesNeitherAllocateNorWait)
+{
+    double times[2][64], levels[2][64];
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), sign(-1.0, 1.0);
+    for (int c = 0; c < 2; ++c)
+        for (int t = 0; t < 64; ++t)
+        {
+            times[c][t] = unit(rng);
+            levels[c][t] = sign(rng);
+        }
+    MEarlyTapBlock block;
+    block.complexity = 64;
+    block.length = 0.2;
+    for (int c = 0; c < 2; ++c)
+    {
+        block.times[c] = times[c];
+        block.levels[c] = levels[c];
+    }
+    MEarlyTapRenderer renderer;
+    renderer.Setup(2);
+    std::vector<float> in(4096, 0.25f), out(4096), work(4096);
+    auto run = [&](int n)
+    {
+        double norm = renderer.BeginBlock(block);
+        for (int c = 0; c < 2; ++c)
+            renderer.Render(block, c, in.data(), out.data(), work.data(), n, norm);
+    };
+    // Every line gets its length once.
+    for (int mode = 0; mode <= 6; ++mode)
+    {
+        block.mode = mode;
+        run(64);
+    }
+    AudioThreadProbe::Clear();
+    AudioThreadProbe::Arm(true);
+    for (int round = 0; round < 3; ++round)
+        for (int mode = 0; mode <= 6; ++mode)
+        {
+            block.mode = mode;
+            for (int n : {1, 32, 1024, 4096})
+                run(n);
+        }
+    AudioThreadProbe::Arm(false);
+    ExpectQuiet("early taps");
+}
+} // namespace
