@@ -59,16 +59,31 @@ void RunLine(MDelay<float>& line, float* work, int count, Step&& step)
     }
 }
 
-float ReadOne(MDelay<float> const& line) noexcept
-{
-    return line.GetSamples()[line.GetPosition()];
-}
-
-void WriteOne(MDelay<float>& line, float v) noexcept
-{
-    line.WriteChunk(&v, 1);
-}
 } // namespace
+
+// Runs the lines of the cross-coupled modes over the block in pieces of at
+// most the shortest delay (and RingPiece): body(at, m, read, written) turns
+// the m samples leaving each line into the m values written back.
+template <class Body>
+void MEarlyTapRenderer::Pieces(int taps, int const* delays, int n, Body&& body)
+{
+    if (taps == 0)
+        return;
+    int shortest = RingPiece;
+    for (int k = 0; k < taps; ++k)
+        shortest = std::min(shortest, delays[k]);
+    float read[TapCount][RingPiece];
+    float written[TapCount][RingPiece];
+    for (int at = 0; at < n; at += shortest)
+    {
+        int const m = std::min(shortest, n - at);
+        for (int k = 0; k < taps; ++k)
+            currentLines[k]->ReadChunk(read[k], m);
+        body(at, m, read, written);
+        for (int k = 0; k < taps; ++k)
+            currentLines[k]->WriteChunk(written[k], m);
+    }
+}
 
 void MEarlyTapRenderer::Setup(int channels)
 {
@@ -136,6 +151,8 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
     float g[TapCount];
     int const taps = ComputeTaps(b, channel, delays, g);
     auto tapLine = [&](int k) -> MDelay<float>& { return tapDelays[k][channel]; };
+    for (int k = 0; k < taps; ++k)
+        currentLines[k] = &tapDelays[k][channel];
     switch (b.mode)
     {
     default:
@@ -231,25 +248,27 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         }
         normalisation =
             std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
-        float w[TapCount];
-        for (int j = 0; j < n; ++j)
-        {
-            float const in = x[j];
-            float out = 0.0f;
-            for (int k = 0; k < taps; ++k)
-            {
-                float const d = ReadOne(tapLine(k));
-                out += g[k] * d;
-                w[k] = in + g[k] * d;
-            }
-            y[j] = out;
-            if (taps > 0)
-            {
-                WriteOne(tapLine(0), w[taps - 1]);
-                for (int k = 1; k < taps; ++k)
-                    WriteOne(tapLine(k), w[k - 1]);
-            }
-        }
+        // In pieces no longer than the shortest line: every value read in a
+        // piece was written before it, so each line is read and written once
+        // per piece instead of once per sample.
+        Pieces(taps, delays, n,
+               [&](int at, int m, float (*d)[RingPiece], float (*w)[RingPiece])
+               {
+                   // Tap by tap across the piece: every sample still sums
+                   // its taps in order.
+                   float out[RingPiece] = {};
+                   for (int k = 0; k < taps; ++k)
+                   {
+                       float const gk = g[k];
+                       float* const to = w[k == taps - 1 ? 0 : k + 1];
+                       for (int i = 0; i < m; ++i)
+                       {
+                           out[i] += gk * d[k][i];
+                           to[i] = x[at + i] + gk * d[k][i];
+                       }
+                   }
+                   std::copy(out, out + m, y + at);
+               });
         break;
     }
     case 5: // Canyon
@@ -260,31 +279,29 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             tapLine(k).SetCount(delays[k]);
         }
         normalisation = 1.0;
-        float s[TapCount];
-        for (int j = 0; j < n; ++j)
-        {
-            float v = x[j];
-            for (int k = 0; k < taps; ++k)
-            {
-                float const d = ReadOne(tapLine(k));
-                v = v - g[k] * d;
-                s[k] = v;
-                v = v * g[k] + d;
-            }
-            y[j] = v;
-            if (taps == 0)
-                continue;
-            if (taps <= 2)
-                for (int k = 0; k < taps; ++k)
-                    WriteOne(tapLine(k), s[k]);
-            else
-            {
-                WriteOne(tapLine(0), s[0]);
-                for (int k = 1; k <= taps - 2; ++k)
-                    WriteOne(tapLine(k), s[k + 1]);
-                WriteOne(tapLine(taps - 1), s[1]);
-            }
-        }
+        // Where stage k's value goes: line 0 stage 0, line T-1 stage 1,
+        // line k stage k+1 (two taps or fewer: every line its own).
+        int target[TapCount];
+        for (int k = 0; k < taps; ++k)
+            target[k] = taps <= 2 ? k : (k == 0 ? 0 : (k == 1 ? taps - 1 : k - 1));
+        Pieces(taps, delays, n,
+               [&](int at, int m, float (*d)[RingPiece], float (*w)[RingPiece])
+               {
+                   float v[RingPiece];
+                   std::copy(x + at, x + at + m, v);
+                   for (int k = 0; k < taps; ++k)
+                   {
+                       float const gk = g[k];
+                       float* const to = w[target[k]];
+                       for (int i = 0; i < m; ++i)
+                       {
+                           float const u = v[i] - gk * d[k][i];
+                           to[i] = u;
+                           v[i] = u * gk + d[k][i];
+                       }
+                   }
+                   std::copy(v, v + m, y + at);
+               });
         break;
     }
     case 6: // Ringer

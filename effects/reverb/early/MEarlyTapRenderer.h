@@ -71,5 +71,10 @@ public:
     MStaticListC<MDelay<float>, 2> tapDelays[TapCount];
 
 private:
+    static constexpr int RingPiece = 32;
+    template <class Body>
+    void Pieces(int taps, int const* delays, int n, Body&& body);
+
     int lastMode = 0;
+    MDelay<float>* currentLines[TapCount] = {};
 };
