@@ -60,7 +60,7 @@ MLateParameterRow const MLateParameterTable::Rows[MLateParameterTable::RowCount]
     {"ModulationL", "Modulation", R::Group, 0, 1, 0, N, 0.5,
      "When off, the processor takes the input directly; when on, the input is modulated first. Note that you can "
      "perform additional modulations within the actual <reference>Algorithm</reference>.", nullptr},
-    {"ModulationDepthL", "Depth", R::Percents, 0, 1, 0.5, N | R::DepthBit, 0.5,
+    {"ModulationDepthL", "Depth", R::Percents, 0, 1, 0.5, N | R::Bit01, 0.5,
      "Depth of the input modulation; it sounds artificial when overused.", nullptr},
     {"ModulationRateL", "Rate", R::FrequencyStoreLog, 0.01, 10, 0.2, N, 0.5,
      "Speed of the input modulation; it sounds artificial when overused.", nullptr},

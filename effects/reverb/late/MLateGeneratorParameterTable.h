@@ -1,66 +1,12 @@
 #pragma once
 
-#include <cstdint>
-
+#include "reverb/common/MGeneratorParameterRow.h"
 #include "text/MString.h"
 
 // The declarations of one late-reverb generator's parameters, in
 // registration order (also the order of the generator's members and of the
-// stored settings): identifier base, display name, kind, range, default,
-// behaviour flags and help text. The module registers six copies, the
-// identifiers followed by the generator number. Constant data; any thread.
-struct MLateParameterRow
-{
-    // Kinds of parameter; the module maps each to its parameter class.
-    enum Kind : std::uint8_t
-    {
-        Tab,           // editor page
-        Group,         // panel with an on/off switch
-        GroupNoSwitch, // panel only
-        Bool,
-        Time4,         // seconds, shown in ms, fourth-power scale
-        Integer,
-        Percents,
-        PercentsCentred,
-        VolumeSqr,
-        Panorama,
-        Widening,
-        PrevIn,
-        PrevOut,
-        FrequencyStoreLog, // Hz, logarithmic scale, stored as log10
-        FrequencyLog,      // held as log10 of Hz
-        Q4,                // two decimals, fourth-power scale
-        Double2,
-        Gain,
-        Pitch,
-        Order, // one of the nine MRS::Order names
-        Text
-    };
-
-    // Behaviour flags.
-    enum : std::uint32_t
-    {
-        Immediate = 1u << 0,      // automation takes effect at once (continuous kinds only)
-        NoChangeNotify = 1u << 1, // only the block processing reads it
-        DepthBit = 1u << 2,       // bit 0x01 of the flag word (modulation depth)
-        Flag4000 = 1u << 3,       // flag 0x4000 of the parameter flag word
-        ClearFlag80 = 1u << 4,    // loses flag 0x80 (panorama)
-        GroupFlag = 1u << 5,      // the first flag of a group's declaration
-        ButtonType1 = 1u << 6,    // on/off parameters: button type 1 (else 0)
-        DisablesSleep = 1u << 7   // its change suspends sleeping on silence
-    };
-
-    char const* id; // without the generator number; empty for the tab
-    char const* name;
-    Kind kind;
-    double minimum;
-    double maximum;
-    double defaultValue; // on/off and groups: 1 on; the first generator's group overrides
-    std::uint32_t flags;
-    double displayOrigin; // fraction of the range a control draws from
-    char const* help;     // literal help text; null when it comes from the documentation
-    char const* documentationKey;
-};
+// stored settings). The module registers six copies.
+using MLateParameterRow = MGeneratorParameterRow;
 
 namespace MLateParameterTable
 {
