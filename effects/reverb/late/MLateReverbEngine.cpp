@@ -168,7 +168,8 @@ bool MLateReverbEngine::Adopt() noexcept
 
 void MLateReverbEngine::Reconcile() noexcept
 {
-    if (!wanted.enabled)
+    // Nothing is built before the first set-up gives the rate.
+    if (!wanted.enabled || sampleRate <= 0.0)
         return;
     MRS::GeneratorSettings const target = MakeGeneratorSettings(wanted, sampleRate, channels);
     Network* const n = current;

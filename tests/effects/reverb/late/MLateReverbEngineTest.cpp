@@ -212,3 +212,26 @@ TEST(LateReverbEngine, ImpulseGivesAFiniteDecayingTail)
     EXPECT_LT(late, early * 1e-3);
 }
 } // namespace
+
+namespace
+{
+TEST(LateReverbEngine, NothingIsBuiltBeforeTheFirstSetup)
+{
+    MLateReverbEngine engine;
+    MLateGeneratorValues v = On();
+    engine.Change(v);
+    EXPECT_EQ(engine.GetBuildCount(), 0);
+    EXPECT_FALSE(engine.IsActive());
+}
+
+TEST(LateReverbEngine, ANetworkTooLargeForTheBudgetStaysSilentWithItsMessage)
+{
+    MLateReverbEngine engine;
+    MLateGeneratorValues v = On();
+    v.algorithm = "100d(60000)"; // 100 lines of 60 s
+    engine.Setup(192000, 8, v);
+    EXPECT_FALSE(engine.IsActive());
+    std::string const status = Narrow(engine.GetStatusMessage());
+    EXPECT_NE(status.find("MB"), std::string::npos) << status;
+}
+} // namespace
