@@ -85,7 +85,8 @@ void NetworkDriver::GenerateChannels(bool force)
     bool const initializeAll = force || mustInitialize;
     // Every channel is generated before any is initialised, so that a
     // network too large for memory is refused before its lines exist.
-    MStaticList<char, 0> changed;
+    // A member, so that regenerating a running network allocates nothing.
+    MStaticList<char, 0>& changed = changedChannels;
     changed.SetCountZeroIfChanged(channels);
     long long floats = 0;
     for (int ch = 0; ch < channels; ++ch)

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <vector>
 
 #include "reverb_network/MPrimeTable.h"
 #include "reverb_network/MRSProcessor.h"
@@ -61,15 +60,20 @@ double SignedPower(double v, double e) noexcept
 
 // Deals the first sets * (n / sets) sorted entries into sets: set j takes
 // entries j, j + sets, j + 2 sets ..., and the sets follow one another.
+// work holds the sorted copy; it only grows, so a caller that keeps it
+// deals again without allocating.
 template <class T>
-void DealIntoSets(T* data, int n, int sets)
+void DealIntoSets(T* data, int n, int sets, MStaticList<T, 0>& work)
 {
     if (sets < 2)
         return;
     int const perSet = n / sets;
     if (perSet < 2)
         return;
-    std::vector<T> const sorted(data, data + sets * perSet);
+    if (work.GetCount() < sets * perSet)
+        work.SetCountZeroIfChanged(sets * perSet);
+    T* const sorted = work.GetData();
+    std::copy(data, data + sets * perSet, sorted);
     for (int j = 0; j < sets; ++j)
         for (int t = 0; t < perSet; ++t)
             data[j * perSet + t] = sorted[j + t * sets];
@@ -82,7 +86,7 @@ int DescendingInts(int const& a, int const& b)
 
 // Input or output coefficients (steps shared by both lists).
 void GenerateCoefficients(MStaticList<float, 0>& list, MStaticList<float, 0> const* previous, std::uint32_t state,
-                          double width, double focus, int order)
+                          double width, double focus, int order, MStaticList<float, 0>& work)
 {
     int const n = list.GetCount();
     if (n <= 0)
@@ -103,7 +107,7 @@ void GenerateCoefficients(MStaticList<float, 0>& list, MStaticList<float, 0> con
         double const c = SignedPower(v, e);
         list[i] = static_cast<float>(std::clamp(c, -1.0, 1.0));
     }
-    Settings::ApplyOrder(list, order);
+    Settings::ApplyOrder(list, order, &work);
     if (previous != nullptr && width < 0.9999999999)
         for (int i = 0; i < n; ++i)
         {
@@ -119,8 +123,12 @@ void GenerateCoefficients(MStaticList<float, 0>& list, MStaticList<float, 0> con
 class TakenPrimes
 {
 public:
-    TakenPrimes() : next(MPrimeTable::Count)
+    // storage only grows, so a caller that keeps it walks again without
+    // allocating.
+    explicit TakenPrimes(MStaticList<int, 0>& storage) : next(storage)
     {
+        if (next.GetCount() < MPrimeTable::Count)
+            next.SetCountZeroIfChanged(MPrimeTable::Count);
         for (int i = 0; i < MPrimeTable::Count; ++i)
             next[i] = i;
     }
@@ -154,7 +162,7 @@ public:
     }
 
 private:
-    std::vector<int> next;
+    MStaticList<int, 0>& next;
 };
 
 void GenerateDelays(Settings& s, GeneratorSettings const& g, Settings const* previous, std::uint32_t state)
@@ -182,7 +190,7 @@ void GenerateDelays(Settings& s, GeneratorSettings const& g, Settings const* pre
     int const low = TruncatedIndex(g.delayMin * MPrimeTable::BelowTenThousand);
     int const high = TruncatedIndex(g.delayMax * MPrimeTable::BelowTenThousand);
     int const last = MPrimeTable::Count - 1;
-    TakenPrimes taken;
+    TakenPrimes taken(s.workPrimes);
     for (int i = 0; i < n; ++i)
     {
         double const u = Settings::UnitOf(Settings::Draw(local));
@@ -197,7 +205,7 @@ void GenerateDelays(Settings& s, GeneratorSettings const& g, Settings const* pre
         s.delays[i] = rescale ? Settings::PrimeSnap(Near(q * scale)) : q;
         taken.Take(s.delays[i]);
     }
-    Settings::ApplyOrder(s.delays, g.delayOrder);
+    Settings::ApplyOrder(s.delays, g.delayOrder, &s.workInts);
     if (previous != nullptr && w < 0.9999999999)
         for (int i = 0; i < n; ++i)
         {
@@ -272,7 +280,7 @@ int Settings::MFloatAbsSortDown::Compare(float const& a, float const& b) const n
     return d > 1e-10 ? 1 : (d < -1e-10 ? -1 : 0);
 }
 
-void Settings::ApplyOrder(MStaticList<float, 0>& list, int order)
+void Settings::ApplyOrder(MStaticList<float, 0>& list, int order, MStaticList<float, 0>* work)
 {
     if (order < Order::Up || order > Order::Down4Sets)
         return;
@@ -280,10 +288,12 @@ void Settings::ApplyOrder(MStaticList<float, 0>& list, int order)
         list.MergeSort(MFloatAbsSortUp{});
     else
         list.MergeSort(MFloatAbsSortDown{});
-    DealIntoSets(list.GetData(), list.GetCount(), order <= Order::Up4Sets ? order : order - 4);
+    MStaticList<float, 0> local;
+    DealIntoSets(list.GetData(), list.GetCount(), order <= Order::Up4Sets ? order : order - 4,
+                 work != nullptr ? *work : local);
 }
 
-void Settings::ApplyOrder(MStaticList<int, 0>& list, int order)
+void Settings::ApplyOrder(MStaticList<int, 0>& list, int order, MStaticList<int, 0>* work)
 {
     if (order < Order::Up || order > Order::Down4Sets)
         return;
@@ -291,7 +301,9 @@ void Settings::ApplyOrder(MStaticList<int, 0>& list, int order)
         list.MergeSort();
     else
         list.MergeSort(MStaticList<int, 0>::ComparatorUserFunction{&DescendingInts});
-    DealIntoSets(list.GetData(), list.GetCount(), order <= Order::Up4Sets ? order : order - 4);
+    MStaticList<int, 0> local;
+    DealIntoSets(list.GetData(), list.GetCount(), order <= Order::Up4Sets ? order : order - 4,
+                 work != nullptr ? *work : local);
 }
 
 bool Settings::Generate(Processor& root, GeneratorSettings const& g, int channelKey, Settings* previous)
@@ -326,9 +338,9 @@ bool Settings::Generate(Processor& root, GeneratorSettings const& g, int channel
     outputs.SetCountZeroIfChanged(outputCount);
 
     GenerateCoefficients(inputs, previous != nullptr ? &previous->inputs : nullptr, generatorSeed ^ key ^ 0x07777777u,
-                         g.inputWidth, g.inputFocus, g.inputOrder);
+                         g.inputWidth, g.inputFocus, g.inputOrder, workFloats);
     GenerateCoefficients(outputs, previous != nullptr ? &previous->outputs : nullptr, generatorSeed ^ key ^ 0x03333333u,
-                         g.outputWidth, g.outputFocus, g.outputOrder);
+                         g.outputWidth, g.outputFocus, g.outputOrder, workFloats);
     GenerateDelays(*this, g, previous, key ^ generatorSeed);
 
     decayPerSample = Db60 / std::max(g.sampleRate * g.length, 1.0);

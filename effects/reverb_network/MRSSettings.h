@@ -144,7 +144,15 @@ public:
 
     // Orders list by an Order value: sorts up or down (stably) and deals the
     // sorted values into sets. Out-of-range values leave the list alone.
-    static void ApplyOrder(MStaticList<float, 0>& list, int order);
-    static void ApplyOrder(MStaticList<int, 0>& list, int order);
+    // work, when given, holds the dealt copy and only grows, so a caller
+    // that keeps it orders again without allocating.
+    static void ApplyOrder(MStaticList<float, 0>& list, int order, MStaticList<float, 0>* work = nullptr);
+    static void ApplyOrder(MStaticList<int, 0>& list, int order, MStaticList<int, 0>* work = nullptr);
+
+    // Working memory of Generate, kept so that regenerating a running
+    // network (same counts) allocates nothing.
+    MStaticList<int, 0> workPrimes;
+    MStaticList<int, 0> workInts;
+    MStaticList<float, 0> workFloats;
 };
 } // namespace MRS

@@ -1,0 +1,349 @@
+#include "reverb/early/MEarlyTapRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr double Tolerance = 1e-10;
+constexpr double Ln4 = 1.3862943611198906;
+constexpr double DbToNeper = 0.11512925464970228; // ln 10 / 20
+constexpr int DirectPiece = 1024;
+
+void Zero(MDelay<float>& line) noexcept
+{
+    MStaticList<float, 0>& s = line.GetSamples();
+    if (s.GetCount() > 0)
+        std::memset(s.GetData(), 0, sizeof(float) * static_cast<std::size_t>(s.GetCount()));
+}
+
+void ResizeLines(MStaticListC<MDelay<float>, 2>& lines, int channels)
+{
+    while (lines.GetCount() > channels)
+        lines.Delete(lines.GetCount() - 1);
+    while (lines.GetCount() < channels)
+        lines.Add(MDelay<float>());
+    for (MDelay<float>& line : lines)
+        line = MDelay<float>();
+}
+
+// Energy correction of a bank of combs with feedback gains g: the sum of
+// 1 / (1 - g^2) - 1, the squares in single precision.
+double CombEnergy(float const* g, int taps) noexcept
+{
+    double s = 0.0;
+    for (int k = 0; k < taps; ++k)
+    {
+        float const gg = g[k] * g[k];
+        float const rest = 1.0f - gg;
+        s += 1.0 / rest - 1.0;
+    }
+    return s;
+}
+
+// One all-pass or comb line over the block in pieces of at most its
+// length: read the samples that leave the line, compute, write them back.
+template <class Step>
+void RunLine(MDelay<float>& line, float* work, int count, Step&& step)
+{
+    int const d = line.GetDelayLength();
+    for (int at = 0; at < count;)
+    {
+        int const m = std::min(d, count - at);
+        line.ReadChunk(work, m);
+        for (int i = 0; i < m; ++i)
+            work[i] = step(at + i, work[i]);
+        line.WriteChunk(work, m);
+        at += m;
+    }
+}
+
+} // namespace
+
+// Runs the lines of the cross-coupled modes over the block in pieces of at
+// most the shortest delay (and RingPiece): body(at, m, read, written) turns
+// the m samples leaving each line into the m values written back.
+template <class Body>
+void MEarlyTapRenderer::Pieces(int taps, int const* delays, int n, Body&& body)
+{
+    if (taps == 0)
+        return;
+    int shortest = RingPiece;
+    for (int k = 0; k < taps; ++k)
+        shortest = std::min(shortest, delays[k]);
+    float read[TapCount][RingPiece];
+    float written[TapCount][RingPiece];
+    for (int at = 0; at < n; at += shortest)
+    {
+        int const m = std::min(shortest, n - at);
+        for (int k = 0; k < taps; ++k)
+            currentLines[k]->ReadChunk(read[k], m);
+        body(at, m, read, written);
+        for (int k = 0; k < taps; ++k)
+            currentLines[k]->WriteChunk(written[k], m);
+    }
+}
+
+void MEarlyTapRenderer::Setup(int channels)
+{
+    channels = std::max(channels, 0);
+    ResizeLines(channelDelays, channels);
+    for (auto& lines : tapDelays)
+        ResizeLines(lines, channels);
+}
+
+void MEarlyTapRenderer::Silence() noexcept
+{
+    for (MDelay<float>& line : channelDelays)
+        Zero(line);
+    for (auto& lines : tapDelays)
+        for (MDelay<float>& line : lines)
+            Zero(line);
+}
+
+double MEarlyTapRenderer::BeginBlock(MEarlyTapBlock const& block) noexcept
+{
+    if (block.mode != lastMode && channelDelays.GetCount() > 0)
+    {
+        Silence();
+        lastMode = block.mode;
+    }
+    return 1.7e308;
+}
+
+int MEarlyTapRenderer::ComputeTaps(MEarlyTapBlock const& b, int channel, int* delays, float* gains) noexcept
+{
+    int const taps = static_cast<int>(std::clamp(std::ceil(b.complexity), 0.0, double(TapCount)));
+    int const set = b.monophonic ? 0 : (channel & 1);
+    double const samples = b.length * b.sampleRate;
+    bool const deform = std::fabs(b.deform) >= Tolerance;
+    double const power = std::exp(-b.deform * Ln4);
+    for (int k = 0; k < taps; ++k)
+    {
+        // Values from a stored state are limited here as well, so that no
+        // delay outgrows the interval and no gain exceeds 1.
+        double t = b.times[set] != nullptr ? b.times[set][k] : 0.0;
+        double level = b.levels[set] != nullptr ? b.levels[set][k] : 0.0;
+        t = std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;
+        level = std::isfinite(level) ? std::clamp(level, -1.0, 1.0) : 0.0;
+        if (deform)
+            t = std::pow(t, power);
+        double const d = std::nearbyint(t * samples);
+        delays[k] = d < 1.0 ? 1 : (d > 2147483647.0 ? 2147483647 : static_cast<int>(d));
+        double const w = std::clamp(b.complexity - k, 0.0, 1.0) * level;
+        double g = w;
+        if (b.decay < -Tolerance)
+            g = w * std::exp(t * b.decay * DbToNeper);
+        else if (b.decay > Tolerance)
+            g = w * std::exp((1.0 - t) * b.decay * -DbToNeper);
+        gains[k] = static_cast<float>(g);
+    }
+    return taps;
+}
+
+void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const* x, float* y, float* work, int n,
+                               double& normalisation)
+{
+    if (n <= 0 || channel < 0 || channel >= channelDelays.GetCount())
+        return;
+    int delays[TapCount];
+    float g[TapCount];
+    int const taps = ComputeTaps(b, channel, delays, g);
+    auto tapLine = [&](int k) -> MDelay<float>& { return tapDelays[k][channel]; };
+    for (int k = 0; k < taps; ++k)
+        currentLines[k] = &tapDelays[k][channel];
+    switch (b.mode)
+    {
+    default:
+    case 0: // Direct
+    {
+        float s = 0.0f;
+        for (int k = 0; k < taps; ++k)
+            s += g[k] * g[k];
+        normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(double(s), Tolerance)));
+        MDelay<float>& line = channelDelays[channel];
+        // The whole part of the interval plus 1025 samples holds the longest
+        // delay behind 1024 new samples; longer blocks go through in pieces
+        // of 1024, so the line never depends on the host's block length
+        // (resizing it would stretch the stored signal).
+        double const interval = std::floor(b.length * b.sampleRate);
+        line.SetCount(static_cast<int>(std::min(interval + 1025.0, 2147483647.0)));
+        for (int at = 0; at < n; at += DirectPiece)
+        {
+            int const m = std::min(DirectPiece, n - at);
+            line.WriteChunk(x + at, m);
+            if (taps == 0)
+                std::fill(y + at, y + at + m, 0.0f);
+            for (int k = 0; k < taps; ++k)
+                line.GetSamplesAndMultiply(-delays[k] - m, y + at, m, g[k], k > 0 ? 1 : 0);
+        }
+        break;
+    }
+    case 1: // Diffuser
+        if (y != x)
+            std::copy(x, x + n, y);
+        for (int k = 0; k < taps; ++k)
+        {
+            MDelay<float>& line = tapLine(k);
+            line.SetCount(delays[k]);
+            float const a = 0.5f * g[k];
+            RunLine(line, work, n,
+                    [&](int j, float d)
+                    {
+                        float const v = y[j] - a * d;
+                        y[j] = v * a + d;
+                        return v;
+                    });
+        }
+        normalisation = 1.0;
+        break;
+    case 2: // Room
+    {
+        // The input may be the output buffer: keep it in the scratch.
+        std::fill(y, y + n, 0.0f);
+        normalisation = std::min(normalisation, taps > 0 ? 1.0 / std::sqrt(double(taps)) : 1.0);
+        for (int k = 0; k < taps; ++k)
+        {
+            MDelay<float>& line = tapLine(k);
+            line.SetCount(delays[k]);
+            float const a = 0.5f * g[k];
+            RunLine(line, work, n,
+                    [&](int j, float d)
+                    {
+                        float const v = x[j] - a * d;
+                        y[j] += d + a * v;
+                        return v;
+                    });
+        }
+        break;
+    }
+    case 3: // Reverb 1
+    {
+        for (int k = 0; k < taps; ++k)
+            g[k] *= 0.9f;
+        normalisation =
+            std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
+        std::fill(y, y + n, 0.0f);
+        for (int k = 0; k < taps; ++k)
+        {
+            MDelay<float>& line = tapLine(k);
+            line.SetCount(delays[k]);
+            float const gk = g[k];
+            RunLine(line, work, n,
+                    [&](int j, float d)
+                    {
+                        y[j] += gk * d;
+                        return x[j] + gk * d;
+                    });
+        }
+        break;
+    }
+    case 4: // Reverb 2
+    {
+        for (int k = 0; k < taps; ++k)
+        {
+            g[k] *= 0.9f;
+            tapLine(k).SetCount(delays[k]);
+        }
+        normalisation =
+            std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
+        // In pieces no longer than the shortest line: every value read in a
+        // piece was written before it, so each line is read and written once
+        // per piece instead of once per sample.
+        Pieces(taps, delays, n,
+               [&](int at, int m, float (*d)[RingPiece], float (*w)[RingPiece])
+               {
+                   // Tap by tap across the piece: every sample still sums
+                   // its taps in order.
+                   float out[RingPiece] = {};
+                   for (int k = 0; k < taps; ++k)
+                   {
+                       float const gk = g[k];
+                       float* const to = w[k == taps - 1 ? 0 : k + 1];
+                       for (int i = 0; i < m; ++i)
+                       {
+                           out[i] += gk * d[k][i];
+                           to[i] = x[at + i] + gk * d[k][i];
+                       }
+                   }
+                   std::copy(out, out + m, y + at);
+               });
+        break;
+    }
+    case 5: // Canyon
+    {
+        for (int k = 0; k < taps; ++k)
+        {
+            g[k] = g[k] < 0.0f ? -0.5f : 0.5f;
+            tapLine(k).SetCount(delays[k]);
+        }
+        normalisation = 1.0;
+        // Where stage k's value goes: line 0 stage 0, line T-1 stage 1,
+        // line k stage k+1 (two taps or fewer: every line its own).
+        int target[TapCount];
+        for (int k = 0; k < taps; ++k)
+            target[k] = taps <= 2 ? k : (k == 0 ? 0 : (k == 1 ? taps - 1 : k - 1));
+        Pieces(taps, delays, n,
+               [&](int at, int m, float (*d)[RingPiece], float (*w)[RingPiece])
+               {
+                   float v[RingPiece];
+                   std::copy(x + at, x + at + m, v);
+                   for (int k = 0; k < taps; ++k)
+                   {
+                       float const gk = g[k];
+                       float* const to = w[target[k]];
+                       for (int i = 0; i < m; ++i)
+                       {
+                           float const u = v[i] - gk * d[k][i];
+                           to[i] = u;
+                           v[i] = u * gk + d[k][i];
+                       }
+                   }
+                   std::copy(v, v + m, y + at);
+               });
+        break;
+    }
+    case 6: // Ringer
+    {
+        normalisation = 1.0;
+        if (taps == 0)
+        {
+            std::fill(y, y + n, 0.0f);
+            break;
+        }
+        {
+            MDelay<float>& line = tapLine(0);
+            line.SetCount(delays[0]);
+            float const a = 0.5f * g[0];
+            float const aa = a * a;
+            float const rest = 1.0f - aa;
+            float const c0 = static_cast<float>(1.0 / std::max(std::sqrt(1.0 / rest - 1.0), Tolerance));
+            RunLine(line, work, n,
+                    [&](int j, float d)
+                    {
+                        float const t = a * d;
+                        float const written = x[j] + t;
+                        y[j] = t * c0;
+                        return written;
+                    });
+        }
+        for (int k = 1; k < taps; ++k)
+        {
+            MDelay<float>& line = tapLine(k);
+            line.SetCount(delays[k]);
+            float const a = 0.5f * g[k];
+            float const rest = 1.0f - a * a;
+            float const c = std::fabs(rest) < 1.17549435e-38f ? 0.0f : std::sqrt(rest);
+            RunLine(line, work, n,
+                    [&](int j, float d)
+                    {
+                        float const v = a * d + y[j];
+                        y[j] = v * c;
+                        return v;
+                    });
+        }
+        break;
+    }
+    }
+}

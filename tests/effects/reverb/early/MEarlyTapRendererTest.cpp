@@ -1,0 +1,379 @@
+#include "reverb/early/MEarlyTapRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+// A per-sample model of the tap algorithms, written from their description:
+// every line a ring of its delay's length holding what was written that many
+// samples ago, every sample through every tap in order.
+struct Ring
+{
+    std::vector<float> data;
+    std::size_t at = 0;
+    explicit Ring(int length = 1) : data(static_cast<std::size_t>(length), 0.0f) {}
+    float Oldest() const { return data[at]; }
+    void Write(float v)
+    {
+        data[at] = v;
+        at = (at + 1) % data.size();
+    }
+};
+
+struct Model
+{
+    int mode;
+    std::vector<int> d;
+    std::vector<float> g;
+    std::vector<Ring> lines;
+    std::vector<float> history; // "Direct": every input sample so far
+
+    Model(int m, std::vector<int> const& delays, std::vector<float> const& gains) : mode(m), d(delays), g(gains)
+    {
+        for (int delay : d)
+            lines.emplace_back(delay);
+        int const taps = static_cast<int>(g.size());
+        if (mode == 3 || mode == 4)
+            for (float& x : g)
+                x *= 0.9f;
+        if (mode == 5)
+            for (float& x : g)
+                x = x < 0 ? -0.5f : 0.5f;
+        (void)taps;
+    }
+
+    float Step(float x)
+    {
+        int const T = static_cast<int>(g.size());
+        float y = 0;
+        switch (mode)
+        {
+        case 0:
+        {
+            history.push_back(x);
+            long long const j = static_cast<long long>(history.size()) - 1;
+            for (int k = 0; k < T; ++k)
+                if (j - d[k] >= 0)
+                    y += g[k] * history[static_cast<std::size_t>(j - d[k])];
+            return y;
+        }
+        case 1:
+            y = x;
+            for (int k = 0; k < T; ++k)
+            {
+                float const a = 0.5f * g[k];
+                float const dd = lines[k].Oldest();
+                float const v = y - a * dd;
+                lines[k].Write(v);
+                y = v * a + dd;
+            }
+            return y;
+        case 2:
+            for (int k = 0; k < T; ++k)
+            {
+                float const a = 0.5f * g[k];
+                float const dd = lines[k].Oldest();
+                float const v = x - a * dd;
+                lines[k].Write(v);
+                y += dd + a * v;
+            }
+            return y;
+        case 3:
+            for (int k = 0; k < T; ++k)
+            {
+                float const dd = lines[k].Oldest();
+                lines[k].Write(x + g[k] * dd);
+                y += g[k] * dd;
+            }
+            return y;
+        case 4:
+        {
+            std::vector<float> w(static_cast<std::size_t>(T));
+            for (int k = 0; k < T; ++k)
+            {
+                float const dd = lines[k].Oldest();
+                y += g[k] * dd;
+                w[k] = x + g[k] * dd;
+            }
+            for (int k = 0; k < T; ++k)
+                lines[k].Write(w[(k + T - 1) % T]);
+            return y;
+        }
+        case 5:
+        {
+            std::vector<float> s(static_cast<std::size_t>(T));
+            float v = x;
+            for (int k = 0; k < T; ++k)
+            {
+                float const dd = lines[k].Oldest();
+                v = v - g[k] * dd;
+                s[k] = v;
+                v = v * g[k] + dd;
+            }
+            // Line 0 gets stage 0, line T-1 stage 1, line k stage k+1.
+            for (int k = 0; k < T; ++k)
+            {
+                int const from = T <= 2 ? k : (k == 0 ? 0 : (k == T - 1 ? 1 : k + 1));
+                lines[k].Write(s[from]);
+            }
+            return v;
+        }
+        default:
+        {
+            float const a0 = 0.5f * g[0];
+            float const rest0 = 1.0f - a0 * a0;
+            float const c0 = static_cast<float>(1.0 / std::max(std::sqrt(1.0 / rest0 - 1.0), 1e-10));
+            float const t = a0 * lines[0].Oldest();
+            lines[0].Write(x + t);
+            y = t * c0;
+            for (int k = 1; k < T; ++k)
+            {
+                float const a = 0.5f * g[k];
+                float const rest = 1.0f - a * a;
+                float const c = std::fabs(rest) < 1.17549435e-38f ? 0.0f : std::sqrt(rest);
+                float const v = a * lines[k].Oldest() + y;
+                lines[k].Write(v);
+                y = v * c;
+            }
+            return y;
+        }
+        }
+    }
+};
+
+struct Taps
+{
+    double times[2][64];
+    double levels[2][64];
+    MEarlyTapBlock block;
+    explicit Taps(unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> unit(0.0, 1.0), sign(-1.0, 1.0);
+        for (int s = 0; s < 2; ++s)
+            for (int k = 0; k < 64; ++k)
+            {
+                times[s][k] = unit(rng);
+                levels[s][k] = sign(rng);
+            }
+        for (int s = 0; s < 2; ++s)
+        {
+            block.times[s] = times[s];
+            block.levels[s] = levels[s];
+        }
+    }
+};
+
+TEST(EarlyTapRenderer, EveryModeMatchesThePerSampleModelForAnyBlockLength)
+{
+    std::mt19937 rng(11);
+    for (int mode = 0; mode <= 6; ++mode)
+    {
+        Taps taps(100 + mode);
+        taps.block.mode = mode;
+        taps.block.complexity = 12.5;
+        taps.block.length = 0.01;
+        taps.block.decay = mode % 2 ? -20 : 15;
+        taps.block.deform = mode == 3 ? 0.5 : (mode == 4 ? -0.3 : 0);
+        taps.block.sampleRate = 44100;
+        MEarlyTapRenderer renderer;
+        renderer.Setup(2);
+        std::vector<Model> models;
+        for (int c = 0; c < 2; ++c)
+        {
+            int d[64];
+            float g[64];
+            int const T = MEarlyTapRenderer::ComputeTaps(taps.block, c, d, g);
+            ASSERT_EQ(T, 13);
+            models.emplace_back(mode, std::vector<int>(d, d + T), std::vector<float>(g, g + T));
+        }
+        std::uniform_int_distribution<int> lengths(1, 4096);
+        std::normal_distribution<float> noise(0.0f, 1.0f);
+        int total = 0;
+        double worst = 0;
+        while (total < 30000)
+        {
+            int const n = lengths(rng);
+            std::vector<float> x(static_cast<std::size_t>(n)), y(x.size()), work(x.size());
+            renderer.BeginBlock(taps.block);
+            for (int c = 0; c < 2; ++c)
+            {
+                for (float& v : x)
+                    v = total < 200 ? noise(rng) : 0.1f * noise(rng);
+                double norm = 1.7e308;
+                renderer.Render(taps.block, c, x.data(), y.data(), work.data(), n, norm);
+                for (int j = 0; j < n; ++j)
+                {
+                    float const expected = models[c].Step(x[j]);
+                    worst = std::max(worst, double(std::fabs(y[j] - expected)) / (1.0 + std::fabs(expected)));
+                }
+            }
+            total += n;
+        }
+        EXPECT_LT(worst, 1e-5) << "mode " << mode;
+    }
+}
+
+TEST(EarlyTapRenderer, DirectPlacesEachTapAndNormalises)
+{
+    double times[64] = {0.1, 0.5, 1.0}, levels[64] = {1.0, -0.5, 0.25};
+    MEarlyTapBlock b;
+    b.mode = 0;
+    b.complexity = 3;
+    b.length = 0.1;
+    b.sampleRate = 44100;
+    b.times[0] = b.times[1] = times;
+    b.levels[0] = b.levels[1] = levels;
+    MEarlyTapRenderer renderer;
+    renderer.Setup(1);
+    std::vector<float> x(8192, 0.0f), y(8192), work(8192);
+    x[0] = 1.0f;
+    double norm = renderer.BeginBlock(b);
+    renderer.Render(b, 0, x.data(), y.data(), work.data(), 8192, norm);
+    EXPECT_NEAR(norm, 1.0 / std::sqrt(1.3125), 1e-7);
+    EXPECT_NEAR(norm, 0.8729, 1e-4);
+    for (int j = 0; j < 8192; ++j)
+    {
+        float const want = j == 441 ? 1.0f : (j == 2205 ? -0.5f : (j == 4410 ? 0.25f : 0.0f));
+        ASSERT_EQ(y[j], want) << j;
+    }
+}
+
+TEST(EarlyTapRenderer, NormalisationsOfTheModes)
+{
+    Taps taps(5);
+    taps.block.complexity = 16;
+    MEarlyTapRenderer renderer;
+    renderer.Setup(1);
+    std::vector<float> x(64, 0.0f), y(64), work(64);
+    struct
+    {
+        int mode;
+        double expected;
+    } const cases[] = {{1, 1.0}, {2, 0.25}, {5, 1.0}, {6, 1.0}};
+    for (auto const& c : cases)
+    {
+        taps.block.mode = c.mode;
+        double norm = renderer.BeginBlock(taps.block);
+        renderer.Render(taps.block, 0, x.data(), y.data(), work.data(), 64, norm);
+        EXPECT_DOUBLE_EQ(norm, c.expected) << c.mode;
+    }
+    double zero[64] = {};
+    taps.block.mode = 0;
+    taps.block.levels[0] = zero;
+    double norm = renderer.BeginBlock(taps.block);
+    renderer.Render(taps.block, 0, x.data(), y.data(), work.data(), 64, norm);
+    EXPECT_NEAR(norm, 100000.0, 1e-6);
+}
+
+TEST(EarlyTapRenderer, TapDelaysWeightsDecayAndDeform)
+{
+    double times[64], levels[64];
+    for (int k = 0; k < 64; ++k)
+    {
+        times[k] = k == 0 ? 0.0 : (k == 1 ? 1.0 : 0.5);
+        levels[k] = 1.0;
+    }
+    MEarlyTapBlock b;
+    b.times[0] = b.times[1] = times;
+    b.levels[0] = b.levels[1] = levels;
+    b.length = 0.1;
+    b.sampleRate = 48000;
+    int d[64];
+    float g[64];
+    b.complexity = 63.25;
+    EXPECT_EQ(MEarlyTapRenderer::ComputeTaps(b, 0, d, g), 64);
+    EXPECT_EQ(d[0], 1);    // time 0 still one sample
+    EXPECT_EQ(d[1], 4800); // the whole interval
+    EXPECT_EQ(d[2], 2400);
+    EXPECT_FLOAT_EQ(g[63], 0.25f);
+    EXPECT_FLOAT_EQ(g[62], 1.0f);
+    b.complexity = 64;
+    b.decay = -60;
+    MEarlyTapRenderer::ComputeTaps(b, 0, d, g);
+    EXPECT_FLOAT_EQ(g[0], 1.0f);
+    EXPECT_NEAR(g[1], 0.001f, 1e-8);
+    b.decay = 60;
+    MEarlyTapRenderer::ComputeTaps(b, 0, d, g);
+    EXPECT_NEAR(g[0], 0.001f, 1e-8);
+    EXPECT_FLOAT_EQ(g[1], 1.0f);
+    b.decay = 0;
+    b.deform = 1;
+    MEarlyTapRenderer::ComputeTaps(b, 0, d, g);
+    EXPECT_EQ(d[2], static_cast<int>(std::nearbyint(std::pow(0.5, 0.25) * 4800)));
+    b.deform = -1;
+    MEarlyTapRenderer::ComputeTaps(b, 0, d, g);
+    EXPECT_EQ(d[2], 300);
+    // Values out of range from a stored state are limited.
+    times[3] = 7.0;
+    levels[3] = std::nan("");
+    b.deform = 0;
+    MEarlyTapRenderer::ComputeTaps(b, 0, d, g);
+    EXPECT_EQ(d[3], 4800);
+    EXPECT_EQ(g[3], 0.0f);
+}
+
+TEST(EarlyTapRenderer, MonophonicUsesTheFirstSetOnEveryChannel)
+{
+    Taps taps(9);
+    taps.block.mode = 3;
+    taps.block.monophonic = true;
+    MEarlyTapRenderer renderer;
+    renderer.Setup(2);
+    std::vector<float> x(2000, 0.0f), left(2000), right(2000), work(2000);
+    x[0] = 1.0f;
+    double norm = renderer.BeginBlock(taps.block);
+    renderer.Render(taps.block, 0, x.data(), left.data(), work.data(), 2000, norm);
+    renderer.Render(taps.block, 1, x.data(), right.data(), work.data(), 2000, norm);
+    EXPECT_EQ(left, right);
+}
+
+TEST(EarlyTapRenderer, AModeChangeStartsFromSilentLinesAndKeepsTheirStorage)
+{
+    Taps taps(21);
+    taps.block.complexity = 8;
+    MEarlyTapRenderer renderer;
+    renderer.Setup(1);
+    std::vector<float> x(4096, 0.0f), y(4096), work(4096), silent(4096, 0.0f);
+    x[0] = 1.0f;
+    taps.block.mode = 4;
+    double norm = renderer.BeginBlock(taps.block);
+    renderer.Render(taps.block, 0, x.data(), y.data(), work.data(), 4096, norm);
+    float const* storage = renderer.tapDelays[0][0].GetSamples().GetData();
+    x[0] = 0.0f;
+    for (int mode : {2, 4})
+    {
+        taps.block.mode = mode;
+        norm = renderer.BeginBlock(taps.block);
+        renderer.Render(taps.block, 0, x.data(), y.data(), work.data(), 4096, norm);
+        EXPECT_EQ(y, silent) << mode;
+        EXPECT_EQ(renderer.GetLastMode(), mode);
+    }
+    EXPECT_EQ(renderer.tapDelays[0][0].GetSamples().GetData(), storage);
+}
+
+TEST(EarlyTapRenderer, CanyonWithThreeTapsCrossesItsLines)
+{
+    // With one-sample lines each line's next output is what it was given.
+    double times[64] = {}, levels[64] = {1, 1, 1};
+    MEarlyTapBlock b;
+    b.mode = 5;
+    b.complexity = 3;
+    b.times[0] = b.times[1] = times;
+    b.levels[0] = b.levels[1] = levels;
+    MEarlyTapRenderer renderer;
+    renderer.Setup(1);
+    float x[1] = {1.0f}, y[1], work[1];
+    double norm = renderer.BeginBlock(b);
+    renderer.Render(b, 0, x, y, work, 1, norm);
+    // Stage values for input 1 and empty lines: s0 = 1, s1 = 0.5, s2 = 0.25.
+    EXPECT_EQ(renderer.tapDelays[0][0].GetSamples()[0], 1.0f);
+    EXPECT_EQ(renderer.tapDelays[1][0].GetSamples()[0], 0.25f);
+    EXPECT_EQ(renderer.tapDelays[2][0].GetSamples()[0], 0.5f);
+}
+} // namespace

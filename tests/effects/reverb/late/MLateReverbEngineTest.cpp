@@ -1,0 +1,237 @@
+#include "reverb/late/MLateReverbEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Narrow(MStringT<60> const& s)
+{
+    std::string out;
+    for (int i = 0; i < s.GetLength(); ++i)
+        out += static_cast<char>(static_cast<char16_t>(s[i]));
+    return out;
+}
+
+MLateGeneratorValues On()
+{
+    MLateGeneratorValues v;
+    v.enabled = true;
+    return v;
+}
+
+// Runs blocks of an impulse-free stereo signal through the engine.
+struct Blocks
+{
+    std::vector<float> left = std::vector<float>(256, 0.0f), right = std::vector<float>(256, 0.0f);
+    float* pointers[2] = {left.data(), right.data()};
+    bool Run(MLateReverbEngine& engine) { return engine.Process(pointers, pointers, 256, 2); }
+};
+
+// Lets the worker finish and the next block take its network over.
+void Settle(MLateReverbEngine& engine)
+{
+    Blocks b;
+    for (int i = 0; i < 4; ++i)
+    {
+        engine.WaitForWorker();
+        b.Run(engine);
+    }
+}
+
+TEST(LateReverbEngine, DefaultsCompileOneReverbPerChannel)
+{
+    MLateReverbEngine engine;
+    engine.Setup(48000, 2, On());
+    EXPECT_TRUE(engine.IsActive());
+    EXPECT_EQ(Narrow(engine.GetStatusMessage()), "");
+    EXPECT_TRUE(engine.TakeStatusChanged());
+    ASSERT_NE(engine.GetDriver(), nullptr);
+    EXPECT_EQ(engine.GetDriver()->GetChannels(), 2);
+    MRS::NetworkDriver& driver = const_cast<MRS::NetworkDriver&>(*engine.GetDriver());
+    EXPECT_EQ(driver.GetSettings(0).GeneratorSettings::seed, 12345678);
+    EXPECT_EQ(driver.GetSettings(0).complexity, 8);
+    EXPECT_DOUBLE_EQ(driver.GetSettings(0).length, 2.0);
+    EXPECT_DOUBLE_EQ(driver.GetSettings(0).delayFocus, 1.0);
+    EXPECT_DOUBLE_EQ(driver.GetSettings(0).inputFocus, -4.0);
+    EXPECT_TRUE(driver.GetSettings(1).dampEnabled[1]);
+    EXPECT_EQ(driver.GetSettings(1).dampSparse[0], 4);
+}
+
+TEST(LateReverbEngine, GroupOffStaysInactiveAndBuildsNothing)
+{
+    MLateReverbEngine engine;
+    engine.Setup(48000, 2, MLateGeneratorValues());
+    EXPECT_FALSE(engine.IsActive());
+    EXPECT_EQ(engine.GetBuildCount(), 0);
+    Blocks b;
+    EXPECT_FALSE(b.Run(engine));
+}
+
+TEST(LateReverbEngine, EmptyTextIsSilentWithoutError)
+{
+    MLateReverbEngine engine;
+    MLateGeneratorValues v = On();
+    v.algorithm = " \t ";
+    engine.Setup(48000, 2, v);
+    EXPECT_FALSE(engine.IsActive());
+    EXPECT_EQ(Narrow(engine.GetStatusMessage()), "");
+}
+
+struct ChangeCase
+{
+    char const* what;
+    void (*change)(MLateGeneratorValues&);
+    bool rebuilds;
+};
+
+TEST(LateReverbEngine, EachChangeRebuildsOrRegeneratesInPlace)
+{
+    ChangeCase const cases[] = {
+        {"Length", [](MLateGeneratorValues& v) { v.length = 3.0; }, false},
+        {"dampening gain", [](MLateGeneratorValues& v) { v.dampGain[1] = -6.0; }, false},
+        {"input width", [](MLateGeneratorValues& v) { v.width[1] = 0.5; }, false},
+        {"output order", [](MLateGeneratorValues& v) { v.order[2] = 1; }, false},
+        {"Param 1 below 1e-10", [](MLateGeneratorValues& v) { v.parameters[0] += 1e-11; }, false},
+        {"text case", [](MLateGeneratorValues& v) { v.algorithm = "Reverb"; }, false},
+        {"Seed", [](MLateGeneratorValues& v) { v.seed = 1; }, true},
+        {"Size", [](MLateGeneratorValues& v) { v.size = 0.9; }, true},
+        {"Delay max", [](MLateGeneratorValues& v) { v.delayMax = 0.9; }, true},
+        {"Panic", [](MLateGeneratorValues& v) { v.panic = 5; }, true},
+        {"Param 1", [](MLateGeneratorValues& v) { v.parameters[0] = 0.5; }, true},
+        {"Complexity", [](MLateGeneratorValues& v) { v.complexity = 4; }, true},
+        {"Algorithm", [](MLateGeneratorValues& v) { v.algorithm = "fdn4"; }, true},
+        {"dampening switch", [](MLateGeneratorValues& v) { v.dampEnabled[0] = false; }, true},
+    };
+    for (ChangeCase const& c : cases)
+    {
+        MLateReverbEngine engine;
+        MLateGeneratorValues v = On();
+        engine.Setup(48000, 2, v);
+        MRS::NetworkDriver const* before = engine.GetDriver();
+        int const builds = engine.GetBuildCount();
+        c.change(v);
+        engine.Change(v);
+        Settle(engine);
+        EXPECT_EQ(engine.GetBuildCount() - builds, c.rebuilds ? 1 : 0) << c.what;
+        EXPECT_EQ(engine.GetDriver() != before, c.rebuilds) << c.what;
+        EXPECT_TRUE(engine.IsActive()) << c.what;
+        ASSERT_NE(engine.GetRunningValues(), nullptr);
+        MRS::GeneratorSettings const wanted = MakeGeneratorSettings(v, 48000, 2);
+        EXPECT_TRUE(const_cast<MRS::NetworkDriver*>(engine.GetDriver())->GetSettings(1).EqualsForGeneration(wanted))
+            << c.what;
+    }
+}
+
+TEST(LateReverbEngine, FailingTextShowsItsMessageAndWaitsForAChangedInput)
+{
+    MLateReverbEngine engine;
+    MLateGeneratorValues v = On();
+    v.algorithm = "nonsense";
+    engine.Setup(48000, 2, v);
+    EXPECT_FALSE(engine.IsActive());
+    EXPECT_EQ(Narrow(engine.GetStatusMessage()), "Unknown processor 'nonsense'.");
+    int const builds = engine.GetBuildCount();
+    // Other settings, and the group switched off and on, do not compile it again.
+    v.seed = 3;
+    engine.Change(v);
+    v.enabled = false;
+    engine.Change(v);
+    v.enabled = true;
+    engine.Change(v);
+    Settle(engine);
+    engine.Setup(48000, 2, v);
+    EXPECT_EQ(engine.GetBuildCount(), builds);
+    EXPECT_EQ(Narrow(engine.GetStatusMessage()), "Unknown processor 'nonsense'.");
+    // A changed text compiles again.
+    v.algorithm = "{1+2";
+    engine.Change(v);
+    Settle(engine);
+    EXPECT_EQ(engine.GetBuildCount(), builds + 1);
+    EXPECT_EQ(Narrow(engine.GetStatusMessage()), "Expression '' is empty.");
+    v.algorithm = "reverb";
+    engine.Change(v);
+    Settle(engine);
+    EXPECT_TRUE(engine.IsActive());
+    EXPECT_EQ(Narrow(engine.GetStatusMessage()), "");
+}
+
+TEST(LateReverbEngine, StereoSecondChannelFollowsTheFirst)
+{
+    MLateReverbEngine engine;
+    engine.Setup(44100, 2, On());
+    MRS::NetworkDriver& driver = const_cast<MRS::NetworkDriver&>(*engine.GetDriver());
+    // Generating channel 1 again with channel 0 as its predecessor and the
+    // key 1024 gives the record the engine made.
+    MRS::Settings again;
+    again.Generate(*driver.GetRoot(), MakeGeneratorSettings(On(), 44100, 2), 0, nullptr);
+    MRS::Settings second;
+    second.Generate(*driver.GetRoot(), MakeGeneratorSettings(On(), 44100, 2), 1024, &again);
+    ASSERT_EQ(second.delays.GetCount(), driver.GetSettings(1).delays.GetCount());
+    for (int i = 0; i < second.delays.GetCount(); ++i)
+        EXPECT_EQ(second.delays[i], driver.GetSettings(1).delays[i]);
+}
+
+TEST(LateReverbEngine, SynchronousChangesBuildAtOnce)
+{
+    MLateReverbEngine engine;
+    MLateGeneratorValues v = On();
+    engine.Setup(48000, 1, v);
+    engine.SetSynchronous(true);
+    v.seed = 99;
+    engine.Change(v);
+    ASSERT_NE(engine.GetRunningValues(), nullptr);
+    EXPECT_EQ(engine.GetRunningValues()->seed, 99);
+}
+
+TEST(LateReverbEngine, ImpulseGivesAFiniteDecayingTail)
+{
+    MLateReverbEngine engine;
+    MLateGeneratorValues v = On();
+    v.length = 0.5;
+    engine.Setup(48000, 2, v);
+    Blocks b;
+    b.left[0] = b.right[0] = 1.0f;
+    double early = 0, late = 0;
+    for (int block = 0; block < 375; ++block) // 2 s
+    {
+        ASSERT_TRUE(b.Run(engine));
+        for (int i = 0; i < 256; ++i)
+        {
+            ASSERT_TRUE(std::isfinite(b.left[i]));
+            (block < 94 ? early : late) += b.left[i] * b.left[i];
+        }
+        std::fill(b.left.begin(), b.left.end(), 0.0f);
+        std::fill(b.right.begin(), b.right.end(), 0.0f);
+    }
+    EXPECT_GT(early, 0.0);
+    // 0.5 s in, at 60 dB per 0.5 s the rest holds far less than a thousandth.
+    EXPECT_LT(late, early * 1e-3);
+}
+} // namespace
+
+namespace
+{
+TEST(LateReverbEngine, NothingIsBuiltBeforeTheFirstSetup)
+{
+    MLateReverbEngine engine;
+    MLateGeneratorValues v = On();
+    engine.Change(v);
+    EXPECT_EQ(engine.GetBuildCount(), 0);
+    EXPECT_FALSE(engine.IsActive());
+}
+
+TEST(LateReverbEngine, ANetworkTooLargeForTheBudgetStaysSilentWithItsMessage)
+{
+    MLateReverbEngine engine;
+    MLateGeneratorValues v = On();
+    v.algorithm = "100d(60000)"; // 100 lines of 60 s
+    engine.Setup(192000, 8, v);
+    EXPECT_FALSE(engine.IsActive());
+    std::string const status = Narrow(engine.GetStatusMessage());
+    EXPECT_NE(status.find("MB"), std::string::npos) << status;
+}
+} // namespace

@@ -1,0 +1,173 @@
+#include "AudioThreadProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "reverb/late/MLateReverbEngine.h"
+
+namespace
+{
+// The test's own thread plays the audio thread: it alone is armed, while the
+// shared pool's workers build networks and allocate freely.
+struct AudioThread
+{
+    std::vector<float> left = std::vector<float>(128, 0.0f), right = std::vector<float>(128, 0.0f);
+    float* pointers[2] = {left.data(), right.data()};
+
+    void Block(MLateReverbEngine& engine, MLateGeneratorValues const& values, bool change)
+    {
+        left[0] = right[0] = 1.0f;
+        AudioThreadProbe::Arm(true);
+        if (change)
+            engine.Change(values);
+        engine.Process(pointers, pointers, 128, 2);
+        AudioThreadProbe::Arm(false);
+    }
+};
+
+void ExpectQuiet(char const* what)
+{
+    AudioThreadProbe::Counts const c = AudioThreadProbe::Read();
+    if (AudioThreadProbe::Available())
+    {
+        EXPECT_EQ(c.allocations, 0) << what;
+        EXPECT_EQ(c.releases, 0) << what;
+    }
+    EXPECT_EQ(c.locks, 0) << what;
+}
+
+bool Runs(MLateReverbEngine const& engine, MLateGeneratorValues const& v)
+{
+    MLateGeneratorValues const* r = engine.GetRunningValues();
+    return r != nullptr && r->SameCompileInputs(v) && r->seed == v.seed && r->panic == v.panic &&
+           r->length == v.length;
+}
+
+TEST(LateReverbRealTime, ChangesEveryBlockNeitherAllocateNorWait)
+{
+    MLateReverbEngine engine;
+    MLateGeneratorValues v;
+    v.enabled = true;
+    engine.Setup(48000, 2, v);
+    AudioThread audio;
+    AudioThreadProbe::Clear();
+    char const* const texts[] = {"reverb", "fdn4", "r", "p[4c]"};
+    for (int block = 0; block < 400; ++block)
+    {
+        v.length = 1.0 + (block % 7) * 0.25;
+        v.seed = 1000 + block;
+        v.parameters[0] = (block % 9) / 9.0;
+        v.algorithm = texts[block % 4];
+        v.panic = 7 * block;
+        audio.Block(engine, v, true);
+    }
+    ExpectQuiet("while everything changes");
+    // Once the changes stop, the last one runs within a few blocks.
+    int blocks = 0;
+    while (!Runs(engine, v) && blocks < 4)
+    {
+        engine.WaitForWorker();
+        audio.Block(engine, v, false);
+        ++blocks;
+    }
+    EXPECT_TRUE(Runs(engine, v));
+    EXPECT_LE(blocks, 3);
+    EXPECT_TRUE(engine.IsActive());
+    ExpectQuiet("while the last change arrives");
+}
+
+TEST(LateReverbRealTime, InPlaceRegenerationTakesEffectInTheSameBlock)
+{
+    MLateReverbEngine engine;
+    MLateGeneratorValues v;
+    v.enabled = true;
+    engine.Setup(96000, 2, v);
+    AudioThread audio;
+    MRS::NetworkDriver const* driver = engine.GetDriver();
+    AudioThreadProbe::Clear();
+    for (int block = 0; block < 200; ++block)
+    {
+        v.length = 0.5 + block * 0.01;
+        v.dampGain[1] = -1.0 - (block % 5);
+        v.width[2] = (block % 3) / 3.0;
+        audio.Block(engine, v, true);
+        ASSERT_TRUE(Runs(engine, v));
+        ASSERT_EQ(engine.GetDriver(), driver);
+    }
+    ExpectQuiet("regenerating in place");
+}
+
+TEST(LateReverbRealTime, GroupSwitchAndFailedTextsStayQuiet)
+{
+    MLateReverbEngine engine;
+    MLateGeneratorValues v;
+    v.enabled = true;
+    engine.Setup(44100, 2, v);
+    AudioThread audio;
+    AudioThreadProbe::Clear();
+    for (int block = 0; block < 100; ++block)
+    {
+        v.enabled = block % 3 != 0;
+        v.algorithm = block % 10 < 5 ? "reverb" : "{1/0}";
+        audio.Block(engine, v, true);
+    }
+    ExpectQuiet("switching and failing");
+    engine.WaitForWorker();
+    audio.Block(engine, v, false);
+}
+} // namespace
+
+#include <random>
+
+#include "reverb/early/MEarlyTapRenderer.h"
+
+namespace
+{
+TEST(EarlyTapRealTime, SteadyRenderingAndModeChangesNeitherAllocateNorWait)
+{
+    double times[2][64], levels[2][64];
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), sign(-1.0, 1.0);
+    for (int c = 0; c < 2; ++c)
+        for (int t = 0; t < 64; ++t)
+        {
+            times[c][t] = unit(rng);
+            levels[c][t] = sign(rng);
+        }
+    MEarlyTapBlock block;
+    block.complexity = 64;
+    block.length = 0.2;
+    for (int c = 0; c < 2; ++c)
+    {
+        block.times[c] = times[c];
+        block.levels[c] = levels[c];
+    }
+    MEarlyTapRenderer renderer;
+    renderer.Setup(2);
+    std::vector<float> in(4096, 0.25f), out(4096), work(4096);
+    auto run = [&](int n)
+    {
+        double norm = renderer.BeginBlock(block);
+        for (int c = 0; c < 2; ++c)
+            renderer.Render(block, c, in.data(), out.data(), work.data(), n, norm);
+    };
+    // Every line gets its length once.
+    for (int mode = 0; mode <= 6; ++mode)
+    {
+        block.mode = mode;
+        run(64);
+    }
+    AudioThreadProbe::Clear();
+    AudioThreadProbe::Arm(true);
+    for (int round = 0; round < 3; ++round)
+        for (int mode = 0; mode <= 6; ++mode)
+        {
+            block.mode = mode;
+            for (int n : {1, 32, 1024, 4096})
+                run(n);
+        }
+    AudioThreadProbe::Arm(false);
+    ExpectQuiet("early taps");
+}
+} // namespace
