@@ -559,11 +559,16 @@ void MVariant::Save(MStreamWriter& w) const
     case String:
     {
         // Any unit outside 7-bit ASCII takes the UTF-8 form: the 8-bit form
-        // would turn accented letters into their base letters.
+        // would turn accented letters into their base letters. So does the
+        // unit U+0000, which would end the 8-bit form's text early (the
+        // counted UTF-8 form keeps it).
         int length = Text.GetLength();
         bool ascii = true;
         for (int i = 0; i < length && ascii; ++i)
-            ascii = static_cast<char16_t>(Text[i]) < 0x80;
+        {
+            char16_t const unit = static_cast<char16_t>(Text[i]);
+            ascii = unit != 0 && unit < 0x80;
+        }
         if (ascii)
         {
             w.WriteByte('s');
@@ -660,7 +665,23 @@ long long MVariant::Load(MBuffer& b, long long pos)
         b.EnsureAvailable(pos, 5);
         int count = ReadLittleEndian<int>(data + pos + 1);
         b.EnsureAvailable(pos + 5, count);
-        MStringT<24> text(MEncoding::UTF8Codec::DecodeText(data + pos + 5, count));
+        // The count says where the text ends, so a zero byte in it is the
+        // unit U+0000, not an end: the pieces between zeros are decoded one
+        // by one.
+        MStringT<24> text;
+        unsigned char const* bytes = data + pos + 5;
+        unsigned char const* end = bytes + count;
+        for (;;)
+        {
+            auto const* zero = static_cast<unsigned char const*>(std::memchr(bytes, 0, std::size_t(end - bytes)));
+            unsigned char const* pieceEnd = zero ? zero : end;
+            if (pieceEnd > bytes)
+                text << MEncoding::UTF8Codec::DecodeText(bytes, pieceEnd - bytes);
+            if (!zero)
+                break;
+            text << MChar(u'\0');
+            bytes = zero + 1;
+        }
         Reset();
         Text = text;
         return pos + 5 + count;

@@ -1,5 +1,7 @@
 #include "text/MEncoding.h"
 
+#include "streams/MBoundedReadStream.h"
+
 #include "runtime/MException.h"
 #include "text/MStringCompare.h"
 #include "text/MStringFormatter.h"
@@ -472,6 +474,8 @@ template <class Next> char ReadLineWith(MStringT<60>& line, Next next)
                 if (collector.Put(units[i]))
                     return 1;
         }
+    } catch (MStreamLimitExceeded const&) {
+        throw;
     } catch (MException const&) {
         collector.Flush();
         return line.IsEmpty() ? 0 : 1;

@@ -146,11 +146,33 @@ MStringT<60> MWordParser::ReadToCharacter(MChar stop, char collapse)
     }
 }
 
+namespace {
+
+inline char16_t FoldLower(char16_t u) { return (u >= u'A' && u <= u'Z') ? char16_t(u + 0x20) : u; }
+
+// Whether the lower-cased sequence starts at line[p] inside the word there.
+bool SequenceAt(MStringT<60> const& line, int p, MStringT<60> const& lowered)
+{
+    int const m = lowered.GetLength();
+    if (m > line.GetLength() - p)
+        return false;
+    for (int j = 0; j < m; ++j) {
+        char16_t const u = line[p + j];
+        if (u <= 32 || FoldLower(u) != char16_t(lowered[j]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 MStringT<60> MWordParser::ReadToSequence(MStringT<60> const& sequence)
 {
     MStringT<60> result;
     if (!NeedCharacter())
         return result;
+    MStringT<60> lowered = sequence;
+    lowered.LowerCase();
     for (;;) {
         for (;;) {
             if (!NeedCharacter())
@@ -159,24 +181,32 @@ MStringT<60> MWordParser::ReadToSequence(MStringT<60> const& sequence)
                 break;
             ++position;
         }
-        int start = position;
-        int length = line.GetLength();
-        while (position < length && line[position] > 32)
+        // The word is scanned only up to the sequence: documents whose
+        // sections follow each other without blanks (one long word) read in
+        // linear time.
+        int const start = position;
+        int const length = line.GetLength();
+        bool found = false;
+        while (position < length && line[position] > 32) {
+            if (lowered.GetLength() > 0 && SequenceAt(line, position, lowered)) {
+                found = true;
+                break;
+            }
             ++position;
-        MStringT<60> word = line.GetSubString(start, position - start);
-        int e = word.SearchT(sequence, 0);
-        if (e >= 0) {
-            position = start + e + sequence.GetLength();
+        }
+        if (found) {
+            int const e = position - start;
+            position += lowered.GetLength();
             if (e > 0) {
                 if (!result.IsEmpty())
                     result << MChar(u' ');
-                result << word.GetSubString(0, e);
+                result << line.GetSubString(start, e);
             }
             return result;
         }
         if (!result.IsEmpty())
             result << MChar(u' ');
-        result << word;
+        result << line.GetSubString(start, position - start);
     }
 }
 
@@ -262,18 +292,36 @@ MStringT<60> MEscapeConvertor::ConvertSpecialChars(MStringT<60> text) const
 
 MStringT<60> MEscapeConvertor::ConvertEscapeSequencies(MStringT<60> text) const
 {
-    for (int d = text.SearchCST("&", 0); d >= 0; d = text.SearchCST("&", d + 1)) {
+    int const n = text.GetLength();
+    int d = text.SearchCST("&", 0);
+    if (d < 0)
+        return text;
+    // One pass from left to right: every reference is looked at once, and
+    // a character that a reference gave is never read again (so "&amp;lt;"
+    // gives "&lt;"). A text full of references costs linear time.
+    MStringT<60> result;
+    result.PrepareToModifyAndResize(n);
+    int copied = 0;
+    for (; d >= 0 && d < n; d = text.SearchCST("&", d + 1)) {
         for (int i = 0; i < count; ++i) {
             MStringT<60> name(items[i].name);
-            int length = name.GetLength();
+            int const length = name.GetLength();
             if (MStringCompare::CompareStrings(text, d + 1, name, 0, length) == 0) {
+                if (d > copied)
+                    result << text.GetSubString(copied, d - copied);
+                result << MChar(items[i].character);
                 // The "&", the name and the one character after it.
-                text.ReplaceT(d, 1 + length + 1, MStringT<60>(MChar(items[i].character)));
+                copied = d + 1 + length + 1 < n ? d + 1 + length + 1 : n;
+                d = copied - 1;
                 break;
             }
         }
     }
-    return text;
+    if (copied == 0)
+        return text;
+    if (copied < n)
+        result << text.GetSubString(copied, n - copied);
+    return result;
 }
 
 MStringT<60> MEscapeConvertor::ConvertToXML(MStringT<60> text)

@@ -17,6 +17,7 @@
 #include "streams/MStream.h"
 #include "streams/MStreamWriter.h"
 #include "xml/MXmlItem.h"
+#include "xml/MXmlReader.h"
 #include "streams/MCompressionStream.h"
 #include "streams/MStreamText.h"
 
@@ -33,6 +34,7 @@ void CheckDepth(int depth)
 void SaveElement(const MXmlItem& item, MStreamWriter& writer, int depth)
 {
   CheckDepth(depth + 1);
+  MLibraryInternals::CheckNamesHoldNoZero(item);
   writer.WriteByte('X');
   MBuffer name = MStreamText::GetBytes(item.GetName(), true);
   writer.WriteBlock(name.GetData(), name.GetSize());
@@ -51,23 +53,6 @@ void SaveElement(const MXmlItem& item, MStreamWriter& writer, int depth)
   for (const MXmlItem* child = item.GetFirstSubItem(); child; child = child->GetNext())
     SaveElement(*child, writer, depth + 1);
   writer.WriteByte(depth > 0 ? '/' : '~');
-}
-
-// Reads the rest of a stream into memory.
-MBuffer ReadAll(MStream& stream)
-{
-  MMemoryStream memory;
-  unsigned char block[4096];
-  for (;;)
-  {
-    long long got = stream.Read(block, sizeof(block));
-    if (got <= 0)
-      break;
-    memory.Write(block, got);
-    if (got < (long long)sizeof(block))
-      break;
-  }
-  return memory.GetMBufferAndDetach();
 }
 
 long long PositionOrZero(MStream& stream)
@@ -180,6 +165,7 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
   const unsigned char* data = buffer.GetData();
   MXmlItem* current = nullptr;
   int depth = 0;
+  MLibraryInternals::MXmlLoadBudget budget;
   for (;;)
   {
     // The data may end anywhere: never read past it.
@@ -191,6 +177,7 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
     case 'X':
     {
       MStringT<60> name = ReadElementName(buffer, position);
+      budget.Charge(MLibraryInternals::MXmlLoadBudget::ElementCost(name));
       if (!current)
       {
         m_Name = name;
@@ -208,6 +195,7 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
       MStringT<60> name = ReadAttributeName(buffer, position);
       MVariant value;
       position = value.Load(buffer, position);
+      budget.Charge(MLibraryInternals::MXmlLoadBudget::AttributeCost(name, value));
       current->m_Attributes.Append(new MAttribute(MStringAndHashT<24>(name), value));
       break;
     }
@@ -215,6 +203,7 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
       if (!current)
         throw MException("Incorrect MBX command identifier.");
       position = current->m_Value.Load(buffer, position);
+      budget.Charge(MLibraryInternals::MXmlLoadBudget::ValueCost(current->m_Value));
       break;
     case '/':
       if (!current || current == this)
@@ -239,7 +228,7 @@ void MXmlItem::LoadMBX(MStream& stream)
   if (stream.Read(magic, 4) != 4 || magic[0] != kMagic[0] || magic[1] != kMagic[1] || magic[2] != kMagic[2] ||
       magic[3] != kMagic[3])
     throw MException("Not an MBX file.");
-  MBuffer commands = ReadAll(stream);
+  MBuffer commands = MLibraryInternals::ReadAllBounded(stream, MLibraryInternals::DocumentBound());
   LoadMBX_(commands, 0);
 }
 
@@ -253,6 +242,11 @@ void MXmlItem::LoadMBXCompressed(MStream& stream)
     LoadMBX(zlib);
     zlib.Close();
     return;
+  }
+  catch (MStreamLimitExceeded&)
+  {
+    Clear();
+    throw;
   }
   catch (MException&)
   {
@@ -271,7 +265,15 @@ void MXmlItem::Load(MStream& source)
     LoadFromRewindable(*memory);
     return;
   }
-  MBuffer bytes = ReadAll(source);
+  MBuffer bytes;
+  try
+  {
+    bytes = MLibraryInternals::ReadAllBounded(source, MLibraryInternals::DocumentBound());
+  }
+  catch (std::bad_alloc&)
+  {
+    MLibraryInternals::ThrowDocumentTooLarge();
+  }
   MMemoryStream memory;
   memory.Attach(bytes);
   LoadFromRewindable(memory);
@@ -285,15 +287,28 @@ void MXmlItem::LoadFromRewindable(MStream& stream)
   stream.Seek(position, MStream::FromStart);
   const bool looksLikeMBX = firstCount == 4 && std::memcmp(first, kMagic, 4) == 0;
 
+  // A document over the bounds, or memory running out while a form is
+  // tried, ends the load with the loader's message (never std::bad_alloc).
+  const MStreamLimitExceeded tooLarge(MLibraryInternals::DocumentTooLargeMessage());
   MException mbxError("");
   try
   {
     LoadMBXCompressed(stream);
     return;
   }
+  catch (MStreamLimitExceeded&)
+  {
+    Clear();
+    throw;
+  }
   catch (MException& e)
   {
     mbxError = e;
+  }
+  catch (std::bad_alloc&)
+  {
+    Clear();
+    throw tooLarge;
   }
   stream.Seek(position, MStream::FromStart);
   MException xmlError("");
@@ -302,9 +317,19 @@ void MXmlItem::LoadFromRewindable(MStream& stream)
     LoadXMLCompressed(stream);
     return;
   }
+  catch (MStreamLimitExceeded&)
+  {
+    Clear();
+    throw;
+  }
   catch (MException& e)
   {
     xmlError = e;
+  }
+  catch (std::bad_alloc&)
+  {
+    Clear();
+    throw tooLarge;
   }
   stream.Seek(position, MStream::FromStart);
   char c = 0;

@@ -91,6 +91,14 @@ public:
   // Deepest nesting of elements that loading accepts and saving writes
   // (the top element is level 1).
   static constexpr int MaxDepth = 256;
+  // Bounds of loading a document of outside origin (host state, presets,
+  // downloaded files): at most MaxDocumentBytes of document, counted after
+  // inflation, and a tree of at most MaxTreeBytes (elements, attributes,
+  // names and values as the loader counts them). Larger documents fail
+  // with "The document is too large to load." before the memory is taken,
+  // so a load never takes much more than the two together.
+  static constexpr long long MaxDocumentBytes = 256ll << 20;
+  static constexpr long long MaxTreeBytes = 512ll << 20;
 
   // While set, every MBX save writes text XML instead. Off by default.
   static char DisableMBX;

@@ -178,8 +178,9 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
         value = parser.ReadToCharacter(MChar('"'), 0);
       else
         value = parser.Read();
-      attributes.Append(new Attribute(MStringAndHashT<24>(attributeName),
-                                      MVariant(convertor.ConvertEscapeSequencies(value))));
+      MStringT<60> decoded = convertor.ConvertEscapeSequencies(value);
+      ChargeAttribute((long long)sizeof(Attribute) + 2ll * (attributeName.GetLength() + decoded.GetLength()));
+      attributes.Append(new Attribute(MStringAndHashT<24>(attributeName), MVariant(decoded)));
     }
 
     if (StartsWithQuestionMark(name))
@@ -213,12 +214,99 @@ template class MMLParser<MAttribute, MAttributeList>;
 
 namespace MLibraryInternals {
 
+std::atomic<long long> MXmlLoadBounds::documentBytes{MXmlItem::MaxDocumentBytes};
+std::atomic<long long> MXmlLoadBounds::treeBytes{MXmlItem::MaxTreeBytes};
+
+void ThrowDocumentTooLarge()
+{
+  throw MStreamLimitExceeded(DocumentTooLargeMessage());
+}
+
+namespace {
+
+bool HoldsZero(const MStringT<60>& text)
+{
+  const int n = text.GetLength();
+  for (int i = 0; i < n; ++i)
+    if (text[i] == MChar(0))
+      return true;
+  return false;
+}
+
+} // namespace
+
+void CheckNamesHoldNoZero(const MXmlItem& item)
+{
+  if (HoldsZero(item.GetName()))
+    throw MException("XML entity name cannot hold a zero character.");
+  for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
+    if (HoldsZero(a->GetName().GetString()))
+      throw MException("XML attribute name cannot hold a zero character.");
+}
+
+void MXmlLoadBudget::Charge(long long bytes)
+{
+  m_Used += bytes;
+  if (m_Used > MXmlLoadBounds::treeBytes.load(std::memory_order_relaxed))
+    ThrowDocumentTooLarge();
+}
+
+long long MXmlLoadBudget::ElementCost(const MStringT<60>& name)
+{
+  return (long long)sizeof(MXmlItem) + 2ll * name.GetLength();
+}
+
+long long MXmlLoadBudget::ValueCost(const MVariant& value)
+{
+  if (value.GetType() == MVariant::String)
+    return 2ll * value.GetString().GetLength();
+  if (const MBuffer* bytes = value.GetBytes())
+    return bytes->GetSize();
+  return 0;
+}
+
+long long MXmlLoadBudget::AttributeCost(const MStringT<60>& name, const MVariant& value)
+{
+  return (long long)sizeof(MAttribute) + 2ll * name.GetLength() + ValueCost(value);
+}
+
+MBuffer ReadAllBounded(MStream& stream, long long limit)
+{
+  MMemoryStream memory;
+  unsigned char block[4096];
+  long long total = 0;
+  for (;;)
+  {
+    long long got = stream.Read(block, sizeof(block));
+    if (got <= 0)
+      break;
+    total += got;
+    if (total > limit)
+      ThrowDocumentTooLarge();
+    memory.Write(block, got);
+    if (got < (long long)sizeof(block))
+      break;
+  }
+  return memory.GetMBufferAndDetach();
+}
+
+long long DocumentBound()
+{
+  return MXmlLoadBounds::documentBytes.load(std::memory_order_relaxed);
+}
+
+MStringT<60> DocumentTooLargeMessage()
+{
+  return MStringT<60>("The document is too large to load.");
+}
+
 bool MXMLParser::ProcessTag(MStringT<60> name, MAttributeList& attributes, char closing)
 {
   if (!closing)
   {
     if (++m_Depth > MXmlItem::MaxDepth)
       Fail(MStringT<60>("Elements are nested too deeply."));
+    m_Budget.Charge(MXmlLoadBudget::ElementCost(name));
     if (!m_Current)
     {
       m_Root->SetName(name);
@@ -247,6 +335,7 @@ bool MXMLParser::ProcessText(MStringT<60> text)
     MStringT<60> shown = text.GetLength() > 32 ? text.GetSubString(0, 32) : text;
     throw MException(MStringFormatter("Text outside of any element. '{0}'").arg(shown));
   }
+  m_Budget.Charge(2ll * (text.GetLength() + 1));
   MVariant& value = m_Current->GetValue();
   if (!value.IsEmpty())
     value.AppendString(" ");
@@ -294,9 +383,16 @@ void MXmlItem::LoadXMLCompressed(MStream& stream)
   {
     MZLibStream zlib;
     zlib.Reset(&stream, 0, 100);
-    LoadXML(zlib);
+    MBoundedReadStream bounded(zlib, MLibraryInternals::DocumentBound(),
+                               MLibraryInternals::DocumentTooLargeMessage());
+    LoadXML(bounded);
     zlib.Close();
     return;
+  }
+  catch (MStreamLimitExceeded&)
+  {
+    Clear();
+    throw;
   }
   catch (MException&)
   {

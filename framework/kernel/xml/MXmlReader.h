@@ -1,5 +1,10 @@
 #pragma once
 
+#include <atomic>
+
+#include "runtime/MException.h"
+#include "streams/MBoundedReadStream.h"
+#include "streams/MStream.h"
 #include "text/MString.h"
 #include "xml/MXmlItem.h"
 
@@ -21,6 +26,9 @@ public:
   virtual bool ProcessTag(MStringT<60> name, AttributeList& attributes, char closing) = 0;
   // One piece of character data, whitespace folded and entities decoded.
   virtual bool ProcessText(MStringT<60> text) = 0;
+  // Told the memory that each attribute takes as the scan builds it, before
+  // its tag is reported; may throw to stop a document that grows too large.
+  virtual void ChargeAttribute(long long /*bytes*/) {}
 
   // Scans until the data ends or a tag callback stops it. True when a tag
   // callback stopped it, or when the data ended after some mark-up.
@@ -30,6 +38,50 @@ public:
 extern template class MMLParser<MAttribute, MAttributeList>;
 
 namespace MLibraryInternals {
+
+// The bounds in force: MXmlItem::MaxDocumentBytes and MaxTreeBytes, lowered
+// only by tests that show what happens past them without building documents
+// of that size.
+struct MXmlLoadBounds
+{
+  static std::atomic<long long> documentBytes;
+  static std::atomic<long long> treeBytes;
+};
+
+// The memory bound of one load of a document of outside origin: every
+// element, attribute, name and value the reader builds is charged, and the
+// load fails with "The document is too large to load." once the tree would
+// pass the tree bound.
+class MXmlLoadBudget
+{
+public:
+  void Charge(long long bytes);
+  // What an element or attribute costs beyond its texts.
+  static long long ElementCost(const MStringT<60>& name);
+  static long long AttributeCost(const MStringT<60>& name, const MVariant& value);
+  static long long ValueCost(const MVariant& value);
+
+private:
+  long long m_Used = 0;
+};
+
+// Raises the loader's failure of a document over the bounds: an
+// MStreamLimitExceeded, after which the loader tries no other form.
+[[noreturn]] void ThrowDocumentTooLarge();
+
+// Refuses to save an element whose name or an attribute name holds the unit
+// U+0000: both stored forms end names at a zero, so such a document would
+// save without complaint and then fail to load.
+void CheckNamesHoldNoZero(const MXmlItem& item);
+
+// The rest of a stream in memory, at most limit bytes: more fails with
+// "The document is too large to load." before the memory is taken.
+MBuffer ReadAllBounded(MStream& stream, long long limit);
+
+// The document bound in force and the message of a document past it, for
+// a bounded reader in front of inflating data.
+long long DocumentBound();
+MStringT<60> DocumentTooLargeMessage();
 
 // Builds an element tree from the scanner's callbacks: start tags open
 // elements below the current one, end tags close them, text is appended to
@@ -41,6 +93,7 @@ public:
 
   bool ProcessTag(MStringT<60> name, MAttributeList& attributes, char closing) override;
   bool ProcessText(MStringT<60> text) override;
+  void ChargeAttribute(long long bytes) override { m_Budget.Charge(bytes); }
 
   // The element whose content is being read; null before the root and after
   // its end tag.
@@ -53,6 +106,7 @@ private:
   MXmlItem* m_Current = nullptr;
   int m_Depth = 0;
   bool m_HasRoot = false;
+  MXmlLoadBudget m_Budget;
 };
 
 } // namespace MLibraryInternals

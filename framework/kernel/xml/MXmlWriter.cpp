@@ -1,4 +1,5 @@
 #include "xml/MXmlWriter.h"
+#include "xml/MXmlReader.h"
 
 #include "text/MEncoding.h"
 #include "text/MWordParser.h"
@@ -82,6 +83,7 @@ void CheckNames(const MXmlItem& item)
   for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
     if (a->GetName().GetString().IsEmpty())
       throw MException("XML attribute cannot have empty name.");
+  MLibraryInternals::CheckNamesHoldNoZero(item);
 }
 
 void CheckDepth(int depth)
