@@ -12,3 +12,14 @@ char MAudioPlugin::MLFO::UpdateParameterSet()
 {
     return 0;
 }
+
+void MAudioPlugin::MLFO::Initialize() {}
+
+void MAudioPlugin::MLFO::Process(float**, int, int) {}
+
+void MAudioPlugin::MLFO::ProcessUpdate() {}
+
+bool MAudioPlugin::MLFO::QualifiesForProcessing() const
+{
+    return false;
+}
