@@ -274,7 +274,7 @@ void MAudioPlugin::InitLatencyDependentSubSystems()
         bool const multichannel =
             effectiveChannelMode == MChannelMode::Surround || effectiveChannelMode == MChannelMode::Ambisonics;
         if (activeChannels <= 1 && lp != 0)
-            SizeDelays(channelModeDelays, 1, lp);
+            SizeDelays(channelModeDelays, maxBuses, lp); // one line per bus
         else if (multichannel && lp != 0 && enabledChannelCount != p)
             SizeDelays(channelModeDelays, maxBuses * p, lp);
         else
