@@ -17,3 +17,8 @@ char const* const MChannelMode::Names[Count] = {"Left + Right",
                                                 "Ambisonics"};
 
 MKEYWORD_PARSESTRING(MChannelMode, 13, MChannelMode::LeftRight)
+int const MChannelMode::MaxChannels[Count] = {2, 1, 1, 1, 1, 2, 2, 1, 1, 1, 1, 8, 64};
+int const MChannelMode::MaxProcessingChannels[Count] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 8, 64};
+bool const MChannelMode::IsMS[Count] = {false, false, false, true, true,  true, false,
+                                        false, false, true,  true, false, false};
+int const MChannelMode::AmbisonicsOrderChannels[7] = {4, 9, 16, 25, 36, 49, 64};

@@ -50,3 +50,18 @@ void MAudioPlugin::MMultiParameter::UpdateAfterLoading() {}
 void MAudioPlugin::MMultiParameter::NotifyValueChange() {}
 
 void MAudioPlugin::MMultiParameter::Process(char, char) {}
+void MAudioPlugin::MMultiParameter::Initialize() {}
+
+bool MAudioPlugin::MMultiParameter::RequiresInterpolatedProcessing() const
+{
+    return false;
+}
+
+int MAudioPlugin::MMultiParameter::GetMode() const
+{
+    return 0;
+}
+
+void MAudioPlugin::MMultiParameter::ProcessMetersBeforeAudioProcessing(int) {}
+
+void MAudioPlugin::MMultiParameter::ProcessBeforeAudioProcessing(int) {}

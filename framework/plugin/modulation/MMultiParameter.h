@@ -18,6 +18,14 @@ public:
     // Registers the multiparameter's parameter in the plug-in's registry.
     virtual void AddAutomation();
     virtual char UpdateParameterSet();
+    // The processing half, completed with the multiparameters: set-up, the
+    // per-block questions and the two per sub-block steps (audio thread).
+    // Here: nothing, mode 0, no interpolated processing.
+    virtual void Initialize();
+    virtual bool RequiresInterpolatedProcessing() const;
+    virtual int GetMode() const;
+    virtual void ProcessMetersBeforeAudioProcessing(int n);
+    virtual void ProcessBeforeAudioProcessing(int n);
 
     MParameterWithGUI& GetParameter() { return parameter; }
     // Re-applies the multiparameter's value to its linked parameters; the

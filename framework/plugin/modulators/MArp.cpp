@@ -7,3 +7,6 @@ MAudioPlugin::MArp::~MArp() = default;
 void MAudioPlugin::MArp::AddAutomation(int) {}
 
 void MAudioPlugin::MArp::Store(MXmlStore&, char) {}
+void MAudioPlugin::MArp::Initialize() {}
+
+void MAudioPlugin::MArp::Process(int) {}

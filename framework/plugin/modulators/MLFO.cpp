@@ -25,3 +25,13 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore&) {}
 void MAudioPlugin::MLFO::StoreParameters(MXmlStore&) {}
 
 void MAudioPlugin::MLFO::ClearParameters() {}
+void MAudioPlugin::MLFO::Initialize() {}
+
+void MAudioPlugin::MLFO::Process(float**, int, int) {}
+
+void MAudioPlugin::MLFO::ProcessUpdate() {}
+
+bool MAudioPlugin::MLFO::QualifiesForProcessing() const
+{
+    return false;
+}

@@ -20,6 +20,14 @@ public:
     // Rebuilds the LFO's parameter links after a parameter-set change; true
     // when something changed.
     virtual char UpdateParameterSet();
+    // The processing half, completed with the modulators: set-up, the per
+    // sub-block step (audio thread; may call MAudioPlugin::SynchronizePhase),
+    // the editor refresh (main thread) and whether it runs at all (its on
+    // switch set, both skip flags clear). Here: nothing, and never runs.
+    virtual void Initialize();
+    virtual void Process(float** in, int n, int channels);
+    virtual void ProcessUpdate();
+    virtual bool QualifiesForProcessing() const;
 
     // ---- stored state, as far as the plug-in's state needs it -----------
     // Whether one of the LFO's parameter links is enabled: only then is the
