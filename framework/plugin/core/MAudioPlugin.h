@@ -237,10 +237,6 @@ public:
     {
         return delayedLatencyReportRequested.load(std::memory_order_acquire);
     }
-    // Two-way store of the whole state; loading takes the processing and
-    // automation locks, then updates the plug-in, re-prepares it and pushes
-    // the values to the host. The state layer completes it.
-    virtual void PerformStoreAndUpdate(MXmlStore& store, char storeAll, char update);
     // The start of the bar holding position, in quarter notes: a bar is
     // 4 x numerator / denominator quarter notes (0 or less: 4).
     static double BarStart(double position, int numerator, int denominator);
@@ -293,7 +289,6 @@ public:
     void ProcessParameterTouch(int index, double value) override;
     void ProcessParameterUnTouch(int index, double value) override;
     void GenerateMIDIEvent(int offset, char* message) override;
-    MStringT<60> GetIDUpToRootPlugin();
 
     // ---- global configuration files --------------------------------------
     static void LoadGlobalConfigurationForAll();

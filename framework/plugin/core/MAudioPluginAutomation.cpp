@@ -524,12 +524,3 @@ void MAudioPlugin::ProcessParameterUnTouch(int index, double value)
     MAudioPluginBase::ProcessParameterUnTouch(index, value);
 }
 
-MStringT<60> MAudioPlugin::GetIDUpToRootPlugin()
-{
-    if (parent == nullptr)
-        return name2;
-    MStringT<60> text = parent->GetIDUpToRootPlugin();
-    text << " - ";
-    text << name2;
-    return text;
-}

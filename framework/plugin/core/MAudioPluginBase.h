@@ -279,44 +279,6 @@ public:
     int GetAutomationQueueCount() const { return automationQueue.count; }
     int GetFreeEventCount() const { return freeEvents.count; }
 
-    // ---- block helpers ---------------------------------------------------
-    // Apply a parameter to blocks of the module's channels (dspChannels of
-    // them; source and destination sets may be the same arrays). A value
-    // that moved by 1e-10 or more since the previous block ramps linearly
-    // across the block from the previous value, which then follows. Audio
-    // thread: no allocation, no lock.
-
-    // Copies each channel unless source and destination are the same array.
-    void CopySourceToDestination(float** source, float** destination, int count);
-    void ZeroDestination(float** destination, int count);
-    // Multiplies each channel, also by 1.
-    void MultiplyDestination(float** destination, int count, float factor);
-    // The parameter's linear gain (ProcessGainParameter) times scale, in
-    // place; unity does nothing.
-    void ProcessGain(MParameterDoubleBase& gain, float** channels, int count, double scale);
-    // The gained source written into the destination, or added with add.
-    void ProcessGain(MParameterDoubleBase& gain, float** source, float** destination, int count, double scale,
-                     char add);
-    // wet := wet x a + dry x b with a = v, b = 1 - v, or with equal power
-    // a = sin(v pi / 2), b = cos(v pi / 2); a steady 1 leaves wet untouched.
-    void ProcessDryWet(MParameterDoubleT<MValuePercents, double>& amount, float** dry, float** wet, int count,
-                       char equalPower);
-    // previous := previous x min(2 - x, 1) x k + output x min(x, 1) x k for
-    // the mix x in 0..2, k = 0.70710677 - 0.70710677 |x - 1| + |x - 1| with
-    // equal power, else 1; a steady 0 leaves previous untouched.
-    void ProcessMix(MParameterDoubleT<MValuePrevOut, double>& mix, float** output, float** previous, int count,
-                    char equalPower);
-    // The panorama on one stereo pair, written (or added with add).
-    void ProcessPan(MParameterDoubleT<MValuePanorama, double>& pan, float* left, float* right, float* leftOut,
-                    float* rightOut, int count, char add);
-    // Stereo width w + 1 on channels 0 and 1 in place; nothing with fewer
-    // than two channels or a steady 0.
-    void ProcessWidening(MParameterDoubleT<MValueWidening, double>& width, float** channels, int count,
-                         char normalise);
-    // The gain rule for one channel with a start gain and a step per sample.
-    static void ProcessGainSingleChannel(float const* source, float* destination, int count, double start,
-                                         double step, char add);
-
     // ---- deferred notifications ----------------------------------------
     // Hands the program changes waiting in the queue to the global event
     // processor when the event lock is free at once; otherwise they keep
@@ -474,7 +436,7 @@ public:
     void ProcessDryWet(MParameterDoubleT<MValuePercents, double>& amount, float** dry, float** wet, int count,
                        char equalPower);
     // previous := previous * gPrev(x) + output * gOut(x), x in 0..2.
-    void ProcessMix(MParameterDoubleT<MValuePercents, double>& mix, float** output, float** previous, int count,
+    void ProcessMix(MParameterDoubleT<MValuePrevOut, double>& mix, float** output, float** previous, int count,
                     char equalPower);
     void ProcessWidening(MParameterDoubleT<MValueWidening, double>& width, float** channels, int count,
                          char normalise);

@@ -16,6 +16,7 @@
 #include "values/MValueGain.h"
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"
+#include "values/MValuePrevIn.h"
 
 namespace
 {
@@ -336,7 +337,7 @@ void MixGains(float x, char equalPower, float& previousGain, float& outputGain)
 
 } // namespace
 
-void MAudioPluginBase::ProcessMix(MParameterDoubleT<MValuePercents, double>& mix, float** output, float** previous,
+void MAudioPluginBase::ProcessMix(MParameterDoubleT<MValuePrevOut, double>& mix, float** output, float** previous,
                                   int count, char equalPower)
 {
     if (count <= 0)

@@ -461,24 +461,6 @@ void MAudioPlugin::SetupSubPlugin(MAudioPlugin& sub, char setup)
 // ---------------------------------------------------------------------------
 // state
 
-void MAudioPlugin::PerformStoreAndUpdate(MXmlStore& store, char, char)
-{
-    if (store.IsSaving())
-    {
-        Store(store);
-        return;
-    }
-    {
-        MLockerT<1> processing(GetProcessingLock(), true, 1);
-        MLockerT<1> automationLock(GetAutomationLock(), true, 1);
-        Store(store);
-        SetBaseFlag(BaseFlagFlushRequested, true);
-    }
-    LoadUpdate();
-    SetupAndUpdateLatency();
-    SendAllAutomation();
-}
-
 double MAudioPlugin::BarStart(double position, int numerator, int denominator)
 {
     if (numerator <= 0)

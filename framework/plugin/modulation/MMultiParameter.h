@@ -28,9 +28,6 @@ public:
     virtual void ProcessBeforeAudioProcessing(int n);
 
     MParameterWithGUI& GetParameter() { return parameter; }
-    // Re-applies the multiparameter's value to its linked parameters; the
-    // links come with the multiparameters, nothing here.
-    virtual void Process(char, char) {}
 
     // ---- stored state, as far as the plug-in's state needs it -----------
     bool IsDefined() const { return defined; }
@@ -49,6 +46,8 @@ public:
     void SetLoadedValue(double v);
     virtual void UpdateAfterLoading();
     virtual void NotifyValueChange();
+    // Re-applies the multiparameter's value to its linked parameters; the
+    // links come with the multiparameters, nothing here.
     virtual void Process(char withSlew, char force);
 
     MAudioPlugin* owner;
@@ -64,5 +63,4 @@ public:
     bool trigger = false;
     bool storable = true;
     bool storableInPresets = true;
-    bool controlsMPs = false;
 };

@@ -13,6 +13,7 @@
 #include "values/MValueGain.h"
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"
+#include "values/MValuePrevIn.h"
 
 namespace
 {
@@ -255,7 +256,7 @@ TEST_F(BlockHelpersTest, MixAndWidthFollowTheirGains)
 {
     int const n = 64;
     Fixture f(2);
-    MParameterDoubleT<MValuePercents, double> mix;
+    MParameterDoubleT<MValuePrevOut, double> mix;
     {
         Channels out = Source(2, n);
         Channels prev = Reversed(Source(2, n));
