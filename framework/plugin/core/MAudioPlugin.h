@@ -247,6 +247,10 @@ public:
     void ProcessParameterUnTouch(int index, double value) override;
     void GenerateMIDIEvent(int offset, char* message) override;
     MStringT<60> GetIDUpToRootPlugin();
+    // Re-resolves the links of the multiparameters, LFOs, parameter lock and
+    // MIDI controllers after the parameter set changed.
+    void UpdatePluginParameterAssociations() override;
+    bool IsParameterAttached(MParameter& parameter) override;
 
     // ---- global configuration files --------------------------------------
     static void LoadGlobalConfigurationForAll();

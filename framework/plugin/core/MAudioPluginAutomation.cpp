@@ -12,6 +12,10 @@
 #include "events/MRealTimeScope.h"
 #include "events/MTryLocker.h"
 #include "events/MSystemEventParams.h"
+#include "modulation/MController.h"
+#include "modulation/MMultiParameter.h"
+#include "modulation/MParamLock.h"
+#include "modulators/MLFO.h"
 #include "parameters/MParameter.h"
 #include "runtime/MException.h"
 
@@ -532,4 +536,40 @@ MStringT<60> MAudioPlugin::GetIDUpToRootPlugin()
     text << " - ";
     text << name2;
     return text;
+}
+
+// ---------------------------------------------------------------------------
+// parameter links
+
+void MAudioPlugin::UpdatePluginParameterAssociations()
+{
+    for (int i = 0; i < multiParameters.GetCount(); ++i)
+        multiParameters[i]->UpdateParameterAssociation();
+    for (int i = 0; i < lfos.GetCount(); ++i)
+        lfos[i]->UpdateParameterAssociation();
+    if (paramLock != nullptr)
+        paramLock->UpdateParameterAssociation();
+    for (int i = 0; i < controllers.GetCount(); ++i)
+        controllers[i]->UpdateParameterAssociation();
+    for (int i = 0; i < noteControllers.GetCount(); ++i)
+        noteControllers[i]->UpdateParameterAssociation();
+}
+
+bool MAudioPlugin::IsParameterAttached(MParameter& parameter)
+{
+    for (int i = 0; i < multiParameters.GetCount(); ++i)
+        if (multiParameters[i]->IsAttachedTo(parameter))
+            return true;
+    for (int i = 0; i < lfos.GetCount(); ++i)
+        if (lfos[i]->IsAttachedTo(parameter))
+            return true;
+    if (paramLock != nullptr && paramLock->IsAttachedTo(parameter))
+        return true;
+    for (int i = 0; i < controllers.GetCount(); ++i)
+        if (controllers[i]->IsAttachedTo(parameter))
+            return true;
+    for (int i = 0; i < noteControllers.GetCount(); ++i)
+        if (noteControllers[i]->IsAttachedTo(parameter))
+            return true;
+    return false;
 }
