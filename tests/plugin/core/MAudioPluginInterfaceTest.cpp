@@ -589,6 +589,7 @@ TEST_F(InterfaceTest, ASubPluginTakesItsParentsLayout)
     parent.surround.Resize(8);
     adapter->Prepare(48000.0, 6, 6, 64);
     ProbePlugin sub(ProbePlugin::Pass);
+    sub.defaultChannelCount = 8; // a stereo-only sub-plugin would run as "Left + Right"
     parent.PrepareSubPlugin(sub, 1);
     EXPECT_EQ(sub.parent, &parent);
     EXPECT_EQ(&sub.GetShared(), &parent.GetShared());
