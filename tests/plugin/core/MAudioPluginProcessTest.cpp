@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,9 @@
 
 #include "CoreTestSupport.h"
 #include "core/MChannelMode.h"
+#include "data/MBuffer.h"
+#include "runtime/MException.h"
+#include "streams/MStream.h"
 #include "support/plugin/HostHarness.h"
 
 // Counts allocations made on threads that ask for it.
@@ -513,7 +517,59 @@ TEST_F(PipelineTest, PhaseSlotsShareRateAndPhase)
     EXPECT_EQ(same.phaseGroups[1].blockPhase, same.phaseGroups[1].nextBlockPhase);
 }
 
-TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditAndSetUp)
+TEST_F(PipelineTest, TheCeilingHoldsAfterOversampling)
+{
+    ProbePlugin& plugin = Bind();
+    plugin.disableOnSilence = 0;
+    plugin.hasCeiling = true;
+    plugin.ceiling = 0.5;
+    plugin.constantOutput = 1.0f;
+    plugin.oversamplingNormal.SetIndex(1);
+    ServiceEvents();
+    adapter->Prepare(48000.0, 2, 2, 256);
+    float peak = 0.0f;
+    for (int b = 0; b < 8; ++b)
+    {
+        auto out = adapter->Render(Silence(2, 256), 256);
+        for (std::size_t c = 0; c < 2; ++c)
+            for (float x : out[c])
+                peak = std::max(peak, std::fabs(x));
+    }
+    EXPECT_LE(peak, 0.5f);
+    EXPECT_GT(peak, 0.4f);
+}
+
+// A module whose DSP fails in every second sub-block.
+class ThrowingPlugin : public ProbePlugin
+{
+public:
+    void ProcessBasicPlugin(float** in, float** out, int n) override
+    {
+        if (++calls % 2 == 0)
+            throw MException(MStringT<60>("DSP failed."));
+        ProbePlugin::ProcessBasicPlugin(in, out, n);
+    }
+    int calls = 0;
+};
+
+TEST_F(PipelineTest, AFailingSubBlockLosesOnlyItself)
+{
+    adapter = std::make_unique<TestAdapter>();
+    auto* plugin = new ThrowingPlugin();
+    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+    plugin->disableOnSilence = 0;
+    plugin->forcedSubBlockSize = 16;
+    plugin->constantOutput = 0.5f;
+    adapter->Prepare(48000.0, 2, 2, 256);
+    auto out = adapter->Render(Silence(2, 64), 64);
+    EXPECT_EQ(plugin->calls, 4) << "every sub-block runs";
+    EXPECT_EQ(out[0][0], 0.5f);
+    EXPECT_EQ(out[0][32], 0.5f);
+    adapter->Render(Silence(2, 64), 64);
+    EXPECT_EQ(plugin->calls, 8) << "the next block starts normally";
+}
+
+TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditSaveLoadAndSetUp)
 {
     ProbePlugin& plugin = Bind(ProbePlugin::Pass, 32);
     plugin.disableOnSilence = 0;
@@ -538,6 +594,15 @@ TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditAndSetUp)
                 plugin.ScheduleAutomationEventEdited(index, (i++ % 100) / 100.0);
                 if (i % 50 == 0)
                     adapter->Setup(false);
+                if (i % 70 == 0)
+                {
+                    MMemoryStream stream;
+                    if (adapter->SaveSettings(stream))
+                    {
+                        MBuffer blob = stream.GetMBufferAndDetach();
+                        adapter->LoadSettings(blob);
+                    }
+                }
             }
         });
     int blockAllocations = 0;
