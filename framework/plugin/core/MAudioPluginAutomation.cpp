@@ -176,8 +176,15 @@ void MAudioPluginBase::ScheduleAutomationEvent(int offset, int index, double val
                 event = freeEvents.head;
                 freeEvents.Unlink(event);
             }
+            else if (MRealTimeScope::IsActive())
+            {
+                // A parameter registered since the last set-up has no event
+                // yet: the audio thread never allocates, the value applies.
+                parameter.SetParameterProcessing(value);
+                return;
+            }
             else
-                event = new MAutomationEvent(); // only before the first set-up
+                event = new MAutomationEvent();
             event->index = index;
             event->fineStep = parameter.HasFlag(MParameter::FlagFineStep);
             event->offsets[0] = 0;
@@ -384,6 +391,10 @@ bool MAudioPluginBase::ScheduleMIDIEvent(int offset, char* message)
     try
     {
         if (message == nullptr)
+            return false;
+        // Set-up resizes the list under the processing lock.
+        MTryLocker processing(GetProcessingLock());
+        if (!processing.IsHolding())
             return false;
         // A full list refuses new events: dropping the queued ones would lose
         // their note-offs.
