@@ -927,20 +927,11 @@ int MAudioPlugin::ProcessesMIDINow(int n, char limitByRamps)
 }
 
 // The analyzer set belongs to a definition-driven plug-in's custom data,
-// which carries no analyzers yet: nothing to feed, prepare or refresh.
+// which carries no spectral analyzer or tuner slots yet: with no slot there
+// is nothing to feed, prepare, reset or refresh.
 void MAudioPlugin::InitializeCustomAnalyzers(char) {}
 
-void MAudioPlugin::ProcessCustomAnalyzers()
-{
-    MPluginShared& shared = GetShared();
-    if (shared.captures == nullptr || customPluginData == nullptr)
-        return;
-    for (int i = 0; i < 16; ++i)
-    {
-        shared.captures[i].captured = 0;
-        shared.captures[i].counter = 0;
-    }
-}
+void MAudioPlugin::ProcessCustomAnalyzers() {}
 
 void MAudioPlugin::UpdateCustomAnalyzers() {}
 
