@@ -394,6 +394,8 @@ public:
     double previousPosition = -1.0;
     std::int32_t blockLength = 0;
     std::atomic<bool> editorInvalidationRequested{false};
+    // Blocks that found the automation lock held and waited for it.
+    std::atomic<int> audioLockWaits{0};
     bool anyLFOProcessing = false;
     bool anyMultiParameterProcessing = false;
 

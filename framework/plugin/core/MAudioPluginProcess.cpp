@@ -131,7 +131,14 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
             }
             else
             {
+                // Only main-thread edits hold the automation lock without the
+                // processing lock, and only for a few list operations; count
+                // the times this block had to wait for one.
+                MTryLocker automationTry(GetAutomationLock(), 0);
+                if (!automationTry.IsHolding())
+                    audioLockWaits.fetch_add(1, std::memory_order_relaxed);
                 MLockerT<1> automationLock(GetAutomationLock(), true, 0);
+                automationTry.Release();
                 ApplyPendingHostAutomation();
                 Full_Process_NoLock(in, out, n, hostTransport);
                 // Whatever the DSP produced leaves finite and within +-100000.

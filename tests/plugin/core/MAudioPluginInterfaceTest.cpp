@@ -119,7 +119,9 @@ TEST_F(InterfaceTest, OverloadedOrNonFiniteInputIsSilencedWithoutTouchingTheHost
         float const expected = c.silenced ? 0.0f : (std::fabs(c.later) <= 100000.0f ? c.later : 0.0f);
         EXPECT_EQ(output[0][5], expected) << c.first << " " << c.later;
         if (!c.silenced)
+        {
             EXPECT_EQ(output[0][0], c.first);
+        }
     }
 }
 
@@ -192,7 +194,9 @@ TEST_F(InterfaceTest, LatencyAndTailFollowTheOversamplingFactor)
         EXPECT_EQ(adapter->GetTailSamples(), expectedTail);
         EXPECT_EQ(plugin.bypassDelays.GetCount(), expected > 0 ? 2 : 0);
         if (c.factor == 4 && c.latency == 1000)
+        {
             EXPECT_EQ(expected, 250 + os);
+        }
     }
 }
 

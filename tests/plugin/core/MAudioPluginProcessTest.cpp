@@ -24,7 +24,9 @@
 #include "streams/MStream.h"
 #include "support/plugin/HostHarness.h"
 
-// Counts allocations made on threads that ask for it.
+// Counts allocations made on threads that ask for it. Every form of new and
+// delete is replaced, all on malloc and free (GCC cannot see that they pair).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace
 {
 thread_local bool countAllocations = false;
@@ -587,6 +589,38 @@ TEST_F(PipelineTest, PhaseSlotsShareRateAndPhase)
     EXPECT_EQ(p2, 0.1);
     MAudioPlugin::ResetPhaseSlots(same);
     EXPECT_EQ(same.phaseGroups[1].blockPhase, same.phaseGroups[1].nextBlockPhase);
+}
+
+TEST_F(PipelineTest, SetUpSaveAndLoadNeverMakeABlockWait)
+{
+    // Set-up and load take the processing lock first, so a block that meets
+    // them takes the busy path instead of waiting; saving takes no lock.
+    ProbePlugin& plugin = Bind(ProbePlugin::Pass, 32);
+    plugin.disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 256);
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread main(
+        [&]
+        {
+            while (!stop.load())
+            {
+                adapter->Setup(false);
+                MMemoryStream stream;
+                if (adapter->SaveSettings(stream))
+                {
+                    MBuffer blob = stream.GetMBufferAndDetach();
+                    adapter->LoadSettings(blob);
+                }
+                rounds.fetch_add(1);
+            }
+        });
+    std::vector<std::vector<float>> input(2, std::vector<float>(256, 0.1f));
+    while (rounds.load() < 50)
+        adapter->Render(input, 256);
+    stop.store(true);
+    main.join();
+    EXPECT_EQ(plugin.audioLockWaits.load(), 0);
 }
 
 TEST_F(PipelineTest, TheCeilingHoldsAfterOversampling)
