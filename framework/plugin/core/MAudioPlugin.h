@@ -289,6 +289,10 @@ public:
     void ProcessParameterTouch(int index, double value) override;
     void ProcessParameterUnTouch(int index, double value) override;
     void GenerateMIDIEvent(int offset, char* message) override;
+    // Re-resolves the links of the multiparameters, LFOs, parameter lock and
+    // MIDI controllers after the parameter set changed.
+    void UpdatePluginParameterAssociations() override;
+    bool IsParameterAttached(MParameter& parameter) override;
 
     // ---- global configuration files --------------------------------------
     static void LoadGlobalConfigurationForAll();
@@ -454,6 +458,8 @@ public:
     double previousPosition = -1.0;
     std::int32_t blockLength = 0;
     std::atomic<bool> editorInvalidationRequested{false};
+    // Blocks that found the automation lock held and waited for it.
+    std::atomic<int> audioLockWaits{0};
     bool anyLFOProcessing = false;
     bool anyMultiParameterProcessing = false;
 

@@ -12,6 +12,10 @@
 #include "events/MRealTimeScope.h"
 #include "events/MTryLocker.h"
 #include "events/MSystemEventParams.h"
+#include "modulation/MController.h"
+#include "modulation/MMultiParameter.h"
+#include "modulation/MParamLock.h"
+#include "modulators/MLFO.h"
 #include "parameters/MParameter.h"
 #include "runtime/MException.h"
 
@@ -172,8 +176,15 @@ void MAudioPluginBase::ScheduleAutomationEvent(int offset, int index, double val
                 event = freeEvents.head;
                 freeEvents.Unlink(event);
             }
+            else if (MRealTimeScope::IsActive())
+            {
+                // A parameter registered since the last set-up has no event
+                // yet: the audio thread never allocates, the value applies.
+                parameter.SetParameterProcessing(value);
+                return;
+            }
             else
-                event = new MAutomationEvent(); // only before the first set-up
+                event = new MAutomationEvent();
             event->index = index;
             event->fineStep = parameter.HasFlag(MParameter::FlagFineStep);
             event->offsets[0] = 0;
@@ -381,6 +392,10 @@ bool MAudioPluginBase::ScheduleMIDIEvent(int offset, char* message)
     {
         if (message == nullptr)
             return false;
+        // Set-up resizes the list under the processing lock.
+        MTryLocker processing(GetProcessingLock());
+        if (!processing.IsHolding())
+            return false;
         // A full list refuses new events: dropping the queued ones would lose
         // their note-offs.
         if (midiEventQueue.GetCount() >= MaxPendingMIDIEvents ||
@@ -524,3 +539,39 @@ void MAudioPlugin::ProcessParameterUnTouch(int index, double value)
     MAudioPluginBase::ProcessParameterUnTouch(index, value);
 }
 
+
+// ---------------------------------------------------------------------------
+// parameter links
+
+void MAudioPlugin::UpdatePluginParameterAssociations()
+{
+    for (int i = 0; i < multiParameters.GetCount(); ++i)
+        multiParameters[i]->UpdateParameterAssociation();
+    for (int i = 0; i < lfos.GetCount(); ++i)
+        lfos[i]->UpdateParameterAssociation();
+    if (paramLock != nullptr)
+        paramLock->UpdateParameterAssociation();
+    for (int i = 0; i < controllers.GetCount(); ++i)
+        controllers[i]->UpdateParameterAssociation();
+    for (int i = 0; i < noteControllers.GetCount(); ++i)
+        noteControllers[i]->UpdateParameterAssociation();
+}
+
+bool MAudioPlugin::IsParameterAttached(MParameter& parameter)
+{
+    for (int i = 0; i < multiParameters.GetCount(); ++i)
+        if (multiParameters[i]->IsAttachedTo(parameter))
+            return true;
+    for (int i = 0; i < lfos.GetCount(); ++i)
+        if (lfos[i]->IsAttachedTo(parameter))
+            return true;
+    if (paramLock != nullptr && paramLock->IsAttachedTo(parameter))
+        return true;
+    for (int i = 0; i < controllers.GetCount(); ++i)
+        if (controllers[i]->IsAttachedTo(parameter))
+            return true;
+    for (int i = 0; i < noteControllers.GetCount(); ++i)
+        if (noteControllers[i]->IsAttachedTo(parameter))
+            return true;
+    return false;
+}

@@ -650,9 +650,10 @@ void MAudioPluginInterface::ServeLatencyReport()
 
 int MAudioPluginInterface::SetHostInfo_TrackName(MStringT<60> const& name)
 {
-    if (plugin == nullptr ||
-        plugin->hostTrackName.GetLength() == name.GetLength() &&
-            MStringBase::CompareStringsCS(plugin->hostTrackName, 0, name, 0, name.GetLength()) == 0)
+    if (plugin == nullptr)
+        return 0;
+    if (plugin->hostTrackName.GetLength() == name.GetLength() &&
+        MStringBase::CompareStringsCS(plugin->hostTrackName, 0, name, 0, name.GetLength()) == 0)
         return 0;
     plugin->hostTrackName = name;
     plugin->HostInfoChanged();

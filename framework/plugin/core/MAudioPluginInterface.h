@@ -87,7 +87,8 @@ public:
     virtual void SendAutomation(int index, double ratio);
 
     // ---- binding and set-up (main thread) ---------------------------------
-    // Binds the plug-in (owned from now on), then runs its InitializePlugin.
+    // Binds the plug-in (allocated with new, owned and deleted by the
+    // interface from now on), then runs its InitializePlugin.
     // A plug-in whose initialisation failed stays bound but is marked failed:
     // it is never set up, its blocks pass the input through, and the state
     // calls fail.

@@ -131,7 +131,14 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
             }
             else
             {
+                // Only main-thread edits hold the automation lock without the
+                // processing lock, and only for a few list operations; count
+                // the times this block had to wait for one.
+                MTryLocker automationTry(GetAutomationLock(), 0);
+                if (!automationTry.IsHolding())
+                    audioLockWaits.fetch_add(1, std::memory_order_relaxed);
                 MLockerT<1> automationLock(GetAutomationLock(), true, 0);
+                automationTry.Release();
                 ApplyPendingHostAutomation();
                 Full_Process_NoLock(in, out, n, hostTransport);
                 // Whatever the DSP produced leaves finite and within +-100000.
@@ -927,20 +934,11 @@ int MAudioPlugin::ProcessesMIDINow(int n, char limitByRamps)
 }
 
 // The analyzer set belongs to a definition-driven plug-in's custom data,
-// which carries no analyzers yet: nothing to feed, prepare or refresh.
+// which carries no spectral analyzer or tuner slots yet: with no slot there
+// is nothing to feed, prepare, reset or refresh.
 void MAudioPlugin::InitializeCustomAnalyzers(char) {}
 
-void MAudioPlugin::ProcessCustomAnalyzers()
-{
-    MPluginShared& shared = GetShared();
-    if (shared.captures == nullptr || customPluginData == nullptr)
-        return;
-    for (int i = 0; i < 16; ++i)
-    {
-        shared.captures[i].captured = 0;
-        shared.captures[i].counter = 0;
-    }
-}
+void MAudioPlugin::ProcessCustomAnalyzers() {}
 
 void MAudioPlugin::UpdateCustomAnalyzers() {}
 

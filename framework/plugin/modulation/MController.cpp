@@ -20,4 +20,16 @@ void MAudioPlugin::MNoteController::AddAutomation() {}
 void MAudioPlugin::MNoteController::SetUndefined()
 {
     defined = false;
+void MAudioPlugin::MController::UpdateParameterAssociation() {}
+
+bool MAudioPlugin::MController::IsAttachedTo(MParameter&) const
+{
+    return false;
+}
+
+void MAudioPlugin::MNoteController::UpdateParameterAssociation() {}
+
+bool MAudioPlugin::MNoteController::IsAttachedTo(MParameter&) const
+{
+    return false;
 }

@@ -14,6 +14,11 @@ public:
     virtual void AddAutomation();
     // Forgets what was learned.
     virtual void SetUndefined();
+    // The learned target, completed with MIDI learn: re-resolves it from its
+    // stored identifier (empty: none) after the parameter set changed, and
+    // whether it is the parameter. Here: no target.
+    virtual void UpdateParameterAssociation();
+    virtual bool IsAttachedTo(MParameter& parameter) const;
 
     MAudioPlugin* owner;
     int number;
@@ -29,6 +34,11 @@ public:
     virtual void AddAutomation();
     // Forgets what was learned.
     virtual void SetUndefined();
+    // The learned target, completed with MIDI learn: re-resolves it from its
+    // stored identifier (empty: none) after the parameter set changed, and
+    // whether it is the parameter. Here: no target.
+    virtual void UpdateParameterAssociation();
+    virtual bool IsAttachedTo(MParameter& parameter) const;
 
     MAudioPlugin* owner;
     int number;

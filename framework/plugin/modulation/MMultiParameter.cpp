@@ -65,3 +65,10 @@ int MAudioPlugin::MMultiParameter::GetMode() const
 void MAudioPlugin::MMultiParameter::ProcessMetersBeforeAudioProcessing(int) {}
 
 void MAudioPlugin::MMultiParameter::ProcessBeforeAudioProcessing(int) {}
+
+void MAudioPlugin::MMultiParameter::UpdateParameterAssociation() {}
+
+bool MAudioPlugin::MMultiParameter::IsAttachedTo(MParameter&) const
+{
+    return false;
+}

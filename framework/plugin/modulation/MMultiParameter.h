@@ -26,6 +26,12 @@ public:
     virtual int GetMode() const;
     virtual void ProcessMetersBeforeAudioProcessing(int n);
     virtual void ProcessBeforeAudioProcessing(int n);
+    // Parameter links, completed with the owner's link sets: re-resolves
+    // every target from its stored identifier after the parameter set
+    // changed (main thread), and whether a parameter is a target. Here:
+    // no links.
+    virtual void UpdateParameterAssociation();
+    virtual bool IsAttachedTo(MParameter& parameter) const;
 
     MParameterWithGUI& GetParameter() { return parameter; }
 

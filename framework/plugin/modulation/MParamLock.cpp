@@ -29,3 +29,9 @@ void MAudioPlugin::MParamLock::ProcessAfter()
 }
 
 void MAudioPlugin::MParamLock::UpdateParameterAssociation() {}
+void MAudioPlugin::MParamLock::UpdateParameterAssociation() {}
+
+bool MAudioPlugin::MParamLock::IsAttachedTo(MParameter&) const
+{
+    return false;
+}

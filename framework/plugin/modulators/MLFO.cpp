@@ -35,3 +35,10 @@ bool MAudioPlugin::MLFO::QualifiesForProcessing() const
 {
     return false;
 }
+
+void MAudioPlugin::MLFO::UpdateParameterAssociation() {}
+
+bool MAudioPlugin::MLFO::IsAttachedTo(MParameter&) const
+{
+    return false;
+}

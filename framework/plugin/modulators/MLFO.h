@@ -28,6 +28,12 @@ public:
     virtual void Process(float** in, int n, int channels);
     virtual void ProcessUpdate();
     virtual bool QualifiesForProcessing() const;
+    // Parameter links, completed with the owner's link sets: re-resolves
+    // every target from its stored identifier after the parameter set
+    // changed (main thread), and whether a parameter is a target. Here:
+    // no links.
+    virtual void UpdateParameterAssociation();
+    virtual bool IsAttachedTo(MParameter& parameter) const;
 
     // ---- stored state, as far as the plug-in's state needs it -----------
     // Whether one of the LFO's parameter links is enabled: only then is the

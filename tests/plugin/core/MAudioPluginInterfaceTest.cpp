@@ -12,6 +12,8 @@
 #include "data/MBuffer.h"
 #include "events/MRealTimeScope.h"
 #include "events/MSystemEventParams.h"
+#include "runtime/MException.h"
+#include "xml/MXmlStore.h"
 #include "streams/MStream.h"
 #include "support/plugin/HostHarness.h"
 
@@ -117,7 +119,9 @@ TEST_F(InterfaceTest, OverloadedOrNonFiniteInputIsSilencedWithoutTouchingTheHost
         float const expected = c.silenced ? 0.0f : (std::fabs(c.later) <= 100000.0f ? c.later : 0.0f);
         EXPECT_EQ(output[0][5], expected) << c.first << " " << c.later;
         if (!c.silenced)
+        {
             EXPECT_EQ(output[0][0], c.first);
+        }
     }
 }
 
@@ -190,7 +194,9 @@ TEST_F(InterfaceTest, LatencyAndTailFollowTheOversamplingFactor)
         EXPECT_EQ(adapter->GetTailSamples(), expectedTail);
         EXPECT_EQ(plugin.bypassDelays.GetCount(), expected > 0 ? 2 : 0);
         if (c.factor == 4 && c.latency == 1000)
+        {
             EXPECT_EQ(expected, 250 + os);
+        }
     }
 }
 
@@ -519,5 +525,103 @@ TEST_F(InterfaceTest, ThruEventsKeepTheirHostOffset)
     auto midi = adapter->Calls("MIDI");
     ASSERT_EQ(midi.size(), 1u);
     EXPECT_EQ(midi[0].index, 7);
+}
+} // namespace
+
+namespace
+{
+// A probe whose store fails halfway.
+class FailingStorePlugin : public ProbePlugin
+{
+public:
+    void Store(MXmlStore&) override { throw MException(MStringT<60>("Disk full.")); }
+};
+
+TEST_F(InterfaceTest, AFailedSaveLeavesNothingInTheHostStream)
+{
+    adapter = std::make_unique<TestAdapter>();
+    adapter->SetPlugin(*new FailingStorePlugin(), MStringT<60>("VST3"));
+    adapter->Prepare(48000.0, 2, 2, 64);
+    MMemoryStream stream;
+    EXPECT_FALSE(adapter->SaveSettings(stream));
+    EXPECT_EQ(stream.GetSize(), 0);
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_EQ(messages.errors[0], "Error saving plugin settings for Probe Plug 1.\n\nDisk full.");
+}
+
+TEST_F(InterfaceTest, EditsGlideWhileAudioRunsAndApplyAtOnceAfterASecond)
+{
+    ProbePlugin& plugin = Bind();
+    plugin.disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 64);
+    adapter->Render(std::vector<std::vector<float>>(2, std::vector<float>(64, 0.0f)), 64);
+    int const index = plugin.GetParameterIndex(plugin.level);
+    plugin.ScheduleAutomationEventEdited(index, 0.5);
+    EXPECT_EQ(plugin.GetAutomationQueueCount(), 1) << "audio ran just now: a 20 ms glide";
+    EXPECT_EQ(plugin.level.processing, 0.0);
+    timer.GetClock().Advance(1025);
+    plugin.ScheduleAutomationEventEdited(index, 0.75);
+    EXPECT_EQ(plugin.GetAutomationQueueCount(), 0);
+    EXPECT_EQ(plugin.level.processing, 0.75);
+}
+
+TEST_F(InterfaceTest, TheEditGlideLastsTwentyMillisecondsAtAnyFactor)
+{
+    for (int factorIndex : {0, 3})
+    {
+        ProbePlugin& plugin = Bind();
+        plugin.disableOnSilence = 0;
+        plugin.oversamplingNormal.SetIndex(factorIndex);
+        ServiceEvents();
+        adapter->Prepare(48000.0, 2, 2, 2048);
+        adapter->Render(std::vector<std::vector<float>>(2, std::vector<float>(64, 0.0f)), 64);
+        int const index = plugin.GetParameterIndex(plugin.level);
+        plugin.ScheduleAutomationEventEdited(index, 1.0);
+        // 20 ms at 48 kHz: 960 host samples; the value is reached by then
+        // (plus the oversampler's alignment shift).
+        int const shift = plugin.eventTimeShift / plugin.eventTimeMultiplier;
+        adapter->Render(std::vector<std::vector<float>>(2, std::vector<float>(960 + shift + 1, 0.0f)), 960 + shift + 1);
+        EXPECT_NEAR(plugin.level.processing, 1.0, 1e-9) << "factor index " << factorIndex;
+    }
+}
+
+TEST_F(InterfaceTest, ASubPluginTakesItsParentsLayout)
+{
+    ProbePlugin& parent = Bind();
+    parent.defaultChannelCount = 8;
+    parent.channelMode = MChannelMode::Surround;
+    parent.surround.Resize(8);
+    adapter->Prepare(48000.0, 6, 6, 64);
+    ProbePlugin sub(ProbePlugin::Pass);
+    sub.defaultChannelCount = 8; // a stereo-only sub-plugin would run as "Left + Right"
+    parent.PrepareSubPlugin(sub, 1);
+    EXPECT_EQ(sub.parent, &parent);
+    EXPECT_EQ(&sub.GetShared(), &parent.GetShared());
+    EXPECT_TRUE(sub.IsSubPlugin());
+    EXPECT_EQ(sub.channelMode, MChannelMode::Surround);
+    parent.SetupSubPlugin(sub, 1);
+    EXPECT_EQ(sub.channelSlots, parent.channelSlots);
+    EXPECT_EQ(sub.processingChannels, 6);
+    EXPECT_EQ(sub.activeChannels, 6);
+    EXPECT_EQ(sub.sampleRate, parent.sampleRate);
+    sub.parent = nullptr;
+    sub.SetShared(nullptr);
+}
+
+TEST_F(InterfaceTest, PanicSetsUpReportsAndFlushesTheQueue)
+{
+    ProbePlugin& plugin = Bind(ProbePlugin::WriteLevel, 40);
+    plugin.disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 64);
+    adapter->Render(std::vector<std::vector<float>>(2, std::vector<float>(64, 0.0f)), 64);
+    int const index = plugin.GetParameterIndex(plugin.level);
+    plugin.ScheduleAutomationEvent(30, index, 0.9);
+    int const setups = plugin.setups;
+    adapter->ClearLog();
+    plugin.Panic();
+    EXPECT_EQ(plugin.setups, setups + 1);
+    ASSERT_EQ(adapter->Calls("Latency").size(), 1u);
+    EXPECT_EQ(adapter->Calls("Latency")[0].index, 40);
+    EXPECT_EQ(plugin.GetAutomationQueueCount(), 0);
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -18,9 +19,14 @@
 
 #include "CoreTestSupport.h"
 #include "core/MChannelMode.h"
+#include "data/MBuffer.h"
+#include "runtime/MException.h"
+#include "streams/MStream.h"
 #include "support/plugin/HostHarness.h"
 
-// Counts allocations made on threads that ask for it.
+// Counts allocations made on threads that ask for it. Every form of new and
+// delete is replaced, all on malloc and free (GCC cannot see that they pair).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace
 {
 thread_local bool countAllocations = false;
@@ -36,12 +42,84 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    if (countAllocations)
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size > 0 ? size : 1);
+}
+
+void* operator new[](std::size_t size, std::nothrow_t const& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (countAllocations)
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    std::size_t const a = static_cast<std::size_t>(alignment);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return operator new(size, alignment);
+}
+
 void operator delete(void* p) noexcept
 {
     std::free(p);
 }
 
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::nothrow_t const&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::nothrow_t const&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
 {
     std::free(p);
 }
@@ -513,7 +591,91 @@ TEST_F(PipelineTest, PhaseSlotsShareRateAndPhase)
     EXPECT_EQ(same.phaseGroups[1].blockPhase, same.phaseGroups[1].nextBlockPhase);
 }
 
-TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditAndSetUp)
+TEST_F(PipelineTest, SetUpSaveAndLoadNeverMakeABlockWait)
+{
+    // Set-up and load take the processing lock first, so a block that meets
+    // them takes the busy path instead of waiting; saving takes no lock.
+    ProbePlugin& plugin = Bind(ProbePlugin::Pass, 32);
+    plugin.disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 256);
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread main(
+        [&]
+        {
+            while (!stop.load())
+            {
+                adapter->Setup(false);
+                MMemoryStream stream;
+                if (adapter->SaveSettings(stream))
+                {
+                    MBuffer blob = stream.GetMBufferAndDetach();
+                    adapter->LoadSettings(blob);
+                }
+                rounds.fetch_add(1);
+            }
+        });
+    std::vector<std::vector<float>> input(2, std::vector<float>(256, 0.1f));
+    while (rounds.load() < 50)
+        adapter->Render(input, 256);
+    stop.store(true);
+    main.join();
+    EXPECT_EQ(plugin.audioLockWaits.load(), 0);
+}
+
+TEST_F(PipelineTest, TheCeilingHoldsAfterOversampling)
+{
+    ProbePlugin& plugin = Bind();
+    plugin.disableOnSilence = 0;
+    plugin.hasCeiling = true;
+    plugin.ceiling = 0.5;
+    plugin.constantOutput = 1.0f;
+    plugin.oversamplingNormal.SetIndex(1);
+    ServiceEvents();
+    adapter->Prepare(48000.0, 2, 2, 256);
+    float peak = 0.0f;
+    for (int b = 0; b < 8; ++b)
+    {
+        auto out = adapter->Render(Silence(2, 256), 256);
+        for (std::size_t c = 0; c < 2; ++c)
+            for (float x : out[c])
+                peak = std::max(peak, std::fabs(x));
+    }
+    EXPECT_LE(peak, 0.5f);
+    EXPECT_GT(peak, 0.4f);
+}
+
+// A module whose DSP fails in every second sub-block.
+class ThrowingPlugin : public ProbePlugin
+{
+public:
+    void ProcessBasicPlugin(float** in, float** out, int n) override
+    {
+        if (++calls % 2 == 0)
+            throw MException(MStringT<60>("DSP failed."));
+        ProbePlugin::ProcessBasicPlugin(in, out, n);
+    }
+    int calls = 0;
+};
+
+TEST_F(PipelineTest, AFailingSubBlockLosesOnlyItself)
+{
+    adapter = std::make_unique<TestAdapter>();
+    auto* plugin = new ThrowingPlugin();
+    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+    plugin->disableOnSilence = 0;
+    plugin->forcedSubBlockSize = 16;
+    plugin->constantOutput = 0.5f;
+    adapter->Prepare(48000.0, 2, 2, 256);
+    auto out = adapter->Render(Silence(2, 64), 64);
+    EXPECT_EQ(plugin->calls, 4) << "every sub-block runs";
+    EXPECT_EQ(out[0][0], 0.5f);
+    EXPECT_EQ(out[0][32], 0.5f);
+    adapter->Render(Silence(2, 64), 64);
+    EXPECT_EQ(plugin->calls, 8) << "the next block starts normally";
+}
+
+TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditSaveLoadAndSetUp)
 {
     ProbePlugin& plugin = Bind(ProbePlugin::Pass, 32);
     plugin.disableOnSilence = 0;
@@ -538,6 +700,15 @@ TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditAndSetUp)
                 plugin.ScheduleAutomationEventEdited(index, (i++ % 100) / 100.0);
                 if (i % 50 == 0)
                     adapter->Setup(false);
+                if (i % 70 == 0)
+                {
+                    MMemoryStream stream;
+                    if (adapter->SaveSettings(stream))
+                    {
+                        MBuffer blob = stream.GetMBufferAndDetach();
+                        adapter->LoadSettings(blob);
+                    }
+                }
             }
         });
     int blockAllocations = 0;
