@@ -1,6 +1,7 @@
 #include "modulation/MParameterAccessSet.h"
 
 #include "MPluginCreateParams.h"
+#include "events/MRealTimeScope.h"
 #include "kernel/events/MEventTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "kernel/xml/XmlTestSupport.h"
@@ -255,6 +256,7 @@ TEST_F(AccessSetTest, AutomationThroughProxiesWhileTheListChanges)
     }
     std::atomic<bool> stop{false};
     std::thread audio([&] {
+        MRealTimeScope realTime;
         int step = 0;
         while (!stop)
         {

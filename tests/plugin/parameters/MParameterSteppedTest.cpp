@@ -7,6 +7,9 @@
 #include "core/MAudioPlugin.h"
 #include "kernel/xml/XmlTestSupport.h"
 #include "modulation/MMIDIControllerID.h"
+#include "crossovers/MCrossoverGeneralized.h"
+#include "filters/MFilter.h"
+#include "merger/MSignalMerger.h"
 #include "saturation/MSaturation.h"
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"
@@ -261,6 +264,17 @@ TEST_F(SteppedTest, DeclaredTablesKeepTheirStoredNames)
         {MAudioPlugin::MOversamplingFactor::Names,
          MAudioPlugin::MOversamplingFactor::Count,
          {"1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x", "16x", "32x", "64x", "128x", "256x", "512x", "1024x"}},
+        {MCrossoverGeneralizedType::Names,
+         8,
+         {"6dB/oct A", "6dB/oct B", "12dB/oct", "24dB/oct", "48dB/oct", "72dB/oct", "96dB/oct", "120dB/oct"}},
+        {MSignalMergerMode::Names,
+         8,
+         {"Mix", "Frequency modulation", "Frequency modulation (abs)", "Ring modulation", "Frequency shift",
+          "Maximization", "Convolution", "Sync"}},
+        {MFilterType::Names,
+         11,
+         {"Peak", "PeakAnalog", "LowShelf", "HighShelf", "LowPass", "HighPass", "LowPass6", "HighPass6", "BandPass",
+          "Notch", "AllPass"}},
         {MSaturationMode::Names,
          10,
          {"Soft 1", "Soft 2", "Soft 3", "Soft 4", "Clip 1", "Clip 2", "Clip 3", "Folder 1", "Folder 2", "Disabled"}},
