@@ -160,9 +160,11 @@ bool MLateReverbEngine::Adopt() noexcept
     Network* const n = incoming.exchange(nullptr, std::memory_order_acq_rel);
     if (n == nullptr)
         return false;
-    if (n->serial != serial)
+    if (n->serial < dropBelow)
     {
         // Built for values that changed back meanwhile: the worker frees it.
+        // (A build overtaken by newer requests still plays until the newest
+        // arrives, so that steadily automated values keep being heard.)
         outgoing.store(n, std::memory_order_release);
         Wake();
         return false;
@@ -201,7 +203,7 @@ void MLateReverbEngine::Reconcile() noexcept
     // The running network is what is wanted: a build still under way is
     // stale and will not be taken over.
     if (requestValid && n->serial != serial)
-        ++serial;
+        dropBelow = serial + 1;
     requestValid = false;
     bool const force = switchedOn;
     switchedOn = false;

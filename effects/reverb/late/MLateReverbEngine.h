@@ -128,7 +128,8 @@ private:
     int channels = 0;
     bool synchronous = false;
     bool poolReady = false;
-    unsigned serial = 0; // of the newest request; older builds are not taken over
+    unsigned serial = 0;    // of the newest request
+    unsigned dropBelow = 0; // builds of older requests are not taken over
 
     // Hand-off to the worker: the newest request, taken under a lock the
     // audio thread only tries.
