@@ -1,17 +1,19 @@
-// A late-reverb generator's block processing, stereo, at 44.1, 48 and 96 kHz
-// in blocks of 32, 128 and 1024 samples: the generator with its default
-// parameters (LR 1: "reverb", Complexity 8, both dampening shelves) and a
-// large setting (Complexity 32). Each reports its real-time factor (seconds
-// of audio per second of processing) and its ratio against the bare
-// "reverb" network (Complexity 8, no dampening) driven directly, measured in
-// the same run: reference time / generator time, so below 1 is the price of
-// the dampening, the complexity and the engine's block-boundary checks.
+// The generators' block processing, stereo, at 44.1, 48 and 96 kHz in blocks
+// of 32, 128 and 1024 samples: the defaults (ER 1 "Direct" with 30 taps, LR 1
+// "reverb" at Complexity 8 with both dampening shelves) and a large setting
+// (ER 1 "Reverb 2" with 64 taps, LR 1 at Complexity 32). Each reports its
+// real-time factor (seconds of audio per second of processing) and its ratio
+// against the bare "reverb" network (Complexity 8, no dampening) driven
+// directly, measured in the same run: reference time / generators' time, so
+// below 1 is the price of the taps, the dampening, the complexity and the
+// engine's block-boundary checks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
+#include "reverb/early/MEarlyTapRenderer.h"
 #include "reverb/late/MLateReverbEngine.h"
 #include "reverb_network/MRSNetworkDriver.h"
 
@@ -79,7 +81,49 @@ double BareReverbSeconds(double rate, int block, int repetitions)
         repetitions);
 }
 
-void Generator(benchmark::State& state, int complexity)
+// One early generator's taps: fixed pseudo-random times and levels.
+struct Early
+{
+    double times[2][64];
+    double levels[2][64];
+    MEarlyTapBlock block;
+    MEarlyTapRenderer renderer;
+    std::vector<float> out, work;
+
+    Early(int mode, int taps, double rate, int n) : out(n), work(n)
+    {
+        unsigned state = 7;
+        auto unit = [&state]
+        {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) / 16777216.0;
+        };
+        for (int c = 0; c < 2; ++c)
+            for (int t = 0; t < 64; ++t)
+            {
+                times[c][t] = unit();
+                levels[c][t] = unit() * 2.0 - 1.0;
+            }
+        block.mode = mode;
+        block.complexity = taps;
+        block.sampleRate = rate;
+        for (int c = 0; c < 2; ++c)
+        {
+            block.times[c] = times[c];
+            block.levels[c] = levels[c];
+        }
+        renderer.Setup(Channels);
+    }
+
+    void Run(float* const* in, int n)
+    {
+        double norm = renderer.BeginBlock(block);
+        for (int c = 0; c < Channels; ++c)
+            renderer.Render(block, c, in[c], out.data(), work.data(), n, norm);
+    }
+};
+
+void Generator(benchmark::State& state, int complexity, int earlyMode, int earlyTaps)
 {
     double const rate = static_cast<double>(state.range(0));
     int const block = static_cast<int>(state.range(1));
@@ -88,21 +132,21 @@ void Generator(benchmark::State& state, int complexity)
     v.complexity = complexity;
     MLateReverbEngine engine;
     engine.Setup(rate, Channels, v);
+    Early early(earlyMode, earlyTaps, rate, block);
     Signal s(block);
-    for (auto _ : state)
+    auto run = [&]
     {
         s.Refresh();
+        early.Run(s.pointers, block);
         engine.Process(s.pointers, s.pointers, block, Channels);
+    };
+    for (auto _ : state)
+    {
+        run();
         benchmark::DoNotOptimize(s.left[0]);
     }
     int const repetitions = std::max(1, static_cast<int>(rate * 0.25 / block));
-    double const own = SecondsPerBlock(
-        [&]
-        {
-            s.Refresh();
-            engine.Process(s.pointers, s.pointers, block, Channels);
-        },
-        repetitions);
+    double const own = SecondsPerBlock(run, repetitions);
     double const reference = BareReverbSeconds(rate, block, repetitions);
     state.counters["realtime"] = block / rate / own;
     state.counters["vs_bare_reverb"] = reference / own;
@@ -110,12 +154,12 @@ void Generator(benchmark::State& state, int complexity)
 
 void Defaults(benchmark::State& state)
 {
-    Generator(state, 8);
+    Generator(state, 8, 0, 30);
 }
 
 void Large(benchmark::State& state)
 {
-    Generator(state, 32);
+    Generator(state, 32, 4, 64);
 }
 
 void Arguments(benchmark::internal::Benchmark* b)

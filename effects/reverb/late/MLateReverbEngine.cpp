@@ -37,10 +37,12 @@ void MLateReverbEngine::Drain()
     requestPending = false;
 }
 
-MLateReverbEngine::Network* MLateReverbEngine::Build(MLateGeneratorValues const& values, double rate, int count)
+MLateReverbEngine::Network* MLateReverbEngine::Build(MLateGeneratorValues const& values, double rate, int count,
+                                                     unsigned serial)
 {
     buildCount.fetch_add(1, std::memory_order_acq_rel);
     Network* n = new Network;
+    n->serial = serial;
     n->values = values;
     n->settings = MakeGeneratorSettings(values, rate, count);
     try
@@ -98,7 +100,7 @@ void MLateReverbEngine::Setup(double rate, int count, MLateGeneratorValues const
         current->settings = settings;
     }
     else
-        Replace(Build(values, rate, count));
+        Replace(Build(values, rate, count, ++serial));
     requested = values;
     requestedSettings = settings;
     requestValid = true;
@@ -158,6 +160,15 @@ bool MLateReverbEngine::Adopt() noexcept
     Network* const n = incoming.exchange(nullptr, std::memory_order_acq_rel);
     if (n == nullptr)
         return false;
+    if (n->serial < dropBelow)
+    {
+        // Built for values that changed back meanwhile: the worker frees it.
+        // (A build overtaken by newer requests still plays until the newest
+        // arrives, so that steadily automated values keep being heard.)
+        outgoing.store(n, std::memory_order_release);
+        Wake();
+        return false;
+    }
     Network* const old = current;
     current = n;
     outgoing.store(old, std::memory_order_release);
@@ -189,10 +200,11 @@ void MLateReverbEngine::Reconcile() noexcept
             Request(target);
         return;
     }
-    // A change of the stale request's values is no longer in flight.
-    requested = n->values;
-    requestedSettings = n->settings;
-    requestValid = true;
+    // The running network is what is wanted: a build still under way is
+    // stale and will not be taken over.
+    if (requestValid && n->serial != serial)
+        dropBelow = serial + 1;
+    requestValid = false;
     bool const force = switchedOn;
     switchedOn = false;
     if (n->compileFailed || n->refused)
@@ -222,7 +234,7 @@ void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
         Adopt();
         try
         {
-            Replace(Build(wanted, sampleRate, channels));
+            Replace(Build(wanted, sampleRate, channels, ++serial));
         }
         catch (...)
         {
@@ -243,6 +255,7 @@ void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
     request = wanted;
     requestRate = sampleRate;
     requestChannels = channels;
+    requestSerial = ++serial;
     requestPending = true;
     requestLock.unlock();
     requested = wanted;
@@ -285,6 +298,7 @@ void MLateReverbEngine::Worker::ProcessTask()
     MLateGeneratorValues values;
     double rate = 0.0;
     int count = 0;
+    unsigned serial = 0;
     {
         std::lock_guard<std::mutex> guard(e.requestLock);
         if (!e.requestPending)
@@ -292,16 +306,18 @@ void MLateReverbEngine::Worker::ProcessTask()
         values = e.request;
         rate = e.requestRate;
         count = e.requestChannels;
+        serial = e.requestSerial;
         e.requestPending = false;
     }
     Network* n = nullptr;
     try
     {
-        n = e.Build(values, rate, count);
+        n = e.Build(values, rate, count, serial);
     }
     catch (...)
     {
         n = new Network;
+        n->serial = serial;
         n->values = values;
         n->settings = MakeGeneratorSettings(values, rate, count);
         n->status = "The reverb network could not be built.";

@@ -92,6 +92,7 @@ private:
         MStringT<60> status;
         bool compileFailed = false; // no network: a fault of the text, or an empty text
         bool refused = false;       // built, but generation was refused
+        unsigned serial = 0;        // the request it was built for
     };
 
     class Worker : public MThreadPool::Task
@@ -104,7 +105,7 @@ private:
         MLateReverbEngine& engine;
     };
 
-    Network* Build(MLateGeneratorValues const& values, double sampleRate, int channels);
+    Network* Build(MLateGeneratorValues const& values, double sampleRate, int channels, unsigned serial);
     bool Runs(Network const* network) const noexcept;
     bool Adopt() noexcept;
     void Reconcile() noexcept;
@@ -127,6 +128,8 @@ private:
     int channels = 0;
     bool synchronous = false;
     bool poolReady = false;
+    unsigned serial = 0;    // of the newest request
+    unsigned dropBelow = 0; // builds of older requests are not taken over
 
     // Hand-off to the worker: the newest request, taken under a lock the
     // audio thread only tries.
@@ -134,6 +137,7 @@ private:
     MLateGeneratorValues request;
     double requestRate = 0.0;
     int requestChannels = 0;
+    unsigned requestSerial = 0;
     bool requestPending = false;
     // Networks travelling between the threads: built and not yet running,
     // running and not yet published, replaced and not yet freed.

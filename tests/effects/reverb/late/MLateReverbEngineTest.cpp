@@ -235,3 +235,26 @@ TEST(LateReverbEngine, ANetworkTooLargeForTheBudgetStaysSilentWithItsMessage)
     EXPECT_NE(status.find("MB"), std::string::npos) << status;
 }
 } // namespace
+
+namespace
+{
+TEST(LateReverbEngine, ABuildForValuesChangedBackIsNotTakenOver)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        MLateReverbEngine engine;
+        MLateGeneratorValues v = On();
+        engine.Setup(48000, 2, v);
+        MRS::NetworkDriver const* original = engine.GetDriver();
+        MLateGeneratorValues other = v;
+        other.seed = 4242;
+        engine.Change(other);
+        engine.Change(v);
+        Settle(engine);
+        ASSERT_NE(engine.GetRunningValues(), nullptr);
+        EXPECT_EQ(engine.GetRunningValues()->seed, v.seed);
+        EXPECT_EQ(engine.GetDriver(), original);
+        EXPECT_TRUE(engine.IsActive());
+    }
+}
+} // namespace

@@ -171,3 +171,24 @@ TEST(EarlyTapRealTime, SteadyRenderingAndModeChangesNeitherAllocateNorWait)
     ExpectQuiet("early taps");
 }
 } // namespace
+
+namespace
+{
+TEST(LateReverbRealTime, SteadilyAutomatedSeedKeepsBeingHeard)
+{
+    MLateReverbEngine engine;
+    MLateGeneratorValues v;
+    v.enabled = true;
+    engine.Setup(48000, 2, v);
+    AudioThread audio;
+    bool replaced = false;
+    for (int block = 0; block < 200 && !replaced; ++block)
+    {
+        v.seed = 1 + block;
+        audio.Block(engine, v, true);
+        engine.WaitForWorker();
+        replaced = engine.GetRunningValues() != nullptr && engine.GetRunningValues()->seed != 12345678;
+    }
+    EXPECT_TRUE(replaced);
+}
+} // namespace
