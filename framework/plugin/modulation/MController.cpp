@@ -20,6 +20,8 @@ void MAudioPlugin::MNoteController::AddAutomation() {}
 void MAudioPlugin::MNoteController::SetUndefined()
 {
     defined = false;
+}
+
 void MAudioPlugin::MController::UpdateParameterAssociation() {}
 
 bool MAudioPlugin::MController::IsAttachedTo(MParameter&) const

@@ -29,7 +29,6 @@ void MAudioPlugin::MParamLock::ProcessAfter()
 }
 
 void MAudioPlugin::MParamLock::UpdateParameterAssociation() {}
-void MAudioPlugin::MParamLock::UpdateParameterAssociation() {}
 
 bool MAudioPlugin::MParamLock::IsAttachedTo(MParameter&) const
 {
