@@ -3,6 +3,7 @@
 # stands and other hosts load through the .so inside it:
 #
 #   <build>/modules/<Name>.vst3/Contents/x86_64-linux/<Name>.so
+#   <build>/modules/<Name>.so (a copy, where VST2 hosts look)
 #
 # Everything is hidden but the host entry points: a version script exports
 # exactly EXPORTS. ENTRY names the libraries linked whole (the adapters and
@@ -45,5 +46,11 @@ function(drift_plugin_module name)
     # Every symbol resolved at link time: a host must never meet a missing one.
     target_link_options(${name}_module PRIVATE "-Wl,--no-undefined")
   endif()
+  # VST2 hosts scan folders for plain shared objects: the same file again
+  # beside the bundle.
+  add_custom_command(TARGET ${name}_module POST_BUILD
+                     COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:${name}_module>"
+                             "${CMAKE_BINARY_DIR}/modules/${name}.so"
+                     VERBATIM)
   set(DRIFT_MODULE_${name} "${bundle}" PARENT_SCOPE)
 endfunction()

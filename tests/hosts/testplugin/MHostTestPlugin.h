@@ -53,6 +53,8 @@ public:
         bool midiIn = true;
         bool midiOut = true;
         bool sideChain = true;
+        // No input bus at all (an instrument's layout).
+        bool noInputs = false;
         int minimumChannels = 1;
         int maximumChannels = 8;
         // The constructor throws MException("Test plug-in refused.") when set.
