@@ -1,30 +1,34 @@
 #include "MAudioPluginModule.h"
 
+#include <memory>
+
+#include "MControl.h"
 #include "runtime/MGlobals.h"
 
-MAudioPluginModule::MAudioPluginModule()
-{
-    SoftwareNameInitialization(0);
-}
+MAudioPluginModule::MAudioPluginModule() = default;
 
 MAudioPluginModule::~MAudioPluginModule() = default;
 
 void MAudioPluginModule::Initialize()
 {
+    SoftwareNameInitialization(0);
     MModule::Initialize();
 }
 
-void MAudioPluginModule::SoftwareNameInitialization(int unused)
+int MAudioPluginModule::SoftwareNameInitialization(int unused)
 {
     (void)unused;
-    SetSoftwareName("Ledgerfx");
+    SetSoftwareName(MStringT<60>("Ledgerfx"));
+    SetPerModuleStyleSettings(false);
+    MControl::CloseModalWindowsOnDeactivation = true;
+    return 0;
 }
 
 MModule* MCreateModuleInstance(MStringT<60> name)
 {
-    MAudioPluginModule* module = new MAudioPluginModule();
+    std::unique_ptr<MAudioPluginModule> module = std::make_unique<MAudioPluginModule>();
     module->SetModuleID(name);
-    return module;
+    return module.release();
 }
 
 namespace
@@ -40,4 +44,4 @@ struct ProductModuleRegistration
 {
     ProductModuleRegistration() { MLayerHooks::CreateModuleInstance = &CreateProductModule; }
 } Registration;
-}
+} // namespace

@@ -1,3 +1,5 @@
 #include "MControl.h"
 
 MControl::~MControl() = default;
+
+bool MControl::CloseModalWindowsOnDeactivation = false;

@@ -9,6 +9,20 @@
 class MWindowsModule : public MModule
 {
 public:
+    // The name of the user's style settings file.
+    static char const* const StyleSettingsFileName; // "StyleSettingsV13.cfg"
+
     MWindowsModule();
     ~MWindowsModule() override;
+
+    // Set (the default): the style settings file lives in the module's own
+    // sub-folder of the user data folder. Clear: directly in the user data
+    // folder, shared by every plug-in of the software family.
+    bool IsPerModuleStyleSettings() const { return perModuleStyleSettings; }
+    void SetPerModuleStyleSettings(bool on) { perModuleStyleSettings = on; }
+    // Where the style settings are loaded from and saved to.
+    MStringT<60> GetStyleSettingsPath() const;
+
+private:
+    bool perModuleStyleSettings = true;
 };

@@ -57,6 +57,10 @@ MRandT<Base, T> MRandT<Base, T>::Global;
 // The load-time seed: the absolute time in milliseconds since 2001-01-01
 // (truncated), reduced to its low 32 bits.
 std::uint32_t MRandClockSeed();
+// The seed for an absolute time in seconds since 2001-01-01 00:00 UTC: the
+// time times 1000, truncated to a 64-bit integer, of which the low 32 bits
+// are kept (3.5 s gives 3500).
+std::uint32_t MRandSeedFromAbsoluteTime(double seconds);
 
 namespace MPrivate
 {

@@ -215,6 +215,21 @@ void MResourceLibrary::Save(MStream& stream) const
         stream.Write(Data.GetData(), Data.GetSize());
 }
 
+void MResourceLibrary::AddResource(MStringT<60> const& name, void const* data, long long size)
+{
+    long long const offset = Data.GetSize();
+    if (size < 0 || (size > 0 && data == nullptr) || offset + size > INT_MAX)
+        throw MException("The resource library is too large to be stored.");
+    Data.Allocate(offset + size);
+    if (size > 0)
+        std::memcpy(Data.GetData() + offset, data, static_cast<std::size_t>(size));
+    MXmlItem* element = GetSubItem(MStringT<60>(RootName))->AddSubItem(MStringT<60>(ItemName));
+    element->SetAttribute(MStringAndHashT<24>(MStringT<60>(AttributeID)), MVariant(name));
+    element->SetAttribute(MStringAndHashT<24>(MStringT<60>(AttributeOffset)), MVariant(static_cast<int>(offset)));
+    element->SetAttribute(MStringAndHashT<24>(MStringT<60>(AttributeSize)), MVariant(static_cast<int>(size)));
+    DetectResources();
+}
+
 void MResourceLibrary::DetectResources()
 {
     Items.Clear(false, true);

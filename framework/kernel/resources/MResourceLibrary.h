@@ -85,6 +85,11 @@ public:
 
     // Writes the library in the stored form (definition as compressed MBX).
     void Save(MStream& stream) const;
+    // Appends a plain (uncompressed) resource: its bytes go to the end of the
+    // data block, which becomes owned if it was borrowed, and the definition
+    // gains its element. Items handed out before stay valid only until this
+    // call (the block may move). For the build's library writer.
+    void AddResource(MStringT<60> const& name, void const* data, long long size);
 
     // Rebuilds the item list from the definition and the data block.
     void DetectResources();

@@ -44,6 +44,10 @@ struct MLayerHooks
     static void (*ReleaseGraphics)();
     // Deletes the GUI definition loader held in MGlobals::ControlXmlLoader.
     static void (*DeleteControlXmlLoader)(void* loader);
+    // Shows a text to the user in a modal message box and returns when it is
+    // closed (the GUI layer's message box); null shows nothing, as in a
+    // process without a display.
+    static void (*ShowMessageBox)(MStringT<60> const& text);
 };
 
 // The process-wide services every module shares: the module and event locks,
@@ -83,6 +87,10 @@ public:
     // True once the constructor has run: static objects of other units can
     // check that the globals came first.
     bool IsConstructed() const { return Constructed; }
+    // Counts the initialisations of the process: content that lives with the
+    // globals (registered bitmaps, say) is rebuilt when it was made under an
+    // earlier one. 0 before the first.
+    int GetGeneration() const { return Generation; }
 
     MLock ModuleLock;  // creation, lookup and removal of modules
     MLock EventLock;   // behind MEventSynchronizer while initialised
@@ -95,6 +103,7 @@ private:
     void Release(bool unloading);
 
     bool Constructed = false;
+    int Generation = 0;
     MThreadPool ThreadPool;
     MResourceLibrary ResourceLibrary;
     MMemoryStream TranslationStream;

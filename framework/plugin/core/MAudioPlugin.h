@@ -92,6 +92,12 @@ public:
     explicit MAudioPlugin(MPluginCreateParams& params);
     ~MAudioPlugin() override;
 
+    // The one place where a host entry gets its plug-in: constructs the
+    // module's product class whatever the name and category; the caller owns
+    // the result. Defined by the entry unit linked into each loadable module
+    // (the product's, or a test module's), not by this library.
+    static MAudioPlugin* CreatePlugin(MPluginCreateParams& params);
+
     // ---- MAudioPlugin's own virtual operations --------------------------
     virtual void InitializePluginFeatures();
     virtual void FinalizePluginFeatures();

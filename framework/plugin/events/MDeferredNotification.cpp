@@ -4,6 +4,7 @@
 #include "runtime/MException.h"
 
 #include <mutex>
+#include <new>
 
 std::atomic<MDeferredNotification*> MDeferredNotification::head{nullptr};
 
@@ -11,10 +12,13 @@ namespace
 {
 // Serialises the services of the hand-off with each other and with the
 // destructors. Real-time threads never take it. Never destroyed, so that
-// objects destroyed with the process's statics can still use it.
+// objects destroyed with the process's statics can still use it; built in
+// static storage rather than on the heap, so that a module file unloaded
+// and loaded again leaves nothing behind.
 std::mutex& ServiceMutex()
 {
-    static std::mutex* const mutex = new std::mutex;
+    alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+    static std::mutex* const mutex = new (storage) std::mutex;
     return *mutex;
 }
 } // namespace

@@ -305,6 +305,7 @@ TEST(StringEdit, SmartShorteningForHostNameLimits)
         {"a b c d e f g h", 3, "ABC"},
         {"Dry/Wet", 3, "Dry"},
         {"Dry/Wet", 7, "Dry/Wet"},
+        {"Early reflections pre delay ms", 24, "EarlyReflectioPreDelayMs"}, // 30 characters
         {"low cut", 24, "low cut"},
     };
     for (auto const& c : cases)

@@ -1,0 +1,19 @@
+#include "MPluginCreation.h"
+
+#include "runtime/MException.h"
+#include "runtime/MShowFatalError.h"
+#include "text/MStringFormatter.h"
+
+MAudioPlugin* MCreatePluginGuarded(MPluginCreateParams& params, MAudioPlugin* (*construct)(MPluginCreateParams&))
+{
+    try
+    {
+        return construct(params);
+    }
+    catch (MException const& failure)
+    {
+        MShowFatalError(
+            MStringFormatter("Could not create plugin {0}.\n\nError: {1}").arg(params.name).arg(failure.GetMessage()));
+        throw;
+    }
+}

@@ -1,0 +1,5 @@
+#include "MProductIdentity.h"
+
+char const* const MCompanyWWW = DRIFT_VENDOR_URL;
+char const* const MCompanyEmail = DRIFT_VENDOR_EMAIL;
+char const* const MVersion = "2.1";

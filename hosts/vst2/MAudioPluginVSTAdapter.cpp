@@ -1,0 +1,562 @@
+#include "vst2/MAudioPluginVSTAdapter.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "MProductIdentity.h"
+#include "core/MAudioPlugin.h"
+#include "data/MBuffer.h"
+#include "files/MFile.h"
+#include "parameters/MParameter.h"
+#include "runtime/MException.h"
+#include "MPluginHooks.h"
+#include "vst2/MVST2Text.h"
+#include "vst2/MVST2Transport.h"
+
+namespace Vst2
+{
+thread_local bool MAudioPluginVSTAdapter::PluginBound = false;
+
+namespace
+{
+// One try of a lock, released at the end of the scope.
+class MTryLock
+{
+public:
+    explicit MTryLock(MSynchronizer& s) : synchronizer(s), held(s.Enter(false)) {}
+    ~MTryLock()
+    {
+        if (held)
+            synchronizer.Exit();
+    }
+    MTryLock(MTryLock const&) = delete;
+    MTryLock& operator=(MTryLock const&) = delete;
+    explicit operator bool() const noexcept { return held; }
+
+private:
+    MSynchronizer& synchronizer;
+    bool held;
+};
+
+// Raises the plug-in's automation-sending counter for a scope and lowers it
+// again on every path, never below 0.
+class MAutomationSending
+{
+public:
+    explicit MAutomationSending(std::atomic<std::int32_t>& c) : counter(c) { counter.fetch_add(1); }
+    ~MAutomationSending()
+    {
+        if (counter.fetch_sub(1) <= 0)
+            counter.store(0);
+    }
+    MAutomationSending(MAutomationSending const&) = delete;
+    MAutomationSending& operator=(MAutomationSending const&) = delete;
+
+private:
+    std::atomic<std::int32_t>& counter;
+};
+
+constexpr int ParameterTextChars = 24;
+enum TextKind
+{
+    TextName,
+    TextDisplay,
+    TextLabel
+};
+} // namespace
+
+MAudioPluginVSTAdapter::MAudioPluginVSTAdapter(HostCallback host, MAudioPlugin& plugin, std::int32_t code)
+    : AudioEffectX(host, 1, 0)
+{
+    outEvents = static_cast<VstEvents*>(::operator new(VstEventsSize(MVST2MIDIQueue::Capacity)));
+    outEvents->numEvents = 0;
+    outEvents->reserved = 0;
+    try {
+        PluginBound = true;
+        SetPlugin(plugin, MStringT<60>("VST"));
+        MAudioPlugin& p = *GetPlugin();
+        numParams = p.GetParameterCount();
+        cEffect.numParams = numParams;
+        hostVersion = getMasterVersion();
+        char product[256];
+        std::memset(product, 0, sizeof(product));
+        getHostProductString(product);
+        product[sizeof(product) - 1] = 0;
+        MStringT<60> hostName;
+        hostName << product;
+        hostApplicationName = hostName;
+        offlineLevelTrusted = MStringT<60>::CompareStrings(hostName, 0, MStringT<60>("Dream II"), 0, INT_MAX) != 0;
+
+        int const inBuses = p.inputBusCount;
+        int const outBuses = p.outputBusCount;
+        bool const surround = MAudioPlugin::SurroundActivated > 0 || MAudioPlugin::AmbisonicsActivated > 0;
+        int const ch = MVST2ChannelLayout::ChannelsPerBus(hostVersion, inBuses, p.defaultChannelCount,
+                                                          p.moreThanTwoChannelsPerBus,
+                                                          surround);
+        p.defaultChannelCount = ch;
+        MStringList inNames;
+        MStringList outNames;
+        for (int b = 0; b < inBuses; ++b)
+            inNames.Add(p.GetInputBusName(b));
+        for (int b = 0; b < outBuses; ++b)
+            outNames.Add(p.GetOutputBusName(b));
+        layout.Build(ch, inNames, outNames);
+        SetChannels(ch, ch);
+        p.fullChannels = ch;
+        setNumInputs(layout.NumInputsForHost(hostVersion));
+        setNumOutputs(layout.totalOutputs);
+
+        setUniqueID(code);
+        canProcessReplacing(true);
+        programsAreChunks(true);
+        isSynth(ReceivesMIDI() && inBuses * ch == 0);
+        ReportLatency(p.GetLatencyToReportToDAW());
+        editorObject = new MEditor(*this);
+        setEditor(editorObject);
+        suspend();
+    } catch (MException const& e) {
+        // The message is shown; the dispatcher refuses the instance.
+        constructionFailed = true;
+        MPluginShowMessage(e.GetMessage());
+    }
+    InterfaceInitialized();
+}
+
+MAudioPluginVSTAdapter::~MAudioPluginVSTAdapter()
+{
+    ::operator delete(outEvents);
+}
+
+bool MAudioPluginVSTAdapter::ReceivesMIDI() const
+{
+    MAudioPlugin* p = GetPlugin();
+    return p != nullptr && p->receivesMIDI;
+}
+
+bool MAudioPluginVSTAdapter::SendsMIDI() const
+{
+    MAudioPlugin* p = GetPlugin();
+    return p != nullptr && p->sendsMIDI;
+}
+
+bool MAudioPluginVSTAdapter::IsOfflineNow()
+{
+    return offlineLevelTrusted && getCurrentProcessLevel() == ProcessLevel::Offline;
+}
+
+// ---- activation --------------------------------------------------------------
+
+void MAudioPluginVSTAdapter::setSampleRate(float rate)
+{
+    AudioEffectX::setSampleRate(rate);
+    try {
+        SetOffline(IsOfflineNow() ? 1 : 0);
+        if (rate > 100.0f) {
+            SetSampleRate(rate);
+            Setup(0);
+        }
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::setSampleRate")
+}
+
+void MAudioPluginVSTAdapter::resume()
+{
+    try {
+        char receive[] = "receiveVstMidiEvent";
+        if ((cEffect.flags & EffectFlag::IsSynth) != 0 || canDo(receive) == 1)
+            wantEvents(1);
+        SetOffline(IsOfflineNow() ? 1 : 0);
+        Setup(0);
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::resume")
+}
+
+// ---- audio and MIDI ------------------------------------------------------------
+
+void MAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, std::int32_t sampleFrames)
+{
+    if (outputs == nullptr || sampleFrames <= 0)
+        return;
+    try {
+        bool const offline = IsOfflineNow();
+        SetOfflineAndInitialize(offline ? 1 : 0);
+        MVST2FillTransport(hostTransport, getTimeInfo(MVST2TimeInfoMask), offline);
+        ProcessNotes();
+        MAudioPlugin* p = GetPlugin();
+        if (p != nullptr) {
+            int const hc = p->fullChannels;
+            int const pc = p->processingChannels;
+            int const stride = GetChannelSlots();
+            if (layout.PassesThrough(hc, stride)) {
+                ProcessAudio(inputs, outputs, sampleFrames);
+            } else {
+                float* in[MVST2ChannelLayout::MaxFittedChannels];
+                float* out[MVST2ChannelLayout::MaxFittedChannels];
+                if (layout.FitBlock(inputs, outputs, hc, pc, stride, in, out)) {
+                    ProcessAudio(in, out, sampleFrames);
+                } else {
+                    // A layout the arrays cannot hold: silence, never stale samples.
+                    for (int c = 0; c < layout.totalOutputs; ++c)
+                        if (outputs[c] != nullptr)
+                            std::memset(outputs[c], 0, sizeof(float) * static_cast<std::size_t>(sampleFrames));
+                }
+            }
+        }
+        SendNotes();
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::processReplacing")
+}
+
+void MAudioPluginVSTAdapter::process(float** inputs, float** outputs, std::int32_t sampleFrames)
+{
+    processReplacing(inputs, outputs, sampleFrames);
+}
+
+void MAudioPluginVSTAdapter::ProcessNotes()
+{
+    VstMidiEvent* events = nullptr;
+    int const n = midiIn.Take(&events);
+    MAudioPlugin* p = GetPlugin();
+    if (p == nullptr)
+        return;
+    for (int i = 0; i < n; ++i)
+        p->ScheduleMIDIEvent(events[i].deltaFrames, events[i].midiData);
+}
+
+void MAudioPluginVSTAdapter::SendNotes()
+{
+    VstMidiEvent* events = nullptr;
+    int const n = midiOut.Take(&events);
+    if (n == 0)
+        return;
+    outEvents->numEvents = n;
+    outEvents->reserved = 0;
+    VstEvent** slots = outEvents->events;
+    for (int i = 0; i < n; ++i)
+        slots[i] = reinterpret_cast<VstEvent*>(&events[i]);
+    sendVstEventsToHost(outEvents);
+}
+
+std::int32_t MAudioPluginVSTAdapter::processEvents(VstEvents* events)
+{
+    if (events == nullptr || events->numEvents <= 0)
+        return 1;
+    try {
+        VstEvent* const* list = events->events;
+        for (int i = 0; i < events->numEvents; ++i) {
+            VstEvent const* e = list[i];
+            if (e == nullptr || e->type != EventType::Midi)
+                continue;
+            VstMidiEvent copy;
+            std::memcpy(&copy, e, sizeof(copy));
+            midiIn.Append(copy);
+        }
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::processEvents")
+    return 1;
+}
+
+void MAudioPluginVSTAdapter::GenerateMIDIEvent(int offset, char* message)
+{
+    if (message == nullptr)
+        return;
+    VstMidiEvent e;
+    std::memset(&e, 0, sizeof(e));
+    e.type = EventType::Midi;
+    e.byteSize = sizeof(VstMidiEvent);
+    e.deltaFrames = offset;
+    std::memcpy(e.midiData, message, 4);
+    midiOut.Append(e);
+}
+
+// ---- parameters ------------------------------------------------------------------
+
+void MAudioPluginVSTAdapter::setParameter(std::int32_t index, float value)
+{
+    try {
+        MAudioPlugin* p = GetPlugin();
+        if (p == nullptr || p->automationOut.load() > 0)
+            return;
+        double v = value;
+        if (!(v >= 0.0))
+            v = 0.0; // below 0, or not a number
+        else if (v > 1.0)
+            v = 1.0;
+        p->ProcessHostAutomationRequest(MAudioPluginBase::NoOffset, index, v);
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::setParameter")
+}
+
+float MAudioPluginVSTAdapter::getParameter(std::int32_t index)
+{
+    float result = 0.0f;
+    try {
+        MAudioPlugin* p = GetPlugin();
+        if (p == nullptr)
+            return 0.0f;
+        MTryLock lock(p->GetParameterAccessSynchronizer());
+        if (lock && index >= 0 && index < p->GetParameterCount() && index < p->GetAutomationCount()) {
+            MParameter* parameter = p->GetAutomaton(index).parameter;
+            if (parameter != nullptr)
+                result = static_cast<float>(parameter->GetParameterEdited());
+        }
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::getParameter")
+    return result;
+}
+
+void MAudioPluginVSTAdapter::ParameterText(std::int32_t index, char* text, int kind)
+{
+    static char const* const Places[] = {"MAudioPluginVSTAdapter::getParameterName",
+                                         "MAudioPluginVSTAdapter::getParameterDisplay",
+                                         "MAudioPluginVSTAdapter::getParameterLabel"};
+    text[0] = 0;
+    try {
+        MAudioPlugin* p = GetPlugin();
+        if (p == nullptr)
+            return;
+        MStringT<60> value;
+        {
+            MTryLock lock(p->GetParameterAccessSynchronizer());
+            if (lock && index >= 0 && index < p->GetParameterCount()) {
+                if (kind == TextName) {
+                    value = p->GetParameterIDForHost(index, 0);
+                } else if (index < p->GetAutomationCount() && p->GetAutomaton(index).parameter != nullptr) {
+                    MParameter& parameter = *p->GetAutomaton(index).parameter;
+                    value = kind == TextDisplay ? parameter.GetParameterValueText() : parameter.GetParameterUnitsName();
+                }
+            }
+        }
+        if (kind == TextName)
+            value = value.GetSmartShortened(ParameterTextChars);
+        MVST2WriteText(value, text, ParameterTextChars);
+    }
+    MCATCHALL(Places[kind])
+}
+
+void MAudioPluginVSTAdapter::getParameterName(std::int32_t index, char* text)
+{
+    ParameterText(index, text, TextName);
+}
+
+void MAudioPluginVSTAdapter::getParameterDisplay(std::int32_t index, char* text)
+{
+    ParameterText(index, text, TextDisplay);
+}
+
+void MAudioPluginVSTAdapter::getParameterLabel(std::int32_t index, char* label)
+{
+    ParameterText(index, label, TextLabel);
+}
+
+bool MAudioPluginVSTAdapter::getMidiKeyName(std::int32_t channel, MidiKeyName* keyName)
+{
+    MAudioPlugin* p = GetPlugin();
+    if (p == nullptr || keyName == nullptr)
+        return false;
+    MStringT<60> name;
+    bool const ok = p->GetKeyName(channel, keyName->thisKeyNumber, name);
+    if (ok)
+        MVST2WriteText(name.GetSmartShortened(TextSize::KeyName), keyName->keyName, TextSize::KeyName - 1);
+    return ok;
+}
+
+std::int32_t MAudioPluginVSTAdapter::getAutomationState()
+{
+    MAudioPlugin* p = GetPlugin();
+    if (p == nullptr)
+        return AutomationState::Unsupported;
+    MLockerT<1> lock(p->GetParameterAccessSynchronizer());
+    return p->GetParameterCount() > 0 ? AutomationState::ReadWrite : AutomationState::Unsupported;
+}
+
+void MAudioPluginVSTAdapter::StartAutomation(int index)
+{
+    beginEdit(index);
+}
+
+void MAudioPluginVSTAdapter::FinishAutomation(int index)
+{
+    endEdit(index);
+}
+
+void MAudioPluginVSTAdapter::SendAutomationToHost(int index, double ratio)
+{
+    MAudioPlugin* p = GetPlugin();
+    if (p == nullptr)
+        return;
+    MAutomationSending sending(p->automationOut);
+    setParameterAutomated(index, static_cast<float>(ratio));
+}
+
+void MAudioPluginVSTAdapter::PerformAutomation(int index, double ratio)
+{
+    SendAutomationToHost(index, ratio);
+}
+
+void MAudioPluginVSTAdapter::ChangeParameterValue(int index, double ratio)
+{
+    SendAutomationToHost(index, ratio);
+}
+
+void MAudioPluginVSTAdapter::ReportLatency(int samples)
+{
+    try {
+        MAudioPluginInterface::ReportLatency(samples);
+        setInitialDelay(samples);
+        ioChanged();
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::ReportLatency")
+}
+
+void MAudioPluginVSTAdapter::UpdateParameterNames()
+{
+    try {
+        updateDisplay();
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::UpdateParameterNames")
+}
+
+void MAudioPluginVSTAdapter::NotifyPresetChanged()
+{
+    try {
+        updateDisplay();
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::NotifyPresetChanged")
+}
+
+// ---- programs and chunks -------------------------------------------------------------
+
+void MAudioPluginVSTAdapter::setProgram(std::int32_t) {}
+
+void MAudioPluginVSTAdapter::setProgramName(char*) {}
+
+void MAudioPluginVSTAdapter::getProgramName(char* name)
+{
+    name[0] = 0;
+    if (MAudioPlugin* p = GetPlugin())
+        MVST2WriteText(MVST2ProgramName(p->GetCurrentPresetName()), name, TextSize::ProgramName - 1);
+}
+
+bool MAudioPluginVSTAdapter::getProgramNameIndexed(std::int32_t, std::int32_t, char*)
+{
+    return false;
+}
+
+std::int32_t MAudioPluginVSTAdapter::getChunk(void** data, bool)
+{
+    chunkStream.Clear();
+    SaveSettings(chunkStream);
+    long long const size = chunkStream.GetSize();
+    *data = chunkStream.GetData();
+    return size > INT32_MAX ? 0 : static_cast<std::int32_t>(size);
+}
+
+std::int32_t MAudioPluginVSTAdapter::setChunk(void* data, std::int32_t byteSize, bool)
+{
+    if (byteSize < 0 || (data == nullptr && byteSize > 0))
+        return 0;
+    MBuffer buffer;
+    buffer.Attach(data, byteSize);
+    return LoadSettings(buffer) ? 1 : 0;
+}
+
+// ---- pins and arrangements ---------------------------------------------------------
+
+bool MAudioPluginVSTAdapter::getInputProperties(std::int32_t index, VstPinProperties* properties)
+{
+    try {
+        return properties != nullptr && layout.GetPinProperties(true, index, *properties);
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::getInputProperties")
+    return false;
+}
+
+bool MAudioPluginVSTAdapter::getOutputProperties(std::int32_t index, VstPinProperties* properties)
+{
+    try {
+        return properties != nullptr && layout.GetPinProperties(false, index, *properties);
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::getOutputProperties")
+    return false;
+}
+
+bool MAudioPluginVSTAdapter::setSpeakerArrangement(VstSpeakerArrangement* pluginInput,
+                                                   VstSpeakerArrangement* pluginOutput)
+{
+    try {
+        int inChannels = 0;
+        int outChannels = 0;
+        if (!layout.SetSpeakerArrangement(pluginInput, pluginOutput, inChannels, outChannels))
+            return false;
+        SetChannels(inChannels, outChannels);
+        return true;
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::setSpeakerArrangement")
+    return false;
+}
+
+bool MAudioPluginVSTAdapter::getSpeakerArrangement(VstSpeakerArrangement** pluginInput,
+                                                   VstSpeakerArrangement** pluginOutput)
+{
+    if (pluginInput != nullptr)
+        *pluginInput = nullptr;
+    if (pluginOutput != nullptr)
+        *pluginOutput = nullptr;
+    return false;
+}
+
+// ---- identity ----------------------------------------------------------------------
+
+bool MAudioPluginVSTAdapter::setBypass(bool)
+{
+    return false;
+}
+
+bool MAudioPluginVSTAdapter::getEffectName(char* name)
+{
+    try {
+        MAudioPlugin* p = GetPlugin();
+        if (p == nullptr)
+            return false;
+        MVST2WriteText(p->GetPluginID(), name, TextSize::EffectName - 1);
+        return true;
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::getEffectName")
+    return false;
+}
+
+bool MAudioPluginVSTAdapter::getProductString(char* text)
+{
+    try {
+        MAudioPlugin* p = GetPlugin();
+        if (p == nullptr)
+            return false;
+        MVST2WriteText(p->GetPluginID(), text, TextSize::ProductString - 1);
+        return true;
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::getProductString")
+    return false;
+}
+
+bool MAudioPluginVSTAdapter::getVendorString(char* text)
+{
+    try {
+        MVST2WriteBytes(MCompany, text, TextSize::VendorString - 1);
+        return true;
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::getVendorString")
+    return false;
+}
+
+std::int32_t MAudioPluginVSTAdapter::getVendorVersion()
+{
+    return MVersionInt;
+}
+
+std::int32_t MAudioPluginVSTAdapter::canDo(char* text)
+{
+    return MVST2CanDo(text, ReceivesMIDI(), SendsMIDI());
+}
+} // namespace Vst2

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+
+#include "AEffEditor.h"
+#include "AudioEffect.h"
+#include "core/MAudioPluginInterface.h"
+#include "streams/MStream.h"
+#include "vst2/MVST2ChannelLayout.h"
+#include "vst2/MVST2MIDIQueue.h"
+
+class MAudioPlugin;
+
+namespace Vst2
+{
+// The VST 2.4 face of one plug-in instance: at the same time the effect the
+// host talks to (through the effect base's dispatcher) and the framework's
+// host interface bound to exactly one plug-in. Created by
+// MVST2DispatchCreateInstance; the host's close opcode deletes it, which
+// destroys the plug-in and releases its module.
+//
+// Threads: construction, identity, programs, chunks, pins, activation and
+// the parameter texts arrive on the host's main thread; processReplacing
+// and processEvents on its audio thread (allocating nothing, taking only
+// the MIDI queues' short locks); setParameter on any thread.
+class MAudioPluginVSTAdapter : public AudioEffectX, public MAudioPluginInterface
+{
+public:
+    // The editor the host opens (the window itself belongs to the plug-in).
+    class MEditor : public AEffEditor
+    {
+    public:
+        explicit MEditor(MAudioPluginVSTAdapter& owner) : AEffEditor(&owner), adapter(owner) {}
+
+        MAudioPluginVSTAdapter& adapter;
+    };
+
+    // Product identity numbers the host reads.
+    static constexpr std::int32_t EffectVersion = 1;
+
+    MAudioPluginVSTAdapter(HostCallback audioMaster, MAudioPlugin& plugin, std::int32_t code);
+    ~MAudioPluginVSTAdapter() override;
+
+    // True when a step of the construction failed (its message was shown):
+    // the instance must not be handed to the host.
+    bool IsConstructionFailed() const noexcept { return constructionFailed; }
+
+    // ---- effect: activation -------------------------------------------------
+    void resume() override;
+    void setSampleRate(float rate) override;
+
+    // ---- effect: audio and MIDI (audio thread) ---------------------------------
+    void processReplacing(float** inputs, float** outputs, std::int32_t sampleFrames) override;
+    std::int32_t processEvents(VstEvents* events) override;
+
+    // ---- effect: parameters --------------------------------------------------
+    void setParameter(std::int32_t index, float value) override;
+    float getParameter(std::int32_t index) override;
+    void getParameterLabel(std::int32_t index, char* label) override;
+    void getParameterDisplay(std::int32_t index, char* text) override;
+    void getParameterName(std::int32_t index, char* text) override;
+    bool getMidiKeyName(std::int32_t channel, MidiKeyName* keyName) override;
+    std::int32_t getAutomationState() override;
+
+    // ---- effect: programs and chunks ---------------------------------------------
+    void setProgram(std::int32_t program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(std::int32_t category, std::int32_t index, char* text) override;
+    std::int32_t getChunk(void** data, bool isPreset) override;
+    std::int32_t setChunk(void* data, std::int32_t byteSize, bool isPreset) override;
+
+    // ---- effect: pins and arrangements ---------------------------------------------
+    bool getInputProperties(std::int32_t index, VstPinProperties* properties) override;
+    bool getOutputProperties(std::int32_t index, VstPinProperties* properties) override;
+    bool setSpeakerArrangement(VstSpeakerArrangement* pluginInput, VstSpeakerArrangement* pluginOutput) override;
+    bool getSpeakerArrangement(VstSpeakerArrangement** pluginInput, VstSpeakerArrangement** pluginOutput) override;
+
+    // ---- effect: identity ----------------------------------------------------
+    bool setBypass(bool onOff) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    std::int32_t getVendorVersion() override;
+    std::int32_t canDo(char* text) override;
+
+    // ---- host interface: reports from the plug-in ----------------------------------
+    void StartAutomation(int index) override;
+    void PerformAutomation(int index, double ratio) override;
+    void ChangeParameterValue(int index, double ratio) override;
+    void FinishAutomation(int index) override;
+    void ReportLatency(int samples) override;
+    void UpdateParameterNames() override;
+    void NotifyPresetChanged() override;
+    // The old accumulating entry's body: the block as processReplacing.
+    void process(float** inputs, float** outputs, std::int32_t sampleFrames);
+    // Queues one four-byte MIDI message for the host at the end of the
+    // block; a full queue drops it (counted). Audio thread; no allocation.
+    void GenerateMIDIEvent(int offset, char* message) override;
+
+    // Steps of each block: the host's MIDI to the plug-in, the plug-in's to
+    // the host (one event block, preallocated).
+    void ProcessNotes();
+    void SendNotes();
+
+    MVST2ChannelLayout const& GetLayout() const noexcept { return layout; }
+    int GetHostVersion() const noexcept { return hostVersion; }
+    bool IsOfflineLevelTrusted() const noexcept { return offlineLevelTrusted; }
+    int GetDroppedMIDIIn() const noexcept { return midiIn.GetDropped(); }
+    int GetDroppedMIDIOut() const noexcept { return midiOut.GetDropped(); }
+
+    // Set for the thread constructing an adapter from the moment the plug-in
+    // is handed to the interface (which then owns it).
+    static thread_local bool PluginBound;
+
+private:
+    bool ReceivesMIDI() const;
+    bool SendsMIDI() const;
+    bool IsOfflineNow();
+    void ParameterText(std::int32_t index, char* text, int kind);
+    void SendAutomationToHost(int index, double ratio);
+
+    MEditor* editorObject = nullptr; // owned by the effect base
+    MMemoryStream chunkStream;
+    MVST2MIDIQueue midiOut;
+    MVST2MIDIQueue midiIn;
+    MVST2ChannelLayout layout;
+    bool offlineLevelTrusted = true;
+    bool constructionFailed = false;
+    int hostVersion = 1;
+    // The block handed to the host by SendNotes, with room for a full queue.
+    VstEvents* outEvents = nullptr;
+};
+} // namespace Vst2

@@ -1,0 +1,72 @@
+#include "MHostTestPlugin.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "runtime/MException.h"
+
+char const* const MHostTestPlugin::Shape::Names[Count] = {"Sine", "Triangle", "Saw", "Square"};
+
+MHostTestPlugin::Settings MHostTestPlugin::Next;
+int MHostTestPlugin::Constructed = 0;
+int MHostTestPlugin::Destroyed = 0;
+
+MHostTestPlugin::MHostTestPlugin(MPluginCreateParams& params) : MAudioPlugin(params), settings(Next)
+{
+    if (settings.refuseCreation)
+        throw MException(MStringT<60>("Test plug-in refused."));
+    InitializePluginID(params.name, params.category);
+    inputBusCount = settings.noInputs ? 0 : (settings.sideChain ? 2 : 1);
+    receivesMIDI = settings.midiIn;
+    sendsMIDI = settings.midiOut;
+    minimumChannelCount = settings.minimumChannels;
+    defaultChannelCount = settings.maximumChannels;
+
+    mix.value.SetDefaultValue(0.5);
+    mix.value.SetValue(0.5);
+    mix.SetD(this, "Mix", "Mix", "");
+    steps.Initialize(this, "Steps", "Steps", "");
+    shape.SetE(this, "Shape", "Shape", "", 1);
+    enabled.SetB(this, "Enabled", "Enabled", "", 1, MParameterButtonType::Switch, 0);
+    group.Initialize(this, "Group", "Group", "");
+    // 60 characters: the longest name a host title field must carry whole.
+    longName.SetD(this, "A parameter whose name is sixty characters long, all of them", "Long", "");
+    ++Constructed;
+}
+
+MHostTestPlugin::~MHostTestPlugin()
+{
+    ++Destroyed;
+}
+
+bool MHostTestStepsParameter::SetParameterEdited(double value)
+{
+    double const stepped = value <= 0.0   ? 0.0
+                           : value >= 1.0 ? 1.0
+                                          : std::floor(value * (Steps - 1) + 0.5) / (Steps - 1);
+    if (stepped == ratio)
+        return false;
+    ratio = stepped;
+    return true;
+}
+
+MStringT<60> MHostTestStepsParameter::GetParameterValueTextFrom01(double value)
+{
+    int const step = static_cast<int>(std::floor((value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value) * (Steps - 1) + 0.5));
+    MStringT<60> text(step > 3 ? "+" : "");
+    text << MStringT<60>(step - 3);
+    return text;
+}
+
+double MHostTestStepsParameter::ParseParameterValueText(MStringT<60> const& text)
+{
+    int const step = text.GetInt() + 3;
+    return step <= 0 ? 0.0 : step >= Steps - 1 ? 1.0 : static_cast<double>(step) / (Steps - 1);
+}
+
+void MHostTestPlugin::ProcessBasicPlugin(float** in, float** out, int count)
+{
+    for (int c = 0; c < processingChannels; ++c)
+        if (in != nullptr && in[c] != nullptr && out[c] != nullptr && in[c] != out[c])
+            std::memcpy(out[c], in[c], sizeof(float) * static_cast<std::size_t>(count));
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/MAudioPlugin.h"
+#include "parameters/MParameterBool.h"
+#include "parameters/MParameterDouble.h"
+#include "parameters/MParameterEnum.h"
+#include "parameters/MParameterGroup.h"
+#include "values/MValuePercents.h"
+
+// An integer parameter of seven steps, -3 to +3, default 0.
+class MHostTestStepsParameter : public MParameterWithGUI
+{
+public:
+    static constexpr int Steps = 7;
+
+    MHostTestStepsParameter() { SetFlag(FlagStepped, true); }
+
+    int GetParameterType() override { return TypeInteger; }
+    int GetParameterValueCount() override { return Steps; }
+    double GetParameterEdited() override { return ratio; }
+    double GetParameterDefaultValue() override { return 0.5; }
+    bool SetParameterEdited(double value) override;
+    MStringT<60> GetParameterValueTextFrom01(double value) override;
+    double ParseParameterValueText(MStringT<60> const& text) override;
+
+private:
+    double ratio = 0.5;
+};
+
+// The plug-in of the test module and of the in-process adapter tests: one
+// parameter of every kind a host sees (plain, stepped, enumeration, boolean,
+// a group, a 60-character name), a settable latency and tail, switchable
+// MIDI input and output, an optional side chain and a settable channel
+// range. Its audio passes input to output. What a test sets in Settings
+// applies to the plug-ins created afterwards (the test module keeps the
+// defaults). Main thread, like every plug-in.
+class MHostTestPlugin : public MAudioPlugin
+{
+public:
+    struct Shape
+    {
+        enum Enum
+        {
+            Count = 4
+        };
+        static char const* const Names[Count];
+    };
+
+    struct Settings
+    {
+        int latency = 64;
+        int tail = 4410;
+        bool midiIn = true;
+        bool midiOut = true;
+        bool sideChain = true;
+        // No input bus at all (an instrument's layout).
+        bool noInputs = false;
+        int minimumChannels = 1;
+        int maximumChannels = 8;
+        // The constructor throws MException("Test plug-in refused.") when set.
+        bool refuseCreation = false;
+    };
+    static Settings Next;
+    // Constructed and destroyed instances of the process.
+    static int Constructed;
+    static int Destroyed;
+
+    explicit MHostTestPlugin(MPluginCreateParams& params);
+    ~MHostTestPlugin() override;
+
+    void LoadUpdate() override {}
+    void LoadUpdateGUI() override {}
+    int GetLatency() override { return settings.latency; }
+    int GetTailSamples() override { return settings.tail; }
+    void ProcessBasicPlugin(float** in, float** out, int count) override;
+
+    Settings const settings;
+    MParameterDoubleT<MValuePercents> mix;
+    MHostTestStepsParameter steps;
+    MParameterEnumT<Shape> shape;
+    MParameterBool enabled;
+    MParameterGroup group;
+    MParameterDoubleT<MValuePercents> longName;
+};
