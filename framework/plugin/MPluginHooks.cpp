@@ -1,5 +1,8 @@
 #include "MPluginHooks.h"
 
+#include <cstdio>
+#include <vector>
+
 void (*MPluginHooks::ShowTextWindow)(MControl&, MStringT<60> const&, MStringT<60> const&) = nullptr;
 void (*MPluginHooks::SetControlEnabled)(MControl&, bool) = nullptr;
 void (*MPluginHooks::DeleteControl)(MControl*) = nullptr;
@@ -9,3 +12,58 @@ bool (*MPluginHooks::SecretFeaturesEnabled)() = nullptr;
 void (*MPluginHooks::SetModuleName)(MModule&, MStringT<60> const&) = nullptr;
 void (*MPluginHooks::GetPresetContent)(MPresetBase&, MXmlItem&, MContent&, MControl&) = nullptr;
 bool (*MPluginHooks::SavePreset)(MPresetBase&, MXmlItem&, int, MControl&, char, MStringT<60> const&) = nullptr;
+void (*MPluginHooks::ShowMessageBox)(MStringT<60> const&) = nullptr;
+void (*MPluginHooks::ShowFatalError)(MStringT<60> const&) = nullptr;
+void* (*MPluginHooks::StartTimer)(int, void (*)(void*), void*) = nullptr;
+void (*MPluginHooks::StopTimer)(void*) = nullptr;
+bool (*MPluginHooks::RightClickDefault)() = nullptr;
+bool (*MPluginHooks::PluginDisableOnSilence)() = nullptr;
+bool (*MPluginHooks::SilenceWhenBusy)() = nullptr;
+
+namespace
+{
+void LogText(char const* kind, MStringT<60> const& text) noexcept
+{
+    try
+    {
+        std::vector<char> bytes(static_cast<std::size_t>(text.GetLength()) + 1);
+        text.GetASCII(bytes.data(), 1);
+        std::fprintf(stderr, "%s: %s\n", kind, bytes.data());
+    }
+    catch (...)
+    {
+    }
+}
+} // namespace
+
+void MPluginShowMessage(MStringT<60> const& text) noexcept
+{
+    if (MPluginHooks::ShowMessageBox != nullptr)
+    {
+        try
+        {
+            MPluginHooks::ShowMessageBox(text);
+            return;
+        }
+        catch (...)
+        {
+        }
+    }
+    LogText("message", text);
+}
+
+void MPluginShowFatalError(MStringT<60> const& text) noexcept
+{
+    if (MPluginHooks::ShowFatalError != nullptr)
+    {
+        try
+        {
+            MPluginHooks::ShowFatalError(text);
+            return;
+        }
+        catch (...)
+        {
+        }
+    }
+    LogText("error", text);
+}

@@ -39,4 +39,25 @@ struct MPluginHooks
     static void (*GetPresetContent)(MPresetBase& owner, MXmlItem& preset, MContent& content, MControl& parent);
     static bool (*SavePreset)(MPresetBase& owner, MXmlItem& preset, int index, MControl& parent, char askName,
                               MStringT<60> const& name);
+    // Shows a message to the user; a fatal error with its own look. The
+    // window system must not block a host that has no display: unset (or
+    // without a display) the text goes to the error log instead.
+    static void (*ShowMessageBox)(MStringT<60> const& text);
+    static void (*ShowFatalError)(MStringT<60> const& text);
+    // Starts a repeating main-thread timer that calls tick(owner) every
+    // period milliseconds; returns a handle for StopTimer (null: no timer).
+    static void* (*StartTimer)(int milliseconds, void (*tick)(void* owner), void* owner);
+    static void (*StopTimer)(void* handle);
+    // The window system's global options read by the plug-in core: the
+    // swapped right click, sleeping on silence allowed at all, silence
+    // instead of a dry copy while the processing lock is busy. Unset:
+    // false, true, false.
+    static bool (*RightClickDefault)();
+    static bool (*PluginDisableOnSilence)();
+    static bool (*SilenceWhenBusy)();
 };
+
+// Shows a message through the hook, or writes it to the error log when no
+// window system is there. Any thread; never blocks.
+void MPluginShowMessage(MStringT<60> const& text) noexcept;
+void MPluginShowFatalError(MStringT<60> const& text) noexcept;

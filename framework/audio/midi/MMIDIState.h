@@ -26,4 +26,8 @@ struct MMIDIState
     double cycleEnd = -1.0;   // quarter notes
     std::uint8_t flags = 0;
     double sampleRate = 48000.0; // the processing rate
+
+    // The tempo of the block being processed, for code without a plug-in at
+    // hand; written by the block pipeline at every block start.
+    static inline double GlobalTempo = 120.0;
 };

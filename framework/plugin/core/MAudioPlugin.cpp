@@ -9,6 +9,7 @@
 #include "modulation/MParamLock.h"
 #include "modulators/MArp.h"
 #include "modulators/MLFO.h"
+#include "events/MRealTimeScope.h"
 #include "runtime/MException.h"
 #include "runtime/MModule.h"
 
@@ -90,13 +91,23 @@ MAudioPlugin::~MAudioPlugin()
 
 void MAudioPlugin::OnChangeOversamplingFactor(MOnNotifyParams&)
 {
-    if (!IsOffline())
+    if (IsOffline())
+        return;
+    // Inside a block (modulation, MIDI learn) a set-up would free states in
+    // use: the interface timer runs it.
+    if (MRealTimeScope::IsActive())
+        deferredSetupRequested.store(true, std::memory_order_release);
+    else
         SetupAndUpdateLatency();
 }
 
 void MAudioPlugin::OnChangeOversamplingFactorOffline(MOnNotifyParams&)
 {
-    if (IsOffline())
+    if (!IsOffline())
+        return;
+    if (MRealTimeScope::IsActive())
+        deferredSetupRequested.store(true, std::memory_order_release);
+    else
         SetupAndUpdateLatency();
 }
 
@@ -110,11 +121,6 @@ void MAudioPlugin::OnMaxBlockSizeChangeHandler(MOnNotifyParams&)
     UpdateMaxBlockSize();
 }
 
-void MAudioPlugin::SetupAndUpdateLatency()
-{
-    // The latency report that follows belongs to the set-up of the format.
-    Setup();
-}
 
 // ---------------------------------------------------------------------------
 // initialisation
@@ -306,10 +312,6 @@ void MAudioPlugin::DisableNeedReportLatency()
     latencyReportCountdown = -1;
 }
 
-void MAudioPlugin::PerformDetectDisableOnSilenceAvailable() {}
-
-void MAudioPlugin::SetBypass(char) {}
-
 void MAudioPlugin::UpdateOversamplingFactor()
 {
     int i = oversamplingNormal.GetIndex();
@@ -345,8 +347,6 @@ void MAudioPlugin::SetupBasicPlugin()
     DestroyVoices();
 }
 
-void MAudioPlugin::Setup() {}
-
 void MAudioPlugin::UpdateModularStructures()
 {
     if (parent != nullptr)
@@ -364,8 +364,6 @@ double MAudioPlugin::GetCeiling()
 }
 
 void MAudioPlugin::ProcessBypassed(float*, int, int) {}
-
-void MAudioPlugin::PreProcessAudioInitial(int) {}
 
 void MAudioPlugin::PreProcessAudio(float**, float**, int) {}
 

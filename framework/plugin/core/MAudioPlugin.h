@@ -1,11 +1,16 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "containers/MList.h"
 #include "core/MAudioPluginBase.h"
 #include "core/MPresetBase.h"
+#include "delays/MDelay.h"
 #include "dynamics/MAutoGainControl.h"
+#include "midi/MMIDIState.h"
+#include "oversampling/MAudioOversampling.h"
 #include "parameters/MParameterBool.h"
 #include "parameters/MParameterEnum.h"
 #include "text/MString.h"
@@ -170,8 +175,88 @@ public:
     // ---- destruction -----------------------------------------------------
     void DestroyPluginWindow();
 
-    // ---- set-up steps ----------------------------------------------------
+    // ---- set-up steps (main thread) --------------------------------------
     void SetupAndUpdateLatency();
+    bool ReportLatencyNow(char updateCompensation, char force);
+    void InitLatencyDependentSubSystems();
+    void CreateOversamplingProcessor(char initialize);
+    // Sets "Oversampling (normal)" from a factor (above 1024: 1x).
+    void SetOversamplingFactor(int factor);
+    void PrepareSubPlugin(MAudioPlugin& sub, char forwardLatencyChange);
+    void SetupSubPlugin(MAudioPlugin& sub, char setup);
+    void Panic() override;
+    void Setup_Locked() override;
+    // Runs a set-up that was asked for on the audio thread (an oversampling
+    // change from modulation or MIDI learn). Main thread: the interface timer.
+    void ServiceDeferredSetup();
+    // Serves the latency report that a block asked for: reports and
+    // rebuilds the delay lines (main thread: the interface timer).
+    void ServiceDelayedLatencyReport();
+    bool IsDelayedLatencyReportPending() const
+    {
+        return delayedLatencyReportRequested.load(std::memory_order_acquire);
+    }
+    // Two-way store of the whole state; loading takes the processing and
+    // automation locks, then updates the plug-in, re-prepares it and pushes
+    // the values to the host. The state layer completes it.
+    virtual void PerformStoreAndUpdate(MXmlStore& store, char storeAll, char update);
+    // The start of the bar holding position, in quarter notes: a bar is
+    // 4 x numerator / denominator quarter notes (0 or less: 4).
+    static double BarStart(double position, int numerator, int denominator);
+    // LFO phase synchronisation across the plug-in tree (audio thread): an
+    // LFO of group slot + 1 calls it once per processed block; may replace
+    // phase and rate; true when it replaced the caller's rate.
+    static bool SynchronizePhase(MPluginShared& shared, int slot, double& phase, double& rate, int samples);
+    // The per-block reset of the four synchronisation slots.
+    static void ResetPhaseSlots(MPluginShared& shared);
+    bool IsDeferredSetupPending() const { return deferredSetupRequested.load(std::memory_order_acquire); }
+
+    // ---- latency and tail, in host samples ---------------------------------
+    // GetLatency() / k plus the oversampler's latency when k >= 2.
+    int GetFull_Latency();
+    // GetFull_Latency, or 0 while latency reporting is off.
+    int GetLatencyToReportToDAW();
+    // -1 for an unknown tail.
+    int GetFull_TailSamples();
+
+    // ---- block pipeline (audio thread; allocates nothing) --------------------
+    void Full_Process(float** in, float** out, int n, MMIDIState const& transport);
+    void Full_Process_NoLock(float** in, float** out, int n, MMIDIState const& transport);
+    void Full_Process_Bypass(float** in, float** out, int n, char useDelays);
+    void Full_Process_MIDIState(MMIDIState const& transport);
+    void Full_Process_Blocks(float** in, float** out, int n);
+    bool IsFinished(float** in, float** out, int n);
+    void UserDisableDisableOnSilenceActive();
+    // One sub-block: modulators, the module's DSP, analyzers.
+    void ProcessAudio(float** in, float** out, int n);
+    void ProcessAudio_Prepare(float** in, int n);
+    void ProcessAudio_Finish(float** out, int n);
+    int ProcessesMIDINow(int n, char limitByRamps);
+    void InitializeCustomAnalyzers(char force);
+    void ProcessCustomAnalyzers();
+    void UpdateCustomAnalyzers();
+    void ProcessUpdate() override;
+    // Wakes from sleep with a fresh two-second countdown.
+    void Wake();
+    // The busy path's dry copy: the first P channels of every bus pair.
+    void BusyCopy(float** in, float** out, int n);
+    // Channel slots P..F-1: delayed or copied from the input, zero on
+    // output buses without input.
+    void PassUnprocessedChannels(float** in, float** out, int n);
+    void SortMIDIEvents();
+    // The plug-in's own transport, as merged for the current block.
+    MMIDIState const& GetTransport() const { return midiState; }
+
+    // ---- automation ---------------------------------------------------------
+    void SendAutomation(int index, double value) override;
+    void ProcessParameterTouch(int index, double value) override;
+    void ProcessParameterUnTouch(int index, double value) override;
+    void GenerateMIDIEvent(int offset, char* message) override;
+    MStringT<60> GetIDUpToRootPlugin();
+    // Re-resolves the links of the multiparameters, LFOs, parameter lock and
+    // MIDI controllers after the parameter set changed.
+    void UpdatePluginParameterAssociations() override;
+    bool IsParameterAttached(MParameter& parameter) override;
 
     // ---- global configuration files --------------------------------------
     static void LoadGlobalConfigurationForAll();
@@ -185,6 +270,9 @@ public:
     void OnChangeOversamplingFactorOffline(MOnNotifyParams& params);
     void OnLatencyChangeHandler(MOnNotifyParams& params);
     void OnMaxBlockSizeChangeHandler(MOnNotifyParams& params);
+    void OnSubPluginParameterSetChange(MOnNotifyParams& params);
+    void OnSubPluginLatencyChange(MOnNotifyParams& params);
+    void OnSubPluginMaxBlockSizeChange(MOnNotifyParams& params);
 
     bool IsOffline() const { return (processingFlags & 1u) != 0; }
     // Inside another plug-in: marked as a sub-plugin or given a parent.
@@ -286,7 +374,41 @@ public:
     std::int32_t mappingChangeNesting = 0;
     MCustomPluginData* customPluginData = nullptr; // owned
 
+    // ---- set-up results and pipeline state ----------------------------------
+    // The channel mode in force and the channels the module processes.
+    std::int32_t effectiveChannelMode = 0;
+    std::int32_t activeChannels = 2;
+    std::int32_t enabledChannelCount = 0;
+    // GetLatency() at the last set-up, in processing samples.
+    std::int32_t pluginLatency = 0;
+    // Last full latency computed for the host, in host samples.
+    std::int32_t reportedLatency = 0;
+    std::unique_ptr<MAudioOversampling> oversampler;
+    MStaticListC<MAudioOversampling::State, 0> oversamplerStates;
+    MStaticListC<MDelay<float>, 0> passThroughDelays;
+    MStaticListC<MDelay<float>, 0> channelModeDelays;
+    MStaticListC<MDelay<float>, 0> auditionDelays;
+    MStaticListC<MDelay<float>, 0> bypassDelays;
+    MStaticList<double, 0> limiterState;
+    std::int32_t subBlockSize = 1024;
+    std::int32_t fineSubBlockSize = 32;
+    bool lfoSwitch = false;
+    bool beforeProcessingSwitch = false;
+    bool meterSwitch = false;
+    bool bypassState = false;
+    float crossfadeProgress = 1.0f;
+    double previousPosition = -1.0;
+    std::int32_t blockLength = 0;
+    std::atomic<bool> editorInvalidationRequested{false};
+    bool anyLFOProcessing = false;
+    bool anyMultiParameterProcessing = false;
+
 private:
+    // Scratch for the block (sized at set-up for the largest block).
+    MStaticList<float, 0> scratch;
+    MStaticList<float, 0> auditionScratch;
+    std::atomic<bool> deferredSetupRequested{false};
+    std::atomic<bool> delayedLatencyReportRequested{false};
     std::atomic<bool> parameterSetUpdatePending{false};
     std::atomic<bool> parameterSetUpdateShowMappings{false};
 };

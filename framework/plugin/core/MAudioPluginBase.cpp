@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "MPlatformClock.h"
 #include "MPluginHooks.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MPluginFeedbackState.h"
@@ -14,8 +15,7 @@ signed char MAudioPluginBase::AutomationCompatibilityMode = -1;
 
 std::int64_t MPluginMilliseconds() noexcept
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return MPlatformMilliseconds();
 }
 
 // ---------------------------------------------------------------------------
@@ -30,6 +30,18 @@ void MAudioPluginBase::MAutomationEventList::PushBack(MAutomationEvent* event)
     else
         head = event;
     tail = event;
+    ++count;
+}
+
+void MAudioPluginBase::MAutomationEventList::PushFront(MAutomationEvent* event)
+{
+    event->previous = nullptr;
+    event->next = head;
+    if (head != nullptr)
+        head->previous = event;
+    else
+        tail = event;
+    head = event;
     ++count;
 }
 
@@ -225,8 +237,6 @@ bool MAudioPluginBase::IsRandomParameterAllowed(int)
     return true;
 }
 
-void MAudioPluginBase::SendAutomation(int, double) {}
-
 void MAudioPluginBase::ProcessParameterTouch(int, double) {}
 
 void MAudioPluginBase::ProcessParameterUnTouch(int, double)
@@ -278,33 +288,6 @@ void MAudioPluginBase::InterpolationClear()
 // ---------------------------------------------------------------------------
 // automation steps behind the registry's handlers
 
-void MAudioPluginBase::ScheduleAutomationEvent(int offset, int index, double value)
-{
-    MLockerT<1> lock(GetAutomationLock());
-    MAutomationEvent* event = automationQueue.head;
-    while (event != nullptr && event->index != index)
-        event = event->next;
-    if (event == nullptr)
-    {
-        if (freeEvents.head != nullptr)
-        {
-            event = freeEvents.head;
-            freeEvents.Unlink(event);
-        }
-        else
-            event = new MAutomationEvent();
-        event->index = index;
-        event->pointCount = 0;
-        automationQueue.PushBack(event);
-    }
-    if (event->pointCount < MAutomationEvent::MaxPoints)
-    {
-        event->offsets[event->pointCount] = offset;
-        event->values[event->pointCount] = value;
-        ++event->pointCount;
-    }
-}
-
 void MAudioPluginBase::RemoveAutomationEventsForParameter(int index)
 {
     MLockerT<1> lock(GetAutomationLock());
@@ -317,8 +300,6 @@ void MAudioPluginBase::RemoveAutomationEventsForParameter(int index)
             return;
         }
 }
-
-void MAudioPluginBase::TouchAutomation(int, MSystemEventParams&) {}
 
 void MAudioPluginBase::UndoStore(int, double) {}
 

@@ -98,6 +98,8 @@ public:
         MAutomationEvent* next = nullptr;
         int index = -1;
         int pointCount = 0;
+        // Copied from the parameter: the ramp is followed in fine steps.
+        bool fineStep = false;
         int offsets[MaxPoints] = {};
         double values[MaxPoints] = {};
     };
@@ -110,6 +112,7 @@ public:
         int count = 0;
 
         void PushBack(MAutomationEvent* event);
+        void PushFront(MAutomationEvent* event);
         void Unlink(MAutomationEvent* event);
         void DeleteAll();
     };
@@ -206,10 +209,44 @@ public:
     MSynchronizer& GetParameterAccessSynchronizer() { return parameterAccess; }
 
     // ---- automation and undo steps used by the registry's handlers -------
+    // The offset of a host change that gives no position: the value is
+    // reached at the end of the next processed block.
+    static constexpr int NoOffset = 2147483647;
+    // A host parameter change before a block (audio thread). When the
+    // parameter-access synchronizer or the processing lock is busy the
+    // latest value per parameter is kept and applied before the next block.
+    void ProcessHostAutomationRequest(int offset, int index, double value);
+    // Applies the host changes kept while a lock was busy. Audio thread,
+    // under the processing lock.
+    void ApplyPendingHostAutomation();
     void ScheduleAutomationEvent(int offset, int index, double value);
+    // An edit from the editor or a MIDI-learned controller: glides over the
+    // edit ramp while audio runs, applies at once otherwise.
+    void ScheduleAutomationEventEdited(int index, double value);
     void RemoveAutomationEventsForParameter(int index);
     void TouchAutomation(int index, MSystemEventParams& event);
     void UndoStore(int index, double value);
+    // After a state or preset load: pushes every changed value to the host.
+    void SendAllAutomation();
+
+    // ---- interpolation of the automation queue (audio thread) ------------
+    int InterpolationPrepare(int length, int& preferred, int fine);
+    int InterpolationProcess(int done, int limit);
+    void InterpolationFinish();
+
+    // ---- MIDI in (audio thread, before the block) ------------------------
+    // Queues a MIDI message for the next block. Refused (false) when 1025
+    // events are pending; the list is sized at set-up and never grows here.
+    bool ScheduleMIDIEvent(int offset, char* message);
+    // One queued MIDI event: position at the processing rate, four bytes.
+    struct MIDIEvent
+    {
+        std::int32_t position;
+        std::uint8_t bytes[4];
+    };
+    static constexpr int MaxPendingMIDIEvents = 1025;
+    // Sizes the per-parameter pending slots and the MIDI list (set-up).
+    void PrepareAutomationBuffers();
     int GetAutomationQueueCount() const { return automationQueue.count; }
     int GetFreeEventCount() const { return freeEvents.count; }
 
@@ -292,15 +329,26 @@ public:
     std::uint8_t sampleAccurateEvents = 1;
     std::int32_t eventTimeMultiplier = 1;
     std::int32_t eventTimeShift = 0;
-    MStaticList<std::uint64_t, 0> midiEventQueue;
+    MStaticList<MIDIEvent, 0> midiEventQueue;
     std::int32_t subBlockOffset = 0;
     std::int64_t lastBlockTime = 0;
     std::int32_t interpolationPosition = 0;
     std::uint8_t endOfBlockPointPending = 0;
 
 protected:
+    // Evaluates an event at the current position and sets its parameter.
+    void EvaluateAutomationEvent(MAutomationEvent& event);
+    static int NextBoundary(MAutomationEvent const& event);
+
     MAutomationEventList automationQueue;
     MAutomationEventList freeEvents;
+    // Host changes kept while a lock was busy: one slot per parameter, NaN
+    // for none.
+    MStaticList<double, 0> pendingHostValues;
+    std::atomic<bool> pendingHostValuesSet{false};
+    // Guards the pending slots: the audio thread only tries it.
+    MLock pendingHostLock;
+    void KeepPendingHostValue(int index, double value) noexcept;
 
 public:
     MList<MUndoItem, 0> undoHistory;

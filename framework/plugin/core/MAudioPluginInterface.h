@@ -1,20 +1,211 @@
 #pragma once
 
-// The base of every host adapter and the plug-in's channel back to the
-// host: the calls through which the plug-in core reports parameter values
-// and name changes. The adapters override them; the bodies here report
-// nothing. The binding, set-up, audio and state entries are added with the
-// host-interface layer. Called on the thread that raised the report.
-class MAudioPluginInterface
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "containers/MList.h"
+#include "events/MEvent.h"
+#include "interpolation/MVector2D.h"
+#include "midi/MMIDIState.h"
+#include "text/MString.h"
+#include "threads/MLock.h"
+
+class MAudioPlugin;
+class MBuffer;
+class MModule;
+class MStream;
+class MSystemEventParams;
+
+// The one object through which a host adapter (VST2, VST3, Audio Unit, AAX)
+// reaches a plug-in and through which the plug-in reaches back to its host.
+// Every adapter derives from it and supplies the pure operations; it owns
+// exactly one MAudioPlugin and holds one reference on that plug-in's module
+// for its whole life.
+//
+// Calling order of every adapter: construction, SetPlugin, InterfaceInitialized,
+// then whenever the host enables processing or changes the format
+// SetSampleRate, SetChannels, SetMaxBlockSize, SetOffline (or
+// SetOfflineAndInitialize) and Setup; before each block the adapter resets
+// hostTransport (ResetHostTransport), fills in what its host reports, passes
+// parameter changes (MAudioPluginBase::ProcessHostAutomationRequest) and MIDI
+// (MAudioPluginBase::ScheduleMIDIEvent), then calls ProcessAudio; at any time
+// on a non-audio thread SaveSettings and LoadSettings; destruction last.
+//
+// Threads: ProcessAudio and FixAudioBuffers run on the host's audio thread and
+// allocate nothing once set-up has sized the spare buffers for the announced
+// maximum block. Everything else runs on the main (or state) thread; OnTimer
+// runs there every 100 ms, from the timer the window system provides
+// (MPluginHooks::StartTimer) or, where an adapter has no run loop, from the
+// adapter itself.
+class MAudioPluginInterface : public MEventTarget
 {
 public:
-    MAudioPluginInterface() = default;
+    // An open automation gesture: the parameter and the time of its last
+    // activity (milliseconds of the plug-in clock).
+    struct ParameterAutomation
+    {
+        std::int32_t index;
+        std::int64_t time;
+    };
+
+    MAudioPluginInterface();
     MAudioPluginInterface(MAudioPluginInterface const&) = delete;
     MAudioPluginInterface& operator=(MAudioPluginInterface const&) = delete;
-    virtual ~MAudioPluginInterface();
+    ~MAudioPluginInterface() override;
 
-    // Reports a parameter's edited value (a ratio 0..1) under its index.
-    virtual void SendAutomation(int index, double ratio);
-    // Tells the host that the parameters' names changed.
+    // ---- virtual operations ---------------------------------------------
+    // The 100 ms tick: finishes gestures idle for more than 1000 ms, sends the
+    // values the audio thread left for the host, serves a latency report
+    // request (and the delay-line rebuild it needs), runs deferred set-ups,
+    // then the plug-in's own timer work. Main thread.
+    virtual void OnTimer();
+    // A press opens a gesture, a release closes it. The VST3 and AAX adapters
+    // replace it with their own gesture handling.
+    virtual void TouchAutomation(int index, MSystemEventParams& event);
+    // Begins a host edit gesture for the parameter.
+    virtual void StartAutomation(int index) = 0;
+    // Reports a value (ratio 0..1) within the gesture.
+    virtual void PerformAutomation(int index, double ratio) = 0;
+    // A value change outside a gesture; by default PerformAutomation.
+    virtual void ChangeParameterValue(int index, double ratio);
+    // Ends the gesture.
+    virtual void FinishAutomation(int index) = 0;
+    virtual void SendBypassAutomation(char on);
+    // Queues a MIDI message for the host at a sample offset of the block.
+    // Audio thread.
+    virtual void GenerateMIDIEvent(int offset, char* message) = 0;
+    // Stores the latency in host samples; adapters override it to pass the
+    // value to their host and call this version.
+    virtual void ReportLatency(int samples);
     virtual void UpdateParameterNames();
+    virtual void NotifyPresetChanged();
+    virtual bool ChangeEditorSize(MVector2DT<int> size);
+    // Sends a parameter's edited value to the host within a gesture (opened
+    // or refreshed here). On the audio thread the value only goes to the
+    // parameter's slot, and the next OnTimer sends it.
+    virtual void SendAutomation(int index, double ratio);
+
+    // ---- binding and set-up (main thread) ---------------------------------
+    // Binds the plug-in (owned from now on), then runs its InitializePlugin.
+    // A plug-in whose initialisation failed stays bound but is marked failed:
+    // it is never set up, its blocks pass the input through, and the state
+    // calls fail.
+    void SetPlugin(MAudioPlugin& plugin, MStringT<60> hostTag);
+    void InterfaceInitialized();
+    bool SetSampleRate(double rate);
+    bool SetChannels(int inputs, int outputs);
+    // The largest block the host announces; the spare buffers, the MIDI list
+    // and the plug-in's scratch are sized for it at the next Setup. Returns
+    // whether it changed.
+    bool SetMaxBlockSize(int samples);
+    bool SetOffline(char offline);
+    void SetOfflineAndInitialize(char offline);
+    void Setup(char onlyIfChannelsChanged);
+
+    // ---- audio thread -----------------------------------------------------
+    // Points every channel slot of every bus at usable memory (the zero
+    // buffer for missing inputs, the scratch buffer for missing outputs).
+    // Works on the adapter's own pointer arrays, never on the host's samples.
+    void FixAudioBuffers(float** buffers, int hostChannels, int busCount, char isInput, int samples);
+    void ProcessAudio(float** inputs, float** outputs, int samples);
+    // Sets hostTransport to the unknown values; adapters call it before
+    // filling in the host's time information for a block.
+    void ResetHostTransport();
+
+    // ---- state blob (main or state thread) ---------------------------------
+    // Writes the state blob (binary XML, or text XML while MXmlItem::DisableMBX
+    // is set) into the stream in one piece; on failure nothing is written and
+    // false is returned.
+    bool SaveSettings(MStream& stream);
+    // Reads a blob in any form the XML reader accepts; false on failure.
+    bool LoadSettings(MBuffer& blob);
+    MStringT<60> GetSettingsXMLName() const;
+
+    // ---- gestures (main thread; under the gesture list lock) ---------------
+    void AddAutomationParameter(int index);
+    void RemoveAutomationParameter(int index);
+    void FinishAllAutomation();
+    int GetOpenAutomationCount();
+
+    // ---- host information ---------------------------------------------------
+    // Each returns 1 when the stored value changed, else 0.
+    int SetHostInfo_TrackName(MStringT<60> const& name);
+    int SetHostInfo_TrackColor(std::uint32_t color);
+    int SetHostInfo_PostFader(char postFader);
+
+    // ---- queries for adapters -----------------------------------------------
+    MAudioPlugin* GetPlugin() const { return plugin.get(); }
+    bool IsPluginFailed() const { return pluginFailed; }
+    int GetLatency() const { return latency; }
+    int GetReportedLatency() const { return latencyToldToHost; }
+    int GetInputChannelCount() const { return inputChannels; }
+    int GetOutputChannelCount() const { return outputChannels; }
+    MStringT<60> const& GetHostTag() const { return hostTag; }
+    // The plug-in's full latency and tail in host samples (tail -1: unknown),
+    // its bus counts and names; 0, -1 or empty without a working plug-in.
+    int GetFullLatency() const;
+    int GetTailSamples() const;
+    int GetInputBusCount() const;
+    int GetOutputBusCount() const;
+    MStringT<60> GetInputBusName(int bus) const;
+    MStringT<60> GetOutputBusName(int bus) const;
+    // The plug-in's parameters as hosts see them.
+    int GetParameterCount() const;
+    // S: the stride of the channel pointer arrays that ProcessAudio takes
+    // (bus b's channel c is element b x S + c). Adapters size their own
+    // pointer arrays to bus count x S after every Setup; ProcessAudio never
+    // writes into the arrays it is given, nor into the host's samples.
+    int GetChannelSlots() const;
+    // The most pointer slots (buses x S) ProcessAudio handles.
+    static constexpr int MaxPointerSlots = 512;
+
+    // ---- members ------------------------------------------------------------
+    // The host's musical position for the current block, filled by the
+    // adapter before every block.
+    MMIDIState hostTransport;
+    MStringT<60> hostApplicationName;
+    // 0: nothing to report; 1: report when changed; 2 or more: report always.
+    std::atomic<std::uint8_t> latencyReportRequest{0};
+
+protected:
+    // Runs the timer tick from the window system's timer.
+    static void TimerTick(void* self);
+
+private:
+    // A spare buffer: capacity and recorded length in floats.
+    struct SpareBuffer
+    {
+        float* data = nullptr;
+        std::int32_t capacity = 0;
+        std::int32_t length = 0;
+    };
+
+    void GrowSpare(SpareBuffer& spare, int samples, bool zero);
+    // The host position moved back by the latency (tempo known only).
+    void CorrectHostPosition(MMIDIState& state) const;
+    void QueueAudioThreadValue(int index, double ratio) noexcept;
+    void ReleaseSpares() noexcept;
+    void SendPendingAudioThreadValues();
+    void ServeLatencyReport();
+
+    void* timerHandle = nullptr;
+    MStaticList<ParameterAutomation, 16> automationList;
+    MLock automationListLock;
+    SpareBuffer inputZero;
+    SpareBuffer outputScratch;
+    std::int32_t inputChannels = 1;
+    std::int32_t outputChannels = 1;
+    std::int32_t latency = 0;
+    std::int32_t latencyToldToHost = 0;
+    std::int32_t maxBlockSize = 0;
+    MStringT<60> hostTag;
+    std::unique_ptr<MAudioPlugin> plugin;
+    MModule* pluginModule = nullptr;
+    bool pluginFailed = false;
+    // Values the audio thread asked to send: one slot per parameter, NaN for
+    // none, sized at set-up. The flag says a slot may be full.
+    std::unique_ptr<std::atomic<double>[]> audioThreadValues;
+    std::int32_t audioThreadValueCount = 0;
+    std::atomic<bool> audioThreadValuesPending{false};
 };

@@ -8,6 +8,7 @@
 
 #include "core/MAudioPluginBase.h"
 #include "core/MAudioPluginInterface.h"
+#include "events/MRealTimeScope.h"
 #include "modulation/MParameterExt.h"
 #include "parameters/MParameter.h"
 #include "parameters/MParameterGroup.h"
@@ -84,6 +85,14 @@ void MAudioPluginBase::MAutomaton::OnSendAutomationHandler(MOnNotifyParams&)
     double const v = parameter->GetParameterEdited();
     if (std::fabs(v - lastSentValue) < 1e-8)
         return;
+    if (MRealTimeScope::IsActive())
+    {
+        // Never the host or undo on the audio thread: the interface's timer
+        // sends it.
+        if (automationIndex < plugin->GetParameterCount())
+            plugin->hostInterface->SendAutomation(automationIndex, v);
+        return;
+    }
     if (automationIndex < plugin->GetParameterCount())
         plugin->hostInterface->SendAutomation(automationIndex, v);
     plugin->UndoStore(automationIndex, lastSentValue);
@@ -92,15 +101,7 @@ void MAudioPluginBase::MAutomaton::OnSendAutomationHandler(MOnNotifyParams&)
 
 void MAudioPluginBase::MAutomaton::OnStartAutomationHandler(MOnNotifyParams&)
 {
-    double const v = parameter->GetParameterEdited();
-    if (std::llabs(MPluginMilliseconds() - plugin->lastBlockTime) < 1025)
-    {
-        plugin->ScheduleAutomationEvent(plugin->editRampLength, automationIndex, v);
-        return;
-    }
-    plugin->RemoveAutomationEventsForParameter(automationIndex);
-    if (automationIndex >= 0 && automationIndex < plugin->GetAutomationCount())
-        parameter->SetParameterProcessing(v);
+    plugin->ScheduleAutomationEventEdited(automationIndex, parameter->GetParameterEdited());
 }
 
 // ---------------------------------------------------------------------------

@@ -20,15 +20,16 @@ class MXmlItem;
 class MPluginShared
 {
 public:
-    // One phase-synchronisation group: modulators with the same group
-    // restart in phase.
+    // One phase-synchronisation slot: LFOs of the same group, in any
+    // plug-in of the tree, run with one rate and phase. Phases are fractions
+    // of a cycle, rates cycles per sample. Audio thread only, no lock.
     struct PhaseGroup
     {
-        bool locked = false;
-        std::int32_t members = 0;
-        std::int32_t membersAtLock = 0;
-        double position = 0.0;
-        double phase = 0.0;
+        std::uint8_t leaderPresent = 0;
+        std::int32_t callNumber = 0;
+        std::int32_t leaderCallNumber = 0;
+        double blockPhase = 0.0;
+        double nextBlockPhase = 0.0;
         double rate = 0.0;
     };
 

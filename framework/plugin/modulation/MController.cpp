@@ -11,3 +11,17 @@ MAudioPlugin::MNoteController::MNoteController(MAudioPlugin& plugin, int number_
 MAudioPlugin::MNoteController::~MNoteController() = default;
 
 void MAudioPlugin::MNoteController::AddAutomation() {}
+
+void MAudioPlugin::MController::UpdateParameterAssociation() {}
+
+bool MAudioPlugin::MController::IsAttachedTo(MParameter&) const
+{
+    return false;
+}
+
+void MAudioPlugin::MNoteController::UpdateParameterAssociation() {}
+
+bool MAudioPlugin::MNoteController::IsAttachedTo(MParameter&) const
+{
+    return false;
+}

@@ -12,6 +12,11 @@ public:
     virtual ~MController();
 
     virtual void AddAutomation();
+    // The learned target, completed with MIDI learn: re-resolves it from its
+    // stored identifier (empty: none) after the parameter set changed, and
+    // whether it is the parameter. Here: no target.
+    virtual void UpdateParameterAssociation();
+    virtual bool IsAttachedTo(MParameter& parameter) const;
 
     MAudioPlugin* owner;
     int number;
@@ -24,6 +29,11 @@ public:
     virtual ~MNoteController();
 
     virtual void AddAutomation();
+    // The learned target, completed with MIDI learn: re-resolves it from its
+    // stored identifier (empty: none) after the parameter set changed, and
+    // whether it is the parameter. Here: no target.
+    virtual void UpdateParameterAssociation();
+    virtual bool IsAttachedTo(MParameter& parameter) const;
 
     MAudioPlugin* owner;
     int number;

@@ -9,6 +9,12 @@ class MAudioPlugin::MParamLock
 public:
     explicit MParamLock(MAudioPlugin& plugin);
     virtual ~MParamLock();
+    // Parameter links, completed with the owner's link sets: re-resolves
+    // every target from its stored identifier after the parameter set
+    // changed (main thread), and whether a parameter is a target. Here:
+    // no links.
+    virtual void UpdateParameterAssociation();
+    virtual bool IsAttachedTo(MParameter& parameter) const;
 
     MAudioPlugin* owner;
 };

@@ -5,3 +5,7 @@ MAudioPlugin::MArp::MArp(MAudioPlugin& plugin) : owner(&plugin) {}
 MAudioPlugin::MArp::~MArp() = default;
 
 void MAudioPlugin::MArp::AddAutomation(int) {}
+
+void MAudioPlugin::MArp::Initialize() {}
+
+void MAudioPlugin::MArp::Process(int) {}

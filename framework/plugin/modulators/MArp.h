@@ -13,6 +13,10 @@ public:
 
     // Registers the arpeggiator's parameters with the given integer tag.
     virtual void AddAutomation(int tag);
+    // The processing half, completed with the modulators: set-up and the
+    // per sub-block step (audio thread). Here: nothing.
+    virtual void Initialize();
+    virtual void Process(int n);
 
     MAudioPlugin* owner;
 };

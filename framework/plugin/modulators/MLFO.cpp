@@ -12,3 +12,21 @@ char MAudioPlugin::MLFO::UpdateParameterSet()
 {
     return 0;
 }
+
+void MAudioPlugin::MLFO::Initialize() {}
+
+void MAudioPlugin::MLFO::Process(float**, int, int) {}
+
+void MAudioPlugin::MLFO::ProcessUpdate() {}
+
+bool MAudioPlugin::MLFO::QualifiesForProcessing() const
+{
+    return false;
+}
+
+void MAudioPlugin::MLFO::UpdateParameterAssociation() {}
+
+bool MAudioPlugin::MLFO::IsAttachedTo(MParameter&) const
+{
+    return false;
+}

@@ -52,6 +52,9 @@ public:
         FlagGroupStoring = 1u << 21,
         FlagKeepsLast = 1u << 22,
         FlagKeepsSecondToLast = 1u << 23,
+        // Follows automation in short steps (filter and crossover
+        // frequencies): a moving ramp cuts the block at the fine length.
+        FlagFineStep = 1u << 24,
         InitialFlags = FlagAutomatable | FlagShownToHost | FlagMarksUpdate | FlagEnabled | FlagStored |
                        FlagReportsTouch | FlagFollowsEditor | FlagResent | FlagGroupStoring,
     };

@@ -101,6 +101,10 @@ class RecordingInterface : public MAudioPluginInterface
 public:
     void SendAutomation(int index, double ratio) override { sent.push_back({index, ratio}); }
     void UpdateParameterNames() override { ++nameUpdates; }
+    void StartAutomation(int) override {}
+    void PerformAutomation(int, double) override {}
+    void FinishAutomation(int) override {}
+    void GenerateMIDIEvent(int, char*) override {}
 
     struct Sent
     {

@@ -137,7 +137,7 @@ TEST_F(ChainTest, DefaultSetUpResetsTransportMetersAndValues)
         plugin.midiState.timeSignatureNumerator = 3;
         plugin.midiState.flags = 7;
         plugin.sampleRate = c.rate;
-        plugin.Setup_Locked();
+        plugin.MAudioPluginBase::Setup_Locked();
         EXPECT_EQ(plugin.midiState.tempo, -1.0);
         EXPECT_EQ(plugin.midiState.position, -1.0);
         EXPECT_EQ(plugin.midiState.samplePosition, -1);
@@ -179,10 +179,15 @@ TEST_F(ChainTest, TwoSetUpsInARowQueueTheGuiSetUpOnce)
 
 TEST_F(ChainTest, InterpolationClearRecyclesTheQueuedEvents)
 {
+    // Events queue for registered parameters of an awake plug-in, at
+    // offsets from 1 on (a value at offset 0 applies at once).
     CorePlugin plugin;
-    plugin.ScheduleAutomationEvent(0, 1, 0.5);
+    TestParameter p0(&plugin, "P0"), p1(&plugin, "P1"), p2(&plugin, "P2"), p3(&plugin, "P3");
+    plugin.InitializeParameters(0);
+    plugin.asleep = 0;
+    plugin.ScheduleAutomationEvent(1, 1, 0.5);
     plugin.ScheduleAutomationEvent(10, 1, 0.6);
-    plugin.ScheduleAutomationEvent(0, 2, 0.1);
+    plugin.ScheduleAutomationEvent(1, 2, 0.1);
     plugin.interpolationPosition = 77;
     plugin.endOfBlockPointPending = 1;
     EXPECT_EQ(plugin.GetAutomationQueueCount(), 2) << "one event per moving parameter";
@@ -191,7 +196,7 @@ TEST_F(ChainTest, InterpolationClearRecyclesTheQueuedEvents)
     EXPECT_EQ(plugin.GetFreeEventCount(), 2);
     EXPECT_EQ(plugin.interpolationPosition, 0);
     EXPECT_EQ(plugin.endOfBlockPointPending, 0);
-    plugin.ScheduleAutomationEvent(0, 3, 0.2);
+    plugin.ScheduleAutomationEvent(1, 3, 0.2);
     EXPECT_EQ(plugin.GetFreeEventCount(), 1) << "a recycled node is used first";
 }
 

@@ -429,6 +429,7 @@ TEST_F(RegistryTest, StartAutomationSchedulesWhileAudioRunsElseSetsAtOnce)
     TestParameter level(&plugin, "Level", 0.25);
     plugin.InitializeParameters(0);
     plugin.editRampLength = 960;
+    plugin.asleep = 0; // audio runs: a sleeping plug-in applies values at once
     MOnNotifyParams record;
     level.edited = 0.5;
     plugin.lastBlockTime = MPluginMilliseconds();

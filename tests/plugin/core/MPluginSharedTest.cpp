@@ -65,11 +65,11 @@ TEST_F(SharedTest, ARecordStartsWithItsConstructionValues)
     EXPECT_FALSE(record.synchronizePhase);
     for (auto const& group : record.phaseGroups)
     {
-        EXPECT_FALSE(group.locked);
-        EXPECT_EQ(group.members, 0);
-        EXPECT_EQ(group.membersAtLock, 0);
-        EXPECT_EQ(group.position, 0.0);
-        EXPECT_EQ(group.phase, 0.0);
+        EXPECT_FALSE(group.leaderPresent);
+        EXPECT_EQ(group.callNumber, 0);
+        EXPECT_EQ(group.leaderCallNumber, 0);
+        EXPECT_EQ(group.blockPhase, 0.0);
+        EXPECT_EQ(group.nextBlockPhase, 0.0);
         EXPECT_EQ(group.rate, 0.0);
     }
     EXPECT_EQ(record.GetFeedbackState(), nullptr);

@@ -1,0 +1,1007 @@
+// The block pipeline of MAudioPlugin: sleep on silence, the try-locked
+// processing lock and its busy path, the transport merge, bypass and its
+// crossfade, pass-through of unprocessed channels, gain control, oversampling,
+// the ceiling, the limiter and the output clamp; the sub-block loop with the
+// channel modes; the per-sub-block frame with the modulation step; LFO phase
+// synchronisation. All of it runs on the host's audio thread and allocates
+// nothing: every buffer is sized by set-up.
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "MPluginHooks.h"
+#include "core/MAudioPlugin.h"
+#include "core/MAudioPluginInterface.h"
+#include "core/MChannelMode.h"
+#include "events/MRealTimeScope.h"
+#include "events/MTryLocker.h"
+#include "kernels/MArrayKernels.h"
+#include "kernels/MStereoKernels.h"
+#include "modulation/MMultiParameter.h"
+#include "modulators/MArp.h"
+#include "modulators/MLFO.h"
+#include "runtime/MException.h"
+
+namespace
+{
+constexpr int MaxSlots = MAudioPluginInterface::MaxPointerSlots;
+constexpr double Complete = 0.9999999999;
+
+int Smaller(int a, int b)
+{
+    return a < b ? a : b;
+}
+
+int Larger(int a, int b)
+{
+    return a > b ? a : b;
+}
+
+void Zero(float* p, int n)
+{
+    if (p != nullptr && n > 0)
+        std::memset(p, 0, static_cast<std::size_t>(n) * sizeof(float));
+}
+
+void Copy(float* d, float const* s, int n)
+{
+    if (d == nullptr || n <= 0)
+        return;
+    if (s == nullptr)
+        Zero(d, n);
+    else if (d != s)
+        std::memmove(d, s, static_cast<std::size_t>(n) * sizeof(float));
+}
+
+double Frac(double x)
+{
+    return x - std::floor(x);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// the block entry
+
+void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const& hostTransport)
+{
+    MRealTimeScope realTime;
+    int const p = processingChannels;
+    int const s = channelSlots;
+    try
+    {
+        bool const allowed = MPluginHooks::PluginDisableOnSilence == nullptr || MPluginHooks::PluginDisableOnSilence();
+        bool const sleepEnabled = allowed && disableOnSilence && sleepOnSilenceAvailableActive && parent == nullptr;
+        bool slept = false;
+        if (sleepEnabled && asleep && midiEventQueue.GetCount() == 0)
+        {
+            bool loud = false;
+            if (inputBusCount >= 1 && p >= 1 && in != nullptr)
+                for (int b = 0; b < inputBusCount && !loud; ++b)
+                    for (int c = 0; c < p && !loud; ++c)
+                    {
+                        float const* const channel = in[b * s + c];
+                        loud = channel != nullptr && MArray_IsAboveThresholdAbs_FloatPtr(channel, n, 1e-8f);
+                    }
+            if (!loud)
+            {
+                slept = true;
+                for (int b = 0; b < outputBusCount; ++b)
+                    for (int c = 0; c < p; ++c)
+                        Zero(out[b * s + c], n);
+                PassUnprocessedChannels(in, out, n);
+                MTryLocker processing(GetProcessingLock(), 0);
+                if (processing.IsHolding())
+                {
+                    // Asleep, the modulation still moves on.
+                    int const k = oversamplingFactor > 1 ? oversamplingFactor : 1;
+                    Full_Process_MIDIState(hostTransport);
+                    blockLength = n;
+                    PreProcessAudioInitial(k * n);
+                    if (meterSwitch)
+                        for (int i = 0; i < multiParameters.GetCount(); ++i)
+                            multiParameters[i]->ProcessMetersBeforeAudioProcessing(k * n);
+                    if (beforeProcessingSwitch)
+                        for (int i = 0; i < multiParameters.GetCount(); ++i)
+                            multiParameters[i]->ProcessBeforeAudioProcessing(k * n);
+                    if (arpeggiator != nullptr)
+                        arpeggiator->Process(k * n);
+                }
+            }
+        }
+        if (!slept)
+        {
+            if (asleep)
+                Wake();
+            MTryLocker processing(GetProcessingLock(), 0);
+            if (!processing.IsHolding())
+            {
+                if (out == nullptr || out[0] == nullptr)
+                    return;
+                bool const silence = MPluginHooks::SilenceWhenBusy != nullptr && MPluginHooks::SilenceWhenBusy();
+                if (inputBusCount < 1 || in == nullptr || silence)
+                {
+                    for (int b = 0; b < outputBusCount; ++b)
+                        for (int c = 0; c < p; ++c)
+                            Zero(out[b * s + c], n);
+                }
+                else
+                    BusyCopy(in, out, n);
+                PassUnprocessedChannels(in, out, n);
+            }
+            else
+            {
+                MLockerT<1> automationLock(GetAutomationLock(), true, 0);
+                ApplyPendingHostAutomation();
+                Full_Process_NoLock(in, out, n, hostTransport);
+                // Whatever the DSP produced leaves finite and within +-100000.
+                for (int b = 0; b < outputBusCount; ++b)
+                    for (int c = 0; c < p; ++c)
+                    {
+                        float* const channel = out[b * s + c];
+                        if (channel == nullptr)
+                            continue;
+                        for (int i = 0; i < n; ++i)
+                        {
+                            float const x = channel[i];
+                            channel[i] = !std::isfinite(x)
+                                             ? 0.0f
+                                             : (x > 100000.0f ? 100000.0f : (x < -100000.0f ? -100000.0f : x));
+                        }
+                    }
+                if (sleepEnabled)
+                    IsFinished(in, out, n);
+            }
+        }
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        MReportUnexpectedException("MAudioPlugin::Full_Process");
+    }
+    // The block only raises the request: the interface timer reports and
+    // rebuilds the delay lines on the main thread.
+    if (latencyReportCountdown >= 0)
+    {
+        latencyReportCountdown -= n;
+        if (latencyReportCountdown < 0)
+        {
+            latencyReportCountdown = -1;
+            delayedLatencyReportRequested.store(true, std::memory_order_release);
+        }
+    }
+}
+
+void MAudioPlugin::Wake()
+{
+    asleep = 0;
+    silenceCountdown = static_cast<std::int32_t>(std::lround(2.0 * interfaceSampleRate));
+    countdownPhase = false;
+}
+
+void MAudioPlugin::BusyCopy(float** in, float** out, int n)
+{
+    // The dry input, plain: the lock that guards the delay lines is not ours.
+    int const p = processingChannels;
+    int const s = channelSlots;
+    int const pairs = Smaller(inputBusCount, outputBusCount);
+    for (int b = 0; b < pairs; ++b)
+        for (int c = 0; c < p; ++c)
+            Copy(out[b * s + c], in[b * s + c], n);
+    for (int b = inputBusCount; b < outputBusCount; ++b)
+        for (int c = 0; c < p; ++c)
+            Zero(out[b * s + c], n);
+}
+
+void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
+{
+    int const p = processingChannels;
+    int const f = fullChannels;
+    int const s = channelSlots;
+    if (p >= f || out == nullptr)
+        return;
+    int const pairs = in != nullptr ? Smaller(inputBusCount, outputBusCount) : 0;
+    int line = 0;
+    bool const delays = passThroughDelays.GetCount() >= pairs * (f - p) && passThroughDelays.GetCount() > 0;
+    for (int b = 0; b < pairs; ++b)
+        for (int c = p; c < f; ++c, ++line)
+        {
+            float* const o = out[b * s + c];
+            float const* const i = in[b * s + c];
+            if (o == nullptr)
+                continue;
+            if (delays && i != nullptr)
+                passThroughDelays[line].ProcessSamples(i, o, n);
+            else
+                Copy(o, i, n);
+        }
+    for (int b = pairs; b < outputBusCount; ++b)
+        for (int c = p; c < f; ++c)
+            Zero(out[b * s + c], n);
+}
+
+void MAudioPlugin::Full_Process_MIDIState(MMIDIState const& host)
+{
+    double const rate = interfaceSampleRate > 0.0 ? interfaceSampleRate : 48000.0;
+    MMIDIState& own = midiState;
+    std::uint8_t const previousFlags = own.flags;
+    own.tempo = host.tempo >= 0.0 ? host.tempo : (own.tempo < 0.0 ? 120.0 : own.tempo);
+    own.samplePosition = host.samplePosition >= 0 ? host.samplePosition
+                                                  : (own.samplePosition > 0 ? own.samplePosition : 0) + blockLength;
+    own.position = host.position >= 0.0
+                       ? host.position
+                       : (own.position > 0.0 ? own.position : 0.0) + own.tempo * blockLength / (rate * 60.0);
+    if (host.timeSignatureNumerator > 0)
+        own.timeSignatureNumerator = host.timeSignatureNumerator;
+    if (host.timeSignatureDenominator > 0)
+        own.timeSignatureDenominator = host.timeSignatureDenominator;
+    if (own.timeSignatureNumerator <= 0)
+        own.timeSignatureNumerator = 4;
+    own.barStart = host.barStart >= 0.0
+                       ? host.barStart
+                       : BarStart(own.position, own.timeSignatureNumerator, own.timeSignatureDenominator);
+    own.cycleStart = host.cycleStart;
+    own.cycleEnd = host.cycleEnd;
+    bool const playing = (host.flags & 1u) != 0;
+    bool const changed = (host.flags & 4u) != 0 || playing != ((previousFlags & 1u) != 0);
+    bool const jumped = (host.flags & 2u) != 0 || std::fabs(own.position - previousPosition) > 2.0;
+    own.flags =
+        static_cast<std::uint8_t>((own.flags & ~7u) | (playing ? 1u : 0u) | (jumped ? 2u : 0u) | (changed ? 4u : 0u));
+    own.sampleRate = sampleRate;
+    previousPosition = own.position;
+}
+
+void MAudioPlugin::Full_Process_NoLock(float** in, float** out, int n, MMIDIState const& hostTransport)
+{
+    int const p = processingChannels;
+    int const s = channelSlots;
+    int const k = oversamplingFactor > 1 ? oversamplingFactor : 1;
+    Full_Process_MIDIState(hostTransport);
+    blockLength = n;
+
+    bool const requested = bypass.IsOn();
+    if (requested != bypassState)
+    {
+        bypassState = requested;
+        // A change during a crossfade continues from the current mix.
+        crossfadeProgress = crossfadeProgress < Complete ? 1.0f - crossfadeProgress : 0.0f;
+    }
+    if (!smartBypass)
+        crossfadeProgress = 1.0f;
+
+    PassUnprocessedChannels(in, out, n);
+
+    bool const hasInput = inputBusCount >= 1 && in != nullptr;
+    if (bypassState && (!smartBypass || (bypassDelays.GetCount() == 0 && crossfadeProgress >= Complete)))
+    {
+        Full_Process_Bypass(hasInput ? in : nullptr, out, n, true);
+        return;
+    }
+
+    PreProcessAudioInitial(k * n);
+
+    if (agcActive)
+    {
+        if (hasInput)
+            autoGainControl.ProcessIn(in, n, p);
+        else
+        {
+            autoGainControl.inputLevel.sum = 0.05;
+            autoGainControl.inputLevel.scale = 1.0;
+        }
+    }
+
+    // The module never writes into the host's input: in place hosts and
+    // channel modes get copies of every input bus.
+    float* inCopy[MaxSlots];
+    float** processIn = hasInput ? in : nullptr;
+    if (hasInput && (in[0] == out[0] || effectiveChannelMode != MChannelMode::LeftRight) &&
+        inputBusCount * s <= MaxSlots && scratch.GetCount() >= inputBusCount * p * n)
+    {
+        float* const base = scratch.GetData();
+        for (int b = 0; b < inputBusCount; ++b)
+            for (int c = 0; c < s; ++c)
+            {
+                int const slot = b * s + c;
+                if (c < p)
+                {
+                    float* const copy = base + static_cast<std::size_t>(b * p + c) * n;
+                    Copy(copy, in[slot], n);
+                    inCopy[slot] = copy;
+                }
+                else
+                    inCopy[slot] = in[slot];
+            }
+        processIn = inCopy;
+    }
+
+    if (k < 2 || oversampler == nullptr)
+        Full_Process_Blocks(processIn, out, n);
+    else
+    {
+        int const buses = Larger(inputBusCount, outputBusCount);
+        float* upIn[MaxSlots];
+        float* upOut[MaxSlots];
+        if (buses * s > MaxSlots || oversamplerStates.GetCount() < buses * p)
+            return;
+        for (int b = 0; b < buses; ++b)
+            for (int c = 0; c < s; ++c)
+            {
+                int const slot = b * s + c;
+                upIn[slot] = nullptr;
+                upOut[slot] = nullptr;
+                if (c >= p)
+                    continue;
+                MAudioOversampling::State& state = oversamplerStates[b * p + c];
+                if (!hasInput)
+                    oversampler->SetNullSource(state, n);
+                else
+                    oversampler->SetSource(state, b < inputBusCount ? processIn[slot] : nullptr, n);
+                upIn[slot] = state.input.GetData();
+                upOut[slot] = state.output.GetData();
+            }
+        Full_Process_Blocks(hasInput ? upIn : nullptr, upOut, k * n);
+        for (int b = 0; b < outputBusCount; ++b)
+            for (int c = 0; c < p; ++c)
+                if (out[b * s + c] != nullptr)
+                    oversampler->GetDestination(oversamplerStates[b * p + c], out[b * s + c], n, false);
+        double const ceilingValue = GetCeiling();
+        if (ceilingValue >= 0.0)
+            for (int c = 0; c < p; ++c)
+                if (out[c] != nullptr)
+                    MArray_Limit_FloatPtr(out[c], out[c], n, static_cast<float>(-ceilingValue),
+                                          static_cast<float>(ceilingValue));
+    }
+
+    if (agcActive)
+        autoGainControl.ProcessOut(out, n, p);
+
+    if (limiterActive && limiterState.GetCount() >= 2 * p)
+    {
+        double const c0 = limiterCoefficients[0];
+        double const c1 = limiterCoefficients[1];
+        double const c2 = limiterCoefficients[2];
+        double const c3 = limiterCoefficients[3];
+        constexpr double c4 = 0.0;
+        constexpr double threshold = 0.9942600727;
+        for (int c = 0; c < p; ++c)
+        {
+            float* const channel = out[c];
+            if (channel == nullptr)
+                continue;
+            double e = limiterState[2 * c];
+            double l = limiterState[2 * c + 1];
+            for (int i = 0; i < n; ++i)
+            {
+                double const x = channel[i];
+                double const a = e * c1 + x * x * c0;
+                double const b = e * c4;
+                e = a > b ? a : b;
+                double const r = std::sqrt(e);
+                l = r + (l - r) * (r <= l ? c3 : c2);
+                double const g = l < threshold ? 1.0 : threshold / l;
+                channel[i] = static_cast<float>(x * g);
+            }
+            limiterState[2 * c] = e;
+            limiterState[2 * c + 1] = l;
+        }
+    }
+
+    if (bypassState || crossfadeProgress < Complete)
+        Full_Process_Bypass(hasInput ? in : nullptr, out, n, true);
+    else if (bypassDelays.GetCount() > 0 && hasInput)
+    {
+        // Keep the dry lines filled with the latest input, without reading.
+        int const pairs = Smaller(inputBusCount, outputBusCount);
+        for (int b = 0; b < pairs; ++b)
+            for (int c = 0; c < p; ++c)
+            {
+                int const line = b * p + c;
+                float const* const channel = in[b * s + c];
+                if (line >= bypassDelays.GetCount() || channel == nullptr)
+                    continue;
+                MDelay<float>& delay = bypassDelays[line];
+                int const length = delay.GetDelayLength();
+                if (length <= 0)
+                    continue;
+                if (n >= length)
+                    delay.WriteChunk(channel + (n - length), length);
+                else
+                    delay.WriteChunk(channel, n);
+            }
+    }
+}
+
+void MAudioPlugin::Full_Process_Bypass(float** in, float** out, int n, char useDelays)
+{
+    int const p = processingChannels;
+    int const s = channelSlots;
+    int const pairs = in != nullptr ? Smaller(inputBusCount, outputBusCount) : 0;
+    bool const delays = useDelays && bypassDelays.GetCount() >= pairs * p && bypassDelays.GetCount() > 0;
+    float* const dry = scratch.GetCount() >= n ? scratch.GetData() + (scratch.GetCount() - n) : nullptr;
+    if (crossfadeProgress < Complete)
+    {
+        double const rate = interfaceSampleRate > 0.0 ? interfaceSampleRate : 48000.0;
+        double const step = (bypassState ? -20.0 : 20.0) / rate;
+        double const start = bypassState ? 1.0 - crossfadeProgress : crossfadeProgress;
+        double g = start;
+        for (int b = 0; b < pairs; ++b)
+            for (int c = 0; c < p; ++c)
+            {
+                float* const o = out[b * s + c];
+                float const* d = in[b * s + c];
+                if (o == nullptr)
+                    continue;
+                if (delays && dry != nullptr && d != nullptr)
+                {
+                    bypassDelays[b * p + c].ProcessSamples(d, dry, n);
+                    d = dry;
+                }
+                g = start;
+                for (int i = 0; i < n; ++i)
+                {
+                    float const drySample = d != nullptr ? d[i] : 0.0f;
+                    o[i] = static_cast<float>(drySample + (o[i] - drySample) * g);
+                    g += step;
+                    g = g < 0.0 ? 0.0 : (g > 1.0 ? 1.0 : g);
+                }
+            }
+        if (pairs > 0 && p > 0)
+            crossfadeProgress = static_cast<float>(bypassState ? 1.0 - g : g);
+        else
+        {
+            // Nothing to mix: the crossfade still runs its time.
+            double const moved = start + step * n;
+            double const g2 = moved < 0.0 ? 0.0 : (moved > 1.0 ? 1.0 : moved);
+            crossfadeProgress = static_cast<float>(bypassState ? 1.0 - g2 : g2);
+        }
+        if (crossfadeProgress >= Complete)
+            crossfadeProgress = 1.0f;
+    }
+    else
+    {
+        for (int b = 0; b < pairs; ++b)
+            for (int c = 0; c < p; ++c)
+            {
+                float* const o = out[b * s + c];
+                float const* const i = in[b * s + c];
+                if (o == nullptr)
+                    continue;
+                if (delays && i != nullptr)
+                    bypassDelays[b * p + c].ProcessSamples(i, o, n);
+                else
+                    Copy(o, i, n);
+            }
+    }
+    for (int b = pairs; b < outputBusCount; ++b)
+        for (int c = 0; c < p; ++c)
+            Zero(out[b * s + c], n);
+}
+
+bool MAudioPlugin::IsFinished(float** in, float** out, int n)
+{
+    int const p = processingChannels;
+    int const s = channelSlots;
+    bool loud = false;
+    for (int b = 0; b < outputBusCount && !loud; ++b)
+        for (int c = 0; c < p && !loud; ++c)
+            loud = out[b * s + c] != nullptr && MArray_IsAboveThresholdAbs_FloatPtr(out[b * s + c], n, 1e-8f);
+    if (in != nullptr)
+        for (int b = 0; b < inputBusCount && !loud; ++b)
+            for (int c = 0; c < p && !loud; ++c)
+                loud = in[b * s + c] != nullptr && MArray_IsAboveThresholdAbs_FloatPtr(in[b * s + c], n, 1e-8f);
+    if (loud)
+    {
+        Wake();
+        return false;
+    }
+    if (silenceCountdown > 0)
+        silenceCountdown -= n;
+    if (!countdownPhase)
+    {
+        if (silenceCountdown > 0)
+            return false;
+        countdownPhase = true;
+        silenceCountdown = GetSilenceDetectionSamples();
+    }
+    if (silenceCountdown > 0)
+        return false;
+    if (IsFinishedReady())
+        silenceCountdown = -100000000;
+    else if (silenceCountdown != -100000000)
+        return false;
+    asleep = 1;
+    return true;
+}
+
+void MAudioPlugin::UserDisableDisableOnSilenceActive()
+{
+    for (MAudioPlugin* plugin = this; plugin != nullptr; plugin = plugin->parent)
+        plugin->Wake();
+}
+
+// ---------------------------------------------------------------------------
+// the sub-block loop
+
+void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
+{
+    int const p = processingChannels;
+    int const s = channelSlots;
+    int const inputs = in != nullptr ? inputBusCount : 0;
+    int const outputs = outputBusCount;
+    int const mode = effectiveChannelMode;
+    int const k = oversamplingFactor > 1 ? oversamplingFactor : 1;
+    if (inputs * s > MaxSlots || outputs * s > MaxSlots)
+        return;
+
+    MMIDIState::GlobalTempo = midiState.tempo;
+    lastBlockTime = MPluginMilliseconds();
+    baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags & ~BaseProcessingNoBlockSinceSetup);
+
+    // Our own pointer arrays: every swap below stays in this block.
+    float* inArray[MaxSlots];
+    float* outArray[MaxSlots];
+    for (int i = 0; i < inputs * s; ++i)
+        inArray[i] = in[i];
+    for (int i = 0; i < outputs * s; ++i)
+        outArray[i] = out[i];
+
+    bool const stereo = mode >= MChannelMode::Left && mode <= MChannelMode::StereoZeroMono && p == 2;
+    bool const swapsOutput = mode == MChannelMode::Right || mode == MChannelMode::Stereo ||
+                             mode == MChannelMode::RightZeroLeft || mode == MChannelMode::StereoZeroMono;
+    PreProcessAudio(inputs > 0 ? inArray : nullptr, outArray, n);
+    if (stereo)
+    {
+        // The input arrays are the pipeline's copies (Full_Process_NoLock),
+        // so transforming them in place never touches a host buffer.
+        for (int b = 0; b < inputs; ++b)
+        {
+            float*& l = inArray[b * s];
+            float*& r = inArray[b * s + 1];
+            if (l == nullptr || r == nullptr)
+                continue;
+            switch (mode)
+            {
+            case MChannelMode::Right:
+                std::swap(l, r);
+                break;
+            case MChannelMode::Mono:
+            case MChannelMode::MonoStereo:
+            case MChannelMode::MonoZeroStereo:
+                MArray_LRtoMS_FloatPtr(l, r, l, r, n);
+                break;
+            case MChannelMode::Stereo:
+            case MChannelMode::StereoZeroMono:
+                MArray_LRtoMS_FloatPtr(l, r, l, r, n);
+                std::swap(l, r);
+                break;
+            case MChannelMode::LeftRightNeg:
+                MArray_NegI_FloatPtr(r, n);
+                break;
+            case MChannelMode::LeftZeroRight:
+                Zero(r, n);
+                break;
+            case MChannelMode::RightZeroLeft:
+                std::swap(l, r);
+                Zero(r, n);
+                break;
+            default:
+                break;
+            }
+        }
+        if (swapsOutput)
+            for (int b = 0; b < outputs; ++b)
+                std::swap(outArray[b * s], outArray[b * s + 1]);
+    }
+
+    // Multichannel layouts: the module sees the enabled channels packed at
+    // the front; the disabled ones pass latency-aligned.
+    float* packedIn[MaxSlots];
+    float* packedOut[MaxSlots];
+    float** moduleIn = inputs > 0 ? inArray : nullptr;
+    float** moduleOut = outArray;
+    bool const multichannel = mode == MChannelMode::Surround || mode == MChannelMode::Ambisonics;
+    if (multichannel && enabledChannelCount < p && surround.enabledProcessing.GetCount() >= p)
+    {
+        for (int b = 0; b < inputs; ++b)
+        {
+            int next = 0;
+            for (int c = 0; c < s; ++c)
+                packedIn[b * s + c] = inArray[b * s + c];
+            for (int c = 0; c < p; ++c)
+                if (surround.enabledProcessing[c] != 0)
+                    packedIn[b * s + next++] = inArray[b * s + c];
+        }
+        for (int b = 0; b < outputs; ++b)
+        {
+            int next = 0;
+            for (int c = 0; c < s; ++c)
+                packedOut[b * s + c] = outArray[b * s + c];
+            for (int c = 0; c < p; ++c)
+            {
+                if (surround.enabledProcessing[c] != 0)
+                {
+                    packedOut[b * s + next++] = outArray[b * s + c];
+                    continue;
+                }
+                float* const o = outArray[b * s + c];
+                float const* const i = b < inputs ? inArray[b * s + c] : nullptr;
+                int const line = b * p + c;
+                if (o == nullptr)
+                    continue;
+                if (i != nullptr && line < channelModeDelays.GetCount())
+                    channelModeDelays[line].ProcessSamples(i, o, n);
+                else
+                    Copy(o, i, n);
+            }
+        }
+        moduleIn = inputs > 0 ? packedIn : nullptr;
+        moduleOut = packedOut;
+    }
+
+    // Cuts: events, ramp points and the sub-block size.
+    int first = InterpolationPrepare(n, subBlockSize, fineSubBlockSize);
+    if (first < 1)
+        first = 1;
+    SortMIDIEvents();
+    for (int i = 0; i < midiEventQueue.GetCount(); ++i)
+        if (midiEventQueue[i].position > 0)
+        {
+            if (midiEventQueue[i].position < first)
+                first = midiEventQueue[i].position;
+            break;
+        }
+    subBlockOffset = 0;
+    MMIDIState const blockStart = midiState;
+    if (first >= n)
+    {
+        ProcessesMIDINow(n, false);
+        InterpolationProcess(n, n);
+        ProcessAudio(moduleIn, moduleOut, n);
+    }
+    else
+    {
+        float* localIn[MaxSlots];
+        float* localOut[MaxSlots];
+        for (int i = 0; i < inputs * s; ++i)
+            localIn[i] = moduleIn[i];
+        for (int i = 0; i < outputs * s; ++i)
+            localOut[i] = moduleOut[i];
+        int remaining = n;
+        int next = first;
+        for (;;)
+        {
+            int length = next < remaining ? next : remaining;
+            if (length < 1)
+                length = 1;
+            length = ProcessesMIDINow(length, true);
+            if (length < 1)
+                length = 1;
+            next = InterpolationProcess(length, subBlockSize);
+            ProcessAudio(inputs > 0 ? localIn : nullptr, localOut, length);
+            remaining -= length;
+            if (remaining <= 0)
+                break;
+            // Sub-blocks read the block start plus their offset; the start
+            // itself moves once per block (in the transport merge).
+            subBlockOffset += length;
+            midiState.samplePosition = blockStart.samplePosition + subBlockOffset / k;
+            midiState.position = blockStart.position + subBlockOffset * blockStart.tempo / 60.0 / sampleRate;
+            for (int b = 0; b < inputs; ++b)
+                for (int c = 0; c < p; ++c)
+                    if (localIn[b * s + c] != nullptr)
+                        localIn[b * s + c] += length;
+            for (int b = 0; b < outputs; ++b)
+                for (int c = 0; c < p; ++c)
+                    if (localOut[b * s + c] != nullptr)
+                        localOut[b * s + c] += length;
+        }
+    }
+    midiState.samplePosition = blockStart.samplePosition;
+    midiState.position = blockStart.position;
+    InterpolationFinish();
+
+    if (stereo)
+    {
+        for (int b = 0; b < outputs; ++b)
+        {
+            float* out0 = outArray[b * s];
+            float* out1 = outArray[b * s + 1];
+            float* in0 = b < inputs ? inArray[b * s] : nullptr;
+            float* in1 = b < inputs ? inArray[b * s + 1] : nullptr;
+            if (out0 == nullptr || out1 == nullptr)
+                continue;
+            // The unprocessed channel, latency-aligned: one line per bus.
+            auto passDry = [&](float* o, float const* i)
+            {
+                if (i != nullptr && b < channelModeDelays.GetCount())
+                    channelModeDelays[b].ProcessSamples(i, o, n);
+                else
+                    Copy(o, i, n);
+                ProcessBypassed(o, n, 1);
+            };
+            switch (mode)
+            {
+            case MChannelMode::Left:
+            case MChannelMode::LeftZeroRight:
+                passDry(out1, in1);
+                break;
+            case MChannelMode::Right:
+            case MChannelMode::RightZeroLeft:
+                passDry(out1, in1);
+                std::swap(in0, in1);
+                std::swap(out0, out1);
+                break;
+            case MChannelMode::Mono:
+                passDry(out1, in1);
+                MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+                break;
+            case MChannelMode::Stereo:
+                passDry(out1, in1);
+                std::swap(out0, out1);
+                MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+                break;
+            case MChannelMode::MonoStereo:
+                MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+                break;
+            case MChannelMode::MonoZeroStereo:
+                Zero(out1, n);
+                ProcessBypassed(out1, n, 1);
+                MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+                break;
+            case MChannelMode::StereoZeroMono:
+                Zero(out1, n);
+                ProcessBypassed(out1, n, 1);
+                std::swap(out0, out1);
+                MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+                break;
+            default:
+                break;
+            }
+            outArray[b * s] = out0;
+            outArray[b * s + 1] = out1;
+            if (b < inputs)
+            {
+                inArray[b * s] = in0;
+                inArray[b * s + 1] = in1;
+            }
+        }
+    }
+
+    if (multichannel)
+        for (int b = 0; b < outputs; ++b)
+            for (int c = 0; c < p && c < surround.volumes.GetCount(); ++c)
+            {
+                float* const o = out[b * s + c];
+                double const gain = surround.volumes[c];
+                if (o == nullptr || gain == 1.0)
+                    continue;
+                for (int i = 0; i < n; ++i)
+                    o[i] = static_cast<float>(o[i] * gain);
+            }
+
+    if (auditionDifference && inputs > 0)
+    {
+        int const pairs = Smaller(inputs, outputs);
+        bool const delays = auditionDelays.GetCount() >= Larger(inputs, outputs) * p && auditionDelays.GetCount() > 0;
+        for (int b = 0; b < pairs; ++b)
+            for (int c = 0; c < p; ++c)
+            {
+                float* const o = out[b * s + c];
+                float const* i = in[b * s + c];
+                if (o == nullptr || i == nullptr)
+                    continue;
+                if (delays && auditionScratch.GetCount() >= n)
+                {
+                    auditionDelays[b * p + c].ProcessSamples(i, auditionScratch.GetData(), n);
+                    i = auditionScratch.GetData();
+                }
+                for (int x = 0; x < n; ++x)
+                    o[x] -= i[x];
+            }
+    }
+}
+
+void MAudioPlugin::SortMIDIEvents()
+{
+    // Insertion sort by exchanging neighbours: equal positions keep their
+    // order.
+    int const count = midiEventQueue.GetCount();
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && midiEventQueue[j - 1].position > midiEventQueue[j].position; --j)
+            std::swap(midiEventQueue[j - 1], midiEventQueue[j]);
+}
+
+// ---------------------------------------------------------------------------
+// the sub-block frame
+
+void MAudioPlugin::PreProcessAudioInitial(int)
+{
+    bool anyQualifies = false;
+    for (int i = 0; i < lfos.GetCount() && !anyQualifies; ++i)
+        anyQualifies = lfos[i]->QualifiesForProcessing();
+    lfoSwitch = lfosEnabled && anyQualifies;
+    beforeProcessingSwitch = false;
+    meterSwitch = false;
+    bool interpolated = false;
+    for (int i = 0; i < multiParameters.GetCount(); ++i)
+    {
+        if (multiParameters[i]->RequiresInterpolatedProcessing())
+        {
+            beforeProcessingSwitch = true;
+            meterSwitch = true;
+            interpolated = true;
+        }
+        else if (multiParameters[i]->GetMode() == 4)
+            meterSwitch = true;
+    }
+    MPluginShared& shared = GetShared();
+    int lfoBlock = shared.maxLFOBlockSize;
+    if (IsOffline() && shared.maxLFOBlockSizeOffline < lfoBlock)
+        lfoBlock = shared.maxLFOBlockSizeOffline;
+    int const m = Smaller(lfoBlock, effectiveMaxBlockSize);
+    subBlockSize = (lfoSwitch || interpolated) ? m : effectiveMaxBlockSize;
+    fineSubBlockSize = m;
+    if (subBlockSize < 1)
+        subBlockSize = 1;
+    if (fineSubBlockSize < 1)
+        fineSubBlockSize = 1;
+}
+
+void MAudioPlugin::ProcessAudio(float** in, float** out, int n)
+{
+    try
+    {
+        ProcessAudio_Prepare(in, n);
+    }
+    MCATCHALL("MAudioPlugin::ProcessAudio_Prepare")
+    if (TakeUpdateNeeded())
+        AnyChangeNotify();
+    try
+    {
+        ProcessBasicPlugin(in, out, n);
+    }
+    MCATCHALL("MAudioPlugin::ProcessAudio")
+    try
+    {
+        ProcessAudio_Finish(out, n);
+    }
+    MCATCHALL("MAudioPlugin::ProcessAudio_Finish")
+}
+
+void MAudioPlugin::ProcessAudio_Prepare(float** in, int n)
+{
+    ResetPhaseSlots(GetShared());
+    if (lfoSwitch)
+        for (int i = 0; i < lfos.GetCount(); ++i)
+            if (lfos[i]->QualifiesForProcessing())
+                lfos[i]->Process(in, n, dspChannels);
+    if (meterSwitch)
+        for (int i = 0; i < multiParameters.GetCount(); ++i)
+            multiParameters[i]->ProcessMetersBeforeAudioProcessing(n);
+    if (beforeProcessingSwitch)
+        for (int i = 0; i < multiParameters.GetCount(); ++i)
+            multiParameters[i]->ProcessBeforeAudioProcessing(n);
+    if (arpeggiator != nullptr)
+        arpeggiator->Process(n);
+}
+
+void MAudioPlugin::ProcessAudio_Finish(float**, int)
+{
+    if (synchronizePhaseAvailable)
+        ResetPhaseSlots(GetShared());
+    ProcessCustomAnalyzers();
+}
+
+int MAudioPlugin::ProcessesMIDINow(int n, char limitByRamps)
+{
+    int const count = midiEventQueue.GetCount();
+    int passed = 0;
+    while (passed < count && midiEventQueue[passed].position <= 0)
+    {
+        MIDIEvent& event = midiEventQueue[passed];
+        char bytes[4] = {static_cast<char>(event.bytes[0]), static_cast<char>(event.bytes[1]),
+                         static_cast<char>(event.bytes[2]), static_cast<char>(event.bytes[3])};
+        ProcessMIDIEvent(0, bytes);
+        ++passed;
+    }
+    if (passed < count && midiEventQueue[passed].position < n)
+        n = midiEventQueue[passed].position;
+    if (limitByRamps && passed > 0)
+    {
+        MLockerT<1> lock(GetAutomationLock());
+        for (MAutomationEvent* e = automationQueue.head; e != nullptr; e = e->next)
+        {
+            int const b = NextBoundary(*e);
+            if (b > 0 && b < n)
+                n = b;
+        }
+    }
+    if (passed > 0)
+        midiEventQueue.DeleteRange(0, passed - 1, false, false); // no shrinking here
+    for (int i = 0; i < midiEventQueue.GetCount(); ++i)
+        midiEventQueue[i].position -= n;
+    return n;
+}
+
+// The analyzer set belongs to a definition-driven plug-in's custom data,
+// which carries no analyzers yet: nothing to feed, prepare or refresh.
+void MAudioPlugin::InitializeCustomAnalyzers(char) {}
+
+void MAudioPlugin::ProcessCustomAnalyzers()
+{
+    MPluginShared& shared = GetShared();
+    if (shared.captures == nullptr || customPluginData == nullptr)
+        return;
+    for (int i = 0; i < 16; ++i)
+    {
+        shared.captures[i].captured = 0;
+        shared.captures[i].counter = 0;
+    }
+}
+
+void MAudioPlugin::UpdateCustomAnalyzers() {}
+
+void MAudioPlugin::ProcessUpdate()
+{
+    if ((pluginWindow != nullptr || systemWindow != nullptr) && GetShared().windowDisplayed && sampleRate >= 1.0)
+    {
+        for (int i = 0; i < lfos.GetCount(); ++i)
+            lfos[i]->ProcessUpdate();
+        UpdateCustomAnalyzers();
+    }
+    if (editorInvalidationRequested.exchange(false, std::memory_order_acq_rel))
+        InvalidateEditor();
+}
+
+// ---------------------------------------------------------------------------
+// phase synchronisation
+
+bool MAudioPlugin::SynchronizePhase(MPluginShared& shared, int slot, double& phase, double& rate, int samples)
+{
+    if (slot < 0 || slot >= 4)
+        return false;
+    MPluginShared::PhaseGroup& group = shared.phaseGroups[slot];
+    int const n = group.callNumber;
+    if (n == group.leaderCallNumber)
+    {
+        group.leaderPresent = 0;
+        group.leaderCallNumber = 0;
+    }
+    bool replaced = false;
+    if (std::fabs(group.rate - rate) < 1e-10 || group.leaderPresent)
+    {
+        replaced = std::fabs(group.rate - rate) >= 1e-10;
+        rate = group.rate;
+        if (n == 0)
+        {
+            group.blockPhase = phase;
+            group.nextBlockPhase = Frac(phase + samples * rate);
+        }
+        else
+            phase = group.blockPhase;
+    }
+    else
+    {
+        group.leaderPresent = 1;
+        group.leaderCallNumber = n;
+        group.rate = rate;
+        group.blockPhase = phase;
+        group.nextBlockPhase = Frac(phase + samples * rate);
+    }
+    group.callNumber = n + 1;
+    return replaced;
+}
+
+void MAudioPlugin::ResetPhaseSlots(MPluginShared& shared)
+{
+    for (MPluginShared::PhaseGroup& group : shared.phaseGroups)
+    {
+        if (group.callNumber < group.leaderCallNumber)
+            group.leaderPresent = 0;
+        group.blockPhase = group.nextBlockPhase;
+        group.callNumber = 0;
+    }
+}

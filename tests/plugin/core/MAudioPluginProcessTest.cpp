@@ -1,0 +1,559 @@
+// The block pipeline through the offline harness: sub-block cuts, automation
+// trajectories against an independent script, MIDI order, the limiter, the
+// clamp, bypass and its crossfade, sleep on silence, the busy path, the
+// latency-aligned impulse, channel modes, phase synchronisation, and that a
+// block allocates nothing while other threads edit and set up.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "CoreTestSupport.h"
+#include "core/MChannelMode.h"
+#include "support/plugin/HostHarness.h"
+
+// Counts allocations made on threads that ask for it.
+namespace
+{
+thread_local bool countAllocations = false;
+std::atomic<int> allocations{0};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (countAllocations)
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size > 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace
+{
+class PipelineTest : public CoreTest
+{
+protected:
+    ProbePlugin& Bind(ProbePlugin::Mode mode = ProbePlugin::WriteLevel, int latency = 0, int tail = -1)
+    {
+        adapter = std::make_unique<TestAdapter>();
+        auto* plugin = new ProbePlugin(mode, latency, tail);
+        adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+        return *plugin;
+    }
+
+    static std::vector<std::vector<float>> Silence(int channels, int n)
+    {
+        return std::vector<std::vector<float>>(static_cast<std::size_t>(channels),
+                                               std::vector<float>(static_cast<std::size_t>(n), 0.0f));
+    }
+
+    ManualTimer timer;
+    MessageCapture messages;
+    std::unique_ptr<TestAdapter> adapter;
+};
+
+TEST_F(PipelineTest, CutsFallAtTheSubBlockSizeAndAtEvents)
+{
+    ProbePlugin& plugin = Bind();
+    plugin.disableOnSilence = 0;
+    plugin.forcedSubBlockSize = 32;
+    adapter->Prepare(48000.0, 2, 2, 512);
+    adapter->Render(Silence(2, 512), 512);
+    plugin.subBlocks.clear();
+    adapter->Render(Silence(2, 512), 512);
+    EXPECT_EQ(plugin.subBlocks, std::vector<int>(16, 32));
+
+    plugin.subBlocks.clear();
+    plugin.subBlockOffsets.clear();
+    char note[4] = {static_cast<char>(0x90), 64, 100, 0};
+    ASSERT_TRUE(plugin.ScheduleMIDIEvent(100, note));
+    adapter->Render(Silence(2, 512), 512);
+    std::vector<int> const expectedStarts = {0, 32, 64, 96, 100, 132, 164};
+    for (std::size_t i = 0; i < expectedStarts.size(); ++i)
+        EXPECT_EQ(plugin.subBlockOffsets[i], expectedStarts[i]) << i;
+    ASSERT_EQ(plugin.notes.size(), 1u);
+    EXPECT_EQ(plugin.notes[0].first, 100) << "the event runs just before the sub-block at 100";
+}
+
+TEST_F(PipelineTest, EventsRunInOffsetOrder)
+{
+    ProbePlugin& plugin = Bind();
+    plugin.disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 512);
+    adapter->Render(Silence(2, 64), 64);
+    char late[4] = {static_cast<char>(0x90), 70, 100, 0};
+    char early[4] = {static_cast<char>(0x90), 60, 100, 0};
+    char first[4] = {static_cast<char>(0x90), 50, 100, 0};
+    plugin.ScheduleMIDIEvent(50, late);
+    plugin.ScheduleMIDIEvent(10, early);
+    plugin.ScheduleMIDIEvent(0, first);
+    adapter->Render(Silence(2, 64), 64);
+    ASSERT_EQ(plugin.notes.size(), 3u);
+    EXPECT_EQ(plugin.notes[0], std::make_pair(0, 50));
+    EXPECT_EQ(plugin.notes[1], std::make_pair(10, 60));
+    EXPECT_EQ(plugin.notes[2], std::make_pair(50, 70));
+}
+
+// One scenario of the trajectory fixture.
+struct Trajectory
+{
+    std::string name;
+    int length = 0;
+    int size = 0;
+    double initial = 0.0;
+    std::vector<std::pair<int, double>> points; // offset (NoOffset for "end"), value
+    struct Sub
+    {
+        int start;
+        int length;
+        double value;
+    };
+    std::vector<Sub> subs;
+};
+
+std::vector<Trajectory> ReadTrajectories()
+{
+    std::vector<Trajectory> result;
+    std::ifstream file("core/fixtures/automation_trajectories.txt");
+    std::string line;
+    while (std::getline(file, line))
+    {
+        std::istringstream fields(line);
+        Trajectory t;
+        std::string points;
+        std::string subs;
+        std::getline(fields, t.name, '\t');
+        fields >> t.length >> t.size >> t.initial;
+        fields.ignore(1);
+        std::getline(fields, points, '\t');
+        std::getline(fields, subs, '\t');
+        std::istringstream p(points);
+        std::string item;
+        while (std::getline(p, item, ','))
+        {
+            std::size_t const colon = item.find(':');
+            std::string const offset = item.substr(0, colon);
+            t.points.emplace_back(offset == "end" ? MAudioPluginBase::NoOffset : std::stoi(offset),
+                                  std::stod(item.substr(colon + 1)));
+        }
+        std::istringstream s(subs);
+        while (std::getline(s, item, ','))
+        {
+            Trajectory::Sub sub{};
+            std::sscanf(item.c_str(), "%d:%d:%lf", &sub.start, &sub.length, &sub.value);
+            t.subs.push_back(sub);
+        }
+        result.push_back(t);
+    }
+    return result;
+}
+
+TEST_F(PipelineTest, AutomationFollowsThePiecewiseLinearTrajectory)
+{
+    std::vector<Trajectory> const scenarios = ReadTrajectories();
+    ASSERT_GE(scenarios.size(), 5u);
+    for (Trajectory const& t : scenarios)
+    {
+        ProbePlugin& plugin = Bind();
+        plugin.disableOnSilence = 0;
+        plugin.forcedSubBlockSize = t.size;
+        adapter->Prepare(48000.0, 2, 2, 512);
+        int const index = plugin.GetParameterIndex(plugin.level);
+        adapter->Render(Silence(2, t.length), t.length);
+        plugin.ProcessHostAutomationRequest(0, index, t.initial);
+        ASSERT_NEAR(plugin.level.processing, t.initial, 1e-12) << t.name;
+        for (auto const& [offset, value] : t.points)
+            plugin.ProcessHostAutomationRequest(offset, index, value);
+        plugin.subBlocks.clear();
+        plugin.subBlockOffsets.clear();
+        auto out = adapter->Render(Silence(2, t.length), t.length);
+        ASSERT_EQ(plugin.subBlocks.size(), t.subs.size()) << t.name;
+        for (std::size_t i = 0; i < t.subs.size(); ++i)
+        {
+            EXPECT_EQ(plugin.subBlockOffsets[i], t.subs[i].start) << t.name << " sub-block " << i;
+            EXPECT_EQ(plugin.subBlocks[i], t.subs[i].length) << t.name << " sub-block " << i;
+            EXPECT_NEAR(out[0][static_cast<std::size_t>(t.subs[i].start)], t.subs[i].value, 1e-6)
+                << t.name << " sub-block " << i;
+        }
+    }
+}
+
+TEST_F(PipelineTest, SixtyFifthPointOverwritesTheLast)
+{
+    ProbePlugin& plugin = Bind();
+    plugin.disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 512);
+    adapter->Render(Silence(2, 16), 16);
+    int const index = plugin.GetParameterIndex(plugin.level);
+    for (int i = 1; i <= 65; ++i)
+        plugin.ScheduleAutomationEvent(i, index, i / 100.0);
+    EXPECT_EQ(plugin.GetAutomationQueueCount(), 1);
+}
+
+TEST_F(PipelineTest, TheLimiterAndTheClamp)
+{
+    struct Case
+    {
+        bool limiter;
+        float in;
+        float expected;
+    } const cases[] = {
+        {true, 1.0f, 0.9942600727f}, {true, 0.5f, 0.5f},           {false, 1e6f, 100000.0f},
+        {false, -1e6f, -100000.0f},  {false, std::nanf(""), 0.0f}, {false, INFINITY, 0.0f},
+    };
+    for (Case const& c : cases)
+    {
+        ProbePlugin& plugin = Bind();
+        plugin.disableOnSilence = 0;
+        plugin.limiter = c.limiter ? 1 : 0;
+        plugin.constantOutput = c.in;
+        adapter->Prepare(48000.0, 2, 2, 64);
+        auto out = adapter->Render(Silence(2, 8), 8);
+        EXPECT_NEAR(out[0][0], c.expected, 1e-6) << c.in;
+        EXPECT_NEAR(out[1][7], c.expected, 1e-6) << c.in;
+    }
+}
+
+TEST_F(PipelineTest, BypassCrossfadesLinearlyOverFiftyMilliseconds)
+{
+    ProbePlugin& plugin = Bind();
+    plugin.disableOnSilence = 0;
+    plugin.constantOutput = 1.0f; // processed: 1, dry: the input 0
+    adapter->Prepare(48000.0, 2, 2, 4096);
+    adapter->Render(Silence(2, 64), 64);
+    plugin.SetBypass(1);
+    auto out = adapter->Render(Silence(2, 4096), 4096);
+    // 50 ms at 48 kHz is 2400 samples: the processed weight falls by 1/2400.
+    for (int i : {0, 600, 1200, 2399})
+        EXPECT_NEAR(out[0][static_cast<std::size_t>(i)], 1.0 - i / 2400.0, 1e-4) << i;
+    EXPECT_NEAR(out[0][3000], 0.0, 1e-6);
+    EXPECT_NEAR(out[1][1200], 0.5, 1e-4);
+}
+
+TEST_F(PipelineTest, ASecondBypassChangeContinuesFromTheCurrentMix)
+{
+    ProbePlugin& plugin = Bind();
+    plugin.disableOnSilence = 0;
+    plugin.constantOutput = 1.0f;
+    adapter->Prepare(48000.0, 2, 2, 4096);
+    adapter->Render(Silence(2, 64), 64);
+    plugin.SetBypass(1);
+    auto down = adapter->Render(Silence(2, 600), 600);
+    float const reached = down[0][599];
+    plugin.SetBypass(0);
+    auto up = adapter->Render(Silence(2, 600), 600);
+    EXPECT_NEAR(up[0][0], reached, 2e-3) << "no jump back to the other end";
+    EXPECT_GT(up[0][599], up[0][0]);
+}
+
+TEST_F(PipelineTest, WithoutSmartBypassTheNextBlockIsDry)
+{
+    ProbePlugin& plugin = Bind(ProbePlugin::WriteLevel);
+    plugin.disableOnSilence = 0;
+    plugin.smartBypass = 0;
+    plugin.constantOutput = 1.0f;
+    adapter->Prepare(48000.0, 2, 2, 256);
+    adapter->Render(Silence(2, 64), 64);
+    plugin.SetBypass(1);
+    std::vector<std::vector<float>> input(2, std::vector<float>(64, 0.25f));
+    auto out = adapter->Render(input, 64);
+    EXPECT_EQ(out[0][0], 0.25f);
+    EXPECT_EQ(out[1][63], 0.25f);
+}
+
+TEST_F(PipelineTest, AnImpulsePeaksAtTheFullLatency)
+{
+    struct Case
+    {
+        int latency;
+        int factorIndex;
+    } const cases[] = {{0, 0}, {64, 0}, {96, 2}, {128, 3}};
+    for (Case const& c : cases)
+    {
+        ProbePlugin& plugin = Bind(ProbePlugin::Pass, c.latency);
+        plugin.disableOnSilence = 0;
+        plugin.oversamplingNormal.SetIndex(c.factorIndex);
+        ServiceEvents();
+        adapter->Prepare(48000.0, 2, 2, 512);
+        int const latency = plugin.GetFull_Latency();
+        int const total = 4096;
+        std::vector<float> response;
+        std::vector<std::vector<float>> input = Silence(2, 512);
+        input[0][0] = 1.0f;
+        for (int done = 0; done < total; done += 512)
+        {
+            auto out = adapter->Render(input, 512);
+            response.insert(response.end(), out[0].begin(), out[0].end());
+            input = Silence(2, 512);
+        }
+        int peak = 0;
+        for (int i = 1; i < total; ++i)
+            if (std::fabs(response[static_cast<std::size_t>(i)]) > std::fabs(response[static_cast<std::size_t>(peak)]))
+                peak = i;
+        EXPECT_NEAR(peak, latency, c.factorIndex == 0 ? 0 : 1)
+            << "latency " << c.latency << " factor index " << c.factorIndex;
+    }
+}
+
+TEST_F(PipelineTest, RightModeDelaysTheUnprocessedChannelByTheLatency)
+{
+    ProbePlugin& plugin = Bind(ProbePlugin::Pass, 16);
+    plugin.disableOnSilence = 0;
+    plugin.channelMode = MChannelMode::Right;
+    adapter->Prepare(48000.0, 2, 2, 256);
+    std::vector<std::vector<float>> input = Silence(2, 64);
+    input[0][0] = 0.5f;   // left: passes unprocessed, latency-aligned
+    input[1][0] = -0.25f; // right: through the module
+    auto out = adapter->Render(input, 64);
+    EXPECT_EQ(out[0][16], 0.5f);
+    EXPECT_EQ(out[0][0], 0.0f);
+    EXPECT_EQ(out[1][16], -0.25f);
+    EXPECT_EQ(input[0][0], 0.5f);
+}
+
+TEST_F(PipelineTest, ChannelModesOnAPassThroughModule)
+{
+    // Left 0.6, right 0.2 through a module that passes audio unchanged.
+    struct Case
+    {
+        int mode;
+        float left;
+        float right;
+    } const cases[] = {
+        {MChannelMode::LeftRight, 0.6f, 0.2f},       {MChannelMode::Left, 0.6f, 0.2f},
+        {MChannelMode::Right, 0.6f, 0.2f},           {MChannelMode::Mono, 0.6f, 0.2f},
+        {MChannelMode::Stereo, 0.6f, 0.2f},          {MChannelMode::MonoStereo, 0.6f, 0.2f},
+        {MChannelMode::LeftRightNeg, 0.6f, -0.2f},   {MChannelMode::LeftZeroRight, 0.6f, 0.0f},
+        {MChannelMode::RightZeroLeft, 0.0f, 0.2f},   {MChannelMode::MonoZeroStereo, 0.4f, 0.4f},
+        {MChannelMode::StereoZeroMono, 0.2f, -0.2f},
+    };
+    for (Case const& c : cases)
+    {
+        ProbePlugin& plugin = Bind(ProbePlugin::Pass);
+        plugin.disableOnSilence = 0;
+        plugin.channelMode = c.mode;
+        adapter->Prepare(48000.0, 2, 2, 64);
+        std::vector<std::vector<float>> input(2, std::vector<float>(32, 0.0f));
+        std::fill(input[0].begin(), input[0].end(), 0.6f);
+        std::fill(input[1].begin(), input[1].end(), 0.2f);
+        auto out = adapter->Render(input, 32);
+        EXPECT_NEAR(out[0][5], c.left, 1e-6) << MChannelMode::Names[c.mode];
+        EXPECT_NEAR(out[1][5], c.right, 1e-6) << MChannelMode::Names[c.mode];
+        EXPECT_EQ(input[1][5], 0.2f) << "the host input is never transformed";
+    }
+}
+
+TEST_F(PipelineTest, SurroundWithDisabledChannelsPacksTheModuleAndAlignsTheRest)
+{
+    ProbePlugin& plugin = Bind(ProbePlugin::Pass, 8);
+    plugin.disableOnSilence = 0;
+    plugin.defaultChannelCount = 8;
+    plugin.channelMode = MChannelMode::Surround;
+    plugin.surround.Resize(8);
+    plugin.surround.enabled[1] = 0;
+    plugin.surround.enabled[4] = 0;
+    adapter->Prepare(48000.0, 6, 6, 64);
+    ASSERT_EQ(plugin.processingChannels, 6);
+    EXPECT_EQ(plugin.dspChannels, 4);
+    std::vector<std::vector<float>> input = Silence(6, 32);
+    for (int c = 0; c < 6; ++c)
+        input[static_cast<std::size_t>(c)][0] = 0.1f * (c + 1);
+    auto out = adapter->Render(input, 32);
+    for (int c = 0; c < 6; ++c)
+    {
+        EXPECT_NEAR(out[static_cast<std::size_t>(c)][8], 0.1f * (c + 1), 1e-6) << c;
+        EXPECT_EQ(out[static_cast<std::size_t>(c)][0], 0.0f) << c;
+    }
+}
+
+TEST_F(PipelineTest, SleepsAfterTwoSecondsPlusTheSilenceSamplesAndWakesOnInput)
+{
+    ProbePlugin& plugin = Bind(ProbePlugin::Pass);
+    plugin.silenceSamples = 1000;
+    adapter->Prepare(1000.0, 2, 2, 100); // 2 s = 2000 samples
+    std::vector<std::vector<float>> loud(2, std::vector<float>(100, 0.5f));
+    adapter->Render(loud, 100);
+    EXPECT_FALSE(plugin.asleep);
+    int blocks = 0;
+    while (!plugin.asleep && blocks < 100)
+    {
+        adapter->Render(Silence(2, 100), 100);
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 30) << "2000 + 1000 samples of silence";
+    plugin.subBlocks.clear();
+    adapter->Render(Silence(2, 100), 100);
+    EXPECT_TRUE(plugin.subBlocks.empty()) << "no DSP while asleep";
+    auto out = adapter->Render(loud, 100);
+    EXPECT_FALSE(plugin.asleep);
+    EXPECT_EQ(out[0][50], 0.5f);
+}
+
+TEST_F(PipelineTest, TheBusyPathCopiesTheInputWhileAnotherThreadHoldsTheLock)
+{
+    ProbePlugin& plugin = Bind(ProbePlugin::WriteLevel);
+    plugin.disableOnSilence = 0;
+    plugin.constantOutput = 1.0f;
+    adapter->Prepare(48000.0, 4, 4, 64);
+    std::atomic<int> stage{0};
+    std::thread holder(
+        [&]
+        {
+            MLockerT<1> lock(plugin.GetProcessingLock());
+            stage.store(1);
+            while (stage.load() != 2)
+                std::this_thread::yield();
+        });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    std::vector<std::vector<float>> input(4, std::vector<float>(32, 0.3f));
+    plugin.subBlocks.clear();
+    auto out = adapter->Render(input, 32);
+    stage.store(2);
+    holder.join();
+    EXPECT_TRUE(plugin.subBlocks.empty());
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(out[static_cast<std::size_t>(c)][10], 0.3f) << c;
+}
+
+TEST_F(PipelineTest, UnprocessedSlotsAreFilledOnEveryPath)
+{
+    // A stereo module in a four-channel layout: slots 2 and 3 pass through,
+    // also while the plug-in sleeps.
+    ProbePlugin& plugin = Bind(ProbePlugin::Pass);
+    plugin.defaultChannelCount = 4;
+    adapter->Prepare(48000.0, 4, 4, 64);
+    ASSERT_EQ(plugin.processingChannels, 2);
+    std::vector<std::vector<float>> input = Silence(4, 32);
+    std::fill(input[3].begin(), input[3].end(), 1e-9f); // silent to the sleep test
+    for (int i = 0; i < 5000 && !plugin.asleep; ++i)
+        adapter->Render(input, 32);
+    ASSERT_TRUE(plugin.asleep);
+    auto out = adapter->Render(input, 32);
+    EXPECT_EQ(out[3][7], 1e-9f);
+}
+
+TEST_F(PipelineTest, TransportAdvancesOncePerBlockWithoutAHostPosition)
+{
+    ProbePlugin& plugin = Bind();
+    plugin.disableOnSilence = 0;
+    plugin.forcedSubBlockSize = 16;
+    adapter->Prepare(48000.0, 2, 2, 512);
+    for (int i = 0; i < 4; ++i)
+        adapter->Render(Silence(2, 480), 480);
+    // Three advances of 480 samples at 120 bpm: 3 x 480 x 120 / (48000 x 60).
+    EXPECT_NEAR(plugin.GetTransport().position, 3 * 480 * 120.0 / (48000.0 * 60.0), 1e-12);
+    EXPECT_EQ(plugin.GetTransport().samplePosition, 3 * 480);
+    EXPECT_EQ(plugin.GetTransport().tempo, 120.0);
+}
+
+TEST_F(PipelineTest, AJumpOfMoreThanTwoQuarterNotesIsFlaggedForOneBlock)
+{
+    ProbePlugin& plugin = Bind();
+    plugin.disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 512);
+    auto block = [&](double position)
+    {
+        adapter->ResetHostTransport();
+        adapter->hostTransport.tempo = 120.0;
+        adapter->hostTransport.position = position;
+        adapter->Render(Silence(2, 64), 64);
+        return (plugin.GetTransport().flags & 2u) != 0;
+    };
+    block(0.0);
+    EXPECT_FALSE(block(0.1));
+    EXPECT_TRUE(block(8.0));
+    EXPECT_FALSE(block(8.1));
+}
+
+TEST_F(PipelineTest, PhaseSlotsShareRateAndPhase)
+{
+    MPluginShared shared;
+    double const slow = 1.0 / 48000.0;
+    double const fast = 2.0 / 48000.0;
+    shared.phaseGroups[0].rate = slow;
+    MAudioPlugin::ResetPhaseSlots(shared);
+    double phaseA = 0.25;
+    double rateA = fast;
+    EXPECT_FALSE(MAudioPlugin::SynchronizePhase(shared, 0, phaseA, rateA, 64)) << "the first different rate leads";
+    EXPECT_EQ(rateA, fast);
+    EXPECT_EQ(phaseA, 0.25);
+    double phaseB = 0.7;
+    double rateB = slow;
+    EXPECT_TRUE(MAudioPlugin::SynchronizePhase(shared, 0, phaseB, rateB, 64));
+    EXPECT_EQ(rateB, fast);
+    EXPECT_EQ(phaseB, 0.25);
+
+    // Same rate: the first caller of a block publishes, the second adopts.
+    MPluginShared same;
+    MAudioPlugin::ResetPhaseSlots(same);
+    double p1 = 0.1, r1 = 0.0, p2 = 0.9, r2 = 0.0;
+    MAudioPlugin::SynchronizePhase(same, 1, p1, r1, 64);
+    MAudioPlugin::SynchronizePhase(same, 1, p2, r2, 64);
+    EXPECT_EQ(p2, 0.1);
+    MAudioPlugin::ResetPhaseSlots(same);
+    EXPECT_EQ(same.phaseGroups[1].blockPhase, same.phaseGroups[1].nextBlockPhase);
+}
+
+TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditAndSetUp)
+{
+    ProbePlugin& plugin = Bind(ProbePlugin::Pass, 32);
+    plugin.disableOnSilence = 0;
+    plugin.forcedSubBlockSize = 16;
+    adapter->Prepare(48000.0, 2, 2, 256);
+    int const index = plugin.GetParameterIndex(plugin.level);
+    std::vector<float> left(256, 0.1f), right(256, 0.2f), outL(256), outR(256);
+    int const s = plugin.channelSlots;
+    std::vector<float*> in(static_cast<std::size_t>(s), nullptr), out(static_cast<std::size_t>(s), nullptr);
+    in[0] = left.data();
+    in[1] = right.data();
+    out[0] = outL.data();
+    out[1] = outR.data();
+    adapter->ProcessAudio(in.data(), out.data(), 256); // warm
+    std::atomic<bool> stop{false};
+    std::thread editor(
+        [&]
+        {
+            int i = 0;
+            while (!stop.load())
+            {
+                plugin.ScheduleAutomationEventEdited(index, (i++ % 100) / 100.0);
+                if (i % 50 == 0)
+                    adapter->Setup(false);
+            }
+        });
+    int blockAllocations = 0;
+    for (int block = 0; block < 300; ++block)
+    {
+        char note[4] = {static_cast<char>(0x90), 60, 100, 0};
+        allocations.store(0);
+        countAllocations = true;
+        plugin.ProcessHostAutomationRequest(block % 200, index, (block % 10) / 10.0);
+        plugin.ScheduleMIDIEvent(block % 256, note);
+        adapter->ProcessAudio(in.data(), out.data(), 256);
+        countAllocations = false;
+        blockAllocations += allocations.load();
+    }
+    stop.store(true);
+    editor.join();
+    EXPECT_EQ(blockAllocations, 0);
+}
+} // namespace
