@@ -17,6 +17,8 @@ MHostTestPlugin::MHostTestPlugin(MPluginCreateParams& params) : MAudioPlugin(par
         throw MException(MStringT<60>("Test plug-in refused."));
     InitializePluginID(params.name, params.category);
     inputBusCount = settings.sideChain ? 2 : 1;
+    receivesMIDI = settings.midiIn;
+    sendsMIDI = settings.midiOut;
     minimumChannelCount = settings.minimumChannels;
     defaultChannelCount = settings.maximumChannels;
 

@@ -70,9 +70,16 @@ public:
     void LoadUpdateGUI() override {}
     int GetLatency() override { return settings.latency; }
     int GetTailSamples() override { return settings.tail; }
+    void Setup() override
+    {
+        ++setups;
+        MAudioPlugin::Setup();
+    }
     void ProcessBasicPlugin(float** in, float** out, int count) override;
 
     Settings const settings;
+    // Set-ups run on this plug-in.
+    int setups = 0;
     MParameterDoubleT<MValuePercents> mix;
     MHostTestStepsParameter steps;
     MParameterEnumT<Shape> shape;

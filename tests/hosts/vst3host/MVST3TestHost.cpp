@@ -284,7 +284,7 @@ std::string BusesJson(IComponent& component)
     out << "\n  ]";
     return out.str();
 }
-}
+} // namespace
 
 std::string MVST3DumpSession(IPluginFactory& factory)
 {
@@ -297,7 +297,8 @@ std::string MVST3DumpSession(IPluginFactory& factory)
     if (component == nullptr)
         return out.str() + "\n}\n";
 
-    auto answers = [&](TUID const iid, FUnknown** same) {
+    auto answers = [&](TUID const iid, FUnknown** same)
+    {
         void* obj = nullptr;
         tresult const result = component->queryInterface(iid, &obj);
         if (obj != nullptr)
@@ -362,9 +363,9 @@ std::string MVST3DumpSession(IPluginFactory& factory)
     bool firstCase = true;
     for (Case c : cases)
     {
-        tresult const result = processor->setBusArrangements(c.in.empty() ? nullptr : c.in.data(),
-                                                              static_cast<int32>(c.in.size()), c.out.data(),
-                                                              static_cast<int32>(c.out.size()));
+        tresult const result =
+            processor->setBusArrangements(c.in.empty() ? nullptr : c.in.data(), static_cast<int32>(c.in.size()),
+                                          c.out.data(), static_cast<int32>(c.out.size()));
         out << (firstCase ? "\n" : ",\n") << "    {\"in\": [";
         for (std::size_t i = 0; i < c.in.size(); ++i)
             out << (i > 0 ? ", " : "") << c.in[i];
