@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -10,10 +11,15 @@
 #include "data/MBuffer.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 #include "runtime/MException.h"
 #include "runtime/MModule.h"
+#include "parameters/MParameter.h"
 #include "streams/MStream.h"
+#include "text/MStringFormatter.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -29,14 +35,75 @@ MStringT<60> FromUTF16(char16 const* units, int max)
     return text;
 }
 
+// Copies a text into a host's 128-unit field: at most 127 units and a zero.
+void ToString128(MStringT<60> const& text, String128 target)
+{
+    int const n = std::min(text.GetLength(), 127);
+    for (int i = 0; i < n; ++i)
+        target[i] = static_cast<char16>(static_cast<char16_t>(text[i]));
+    target[n] = 0;
+}
+
+// The integer nearest to x, halves to the even neighbour.
+int Nearest(double x)
+{
+    return static_cast<int>(std::nearbyint(x));
+}
+
+// Holds a lock taken without waiting, when it could be taken.
+class TryHold
+{
+public:
+    explicit TryHold(MSynchronizer& lock_) : lock(lock_), held(lock_.Enter(false)) {}
+    ~TryHold()
+    {
+        if (held)
+            lock.Exit();
+    }
+    TryHold(TryHold const&) = delete;
+    TryHold& operator=(TryHold const&) = delete;
+    bool Held() const { return held; }
+
+private:
+    MSynchronizer& lock;
+    bool held;
+};
+
+// Holds a lock, waiting for it.
+class Hold
+{
+public:
+    explicit Hold(MSynchronizer& lock_) : lock(lock_) { lock.Enter(true); }
+    ~Hold() { lock.Exit(); }
+    Hold(Hold const&) = delete;
+    Hold& operator=(Hold const&) = delete;
+
+private:
+    MSynchronizer& lock;
+};
+
 // The largest state blob a host stream may hand over; beyond it the state
 // is refused rather than read into memory without end.
 constexpr long long MaxStateBytes = 512LL * 1024 * 1024;
 } // namespace
 
 MAudioPluginVST3Adapter::MAudioPluginVST3Adapter(MAudioPlugin& plugin)
+    : outputEvents(static_cast<std::size_t>(OutputEventCapacity))
 {
     SetPlugin(plugin, MStringT<60>("VST3"));
+}
+
+MAudioPluginVST3Adapter::DepthScope::~DepthScope()
+{
+    int& depth = adapter.hostCallDepth;
+    depth = depth > 1 ? depth - 1 : 0;
+    if (depth == 0 && adapter.latencyReportPending && adapter.componentHandler != nullptr)
+    {
+        adapter.latencyReportPending = false;
+        DepthScope again(adapter);
+        MCatchAll("MAudioPluginVST3Adapter::ReportLatency",
+                  [&] { adapter.componentHandler->restartComponent(kLatencyChanged); });
+    }
 }
 
 MAudioPluginVST3Adapter::~MAudioPluginVST3Adapter()
@@ -134,9 +201,98 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::terminate()
     return EditControllerEx1::terminate();
 }
 
+int MAudioPluginVST3Adapter::ReadParameterCount()
+{
+    MAudioPlugin* plugin = GetPlugin();
+    if (plugin == nullptr)
+        return 0;
+    Hold lock(plugin->GetParameterAccessSynchronizer());
+    return plugin->GetParameterCount();
+}
+
+void MAudioPluginVST3Adapter::ReadParameter(int index, MStringT<60>& title, int& values, double& defaultValue)
+{
+    title = MStringT<60>();
+    values = 0;
+    defaultValue = 0.0;
+    MAudioPlugin* plugin = GetPlugin();
+    if (plugin == nullptr)
+        return;
+    TryHold lock(plugin->GetParameterAccessSynchronizer());
+    if (!lock.Held() || index >= plugin->GetParameterCount() || index >= plugin->GetAutomationCount())
+        return;
+    MParameter* parameter = plugin->GetAutomaton(index).parameter;
+    title = plugin->GetParameterIDForHost(index, 0);
+    if (parameter == nullptr)
+        return;
+    values = parameter->GetParameterValueCount();
+    defaultValue = parameter->GetParameterDefaultValue();
+}
+
 void MAudioPluginVST3Adapter::InitializeEditController()
 {
-    // The parameter list joins with the controller parameters.
+    int const count = ReadParameterCount();
+    for (int i = 0; i < count; ++i)
+    {
+        MStringT<60> title;
+        int values = 0;
+        double defaultValue = 0.0;
+        ReadParameter(i, title, values, defaultValue);
+        String128 units = {};
+        ToString128(title, units);
+        parameters.addParameter(units, nullptr, std::max(values - 1, 0),
+                                static_cast<double>(static_cast<float>(defaultValue)), ParameterInfo::kCanAutomate,
+                                static_cast<int32>(i), kRootUnitId);
+    }
+    String128 bypass = {};
+    ToString128(MStringT<60>("Bypass"), bypass);
+    parameters.addParameter(bypass, nullptr, 1, 0.0, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass,
+                            static_cast<int32>(BypassID), kRootUnitId);
+    int const channels = GetInputBusCount() > 0 ? 1 : 16;
+    for (int c = 0; c < MIDIControllersPerChannel; ++c)
+        for (int k = 0; k < channels; ++k)
+        {
+            MStringT<60> title;
+            if (channels == 1)
+            {
+                title = MStringT<60>("MIDI CC ");
+                title << MStringT<60>(c);
+            }
+            else
+                title = MStringFormatter("MIDI CC {0} channel {1}").arg(c).arg(k + 1).GetString();
+            String128 text = {};
+            ToString128(title, text);
+            parameters.addParameter(text, nullptr, 0, 0.0, 0,
+                                    static_cast<int32>(MIDIControllerBase + c + MIDIControllersPerChannel * k),
+                                    kRootUnitId);
+        }
+}
+
+void MAudioPluginVST3Adapter::UpdateParameterNames()
+{
+    MCatchAll("MAudioPluginVST3Adapter::UpdateParameterNames",
+              [&]
+              {
+                  if (componentHandler == nullptr)
+                      return;
+                  int const count = ReadParameterCount();
+                  for (int i = 0; i < count; ++i)
+                  {
+                      MStringT<60> title;
+                      int values = 0;
+                      double defaultValue = 0.0;
+                      ReadParameter(i, title, values, defaultValue);
+                      if (i >= parameters.getParameterCount())
+                          break;
+                      Parameter* entry = parameters.getParameterByIndex(i);
+                      if (entry == nullptr)
+                          continue;
+                      ParameterInfo& info = entry->getInfo();
+                      ToString128(title, info.title);
+                      info.stepCount = std::max(values - 1, 0);
+                  }
+                  componentHandler->restartComponent(kParamValuesChanged | kParamTitlesChanged);
+              });
 }
 
 // ---------------------------------------------------------------------------
@@ -237,7 +393,7 @@ tresult MAudioPluginVST3Adapter::SetActiveOrProcessing(bool& flag, bool state, c
         flag = state;
         return kResultOk;
     }
-    DepthScope depth(hostCallDepth);
+    DepthScope depth(*this);
     // Activation sets up only what changed; starting to process always does.
     if (state && (!onlyIfChanged || !flag))
         MCatchAll(place, [&] { Setup(onlyIfChanged); });
@@ -419,14 +575,382 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setupProcessing(ProcessSetup& setup)
     return done ? kResultOk : kResultFalse;
 }
 
-tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData&)
+void MAudioPluginVST3Adapter::ProcessParameterChangeNoGUI(uint32 id, int sampleOffset, double value)
 {
-    // Audio processing joins with the processing of host events.
+    MAudioPlugin* plugin = GetPlugin();
+    if (plugin == nullptr)
+        return;
+    try
+    {
+        if (id == ProgramListParameter)
+        {
+            int const program = std::clamp(static_cast<int>(std::floor(value * 128.0)), 0, 127);
+            plugin->ProcessProgramChange(0, hostTransport.position, 0, static_cast<char>(program));
+        }
+        else if (id == BypassID)
+            plugin->SetBypass(value > 0.5 ? 1 : 0);
+        else if (id >= MIDIControllerBase)
+        {
+            uint32 const k = id - MIDIControllerBase;
+            int const controller = static_cast<int>(k % MIDIControllersPerChannel);
+            int const channel = static_cast<int>(k / MIDIControllersPerChannel) & 0x0F;
+            char message[4] = {0, 0, 0, 1};
+            if (controller == kAfterTouch)
+            {
+                message[0] = static_cast<char>(0xD0 + channel);
+                message[1] = static_cast<char>(std::clamp(Nearest(value * 127.0), 0, 127));
+            }
+            else if (controller == kPitchBend)
+            {
+                int const m = std::clamp(Nearest(value * 16383.0), 0, 16383);
+                message[0] = static_cast<char>(0xE0 + channel);
+                message[1] = static_cast<char>(m & 0x7F);
+                message[2] = static_cast<char>((m >> 7) & 0x7F);
+            }
+            else
+            {
+                message[0] = static_cast<char>(0xB0 + channel);
+                message[1] = static_cast<char>(controller);
+                message[2] = static_cast<char>(std::min(Nearest(value * 127.0), 127) & 0x7F);
+            }
+            plugin->ScheduleMIDIEvent(sampleOffset, message);
+        }
+        else if (plugin->automationOut.load(std::memory_order_acquire) <= 0)
+            plugin->ProcessHostAutomationRequest(sampleOffset, static_cast<int>(id), std::clamp(value, 0.0, 1.0));
+    }
+    catch (MException const&)
+    {
+    }
+}
+
+void MAudioPluginVST3Adapter::FillTransport(ProcessContext const* context)
+{
+    MMIDIState& state = hostTransport;
+    state.tempo = -1.0;
+    state.position = -1.0;
+    state.barStart = -1.0;
+    state.samplePosition = -1;
+    state.timeSignatureNumerator = 4;
+    state.timeSignatureDenominator = 4;
+    state.cycleStart = -1.0;
+    state.cycleEnd = -1.0;
+    state.flags = static_cast<std::uint8_t>(state.flags & ~0x07u);
+    if (context == nullptr)
+        return;
+    uint32 const valid = context->state;
+    if ((valid & ProcessContext::kTempoValid) != 0 && context->tempo > 1.0)
+        state.tempo = context->tempo;
+    if ((valid & ProcessContext::kProjectTimeMusicValid) != 0)
+        state.position = context->projectTimeMusic;
+    if ((valid & ProcessContext::kTimeSigValid) != 0)
+    {
+        state.timeSignatureNumerator = std::max(context->timeSigNumerator, 1);
+        state.timeSignatureDenominator = std::max(context->timeSigDenominator, 1);
+    }
+    if ((valid & ProcessContext::kBarPositionValid) != 0)
+    {
+        int const step = std::max(state.timeSignatureDenominator / 4, 1);
+        state.barStart = static_cast<double>(Nearest(context->barPositionMusic * step)) / step;
+    }
+    state.samplePosition = context->projectTimeSamples;
+    if ((valid & ProcessContext::kCycleActive) != 0 && context->cycleEndMusic - 1e-10 > context->cycleStartMusic)
+    {
+        state.cycleStart = context->cycleStartMusic;
+        state.cycleEnd = context->cycleEndMusic;
+    }
+    if ((valid & ProcessContext::kPlaying) != 0)
+        state.flags = static_cast<std::uint8_t>(state.flags | 1u);
+}
+
+void MAudioPluginVST3Adapter::ScheduleInputEvents(IEventList& events)
+{
+    MAudioPlugin* plugin = GetPlugin();
+    int32 const count = events.getEventCount();
+    for (int32 i = 0; i < count; ++i)
+    {
+        Event e = {};
+        if (events.getEvent(i, e) != kResultOk)
+            continue;
+        char message[4] = {0, 0, 0, 1};
+        switch (e.type)
+        {
+        case Event::kNoteOnEvent:
+            message[0] = static_cast<char>((e.noteOn.velocity != 0.0f ? 0x90 : 0x80) + (e.noteOn.channel & 0x0F));
+            message[1] = static_cast<char>(e.noteOn.pitch & 0x7F);
+            message[2] = static_cast<char>(std::clamp(Nearest(e.noteOn.velocity * 127.0), 0, 127));
+            break;
+        case Event::kNoteOffEvent:
+            message[0] = static_cast<char>(0x80 + (e.noteOff.channel & 0x0F));
+            message[1] = static_cast<char>(e.noteOff.pitch & 0x7F);
+            message[2] = static_cast<char>(std::clamp(Nearest(e.noteOff.velocity * 127.0), 0, 127));
+            break;
+        case Event::kPolyPressureEvent:
+            message[0] = static_cast<char>(0xA0 + (e.polyPressure.channel & 0x0F));
+            message[1] = static_cast<char>(e.polyPressure.pitch & 0x7F);
+            message[2] = static_cast<char>(std::clamp(Nearest(e.polyPressure.pressure * 127.0), 0, 127));
+            break;
+        case Event::kDataEvent:
+        {
+            // Only channel messages reach the plug-in: a system exclusive
+            // block is no four-byte message.
+            if (e.data.type == DataEvent::kMidiSysEx || e.data.bytes == nullptr || e.data.size == 0)
+                continue;
+            for (uint32 b = 0; b < 4 && b < e.data.size; ++b)
+                message[b] = static_cast<char>(e.data.bytes[b]);
+            if ((static_cast<unsigned char>(message[0]) & 0x80) == 0 || static_cast<unsigned char>(message[0]) >= 0xF0)
+                continue;
+            break;
+        }
+        default:
+            continue;
+        }
+        plugin->ScheduleMIDIEvent(e.sampleOffset, message);
+    }
+}
+
+void MAudioPluginVST3Adapter::HandOutEvents(IEventList& events)
+{
+    MLockerT<1> lock(outputEventLock, true, 1);
+    for (int i = 0; i < outputEventCount; ++i)
+    {
+        Event e = outputEvents[static_cast<std::size_t>(i)];
+        if (e.type == Event::kDataEvent)
+        {
+            std::memcpy(handedEventBytes[i], outputEventBytes[i], 4);
+            e.data.bytes = handedEventBytes[i];
+        }
+        events.addEvent(e);
+    }
+    outputEventCount = 0;
+}
+
+tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
+{
+    MAudioPlugin* plugin = GetPlugin();
+    if (plugin == nullptr)
+        return kResultOk;
+    bool const prepared = MCatchAll("MAudioPluginVST3Adapter::process",
+                                    [&]
+                                    {
+                                        // Every point is applied, also in a flush call without samples and
+                                        // whatever the number of queues.
+                                        if (IParameterChanges* changes = data.inputParameterChanges)
+                                        {
+                                            int32 const queues = changes->getParameterCount();
+                                            for (int32 q = 0; q < queues; ++q)
+                                            {
+                                                IParamValueQueue* queue = changes->getParameterData(q);
+                                                if (queue == nullptr)
+                                                    continue;
+                                                ParamID const id = queue->getParameterId();
+                                                int32 const points = queue->getPointCount();
+                                                for (int32 p = 0; p < points; ++p)
+                                                {
+                                                    int32 offset = 0;
+                                                    ParamValue value = 0.0;
+                                                    if (queue->getPoint(p, offset, value) != kResultOk)
+                                                        continue;
+                                                    // The last sample of the block stands for its end.
+                                                    if (data.numSamples > 0 && offset == data.numSamples - 1)
+                                                        offset = data.numSamples;
+                                                    ProcessParameterChangeNoGUI(id, offset, value);
+                                                }
+                                            }
+                                        }
+                                        if (data.numSamples <= 0)
+                                            return;
+                                        {
+                                            MLockerT<1> lock(hostValueLock, true, 1);
+                                            hostValues.Clear(false, false);
+                                        }
+                                        FillTransport(data.processContext);
+                                        if (data.inputEvents != nullptr)
+                                            ScheduleInputEvents(*data.inputEvents);
+                                    });
+    if (!prepared || data.numSamples <= 0 || (data.numInputs == 0 && data.numOutputs == 0))
+        return kResultOk;
+
+    int const slots = std::max(plugin->channelSlots, 1);
+    int const inputBuses = std::max(plugin->inputBusCount, 0);
+    int const outputBuses = std::max(plugin->outputBusCount, 0);
+    constexpr int MaxPointers = 512;
+    if (inputBuses * slots > MaxPointers || outputBuses * slots > MaxPointers)
+        return kResultOk;
+    float* inputs[MaxPointers];
+    float* outputs[MaxPointers];
+    std::fill(inputs, inputs + inputBuses * slots, nullptr);
+    std::fill(outputs, outputs + outputBuses * slots, nullptr);
+    auto lay = [slots](float** target, int buses, AudioBusBuffers const* host, int32 hostBuses)
+    {
+        for (int b = 0; b < buses && b < hostBuses; ++b)
+        {
+            if (host == nullptr || host[b].channelBuffers32 == nullptr || host[b].numChannels <= 0)
+                continue;
+            int const n = std::min<int>(host[b].numChannels, slots);
+            for (int c = 0; c < n; ++c)
+                target[b * slots + c] = host[b].channelBuffers32[c];
+        }
+    };
+    lay(inputs, inputBuses, data.inputs, data.numInputs);
+    lay(outputs, outputBuses, data.outputs, data.numOutputs);
+    MCatchAll("MAudioPluginVST3Adapter::process",
+              [&]
+              {
+                  ProcessAudio(inputs, outputs, data.numSamples);
+                  if (data.outputEvents != nullptr)
+                      HandOutEvents(*data.outputEvents);
+              });
     return kResultOk;
 }
 
 // ---------------------------------------------------------------------------
 // Controller and host notifications
+
+tresult PLUGIN_API MAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value)
+{
+    tresult const result = EditControllerEx1::setParamNormalized(id, value);
+    MLockerT<1> lock(hostValueLock, true, 1);
+    for (int i = 0; i < hostValues.GetCount(); ++i)
+        if (hostValues[i].id == id)
+        {
+            hostValues[i].value = value;
+            return result;
+        }
+    hostValues.Add(setParamNormalizedInstance{id, value});
+    return result;
+}
+
+ParamValue PLUGIN_API MAudioPluginVST3Adapter::getParamNormalized(ParamID id)
+{
+    double answer = 0.0;
+    MCatchAll("MAudioPluginVST3Adapter::getParamNormalized",
+              [&]
+              {
+                  MAudioPlugin* plugin = GetPlugin();
+                  if (plugin == nullptr || id == ProgramListParameter)
+                      return;
+                  if (id == BypassID)
+                  {
+                      answer = plugin->bypass.IsOn() ? 1.0 : 0.0;
+                      return;
+                  }
+                  if (id >= MIDIControllerBase)
+                      return;
+                  {
+                      MLockerT<1> lock(hostValueLock, true, 1);
+                      for (int i = 0; i < hostValues.GetCount(); ++i)
+                          if (hostValues[i].id == id)
+                          {
+                              answer = hostValues[i].value;
+                              return;
+                          }
+                  }
+                  TryHold lock(plugin->GetParameterAccessSynchronizer());
+                  if (!lock.Held() || static_cast<int>(id) >= plugin->GetParameterCount() ||
+                      static_cast<int>(id) >= plugin->GetAutomationCount())
+                      return;
+                  if (MParameter* parameter = plugin->GetAutomaton(static_cast<int>(id)).parameter)
+                      answer = parameter->GetParameterEdited();
+              });
+    return answer;
+}
+
+tresult PLUGIN_API MAudioPluginVST3Adapter::getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                                                  String128 string)
+{
+    if (string == nullptr)
+        return kInvalidArgument;
+    tresult result = kResultFalse;
+    MCatchAll("MAudioPluginVST3Adapter::getParamStringByValue",
+              [&]
+              {
+                  MStringT<60> text;
+                  MAudioPlugin* plugin = GetPlugin();
+                  if (id == BypassID)
+                      text = MStringT<60>(valueNormalized > 0.5 ? "On" : "Off");
+                  else if (id >= MIDIControllerBase)
+                      text = valueNormalized;
+                  else if (plugin != nullptr)
+                  {
+                      TryHold lock(plugin->GetParameterAccessSynchronizer());
+                      if (lock.Held() && static_cast<int>(id) < plugin->GetParameterCount() &&
+                          static_cast<int>(id) < plugin->GetAutomationCount())
+                          if (MParameter* parameter = plugin->GetAutomaton(static_cast<int>(id)).parameter)
+                              text = parameter->GetParameterValueTextFrom01(valueNormalized);
+                  }
+                  ToString128(text, string);
+                  result = kResultOk;
+              });
+    return result;
+}
+
+tresult PLUGIN_API MAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string,
+                                                                  ParamValue& valueNormalized)
+{
+    tresult result = kResultFalse;
+    MCatchAll("MAudioPluginVST3Adapter::getParamValueByString",
+              [&]
+              {
+                  valueNormalized = 0.0;
+                  MAudioPlugin* plugin = GetPlugin();
+                  if (plugin != nullptr && string != nullptr && id < MIDIControllerBase)
+                  {
+                      TryHold lock(plugin->GetParameterAccessSynchronizer());
+                      if (lock.Held() && static_cast<int>(id) < plugin->GetParameterCount() &&
+                          static_cast<int>(id) < plugin->GetAutomationCount())
+                          if (MParameter* parameter = plugin->GetAutomaton(static_cast<int>(id)).parameter)
+                              valueNormalized = parameter->ParseParameterValueText(FromUTF16(string, 128));
+                  }
+                  result = kResultOk;
+              });
+    return result;
+}
+
+tresult PLUGIN_API MAudioPluginVST3Adapter::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+    if (unitIndex != 0)
+        return kResultFalse;
+    info.id = kRootUnitId;
+    info.parentUnitId = kNoParentUnitId;
+    ToString128(MStringT<60>("Root"), info.name);
+    info.programListId = static_cast<ProgramListID>(ProgramListParameter);
+    return kResultOk;
+}
+
+tresult PLUGIN_API MAudioPluginVST3Adapter::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
+{
+    if (listIndex != 0)
+        return kResultFalse;
+    info.id = static_cast<ProgramListID>(ProgramListParameter);
+    ToString128(MStringT<60>("Presets"), info.name);
+    info.programCount = 128;
+    return kResultOk;
+}
+
+tresult PLUGIN_API MAudioPluginVST3Adapter::getProgramName(ProgramListID listId, int32 programIndex, String128 name)
+{
+    if (listId != static_cast<ProgramListID>(ProgramListParameter) || name == nullptr)
+        return kResultFalse;
+    ToString128(MStringT<60>(programIndex), name);
+    return kResultOk;
+}
+
+tresult PLUGIN_API MAudioPluginVST3Adapter::hasProgramPitchNames(ProgramListID, int32)
+{
+    MAudioPlugin* plugin = GetPlugin();
+    MStringT<60> text;
+    return plugin != nullptr && plugin->GetKeyName(-1, -1, text) ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API MAudioPluginVST3Adapter::getProgramPitchName(ProgramListID, int32, int16 midiPitch, String128 name)
+{
+    MAudioPlugin* plugin = GetPlugin();
+    MStringT<60> text;
+    if (plugin == nullptr || name == nullptr || !plugin->GetKeyName(0, midiPitch, text))
+        return kResultFalse;
+    ToString128(text, name);
+    return kResultOk;
+}
 
 tresult PLUGIN_API MAudioPluginVST3Adapter::setComponentHandler(IComponentHandler* handler)
 {
@@ -444,9 +968,28 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::getMidiControllerAssignment(int32, i
     return kResultOk;
 }
 
-tresult PLUGIN_API MAudioPluginVST3Adapter::setChannelContextInfos(IAttributeList*)
+tresult PLUGIN_API MAudioPluginVST3Adapter::setChannelContextInfos(IAttributeList* list)
 {
-    // Track information joins with the controller parameters.
+    if (list == nullptr)
+        return kResultFalse;
+    bool changed = false;
+    String128 name = {};
+    if (list->getString(ChannelContext::kChannelNameKey, name, sizeof(name)) == kResultOk)
+        changed = SetHostInfo_TrackName(FromUTF16(name, 128)) != 0 || changed;
+    int64 color = 0;
+    if (list->getInt(ChannelContext::kChannelColorKey, color) == kResultOk)
+    {
+        // 0xAARRGGBB to the bytes R, G, B, A.
+        auto const argb = static_cast<std::uint32_t>(color);
+        std::uint32_t const rgba = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+        changed = SetHostInfo_TrackColor(rgba) != 0 || changed;
+    }
+    int64 location = 0;
+    if (list->getInt(ChannelContext::kChannelPluginLocationKey, location) == kResultOk)
+        changed = SetHostInfo_PostFader(location == ChannelContext::kPostVolumeFader ? 1 : 0) != 0 || changed;
+    if (changed)
+        if (MAudioPlugin* plugin = GetPlugin())
+            MCatchAll("MAudioPluginVST3Adapter::setChannelContextInfos", [&] { plugin->HostInfoChanged(); });
     return kResultOk;
 }
 
@@ -468,9 +1011,97 @@ void MAudioPluginVST3Adapter::FinishAutomation(int index)
         componentHandler->endEdit(static_cast<ParamID>(index));
 }
 
-void MAudioPluginVST3Adapter::GenerateMIDIEvent(int, char*)
+void MAudioPluginVST3Adapter::SendBypassAutomation(char on)
 {
-    // Output events join with audio processing.
+    MAudioPlugin* plugin = GetPlugin();
+    if (componentHandler == nullptr || plugin == nullptr)
+        return;
+    plugin->automationOut.fetch_add(1, std::memory_order_acq_rel);
+    MCatchAll("MAudioPluginVST3Adapter::SendBypassAutomation",
+              [&] { componentHandler->performEdit(BypassID, on ? 1.0 : 0.0); });
+    // Never below 0.
+    int32_t expected = plugin->automationOut.load(std::memory_order_acquire);
+    while (expected > 0 &&
+           !plugin->automationOut.compare_exchange_weak(expected, expected - 1, std::memory_order_acq_rel))
+    {
+    }
+}
+
+void MAudioPluginVST3Adapter::GenerateMIDIEvent(int offset, char* message)
+{
+    if (message == nullptr)
+        return;
+    MCatchAll("MAudioPluginVST3Adapter::GenerateMIDIEvent",
+              [&]
+              {
+                  auto const byte = [message](int i)
+                  {
+                      return static_cast<unsigned char>(message[i]);
+                  };
+                  Event e = {};
+                  e.busIndex = 0;
+                  e.sampleOffset = offset;
+                  e.ppqPosition = 0;
+                  e.flags = 0;
+                  unsigned char const status = byte(0);
+                  int16 const channel = static_cast<int16>(status & 0x0F);
+                  bool data = false;
+                  switch (status & 0xF0)
+                  {
+                  case 0x80:
+                      e.type = Event::kNoteOffEvent;
+                      e.noteOff = {channel, static_cast<int16>(byte(1) & 0x7F), byte(2) / 127.0f, -1, 0.0f};
+                      break;
+                  case 0x90:
+                      e.type = Event::kNoteOnEvent;
+                      e.noteOn = {channel, static_cast<int16>(byte(1) & 0x7F), 0.0f, byte(2) / 127.0f, 0, -1};
+                      break;
+                  case 0xA0:
+                      // Polyphonic pressure: the controller event for it, pitch and
+                      // pressure in its two values.
+                      e.type = Event::kLegacyMIDICCOutEvent;
+                      e.midiCCOut = {static_cast<uint8>(kCtrlPolyPressure), static_cast<int8>(channel),
+                                     static_cast<int8>(byte(1) & 0x7F), static_cast<int8>(byte(2) & 0x7F)};
+                      break;
+                  case 0xB0:
+                      e.type = Event::kLegacyMIDICCOutEvent;
+                      e.midiCCOut = {static_cast<uint8>(byte(1)), static_cast<int8>(channel),
+                                     static_cast<int8>(byte(2) & 0x7F), static_cast<int8>(byte(3) & 0x7F)};
+                      break;
+                  case 0xC0:
+                      e.type = Event::kLegacyMIDICCOutEvent;
+                      e.midiCCOut = {static_cast<uint8>(kCtrlProgramChange), static_cast<int8>(channel),
+                                     static_cast<int8>(byte(1) & 0x7F), 0};
+                      break;
+                  case 0xD0:
+                      e.type = Event::kLegacyMIDICCOutEvent;
+                      e.midiCCOut = {static_cast<uint8>(kAfterTouch), static_cast<int8>(channel),
+                                     static_cast<int8>(byte(1) & 0x7F), 0};
+                      break;
+                  case 0xE0:
+                      e.type = Event::kLegacyMIDICCOutEvent;
+                      e.midiCCOut = {static_cast<uint8>(kPitchBend), static_cast<int8>(channel),
+                                     static_cast<int8>(byte(1) & 0x7F), static_cast<int8>(byte(2) & 0x7F)};
+                      break;
+                  default:
+                      e.type = Event::kDataEvent;
+                      e.data.size = 4;
+                      e.data.type = DataEvent::kMidiSysEx;
+                      data = true;
+                      break;
+                  }
+                  MLockerT<1> lock(outputEventLock, true, 1);
+                  // A host that never takes the events loses the newest, never memory.
+                  if (outputEventCount >= OutputEventCapacity)
+                      return;
+                  if (data)
+                  {
+                      std::memcpy(outputEventBytes[outputEventCount], message, 4);
+                      e.data.bytes = outputEventBytes[outputEventCount];
+                  }
+                  outputEvents[static_cast<std::size_t>(outputEventCount)] = e;
+                  ++outputEventCount;
+              });
 }
 
 void MAudioPluginVST3Adapter::ReportLatency(int samples)
@@ -481,7 +1112,7 @@ void MAudioPluginVST3Adapter::ReportLatency(int samples)
               {
                   if (componentHandler == nullptr || hostCallDepth > 0)
                       return;
-                  DepthScope depth(hostCallDepth);
+                  DepthScope depth(*this);
                   componentHandler->restartComponent(kLatencyChanged);
               });
 }

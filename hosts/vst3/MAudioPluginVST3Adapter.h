@@ -12,6 +12,8 @@
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "public.sdk/source/vst/vstbus.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
+#include "containers/MList.h"
+#include "pluginterfaces/vst/ivstevents.h"
 #include "text/MString.h"
 #include "threads/MLock.h"
 
@@ -95,6 +97,28 @@ public:
 
     // ---- IEditController --------------------------------------------------
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                     Steinberg::Vst::ParamValue value) override;
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
+                                                        Steinberg::Vst::ParamValue valueNormalized,
+                                                        Steinberg::Vst::String128 string) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                                                        Steinberg::Vst::ParamValue& valueNormalized) override;
+
+    // ---- IUnitInfo ----------------------------------------------------------
+    Steinberg::int32 PLUGIN_API getUnitCount() override { return 1; }
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+    Steinberg::int32 PLUGIN_API getProgramListCount() override { return 1; }
+    Steinberg::tresult PLUGIN_API getProgramListInfo(Steinberg::int32 listIndex,
+                                                     Steinberg::Vst::ProgramListInfo& info) override;
+    Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                 Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID listId,
+                                                       Steinberg::int32 programIndex) override;
+    Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID listId,
+                                                      Steinberg::int32 programIndex, Steinberg::int16 midiPitch,
+                                                      Steinberg::Vst::String128 name) override;
 
     // ---- IMidiMapping / IInfoListener ---------------------------------------
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
@@ -106,8 +130,23 @@ public:
     void StartAutomation(int index) override;
     void PerformAutomation(int index, double ratio) override;
     void FinishAutomation(int index) override;
+    void SendBypassAutomation(char on) override;
     void GenerateMIDIEvent(int offset, char* message) override;
     void ReportLatency(int samples) override;
+    void UpdateParameterNames() override;
+
+    // The identifiers hosts see beside the plug-in's own parameters.
+    static constexpr Steinberg::Vst::ParamID ProgramListParameter = 32766;
+    static constexpr Steinberg::Vst::ParamID BypassID = 32767;
+    static constexpr Steinberg::Vst::ParamID MIDIControllerBase = 10000;
+    static constexpr int MIDIControllersPerChannel = 130;
+    // Output events kept for the host between blocks; beyond it the newest
+    // are dropped.
+    static constexpr int OutputEventCapacity = 1024;
+    // Applies one normalized point of the current block. Audio thread.
+    void ProcessParameterChangeNoGUI(Steinberg::uint32 id, int sampleOffset, double value);
+    int GetPendingOutputEventCount() const { return outputEventCount; }
+    bool IsLatencyReportPending() const { return latencyReportPending; }
 
     // ---- the adapter's own steps ----------------------------------------------
     // Rebuilds the audio buses from the plug-in's bus counts and names with
@@ -138,27 +177,60 @@ public:
 
 private:
     Steinberg::Vst::BusList* GetBusList(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir);
-    // Raises the host-call depth for a scope; never lowers it below 0.
+    // Raises the host-call depth for a scope; never lowers it below 0. The
+    // scope that brings it back to 0 sends a latency report that had to
+    // wait.
     struct DepthScope
     {
-        explicit DepthScope(int& depth_) : depth(depth_) { ++depth; }
-        ~DepthScope() { depth = depth > 0 ? depth - 1 : 0; }
-        int& depth;
+        explicit DepthScope(MAudioPluginVST3Adapter& adapter_) : adapter(adapter_) { ++adapter.hostCallDepth; }
+        ~DepthScope();
+        MAudioPluginVST3Adapter& adapter;
     };
     Steinberg::tresult SetActiveOrProcessing(bool& flag, bool state, char onlyIfChanged, char const* place);
     bool PluginTakesMIDI() const;
     bool PluginSendsMIDI() const;
+    // The plug-in's parameter count, read holding its parameter lock.
+    int ReadParameterCount();
+    // Title, value count and default of parameter i, under the parameter
+    // lock taken without waiting; empty, 0 and 0.0 when it is busy or i is
+    // gone.
+    void ReadParameter(int index, MStringT<60>& title, int& values, double& defaultValue);
+    void SendRestart(Steinberg::int32 flags);
+    void FillTransport(Steinberg::Vst::ProcessContext const* context);
+    void ScheduleInputEvents(Steinberg::Vst::IEventList& events);
+    void HandOutEvents(Steinberg::Vst::IEventList& events);
 
+public:
+    // One host value set since the last block.
+    struct setParamNormalizedInstance
+    {
+        Steinberg::uint32 id;
+        double value;
+    };
+
+private:
     std::int32_t viewResizeDepth = 0;
     Steinberg::Vst::SpeakerArrangement inputArrangement = 0;
     Steinberg::Vst::SpeakerArrangement outputArrangement = 0;
     bool resizeRequestInProgress = false;
     Steinberg::IPlugFrame* plugFrame = nullptr;                    // borrowed
     Steinberg::Vst::IComponentHandler* componentHandler = nullptr; // borrowed; the SDK base holds the reference
+    MLock outputEventLock;
+    // Storage kept for the adapter's life: no block allocates.
+    std::vector<Steinberg::Vst::Event> outputEvents;
+    int outputEventCount = 0;
+    // The four bytes of each queued data event, and of those handed to the
+    // host in the last block (valid until the next process).
+    unsigned char outputEventBytes[OutputEventCapacity][4] = {};
+    unsigned char handedEventBytes[OutputEventCapacity][4] = {};
+    MStaticList<setParamNormalizedInstance, 16> hostValues;
+    MLock hostValueLock;
     bool processing = false;
     bool active = false;
     bool resizeRequestsAllowed = true;
     int hostCallDepth = 0;
+    // A latency change met inside a host call, sent when the call is over.
+    bool latencyReportPending = false;
     MViewLink* currentView = nullptr;
     std::vector<MViewLink*> views;
     Steinberg::Vst::BusList audioInputs{Steinberg::Vst::kAudio, Steinberg::Vst::kInput};
