@@ -1110,8 +1110,14 @@ void MAudioPluginVST3Adapter::ReportLatency(int samples)
     MCatchAll("MAudioPluginVST3Adapter::ReportLatency",
               [&]
               {
-                  if (componentHandler == nullptr || hostCallDepth > 0)
+                  if (componentHandler == nullptr)
                       return;
+                  // Inside a host call the report waits for the call to end.
+                  if (hostCallDepth > 0)
+                  {
+                      latencyReportPending = true;
+                      return;
+                  }
                   DepthScope depth(*this);
                   componentHandler->restartComponent(kLatencyChanged);
               });

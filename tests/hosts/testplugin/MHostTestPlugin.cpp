@@ -16,7 +16,7 @@ MHostTestPlugin::MHostTestPlugin(MPluginCreateParams& params) : MAudioPlugin(par
     if (settings.refuseCreation)
         throw MException(MStringT<60>("Test plug-in refused."));
     InitializePluginID(params.name, params.category);
-    inputBusCount = settings.sideChain ? 2 : 1;
+    inputBusCount = settings.noInputs ? 0 : settings.sideChain ? 2 : 1;
     receivesMIDI = settings.midiIn;
     sendsMIDI = settings.midiOut;
     minimumChannelCount = settings.minimumChannels;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "core/MAudioPlugin.h"
 #include "parameters/MParameterBool.h"
 #include "parameters/MParameterDouble.h"
@@ -53,6 +55,8 @@ public:
         bool midiIn = true;
         bool midiOut = true;
         bool sideChain = true;
+        // No audio input bus at all (an instrument-like plug-in).
+        bool noInputs = false;
         int minimumChannels = 1;
         int maximumChannels = 8;
         // The constructor throws MException("Test plug-in refused.") when set.
@@ -76,6 +80,13 @@ public:
         MAudioPlugin::Setup();
     }
     void ProcessBasicPlugin(float** in, float** out, int count) override;
+    void ProcessProgramChange(int offset, double position, char channel, char program) override
+    {
+        programs.push_back(program);
+        MAudioPlugin::ProcessProgramChange(offset, position, channel, program);
+    }
+    // Program changes the host sent, in order.
+    std::vector<int> programs;
 
     Settings const settings;
     // Set-ups run on this plug-in.
