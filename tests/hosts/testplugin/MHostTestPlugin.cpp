@@ -19,6 +19,9 @@ MHostTestPlugin::MHostTestPlugin(MPluginCreateParams& params) : MAudioPlugin(par
     inputBusCount = settings.noInputs ? 0 : settings.sideChain ? 2 : 1;
     receivesMIDI = settings.midiIn;
     sendsMIDI = settings.midiOut;
+    // With both, incoming MIDI goes straight out again: the round trip the
+    // test host checks.
+    midiThru = settings.midiIn && settings.midiOut ? 1 : 0;
     minimumChannelCount = settings.minimumChannels;
     defaultChannelCount = settings.maximumChannels;
 
