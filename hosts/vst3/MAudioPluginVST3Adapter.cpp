@@ -82,6 +82,21 @@ private:
     MSynchronizer& lock;
 };
 
+// Runs body on plug-in parameter index under the plug-in's parameter lock
+// taken without waiting; nothing when the lock is busy or index is not a
+// parameter of both the host list and the registry.
+template <class Body>
+void WithParameter(MAudioPlugin* plugin, int index, Body body)
+{
+    if (plugin == nullptr || index < 0)
+        return;
+    TryHold lock(plugin->GetParameterAccessSynchronizer());
+    if (!lock.Held() || index >= plugin->GetParameterCount() || index >= plugin->GetAutomationCount())
+        return;
+    if (MParameter* parameter = plugin->GetAutomaton(index).parameter)
+        body(*parameter);
+}
+
 // The largest state blob a host stream may hand over; beyond it the state
 // is refused rather than read into memory without end.
 constexpr long long MaxStateBytes = 512LL * 1024 * 1024;
@@ -845,12 +860,8 @@ ParamValue PLUGIN_API MAudioPluginVST3Adapter::getParamNormalized(ParamID id)
                               return;
                           }
                   }
-                  TryHold lock(plugin->GetParameterAccessSynchronizer());
-                  if (!lock.Held() || static_cast<int>(id) >= plugin->GetParameterCount() ||
-                      static_cast<int>(id) >= plugin->GetAutomationCount())
-                      return;
-                  if (MParameter* parameter = plugin->GetAutomaton(static_cast<int>(id)).parameter)
-                      answer = parameter->GetParameterEdited();
+                  WithParameter(plugin, static_cast<int>(id),
+                                [&](MParameter& parameter) { answer = parameter.GetParameterEdited(); });
               });
     return answer;
 }
@@ -870,14 +881,10 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::getParamStringByValue(ParamID id, Pa
                       text = MStringT<60>(valueNormalized > 0.5 ? "On" : "Off");
                   else if (id >= MIDIControllerBase)
                       text = valueNormalized;
-                  else if (plugin != nullptr)
-                  {
-                      TryHold lock(plugin->GetParameterAccessSynchronizer());
-                      if (lock.Held() && static_cast<int>(id) < plugin->GetParameterCount() &&
-                          static_cast<int>(id) < plugin->GetAutomationCount())
-                          if (MParameter* parameter = plugin->GetAutomaton(static_cast<int>(id)).parameter)
-                              text = parameter->GetParameterValueTextFrom01(valueNormalized);
-                  }
+                  else
+                      WithParameter(plugin, static_cast<int>(id),
+                                    [&](MParameter& parameter)
+                                    { text = parameter.GetParameterValueTextFrom01(valueNormalized); });
                   ToString128(text, string);
                   result = kResultOk;
               });
@@ -893,14 +900,10 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::getParamValueByString(ParamID id, TC
               {
                   valueNormalized = 0.0;
                   MAudioPlugin* plugin = GetPlugin();
-                  if (plugin != nullptr && string != nullptr && id < MIDIControllerBase)
-                  {
-                      TryHold lock(plugin->GetParameterAccessSynchronizer());
-                      if (lock.Held() && static_cast<int>(id) < plugin->GetParameterCount() &&
-                          static_cast<int>(id) < plugin->GetAutomationCount())
-                          if (MParameter* parameter = plugin->GetAutomaton(static_cast<int>(id)).parameter)
-                              valueNormalized = parameter->ParseParameterValueText(FromUTF16(string, 128));
-                  }
+                  if (string != nullptr && id < MIDIControllerBase)
+                      WithParameter(plugin, static_cast<int>(id),
+                                    [&](MParameter& parameter)
+                                    { valueNormalized = parameter.ParseParameterValueText(FromUTF16(string, 128)); });
                   result = kResultOk;
               });
     return result;
