@@ -490,6 +490,8 @@ TEST_F(VST3Controller, LatencyReportInsideAHostCallWaitsForItsEnd)
     EXPECT_EQ(static_cast<uint32>(kLatencyChanged), handler.calls[1].id);
     EXPECT_FALSE(adapter->IsLatencyReportPending());
     EXPECT_EQ(0, adapter->GetHostCallDepth());
+    // The handler lives on this stack.
+    Destroy();
 }
 
 // Gestures and bypass go to the host's handler.
@@ -514,6 +516,8 @@ TEST_F(VST3Controller, GesturesAndBypassGoToTheHandler)
     adapter->UpdateParameterNames();
     ASSERT_EQ(5u, handler.calls.size());
     EXPECT_EQ(static_cast<uint32>(kParamValuesChanged | kParamTitlesChanged), handler.calls[4].id);
+    // The handler lives on this stack.
+    Destroy();
 }
 
 // Channel context: the name, the colour with red and blue exchanged, the
