@@ -1,7 +1,8 @@
 #include "MPluginCreation.h"
 
+#include "MPluginHooks.h"
+
 #include "runtime/MException.h"
-#include "runtime/MShowFatalError.h"
 #include "text/MStringFormatter.h"
 
 MAudioPlugin* MCreatePluginGuarded(MPluginCreateParams& params, MAudioPlugin* (*construct)(MPluginCreateParams&))
@@ -12,7 +13,7 @@ MAudioPlugin* MCreatePluginGuarded(MPluginCreateParams& params, MAudioPlugin* (*
     }
     catch (MException const& failure)
     {
-        MShowFatalError(
+        MPluginShowFatalError(
             MStringFormatter("Could not create plugin {0}.\n\nError: {1}").arg(params.name).arg(failure.GetMessage()));
         throw;
     }

@@ -8,7 +8,7 @@ class MAudioPlugin;
 // the module's product class constructor. When it throws MException the
 // half-built object is already freed; the user is shown "Could not create
 // plugin {0}.\n\nError: {1}" (the creation name and the exception's message)
-// through MShowFatalError and the exception continues to the adapter. Any
+// through MPluginShowFatalError and the exception continues to the adapter. Any
 // other exception passes on without a message. The caller owns the result.
 // No lock; the host thread that asks for an instance.
 MAudioPlugin* MCreatePluginGuarded(MPluginCreateParams& params, MAudioPlugin* (*construct)(MPluginCreateParams&));

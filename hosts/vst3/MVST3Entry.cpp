@@ -5,6 +5,7 @@
 #include "MProductIdentity.h"
 #include "files/MFile.h"
 #include "runtime/MException.h"
+#include "vst3/MAudioPluginVST3Adapter.h"
 #include "vst3/MVST3PluginFactory.h"
 
 using namespace Steinberg;
@@ -66,9 +67,7 @@ bool bundleExit()
     return true;
 }
 
-FUnknown* MVST3CreateInstance(void*)
+FUnknown* MVST3CreateInstance(void* context)
 {
-    // Instances come with the VST 3 adapter; until then creation fails the
-    // way a failed construction does.
-    return nullptr;
+    return MVST3DispatchCreateInstance(context, MVST3ClassIdentity::Name, MVST3ClassIdentity::ProductCategory);
 }

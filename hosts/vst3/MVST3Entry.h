@@ -11,7 +11,8 @@
 // - ModuleEntry / ModuleExit: the Linux host's load and unload calls;
 //   bundleEntry / bundleExit: the same for macOS hosts. All answer true and
 //   hold nothing: the module object is made by the first instance.
-// - MVST3DispatchCreateInstance: one adapter bound to a new plug-in of the
+// - MVST3DispatchCreateInstance (declared with the adapter): one adapter
+//   bound to a new plug-in of the
 //   given name and category, as an FUnknown with one reference, or null.
 extern "C"
 {

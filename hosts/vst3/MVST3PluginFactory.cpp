@@ -84,48 +84,57 @@ int32 PLUGIN_API MVST3PluginFactory::countClasses()
     return static_cast<int32>(classes.size());
 }
 
+PClassInfo2 const* MVST3PluginFactory::ClassAt(int32 index) const
+{
+    if (index < 0 || index >= static_cast<int32>(classes.size()))
+        return nullptr;
+    return &classes[static_cast<std::size_t>(index)].info;
+}
+
+namespace
+{
+// The fields every class form starts with.
+template <class Info>
+void CopyIdentity(PClassInfo2 const& source, Info& info)
+{
+    std::memset(&info, 0, sizeof(info));
+    std::memcpy(info.cid, source.cid, sizeof(TUID));
+    info.cardinality = source.cardinality;
+    std::memcpy(info.category, source.category, sizeof(info.category));
+}
+} // namespace
+
 tresult PLUGIN_API MVST3PluginFactory::getClassInfo(int32 index, PClassInfo* info)
 {
-    if (info == nullptr)
+    PClassInfo2 const* source = ClassAt(index);
+    if (info == nullptr || source == nullptr)
         return kInvalidArgument;
-    if (index < 0 || index >= countClasses())
-        return kInvalidArgument;
-    PClassInfo2 const& source = classes[static_cast<std::size_t>(index)].info;
-    std::memset(info, 0, sizeof(*info));
-    std::memcpy(info->cid, source.cid, sizeof(TUID));
-    info->cardinality = source.cardinality;
-    std::memcpy(info->category, source.category, sizeof(info->category));
-    std::memcpy(info->name, source.name, sizeof(info->name));
+    CopyIdentity(*source, *info);
+    std::memcpy(info->name, source->name, sizeof(info->name));
     return kResultOk;
 }
 
 tresult PLUGIN_API MVST3PluginFactory::getClassInfo2(int32 index, PClassInfo2* info)
 {
-    if (info == nullptr)
+    PClassInfo2 const* source = ClassAt(index);
+    if (info == nullptr || source == nullptr)
         return kInvalidArgument;
-    if (index < 0 || index >= countClasses())
-        return kInvalidArgument;
-    *info = classes[static_cast<std::size_t>(index)].info;
+    *info = *source;
     return kResultOk;
 }
 
 tresult PLUGIN_API MVST3PluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info)
 {
-    if (info == nullptr)
+    PClassInfo2 const* source = ClassAt(index);
+    if (info == nullptr || source == nullptr)
         return kInvalidArgument;
-    if (index < 0 || index >= countClasses())
-        return kInvalidArgument;
-    PClassInfo2 const& source = classes[static_cast<std::size_t>(index)].info;
-    std::memset(info, 0, sizeof(*info));
-    std::memcpy(info->cid, source.cid, sizeof(TUID));
-    info->cardinality = source.cardinality;
-    std::memcpy(info->category, source.category, sizeof(info->category));
-    Widen(info->name, source.name);
-    info->classFlags = source.classFlags;
-    std::memcpy(info->subCategories, source.subCategories, sizeof(info->subCategories));
-    Widen(info->vendor, source.vendor);
-    Widen(info->version, source.version);
-    Widen(info->sdkVersion, source.sdkVersion);
+    CopyIdentity(*source, *info);
+    Widen(info->name, source->name);
+    info->classFlags = source->classFlags;
+    std::memcpy(info->subCategories, source->subCategories, sizeof(info->subCategories));
+    Widen(info->vendor, source->vendor);
+    Widen(info->version, source->version);
+    Widen(info->sdkVersion, source->sdkVersion);
     return kResultOk;
 }
 

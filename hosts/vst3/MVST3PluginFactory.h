@@ -55,6 +55,9 @@ private:
         void* context;
     };
 
+    // The class at index, or null.
+    Steinberg::PClassInfo2 const* ClassAt(Steinberg::int32 index) const;
+
     Steinberg::PFactoryInfo factoryInfo;
     std::vector<ClassEntry> classes;
     std::atomic<Steinberg::uint32> references{1};

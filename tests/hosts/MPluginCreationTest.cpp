@@ -9,7 +9,7 @@
 
 #include "core/MAudioPlugin.h"
 #include "runtime/MException.h"
-#include "runtime/MGlobals.h"
+#include "MPluginHooks.h"
 #include "HostTestSupport.h"
 #include "testplugin/MHostTestPlugin.h"
 
@@ -31,12 +31,12 @@ protected:
     {
         HostTest::SetUp();
         Shown.clear();
-        saved = MLayerHooks::ShowMessageBox;
-        MLayerHooks::ShowMessageBox = &CaptureMessage;
+        saved = MPluginHooks::ShowFatalError;
+        MPluginHooks::ShowFatalError = &CaptureMessage;
     }
     void TearDown() override
     {
-        MLayerHooks::ShowMessageBox = saved;
+        MPluginHooks::ShowFatalError = saved;
         MHostTestPlugin::Next = MHostTestPlugin::Settings();
         HostTest::TearDown();
     }
@@ -96,7 +96,7 @@ TEST_F(CreationRoad, OtherExceptionsPassSilently)
 // Without a GUI layer nothing is shown, and the failure still arrives.
 TEST_F(CreationRoad, WithoutMessageBoxTheFailureStillArrives)
 {
-    MLayerHooks::ShowMessageBox = nullptr;
+    MPluginHooks::ShowFatalError = nullptr;
     MHostTestPlugin::Next.refuseCreation = true;
     MPluginCreateParams params(nullptr, MStringT<60>("Driftchamber"), MStringT<60>("Reverb"));
     EXPECT_THROW(MAudioPlugin::CreatePlugin(params), MException);

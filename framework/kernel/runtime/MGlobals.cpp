@@ -12,7 +12,6 @@ void (*MLayerHooks::FontInit)() = nullptr;
 void (*MLayerHooks::FontClose)() = nullptr;
 void (*MLayerHooks::ReleaseGraphics)() = nullptr;
 void (*MLayerHooks::DeleteControlXmlLoader)(void* loader) = nullptr;
-void (*MLayerHooks::ShowMessageBox)(MStringT<60> const& text) = nullptr;
 
 // Constant-initialised: valid before any constructor runs, so a product unit
 // may set them from its own static initialisation in any order.

@@ -44,10 +44,6 @@ struct MLayerHooks
     static void (*ReleaseGraphics)();
     // Deletes the GUI definition loader held in MGlobals::ControlXmlLoader.
     static void (*DeleteControlXmlLoader)(void* loader);
-    // Shows a text to the user in a modal message box and returns when it is
-    // closed (the GUI layer's message box); null shows nothing, as in a
-    // process without a display.
-    static void (*ShowMessageBox)(MStringT<60> const& text);
 };
 
 // The process-wide services every module shares: the module and event locks,

@@ -16,9 +16,12 @@ MHostTestPlugin::MHostTestPlugin(MPluginCreateParams& params) : MAudioPlugin(par
     if (settings.refuseCreation)
         throw MException(MStringT<60>("Test plug-in refused."));
     InitializePluginID(params.name, params.category);
-    inputBusCount = settings.noInputs ? 0 : (settings.sideChain ? 2 : 1);
+    inputBusCount = settings.noInputs ? 0 : settings.sideChain ? 2 : 1;
     receivesMIDI = settings.midiIn;
     sendsMIDI = settings.midiOut;
+    // With both, incoming MIDI goes straight out again: the round trip the
+    // test host checks.
+    midiThru = settings.midiIn && settings.midiOut ? 1 : 0;
     minimumChannelCount = settings.minimumChannels;
     defaultChannelCount = settings.maximumChannels;
 

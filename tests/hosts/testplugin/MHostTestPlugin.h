@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "core/MAudioPlugin.h"
 #include "parameters/MParameterBool.h"
 #include "parameters/MParameterDouble.h"
@@ -53,7 +55,7 @@ public:
         bool midiIn = true;
         bool midiOut = true;
         bool sideChain = true;
-        // No input bus at all (an instrument's layout).
+        // No audio input bus at all (an instrument-like plug-in).
         bool noInputs = false;
         int minimumChannels = 1;
         int maximumChannels = 8;
@@ -72,9 +74,23 @@ public:
     void LoadUpdateGUI() override {}
     int GetLatency() override { return settings.latency; }
     int GetTailSamples() override { return settings.tail; }
+    void Setup() override
+    {
+        ++setups;
+        MAudioPlugin::Setup();
+    }
     void ProcessBasicPlugin(float** in, float** out, int count) override;
+    void ProcessProgramChange(int offset, double position, char channel, char program) override
+    {
+        programs.push_back(program);
+        MAudioPlugin::ProcessProgramChange(offset, position, channel, program);
+    }
+    // Program changes the host sent, in order.
+    std::vector<int> programs;
 
     Settings const settings;
+    // Set-ups run on this plug-in.
+    int setups = 0;
     MParameterDoubleT<MValuePercents> mix;
     MHostTestStepsParameter steps;
     MParameterEnumT<Shape> shape;

@@ -72,7 +72,8 @@ void MVST3ProcessBuffers::Prepare(std::vector<int> const& inputChannels, std::ve
                                   int frames)
 {
     auto build = [frames](std::vector<int> const& counts, std::vector<std::vector<std::vector<float>>>& data,
-                          std::vector<std::vector<float*>>& pointers, std::vector<AudioBusBuffers>& buses) {
+                          std::vector<std::vector<float*>>& pointers, std::vector<AudioBusBuffers>& buses)
+    {
         data.assign(counts.size(), {});
         pointers.assign(counts.size(), {});
         buses.assign(counts.size(), AudioBusBuffers());
@@ -104,8 +105,8 @@ tresult PLUGIN_API MVST3PiecewiseStream::read(void* buffer, int32 numBytes, int3
 {
     ++reads;
     std::size_t const left = bytes.size() - position;
-    std::size_t const n = std::min<std::size_t>({left, static_cast<std::size_t>(std::max(numBytes, 0)),
-                                                 static_cast<std::size_t>(piece)});
+    std::size_t const n =
+        std::min<std::size_t>({left, static_cast<std::size_t>(std::max(numBytes, 0)), static_cast<std::size_t>(piece)});
     if (n > 0)
         std::memcpy(buffer, bytes.data() + position, n);
     position += n;
@@ -116,8 +117,9 @@ tresult PLUGIN_API MVST3PiecewiseStream::read(void* buffer, int32 numBytes, int3
 
 tresult PLUGIN_API MVST3PiecewiseStream::seek(int64 pos, int32 mode, int64* result)
 {
-    int64 const base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<int64>(position)
-                                                                   : static_cast<int64>(bytes.size());
+    int64 const base = mode == kIBSeekSet   ? 0
+                       : mode == kIBSeekCur ? static_cast<int64>(position)
+                                            : static_cast<int64>(bytes.size());
     int64 const target = base + pos;
     if (target < 0 || target > static_cast<int64>(bytes.size()))
         return kResultFalse;

@@ -19,20 +19,26 @@
 // release); one thread.
 
 // Implements the FUnknown part of a host object that the host owns.
-#define MVST3_HOST_OBJECT(Interface)                                                                \
-    Steinberg::tresult PLUGIN_API queryInterface(Steinberg::TUID const iid, void** obj) override    \
-    {                                                                                               \
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Interface::iid) ||                            \
-            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))                    \
-        {                                                                                           \
-            *obj = static_cast<Interface*>(this);                                                   \
-            return Steinberg::kResultOk;                                                            \
-        }                                                                                           \
-        *obj = nullptr;                                                                             \
-        return Steinberg::kNoInterface;                                                             \
-    }                                                                                               \
-    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }                         \
-    Steinberg::uint32 PLUGIN_API release() override { return --references; }                        \
+#define MVST3_HOST_OBJECT(Interface)                                                                                   \
+    Steinberg::tresult PLUGIN_API queryInterface(Steinberg::TUID const iid, void** obj) override                       \
+    {                                                                                                                  \
+        if (Steinberg::FUnknownPrivate::iidEqual(iid, Interface::iid) ||                                               \
+            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))                                       \
+        {                                                                                                              \
+            *obj = static_cast<Interface*>(this);                                                                      \
+            return Steinberg::kResultOk;                                                                               \
+        }                                                                                                              \
+        *obj = nullptr;                                                                                                \
+        return Steinberg::kNoInterface;                                                                                \
+    }                                                                                                                  \
+    Steinberg::uint32 PLUGIN_API addRef() override                                                                     \
+    {                                                                                                                  \
+        return ++references;                                                                                           \
+    }                                                                                                                  \
+    Steinberg::uint32 PLUGIN_API release() override                                                                    \
+    {                                                                                                                  \
+        return --references;                                                                                           \
+    }                                                                                                                  \
     std::atomic<Steinberg::uint32> references{1};
 
 // One parameter's points of a block.
@@ -113,7 +119,8 @@ public:
     virtual ~MVST3PiecewiseStream() = default;
     MVST3_HOST_OBJECT(Steinberg::IBStream)
 
-    Steinberg::tresult PLUGIN_API read(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override;
+    Steinberg::tresult PLUGIN_API read(void* buffer, Steinberg::int32 numBytes,
+                                       Steinberg::int32* numBytesRead) override;
     Steinberg::tresult PLUGIN_API write(void*, Steinberg::int32, Steinberg::int32*) override
     {
         return Steinberg::kResultFalse;

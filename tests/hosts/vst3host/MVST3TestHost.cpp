@@ -284,7 +284,7 @@ std::string BusesJson(IComponent& component)
     out << "\n  ]";
     return out.str();
 }
-}
+} // namespace
 
 std::string MVST3DumpSession(IPluginFactory& factory)
 {
@@ -297,7 +297,8 @@ std::string MVST3DumpSession(IPluginFactory& factory)
     if (component == nullptr)
         return out.str() + "\n}\n";
 
-    auto answers = [&](TUID const iid, FUnknown** same) {
+    auto answers = [&](TUID const iid, FUnknown** same)
+    {
         void* obj = nullptr;
         tresult const result = component->queryInterface(iid, &obj);
         if (obj != nullptr)
@@ -362,9 +363,9 @@ std::string MVST3DumpSession(IPluginFactory& factory)
     bool firstCase = true;
     for (Case c : cases)
     {
-        tresult const result = processor->setBusArrangements(c.in.empty() ? nullptr : c.in.data(),
-                                                              static_cast<int32>(c.in.size()), c.out.data(),
-                                                              static_cast<int32>(c.out.size()));
+        tresult const result =
+            processor->setBusArrangements(c.in.empty() ? nullptr : c.in.data(), static_cast<int32>(c.in.size()),
+                                          c.out.data(), static_cast<int32>(c.out.size()));
         out << (firstCase ? "\n" : ",\n") << "    {\"in\": [";
         for (std::size_t i = 0; i < c.in.size(); ++i)
             out << (i > 0 ? ", " : "") << c.in[i];
@@ -411,7 +412,32 @@ std::string MVST3DumpSession(IPluginFactory& factory)
     data.inputParameterChanges = &changes;
     data.inputEvents = &events;
     data.outputEvents = &outEvents;
+    // MIDI in: a note on and a controller parameter point; the test
+    // plug-in sends what it receives straight back.
+    Event note = {};
+    note.type = Event::kNoteOnEvent;
+    note.sampleOffset = 5;
+    note.noteOn = {2, 60, 0.0f, 0.5f, 0, -1};
+    events.addEvent(note);
+    int32 index = 0;
+    changes.addParameterData(10000 + 7, index)->addPoint(63, 1.0, index);
     out << ",\n  \"process\": " << processor->process(data);
+    out << ",\n  \"midiOut\": [";
+    for (std::size_t i = 0; i < outEvents.events.size(); ++i)
+    {
+        Event const& e = outEvents.events[i];
+        out << (i > 0 ? ", " : "") << "{\"type\": " << e.type << ", \"offset\": " << e.sampleOffset;
+        if (e.type == Event::kNoteOnEvent)
+            out << ", \"channel\": " << e.noteOn.channel << ", \"pitch\": " << e.noteOn.pitch
+                << ", \"velocity127\": " << static_cast<int>(e.noteOn.velocity * 127.0f + 0.5f)
+                << ", \"noteId\": " << e.noteOn.noteId;
+        else if (e.type == Event::kLegacyMIDICCOutEvent)
+            out << ", \"control\": " << static_cast<int>(e.midiCCOut.controlNumber)
+                << ", \"channel\": " << static_cast<int>(e.midiCCOut.channel)
+                << ", \"value\": " << static_cast<int>(e.midiCCOut.value);
+        out << "}";
+    }
+    out << "]";
 
     MemoryStream saved;
     tresult const got = component->getState(&saved);

@@ -1,0 +1,248 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "core/MAudioPluginInterface.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "public.sdk/source/vst/vstbus.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+#include "containers/MList.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "text/MString.h"
+#include "threads/MLock.h"
+
+class MAudioPlugin;
+
+// One VST 3 host connection to one plug-in. A single object is the audio
+// processor component, its edit controller, its unit and MIDI-mapping
+// provider, its channel-context listener and the plug-in's host interface:
+// a host that asks the component for the controller gets the same object,
+// so no connection point is offered. Reference counted by the SDK's FObject;
+// the last release destroys it, and with it the plug-in and its module
+// reference.
+//
+// Threads: the host's main thread for everything but process (the audio
+// thread). The host-call depth guards re-entry on one thread, not
+// concurrent calls.
+class MAudioPluginVST3Adapter : public Steinberg::Vst::EditControllerEx1,
+                                public Steinberg::Vst::IComponent,
+                                public Steinberg::Vst::IAudioProcessor,
+                                public Steinberg::Vst::IMidiMapping,
+                                public Steinberg::Vst::ChannelContext::IInfoListener,
+                                public MAudioPluginInterface
+{
+public:
+    // A view the adapter made. Every live one is registered; the adapter's
+    // destruction cuts each off (it stops referring to the adapter and
+    // answers later calls as a view without a plug-in), so a host that keeps
+    // a view longer than the component never reaches freed memory.
+    class MViewLink
+    {
+    public:
+        virtual ~MViewLink() = default;
+        virtual void CutOffFromAdapter() = 0;
+    };
+
+    // Binds plugin (owned from now on) with the host tag "VST3". The object
+    // starts with one reference, the creator's.
+    explicit MAudioPluginVST3Adapter(MAudioPlugin& plugin);
+    ~MAudioPluginVST3Adapter() override;
+
+    // ---- FObject / FUnknown ---------------------------------------------
+    Steinberg::FClassID isA() const override { return "MAudioPluginVST3Adapter"; }
+    bool isA(Steinberg::FClassID name) const override { return isTypeOf(name, false); }
+    bool isTypeOf(Steinberg::FClassID name, bool askBaseClass = true) const override;
+    Steinberg::tresult PLUGIN_API queryInterface(Steinberg::TUID const iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return EditControllerEx1::addRef(); }
+    Steinberg::uint32 PLUGIN_API release() override { return EditControllerEx1::release(); }
+
+    // ---- IPluginBase ------------------------------------------------------
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+
+    // ---- IComponent -------------------------------------------------------
+    Steinberg::tresult PLUGIN_API getControllerClassId(Steinberg::TUID classId) override;
+    Steinberg::tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode mode) override;
+    Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
+    Steinberg::tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                             Steinberg::int32 index, Steinberg::Vst::BusInfo& bus) override;
+    Steinberg::tresult PLUGIN_API getRoutingInfo(Steinberg::Vst::RoutingInfo& inInfo,
+                                                 Steinberg::Vst::RoutingInfo& outInfo) override;
+    Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                              Steinberg::int32 index, Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+    // The component's and the controller's state are one blob.
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+
+    // ---- IAudioProcessor --------------------------------------------------
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) override;
+    Steinberg::tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
+                                                    Steinberg::Vst::SpeakerArrangement& arr) override;
+    Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    Steinberg::uint32 PLUGIN_API getTailSamples() override;
+
+    // ---- IEditController --------------------------------------------------
+    Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                     Steinberg::Vst::ParamValue value) override;
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
+                                                        Steinberg::Vst::ParamValue valueNormalized,
+                                                        Steinberg::Vst::String128 string) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                                                        Steinberg::Vst::ParamValue& valueNormalized) override;
+
+    // ---- IUnitInfo ----------------------------------------------------------
+    Steinberg::int32 PLUGIN_API getUnitCount() override { return 1; }
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+    Steinberg::int32 PLUGIN_API getProgramListCount() override { return 1; }
+    Steinberg::tresult PLUGIN_API getProgramListInfo(Steinberg::int32 listIndex,
+                                                     Steinberg::Vst::ProgramListInfo& info) override;
+    Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                 Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID listId,
+                                                       Steinberg::int32 programIndex) override;
+    Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID listId,
+                                                      Steinberg::int32 programIndex, Steinberg::int16 midiPitch,
+                                                      Steinberg::Vst::String128 name) override;
+
+    // ---- IMidiMapping / IInfoListener ---------------------------------------
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                              Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                              Steinberg::Vst::ParamID& id) override;
+    Steinberg::tresult PLUGIN_API setChannelContextInfos(Steinberg::Vst::IAttributeList* list) override;
+
+    // ---- MAudioPluginInterface ----------------------------------------------
+    void StartAutomation(int index) override;
+    void PerformAutomation(int index, double ratio) override;
+    void FinishAutomation(int index) override;
+    void SendBypassAutomation(char on) override;
+    void GenerateMIDIEvent(int offset, char* message) override;
+    void ReportLatency(int samples) override;
+    void UpdateParameterNames() override;
+
+    // The identifiers hosts see beside the plug-in's own parameters.
+    static constexpr Steinberg::Vst::ParamID ProgramListParameter = 32766;
+    static constexpr Steinberg::Vst::ParamID BypassID = 32767;
+    static constexpr Steinberg::Vst::ParamID MIDIControllerBase = 10000;
+    static constexpr int MIDIControllersPerChannel = 130;
+    // Output events kept for the host between blocks; beyond it the newest
+    // are dropped.
+    static constexpr int OutputEventCapacity = 1024;
+    // Applies one normalized point of the current block. Audio thread.
+    void ProcessParameterChangeNoGUI(Steinberg::uint32 id, int sampleOffset, double value);
+    int GetPendingOutputEventCount() const { return outputEventCount; }
+    bool IsLatencyReportPending() const { return latencyReportPending; }
+
+    // ---- the adapter's own steps ----------------------------------------------
+    // Rebuilds the audio buses from the plug-in's bus counts and names with
+    // the current arrangements; event buses stay.
+    void CreateChannels();
+    void removeAudioBusses();
+    void addEventInput(MStringT<60> const& name, int channels);
+    void addEventOutput(MStringT<60> const& name, int channels);
+    // The controller's parameter list, built once by initialize.
+    void InitializeEditController();
+
+    // Views register on creation and unregister on destruction (main
+    // thread). The latest one is the current view.
+    void RegisterView(MViewLink& view);
+    void UnregisterView(MViewLink& view);
+    int GetLiveViewCount() const { return static_cast<int>(views.size()); }
+
+    // ---- inspection, for tests ------------------------------------------------
+    bool IsActive() const { return active; }
+    bool IsProcessing() const { return processing; }
+    int GetHostCallDepth() const { return hostCallDepth; }
+    Steinberg::Vst::SpeakerArrangement GetInputArrangement() const { return inputArrangement; }
+    Steinberg::Vst::SpeakerArrangement GetOutputArrangement() const { return outputArrangement; }
+    Steinberg::Vst::IComponentHandler* GetComponentHandler() const { return componentHandler; }
+
+    // Bytes a state read asks the host's stream for at a time.
+    static constexpr int StateChunk = 4096;
+
+private:
+    Steinberg::Vst::BusList* GetBusList(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir);
+    // Raises the host-call depth for a scope; never lowers it below 0. The
+    // scope that brings it back to 0 sends a latency report that had to
+    // wait.
+    struct DepthScope
+    {
+        explicit DepthScope(MAudioPluginVST3Adapter& adapter_) : adapter(adapter_) { ++adapter.hostCallDepth; }
+        ~DepthScope();
+        MAudioPluginVST3Adapter& adapter;
+    };
+    Steinberg::tresult SetActiveOrProcessing(bool& flag, bool state, char onlyIfChanged, char const* place);
+    bool PluginTakesMIDI() const;
+    bool PluginSendsMIDI() const;
+    // The plug-in's parameter count, read holding its parameter lock.
+    int ReadParameterCount();
+    // Title, value count and default of parameter i, under the parameter
+    // lock taken without waiting; empty, 0 and 0.0 when it is busy or i is
+    // gone.
+    void ReadParameter(int index, MStringT<60>& title, int& values, double& defaultValue);
+    void SendRestart(Steinberg::int32 flags);
+    void FillTransport(Steinberg::Vst::ProcessContext const* context);
+    void ScheduleInputEvents(Steinberg::Vst::IEventList& events);
+    void HandOutEvents(Steinberg::Vst::IEventList& events);
+
+public:
+    // One host value set since the last block.
+    struct setParamNormalizedInstance
+    {
+        Steinberg::uint32 id;
+        double value;
+    };
+
+private:
+    std::int32_t viewResizeDepth = 0;
+    Steinberg::Vst::SpeakerArrangement inputArrangement = 0;
+    Steinberg::Vst::SpeakerArrangement outputArrangement = 0;
+    bool resizeRequestInProgress = false;
+    Steinberg::IPlugFrame* plugFrame = nullptr;                    // borrowed
+    Steinberg::Vst::IComponentHandler* componentHandler = nullptr; // borrowed; the SDK base holds the reference
+    MLock outputEventLock;
+    // Storage kept for the adapter's life: no block allocates.
+    std::vector<Steinberg::Vst::Event> outputEvents;
+    int outputEventCount = 0;
+    // The four bytes of each queued data event, and of those handed to the
+    // host in the last block (valid until the next process).
+    unsigned char outputEventBytes[OutputEventCapacity][4] = {};
+    unsigned char handedEventBytes[OutputEventCapacity][4] = {};
+    MStaticList<setParamNormalizedInstance, 16> hostValues;
+    MLock hostValueLock;
+    bool processing = false;
+    bool active = false;
+    bool resizeRequestsAllowed = true;
+    int hostCallDepth = 0;
+    // A latency change met inside a host call, sent when the call is over.
+    bool latencyReportPending = false;
+    MViewLink* currentView = nullptr;
+    std::vector<MViewLink*> views;
+    Steinberg::Vst::BusList audioInputs{Steinberg::Vst::kAudio, Steinberg::Vst::kInput};
+    Steinberg::Vst::BusList audioOutputs{Steinberg::Vst::kAudio, Steinberg::Vst::kOutput};
+    Steinberg::Vst::BusList eventInputs{Steinberg::Vst::kEvent, Steinberg::Vst::kInput};
+    Steinberg::Vst::BusList eventOutputs{Steinberg::Vst::kEvent, Steinberg::Vst::kOutput};
+};
+
+// Creates one instance for a host: enters the module under name, creates
+// the product plug-in and binds an adapter to it. The adapter comes back
+// through its IAudioProcessor face with one reference, or null: an
+// MException ends it silently, anything else is reported as "VST3 Plugin
+// main" through MFATALEXCEPTION. Any thread the host creates on.
+extern "C" SMTG_EXPORT_SYMBOL Steinberg::FUnknown* MVST3DispatchCreateInstance(void* context, char const* name,
+                                                                               char const* category);
