@@ -90,6 +90,7 @@ TEST(VastcavePlugin, IdentityAndCoreConfiguration)
 
 TEST(VastcavePlugin, ProductSettingsSetTheModulators)
 {
+    VastcaveConfiguration configuration;
     MPluginCreateParams params(nullptr, "Vastcave", "Reverb");
     MVastcavePlugin plugin(params);
     plugin.GetShared().productFeatures.VastcaveModulators = 3;
@@ -101,6 +102,7 @@ TEST(VastcavePlugin, ProductSettingsSetTheModulators)
 
 TEST(VastcavePlugin, FactoryCreatesTheModule)
 {
+    VastcaveConfiguration configuration;
     MPluginCreateParams params(nullptr, "Vastcave", "Reverb");
     MAudioPlugin* plugin = &MVastcavePluginInterface(params);
     ASSERT_NE(dynamic_cast<MVastcavePlugin*>(plugin), nullptr);

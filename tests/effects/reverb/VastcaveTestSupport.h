@@ -8,9 +8,28 @@
 #include "MPluginCreateParams.h"
 #include "reverb/MVastcavePlugin.h"
 
+// The plug-in core's process-wide configuration as a fresh process without
+// a configuration file leaves it, so that no test reads the user's data
+// folder.
+struct VastcaveConfiguration
+{
+    VastcaveConfiguration()
+    {
+        if (MAudioPluginBase::AutomationCompatibilityMode == -1)
+        {
+            MAudioPluginBase::AutomationCompatibilityMode = 0;
+            MAudioPlugin::SurroundActivated = 0;
+            MAudioPlugin::AmbisonicsActivated = 0;
+            MAudioPlugin::ConfirmationEnabled = 1;
+            MAudioPlugin::DefaultColorsByType = 1;
+            MAudioPlugin::AllowStyleChangeToFit = 1;
+        }
+    }
+};
+
 // A reverb module with its parameters declared, set up for a rate, a channel
 // count and a longest block.
-class VastcaveModule
+class VastcaveModule : VastcaveConfiguration
 {
 public:
     explicit VastcaveModule(double rate = 48000.0, int channels = 2, int maxBlock = 1024, int oversampling = 1)
