@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernels/MFilterRunners.h"
 #include "reverb_network/MRSScratch.h"
 
 namespace MRS
@@ -291,7 +292,7 @@ void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackChannel(int channel, int 
 {
     for (int k = 0; k < 2; ++k)
         if (dampEnabled[k] && line % dampSparse[k] == 0)
-            FilterSamples(dampFilters[k], dampStates[k][channel][line], buffer, buffer, samples);
+            MFilterProcessSamplesFloatPtr(dampFilters[k], dampStates[k][channel][line], buffer, buffer, samples);
 }
 
 template <class Block, class Base>
@@ -301,7 +302,7 @@ void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackMultiChannel(int line, fl
     for (int k = 0; k < 2; ++k)
         if (dampEnabled[k] && line % dampSparse[k] == 0)
             for (int ch = 0; ch < channels; ++ch)
-                FilterSamples(dampFilters[k], dampStates[k][ch][line], buffers[ch], buffers[ch], samples);
+                MFilterProcessSamplesFloatPtr(dampFilters[k], dampStates[k][ch][line], buffers[ch], buffers[ch], samples);
 }
 
 template <class Block>

@@ -75,26 +75,6 @@ std::uint32_t DrawRaw(Settings& settings) noexcept
     return static_cast<std::uint32_t>(settings.seed >> 16);
 }
 
-void FilterSamples(MFilter const& filter, MFilterState& state, float const* in, float* out, int count) noexcept
-{
-    double const b0 = filter.b0, b1 = filter.b1, b2 = filter.b2, f1 = filter.f1, f2 = filter.f2;
-    double x1 = state.x1, x2 = state.x2, y1 = state.y1, y2 = state.y2;
-    for (int i = 0; i < count; ++i)
-    {
-        double const x = in[i];
-        double const y = b0 * x + b1 * x1 + b2 * x2 + f1 * y1 + f2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        out[i] = static_cast<float>(y);
-    }
-    state.x1 = x1;
-    state.x2 = x2;
-    state.y1 = y1;
-    state.y2 = y2;
-}
-
 int FindSeparator(MStringBase const& text) noexcept
 {
     int const length = text.GetLength();

@@ -93,10 +93,6 @@ inline void EmptyLine(MDelaySeparateRead<float>& line) noexcept
     line.Clear();
 }
 
-// Stands for the kernel MFilterProcessSamplesFloat: one section over count
-// samples from in to out (the same buffer allowed), in double precision.
-void FilterSamples(MFilter const& filter, MFilterState& state, float const* in, float* out, int count) noexcept;
-
 // The index of the first ";" in text, or -1.
 int FindSeparator(MStringBase const& text) noexcept;
 // Whether text starts with a lowercase "c" that stands alone or is followed

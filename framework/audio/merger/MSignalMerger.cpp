@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "MAccelerate.h"
+#include "interpolation/MInterpolation.h"
 #include "kernels/MFilterRunners.h"
 #include "text/MKeywordResolver.h"
 
@@ -27,54 +28,7 @@ namespace
 using VibratoLine = MSignalMerger::VibratoLine;
 using ConvolutionLine = MSignalMerger::ConvolutionLine;
 
-constexpr int SincRows = 19;
-constexpr int SincSteps = 128;
 constexpr int SincHalf = 18; // 37 taps: the centre and 18 on each side
-
-double BesselI0(double x)
-{
-    double sum = 1.0;
-    double term = 1.0;
-    for (int k = 1; k < 50; ++k)
-    {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
-
-// Stands in for MInterpolation::SincCoefficients: the one-sided kernel at
-// distances i / 128, a Kaiser-windowed low-pass sinc over 19 samples.
-const std::array<double, SincRows * SincSteps>& SincTable()
-{
-    static const std::array<double, SincRows* SincSteps> table = []
-    {
-        std::array<double, SincRows * SincSteps> t{};
-        const double cutoff = 0.8314723729548406;
-        const double beta = 8.0;
-        const double norm = BesselI0(beta);
-        for (int i = 0; i < SincRows * SincSteps; ++i)
-        {
-            const double d = double(i) / SincSteps;
-            const double x = 3.141592653589793 * cutoff * d;
-            const double sinc = i == 0 ? 1.0 : std::sin(x) / x;
-            const double r = d / SincRows;
-            t[size_t(i)] = cutoff * sinc * BesselI0(beta * std::sqrt(1.0 - r * r)) / norm;
-        }
-        return t;
-    }();
-    return table;
-}
-
-double SincAt(const std::array<double, SincRows * SincSteps>& table, double d)
-{
-    const double scaled = d * SincSteps;
-    const int i = static_cast<int>(scaled);
-    if (i >= SincRows * SincSteps)
-        return 0.0;
-    const double next = i + 1 < SincRows * SincSteps ? table[size_t(i + 1)] : 0.0;
-    return table[size_t(i)] + (next - table[size_t(i)]) * (scaled - i);
-}
 
 // Stands in for MDelayInterpolated<float>::Get: the 4-point Catmull-Rom read
 // at the read base plus x, relative to the write index.
@@ -98,14 +52,13 @@ float ReadCubic(const VibratoLine& line, double x)
 // 37-tap windowed sinc.
 float ReadSinc(const VibratoLine& line, double x)
 {
-    const auto& table = SincTable();
     const double a = x + line.readBase;
     const int k = static_cast<int>(std::floor(a));
     const double t = a - k;
     const int j = line.write + line.mask + 1 + k;
     double sum = 0.0;
     for (int i = -SincHalf; i <= SincHalf; ++i)
-        sum += line.ring[size_t((j + i) & line.mask)] * SincAt(table, std::fabs(i - t));
+        sum += line.ring[size_t((j + i) & line.mask)] * MInterpolation::Sinc(std::fabs(i - t));
     return static_cast<float>(sum);
 }
 
@@ -113,38 +66,6 @@ void Write(VibratoLine& line, float value)
 {
     line.ring[size_t(line.write)] = value;
     line.write = (line.write + 1) & line.mask;
-}
-
-// Stands in for MInterpolation::ResizeBuffer<float>: stretches old values
-// over the new length in place by linear interpolation.
-void ResizeBuffer(float* p, int oldLength, int newLength)
-{
-    if (newLength < 2 || oldLength == newLength || oldLength == 0)
-        return;
-    if (oldLength == 1)
-    {
-        std::fill(p + 1, p + newLength, p[0]);
-        return;
-    }
-    const double scale = (oldLength - 1) * (1.0 / (newLength - 1));
-    auto at = [&](int i)
-    {
-        const double a = i * scale;
-        const int j = static_cast<int>(a);
-        return static_cast<float>(p[j] + (static_cast<double>(p[j + 1]) - p[j]) * (a - j));
-    };
-    if (newLength < oldLength)
-    {
-        for (int i = 1; i <= newLength - 2; ++i)
-            p[i] = at(i);
-        p[newLength - 1] = p[oldLength - 1];
-    }
-    else
-    {
-        p[newLength - 1] = p[oldLength - 1];
-        for (int i = newLength - 2; i >= 1; --i)
-            p[i] = at(i);
-    }
 }
 
 // Stands in for MDelay<float>::SetCount: a new length keeps the history,
@@ -160,7 +81,7 @@ void SetCount(ConvolutionLine& line, int requested)
         line.ring.resize(size_t(length), 0.0f);
     if (length > line.length)
         std::fill(line.ring.begin() + line.length, line.ring.begin() + length, 0.0f);
-    ResizeBuffer(line.ring.data(), line.length, length);
+    MInterpolation::ResizeBuffer<float>(line.ring.data(), line.length, length);
     line.length = length;
     line.position = 0;
 }
@@ -243,7 +164,7 @@ void MSignalMerger::InitializeVibrato()
         line.readBase = (length - taps) + taps / 2;
     }
     if (highQuality)
-        SincTable();
+        MInterpolation::SincCoefficients(); // built here, not on the audio thread
 }
 
 void MSignalMerger::Initialize(int channels, double rate, MSignalMergerMode::Enum newMode, int newMaxVibrato,

@@ -6,6 +6,7 @@
 
 #include "MAccelerate.h"
 #include "crossovers/MHigherOrderFilterDefinitions.h"
+#include "kernels/MArrayKernels.h"
 #include "kernels/MFilterRunners.h"
 #include "memory/MTemp.h"
 #include "text/MKeywordResolver.h"
@@ -15,13 +16,6 @@ MKEYWORD_PARSESTRING(MAudioAmp::Type, 3, MAudioAmp::Type::Vintage1)
 
 namespace
 {
-
-// Stands in for MArray_Limit_Float.
-void Limit(float* data, int n, float low, float high)
-{
-    for (int i = 0; i < n; ++i)
-        data[i] = data[i] > high ? high : (data[i] < low ? low : data[i]);
-}
 
 constexpr int StackSamples = 128;
 
@@ -89,7 +83,7 @@ void MAudioAmp::ProcessSamples(State& state, float* source, float* destination, 
     saturation.ProcessSamples(state.saturation, work, work, m, saturation.amount, 0.0);
     MHarmonicGenerator<5>::Process(harmonics, work, m);
     if (type == Type::Modern)
-        Limit(work, m, -1.0f, 1.0f);
+        MArray_Limit_FloatPtr(work, work, m, -1.0f, 1.0f);
 
     if (oversample)
     {

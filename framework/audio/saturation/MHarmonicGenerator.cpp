@@ -4,25 +4,12 @@
 
 #include "MAccelerate.h"
 #include "MIpp.h"
+#include "kernels/MArrayKernels.h"
 
 namespace
 {
 
 constexpr int Chunk = 256;
-
-// Stands in for MArray_Limit_Float: dst[i] = max(min(src[i], high), low).
-void Limit(float* dst, const float* src, int count, float low, float high)
-{
-    for (int i = 0; i < count; ++i)
-        dst[i] = src[i] > high ? high : (src[i] < low ? low : src[i]);
-}
-
-// Stands in for MArray_MultiplyAdd_Float: dst[i] += src[i] * factor.
-void MultiplyAdd(float* dst, const float* src, int count, float factor)
-{
-    for (int i = 0; i < count; ++i)
-        dst[i] += src[i] * factor;
-}
 
 } // namespace
 
@@ -73,10 +60,10 @@ void MHarmonicGenerator<N>::Process(const Settings& settings, T* data, int n)
         float* older = t[0]; // T(k-2)
         float* old = t[1];   // T(k-1)
         float* spare = t[2];
-        Limit(old, a, m, -1.0f, 1.0f); // T1 = x
+        MArray_Limit_FloatPtr(old, a, m, -1.0f, 1.0f); // T1 = x
         vDSP_vsmul(old, 1, &two, x2, 1, len);
         vDSP_vmul(x2, 1, old, 1, older, 1, len); // P = 2x * x
-        MultiplyAdd(acc, older, m, w[1]);
+        MArray_MultiplyAdd_FloatPtr(acc, older, m, w[1]);
         vDSP_vsadd(older, 1, &minusOne, older, 1, len); // T2 = P - 1
         // Rotate so that old = T2, older = T1.
         float* t1 = old;
@@ -87,7 +74,7 @@ void MHarmonicGenerator<N>::Process(const Settings& settings, T* data, int n)
             vDSP_vmul(x2, 1, old, 1, spare, 1, len); // 2x * T(k-1)
             ippsSub_32f_I(older, spare, m);          // - T(k-2)
             if ((k & 1) != 0)
-                MultiplyAdd(acc, spare, m, w[k - 1]);
+                MArray_MultiplyAdd_FloatPtr(acc, spare, m, w[k - 1]);
             else
             {
                 for (int i = 0; i < m; ++i)

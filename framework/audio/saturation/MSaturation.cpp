@@ -5,6 +5,7 @@
 
 #include "MAccelerate.h"
 #include "MIpp.h"
+#include "kernels/MArrayKernels.h"
 #include "kernels/MSaturationKernels.h"
 #include "text/MKeywordResolver.h"
 
@@ -29,14 +30,6 @@ inline float AntialiasStep(MSaturationState& state, float x, double k, Inside in
     state.previousAntiderivative = f;
     state.previousOutput = y;
     return static_cast<float>(y);
-}
-
-// Stands in for MArray_MultiplyIncreasing_Float: dst[i] = src[i] * (start + i * step), the
-// gain formed in double and rounded to float per sample.
-void MultiplyIncreasing(float* dst, const float* src, int count, double start, double step)
-{
-    for (int i = 0; i < count; ++i)
-        dst[i] = src[i] * static_cast<float>(start + i * step);
 }
 
 } // namespace
@@ -447,7 +440,7 @@ void MSaturation::ProcessChannels(MSaturationState* states, float** in, float** 
     for (int ch = 0; ch < channels; ++ch)
     {
         if (std::fabs(inputGainStep) >= 1e-10)
-            MultiplyIncreasing(out[ch], in[ch], count, inputGain, inputGainStep);
+            MArray_MultiplyIncreasing_FloatPtr(out[ch], in[ch], count, inputGain, inputGainStep);
         else if (std::fabs(inputGain - 1.0) >= 1e-10)
         {
             const float gain = static_cast<float>(inputGain);

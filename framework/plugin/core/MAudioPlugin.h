@@ -41,6 +41,12 @@ public:
     class MArp;
     class MParamLock;
     class MCustomPluginData;
+    class MParameterAccess;
+    class MLFOParameter;
+    class MParamLockParameter;
+    class MMultiParameterItem;
+    template <class T>
+    class MParameterAccessSetT;
 
     // The oversampling factors the two oversampling parameters choose from.
     struct MOversamplingFactor

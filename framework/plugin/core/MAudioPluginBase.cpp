@@ -401,3 +401,14 @@ void MAudioPluginBase::OnParameterSetChangeAfterHandler(MOnNotifyParams&)
     MLockerT<1> automationLock(GetAutomationLock());
     InitializeParametersAfterChange();
 }
+
+int MAudioPluginBase::GetParameterByID(MStringT<60> const& id) const
+{
+    for (int i = 0; i < automation.GetCount(); ++i)
+    {
+        MParameter const* const parameter = automation[i].parameter;
+        if (parameter != nullptr && MStringT<60>(parameter->GetIdentifier()) == id)
+            return i;
+    }
+    return -1;
+}

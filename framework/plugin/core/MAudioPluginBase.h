@@ -173,6 +173,9 @@ public:
     virtual void InitializeParametersAfterChange();
     virtual void UpdatePluginParameterAssociations();
     virtual int GetParameterCount() const;
+    // The position in the host list of the parameter with that identifier,
+    // or -1.
+    int GetParameterByID(MStringT<60> const& id) const;
     virtual bool IsParameterUsed(int index);
     virtual bool IsParameterAttached(MParameter& parameter);
     virtual bool IsRandomParameterAllowed(int index);

@@ -1,6 +1,7 @@
 #include "core/MPlugin.h"
 
 #include "parameters/MParameter.h"
+#include "parameters/MParameterGroup.h"
 #include "xml/MXmlStore.h"
 
 MPlugin::MPlugin(MPluginCreateParams& params)
@@ -53,11 +54,38 @@ void MPlugin::StorePluginSettings(MXmlStore& store)
     Store(store);
 }
 
-bool MPlugin::StoreGroup(MParameterWithGUI&, MXmlStore&)
+bool MPlugin::StoreGroup(MParameterWithGUI& group, MXmlStore& store)
 {
-    // Groups are stored by the group parameter kinds, which are not part of
-    // the plug-in core.
-    return false;
+    store.StoreNewParameterIDs();
+    int const count = parameters.GetCount();
+    int first = -1;
+    for (int i = 0; i < count && first < 0; ++i)
+        if (parameters[i] == &group)
+            first = i;
+    if (first < 0)
+        return false;
+    bool const groupMode = group.HasFlag(MParameter::FlagGroupStoring);
+    for (int i = first; i < count; ++i)
+    {
+        MParameterWithGUI& parameter = *parameters[i];
+        if (i > first && EndsGroupPreset(parameter))
+            break;
+        parameter.Store(store, groupMode && parameter.HasFlag(MParameter::FlagGroupStoring) ? 1 : 0);
+    }
+    return true;
+}
+
+bool MPlugin::EndsGroupPreset(MParameterWithGUI& parameter)
+{
+    if ((parameter.GetEditorFlags() & MParameterWithGUI::EditorEndsGroup) == 0)
+        return false;
+    int const type = parameter.GetParameterType();
+    if (type == MParameter::TypeTab)
+        return true;
+    if (type != MParameter::TypeGroup)
+        return false;
+    auto* const nested = dynamic_cast<MParameterGroup*>(&parameter);
+    return nested == nullptr || !nested->IsNested();
 }
 
 MStringT<60> MPlugin::GetCurrentPresetName() const

@@ -50,7 +50,15 @@ public:
     virtual void LoadUpdate() = 0;
     virtual void LoadUpdateGUI() = 0;
     virtual void StorePluginSettings(MXmlStore& store);
+    // Saves or loads one group on its own (a group preset): the marker of
+    // the current parameter names, then the group parameter and the
+    // parameters after it up to the next tab or section-starting group that
+    // is not nested (editor flag 3). Each is stored in group mode when the
+    // group and the parameter both have the group-storage flag. False when
+    // the group is not in the list.
     virtual bool StoreGroup(MParameterWithGUI& group, MXmlStore& store);
+    // Whether a parameter after a group ends the group's preset.
+    static bool EndsGroupPreset(MParameterWithGUI& parameter);
     virtual MStringT<60> GetCurrentPresetName() const;
     virtual MStringT<60> GetPluginNameVisual();
     virtual void InvalidateEditor();

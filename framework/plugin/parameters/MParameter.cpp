@@ -4,6 +4,7 @@
 #include "text/MStringList.h"
 
 void (*MParameterEditorHooks::ApplyEditorState)(MControl&, bool, bool) = nullptr;
+void (*MParameterEditorHooks::ApplySwitchState)(MControl&, bool) = nullptr;
 
 // ---------------------------------------------------------------------------
 // MParameter

@@ -239,4 +239,6 @@ protected:
 struct MParameterEditorHooks
 {
     static void (*ApplyEditorState)(MControl& editor, bool enabled, bool visible);
+    // Shows a group switch's state on the group's editor control.
+    static void (*ApplySwitchState)(MControl& editor, bool on);
 };

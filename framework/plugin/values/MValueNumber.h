@@ -70,6 +70,9 @@ public:
     // Assigns, then EnsureRange; true when the stored value changed.
     bool SetValue(T value) { return Assign(value); }
     T* GetVariable() const { return variable; }
+    // Points the value at an outside variable of a model (which must
+    // outlive it); the value's own storage is no longer used.
+    void BindVariable(T* outside) { variable = outside != nullptr ? outside : &ownValue; }
     T GetMinimum() const { return minimum; }
     T GetMaximum() const { return maximum; }
     void SetMinimum(T value) { minimum = value; }

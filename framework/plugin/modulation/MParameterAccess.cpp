@@ -1,0 +1,174 @@
+#include "modulation/MParameterAccess.h"
+
+#include "modulation/MParameterAccessSet.h"
+#include "xml/MXmlStore.h"
+
+#include <cstring>
+
+namespace
+{
+MStringAndHashT<24> Key(char const* name)
+{
+    return MStringAndHashT<24>(MStringT<60>(name));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// MParameterAccess
+
+MAudioPlugin::MParameterAccess::MParameterAccess(MAudioPlugin* plugin_) : plugin(plugin_)
+{
+    value.SetD(nullptr, "Value", "Value", "");
+    maxValue.value.SetDefaultValue(1.0);
+    maxValue.value.SetValue(1.0);
+    maxValue.SetD(nullptr, "MaxValue", "MaxValue", "");
+    range.value.SetDefaultValue(1.0);
+    range.value.SetValue(1.0);
+    range.SetD(nullptr, "Range", "Range", "");
+    value.targetIndex = &targetIndex;
+    maxValue.targetIndex = &targetIndex;
+    value.InitializeByEdited();
+    maxValue.InitializeByEdited();
+    range.InitializeByEdited();
+    SetPlugin(plugin_);
+    shape.AddEnvelopePoints(0.0, 1.0);
+}
+
+MAudioPlugin::MParameterAccess::~MParameterAccess() = default;
+
+void MAudioPlugin::MParameterAccess::SetPlugin(MAudioPlugin* owner)
+{
+    plugin = owner;
+    value.plugin = owner;
+    maxValue.plugin = owner;
+}
+
+bool MAudioPlugin::MParameterAccess::UpdateParameterAssociation()
+{
+    if (targetID.IsEmpty())
+    {
+        parameterEnabled = 0;
+        targetIndex = 0;
+        return false;
+    }
+    int const found = plugin != nullptr ? plugin->GetParameterByID(targetID) : -1;
+    targetIndex = found < 0 ? 0 : found;
+    return true;
+}
+
+void MAudioPlugin::MParameterAccess::Store(MXmlStore& store, void*)
+{
+    if (store.IsSaving())
+    {
+        if (!parameterEnabled)
+            store->SetAttribute(Key("ParameterEnabled"), MVariant(char(0)));
+        store->SetAttribute(Key("ParameterName"), MVariant(targetID));
+        if (!name.IsEmpty())
+            store->SetAttribute(Key("Name"), MVariant(name));
+    }
+    else
+    {
+        parameterEnabled = store->HasAttribute(Key("ParameterEnabled")) ? (store->GetAttribute().GetInt32() != 0) : 1;
+        targetID = store->HasAttribute(Key("ParameterName")) ? store->GetAttribute().GetString() : MStringT<60>();
+        if (targetID.IsEmpty())
+        {
+            parameterEnabled = 0;
+            targetIndex = 0;
+            return;
+        }
+        UpdateParameterAssociation();
+        name = store->HasAttribute(Key("Name")) ? store->GetAttribute().GetString() : MStringT<60>();
+    }
+    value.StoreValue(store, "Value", 0.5);
+    maxValue.StoreValue(store, "MaxValue", 1.0);
+    range.StoreValue(store, "Range", 1.0);
+    if (store.IsSaving())
+    {
+        store->SetAttribute(Key("FullRange"), MVariant(fullRange));
+        if (invert)
+            store->SetAttribute(Key("Invert"), MVariant(char(1)));
+        if (useFirstRange)
+            store->SetAttribute(Key("UseFirstRange"), MVariant(char(1)));
+        if (shapeEnabled)
+        {
+            store->SetAttribute(Key("ShapeEnabled"), MVariant(char(1)));
+            MXmlStore inner(store, MStringT<60>("Shape"));
+            shape.Store(inner, 1);
+        }
+        return;
+    }
+    fullRange = store->HasAttribute(Key("FullRange")) ? store->GetAttribute().GetInt32() : 0;
+    invert = store->HasAttribute(Key("Invert")) && store->GetAttribute().GetInt32() != 0 ? 1 : 0;
+    useFirstRange = store->HasAttribute(Key("UseFirstRange")) && store->GetAttribute().GetInt32() != 0 ? 1 : 0;
+    if (store.HasChild("Shape"))
+    {
+        shapeEnabled = store->HasAttribute(Key("ShapeEnabled")) && store->GetAttribute().GetInt32() != 0 ? 1 : 0;
+        if (shapeEnabled)
+        {
+            MXmlStore inner(store, MStringT<60>("Shape"));
+            shape.Store(inner, 1);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// MLFOParameter
+
+void MAudioPlugin::MLFOParameter::Store(MXmlStore& store, MAudioPlugin::MParameterAccessSetT<MLFOParameter>* set)
+{
+    MParameterAccess::Store(store, set);
+    if (store.IsSaving())
+    {
+        if (backupValue - -1.0 >= 1e-10 || -1.0 - backupValue >= 1e-10)
+            store->SetAttribute(Key("ValueBackup"), MVariant(backupValue));
+        return;
+    }
+    backupValue = store->HasAttribute(Key("ValueBackup")) ? store->GetAttribute().GetDouble() : -1.0;
+}
+
+// ---------------------------------------------------------------------------
+// MMultiParameterItem
+
+MAudioPlugin::MMultiParameterItem::MMultiParameterItem(MAudioPlugin* plugin_) : MParameterAccess(plugin_)
+{
+    for (double& v : table)
+        v = 0.5;
+}
+
+void MAudioPlugin::MMultiParameterItem::Store(MXmlStore& store,
+                                              MAudioPlugin::MParameterAccessSetT<MMultiParameterItem>* set)
+{
+    MParameterAccess::Store(store, set);
+    if (set == nullptr || set->multiParameterKind < 3)
+        return;
+    int const count = set->tableValueCount < 0 ? 0
+                      : set->tableValueCount > TableSize ? TableSize
+                                                          : set->tableValueCount;
+    if (store.IsSaving())
+    {
+        if (!interpolate)
+            store->SetAttribute(Key("Interpolate"), MVariant(char(0)));
+        store->SetAttribute(Key("ExtRes"), MVariant(char(1)));
+        store.StoreBinary(table, count * static_cast<int>(sizeof(double)), 0);
+        return;
+    }
+    interpolate = store->HasAttribute(Key("Interpolate")) ? (store->GetAttribute().GetInt32() != 0) : 1;
+    bool const doubles = store->HasAttribute(Key("ExtRes")) && store->GetAttribute().GetInt32() == 1;
+    // The bytes come from the host: read at most the whole table, and take
+    // them only when they hold exactly the expected entries.
+    double read[TableSize + 1];
+    int const got = store.StoreBinary(read, static_cast<int>(sizeof(read)), 0);
+    if (doubles)
+    {
+        if (got != count * static_cast<int>(sizeof(double)))
+            return;
+        std::memcpy(table, read, static_cast<std::size_t>(count) * sizeof(double));
+        return;
+    }
+    if (got != count * static_cast<int>(sizeof(float)))
+        return;
+    float singles[TableSize];
+    std::memcpy(singles, read, static_cast<std::size_t>(count) * sizeof(float));
+    for (int i = 0; i < count; ++i)
+        table[i] = singles[i];
+}

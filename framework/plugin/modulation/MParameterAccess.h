@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/MAudioPlugin.h"
+#include "envelopes/MEnvelope.h"
+#include "parameters/MParameterDouble.h"
+#include "parameters/MParameterTextProxy.h"
+#include "values/MValuePercents.h"
+
+#include <vector>
+
+class MXmlStore;
+
+// One link of a multiparameter, an LFO or the parameter lock to a target
+// parameter of the plug-in, named by its identifier: the range the owner
+// applies to it ("Value" and "MaxValue", which show the target's units, and
+// "Range"), an invert flag and a shape envelope. The owning access set
+// guards the links with its lock.
+class MAudioPlugin::MParameterAccess : public MEventTarget
+{
+public:
+    explicit MParameterAccess(MAudioPlugin* plugin);
+    MParameterAccess(MParameterAccess const&) = delete;
+    MParameterAccess& operator=(MParameterAccess const&) = delete;
+    ~MParameterAccess() override;
+
+    // The target position from the identifier; false (link disabled,
+    // position 0) without one.
+    bool UpdateParameterAssociation();
+    // The link's stored form on the archive's element (the second argument
+    // is not read).
+    void Store(MXmlStore& store, void* unused);
+    void SetPlugin(MAudioPlugin* owner);
+
+    MAudioPlugin* plugin;
+    int targetIndex = 0;
+    MStringT<60> targetID;
+    MStringT<60> name;
+    MParameterTextProxy_FromAudioPlugin value;
+    MParameterTextProxy_FromAudioPlugin maxValue;
+    MParameterDoubleT<MValuePercents, double> range;
+    int fullRange = 0;
+    char invert = 0;
+    char useFirstRange = 0;
+    char parameterEnabled = 1;
+    char shapeEnabled = 0;
+    MEnvelope shape;
+    double backupValue = -1.0;
+};
+
+// A link of the parameter lock.
+class MAudioPlugin::MParamLockParameter : public MAudioPlugin::MParameterAccess
+{
+public:
+    using MParameterAccess::MParameterAccess;
+};
+
+// A link of an LFO: stores its backup value too.
+class MAudioPlugin::MLFOParameter : public MAudioPlugin::MParameterAccess
+{
+public:
+    using MParameterAccess::MParameterAccess;
+    // The link's Store, then "ValueBackup" (written unless -1; missing: -1).
+    void Store(MXmlStore& store, MAudioPlugin::MParameterAccessSetT<MLFOParameter>* set);
+};
+
+// A link of a multiparameter: a table of 129 values and an interpolation
+// flag, stored for multiparameters of kind 3 and up.
+class MAudioPlugin::MMultiParameterItem : public MAudioPlugin::MParameterAccess
+{
+public:
+    static constexpr int TableSize = 129;
+
+    explicit MMultiParameterItem(MAudioPlugin* plugin);
+    // The link's Store, then for kinds 3 and up "Interpolate", "ExtRes" and
+    // the table as the element's value. A stored table is read only when
+    // its byte length holds exactly the expected count of entries (at most
+    // 129); otherwise the table keeps its values.
+    void Store(MXmlStore& store, MAudioPlugin::MParameterAccessSetT<MMultiParameterItem>* set);
+
+    double table[TableSize];
+    char interpolate = 1;
+};

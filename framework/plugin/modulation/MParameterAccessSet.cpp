@@ -1,0 +1,181 @@
+#include "modulation/MParameterAccessSet.h"
+
+#include "core/MAudioPluginBase.h"
+#include "text/MStringFormatter.h"
+#include "xml/MXmlStore.h"
+
+#include <utility>
+
+// ---------------------------------------------------------------------------
+// the proxies
+
+template <class T>
+MAudioPlugin::MParameterAccessSetT<T>::MParameterAccessSetProxy::~MParameterAccessSetProxy() = default;
+
+template <class T>
+MParameter* MAudioPlugin::MParameterAccessSetT<T>::MParameterAccessSetProxy::GetProxy() const
+{
+    // Called with the set's lock held (the proxy protocol takes it).
+    if (set == nullptr || row >= set->items.GetCount())
+        return nullptr;
+    T& link = *set->items[row];
+    switch (column)
+    {
+    case 0:
+        return &link.value;
+    case 1:
+        return &link.maxValue;
+    case 2:
+        return &link.range;
+    default:
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// the set
+
+template <class T>
+MAudioPlugin::MParameterAccessSetT<T>::MParameterAccessSetT(MAudioPlugin* plugin_) : plugin(plugin_)
+{
+    UpdateParameterSet();
+}
+
+template <class T>
+MAudioPlugin::MParameterAccessSetT<T>::~MParameterAccessSetT()
+{
+    proxies.reset();
+    MList<T, 0> none;
+    SwapIn(none);
+}
+
+template <class T>
+void MAudioPlugin::MParameterAccessSetT<T>::UpdateParameterSet()
+{
+    bool const wanted = rangesEnabled || MAudioPluginBase::AutomationCompatibilityMode > 0;
+    if (!wanted)
+    {
+        proxies.reset();
+        return;
+    }
+    if (proxies)
+        return;
+    auto made = std::make_unique<ProxyArray>();
+    static char const* const columnNames[Columns] = {"Value", "MaxValue", "Range"};
+    for (int r = 0; r < Rows; ++r)
+    {
+        for (int c = 0; c < Columns; ++c)
+        {
+            MParameterAccessSetProxy& proxy = (*made)[r][c];
+            MStringT<60> proxyName = MStringFormatter(MStringT<60>("Parameter {0} ")).arg(r + 1).GetString();
+            proxyName << columnNames[c];
+            proxy.SetName(proxyName);
+            proxy.SetProxyLock(&lock);
+            proxy.set = this;
+            proxy.row = r;
+            proxy.column = c;
+            if (r >= 4)
+            {
+                proxy.SetHostNumber(HiddenRowHostNumber);
+                proxy.SetFlag(MParameter::FlagShownToHost, false);
+            }
+        }
+    }
+    proxies = std::move(made);
+}
+
+template <class T>
+void MAudioPlugin::MParameterAccessSetT<T>::SwapIn(MList<T, 0>& other)
+{
+    {
+        MLockerT<1> locker(lock);
+        MList<T, 0> previous(std::move(items));
+        items = std::move(other);
+        other = std::move(previous);
+        PrepareParameters();
+    }
+    // The links that went out are deleted outside the lock.
+    other.Clear();
+}
+
+template <class T>
+void MAudioPlugin::MParameterAccessSetT<T>::SetUndefined()
+{
+    MList<T, 0> none;
+    SwapIn(none);
+}
+
+template <class T>
+void MAudioPlugin::MParameterAccessSetT<T>::PrepareParameters()
+{
+    MLockerT<1> locker(lock);
+    for (int i = 0; i < items.GetCount(); ++i)
+    {
+        items[i]->SetPlugin(plugin);
+        items[i]->value.SetProxyLock(&lock);
+    }
+}
+
+template <class T>
+void MAudioPlugin::MParameterAccessSetT<T>::UpdateParameterAssociation()
+{
+    MLockerT<1> locker(lock);
+    for (int i = 0; i < items.GetCount(); ++i)
+        items[i]->UpdateParameterAssociation();
+}
+
+template <class T>
+void MAudioPlugin::MParameterAccessSetT<T>::Add(T* link)
+{
+    MLockerT<1> locker(lock);
+    items.Add(link);
+    link->SetPlugin(plugin);
+    link->value.SetProxyLock(&lock);
+}
+
+template <class T>
+void MAudioPlugin::MParameterAccessSetT<T>::StoreParameterList(MXmlStore& store)
+{
+    if (store.IsSaving())
+    {
+        store.StoreListWithParamForConstructor(items, "Parameter", 0, plugin, this);
+        return;
+    }
+    // The new list is built outside the lock and swapped in; on a failure
+    // the links loaded so far are swapped in before the error goes on.
+    MList<T, 0> loaded;
+    try
+    {
+        store.StoreListWithParamForConstructor(loaded, "Parameter", 0, plugin, this);
+    }
+    catch (...)
+    {
+        SwapIn(loaded);
+        throw;
+    }
+    SwapIn(loaded);
+}
+
+template <class T>
+bool MAudioPlugin::MParameterAccessSetT<T>::SavePreset(MXmlItem& preset, int index, MControl& parent, char askName,
+                                                       MStringT<60> const& name)
+{
+    if (!MPresetBase::SavePreset(preset, index, parent, askName, name))
+        return false;
+    MXmlStore store(preset, true);
+    StoreParameterList(store);
+    return true;
+}
+
+template <class T>
+bool MAudioPlugin::MParameterAccessSetT<T>::LoadPreset(MXmlItem& preset, MControl*)
+{
+    MLockerT<1> locker(plugin != nullptr ? &plugin->GetAutomationLock() : nullptr);
+    MXmlStore store(preset, false);
+    StoreParameterList(store);
+    return true;
+}
+
+template class MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MMultiParameterItem>;
+template class MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MLFOParameter>;
+template class MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MParamLockParameter>;
