@@ -240,6 +240,17 @@ TEST(VastcavePlugin, SilenceWaitCoversEveryLine)
     }
 }
 
+TEST(VastcavePlugin, SilenceWaitCountsTheRunningEarlyGenerators)
+{
+    VastcaveModule module(48000, 2);
+    MVastcavePlugin& plugin = module.plugin;
+    SetValue(plugin.early[0].predelay, 0.1);
+    SetValue(plugin.early[1].predelay, 0.2);
+    plugin.early[0].group.SetParameterEdited(1.0);
+    plugin.early[1].group.SetParameterEdited(0.0);
+    EXPECT_EQ(plugin.GetSilenceDetectionSamples(), 4800);
+}
+
 TEST(VastcavePlugin, SilenceWaitCountsTheLookAheadWhileTheDynamicsRun)
 {
     VastcaveModule module(48000, 2);
