@@ -31,6 +31,13 @@ void Set(P& parameter, double value)
 void GeneratorStages(benchmark::State& state)
 {
     int const block = static_cast<int>(state.range(0));
+    // No configuration file of the user's is read for the benchmark.
+    if (MAudioPluginBase::AutomationCompatibilityMode == -1)
+    {
+        MAudioPluginBase::AutomationCompatibilityMode = 0;
+        MAudioPlugin::SurroundActivated = 0;
+        MAudioPlugin::AmbisonicsActivated = 0;
+    }
     MPluginCreateParams params(nullptr, "Vastcave", "Reverb");
     MVastcavePlugin plugin(params);
     plugin.InitializePluginFeatures();

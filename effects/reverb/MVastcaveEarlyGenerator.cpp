@@ -4,9 +4,6 @@
 
 MVastcaveEarlyGenerator::MVastcaveEarlyGenerator()
 {
-    // The ranges and defaults of the parameter table, so that an undeclared
-    // generator already processes as a declared one would.
-    MVastcaveDeclareOutputStages(*this);
 }
 
 MVastcaveEarlyGenerator::~MVastcaveEarlyGenerator() = default;

@@ -13,7 +13,7 @@
 // Constructed with the module (parameters undeclared: the module's
 // InitializeER declares them), set up in the module's set-up, run by the
 // block processing on the audio thread.
-class MVastcaveEarlyGenerator : public MVastcaveGeneratorBase
+class MVastcaveEarlyGenerator : public MVastcaveGeneratorBase, public MVastcaveGeneratorParameters
 {
 public:
     // Renders one channel's taps from in into out over count samples with
@@ -31,25 +31,7 @@ public:
     void EmptyDelayLines();
     void RenderTaps(int channel, float const* in, float* out, float* work, int count, double& normalisation);
 
-    MParameterGroup group;
     MParameterEnumT<MVastcaveERMode> mode;
-    MVastcaveTime4 predelay;
-    MVastcaveVolume volume;
-    MVastcavePanorama panorama;
-    MVastcaveWidening widening;
-    MVastcavePercents cross;
-    MVastcavePrevIn input;
-    MVastcavePrevOut output;
-    MParameterBool invert;
-    MParameterGroup modulation;
-    MVastcavePercents modulationDepth;
-    MVastcaveRate modulationRate;
-    MParameterGroup highPass;
-    MVastcaveFrequencyLog highPassFrequency;
-    MVastcaveQ highPassQ;
-    MParameterGroup lowPass;
-    MVastcaveFrequencyLog lowPassFrequency;
-    MVastcaveQ lowPassQ;
 
     // The mode the block processing last rendered.
     int lastMode = 0;

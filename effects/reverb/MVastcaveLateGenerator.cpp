@@ -4,9 +4,6 @@
 
 MVastcaveLateGenerator::MVastcaveLateGenerator()
 {
-    // The ranges and defaults of the parameter table, so that an undeclared
-    // generator already processes as a declared one would.
-    MVastcaveDeclareOutputStages(*this);
 }
 
 MVastcaveLateGenerator::~MVastcaveLateGenerator() = default;

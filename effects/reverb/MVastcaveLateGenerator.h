@@ -20,7 +20,7 @@
 // Constructed with the module (parameters undeclared: the module's
 // InitializeLR declares them); ProcessNetwork and ReportNetworkFailure run on
 // the audio thread and never allocate.
-class MVastcaveLateGenerator : public MVastcaveGeneratorBase
+class MVastcaveLateGenerator : public MVastcaveGeneratorBase, public MVastcaveGeneratorParameters
 {
 public:
     MVastcaveLateGenerator();
@@ -39,25 +39,7 @@ public:
     // The running network; null while none is built.
     std::unique_ptr<MRS::Processor> network;
 
-    MParameterGroup group;
     MParameterBool early;
-    MVastcaveTime4 predelay;
-    MVastcaveVolume volume;
-    MVastcavePanorama panorama;
-    MVastcaveWidening widening;
-    MVastcavePercents cross;
-    MVastcavePrevIn input;
-    MVastcavePrevOut output;
-    MParameterBool invert;
-    MParameterGroup modulation;
-    MVastcavePercents modulationDepth;
-    MVastcaveRate modulationRate;
-    MParameterGroup highPass;
-    MVastcaveFrequencyLog highPassFrequency;
-    MVastcaveQ highPassQ;
-    MParameterGroup lowPass;
-    MVastcaveFrequencyLog lowPassFrequency;
-    MVastcaveQ lowPassQ;
 
 private:
     std::atomic<bool> networkFailed{false};

@@ -56,25 +56,33 @@ inline bool MVastcaveIsOn(MParameter& parameter)
     return parameter.GetParameterProcessing() >= 0.5;
 }
 
-// Gives a generator's output-stage parameters (predelay to low-pass Q) the
-// ranges and defaults that early and late generators share. Main thread.
-template <class G>
-void MVastcaveDeclareOutputStages(G& g)
+// The parameters that every early and late generator has around its own
+// algorithm: its on/off group, the output stages (predelay, volume,
+// panorama, widening, polarity, the two filters), the cross-feed and chain
+// mixes and the vibrato. The constructor gives them the ranges and defaults
+// of the generators' parameter tables, so that an undeclared generator
+// already processes as a declared one would; the module declares them.
+struct MVastcaveGeneratorParameters
 {
-    constexpr double SqrtHalf = 0.70710678118654757;
-    constexpr double Log20 = 1.3010299956639813;
-    constexpr double Log20000 = 4.301029995663981;
-    MVastcaveDeclare(g.predelay, nullptr, "Predelay", "", "", 0.0, 1.0, 0.0);
-    MVastcaveDeclare(g.volume, nullptr, "Volume", "", "", 0.0, 2.0, 1.0);
-    MVastcaveDeclare(g.panorama, nullptr, "Panorama", "", "", -1.0, 1.0, 0.0);
-    MVastcaveDeclare(g.widening, nullptr, "Widening", "", "", -1.0, 2.0, 0.0);
-    MVastcaveDeclare(g.cross, nullptr, "Cross", "", "", 0.0, 2.0, 0.0);
-    MVastcaveDeclare(g.input, nullptr, "Input", "", "", 0.0, 2.0, 0.0);
-    MVastcaveDeclare(g.output, nullptr, "Output", "", "", 0.0, 2.0, 1.0);
-    MVastcaveDeclare(g.modulationDepth, nullptr, "Depth", "", "", 0.0, 1.0, 0.5);
-    MVastcaveDeclare(g.modulationRate, nullptr, "Rate", "", "", 0.01, 10.0, 0.2);
-    MVastcaveDeclare(g.highPassFrequency, nullptr, "Frequency", "", "", Log20, Log20000, Log20);
-    MVastcaveDeclare(g.highPassQ, nullptr, "Q", "", "", 0.05, 100.0, SqrtHalf);
-    MVastcaveDeclare(g.lowPassFrequency, nullptr, "Frequency", "", "", Log20, Log20000, Log20000);
-    MVastcaveDeclare(g.lowPassQ, nullptr, "Q", "", "", 0.05, 100.0, SqrtHalf);
-}
+    MVastcaveGeneratorParameters();
+    ~MVastcaveGeneratorParameters();
+
+    MParameterGroup group;
+    MVastcaveTime4 predelay;
+    MVastcaveVolume volume;
+    MVastcavePanorama panorama;
+    MVastcaveWidening widening;
+    MVastcavePercents cross;
+    MVastcavePrevIn input;
+    MVastcavePrevOut output;
+    MParameterBool invert;
+    MParameterGroup modulation;
+    MVastcavePercents modulationDepth;
+    MVastcaveRate modulationRate;
+    MParameterGroup highPass;
+    MVastcaveFrequencyLog highPassFrequency;
+    MVastcaveQ highPassQ;
+    MParameterGroup lowPass;
+    MVastcaveFrequencyLog lowPassFrequency;
+    MVastcaveQ lowPassQ;
+};

@@ -77,7 +77,7 @@ void MVastcavePlugin::InitializePluginFeatures()
     lfoCount = features.VastcaveModulators;
     multiParameterRangesAutomatable = features.VastcaveAutomateMPRanges;
 
-    globals.Initialize(this, "Globals", "Globals", MStringT<60>(GlobalsHelp));
+    globals.SetG(this, "Globals", "Globals", GlobalsHelp, 0);
 
     MVastcaveDeclare(dryWet, this, "Dry/Wet", "DryWet", Documentation("Reverb_DryWet"), 0.0, 1.0, 0.5);
     MVastcaveDeclare(predelay, this, "Predelay", "Predelay", Documentation("Reverb_Predelay"), 0.0, MaximumPredelay,

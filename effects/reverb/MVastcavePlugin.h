@@ -124,6 +124,8 @@ private:
     void ProcessBlock(float** in, float** out, int count);
     void RunEarlyGenerator(int index, float** input, float** out, int count, float earlyFactor, bool parallelMode,
                            bool compensation, double& parallelCount);
+    // Postprocessing and the two filters on the generator output buffer.
+    void RunOutputStages(GeneratorBase& state, MVastcaveGeneratorParameters& parameters, int count);
     void RunLateGenerator(int index, float** input, float** out, int count, float earlyFactor, float lateFactor,
                           bool parallelMode, bool compensation, double& parallelCount, bool& earlyScaled);
 

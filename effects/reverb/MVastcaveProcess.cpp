@@ -229,14 +229,7 @@ void MVastcavePlugin::RunEarlyGenerator(int index, float** input, float** out, i
     for (int c = 0; c < channels; ++c)
         generator.RenderTaps(c, source[c], generatorOutput[c], monoWork, count, normalisation);
 
-    PerformPostprocessing(generator.panorama, generator.widening, generator.predelay, generator.invert,
-                          generator.predelayLines, generatorOutput, count);
-    if (MVastcaveIsOn(generator.highPass))
-        PerformBaseFilter(generator.highPassFrequency, generator.highPassQ, MFilterType::HighPass, generatorOutput,
-                          count, generator.highPassStates);
-    if (MVastcaveIsOn(generator.lowPass))
-        PerformBaseFilter(generator.lowPassFrequency, generator.lowPassQ, MFilterType::LowPass, generatorOutput,
-                          count, generator.lowPassStates);
+    RunOutputStages(generator, generator, count);
 
     double const norm = normalisation > 10000.0 ? 1.0 : normalisation;
     if (parallelMode)
@@ -279,14 +272,7 @@ void MVastcavePlugin::RunLateGenerator(int index, float** input, float** out, in
         SetUpdateNeeded();
     }
 
-    PerformPostprocessing(generator.panorama, generator.widening, generator.predelay, generator.invert,
-                          generator.predelayLines, generatorOutput, count);
-    if (MVastcaveIsOn(generator.highPass))
-        PerformBaseFilter(generator.highPassFrequency, generator.highPassQ, MFilterType::HighPass, generatorOutput,
-                          count, generator.highPassStates);
-    if (MVastcaveIsOn(generator.lowPass))
-        PerformBaseFilter(generator.lowPassFrequency, generator.lowPassQ, MFilterType::LowPass, generatorOutput,
-                          count, generator.lowPassStates);
+    RunOutputStages(generator, generator, count);
 
     bool const earlyShare = generator.early.IsOn();
     double const factor = earlyShare ? earlyFactor : lateFactor;
@@ -303,6 +289,18 @@ void MVastcavePlugin::RunLateGenerator(int index, float** input, float** out, in
     }
     ProcessGain(generator.volume, generatorOutput, count, factor);
     ProcessMix(generator.output, generatorOutput, out, count, compensation);
+}
+
+void MVastcavePlugin::RunOutputStages(GeneratorBase& state, MVastcaveGeneratorParameters& generator, int count)
+{
+    PerformPostprocessing(generator.panorama, generator.widening, generator.predelay, generator.invert,
+                          state.predelayLines, generatorOutput, count);
+    if (MVastcaveIsOn(generator.highPass))
+        PerformBaseFilter(generator.highPassFrequency, generator.highPassQ, MFilterType::HighPass, generatorOutput,
+                          count, state.highPassStates);
+    if (MVastcaveIsOn(generator.lowPass))
+        PerformBaseFilter(generator.lowPassFrequency, generator.lowPassQ, MFilterType::LowPass, generatorOutput,
+                          count, state.lowPassStates);
 }
 
 void MVastcavePlugin::ProcessEQ(int slot, float** channels, float** side, int count)

@@ -90,6 +90,7 @@ TEST(VastcavePlugin, IdentityAndCoreConfiguration)
 
 TEST(VastcavePlugin, ProductSettingsSetTheModulators)
 {
+    VastcaveConfiguration configuration;
     MPluginCreateParams params(nullptr, "Vastcave", "Reverb");
     MVastcavePlugin plugin(params);
     plugin.GetShared().productFeatures.VastcaveModulators = 3;
@@ -101,6 +102,7 @@ TEST(VastcavePlugin, ProductSettingsSetTheModulators)
 
 TEST(VastcavePlugin, FactoryCreatesTheModule)
 {
+    VastcaveConfiguration configuration;
     MPluginCreateParams params(nullptr, "Vastcave", "Reverb");
     MAudioPlugin* plugin = &MVastcavePluginInterface(params);
     ASSERT_NE(dynamic_cast<MVastcavePlugin*>(plugin), nullptr);
@@ -236,6 +238,17 @@ TEST(VastcavePlugin, SilenceWaitCoversEveryLine)
         SetValue(plugin.rightDelay, c.right);
         EXPECT_EQ(plugin.GetSilenceDetectionSamples(), c.expected) << c.rate << " " << c.predelay;
     }
+}
+
+TEST(VastcavePlugin, SilenceWaitCountsTheRunningEarlyGenerators)
+{
+    VastcaveModule module(48000, 2);
+    MVastcavePlugin& plugin = module.plugin;
+    SetValue(plugin.early[0].predelay, 0.1);
+    SetValue(plugin.early[1].predelay, 0.2);
+    plugin.early[0].group.SetParameterEdited(1.0);
+    plugin.early[1].group.SetParameterEdited(0.0);
+    EXPECT_EQ(plugin.GetSilenceDetectionSamples(), 4800);
 }
 
 TEST(VastcavePlugin, SilenceWaitCountsTheLookAheadWhileTheDynamicsRun)

@@ -6,11 +6,31 @@
 #include <vector>
 
 #include "MPluginCreateParams.h"
+#include "plugin/values/MValueTestSupport.h"
 #include "reverb/MVastcavePlugin.h"
+
+// The plug-in core's process-wide configuration as a fresh process without
+// a configuration file leaves it, so that no test reads the user's data
+// folder.
+struct VastcaveConfiguration
+{
+    VastcaveConfiguration()
+    {
+        if (MAudioPluginBase::AutomationCompatibilityMode == -1)
+        {
+            MAudioPluginBase::AutomationCompatibilityMode = 0;
+            MAudioPlugin::SurroundActivated = 0;
+            MAudioPlugin::AmbisonicsActivated = 0;
+            MAudioPlugin::ConfirmationEnabled = 1;
+            MAudioPlugin::DefaultColorsByType = 1;
+            MAudioPlugin::AllowStyleChangeToFit = 1;
+        }
+    }
+};
 
 // A reverb module with its parameters declared, set up for a rate, a channel
 // count and a longest block.
-class VastcaveModule
+class VastcaveModule : VastcaveConfiguration
 {
 public:
     explicit VastcaveModule(double rate = 48000.0, int channels = 2, int maxBlock = 1024, int oversampling = 1)
@@ -72,26 +92,3 @@ public:
     std::vector<std::vector<float>> data;
     std::vector<float*> pointers;
 };
-
-inline std::string Utf8(MStringBase const& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i)
-    {
-        unsigned const u = static_cast<char16_t>(text[i]);
-        if (u < 0x80)
-            out.push_back(static_cast<char>(u));
-        else if (u < 0x800)
-        {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        }
-        else
-        {
-            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        }
-    }
-    return out;
-}

@@ -1,0 +1,148 @@
+#include "CoreTestSupport.h"
+
+#include <cmath>
+#include <vector>
+
+#include "parameters/MParameterDouble.h"
+#include "parameters/MParameterGain.h"
+#include "values/MValueGain.h"
+#include "values/MValuePanorama.h"
+#include "values/MValuePercents.h"
+#include "values/MValuePrevIn.h"
+
+namespace
+{
+
+class BlockHelpersTest : public CoreTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        plugin.dspChannels = 2;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < N; ++i)
+            {
+                a[c][i] = static_cast<float>(std::sin(0.2 * i + c));
+                b[c][i] = static_cast<float>(std::cos(0.3 * i - c));
+            }
+    }
+
+    template <class P>
+    static void Steady(P& p, double v, double minimum, double maximum)
+    {
+        p.value.SetMinimum(minimum);
+        p.value.SetMaximum(maximum);
+        p.value.OnRangeChanged();
+        p.value.SetValue(v);
+        p.InitializeByEdited();
+    }
+
+    static constexpr int N = 64;
+    CorePlugin plugin;
+    std::vector<std::vector<float>> a{2, std::vector<float>(N)};
+    std::vector<std::vector<float>> b{2, std::vector<float>(N)};
+    float* pa[2] = {a[0].data(), a[1].data()};
+    float* pb[2] = {b[0].data(), b[1].data()};
+};
+
+} // namespace
+
+TEST_F(BlockHelpersTest, SteadyDryWetEnds)
+{
+    MParameterDoubleT<MValuePercents, double> mix;
+    auto const wet = b;
+    Steady(mix, 1.0, 0.0, 1.0);
+    plugin.ProcessDryWet(mix, pa, pb, N, 1);
+    EXPECT_EQ(b, wet) << "fully wet leaves the wet set bit-identical";
+    Steady(mix, 0.0, 0.0, 1.0);
+    plugin.ProcessDryWet(mix, pa, pb, N, 1);
+    for (int i = 0; i < N; ++i)
+        ASSERT_NEAR(b[1][i], a[1][i], 1e-7f);
+}
+
+TEST_F(BlockHelpersTest, DryWetRampsFromThePreviousValue)
+{
+    MParameterDoubleT<MValuePercents, double> mix;
+    Steady(mix, 0.0, 0.0, 1.0);
+    mix.SetParameterProcessing(1.0);
+    auto const wet = b;
+    plugin.ProcessDryWet(mix, pa, pb, N, 0);
+    for (int i = 0; i < N; ++i)
+    {
+        float const g = static_cast<float>(i / double(N));
+        ASSERT_NEAR(b[0][i], wet[0][i] * g + a[0][i] * (1.0f - g), 1e-6f) << i;
+    }
+    EXPECT_EQ(mix.GetPreviousValue(), 1.0);
+}
+
+TEST_F(BlockHelpersTest, MixOfOutputIntoPrevious)
+{
+    MParameterDoubleT<MValuePrevOut, double> mix;
+    struct
+    {
+        double x;
+        bool equalPower;
+        float output;
+        float previous;
+    } const cases[] = {{0.0, true, 0.0f, 1.0f},          {1.0, true, 0.70710677f, 0.70710677f},
+                       {1.0, false, 1.0f, 1.0f},         {2.0, true, 1.0f, 0.0f},
+                       {1.5, false, 1.0f, 0.5f}};
+    for (auto const& c : cases)
+    {
+        auto previous = b;
+        float* pp[2] = {previous[0].data(), previous[1].data()};
+        Steady(mix, c.x, 0.0, 2.0);
+        plugin.ProcessMix(mix, pa, pp, N, c.equalPower);
+        for (int i = 0; i < N; ++i)
+            ASSERT_NEAR(previous[1][i], a[1][i] * c.output + b[1][i] * c.previous, 1e-6f) << c.x;
+    }
+}
+
+TEST_F(BlockHelpersTest, GainReplacesAddsAndCopies)
+{
+    MParameterGainT<MValueGainCO> gain;
+    Steady(gain, 0.0, -24.0, 24.0);
+    plugin.ProcessGain(gain, pa, pb, N, 1.0, 0);
+    EXPECT_EQ(b, a) << "unity copies";
+    auto const sum = b;
+    Steady(gain, 20.0 * std::log10(0.5), -24.0, 24.0);
+    plugin.ProcessGain(gain, pa, pb, N, 2.0, 1);
+    for (int i = 0; i < N; ++i)
+        ASSERT_NEAR(b[0][i], sum[0][i] + a[0][i], 1e-6f);
+    plugin.MultiplyDestination(pb, N, 0.0f);
+    plugin.ProcessGain(gain, pb, N, 2.0);
+    EXPECT_EQ(b[1][5], 0.0f);
+}
+
+TEST_F(BlockHelpersTest, WidthZeroDoesNothingAndMonoIsNeverWidened)
+{
+    MParameterDoubleT<MValueWidening, double> width;
+    Steady(width, 0.0, -1.0, 2.0);
+    auto const before = a;
+    plugin.ProcessWidening(width, pa, N, 1);
+    EXPECT_EQ(a, before);
+    Steady(width, -1.0, -1.0, 2.0);
+    plugin.dspChannels = 1;
+    plugin.ProcessWidening(width, pa, N, 1);
+    EXPECT_EQ(a, before);
+    plugin.dspChannels = 2;
+    plugin.ProcessWidening(width, pa, N, 0);
+    for (int i = 0; i < N; ++i)
+        ASSERT_NEAR(a[0][i], a[1][i], 1e-6f);
+}
+
+TEST_F(BlockHelpersTest, CentredPanPassesTheSources)
+{
+    MParameterDoubleT<MValuePanorama, double> pan;
+    Steady(pan, 0.0, -1.0, 1.0);
+    plugin.ProcessPan(pan, pa[0], pa[1], pb[0], pb[1], N, 0);
+    EXPECT_EQ(b, a);
+    Steady(pan, 1.0, -1.0, 1.0);
+    plugin.ProcessPan(pan, pa[0], pa[1], pb[0], pb[1], N, 0);
+    for (int i = 0; i < N; ++i)
+    {
+        ASSERT_NEAR(b[0][i], 0.0f, 1e-7f);
+        ASSERT_NEAR(b[1][i], a[1][i] + a[0][i], 1e-6f);
+    }
+}
