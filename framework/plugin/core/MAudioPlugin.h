@@ -114,6 +114,8 @@ public:
     virtual void RestartVoice(MVoiceInfo const& voice, MVoiceData* data);
     virtual void ProcessVoicesBefore(int count);
     virtual int ProcessVoice(MVoiceInfo const& voice, MVoiceData* data, float** in, float** out, int count, char first);
+    // Reinitialises the arpeggiator.
+    void DestroyVoices() override;
     virtual void GetRequiredFileList(MStringList& list);
     virtual bool SelectSample(MStringT<60> const& path, MStringT<60> const& name);
     virtual void GetMissingFileList(MStringList& list);
@@ -176,6 +178,33 @@ public:
     bool IsParameterSetUpdatePending() const { return parameterSetUpdatePending.load(std::memory_order_acquire); }
     void DisplayMappingChanges(char show, MStringT<60>* prefix);
     MAudioPlugin& GetRootPlugin();
+
+    // ---- per-voice processing (audio thread; no lock waited for, no
+    // allocation; per-sample values in small stack chunks) -----------------
+    // ProcessVoice under the processing lock (tried) and the automation lock
+    // (shared); a busy plug-in gives silence and 0.
+    int Full_ProcessVoice(MVoiceInfo const& voice, MVoiceData* data, float** in, float** out, int n, char flag);
+    // Before a block's voices: every modulated parameter's voiced ramp and
+    // flags are brought up to date.
+    void PrepareVoicedValues();
+    void ProcessVoiceGain(MVoiceInfo const& voice, MParameterDoubleT<MValueGainCO, double>& gain, float** in,
+                          float** out, int n, float scale, int maximumChannels);
+    void ProcessVoiceVolume(MVoiceInfo const& voice, MParameterDoubleT<MValueVolumeSqr, double>& volume, float** in,
+                            float** out, int n, char add);
+    void ProcessVoiceWidening(MVoiceInfo const& voice, MParameterDoubleT<MValueWidening, double>& width,
+                              float** channels, int n);
+    void ProcessVoicePanorama(MVoiceInfo const& voice, MParameterDoubleT<MValuePanorama, double>& pan, float** in,
+                              float** out, int n, char add);
+    void ProcessVoicePanorama(MVoiceInfo const& voice, MParameterDoubleT<MValuePanorama, double>& pan,
+                              MParameterDoubleT<MValueGainCO, double>& law, float** in, float** out, int n, char add);
+    void ProcessVoiceVolumePanorama(MVoiceInfo const& voice, MParameterDoubleT<MValueVolumeSqr, double>& volume,
+                                    MParameterDoubleT<MValuePanorama, double>& pan, float** in, float** out, int n,
+                                    char add);
+    void ProcessVoiceDryWet(MVoiceInfo const& voice, MParameterDoubleT<MValuePercents, double>& amount, float** dry,
+                            float** wet, int n, char equalPower);
+    // The loudness compensation of a width w, as a linear factor: -2.3 w dB
+    // below 0, 0.55 w^2 - 4.85 w dB above.
+    static double WideningCompensation(double w);
 
     // ---- stored state ----------------------------------------------------
     // Empties the modulation objects' links and resets the controllers

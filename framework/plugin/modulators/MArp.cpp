@@ -7,3 +7,5 @@ MAudioPlugin::MArp::~MArp() = default;
 void MAudioPlugin::MArp::AddAutomation(int) {}
 
 void MAudioPlugin::MArp::Store(MXmlStore&, char) {}
+
+void MAudioPlugin::MArp::Initialize() {}

@@ -16,6 +16,8 @@ public:
     // Two-way store of the arpeggiator in its element; withPatterns adds
     // the step patterns.
     virtual void Store(MXmlStore& store, char withPatterns);
+    // Back to the start of its pattern, with no note held.
+    virtual void Initialize();
 
     MAudioPlugin* owner;
 };
