@@ -26,33 +26,42 @@ MStringT<60> Numbered(char const* stem, int i)
     return name;
 }
 
-// The settings or the parameters of every multiparameter, in the
-// "MultiParameters" element: saving writes the defined ones, loading makes
-// the ones without an element undefined.
+// The settings or the parameters of every multiparameter or LFO, one child
+// each in the group element: saving writes the ones that are kept (saved),
+// loading makes the ones without a child undefined.
+template <class List, class Saved>
+void StoreObjects(MXmlStore& group, List& list, char const* stem, bool settings, Saved saved)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        auto& object = *list[i];
+        MStringT<60> const name = Numbered(stem, i);
+        if (group.IsSaving())
+        {
+            if (!saved(object))
+                continue;
+            MXmlStore nested(group, name);
+            settings ? object.StoreSettings(nested) : object.StoreParameters(nested);
+        }
+        else if (MXmlItem* child = group->GetExistingSubItem(name))
+        {
+            MXmlStore nested(group, *child);
+            settings ? object.StoreSettings(nested) : object.StoreParameters(nested);
+        }
+        else
+            object.SetUndefined();
+    }
+}
+
 void StoreMultiParameterPart(MXmlStore& store, MList<MAudioPlugin::MMultiParameter, 0>& list, bool settings)
 {
     if (list.GetCount() == 0)
         return;
     MStringT<60> const groupName("MultiParameters");
-    MXmlStore group(store, groupName);
-    for (int i = 0; i < list.GetCount(); ++i)
     {
-        MAudioPlugin::MMultiParameter& m = *list[i];
-        MStringT<60> const name = Numbered("MultiParameter", i);
-        if (group.IsSaving())
-        {
-            if (!m.IsDefined())
-                continue;
-            MXmlStore nested(group, name);
-            settings ? m.StoreSettings(nested) : m.StoreParameters(nested);
-        }
-        else if (MXmlItem* child = group->GetExistingSubItem(name))
-        {
-            MXmlStore nested(group, *child);
-            settings ? m.StoreSettings(nested) : m.StoreParameters(nested);
-        }
-        else
-            m.SetUndefined();
+        MXmlStore group(store, groupName);
+        StoreObjects(group, list, "MultiParameter", settings,
+                     [](MAudioPlugin::MMultiParameter const& m) { return m.IsDefined(); });
     }
     store.RemoveChildIfEmpty(groupName);
 }
@@ -62,29 +71,14 @@ void StoreLFOPart(MXmlStore& store, MList<MAudioPlugin::MLFO, 0>& list, std::uin
     if (list.GetCount() == 0)
         return;
     MStringT<60> const groupName("LFOs");
-    MXmlStore group(store, groupName);
-    for (int i = 0; i < list.GetCount(); ++i)
     {
-        MAudioPlugin::MLFO& lfo = *list[i];
-        MStringT<60> const name = Numbered("LFO", i);
-        if (group.IsSaving())
-        {
-            if (!lfo.HasEnabledParameterLink())
-                continue;
-            MXmlStore nested(group, name);
-            settings ? lfo.StoreSettings(nested) : lfo.StoreParameters(nested);
-        }
-        else if (MXmlItem* child = group->GetExistingSubItem(name))
-        {
-            MXmlStore nested(group, *child);
-            settings ? lfo.StoreSettings(nested) : lfo.StoreParameters(nested);
-        }
-        else
-            lfo.SetUndefined();
+        MXmlStore group(store, groupName);
+        StoreObjects(group, list, "LFO", settings,
+                     [](MAudioPlugin::MLFO const& lfo) { return lfo.HasEnabledParameterLink(); });
+        char on = static_cast<char>(enabled);
+        group.Store("Enabled", on, char(1));
+        enabled = static_cast<std::uint8_t>(on != 0 ? 1 : 0);
     }
-    char on = static_cast<char>(enabled);
-    group.Store("Enabled", on, char(1));
-    enabled = static_cast<std::uint8_t>(on != 0 ? 1 : 0);
     store.RemoveChildIfEmpty(groupName);
 }
 

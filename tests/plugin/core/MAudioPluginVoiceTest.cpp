@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ChannelTestSupport.h"
 #include "core/CoreTestSupport.h"
 #include "core/MVoiceInfo.h"
 #include "modulation/MModulationManager.h"
@@ -19,24 +20,9 @@ class VoiceTest : public CoreTest
 {
 };
 
-using Channels = std::vector<std::vector<float>>;
+using namespace ChannelTest;
 
-Channels Signal(int channels, int n)
-{
-    Channels x(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(n)));
-    for (int c = 0; c < channels; ++c)
-        for (int k = 0; k < n; ++k)
-            x[c][k] = static_cast<float>(((37 * k + 11 * c + 5) % 101) / 50.0 - 1.0);
-    return x;
-}
 
-std::vector<float*> Pointers(Channels& x)
-{
-    std::vector<float*> p;
-    for (auto& channel : x)
-        p.push_back(channel.data());
-    return p;
-}
 
 class VoicePlugin : public CorePlugin
 {
@@ -78,7 +64,7 @@ TEST_F(VoiceTest, BlockValuesFollowTheBalanceGainVolumeAndDryWetRules)
     {
         MParameterDoubleT<MValuePanorama, double> pan;
         *pan.GetProcessingValuePtr() = -0.5;
-        Channels in = Signal(2, n);
+        Channels in = Source(2, n);
         Channels out(2, std::vector<float>(n));
         plugin.ProcessVoicePanorama(voice, pan, Pointers(in).data(), Pointers(out).data(), n, 0);
         for (int k = 0; k < n; ++k)
@@ -91,7 +77,7 @@ TEST_F(VoiceTest, BlockValuesFollowTheBalanceGainVolumeAndDryWetRules)
         MParameterDoubleT<MValueGainCO, double> gain;
         gain.value.SetMinimum(-60.0);
         gain.value.SetMaximum(12.0);
-        Channels in = Signal(2, n);
+        Channels in = Source(2, n);
         Channels out(2, std::vector<float>(n));
         *gain.GetProcessingValuePtr() = 0.0;
         plugin.ProcessVoiceGain(voice, gain, Pointers(in).data(), Pointers(out).data(), n, 1.0f, 8);
@@ -106,7 +92,7 @@ TEST_F(VoiceTest, BlockValuesFollowTheBalanceGainVolumeAndDryWetRules)
     {
         MParameterDoubleT<MValueVolumeSqr, double> volume;
         *volume.GetProcessingValuePtr() = 1.0;
-        Channels in = Signal(2, n);
+        Channels in = Source(2, n);
         Channels out(2, std::vector<float>(n, 0.25f));
         plugin.ProcessVoiceVolume(voice, volume, Pointers(in).data(), Pointers(out).data(), n, 1);
         for (int k = 0; k < n; ++k)
@@ -114,7 +100,7 @@ TEST_F(VoiceTest, BlockValuesFollowTheBalanceGainVolumeAndDryWetRules)
     }
     {
         MParameterDoubleT<MValuePercents, double> amount;
-        Channels dry = Signal(2, n);
+        Channels dry = Source(2, n);
         Channels wet(2, std::vector<float>(n, 0.75f));
         Channels const before = wet;
         *amount.GetProcessingValuePtr() = 1.0;
@@ -149,7 +135,7 @@ TEST_F(VoiceTest, WideningIsCompensatedAndModulatedInSteps)
 
     std::vector<float> values(n);
     width.GetDVoicedModulated(voice, n, values.data());
-    Channels x = Signal(2, n);
+    Channels x = Source(2, n);
     Channels const in = x;
     plugin.ProcessVoiceWidening(voice, width, Pointers(x).data(), n);
     for (int k = 0; k < n; ++k)
