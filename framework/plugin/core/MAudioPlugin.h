@@ -11,6 +11,7 @@
 #include "text/MString.h"
 
 class MControl;
+class MMemoryStream;
 class MHashMapStringToString;
 class MProgressWindowOrBar;
 class MStringList;
@@ -221,6 +222,13 @@ public:
     // save only the synchronizer), parameter lock around the store, undo,
     // and the updates after a load at the outermost level.
     void PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char updateAfterLoad);
+    // The largest tree a stored state may inflate to.
+    static constexpr long long MaxInflatedStateSize = 64ll << 20;
+    // Reads a stored state's tree from a memory stream in any form the tree
+    // reader accepts; a compressed form (also inside a '$' base64 line) may
+    // inflate to at most maxInflated bytes, else MException "The settings
+    // are too large.".
+    static void LoadStateTree(MXmlItem& item, MMemoryStream& blob, long long maxInflated = MaxInflatedStateSize);
     // A sub-plugin's state inside its host's: always a full state.
     void StoreAndUpdateSubPlugin(MXmlStore& store);
     // Applies the pending editor size (zoomed, within the screen area).

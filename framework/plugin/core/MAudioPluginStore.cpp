@@ -14,6 +14,8 @@
 #include "modulators/MLFO.h"
 #include "parameters/MParameter.h"
 #include "runtime/MException.h"
+#include "streams/MCompressionStream.h"
+#include "streams/MStream.h"
 #include "xml/MXmlStore.h"
 
 namespace
@@ -372,4 +374,81 @@ MStringT<60> MAudioPlugin::GetIDUpToRootPlugin()
     MStringT<60> path = parent->GetIDUpToRootPlugin();
     path << " - " << name2;
     return path;
+}
+
+// ---------------------------------------------------------------------------
+// reading a stored tree
+
+namespace
+{
+
+// The two bytes of a zlib header: deflate, and a check that divides by 31.
+bool LooksCompressed(unsigned char const* head)
+{
+    return (head[0] & 0x0F) == 8 && ((head[0] << 8) | head[1]) % 31 == 0;
+}
+
+void LoadStateTreeAt(MXmlItem& item, MMemoryStream& blob, long long maxInflated, int depth)
+{
+    long long const start = blob.GetPosition();
+    unsigned char head[2] = {0, 0};
+    long long const got = blob.Read(head, 2);
+    blob.Seek(start, MStream::FromStart);
+    if (got == 2 && LooksCompressed(head))
+    {
+        MMemoryStream inflated;
+        bool complete = false;
+        bool tooLarge = false;
+        try
+        {
+            MZLibStream zlib;
+            zlib.Reset(&blob, 0, 100);
+            unsigned char chunk[16384];
+            long long total = 0;
+            for (long long n; (n = zlib.Read(chunk, sizeof chunk)) > 0;)
+            {
+                total += n;
+                // A small blob must not become an unbounded tree.
+                if (total > maxInflated)
+                {
+                    tooLarge = true;
+                    throw MException(MStringT<60>("The settings are too large."), MException::InvalidArgument);
+                }
+                inflated.Write(chunk, n);
+            }
+            complete = true;
+        }
+        catch (MException const&)
+        {
+            // Not zlib after all: read as it stands.
+            if (tooLarge)
+                throw;
+        }
+        if (complete)
+        {
+            inflated.Seek(0, MStream::FromStart);
+            item.Load(inflated);
+            return;
+        }
+        blob.Seek(start, MStream::FromStart);
+    }
+    if (got >= 1 && head[0] == '$' && depth < 4)
+    {
+        char dollar = 0;
+        blob.Read(&dollar, 1);
+        MStringT<60> const line = blob.ReadLine();
+        MMemoryStream decoded;
+        decoded.WriteBinarizedBASE64String(line, 0);
+        decoded.Seek(0, MStream::FromStart);
+        LoadStateTreeAt(item, decoded, maxInflated, depth + 1);
+        return;
+    }
+    item.Load(blob);
+}
+
+} // namespace
+
+void MAudioPlugin::LoadStateTree(MXmlItem& item, MMemoryStream& blob, long long maxInflated)
+{
+    LoadStateTreeAt(item, blob, maxInflated, 0);
 }
