@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a plug-in state: any stored form the tree reader
-// accepts, then the guarded state load with every settings group. Nothing
-// may crash, hang or leak; errors end as exceptions of the tree reader.
+// accepts, inflating to a bounded size, then the guarded state load with
+// every settings group. Nothing may crash, hang or leak; errors end as
+// exceptions of the tree reader.
 #include <cstddef>
 #include <cstdint>
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     MXmlItem root;
     try
     {
-        root.Load(stream);
+        MAudioPlugin::LoadStateTree(root, stream);
     }
     catch (MException const&)
     {
