@@ -178,6 +178,9 @@ public:
     void ServicePendingUpdates();
     bool IsParameterSetUpdatePending() const { return parameterSetUpdatePending.load(std::memory_order_acquire); }
     void DisplayMappingChanges(char show, MStringT<60>* prefix);
+    // Shows a mapping log (when show is set or the secret features are on)
+    // over the plug-in's window.
+    void ShowMappingLog(char show, MStringT<60> const& text);
     MAudioPlugin& GetRootPlugin();
 
     // ---- per-voice processing (audio thread; no lock waited for, no

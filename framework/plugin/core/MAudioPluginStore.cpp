@@ -205,6 +205,13 @@ void MAudioPlugin::PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char 
 {
     bool const loading = store.IsLoading();
     MAudioPlugin& top = GetRootPlugin();
+    // Saving reads the registry and the modulation objects, which a load or
+    // a parameter-set rebuild on another thread replaces: both directions
+    // hold the top-most plug-in's parameter-access synchronizer from the
+    // start, so that the mapping log and the switches are one operation's
+    // alone. Only a load takes the processing and automation locks, so
+    // saving never holds up the audio thread.
+    MLockerT<1> access(top.GetParameterAccessSynchronizer());
     // Nested stores (a host storing its sub-plugins) run inside the
     // outermost one, which collects and shows the mapping log.
     bool nested = false;
@@ -219,12 +226,6 @@ void MAudioPlugin::PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char 
 
     bool const sharesLocks = HasPluginFlag(FlagSharesHostLocks);
     MAudioPlugin& lockOwner = sharesLocks ? top : *this;
-    // Saving reads the registry and the modulation objects, which a load or
-    // a parameter-set rebuild on another thread replaces: both directions
-    // hold the top-most plug-in's parameter-access synchronizer. Only a load
-    // takes the processing and automation locks, so saving never holds up
-    // the audio thread.
-    MLockerT<1> access(top.GetParameterAccessSynchronizer());
     MLockerT<1> processing(loading ? &lockOwner.GetProcessingLock() : nullptr);
     MLockerT<1> automationLock(loading ? &lockOwner.GetAutomationLock() : nullptr);
     bool wasInitialising = false;
@@ -292,16 +293,22 @@ void MAudioPlugin::PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char 
 
     automationLock.Release();
     processing.Release();
-    access.Release();
     if (loading)
         --top.mappingChangeNesting;
     storing = wasStoring;
+    MStringT<60> log;
+    if (!nested)
+    {
+        log = GetShared().mappingLog;
+        GetShared().mappingLog.InitializeEmptyString();
+    }
+    access.Release();
     if (!nested)
     {
         // Identifiers that no longer exist are told now that the locks are
         // free, rather than in a message box while the load holds them.
-        bool const missing = GetShared().mappingLog.SearchCST(MStringT<60>("Parameter doesn't exist: "), 0) >= 0;
-        DisplayMappingChanges(missing ? 1 : 0, nullptr);
+        bool const missing = log.SearchCST(MStringT<60>("Parameter doesn't exist: "), 0) >= 0;
+        ShowMappingLog(missing ? 1 : 0, log);
     }
 }
 
