@@ -423,6 +423,7 @@ void MAudioPlugin::ProcessVoicesBefore(int)
 {
     if (TakeUpdateNeeded())
         AnyChangeNotify();
+    PrepareVoicedValues();
 }
 
 int MAudioPlugin::ProcessVoice(MVoiceInfo const&, MVoiceData*, float**, float**, int, char)

@@ -16,6 +16,7 @@
 #include "text/MString.h"
 
 class MControl;
+class MMemoryStream;
 class MHashMapStringToString;
 class MProgressWindowOrBar;
 class MStringList;
@@ -131,6 +132,8 @@ public:
     virtual void RestartVoice(MVoiceInfo const& voice, MVoiceData* data);
     virtual void ProcessVoicesBefore(int count);
     virtual int ProcessVoice(MVoiceInfo const& voice, MVoiceData* data, float** in, float** out, int count, char first);
+    // Reinitialises the arpeggiator.
+    void DestroyVoices() override;
     virtual void GetRequiredFileList(MStringList& list);
     virtual bool SelectSample(MStringT<60> const& path, MStringT<60> const& name);
     virtual void GetMissingFileList(MStringList& list);
@@ -197,7 +200,37 @@ public:
     void ServicePendingUpdates();
     bool IsParameterSetUpdatePending() const { return parameterSetUpdatePending.load(std::memory_order_acquire); }
     void DisplayMappingChanges(char show, MStringT<60>* prefix);
+    // Shows a mapping log (when show is set or the secret features are on)
+    // over the plug-in's window.
+    void ShowMappingLog(char show, MStringT<60> const& text);
     MAudioPlugin& GetRootPlugin();
+
+    // ---- per-voice processing (audio thread; no lock waited for, no
+    // allocation; per-sample values in small stack chunks) -----------------
+    // ProcessVoice under the processing lock (tried) and the automation lock
+    // (shared); a busy plug-in gives silence and 0.
+    int Full_ProcessVoice(MVoiceInfo const& voice, MVoiceData* data, float** in, float** out, int n, char flag);
+    // Before a block's voices: every modulated parameter's voiced ramp and
+    // flags are brought up to date.
+    void PrepareVoicedValues();
+    void ProcessVoiceGain(MVoiceInfo const& voice, MParameterDoubleT<MValueGainCO, double>& gain, float** in,
+                          float** out, int n, float scale, int maximumChannels);
+    void ProcessVoiceVolume(MVoiceInfo const& voice, MParameterDoubleT<MValueVolumeSqr, double>& volume, float** in,
+                            float** out, int n, char add);
+    void ProcessVoiceWidening(MVoiceInfo const& voice, MParameterDoubleT<MValueWidening, double>& width,
+                              float** channels, int n);
+    void ProcessVoicePanorama(MVoiceInfo const& voice, MParameterDoubleT<MValuePanorama, double>& pan, float** in,
+                              float** out, int n, char add);
+    void ProcessVoicePanorama(MVoiceInfo const& voice, MParameterDoubleT<MValuePanorama, double>& pan,
+                              MParameterDoubleT<MValueGainCO, double>& law, float** in, float** out, int n, char add);
+    void ProcessVoiceVolumePanorama(MVoiceInfo const& voice, MParameterDoubleT<MValueVolumeSqr, double>& volume,
+                                    MParameterDoubleT<MValuePanorama, double>& pan, float** in, float** out, int n,
+                                    char add);
+    void ProcessVoiceDryWet(MVoiceInfo const& voice, MParameterDoubleT<MValuePercents, double>& amount, float** dry,
+                            float** wet, int n, char equalPower);
+    // The loudness compensation of a width w, as a linear factor: -2.3 w dB
+    // below 0, 0.55 w^2 - 4.85 w dB above.
+    static double WideningCompensation(double w);
 
     // ---- stored state ----------------------------------------------------
     // Empties the modulation objects' links and resets the controllers
@@ -214,6 +247,13 @@ public:
     // save only the synchronizer), parameter lock around the store, undo,
     // and the updates after a load at the outermost level.
     void PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char updateAfterLoad);
+    // The largest tree a stored state may inflate to.
+    static constexpr long long MaxInflatedStateSize = 64ll << 20;
+    // Reads a stored state's tree from a memory stream in any form the tree
+    // reader accepts; a compressed form (also inside a '$' base64 line) may
+    // inflate to at most maxInflated bytes, else MException "The settings
+    // are too large.".
+    static void LoadStateTree(MXmlItem& item, MMemoryStream& blob, long long maxInflated = MaxInflatedStateSize);
     // A sub-plugin's state inside its host's: always a full state.
     void StoreAndUpdateSubPlugin(MXmlStore& store);
     // Applies the pending editor size (zoomed, within the screen area).

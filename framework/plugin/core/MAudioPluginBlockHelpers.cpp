@@ -61,6 +61,28 @@ void PassThrough(float const* sl, float const* sr, float* dl, float* dr, int cou
         ippsCopy_32f(sr, dr, count);
 }
 
+// The panorama of a block: a pan that moved ramps from its old previous
+// value (plus the offset, limited) by a step that never leaves -1..1, and
+// its previous value becomes the current one; a steady pan gives its
+// current value (plus the offset, limited) and no step.
+bool PanOfBlock(MParameterDoubleT<MValuePanorama, double>& pan, double offset, int count, double& start,
+                double& step)
+{
+    double const current = pan.GetProcessingValue();
+    double const previous = pan.GetPreviousValue();
+    double const d = current - previous;
+    if (std::fabs(d) < Tolerance)
+    {
+        start = Clamp(current + offset, -1.0, 1.0);
+        step = 0.0;
+        return false;
+    }
+    start = Clamp(previous + offset, -1.0, 1.0);
+    pan.SetPreviousValue(current);
+    step = (d > 0 ? std::min(1.0 - start, d) : std::max(-1.0 - start, d)) / count;
+    return true;
+}
+
 template <class P>
 void Publish(P& meter, double v)
 {
@@ -182,24 +204,18 @@ void MAudioPluginBase::ProcessGainPan(MParameterDoubleBase& gain, MParameterDoub
         ProcessGain(gain, source, destination, count, scale, add);
         return;
     }
-    double const current = pan.GetProcessingValue();
-    double const previous = pan.GetPreviousValue();
-    double const d = current - previous;
     double s = 0.0;
     double i = 0.0;
-    if (std::fabs(d) >= Tolerance)
+    double p = 0.0;
+    double step = 0.0;
+    if (PanOfBlock(pan, panOffset, count, p, step))
     {
-        double const p0 = Clamp(previous + panOffset, -1.0, 1.0);
-        pan.SetPreviousValue(current);
-        // The ramp never leaves -1..1.
-        double const step = (d > 0 ? std::min(1.0 - p0, d) : std::max(-1.0 - p0, d)) / count;
         gain.ProcessGainParameter(count, s, i, scale);
         MArray_PanoramaIncreasing_FloatPtr(destination[0], destination[1], source[0], source[1], count,
-                                           static_cast<float>(s), static_cast<float>(i), static_cast<float>(p0),
+                                           static_cast<float>(s), static_cast<float>(i), static_cast<float>(p),
                                            static_cast<float>(step), add, nullptr);
         return;
     }
-    double const p = Clamp(current + panOffset, -1.0, 1.0);
     if (std::fabs(p) < Tolerance)
     {
         ProcessGain(gain, source, destination, count, scale, add);
@@ -218,20 +234,12 @@ void MAudioPluginBase::ProcessPan(MParameterDoubleT<MValuePanorama, double>& pan
                                   float const* sourceRight, float* destinationLeft, float* destinationRight, int count,
                                   char add)
 {
-    double const current = pan.GetProcessingValue();
-    double const previous = pan.GetPreviousValue();
-    double const d = current - previous;
-    if (std::fabs(d) >= Tolerance)
-    {
-        double const p0 = Clamp(previous, -1.0, 1.0);
-        pan.SetPreviousValue(current);
-        double const step = (d > 0 ? std::min(1.0 - p0, d) : std::max(-1.0 - p0, d)) / count;
+    double p = 0.0;
+    double step = 0.0;
+    if (PanOfBlock(pan, 0.0, count, p, step))
         MArray_PanoramaIncreasing_FloatPtr(destinationLeft, destinationRight, sourceLeft, sourceRight, count, 1.0f,
-                                           0.0f, static_cast<float>(p0), static_cast<float>(step), add, nullptr);
-        return;
-    }
-    double const p = Clamp(current, -1.0, 1.0);
-    if (std::fabs(p) < Tolerance)
+                                           0.0f, static_cast<float>(p), static_cast<float>(step), add, nullptr);
+    else if (std::fabs(p) < Tolerance)
         PassThrough(sourceLeft, sourceRight, destinationLeft, destinationRight, count, add);
     else
         MArray_Panorama_FloatPtr(destinationLeft, destinationRight, sourceLeft, sourceRight, count, 1.0f,
@@ -249,21 +257,13 @@ void MAudioPluginBase::ProcessPan(MParameterDoubleT<MValuePanorama, double>& pan
         ProcessPan(pan, sourceLeft, sourceRight, destinationLeft, destinationRight, count, add);
         return;
     }
-    double const current = pan.GetProcessingValue();
-    double const previous = pan.GetPreviousValue();
-    double const d = current - previous;
-    if (std::fabs(d) >= Tolerance)
-    {
-        double const p0 = Clamp(previous, -1.0, 1.0);
-        pan.SetPreviousValue(current);
-        double const step = (d > 0 ? std::min(1.0 - p0, d) : std::max(-1.0 - p0, d)) / count;
+    double p = 0.0;
+    double step = 0.0;
+    if (PanOfBlock(pan, 0.0, count, p, step))
         MArray_PanoramaLawIncreasing_FloatPtr(destinationLeft, destinationRight, sourceLeft, sourceRight, count, 1.0f,
-                                              0.0f, static_cast<float>(p0), static_cast<float>(step),
+                                              0.0f, static_cast<float>(p), static_cast<float>(step),
                                               static_cast<float>(law), 0.0f, add, nullptr);
-        return;
-    }
-    double const p = Clamp(current, -1.0, 1.0);
-    if (std::fabs(p) < Tolerance)
+    else if (std::fabs(p) < Tolerance)
         PassThrough(sourceLeft, sourceRight, destinationLeft, destinationRight, count, add);
     else
         MArray_PanoramaLaw_FloatPtr(destinationLeft, destinationRight, sourceLeft, sourceRight, count, 1.0f,

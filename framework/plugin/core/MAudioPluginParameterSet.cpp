@@ -177,15 +177,21 @@ void MAudioPlugin::DisplayMappingChanges(char show, MStringT<60>* prefix)
         text << record.mappingLog;
         record.mappingLog = text;
     }
-    if (record.mappingLog.IsEmpty())
+    MStringT<60> const text = record.mappingLog;
+    record.mappingLog.InitializeEmptyString();
+    ShowMappingLog(show, text);
+}
+
+void MAudioPlugin::ShowMappingLog(char show, MStringT<60> const& text)
+{
+    MPluginShared& record = GetShared();
+    if (text.IsEmpty())
         return;
     bool const secret = MPluginHooks::SecretFeaturesEnabled != nullptr && MPluginHooks::SecretFeaturesEnabled();
     MControl* const window = pluginWindow != nullptr ? pluginWindow : systemWindow;
     if ((show || secret) && window != nullptr && record.windowDisplayed && replacementLogAvailable &&
         MPluginHooks::ShowTextWindow != nullptr)
     {
-        MStringT<60> const text = record.mappingLog;
         MPluginHooks::ShowTextWindow(*window, MStringT<60>("Parameter replacement log"), text);
-    }
-    record.mappingLog.InitializeEmptyString();
+}
 }

@@ -14,6 +14,8 @@
 #include "modulators/MLFO.h"
 #include "parameters/MParameter.h"
 #include "runtime/MException.h"
+#include "streams/MCompressionStream.h"
+#include "streams/MStream.h"
 #include "xml/MXmlStore.h"
 
 namespace
@@ -26,33 +28,42 @@ MStringT<60> Numbered(char const* stem, int i)
     return name;
 }
 
-// The settings or the parameters of every multiparameter, in the
-// "MultiParameters" element: saving writes the defined ones, loading makes
-// the ones without an element undefined.
+// The settings or the parameters of every multiparameter or LFO, one child
+// each in the group element: saving writes the ones that are kept (saved),
+// loading makes the ones without a child undefined.
+template <class List, class Saved>
+void StoreObjects(MXmlStore& group, List& list, char const* stem, bool settings, Saved saved)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        auto& object = *list[i];
+        MStringT<60> const name = Numbered(stem, i);
+        if (group.IsSaving())
+        {
+            if (!saved(object))
+                continue;
+            MXmlStore nested(group, name);
+            settings ? object.StoreSettings(nested) : object.StoreParameters(nested);
+        }
+        else if (MXmlItem* child = group->GetExistingSubItem(name))
+        {
+            MXmlStore nested(group, *child);
+            settings ? object.StoreSettings(nested) : object.StoreParameters(nested);
+        }
+        else
+            object.SetUndefined();
+    }
+}
+
 void StoreMultiParameterPart(MXmlStore& store, MList<MAudioPlugin::MMultiParameter, 0>& list, bool settings)
 {
     if (list.GetCount() == 0)
         return;
     MStringT<60> const groupName("MultiParameters");
-    MXmlStore group(store, groupName);
-    for (int i = 0; i < list.GetCount(); ++i)
     {
-        MAudioPlugin::MMultiParameter& m = *list[i];
-        MStringT<60> const name = Numbered("MultiParameter", i);
-        if (group.IsSaving())
-        {
-            if (!m.IsDefined())
-                continue;
-            MXmlStore nested(group, name);
-            settings ? m.StoreSettings(nested) : m.StoreParameters(nested);
-        }
-        else if (MXmlItem* child = group->GetExistingSubItem(name))
-        {
-            MXmlStore nested(group, *child);
-            settings ? m.StoreSettings(nested) : m.StoreParameters(nested);
-        }
-        else
-            m.SetUndefined();
+        MXmlStore group(store, groupName);
+        StoreObjects(group, list, "MultiParameter", settings,
+                     [](MAudioPlugin::MMultiParameter const& m) { return m.IsDefined(); });
     }
     store.RemoveChildIfEmpty(groupName);
 }
@@ -62,29 +73,14 @@ void StoreLFOPart(MXmlStore& store, MList<MAudioPlugin::MLFO, 0>& list, std::uin
     if (list.GetCount() == 0)
         return;
     MStringT<60> const groupName("LFOs");
-    MXmlStore group(store, groupName);
-    for (int i = 0; i < list.GetCount(); ++i)
     {
-        MAudioPlugin::MLFO& lfo = *list[i];
-        MStringT<60> const name = Numbered("LFO", i);
-        if (group.IsSaving())
-        {
-            if (!lfo.HasEnabledParameterLink())
-                continue;
-            MXmlStore nested(group, name);
-            settings ? lfo.StoreSettings(nested) : lfo.StoreParameters(nested);
-        }
-        else if (MXmlItem* child = group->GetExistingSubItem(name))
-        {
-            MXmlStore nested(group, *child);
-            settings ? lfo.StoreSettings(nested) : lfo.StoreParameters(nested);
-        }
-        else
-            lfo.SetUndefined();
+        MXmlStore group(store, groupName);
+        StoreObjects(group, list, "LFO", settings,
+                     [](MAudioPlugin::MLFO const& lfo) { return lfo.HasEnabledParameterLink(); });
+        char on = static_cast<char>(enabled);
+        group.Store("Enabled", on, char(1));
+        enabled = static_cast<std::uint8_t>(on != 0 ? 1 : 0);
     }
-    char on = static_cast<char>(enabled);
-    group.Store("Enabled", on, char(1));
-    enabled = static_cast<std::uint8_t>(on != 0 ? 1 : 0);
     store.RemoveChildIfEmpty(groupName);
 }
 
@@ -209,6 +205,13 @@ void MAudioPlugin::PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char 
 {
     bool const loading = store.IsLoading();
     MAudioPlugin& top = GetRootPlugin();
+    // Saving reads the registry and the modulation objects, which a load or
+    // a parameter-set rebuild on another thread replaces: both directions
+    // hold the top-most plug-in's parameter-access synchronizer from the
+    // start, so that the mapping log and the switches are one operation's
+    // alone. Only a load takes the processing and automation locks, so
+    // saving never holds up the audio thread.
+    MLockerT<1> access(top.GetParameterAccessSynchronizer());
     // Nested stores (a host storing its sub-plugins) run inside the
     // outermost one, which collects and shows the mapping log.
     bool nested = false;
@@ -223,12 +226,6 @@ void MAudioPlugin::PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char 
 
     bool const sharesLocks = HasPluginFlag(FlagSharesHostLocks);
     MAudioPlugin& lockOwner = sharesLocks ? top : *this;
-    // Saving reads the registry and the modulation objects, which a load or
-    // a parameter-set rebuild on another thread replaces: both directions
-    // hold the top-most plug-in's parameter-access synchronizer. Only a load
-    // takes the processing and automation locks, so saving never holds up
-    // the audio thread.
-    MLockerT<1> access(top.GetParameterAccessSynchronizer());
     MLockerT<1> processing(loading ? &lockOwner.GetProcessingLock() : nullptr);
     MLockerT<1> automationLock(loading ? &lockOwner.GetAutomationLock() : nullptr);
     bool wasInitialising = false;
@@ -296,16 +293,22 @@ void MAudioPlugin::PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char 
 
     automationLock.Release();
     processing.Release();
-    access.Release();
     if (loading)
         --top.mappingChangeNesting;
     storing = wasStoring;
+    MStringT<60> log;
+    if (!nested)
+    {
+        log = GetShared().mappingLog;
+        GetShared().mappingLog.InitializeEmptyString();
+    }
+    access.Release();
     if (!nested)
     {
         // Identifiers that no longer exist are told now that the locks are
         // free, rather than in a message box while the load holds them.
-        bool const missing = GetShared().mappingLog.SearchCST(MStringT<60>("Parameter doesn't exist: "), 0) >= 0;
-        DisplayMappingChanges(missing ? 1 : 0, nullptr);
+        bool const missing = log.SearchCST(MStringT<60>("Parameter doesn't exist: "), 0) >= 0;
+        ShowMappingLog(missing ? 1 : 0, log);
     }
 }
 
@@ -378,4 +381,81 @@ MStringT<60> MAudioPlugin::GetIDUpToRootPlugin()
     MStringT<60> path = parent->GetIDUpToRootPlugin();
     path << " - " << name2;
     return path;
+}
+
+// ---------------------------------------------------------------------------
+// reading a stored tree
+
+namespace
+{
+
+// The two bytes of a zlib header: deflate, and a check that divides by 31.
+bool LooksCompressed(unsigned char const* head)
+{
+    return (head[0] & 0x0F) == 8 && ((head[0] << 8) | head[1]) % 31 == 0;
+}
+
+void LoadStateTreeAt(MXmlItem& item, MMemoryStream& blob, long long maxInflated, int depth)
+{
+    long long const start = blob.GetPosition();
+    unsigned char head[2] = {0, 0};
+    long long const got = blob.Read(head, 2);
+    blob.Seek(start, MStream::FromStart);
+    if (got == 2 && LooksCompressed(head))
+    {
+        MMemoryStream inflated;
+        bool complete = false;
+        bool tooLarge = false;
+        try
+        {
+            MZLibStream zlib;
+            zlib.Reset(&blob, 0, 100);
+            unsigned char chunk[16384];
+            long long total = 0;
+            for (long long n; (n = zlib.Read(chunk, sizeof chunk)) > 0;)
+            {
+                total += n;
+                // A small blob must not become an unbounded tree.
+                if (total > maxInflated)
+                {
+                    tooLarge = true;
+                    throw MException(MStringT<60>("The settings are too large."), MException::InvalidArgument);
+                }
+                inflated.Write(chunk, n);
+            }
+            complete = true;
+        }
+        catch (MException const&)
+        {
+            // Not zlib after all: read as it stands.
+            if (tooLarge)
+                throw;
+        }
+        if (complete)
+        {
+            inflated.Seek(0, MStream::FromStart);
+            item.Load(inflated);
+            return;
+        }
+        blob.Seek(start, MStream::FromStart);
+    }
+    if (got >= 1 && head[0] == '$' && depth < 4)
+    {
+        char dollar = 0;
+        blob.Read(&dollar, 1);
+        MStringT<60> const line = blob.ReadLine();
+        MMemoryStream decoded;
+        decoded.WriteBinarizedBASE64String(line, 0);
+        decoded.Seek(0, MStream::FromStart);
+        LoadStateTreeAt(item, decoded, maxInflated, depth + 1);
+        return;
+    }
+    item.Load(blob);
+}
+
+} // namespace
+
+void MAudioPlugin::LoadStateTree(MXmlItem& item, MMemoryStream& blob, long long maxInflated)
+{
+    LoadStateTreeAt(item, blob, maxInflated, 0);
 }

@@ -11,6 +11,13 @@ MModulationProcessor::~MModulationProcessor() = default;
 
 void MModulationProcessor::AddParametersToPlugin(MAudioPluginBase&, MStringT<60> const&) {}
 
+double MModulationProcessor::GetModulationValue(MVoiceInfo const&, int)
+{
+    return 0.0;
+}
+
+void MModulationProcessor::GenerateModulation(MVoiceInfo const&, float*, int, int) {}
+
 void MModulationProcessor::Store(MXmlStore& store)
 {
     store.Store("Enabled", enabled, true);

@@ -3,6 +3,7 @@
 #include "text/MString.h"
 
 class MAudioPluginBase;
+struct MVoiceInfo;
 class MModulationManager;
 class MParameterWithGUI;
 class MPlugin;
@@ -37,6 +38,16 @@ public:
     // Registers the processor's own parameters for host automation under the
     // section; it has none yet.
     void AddParametersToPlugin(MAudioPluginBase& plugin, MStringT<60> const& section);
+
+    // The voice's modulation as a ratio offset: one value for a block of n
+    // samples, or added per sample to out[0..count) for the samples from
+    // first on of the block. No sources yet: nothing. Audio thread.
+    double GetModulationValue(MVoiceInfo const& voice, int n);
+    void GenerateModulation(MVoiceInfo const& voice, float* out, int first, int count);
+    // How voices read the modulated parameter: whether its unmodulated part
+    // still ramps across the block, and whether one value per block serves.
+    bool IsRampedWhenModulated() const { return true; }
+    bool IsValuePerBlock() const { return false; }
 
     // Two-way store in the archive's current element. Saving writes only
     // settings off their defaults ("Enabled" when off, "Circular" when on),

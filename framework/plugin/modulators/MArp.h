@@ -16,9 +16,10 @@ public:
     // Two-way store of the arpeggiator in its element; withPatterns adds
     // the step patterns.
     virtual void Store(MXmlStore& store, char withPatterns);
-    // The processing half, completed with the modulators: set-up and the
-    // per sub-block step (audio thread). Here: nothing.
+    // Back to the start of its pattern, with no note held (set-up).
     virtual void Initialize();
+    // The per sub-block step, completed with the modulators (audio thread).
+    // Here: nothing.
     virtual void Process(int n);
 
     MAudioPlugin* owner;

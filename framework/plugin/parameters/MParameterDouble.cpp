@@ -167,3 +167,14 @@ template class MParameterDoubleT<MValueMaxOffT<MValueScaleSqrT<MValueNumber<doub
 template class MParameterDoubleT<MValueModulationProcessorDepth, double>;
 template class MParameterDoubleT<MValueTextByParameter, double>;
 template class MParameterDoubleT<MValueTextByValueT<MValueFrequencyLog>, double>;
+
+// The per-voice readings the voice helpers use.
+#define DRIFT_VOICED_READING(V)                                                                                        \
+    template void MParameterDoubleT<V, double>::GetDVoicedModulated<float>(MVoiceInfo const&, int, int, int, float*)   \
+        const;
+DRIFT_VOICED_READING(MValueWidening)
+DRIFT_VOICED_READING(MValueGainCO)
+DRIFT_VOICED_READING(MValueVolumeSqr)
+DRIFT_VOICED_READING(MValuePanorama)
+DRIFT_VOICED_READING(MValuePercents)
+#undef DRIFT_VOICED_READING

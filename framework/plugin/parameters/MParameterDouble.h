@@ -10,6 +10,7 @@
 class MAudioPluginBase;
 class MModulationManager;
 class MModulationProcessor;
+struct MVoiceInfo;
 
 // The base of the continuous parameters: the per-voice fields that the plug-in
 // core's voice processing reads, the visualised value, and the optional
@@ -40,11 +41,17 @@ public:
     // it stays empty. Nothing without a modulation processor.
     void StoreModulation(MXmlStore& store, MStringT<60> const& name);
 
+    // Before a block's voices run (audio thread): the voiced ramp starts on
+    // the value the previous block ended on and ends on the processing
+    // value; the three voice flags follow the modulation processor.
+    virtual void PrepareVoicedValues() {}
+
     bool voiceRampWhenModulated = false;
     bool voiceModulated = false;
     bool voiceValuePerBlock = false;
     double voiceRampStart = 0.0;
     double voiceRampEnd = 0.0;
+    bool voicePrepared = false;
     double visualisedValue = NoVisualisedValue;
 
 protected:
@@ -157,6 +164,23 @@ public:
     // of the object the parameter drives (it must outlive the parameter).
     T* GetProcessingValuePtr() const { return processingValuePtr; }
     void SetProcessingValuePtr(T* pointer) { processingValuePtr = pointer; }
+
+    // ---- per-voice reading (audio thread; no allocation) ------------------
+    void PrepareVoicedValues() override;
+    // The voiced values of samples first .. first + count - 1 of a block of n
+    // samples: the ramp from the voiced start to the voiced end value in
+    // ratio, the voice's modulation added, shaped back and mapped to values.
+    template <class F>
+    void GetDVoicedModulated(MVoiceInfo const& voice, int n, int first, int count, F* out) const;
+    // All n values of the block.
+    template <class F>
+    void GetDVoicedModulated(MVoiceInfo const& voice, int n, F* out) const
+    {
+        GetDVoicedModulated(voice, n, 0, n, out);
+    }
+    // One modulated value for the voice's block (ratios wrap when the
+    // processor is circular, else are limited to 0..1).
+    double GetVoicedBlockValue(MVoiceInfo const& voice, int n) const;
 
     V value;
 

@@ -5,6 +5,9 @@
 
 #include "parameters/MParameterDouble.h"
 
+#include "kernels/MArrayKernels.h"
+#include "modulation/MModulationProcessor.h"
+
 #include <cmath>
 
 namespace MParameterDoubleDetail
@@ -237,4 +240,73 @@ void MParameterDoubleT<V, T>::StoreValue(MXmlStore& store)
 {
     StoreValue(store, identifier.IsEmpty() ? MStringT<60>(name) : MStringT<60>(identifier),
                static_cast<double>(value.GetDefault()));
+}
+
+// ---------------------------------------------------------------------------
+// per-voice reading
+
+template <class V, class T>
+void MParameterDoubleT<V, T>::PrepareVoicedValues()
+{
+    MModulationProcessor* const processor = const_cast<MParameterDoubleT*>(this)->GetModulationProcessor();
+    double const current = static_cast<double>(GetProcessingValue());
+    // The first block starts where it ends.
+    voiceRampStart = voicePrepared ? voiceRampEnd : current;
+    voiceRampEnd = current;
+    voicePrepared = true;
+    voiceModulated = processor != nullptr && processor->IsEnabled();
+    voiceRampWhenModulated = processor != nullptr && processor->IsRampedWhenModulated();
+    voiceValuePerBlock = processor != nullptr && processor->IsValuePerBlock();
+}
+
+template <class V, class T>
+template <class F>
+void MParameterDoubleT<V, T>::GetDVoicedModulated(MVoiceInfo const& voice, int n, int first, int count, F* out) const
+{
+    if (count <= 0 || n <= 0)
+        return;
+    double const minimum = static_cast<double>(value.GetMinimum());
+    double const span = static_cast<double>(value.GetMaximum()) - minimum;
+    auto ratioOf = [&](double v)
+    {
+        double const f = span != 0.0 ? (v - minimum) / span : 0.0;
+        return value.ConvertRatio(f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f));
+    };
+    double const r0 = ratioOf(voiceRampStart);
+    double const r1 = ratioOf(voiceRampEnd);
+    double const step = (r1 - r0) / n;
+    bool const ramps = std::fabs(step) >= 1e-10 && (!voiceModulated || voiceRampWhenModulated);
+    if (ramps)
+        MArray_CopyIncreasing_FloatPtr(out, count, r0 + first * step, step);
+    else
+        for (int k = 0; k < count; ++k)
+            out[k] = static_cast<F>(r0);
+    MModulationProcessor* const processor = const_cast<MParameterDoubleT*>(this)->GetModulationProcessor();
+    if (voiceModulated && processor != nullptr)
+    {
+        processor->GenerateModulation(voice, out, first, count);
+        for (int k = 0; k < count; ++k)
+        {
+            double r = out[k];
+            r = processor->IsCircular() ? (r + 10.0) - std::floor(r + 10.0) : (r < 0.0 ? 0.0 : (r > 1.0 ? 1.0 : r));
+            out[k] = static_cast<F>(r);
+        }
+    }
+    value.ConvertRatioBackArray(out, count);
+    MArray_MultiplyThenAdd_FloatPtr(out, out, count, static_cast<float>(span), static_cast<float>(minimum));
+}
+
+template <class V, class T>
+double MParameterDoubleT<V, T>::GetVoicedBlockValue(MVoiceInfo const& voice, int n) const
+{
+    MModulationProcessor* const processor = const_cast<MParameterDoubleT*>(this)->GetModulationProcessor();
+    if (processor == nullptr || !voiceModulated)
+        return static_cast<double>(GetProcessingValue());
+    double const minimum = static_cast<double>(value.GetMinimum());
+    double const span = static_cast<double>(value.GetMaximum()) - minimum;
+    double f = span != 0.0 ? (voiceRampStart - minimum) / span : 0.0;
+    f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+    double r = value.ConvertRatio(f) + processor->GetModulationValue(voice, n);
+    r = processor->IsCircular() ? (r + 10.0) - std::floor(r + 10.0) : (r < 0.0 ? 0.0 : (r > 1.0 ? 1.0 : r));
+    return minimum + span * value.ConvertRatioBack(r);
 }

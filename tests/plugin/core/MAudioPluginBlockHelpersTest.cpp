@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ChannelTestSupport.h"
 #include "core/CoreTestSupport.h"
 #include "events/MRealTimeScope.h"
 #include "parameters/MParameterDouble.h"
@@ -22,7 +23,7 @@ class BlockHelpersTest : public CoreTest
 {
 };
 
-using Channels = std::vector<std::vector<float>>;
+using namespace ChannelTest;
 
 // The expected outputs the independent script computed, by case.
 std::map<std::string, Channels> const& Expected()
@@ -56,14 +57,6 @@ std::map<std::string, Channels> const& Expected()
     return cases;
 }
 
-Channels Source(int channels, int count)
-{
-    Channels out(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(count)));
-    for (int c = 0; c < channels; ++c)
-        for (int k = 0; k < count; ++k)
-            out[c][k] = static_cast<float>(((37 * k + 11 * c + 5) % 101) / 50.0 - 1.0);
-    return out;
-}
 
 Channels Added(int channels, int count)
 {
@@ -81,13 +74,6 @@ Channels Reversed(Channels x)
     return x;
 }
 
-std::vector<float*> Pointers(Channels& x)
-{
-    std::vector<float*> p;
-    for (auto& channel : x)
-        p.push_back(channel.data());
-    return p;
-}
 
 void ExpectCase(Channels const& actual, char const* name, float tolerance = 2e-7f)
 {

@@ -9,6 +9,7 @@
 #include "core/StateTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "runtime/MException.h"
+#include "streams/MCompressionStream.h"
 
 using namespace StateTest;
 
@@ -499,4 +500,58 @@ TEST_F(StoreTest, TheMultiParametersOnlyStateAppliesOnlyTheFiniteDoublesPresent)
     auto full = Parse(R"(<S #="1" #Mix="0.125"/>)");
     Load(plugin, *full);
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.125);
+}
+
+TEST_F(StoreTest, StoredTreesLoadInEveryFormButInflateOnlySoFar)
+{
+    StatePlugin plugin;
+    plugin.InitializePlugin();
+    plugin.mix.SetParameterEdited(0.125);
+    MXmlItem root("TestPluginsettings");
+    Save(plugin, root);
+    std::string const expected = Bytes(root);
+    for (char compress : {0, 1})
+    {
+        MMemoryStream blob;
+        root.SaveMBX(blob, compress);
+        blob.Seek(0, MStream::FromStart);
+        MXmlItem loaded;
+        MAudioPlugin::LoadStateTree(loaded, blob);
+        EXPECT_EQ(Bytes(loaded), expected) << int(compress);
+    }
+    {
+        MMemoryStream blob;
+        // The line carries its "$".
+        MStringT<60> text = root.SaveBASE64();
+        text << "\n";
+        XmlTest::Fill(blob, Text(text));
+        MXmlItem loaded;
+        MAudioPlugin::LoadStateTree(loaded, blob);
+        EXPECT_EQ(Bytes(loaded), expected);
+    }
+
+    // Two mebibytes of zeros behind a valid zlib header, against a limit of
+    // one.
+    MMemoryStream bomb;
+    {
+        MZLibStream zlib;
+        zlib.Reset(&bomb, 1, 100);
+        std::vector<unsigned char> zeros(1 << 16, 0);
+        for (int i = 0; i < 32; ++i)
+            zlib.Write(zeros.data(), static_cast<long long>(zeros.size()));
+        zlib.Finalize();
+        zlib.Close();
+    }
+    bomb.Seek(0, MStream::FromStart);
+    MXmlItem loaded;
+    try
+    {
+        MAudioPlugin::LoadStateTree(loaded, bomb, 1 << 20);
+        ADD_FAILURE() << "no error";
+    }
+    catch (MException const& e)
+    {
+        EXPECT_EQ(Text(e.GetMessage()), "The settings are too large.");
+    }
+    EXPECT_LT(bomb.GetSize(), 1 << 16) << "a small blob";
 }
