@@ -479,7 +479,7 @@ bool MAudioPluginInterface::LoadSettings(MBuffer& blob)
         MMemoryStream memory;
         memory.Attach(blob);
         MXmlItem item;
-        item.Load(memory);
+        MAudioPlugin::LoadStateTree(item, memory);
         MXmlStore store(item, false);
         plugin->PerformStoreAndUpdate(store, true, true);
         latencyReportRequest.store(2, std::memory_order_release);

@@ -338,6 +338,10 @@ void MAudioPlugin::LoadUpdate()
         return;
     Setup();
     setupGUIEvent.ExecutePendingEvent();
+    // The host hears the latency (even when unchanged) and every value.
+    if (hostInterface != nullptr)
+        hostInterface->latencyReportRequest.store(2, std::memory_order_release);
+    SendAllAutomation();
     for (int i = 0; i < automation.GetCount(); ++i)
         automation[i].lastSentValue = automation[i].parameter->GetParameterEdited();
 }
