@@ -200,6 +200,12 @@ public:
     // Creates the tree's feedback state unless the shared record has one.
     void InitFeedback();
 
+    // Queues a four-byte MIDI message at a sample offset for the plug-in's
+    // coming blocks; false when it is not queued. The least form: this build
+    // has no MIDI queue yet, so nothing is queued; the host-interface layer's
+    // queue replaces it.
+    bool ScheduleMIDIEvent(int, char*) { return false; }
+
     // ---- meters ---------------------------------------------------------
     // A level meter's new value over a block of samples: the larger of the
     // value and the old one decayed (linear: times the meter decay per

@@ -36,6 +36,12 @@ public:
     }
 
     void Setup() override { ++setups; }
+    // Counts the stores and loads of the module's settings.
+    void Store(MXmlStore& store) override
+    {
+        ++loads;
+        MAudioPlugin::Store(store);
+    }
 
     // The MIDI log: one line per event that reached the module.
     void ProcessNote(MMIDINoteParams& params) override
@@ -81,6 +87,7 @@ public:
     MParameterGainT<MValueGainCO> gain;
     std::vector<std::string> log;
     int setups = 0;
+    int loads = 0;
 
 private:
     void Log(char const* what, int number, double value)
