@@ -192,14 +192,6 @@ public:
     void AddParameters_SubSystems();
     void AddMIDIAutomation();
     void AddSubPluginParameters(MAudioPlugin& sub, MStringT<60> section, char hideFromHost);
-    // Saves or loads a sub-plugin's own settings in the archive's element
-    // and updates it after a load. The least form (the settings, then the
-    // load update); the state layer's store-and-update replaces it.
-    void StoreAndUpdateSubPlugin(MXmlStore& store)
-    {
-        StorePluginSettings(store);
-        LoadUpdate();
-    }
     // Rebuilds the registry of this plug-in (and through the change-after
     // events of its parents, theirs) under the root plug-in's locks. On the
     // audio thread the request is only recorded; the next main-thread

@@ -200,24 +200,8 @@ public:
     // Creates the tree's feedback state unless the shared record has one.
     void InitFeedback();
 
-    // Queues a four-byte MIDI message at a sample offset for the plug-in's
-    // coming blocks; false when it is not queued. The least form: this build
-    // has no MIDI queue yet, so nothing is queued; the host-interface layer's
-    // queue replaces it.
-    bool ScheduleMIDIEvent(int, char*) { return false; }
 
     // ---- meters ---------------------------------------------------------
-    // A level meter's new value over a block of samples: the larger of the
-    // value and the old one decayed (linear: times the meter decay per
-    // sample; dB: minus the meter fall per sample), limited to the meter's
-    // range. The edited and processing values take it and one GUI refresh is
-    // queued per meter, however many blocks come before it is serviced.
-    // Audio thread: no allocation, no lock.
-    void UpdateMeterParameter(MParameterVolumeSqrT<MValueVolumeSqr>& meter, double value, int samples);
-    void UpdateMeterParameter(MParameterGainT<MValueGainCO>& meter, double decibels, int samples);
-    // A gain-reduction meter in dB from the linear gain applied (at most 1):
-    // the deeper of the new reduction and the held one decayed.
-    void UpdateMeterGRParameter(MParameterGainT<MValueGainCO>& meter, double gainFactor, int samples);
     // Empties the automation queue, recycling its nodes. Takes the
     // automation lock.
     void InterpolationClear();
