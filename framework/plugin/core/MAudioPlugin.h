@@ -379,10 +379,6 @@ public:
 
     // Feature switches.
     bool basic = false;
-    // The plug-in takes MIDI from the host, or produces MIDI for it (the
-    // host adapters offer event buses for these).
-    bool receivesMIDI = false;
-    bool sendsMIDI = false;
     bool hasModulationObjects = false;
     bool hasArpeggiator = false;
     bool initialized = false;

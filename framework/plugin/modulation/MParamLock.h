@@ -24,8 +24,6 @@ public:
     // gives them back after it. Balanced by depth; nothing while disabled.
     void ProcessBefore();
     void ProcessAfter();
-    // Re-resolves the targets of the lock's links.
-    void UpdateParameterAssociation();
 
     MAudioPlugin* owner;
     std::uint8_t enabled = 0;
