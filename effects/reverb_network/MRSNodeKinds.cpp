@@ -10,8 +10,11 @@
 #include "reverb_network/nodes/MRSFDN4.h"
 #include "reverb_network/nodes/MRSFDNSparse.h"
 #include "reverb_network/nodes/MRSLevel.h"
+#include "reverb_network/nodes/MRSMul.h"
 #include "reverb_network/nodes/MRSParallel.h"
+#include "reverb_network/nodes/MRSProcessorMultiChannel.h"
 #include "reverb_network/nodes/MRSSerialTapFB.h"
+#include "reverb_network/nodes/MRSTremolo.h"
 
 namespace MRS
 {
@@ -95,19 +98,19 @@ NodeKind const NodeKinds::Table[NodeKinds::Count] = {
     {"fh", "filterh", false, nullptr},
     {"fa", "filtera", false, nullptr},
     {"fam", "filteramod", false, nullptr},
-    {"swap", nullptr, false, nullptr},
-    {"mono", nullptr, false, nullptr},
+    {"swap", nullptr, false, &MakeNode<Swap>},
+    {"mono", nullptr, false, &MakeNode<Mono>},
     {"sat", "saturation", false, nullptr},
     {"cross", "crossover", true, nullptr},
     {"crosslp", "crossoverlp", true, nullptr},
-    {"tremolo", nullptr, false, nullptr},
-    {"autopan", nullptr, false, nullptr},
+    {"tremolo", nullptr, false, &MakeNode<Tremolo>},
+    {"autopan", nullptr, false, &MakeNode<Autopan>},
     {"pitch", nullptr, false, nullptr},
     {"freqshift", nullptr, false, nullptr},
-    {"widening", nullptr, false, nullptr},
-    {"lrtoms", nullptr, false, nullptr},
-    {"mstolr", nullptr, false, nullptr},
-    {"mul", nullptr, true, nullptr},
+    {"widening", nullptr, false, &MakeNode<Widening>},
+    {"lrtoms", nullptr, false, &MakeNode<LRtoMS>},
+    {"mstolr", nullptr, false, &MakeNode<MStoLR>},
+    {"mul", nullptr, true, &MakeNode<Mul>},
     {"noise", nullptr, false, nullptr},
     {"convonoise", nullptr, false, nullptr},
     {"spectral", nullptr, false, nullptr},
