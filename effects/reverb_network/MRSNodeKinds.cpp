@@ -15,6 +15,7 @@
 #include "reverb_network/nodes/MRSProcessorMultiChannel.h"
 #include "reverb_network/nodes/MRSSerialTapFB.h"
 #include "reverb_network/nodes/MRSTremolo.h"
+#include "reverb_network/nodes/MRSVibrato.h"
 
 namespace MRS
 {
@@ -79,7 +80,7 @@ NodeKind const NodeKinds::Table[NodeKinds::Count] = {
     {"a", "allpass", false, &MakeNode<AllPassT<PlainDelay>>},
     {"an", "allpassn", true, &MakeNode<AllPassNested>},
     {"d", "delay", false, &MakeNode<PlainDelay>},
-    {"v", "vibrato", false, nullptr},
+    {"v", "vibrato", false, &MakeNode<Vibrato>},
     {"cc", "circularcomb", true, &MakeNode<CircularCombT<0, 0>>},
     {"xc", "xcircularcomb", true, &MakeNode<CircularCombT<1, 0>>},
     {"ca", "circularallpass", true, &MakeNode<CircularCombT<0, 1>>},
