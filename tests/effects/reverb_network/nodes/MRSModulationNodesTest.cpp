@@ -20,8 +20,9 @@ TEST(ModulationNodes, TremoloParametersAreClampedOrDrawn)
         double rate;  // < 0: drawn
     };
     Case const cases[] = {
-        {"tremolo(1;1)", 1, 1},         {"tremolo(0.25;3)", 0.25, 3}, {"tremolo(2;0)", 1, 0.00001},
-        {"tremolo(-1;90000)", 0, 20000}, {"tremolo(0.5)", 0.5, -1},    {"tremolo(0.5;)", 0.5, -1},
+        {"tremolo(1;1)", 1, 1},       {"tremolo(0.25;3)", 0.25, 3},
+        {"tremolo(2;0)", 1, 0.00001}, {"tremolo(-1;90000)", 0, 20000},
+        {"tremolo(0.5)", 0.5, -1},    {"tremolo(0.5;)", 0.5, -1},
         {"tremolo", -1, -1},
     };
     MRS::GeneratorSettings unrelated = Generator(48000, 3);
@@ -92,8 +93,7 @@ TEST(ModulationNodes, AutopanMovesOneChannelIntoTheOther)
         Rig rig("autopan(1;1)", Generator(48000, 3));
         ASSERT_TRUE(rig.ok);
         EXPECT_TRUE(rig.Root().multiChannel);
-        std::vector<Signal> const y =
-            rig.RunAll({Signal(48000, l), Signal(48000, r), Noise(48000, 2)}, 700, inPlace);
+        std::vector<Signal> const y = rig.RunAll({Signal(48000, l), Signal(48000, r), Noise(48000, 2)}, 700, inPlace);
         struct Point
         {
             int at;
@@ -146,7 +146,8 @@ TEST(ModulationNodes, PhaseRunsOnAcrossBlocksAndInitializeAndRestartsAtReset)
         whole.RunAll(input, 128, false);
         split.RunAll(input, 64, false);
         bool const tremolo = text[0] == 't';
-        auto phaseOf = [&](Rig& rig) {
+        auto phaseOf = [&](Rig& rig)
+        {
             return tremolo ? rig.As<MRS::Tremolo>().phases[1] : rig.As<MRS::Autopan>().phase;
         };
         EXPECT_NEAR(phaseOf(whole), phaseOf(split), 1e-12) << text;
