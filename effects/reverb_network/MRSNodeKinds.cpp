@@ -10,8 +10,12 @@
 #include "reverb_network/nodes/MRSFDN4.h"
 #include "reverb_network/nodes/MRSFDNSparse.h"
 #include "reverb_network/nodes/MRSLevel.h"
+#include "reverb_network/nodes/MRSMul.h"
 #include "reverb_network/nodes/MRSParallel.h"
+#include "reverb_network/nodes/MRSProcessorMultiChannel.h"
 #include "reverb_network/nodes/MRSSerialTapFB.h"
+#include "reverb_network/nodes/MRSTremolo.h"
+#include "reverb_network/nodes/MRSVibrato.h"
 
 namespace MRS
 {
@@ -76,7 +80,7 @@ NodeKind const NodeKinds::Table[NodeKinds::Count] = {
     {"a", "allpass", false, &MakeNode<AllPassT<PlainDelay>>},
     {"an", "allpassn", true, &MakeNode<AllPassNested>},
     {"d", "delay", false, &MakeNode<PlainDelay>},
-    {"v", "vibrato", false, nullptr},
+    {"v", "vibrato", false, &MakeNode<Vibrato>},
     {"cc", "circularcomb", true, &MakeNode<CircularCombT<0, 0>>},
     {"xc", "xcircularcomb", true, &MakeNode<CircularCombT<1, 0>>},
     {"ca", "circularallpass", true, &MakeNode<CircularCombT<0, 1>>},
@@ -95,19 +99,19 @@ NodeKind const NodeKinds::Table[NodeKinds::Count] = {
     {"fh", "filterh", false, nullptr},
     {"fa", "filtera", false, nullptr},
     {"fam", "filteramod", false, nullptr},
-    {"swap", nullptr, false, nullptr},
-    {"mono", nullptr, false, nullptr},
+    {"swap", nullptr, false, &MakeNode<Swap>},
+    {"mono", nullptr, false, &MakeNode<Mono>},
     {"sat", "saturation", false, nullptr},
     {"cross", "crossover", true, nullptr},
     {"crosslp", "crossoverlp", true, nullptr},
-    {"tremolo", nullptr, false, nullptr},
-    {"autopan", nullptr, false, nullptr},
+    {"tremolo", nullptr, false, &MakeNode<Tremolo>},
+    {"autopan", nullptr, false, &MakeNode<Autopan>},
     {"pitch", nullptr, false, nullptr},
     {"freqshift", nullptr, false, nullptr},
-    {"widening", nullptr, false, nullptr},
-    {"lrtoms", nullptr, false, nullptr},
-    {"mstolr", nullptr, false, nullptr},
-    {"mul", nullptr, true, nullptr},
+    {"widening", nullptr, false, &MakeNode<Widening>},
+    {"lrtoms", nullptr, false, &MakeNode<LRtoMS>},
+    {"mstolr", nullptr, false, &MakeNode<MStoLR>},
+    {"mul", nullptr, true, &MakeNode<Mul>},
     {"noise", nullptr, false, nullptr},
     {"convonoise", nullptr, false, nullptr},
     {"spectral", nullptr, false, nullptr},

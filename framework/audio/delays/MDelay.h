@@ -72,6 +72,8 @@ public:
     int GetDelayLength() const noexcept { return delayLength; }
     int GetRequestedLength() const noexcept { return requestedLength; }
     int GetPosition() const noexcept { return position; }
+    // For owners that write the ring themselves (within 0 .. length - 1).
+    void SetPosition(int index) noexcept { position = index; }
     bool IsBypassed() const noexcept { return requestedLength <= 0; }
 
     // The sample storage; its first GetDelayLength() elements form the ring,
