@@ -81,11 +81,6 @@ public:
     MStaticList<T, 0>& GetSamples() noexcept { return samples; }
     const MStaticList<T, 0>& GetSamples() const noexcept { return samples; }
 
-protected:
-    // For derived lines that write the ring themselves (the fractional read
-    // line): the index where the next sample goes, below the length.
-    void SetPosition(int index) noexcept { position = index; }
-
 private:
     void SetStorageCount(int n);
     void ReadRing(T* out, int count) const;
