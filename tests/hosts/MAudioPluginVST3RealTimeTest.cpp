@@ -1,7 +1,7 @@
 // The audio path of the VST 3 adapter allocates nothing: a block with
 // parameter points, controller points, input events and MIDI produced for
-// the host is counted by a replaced operator new on the audio thread's
-// calls only.
+// the host is counted by the allocation trap on the audio thread's calls
+// only.
 #include "vst3/MAudioPluginVST3Adapter.h"
 
 #include <gtest/gtest.h>
@@ -13,32 +13,8 @@
 
 #include "HostTestSupport.h"
 #include "MVST3HostObjects.h"
+#include "vst2/MAllocationTrap.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
-
-namespace
-{
-thread_local bool countAllocations = false;
-std::atomic<int> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (countAllocations)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size > 0 ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -87,12 +63,16 @@ TEST_F(HostTest, VST3ProcessAllocatesNothing)
     adapter->process(data);
     out.events.clear();
 
-    allocations = 0;
-    countAllocations = true;
-    for (int block = 0; block < 4; ++block)
-        adapter->process(data);
-    countAllocations = false;
-    EXPECT_EQ(0, allocations.load());
+    if (!MAllocationTrap::Available())
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+    long counted = 0;
+    {
+        MAllocationTrap trap;
+        for (int block = 0; block < 4; ++block)
+            adapter->process(data);
+        counted = trap.GetCount();
+    }
+    EXPECT_EQ(0, counted);
     EXPECT_FALSE(out.events.empty());
 
     static_cast<IComponent*>(adapter)->terminate();
