@@ -238,7 +238,11 @@ void MAudioPlugin::PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char 
         SetBaseFlag(BaseFlagInitialising, true);
     }
 
-    MCatchAll("StoreLock",
+    // A failing save must not hand a partial state on as a whole one: its
+    // failure is raised again once every lock is free. A failing load keeps
+    // what it loaded (its groups report their own failures).
+    MStringT<60> saveFailure;
+    bool const stored = MCatchAll("StoreLock",
               [&]
               {
                   automationOut.fetch_add(1, std::memory_order_acq_rel);
@@ -283,6 +287,12 @@ void MAudioPlugin::PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char 
                           LoadUpdateGUI();
                       }
                   }
+                  catch (MException const& e)
+                  {
+                      saveFailure = e.GetMessage();
+                      MCatchAll("StoreLock", finish);
+                      throw;
+                  }
                   catch (...)
                   {
                       MCatchAll("StoreLock", finish);
@@ -310,6 +320,8 @@ void MAudioPlugin::PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char 
         bool const missing = log.SearchCST(MStringT<60>("Parameter doesn't exist: "), 0) >= 0;
         ShowMappingLog(missing ? 1 : 0, log);
     }
+    if (!stored && !loading)
+        throw MException(saveFailure.IsEmpty() ? MStringT<60>("The settings could not be saved.") : saveFailure);
 }
 
 void MAudioPlugin::StoreAndUpdateSubPlugin(MXmlStore& store)

@@ -13,7 +13,7 @@
 namespace
 {
 
-class BlockHelpersTest : public CoreTest
+class BlockHelperCasesTest : public CoreTest
 {
 protected:
     void SetUp() override
@@ -48,7 +48,7 @@ protected:
 
 } // namespace
 
-TEST_F(BlockHelpersTest, SteadyDryWetEnds)
+TEST_F(BlockHelperCasesTest, SteadyDryWetEnds)
 {
     MParameterDoubleT<MValuePercents, double> mix;
     auto const wet = b;
@@ -61,7 +61,7 @@ TEST_F(BlockHelpersTest, SteadyDryWetEnds)
         ASSERT_NEAR(b[1][i], a[1][i], 1e-7f);
 }
 
-TEST_F(BlockHelpersTest, DryWetRampsFromThePreviousValue)
+TEST_F(BlockHelperCasesTest, DryWetRampsFromThePreviousValue)
 {
     MParameterDoubleT<MValuePercents, double> mix;
     Steady(mix, 0.0, 0.0, 1.0);
@@ -76,7 +76,7 @@ TEST_F(BlockHelpersTest, DryWetRampsFromThePreviousValue)
     EXPECT_EQ(mix.GetPreviousValue(), 1.0);
 }
 
-TEST_F(BlockHelpersTest, MixOfOutputIntoPrevious)
+TEST_F(BlockHelperCasesTest, MixOfOutputIntoPrevious)
 {
     MParameterDoubleT<MValuePrevOut, double> mix;
     struct
@@ -99,7 +99,7 @@ TEST_F(BlockHelpersTest, MixOfOutputIntoPrevious)
     }
 }
 
-TEST_F(BlockHelpersTest, GainReplacesAddsAndCopies)
+TEST_F(BlockHelperCasesTest, GainReplacesAddsAndCopies)
 {
     MParameterGainT<MValueGainCO> gain;
     Steady(gain, 0.0, -24.0, 24.0);
@@ -115,7 +115,7 @@ TEST_F(BlockHelpersTest, GainReplacesAddsAndCopies)
     EXPECT_EQ(b[1][5], 0.0f);
 }
 
-TEST_F(BlockHelpersTest, WidthZeroDoesNothingAndMonoIsNeverWidened)
+TEST_F(BlockHelperCasesTest, WidthZeroDoesNothingAndMonoIsNeverWidened)
 {
     MParameterDoubleT<MValueWidening, double> width;
     Steady(width, 0.0, -1.0, 2.0);
@@ -132,7 +132,7 @@ TEST_F(BlockHelpersTest, WidthZeroDoesNothingAndMonoIsNeverWidened)
         ASSERT_NEAR(a[0][i], a[1][i], 1e-6f);
 }
 
-TEST_F(BlockHelpersTest, CentredPanPassesTheSources)
+TEST_F(BlockHelperCasesTest, CentredPanPassesTheSources)
 {
     MParameterDoubleT<MValuePanorama, double> pan;
     Steady(pan, 0.0, -1.0, 1.0);
