@@ -222,7 +222,7 @@ void MAudioPluginBase::ScheduleAutomationEvent(int offset, int index, double val
 
 void MAudioPluginBase::ScheduleAutomationEventEdited(int index, double value)
 {
-    std::int64_t const idle = MPluginMilliseconds() - lastBlockTime;
+    std::int64_t const idle = MPluginMilliseconds() - lastBlockTime.load(std::memory_order_relaxed);
     if ((idle < 0 ? -idle : idle) < 1025)
     {
         // The ramp goes in as a host offset: 20 ms of host samples, whatever

@@ -77,7 +77,7 @@ void MAudioPluginBase::MAutomationEventList::DeleteAll()
 
 MAudioPluginBase::MAudioPluginBase(MPluginCreateParams& params) : MPlugin(params)
 {
-    lastBlockTime = MPluginMilliseconds();
+    lastBlockTime.store(MPluginMilliseconds(), std::memory_order_relaxed);
     midiEventQueue.AllocateSpecific(16);
     GetShared().midiOut = static_cast<MMIDIOutBase*>(this);
     setupGUIEvent.Add(this, &MAudioPluginBase::OnSetupGUIHandler);

@@ -363,7 +363,8 @@ public:
     std::int32_t eventTimeShift = 0;
     MStaticList<MIDIEvent, 0> midiEventQueue;
     std::int32_t subBlockOffset = 0;
-    std::int64_t lastBlockTime = 0;
+    // Written by every block, read by edits on other threads.
+    std::atomic<std::int64_t> lastBlockTime{0};
     std::int32_t interpolationPosition = 0;
     std::uint8_t endOfBlockPointPending = 0;
 

@@ -127,6 +127,7 @@ void MAudioPluginInterface::SetPlugin(MAudioPlugin& plugin_, MStringT<60> hostTa
         MModuleAddRef(*pluginModule);
     plugin.reset(&plugin_);
     plugin->hostInterface = this;
+    publishedSlots.store(plugin->channelSlots, std::memory_order_release);
     hostTag = hostTag_;
     try
     {
@@ -318,7 +319,7 @@ void MAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int sa
     try
     {
         MAudioPlugin& p = *plugin;
-        int const slots = p.channelSlots;
+        int slots = publishedSlots.load(std::memory_order_acquire);
         if (pluginFailed)
         {
             // A plug-in that could not start passes its input through.
@@ -361,6 +362,8 @@ void MAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int sa
                 }
             return;
         }
+        // Under the lock the plug-in's own field is stable.
+        slots = p.channelSlots;
         // Blocks longer than the announced maximum run in pieces, so that
         // nothing grows on this thread.
         int const piece = inputZero.length < outputScratch.length ? inputZero.length : outputScratch.length;

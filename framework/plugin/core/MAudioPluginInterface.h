@@ -168,6 +168,10 @@ public:
     MStringT<60> hostApplicationName;
     // 0: nothing to report; 1: report when changed; 2 or more: report always.
     std::atomic<std::uint8_t> latencyReportRequest{0};
+    // The plug-in's channel slots per bus as its last set-up left them: what
+    // a block that cannot take the processing lock (set-up running) or a
+    // plug-in that failed to start reads instead of the plug-in's field.
+    std::atomic<int> publishedSlots{2};
 
 protected:
     // Runs the timer tick from the window system's timer.

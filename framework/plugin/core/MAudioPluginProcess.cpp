@@ -544,7 +544,7 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
         return;
 
     MMIDIState::GlobalTempo = midiState.tempo;
-    lastBlockTime = MPluginMilliseconds();
+    lastBlockTime.store(MPluginMilliseconds(), std::memory_order_relaxed);
     baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags & ~BaseProcessingNoBlockSinceSetup);
 
     // Our own pointer arrays: every swap below stays in this block.

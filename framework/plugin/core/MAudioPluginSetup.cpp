@@ -91,6 +91,8 @@ void MAudioPlugin::Setup()
         MLockerT<1> processing(GetProcessingLock(), true, 1);
         MLockerT<1> automationLock(GetAutomationLock(), true, 1);
         Setup_Locked();
+        if (hostInterface != nullptr)
+            hostInterface->publishedSlots.store(channelSlots, std::memory_order_release);
     }
     MCATCHALL("MAudioPlugin::Setup")
 }
