@@ -1,10 +1,19 @@
 #include "au/MAudioPluginAUAdapter.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
+
+#include "AUEventListener.h"
 
 #include "MPluginCreateParams.h"
 #include "core/MAudioPlugin.h"
+#include "events/MTryLocker.h"
+#include "parameters/MParameter.h"
 #include "runtime/MException.h"
 #include "runtime/MModule.h"
 #include "streams/MStream.h"
@@ -35,6 +44,58 @@ bool IsNativeFloat(AudioStreamBasicDescription const& f)
 CFStringRef Key(MStringT<60> const& key)
 {
     return MStringToCFString(key);
+}
+
+// The adapters alive now, for the readers of the private address property.
+std::mutex& LiveLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::set<void const*>& Live()
+{
+    static std::set<void const*> live;
+    return live;
+}
+
+// The bytes of a packet list holding n packets of four data bytes.
+constexpr std::size_t PacketListBytes(std::size_t n)
+{
+    return offsetof(MIDIPacketList, packet) + n * MIDIPacketSize(4);
+}
+
+// A parameter of the host list read without waiting for its lock: body
+// runs with the parameter only when the lock was free and the index valid.
+template <typename Body>
+void WithParameter(MAudioPlugin* plugin, int index, Body&& body)
+{
+    if (plugin == nullptr || index < 0)
+        return;
+    MTryLocker lock(plugin->GetParameterAccessSynchronizer());
+    if (!lock.IsHolding() || index >= plugin->GetParameterCount() || index >= plugin->GetAutomationCount())
+        return;
+    if (MParameter* parameter = plugin->GetAutomaton(index).parameter)
+        body(*parameter);
+}
+
+struct HostName
+{
+    char const* identifier;
+    char const* name;
+};
+HostName const HostNames[] = {
+    {"com.apple.logic.pro", "Logic"},
+    {"com.apple.audio.aulab", "AULab"},
+    {"com.motu.DigitalPerformer", "Digital Performer"},
+    {"com.presonus.auhost", "Studio One"},
+};
+
+// Equal ignoring ASCII case and diacritics.
+bool SameIdentifier(MStringT<60> a, MStringT<60> b)
+{
+    a.RemoveDiacritics();
+    b.RemoveDiacritics();
+    return a.GetLength() == b.GetLength() && MStringBase::CompareStrings(a, 0, b, 0, a.GetLength()) == 0;
 }
 } // namespace
 
@@ -137,11 +198,25 @@ MAudioPluginAUAdapter::MAudioPluginAUAdapter(MPluginCreateParams& params, char i
                                              ComponentInstanceRecord* instance)
     : MusicDeviceBase(instance, 0, 0), unitInstance(instance)
 {
+    // Both MIDI lists and the packet list are sized once, here: queueing and
+    // rendering then never allocate.
+    midiOutputList.reserve(NoteCapacity);
+    noteList.reserve(NoteCapacity);
+    notesDelivered.reserve(NoteCapacity);
+    packetList.assign(PacketListBytes(NoteCapacity), 0);
     componentType = instrument != 0 ? kAudioUnitType_MusicDevice : kAudioUnitType_MusicEffect;
     componentSubType = static_cast<OSType>(subtype);
     MDLLEXPORTENTER(params.name);
     Construct(params, 0);
     viewInfoFunction = viewInfo;
+    std::lock_guard<std::mutex> hold(LiveLock());
+    Live().insert(this);
+}
+
+bool MAudioPluginAUAdapter::IsLiveAdapter(void const* address)
+{
+    std::lock_guard<std::mutex> hold(LiveLock());
+    return Live().count(address) != 0;
 }
 
 void MAudioPluginAUAdapter::Construct(MPluginCreateParams& params, int)
@@ -202,6 +277,10 @@ void MAudioPluginAUAdapter::Construct(MPluginCreateParams& params, int)
 
 MAudioPluginAUAdapter::~MAudioPluginAUAdapter()
 {
+    {
+        std::lock_guard<std::mutex> hold(LiveLock());
+        Live().erase(this);
+    }
     Cleanup();
     RemovePropertyListener(kAudioUnitProperty_ContextName, &ContextNameDispatcher, this, true);
     // While the plug-in lives it holds a reference of its own, so this one
@@ -399,14 +478,694 @@ OSStatus MAudioPluginAUAdapter::RestoreState(CFPropertyListRef state)
     return kAudioUnitErr_InvalidPropertyValue;
 }
 
+// ---- properties ---------------------------------------------------------------------------------
+
+OSStatus MAudioPluginAUAdapter::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement,
+                                                UInt32& size, Boolean& writable)
+{
+    if (scope != kAudioUnitScope_Global || GetPlugin() == nullptr)
+        return kAudioUnitErr_InvalidProperty;
+    writable = 0;
+    switch (id)
+    {
+    case kAudioUnitProperty_BypassEffect:
+    case kAudioUnitProperty_InPlaceProcessing:
+    case kAudioUnitProperty_OfflineRender:
+        size = sizeof(UInt32);
+        writable = 1;
+        return noErr;
+    case kAudioUnitProperty_CocoaUI:
+        if (viewInfoFunction == nullptr)
+            return kAudioUnitErr_InvalidProperty;
+        size = sizeof(AudioUnitCocoaViewInfo);
+        return noErr;
+    case kAudioUnitProperty_ParameterStringFromValue:
+        size = sizeof(AudioUnitParameterStringFromValue);
+        return noErr;
+    case kAudioUnitProperty_ParameterIDName:
+        size = sizeof(AudioUnitParameterIDName);
+        return noErr;
+    case kAudioUnitProperty_MIDIOutputCallbackInfo:
+        if (!GetPlugin()->sendsMIDI)
+            return kAudioUnitErr_InvalidProperty;
+        size = sizeof(CFArrayRef);
+        return noErr;
+    case kMusicDeviceProperty_InstrumentCount:
+        if (GetInputBusCount() != 0)
+            return kAudioUnitErr_InvalidProperty;
+        size = sizeof(UInt32);
+        return noErr;
+    case AdapterProperty:
+        size = sizeof(void*);
+        return noErr;
+    default:
+        return kAudioUnitErr_InvalidProperty;
+    }
+}
+
+OSStatus MAudioPluginAUAdapter::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                                            void* data)
+{
+    try
+    {
+        UInt32 size = 0;
+        Boolean writable = 0;
+        OSStatus const status = GetPropertyInfo(id, scope, element, size, writable);
+        if (status != noErr)
+            return status;
+        if (data == nullptr)
+            return kAudio_ParamError;
+        MAudioPlugin* p = GetPlugin();
+        switch (id)
+        {
+        case kAudioUnitProperty_BypassEffect:
+        {
+            UInt32 const on = p->bypass.IsOn() ? 1 : 0;
+            std::memcpy(data, &on, sizeof on);
+            return noErr;
+        }
+        case kAudioUnitProperty_InPlaceProcessing:
+        {
+            UInt32 const on = inPlace ? 1 : 0;
+            std::memcpy(data, &on, sizeof on);
+            return noErr;
+        }
+        case kAudioUnitProperty_OfflineRender:
+        {
+            UInt32 const on = p->IsOffline() ? 1 : 0;
+            std::memcpy(data, &on, sizeof on);
+            return noErr;
+        }
+        case kAudioUnitProperty_CocoaUI:
+        {
+            AudioUnitCocoaViewInfo info{};
+            viewInfoFunction(info);
+            std::memcpy(data, &info, sizeof info);
+            return noErr;
+        }
+        case kAudioUnitProperty_ParameterStringFromValue:
+        {
+            AudioUnitParameterStringFromValue request;
+            std::memcpy(&request, data, sizeof request);
+            MStringT<60> text;
+            WithParameter(p, static_cast<int>(request.inParamID), [&](MParameter& parameter) {
+                text = request.inValue != nullptr ? parameter.GetParameterValueTextFrom01(*request.inValue)
+                                                  : parameter.GetParameterValueText();
+            });
+            request.outString = MStringToCFString(text);
+            std::memcpy(data, &request, sizeof request);
+            return noErr;
+        }
+        case kAudioUnitProperty_ParameterIDName:
+        {
+            AudioUnitParameterIDName request;
+            std::memcpy(&request, data, sizeof request);
+            MStringT<60> name;
+            // The full identifier text: the length the host asks for is not applied.
+            WithParameter(p, static_cast<int>(request.inID),
+                          [&](MParameter&) { name = p->GetParameterIDForHost(static_cast<int>(request.inID), 0); });
+            request.outName = MStringToCFString(name);
+            std::memcpy(data, &request, sizeof request);
+            return noErr;
+        }
+        case kAudioUnitProperty_MIDIOutputCallbackInfo:
+        {
+            CFMutableArrayRef names = CFArrayCreateMutable(kCFAllocatorDefault, 1, &kCFTypeArrayCallBacks);
+            CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, "MIDI Output", kCFStringEncodingUTF8);
+            CFArrayAppendValue(names, name);
+            CFRelease(name);
+            CFArrayRef const result = names;
+            std::memcpy(data, &result, sizeof result);
+            return noErr;
+        }
+        case kMusicDeviceProperty_InstrumentCount:
+        {
+            UInt32 const one = 1;
+            std::memcpy(data, &one, sizeof one);
+            return noErr;
+        }
+        case AdapterProperty:
+        {
+            void* const self = this;
+            std::memcpy(data, &self, sizeof self);
+            return noErr;
+        }
+        default:
+            return kAudioUnitErr_InvalidProperty;
+        }
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        MReportUnexpectedException("MAudioPluginAUAdapter::GetProperty");
+    }
+    return kAudioUnitErr_InvalidProperty;
+}
+
+OSStatus MAudioPluginAUAdapter::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement,
+                                            void const* data, UInt32 size)
+{
+    if (scope != kAudioUnitScope_Global || GetPlugin() == nullptr)
+        return kAudioUnitErr_InvalidProperty;
+    try
+    {
+        MAudioPlugin* p = GetPlugin();
+        auto flag = [&](bool& out) {
+            if (data == nullptr || size < sizeof(UInt32))
+                return false;
+            UInt32 value;
+            std::memcpy(&value, data, sizeof value);
+            out = value != 0;
+            return true;
+        };
+        switch (id)
+        {
+        case kAudioUnitProperty_BypassEffect:
+        {
+            bool wanted = false;
+            if (!flag(wanted))
+                return kAudioUnitErr_InvalidPropertyValue;
+            if (wanted == p->bypass.IsOn())
+                return noErr;
+            if (IsInitialized())
+                Reset(kAudioUnitScope_Global, 0);
+            p->SetBypass(wanted ? 1 : 0);
+            return noErr;
+        }
+        case kAudioUnitProperty_InPlaceProcessing:
+        {
+            bool wanted = false;
+            if (GetInputBusCount() == 0 || !flag(wanted))
+                return kAudioUnitErr_InvalidPropertyValue;
+            inPlace = wanted;
+            return noErr;
+        }
+        case kAudioUnitProperty_OfflineRender:
+        {
+            bool wanted = false;
+            if (!flag(wanted))
+                return kAudioUnitErr_InvalidPropertyValue;
+            SetOfflineAndInitialize(wanted ? 1 : 0);
+            return noErr;
+        }
+        case kAudioUnitProperty_AUHostIdentifier:
+        {
+            if (data == nullptr || size < sizeof(AUHostVersionIdentifier))
+                return kAudioUnitErr_InvalidPropertyValue;
+            AUHostVersionIdentifier identifier;
+            std::memcpy(&identifier, data, sizeof identifier);
+            MStringT<60> name = CFStringRefToMString(identifier.hostName);
+            for (HostName const& known : HostNames)
+                if (SameIdentifier(name, MStringT<60>(known.identifier)))
+                {
+                    name = MStringT<60>(known.name);
+                    break;
+                }
+            if (unsigned const major = (identifier.hostVersion >> 24) & 0xFFu; major != 0)
+            {
+                char digits[8] = {};
+                std::to_chars(digits, digits + sizeof digits - 1, major);
+                name << " " << digits;
+            }
+            hostApplicationName = name;
+            return noErr;
+        }
+        case kAudioUnitProperty_MIDIOutputCallback:
+        {
+            if (!p->sendsMIDI)
+                return noErr;
+            if (data == nullptr || size < sizeof(AUMIDIOutputCallbackStruct))
+                return kAudioUnitErr_InvalidPropertyValue;
+            MLockerT<1> hold(midiOutputLock);
+            std::memcpy(&midiOutput, data, sizeof midiOutput);
+            return noErr;
+        }
+        default:
+            return kAudioUnitErr_InvalidProperty;
+        }
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        MReportUnexpectedException("MAudioPluginAUAdapter::SetProperty");
+    }
+    return kAudioUnitErr_InvalidProperty;
+}
+
+// ---- parameters -----------------------------------------------------------------------------------
+
+namespace
+{
+// The host parameter count, read waiting for the lock.
+int HostParameterCount(MAudioPlugin* plugin)
+{
+    if (plugin == nullptr)
+        return 0;
+    MLockerT<1> hold(plugin->GetParameterAccessSynchronizer());
+    return plugin->GetParameterCount();
+}
+} // namespace
+
+OSStatus MAudioPluginAUAdapter::GetParameterList(AudioUnitScope scope, AudioUnitParameterID* list, UInt32& count)
+{
+    UInt32 const room0 = count;
+    count = 0;
+    if (scope != kAudioUnitScope_Global)
+        return noErr;
+    return MCatchAll("MAudioPluginAUAdapter::GetParameterList",
+                     [&] {
+                         auto const n = static_cast<UInt32>(std::max(HostParameterCount(GetPlugin()), 0));
+                         // With a list, count holds the room the caller has:
+                         // a list that grew since it was sized is cut there.
+                         if (list != nullptr)
+                         {
+                             UInt32 const room = std::min(room0, n);
+                             for (UInt32 i = 0; i < room; ++i)
+                                 list[i] = i;
+                             count = room;
+                         }
+                         else
+                             count = n;
+                     })
+               ? noErr
+               : kAudioUnitErr_InvalidParameter;
+}
+
+OSStatus MAudioPluginAUAdapter::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id,
+                                                 AudioUnitParameterInfo& info)
+{
+    try
+    {
+        MAudioPlugin* p = GetPlugin();
+        if (scope != kAudioUnitScope_Global || id >= static_cast<UInt32>(std::max(HostParameterCount(p), 0)))
+            return kAudioUnitErr_InvalidParameter;
+        int const index = static_cast<int>(id);
+        MStringT<60> name;
+        MStringT<60> units;
+        double defaultValue = 0.0;
+        int type = MParameter::TypeContinuous;
+        WithParameter(p, index, [&](MParameter& parameter) {
+            name = p->GetParameterIDForHost(index, 0);
+            units = parameter.GetParameterUnitsName();
+            defaultValue = parameter.GetParameterDefaultValue();
+            type = parameter.GetParameterType();
+        });
+        info = AudioUnitParameterInfo{};
+        info.flags = 0xe8200010u;
+        info.cfNameString = MStringToCFString(name);
+        MStringT<60> plain = name;
+        plain.RemoveDiacritics();
+        char bytes[sizeof info.name] = {};
+        int const length = std::min(plain.GetLength(), static_cast<int>(sizeof info.name) - 1);
+        MStringT<60> cut = plain;
+        cut.SetLength(length);
+        cut.GetASCII(bytes, 1);
+        std::memcpy(info.name, bytes, sizeof info.name);
+        info.name[sizeof info.name - 1] = 0;
+        bool const onOff = type == MParameter::TypeBoolean || type == MParameter::TypeGroup;
+        info.unit = onOff ? kAudioUnitParameterUnit_Boolean : kAudioUnitParameterUnit_CustomUnit;
+        info.unitName = MStringToCFString(units);
+        info.minValue = 0.0f;
+        info.maxValue = 1.0f;
+        info.defaultValue = static_cast<AudioUnitParameterValue>(defaultValue);
+        info.clumpID = 0;
+        return noErr;
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        MReportUnexpectedException("MAudioPluginAUAdapter::GetParameterInfo");
+    }
+    return kAudioUnitErr_InvalidParameter;
+}
+
+OSStatus MAudioPluginAUAdapter::GetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement,
+                                             AudioUnitParameterValue& value)
+{
+    value = 0.0f;
+    OSStatus status = kAudioUnitErr_InvalidParameter;
+    MCatchAll("MAudioPluginAUAdapter::GetParameter", [&] {
+        MAudioPlugin* p = GetPlugin();
+        if (scope != kAudioUnitScope_Global || id >= static_cast<UInt32>(std::max(HostParameterCount(p), 0)))
+            return;
+        status = noErr;
+        WithParameter(p, static_cast<int>(id), [&](MParameter& parameter) {
+            value = static_cast<AudioUnitParameterValue>(parameter.GetParameterEdited());
+        });
+    });
+    return status;
+}
+
+OSStatus MAudioPluginAUAdapter::SetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement,
+                                             AudioUnitParameterValue value, UInt32 bufferOffset)
+{
+    OSStatus status = kAudioUnitErr_InvalidParameter;
+    MCatchAll("MAudioPluginAUAdapter::SetParameter", [&] {
+        MAudioPlugin* p = GetPlugin();
+        if (scope != kAudioUnitScope_Global || id >= static_cast<UInt32>(std::max(HostParameterCount(p), 0)))
+            return;
+        double v = value;
+        if (!(v >= 0.0))
+            v = 0.0; // below 0, or not a number
+        else if (v > 1.0)
+            v = 1.0;
+        p->ProcessHostAutomationRequest(static_cast<int>(bufferOffset), static_cast<int>(id), v);
+        status = noErr;
+    });
+    return status;
+}
+
+Float64 MAudioPluginAUAdapter::GetLatency()
+{
+    Float64 seconds = 0.0;
+    MCatchAll("MAudioPluginAUAdapter::GetLatency", [&] {
+        if (MAudioPlugin* p = GetPlugin())
+            seconds = p->GetLatencyToReportToDAW() / std::max(p->sampleRate, 1.0);
+    });
+    return seconds;
+}
+
+Float64 MAudioPluginAUAdapter::GetTailTime()
+{
+    Float64 seconds = 1e10;
+    MCatchAll("MAudioPluginAUAdapter::GetTailTime", [&] {
+        if (MAudioPlugin* p = GetPlugin())
+        {
+            int const tail = p->GetFull_TailSamples();
+            seconds = tail >= 0 ? tail / std::max(p->sampleRate, 1.0) : 1e10;
+        }
+    });
+    return seconds;
+}
+
+// ---- rendering --------------------------------------------------------------------------------------
+
+void MAudioPluginAUAdapter::FillHostTransport()
+{
+    MMIDIState& t = hostTransport;
+    t.tempo = -1.0;
+    t.position = -1.0;
+    t.barStart = -1.0;
+    t.samplePosition = -1;
+    t.timeSignatureNumerator = 4;
+    t.timeSignatureDenominator = 4;
+    t.cycleStart = -1.0;
+    t.cycleEnd = -1.0;
+    t.flags = static_cast<std::uint8_t>(t.flags & ~7u);
+    HostCallbackInfo const& host = GetHostCallbackInfo();
+    constexpr OSStatus NoAnswer = -1;
+    if (host.beatAndTempoProc != nullptr)
+    {
+        Float64 beat = -1.0;
+        Float64 tempo = -1.0;
+        if (host.beatAndTempoProc(host.hostUserData, &beat, &tempo) != NoAnswer)
+        {
+            if (std::isfinite(beat))
+                t.position = beat;
+            if (tempo > 0.0 && std::isfinite(tempo))
+                t.tempo = tempo;
+        }
+    }
+    if (host.musicalTimeLocationProc != nullptr)
+    {
+        UInt32 toNextBeat = 0;
+        Float32 numerator = 4.0f;
+        UInt32 denominator = 4;
+        Float64 downBeat = 0.0;
+        if (host.musicalTimeLocationProc(host.hostUserData, &toNextBeat, &numerator, &denominator, &downBeat) !=
+            NoAnswer)
+        {
+            // A signature that cannot measure a bar is not taken.
+            if (numerator >= 1.0f && numerator < 1e6f && denominator > 0 && denominator < 1000000)
+            {
+                t.timeSignatureNumerator = static_cast<std::int32_t>(numerator);
+                t.timeSignatureDenominator = static_cast<std::int32_t>(denominator);
+            }
+        }
+    }
+    if (host.transportStateProc != nullptr)
+    {
+        Boolean playing = 0;
+        Boolean changed = 0;
+        Boolean cycling = 0;
+        Float64 sample = -1.0;
+        Float64 cycleStart = 0.0;
+        Float64 cycleEnd = 0.0;
+        if (host.transportStateProc(host.hostUserData, &playing, &changed, &sample, &cycling, &cycleStart,
+                                    &cycleEnd) != NoAnswer)
+        {
+            if (std::isfinite(sample) && std::fabs(sample) < 9.0e18)
+                t.samplePosition = std::llround(sample);
+            if (cycling != 0 && cycleStart < cycleEnd - 1e-10)
+            {
+                t.cycleStart = cycleStart;
+                t.cycleEnd = cycleEnd;
+            }
+            if (playing != 0)
+                t.flags = static_cast<std::uint8_t>(t.flags | 1u);
+            if (changed != 0)
+                t.flags = static_cast<std::uint8_t>(t.flags | 4u);
+        }
+    }
+    double const barLength = t.timeSignatureNumerator * 4.0 / t.timeSignatureDenominator;
+    t.barStart = barLength * std::floor(t.position / barLength);
+}
+
+void MAudioPluginAUAdapter::ProcessNotes()
+{
+    try
+    {
+        {
+            MLockerT<1> hold(noteLock);
+            // Both lists keep their storage: the swap hands over the
+            // queued events without allocating.
+            noteList.swap(notesDelivered);
+        }
+        MAudioPlugin* p = GetPlugin();
+        for (Note& note : notesDelivered)
+            if (p != nullptr)
+                p->ScheduleMIDIEvent(note.offset, reinterpret_cast<char*>(note.bytes));
+        notesDelivered.clear();
+        return;
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        MReportUnexpectedException("MAudioPluginAUAdapter::ProcessNotes");
+    }
+    notesDelivered.clear();
+}
+
+void MAudioPluginAUAdapter::DeliverProducedMIDI(AudioTimeStamp const& time)
+{
+    MLockerT<1> hold(midiOutputLock);
+    if (!midiOutputList.empty() && midiOutput.midiOutputCallback != nullptr)
+    {
+        // One list, one four-byte packet per event, packed as hosts walk it.
+        unsigned char* bytes = packetList.data();
+        auto const count = static_cast<UInt32>(midiOutputList.size());
+        std::memcpy(bytes, &count, sizeof count);
+        unsigned char* packet = bytes + offsetof(MIDIPacketList, packet);
+        for (Note const& note : midiOutputList)
+        {
+            MIDITimeStamp const stamp = static_cast<MIDITimeStamp>(static_cast<std::int64_t>(note.offset));
+            UInt16 const length = 4;
+            std::memcpy(packet + offsetof(MIDIPacket, timeStamp), &stamp, sizeof stamp);
+            std::memcpy(packet + offsetof(MIDIPacket, length), &length, sizeof length);
+            std::memcpy(packet + offsetof(MIDIPacket, data), note.bytes, 4);
+            packet += MIDIPacketSize(4);
+        }
+        midiOutput.midiOutputCallback(midiOutput.userData, &time, 0, reinterpret_cast<MIDIPacketList const*>(bytes));
+    }
+    midiOutputList.clear();
+}
+
+OSStatus MAudioPluginAUAdapter::Render(AudioUnitRenderActionFlags& flags, AudioTimeStamp const& time, UInt32 frames)
+{
+    // Silence first: a render abandoned below leaves no stale block behind.
+    for (AUOutputElement* output : outputElements)
+        if (output != nullptr && output->WillAllocateBuffer())
+        {
+            AudioBufferList& list = output->PrepareBuffer(frames);
+            for (UInt32 b = 0; b < list.mNumberBuffers; ++b)
+                if (list.mBuffers[b].mData != nullptr)
+                    std::memset(list.mBuffers[b].mData, 0, list.mBuffers[b].mDataByteSize);
+        }
+    try
+    {
+        MAudioPlugin* p = GetPlugin();
+        if (p == nullptr)
+            return kAudioUnitErr_NoConnection;
+        int const inBuses = GetInputBusCount();
+        int const outBuses = GetOutputBusCount();
+        if (inBuses > 0 && (GetInput(0) == nullptr || !GetInput(0)->IsActive()))
+            return kAudioUnitErr_NoConnection;
+        if (static_cast<std::size_t>(inBuses) != inputElements.size() ||
+            static_cast<std::size_t>(outBuses) != outputElements.size())
+            return kAudioUnitErr_NoConnection;
+        int const slots = std::max(p->channelSlots, 1);
+        if (inBuses * slots > MaxPointerSlots || outBuses * slots > MaxPointerSlots)
+            return kAudioUnitErr_FormatNotSupported;
+        float* inputs[MaxPointerSlots] = {};
+        float* outputs[MaxPointerSlots] = {};
+
+        for (int i = 0; i < inBuses; ++i)
+        {
+            AUInputElement* element = inputElements[static_cast<std::size_t>(i)];
+            OSStatus const pulled = element->PullInput(flags, time, static_cast<AudioUnitElement>(i), frames);
+            if (pulled != noErr && i == 0)
+                return pulled;
+            // A later bus that cannot be pulled (a side chain left
+            // unconnected) carries the main input.
+            pulledInputs[static_cast<std::size_t>(i)] = pulled == noErr ? element : inputElements[0];
+        }
+        for (int i = 0; i < inBuses; ++i)
+        {
+            AUInputElement* element = pulledInputs[static_cast<std::size_t>(i)];
+            if (element->IsInterleaved())
+                return kAudioUnitErr_FormatNotSupported;
+            AudioBufferList& list = element->GetBufferList();
+            for (UInt32 c = 0; c < list.mNumberBuffers && static_cast<int>(c) < slots; ++c)
+                inputs[i * slots + static_cast<int>(c)] = static_cast<float*>(list.mBuffers[c].mData);
+        }
+        for (int j = 0; j < outBuses; ++j)
+        {
+            AUOutputElement* element = outputElements[static_cast<std::size_t>(j)];
+            if (element == nullptr)
+                throw static_cast<OSStatus>(kAudioUnitErr_InvalidElement);
+            if (element->IsInterleaved())
+                return kAudioUnitErr_FormatNotSupported;
+            if (!element->WillAllocateBuffer())
+                throw static_cast<OSStatus>(kAudioUnitErr_InvalidPropertyValue);
+            AudioBufferList& list = element->PrepareBuffer(frames);
+            for (UInt32 c = 0; c < list.mNumberBuffers && static_cast<int>(c) < slots; ++c)
+            {
+                if (list.mBuffers[c].mData == nullptr)
+                    throw static_cast<OSStatus>(kAudioUnitErr_InvalidPropertyValue);
+                outputs[j * slots + static_cast<int>(c)] = static_cast<float*>(list.mBuffers[c].mData);
+            }
+        }
+        FillHostTransport();
+        ProcessNotes();
+        ProcessAudio(inputs, outputs, static_cast<int>(frames));
+        DeliverProducedMIDI(time);
+        flags &= ~static_cast<AudioUnitRenderActionFlags>(kAudioUnitRenderAction_OutputIsSilence);
+        return noErr;
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        MReportUnexpectedException("MAudioPluginAUAdapter::Render");
+    }
+    return noErr;
+}
+
+// ---- MIDI in and out ------------------------------------------------------------------------------------
+
+void MAudioPluginAUAdapter::Queue(std::vector<Note>& list, MLock& lock, int& dropped, Note const& note)
+{
+    MLockerT<1> hold(lock);
+    if (list.size() < static_cast<std::size_t>(NoteCapacity))
+        list.push_back(note);
+    else
+        ++dropped;
+}
+
+OSStatus MAudioPluginAUAdapter::MIDIEvent(UInt32 status, UInt32 data1, UInt32 data2, UInt32 offset)
+{
+    MCatchAll("MAudioPluginAUAdapter::MIDIEvent", [&] {
+        Note const note{static_cast<std::int32_t>(offset),
+                        {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
+                         static_cast<std::uint8_t>(data2), 0}};
+        Queue(noteList, noteLock, droppedHostNotes, note);
+    });
+    return noErr;
+}
+
+OSStatus MAudioPluginAUAdapter::StartNote(MusicDeviceInstrumentID, MusicDeviceGroupID, NoteInstanceID* outNote,
+                                          UInt32 offset, MusicDeviceNoteParams const& params)
+{
+    MCatchAll("MAudioPluginAUAdapter::StartNote", [&] {
+        // Out-of-range numbers would make the conversions undefined.
+        auto whole = [](Float32 v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e6f, 1e6f)) : 0; };
+        int const note = whole(params.mPitch);
+        int const velocity = whole(params.mVelocity);
+        if (outNote != nullptr)
+            *outNote = static_cast<NoteInstanceID>(note);
+        Queue(noteList, noteLock, droppedHostNotes,
+              Note{static_cast<std::int32_t>(offset),
+                   {0x90, static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity), 0}});
+    });
+    return noErr;
+}
+
+OSStatus MAudioPluginAUAdapter::StopNote(MusicDeviceGroupID, NoteInstanceID note, UInt32 offset)
+{
+    MCatchAll("MAudioPluginAUAdapter::StopNote", [&] {
+        Queue(noteList, noteLock, droppedHostNotes,
+              Note{static_cast<std::int32_t>(offset), {0x80, static_cast<std::uint8_t>(note), 0, 0}});
+    });
+    return noErr;
+}
+
+void MAudioPluginAUAdapter::GenerateMIDIEvent(int offset, char* message)
+{
+    if (message == nullptr)
+        return;
+    MLockerT<1> hold(midiOutputLock);
+    // Produced MIDI before the host asked for it is dropped, not kept.
+    if (midiOutput.midiOutputCallback == nullptr)
+        return;
+    Note note{offset, {}};
+    std::memcpy(note.bytes, message, 4);
+    if (midiOutputList.size() < static_cast<std::size_t>(NoteCapacity))
+        midiOutputList.push_back(note);
+    else
+        ++droppedOutputNotes;
+}
+
 // ---- host interface -------------------------------------------------------------------------------
-// Parameter events to the host and the MIDI the plug-in produces travel
-// through the unit's notification and MIDI-output roads.
 
-void MAudioPluginAUAdapter::StartAutomation(int) {}
+void MAudioPluginAUAdapter::SendParameterEvent(int index, UInt32 type)
+{
+    AudioUnitEvent event{};
+    event.mEventType = static_cast<AudioUnitEventType>(type);
+    event.mArgument.mParameter.mAudioUnit = unitInstance;
+    event.mArgument.mParameter.mParameterID = static_cast<AudioUnitParameterID>(index);
+    event.mArgument.mParameter.mScope = kAudioUnitScope_Global;
+    event.mArgument.mParameter.mElement = 0;
+    AUEventListenerNotify(nullptr, nullptr, &event);
+}
 
-void MAudioPluginAUAdapter::PerformAutomation(int, double) {}
+void MAudioPluginAUAdapter::StartAutomation(int index)
+{
+    SendParameterEvent(index, kAudioUnitEvent_BeginParameterChangeGesture);
+}
 
-void MAudioPluginAUAdapter::FinishAutomation(int) {}
+void MAudioPluginAUAdapter::PerformAutomation(int index, double)
+{
+    // Hosts read the value back through GetParameter.
+    SendParameterEvent(index, kAudioUnitEvent_ParameterValueChange);
+}
 
-void MAudioPluginAUAdapter::GenerateMIDIEvent(int, char*) {}
+void MAudioPluginAUAdapter::FinishAutomation(int index)
+{
+    SendParameterEvent(index, kAudioUnitEvent_EndParameterChangeGesture);
+}
+
+void MAudioPluginAUAdapter::ReportLatency(int samples)
+{
+    MAudioPluginInterface::ReportLatency(samples);
+    MCatchAll("MAudioPluginAUAdapter::ReportLatency",
+              [&] { PropertyChanged(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0); });
+}

@@ -6,6 +6,7 @@
 #include "MusicDeviceBase.h"
 #include "core/MAudioPluginInterface.h"
 #include "text/MString.h"
+#include "threads/MLock.h"
 
 class MMemoryStream;
 class MModule;
@@ -46,10 +47,57 @@ public:
     bool StreamFormatWritable(AudioUnitScope scope, AudioUnitElement element) override;
     UInt32 SupportedNumChannels(AUChannelInfo const** table) override;
 
+    // ---- properties (global scope; the table of the unit's own) -------------------------------------
+    OSStatus GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, UInt32& size,
+                             Boolean& writable) override;
+    OSStatus GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data) override;
+    OSStatus SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void const* data,
+                         UInt32 size) override;
+    // The private property that hands out the adapter's address.
+    static constexpr AudioUnitPropertyID AdapterProperty = 64000;
+    // Whether address is an adapter that is alive now: the only way a
+    // reader of the private property may trust the address it got.
+    static bool IsLiveAdapter(void const* address);
+
+    // ---- parameters: the host parameter list as 0..1 values -------------------------------------------
+    OSStatus GetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
+                          AudioUnitParameterValue& value) override;
+    OSStatus SetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
+                          AudioUnitParameterValue value, UInt32 bufferOffset) override;
+    bool CanScheduleParameters() const override { return false; }
+    OSStatus GetParameterList(AudioUnitScope scope, AudioUnitParameterID* list, UInt32& count) override;
+    OSStatus GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id, AudioUnitParameterInfo& info) override;
+    Float64 GetLatency() override;
+    Float64 GetTailTime() override;
+    bool SupportsTail() override { return true; }
+
+    // ---- rendering and MIDI (render thread; the queueing calls any thread) --------------------------------
+    OSStatus Render(AudioUnitRenderActionFlags& flags, AudioTimeStamp const& time, UInt32 frames) override;
+    OSStatus MIDIEvent(UInt32 status, UInt32 data1, UInt32 data2, UInt32 offset) override;
+    OSStatus StartNote(MusicDeviceInstrumentID instrument, MusicDeviceGroupID group, NoteInstanceID* note,
+                       UInt32 offset, MusicDeviceNoteParams const& params) override;
+    OSStatus StopNote(MusicDeviceGroupID group, NoteInstanceID note, UInt32 offset) override;
+    // Hands the host MIDI queued since the last block to the plug-in.
+    void ProcessNotes();
+
+    // One MIDI event of either list.
+    struct Note
+    {
+        std::int32_t offset;
+        std::uint8_t bytes[4];
+    };
+    // The most events either list holds between deliveries; more are
+    // dropped and counted.
+    static constexpr int NoteCapacity = 1024;
+    int GetDroppedHostNotes() const noexcept { return droppedHostNotes; }
+    int GetDroppedOutputNotes() const noexcept { return droppedOutputNotes; }
+
     // ---- host interface ---------------------------------------------------------------------
     void StartAutomation(int index) override;
     void PerformAutomation(int index, double ratio) override;
     void FinishAutomation(int index) override;
+    void SendBypassAutomation(char) override {}
+    void ReportLatency(int samples) override;
     void GenerateMIDIEvent(int offset, char* message) override;
 
     OSType GetComponentType() const noexcept { return componentType; }
@@ -58,6 +106,11 @@ public:
     void (*GetViewInfoFunction() const noexcept)(AudioUnitCocoaViewInfo&) { return viewInfoFunction; }
 
 private:
+    void SendParameterEvent(int index, UInt32 type);
+    void Queue(std::vector<Note>& list, MLock& lock, int& dropped, Note const& note);
+    void FillHostTransport();
+    void DeliverProducedMIDI(AudioTimeStamp const& time);
+
     ComponentInstanceRecord* const unitInstance;
     bool inPlace = false;
     std::vector<AUOutputElement*> outputElements;
@@ -66,10 +119,20 @@ private:
     std::vector<AUChannelInfo> channelInfo;
     OSType componentType = 0;
     OSType componentSubType = 0;
+    MLock midiOutputLock;
+    std::vector<Note> midiOutputList;
+    MLock noteLock;
+    std::vector<Note> noteList;
     MStringT<60> presetName;
     AUMIDIOutputCallbackStruct midiOutput{};
     void (*viewInfoFunction)(AudioUnitCocoaViewInfo&) = nullptr;
     bool constructionFailed = false;
+    // The render thread's side of the note list and the packet list for
+    // produced MIDI, both sized before any render.
+    std::vector<Note> notesDelivered;
+    std::vector<unsigned char> packetList;
+    int droppedHostNotes = 0;
+    int droppedOutputNotes = 0;
     MModule* heldModule = nullptr;
 };
 

@@ -237,9 +237,10 @@ OSStatus AUBase::StandardPropertyInfo(AudioUnitPropertyID id, AudioUnitScope sco
         size = sizeof(CFStringRef);
         writable = 1;
         return noErr;
-    case kAudioUnitProperty_InPlaceProcessing:
+    case kAudioUnitProperty_ShouldAllocateBuffer:
+        GetIOElement(scope, element);
         size = sizeof(UInt32);
-        writable = 1;
+        writable = IsInitialized() ? 0 : 1;
         return noErr;
     case kAudioUnitProperty_SetRenderCallback:
         if (scope != kAudioUnitScope_Input)
@@ -346,11 +347,11 @@ OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID id, AudioUnitScope scop
             Put(data, static_cast<CFStringRef>(CFRetain(e->GetName())));
             return noErr;
         }
-        case kAudioUnitProperty_InPlaceProcessing:
-            Put(data, static_cast<UInt32>(inPlace ? 1 : 0));
-            return noErr;
         case kAudioUnitProperty_HostCallbacks:
             Put(data, hostCallbacks);
+            return noErr;
+        case kAudioUnitProperty_ShouldAllocateBuffer:
+            Put(data, static_cast<UInt32>(GetIOElement(scope, element)->WillAllocateBuffer() ? 1 : 0));
             return noErr;
         case kAudioUnitProperty_ParameterList:
         {
@@ -374,7 +375,12 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID id, AudioUnitScope scop
         bool known = false;
         OSStatus status = StandardPropertyInfo(id, scope, element, size, writable, known);
         if (!known)
-            return SetProperty(id, scope, element, data, dataSize);
+        {
+            status = SetProperty(id, scope, element, data, dataSize);
+            if (status == noErr)
+                PropertyChanged(id, scope, element);
+            return status;
+        }
         if (status != noErr)
             return status;
         if (!writable)
@@ -426,9 +432,6 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID id, AudioUnitScope scop
             GetElement(scope, element)->SetName(name);
             break;
         }
-        case kAudioUnitProperty_InPlaceProcessing:
-            inPlace = Take<UInt32>(data) != 0;
-            break;
         case kAudioUnitProperty_SetRenderCallback:
         {
             auto const callback = Take<AURenderCallbackStruct>(data);
@@ -444,6 +447,9 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID id, AudioUnitScope scop
             static_cast<AUInputElement*>(GetIOElement(scope, element))->SetConnection(connection);
             break;
         }
+        case kAudioUnitProperty_ShouldAllocateBuffer:
+            GetIOElement(scope, element)->SetWillAllocateBuffer(Take<UInt32>(data) != 0);
+            break;
         case kAudioUnitProperty_HostCallbacks:
             hostCallbacks = HostCallbackInfo{};
             std::memcpy(&hostCallbacks, data, std::min<UInt32>(dataSize, sizeof hostCallbacks));
@@ -495,11 +501,15 @@ OSStatus AUBase::RemovePropertyListener(AudioUnitPropertyID id, AudioUnitPropert
 
 void AUBase::PropertyChanged(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element)
 {
-    // A listener may add or remove listeners: walk a copy.
-    std::vector<Listener> const current = listeners;
-    for (Listener const& l : current)
+    // By index, and without a copy (this may run on the render thread): a
+    // listener that adds or removes listeners moves the walk, never past
+    // the end.
+    for (std::size_t i = 0; i < listeners.size(); ++i)
+    {
+        Listener const l = listeners[i];
         if (l.id == id)
             l.proc(l.refCon, GetComponentInstance(), id, scope, element);
+    }
 }
 
 // ---- parameters --------------------------------------------------------------------------
@@ -618,20 +628,27 @@ OSStatus AUBase::DoRender(AudioUnitRenderActionFlags& flags, AudioTimeStamp cons
             AudioUnitRenderActionFlags pre = flags | kAudioUnitRenderAction_PreRender;
             n.inputProc(n.inputProcRefCon, &pre, &time, bus, frames, &data);
         }
+        // The unit renders into the element's own buffers and the host
+        // receives a copy (or, when it gave no buffers, the element's); an
+        // element told not to allocate renders into the host's buffers.
         bool const hostBuffers = data.mNumberBuffers > 0 && data.mBuffers[0].mData != nullptr;
-        if (hostBuffers)
-            output->SetBufferList(data);
-        else
+        if (output->WillAllocateBuffer())
             output->PrepareBuffer(frames);
+        else
+            output->SetBufferList(data);
         lastRenderTime = time;
-        OSStatus status = RenderBus(flags, time, bus, frames);
-        if (status == noErr && !hostBuffers)
+        OSStatus const status = RenderBus(flags, time, bus, frames);
+        if (status == noErr && output->WillAllocateBuffer())
         {
-            // The host reads the element's own buffers.
-            AudioBufferList& own = output->GetBufferList();
-            UInt32 const count = std::min(own.mNumberBuffers, data.mNumberBuffers);
-            for (UInt32 i = 0; i < count; ++i)
-                data.mBuffers[i] = own.mBuffers[i];
+            if (hostBuffers)
+                output->CopyBufferContentsTo(data);
+            else
+            {
+                AudioBufferList& own = output->GetBufferList();
+                UInt32 const count = std::min(own.mNumberBuffers, data.mNumberBuffers);
+                for (UInt32 i = 0; i < count; ++i)
+                    data.mBuffers[i] = own.mBuffers[i];
+            }
         }
         if (status != noErr)
             lastRenderError = status;

@@ -143,7 +143,6 @@ private:
     AUScope globals;
     bool elementsCreated = false;
     bool initialized = false;
-    bool inPlace = true;
     UInt32 maxFramesPerSlice = 1156;
     OSStatus lastRenderError = noErr;
     AudioTimeStamp lastRenderTime{};

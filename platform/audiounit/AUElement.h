@@ -45,6 +45,10 @@ public:
     bool IsInterleaved() const noexcept { return (format.mFormatFlags & kAudioFormatFlagIsNonInterleaved) == 0; }
     UInt32 NumberChannels() const noexcept { return format.mChannelsPerFrame; }
 
+    // Whether the element renders into buffers of its own (the default) or
+    // into the host's.
+    bool WillAllocateBuffer() const noexcept { return allocates; }
+    void SetWillAllocateBuffer(bool own) noexcept { allocates = own; }
     // Sizes the element's own buffers for maxFrames frames of its format
     // (zeroed; not on the render thread).
     void AllocateBuffer(UInt32 maxFrames);
@@ -64,6 +68,7 @@ private:
     void ShapeList(UInt32 buffers);
 
     AudioStreamBasicDescription format{};
+    bool allocates = true;
     std::vector<std::vector<float>> storage;
     std::vector<unsigned char> list;
 };

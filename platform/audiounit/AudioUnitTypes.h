@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "CoreFoundation.h"
@@ -343,12 +344,56 @@ struct MIDIPacketList
 };
 #pragma pack(pop)
 
+// The next packet of a list: packets lie one after another, each followed
+// directly by its data bytes (Intel layout, no alignment).
+inline MIDIPacket* MIDIPacketNext(MIDIPacket const* packet)
+{
+    return reinterpret_cast<MIDIPacket*>(const_cast<Byte*>(&packet->data[packet->length]));
+}
+// The bytes a packet of n data bytes takes in a list.
+inline constexpr std::size_t MIDIPacketSize(std::size_t n)
+{
+    return offsetof(MIDIPacket, data) + n;
+}
+
 using AUMIDIOutputCallback = OSStatus (*)(void* userData, AudioTimeStamp const* timeStamp, UInt32 midiOutNum,
                                           MIDIPacketList const* packets);
 struct AUMIDIOutputCallbackStruct
 {
     AUMIDIOutputCallback midiOutputCallback;
     void* userData;
+};
+
+// ---- property records ------------------------------------------------------------------------
+enum : AudioUnitPropertyID
+{
+    kAudioUnitProperty_ParameterIDName = 34,
+    kAudioUnitProperty_OfflineRender = 37,
+    kAudioUnitProperty_AUHostIdentifier = 46,
+    kMusicDeviceProperty_InstrumentCount = 1000,
+};
+
+struct AudioUnitParameterStringFromValue
+{
+    AudioUnitParameterID inParamID;
+    AudioUnitParameterValue const* inValue;
+    CFStringRef outString;
+};
+static_assert(sizeof(AudioUnitParameterStringFromValue) == 24);
+
+struct AudioUnitParameterIDName
+{
+    AudioUnitParameterID inID;
+    SInt32 inDesiredLength;
+    CFStringRef outName;
+};
+static_assert(sizeof(AudioUnitParameterIDName) == 16);
+
+// hostVersion is a NumVersion: the major revision in the highest byte.
+struct AUHostVersionIdentifier
+{
+    CFStringRef hostName;
+    UInt32 hostVersion;
 };
 
 // ---- the view description ------------------------------------------------------------------------
