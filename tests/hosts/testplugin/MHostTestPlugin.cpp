@@ -17,6 +17,7 @@ MHostTestPlugin::MHostTestPlugin(MPluginCreateParams& params) : MAudioPlugin(par
         throw MException(MStringT<60>("Test plug-in refused."));
     InitializePluginID(params.name, params.category);
     inputBusCount = settings.noInputs ? 0 : settings.sideChain ? 2 : 1;
+    outputBusCount = settings.outputBuses;
     receivesMIDI = settings.midiIn;
     sendsMIDI = settings.midiOut;
     // With both, incoming MIDI goes straight out again: the round trip the
@@ -69,6 +70,8 @@ double MHostTestStepsParameter::ParseParameterValueText(MStringT<60> const& text
 
 void MHostTestPlugin::ProcessBasicPlugin(float** in, float** out, int count)
 {
+    if (settings.echoSideChain && in != nullptr && inputBusCount > 1)
+        in += channelSlots;
     for (int c = 0; c < processingChannels; ++c)
         if (in != nullptr && in[c] != nullptr && out[c] != nullptr && in[c] != out[c])
             std::memcpy(out[c], in[c], sizeof(float) * static_cast<std::size_t>(count));

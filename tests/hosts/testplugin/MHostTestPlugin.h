@@ -61,6 +61,9 @@ public:
         int maximumChannels = 8;
         // The constructor throws MException("Test plug-in refused.") when set.
         bool refuseCreation = false;
+        int outputBuses = 1;
+        // The output carries the side-chain bus instead of the main input.
+        bool echoSideChain = false;
     };
     static Settings Next;
     // Constructed and destroyed instances of the process.
