@@ -439,6 +439,13 @@ public:
     std::int32_t subPluginIndex = 0;
     // The grid's column count (a modular plug-in's lanes).
     std::int32_t laneCount = 1;
+    // The feature bits that have no switch of their own above (a grid host
+    // sets bits 19 and 24 and clears bit 23); what they mean is the
+    // hosting code's.
+    std::uint32_t featureFlags = 0;
+    // A minimum length for buffers that follow the block (a grid's lane
+    // buffers); 0 unless set.
+    std::int32_t bufferLengthFigure = 0;
     // Raised when the plug-in's display name changes.
     MEvent<MOnNotifyParams> renameEvent;
     double interfaceSampleRate = 0.0;
