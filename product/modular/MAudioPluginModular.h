@@ -138,6 +138,23 @@ public:
     // ---- block processing -------------------------------------------------
     void ProcessBasicPlugin(float** in, float** out, int count) override;
 
+    // ---- voices -----------------------------------------------------------
+    // The bytes a grid voice needs (72 for the header, 4 per processor, each
+    // module's voice, at least 40, aligned to 8); with memory given the voice
+    // is built there under the module locking.
+    int AllocateVoice(MVoiceData* memory) override;
+    // 0 processed, 3 when the voice belongs to another schedule or a module
+    // failed. With ownBuffers the voice runs in lane buffers of its own
+    // (made at first use: that call allocates).
+    int ProcessVoice(MVoiceInfo const& voice, MVoiceData* data, float** in, float** out, int count,
+                     char ownBuffers) override;
+    // The module's voice filter: MIDI channel, note range, the sustain gate,
+    // velocity x 127 (nearest, halves to even) in the window, not bypassed.
+    bool IsVoiceEnabledForModule(int index, MVoiceInfo const& voice, MVoiceData* data) override;
+
+    static constexpr int VoiceHeaderSize = 72;
+    static constexpr int MinimumModuleVoiceSize = 40;
+
     // ---- MIDI trigger filter support ----------------------------------------
     // A uniform number in [0, 1) from the grid's own generator. Audio thread.
     double DrawUniform();
@@ -174,6 +191,8 @@ public:
     MStaticList<float, 0> discard;
 
 private:
+    int LayoutVoice(int* offsets);
+
     // The compile a latency change asks for while the audio thread is the
     // caller: run on the shared pool under the plug-in's locks.
     class CompileTask : public MThreadPool::Task

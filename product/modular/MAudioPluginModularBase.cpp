@@ -1,5 +1,7 @@
 #include "modular/MAudioPluginModularBase.h"
 
+#include "events/MTryLocker.h"
+
 MAudioPluginModularBase::MAudioPluginModularBase(MPluginCreateParams& params) : MAudioPluginWithFX(params) {}
 
 MAudioPluginModularBase::~MAudioPluginModularBase()
@@ -21,4 +23,87 @@ MAudioPluginWithFX::MSubPlugin* MAudioPluginModularBase::GetProcessor(int index)
 bool MAudioPluginModularBase::IsVoiceEnabledForModule(int, MVoiceInfo const&, MVoiceData*)
 {
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// voices
+
+void MAudioPluginModularBase::MModularVoiceBase::Release()
+{
+    for (int i = 0; i < moduleVoiceCount; ++i)
+        GetModuleVoice(i)->Release();
+}
+
+template <class Step>
+bool MAudioPluginModularBase::ForEachModuleVoice(MModularVoiceBase& voice, Step step)
+{
+    int const count = voice.moduleVoiceCount < GetProcessorCount() ? voice.moduleVoiceCount : GetProcessorCount();
+    for (int i = 0; i < count; ++i)
+    {
+        MAudioPlugin& plugin = GetProcessor(i)->GetPlugin();
+        MTryLocker processing(plugin.GetProcessingLock());
+        if (!processing.IsHolding())
+        {
+            --voice.generation;
+            return false;
+        }
+        MLockerT<1> store(plugin.GetAutomationLock());
+        if (!step(i, plugin, *voice.GetModuleVoice(i)))
+            return false;
+    }
+    return true;
+}
+
+bool MAudioPluginModularBase::CreateVoice(MVoiceInfo const& info, MVoiceData* data)
+{
+    if (!IsCurrent(data))
+        return false;
+    auto& voice = static_cast<MModularVoiceBase&>(*data);
+    return ForEachModuleVoice(voice, [&](int i, MAudioPlugin& plugin, MVoiceData& moduleVoice) {
+        bool const enabled = IsVoiceEnabledForModule(i, info, data);
+        moduleVoice.voiceActive = enabled ? 1 : 0;
+        return !enabled || plugin.CreateVoice(info, &moduleVoice);
+    });
+}
+
+void MAudioPluginModularBase::ReleaseVoice(MVoiceInfo const& info, MVoiceData* data)
+{
+    if (IsCurrent(data))
+        ForEachModuleVoice(static_cast<MModularVoiceBase&>(*data),
+                           [&](int, MAudioPlugin& plugin, MVoiceData& moduleVoice) {
+                               if (moduleVoice.voiceActive != 0)
+                                   plugin.ReleaseVoice(info, &moduleVoice);
+                               return true;
+                           });
+}
+
+void MAudioPluginModularBase::StopVoice(MVoiceInfo const& info, MVoiceData* data)
+{
+    if (IsCurrent(data))
+        ForEachModuleVoice(static_cast<MModularVoiceBase&>(*data),
+                           [&](int, MAudioPlugin& plugin, MVoiceData& moduleVoice) {
+                               if (moduleVoice.voiceActive != 0)
+                                   plugin.StopVoice(info, &moduleVoice);
+                               return true;
+                           });
+}
+
+void MAudioPluginModularBase::RestartVoice(MVoiceInfo const& info, MVoiceData* data)
+{
+    if (IsCurrent(data))
+        ForEachModuleVoice(static_cast<MModularVoiceBase&>(*data),
+                           [&](int, MAudioPlugin& plugin, MVoiceData& moduleVoice) {
+                               if (moduleVoice.voiceActive != 0)
+                                   plugin.RestartVoice(info, &moduleVoice);
+                               return true;
+                           });
+}
+
+void MAudioPluginModularBase::ProcessVoicesBefore(int count)
+{
+    if (TakeUpdateNeeded())
+        AnyChangeNotify();
+    PreProcessAudioInitial(count);
+    for (int i = 0; i < GetProcessorCount(); ++i)
+        GetProcessor(i)->GetPlugin().ProcessVoicesBefore(count);
 }

@@ -125,7 +125,9 @@ public:
     virtual int GetSilenceDetectionSamples();
     virtual bool IsFinishedReady();
     virtual void OnTimer();
-    virtual MVoiceData* AllocateVoice(MVoiceData* data);
+    // The bytes a voice of this plug-in needs; with memory given, the voice
+    // is also constructed there. 0: the plug-in keeps no voice data.
+    virtual int AllocateVoice(MVoiceData* memory);
     virtual bool CreateVoice(MVoiceInfo const& voice, MVoiceData* data);
     virtual void ReleaseVoice(MVoiceInfo const& voice, MVoiceData* data);
     virtual void StopVoice(MVoiceInfo const& voice, MVoiceData* data);
