@@ -160,6 +160,12 @@ MAudioPluginModular::MModularSubPlugin* MAudioPluginModular::PutPlugin(MVector2D
                 subPlugins.Delete(i);
                 break;
             }
+        // The registries (this grid's and those above it) held records of
+        // the destroyed module's parameters: they are emptied, so that no
+        // set-up or host change reaches a destroyed parameter; the caller's
+        // parameter-set update rebuilds them with the new module.
+        for (MAudioPlugin* p = this; p != nullptr; p = p->parent)
+            p->ClearParameters();
     }
     MStringT<60> const fullName = GetUniqueSubPluginFullName(descriptor.fullName);
     auto* module = new MModularSubPlugin(*this, descriptor);

@@ -258,6 +258,23 @@ TEST_F(GridModelTest, PlacingInAnOccupiedCellReplacesTheModule)
     EXPECT_EQ(grid.automationOut.load(), 0);
 }
 
+// The registry that published the destroyed module's parameters is emptied:
+// a set-up before the caller rebuilds it touches no destroyed parameter.
+TEST_F(GridModelTest, ReplacingAModuleEmptiesTheRegistryUntilItIsRebuilt)
+{
+    Grid grid;
+    grid.Setup();
+    grid.Put(1, 2, grid.gain);
+    grid.RequestUpdateParameterSet(0);
+    int const published = grid.GetAutomationCount();
+    ASSERT_GT(published, 0);
+    grid.Put(1, 2, grid.delay);
+    EXPECT_EQ(grid.GetAutomationCount(), 0);
+    grid.Setup();
+    grid.RequestUpdateParameterSet(0);
+    EXPECT_EQ(grid.GetAutomationCount(), published);
+}
+
 TEST_F(GridModelTest, FullNamesAreUniqueAndFoundWithoutRegardToCase)
 {
     Grid grid;
