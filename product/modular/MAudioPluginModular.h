@@ -192,6 +192,8 @@ public:
 
 private:
     int LayoutVoice(int* offsets);
+    // The output taps from buffers into out (bus lane mod bus count).
+    void AddOutputTaps(MTempBuffers& buffers, float** out, int count);
 
     // The compile a latency change asks for while the audio thread is the
     // caller: run on the shared pool under the plug-in's locks.

@@ -66,37 +66,31 @@ bool MAudioPluginModularBase::CreateVoice(MVoiceInfo const& info, MVoiceData* da
     });
 }
 
-void MAudioPluginModularBase::ReleaseVoice(MVoiceInfo const& info, MVoiceData* data)
+void MAudioPluginModularBase::ForwardVoiceEvent(MVoiceInfo const& info, MVoiceData* data,
+                                                void (MAudioPlugin::*event)(MVoiceInfo const&, MVoiceData*))
 {
     if (IsCurrent(data))
         ForEachModuleVoice(static_cast<MModularVoiceBase&>(*data),
                            [&](int, MAudioPlugin& plugin, MVoiceData& moduleVoice) {
                                if (moduleVoice.voiceActive != 0)
-                                   plugin.ReleaseVoice(info, &moduleVoice);
+                                   (plugin.*event)(info, &moduleVoice);
                                return true;
                            });
+}
+
+void MAudioPluginModularBase::ReleaseVoice(MVoiceInfo const& info, MVoiceData* data)
+{
+    ForwardVoiceEvent(info, data, &MAudioPlugin::ReleaseVoice);
 }
 
 void MAudioPluginModularBase::StopVoice(MVoiceInfo const& info, MVoiceData* data)
 {
-    if (IsCurrent(data))
-        ForEachModuleVoice(static_cast<MModularVoiceBase&>(*data),
-                           [&](int, MAudioPlugin& plugin, MVoiceData& moduleVoice) {
-                               if (moduleVoice.voiceActive != 0)
-                                   plugin.StopVoice(info, &moduleVoice);
-                               return true;
-                           });
+    ForwardVoiceEvent(info, data, &MAudioPlugin::StopVoice);
 }
 
 void MAudioPluginModularBase::RestartVoice(MVoiceInfo const& info, MVoiceData* data)
 {
-    if (IsCurrent(data))
-        ForEachModuleVoice(static_cast<MModularVoiceBase&>(*data),
-                           [&](int, MAudioPlugin& plugin, MVoiceData& moduleVoice) {
-                               if (moduleVoice.voiceActive != 0)
-                                   plugin.RestartVoice(info, &moduleVoice);
-                               return true;
-                           });
+    ForwardVoiceEvent(info, data, &MAudioPlugin::RestartVoice);
 }
 
 void MAudioPluginModularBase::ProcessVoicesBefore(int count)

@@ -77,6 +77,9 @@ protected:
     // module locking; false when a busy module made the voice stale.
     template <class Step>
     bool ForEachModuleVoice(MModularVoiceBase& voice, Step step);
+    // A voice event to every module voice that sounds.
+    void ForwardVoiceEvent(MVoiceInfo const& info, MVoiceData* data,
+                           void (MAudioPlugin::*event)(MVoiceInfo const&, MVoiceData*));
 
 public:
     MModuleRegistry registry;

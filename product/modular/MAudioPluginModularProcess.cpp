@@ -80,18 +80,19 @@ void MAudioPluginModular::ProcessBasicPlugin(float** in, float** out, int count)
     if (clearBeforeTaps != 0)
         for (int c = 0; c < channels; ++c)
             Zero(out[c], count);
+    AddOutputTaps(tempBuffers, out, count);
+}
+
+void MAudioPluginModular::AddOutputTaps(MTempBuffers& buffers, float** out, int count)
+{
     int const buses = outputBusCount > 0 ? outputBusCount : 1;
     for (int t = 0; t < outputTaps.GetCount(); ++t)
     {
         OutputTap const& tap = outputTaps[t];
-        int const bus = tap.lane % buses;
-        for (int c = 0; c < channels; ++c)
-        {
-            float* const target = out[bus * stride + c];
-            if (target != nullptr)
-                vDSP_vadd(tempBuffers.Get(tap.bufferLane, c, tap.half), 1, target, 1, target, 1,
+        for (int c = 0; c < processingChannels; ++c)
+            if (float* const target = out[(tap.lane % buses) * channelSlots + c])
+                vDSP_vadd(buffers.Get(tap.bufferLane, c, tap.half), 1, target, 1, target, 1,
                           static_cast<vDSP_Length>(count));
-        }
     }
 }
 

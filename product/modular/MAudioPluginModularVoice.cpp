@@ -183,15 +183,7 @@ int MAudioPluginModular::ProcessVoice(MVoiceInfo const& info, MVoiceData* data, 
         for (int b = 0; b < outputBusCount; ++b)
             for (int c = 0; c < channels; ++c)
                 Zero(out[b * stride + c], n);
-    int const buses = outputBusCount > 0 ? outputBusCount : 1;
-    for (int t = 0; t < outputTaps.GetCount(); ++t)
-    {
-        OutputTap const& tap = outputTaps[t];
-        for (int c = 0; c < channels; ++c)
-            if (float* const target = out[(tap.lane % buses) * stride + c])
-                vDSP_vadd(buffers->Get(tap.bufferLane, c, tap.half), 1, target, 1, target, 1,
-                          static_cast<vDSP_Length>(n));
-    }
+    AddOutputTaps(*buffers, out, n);
     return 0;
 }
 
