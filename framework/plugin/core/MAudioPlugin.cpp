@@ -403,9 +403,9 @@ void MAudioPlugin::OnTimer()
         ProcessUpdate();
 }
 
-MVoiceData* MAudioPlugin::AllocateVoice(MVoiceData*)
+int MAudioPlugin::AllocateVoice(MVoiceData*)
 {
-    return nullptr;
+    return 0;
 }
 
 bool MAudioPlugin::CreateVoice(MVoiceInfo const&, MVoiceData*)

@@ -125,7 +125,9 @@ public:
     virtual int GetSilenceDetectionSamples();
     virtual bool IsFinishedReady();
     virtual void OnTimer();
-    virtual MVoiceData* AllocateVoice(MVoiceData* data);
+    // The bytes a voice of this plug-in needs; with memory given, the voice
+    // is also constructed there. 0: the plug-in keeps no voice data.
+    virtual int AllocateVoice(MVoiceData* memory);
     virtual bool CreateVoice(MVoiceInfo const& voice, MVoiceData* data);
     virtual void ReleaseVoice(MVoiceInfo const& voice, MVoiceData* data);
     virtual void StopVoice(MVoiceInfo const& voice, MVoiceData* data);
@@ -204,6 +206,10 @@ public:
     // over the plug-in's window.
     void ShowMappingLog(char show, MStringT<60> const& text);
     MAudioPlugin& GetRootPlugin();
+    MSynchronizer& GetTopParameterAccessSynchronizer() override
+    {
+        return GetRootPlugin().GetParameterAccessSynchronizer();
+    }
 
     // ---- per-voice processing (audio thread; no lock waited for, no
     // allocation; per-sample values in small stack chunks) -----------------
@@ -439,6 +445,13 @@ public:
     std::int32_t subPluginIndex = 0;
     // The grid's column count (a modular plug-in's lanes).
     std::int32_t laneCount = 1;
+    // The feature bits that have no switch of their own above (a grid host
+    // sets bits 19 and 24 and clears bit 23); what they mean is the
+    // hosting code's.
+    std::uint32_t featureFlags = 0;
+    // A minimum length for buffers that follow the block (a grid's lane
+    // buffers); 0 unless set.
+    std::int32_t bufferLengthFigure = 0;
     // Raised when the plug-in's display name changes.
     MEvent<MOnNotifyParams> renameEvent;
     double interfaceSampleRate = 0.0;

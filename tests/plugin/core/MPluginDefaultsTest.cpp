@@ -59,7 +59,7 @@ TEST_F(DefaultsTest, AnswersOfThePluginChain)
     EXPECT_FALSE(plugin.SelectSample("a", "b"));
     EXPECT_TRUE(plugin.GetAdditionalMetersHelpMessage().IsEmpty());
     EXPECT_TRUE(plugin.IsFinishedReady());
-    EXPECT_EQ(plugin.AllocateVoice(nullptr), nullptr) << "no voice";
+    EXPECT_EQ(plugin.AllocateVoice(nullptr), 0) << "no voice";
     EXPECT_TRUE(plugin.CreateVoice(MVoiceInfo(), nullptr));
     EXPECT_EQ(plugin.ProcessVoice(MVoiceInfo(), nullptr, nullptr, nullptr, 16, 1), 3);
     MStringList files;
