@@ -168,6 +168,9 @@ public:
     // Appends a problem of the load in progress to the report of the
     // outermost grid host above this one (or of this one).
     void ReportLoadProblem(MStringT<60> const& text);
+    // The files the modules of the current schedule need; modules the
+    // schedule leaves out add nothing.
+    void GetRequiredFileList(MStringList& list) override;
     // stem followed by the decimal index ("Output" 2: "Output2").
     static MStringT<60> NumberedName(char const* stem, int index);
     // 1 for a grid host that no grid host holds, 2 for one inside it, ...

@@ -4,6 +4,7 @@
 
 #include "modular/MAudioPluginModular.h"
 
+#include "modular/MAudioPluginModularProcessor.h"
 #include "modular/MModularSubPlugin.h"
 #include "runtime/MException.h"
 #include "text/MStringFormatter.h"
@@ -80,6 +81,12 @@ void MAudioPluginModular::ReportLoadProblem(MStringT<60> const& text)
         if (auto* modular = dynamic_cast<MAudioPluginModular*>(above))
             outermost = modular;
     outermost->loadReport.Add(text);
+}
+
+void MAudioPluginModular::GetRequiredFileList(MStringList& list)
+{
+    for (int i = 0; i < processors.GetCount(); ++i)
+        processors[i]->module->GetPlugin().GetRequiredFileList(list);
 }
 
 void MAudioPluginModular::Store(MXmlStore& store)

@@ -455,3 +455,30 @@ TEST_F(ArrangementTest, GridModulesNestAtMostEightDeep)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("nest at most 8 deep"), std::string::npos) << shown[0];
 }
+
+namespace
+{
+
+// A gain module that needs one file, named after its lane.
+class FileModule : public GridTestModule
+{
+public:
+    explicit FileModule(MPluginCreateParams& params) : GridTestModule(params, Gain) {}
+    void GetRequiredFileList(MStringList& list) override { list.Add(MStringT<60>("impulse.wav")); }
+    static MAudioPlugin& Factory(MPluginCreateParams& params) { return *new FileModule(params); }
+};
+
+} // namespace
+
+TEST_F(ArrangementTest, OnlyScheduledModulesListTheirRequiredFiles)
+{
+    StoreGrid grid;
+    MPluginDescriptor* type = &grid.registry.Add("File", "FileT", "File", "Tests", &FileModule::Factory, 1, 1);
+    grid.Put(0, 0, type);
+    grid.Put(1, 0, type);
+    grid.outputSettings[1].enabled = 0;
+    grid.ProcessGrid(0);
+    MStringList files;
+    grid.GetRequiredFileList(files);
+    EXPECT_EQ(files.GetCount(), 1) << "the module on the lane whose output is off is not scheduled";
+}
