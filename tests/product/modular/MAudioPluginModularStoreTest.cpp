@@ -482,3 +482,45 @@ TEST_F(ArrangementTest, OnlyScheduledModulesListTheirRequiredFiles)
     grid.GetRequiredFileList(files);
     EXPECT_EQ(files.GetCount(), 1) << "the module on the lane whose output is off is not scheduled";
 }
+
+TEST_F(ArrangementTest, TheOlderBypassAttributeSwitchesTheModulesPlugin)
+{
+    StoreGrid grid;
+    MXmlItem root(MStringT<60>("Settings"));
+    MXmlItem& plugins = *root.AddSubItem(MStringT<60>("Plugins"));
+    AddPlugin(plugins, 0, 0, "GainT").SetAttribute(MStringT<24>("Bypass"), MVariant(1));
+    AddPlugin(plugins, 1, 0, "GainT");
+    Load(grid, root);
+    ASSERT_NE(grid.GetCell(0, 0), nullptr);
+    EXPECT_TRUE(grid.GetCell(0, 0)->GetPlugin().bypass.IsOn());
+    EXPECT_TRUE(grid.GetCell(0, 0)->GetPlugin().bypass.changed);
+    EXPECT_FALSE(grid.GetCell(1, 0)->GetPlugin().bypass.IsOn());
+}
+
+// With the instrument flag the module stores its voice filter instead of
+// its triggers; "TSustainOn" and "TSustainOff" then default to 1.
+TEST_F(ArrangementTest, AnInstrumentHostStoresTheVoiceFilter)
+{
+    StoreGrid grid;
+    grid.instrument = true;
+    Module& module = grid.Put(0, 0, grid.gain);
+    grid.ProcessGrid(0);
+    module.bankCount = 0;
+    module.currentBank = 0;
+    module.tNoteOn = 0;
+    module.voicesWhilePedalDown = 0;
+    module.voiceVelocityMin = 10;
+    module.voiceVelocityMax = 100;
+    MXmlItem saved = Save(grid);
+    EXPECT_EQ(Attributes(FirstPlugin(saved)),
+              "X=0 Y=0 Name=GainT FullName=Gain 1 TVelocityOn=10 TVelocityMax=100 TSustainOn=0");
+    StoreGrid loaded;
+    loaded.instrument = true;
+    Load(loaded, saved);
+    Module* back = loaded.GetCell(0, 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->voicesWhilePedalDown, 0);
+    EXPECT_EQ(back->voicesWhilePedalUp, 1);
+    EXPECT_EQ(back->voiceVelocityMin, 10);
+    EXPECT_EQ(back->tNoteOn, 1) << "the triggers are not part of an instrument's element";
+}
