@@ -204,6 +204,10 @@ public:
     // over the plug-in's window.
     void ShowMappingLog(char show, MStringT<60> const& text);
     MAudioPlugin& GetRootPlugin();
+    MSynchronizer& GetTopParameterAccessSynchronizer() override
+    {
+        return GetRootPlugin().GetParameterAccessSynchronizer();
+    }
 
     // ---- per-voice processing (audio thread; no lock waited for, no
     // allocation; per-sample values in small stack chunks) -----------------
