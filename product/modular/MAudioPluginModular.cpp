@@ -101,7 +101,7 @@ MAudioPluginModular::~MAudioPluginModular()
 
 int MAudioPluginModular::GetLanes() const
 {
-    int lanes = laneCount < 1 ? 1 : (laneCount > MaxLanes ? MaxLanes : laneCount);
+    int lanes = GetLaneLimit();
     if (lanes > grid.GetCount())
         lanes = grid.GetCount();
     if (lanes > outputSettings.GetCount())
@@ -112,7 +112,7 @@ int MAudioPluginModular::GetLanes() const
 void MAudioPluginModular::InitializePluginFeatures()
 {
     MAudioPluginModularBase::InitializePluginFeatures();
-    int const lanes = laneCount < 1 ? 1 : (laneCount > MaxLanes ? MaxLanes : laneCount);
+    int const lanes = GetLaneLimit();
     if (outputSettings.GetCount() > lanes)
         outputSettings.DeleteAllFrom(lanes);
     else if (outputSettings.GetCount() < lanes)

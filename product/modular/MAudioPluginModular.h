@@ -10,6 +10,7 @@
 #include "containers/MStaticListC2.h"
 #include "interpolation/MVector2D.h"
 #include "modular/MAudioPluginModularBase.h"
+#include "modular/MModularLoadReport.h"
 #include "text/MString.h"
 #include "threads/MThreadPool.h"
 
@@ -52,6 +53,9 @@ public:
     struct OutputSettings
     {
         std::uint8_t enabled = 1;
+
+        // "Enabled", written only for a disabled lane (missing: enabled).
+        void Store(MXmlStore& store);
     };
 
     // A lane buffer added to the output after the processors ran.
@@ -163,6 +167,35 @@ public:
     // The generator's state, for tests that need a known sequence.
     std::uint64_t GetRandomState() const { return random.GetSeed(); }
     void SetRandomSeed(std::uint64_t seed) { random.SetSeed(seed); }
+
+    // The lanes a module may use: the lane count within 1..MaxLanes.
+    int GetLaneLimit() const
+    {
+        return laneCount < 1 ? 1 : (laneCount > MaxLanes ? MaxLanes : laneCount);
+    }
+
+    // ---- stored arrangement -----------------------------------------------
+    // The whole arrangement both ways: lane outputs, one "Plugin" per
+    // occupied cell (rows, then lanes), then the plug-in's own settings.
+    // Loading also takes an arrangement inside "band0" and the settings of
+    // a single effect; problems are collected and shown afterwards on the
+    // main thread as one message. Runs under the plug-in's processing and
+    // store locks (the caller's).
+    void Store(MXmlStore& store) override;
+    // Appends a problem of the load in progress to the report of the
+    // outermost grid host above this one (or of this one).
+    void ReportLoadProblem(MStringT<60> const& text);
+    // The files the modules of the current schedule need; modules the
+    // schedule leaves out add nothing.
+    void GetRequiredFileList(MStringList& list) override;
+    // stem followed by the decimal index ("Output" 2: "Output2").
+    static MStringT<60> NumberedName(char const* stem, int index);
+    // 1 for a grid host that no grid host holds, 2 for one inside it, ...
+    int GetNestingDepth() const;
+    // The deepest nesting an arrangement may place grid modules to.
+    static constexpr int MaxNestingDepth = 8;
+
+    MModularLoadReport loadReport;
 
     NoteOn noteOns[128];
     // Replaced by tests to run the trigger filter on a clock of their own.

@@ -412,6 +412,14 @@ public:
     bool editorPopupsStayOnLoad = false;
     bool multiParametersToHost = false;
     bool replacementLogAvailable = true;
+    // Options the multiparameter and LFO objects read when they are made:
+    // multiparameters whose stored settings lack "GUIEditorMode2" start in
+    // the second editor mode; LFOs keep and use their "FeedbackChannel".
+    bool multiParametersEditorMode2Default = false;
+    bool lfoFeedbackChannel = false;
+    // How many multiparameters, counted from the first, are offered to the
+    // host for automation.
+    std::int32_t multiParametersOfferedToHost = 0;
     // Host-facing features: the plug-in takes MIDI from the host, sends
     // MIDI to it, and may run more than two channels per bus (the VST2
     // adapter clears this before binding the plug-in).
