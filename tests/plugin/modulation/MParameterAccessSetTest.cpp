@@ -83,6 +83,10 @@ TEST_F(AccessSetTest, TwentyFourProxiesRowByRow)
 {
     LinkPlugin plugin;
     LockSet set(&plugin);
+    EXPECT_EQ(set.GetProxyParameter(0, 0), nullptr) << "no proxies until the owner wants them";
+    set.parameterRangesEnabled = 1;
+    EXPECT_TRUE(set.UpdateParameterSet());
+    EXPECT_FALSE(set.UpdateParameterSet()) << "already built";
     std::vector<std::string> names;
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 3; ++c)
@@ -97,15 +101,18 @@ TEST_F(AccessSetTest, TwentyFourProxiesRowByRow)
     EXPECT_EQ(names[1], "Parameter 1 MaxValue");
     EXPECT_EQ(names[5], "Parameter 2 Range");
     EXPECT_EQ(names.back(), "Parameter 8 Range");
-    set.rangesEnabled = false;
-    set.UpdateParameterSet();
+    set.parameterRangesEnabled = 0;
+    EXPECT_TRUE(set.UpdateParameterSet());
     EXPECT_EQ(set.GetProxyParameter(0, 0), nullptr);
+    EXPECT_FALSE(set.UpdateParameterSet());
 }
 
 TEST_F(AccessSetTest, RowsStandForLinks)
 {
     LinkPlugin plugin;
     LockSet set(&plugin);
+    set.parameterRangesEnabled = 1;
+    set.UpdateParameterSet();
     AddLinks(set, plugin, {"Mix", "Size", "Mix", "Size"});
     auto* range2 = set.GetProxyParameter(1, 2);
     EXPECT_TRUE(range2->SetParameterEdited(0.25));
@@ -141,14 +148,14 @@ TEST_F(AccessSetTest, TheStoredList)
     set.GetItem(0).invert = 1;
     set.GetItem(0).name = "Wet";
     set.GetItem(1).parameterEnabled = 0;
-    set.GetItem(1).backupValue = 0.25;
+    set.GetItem(1).valueBackup = 0.25;
     MXmlItem root("LFO");
     {
         MXmlStore store(root, true);
         set.StoreParameterList(store);
     }
-    EXPECT_EQ(Dump(root), "LFO{Parameter[ParameterName=Mix,Name=Wet,Value=0.25,FullRange=0,Invert=1] "
-                          "Parameter[ParameterEnabled=0,ParameterName=Size,Value=0,FullRange=0,ValueBackup=0.25]}")
+    EXPECT_EQ(Dump(root), "LFO{Parameter[ParameterName=Mix,Name=Wet,Value=0.25,FullRange=4,Invert=1] "
+                          "Parameter[ParameterEnabled=0,ParameterName=Size,Value=0,FullRange=4,ValueBackup=0.25]}")
         << "a new link's Value (0) differs from the stored default 0.5";
 }
 
@@ -172,11 +179,11 @@ TEST_F(AccessSetTest, LoadingReplacesTheList)
     EXPECT_EQ(first.fullRange, 2);
     EXPECT_EQ(first.invert, 1);
     EXPECT_EQ(first.useFirstRange, 1);
-    EXPECT_EQ(first.backupValue, 0.75);
+    EXPECT_EQ(first.valueBackup, 0.75);
     auto& second = set.GetItem(1);
     EXPECT_DOUBLE_EQ(second.value.GetParameterEdited(), 0.5) << "a missing Value loads 0.5";
     EXPECT_DOUBLE_EQ(second.maxValue.GetParameterEdited(), 1.0);
-    EXPECT_EQ(second.backupValue, -1.0);
+    EXPECT_EQ(second.valueBackup, -1.0);
     EXPECT_EQ(second.parameterEnabled, 1);
     EXPECT_EQ(set.GetItem(2).parameterEnabled, 0) << "no target name: disabled";
     EXPECT_EQ(&second.value.GetCurrentProxyLock()[0], static_cast<MSynchronizer*>(&set.GetLock()));
@@ -248,6 +255,8 @@ TEST_F(AccessSetTest, AutomationThroughProxiesWhileTheListChanges)
 {
     LinkPlugin plugin;
     LockSet set(&plugin);
+    set.parameterRangesEnabled = 1;
+    set.UpdateParameterSet();
     AddLinks(set, plugin, {"Mix", "Size", "Mix"});
     MXmlItem saved("Lock");
     {
