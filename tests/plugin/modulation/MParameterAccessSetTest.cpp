@@ -1,5 +1,7 @@
 #include "modulation/MParameterAccessSet.h"
 
+#include "modulation/LinkTestSupport.h"
+
 #include "MPluginCreateParams.h"
 #include "events/MRealTimeScope.h"
 #include "kernel/events/MEventTestSupport.h"
@@ -29,38 +31,8 @@ using LockSet = MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MParamLockParam
 using LFOSet = MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MLFOParameter>;
 using MultiSet = MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MMultiParameterItem>;
 
-std::unique_ptr<MXmlItem> Parse(std::string const& text)
-{
-    MMemoryStream stream;
-    XmlTest::Fill(stream, text);
-    auto item = std::make_unique<MXmlItem>();
-    item->LoadXML(stream);
-    return item;
-}
-
-MPluginCreateParams& Params()
-{
-    static MPluginCreateParams params(nullptr, "Links", "Tests");
-    return params;
-}
-
-// A plug-in with a few host-listed targets.
-class LinkPlugin : public MAudioPlugin
-{
-public:
-    LinkPlugin() : MAudioPlugin(Params())
-    {
-        mix.SetD(this, "Mix", "Mix", "");
-        size.SetD(this, "Size", "Size", "");
-        AddParameter(mix, "");
-        AddParameter(size, "");
-    }
-    void LoadUpdate() override {}
-    void LoadUpdateGUI() override {}
-
-    MParameterDoubleT<MValuePercents, double> mix;
-    MParameterDoubleT<MValuePercents, double> size;
-};
+using LinkTest::LinkPlugin;
+using LinkTest::Parse;
 
 class AccessSetTest : public EventLockTest
 {
