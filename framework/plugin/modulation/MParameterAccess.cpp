@@ -206,9 +206,9 @@ void MAudioPlugin::MMultiParameterItem::Store(MXmlStore& store,
     MParameterAccess::Store(store, set);
     if (set == nullptr || set->multiParameterKind < 3)
         return;
-    int const count = set->tableValueCount < 0 ? 0
+    int const count = set->tableValueCount < 0           ? 0
                       : set->tableValueCount > TableSize ? TableSize
-                                                          : set->tableValueCount;
+                                                         : set->tableValueCount;
     if (store.IsSaving())
     {
         if (!interpolate)

@@ -28,6 +28,7 @@ void MParameterBool::SetB(MPlugin* plugin, MStringT<4> const& name_, MStringT<4>
     SetFlag(FlagStepped, true);
     defaultState = defaultValue;
     *state = defaultValue;
+    changed = true;
     boolFlags = static_cast<std::uint8_t>(8 | ((flag & 1) != 0 ? 1 : 0) | (flag == 0 ? 4 : 0));
     buttonType = type;
 }

@@ -136,10 +136,10 @@ TEST_F(AccessSetTest, LoadingReplacesTheList)
     LinkPlugin plugin;
     LFOSet set(&plugin);
     AddLinks(set, plugin, {"Mix", "Mix", "Mix", "Mix", "Mix"});
-    std::unique_ptr<MXmlItem> element = Parse(
-        "<LFO><Parameter ParameterName=\"Size\" Value=\"0.1\" MaxValue=\"0.9\" Range=\"0.5\" FullRange=\"2\" "
-        "Invert=\"1\" UseFirstRange=\"1\" ValueBackup=\"0.75\"/>"
-        "<Parameter ParameterName=\"Mix\"/><Other/><Parameter/></LFO>");
+    std::unique_ptr<MXmlItem> element =
+        Parse("<LFO><Parameter ParameterName=\"Size\" Value=\"0.1\" MaxValue=\"0.9\" Range=\"0.5\" FullRange=\"2\" "
+              "Invert=\"1\" UseFirstRange=\"1\" ValueBackup=\"0.75\"/>"
+              "<Parameter ParameterName=\"Mix\"/><Other/><Parameter/></LFO>");
     MXmlStore store(*element, false);
     set.StoreParameterList(store);
     ASSERT_EQ(set.GetCount(), 3) << "three children into five links leave three";
@@ -193,7 +193,10 @@ TEST_F(AccessSetTest, AMultiParameterTableIsCheckedBeforeItIsRead)
         int bytes;
         bool singles;
         bool accepted;
-    } const cases[] = {{4 * 8, false, true}, {3 * 8, false, false}, {200 * 8, false, false}, {4 * 4, true, true},
+    } const cases[] = {{4 * 8, false, true},
+                       {3 * 8, false, false},
+                       {200 * 8, false, false},
+                       {4 * 4, true, true},
                        {5 * 4, true, false}};
     for (Case const& c : cases)
     {
@@ -236,21 +239,23 @@ TEST_F(AccessSetTest, AutomationThroughProxiesWhileTheListChanges)
         set.StoreParameterList(store);
     }
     std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        MRealTimeScope realTime;
-        int step = 0;
-        while (!stop)
+    std::thread audio(
+        [&]
         {
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 3; ++c)
-                {
-                    auto* proxy = set.GetProxyParameter(r, c);
-                    proxy->SetParameterEdited((step % 10) / 10.0);
-                    proxy->GetParameterEdited();
-                }
-            ++step;
-        }
-    });
+            MRealTimeScope realTime;
+            int step = 0;
+            while (!stop)
+            {
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        auto* proxy = set.GetProxyParameter(r, c);
+                        proxy->SetParameterEdited((step % 10) / 10.0);
+                        proxy->GetParameterEdited();
+                    }
+                ++step;
+            }
+        });
     for (int i = 0; i < 300; ++i)
     {
         MXmlStore store(saved, false);

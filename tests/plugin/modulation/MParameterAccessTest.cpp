@@ -18,10 +18,10 @@
 namespace
 {
 
-using XmlTest::Dump;
-using XmlTest::Text;
 using LinkTest::LinkPlugin;
 using LinkTest::Parse;
+using XmlTest::Dump;
+using XmlTest::Text;
 using Link = MAudioPlugin::MParamLockParameter;
 using LFOSet = MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MLFOParameter>;
 using MultiSet = MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MMultiParameterItem>;
@@ -231,7 +231,9 @@ TEST_F(LinkTestBase, AFailedPresetLoadReportsFalseAndStillShowsTheReport)
 {
     auto const previousWindow = MPluginHooks::ShowTextWindow;
     MPluginHooks::ShowTextWindow = [](MControl&, MStringT<60> const& title, MStringT<60> const& text)
-    { Windows.push_back(Text(title) + ": " + Text(text)); };
+    {
+        Windows.push_back(Text(title) + ": " + Text(text));
+    };
     MFatalExceptionObserver const previous =
         MSetFatalExceptionObserver([](MStringT<60> const& text) { Fatal.push_back(Text(text)); });
     int window = 0;
@@ -256,8 +258,8 @@ TEST_F(LinkTestBase, AFailedPresetLoadReportsFalseAndStillShowsTheReport)
         EXPECT_NE(Windows[0].find("Parameter replacement log: "), std::string::npos);
         EXPECT_NE(Windows[0].find("EQ 1 Gain"), std::string::npos);
         EXPECT_EQ(Windows[0].find("stale"), std::string::npos) << "the report starts empty";
-        EXPECT_EQ(Fatal, failing ? std::vector<std::string>{"SYSTEM EXCEPTION! LoadPreset"}
-                                 : std::vector<std::string>{});
+        EXPECT_EQ(Fatal,
+                  failing ? std::vector<std::string>{"SYSTEM EXCEPTION! LoadPreset"} : std::vector<std::string>{});
         plugin.pluginWindow = nullptr;
     }
     MSetFatalExceptionObserver(previous);
