@@ -28,7 +28,6 @@ void MParameterBool::SetB(MPlugin* plugin, MStringT<4> const& name_, MStringT<4>
     SetFlag(FlagStepped, true);
     defaultState = defaultValue;
     *state = defaultValue;
-    changed = true;
     boolFlags = static_cast<std::uint8_t>(8 | ((flag & 1) != 0 ? 1 : 0) | (flag == 0 ? 4 : 0));
     buttonType = type;
 }
@@ -54,7 +53,6 @@ bool MParameterBool::SetParameterEdited(double ratio)
     if ((*state != 0 ? 1 : 0) == next)
         return false;
     *state = next;
-    changed = true;
     // Audio-safe: on the audio thread the queueing takes no lock.
     QueueChange();
     MParameter::SetParameterProcessing(next);

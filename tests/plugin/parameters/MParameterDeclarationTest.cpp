@@ -42,14 +42,13 @@ TEST(ParameterDeclaration, InsertedSectionsKeepTheFirstNameAsShortName)
     }
 }
 
-TEST(ParameterDeclaration, ASwitchDeclaresItsDefaultAsChanged)
+TEST(ParameterDeclaration, ASwitchDeclaresItsDefaultAndDisplayFlags)
 {
     for (char flag : {0, 1})
     {
         MParameterBool parameter;
         parameter.SetB(nullptr, "On", "", "", 1, MParameterButtonType::Switch, flag);
         EXPECT_TRUE(parameter.IsOn());
-        EXPECT_TRUE(parameter.changed);
         EXPECT_EQ(parameter.GetParameterDefaultValue(), 1.0);
         EXPECT_TRUE(parameter.IsStepped()) << "host changes apply at once";
         EXPECT_EQ(parameter.GetBoolFlags(), flag ? 8 | 1 : 8 | 4);
