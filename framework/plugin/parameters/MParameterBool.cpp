@@ -53,6 +53,7 @@ bool MParameterBool::SetParameterEdited(double ratio)
     if ((*state != 0 ? 1 : 0) == next)
         return false;
     *state = next;
+    changed = true;
     // Audio-safe: on the audio thread the queueing takes no lock.
     QueueChange();
     MParameter::SetParameterProcessing(next);
