@@ -73,7 +73,7 @@ MAudioPlugin& MVastcavePluginInterface(MPluginCreateParams& params)
 void MVastcavePlugin::InitializePluginFeatures()
 {
     MAudioPlugin::InitializePluginFeatures();
-    MPluginShared::ProductFeatures const& features = GetShared().productFeatures;
+    MPluginShared::ModuleFeatures const& features = GetShared().moduleFeatures;
     lfoCount = features.VastcaveModulators;
     multiParameterRangesAutomatable = features.VastcaveAutomateMPRanges;
 

@@ -4,6 +4,7 @@
 
 #include "common/MRand.h"
 #include "modular/MAudioPluginModularBase.h"
+#include "modular/MModularLoadReport.h"
 
 // The plug-in whose audio processing is a grid of modules: one column per
 // lane, sixteen rows, every module an MModularSubPlugin. This part holds what
@@ -48,6 +49,30 @@ public:
     // The generator's state, for tests that need a known sequence.
     std::uint64_t GetRandomState() const { return random.GetSeed(); }
     void SetRandomSeed(std::uint64_t seed) { random.SetSeed(seed); }
+
+    // The lanes a module may use: the lane count within 1..MaxLanes.
+    int GetLaneLimit() const
+    {
+        return laneCount < 1 ? 1 : (laneCount > MaxLanes ? MaxLanes : laneCount);
+    }
+
+    // ---- stored arrangement -----------------------------------------------
+    // The whole arrangement both ways: lane outputs, one "Plugin" per
+    // occupied cell (rows, then lanes), then the plug-in's own settings.
+    // Loading also takes an arrangement inside "band0" and the settings of
+    // a single effect; problems are collected and shown afterwards on the
+    // main thread as one message. Runs under the plug-in's processing and
+    // store locks (the caller's).
+    void Store(MXmlStore& store) override;
+    // Appends a problem of the load in progress to the report of the
+    // outermost grid host above this one (or of this one).
+    void ReportLoadProblem(MStringT<60> const& text);
+    // 1 for a grid host that no grid host holds, 2 for one inside it, ...
+    int GetNestingDepth() const;
+    // The deepest nesting an arrangement may place grid modules to.
+    static constexpr int MaxNestingDepth = 8;
+
+    MModularLoadReport loadReport;
 
     NoteOn noteOns[128];
     // Replaced by tests to run the trigger filter on a clock of their own.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "runtime/MException.h"
+#include "xml/MXmlStore.h"
 
 // ---------------------------------------------------------------------------
 // host
@@ -400,4 +401,18 @@ void MAudioPluginWithFX::MSubPlugin::ProcessMeters(float** buffers, int samples,
     double const p = peak;
     plugin->UpdateMeterParameter(root, p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p), samples);
     plugin->UpdateMeterParameter(decibels, 20.0 * std::log10(p > 1e-10 ? p : 1e-10), samples);
+}
+
+void MAudioPluginWithFX::MSubPlugin::Store(MXmlStore& store)
+{
+    static constexpr MStringKey RenamedKey("Renamed");
+    char flag = static_cast<char>(renamed);
+    store.Store(RenamedKey, flag, char(0));
+    renamed = static_cast<std::uint8_t>(flag != 0 ? 1 : 0);
+    MStringT<60> const settingsName("PluginSettings");
+    {
+        MXmlStore settings(store, settingsName);
+        plugin->StoreAndUpdateSubPlugin(settings);
+    }
+    store.RemoveChildIfEmpty(settingsName);
 }

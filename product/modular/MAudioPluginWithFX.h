@@ -111,6 +111,10 @@ public:
     virtual void AddParameters(MAudioPluginWithFX& host, MStringT<60> const& section);
     virtual bool IsRelevantForDisableOnSilence();
     virtual void OnRename();
+    // The slot's part of its stored element: "Renamed" (only when set),
+    // then the plug-in's own settings in the child "PluginSettings" (with
+    // the archive's mode bits), which goes again when it stays empty.
+    virtual void Store(MXmlStore& store);
 
     // Input and output meters from a block: √peak to the square-root meter,
     // 20 log10(max(peak, 1e-10)) to the dB meter. Nothing without buffers or

@@ -12,8 +12,7 @@ namespace
 
 int LanesOf(MAudioPluginModular const& modular)
 {
-    int const lanes = modular.laneCount;
-    return lanes < 1 ? 1 : (lanes > MAudioPluginModular::MaxLanes ? MAudioPluginModular::MaxLanes : lanes);
+    return modular.GetLaneLimit();
 }
 
 std::uint64_t Bit(int lane)

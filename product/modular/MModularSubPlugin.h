@@ -33,6 +33,14 @@ public:
     void AddParameters(MAudioPluginWithFX& host, MStringT<60> const& section) override;
     bool IsRelevantForDisableOnSilence() override;
     void OnRename() override;
+    // One "Plugin" element of the stored arrangement after its "X" and "Y":
+    // every field of the module written only when it differs from its
+    // default (trigger fields for a host without the instrument flag,
+    // voice-filter fields for one with it), the banks with their "Bank" + i
+    // copies, then the slot's part. Loading keeps every value inside the
+    // grid (counts, channels, notes and velocities limited, each limit
+    // reported to the host's load report) and reads the older "Bypass".
+    void Store(MXmlStore& store) override;
 
     // Routing from the module's lane before the grid schedules it: the
     // variable inputs from MaskIn, the fixed inputs' MaskIn from InputIndex,

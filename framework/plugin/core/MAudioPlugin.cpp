@@ -23,8 +23,6 @@ signed char MAudioPlugin::ConfirmationEnabled = -1;
 signed char MAudioPlugin::DefaultColorsByType = -1;
 signed char MAudioPlugin::AllowStyleChangeToFit = -1;
 
-MAudioPlugin::MCustomPluginData::~MCustomPluginData() = default;
-
 // ---------------------------------------------------------------------------
 // surround settings
 

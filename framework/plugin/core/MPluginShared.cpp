@@ -18,37 +18,37 @@ MPluginFeedbackState& MPluginShared::EnsureFeedbackState()
 namespace
 {
 
+// One switch: the attribute of the field's name, fallback when absent.
 template <class T>
-void LoadSwitch(MXmlItem& item, MStringAndHashT<24> const& name, T& value)
+void LoadSwitch(MXmlItem const& root, MStringAndHashT<24> const& name, T& value, int fallback)
 {
-    value = item.HasAttribute(name) ? static_cast<T>(item.GetAttribute().GetInt32()) : static_cast<T>(0);
+    int const read = root.HasAttribute(name) ? root.GetAttribute().GetInt32() : fallback;
+    value = static_cast<T>(read);
 }
 
 } // namespace
 
-void MPluginShared::ProductFeatures::Load(MXmlItem& item)
+void MPluginShared::ModuleFeatures::Load(MXmlItem const& root)
 {
-#define M_LOAD_SWITCH(member) LoadSwitch(item, MStringAndHashT<24>(MStringT<24>(#member)), member)
-    M_LOAD_SWITCH(OscAutomateStepSequencer);
-    M_LOAD_SWITCH(OscAutomateCustomShape);
-    M_LOAD_SWITCH(OscAutomateTransform);
-    M_LOAD_SWITCH(OscAutomateShapeHarmonics);
-    M_LOAD_SWITCH(OscAutomateHarmonics);
-    M_LOAD_SWITCH(ModulatorAutomateShape);
-    M_LOAD_SWITCH(ModularExMods);
-    M_LOAD_SWITCH(ModularExMPs);
-    M_LOAD_SWITCH(FreeformEqAutomateShape);
-    M_LOAD_SWITCH(DynamicsAutomateCustomShape);
-    M_LOAD_SWITCH(DynamicsAutomateEq);
-    M_LOAD_SWITCH(VastcaveAutomateTaps);
-    M_LOAD_SWITCH(VastcaveAutomateMPRanges);
-    M_LOAD_SWITCH(QuenchboxAutomateMPRanges);
-    M_LOAD_SWITCH(QuenchboxAutomateFollowerEq);
-    M_LOAD_SWITCH(QuenchboxAutomateFollowerTransform);
-    M_LOAD_SWITCH(QuenchboxModulators);
-    M_LOAD_SWITCH(VastcaveModulators);
-    M_LOAD_SWITCH(SpectralDynamicsAutomateShapes);
-    M_LOAD_SWITCH(TransientAutomateShapes);
-    M_LOAD_SWITCH(TransformerAutomateShapes);
+#define M_LOAD_SWITCH(member, fallback)                                                                                \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        static constexpr MStringKey key(#member);                                                                      \
+        LoadSwitch(root, key, member, fallback);                                                                       \
+    } while (false)
+    M_LOAD_SWITCH(OscAutomateStepSequencer, 0);
+    M_LOAD_SWITCH(OscAutomateCustomShape, 0);
+    M_LOAD_SWITCH(OscAutomateTransform, 0);
+    M_LOAD_SWITCH(OscAutomateShapeHarmonics, 0);
+    M_LOAD_SWITCH(OscAutomateHarmonics, 0);
+    M_LOAD_SWITCH(ModulatorAutomateShape, 0);
+    M_LOAD_SWITCH(ModularExMods, 1);
+    M_LOAD_SWITCH(ModularExMPs, 0);
+    M_LOAD_SWITCH(DynamicsAutomateCustomShape, 0);
+    M_LOAD_SWITCH(DynamicsAutomateEq, 0);
+    M_LOAD_SWITCH(VastcaveAutomateTaps, 0);
+    M_LOAD_SWITCH(VastcaveAutomateMPRanges, 0);
+    M_LOAD_SWITCH(VastcaveModulators, 0);
+    M_LOAD_SWITCH(TransientAutomateShapes, 0);
 #undef M_LOAD_SWITCH
 }

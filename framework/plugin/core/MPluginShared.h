@@ -42,35 +42,43 @@ public:
         MPointerList<float, 0> channels;
     };
 
-    // The product feature switches that the product's definition fills and
-    // that modules consult when they set up their features.
-    struct ProductFeatures
+    // The module switches: which internals of the modules a product offers
+    // as automatable parameters, and the LFO and multiparameter counts of
+    // nested products and reverb modules. The product's definition fills
+    // them before any module exists; modules read them when they set up
+    // their features. The members below Load's switches are kept at their
+    // start values by Load (no product of this build sets them).
+    struct ModuleFeatures
     {
-        bool OscAutomateStepSequencer = true;
-        bool OscAutomateCustomShape = true;
-        bool OscAutomateTransform = true;
-        bool OscAutomateShapeHarmonics = true;
-        bool OscAutomateHarmonics = true;
-        bool ModulatorAutomateShape = true;
+        std::uint8_t OscAutomateStepSequencer = 1;
+        std::uint8_t OscAutomateCustomShape = 1;
+        std::uint8_t OscAutomateTransform = 1;
+        std::uint8_t OscAutomateShapeHarmonics = 1;
+        std::uint8_t OscAutomateHarmonics = 1;
+        std::uint8_t ModulatorAutomateShape = 1;
         std::int32_t ModularExMods = 4;
         std::int32_t ModularExMPs = 32;
-        bool FreeformEqAutomateShape = true;
-        bool DynamicsAutomateCustomShape = true;
-        bool DynamicsAutomateEq = true;
-        bool VastcaveAutomateTaps = true;
-        bool VastcaveAutomateMPRanges = true;
-        bool QuenchboxAutomateMPRanges = true;
-        bool QuenchboxAutomateFollowerEq = true;
-        bool QuenchboxAutomateFollowerTransform = true;
+        std::uint8_t FreeformEqAutomateShape = 1;
+        std::uint8_t DynamicsAutomateCustomShape = 1;
+        std::uint8_t DynamicsAutomateEq = 1;
+        std::uint8_t VastcaveAutomateTaps = 1;
+        std::uint8_t VastcaveAutomateMPRanges = 1;
+        std::uint8_t QuenchboxAutomateMPRanges = 1;
+        std::uint8_t QuenchboxAutomateFollowerEq = 1;
+        std::uint8_t QuenchboxAutomateFollowerTransform = 1;
         std::int32_t QuenchboxModulators = 8;
         std::int32_t VastcaveModulators = 8;
-        bool SpectralDynamicsAutomateShapes = true;
-        bool TransientAutomateShapes = true;
-        bool TransformerAutomateShapes = true;
+        std::uint8_t SpectralDynamicsAutomateShapes = 1;
+        std::uint8_t TransientAutomateShapes = 1;
+        std::uint8_t TransformerAutomateShapes = 1;
 
-        // Reads every switch from the attribute of its name as an integer; a
-        // missing attribute gives 0.
-        void Load(MXmlItem& item);
+        // Replaces each of the fourteen switches of the product definition
+        // (the Osc*, ModulatorAutomateShape, ModularEx*, Dynamics*,
+        // Vastcave* and TransientAutomateShapes members) by the root
+        // attribute of its name, read as an integer (flags truncated to 8
+        // bits); an absent attribute gives 0, except "ModularExMods" 1. No
+        // other attribute is read.
+        void Load(MXmlItem const& root);
     };
 
     MPluginShared() = default;
@@ -115,7 +123,7 @@ public:
     std::int64_t setting9 = 0;
     // Per-voice modulated widening is applied in steps of this many samples.
     std::int32_t voiceModulationStep = 16;
-    ProductFeatures productFeatures;
+    ModuleFeatures moduleFeatures;
     // The MIDI output of the plug-in that owns the record.
     MMIDIOutBase* midiOut = nullptr;
     // The custom-analyzer capture table, null while no analyzer captures.

@@ -93,8 +93,8 @@ TEST(VastcavePlugin, ProductSettingsSetTheModulators)
     VastcaveConfiguration configuration;
     MPluginCreateParams params(nullptr, "Vastcave", "Reverb");
     MVastcavePlugin plugin(params);
-    plugin.GetShared().productFeatures.VastcaveModulators = 3;
-    plugin.GetShared().productFeatures.VastcaveAutomateMPRanges = false;
+    plugin.GetShared().moduleFeatures.VastcaveModulators = 3;
+    plugin.GetShared().moduleFeatures.VastcaveAutomateMPRanges = false;
     plugin.InitializePluginFeatures();
     EXPECT_EQ(plugin.lfoCount, 3);
     EXPECT_FALSE(plugin.multiParameterRangesAutomatable);

@@ -16,44 +16,46 @@ class SharedTest : public CoreTest
 {
 };
 
-using Features = MPluginShared::ProductFeatures;
+using Features = MPluginShared::ModuleFeatures;
 
-// Every switch with its attribute name and its construction value.
+// Every switch with its attribute name, its construction value and what
+// Load gives it when the attribute is absent (-1: Load leaves it alone).
 struct Switch
 {
     char const* name;
     int Features::*integer;
-    bool Features::*flag;
+    std::uint8_t Features::*flag;
     int initial;
+    int absent;
 };
 
 Switch const Switches[] = {
-    {"OscAutomateStepSequencer", nullptr, &Features::OscAutomateStepSequencer, 1},
-    {"OscAutomateCustomShape", nullptr, &Features::OscAutomateCustomShape, 1},
-    {"OscAutomateTransform", nullptr, &Features::OscAutomateTransform, 1},
-    {"OscAutomateShapeHarmonics", nullptr, &Features::OscAutomateShapeHarmonics, 1},
-    {"OscAutomateHarmonics", nullptr, &Features::OscAutomateHarmonics, 1},
-    {"ModulatorAutomateShape", nullptr, &Features::ModulatorAutomateShape, 1},
-    {"ModularExMods", &Features::ModularExMods, nullptr, 4},
-    {"ModularExMPs", &Features::ModularExMPs, nullptr, 32},
-    {"FreeformEqAutomateShape", nullptr, &Features::FreeformEqAutomateShape, 1},
-    {"DynamicsAutomateCustomShape", nullptr, &Features::DynamicsAutomateCustomShape, 1},
-    {"DynamicsAutomateEq", nullptr, &Features::DynamicsAutomateEq, 1},
-    {"VastcaveAutomateTaps", nullptr, &Features::VastcaveAutomateTaps, 1},
-    {"VastcaveAutomateMPRanges", nullptr, &Features::VastcaveAutomateMPRanges, 1},
-    {"QuenchboxAutomateMPRanges", nullptr, &Features::QuenchboxAutomateMPRanges, 1},
-    {"QuenchboxAutomateFollowerEq", nullptr, &Features::QuenchboxAutomateFollowerEq, 1},
-    {"QuenchboxAutomateFollowerTransform", nullptr, &Features::QuenchboxAutomateFollowerTransform, 1},
-    {"QuenchboxModulators", &Features::QuenchboxModulators, nullptr, 8},
-    {"VastcaveModulators", &Features::VastcaveModulators, nullptr, 8},
-    {"SpectralDynamicsAutomateShapes", nullptr, &Features::SpectralDynamicsAutomateShapes, 1},
-    {"TransientAutomateShapes", nullptr, &Features::TransientAutomateShapes, 1},
-    {"TransformerAutomateShapes", nullptr, &Features::TransformerAutomateShapes, 1},
+    {"OscAutomateStepSequencer", nullptr, &Features::OscAutomateStepSequencer, 1, 0},
+    {"OscAutomateCustomShape", nullptr, &Features::OscAutomateCustomShape, 1, 0},
+    {"OscAutomateTransform", nullptr, &Features::OscAutomateTransform, 1, 0},
+    {"OscAutomateShapeHarmonics", nullptr, &Features::OscAutomateShapeHarmonics, 1, 0},
+    {"OscAutomateHarmonics", nullptr, &Features::OscAutomateHarmonics, 1, 0},
+    {"ModulatorAutomateShape", nullptr, &Features::ModulatorAutomateShape, 1, 0},
+    {"ModularExMods", &Features::ModularExMods, nullptr, 4, 1},
+    {"ModularExMPs", &Features::ModularExMPs, nullptr, 32, 0},
+    {"FreeformEqAutomateShape", nullptr, &Features::FreeformEqAutomateShape, 1, -1},
+    {"DynamicsAutomateCustomShape", nullptr, &Features::DynamicsAutomateCustomShape, 1, 0},
+    {"DynamicsAutomateEq", nullptr, &Features::DynamicsAutomateEq, 1, 0},
+    {"VastcaveAutomateTaps", nullptr, &Features::VastcaveAutomateTaps, 1, 0},
+    {"VastcaveAutomateMPRanges", nullptr, &Features::VastcaveAutomateMPRanges, 1, 0},
+    {"QuenchboxAutomateMPRanges", nullptr, &Features::QuenchboxAutomateMPRanges, 1, -1},
+    {"QuenchboxAutomateFollowerEq", nullptr, &Features::QuenchboxAutomateFollowerEq, 1, -1},
+    {"QuenchboxAutomateFollowerTransform", nullptr, &Features::QuenchboxAutomateFollowerTransform, 1, -1},
+    {"QuenchboxModulators", &Features::QuenchboxModulators, nullptr, 8, -1},
+    {"VastcaveModulators", &Features::VastcaveModulators, nullptr, 8, 0},
+    {"SpectralDynamicsAutomateShapes", nullptr, &Features::SpectralDynamicsAutomateShapes, 1, -1},
+    {"TransientAutomateShapes", nullptr, &Features::TransientAutomateShapes, 1, 0},
+    {"TransformerAutomateShapes", nullptr, &Features::TransformerAutomateShapes, 1, -1},
 };
 
 int Read(Features const& f, Switch const& s)
 {
-    return s.integer != nullptr ? f.*(s.integer) : (f.*(s.flag) ? 1 : 0);
+    return s.integer != nullptr ? f.*(s.integer) : f.*(s.flag);
 }
 
 } // namespace
@@ -84,24 +86,44 @@ TEST_F(SharedTest, ARecordStartsWithItsConstructionValues)
     EXPECT_EQ(record.voiceModulationStep, 16);
     ASSERT_EQ(std::size(Switches), 21u);
     for (Switch const& s : Switches)
-        EXPECT_EQ(Read(record.productFeatures, s), s.initial) << s.name;
+        EXPECT_EQ(Read(record.moduleFeatures, s), s.initial) << s.name;
 }
 
-TEST_F(SharedTest, FeatureSwitchesLoadFromTheirAttributesAndMissingOnesBecomeZero)
+TEST_F(SharedTest, ModuleSwitchesLoadExactlyTheDefinitionsFourteen)
 {
-    MXmlItem definition("product");
-    definition.SetAttribute(MStringT<24>("ModularExMods"), MVariant(7));
-    definition.SetAttribute(MStringT<24>("OscAutomateTransform"), MVariant(MStringT<60>("1")));
-    definition.SetAttribute(MStringT<24>("VastcaveModulators"), MVariant(MStringT<60>("12")));
-    MPluginShared record;
-    record.productFeatures.Load(definition);
-    for (Switch const& s : Switches)
+    // An empty root: every switch Load reads takes its absent value, the
+    // others keep their start values.
     {
-        int const expected = std::string(s.name) == "ModularExMods"          ? 7
-                             : std::string(s.name) == "OscAutomateTransform" ? 1
-                             : std::string(s.name) == "VastcaveModulators"   ? 12
-                                                                             : 0;
-        EXPECT_EQ(Read(record.productFeatures, s), expected) << s.name;
+        MPluginShared record;
+        record.moduleFeatures.Load(MXmlItem("plugin"));
+        int loaded = 0;
+        for (Switch const& s : Switches)
+        {
+            EXPECT_EQ(Read(record.moduleFeatures, s), s.absent < 0 ? s.initial : s.absent) << s.name;
+            loaded += s.absent >= 0 ? 1 : 0;
+        }
+        EXPECT_EQ(loaded, 14);
+    }
+    // Every attribute present with 7, 256 or 257: flags keep the low 8 bits,
+    // counts the whole integer; the seven others are never read.
+    struct Value
+    {
+        char const* text;
+        int flag;
+        int count;
+    } const values[] = {{"7", 7, 7}, {"256", 0, 256}, {"257", 1, 257}, {"0", 0, 0}, {"-1", 255, -1}};
+    for (Value const& v : values)
+    {
+        MXmlItem definition("plugin");
+        for (Switch const& s : Switches)
+            definition.SetAttribute(MStringT<24>(s.name), MVariant(MStringT<60>(v.text)));
+        MPluginShared record;
+        record.moduleFeatures.Load(definition);
+        for (Switch const& s : Switches)
+        {
+            int const expected = s.absent < 0 ? s.initial : (s.integer != nullptr ? v.count : v.flag);
+            EXPECT_EQ(Read(record.moduleFeatures, s), expected) << s.name << " = " << v.text;
+        }
     }
 }
 

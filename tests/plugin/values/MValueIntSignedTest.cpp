@@ -87,3 +87,42 @@ TEST(ValueIntegers, PowersOfTwoAndTheirExponents)
     }
     EXPECT_EQ(value.ParseRatioText("1024"), 0.5);
 }
+
+// The oversampling exponent of the product: 0..3 shows the factors 1 to 8.
+TEST(ValueIntegers, OversamplingExponentTextsOnItsRange)
+{
+    struct Case
+    {
+        char const* text;
+        int exponent;
+    } const cases[] = {{"8", 3}, {"5", 2}, {"1", 0}, {"0", 0}, {"-4", 0}, {"16", 3}, {"2", 1}};
+    for (Case const& c : cases)
+    {
+        MValuePow2 value(1, 0, 3);
+        value.SetText_(c.text);
+        EXPECT_EQ(value.GetValue(), c.exponent) << c.text;
+    }
+    MValuePow2 value(0, 0, 3);
+    EXPECT_EQ(Utf8(value.GetRatioText(0.5)), "4") << "1.5 rounds to the even 2";
+    EXPECT_EQ(Utf8(value.GetRatioText(1)), "8");
+    EXPECT_EQ(Utf8(value.GetRatioText(0)), "1");
+    EXPECT_EQ(value.ParseRatioText("4"), 2.0 / 3.0);
+    EXPECT_EQ(value.ParseRatioText("16"), 1.0) << "exponent 4 lies past the range";
+    value.SetValue(2);
+    EXPECT_EQ(Utf8(value.GetText_()), "4");
+    EXPECT_EQ(Utf8(value.GetString()), "2") << "the stored text is the exponent";
+
+    // The exponent is taken modulo 32 and the power computed in 64 bits.
+    MValuePow2 wide(0, 0, 40);
+    struct Power
+    {
+        int exponent;
+        char const* text;
+    } const powers[] = {{30, "1073741824"}, {31, "2147483648"}, {32, "1"}, {33, "2"}};
+    for (Power const& p : powers)
+    {
+        wide.SetValue(p.exponent);
+        EXPECT_EQ(Utf8(wide.GetText_()), p.text) << p.exponent;
+    }
+    EXPECT_EQ(Utf8(wide.GetRatioText(31.0 / 40.0)), "2147483648");
+}

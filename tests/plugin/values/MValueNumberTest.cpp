@@ -384,3 +384,55 @@ TEST(ValueNumber, AvailableValuesOfIntegersAreTheRange)
     EXPECT_TRUE(integer.IsDiscrete());
     EXPECT_FALSE(continuous.IsDiscrete());
 }
+
+// The A/B switch values: an 8-bit value on 0..1 whose steps follow the range.
+TEST(ValueNumber, SwitchValueStepsClampAndScan)
+{
+    Flag range(char(0), 0, 1);
+    range.OnRangeChanged();
+    EXPECT_EQ(range.GetInc(), 1);
+    EXPECT_EQ(range.GetMaxInc(), 10);
+    EXPECT_EQ(range.GetAvailableValueCount(), 2);
+    EXPECT_EQ(range.ValueToRatio(1), 1.0);
+    EXPECT_EQ(range.RatioToValue(0.49), 0);
+    EXPECT_EQ(range.RatioToValue(0.5), 1);
+    EXPECT_EQ(Text(range.GetRatioText(1.0)), "1");
+
+    // Increase adds sign(amount) * max(1, |amount| / 4) steps, then clamps.
+    struct Step
+    {
+        int start;
+        int amount;
+        int result;
+        bool changed;
+    } const steps[] = {{10, 3, 11, true},  {10, 8, 12, true},  {10, -9, 8, true}, {10, 0, 10, false},
+                       {19, 8, 20, true},  {1, -9, 0, true},   {20, 3, 20, false}};
+    for (Step const& s : steps)
+    {
+        Flag value(static_cast<char>(s.start), 0, 20);
+        value.SetInc(1);
+        EXPECT_EQ(value.Increase(s.amount), s.changed) << s.start << " + " << s.amount;
+        EXPECT_EQ(value.GetValue(), s.result) << s.start << " + " << s.amount;
+    }
+    // UpDown moves min(large step, step * 2^shift).
+    Flag wheel(char(0), 0, 100);
+    wheel.SetInc(3);
+    wheel.SetMaxInc(10);
+    EXPECT_TRUE(wheel.UpDown(1, 1));
+    EXPECT_EQ(wheel.GetValue(), 6);
+    EXPECT_TRUE(wheel.UpDown(1, 4));
+    EXPECT_EQ(wheel.GetValue(), 16);
+    EXPECT_TRUE(wheel.UpDown(-1, 0));
+    EXPECT_EQ(wheel.GetValue(), 13);
+
+    // A format scan that reads no number changes nothing.
+    Flag formatted(1, 0, 1);
+    formatted.SetFormat("{0}");
+    EXPECT_FALSE(formatted.SetText_("abc"));
+    EXPECT_EQ(formatted.GetValue(), 1);
+    EXPECT_EQ(formatted.ParseRatioText("abc"), 0.0);
+
+    // A single-number range has ratio 0.
+    Flag single(5, 5, 5);
+    EXPECT_EQ(single.GetRatio(), 0.0);
+}
