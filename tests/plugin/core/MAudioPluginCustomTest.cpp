@@ -279,6 +279,14 @@ TEST_F(CustomPresetTest, AFolderThatCannotBeMadeIsShownAndRaised)
     EXPECT_EQ(Errors.size(), 1u);
 }
 
+// A sub-plugin whose frequency the root lists and locks.
+class Module : public StatePlugin
+{
+public:
+    Module() { frequency.SetD(this, "ModFreq", "", ""); }
+    MParameterDoubleT<MValuePercents> frequency;
+};
+
 // The saved file as the independent reader sees it.
 bool Checked(fs::path const& file, std::string const& arguments)
 {
@@ -294,12 +302,15 @@ TEST_F(CustomPresetTest, SavedPresetFiles)
     plugin.V(1) = 1.0 / 3.0;
     plugin.V(2) = 1.0;
     plugin.multiParameters[2]->storableInPresets = false;
+    Module kept, left;
+    plugin.D().storedModules.Add(new MCustomStoreModule{MStringT<60>("Kept"), &kept, 1});
+    plugin.D().storedModules.Add(new MCustomStoreModule{MStringT<60>("Left"), &left, 0});
     plugin.D().presetFolders[0][1] = "Halls/Large";
     plugin.D().presetNames[0][1] = "Cathedral";
     plugin.CustomSavePreset("Mine", "First", "");
     fs::path const main = User() / "Mine" / "First.preset";
     ASSERT_TRUE(fs::exists(main));
-    EXPECT_TRUE(Checked(main, "--values 1=0.2500000000 2=0.3333333333 "
+    EXPECT_TRUE(Checked(main, "--values 1=0.2500000000 2=0.3333333333 --modules Kept "
                               "--presets Room=Halls/Large:Cathedral Taillong=:INIT"));
     EXPECT_EQ(Text(plugin.D().presetFolders[0][0]), "Mine");
     EXPECT_EQ(Text(plugin.D().presetNames[0][0]), "First");
@@ -315,7 +326,7 @@ TEST_F(CustomPresetTest, SavedPresetFiles)
     plugin.multiParameters[2]->storableInPresets = true;
     plugin.CustomSavePreset("", "Small", "Room");
     fs::path const room = User() / "@Room" / "Small.preset";
-    EXPECT_TRUE(Checked(room, "--values 1=0.2500000000 3=1.0000000000 --no-presets"));
+    EXPECT_TRUE(Checked(room, "--values 1=0.2500000000 3=1.0000000000 --modules Kept --no-presets"));
 
     // A main preset of a plug-in with only the main identifier still has
     // its (empty) "Presets".
@@ -397,6 +408,19 @@ TEST_F(CustomPresetTest, PreviousAndNext)
     plugin.CustomLoadPresetPrevNext(-1, MStringT<60>("Room"));
     EXPECT_EQ(current("Room"), "r2");
 
+    // The buttons name their identifier by its index in their tag table.
+    auto const previousTag = MPluginHooks::GetControlTag;
+    MPluginHooks::GetControlTag = [](MControl&, int key, long long& value)
+    {
+        value = 1;
+        return key == 0;
+    };
+    int button = 0;
+    MOnNotifyParams click(nullptr, reinterpret_cast<MControl*>(&button));
+    plugin.CustomLoadPresetPrevNext(1, click);
+    EXPECT_EQ(current("Room"), "r1");
+    MPluginHooks::GetControlTag = previousTag;
+
     // A file that does not load leaves the current preset as it was.
     Write(User() / "c.preset", "not a preset at all <<<");
     plugin.GetCustomPresetName("") = "b";
@@ -448,14 +472,6 @@ TEST_F(CustomPresetTest, HostileFoldersAndNamesNeverReachOutside)
     EXPECT_EQ(Text(plugin.D().presetFolders[1][2]), "");
     EXPECT_EQ(Text(plugin.D().presetNames[1][2]), "INIT");
 }
-
-// A sub-plugin whose frequency the root lists and locks.
-class Module : public StatePlugin
-{
-public:
-    Module() { frequency.SetD(this, "ModFreq", "", ""); }
-    MParameterDoubleT<MValuePercents> frequency;
-};
 
 TEST_F(CustomPresetTest, ALockedParameterSurvivesACustomPreset)
 {

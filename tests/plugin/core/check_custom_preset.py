@@ -7,7 +7,8 @@ xml.etree as the independent reader:
 
 - text XML in UTF-8 with the XML declaration, root element "preset";
   (the attribute names are decimal numbers, which XML 1.0 names may not
-  start with: the checker reads them as "_" + number);
+  start with: the checker reads them as "_" + number, and the "#" names of
+  module settings likewise);
 - root attributes only "1".."N" (decimal multiparameter numbers), each a ratio
   in 0..1 written with exactly 10 decimals; with --values exactly those;
 - the module children named with --modules, in that order, before "Presets";
@@ -55,8 +56,10 @@ def main():
         fail("not UTF-8")
     if not raw.lstrip().startswith(b"<?xml"):
         fail("no XML declaration")
-    # Numeric attribute names, as the plug-in's own reader takes them.
+    # Numeric attribute names (and the "#" names of stored module settings),
+    # as the plug-in's own reader takes them.
     text = re.sub(rb'(\s)(\d+)=', rb'\1_\2=', raw)
+    text = re.sub(rb'(\s)#([^\s=]*)=', rb'\1_h_\2=', text)
     root = ET.fromstring(text)
     root.attrib = {k[1:] if k.startswith("_") else k: v for k, v in root.attrib.items()}
     if root.tag != "preset":
