@@ -392,14 +392,9 @@ void MAudioPlugin::CustomSavePreset(MXmlItem& doc, MStringT<60> const& id)
     int const index = data.GetPresetIDIndex(id);
     for (int i : CoveredBy(data, index, multiParameters.GetCount()))
         multiParameters[i]->SaveValue(doc, 1);
-    bool const preset = doc.GetRoot()->HasPresetMark();
-    for (int i = 0; i < data.storedModules.GetCount(); ++i)
     {
-        MCustomStoreModule& entry = *data.storedModules[i];
-        if ((!entry.storeInPresets && preset) || entry.plugin == nullptr)
-            continue;
-        MXmlStore store(*doc.GetSubItem(entry.identifier), true);
-        entry.plugin->Store(store);
+        MXmlStore store(doc, true);
+        CustomStoreModules(store);
     }
     if (index != 0)
         return;
@@ -461,14 +456,9 @@ void MAudioPlugin::CustomLoadPreset(MXmlItem& doc, MStringT<60> const& id)
         before();
         try
         {
-            bool const preset = doc.GetRoot()->HasPresetMark();
-            for (int i = 0; i < data.storedModules.GetCount(); ++i)
             {
-                MCustomStoreModule& entry = *data.storedModules[i];
-                if ((!entry.storeInPresets && preset) || entry.plugin == nullptr)
-                    continue;
-                MXmlStore store(*doc.GetSubItem(entry.identifier), false);
-                entry.plugin->Store(store);
+                MXmlStore store(doc, false);
+                CustomStoreModules(store);
             }
             auto& values = data.slotValues[data.selectedSlot != 0 ? 1 : 0];
             for (int i : CoveredBy(data, index, multiParameters.GetCount()))

@@ -148,6 +148,18 @@ TEST(CustomPlugin, ABComparison)
     EXPECT_EQ(plugin.V(1), 0.3);
 }
 
+TEST(CustomPlugin, TheOversamplingChoiceSelectsAPowerOfTwo)
+{
+    CustomPlugin plugin(R"(<plugin maxoversampling="4"/>)");
+    plugin.InitializeCustomPlugin();
+    for (int exponent : {0, 1, 2})
+    {
+        plugin.D().oversampling.SetValue(exponent);
+        plugin.CustomUpdateOversampling(0);
+        EXPECT_EQ(plugin.oversamplingNormal.GetIndex(), (1 << exponent) - 1) << exponent;
+    }
+}
+
 TEST(CustomPlugin, RandomValuesForTheCoveredMultiParameters)
 {
     CustomPlugin plugin;

@@ -6,6 +6,7 @@
 
 #include "MPluginCreateParams.h"
 #include "core/MAudioPlugin.h"
+#include "core/StateTestSupport.h"
 #include "kernel/xml/XmlTestSupport.h"
 #include "parameters/MParameterDouble.h"
 #include "streams/MStream.h"
@@ -15,14 +16,7 @@
 namespace LinkTest
 {
 
-inline std::unique_ptr<MXmlItem> Parse(std::string const& text)
-{
-    MMemoryStream stream;
-    XmlTest::Fill(stream, text);
-    auto item = std::make_unique<MXmlItem>();
-    item->LoadXML(stream);
-    return item;
-}
+using StateTest::Parse;
 
 inline MPluginCreateParams& Params()
 {
