@@ -1,25 +1,46 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "common/MRand.h"
+#include "containers/MArray.h"
+#include "containers/MList.h"
+#include "containers/MPtr.h"
+#include "containers/MStaticListC2.h"
+#include "interpolation/MVector2D.h"
 #include "modular/MAudioPluginModularBase.h"
 #include "modular/MModularLoadReport.h"
+#include "text/MString.h"
+#include "threads/MThreadPool.h"
 
 // The plug-in whose audio processing is a grid of modules: one column per
-// lane, sixteen rows, every module an MModularSubPlugin. This part holds what
-// the modules share with their grid: the lane count, the note-on table of
-// the MIDI trigger filter, the grid's own random generator and its clock,
-// and the grid rebuild that a module's Enabled switch asks for.
+// lane, sixteen rows, every module an MModularSubPlugin that the sub-plugin
+// list owns and the grid borrows by cell. The grid is compiled into a
+// schedule of processors (ProcessGrid) whose routing lists say where every
+// module reads and writes: lane buffers (two halves per lane channel) or the
+// plug-in's own input and output arrays; per row a latency step aligns the
+// lanes the row's slower modules delay; output taps mix lanes into the
+// output. Block processing only walks the schedule.
 //
-// The note-on table and the generator are touched only on the audio thread,
-// under the host's MIDI lock (the modules' filters run inside its
-// forwarding); the generator is the grid's own, seeded once from the shared
-// one, so no other thread draws from it.
+// Threads: placement, compilation and set-up change the grid and the
+// schedule while holding the plug-in's processing and store (automation)
+// locks; the audio thread try-locks the processing lock, so it never sees a
+// half-built schedule. A latency change reported by a module is compiled on
+// the calling thread, or, when that is the audio thread, on the shared
+// thread pool (UpdateLatencyCompensation answers false until it is done).
+//
+// The note-on table and the generator of the MIDI trigger filter are touched
+// only on the audio thread, under the host's MIDI lock; the generator is the
+// grid's own, seeded once from the shared one.
 class MAudioPluginModular : public MAudioPluginModularBase
 {
 public:
     class MModularSubPlugin;
+    class Processor;
+    class LatencyCompensation;
+    struct ProcessingParams;
+    class MModularVoice;
 
     // The last note-on of one note number: its velocity and the clock's time.
     struct NoteOn
@@ -28,20 +49,100 @@ public:
         std::int64_t milliseconds = 0;
     };
 
+    // Per lane: whether the lane is mixed into the plug-in output.
+    struct OutputSettings
+    {
+        std::uint8_t enabled = 1;
+
+        // "Enabled", written only for a disabled lane (missing: enabled).
+        void Store(MXmlStore& store);
+    };
+
+    // A lane buffer added to the output after the processors ran.
+    struct OutputTap
+    {
+        std::int32_t bufferLane;
+        std::int32_t half;
+        std::int32_t lane;
+    };
+
+    // The lane buffers: element lane x slots + channel holds the two halves
+    // of that lane channel. Grows only; grown parts are zero. Set-up only
+    // (Allocate allocates); the audio thread reads and writes samples.
+    class MTempBuffers
+    {
+    public:
+        using Halves = MArray<MStaticList<float, 0>, 2, 0>;
+
+        // At least lanes x max(channels, stride) elements; the halves of the
+        // first channels of every lane at least length samples (zeroed where
+        // grown); those of channels up to stride - 1 freed.
+        void Allocate(int lanes, int channels, int stride, int length);
+        bool IsEmpty() const { return elements.GetCount() == 0; }
+        int GetElementCount() const { return elements.GetCount(); }
+        int GetSlots() const { return slots; }
+        Halves& GetElement(int index) { return elements[index]; }
+        // The samples of one half of lane channel (lane, channel).
+        float* Get(int lane, int channel, int half)
+        {
+            return elements[lane * slots + channel][half & 1].GetData();
+        }
+        float* GetByElement(int element, int half) { return elements[element][half & 1].GetData(); }
+
+    private:
+        MStaticListC<Halves, 0> elements;
+        int slots = 0;
+    };
+
     static constexpr int RowCount = 16;
     static constexpr int MaxLanes = 64;
+    static constexpr int FeedbackChannels = 16;
+    // The longest block the lane buffers are sized for at least.
+    static constexpr int MinimumLaneLength = 1024;
 
     explicit MAudioPluginModular(MPluginCreateParams& params);
     ~MAudioPluginModular() override;
 
+    // ---- model and placement ----------------------------------------------
+    void InitializePluginFeatures() override;
+    // Places a new module made from descriptor in cell [lane x][row y] of
+    // this grid, destroying the module that held the cell, under the top
+    // plug-in's parameter, processing and store locks (in that order) with
+    // its automation-sending counter raised. Nothing is compiled. A position
+    // outside the grid is refused: null, and nothing changes. What the
+    // module's construction throws propagates.
+    MModularSubPlugin* PutPlugin(MVector2DT<int> const& position, MPluginDescriptor& descriptor);
+    // Removes every module and the schedule; the caller holds the locks.
+    void ClearPluginsUnsafe();
+    void DestroyPlugin() override;
+    // The module whose full name equals id (case and accents ignored);
+    // MException "Module with id {0} has not been found." otherwise.
+    MModularSubPlugin& GetPluginByID(MStringT<60> const& id);
+    MModularSubPlugin* GetCell(int lane, int row) const;
+
+    void Setup_Locked() override;
     void SetupGUI() override;
+    // Recompiles with the latency the modules report now. True when done;
+    // false while the processing lock is busy or a compile posted from the
+    // audio thread is still running (the core retries).
+    bool UpdateLatencyCompensation() override;
+    void ProcessUpdate() override;
+    int GetLatency() override { return gridLatency; }
+    int GetTailSamples() override { return -1; }
+
+    int GetProcessorCount() override { return processors.GetCount(); }
+    MSubPlugin* GetProcessor(int index) override;
 
     // Rebuilds the grid; raises the latency-changed event when the grid's
-    // latency changed. The grid compilation joins here.
+    // latency changed.
     void OnProcessGridAndUpdate(MOnNotifyParams& params);
-    // Compiles the placed modules into the schedule; nothing yet.
+    // Compiles the placed modules into the schedule (see the .cpp).
     virtual void ProcessGrid(char setup);
 
+    // ---- block processing -------------------------------------------------
+    void ProcessBasicPlugin(float** in, float** out, int count) override;
+
+    // ---- MIDI trigger filter support ----------------------------------------
     // A uniform number in [0, 1) from the grid's own generator. Audio thread.
     double DrawUniform();
     // The note filter's clock in whole milliseconds. Audio thread.
@@ -67,6 +168,11 @@ public:
     // Appends a problem of the load in progress to the report of the
     // outermost grid host above this one (or of this one).
     void ReportLoadProblem(MStringT<60> const& text);
+    // The files the modules of the current schedule need; modules the
+    // schedule leaves out add nothing.
+    void GetRequiredFileList(MStringList& list) override;
+    // stem followed by the decimal index ("Output" 2: "Output2").
+    static MStringT<60> NumberedName(char const* stem, int index);
     // 1 for a grid host that no grid host holds, 2 for one inside it, ...
     int GetNestingDepth() const;
     // The deepest nesting an arrangement may place grid modules to.
@@ -77,9 +183,50 @@ public:
     NoteOn noteOns[128];
     // Replaced by tests to run the trigger filter on a clock of their own.
     std::int64_t (*clock)() noexcept;
+
+    // ---- fields, in order -------------------------------------------------
     std::int32_t gridLatency = 0;
-    std::int32_t gridGeneration = 0;
+    std::int32_t rowCount = RowCount;
+    MList<Processor, 0> processors;
+    std::uint8_t clearBeforeTaps = 0;
+    MStaticList<std::uint8_t, 0> passThrough;
+    MStaticList<OutputTap, 0> outputTaps;
+    MTempBuffers tempBuffers;
+    MStaticListC2<MPtr<MModularSubPlugin, false>, 6, RowCount> grid;
+    std::uint64_t needMasks[RowCount + 1] = {};
+    std::uint64_t stealMasks[RowCount + 1] = {};
+    std::uint64_t usedMasks[RowCount + 1] = {};
+    std::int32_t compileGuard = 0;
+    MStaticList<OutputSettings, 0> outputSettings;
+    MStaticListC<MStringT<60>, 0> inputSourceNames;
+
+    // Zeros for inputs the host gives no buffer for, and the discarded
+    // second channel of a mono block written straight to the output; sized
+    // at set-up (MinimumLaneLength samples at least).
+    MStaticList<float, 0> silence;
+    MStaticList<float, 0> discard;
 
 private:
+    // The compile a latency change asks for while the audio thread is the
+    // caller: run on the shared pool under the plug-in's locks.
+    class CompileTask : public MThreadPool::Task
+    {
+    public:
+        explicit CompileTask(MAudioPluginModular& owner_) : owner(owner_) {}
+        void ProcessTask() override;
+
+        MAudioPluginModular& owner;
+        std::atomic<int> latencyBefore{0};
+        std::atomic<bool> done{false};
+    };
+
+    // The lanes the grid serves: laneCount clamped to 1..64 and to the
+    // grid's size.
+    int GetLanes() const;
+    void DeleteSchedule();
+    bool ReportCompiledLatency(int before);
+
+    CompileTask compileTask{*this};
+    std::atomic<bool> compilePosted{false};
     MRandT<MRandBase, unsigned int> random;
 };

@@ -262,15 +262,9 @@ void MAudioPluginWithFX::PrepareSlotPlugin(MAudioPlugin& sub, char)
 
 void MAudioPluginWithFX::SetupSlotPlugin(MAudioPlugin& sub, char runSetup)
 {
-    sub.channelSlots = channelSlots;
-    int const channels = sub.minimumChannelCount > dspChannels ? sub.minimumChannelCount : dspChannels;
-    sub.fullChannels = channels;
-    sub.processingChannels = channels;
-    sub.dspChannels = channels;
-    sub.sampleRate = sampleRate;
-    sub.processingFlags = static_cast<std::uint8_t>((sub.processingFlags & ~1u) | (processingFlags & 1u));
-    if (runSetup != 0)
-        sub.Setup();
+    // The core's copy of the processing format, the rate the plug-in's own
+    // set-up needs among it.
+    SetupSubPlugin(sub, runSetup);
 }
 
 // ---------------------------------------------------------------------------

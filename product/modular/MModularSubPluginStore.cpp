@@ -24,7 +24,7 @@ void StoreMask(MXmlStore& store, Key const& key, std::uint64_t& value, std::uint
 
 Key Indexed(char const* stem, int index)
 {
-    return Key(MXmlStore::EntryKey(MStringT<60>(stem), index));
+    return Key(MAudioPluginModular::NumberedName(stem, index));
 }
 
 // The keyword of a velocity source; a text the table does not hold is the
@@ -114,7 +114,7 @@ void MAudioPluginModular::MModularSubPlugin::Store(MXmlStore& store)
         bank.EnsureRange();
     for (int i = 0; i < bankSnapshots.GetCount(); ++i)
     {
-        MStringT<60> const childName = MXmlStore::EntryKey(MStringT<60>("Bank"), i);
+        MStringT<60> const childName = NumberedName("Bank", i);
         MXmlItem& child = *store->GetSubItem(childName);
         MXmlItem& snapshot = *bankSnapshots[i];
         if (loading)

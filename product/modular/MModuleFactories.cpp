@@ -1,9 +1,23 @@
 #include "modular/MModuleFactories.h"
 
+#include "modular/MXXXPlugin.h"
+
 // Each effect module's factory joins here when its library is part of the
-// build; until then its registry row has no factory.
+// build; until then its registry row has no factory. The nested grid types
+// are this library's own.
 MModuleFactories const& MModuleFactories::Shipped()
 {
-    static MModuleFactories const factories;
+    static MModuleFactories const factories = []
+    {
+        MModuleFactories f;
+        f.modularBasic = &MXXXPluginBasicInterface;
+        f.modularZeroLatencySideChainBasic = &MXXXZeroLatencyPluginWithSideChainBasicInterface;
+        f.modular16Basic = &MXXX16PluginBasicInterface;
+        f.modular16ZeroLatencyBasic = &MXXX16ZeroLatencyPluginBasicInterface;
+        f.modular32Basic = &MXXX32PluginBasicInterface;
+        f.modular32ZeroLatencyBasic = &MXXX32ZeroLatencyPluginBasicInterface;
+        f.modular = &MXXXPluginInterface;
+        return f;
+    }();
     return factories;
 }

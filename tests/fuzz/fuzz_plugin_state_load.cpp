@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzPluginParams.h"
 #include "MPluginCreateParams.h"
 #include "core/MAudioPlugin.h"
 #include "runtime/MException.h"
@@ -18,7 +19,7 @@ namespace
 class FuzzPlugin : public MAudioPlugin
 {
 public:
-    FuzzPlugin() : MAudioPlugin(Params())
+    FuzzPlugin() : MAudioPlugin(FuzzPluginParams())
     {
         lfoCount = 2;
         defaultChannelCount = 4;
@@ -26,18 +27,6 @@ public:
         parallelizationAvailable = true;
         mpeMainControllers = true;
         InitializePlugin();
-    }
-
-private:
-    static MPluginCreateParams& Params()
-    {
-        // The configuration statics as a process without its file leaves
-        // them, so the target reads no user folder.
-        MAudioPluginBase::AutomationCompatibilityMode = 0;
-        MAudioPlugin::SurroundActivated = 0;
-        MAudioPlugin::AmbisonicsActivated = 0;
-        static MPluginCreateParams params(nullptr, "Fuzz", "Fuzz");
-        return params;
     }
 };
 

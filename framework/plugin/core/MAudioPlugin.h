@@ -204,6 +204,10 @@ public:
     // over the plug-in's window.
     void ShowMappingLog(char show, MStringT<60> const& text);
     MAudioPlugin& GetRootPlugin();
+    MSynchronizer& GetTopParameterAccessSynchronizer() override
+    {
+        return GetRootPlugin().GetParameterAccessSynchronizer();
+    }
 
     // ---- per-voice processing (audio thread; no lock waited for, no
     // allocation; per-sample values in small stack chunks) -----------------
@@ -469,6 +473,14 @@ public:
     bool editorPopupsStayOnLoad = false;
     bool multiParametersToHost = false;
     bool replacementLogAvailable = true;
+    // Options the multiparameter and LFO objects read when they are made:
+    // multiparameters whose stored settings lack "GUIEditorMode2" start in
+    // the second editor mode; LFOs keep and use their "FeedbackChannel".
+    bool multiParametersEditorMode2Default = false;
+    bool lfoFeedbackChannel = false;
+    // How many multiparameters, counted from the first, are offered to the
+    // host for automation.
+    std::int32_t multiParametersOfferedToHost = 0;
     // Host-facing features: the plug-in takes MIDI from the host, sends
     // MIDI to it, and may run more than two channels per bus (the VST2
     // adapter clears this before binding the plug-in).
@@ -502,6 +514,13 @@ public:
     std::int32_t subPluginIndex = 0;
     // The grid's column count (a modular plug-in's lanes).
     std::int32_t laneCount = 1;
+    // The feature bits that have no switch of their own above (a grid host
+    // sets bits 19 and 24 and clears bit 23); what they mean is the
+    // hosting code's.
+    std::uint32_t featureFlags = 0;
+    // A minimum length for buffers that follow the block (a grid's lane
+    // buffers); 0 unless set.
+    std::int32_t bufferLengthFigure = 0;
     // Raised when the plug-in's display name changes.
     MEvent<MOnNotifyParams> renameEvent;
     double interfaceSampleRate = 0.0;

@@ -368,6 +368,8 @@ void MAudioPluginBase::OnProgramChangeHandler(MOnItemParams<int>& params)
 
 void MAudioPluginBase::OnParameterSetChangeHandler(MOnNotifyParams&)
 {
+    // Clearing the registry takes the parameter lock: it comes first.
+    MLockerT<1> access(GetTopParameterAccessSynchronizer());
     MLockerT<1> processing(GetProcessingLock());
     MLockerT<1> automationLock(GetAutomationLock());
     ClearParameters();
@@ -378,6 +380,7 @@ void MAudioPluginBase::OnParameterSetChangeAfterHandler(MOnNotifyParams&)
 {
     if (HasBaseFlag(BaseFlagInitialising))
         return;
+    MLockerT<1> access(GetTopParameterAccessSynchronizer());
     MLockerT<1> processing(GetProcessingLock());
     MLockerT<1> automationLock(GetAutomationLock());
     InitializeParametersAfterChange();

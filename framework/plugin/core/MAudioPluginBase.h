@@ -226,6 +226,10 @@ public:
     int GetAutomationCount() const { return automation.GetCount(); }
     MAutomaton& GetAutomaton(int index) { return automation[index]; }
     MSynchronizer& GetParameterAccessSynchronizer() { return parameterAccess; }
+    // The parameter-access synchronizer of the top-most plug-in of the tree,
+    // the first lock of the tree's one lock order (parameter access,
+    // processing, automation); here the own one.
+    virtual MSynchronizer& GetTopParameterAccessSynchronizer() { return parameterAccess; }
 
     // ---- automation and undo steps used by the registry's handlers -------
     // The offset of a host change that gives no position: the value is

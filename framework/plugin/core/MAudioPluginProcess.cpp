@@ -866,11 +866,30 @@ void MAudioPlugin::ProcessAudio(float** in, float** out, int n)
     MCATCHALL("MAudioPlugin::ProcessAudio_Prepare")
     if (TakeUpdateNeeded())
         AnyChangeNotify();
+    // A failing sub-block is silent rather than left with whatever its
+    // buffers held (for a grid module: the lane's previous block).
+    auto silence = [&]
+    {
+        if (out == nullptr)
+            return;
+        for (int b = 0; b < outputBusCount; ++b)
+            for (int c = 0; c < processingChannels; ++c)
+                if (float* const channel = out[b * channelSlots + c])
+                    Zero(channel, n);
+    };
     try
     {
         ProcessBasicPlugin(in, out, n);
     }
-    MCATCHALL("MAudioPlugin::ProcessAudio")
+    catch (MException const&)
+    {
+        silence();
+    }
+    catch (...)
+    {
+        MReportUnexpectedException("MAudioPlugin::ProcessAudio");
+        silence();
+    }
     try
     {
         ProcessAudio_Finish(out, n);

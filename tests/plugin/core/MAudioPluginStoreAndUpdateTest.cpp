@@ -309,6 +309,10 @@ TEST_F(StoreAndUpdateTest, LoadsRunWhileBlocksAndSavesRun)
                 Save(plugin, root);
             }
         });
+    // The audio thread is running before the loads start (on a loaded
+    // machine it may otherwise not get a turn at all).
+    while (blocks.load() + busy.load() == 0)
+        std::this_thread::yield();
     for (int i = 0; i < 50; ++i)
         Load(plugin, state);
     saver.join();

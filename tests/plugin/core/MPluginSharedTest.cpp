@@ -132,10 +132,33 @@ TEST_F(SharedTest, FeedbackStateHasSixteenSlots)
     MPluginShared record;
     MPluginFeedbackState& state = record.EnsureFeedbackState();
     EXPECT_EQ(&record.EnsureFeedbackState(), &state);
-    EXPECT_EQ(int(std::size(state.slots)), 16);
-    state.slots[15].Add(MStaticList<float, 0>());
-    state.slots[15][0].AddMultiple(64, 0.5f);
-    EXPECT_EQ(state.slots[15][0].GetCount(), 64);
+    EXPECT_EQ(int(std::size(state.channels)), 16);
+    state.channels[15].arrays.Add(MStaticList<float, 0>());
+    state.channels[15].arrays[0].AddMultiple(64, 0.5f);
+    EXPECT_EQ(state.channels[15].arrays[0].GetCount(), 64);
+}
+
+// A writer overwrites a channel that was read (or never written) and adds to
+// one that still holds a longer unread block of the same width.
+TEST_F(SharedTest, FeedbackChannelsSayWhetherToOverwriteOrAdd)
+{
+    MPluginFeedbackState state;
+    MPluginFeedbackState::Channel& channel = state.channels[3];
+    EXPECT_EQ(channel.Initialize(64, 2), 1);
+    EXPECT_EQ(channel.length, 64);
+    EXPECT_EQ(channel.channelCount, 2);
+    ASSERT_EQ(channel.arrays.GetCount(), 2);
+    EXPECT_GE(channel.arrays[1].GetCount(), 64);
+    EXPECT_EQ(channel.Initialize(64, 2), 1);
+    EXPECT_EQ(channel.Initialize(32, 2), 0);
+    EXPECT_EQ(channel.Initialize(32, 1), 1);
+    channel.Reserve(2, 1024);
+    float const* const before = channel.GetArray(1);
+    EXPECT_EQ(channel.Initialize(1024, 2), 1);
+    EXPECT_EQ(channel.GetArray(1), before);
+    state.ResetAll();
+    EXPECT_EQ(channel.length, 0);
+    EXPECT_EQ(channel.channelCount, 0);
 }
 
 TEST_F(SharedTest, ModulesSeeTheRootsRecord)

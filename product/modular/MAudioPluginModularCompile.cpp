@@ -1,0 +1,330 @@
+// The grid compilation: the placed modules become an ordered schedule of
+// processors with resolved routing, per-row latency steps, output taps, the
+// pass-through flag, the grid latency and the clear-before-taps flag.
+//
+// Backward pass: from the output (the enabled lanes) up to row 0, which
+// lanes each row needs at its input; a cell with an active module stops its
+// own lane from passing up. Forward pass: rows top to bottom, lanes left to
+// right; a module is scheduled when one of its outputs is needed below and
+// one of its inputs is needed here (or it has none). Modules of one row read
+// the lanes as they were before the row: outputs go to the half of a lane
+// buffer that is not current, and the halves swap at the row's end.
+
+#include "core/MPluginFeedbackState.h"
+#include "modular/MAudioPluginModular.h"
+#include "modular/MAudioPluginModularProcessor.h"
+#include "modular/MModularSubPlugin.h"
+
+namespace
+{
+
+std::uint64_t Bit(int lane)
+{
+    return std::uint64_t{1} << lane;
+}
+
+bool Has(std::uint64_t mask, int lane)
+{
+    return (mask & Bit(lane)) != 0;
+}
+
+// Per lane, the compilation's working state (on the stack).
+struct LaneState
+{
+    bool inBuffer[MAudioPluginModular::MaxLanes];
+    int producingRow[MAudioPluginModular::MaxLanes];
+    int origin[MAudioPluginModular::MaxLanes];
+    int currentHalf[MAudioPluginModular::MaxLanes];
+    MAudioPluginModular::Processor* producer[MAudioPluginModular::MaxLanes];
+    int producerOutput[MAudioPluginModular::MaxLanes];
+    bool readSinceWritten[MAudioPluginModular::MaxLanes];
+    int rowLatency[MAudioPluginModular::MaxLanes];
+};
+
+} // namespace
+
+void MAudioPluginModular::ProcessGrid(char setup)
+{
+    if (tempBuffers.IsEmpty() || compileGuard > 0)
+        return;
+    ++compileGuard;
+    struct GuardRelease
+    {
+        std::int32_t& guard;
+        ~GuardRelease()
+        {
+            if (--guard < 0)
+                guard = 0;
+        }
+    } release{compileGuard};
+    MLockerT<1> processing(GetProcessingLock());
+    MLockerT<1> store(GetAutomationLock());
+
+    DeleteSchedule();
+    int const lanes = GetLanes();
+    passThrough.Clear();
+    passThrough.AddMultiple(lanes, 0);
+
+    bool anyActive = false;
+    for (int i = 0; i < subPlugins.GetCount(); ++i)
+        if (auto* module = dynamic_cast<MModularSubPlugin*>(subPlugins[i]))
+        {
+            module->active = module->enabled.IsOn() ? 1 : 0;
+            anyActive = anyActive || module->active != 0;
+        }
+    if (!anyActive)
+    {
+        for (int x = 0; x < lanes; ++x)
+            passThrough[x] = 1;
+        gridLatency = 0;
+        clearBeforeTaps = 0;
+        gridGeneration.fetch_add(1, std::memory_order_acq_rel);
+        return;
+    }
+
+    int const channels = processingChannels;
+    int const stride = channelSlots;
+    auto cell = [&](int x, int r) -> MModularSubPlugin* {
+        MModularSubPlugin* const m = grid[x][r].Get();
+        return m != nullptr && m->active != 0 ? m : nullptr;
+    };
+
+    // 1. The backward pass.
+    std::uint64_t wanted = 0;
+    for (int x = 0; x < lanes; ++x)
+        if (outputSettings[x].enabled != 0)
+            wanted |= Bit(x);
+    needMasks[RowCount] = wanted;
+    stealMasks[RowCount] = 0;
+    usedMasks[RowCount] = 0;
+    for (int r = RowCount - 1; r >= 0; --r)
+    {
+        std::uint64_t need = 0;
+        std::uint64_t steal = 0;
+        std::uint64_t used = 0;
+        for (int x = 0; x < lanes; ++x)
+        {
+            if (MModularSubPlugin* const m = cell(x, r))
+            {
+                m->Initialize(x);
+                if ((m->maskOut & needMasks[r + 1]) != 0)
+                {
+                    need |= m->maskIn;
+                    steal |= m->maskInSteal;
+                    used |= m->maskOut;
+                }
+            }
+            else if (Has(needMasks[r + 1], x))
+                need |= Bit(x);
+        }
+        needMasks[r] = need;
+        stealMasks[r] = steal;
+        usedMasks[r] = used;
+    }
+
+    // 2. Where the plug-in input enters: lane 0, and the side chain at lane
+    // 3 when there are two buses and two source names; lanes to the right
+    // carry what their left neighbour carries.
+    LaneState state;
+    for (int x = 0; x < lanes; ++x)
+    {
+        state.inBuffer[x] = false;
+        state.producingRow[x] = -1;
+        state.origin[x] = -1;
+        state.currentHalf[x] = 0;
+        state.producer[x] = nullptr;
+        state.producerOutput[x] = 0;
+        state.readSinceWritten[x] = false;
+        state.rowLatency[x] = 0;
+    }
+    if (inputSourceNames.GetCount() > 0)
+    {
+        state.origin[0] = 0;
+        if (inputBusCount == 2 && inputSourceNames.GetCount() >= 2 && lanes > 3)
+            state.origin[3] = 3;
+    }
+    for (int x = 1; x < lanes; ++x)
+        if (state.origin[x] < 0)
+            state.origin[x] = state.origin[x - 1];
+    auto busOf = [&](int lane) { return state.origin[lane] == 3 ? 1 : 0; };
+
+    int const lineLength = bufferLengthFigure > MinimumLaneLength ? bufferLengthFigure : MinimumLaneLength;
+    MPluginFeedbackState* const feedback = GetShared().GetFeedbackState();
+
+    // 3. The forward pass.
+    int total = 0;
+    bool nextInBuffer[MaxLanes];
+    int nextProducingRow[MaxLanes];
+    for (int r = 0; r < RowCount; ++r)
+    {
+        usedMasks[r] = 0;
+        int largest = 0;
+        for (int x = 0; x < lanes; ++x)
+        {
+            state.rowLatency[x] = 0;
+            nextInBuffer[x] = state.inBuffer[x];
+            nextProducingRow[x] = state.producingRow[x];
+        }
+        for (int x = 0; x < lanes; ++x)
+        {
+            MModularSubPlugin* const m = cell(x, r);
+            if (m == nullptr || (m->maskOut & needMasks[r + 1]) == 0 ||
+                ((m->maskIn & needMasks[r]) == 0 && m->descriptor->inputCount != 0))
+                continue;
+            usedMasks[r] |= m->maskOut;
+            auto* p = new Processor(*this, *m);
+            processors.Add(p);
+            if (setup)
+                m->Setup();
+            int const latency = m->plugin->GetFull_Latency();
+            m->moduleLatency = latency;
+            if (latency > largest)
+                largest = latency;
+
+            // Inputs.
+            int const inputs = m->inputCount;
+            p->inputPointers.AddMultiple(inputs * stride, nullptr);
+            p->inputHostIndices.AddMultiple(inputs * stride, -1);
+            p->inputBases.AddMultiple(inputs, 0);
+            p->inputHalves.AddMultiple(inputs, 0);
+            int previous = x;
+            for (int j = 0; j < inputs; ++j)
+            {
+                int lane = m->inputIndex[j];
+                // As Initialize reads it: -1 on the second input of a
+                // two-input type follows the first input, any other
+                // negative or foreign lane is the module's own.
+                if (lane < 0 || lane >= lanes)
+                    lane = (lane == -1 && j == 1 && m->descriptor->inputCount == 2) ? previous : x;
+                previous = lane;
+                if (state.inBuffer[lane])
+                {
+                    for (int c = 0; c < channels; ++c)
+                        p->inputPointers[j * stride + c] = tempBuffers.Get(lane, c, state.currentHalf[lane]);
+                    p->inputBases[j] = lane * stride;
+                    p->inputHalves[j] = state.currentHalf[lane];
+                    state.readSinceWritten[lane] = true;
+                }
+                else
+                    for (int c = 0; c < channels; ++c)
+                        p->inputHostIndices[j * stride + c] = busOf(lane) * stride + c;
+            }
+            m->effectiveInputCount = inputs;
+
+            // Outputs, into the half that is not current.
+            int const outputs = m->outputCount;
+            p->outputPointers.AddMultiple(outputs * stride, nullptr);
+            p->outputHostIndices.AddMultiple(outputs * stride, -1);
+            p->outputBases.AddMultiple(outputs, 0);
+            p->outputHalves.AddMultiple(outputs, 0);
+            for (int k = 0; k < outputs; ++k)
+            {
+                int lane = m->outputIndex[k];
+                if (lane < 0 || lane >= lanes)
+                    lane = x;
+                int const half = 1 - state.currentHalf[lane];
+                state.rowLatency[lane] = latency;
+                state.producer[lane] = p;
+                state.producerOutput[lane] = k;
+                state.readSinceWritten[lane] = false;
+                for (int c = 0; c < channels; ++c)
+                    p->outputPointers[k * stride + c] = tempBuffers.Get(lane, c, half);
+                p->outputBases[k] = lane * stride;
+                p->outputHalves[k] = half;
+            }
+            m->effectiveOutputCount = outputs;
+
+            // What of the host's MIDI reaches the module's plug-in.
+            MAudioPlugin& plugin = *m->plugin;
+            if (m->enableMIDIInput != 0)
+            {
+                plugin.channelMask = m->midiChannel <= 0 ? 0xFFFFFFFFu : (1u << ((m->midiChannel - 1) & 31));
+                plugin.lowestNote = static_cast<std::uint8_t>(m->noteMin & 0xFF);
+                plugin.highestNote = static_cast<std::uint8_t>(m->noteMax & 0xFF);
+                *plugin.enabledFlag = true;
+            }
+            else
+                *plugin.enabledFlag = false;
+
+            if (feedback != nullptr && m->feedbackChannel >= 0 && m->feedbackChannel < FeedbackChannels)
+                feedback->channels[m->feedbackChannel].Reserve(channels, lineLength);
+
+            for (int b = 0; b < lanes; ++b)
+                if (Has(m->maskOut, b))
+                {
+                    nextInBuffer[b] = true;
+                    nextProducingRow[b] = r;
+                }
+        }
+
+        // The row's outputs become the lanes' signals.
+        for (int x = 0; x < lanes; ++x)
+            if (Has(usedMasks[r], x))
+                state.currentHalf[x] = 1 - state.currentHalf[x];
+
+        // The lanes the row's slower modules do not delay are delayed here.
+        if (largest > 0)
+        {
+            auto step = std::make_unique<LatencyCompensation>();
+            step->laneChannelPointers.SetCount(lanes, channels);
+            for (int c = 0; c < lanes; ++c)
+            {
+                step->laneDelays.Add(largest - state.rowLatency[c]);
+                for (int ch = 0; ch < channels; ++ch)
+                    step->laneChannelPointers[c][ch] = tempBuffers.Get(c, ch, state.currentHalf[c]);
+                step->laneBases.Add(c * stride);
+                step->laneHalves.Add(state.currentHalf[c]);
+                step->laneInputBuses.Add(nextInBuffer[c] ? -1 : busOf(c));
+                nextInBuffer[c] = true;
+            }
+            step->SizeDelayLines(lanes, channels);
+            processors[processors.GetCount() - 1]->latencyStep = std::move(step);
+            total += largest;
+        }
+
+        needMasks[r + 1] &= (needMasks[r] & ~stealMasks[r]) | usedMasks[r];
+        for (int x = 0; x < lanes; ++x)
+        {
+            state.inBuffer[x] = nextInBuffer[x];
+            state.producingRow[x] = nextProducingRow[x];
+        }
+    }
+
+    // 4. The output stage (one output bus).
+    bool outputWritten = false;
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        if (!Has(needMasks[RowCount], lane))
+            continue;
+        // The plug-in input reaches the output only through lane 0.
+        if (lane > 0 && state.producingRow[lane] < 0)
+            continue;
+        if (total > 0 || outputWritten || state.readSinceWritten[lane])
+            outputTaps.Add(OutputTap{lane, state.currentHalf[lane], lane});
+        else if (lane == 0 && state.producer[0] == nullptr)
+        {
+            if (inputBusCount >= 1)
+            {
+                passThrough[0] = 1;
+                outputWritten = true;
+            }
+        }
+        else
+        {
+            Processor& producer = *state.producer[lane];
+            for (int c = 0; c < channels; ++c)
+                producer.outputHostIndices[state.producerOutput[lane] * stride + c] = c;
+            outputWritten = true;
+        }
+    }
+
+    gridLatency = total;
+    // Nothing wrote the output directly or by pass-through: it is cleared
+    // before the taps (if any) are added, also without latency.
+    clearBeforeTaps = (total > 0 || !outputWritten) ? 1 : 0;
+    gridGeneration.fetch_add(1, std::memory_order_acq_rel);
+
+    if (setup)
+        Setup();
+    UpdateModularStructures();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "containers/MList.h"
+#include "containers/MPtr.h"
+#include "containers/MStaticListC2.h"
+#include "delays/MDelay.h"
+#include "modular/MAudioPluginModular.h"
+
+// What one block hands the schedule: the plug-in's arrays (bus b, channel c
+// at b x stride + c), the block length, the channel figures, and the lane
+// buffers a voice brings of its own (null: the grid's). On the stack.
+struct MAudioPluginModular::ProcessingParams
+{
+    MAudioPluginModular* plugin = nullptr;
+    float** inputs = nullptr;
+    float** outputs = nullptr;
+    std::int32_t samples = 0;
+    std::int32_t channels = 0;
+    std::int32_t stride = 0;
+    MTempBuffers* laneBuffers = nullptr;
+};
+
+// One row's alignment: the lanes the row's faster modules wrote (and the
+// lanes nobody wrote) are delayed in place by what the row's slowest module
+// adds. The delay lines are sized when the step is built, so a block only
+// runs them. Owned by the last processor of its row.
+class MAudioPluginModular::LatencyCompensation
+{
+public:
+    using Lines = MStaticListC<MStaticListC<MDelay<float>, 2>, 6>;
+
+    // Sizes lanes x channels delay lines to the lane delays, all silent.
+    // Set-up only (allocates).
+    void SizeDelayLines(int lanes, int channels);
+    // One block: lanes still carrying the plug-in input are copied into
+    // their buffer first, then every delayed lane runs its lines. Audio
+    // thread; allocates nothing while the lines keep their sizes.
+    void Process(ProcessingParams& params);
+
+    MStaticList<std::int32_t, 6> laneDelays;
+    Lines delayLines;
+    MStaticListC2<MPtr<float, false>, 6, 2> laneChannelPointers;
+    MStaticList<std::int32_t, 6> laneInputBuses;
+    MStaticList<std::int32_t, 6> laneBases;
+    MStaticList<std::int32_t, 6> laneHalves;
+};
+
+// One scheduled module with its routing: entry j x stride + c of a pointer
+// list is channel c of input (output) j, resolved into a lane buffer at
+// compile time, or, where the host index is 0 or more, taken from the
+// block's own arrays. Up to six inputs or outputs and twelve channel entries
+// live inside the lists.
+class MAudioPluginModular::Processor
+{
+public:
+    Processor(MAudioPluginModular& plugin_, MModularSubPlugin& module_) : plugin(&plugin_), module(&module_) {}
+    Processor(Processor const&) = delete;
+    Processor& operator=(Processor const&) = delete;
+
+    // One block of the module (see the .cpp). Audio thread; no allocation.
+    void Process(ProcessingParams& params);
+    // One voice of the module through the same routing, on copies of the
+    // lists. 0 processed, 1 skipped (bypassed with DWB), 3 failed.
+    int ProcessVoice(MVoiceInfo const& voice, MVoiceData* moduleVoice, ProcessingParams& params, char ownBuffers);
+
+    MAudioPluginModular* plugin;
+    MModularSubPlugin* module;
+    MStaticList<float*, 12> inputPointers;
+    MStaticList<float*, 12> outputPointers;
+    MStaticList<std::int32_t, 6> inputBases;
+    MStaticList<std::int32_t, 6> inputHalves;
+    MStaticList<std::int32_t, 6> outputBases;
+    MStaticList<std::int32_t, 6> outputHalves;
+    MStaticList<std::int32_t, 12> inputHostIndices;
+    MStaticList<std::int32_t, 12> outputHostIndices;
+    std::unique_ptr<LatencyCompensation> latencyStep;
+
+private:
+    // Output k := input k (k below both counts), the other outputs cleared.
+    void PassInputs(float* const* in, float* const* out, int inputs, int outputs, int samples, int channels,
+                    int stride, bool clearAll);
+};

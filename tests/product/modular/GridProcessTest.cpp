@@ -1,0 +1,262 @@
+// Block processing of the grid: the pass-through and clearing roads, mute
+// and meters, bypass with and without disable-when-bypassed, mono blocks,
+// feedback channels, delay lines after a recompilation, failing modules and
+// the allocation trap.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "MAllocationTrap.h"
+#include "core/MPluginFeedbackState.h"
+#include "events/MRealTimeScope.h"
+#include "modular/GridTestModules.h"
+#include "modular/MAudioPluginModularProcessor.h"
+
+namespace
+{
+
+using Grid = ModularTestGrid;
+using Module = MAudioPluginModular::MModularSubPlugin;
+
+class GridProcessTest : public CoreTest
+{
+protected:
+    // One block of n samples: input channel c is in(c, i); the output is
+    // prefilled with 7 so that an untouched sample shows.
+    template <class F>
+    GridBuffers Run(Grid& grid, int n, F in)
+    {
+        GridBuffers buffers(grid.inputBusCount, 1, grid.channelSlots, n);
+        for (int b = 0; b < grid.inputBusCount; ++b)
+            for (int c = 0; c < grid.channelSlots; ++c)
+                for (int i = 0; i < n; ++i)
+                    buffers.inStorage[b * grid.channelSlots + c][i] = in(b * grid.channelSlots + c, i);
+        for (auto& channel : buffers.outStorage)
+            std::fill(channel.begin(), channel.end(), 7.0f);
+        grid.ProcessBasicPlugin(buffers.in.data(), buffers.out.data(), n);
+        return buffers;
+    }
+};
+
+float Ramp(int c, int i)
+{
+    return 0.001f * static_cast<float>(i + 1) * (c % 2 == 0 ? 1.0f : -1.0f);
+}
+
+TEST_F(GridProcessTest, AllDisabledPassesTheInput)
+{
+    Grid grid;
+    grid.Setup();
+    *grid.Put(0, 0, grid.gain).enabled.GetVariable() = 0;
+    grid.ProcessGrid(0);
+    GridBuffers b = Run(grid, 64, Ramp);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(b.outStorage[c][i], Ramp(c, i));
+}
+
+TEST_F(GridProcessTest, AnEmptyGridPassesTheInputAndAllOutputsOffClear)
+{
+    Grid grid;
+    grid.Setup();
+    GridBuffers passed = Run(grid, 32, Ramp);
+    EXPECT_EQ(passed.outStorage[1][31], Ramp(1, 31));
+    grid.Put(0, 0, grid.gain);
+    for (int x = 0; x < 6; ++x)
+        grid.outputSettings[x].enabled = 0;
+    grid.ProcessGrid(0);
+    ASSERT_EQ(grid.GetProcessorCount(), 0);
+    GridBuffers cleared = Run(grid, 32, Ramp);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 32; ++i)
+            ASSERT_EQ(cleared.outStorage[c][i], 0.0f);
+}
+
+TEST_F(GridProcessTest, AMutedModuleIsSilentAndItsMetersShowIt)
+{
+    Grid grid;
+    grid.subPluginFlags |= MAudioPluginWithFX::SubPluginsMeters;
+    grid.Setup();
+    Module& muted = grid.Put(0, 0, grid.gain);
+    muted.mute = 1;
+    grid.ProcessGrid(0);
+    GridBuffers b = Run(grid, 64, [](int, int) { return 0.5f; });
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(b.outStorage[c][i], 0.0f);
+    EXPECT_NEAR(muted.metersInDB.GetEditedValue(), 20 * std::log10(0.5), 1e-5);
+    EXPECT_EQ(muted.metersOutDB.GetEditedValue(), -80.0);
+}
+
+TEST_F(GridProcessTest, BypassedWithoutDisableRunsThePipelineButFeedsNoMeters)
+{
+    Grid grid;
+    grid.subPluginFlags |= MAudioPluginWithFX::SubPluginsMeters;
+    grid.Setup();
+    Module& bypassed = grid.Put(0, 0, grid.gain);
+    GridTestModule& p = Grid::Module(bypassed);
+    p.gain = 0.5;
+    *p.bypass.GetVariable() = 1;
+    grid.ProcessGrid(0);
+    Run(grid, 64, [](int, int) { return 0.5f; });
+    EXPECT_EQ(bypassed.metersInDB.GetEditedValue(), -80.0);
+    EXPECT_EQ(bypassed.metersOutDB.GetEditedValue(), -80.0);
+}
+
+// Skipped while bypassed, a module's lanes carry its input (not the last
+// block it processed), and its row's latency step still runs.
+TEST_F(GridProcessTest, BypassedWithDisableCarriesTheInputAndKeepsTheRowAligned)
+{
+    Grid grid;
+    grid.Setup();
+    Module& gain = grid.Put(0, 0, grid.gain);
+    Grid::Module(gain).gain = 2.0;
+    Module& delay = grid.Put(1, 0, grid.delay);
+    Grid::Module(delay).SetDelay(100);
+    grid.ProcessGrid(0);
+    ASSERT_EQ(grid.gridLatency, 100);
+    // One processed block leaves the delay's output in its lane.
+    Run(grid, 256, [](int, int) { return 1.0f; });
+    delay.dwb = 1;
+    *Grid::Module(delay).bypass.GetVariable() = 1;
+    int const blocks = Grid::Module(delay).blocks;
+    GridBuffers b = Run(grid, 256, [](int, int i) { return i == 0 ? 1.0f : 0.0f; });
+    EXPECT_EQ(Grid::Module(delay).blocks, blocks) << "the module does not run";
+    // Lane 1 carries the impulse at once; lane 0 (gain 2) is delayed by the
+    // row's step: the tail of the first block's ones, then the impulse.
+    EXPECT_FLOAT_EQ(b.outStorage[0][0], 1.0f + 2.0f);
+    EXPECT_FLOAT_EQ(b.outStorage[0][1], 0.0f + 2.0f);
+    EXPECT_FLOAT_EQ(b.outStorage[0][99], 2.0f);
+    EXPECT_FLOAT_EQ(b.outStorage[0][100], 2.0f);
+    EXPECT_FLOAT_EQ(b.outStorage[0][101], 0.0f);
+}
+
+TEST_F(GridProcessTest, MonoFeedsBothChannelsOfATwoChannelModule)
+{
+    struct StereoGain : GridTestModule
+    {
+        explicit StereoGain(MPluginCreateParams& params) : GridTestModule(params, Gain) { minimumChannelCount = 2; }
+        static MAudioPlugin& Factory(MPluginCreateParams& params) { return *new StereoGain(params); }
+    };
+    Grid grid(6, 1, 1);
+    MPluginDescriptor& stereo = grid.registry.Add("Stereo", "Stereo", "Stereo", "Tests", &StereoGain::Factory, 1, 1);
+    grid.Setup();
+    ASSERT_EQ(grid.processingChannels, 1);
+    ASSERT_EQ(grid.channelSlots, 2);
+    Module& first = grid.Put(0, 0, &stereo);
+    Grid::Module(first).gain = 0.5;
+    Module& second = grid.Put(0, 1, &stereo);
+    Grid::Module(second).gain = 3.0;
+    grid.ProcessGrid(0);
+    ASSERT_EQ(Grid::Module(first).processingChannels, 2);
+    // The second module writes the output directly: its second channel goes
+    // to the scratch buffer, the host's second slot stays untouched.
+    GridBuffers b = Run(grid, 64, [](int c, int i) { return c == 0 ? 0.01f * i : 99.0f; });
+    for (int i = 0; i < 64; ++i)
+        ASSERT_FLOAT_EQ(b.outStorage[0][i], 0.01f * i * 0.5f * 3.0f);
+    EXPECT_EQ(b.outStorage[1][0], 7.0f);
+}
+
+TEST_F(GridProcessTest, TheLaterWriterOfAFeedbackChannelWins)
+{
+    Grid grid;
+    grid.Setup();
+    Module& a = grid.Put(0, 0, grid.gain);
+    Module& b = grid.Put(1, 0, grid.gain);
+    Grid::Module(a).gain = 1.0;
+    Grid::Module(b).gain = 0.5;
+    a.feedbackChannel = 2;
+    b.feedbackChannel = 2;
+    b.feedbackGain = 0.25;
+    grid.ProcessGrid(0);
+    Run(grid, 64, [](int, int i) { return 0.01f * i; });
+    MPluginFeedbackState::Channel& channel = grid.GetShared().GetFeedbackState()->channels[2];
+    EXPECT_EQ(channel.length, 64);
+    EXPECT_EQ(channel.channelCount, 2);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_FLOAT_EQ(channel.GetArray(1)[i], 0.01f * i * 0.5f * 0.25f);
+    // An unread longer block takes the next writer's samples added.
+    channel.length = 100;
+    Run(grid, 64, [](int, int) { return 1.0f; });
+    EXPECT_FLOAT_EQ(channel.GetArray(0)[0], 0.01f * 0 * 0.125f + 1.0f + 0.125f);
+}
+
+TEST_F(GridProcessTest, FeedbackChannelsFrom16OnAreNotWritten)
+{
+    Grid grid;
+    grid.Setup();
+    Module& a = grid.Put(0, 0, grid.gain);
+    a.feedbackChannel = 16;
+    grid.ProcessGrid(0);
+    Run(grid, 64, [](int, int) { return 1.0f; });
+    for (auto const& channel : grid.GetShared().GetFeedbackState()->channels)
+        EXPECT_EQ(channel.length, 0);
+}
+
+TEST_F(GridProcessTest, DelayLinesRestartFromSilenceAfterARecompilation)
+{
+    Grid grid;
+    grid.Setup();
+    grid.Put(0, 0, grid.gain);
+    Grid::Module(grid.Put(1, 0, grid.delay)).SetDelay(300);
+    grid.ProcessGrid(0);
+    auto one = [](int, int) { return 1.0f; };
+    Run(grid, 512, one);
+    GridBuffers steady = Run(grid, 512, one);
+    EXPECT_FLOAT_EQ(steady.outStorage[0][0], 2.0f);
+    grid.ProcessGrid(0);
+    // Lane 0's step starts silent; the delay module keeps its own line.
+    GridBuffers after = Run(grid, 512, one);
+    EXPECT_FLOAT_EQ(after.outStorage[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(after.outStorage[0][299], 1.0f);
+    EXPECT_FLOAT_EQ(after.outStorage[0][300], 2.0f);
+}
+
+TEST_F(GridProcessTest, AFailingModuleLeavesSilenceNotItsLastBlock)
+{
+    Grid grid;
+    grid.Setup();
+    Module& failing = grid.Put(0, 0, grid.throwing);
+    failing.feedbackChannel = 0;
+    grid.Put(0, 1, grid.gain);
+    grid.ProcessGrid(0);
+    // Earlier content of the lane the failing module writes.
+    for (int h = 0; h < 2; ++h)
+        std::fill(grid.tempBuffers.Get(0, 0, h), grid.tempBuffers.Get(0, 0, h) + 64, 5.0f);
+    GridBuffers b = Run(grid, 64, [](int, int) { return 1.0f; });
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(b.outStorage[0][i], 0.0f);
+    EXPECT_GT(Grid::Module(failing).blocks, 0);
+    EXPECT_EQ(grid.GetShared().GetFeedbackState()->channels[0].length, 64) << "its feedback write still runs";
+}
+
+TEST_F(GridProcessTest, BlocksAllocateNothingBeforeAndAfterALatencyChange)
+{
+    if (!MAllocationTrap::Available())
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+    Grid grid;
+    grid.Setup();
+    Module& delay = grid.Put(0, 0, grid.delay);
+    Grid::Module(delay).SetDelay(64);
+    grid.Put(1, 0, grid.splitter).feedbackChannel = 5;
+    grid.Put(2, 1, grid.adder).inputIndex[1] = 3;
+    grid.Put(4, 2, grid.source);
+    grid.ProcessGrid(0);
+    GridBuffers buffers(1, 1, grid.channelSlots, 1024);
+    auto blocks = [&] {
+        MRealTimeScope audio;
+        MAllocationTrap trap;
+        for (int n : {1024, 17, 256, 1024, 3})
+            grid.ProcessBasicPlugin(buffers.in.data(), buffers.out.data(), n);
+        return trap.GetCount();
+    };
+    EXPECT_EQ(blocks(), 0);
+    Grid::Module(delay).SetDelay(200);
+    ASSERT_TRUE(grid.UpdateLatencyCompensation());
+    ASSERT_EQ(grid.gridLatency, 200);
+    EXPECT_EQ(blocks(), 0);
+}
+
+} // namespace
