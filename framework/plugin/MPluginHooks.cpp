@@ -17,6 +17,8 @@ bool (*MPluginHooks::SavePreset)(MPresetBase&, MXmlItem&, int, MControl&, char, 
 bool (*MPluginHooks::GetWindowGeometry)(MControl&, WindowGeometry&) = nullptr;
 void (*MPluginHooks::SetRequestedClientSize)(MControl&, int, int) = nullptr;
 void (*MPluginHooks::ShowMessageBox)(MStringT<60> const&) = nullptr;
+void (*MPluginHooks::ShowError)(MControl*, MStringT<60> const&, MStringT<60> const&) = nullptr;
+bool (*MPluginHooks::GetControlTag)(MControl&, int, long long&) = nullptr;
 void (*MPluginHooks::ShowFatalError)(MStringT<60> const&) = nullptr;
 void* (*MPluginHooks::StartTimer)(int, void (*)(void*), void*) = nullptr;
 void (*MPluginHooks::StopTimer)(void*) = nullptr;

@@ -64,6 +64,11 @@ struct MPluginHooks
     // window system must not block a host that has no display: unset (or
     // without a display) the text goes to the error log instead.
     static void (*ShowMessageBox)(MStringT<60> const& text);
+    // Shows an error over a control (none: the plug-in's embedded editor)
+    // with a window name (empty: the default).
+    static void (*ShowError)(MControl* parent, MStringT<60> const& text, MStringT<60> const& name);
+    // Reads an entry of a control's tag table; false when it has none.
+    static bool (*GetControlTag)(MControl& control, int key, long long& value);
     static void (*ShowFatalError)(MStringT<60> const& text);
     // Starts a repeating main-thread timer that calls tick(owner) every
     // period milliseconds; returns a handle for StopTimer (null: no timer).

@@ -308,6 +308,69 @@ public:
     // -1 for an unknown tail.
     int GetFull_TailSamples();
 
+    // ---- definition-driven plug-ins: presets and A/B comparison ---------------
+    // Main thread, or the thread of a state store under the plug-in's locks.
+    // The covered multiparameters of a preset identifier are its list, or the
+    // public ones (the first "publicmulti") for the main preset.
+    //
+    // Reads the definition's preset identifiers ("presetid": "name", the
+    // 1-based multiparameter numbers as a comma list; numbers outside 1..N
+    // are dropped), sizes the A/B slots to N, and reads "maxoversampling"
+    // and "resizable".
+    void InitializeCustomPlugin();
+    // An undo snapshot, then random values for the identifier's
+    // multiparameters.
+    void CustomPerformRandom(MStringT<60> const& id, char smart);
+    // The public multiparameters' values into the current slot (the other
+    // slot gets a copy the first time).
+    void CustomCopyMultiToAB();
+    // The current slot's values onto the storable public multiparameters,
+    // processing their targets at once when process is set.
+    void CustomCopyABToMulti(char process);
+    void CustomUpdateSelectedBValues();
+    // The A/B switch, and the copy of the current slot (values, names,
+    // folders) into the other one.
+    void CustomPerformAB();
+    void CustomPerformCopyAB();
+    void CustomUpdateOversampling(char setup);
+    // Stores or loads each module entry in its child element (entries not
+    // kept in presets are skipped for preset documents).
+    void CustomStoreModules(MXmlStore& store);
+    // After a state load: the slot lists fitted to N, and every current
+    // preset that names no safe place inside its presets folder set to
+    // "INIT" in the folder itself.
+    void CustomFitLoadedState();
+
+    // The identifier's presets folder: the documents folder (shared: the
+    // machine-wide one), the company, the product name and "@" + id for an
+    // identifier other than the main one. The user folder is created and,
+    // when the factory folder exists, seeded from it once; the factory
+    // folder is never created.
+    MStringT<60> GetCustomPresetsPath(MStringT<60> const& id, char shared);
+    // The current slot's preset name entry of the identifier (assignable).
+    MStringT<60>& GetCustomPresetName(MStringT<60> const& id);
+    // The user presets folder / folder / name ".preset". Folders and names
+    // come from host state, preset files and the preset window: an absolute
+    // folder, a ".." step, a separator in the name, or a path that leaves
+    // the presets folder (through a symbolic link, say) throws MException.
+    MStringT<60> GetCustomPresetFileName(MStringT<60> folder, MStringT<60> name, MStringT<60> const& id);
+    // Writes the identifier's preset content into doc; saves a preset file
+    // (replacing an existing one in one step) and makes it current.
+    void CustomSavePreset(MXmlItem& doc, MStringT<60> const& id);
+    void CustomSavePreset(MStringT<60> folder, MStringT<60> name, MStringT<60> const& id);
+    // Applies a preset document under the state locks, with the parameter
+    // locks' record and restore around it; loads the current preset file.
+    void CustomLoadPreset(MXmlItem& doc, MStringT<60> const& id);
+    void CustomLoadPreset(MStringT<60> const& id);
+    // Steps to the previous (-1) or next (+1) preset file below the
+    // identifier's folder (natural order, wrapping; the main preset skips
+    // "@" paths; not found: the first) and loads it. A failed load gives the
+    // current folder and name back.
+    void CustomLoadPresetPrevNext(int step, MStringT<60> const& id);
+    // The same for the identifier whose index the sending control keeps in
+    // its tag table under key 0.
+    void CustomLoadPresetPrevNext(int step, MOnNotifyParams& params);
+
     // ---- block pipeline (audio thread; allocates nothing) --------------------
     void Full_Process(float** in, float** out, int n, MMIDIState const& transport);
     void Full_Process_NoLock(float** in, float** out, int n, MMIDIState const& transport);
@@ -498,6 +561,10 @@ public:
     MStaticListC<MStringT<60>, 0> mappingChangeMessages;
     std::int32_t mappingChangeNesting = 0;
     MCustomPluginData* customPluginData = nullptr; // owned
+    // Set from the definition: the editor may be resized; loading a product
+    // preset ends with Panic.
+    bool resizableEditor = true;
+    bool resetOnPreset = false;
 
     // ---- set-up results and pipeline state ----------------------------------
     // The channel mode in force and the channels the module processes.

@@ -39,6 +39,12 @@ void MPlugin::DestroyPlugin()
     parameters.Clear(false, true);
 }
 
+void MPlugin::SetAnyChangeNotifyToAll(char on)
+{
+    for (int i = 0; i < parameters.GetCount(); ++i)
+        parameters[i]->SetFlag(MParameter::FlagMarksUpdate, on != 0);
+}
+
 void MPlugin::AnyChangeNotify() {}
 
 void MPlugin::Store(MXmlStore& store)

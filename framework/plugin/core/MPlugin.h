@@ -42,6 +42,9 @@ public:
     virtual void InitializePlugin();
     // Releases the parameter list (the pointers only).
     virtual void DestroyPlugin();
+    // Sets or clears the any-change request flag (a processing change marks
+    // the plug-in for an update) of every parameter in the list.
+    void SetAnyChangeNotifyToAll(char on);
     virtual void AnyChangeNotify();
     // The parameter part of the settings: the marker of the current
     // parameter names, then every stored parameter of the list in order.

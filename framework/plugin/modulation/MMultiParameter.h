@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
+#include "containers/MList.h"
 #include "core/MAudioPlugin.h"
 #include "parameters/MParameter.h"
+
+class MXmlItem;
 
 // One multiparameter, as far as the plug-in core creates and registers it:
 // owner, index and its own parameter, which a product may show to the host
@@ -12,6 +15,19 @@
 class MAudioPlugin::MMultiParameter
 {
 public:
+    // The host-visible parameter; its edited ratio is the value.
+    class MValueParameter : public MParameterWithGUI
+    {
+    public:
+        explicit MValueParameter(MMultiParameter& owner_) : owner(owner_) {}
+        double GetParameterEdited() override { return owner.value; }
+        double GetParameterProcessing() override { return owner.processingValue; }
+        bool SetParameterEdited(double ratio) override;
+        bool SetParameterProcessing(double ratio) override;
+
+        MMultiParameter& owner;
+    };
+
     explicit MMultiParameter(MAudioPlugin& plugin);
     virtual ~MMultiParameter();
 
@@ -33,7 +49,7 @@ public:
     virtual void UpdateParameterAssociation();
     virtual bool IsAttachedTo(MParameter& parameter) const;
 
-    MParameterWithGUI& GetParameter() { return parameter; }
+    MValueParameter& GetParameter() { return parameter; }
 
     // ---- stored state, as far as the plug-in's state needs it -----------
     bool IsDefined() const { return defined; }
@@ -50,6 +66,14 @@ public:
     bool IsLoadedFromValues(bool preset) const;
     // Sets the edited and processing value, clamped to the range.
     void SetLoadedValue(double v);
+    // The value in product presets: written when storable (in presets:
+    // storable in presets) as the attribute named by the 1-based index, a
+    // ratio with 10 decimals; loading reads it (a missing one gives the
+    // default 0), notes it in list at the index and processes.
+    void SaveValue(MXmlItem& item, char preset);
+    void LoadValue(MXmlItem& item, MStaticList<double, 0>* list, char preset);
+    // A random value (smart: a small step around the current one).
+    virtual void Randomize(char smart);
     virtual void UpdateAfterLoading();
     virtual void NotifyValueChange();
     // Re-applies the multiparameter's value to its linked parameters; the
@@ -60,7 +84,7 @@ public:
     int index = 0;
     // "ControlsMPs": the multiparameter drives other multiparameters.
     std::uint8_t controlsMPs = 0;
-    MParameterWithGUI parameter;
+    MValueParameter parameter{*this};
     bool defined = false;
     double value = 0.0;
     double processingValue = 0.0;

@@ -3,6 +3,7 @@
 #include "modulation/MParameterAccessSet.h"
 #include "xml/MXmlStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -16,15 +17,17 @@ MStringAndHashT<24> Key(char const* name)
 // ---------------------------------------------------------------------------
 // MParameterAccess
 
-MAudioPlugin::MParameterAccess::MParameterAccess(MAudioPlugin* plugin_) : plugin(plugin_)
+MAudioPlugin::MParameterAccess::MParameterAccess(MAudioPlugin* plugin_) : plugin(plugin_), shapeComputer(shape)
 {
-    value.SetD(nullptr, "Value", "Value", "");
+    // The range parameters belong to no plug-in: neither host parameters
+    // nor stored by the plug-in's store; their key is their name.
+    value.SetD(nullptr, "Value", "", "");
     maxValue.value.SetDefaultValue(1.0);
     maxValue.value.SetValue(1.0);
-    maxValue.SetD(nullptr, "MaxValue", "MaxValue", "");
+    maxValue.SetD(nullptr, "MaxValue", "", "");
     range.value.SetDefaultValue(1.0);
     range.value.SetValue(1.0);
-    range.SetD(nullptr, "Range", "Range", "");
+    range.SetD(nullptr, "Range", "", "");
     value.targetIndex = &targetIndex;
     maxValue.targetIndex = &targetIndex;
     value.InitializeByEdited();
@@ -32,6 +35,7 @@ MAudioPlugin::MParameterAccess::MParameterAccess(MAudioPlugin* plugin_) : plugin
     range.InitializeByEdited();
     SetPlugin(plugin_);
     shape.AddEnvelopePoints(0.0, 1.0);
+    shapeComputer.Initialize(shape, 0, 1);
 }
 
 MAudioPlugin::MParameterAccess::~MParameterAccess() = default;
@@ -51,9 +55,67 @@ bool MAudioPlugin::MParameterAccess::UpdateParameterAssociation()
         targetIndex = 0;
         return false;
     }
-    int const found = plugin != nullptr ? plugin->GetParameterByID(targetID) : -1;
-    targetIndex = found < 0 ? 0 : found;
+    // A negative position (nothing matches) is kept: the link stays, is
+    // stored with its identifier and writes nothing.
+    targetIndex = plugin != nullptr ? plugin->GetParameterByID(targetID, &targetID) : -1;
     return true;
+}
+
+bool MAudioPlugin::MParameterAccess::HasTarget() const
+{
+    return plugin != nullptr && targetIndex >= 0 && targetIndex < plugin->GetAutomationCount();
+}
+
+MParameter* MAudioPlugin::MParameterAccess::GetTarget() const
+{
+    return HasTarget() ? plugin->GetAutomaton(targetIndex).parameter : nullptr;
+}
+
+double MAudioPlugin::MParameterAccess::MapValue(double input, MParameterAccess const& rangeSource)
+{
+    double u = input;
+    if (shapeEnabled)
+        u = shapeComputer.Get(u);
+    double x = 2.0 * u - 1.0;
+    if (invert)
+        x = -x;
+    // The range parameters' edited values; reading them changes nothing.
+    auto& source = const_cast<MParameterAccess&>(rangeSource);
+    double const a = source.value.GetParameterEdited();
+    double const w = source.range.GetParameterEdited();
+    double const m = source.maxValue.GetParameterEdited();
+    double const p = x * 0.5 + 0.5;
+    double result = a;
+    switch (source.fullRange)
+    {
+    case 0:
+        result = a + x * std::min({1.0 - a, a, w * 0.5});
+        break;
+    case 1:
+        result = x * (w * 0.5) + std::max(std::min(1.0 - w * 0.5, a), w * 0.5);
+        break;
+    case 2:
+        result = a + std::min(w, 1.0 - a) * p;
+        break;
+    case 3:
+        result = a - std::min(w, a) * p;
+        break;
+    case 4:
+        result = a + (m - a) * p;
+        break;
+    default:
+        break;
+    }
+    return std::clamp(result, 0.0, 1.0);
+}
+
+void MAudioPlugin::MParameterAccess::ApplyToTarget(double ratio)
+{
+    MParameter* const target = GetTarget();
+    if (target == nullptr)
+        return;
+    if (target->SetParameterEdited(ratio))
+        target->SetParameterProcessing(ratio);
 }
 
 void MAudioPlugin::MParameterAccess::Store(MXmlStore& store, void*)
@@ -105,8 +167,11 @@ void MAudioPlugin::MParameterAccess::Store(MXmlStore& store, void*)
         shapeEnabled = store->HasAttribute(Key("ShapeEnabled")) && store->GetAttribute().GetInt32() != 0 ? 1 : 0;
         if (shapeEnabled)
         {
-            MXmlStore inner(store, MStringT<60>("Shape"));
-            shape.Store(inner, 1);
+            {
+                MXmlStore inner(store, MStringT<60>("Shape"));
+                shape.Store(inner, 1);
+            }
+            shapeComputer.Initialize(shape, 0, 1);
         }
     }
 }
@@ -119,11 +184,11 @@ void MAudioPlugin::MLFOParameter::Store(MXmlStore& store, MAudioPlugin::MParamet
     MParameterAccess::Store(store, set);
     if (store.IsSaving())
     {
-        if (backupValue - -1.0 >= 1e-10 || -1.0 - backupValue >= 1e-10)
-            store->SetAttribute(Key("ValueBackup"), MVariant(backupValue));
+        if (valueBackup - -1.0 >= 1e-10 || -1.0 - valueBackup >= 1e-10)
+            store->SetAttribute(Key("ValueBackup"), MVariant(valueBackup));
         return;
     }
-    backupValue = store->HasAttribute(Key("ValueBackup")) ? store->GetAttribute().GetDouble() : -1.0;
+    valueBackup = store->HasAttribute(Key("ValueBackup")) ? store->GetAttribute().GetDouble() : -1.0;
 }
 
 // ---------------------------------------------------------------------------
@@ -141,9 +206,9 @@ void MAudioPlugin::MMultiParameterItem::Store(MXmlStore& store,
     MParameterAccess::Store(store, set);
     if (set == nullptr || set->multiParameterKind < 3)
         return;
-    int const count = set->tableValueCount < 0 ? 0
+    int const count = set->tableValueCount < 0           ? 0
                       : set->tableValueCount > TableSize ? TableSize
-                                                          : set->tableValueCount;
+                                                         : set->tableValueCount;
     if (store.IsSaving())
     {
         if (!interpolate)

@@ -2,6 +2,7 @@
 
 #include "core/MAudioPlugin.h"
 #include "envelopes/MEnvelope.h"
+#include "envelopes/MEnvelopeComputer.h"
 #include "parameters/MParameterDouble.h"
 #include "parameters/MParameterTextProxy.h"
 #include "values/MValuePercents.h"
@@ -24,8 +25,23 @@ public:
     ~MParameterAccess() override;
 
     // The target position from the identifier; false (link disabled,
-    // position 0) without one.
+    // position 0) without one. An identifier found through a former or
+    // legacy form is rewritten to the current one; one that matches nothing
+    // leaves a negative position (no target, the identifier kept).
     bool UpdateParameterAssociation();
+    // Whether the position lies inside the plug-in's automation list.
+    bool HasTarget() const;
+    // The target parameter; none without one.
+    MParameter* GetTarget() const;
+    // The controller's unipolar output u (0..1) mapped onto the target's
+    // ratio: through the shape when enabled, to x = 2u - 1, inverted by this
+    // link's own switch, then by rangeSource's range mode, value, range and
+    // upper end (rangeSource is this link, or the set's first link when
+    // this one follows it), clamped to 0..1.
+    double MapValue(double input, MParameterAccess const& rangeSource);
+    // Writes a ratio to the target: edited, then processing when the edited
+    // value changed. Nothing without a target.
+    void ApplyToTarget(double ratio);
     // The link's stored form on the archive's element (the second argument
     // is not read).
     void Store(MXmlStore& store, void* unused);
@@ -38,13 +54,20 @@ public:
     MParameterTextProxy_FromAudioPlugin value;
     MParameterTextProxy_FromAudioPlugin maxValue;
     MParameterDoubleT<MValuePercents, double> range;
-    int fullRange = 0;
+    // Range modes of fullRange: around the value narrowed to fit, around a
+    // centre moved inward, upward, downward, value to upper end; any other
+    // mode keeps the value.
+    int fullRange = 4;
     char invert = 0;
     char useFirstRange = 0;
     char parameterEnabled = 1;
     char shapeEnabled = 0;
     MEnvelope shape;
-    double backupValue = -1.0;
+    // Evaluates shape; rebuilt whenever the shape is loaded. Its search
+    // cursor makes MapValue a one-thread-at-a-time call.
+    MEnvelopeComputer shapeComputer;
+    // The target's value before an LFO took it over; -1: none.
+    double valueBackup = -1.0;
 };
 
 // A link of the parameter lock.

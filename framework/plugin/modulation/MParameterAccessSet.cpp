@@ -1,6 +1,8 @@
 #include "modulation/MParameterAccessSet.h"
 
+#include "MPluginHooks.h"
 #include "core/MAudioPluginBase.h"
+#include "runtime/MException.h"
 #include "text/MStringFormatter.h"
 #include "xml/MXmlStore.h"
 
@@ -50,16 +52,18 @@ MAudioPlugin::MParameterAccessSetT<T>::~MParameterAccessSetT()
 }
 
 template <class T>
-void MAudioPlugin::MParameterAccessSetT<T>::UpdateParameterSet()
+bool MAudioPlugin::MParameterAccessSetT<T>::UpdateParameterSet()
 {
-    bool const wanted = rangesEnabled || MAudioPluginBase::AutomationCompatibilityMode > 0;
+    bool const wanted = parameterRangesEnabled || MAudioPluginBase::AutomationCompatibilityMode > 0;
     if (!wanted)
     {
+        if (!proxies)
+            return false;
         proxies.reset();
-        return;
+        return true;
     }
     if (proxies)
-        return;
+        return false;
     auto made = std::make_unique<ProxyArray>();
     static char const* const columnNames[Columns] = {"Value", "MaxValue", "Range"};
     for (int r = 0; r < Rows; ++r)
@@ -82,6 +86,54 @@ void MAudioPlugin::MParameterAccessSetT<T>::UpdateParameterSet()
         }
     }
     proxies = std::move(made);
+    return true;
+}
+
+template <class T>
+void MAudioPlugin::MParameterAccessSetT<T>::DetectAssignable()
+{
+    if (!parameterRangesEnabled || !proxies)
+        return;
+    parameterRangesEnabled = 0;
+    if (plugin == nullptr)
+        return;
+    MAudioPlugin* const root = &plugin->GetRootPlugin();
+    for (auto& row : *proxies)
+        for (MParameterAccessSetProxy& proxy : row)
+            if (root->IsParameterAttached(proxy))
+            {
+                parameterRangesEnabled = 1;
+                return;
+            }
+}
+
+template <class T>
+void MAudioPlugin::MParameterAccessSetT<T>::AddCustomMenuItems(MLearnMenu&, char)
+{
+}
+
+template <class T>
+void MAudioPlugin::MParameterAccessSetT<T>::ProcessCustomMenuItems(long long)
+{
+}
+
+template <class T>
+void MAudioPlugin::MParameterAccessSetT<T>::ClearParameters()
+{
+    if (items.GetCount() == 0)
+        return;
+    MList<T, 0> none;
+    SwapIn(none);
+}
+
+template <class T>
+bool MAudioPlugin::MParameterAccessSetT<T>::IsAttachedTo(MParameter& parameter)
+{
+    MLockerT<1> locker(lock);
+    for (int i = 0; i < items.GetCount(); ++i)
+        if (items[i]->GetTarget() == &parameter)
+            return true;
+    return false;
 }
 
 template <class T>
@@ -160,7 +212,8 @@ template <class T>
 bool MAudioPlugin::MParameterAccessSetT<T>::SavePreset(MXmlItem& preset, int index, MControl& parent, char askName,
                                                        MStringT<60> const& name)
 {
-    if (!MPresetBase::SavePreset(preset, index, parent, askName, name))
+    // The preset manager asks for the name; without it the save is quiet.
+    if (MPluginHooks::SavePreset != nullptr && !MPresetBase::SavePreset(preset, index, parent, askName, name))
         return false;
     MXmlStore store(preset, true);
     StoreParameterList(store);
@@ -170,10 +223,29 @@ bool MAudioPlugin::MParameterAccessSetT<T>::SavePreset(MXmlItem& preset, int ind
 template <class T>
 bool MAudioPlugin::MParameterAccessSetT<T>::LoadPreset(MXmlItem& preset, MControl*)
 {
-    MLockerT<1> locker(plugin != nullptr ? &plugin->GetAutomationLock() : nullptr);
-    MXmlStore store(preset, false);
-    StoreParameterList(store);
-    return true;
+    bool loaded = false;
+    {
+        MLockerT<1> locker(plugin != nullptr ? &plugin->GetAutomationLock() : nullptr);
+        if (plugin != nullptr)
+            plugin->GetShared().mappingLog.InitializeEmptyString();
+        try
+        {
+            MXmlStore store(preset, false);
+            StoreParameterList(store);
+            loaded = true;
+        }
+        catch (MException const&)
+        {
+        }
+        catch (...)
+        {
+            MReportUnexpectedException("LoadPreset");
+        }
+    }
+    // The rename report is shown whether or not the load went through.
+    if (plugin != nullptr)
+        plugin->DisplayMappingChanges(1, nullptr);
+    return loaded;
 }
 
 template class MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MMultiParameterItem>;

@@ -9,6 +9,8 @@
 #include <array>
 #include <memory>
 
+class MLearnMenu;
+
 // The list of links of a multiparameter, an LFO or the parameter lock (T is
 // the link kind), with 8 rows of 3 proxies through which the host automates
 // the ranges of the first 8 links: row r stands for the link at position r,
@@ -44,23 +46,51 @@ public:
     using ProxyArray = std::array<std::array<MParameterAccessSetProxy, Columns>, Rows>;
 
     explicit MParameterAccessSetT(MAudioPlugin* plugin);
+    explicit MParameterAccessSetT(MAudioPlugin& plugin) : MParameterAccessSetT(&plugin) {}
     ~MParameterAccessSetT() override;
 
+    // Writes the links into the preset element after the preset manager
+    // agreed (without a preset manager the save is quiet); false when it
+    // refused.
+    bool SavePreset(MXmlItem& preset, int index, MControl& parent, char askName, MStringT<60> const& name) override;
+    // Under the plug-in's automation lock: empties the plug-in's rename
+    // report and loads the links from the element; then shows the report.
+    // False when loading failed (the links loaded so far stay; an
+    // unexpected exception is reported as "LoadPreset").
+    bool LoadPreset(MXmlItem& preset, MControl* parent) override;
     // Builds the proxies while ranges are published (or the automation
-    // compatibility mode asks for them), deletes them otherwise.
-    virtual void UpdateParameterSet();
+    // compatibility mode asks for them), deletes them otherwise; true when
+    // the plug-in's parameter list must be rebuilt.
+    virtual bool UpdateParameterSet();
+    // With published ranges and proxies: keeps the wish for proxies only
+    // while one of the root plug-in's controllers targets one of them.
+    virtual void DetectAssignable();
     // Deletes every link.
     virtual void SetUndefined();
     // Under the lock: every link gets the plug-in, every "Value" the lock.
     virtual void PrepareParameters();
+    // Menu entries of the owner's learn menu; none here.
+    virtual void AddCustomMenuItems(MLearnMenu& menu, char flag);
+    virtual void ProcessCustomMenuItems(long long id);
     // Under the lock: every link's target position.
     void UpdateParameterAssociation();
+    // Deletes every link (nothing when the list is empty).
+    void ClearParameters();
+    // Whether a link of the set targets the parameter.
+    bool IsAttachedTo(MParameter& parameter);
+    // The link whose range, mode and ends the link at index uses: the first
+    // link when it follows the first one, otherwise itself.
+    T& GetRangeSource(int index)
+    {
+        T& link = *items[index];
+        return index > 0 && link.useFirstRange ? *items[0] : link;
+    }
+    // The link at index maps u through its range source. Audio thread, the
+    // caller holds the lock.
+    double MapValue(int index, double u) { return items[index]->MapValue(u, GetRangeSource(index)); }
 
     // Saves or loads the links as "Parameter" children of the element.
     void StoreParameterList(MXmlStore& store);
-
-    bool SavePreset(MXmlItem& preset, int index, MControl& parent, char askName, MStringT<60> const& name) override;
-    bool LoadPreset(MXmlItem& preset, MControl* parent) override;
 
     int GetCount() const { return items.GetCount(); }
     T& GetItem(int index) { return *items[index]; }
@@ -73,7 +103,8 @@ public:
     MLock& GetLock() { return lock; }
 
     MAudioPlugin* plugin;
-    bool rangesEnabled = true;
+    // "ParameterRangesEnabled": the owner wants the proxies.
+    char parameterRangesEnabled = 0;
     // What the multiparameter owner tells its items: its kind number and
     // the number of table values it uses.
     int multiParameterKind = 0;

@@ -231,6 +231,13 @@ void MParameterWithGUI::Initialize(MPlugin* plugin, MStringT<4> const& newName, 
     }
 }
 
+void MParameterWithGUI::InsertSectionName(MStringT<60> section)
+{
+    if (shortName.IsEmpty())
+        shortName = name;
+    name = AppendSectionName(section, MStringT<60>(name));
+}
+
 MStringT<60> MParameterWithGUI::GetStorageIdentifier(char newStyle, char trimmed) const
 {
     MStringT<60> result(newStyle ? "#" : "parameter");

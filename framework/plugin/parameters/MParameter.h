@@ -227,12 +227,19 @@ public:
         editorFlags = static_cast<std::uint16_t>(on ? (editorFlags | flag) : (editorFlags & ~flag));
     }
     MStringT<4> const& GetName() const { return name; }
+    // Puts a section in front of the name (AppendSectionName); the first
+    // insertion keeps the name as declared as the short name. The
+    // identifier, and so every stored key, stays.
+    void InsertSectionName(MStringT<60> section);
+    // The name as declared; empty until a section was first inserted.
+    MStringT<4> const& GetShortName() const { return shortName; }
     MControl* GetEditor() const { return editor; }
     void SetEditor(MControl* control) { editor = control; }
 
 protected:
     std::uint16_t editorFlags = InitialEditorFlags;
     MStringT<4> name;
+    MStringT<4> shortName;
     MControl* editor = nullptr;
 };
 

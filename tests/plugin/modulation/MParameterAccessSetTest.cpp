@@ -1,5 +1,7 @@
 #include "modulation/MParameterAccessSet.h"
 
+#include "modulation/LinkTestSupport.h"
+
 #include "MPluginCreateParams.h"
 #include "events/MRealTimeScope.h"
 #include "kernel/events/MEventTestSupport.h"
@@ -29,38 +31,8 @@ using LockSet = MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MParamLockParam
 using LFOSet = MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MLFOParameter>;
 using MultiSet = MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MMultiParameterItem>;
 
-std::unique_ptr<MXmlItem> Parse(std::string const& text)
-{
-    MMemoryStream stream;
-    XmlTest::Fill(stream, text);
-    auto item = std::make_unique<MXmlItem>();
-    item->LoadXML(stream);
-    return item;
-}
-
-MPluginCreateParams& Params()
-{
-    static MPluginCreateParams params(nullptr, "Links", "Tests");
-    return params;
-}
-
-// A plug-in with a few host-listed targets.
-class LinkPlugin : public MAudioPlugin
-{
-public:
-    LinkPlugin() : MAudioPlugin(Params())
-    {
-        mix.SetD(this, "Mix", "Mix", "");
-        size.SetD(this, "Size", "Size", "");
-        AddParameter(mix, "");
-        AddParameter(size, "");
-    }
-    void LoadUpdate() override {}
-    void LoadUpdateGUI() override {}
-
-    MParameterDoubleT<MValuePercents, double> mix;
-    MParameterDoubleT<MValuePercents, double> size;
-};
+using LinkTest::LinkPlugin;
+using LinkTest::Parse;
 
 class AccessSetTest : public EventLockTest
 {
@@ -83,6 +55,10 @@ TEST_F(AccessSetTest, TwentyFourProxiesRowByRow)
 {
     LinkPlugin plugin;
     LockSet set(&plugin);
+    EXPECT_EQ(set.GetProxyParameter(0, 0), nullptr) << "no proxies until the owner wants them";
+    set.parameterRangesEnabled = 1;
+    EXPECT_TRUE(set.UpdateParameterSet());
+    EXPECT_FALSE(set.UpdateParameterSet()) << "already built";
     std::vector<std::string> names;
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 3; ++c)
@@ -97,15 +73,18 @@ TEST_F(AccessSetTest, TwentyFourProxiesRowByRow)
     EXPECT_EQ(names[1], "Parameter 1 MaxValue");
     EXPECT_EQ(names[5], "Parameter 2 Range");
     EXPECT_EQ(names.back(), "Parameter 8 Range");
-    set.rangesEnabled = false;
-    set.UpdateParameterSet();
+    set.parameterRangesEnabled = 0;
+    EXPECT_TRUE(set.UpdateParameterSet());
     EXPECT_EQ(set.GetProxyParameter(0, 0), nullptr);
+    EXPECT_FALSE(set.UpdateParameterSet());
 }
 
 TEST_F(AccessSetTest, RowsStandForLinks)
 {
     LinkPlugin plugin;
     LockSet set(&plugin);
+    set.parameterRangesEnabled = 1;
+    set.UpdateParameterSet();
     AddLinks(set, plugin, {"Mix", "Size", "Mix", "Size"});
     auto* range2 = set.GetProxyParameter(1, 2);
     EXPECT_TRUE(range2->SetParameterEdited(0.25));
@@ -141,14 +120,14 @@ TEST_F(AccessSetTest, TheStoredList)
     set.GetItem(0).invert = 1;
     set.GetItem(0).name = "Wet";
     set.GetItem(1).parameterEnabled = 0;
-    set.GetItem(1).backupValue = 0.25;
+    set.GetItem(1).valueBackup = 0.25;
     MXmlItem root("LFO");
     {
         MXmlStore store(root, true);
         set.StoreParameterList(store);
     }
-    EXPECT_EQ(Dump(root), "LFO{Parameter[ParameterName=Mix,Name=Wet,Value=0.25,FullRange=0,Invert=1] "
-                          "Parameter[ParameterEnabled=0,ParameterName=Size,Value=0,FullRange=0,ValueBackup=0.25]}")
+    EXPECT_EQ(Dump(root), "LFO{Parameter[ParameterName=Mix,Name=Wet,Value=0.25,FullRange=4,Invert=1] "
+                          "Parameter[ParameterEnabled=0,ParameterName=Size,Value=0,FullRange=4,ValueBackup=0.25]}")
         << "a new link's Value (0) differs from the stored default 0.5";
 }
 
@@ -157,10 +136,10 @@ TEST_F(AccessSetTest, LoadingReplacesTheList)
     LinkPlugin plugin;
     LFOSet set(&plugin);
     AddLinks(set, plugin, {"Mix", "Mix", "Mix", "Mix", "Mix"});
-    std::unique_ptr<MXmlItem> element = Parse(
-        "<LFO><Parameter ParameterName=\"Size\" Value=\"0.1\" MaxValue=\"0.9\" Range=\"0.5\" FullRange=\"2\" "
-        "Invert=\"1\" UseFirstRange=\"1\" ValueBackup=\"0.75\"/>"
-        "<Parameter ParameterName=\"Mix\"/><Other/><Parameter/></LFO>");
+    std::unique_ptr<MXmlItem> element =
+        Parse("<LFO><Parameter ParameterName=\"Size\" Value=\"0.1\" MaxValue=\"0.9\" Range=\"0.5\" FullRange=\"2\" "
+              "Invert=\"1\" UseFirstRange=\"1\" ValueBackup=\"0.75\"/>"
+              "<Parameter ParameterName=\"Mix\"/><Other/><Parameter/></LFO>");
     MXmlStore store(*element, false);
     set.StoreParameterList(store);
     ASSERT_EQ(set.GetCount(), 3) << "three children into five links leave three";
@@ -172,11 +151,11 @@ TEST_F(AccessSetTest, LoadingReplacesTheList)
     EXPECT_EQ(first.fullRange, 2);
     EXPECT_EQ(first.invert, 1);
     EXPECT_EQ(first.useFirstRange, 1);
-    EXPECT_EQ(first.backupValue, 0.75);
+    EXPECT_EQ(first.valueBackup, 0.75);
     auto& second = set.GetItem(1);
     EXPECT_DOUBLE_EQ(second.value.GetParameterEdited(), 0.5) << "a missing Value loads 0.5";
     EXPECT_DOUBLE_EQ(second.maxValue.GetParameterEdited(), 1.0);
-    EXPECT_EQ(second.backupValue, -1.0);
+    EXPECT_EQ(second.valueBackup, -1.0);
     EXPECT_EQ(second.parameterEnabled, 1);
     EXPECT_EQ(set.GetItem(2).parameterEnabled, 0) << "no target name: disabled";
     EXPECT_EQ(&second.value.GetCurrentProxyLock()[0], static_cast<MSynchronizer*>(&set.GetLock()));
@@ -214,7 +193,10 @@ TEST_F(AccessSetTest, AMultiParameterTableIsCheckedBeforeItIsRead)
         int bytes;
         bool singles;
         bool accepted;
-    } const cases[] = {{4 * 8, false, true}, {3 * 8, false, false}, {200 * 8, false, false}, {4 * 4, true, true},
+    } const cases[] = {{4 * 8, false, true},
+                       {3 * 8, false, false},
+                       {200 * 8, false, false},
+                       {4 * 4, true, true},
                        {5 * 4, true, false}};
     for (Case const& c : cases)
     {
@@ -248,6 +230,8 @@ TEST_F(AccessSetTest, AutomationThroughProxiesWhileTheListChanges)
 {
     LinkPlugin plugin;
     LockSet set(&plugin);
+    set.parameterRangesEnabled = 1;
+    set.UpdateParameterSet();
     AddLinks(set, plugin, {"Mix", "Size", "Mix"});
     MXmlItem saved("Lock");
     {
@@ -255,21 +239,23 @@ TEST_F(AccessSetTest, AutomationThroughProxiesWhileTheListChanges)
         set.StoreParameterList(store);
     }
     std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        MRealTimeScope realTime;
-        int step = 0;
-        while (!stop)
+    std::thread audio(
+        [&]
         {
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 3; ++c)
-                {
-                    auto* proxy = set.GetProxyParameter(r, c);
-                    proxy->SetParameterEdited((step % 10) / 10.0);
-                    proxy->GetParameterEdited();
-                }
-            ++step;
-        }
-    });
+            MRealTimeScope realTime;
+            int step = 0;
+            while (!stop)
+            {
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        auto* proxy = set.GetProxyParameter(r, c);
+                        proxy->SetParameterEdited((step % 10) / 10.0);
+                        proxy->GetParameterEdited();
+                    }
+                ++step;
+            }
+        });
     for (int i = 0; i < 300; ++i)
     {
         MXmlStore store(saved, false);
