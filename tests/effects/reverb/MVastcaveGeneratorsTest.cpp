@@ -518,3 +518,23 @@ TEST(VastcaveGenerators, EarlyPanelPresetKeepsTheTapsBesideItsParameters)
     // Another generator's taps stay.
     EXPECT_NE(b.plugin.early[2].tapTimes[0][0].GetEditedValue(), p.early[2].tapTimes[0][0].GetEditedValue());
 }
+
+// The taps enter the automation list only while the product asks for it.
+TEST(VastcaveGenerators, TapsAreAutomatedOnlyWhenTheProductSaysSo)
+{
+    for (bool automate : {true, false})
+    {
+        VastcaveConfiguration configuration;
+        MPluginCreateParams params(nullptr, "Vastcave", "Reverb");
+        MVastcavePlugin plugin(params);
+        plugin.GetShared().productFeatures.VastcaveAutomateTaps = automate;
+        plugin.InitializePluginFeatures();
+        plugin.AddParameters();
+        int taps = 0;
+        for (int i = 0; i < plugin.GetAutomationCount(); ++i)
+            if (plugin.GetAutomaton(i).parameter == &plugin.early[2].tapLevels[1][7])
+                ++taps;
+        EXPECT_EQ(taps, automate ? 1 : 0);
+        EXPECT_EQ(plugin.early[3].tapTimes[0][0].HasFlag(MParameter::FlagNotAutomated), !automate);
+    }
+}
