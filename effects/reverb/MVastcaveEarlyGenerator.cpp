@@ -28,11 +28,32 @@ MVastcaveEarlyGenerator::~MVastcaveEarlyGenerator() = default;
 MParameterWithGUI& MVastcaveEarlyGenerator::GetRowParameter(int row)
 {
     MParameterWithGUI* const rows[MEarlyParameterTable::RowCount] = {
-        &tab,          &group,           &mode,           &complexity, &length,    &decay,
-        &deform,       &predelay,        &volume,         &panorama,   &widening,  &cross,
-        &input,        &output,          &monophonic,     &invert,     &modulation, &modulationDepth,
-        &modulationRate, &highPass,      &highPassFrequency, &highPassQ, &lowPass, &lowPassFrequency,
-        &lowPassQ,     &tapsGroup,
+        &tab,
+        &group,
+        &mode,
+        &complexity,
+        &length,
+        &decay,
+        &deform,
+        &predelay,
+        &volume,
+        &panorama,
+        &widening,
+        &cross,
+        &input,
+        &output,
+        &monophonic,
+        &invert,
+        &modulation,
+        &modulationDepth,
+        &modulationRate,
+        &highPass,
+        &highPassFrequency,
+        &highPassQ,
+        &lowPass,
+        &lowPassFrequency,
+        &lowPassQ,
+        &tapsGroup,
     };
     if (row < 0 || row >= MEarlyParameterTable::RowCount)
         throw MException("No such early-reflection parameter row.");

@@ -57,19 +57,20 @@ void DeclareRow(MPlugin* plugin, Row const& row, double defaultValue, MParameter
     MStringT<4> const id4(id);
     MVastcaveRowKinds::Visit<true>(
         row.kind, parameter,
-        [&](auto& p) {
+        [&](auto& p)
+        {
             MVastcaveDeclare(p, plugin, name4, id4, help, row.minimum, row.maximum, defaultValue);
             if (row.displayOrigin != 0.5)
                 p.value.SetOriginPosition(row.displayOrigin);
             if ((row.flags & (Row::Immediate | Row::Bit02)) != 0)
                 p.SetFlag(MParameter::FlagStepped, true);
         },
-        [&](auto& p) {
+        [&](auto& p)
+        {
             using P = std::remove_reference_t<decltype(p)>;
             if constexpr (std::is_same_v<P, MParameterBool>)
                 p.SetB(plugin, name4, id4, help, defaultValue >= 0.5 ? 1 : 0,
-                       (row.flags & Row::ButtonType1) != 0 ? MParameterButtonType::Push
-                                                            : MParameterButtonType::Switch,
+                       (row.flags & Row::ButtonType1) != 0 ? MParameterButtonType::Push : MParameterButtonType::Switch,
                        0);
             else if constexpr (std::is_same_v<P, MVastcaveRowKinds::Integer>)
             {

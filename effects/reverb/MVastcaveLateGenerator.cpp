@@ -8,15 +8,60 @@
 MVastcaveLateGenerator::MVastcaveLateGenerator()
 {
     MParameterWithGUI* const table[MLateParameterTable::RowCount] = {
-        &tab,           &group,          &early,         &length,          &complexity,        &size,
-        &predelay,      &volume,         &panorama,      &widening,        &cross,             &input,
-        &output,        &invert,         &modulation,    &modulationDepth, &modulationRate,    &highPass,
-        &highPassFrequency, &highPassQ,  &lowPass,       &lowPassFrequency, &lowPassQ,         &dampLow,
-        &dampLowGain,   &dampLowFrequency, &dampLowQ,    &dampLowSparse,   &dampHigh,          &dampHighGain,
-        &dampHighFrequency, &dampHighQ,  &dampHighSparse, &designer,       &algorithm,         &seed,
-        &userParameters[0], &userParameters[1], &userParameters[2], &delayMin, &delayMax,      &pitchShift,
-        &order[0],      &focus[0],       &width[0],      &order[1],        &focus[1],          &width[1],
-        &order[2],      &focus[2],       &width[2],      &panic,           &unrelated,         &unrelatedSeed,
+        &tab,
+        &group,
+        &early,
+        &length,
+        &complexity,
+        &size,
+        &predelay,
+        &volume,
+        &panorama,
+        &widening,
+        &cross,
+        &input,
+        &output,
+        &invert,
+        &modulation,
+        &modulationDepth,
+        &modulationRate,
+        &highPass,
+        &highPassFrequency,
+        &highPassQ,
+        &lowPass,
+        &lowPassFrequency,
+        &lowPassQ,
+        &dampLow,
+        &dampLowGain,
+        &dampLowFrequency,
+        &dampLowQ,
+        &dampLowSparse,
+        &dampHigh,
+        &dampHighGain,
+        &dampHighFrequency,
+        &dampHighQ,
+        &dampHighSparse,
+        &designer,
+        &algorithm,
+        &seed,
+        &userParameters[0],
+        &userParameters[1],
+        &userParameters[2],
+        &delayMin,
+        &delayMax,
+        &pitchShift,
+        &order[0],
+        &focus[0],
+        &width[0],
+        &order[1],
+        &focus[1],
+        &width[1],
+        &order[2],
+        &focus[2],
+        &width[2],
+        &panic,
+        &unrelated,
+        &unrelatedSeed,
     };
     std::copy(table, table + MLateParameterTable::RowCount, rows);
     // Ranges and defaults of the table, so that an undeclared generator
@@ -27,7 +72,8 @@ MVastcaveLateGenerator::MVastcaveLateGenerator()
         MVastcaveRowKinds::Visit<false>(
             r.kind, *rows[row],
             [&](auto& p) { MVastcaveDeclare(p, nullptr, r.name, "", "", r.minimum, r.maximum, r.defaultValue); },
-            [&](auto& p) {
+            [&](auto& p)
+            {
                 using P = std::remove_reference_t<decltype(p)>;
                 if constexpr (std::is_same_v<P, MVastcaveRowKinds::Integer>)
                 {
@@ -56,7 +102,8 @@ double MVastcaveLateGenerator::RowValue(int row) const noexcept
     double v = 0.0;
     MVastcaveRowKinds::Visit<false>(
         r.kind, *rows[row], [&](auto& p) { v = p.GetProcessingValue(); },
-        [&](auto& p) {
+        [&](auto& p)
+        {
             using P = std::remove_reference_t<decltype(p)>;
             if constexpr (std::is_same_v<P, MVastcaveRowKinds::Integer>)
                 v = p.value.GetValue();

@@ -29,7 +29,8 @@ using Pitch = MParameterDoubleT<MValuePitch, double>;
 template <bool Checked, class C, class O>
 void Visit(MGeneratorParameterRow::Kind kind, MParameterWithGUI& parameter, C&& continuous, O&& other)
 {
-    auto as = [&parameter]<class P>(P*) -> P& {
+    auto as = [&parameter]<class P>(P*) -> P&
+    {
         if constexpr (Checked)
         {
             P* const p = dynamic_cast<P*>(&parameter);

@@ -126,8 +126,8 @@ TEST(VastcaveGenerators, EarlyParametersFollowTheTable)
         EXPECT_EQ(declared, number == 1 ? 24 : 26);
         for (int c = 0; c < 2; ++c)
             for (int t = 0; t < 64; ++t)
-                for (MParameterWithGUI* tap :
-                     {static_cast<MParameterWithGUI*>(&e.tapTimes[c][t]), static_cast<MParameterWithGUI*>(&e.tapLevels[c][t])})
+                for (MParameterWithGUI* tap : {static_cast<MParameterWithGUI*>(&e.tapTimes[c][t]),
+                                               static_cast<MParameterWithGUI*>(&e.tapLevels[c][t])})
                 {
                     ASSERT_EQ(&p.GetParameterListItem(at++), tap);
                     EXPECT_FALSE(tap->IsStored());
@@ -236,7 +236,8 @@ TEST(VastcaveGenerators, PanelsListTheirGroupsUnderTheirSection)
     VastcaveModule module;
     MVastcavePlugin& p = module.plugin;
     p.AddParameters();
-    auto hostName = [&](MParameter& parameter) -> std::string {
+    auto hostName = [&](MParameter& parameter) -> std::string
+    {
         for (int i = 0; i < p.GetAutomationCount(); ++i)
             if (p.GetAutomaton(i).parameter == &parameter)
                 return p.GetAutomaton(i).hostName;
@@ -386,8 +387,8 @@ TEST(VastcaveGenerators, StoredStateHasItsChildrenInOrder)
     std::vector<std::string> names;
     for (MXmlItem* child = root.GetFirstSubItem(); child != nullptr; child = child->GetNext())
         names.push_back(Text(child->GetName()));
-    std::vector<std::string> const tail = {"ERTaps0", "ERTaps1", "ERTaps2",    "ERTaps3",
-                                           "Eq",      "Analyzer", "EqMS",      "AnalyzerMS", "DynamicMeters2"};
+    std::vector<std::string> const tail = {"ERTaps0",  "ERTaps1", "ERTaps2",    "ERTaps3",       "Eq",
+                                           "Analyzer", "EqMS",    "AnalyzerMS", "DynamicMeters2"};
     ASSERT_GE(names.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(names.end() - tail.size(), names.end()), tail);
     MXmlItem* taps = root.GetExistingSubItem("ERTaps2");

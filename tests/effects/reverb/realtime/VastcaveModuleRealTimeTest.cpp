@@ -89,7 +89,8 @@ TEST(VastcaveModuleRealTime, LateChangesEveryBlockThroughTheCoreAllocateNothing)
     // Once the changes stop, the last values run within a few blocks.
     int const seed = l.seed.value.GetValue();
     int blocks = 0;
-    auto runs = [&] {
+    auto runs = [&]
+    {
         MLateGeneratorValues const* v = l.engine.GetRunningValues();
         return v != nullptr && v->seed == seed && v->panic == l.panic.value.GetValue() &&
                MLateAlgorithmText::SameText(v->algorithm, l.algorithm.GetText());
