@@ -539,3 +539,32 @@ TEST(VastcaveGenerators, TapsAreAutomatedOnlyWhenTheProductSaysSo)
         EXPECT_EQ(plugin.early[3].tapTimes[0][0].HasFlag(MParameter::FlagNotAutomated), !automate);
     }
 }
+
+// Set-up empties every early line: no length until rendered with, and no
+// sample of a channel that went away survives.
+TEST(VastcaveGenerators, SetupEmptiesTheEarlyLines)
+{
+    VastcaveModule module(48000, 2, 512);
+    MVastcavePlugin& p = module.plugin;
+    p.early[0].mode.SetIndex(2);
+    Channels in(4, 512), out(2, 512);
+    std::fill(in[1].begin(), in[1].end(), 0.5f);
+    p.ProcessBasicPlugin(in.Get(), out.Get(), 512);
+    ASSERT_GT(p.early[0].renderer.tapDelays[0][1].GetSamples().GetCount(), 0);
+    module.Setup(48000, 1, 512);
+    EXPECT_EQ(p.early[0].renderer.tapDelays[0].GetCount(), 1);
+    module.Setup(48000, 2, 512);
+    for (auto& e : p.early)
+    {
+        ASSERT_EQ(e.renderer.channelDelays.GetCount(), 2);
+        for (auto& lines : e.renderer.tapDelays)
+            for (auto& line : lines)
+                ASSERT_EQ(line.GetSamples().GetCount(), 0);
+        ASSERT_EQ(e.vibratoLines[0].GetSamples().GetCount(), 512);
+    }
+    // The right channel starts silent.
+    std::fill(in[1].begin(), in[1].end(), 0.0f);
+    p.ProcessBasicPlugin(in.Get(), out.Get(), 512);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(out[1][i], 0.0f) << i;
+}
