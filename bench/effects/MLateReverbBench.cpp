@@ -6,13 +6,18 @@
 // against the bare "reverb" network (Complexity 8, no dampening) driven
 // directly, measured in the same run: reference time / generators' time, so
 // below 1 is the price of the taps, the dampening, the complexity and the
-// engine's block-boundary checks.
+// engine's block-boundary checks. The same two settings run through the
+// whole reverb module's block processing (ModuleDefaults, ModuleLarge), with
+// every stage between the generators and the output, against the same
+// reference.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
+#include "MPluginCreateParams.h"
+#include "reverb/MVastcavePlugin.h"
 #include "reverb/early/MEarlyTapRenderer.h"
 #include "reverb/late/MLateReverbEngine.h"
 #include "reverb_network/MRSNetworkDriver.h"
@@ -162,6 +167,67 @@ void Large(benchmark::State& state)
     Generator(state, 32, 4, 64);
 }
 
+// The whole module, set up for the rate with the setting applied before the
+// set-up builds the network; wet only.
+void Module(benchmark::State& state, int complexity, int earlyMode, int earlyTaps)
+{
+    double const rate = static_cast<double>(state.range(0));
+    int const block = static_cast<int>(state.range(1));
+    // The core's process-wide configuration without a configuration file.
+    if (MAudioPluginBase::AutomationCompatibilityMode == -1)
+    {
+        MAudioPluginBase::AutomationCompatibilityMode = 0;
+        MAudioPlugin::SurroundActivated = 0;
+        MAudioPlugin::AmbisonicsActivated = 0;
+    }
+    MPluginCreateParams params(nullptr, "Vastcave", "Reverb");
+    MVastcavePlugin plugin(params);
+    plugin.InitializePluginFeatures();
+    plugin.late[0].complexity.value.SetValue(complexity);
+    plugin.early[0].mode.SetIndex(earlyMode);
+    plugin.early[0].complexity.value.SetValue(earlyTaps);
+    plugin.early[0].complexity.InitializeByEdited();
+    plugin.dryWet.value.SetValue(1.0);
+    plugin.dryWet.InitializeByEdited();
+    plugin.sampleRate = rate;
+    plugin.interfaceSampleRate = rate;
+    plugin.dspChannels = Channels;
+    plugin.processingChannels = Channels;
+    plugin.maxBlockSize = block;
+    plugin.SetupBasicPlugin();
+    plugin.AnyChangeNotify();
+    Signal s(block);
+    std::vector<float> side(block, 0.0f);
+    float* in[4] = {s.pointers[0], s.pointers[1], side.data(), side.data()};
+    std::vector<float> left(block), right(block);
+    float* out[2] = {left.data(), right.data()};
+    auto run = [&]
+    {
+        s.Refresh();
+        plugin.ProcessBasicPlugin(in, out, block);
+    };
+    for (auto _ : state)
+    {
+        run();
+        benchmark::DoNotOptimize(left[0]);
+    }
+    int const repetitions = std::max(1, static_cast<int>(rate * 0.25 / block));
+    double const own = SecondsPerBlock(run, repetitions);
+    double const reference = BareReverbSeconds(rate, block, repetitions);
+    state.counters["realtime"] = block / rate / own;
+    state.counters["vs_bare_reverb"] = reference / own;
+}
+
+void ModuleDefaults(benchmark::State& state)
+{
+    Module(state, 8, 0, 30);
+}
+
+void ModuleLarge(benchmark::State& state)
+{
+    Module(state, 32, 4, 64);
+}
+
 void Arguments(benchmark::internal::Benchmark* b)
 {
     for (long rate : {44100, 48000, 96000})
@@ -172,3 +238,5 @@ void Arguments(benchmark::internal::Benchmark* b)
 
 BENCHMARK(Defaults)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Large)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ModuleDefaults)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ModuleLarge)->Apply(Arguments)->Unit(benchmark::kMicrosecond);

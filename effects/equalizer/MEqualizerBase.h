@@ -1,5 +1,7 @@
 #pragma once
 
+class MXmlStore;
+
 // The equalizer core shared by the parametric equalizer (Dynamic 0) and the
 // dynamic equalizer (Dynamic 1). What it holds so far are the statics every
 // band frequency depends on: the frequency range as base-10 logarithms of
@@ -14,6 +16,10 @@ public:
     // log10(20) and log10(20000).
     static inline double MINEQFREQUENCYLOG = 1.3010299956639813;
     static inline double MAXEQFREQUENCYLOG = 4.301029995663981;
+
+    // Saves or loads the bands and settings, which come with the bands;
+    // until then the equalizer's element stays empty. Main thread.
+    void Store(MXmlStore&) {}
 };
 
 using MParametricEqualizerBase = MEqualizerBase<0, 0>;

@@ -1,21 +1,28 @@
 #pragma once
 
+#include "parameters/MParameterGroup.h"
 #include "reverb/MVastcaveEnums.h"
 #include "reverb/MVastcaveGeneratorBase.h"
 #include "reverb/MVastcaveParameters.h"
+#include "reverb/early/MEarlyPointGraph.h"
+#include "reverb/early/MEarlyTapRenderer.h"
+
+class MXmlStore;
 
 // One early-reflection generator (ER 1 to 4) of the reverb module: the base
-// state, the parameters that its output stages and the module's mixing read
-// and the mode it last rendered. The tap rendering itself
-// (RenderTaps) writes silence until the tap algorithms are built; a caller
-// may hand it a stand-in (tests).
+// state, its parameters (those of the early parameter table and its 2 x 64
+// taps, each a time and a level), the tap graph's points, and the tap
+// rendering (MEarlyTapRenderer) that the block processing runs per channel.
 //
 // Constructed with the module (parameters undeclared: the module's
 // InitializeER declares them), set up in the module's set-up, run by the
-// block processing on the audio thread.
+// block processing on the audio thread; StoreTaps and UpdateGraph on the
+// main thread (state load and save, editor).
 class MVastcaveEarlyGenerator : public MVastcaveGeneratorBase, public MVastcaveGeneratorParameters
 {
 public:
+    static constexpr int TapCount = MEarlyTapRenderer::TapCount;
+
     // Renders one channel's taps from in into out over count samples with
     // work as scratch, and lowers normalisation to the gain correction of
     // the taps it used. Audio thread; allocates nothing.
@@ -25,16 +32,51 @@ public:
     MVastcaveEarlyGenerator();
     ~MVastcaveEarlyGenerator();
 
-    // Base set-up (MVastcaveGeneratorBase::Setup).
+    // Base set-up (MVastcaveGeneratorBase::Setup), then every early line
+    // emptied for the module's channel count (no line gets a length before
+    // it is first rendered with).
     void Setup(MVastcavePlugin& module, MRandT<MRandBase, unsigned int>& random);
-    // Empties the delay lines of the tap rendering (a change of mode).
+    // Silences the delay lines of the tap rendering (a change of mode),
+    // keeping their storage.
     void EmptyDelayLines();
+    // Channel 0 reads the block's parameter values first; every channel then
+    // renders with them.
     void RenderTaps(int channel, float const* in, float* out, float* work, int count, double& normalisation);
 
+    // The parameter object of a row of the early parameter table.
+    MParameterWithGUI& GetRowParameter(int row);
+
+    // Saves or loads the 256 tap values as four binary blocks below the
+    // store's item; loading sets edited and processing values without
+    // change events. Main thread, under the plug-in's store lock.
+    void StoreTaps(MXmlStore& store);
+    // Enables the graph points that Complexity and Monophonic make active.
+    void UpdateGraph();
+
+    MParameterTab tab;
     MParameterEnumT<MVastcaveERMode> mode;
+    MParameterDoubleT<MValueDouble2, double> complexity;
+    MVastcaveTime4 length;
+    MVastcaveGain decay;
+    MParameterDoubleT<MValuePercentsCO, double> deform;
+    MParameterBool monophonic;
+    MParameterGroup tapsGroup;
+    // Tap t of tap channel c: its time (0 to 1 of Length) and level (-1 to 1).
+    MParameterDoubleT<MValueTimeMS, double> tapTimes[2][TapCount];
+    MParameterDoubleT<MValuePercents, double> tapLevels[2][TapCount];
+
+    MEarlyPointGraph graph;
+    MEarlyTapRenderer renderer;
 
     // The mode the block processing last rendered.
     int lastMode = 0;
     // Set by tests in place of the tap algorithms.
     TapRenderer tapRenderer = nullptr;
+
+private:
+    double sampleRate = 0.0;
+    // The block's values, read by channel 0.
+    MEarlyTapBlock block;
+    double times[2][TapCount] = {};
+    double levels[2][TapCount] = {};
 };

@@ -121,19 +121,9 @@ void MVastcavePlugin::InitializePluginFeatures()
     InitializeEQ(1);
 }
 
-void MVastcavePlugin::InitializeER() {}
-
-void MVastcavePlugin::InitializeLR() {}
-
 void MVastcavePlugin::InitializeDynamics() {}
 
 void MVastcavePlugin::InitializeEQ(int) {}
-
-void MVastcavePlugin::SetupLR(MRandT<MRandBase, unsigned int>& random)
-{
-    for (LateGenerator& generator : late)
-        generator.Setup(*this, random);
-}
 
 void MVastcavePlugin::SetupDynamics()
 {
@@ -144,10 +134,6 @@ void MVastcavePlugin::UpdateDynamics()
 {
     dynamics.Update();
 }
-
-void MVastcavePlugin::UpdateEarlyGraphs() {}
-
-void MVastcavePlugin::UpdateLogViewLR() {}
 
 void MVastcavePlugin::SetupBasicPlugin()
 {
@@ -221,8 +207,11 @@ void MVastcavePlugin::SizeScratch(int channels, int samples)
 
 void MVastcavePlugin::AnyChangeNotify()
 {
-    // The late generators' change path comes with the generators; the
-    // dynamics section stores its switches.
+    // The late generators only compare and post: their networks are built
+    // off this thread and taken over at a block boundary.
+    for (LateGenerator& generator : late)
+        if (!generator.Change())
+            SetUpdateNeeded();
     UpdateDynamics();
 }
 
@@ -254,6 +243,9 @@ void MVastcavePlugin::ProcessUpdate()
         for (EQData& slot : eq)
             slot.ProcessUpdate();
         dynamics.meters.Update();
+        for (LateGenerator& generator : late)
+            if (generator.engine.TakeStatusChanged())
+                lateStatusRefresh = true;
         if (lateStatusRefresh)
         {
             lateStatusRefresh = false;

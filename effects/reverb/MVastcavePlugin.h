@@ -54,6 +54,14 @@ public:
     void InitializePluginFeatures() override;
     void SetupBasicPlugin() override;
     int GetSilenceDetectionSamples() override;
+    // The core's part, then the taps of ER 1 to 4 ("ERTaps0" to "ERTaps3"),
+    // the equalizers, their analyzers and the dynamics meters, each in a
+    // child element of its own (appended when missing).
+    void Store(MXmlStore& store) override;
+    // A panel preset: the core's group store; an early generator's main
+    // group also keeps its taps beside its parameters.
+    bool StoreGroup(MParameterWithGUI& group, MXmlStore& store) override;
+    void StoreERTaps(EarlyGenerator& generator, MXmlStore& store);
 
     // The sections' declarations and set-up, called in the orders above.
     void InitializeER();
@@ -89,6 +97,11 @@ public:
     // Handlers.
     void OnParameterChange_AuditionMid(MOnNotifyParams& params);
     void OnParameterChange_AuditionSide(MOnNotifyParams& params);
+    void OnUpdateEarlyGraphs(MOnNotifyParams& params);
+    void OnParameterChange_Redraw(MOnNotifyParams& params);
+    // A late generator's "Algorithm" text changed: its copy for the change
+    // path is refreshed and the change path asked for. Main thread.
+    void OnAlgorithmChange(MOnNotifyParams& params);
 
     // The samples of the longest block the scratch holds.
     int GetScratchCapacity() const { return scratchCapacity; }
@@ -114,6 +127,9 @@ public:
     EarlyGenerator early[EarlyCount];
     LateGenerator late[LateCount];
     bool lateStatusRefresh = false;
+    // The editor's status line of each late generator (no status view is
+    // attached in this product; the text is kept).
+    MStringT<60> lateStatus[LateCount];
     DynamicsData dynamics;
     EQData eq[2];
     int maximumModulationDepth = 0;
@@ -137,6 +153,8 @@ private:
     // notification, which ProcessUpdate gives.
     std::atomic<bool> auditionNotifyPending[2] = {false, false};
     // The sign of the right delay the line last served (-1, 0, 1).
+    void RefreshAlgorithms();
+
     int rightDelaySign = 0;
     int rightDelayCapacity = 0;
     int predelayCapacity = 0;

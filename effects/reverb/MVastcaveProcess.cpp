@@ -82,6 +82,10 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
         }
     }
 
+    // Networks the late generators' worker finished start at this boundary.
+    for (LateGenerator& generator : late)
+        generator.BeginBlock();
+
     // 1. Clear the output and the generators' output; the per-call values.
     ZeroDestination(out, count);
     ZeroDestination(generatorOutput, count);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "equalizer/MEqualizerBase.h"
 #include "meters/MMeters.h"
 #include "reverb/MVastcaveEnums.h"
 #include "reverb/MVastcaveParameters.h"
@@ -55,6 +56,7 @@ public:
     void ProcessUpdate() {}
 
     MParameterEnumT<MVastcaveEQLocation> location;
+    MDynamicEqualizerBase equalizer;
     MSpectralAnalyzerAdvancedT<float, 1024> analyzer;
     bool refreshEditor = false;
     bool midSide = false;

@@ -274,10 +274,15 @@ void MLateReverbEngine::Wake() noexcept
         SharedPool().AddTask(worker, 2, 1);
 }
 
-bool MLateReverbEngine::Process(float* const* in, float* const* out, int samples, int count) noexcept
+void MLateReverbEngine::BeginBlock() noexcept
 {
     if (Adopt() || retry)
         Reconcile();
+}
+
+bool MLateReverbEngine::Process(float* const* in, float* const* out, int samples, int count) noexcept
+{
+    BeginBlock();
     if (!IsActive())
         return false;
     if (!current->driver.Process(in, out, samples, count))

@@ -60,6 +60,10 @@ public:
     // that puts out a sample that is not finite is silenced and rebuilt.
     // Audio thread; never allocates.
     bool Process(float* const* in, float* const* out, int samples, int channels) noexcept;
+    // The block boundary alone: takes over a network the worker finished
+    // (Process does it as well), so that IsActive holds for the block.
+    // Audio thread; never allocates.
+    void BeginBlock() noexcept;
 
     // The group is on and a network is running.
     bool IsActive() const noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 class MSynchronizer;
+class MXmlStore;
 
 // The spectrum analyzer that an equalizer slot feeds and its editor shows,
 // as far as its owner sets it up: the synchronizer that guards it (the
@@ -23,6 +24,10 @@ public:
     }
 
     double GetSampleRate() const { return sampleRate; }
+
+    // Saves or loads the analyzer's display settings, which come with the
+    // analyzer display; until then its element stays empty.
+    void Store(MXmlStore&) {}
 
     MSynchronizer* synchronizer = nullptr;
     bool enableWhenHidden = false;

@@ -379,6 +379,9 @@ public:
     void Full_Process_Blocks(float** in, float** out, int n);
     bool IsFinished(float** in, float** out, int n);
     void UserDisableDisableOnSilenceActive();
+    // An event handler for edits that must wake the plug-in from silence
+    // sleep: calls UserDisableDisableOnSilenceActive.
+    void OnDisableDisableOnSilence(MOnNotifyParams& params);
     // One sub-block: modulators, the module's DSP, analyzers.
     void ProcessAudio(float** in, float** out, int n);
     void ProcessAudio_Prepare(float** in, int n);

@@ -529,6 +529,11 @@ void MAudioPlugin::UserDisableDisableOnSilenceActive()
         plugin->Wake();
 }
 
+void MAudioPlugin::OnDisableDisableOnSilence(MOnNotifyParams&)
+{
+    UserDisableDisableOnSilenceActive();
+}
+
 // ---------------------------------------------------------------------------
 // the sub-block loop
 

@@ -32,6 +32,9 @@ std::string DumpParameters(MVastcavePlugin& plugin)
     for (int i = first; i < plugin.GetParameterListCount(); ++i)
     {
         MParameterWithGUI& p = plugin.GetParameterListItem(i);
+        // The generators' parameters follow the globals (their own tests).
+        if (&p == &plugin.early[0].tab)
+            break;
         out << (i - first) << " | " << Utf8(p.GetIdentifier()) << " | " << Utf8(p.GetName()) << " | ";
         if (auto* value = dynamic_cast<MValueNumber<double, double, 0, 0>*>(p.GetValue()))
         {

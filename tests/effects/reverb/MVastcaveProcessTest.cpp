@@ -74,6 +74,8 @@ struct Rig
             g.tapRenderer = &PassTaps;
             SetSwitch(g.group, false);
         }
+        for (auto& g : p.late)
+            SetSwitch(g.group, false);
         for (auto& eq : p.eq)
             eq.standIn = &TagEQ;
         SetSwitch(p.dynamics.pre, true);

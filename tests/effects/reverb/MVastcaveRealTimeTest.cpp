@@ -175,6 +175,7 @@ TEST(VastcaveRealTime, LongerBlocksRunInPieces)
 {
     VastcaveModule pieces(48000, 2, 64);
     VastcaveModule halves(48000, 2, 64);
+    CopyTaps(pieces.plugin, halves.plugin);
     for (VastcaveModule* m : {&pieces, &halves})
     {
         SetValue(m->plugin.predelay, 0.001);

@@ -77,6 +77,19 @@ inline void SetSwitch(MParameter& parameter, bool on)
     parameter.SetParameterEdited(on ? 1.0 : 0.0);
 }
 
+// Gives one module the early taps of another (start taps are drawn from the
+// shared generator, so two modules start with different ones).
+inline void CopyTaps(MVastcavePlugin& from, MVastcavePlugin& to)
+{
+    for (int g = 0; g < MVastcavePlugin::EarlyCount; ++g)
+        for (int c = 0; c < 2; ++c)
+            for (int t = 0; t < MVastcaveEarlyGenerator::TapCount; ++t)
+            {
+                SetValue(to.early[g].tapTimes[c][t], from.early[g].tapTimes[c][t].GetEditedValue());
+                SetValue(to.early[g].tapLevels[c][t], from.early[g].tapLevels[c][t].GetEditedValue());
+            }
+}
+
 // Channel buffers with their pointer table.
 class Channels
 {

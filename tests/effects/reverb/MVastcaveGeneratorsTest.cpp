@@ -1,0 +1,570 @@
+// The reverb module with its generators wired: parameter registration from
+// the generator tables, the tap graphs, the taps through the renderer, the
+// late networks through the core's processing, the stored state and the
+// panel presets.
+
+#include "VastcaveTestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "midi/MMIDIState.h"
+#include "presets/MPresetManagerPluginGroup.h"
+#include "reverb/early/MEarlyGeneratorParameterTable.h"
+#include "reverb/late/MLateGeneratorParameterTable.h"
+#include "streams/MStream.h"
+#include "xml/MXmlItem.h"
+#include "xml/MXmlStore.h"
+
+namespace
+{
+
+int IndexOf(MVastcavePlugin& plugin, MParameterWithGUI& parameter)
+{
+    for (int i = 0; i < plugin.GetParameterListCount(); ++i)
+        if (&plugin.GetParameterListItem(i) == &parameter)
+            return i;
+    return -1;
+}
+
+std::string Text(MStringBase const& s)
+{
+    return Utf8(s);
+}
+
+// The module's whole state as MBX bytes.
+std::vector<unsigned char> Saved(MVastcavePlugin& plugin, MXmlItem* keep = nullptr)
+{
+    MXmlItem root;
+    root.SetName("PluginSettings");
+    MXmlStore store(root, true);
+    plugin.Store(store);
+    MMemoryStream stream;
+    root.SaveMBX(stream, 0);
+    if (keep != nullptr)
+        *keep = root;
+    auto const* data = reinterpret_cast<unsigned char const*>(stream.GetData());
+    return std::vector<unsigned char>(data, data + stream.GetSize());
+}
+
+void Load(MVastcavePlugin& plugin, MXmlItem& root)
+{
+    MXmlStore store(root, false);
+    plugin.Store(store);
+}
+
+// Little-endian bytes of 64 doubles.
+std::vector<unsigned char> Block(std::vector<double> const& values)
+{
+    std::vector<unsigned char> bytes;
+    for (double v : values)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        for (int b = 0; b < 8; ++b)
+            bytes.push_back(static_cast<unsigned char>(bits >> (8 * b)));
+    }
+    return bytes;
+}
+
+// A module driven through the core's block processing.
+struct CoreModule : VastcaveConfiguration
+{
+    explicit CoreModule(double rate = 48000.0, int block = 512)
+        : params(nullptr, "Vastcave", "Reverb"), plugin(params), n(block), in(4, block), out(2, block)
+    {
+        plugin.InitializePluginFeatures();
+        plugin.interfaceSampleRate = rate;
+        plugin.fullChannels = 2;
+        plugin.maxBlockSize = block;
+        plugin.Setup();
+    }
+    void Run(float impulse = 0.0f)
+    {
+        for (auto& c : in.data)
+            std::fill(c.begin(), c.end(), 0.0f);
+        in[0][0] = in[1][0] = impulse;
+        plugin.Full_Process(in.Get(), out.Get(), n, MMIDIState());
+    }
+    MPluginCreateParams params;
+    MVastcavePlugin plugin;
+    int n;
+    Channels in;
+    Channels out;
+};
+
+} // namespace
+
+TEST(VastcaveGenerators, EarlyParametersFollowTheTable)
+{
+    VastcaveModule module;
+    MVastcavePlugin& p = module.plugin;
+    for (int g = 0; g < MVastcavePlugin::EarlyCount; ++g)
+    {
+        MVastcaveEarlyGenerator& e = p.early[g];
+        int const number = g + 1;
+        int at = IndexOf(p, e.tab);
+        ASSERT_GE(at, 0);
+        int declared = 0;
+        for (int row = 0; row < MEarlyParameterTable::RowCount; ++row)
+        {
+            if (!MEarlyParameterTable::IsDeclared(row, number))
+                continue;
+            MGeneratorParameterRow const& r = MEarlyParameterTable::Rows[row];
+            MParameterWithGUI& parameter = p.GetParameterListItem(at++);
+            ++declared;
+            ASSERT_EQ(&parameter, &e.GetRowParameter(row)) << g << " row " << row;
+            if (row > 0 || number == 1)
+                EXPECT_EQ(Text(parameter.GetIdentifier()), Text(MEarlyParameterTable::Identifier(row, number)));
+            EXPECT_EQ(Text(parameter.GetName()), Text(MEarlyParameterTable::Name(row, number)));
+            bool const notifies = (r.flags & MGeneratorParameterRow::NoChangeNotify) == 0;
+            if (row > 0)
+                EXPECT_EQ(parameter.HasFlag(MParameter::FlagMarksUpdate), notifies) << Text(parameter.GetName());
+        }
+        EXPECT_EQ(declared, number == 1 ? 24 : 26);
+        for (int c = 0; c < 2; ++c)
+            for (int t = 0; t < 64; ++t)
+                for (MParameterWithGUI* tap : {static_cast<MParameterWithGUI*>(&e.tapTimes[c][t]),
+                                               static_cast<MParameterWithGUI*>(&e.tapLevels[c][t])})
+                {
+                    ASSERT_EQ(&p.GetParameterListItem(at++), tap);
+                    EXPECT_FALSE(tap->IsStored());
+                    EXPECT_FALSE(tap->HasFlag(MParameter::FlagShownToHost));
+                }
+        ASSERT_NE(e.group.GetPresetManager(), nullptr);
+        EXPECT_EQ(e.group.GetPresetManager()->GetPresetOwner().GetIndex(), 39);
+        // A new module: ER 1 on, the rest off; the table's defaults.
+        EXPECT_EQ(MVastcaveIsOn(e.group), g == 0);
+        EXPECT_EQ(e.mode.GetIndex(), 0);
+        EXPECT_EQ(e.complexity.GetEditedValue(), 30.0);
+        EXPECT_EQ(e.length.GetEditedValue(), 0.1);
+        EXPECT_EQ(e.decay.GetEditedValue(), -10.0);
+        EXPECT_EQ(e.highPassQ.GetEditedValue(), 0.70710678118654757);
+        EXPECT_EQ(e.lowPassFrequency.GetEditedValue(), 4.3010299956639813);
+    }
+    // Literal identifiers and texts.
+    EXPECT_EQ(Text(p.early[2].mode.GetIdentifier()), "ModeE3");
+    EXPECT_EQ(Text(p.early[2].highPassFrequency.GetIdentifier()), "HPEF3");
+    EXPECT_EQ(Text(p.early[2].modulationDepth.GetIdentifier()), "ModulationDepthE3");
+    EXPECT_EQ(Text(p.early[0].group.GetIdentifier()), "Early1");
+    EXPECT_EQ(Text(p.early[0].lowPassQ.GetIdentifier()), "LPEQ1");
+    EXPECT_EQ(Text(p.early[0].tab.GetIdentifier()), "Tab");
+    EXPECT_TRUE(p.early[0].tab.IsStored());
+    EXPECT_FALSE(p.early[1].tab.IsStored());
+    EXPECT_EQ(Text(p.early[1].tab.GetName()), "ER 2");
+    EXPECT_EQ(Text(p.early[3].group.GetName()), "Early reflections 4");
+    EXPECT_EQ(Text(p.early[3].tapTimes[1][63].GetIdentifier()), "Early3Channel1Tap63Time");
+    EXPECT_EQ(Text(p.early[3].tapTimes[1][63].GetName()), "Early 3 Channel 1 Tap 63 Time");
+    EXPECT_EQ(Text(p.early[0].deform.GetHelpText()),
+              "<name>Deform</name> skews the delay times, which in effect changes the character/shape of the "
+              "virtual room.");
+    EXPECT_EQ(Text(p.early[0].mode.GetHelpText()), "");
+    EXPECT_EQ(Text(p.early[0].mode.GetParameterValueTextFrom01(5.0 / 6.0)), "Canyon");
+    // Length and Predelay notify nothing; both Q keep the notification.
+    EXPECT_FALSE(p.early[0].length.HasFlag(MParameter::FlagMarksUpdate));
+    EXPECT_TRUE(p.early[0].highPassQ.HasFlag(MParameter::FlagMarksUpdate));
+    EXPECT_TRUE(p.early[0].length.IsStepped());
+}
+
+TEST(VastcaveGenerators, StartTapsLieInTheirRangesAndDifferBetweenModules)
+{
+    VastcaveModule a;
+    VastcaveModule b;
+    int same = 0;
+    for (int g = 0; g < 4; ++g)
+        for (int c = 0; c < 2; ++c)
+            for (int t = 0; t < 64; ++t)
+            {
+                double const time = a.plugin.early[g].tapTimes[c][t].GetEditedValue();
+                double const level = a.plugin.early[g].tapLevels[c][t].GetEditedValue();
+                ASSERT_TRUE(time >= 0.0 && time < 1.0);
+                ASSERT_TRUE(level >= -1.0 && level < 1.0);
+                same += time == b.plugin.early[g].tapTimes[c][t].GetEditedValue();
+            }
+    EXPECT_LT(same, 4);
+}
+
+TEST(VastcaveGenerators, LateParametersFollowTheTable)
+{
+    VastcaveModule module;
+    MVastcavePlugin& p = module.plugin;
+    for (int g = 0; g < MVastcavePlugin::LateCount; ++g)
+    {
+        MVastcaveLateGenerator& l = p.late[g];
+        int at = IndexOf(p, l.tab);
+        ASSERT_GE(at, 0);
+        for (int row = 0; row < MLateParameterTable::RowCount; ++row)
+        {
+            MParameterWithGUI& parameter = p.GetParameterListItem(at++);
+            ASSERT_EQ(&parameter, &l.GetRowParameter(row)) << g << " row " << row;
+            if (row > 0)
+            {
+                EXPECT_EQ(Text(parameter.GetIdentifier()), Text(MLateParameterTable::Identifier(row, g + 1)));
+                bool const notifies =
+                    (MLateParameterTable::Rows[row].flags & MGeneratorParameterRow::NoChangeNotify) == 0;
+                EXPECT_EQ(parameter.HasFlag(MParameter::FlagMarksUpdate), notifies) << row;
+            }
+        }
+        EXPECT_EQ(MVastcaveIsOn(l.group), g == 0);
+        EXPECT_EQ(Text(l.algorithm.GetText()), "reverb");
+        EXPECT_EQ(l.complexity.value.GetValue(), 8);
+        EXPECT_EQ(l.length.GetEditedValue(), 2.0);
+        EXPECT_EQ(l.seed.value.GetValue(), 12345678);
+        EXPECT_EQ(l.panic.value.GetValue(), 12345678);
+        EXPECT_EQ(l.userParameters[0].GetEditedValue(), 1.0);
+        EXPECT_EQ(l.lowPassFrequency.GetEditedValue(), 4.3010299956639813);
+        ASSERT_NE(l.group.GetPresetManager(), nullptr);
+        EXPECT_EQ(l.group.GetPresetManager()->GetPresetOwner().GetIndex(), 39);
+    }
+    EXPECT_EQ(Text(p.late[2].seed.GetIdentifier()), "SeedL3");
+    EXPECT_EQ(Text(p.late[5].group.GetIdentifier()), "Late6");
+    EXPECT_EQ(Text(p.late[5].group.GetName()), "Late reflections 6");
+    EXPECT_EQ(Text(p.late[0].tab.GetName()), "LR 1");
+    EXPECT_TRUE(p.late[0].length.IsStepped());
+    EXPECT_FALSE(p.late[0].dampLowGain.IsStepped());
+    // Only the first generator runs in a fresh module.
+    EXPECT_EQ(p.late[0].active, 1);
+    for (int g = 1; g < 6; ++g)
+        EXPECT_EQ(p.late[g].active, 0);
+    EXPECT_EQ(Text(p.late[0].GetStatusText()), "Status: <cgreen>Ok");
+}
+
+TEST(VastcaveGenerators, PanelsListTheirGroupsUnderTheirSection)
+{
+    VastcaveModule module;
+    MVastcavePlugin& p = module.plugin;
+    p.AddParameters();
+    auto hostName = [&](MParameter& parameter) -> std::string
+    {
+        for (int i = 0; i < p.GetAutomationCount(); ++i)
+            if (p.GetAutomaton(i).parameter == &parameter)
+                return p.GetAutomaton(i).hostName;
+        return "(none)";
+    };
+    EXPECT_EQ(hostName(p.early[0].modulationDepth), "Early reflections 1 - Modulation - Depth");
+    EXPECT_EQ(hostName(p.early[0].highPassQ), "Early reflections 1 - High-pass - Q");
+    EXPECT_EQ(hostName(p.early[1].tab), "(none)");
+    EXPECT_EQ(hostName(p.early[0].tapsGroup), "(none)");
+    EXPECT_EQ(hostName(p.late[1].dampHighQ), "Late reflections 2 - Dampening High - Q");
+}
+
+TEST(VastcaveGenerators, GraphPointsFollowComplexityAndMonophonic)
+{
+    VastcaveModule module;
+    MVastcaveEarlyGenerator& e = module.plugin.early[0];
+    struct Case
+    {
+        double complexity;
+        bool mono;
+        int perChannel;
+    } const cases[] = {{30, false, 30}, {29.2, false, 30}, {64, false, 64}, {1, false, 1}, {30, true, 30}};
+    for (Case const& c : cases)
+    {
+        SetValue(e.complexity, c.complexity);
+        SetSwitch(e.monophonic, c.mono);
+        module.plugin.UpdateEarlyGraphs();
+        for (int t = 0; t < 64; ++t)
+        {
+            ASSERT_EQ(e.graph.points[t].enabled, t < c.perChannel) << c.complexity << " " << t;
+            ASSERT_EQ(e.graph.points[64 + t].enabled, t < c.perChannel && !c.mono) << c.complexity << " " << t;
+        }
+    }
+}
+
+// ER 1 "Direct" alone, wet only, early share 1: three taps give three
+// spikes of the taps' levels times 1 / sqrt(sum of their squares).
+TEST(VastcaveGenerators, DirectTapsThroughTheModule)
+{
+    VastcaveModule module(44100, 2, 8192);
+    MVastcavePlugin& p = module.plugin;
+    SetSwitch(p.late[0].group, false);
+    MVastcaveEarlyGenerator& e = p.early[0];
+    SetValue(e.complexity, 3);
+    SetValue(e.length, 0.1);
+    SetValue(e.decay, 0);
+    SetValue(p.earlyLate, 0);
+    SetValue(p.dryWet, 1);
+    double const times[3] = {0.1, 0.5, 1.0};
+    double const levels[3] = {1.0, -0.5, 0.25};
+    for (int c = 0; c < 2; ++c)
+        for (int t = 0; t < 3; ++t)
+        {
+            SetValue(e.tapTimes[c][t], times[t]);
+            SetValue(e.tapLevels[c][t], levels[t]);
+        }
+    p.AnyChangeNotify();
+    Channels in(4, 8192), out(2, 8192);
+    in[0][0] = in[1][0] = 1.0f;
+    p.ProcessBasicPlugin(in.Get(), out.Get(), 8192);
+    double const norm = 1.0 / std::sqrt(1.0 + 0.25 + 0.0625);
+    EXPECT_NEAR(norm, 0.8729, 1e-4);
+    int const at[3] = {441, 2205, 4410};
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int t = 0; t < 3; ++t)
+            EXPECT_NEAR(out[c][at[t]], levels[t] * norm, 1e-5) << c << " " << t;
+        double rest = 0.0;
+        for (int i = 0; i < 8192; ++i)
+            if (i != at[0] && i != at[1] && i != at[2])
+                rest += std::fabs(out[c][i]);
+        EXPECT_LT(rest, 1e-5);
+    }
+}
+
+// The defaults (ER 1 "Direct", LR 1 "reverb" of 2 s), wet only, an impulse
+// through the core's block processing: a finite tail whose backward
+// integrated energy falls by at least 30 dB.
+TEST(VastcaveGenerators, ImpulseThroughTheCoreGivesADecayingTail)
+{
+    CoreModule m(48000, 512);
+    ASSERT_EQ(m.plugin.dspChannels, 2);
+    SetValue(m.plugin.dryWet, 1.0);
+    ASSERT_EQ(m.plugin.late[0].active, 1);
+    int const blocks = static_cast<int>(2.5 * 48000 / 512);
+    std::vector<double> energy;
+    for (int b = 0; b < blocks; ++b)
+    {
+        m.Run(b == 0 ? 1.0f : 0.0f);
+        for (int i = 0; i < m.n; ++i)
+        {
+            float const l = m.out[0][i], r = m.out[1][i];
+            ASSERT_TRUE(std::isfinite(l) && std::isfinite(r));
+            energy.push_back(double(l) * l + double(r) * r);
+        }
+    }
+    std::vector<double> backward(energy.size() + 1, 0.0);
+    for (std::size_t i = energy.size(); i-- > 0;)
+        backward[i] = backward[i + 1] + energy[i];
+    ASSERT_GT(backward[0], 0.0);
+    // Late energy exists (beyond the early reflections' 100 ms).
+    double const after = backward[static_cast<std::size_t>(0.2 * 48000)];
+    EXPECT_GT(after, 1e-4 * backward[0]);
+    double const at = backward[static_cast<std::size_t>(1.5 * 48000)];
+    EXPECT_LT(10.0 * std::log10(at / backward[0]), -30.0);
+}
+
+TEST(VastcaveGenerators, SeedAndAlgorithmChangesReachTheNetworkThroughTheCore)
+{
+    CoreModule m(48000, 256);
+    MVastcaveLateGenerator& l = m.plugin.late[0];
+    int const built = l.engine.GetBuildCount();
+    // As host automation sets it: edited, then the processing step, which
+    // asks for the change path.
+    l.seed.SetParameterEdited(l.seed.value.ValueToRatio(777));
+    l.seed.SetParameterProcessing(l.seed.GetParameterEdited());
+    ASSERT_EQ(l.seed.value.GetValue(), 777);
+    for (int b = 0; b < 20 && (l.engine.GetRunningValues() == nullptr || l.engine.GetRunningValues()->seed != 777); ++b)
+    {
+        m.Run(0.5f);
+        l.engine.WaitForWorker();
+    }
+    ASSERT_NE(l.engine.GetRunningValues(), nullptr);
+    EXPECT_EQ(l.engine.GetRunningValues()->seed, 777);
+    EXPECT_GT(l.engine.GetBuildCount(), built);
+    EXPECT_EQ(l.active, 1);
+
+    // A text that fails: the generator falls silent and the status shows it.
+    l.algorithm.SetText("{1+2");
+    MOnNotifyParams record(nullptr, nullptr, 0);
+    m.plugin.OnAlgorithmChange(record);
+    for (int b = 0; b < 20 && l.active != 0; ++b)
+    {
+        m.Run(0.5f);
+        l.engine.WaitForWorker();
+    }
+    EXPECT_EQ(l.active, 0);
+    m.plugin.ProcessUpdate();
+    EXPECT_EQ(Text(m.plugin.lateStatus[0]).rfind("Status: <cred>", 0), 0u) << Text(m.plugin.lateStatus[0]);
+}
+
+TEST(VastcaveGenerators, StoredStateHasItsChildrenInOrder)
+{
+    VastcaveModule module;
+    MXmlItem root;
+    Saved(module.plugin, &root);
+    std::vector<std::string> names;
+    for (MXmlItem* child = root.GetFirstSubItem(); child != nullptr; child = child->GetNext())
+        names.push_back(Text(child->GetName()));
+    std::vector<std::string> const tail = {"ERTaps0",  "ERTaps1", "ERTaps2",    "ERTaps3",       "Eq",
+                                           "Analyzer", "EqMS",    "AnalyzerMS", "DynamicMeters2"};
+    ASSERT_GE(names.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - tail.size(), names.end()), tail);
+    MXmlItem* taps = root.GetExistingSubItem("ERTaps2");
+    ASSERT_NE(taps, nullptr);
+    std::vector<std::string> blocks;
+    for (MXmlItem* child = taps->GetFirstSubItem(); child != nullptr; child = child->GetNext())
+    {
+        blocks.push_back(Text(child->GetName()));
+        unsigned char bytes[520];
+        EXPECT_EQ(child->GetValue(bytes, 520, 0, 1), 512);
+    }
+    EXPECT_EQ(blocks, (std::vector<std::string>{"c0Time", "c0Level", "c1Time", "c1Level"}));
+    // Tap 0 first, little-endian.
+    unsigned char bytes[512];
+    taps->GetExistingSubItem("c1Level")->GetValue(bytes, 512, 0, 0);
+    double first = 0.0;
+    std::uint64_t bits = 0;
+    for (int b = 0; b < 8; ++b)
+        bits |= std::uint64_t(bytes[b]) << (8 * b);
+    std::memcpy(&first, &bits, 8);
+    EXPECT_EQ(first, module.plugin.early[2].tapLevels[1][0].GetEditedValue());
+    // No tap parameter is stored as an attribute.
+    EXPECT_FALSE(root.HasAttribute(MStringAndHashT<24>("#Early0Channel0Tap0Time")));
+}
+
+TEST(VastcaveGenerators, SaveLoadSaveGivesTheSameBytes)
+{
+    VastcaveModule a;
+    MVastcavePlugin& p = a.plugin;
+    SetValue(p.early[1].length, 0.25);
+    SetSwitch(p.early[2].group, true);
+    p.early[3].mode.SetIndex(5);
+    SetValue(p.late[1].length, 7.5);
+    p.late[4].algorithm.SetText("fdn4");
+    p.late[2].seed.SetParameterEdited(0.25);
+    SetValue(p.dryWet, 0.3);
+    std::vector<unsigned char> const first = Saved(p);
+    MXmlItem root;
+    Saved(p, &root);
+
+    VastcaveModule b;
+    Load(b.plugin, root);
+    EXPECT_EQ(b.plugin.early[3].mode.GetIndex(), 5);
+    EXPECT_EQ(Text(b.plugin.late[4].algorithm.GetText()), "fdn4");
+    EXPECT_EQ(b.plugin.early[0].tapTimes[1][17].GetProcessingValue(), p.early[0].tapTimes[1][17].GetEditedValue());
+    EXPECT_EQ(Saved(b.plugin), first);
+}
+
+// A hand-built state: no "ERTaps0" (appended empty, ER 1 keeps its taps),
+// "ERTaps1" with full blocks holding values out of range, "ERTaps2" with a
+// short time block for channel 0; the load goes on to the end.
+TEST(VastcaveGenerators, HandBuiltTapBlocksLoadChannelByChannel)
+{
+    VastcaveModule module;
+    MVastcavePlugin& p = module.plugin;
+    double const er1Before = p.early[0].tapTimes[0][0].GetEditedValue();
+    double const er3Before = p.early[2].tapTimes[0][5].GetEditedValue();
+    MXmlItem root;
+    root.SetName("PluginSettings");
+    std::vector<double> times(64), levels(64);
+    for (int t = 0; t < 64; ++t)
+    {
+        times[t] = t / 64.0;
+        levels[t] = -t / 128.0;
+    }
+    times[3] = 2.0;
+    times[4] = std::nan("");
+    levels[5] = -7.0;
+    std::vector<unsigned char> const timeBytes = Block(times), levelBytes = Block(levels);
+    // 0.5 as the hand-written little-endian bytes of an IEEE double.
+    unsigned char const half[8] = {0, 0, 0, 0, 0, 0, 0xE0, 0x3F};
+    EXPECT_EQ(std::memcmp(timeBytes.data() + 8 * 32, half, 8), 0);
+    MXmlItem* er2 = root.AddSubItem("ERTaps1");
+    for (char const* name : {"c0Time", "c1Time"})
+        er2->AddSubItem(name)->SetValue(timeBytes.data(), 512, 0);
+    for (char const* name : {"c0Level", "c1Level"})
+        er2->AddSubItem(name)->SetValue(levelBytes.data(), 512, 0);
+    MXmlItem* er3 = root.AddSubItem("ERTaps2");
+    er3->AddSubItem("c0Time")->SetValue(timeBytes.data(), 504, 0);
+    er3->AddSubItem("c0Level")->SetValue(levelBytes.data(), 512, 0);
+    er3->AddSubItem("c1Time")->SetValue(timeBytes.data(), 512, 0);
+    er3->AddSubItem("c1Level")->SetValue(levelBytes.data(), 512, 0);
+
+    Load(p, root);
+    EXPECT_NE(root.GetExistingSubItem("ERTaps0"), nullptr);
+    EXPECT_NE(root.GetExistingSubItem("DynamicMeters2"), nullptr);
+    EXPECT_EQ(p.early[0].tapTimes[0][0].GetEditedValue(), er1Before);
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ(p.early[1].tapTimes[c][32].GetProcessingValue(), 0.5);
+        EXPECT_EQ(p.early[1].tapTimes[c][3].GetEditedValue(), 1.0);
+        EXPECT_EQ(p.early[1].tapTimes[c][4].GetEditedValue(), 0.0);
+        EXPECT_EQ(p.early[1].tapLevels[c][5].GetEditedValue(), -1.0);
+        EXPECT_EQ(p.early[1].tapLevels[c][63].GetEditedValue(), -63 / 128.0);
+    }
+    EXPECT_EQ(p.early[2].tapTimes[0][5].GetEditedValue(), er3Before);
+    EXPECT_EQ(p.early[2].tapTimes[1][5].GetEditedValue(), 5 / 64.0);
+}
+
+TEST(VastcaveGenerators, EarlyPanelPresetKeepsTheTapsBesideItsParameters)
+{
+    VastcaveModule a;
+    VastcaveModule b;
+    MVastcavePlugin& p = a.plugin;
+    SetValue(p.early[1].decay, 12.0);
+    p.early[1].mode.SetIndex(3);
+    MXmlItem preset;
+    preset.SetName("Preset");
+    {
+        MXmlStore store(preset, true);
+        EXPECT_TRUE(p.StoreGroup(p.early[1].group, store));
+    }
+    ASSERT_NE(preset.GetExistingSubItem("c0Time"), nullptr);
+    ASSERT_NE(preset.GetExistingSubItem("c1Level"), nullptr);
+    EXPECT_EQ(preset.GetExistingSubItem("ERTaps1"), nullptr);
+    {
+        MXmlStore store(preset, false);
+        EXPECT_TRUE(b.plugin.StoreGroup(b.plugin.early[1].group, store));
+    }
+    EXPECT_EQ(b.plugin.early[1].decay.GetEditedValue(), 12.0);
+    EXPECT_EQ(b.plugin.early[1].mode.GetIndex(), 3);
+    for (int c = 0; c < 2; ++c)
+        for (int t = 0; t < 64; ++t)
+        {
+            ASSERT_EQ(b.plugin.early[1].tapTimes[c][t].GetEditedValue(), p.early[1].tapTimes[c][t].GetEditedValue());
+            ASSERT_EQ(b.plugin.early[1].tapLevels[c][t].GetEditedValue(), p.early[1].tapLevels[c][t].GetEditedValue());
+        }
+    // Another generator's taps stay.
+    EXPECT_NE(b.plugin.early[2].tapTimes[0][0].GetEditedValue(), p.early[2].tapTimes[0][0].GetEditedValue());
+}
+
+// The taps enter the automation list only while the product asks for it.
+TEST(VastcaveGenerators, TapsAreAutomatedOnlyWhenTheProductSaysSo)
+{
+    for (bool automate : {true, false})
+    {
+        VastcaveConfiguration configuration;
+        MPluginCreateParams params(nullptr, "Vastcave", "Reverb");
+        MVastcavePlugin plugin(params);
+        plugin.GetShared().productFeatures.VastcaveAutomateTaps = automate;
+        plugin.InitializePluginFeatures();
+        plugin.AddParameters();
+        int taps = 0;
+        for (int i = 0; i < plugin.GetAutomationCount(); ++i)
+            if (plugin.GetAutomaton(i).parameter == &plugin.early[2].tapLevels[1][7])
+                ++taps;
+        EXPECT_EQ(taps, automate ? 1 : 0);
+        EXPECT_EQ(plugin.early[3].tapTimes[0][0].HasFlag(MParameter::FlagNotAutomated), !automate);
+    }
+}
+
+// Set-up empties every early line: no length until rendered with, and no
+// sample of a channel that went away survives.
+TEST(VastcaveGenerators, SetupEmptiesTheEarlyLines)
+{
+    VastcaveModule module(48000, 2, 512);
+    MVastcavePlugin& p = module.plugin;
+    p.early[0].mode.SetIndex(2);
+    Channels in(4, 512), out(2, 512);
+    std::fill(in[1].begin(), in[1].end(), 0.5f);
+    p.ProcessBasicPlugin(in.Get(), out.Get(), 512);
+    ASSERT_GT(p.early[0].renderer.tapDelays[0][1].GetSamples().GetCount(), 0);
+    module.Setup(48000, 1, 512);
+    EXPECT_EQ(p.early[0].renderer.tapDelays[0].GetCount(), 1);
+    module.Setup(48000, 2, 512);
+    for (auto& e : p.early)
+    {
+        ASSERT_EQ(e.renderer.channelDelays.GetCount(), 2);
+        for (auto& lines : e.renderer.tapDelays)
+            for (auto& line : lines)
+                ASSERT_EQ(line.GetSamples().GetCount(), 0);
+        ASSERT_EQ(e.vibratoLines[0].GetSamples().GetCount(), 512);
+    }
+    // The right channel starts silent.
+    std::fill(in[1].begin(), in[1].end(), 0.0f);
+    p.ProcessBasicPlugin(in.Get(), out.Get(), 512);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(out[1][i], 0.0f) << i;
+}
