@@ -8,6 +8,10 @@
 //   delays and gains the network drew: the ratio is the tree's overhead.
 // - Ring and Dense: "r" at complexity 1 to 64 and fdn(N) for N = 4 to 256,
 //   against one four-line network written directly.
+// - Crossover: "cross(24)" over 2, 4 and 8 pass-through bands in blocks of
+//   128, against MCrossoverGeneralized driven directly with the node's own
+//   design (every band of every channel, summed): the ratio is the node's
+//   overhead of conversion, children and sum.
 // - Rebuild: Build + Generate (with Initialize) of "r" at complexity 8 and
 //   64, counted in 1024-sample stereo blocks of its own processing.
 #include <benchmark/benchmark.h>
@@ -21,6 +25,7 @@
 #include "reverb_network/MRSNetworkDriver.h"
 #include "reverb_network/nodes/MRSAllPass.h"
 #include "reverb_network/nodes/MRSComb.h"
+#include "reverb_network/nodes/MRSCrossover.h"
 
 namespace
 {
@@ -254,6 +259,52 @@ void Dense(benchmark::State& state)
     RunNetwork(state, "fdn(" + std::to_string(state.range(1)) + ")", 4);
 }
 
+void Crossover(benchmark::State& state)
+{
+    int const bands = static_cast<int>(state.range(0));
+    int const block = 128;
+    std::string text = "cross(24)[s";
+    for (int b = 1; b < bands; ++b)
+        text += ";s";
+    text += "]";
+    Network network(text.c_str(), 4, block);
+    if (network.driver.HasFailed())
+        state.SkipWithError("the network failed");
+    for (auto _ : state)
+    {
+        network.Run();
+        benchmark::DoNotOptimize(network.outLeft.data());
+    }
+    auto& node = *dynamic_cast<MRS::CrossoverT<0>*>(network.driver.GetRoot());
+    MCrossoverGeneralized& design = node.crossover;
+    MCrossoverGeneralized::StateOptimized<double> states[Channels];
+    std::vector<double> input(block), band(block), sum(block);
+    std::vector<float> const* inputs[Channels] = {&network.left, &network.right};
+    std::vector<float> data[Channels] = {network.left, network.right};
+    for (auto& s : states)
+        design.Reserve(s, block);
+    auto direct = [&]
+    {
+        for (int ch = 0; ch < Channels; ++ch)
+        {
+            for (int i = 0; i < block; ++i)
+                input[i] = (*inputs[ch])[i];
+            for (int b = 0; b < bands; ++b)
+            {
+                design.ProcessOptimized(states[ch], b, input.data(), band.data(), block);
+                for (int i = 0; i < block; ++i)
+                    sum[i] = b == 0 ? band[i] : sum[i] + band[i];
+            }
+            for (int i = 0; i < block; ++i)
+                data[ch][i] = static_cast<float>(sum[i]);
+        }
+        benchmark::DoNotOptimize(data[0].data());
+    };
+    double const seconds = BestSeconds([&] { network.Run(); }, 400);
+    state.counters["vs_crossover_alone"] = BestSeconds(direct, 400) / seconds;
+    SetRealTime(state, seconds, block);
+}
+
 void Rebuild(benchmark::State& state)
 {
     int const complexity = static_cast<int>(state.range(0));
@@ -280,5 +331,6 @@ void Rebuild(benchmark::State& state)
 BENCHMARK(TreeOverhead)->Arg(32)->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ring)->ArgsProduct({{32, 128, 1024}, {1, 4, 8, 16, 32, 64}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(Dense)->ArgsProduct({{32, 128, 1024}, {4, 16, 64, 256}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(Crossover)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Rebuild)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -5,10 +5,12 @@
 #include "reverb_network/nodes/MRSBypass.h"
 #include "reverb_network/nodes/MRSCircularComb.h"
 #include "reverb_network/nodes/MRSComb.h"
+#include "reverb_network/nodes/MRSCrossover.h"
 #include "reverb_network/nodes/MRSCombNested.h"
 #include "reverb_network/nodes/MRSFDN.h"
 #include "reverb_network/nodes/MRSFDN4.h"
 #include "reverb_network/nodes/MRSFDNSparse.h"
+#include "reverb_network/nodes/MRSFilter.h"
 #include "reverb_network/nodes/MRSLevel.h"
 #include "reverb_network/nodes/MRSMul.h"
 #include "reverb_network/nodes/MRSParallel.h"
@@ -94,16 +96,16 @@ NodeKind const NodeKinds::Table[NodeKinds::Count] = {
     {"xfdn4d", nullptr, false, &MakeNode<FDN4DenseT<1>>},
     {"fdn", nullptr, true, &MakeNode<FDNT<0>>},
     {"xfdn", nullptr, true, &MakeNode<FDNT<1>>},
-    {"f", "filter", false, nullptr},
-    {"fl", "filterl", false, nullptr},
-    {"fh", "filterh", false, nullptr},
-    {"fa", "filtera", false, nullptr},
-    {"fam", "filteramod", false, nullptr},
+    {"f", "filter", false, &MakeNode<Filter>},
+    {"fl", "filterl", false, &MakeNode<FilterL>},
+    {"fh", "filterh", false, &MakeNode<FilterH>},
+    {"fa", "filtera", false, &MakeNode<FilterA>},
+    {"fam", "filteramod", false, &MakeNode<FilterAMod>},
     {"swap", nullptr, false, &MakeNode<Swap>},
     {"mono", nullptr, false, &MakeNode<Mono>},
     {"sat", "saturation", false, nullptr},
-    {"cross", "crossover", true, nullptr},
-    {"crosslp", "crossoverlp", true, nullptr},
+    {"cross", "crossover", true, &MakeNode<CrossoverT<0>>},
+    {"crosslp", "crossoverlp", true, &MakeNode<CrossoverT<1>>},
     {"tremolo", nullptr, false, &MakeNode<Tremolo>},
     {"autopan", nullptr, false, &MakeNode<Autopan>},
     {"pitch", nullptr, false, nullptr},
