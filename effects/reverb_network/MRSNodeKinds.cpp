@@ -13,9 +13,13 @@
 #include "reverb_network/nodes/MRSFilter.h"
 #include "reverb_network/nodes/MRSLevel.h"
 #include "reverb_network/nodes/MRSMul.h"
+#include "reverb_network/nodes/MRSNoise.h"
 #include "reverb_network/nodes/MRSParallel.h"
+#include "reverb_network/nodes/MRSPitch.h"
 #include "reverb_network/nodes/MRSProcessorMultiChannel.h"
+#include "reverb_network/nodes/MRSSaturation.h"
 #include "reverb_network/nodes/MRSSerialTapFB.h"
+#include "reverb_network/nodes/MRSTransient.h"
 #include "reverb_network/nodes/MRSTremolo.h"
 #include "reverb_network/nodes/MRSVibrato.h"
 
@@ -103,21 +107,21 @@ NodeKind const NodeKinds::Table[NodeKinds::Count] = {
     {"fam", "filteramod", false, &MakeNode<FilterAMod>},
     {"swap", nullptr, false, &MakeNode<Swap>},
     {"mono", nullptr, false, &MakeNode<Mono>},
-    {"sat", "saturation", false, nullptr},
+    {"sat", "saturation", false, &MakeNode<Saturation>},
     {"cross", "crossover", true, &MakeNode<CrossoverT<0>>},
     {"crosslp", "crossoverlp", true, &MakeNode<CrossoverT<1>>},
     {"tremolo", nullptr, false, &MakeNode<Tremolo>},
     {"autopan", nullptr, false, &MakeNode<Autopan>},
-    {"pitch", nullptr, false, nullptr},
+    {"pitch", nullptr, false, &MakeNode<Pitch>},
     {"freqshift", nullptr, false, nullptr},
     {"widening", nullptr, false, &MakeNode<Widening>},
     {"lrtoms", nullptr, false, &MakeNode<LRtoMS>},
     {"mstolr", nullptr, false, &MakeNode<MStoLR>},
     {"mul", nullptr, true, &MakeNode<Mul>},
-    {"noise", nullptr, false, nullptr},
+    {"noise", nullptr, false, &MakeNode<Noise>},
     {"convonoise", nullptr, false, nullptr},
     {"spectral", nullptr, false, nullptr},
-    {"transient", nullptr, false, nullptr},
+    {"transient", nullptr, false, &MakeNode<Transient>},
 };
 
 int NodeKinds::Find(MStringT<60> const& name) noexcept
