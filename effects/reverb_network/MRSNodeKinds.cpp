@@ -11,6 +11,7 @@
 #include "reverb_network/nodes/MRSFDN4.h"
 #include "reverb_network/nodes/MRSFDNSparse.h"
 #include "reverb_network/nodes/MRSFilter.h"
+#include "reverb_network/nodes/MRSFreqShift.h"
 #include "reverb_network/nodes/MRSLevel.h"
 #include "reverb_network/nodes/MRSMul.h"
 #include "reverb_network/nodes/MRSNoise.h"
@@ -113,7 +114,7 @@ NodeKind const NodeKinds::Table[NodeKinds::Count] = {
     {"tremolo", nullptr, false, &MakeNode<Tremolo>},
     {"autopan", nullptr, false, &MakeNode<Autopan>},
     {"pitch", nullptr, false, &MakeNode<Pitch>},
-    {"freqshift", nullptr, false, nullptr},
+    {"freqshift", nullptr, false, &MakeNode<FreqShift>},
     {"widening", nullptr, false, &MakeNode<Widening>},
     {"lrtoms", nullptr, false, &MakeNode<LRtoMS>},
     {"mstolr", nullptr, false, &MakeNode<MStoLR>},

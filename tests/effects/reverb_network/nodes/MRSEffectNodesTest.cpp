@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "NodeTestSupport.h"
+#include "reverb_network/nodes/MRSFreqShift.h"
 #include "reverb_network/nodes/MRSNoise.h"
 #include "reverb_network/nodes/MRSPitch.h"
 #include "reverb_network/nodes/MRSSaturation.h"
@@ -257,5 +258,65 @@ TEST(EffectNodes, TransientLinksChannelsToChannelZero)
     // A constant gets a gain of 1 once the windows have filled.
     for (std::size_t i = 4900; i < a.size(); ++i)
         ASSERT_NEAR(z[1][i], 0.25f, 1e-6) << i;
+}
+} // namespace
+
+namespace
+{
+using namespace NodeTest;
+
+// The frequency of the strongest of a few candidates.
+double Strength(Signal const& y, double frequency)
+{
+    return Amplitude(y, frequency, 48000, 12000);
+}
+
+TEST(EffectNodes, FrequencyShiftMovesEveryFrequency)
+{
+    struct Case
+    {
+        char const* text;
+        double from, to;
+        bool bandLimited;
+    };
+    for (Case const& test :
+         {Case{"freqshift(1000;;0.5)", 1000, 1500, true}, Case{"freqshift(1000;-300)", 1000, 700, true},
+          Case{"freqshift(1000;15)", 1000, 1015, false}, Case{"freqshift(100;-250)", 5000, 4750, true},
+          Case{"freqshift(1000;1000;2)", 3000, 5000, true}})
+        for (bool inPlace : {false, true})
+        {
+            Rig rig(test.text, Generator(48000, 2));
+            ASSERT_TRUE(rig.ok);
+            auto& node = rig.As<MRS::FreqShift>();
+            EXPECT_EQ(node.antiAliasActive[1] != 0, test.bandLimited) << test.text;
+            Signal const y = rig.Run(Sine(48000, test.from, 48000), 333, inPlace, 1);
+            double const moved = Strength(y, test.to), left = Strength(y, test.from),
+                         mirror = Strength(y, 2 * test.from - test.to);
+            EXPECT_NEAR(moved, 0.5, 0.02) << test.text;
+            EXPECT_LT(left, 0.01) << test.text;
+            EXPECT_LT(mirror, 0.01) << test.text;
+            EXPECT_GE(node.phases[1], 0) << test.text;
+            EXPECT_LT(node.phases[1], 6.283185307179586) << test.text;
+        }
+    // The band limits: a low-pass below Nyquist less the shift, a high-pass
+    // at the downward shift.
+    Rig up("freqshift(1000;;0.5)"), down("freqshift(1000;-300)");
+    EXPECT_EQ(up.As<MRS::FreqShift>().antiAliasFilters[0].type, MFilterType::LowPass);
+    EXPECT_DOUBLE_EQ(up.As<MRS::FreqShift>().antiAliasFilters[0].frequency, 23500);
+    EXPECT_EQ(down.As<MRS::FreqShift>().antiAliasFilters[0].type, MFilterType::HighPass);
+    EXPECT_DOUBLE_EQ(down.As<MRS::FreqShift>().antiAliasFilters[0].frequency, 300);
+
+    // Drawn shifts stay within the range; after Reset the oscillator stands.
+    MRS::GeneratorSettings g = Generator(48000, 8);
+    g.channelSeedsUnrelated = true;
+    Rig drawn("freqshift", g);
+    for (int ch = 0; ch < 8; ++ch)
+    {
+        double step = drawn.As<MRS::FreqShift>().phaseSteps[ch];
+        double const hz = (step > 3.14159 ? step - 6.283185307179586 : step) * 48000 / 6.283185307179586;
+        EXPECT_LE(std::fabs(hz), 1000.0 + 1e-9);
+    }
+    drawn.Root().Reset();
+    EXPECT_EQ(drawn.As<MRS::FreqShift>().phaseSteps[3], 0.0);
 }
 } // namespace
