@@ -20,6 +20,7 @@
 #include "reverb_network/nodes/MRSProcessorMultiChannel.h"
 #include "reverb_network/nodes/MRSSaturation.h"
 #include "reverb_network/nodes/MRSSerialTapFB.h"
+#include "reverb_network/nodes/MRSSpectral.h"
 #include "reverb_network/nodes/MRSTransient.h"
 #include "reverb_network/nodes/MRSTremolo.h"
 #include "reverb_network/nodes/MRSVibrato.h"
@@ -121,7 +122,7 @@ NodeKind const NodeKinds::Table[NodeKinds::Count] = {
     {"mul", nullptr, true, &MakeNode<Mul>},
     {"noise", nullptr, false, &MakeNode<Noise>},
     {"convonoise", nullptr, false, nullptr},
-    {"spectral", nullptr, false, nullptr},
+    {"spectral", nullptr, false, &MakeNode<Spectral>},
     {"transient", nullptr, false, &MakeNode<Transient>},
 };
 
