@@ -5,6 +5,7 @@
 #include "reverb_network/nodes/MRSBypass.h"
 #include "reverb_network/nodes/MRSCircularComb.h"
 #include "reverb_network/nodes/MRSComb.h"
+#include "reverb_network/nodes/MRSConvolutionNoise.h"
 #include "reverb_network/nodes/MRSCrossover.h"
 #include "reverb_network/nodes/MRSCombNested.h"
 #include "reverb_network/nodes/MRSFDN.h"
@@ -121,7 +122,7 @@ NodeKind const NodeKinds::Table[NodeKinds::Count] = {
     {"mstolr", nullptr, false, &MakeNode<MStoLR>},
     {"mul", nullptr, true, &MakeNode<Mul>},
     {"noise", nullptr, false, &MakeNode<Noise>},
-    {"convonoise", nullptr, false, nullptr},
+    {"convonoise", nullptr, false, &MakeNode<ConvolutionNoise>},
     {"spectral", nullptr, false, &MakeNode<Spectral>},
     {"transient", nullptr, false, &MakeNode<Transient>},
 };
