@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "memory/MTemp.h"
 #include "reverb_network/MRSParameterReader.h"
 #include "reverb_network/MRSScratch.h"
 #include "reverb_network/nodes/MRSNodeSupport.h"
@@ -78,6 +79,12 @@ void Pitch::Initialize(int channel, Settings& settings)
     shifter.Actualise(settings.sampleRate);
     if (shifter.voice.phases.GetCount() != n / 2)
         shifter.voice.Clear(n);
+    {
+        // The pitch detector takes pooled scratch of twice the frame on
+        // every frame: make sure the pool holds such a block before the audio
+        // thread asks, so that it never allocates there.
+        MTemp warm(static_cast<int>(2 * n * sizeof(float)));
+    }
 
     double const semitones = fixedShift ? shift : settings.pitchShift;
     double octaves = envelopeShift * 0.08333333333333333;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "reverb_network/MRSNetworkDriver.h"
+#include "reverb_network/nodes/MRSConvolutionNoise.h"
 
 namespace
 {
@@ -33,6 +36,9 @@ void ExpectQuietProcessing(char const* text, int channels)
         out[ch] = buffers[channels + ch].data();
     }
     int const lengths[] = {128, 1, 3000, 77, 1024, 1025, 512};
+    auto& root = *dynamic_cast<MRS::MultiProcessor<MRS::Processor>*>(driver.GetRoot());
+    auto& noise = *dynamic_cast<MRS::ConvolutionNoise*>(root.processors[0]);
+    int fades = 0;
     AudioThreadProbe::Clear();
     for (int round = 0; round < 3; ++round)
         for (int n : lengths)
@@ -69,5 +75,77 @@ TEST(NetworkNodesRealTime, CrossoverAndFilterNodesNeitherAllocateNorWait)
     for (char const* text : texts)
         for (int channels : {1, 2, 3})
             ExpectQuietProcessing(text, channels);
+}
+
+TEST(NetworkNodesRealTime, EffectNoiseSpectralAndTransientNodesNeitherAllocateNorWait)
+{
+    char const* const texts[] = {
+        // First: the pooled scratch the pitch detector takes has not been
+        // used yet in this program.
+        "pitch(1024;12)",
+        "s[sat;sat(0.5;7)]",
+        "pitch(4096;c;3;0.5)",
+        "freqshift(1000;;0.5)",
+        "freqshift",
+        "mul(0.5)[noise]",
+        "spectral",
+        "spectral(16384;0.1;0.1)",
+        "transient(0.5)",
+        "transient(-1;0.02;0.01;0)",
+        "convonoise(0;0.3)",
+        "s[convonoise(1;0.2;1);spectral(512)]",
+    };
+    for (char const* text : texts)
+        for (int channels : {1, 2})
+            ExpectQuietProcessing(text, channels);
+}
+} // namespace
+
+namespace
+{
+TEST(NetworkNodesRealTime, NoiseResponsesRegenerateWithoutTheAudioThreadWaiting)
+{
+    MRS::NetworkDriver driver;
+    ASSERT_TRUE(driver.Build(MStringT<60>("s[convonoise(0;0.5);spectral]"), 4));
+    MRS::GeneratorSettings g;
+    g.sampleRate = 48000;
+    g.channels = 2;
+    g.seed = 3;
+    g.dampEnabled[1] = true;
+    g.dampFrequency[1] = 6000;
+    g.dampQ[1] = 0.7;
+    driver.Generate(g, true);
+    std::vector<float> left(256, 0.0f), right(256, 0.0f);
+    float* io[2] = {left.data(), right.data()};
+    auto& root = *dynamic_cast<MRS::MultiProcessor<MRS::Processor>*>(driver.GetRoot());
+    auto& noise = *dynamic_cast<MRS::ConvolutionNoise*>(root.processors[0]);
+    int fades = 0;
+    AudioThreadProbe::Clear();
+    for (int round = 0; round < 3; ++round)
+    {
+        g.dampFrequency[1] = 3000 + 1000 * round; // a new response in the background
+        driver.Generate(g, false);
+        bool wasFading = false;
+        for (int block = 0; block < 400; ++block)
+        {
+            left[0] = right[0] = 1.0f;
+            AudioThreadProbe::Arm(true);
+            driver.Process(io, io, 256, 2);
+            AudioThreadProbe::Arm(false);
+            bool const fading = noise.processors[1]->IsFading();
+            fades += fading && block > 0 && !wasFading ? 1 : 0;
+            wasFading = fading;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
+    EXPECT_EQ(fades, 3);
+    AudioThreadProbe::Counts const c = AudioThreadProbe::Read();
+    if (AudioThreadProbe::Available())
+    {
+        EXPECT_EQ(c.allocations, 0);
+        EXPECT_EQ(c.releases, 0);
+    }
+    EXPECT_EQ(c.locks, 0);
+    EXPECT_FALSE(driver.HasFailed());
 }
 } // namespace
