@@ -40,30 +40,6 @@ Processor* MakeNode()
 {
     return new T();
 }
-
-// Stands in for a node kind that is not built yet.
-class PendingNode final : public Processor
-{
-public:
-    explicit PendingNode(bool acceptsChildren) : takesChildren(acceptsChildren) {}
-
-    bool Add(Processor& child) override
-    {
-        if (!takesChildren)
-            return false;
-        children.Add(&child);
-        return true;
-    }
-    void ProcessChannel(int, float* in, float* out, int samples) override { PassThrough(in, out, samples); }
-    void ProcessMultiChannel(float** in, float** out, int samples, int channels) override
-    {
-        PassThrough(in, out, samples, channels);
-    }
-
-private:
-    bool takesChildren;
-    MList<Processor, 0> children;
-};
 } // namespace
 
 NodeKind const NodeKinds::Table[NodeKinds::Count] = {
@@ -143,9 +119,6 @@ int NodeKinds::Find(MStringT<60> const& name) noexcept
 
 Processor* NodeKinds::Create(int kind)
 {
-    NodeKind const& row = Table[kind];
-    if (row.create != nullptr)
-        return row.create();
-    return new PendingNode(row.acceptsChildren);
+    return Table[kind].create();
 }
 } // namespace MRS
