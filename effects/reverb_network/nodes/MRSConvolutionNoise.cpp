@@ -245,24 +245,14 @@ void ConvolutionNoise::ProcessChannel(int channel, float* in, float* out, int sa
         return;
     }
     ConvolutionProcessorType& p = *processors[channel];
-    if (in != out)
-    {
-        float const* inputs[1] = {in};
-        float* outputs[1] = {out};
-        p.ProcessSamples(inputs, outputs, samples);
-        return;
-    }
-    // Both responses read the input during a fade: keep it apart.
-    int const chunk = std::min(samples, ChunkLimit);
-    Scratch scratch(chunk);
-    for (int done = 0; done < samples; done += chunk)
-    {
-        int const size = std::min(chunk, samples - done);
-        CopyFloats(in + done, scratch.Get(), size);
-        float const* inputs[1] = {scratch.Get()};
-        float* outputs[1] = {out + done};
-        p.ProcessSamples(inputs, outputs, size);
-    }
+    // Both responses read the input during a fade: it is kept apart.
+    ProcessApart(in, out, samples,
+                 [&](float* from, float* to, int n)
+                 {
+                     float const* inputs[1] = {from};
+                     float* outputs[1] = {to};
+                     p.ProcessSamples(inputs, outputs, n);
+                 });
 }
 
 void ConvolutionNoise::ProcessMultiChannel(float** in, float** out, int samples, int channels)

@@ -111,19 +111,7 @@ void Pitch::ProcessChannel(int channel, float* in, float* out, int samples)
         return;
     }
     MPitchShifter& shifter = *shifters[channel];
-    if (in != out)
-    {
-        shifter.ProcessSamples(in, out, samples);
-        return;
-    }
-    int const chunk = std::min(samples, ChunkLimit);
-    Scratch scratch(chunk);
-    for (int done = 0; done < samples; done += chunk)
-    {
-        int const size = std::min(chunk, samples - done);
-        CopyFloats(in + done, scratch.Get(), size);
-        shifter.ProcessSamples(scratch.Get(), out + done, size);
-    }
+    ProcessApart(in, out, samples, [&](float* from, float* to, int n) { shifter.ProcessSamples(from, to, n); });
 }
 
 void Pitch::ProcessMultiChannel(float** in, float** out, int samples, int channels)

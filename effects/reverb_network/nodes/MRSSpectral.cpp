@@ -173,19 +173,7 @@ void Spectral::ProcessChannel(int channel, float* in, float* out, int samples)
         return;
     }
     FFTProcessor& p = *fftProcessors[channel];
-    if (in != out)
-    {
-        p.ProcessSamples(in, out, samples);
-        return;
-    }
-    int const chunk = std::min(samples, ChunkLimit);
-    Scratch scratch(chunk);
-    for (int done = 0; done < samples; done += chunk)
-    {
-        int const size = std::min(chunk, samples - done);
-        CopyFloats(in + done, scratch.Get(), size);
-        p.ProcessSamples(scratch.Get(), out + done, size);
-    }
+    ProcessApart(in, out, samples, [&](float* from, float* to, int n) { p.ProcessSamples(from, to, n); });
 }
 
 void Spectral::ProcessMultiChannel(float** in, float** out, int samples, int channels)

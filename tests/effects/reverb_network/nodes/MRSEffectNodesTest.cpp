@@ -18,14 +18,6 @@ namespace
 using namespace NodeTest;
 constexpr double Pi = 3.141592653589793;
 
-Signal Sine(std::size_t n, double frequency, double rate, double amplitude = 0.5)
-{
-    Signal s(n);
-    for (std::size_t i = 0; i < n; ++i)
-        s[i] = static_cast<float>(amplitude * std::sin(2 * Pi * frequency * static_cast<double>(i) / rate));
-    return s;
-}
-
 // The amplitude of one frequency in y[from, end), Hann-windowed.
 double Amplitude(Signal const& y, double frequency, double rate, std::size_t from)
 {
