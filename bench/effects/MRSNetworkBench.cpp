@@ -8,6 +8,15 @@
 //   delays and gains the network drew: the ratio is the tree's overhead.
 // - Ring and Dense: "r" at complexity 1 to 64 and fdn(N) for N = 4 to 256,
 //   against one four-line network written directly.
+// - Crossover: "cross(24)" over 2, 4 and 8 pass-through bands in blocks of
+//   128, against MCrossoverGeneralized driven directly with the node's own
+//   design (every band of every channel, summed): the ratio is the node's
+//   overhead of conversion, children and sum.
+// - NoiseConvolution: "convonoise" with 2 s and 60 s responses, against
+//   the partitioned convolution engine alone running the same responses.
+// - SpectralSmear: "spectral(1024)" and "spectral(16384)" with a 2 s
+//   length, against the same engine with a 2 s noise response (what a
+//   convolution reverb of that length costs).
 // - Rebuild: Build + Generate (with Initialize) of "r" at complexity 8 and
 //   64, counted in 1024-sample stereo blocks of its own processing.
 #include <benchmark/benchmark.h>
@@ -21,6 +30,8 @@
 #include "reverb_network/MRSNetworkDriver.h"
 #include "reverb_network/nodes/MRSAllPass.h"
 #include "reverb_network/nodes/MRSComb.h"
+#include "reverb_network/nodes/MRSConvolutionNoise.h"
+#include "reverb_network/nodes/MRSCrossover.h"
 
 namespace
 {
@@ -254,6 +265,118 @@ void Dense(benchmark::State& state)
     RunNetwork(state, "fdn(" + std::to_string(state.range(1)) + ")", 4);
 }
 
+void Crossover(benchmark::State& state)
+{
+    int const bands = static_cast<int>(state.range(0));
+    int const block = 128;
+    std::string text = "cross(24)[s";
+    for (int b = 1; b < bands; ++b)
+        text += ";s";
+    text += "]";
+    Network network(text.c_str(), 4, block);
+    if (network.driver.HasFailed())
+        state.SkipWithError("the network failed");
+    for (auto _ : state)
+    {
+        network.Run();
+        benchmark::DoNotOptimize(network.outLeft.data());
+    }
+    auto& node = *dynamic_cast<MRS::CrossoverT<0>*>(network.driver.GetRoot());
+    MCrossoverGeneralized& design = node.crossover;
+    MCrossoverGeneralized::StateOptimized<double> states[Channels];
+    std::vector<double> input(block), band(block), sum(block);
+    std::vector<float> const* inputs[Channels] = {&network.left, &network.right};
+    std::vector<float> data[Channels] = {network.left, network.right};
+    for (auto& s : states)
+        design.Reserve(s, block);
+    auto direct = [&]
+    {
+        for (int ch = 0; ch < Channels; ++ch)
+        {
+            for (int i = 0; i < block; ++i)
+                input[i] = (*inputs[ch])[i];
+            for (int b = 0; b < bands; ++b)
+            {
+                design.ProcessOptimized(states[ch], b, input.data(), band.data(), block);
+                for (int i = 0; i < block; ++i)
+                    sum[i] = b == 0 ? band[i] : sum[i] + band[i];
+            }
+            for (int i = 0; i < block; ++i)
+                data[ch][i] = static_cast<float>(sum[i]);
+        }
+        benchmark::DoNotOptimize(data[0].data());
+    };
+    double const seconds = BestSeconds([&] { network.Run(); }, 400);
+    state.counters["vs_crossover_alone"] = BestSeconds(direct, 400) / seconds;
+    SetRealTime(state, seconds, block);
+}
+
+// The engine alone: each channel's response of the node, convolved by
+// MConvolution<float, 3> directly.
+struct EngineAlone
+{
+    MConvolution<float, 3> engines[Channels];
+    MConvolution<float, 3>::State states[Channels];
+
+    explicit EngineAlone(MRS::ConvolutionNoise::Response const* responses)
+    {
+        for (int ch = 0; ch < Channels; ++ch)
+        {
+            std::vector<float> b(static_cast<std::size_t>(responses[ch].lengthSamples));
+            MRS::ConvolutionNoise::Synthesize(responses[ch], b.data());
+            engines[ch].Initialize(b.data(), static_cast<int>(b.size()), true);
+            engines[ch].InitializeState(states[ch]);
+        }
+    }
+    void Run(Network& network)
+    {
+        engines[0].ProcessSamples(states[0], network.left.data(), network.outLeft.data(),
+                                  static_cast<int>(network.left.size()));
+        engines[1].ProcessSamples(states[1], network.right.data(), network.outRight.data(),
+                                  static_cast<int>(network.right.size()));
+    }
+};
+
+void CompareWithEngine(benchmark::State& state, Network& network, EngineAlone& engine)
+{
+    for (auto _ : state)
+    {
+        network.Run();
+        benchmark::DoNotOptimize(network.outLeft.data());
+    }
+    for (int i = 0; i < 200; ++i)
+        engine.Run(network);
+    double const seconds = BestSeconds([&] { network.Run(); }, 400);
+    state.counters["vs_engine_alone"] = BestSeconds([&] { engine.Run(network); }, 400) / seconds;
+    SetRealTime(state, seconds, static_cast<int>(network.left.size()));
+}
+
+void NoiseConvolution(benchmark::State& state)
+{
+    std::string const text = "convonoise(0;" + std::to_string(state.range(0)) + ")";
+    Network network(text.c_str(), 4, 128);
+    auto& node = *dynamic_cast<MRS::ConvolutionNoise*>(network.driver.GetRoot());
+    MRS::ConvolutionNoise::Response const responses[Channels] = {node.processors[0]->GetParameters(),
+                                                                 node.processors[1]->GetParameters()};
+    EngineAlone engine(responses);
+    CompareWithEngine(state, network, engine);
+}
+
+void SpectralSmear(benchmark::State& state)
+{
+    std::string const text = "spectral(" + std::to_string(state.range(0)) + ")";
+    Network network(text.c_str(), 4, 128); // the generator's length is 2 s
+    MRS::ConvolutionNoise::Response responses[Channels];
+    for (int ch = 0; ch < Channels; ++ch)
+    {
+        responses[ch].sampleRate = Rate;
+        responses[ch].lengthSamples = static_cast<int>(2 * Rate);
+        responses[ch].seed = static_cast<std::uint32_t>(ch + 1);
+    }
+    EngineAlone engine(responses);
+    CompareWithEngine(state, network, engine);
+}
+
 void Rebuild(benchmark::State& state)
 {
     int const complexity = static_cast<int>(state.range(0));
@@ -280,5 +403,8 @@ void Rebuild(benchmark::State& state)
 BENCHMARK(TreeOverhead)->Arg(32)->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ring)->ArgsProduct({{32, 128, 1024}, {1, 4, 8, 16, 32, 64}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(Dense)->ArgsProduct({{32, 128, 1024}, {4, 16, 64, 256}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(Crossover)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NoiseConvolution)->Arg(2)->Arg(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SpectralSmear)->Arg(1024)->Arg(16384)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Rebuild)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
 } // namespace

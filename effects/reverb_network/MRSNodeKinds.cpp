@@ -5,15 +5,24 @@
 #include "reverb_network/nodes/MRSBypass.h"
 #include "reverb_network/nodes/MRSCircularComb.h"
 #include "reverb_network/nodes/MRSComb.h"
+#include "reverb_network/nodes/MRSConvolutionNoise.h"
+#include "reverb_network/nodes/MRSCrossover.h"
 #include "reverb_network/nodes/MRSCombNested.h"
 #include "reverb_network/nodes/MRSFDN.h"
 #include "reverb_network/nodes/MRSFDN4.h"
 #include "reverb_network/nodes/MRSFDNSparse.h"
+#include "reverb_network/nodes/MRSFilter.h"
+#include "reverb_network/nodes/MRSFreqShift.h"
 #include "reverb_network/nodes/MRSLevel.h"
 #include "reverb_network/nodes/MRSMul.h"
+#include "reverb_network/nodes/MRSNoise.h"
 #include "reverb_network/nodes/MRSParallel.h"
+#include "reverb_network/nodes/MRSPitch.h"
 #include "reverb_network/nodes/MRSProcessorMultiChannel.h"
+#include "reverb_network/nodes/MRSSaturation.h"
 #include "reverb_network/nodes/MRSSerialTapFB.h"
+#include "reverb_network/nodes/MRSSpectral.h"
+#include "reverb_network/nodes/MRSTransient.h"
 #include "reverb_network/nodes/MRSTremolo.h"
 #include "reverb_network/nodes/MRSVibrato.h"
 
@@ -31,30 +40,6 @@ Processor* MakeNode()
 {
     return new T();
 }
-
-// Stands in for a node kind that is not built yet.
-class PendingNode final : public Processor
-{
-public:
-    explicit PendingNode(bool acceptsChildren) : takesChildren(acceptsChildren) {}
-
-    bool Add(Processor& child) override
-    {
-        if (!takesChildren)
-            return false;
-        children.Add(&child);
-        return true;
-    }
-    void ProcessChannel(int, float* in, float* out, int samples) override { PassThrough(in, out, samples); }
-    void ProcessMultiChannel(float** in, float** out, int samples, int channels) override
-    {
-        PassThrough(in, out, samples, channels);
-    }
-
-private:
-    bool takesChildren;
-    MList<Processor, 0> children;
-};
 } // namespace
 
 NodeKind const NodeKinds::Table[NodeKinds::Count] = {
@@ -94,28 +79,28 @@ NodeKind const NodeKinds::Table[NodeKinds::Count] = {
     {"xfdn4d", nullptr, false, &MakeNode<FDN4DenseT<1>>},
     {"fdn", nullptr, true, &MakeNode<FDNT<0>>},
     {"xfdn", nullptr, true, &MakeNode<FDNT<1>>},
-    {"f", "filter", false, nullptr},
-    {"fl", "filterl", false, nullptr},
-    {"fh", "filterh", false, nullptr},
-    {"fa", "filtera", false, nullptr},
-    {"fam", "filteramod", false, nullptr},
+    {"f", "filter", false, &MakeNode<Filter>},
+    {"fl", "filterl", false, &MakeNode<FilterL>},
+    {"fh", "filterh", false, &MakeNode<FilterH>},
+    {"fa", "filtera", false, &MakeNode<FilterA>},
+    {"fam", "filteramod", false, &MakeNode<FilterAMod>},
     {"swap", nullptr, false, &MakeNode<Swap>},
     {"mono", nullptr, false, &MakeNode<Mono>},
-    {"sat", "saturation", false, nullptr},
-    {"cross", "crossover", true, nullptr},
-    {"crosslp", "crossoverlp", true, nullptr},
+    {"sat", "saturation", false, &MakeNode<Saturation>},
+    {"cross", "crossover", true, &MakeNode<CrossoverT<0>>},
+    {"crosslp", "crossoverlp", true, &MakeNode<CrossoverT<1>>},
     {"tremolo", nullptr, false, &MakeNode<Tremolo>},
     {"autopan", nullptr, false, &MakeNode<Autopan>},
-    {"pitch", nullptr, false, nullptr},
-    {"freqshift", nullptr, false, nullptr},
+    {"pitch", nullptr, false, &MakeNode<Pitch>},
+    {"freqshift", nullptr, false, &MakeNode<FreqShift>},
     {"widening", nullptr, false, &MakeNode<Widening>},
     {"lrtoms", nullptr, false, &MakeNode<LRtoMS>},
     {"mstolr", nullptr, false, &MakeNode<MStoLR>},
     {"mul", nullptr, true, &MakeNode<Mul>},
-    {"noise", nullptr, false, nullptr},
-    {"convonoise", nullptr, false, nullptr},
-    {"spectral", nullptr, false, nullptr},
-    {"transient", nullptr, false, nullptr},
+    {"noise", nullptr, false, &MakeNode<Noise>},
+    {"convonoise", nullptr, false, &MakeNode<ConvolutionNoise>},
+    {"spectral", nullptr, false, &MakeNode<Spectral>},
+    {"transient", nullptr, false, &MakeNode<Transient>},
 };
 
 int NodeKinds::Find(MStringT<60> const& name) noexcept
@@ -134,9 +119,6 @@ int NodeKinds::Find(MStringT<60> const& name) noexcept
 
 Processor* NodeKinds::Create(int kind)
 {
-    NodeKind const& row = Table[kind];
-    if (row.create != nullptr)
-        return row.create();
-    return new PendingNode(row.acceptsChildren);
+    return Table[kind].create();
 }
 } // namespace MRS

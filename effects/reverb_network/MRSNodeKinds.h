@@ -8,10 +8,7 @@ class Processor;
 
 // One keyword of the algorithm language: its short and long form (the long
 // one null where the keyword has a single form), whether the node takes
-// children, and the function that makes it. A kind whose node is not built
-// yet has no function and is made as a stand-in that passes its input
-// through, ignores its parameters and keeps (but never runs) the children it
-// takes, so texts using it still build.
+// children, and the function that makes it.
 struct NodeKind
 {
     char const* shortName;

@@ -9,6 +9,7 @@
 #include "delays/MDelay.h"
 #include "delays/MDelaySeparateRead.h"
 #include "filters/MFilter.h"
+#include "reverb_network/MRSScratch.h"
 #include "reverb_network/MRSSettings.h"
 #include "text/MString.h"
 
@@ -108,6 +109,27 @@ void MultiplyAdd(float* dst, float const* src, int count, float factor) noexcept
 // dst += src.
 void AddFloats(float* dst, float const* src, int count) noexcept;
 void ClearFloats(float* dst, int count) noexcept;
+
+// Runs process(from, to, count) over a block for an engine whose output
+// must not be its input: at once when in and out differ, otherwise piece
+// by piece from a scratch copy of the input.
+template <class Process>
+void ProcessApart(float* in, float* out, int samples, Process&& process)
+{
+    if (in != out)
+    {
+        process(in, out, samples);
+        return;
+    }
+    int const chunk = samples < ChunkLimit ? samples : ChunkLimit;
+    Scratch scratch(chunk);
+    for (int done = 0; done < samples; done += chunk)
+    {
+        int const size = samples - done < chunk ? samples - done : chunk;
+        CopyFloats(in + done, scratch.Get(), size);
+        process(scratch.Get(), out + done, size);
+    }
+}
 } // namespace NodeSupport
 } // namespace MRS
 

@@ -1,5 +1,6 @@
 #include "crossovers/MTransientDetector.h"
 
+#include <algorithm>
 #include <cmath>
 
 MTransientDetector::MTransientDetector()
@@ -43,3 +44,34 @@ void MTransientDetector::ProcessSamples(const T* power, T* out, int count, char 
 }
 
 template void MTransientDetector::ProcessSamples<0, float>(const float*, float*, int, char);
+
+float MTransientDetectorC::ProcessSample(float power) noexcept
+{
+    MRMS& pw = powerWindow;
+    MRMS& rw = rmsWindow;
+    const int powerLength = pw.ring.GetCount();
+    const int rmsLength = rw.ring.GetCount();
+    if (powerLength < 1 || rmsLength < 1)
+        return 0.0f;
+    float* const powerRing = pw.ring.GetData();
+    pw.sum = power + (pw.sum - powerRing[pw.position]);
+    powerRing[pw.position] = power;
+    if (++pw.position >= powerLength)
+        pw.position = 0;
+    const double mean = pw.sum * pw.scale;
+    lastRms = std::sqrt(mean > 0 ? mean : 0);
+
+    float* const rmsRing = rw.ring.GetData();
+    const double previous = rw.sum;
+    const float r = static_cast<float>(lastRms);
+    rw.sum = r + (previous - rmsRing[rw.position]);
+    rmsRing[rw.position] = r;
+    if (++rw.position >= rmsLength)
+        rw.position = 0;
+    const double ratio = std::max(rw.sum * rw.scale, 1e-8) / std::max(rw.scale * previous, 1e-8);
+    float rise = 0.0f;
+    if (ratio > 1)
+        rise = static_cast<float>(std::min((ratio - 1) * scale, limit));
+    envelope = std::max(envelope * releaseCoefficient, static_cast<double>(rise));
+    return static_cast<float>(envelope);
+}

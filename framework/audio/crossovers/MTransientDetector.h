@@ -27,11 +27,18 @@ public:
     MRMS rmsWindow;
 };
 
-// The detector of one spectral bin: its rise feeds an envelope that decays
-// by releaseCoefficient per frame.
+// The detector of one spectral bin or one channel: its rise feeds an
+// envelope that decays by releaseCoefficient per frame or sample.
 class MTransientDetectorC : public MTransientDetector
 {
 public:
+    // One power value through both windows: the relative rise of the
+    // window's mean RMS over this value, times scale and limited to limit
+    // (not normalised), held in envelope, which falls back by
+    // releaseCoefficient per value. Windows without length give 0 and keep
+    // every field. Audio thread; allocates nothing.
+    float ProcessSample(float power) noexcept;
+
     double releaseTime = 0;
     double releaseCoefficient = 0;
     double envelope = 0;

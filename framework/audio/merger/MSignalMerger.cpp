@@ -86,13 +86,6 @@ void SetCount(ConvolutionLine& line, int requested)
     line.position = 0;
 }
 
-// The phase-shifter design of character 0 at 44100 Hz: (frequency, Q) of
-// sections 0 to 7.
-constexpr double ShifterDesign[8][2] = {
-    {11629.519168, 0.089854}, {14284.124297, 0.186869}, {13678.52373, 0.282245}, {16529.744963, 0.106929},
-    {10391.091572, 0.365443}, {15265.468762, 0.432385}, {72.411621, 0.289566},   {222.787805, 0.342432},
-};
-
 // The mix law over one channel.
 void MixInto(const float* source, float* destination, int n, double mix, double mixStep, char ramp)
 {
@@ -184,8 +177,7 @@ void MSignalMerger::Initialize(int channels, double rate, MSignalMergerMode::Enu
         InitializeVibrato();
         break;
     case MSignalMergerMode::FrequencyShift:
-        for (int i = 0; i < 8; ++i)
-            phaseShifter[i].Initialize(MFilterType::AllPass, 0.0, ShifterDesign[i][0], 44100.0, ShifterDesign[i][1]);
+        phaseShifter.Initialize(MPhaseShifterCharacter::Wide);
         signalShifterStates.assign(size_t(channelCount), PhaseShifterState{});
         modulatorShifterStates.assign(size_t(channelCount), PhaseShifterState{});
         break;
@@ -281,23 +273,10 @@ void MSignalMerger::MergeChannel(int c, const float* modulator, const float* sig
         break;
     case MSignalMergerMode::FrequencyShift:
     {
+        // a: the even chain, b: the odd chain of each quadrature pair.
         float ma[ChunkSize], mb[ChunkSize], sa[ChunkSize], sb[ChunkSize];
-        std::copy(modulator, modulator + count, ma);
-        std::copy(modulator, modulator + count, mb);
-        std::copy(signal, signal + count, sa);
-        std::copy(signal, signal + count, sb);
-        PhaseShifterState& ms = modulatorShifterStates[size_t(c)];
-        PhaseShifterState& ss = signalShifterStates[size_t(c)];
-        for (int k = 1; k < 8; k += 2) // chain A
-        {
-            MFilterProcessSamplesFloatPtr(phaseShifter[k], ms.sections[k], ma, ma, count);
-            MFilterProcessSamplesFloatPtr(phaseShifter[k], ss.sections[k], sa, sa, count);
-        }
-        for (int k = 0; k < 8; k += 2) // chain B
-        {
-            MFilterProcessSamplesFloatPtr(phaseShifter[k], ms.sections[k], mb, mb, count);
-            MFilterProcessSamplesFloatPtr(phaseShifter[k], ss.sections[k], sb, sb, count);
-        }
+        phaseShifter.Process(modulatorShifterStates[size_t(c)], modulator, mb, ma, count);
+        phaseShifter.Process(signalShifterStates[size_t(c)], signal, sb, sa, count);
         for (int i = 0; i < count; ++i)
             scratch[i] = ma[i] * sb[i] + mb[i] * sa[i];
         break;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "filters/MFilter.h"
+#include "filters/MPhaseShifter.h"
 #include "text/MString.h"
 
 // The merge modes. The mixer offers the first eight; the last three have no
@@ -68,10 +69,7 @@ public:
     static constexpr int ChunkSize = 1024;
 
     // The memories of the eight phase-shifter sections for one channel.
-    struct PhaseShifterState
-    {
-        MFilterState sections[8];
-    };
+    using PhaseShifterState = MPhaseShifter::State;
     // A power-of-two ring read at fractional positions around its write
     // index plus a read base.
     struct VibratoLine
@@ -105,7 +103,7 @@ private:
     int mode = MSignalMergerMode::Mix;
     int taps = 5;
     std::vector<VibratoLine> vibrato;
-    MFilter phaseShifter[8];
+    MPhaseShifter phaseShifter;
     std::vector<PhaseShifterState> signalShifterStates;
     std::vector<PhaseShifterState> modulatorShifterStates;
     std::vector<ConvolutionLine> modulatorLines;

@@ -125,6 +125,14 @@ inline Signal Impulse(std::size_t n, float height = 1.0f)
     return s;
 }
 
+inline Signal Sine(std::size_t n, double frequency, double rate, double amplitude = 0.5)
+{
+    Signal s(n);
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<float>(amplitude * std::sin(6.283185307179586 * frequency * static_cast<double>(i) / rate));
+    return s;
+}
+
 // Deterministic noise in [-1, 1).
 inline Signal Noise(std::size_t n, unsigned seed)
 {

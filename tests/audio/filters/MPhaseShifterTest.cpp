@@ -1,0 +1,82 @@
+#include "filters/MPhaseShifter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace
+{
+constexpr double Pi = 3.141592653589793;
+
+std::complex<double> Response(MFilter const& f, double frequency, double rate)
+{
+    std::complex<double> const z1 = std::polar(1.0, -2 * Pi * frequency / rate);
+    return (f.b0 + f.b1 * z1 + f.b2 * z1 * z1) / (1.0 - f.f1 * z1 - f.f2 * z1 * z1);
+}
+
+// The chain's response: its four sections in series.
+std::complex<double> Chain(MPhaseShifter const& shifter, int first, double frequency)
+{
+    std::complex<double> h = 1;
+    for (int k = first; k < MPhaseShifter::SectionCount; k += 2)
+        h *= Response(shifter.sections[k], frequency, 44100);
+    return h;
+}
+
+double PhaseDifferenceDegrees(MPhaseShifter const& shifter, double frequency)
+{
+    double d = std::arg(Chain(shifter, 1, frequency) / Chain(shifter, 0, frequency)) * 180 / Pi;
+    return std::fabs(d);
+}
+
+TEST(PhaseShifter, ChainsAreAllPassesInQuadrature)
+{
+    MPhaseShifter shifter;
+    shifter.Initialize(MPhaseShifterCharacter::Wide);
+    EXPECT_DOUBLE_EQ(shifter.sections[6].frequency, 72.411621);
+    EXPECT_DOUBLE_EQ(shifter.sections[7].frequency, 222.787805);
+    EXPECT_DOUBLE_EQ(shifter.sections[1].q, 0.186869);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(shifter.sections[k].type, MFilterType::AllPass);
+    double worst = 0;
+    for (double f = 50; f <= 19000; f *= 1.05)
+    {
+        EXPECT_NEAR(std::abs(Chain(shifter, 0, f)), 1.0, 1e-9);
+        EXPECT_NEAR(std::abs(Chain(shifter, 1, f)), 1.0, 1e-9);
+        worst = std::max(worst, std::fabs(PhaseDifferenceDegrees(shifter, f) - 90));
+    }
+    EXPECT_LT(worst, 1.5);
+    EXPECT_GT(std::fabs(PhaseDifferenceDegrees(shifter, 20) - 90), 20); // the band's edge
+
+    // The others hold 90 degrees less closely, and a second Initialize
+    // designs the same.
+    MPhaseShifter other;
+    other.Initialize(MPhaseShifterCharacter::Alternative1);
+    EXPECT_DOUBLE_EQ(other.sections[4].frequency, 90.659485);
+    MPhaseShifter again;
+    again.Initialize(MPhaseShifterCharacter::Wide);
+    again.Initialize(MPhaseShifterCharacter::Wide);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(again.sections[k].b0, shifter.sections[k].b0);
+}
+
+TEST(PhaseShifter, ProcessRunsBothChainsOverOneInput)
+{
+    MPhaseShifter shifter;
+    shifter.Initialize(MPhaseShifterCharacter::Wide);
+    std::vector<float> in(2000), a(2000), b(2000);
+    for (int i = 0; i < 2000; ++i)
+        in[i] = static_cast<float>(0.5 * std::sin(2 * Pi * 1000 * i / 44100.0));
+    MPhaseShifter::State state;
+    shifter.Process(state, in.data(), a.data(), b.data(), 1000);
+    // In place for a, in a second block.
+    std::vector<float> rest(in.begin() + 1000, in.end());
+    shifter.Process(state, rest.data(), rest.data(), b.data() + 1000, 1000);
+    std::copy(rest.begin(), rest.end(), a.begin() + 1000);
+    // A sine in quadrature: a^2 + b^2 is its amplitude squared.
+    for (int i = 1000; i < 2000; ++i)
+        ASSERT_NEAR(a[i] * a[i] + b[i] * b[i], 0.25, 0.01) << i;
+}
+} // namespace
