@@ -142,8 +142,8 @@ void BM_VST3Process(benchmark::State& state)
     };
     std::vector<Point> points;
     for (int p = 0; p < pointCount; ++p)
-        points.push_back({static_cast<Vst::ParamID>(p % 2 == 0 ? 0 : 5), (p / 2) * Frames / ((pointCount + 1) / 2),
-                          (p % 7) / 7.0});
+        points.push_back(
+            {static_cast<Vst::ParamID>(p % 2 == 0 ? 0 : 5), (p / 2) * Frames / ((pointCount + 1) / 2), (p % 7) / 7.0});
     Vst::ProcessData data;
     buffers.Bind(data, Frames);
     MVST3ParameterChanges changes;
@@ -167,7 +167,10 @@ void BM_VST3Process(benchmark::State& state)
     for (int c = 0; c < 2 && c < slots; ++c)
         out[static_cast<std::size_t>(c)] = buffers.Output(0, c);
 
-    auto adapterBlock = [&] { adapter->process(data); };
+    auto adapterBlock = [&]
+    {
+        adapter->process(data);
+    };
     auto interfaceBlock = [&]
     {
         for (Point const& p : points)

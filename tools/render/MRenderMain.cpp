@@ -26,7 +26,8 @@ constexpr int BlockSize = 512;
 int Usage(char const* problem)
 {
     std::fprintf(stderr, "drift_render: %s\n", problem);
-    std::fprintf(stderr, "usage: drift_render [--bits 16|24] [--max-tail SECONDS] [--dry DRY.wav] BUNDLE.vst3 OUT.wav\n");
+    std::fprintf(stderr,
+                 "usage: drift_render [--bits 16|24] [--max-tail SECONDS] [--dry DRY.wav] BUNDLE.vst3 OUT.wav\n");
     return 2;
 }
 

@@ -286,7 +286,8 @@ bool MVST3Renderer::Render(std::vector<std::vector<float>> const& dry, double ma
             if (at < 0 || at >= length)
                 continue;
             for (std::size_t c = 0; c < 2; ++c)
-                result[c][static_cast<std::size_t>(at)] = main[std::min(c, main.size() - 1)][static_cast<std::size_t>(i)];
+                result[c][static_cast<std::size_t>(at)] =
+                    main[std::min(c, main.size() - 1)][static_cast<std::size_t>(i)];
         }
     }
     return true;

@@ -36,8 +36,8 @@ public:
     // Renders the dry signal (planar, one or two channels) and then the
     // plug-in's tail (its reported tail, at most maxTailSeconds; an
     // infinite tail renders maxTailSeconds) into out (two channels).
-    bool Render(std::vector<std::vector<float>> const& dry, double maxTailSeconds,
-                std::vector<std::vector<float>>& out, std::string& error);
+    bool Render(std::vector<std::vector<float>> const& dry, double maxTailSeconds, std::vector<std::vector<float>>& out,
+                std::string& error);
     // Deactivates, terminates and releases the effect, leaves and unloads
     // the module. Safe to call twice.
     void Close();

@@ -20,8 +20,8 @@ void Put(std::vector<char>& out, char const* text)
 }
 } // namespace
 
-bool MWavFile::Write(std::string const& path, std::vector<std::vector<float>> const& channels, int sampleRate,
-                     int bits, std::string& error)
+bool MWavFile::Write(std::string const& path, std::vector<std::vector<float>> const& channels, int sampleRate, int bits,
+                     std::string& error)
 {
     if (bits != 16 && bits != 24)
     {

@@ -34,9 +34,9 @@ private:
 // a group, a 60-character name), a settable latency and tail, switchable
 // MIDI input and output, an optional side chain and a settable channel
 // range. Its audio passes input to output (or, as a DC probe, carries a
-// parameter's value). What a test sets in Settings
-// applies to the plug-ins created afterwards (the test module keeps the
-// defaults). Main thread, like every plug-in.
+// parameter's value). What a test sets in Settings applies to the plug-ins
+// created afterwards (the test module keeps the defaults). Main thread,
+// like every plug-in.
 class MHostTestPlugin : public MAudioPlugin
 {
 public:

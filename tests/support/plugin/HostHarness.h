@@ -137,7 +137,10 @@ public:
     double GetParameterProcessing() override { return processing.load(std::memory_order_relaxed); }
     bool SetParameterEdited(double ratio) override;
     bool SetParameterProcessing(double ratio) override;
-    void InitializeByEdited() override { processing.store(edited.load(std::memory_order_relaxed), std::memory_order_relaxed); }
+    void InitializeByEdited() override
+    {
+        processing.store(edited.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
 
     // Atomic as the framework's own parameters are: blocks read them while
     // the main thread edits and loads.
