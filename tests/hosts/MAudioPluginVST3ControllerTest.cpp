@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -536,4 +537,65 @@ TEST_F(VST3Controller, ChannelContextReachesThePlugin)
     EXPECT_EQ(0x20, bytes[1]);
     EXPECT_EQ(0x30, bytes[2]);
     EXPECT_EQ(0xFF, bytes[3]);
+}
+
+// A DC probe (output = the "Mix" parameter's processing value) shows every
+// host point at its sample: the sub-block that ends at a point's offset
+// holds the point's value, the host's last sample stands for the block's
+// end, and between points the value moves straight towards the next one.
+TEST_F(VST3Controller, DCProbeShowsEveryPointAtItsSample)
+{
+    MHostTestPlugin::Next.dcProbe = true;
+    MHostTestPlugin::Next.latency = 0;
+    struct Case
+    {
+        char const* name;
+        int frames;
+        std::vector<std::pair<int32, double>> points;
+    };
+    Case const cases[] = {
+        {"two points and the end", 512, {{100, 0.25}, {300, 0.75}, {511, 1.0}}},
+        {"a fall and a rise", 256, {{64, 0.1}, {128, 0.9}}},
+        {"one point in a short block", 17, {{16, 0.3}}},
+        {"points closer than a sub-block", 512, {{10, 0.2}, {12, 0.8}, {13, 0.4}}},
+    };
+    for (Case const& c : cases)
+    {
+        Create();
+        // A first block with the value at 0.5 everywhere.
+        MVST3ParameterChanges start;
+        int32 index = 0;
+        start.addParameterData(0, index)->addPoint(0, 0.5, index);
+        ASSERT_EQ(kResultOk, Block(c.frames, &start));
+        ASSERT_FLOAT_EQ(0.5f, buffers.Output(0, 0)[c.frames - 1]) << c.name;
+
+        MVST3ParameterChanges changes;
+        IParamValueQueue* queue = changes.addParameterData(0, index);
+        for (auto const& [offset, value] : c.points)
+            queue->addPoint(offset, value, index);
+        ASSERT_EQ(kResultOk, Block(c.frames, &changes));
+        float const* out = buffers.Output(0, 0);
+        float const* right = buffers.Output(0, 1);
+        double previous = 0.5;
+        int from = 0;
+        for (auto const& [offset, value] : c.points)
+        {
+            int const end = offset == c.frames - 1 ? c.frames : offset;
+            int const last = end > 0 ? end - 1 : 0;
+            EXPECT_NEAR(value, out[last], 1e-6) << c.name << ": point at " << offset;
+            EXPECT_EQ(out[last], right[last]) << c.name;
+            // Between two points every sample lies between their values.
+            for (int i = from; i < last; ++i)
+            {
+                EXPECT_GE(out[i], std::min(previous, value) - 1e-6) << c.name << " sample " << i;
+                EXPECT_LE(out[i], std::max(previous, value) + 1e-6) << c.name << " sample " << i;
+            }
+            previous = value;
+            from = end;
+        }
+        // After the last point the value holds.
+        for (int i = from; i < c.frames; ++i)
+            EXPECT_NEAR(previous, out[i], 1e-6) << c.name << " sample " << i;
+        Destroy();
+    }
 }

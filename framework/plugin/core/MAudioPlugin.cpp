@@ -111,7 +111,8 @@ void MAudioPlugin::OnChangeOversamplingFactorOffline(MOnNotifyParams&)
 
 void MAudioPlugin::OnLatencyChangeHandler(MOnNotifyParams& params)
 {
-    latencyReportCountdown = params.Value != 0 ? static_cast<std::int32_t>(interfaceSampleRate * 0.25) : 0;
+    latencyReportCountdown.store(params.Value != 0 ? static_cast<std::int32_t>(interfaceSampleRate * 0.25) : 0,
+                                 std::memory_order_release);
 }
 
 void MAudioPlugin::OnMaxBlockSizeChangeHandler(MOnNotifyParams&)
@@ -307,7 +308,7 @@ void MAudioPlugin::GetAudioPluginList(MPointerList<MAudioPlugin, 0>& list)
 
 void MAudioPlugin::DisableNeedReportLatency()
 {
-    latencyReportCountdown = -1;
+    latencyReportCountdown.store(-1, std::memory_order_release);
 }
 
 void MAudioPlugin::UpdateOversamplingFactor()

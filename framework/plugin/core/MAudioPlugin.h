@@ -540,7 +540,9 @@ public:
     std::uint8_t agcActive = 0;
     std::uint8_t limiterActive = 0;
     double limiterCoefficients[4];
-    std::int32_t latencyReportCountdown = -1;
+    // Host samples until a delayed latency report (-1: none). Armed on the
+    // main thread, counted down by blocks.
+    std::atomic<std::int32_t> latencyReportCountdown{-1};
     std::int32_t silenceCountdown = 0;
     bool countdownPhase = false;
     MEvent<MOnItemParams<double>> valueEvent;

@@ -103,7 +103,7 @@ void MAudioPluginInterface::SendBypassAutomation(char) {}
 
 void MAudioPluginInterface::ReportLatency(int samples)
 {
-    latency = samples;
+    latency.store(samples, std::memory_order_release);
 }
 
 void MAudioPluginInterface::UpdateParameterNames() {}
@@ -417,9 +417,10 @@ void MAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int sa
 
 void MAudioPluginInterface::CorrectHostPosition(MMIDIState& state) const
 {
-    if (latency <= 0 || state.position < 0.0 || !(state.tempo > 0.0) || !(plugin->interfaceSampleRate > 0.0))
+    int const samples = latency.load(std::memory_order_acquire);
+    if (samples <= 0 || state.position < 0.0 || !(state.tempo > 0.0) || !(plugin->interfaceSampleRate > 0.0))
         return;
-    state.position -= latency * state.tempo / (plugin->interfaceSampleRate * 60.0);
+    state.position -= samples * state.tempo / (plugin->interfaceSampleRate * 60.0);
     if (state.timeSignatureNumerator <= 0)
         state.timeSignatureNumerator = 4;
     if (state.timeSignatureDenominator <= 0)

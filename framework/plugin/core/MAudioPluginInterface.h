@@ -138,7 +138,7 @@ public:
     // ---- queries for adapters -----------------------------------------------
     MAudioPlugin* GetPlugin() const { return plugin.get(); }
     bool IsPluginFailed() const { return pluginFailed; }
-    int GetLatency() const { return latency; }
+    int GetLatency() const { return latency.load(std::memory_order_acquire); }
     int GetReportedLatency() const { return latencyToldToHost; }
     int GetInputChannelCount() const { return inputChannels; }
     int GetOutputChannelCount() const { return outputChannels; }
@@ -201,7 +201,9 @@ private:
     SpareBuffer outputScratch;
     std::int32_t inputChannels = 1;
     std::int32_t outputChannels = 1;
-    std::int32_t latency = 0;
+    // Written by the report on the main thread, read by blocks for the
+    // host position.
+    std::atomic<std::int32_t> latency{0};
     std::int32_t latencyToldToHost = 0;
     std::int32_t maxBlockSize = 0;
     MStringT<60> hostTag;

@@ -170,13 +170,18 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
     }
     // The block only raises the request: the interface timer reports and
     // rebuilds the delay lines on the main thread.
-    if (latencyReportCountdown >= 0)
+    // The count is armed or cleared on the main thread meanwhile: a block
+    // only replaces the value it read, so a fresh arming is never lost.
+    std::int32_t count = latencyReportCountdown.load(std::memory_order_acquire);
+    while (count >= 0)
     {
-        latencyReportCountdown -= n;
-        if (latencyReportCountdown < 0)
+        std::int32_t const next = count - n < 0 ? -1 : count - n;
+        if (latencyReportCountdown.compare_exchange_weak(count, next, std::memory_order_acq_rel,
+                                                         std::memory_order_acquire))
         {
-            latencyReportCountdown = -1;
-            delayedLatencyReportRequested.store(true, std::memory_order_release);
+            if (next < 0)
+                delayedLatencyReportRequested.store(true, std::memory_order_release);
+            break;
         }
     }
 }

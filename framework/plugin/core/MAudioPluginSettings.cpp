@@ -18,13 +18,25 @@
 namespace
 {
 
-// An 8-bit switch with a default.
+// An 8-bit switch with a default. Saving only reads the member: blocks on
+// the audio thread read these switches while the host saves.
 template <class T>
 void StoreSwitch(MXmlStore& store, MStringKey key, T& member, int defaultValue)
 {
     char v = static_cast<char>(member);
     store.Store(key, v, static_cast<char>(defaultValue));
-    member = static_cast<T>(static_cast<unsigned char>(v));
+    if (store.IsLoading())
+        member = static_cast<T>(static_cast<unsigned char>(v));
+}
+
+// A number with a default; as StoreSwitch, saving only reads the member.
+template <class T>
+void StoreNumber(MXmlStore& store, MStringAndHashT<24> const& key, T& member, int defaultValue)
+{
+    int v = static_cast<int>(member);
+    store.Store(key, v, defaultValue);
+    if (store.IsLoading())
+        member = static_cast<T>(v);
 }
 
 // The index of the oversampling factor a stored factor stands for: the
@@ -162,7 +174,8 @@ void MAudioPlugin::MSurroundSettings::Store(MXmlStore& store)
     int order = ambisonicsOrder;
     store.Store("AmbisonicsOrder", order, 0);
     // The order indexes a table of seven layouts.
-    ambisonicsOrder = order < 0 ? 0 : (order > 6 ? 6 : order);
+    if (store.IsLoading())
+        ambisonicsOrder = order < 0 ? 0 : (order > 6 ? 6 : order);
 
     MStringT<60> const volumesName("SurroundVolume");
     if (store.IsSaving())
@@ -224,9 +237,7 @@ void MAudioPlugin::StoreGlobal(MXmlStore& store)
                           bypass.SetParameterEdited(on != 0 ? 1.0 : 0.0);
                       StoreSwitch(store, "SmartBypass", smartBypass, 1);
                   }
-                  int offline = GetShared().maxLFOBlockSizeOffline;
-                  store.Store("MaxLFOBlockSizeOffline", offline, 2048);
-                  GetShared().maxLFOBlockSizeOffline = offline;
+                  StoreNumber(store, MStringKey("MaxLFOBlockSizeOffline"), GetShared().maxLFOBlockSizeOffline, 2048);
                   StoreSwitch(store, "RandomizerCompensation", randomizerCompensation, 1);
                   if (agcAvailable)
                       StoreSwitch(store, "AGC", agc, 0);
@@ -257,9 +268,7 @@ void MAudioPlugin::StoreMainControllers(MXmlStore& store)
     {
         MStringT<60> key("MC");
         key << MStringT<60>(i + 1);
-        int v = mainControllers[i];
-        store.Store(MStringAndHashT<24>(key), v, defaults[i]);
-        mainControllers[i] = v;
+        StoreNumber(store, MStringAndHashT<24>(key), mainControllers[i], defaults[i]);
     }
     if (!mpeMainControllers)
         return;
@@ -269,7 +278,8 @@ void MAudioPlugin::StoreMainControllers(MXmlStore& store)
         key << MStringT<60>(i + 1);
         char v = static_cast<char>(mainControllerMPE[i]);
         store.Store(MStringAndHashT<24>(key), v, char(0));
-        mainControllerMPE[i] = static_cast<std::uint8_t>(v != 0 ? 1 : 0);
+        if (store.IsLoading())
+            mainControllerMPE[i] = static_cast<std::uint8_t>(v != 0 ? 1 : 0);
     }
 }
 
@@ -283,9 +293,7 @@ void MAudioPlugin::StoreAdvancedSettings(MXmlStore& store)
     bool const keepMachineSettings = store.IsLoading() && store.IsPreset();
     if (!keepMachineSettings)
     {
-        int size = record.maxLFOBlockSize;
-        store.Store("MaxLFOBlockSize", size, 256);
-        record.maxLFOBlockSize = size;
+        StoreNumber(store, MStringKey("MaxLFOBlockSize"), record.maxLFOBlockSize, 256);
         if (parallelizationAvailable)
             StoreSwitch(store, "Parallelization", parallelization, 0);
     }
@@ -299,7 +307,8 @@ void MAudioPlugin::StoreAdvancedSettings(MXmlStore& store)
         // Always written; an absent attribute leaves the switch as it is.
         char on = record.synchronizePhase ? 1 : 0;
         store.Store("SynchronizePhase", on);
-        record.synchronizePhase = on != 0;
+        if (store.IsLoading())
+            record.synchronizePhase = on != 0;
     }
 }
 

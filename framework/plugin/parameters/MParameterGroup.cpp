@@ -42,6 +42,9 @@ void MParameterGroup::SetG(MPlugin* plugin, MStringT<4> const& name_, MStringT<4
 {
     Declare(plugin, name_, id, help_, flag, defaultValue);
     groupFlags |= GroupHasSwitch;
+    // The switch is registered like any parameter, so a host can automate
+    // it.
+    SetFlag(FlagNotAutomated, false);
 }
 
 double MParameterGroup::GetParameterEdited()

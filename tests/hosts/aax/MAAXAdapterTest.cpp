@@ -11,7 +11,7 @@
 
 #include "../HostTestSupport.h"
 #include "../testplugin/MHostTestPlugin.h"
-#include "../vst2/MAllocationTrap.h"
+#include "support/realtime/MAllocationTrap.h"
 #include "AAX_Recording.h"
 #include "aax/MAAXEntry.h"
 #include "core/MAudioPlugin.h"

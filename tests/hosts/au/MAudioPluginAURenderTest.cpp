@@ -7,7 +7,7 @@
 
 #include "../HostTestSupport.h"
 #include "../testplugin/MHostTestPlugin.h"
-#include "../vst2/MAllocationTrap.h"
+#include "support/realtime/MAllocationTrap.h"
 #include "AUEventListener.h"
 #include "MAUTestHost.h"
 #include "plugin/MAudioUnitCocoaView.h"

@@ -1,5 +1,6 @@
 #include "MHostTestPlugin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +24,10 @@ MHostTestPlugin::MHostTestPlugin(MPluginCreateParams& params) : MAudioPlugin(par
     // With both, incoming MIDI goes straight out again: the round trip the
     // test host checks.
     midiThru = settings.midiIn && settings.midiOut ? 1 : 0;
+    // A DC probe makes its output from nothing: it never sleeps on silent
+    // input.
+    if (settings.dcProbe)
+        sleepOnSilenceAvailable = false;
     minimumChannelCount = settings.minimumChannels;
     defaultChannelCount = settings.maximumChannels;
 
@@ -70,6 +75,14 @@ double MHostTestStepsParameter::ParseParameterValueText(MStringT<60> const& text
 
 void MHostTestPlugin::ProcessBasicPlugin(float** in, float** out, int count)
 {
+    if (settings.dcProbe)
+    {
+        float const value = static_cast<float>(mix.GetParameterProcessing());
+        for (int c = 0; c < processingChannels; ++c)
+            if (out[c] != nullptr)
+                std::fill(out[c], out[c] + count, value);
+        return;
+    }
     if (settings.echoSideChain && in != nullptr && inputBusCount > 1)
         in += channelSlots;
     for (int c = 0; c < processingChannels; ++c)

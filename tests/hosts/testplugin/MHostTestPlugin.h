@@ -33,9 +33,10 @@ private:
 // parameter of every kind a host sees (plain, stepped, enumeration, boolean,
 // a group, a 60-character name), a settable latency and tail, switchable
 // MIDI input and output, an optional side chain and a settable channel
-// range. Its audio passes input to output. What a test sets in Settings
-// applies to the plug-ins created afterwards (the test module keeps the
-// defaults). Main thread, like every plug-in.
+// range. Its audio passes input to output (or, as a DC probe, carries a
+// parameter's value). What a test sets in Settings applies to the plug-ins
+// created afterwards (the test module keeps the defaults). Main thread,
+// like every plug-in.
 class MHostTestPlugin : public MAudioPlugin
 {
 public:
@@ -64,6 +65,10 @@ public:
         int outputBuses = 1;
         // The output carries the side-chain bus instead of the main input.
         bool echoSideChain = false;
+        // Every output sample carries the "Mix" parameter's processing
+        // value (0 to 1) in place of the input: a host's parameter points
+        // show in the audio at their samples.
+        bool dcProbe = false;
     };
     static Settings Next;
     // Constructed and destroyed instances of the process.

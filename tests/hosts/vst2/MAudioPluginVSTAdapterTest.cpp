@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MAllocationTrap.h"
+#include "support/realtime/MAllocationTrap.h"
 #include "MHostTestPlugin.h"
 #include "MPluginHooks.h"
 #include "MVst2TestHost.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "MAllocationTrap.h"
+#include "support/realtime/MAllocationTrap.h"
 #include "core/MPluginFeedbackState.h"
 #include "events/MRealTimeScope.h"
 #include "modular/GridTestModules.h"

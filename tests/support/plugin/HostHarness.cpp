@@ -260,14 +260,12 @@ ProbeParameter::ProbeParameter(MPlugin* plugin, char const* name, double initial
 
 bool ProbeParameter::SetParameterEdited(double ratio)
 {
-    bool const changed = ratio != edited;
-    edited = ratio;
-    return changed;
+    return edited.exchange(ratio, std::memory_order_relaxed) != ratio;
 }
 
 bool ProbeParameter::SetParameterProcessing(double ratio)
 {
-    processing = ratio;
+    processing.store(ratio, std::memory_order_relaxed);
     return MParameterWithGUI::SetParameterProcessing(ratio);
 }
 

@@ -29,6 +29,7 @@
 // logs allocate) except ProbePlugin's DSP, which only writes into buffers
 // sized at set-up.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -132,14 +133,19 @@ class ProbeParameter : public MParameterWithGUI
 public:
     ProbeParameter(MPlugin* plugin, char const* name, double initial = 0.0);
 
-    double GetParameterEdited() override { return edited; }
-    double GetParameterProcessing() override { return processing; }
+    double GetParameterEdited() override { return edited.load(std::memory_order_relaxed); }
+    double GetParameterProcessing() override { return processing.load(std::memory_order_relaxed); }
     bool SetParameterEdited(double ratio) override;
     bool SetParameterProcessing(double ratio) override;
-    void InitializeByEdited() override { processing = edited; }
+    void InitializeByEdited() override
+    {
+        processing.store(edited.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
 
-    double edited = 0.0;
-    double processing = 0.0;
+    // Atomic as the framework's own parameters are: blocks read them while
+    // the main thread edits and loads.
+    std::atomic<double> edited{0.0};
+    std::atomic<double> processing{0.0};
 };
 
 // The probe plug-in (see the file comment).

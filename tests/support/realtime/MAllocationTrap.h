@@ -2,9 +2,10 @@
 
 // Counts the heap allocations the calling thread makes while a trap scope
 // is open: malloc, calloc, realloc and every form of operator new (the
-// framework's lists use the C allocator). The hosts test executable replaces
-// the allocator entry points for this; under AddressSanitizer, which owns
-// them itself, Available() is false and nothing is counted.
+// framework's lists use the C allocator). Linking the drift_allocation_trap
+// library replaces the test executable's allocator entry points for this;
+// under AddressSanitizer or ThreadSanitizer, which own them themselves,
+// Available() is false and nothing is counted.
 class MAllocationTrap
 {
 public:

@@ -1,4 +1,4 @@
-#include "MAllocationTrap.h"
+#include "support/realtime/MAllocationTrap.h"
 
 #include <cstddef>
 #include <cstdlib>
