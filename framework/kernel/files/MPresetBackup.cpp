@@ -7,7 +7,9 @@
 #include "resources/MLargeResourceLibrary.h"
 #include "files/MPathFormat.h"
 #include "text/MStringList.h"
+#include "streams/MBoundedReadStream.h"
 #include "xml/MXmlItem.h"
+#include "xml/MXmlReader.h"
 
 char const* const MPresetBackup::FileExt = "presetbackup";
 char const* const MPresetBackup::RootName = "PresetBackup";
@@ -89,6 +91,14 @@ int MPresetBackup::Restore(MStringT<60> const& path, MStringT<60> const& folder)
     library.Load(path);
     int count = 0;
     MStringT<60> const fileName(MLargeResourceLibrary::FileItemName);
+    // A preset database is a document: a backup with an entry that claims
+    // more than the document bound is refused before anything is written,
+    // so a small backup cannot inflate into a full disk.
+    MStringT<60> const sizeName(MLargeResourceLibrary::AttributeFileSize);
+    for (MXmlItem* element = library.GetFirstSubItem(); element != nullptr; element = element->GetNext())
+        if (MStringT<60>::CompareStrings(element->GetName(), 0, fileName, 0, 0x7fffffff) == 0 &&
+            element->HasAttribute(sizeName) && element->GetAttribute().GetInt64() > MLibraryInternals::DocumentBound())
+            throw MStreamLimitExceeded(MLibraryInternals::DocumentTooLargeMessage());
     for (MXmlItem* element = library.GetFirstSubItem(); element != nullptr; element = element->GetNext())
     {
         if (MStringT<60>::CompareStrings(element->GetName(), 0, fileName, 0, 0x7fffffff) != 0)

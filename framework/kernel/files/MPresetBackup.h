@@ -35,7 +35,9 @@ public:
     static int Create(MStringT<60> const& folder, MStringT<60> const& path);
 
     // Writes every "file" entry of the backup at path into folder; returns
-    // the number written. Entries with unsafe paths are skipped.
+    // the number written. Entries with unsafe paths are skipped. A backup
+    // with an entry larger than MXmlItem::MaxDocumentBytes is refused with
+    // "The document is too large to load." before anything is written.
     static int Restore(MStringT<60> const& path, MStringT<60> const& folder);
 
     // Whether an entry's path stays inside the folder it is restored to: not

@@ -1,4 +1,5 @@
 #include "xml/MXmlItem.h"
+#include "xml/MXmlReader.h"
 
 #include <cstring>
 
@@ -549,7 +550,11 @@ void MXmlItem::GetValue(MStream& stream, char decompress) const
 {
   if (m_Value.IsEmpty())
     return;
-  m_Value.GetBuffer(stream, decompress, 1, 0x7fffffffffffffffLL);
+  // A compressed value inflates to at most the document bound; one byte
+  // more shows that it goes on, and fails the read instead of being cut.
+  const long long bound = MLibraryInternals::DocumentBound();
+  if (m_Value.GetBuffer(stream, decompress, 1, bound + 1) > bound)
+    throw MStreamLimitExceeded(MLibraryInternals::DocumentTooLargeMessage());
   stream.Seek(0, MStream::FromStart);
 }
 

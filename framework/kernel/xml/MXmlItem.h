@@ -150,7 +150,8 @@ public:
   // makes the value empty text.
   void SetValue(const void* data, long long size, char compress);
   // Writes the value's bytes to the stream and rewinds it; nothing for an
-  // empty value.
+  // empty value. A compressed value that inflates past MaxDocumentBytes
+  // fails with "The document is too large to load.".
   void GetValue(MStream& stream, char decompress) const;
   // Reads at most size bytes into out and returns how many came. Short
   // values: mode 0 throws, mode 1 leaves the rest, other modes zero it.

@@ -144,3 +144,18 @@ TEST(PresetBackupPool, DamagedBackupReplacesNothing)
     }
     EXPECT_EQ("old", Content(folder, "target/a.presets"));
 }
+
+// An entry that inflates past the document bound (a preset database is a
+// document) is refused before any file is written or replaced.
+TEST(PresetBackupPool, EntryPastTheDocumentBoundIsRefusedBeforeAnythingIsWritten)
+{
+    TempFolder folder;
+    Bytes backup = HandMadeBackup(folder, {{"a.presets", "new"}, {"b.presets", std::string(3 << 20, '\0')}});
+    folder.Write("bomb.presetbackup", backup);
+    folder.Write("target/a.presets", "old");
+    LoweredDocumentBound bound(1 << 20);
+    EXPECT_EQ("The document is too large to load.",
+              ErrorText([&] { MPresetBackup::Restore(folder.Text("bomb.presetbackup"), folder.Text("target")); }));
+    EXPECT_EQ("old", Content(folder, "target/a.presets"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Root / "target/b.presets"));
+}
