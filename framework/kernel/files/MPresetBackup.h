@@ -11,7 +11,9 @@ class MStringList;
 // plain file name as "path", entries and definition compressed with zlib on
 // the shared thread pool), and the restore that writes such a container back
 // into a folder. Restoring writes only inside the target folder: entries
-// whose path is absolute or climbs out with ".." are skipped. Each file is
+// whose path is absolute or climbs out with ".." are skipped, and so are
+// entries whose path meets a symbolic link already in the folder (nothing
+// is written through a link). Each file is
 // replaced whole, only once its entry has been read completely.
 //
 // Stateless; any thread may call, but one backup or restore of a folder at a
