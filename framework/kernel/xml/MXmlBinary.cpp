@@ -181,7 +181,7 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
       budget.Charge(MLibraryInternals::MXmlLoadBudget::ElementCost(name));
       if (!current)
       {
-        m_Name = name;
+        SetName(name);
         current = this;
       }
       else
