@@ -11,7 +11,7 @@
 #include "text/MStringList.h"
 #include "streams/MBoundedReadStream.h"
 #include "xml/MXmlItem.h"
-#include "xml/MXmlReader.h"
+#include "xml/MXmlLoadBounds.h"
 
 char const* const MPresetBackup::FileExt = "presetbackup";
 char const* const MPresetBackup::RootName = "PresetBackup";

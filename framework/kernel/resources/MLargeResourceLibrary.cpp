@@ -10,7 +10,7 @@
 #include "files/MPathFormat.h"
 #include "text/MStringList.h"
 #include "streams/MBoundedReadStream.h"
-#include "xml/MXmlReader.h"
+#include "xml/MXmlLoadBounds.h"
 
 char const* const MLargeResourceLibrary::FileItemName = "file";
 char const* const MLargeResourceLibrary::DirItemName = "dir";

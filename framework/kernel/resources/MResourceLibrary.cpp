@@ -1,6 +1,6 @@
 #include "resources/MResourceLibrary.h"
 
-#include "xml/MXmlReader.h"
+#include "xml/MXmlLoadBounds.h"
 
 #include <climits>
 #include <cstring>

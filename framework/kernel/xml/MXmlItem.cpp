@@ -1,5 +1,6 @@
 #include "xml/MXmlItem.h"
-#include "xml/MXmlReader.h"
+#include "xml/MXmlLoadBounds.h"
+#include "streams/MBoundedReadStream.h"
 
 #include <cstring>
 #include <unordered_map>

@@ -9,6 +9,7 @@
 #include "streams/MStream.h"
 #include "text/MString.h"
 #include "xml/MXmlItem.h"
+#include "xml/MXmlLoadBounds.h"
 
 class MWordParser;
 
@@ -40,15 +41,6 @@ public:
 extern template class MMLParser<MAttribute, MAttributeList>;
 
 namespace MLibraryInternals {
-
-// The bounds in force: MXmlItem::MaxDocumentBytes and MaxTreeBytes, lowered
-// only by tests that show what happens past them without building documents
-// of that size.
-struct MXmlLoadBounds
-{
-  static std::atomic<long long> documentBytes;
-  static std::atomic<long long> treeBytes;
-};
 
 // The memory bound of one load of a document of outside origin: every
 // element, attribute, name and value the reader builds is charged, and the
@@ -105,10 +97,6 @@ private:
   std::unordered_multimap<std::uint64_t, MAttribute*> m_Index;
 };
 
-// The document bound in force and the message of a document past it, for
-// a bounded reader in front of inflating data.
-long long DocumentBound();
-MStringT<60> DocumentTooLargeMessage();
 
 // Builds an element tree from the scanner's callbacks: start tags open
 // elements below the current one, end tags close them, text is appended to
