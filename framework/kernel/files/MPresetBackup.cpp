@@ -1,5 +1,7 @@
 #include "files/MPresetBackup.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "runtime/MException.h"
@@ -7,7 +9,9 @@
 #include "resources/MLargeResourceLibrary.h"
 #include "files/MPathFormat.h"
 #include "text/MStringList.h"
+#include "streams/MBoundedReadStream.h"
 #include "xml/MXmlItem.h"
+#include "xml/MXmlLoadBounds.h"
 
 char const* const MPresetBackup::FileExt = "presetbackup";
 char const* const MPresetBackup::RootName = "PresetBackup";
@@ -24,6 +28,46 @@ bool EndsWith(MStringT<60> const& name, char const* suffix)
 bool IsSeparator(char16_t c)
 {
     return c == '/' || c == '\\';
+}
+
+// Whether path names a symbolic link itself (dangling or not).
+bool IsLink(MStringT<60> const& path)
+{
+    struct stat info;
+    return lstat(MPathText::Encode(MPathFormat<0>::GetCorrectPath(path)).c_str(), &info) == 0 &&
+           S_ISLNK(info.st_mode);
+}
+
+// Walks relative below folder one component at a time, creating the
+// folders that are missing, and gives the path of the entry's file; empty
+// when a component already there is a symbolic link or, short of the last,
+// no folder. A restore writes nothing through a link: a link to a folder
+// would lead its files outside the target folder, and the atomic replace of
+// a linked file replaces the file the link points at.
+MStringT<60> PrepareEntryPath(MStringT<60> const& folder, MStringT<60> const& relative)
+{
+    MStringT<60> path = folder;
+    int const n = relative.GetLength();
+    int start = 0;
+    for (int i = 0; i <= n; ++i)
+    {
+        if (i < n && !IsSeparator(relative[i]))
+            continue;
+        MStringT<60> const component = relative.GetSubString(start, i - start);
+        start = i + 1;
+        if (component.IsEmpty() || (component.GetLength() == 1 && component[0] == '.'))
+            continue;
+        path = MPathFormat<0>::AppendPath(path, component);
+        if (IsLink(path))
+            return MStringT<60>();
+        if (i == n)
+            break;
+        if (!MFile::Exists(path))
+            MFile::CreateDir(path);
+        else if (!MFile::IsDirectory(path))
+            return MStringT<60>();
+    }
+    return path;
 }
 }
 
@@ -89,6 +133,14 @@ int MPresetBackup::Restore(MStringT<60> const& path, MStringT<60> const& folder)
     library.Load(path);
     int count = 0;
     MStringT<60> const fileName(MLargeResourceLibrary::FileItemName);
+    // A preset database is a document: a backup with an entry that claims
+    // more than the document bound is refused before anything is written,
+    // so a small backup cannot inflate into a full disk.
+    MStringT<60> const sizeName(MLargeResourceLibrary::AttributeFileSize);
+    for (MXmlItem* element = library.GetFirstSubItem(); element != nullptr; element = element->GetNext())
+        if (MStringT<60>::CompareStrings(element->GetName(), 0, fileName, 0, 0x7fffffff) == 0 &&
+            element->HasAttribute(sizeName) && element->GetAttribute().GetInt64() > MLibraryInternals::DocumentBound())
+            throw MStreamLimitExceeded(MLibraryInternals::DocumentTooLargeMessage());
     for (MXmlItem* element = library.GetFirstSubItem(); element != nullptr; element = element->GetNext())
     {
         if (MStringT<60>::CompareStrings(element->GetName(), 0, fileName, 0, 0x7fffffff) != 0)
@@ -98,10 +150,11 @@ int MPresetBackup::Restore(MStringT<60> const& path, MStringT<60> const& folder)
         if (!IsSafeEntryPath(relative))
             continue;
         std::unique_ptr<MLargeResourceLibrary::MLoader> loader(library.GetFile(*element));
-        MStringT<60> target = MPathFormat<0>::AppendPath(folder, relative);
-        MStringT<60> parent = MPathFormat<0>::ExtractPath(target);
-        if (!MFile::Exists(parent))
-            MFile::CreatePath(parent);
+        if (!MFile::Exists(folder))
+            MFile::CreatePath(folder);
+        MStringT<60> const target = PrepareEntryPath(folder, relative);
+        if (target.IsEmpty() || target == folder)
+            continue;
         MAtomicFileStream file(target);
         long long copied = loader->GetStream().CopyTo(file, 0x7fffffffffffffffLL);
         // A truncated entry must not replace the file it backs up.

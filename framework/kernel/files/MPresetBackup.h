@@ -11,7 +11,9 @@ class MStringList;
 // plain file name as "path", entries and definition compressed with zlib on
 // the shared thread pool), and the restore that writes such a container back
 // into a folder. Restoring writes only inside the target folder: entries
-// whose path is absolute or climbs out with ".." are skipped. Each file is
+// whose path is absolute or climbs out with ".." are skipped, and so are
+// entries whose path meets a symbolic link already in the folder (nothing
+// is written through a link). Each file is
 // replaced whole, only once its entry has been read completely.
 //
 // Stateless; any thread may call, but one backup or restore of a folder at a
@@ -35,7 +37,9 @@ public:
     static int Create(MStringT<60> const& folder, MStringT<60> const& path);
 
     // Writes every "file" entry of the backup at path into folder; returns
-    // the number written. Entries with unsafe paths are skipped.
+    // the number written. Entries with unsafe paths are skipped. A backup
+    // with an entry larger than MXmlItem::MaxDocumentBytes is refused with
+    // "The document is too large to load." before anything is written.
     static int Restore(MStringT<60> const& path, MStringT<60> const& folder);
 
     // Whether an entry's path stays inside the folder it is restored to: not

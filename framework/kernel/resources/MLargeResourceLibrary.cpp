@@ -9,6 +9,8 @@
 #include "streams/MHashStream.h"
 #include "files/MPathFormat.h"
 #include "text/MStringList.h"
+#include "streams/MBoundedReadStream.h"
+#include "xml/MXmlLoadBounds.h"
 
 char const* const MLargeResourceLibrary::FileItemName = "file";
 char const* const MLargeResourceLibrary::DirItemName = "dir";
@@ -49,14 +51,20 @@ void CopyBlocks(MStream& source, MStream& target)
     }
 }
 
-// Inflates a whole compressed block into target.
+// Inflates a whole compressed definition into target, at most the document
+// bound: a small part that inflates without end fails with "The document is
+// too large to load." before its memory is taken (and before the digest,
+// which can only be checked on the whole).
 void Decompress(MStream& source, MStream& target, int flags)
 {
+    long long const bound = MLibraryInternals::DocumentBound();
+    MStringT<60> const message = MLibraryInternals::DocumentTooLargeMessage();
     if (flags & MLargeResourceLibrary::UseBZip)
     {
         MBZIPStream bzip;
         bzip.Reset(&source, 0, 100);
-        CopyBlocks(bzip, target);
+        MBoundedReadStream bounded(bzip, bound, message);
+        CopyBlocks(bounded, target);
         bzip.Close();
     }
     else
@@ -64,7 +72,8 @@ void Decompress(MStream& source, MStream& target, int flags)
         MZLibStream zlib;
         zlib.Reset(&source, 0, 100);
         zlib.SetScramble((flags & MLargeResourceLibrary::Scramble) != 0);
-        CopyBlocks(zlib, target);
+        MBoundedReadStream bounded(zlib, bound, message);
+        CopyBlocks(bounded, target);
         zlib.Close();
     }
 }

@@ -1,5 +1,7 @@
 #include "resources/MResourceLibrary.h"
 
+#include "xml/MXmlLoadBounds.h"
+
 #include <climits>
 #include <cstring>
 
@@ -109,7 +111,8 @@ MStream& MResourceLibrary::Item::GetStream()
         return Memory;
     ZLib.Close();
     ZLib.Reset(&Memory, 0, 100);
-    return ZLib;
+    Bounded.emplace(ZLib, MLibraryInternals::DocumentBound(), MStringT<60>("The resource is too large to load."));
+    return *Bounded;
 }
 
 MMemoryStream& MResourceLibrary::Item::GetMemoryStream()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "data/MBuffer.h"
+#include "streams/MBoundedReadStream.h"
 #include "streams/MCompressionStream.h"
 #include "containers/MList.h"
 #include "streams/MStream.h"
@@ -54,7 +57,9 @@ public:
 
         // The item's content from its first byte: the window itself for a
         // plain item, an inflating stream over it for a compressed one. Each
-        // call starts again at the beginning.
+        // call starts again at the beginning. A compressed item inflates to
+        // at most the document bound (MXmlItem::MaxDocumentBytes): past it,
+        // reading fails with "The resource is too large to load.".
         MStream& GetStream();
         // The window of a plain item at its start; throws for a compressed one.
         MMemoryStream& GetMemoryStream();
@@ -65,6 +70,7 @@ public:
         MStringT<60> Name;
         MMemoryStream Memory; // lent over the library's data, never owning
         MZLibStream ZLib;
+        std::optional<MBoundedReadStream> Bounded; // in front of ZLib
         char Compressed;
         MXmlItem* Element;
     };

@@ -189,19 +189,29 @@ int MEncoding::UTF8Decoder::Put(uint8_t byte, char16_t out[2])
         }
         if ((byte & 0xE0) == 0xC0) {
             expected = 1;
+            minimum = 0x80;
             value = byte & 0x1F;
         } else if ((byte & 0xF0) == 0xE0) {
             expected = 2;
+            minimum = 0x800;
             value = byte & 0x0F;
         } else if ((byte & 0xF8) == 0xF0) {
             expected = 3;
+            minimum = 0x10000;
             value = byte & 0x07;
         }
         // Continuation bytes and 11111xxx outside a sequence are skipped.
         return 0;
     }
-    // A complete character. Overlong forms and encoded surrogates pass at
-    // their value; a byte-order mark is dropped wherever it stands.
+    // A complete character. An overlong form is invalid and gives the
+    // replacement of a broken sequence: read at its value, C0 80 would be a
+    // U+0000 that cuts the text wherever it is stored zero-terminated.
+    // Encoded surrogates pass at their value; a byte-order mark is dropped
+    // wherever it stands.
+    if (value < minimum) {
+        out[0] = 0x0001;
+        return 1;
+    }
     if (value < 0x10000) {
         if (value == 0xFEFF)
             return 0;

@@ -117,11 +117,15 @@ public:
     {
         int expected = 0;
         uint32_t value = 0;
+        // The least value of the sequence's length; below it the form is
+        // overlong.
+        uint32_t minimum = 0;
 
         // Feeds one byte. Returns how many units were stored in out (0, 1 or
         // 2), or -1 when the byte is a zero at the start of a character, which
         // ends the text. A broken sequence gives U+0001 and consumes the byte
-        // that broke it; stray bytes and U+FEFF give nothing.
+        // that broke it, an overlong form gives U+0001; stray bytes and U+FEFF
+        // give nothing.
         int Put(uint8_t byte, char16_t out[2]);
     };
 

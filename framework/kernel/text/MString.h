@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <cstdint>
 #include <type_traits>
 
@@ -122,8 +124,20 @@ protected:
     MStringBase() noexcept = default;
     ~MStringBase() = default;
 
-    // The overlaid storage field follows the two 32-bit fields.
-    static constexpr int StorageOffset = 8;
+    // The overlaid storage field (literal pointer, heap pointer or inline
+    // units) follows the two 32-bit fields: its offset in a standard-layout
+    // picture of the object, checked against every MStringT<N> below.
+    struct Layout
+    {
+        std::int32_t length;
+        std::int32_t state;
+        union {
+            char const* literal;
+            MChar* heapUnits;
+            MChar inlineUnits[4];
+        } storage;
+    };
+    static constexpr int StorageOffset = static_cast<int>(offsetof(Layout, storage));
 
     unsigned char* Storage() noexcept { return reinterpret_cast<unsigned char*>(this) + StorageOffset; }
     unsigned char const* Storage() const noexcept {
@@ -362,6 +376,9 @@ public:
     static int MaxSubString(MStringT<60> const& text, int start, MStringT<60> const& other, int length);
     // ---- end of editing, searching and trimming -------------------------
 
+    // Whether the storage lies where the base's accessors look for it.
+    static constexpr bool StorageIsAtStorageOffset() noexcept;
+
 private:
     static char const* EmptyText() noexcept {
         static char const* const EmptyStaticString = "";
@@ -374,6 +391,21 @@ private:
         MChar mInline[N];
     };
 };
+
+// offsetof of a class with a base is conditionally supported; both
+// compilers we build with give the layout's offset.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+template <int N>
+constexpr bool MStringT<N>::StorageIsAtStorageOffset() noexcept
+{
+    return offsetof(MStringT<N>, mInline) == static_cast<std::size_t>(StorageOffset) &&
+           offsetof(MStringT<N>, mLiteral) == static_cast<std::size_t>(StorageOffset);
+}
+#pragma GCC diagnostic pop
+static_assert(MStringT<4>::StorageIsAtStorageOffset());
+static_assert(MStringT<24>::StorageIsAtStorageOffset());
+static_assert(MStringT<60>::StorageIsAtStorageOffset());
 
 static_assert(sizeof(MStringT<4>) == 16);
 static_assert(sizeof(MStringT<24>) == 56);

@@ -407,36 +407,41 @@ int MStringT<N>::MaxSubString(MStringT<60> const& text, int start, MStringT<60> 
     return best;
 }
 
-// The members exist for MStringT<60>; ReplaceAll also for MStringT<24>.
-template MStringT<60> MStringT<60>::GetSubString(int, int) const;
-template void MStringT<60>::Delete(int, int);
-template void MStringT<60>::ReplaceT(int, int, MStringT<60> const&);
-template int MStringT<60>::ReplaceAll(MChar, MChar);
-template int MStringT<24>::ReplaceAll(MChar, MChar);
-template int MStringT<60>::ReplaceAllT(MStringT<60> const&, MStringT<60> const&, char);
-template int MStringT<60>::ReplaceAllT(MChar, MStringT<60> const&);
-template int MStringT<60>::ReplaceAllCharacters(MStringT<60> const&, char const (&)[2]);
-template int MStringT<60>::SearchT(MStringT<60>, int) const;
-template int MStringT<60>::SearchCST(MStringT<60> const&, int) const;
-template int MStringT<60>::SearchFromEndT(MStringT<60>, int) const;
-template int MStringT<60>::SearchFromEndCST(MStringT<60> const&, int) const;
-template void MStringT<60>::LowerCase();
-template void MStringT<60>::UpperCase();
-template void MStringT<60>::RemoveDiacritics();
-template void MStringT<60>::WhiteSpaceToSpace();
-template MStringT<60> MStringT<60>::GetSentence() const;
-template MStringT<60> MStringT<60>::GetSmartShortened(int) const;
-template void MStringT<60>::CutOffHTMLTags();
-template int MStringT<60>::GetSimilarity_SubStringsT(MStringT<60> const&) const;
-template int MStringT<60>::MaxSubString(MStringT<60> const&, int, MStringT<60> const&, int);
+// The editing members exist for every inline size in use (4, 24 and 60):
+// their bodies only read and write through the base, whatever N is.
+#define DRIFT_STRING_EDITING_MEMBERS(N)                                                                  \
+    template MStringT<60> MStringT<N>::GetSubString(int, int) const;                                    \
+    template void MStringT<N>::Delete(int, int);                                                         \
+    template void MStringT<N>::ReplaceT(int, int, MStringT<60> const&);                                  \
+    template int MStringT<N>::ReplaceAll(MChar, MChar);                                                  \
+    template int MStringT<N>::ReplaceAllT(MStringT<60> const&, MStringT<60> const&, char);               \
+    template int MStringT<N>::ReplaceAllT(MChar, MStringT<60> const&);                                   \
+    template int MStringT<N>::ReplaceAllCharacters(MStringT<60> const&, char const (&)[2]);              \
+    template int MStringT<N>::SearchT(MStringT<60>, int) const;                                          \
+    template int MStringT<N>::SearchCST(MStringT<60> const&, int) const;                                 \
+    template int MStringT<N>::SearchFromEndT(MStringT<60>, int) const;                                   \
+    template int MStringT<N>::SearchFromEndCST(MStringT<60> const&, int) const;                          \
+    template void MStringT<N>::LowerCase();                                                              \
+    template void MStringT<N>::UpperCase();                                                              \
+    template void MStringT<N>::RemoveDiacritics();                                                       \
+    template void MStringT<N>::WhiteSpaceToSpace();                                                      \
+    template MStringT<60> MStringT<N>::GetSentence() const;                                              \
+    template MStringT<60> MStringT<N>::GetSmartShortened(int) const;                                     \
+    template void MStringT<N>::CutOffHTMLTags();                                                         \
+    template int MStringT<N>::GetSimilarity_SubStringsT(MStringT<60> const&) const;                      \
+    template int MStringT<N>::MaxSubString(MStringT<60> const&, int, MStringT<60> const&, int);          \
+    template void MStringT<N>::CutOffFromBeginningT(MStringT<N>::CutOffClassificators::Whitespace const&); \
+    template void MStringT<N>::CutOffFromBeginningT(                                                     \
+        MStringT<N>::CutOffClassificators::WhitespaceAndNumber const&);                                  \
+    template void MStringT<N>::CutOffFromEndT(MStringT<N>::CutOffClassificators::Whitespace const&);     \
+    template void MStringT<N>::CutOffFromEndT(MStringT<N>::CutOffClassificators::WhitespaceAndNumber const&); \
+    template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::Whitespace const&);      \
+    template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::BadCharacter const&);    \
+    template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::Filter const&);          \
+    template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::AllExceptAlpha const&);  \
+    template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::SpecificCharacter const&);
 
-using Classes = MStringT<60>::CutOffClassificators;
-template void MStringT<60>::CutOffFromBeginningT(Classes::Whitespace const&);
-template void MStringT<60>::CutOffFromBeginningT(Classes::WhitespaceAndNumber const&);
-template void MStringT<60>::CutOffFromEndT(Classes::Whitespace const&);
-template void MStringT<60>::CutOffFromEndT(Classes::WhitespaceAndNumber const&);
-template void MStringT<60>::CutOffInsideT(Classes::Whitespace const&);
-template void MStringT<60>::CutOffInsideT(Classes::BadCharacter const&);
-template void MStringT<60>::CutOffInsideT(Classes::Filter const&);
-template void MStringT<60>::CutOffInsideT(Classes::AllExceptAlpha const&);
-template void MStringT<60>::CutOffInsideT(Classes::SpecificCharacter const&);
+DRIFT_STRING_EDITING_MEMBERS(4)
+DRIFT_STRING_EDITING_MEMBERS(24)
+DRIFT_STRING_EDITING_MEMBERS(60)
+#undef DRIFT_STRING_EDITING_MEMBERS

@@ -17,18 +17,25 @@ namespace MPrivate
 
     void MSpinLock::LockSlow() noexcept
     {
-        // Spin with pauses for a short while, then give the processor away
-        // between tries so that a preempted owner can finish.
-        for (unsigned tries = 0;; ++tries)
+        // Spin with pauses for a short while: most sections are a few
+        // instructions long.
+        for (int tries = 0; tries < 100; ++tries)
         {
+            MPause();
             if (TryLock())
                 return;
-            if (tries < 1000)
-                MPause();
-            else
-                MYieldProcessor();
+        }
+        // Then sleep on the word, marked as having sleepers, until it is
+        // taken from free.
+        std::uint32_t seen = fWord.exchange(2, std::memory_order_acquire);
+        while (seen != 0)
+        {
+            fWord.wait(2, std::memory_order_relaxed);
+            seen = fWord.exchange(2, std::memory_order_acquire);
         }
     }
+
+    void MSpinLock::WakeOne() noexcept { fWord.notify_one(); }
 }
 
 void MThrowCouldNotAcquireLock()

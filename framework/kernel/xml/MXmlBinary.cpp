@@ -166,6 +166,7 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
   MXmlItem* current = nullptr;
   int depth = 0;
   MLibraryInternals::MXmlLoadBudget budget;
+  MLibraryInternals::MAttributeCollector attributes;
   for (;;)
   {
     // The data may end anywhere: never read past it.
@@ -180,7 +181,7 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
       budget.Charge(MLibraryInternals::MXmlLoadBudget::ElementCost(name));
       if (!current)
       {
-        m_Name = name;
+        SetName(name);
         current = this;
       }
       else
@@ -196,7 +197,7 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
       MVariant value;
       position = value.Load(buffer, position);
       budget.Charge(MLibraryInternals::MXmlLoadBudget::AttributeCost(name, value));
-      current->m_Attributes.Append(new MAttribute(MStringAndHashT<24>(name), value));
+      attributes.Add(current, current->m_Attributes, new MAttribute(MStringAndHashT<24>(name), value));
       break;
     }
     case 'V':

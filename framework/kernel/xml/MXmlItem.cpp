@@ -1,6 +1,10 @@
 #include "xml/MXmlItem.h"
+#include "xml/MXmlLoadBounds.h"
+#include "streams/MBoundedReadStream.h"
 
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "runtime/MException.h"
 #include "streams/MStream.h"
@@ -140,6 +144,55 @@ MAttribute* MAttributeList::Find(const MStringAndHashT<24>& name) const
 // ---------------------------------------------------------------------------
 // MXmlItem: creation, copy, destruction
 
+struct MXmlItem::ChildIndex
+{
+  std::unordered_map<std::uint32_t, std::vector<MXmlItem*>> byHash;
+
+  void Add(MXmlItem* child) { byHash[MTextHash(child->m_Name)].push_back(child); }
+};
+
+MXmlItem* MXmlItem::FindChild(const MStringT<60>& name) const
+{
+  if (m_ChildCount < ChildIndexFrom)
+  {
+    for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
+      if (SameName(child->m_Name, name))
+        return child;
+    return nullptr;
+  }
+  if (!m_ChildIndex)
+  {
+    auto index = std::make_unique<ChildIndex>();
+    for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
+      index->Add(child);
+    m_ChildIndex = std::move(index);
+  }
+  auto found = m_ChildIndex->byHash.find(MTextHash(name));
+  if (found == m_ChildIndex->byHash.end())
+    return nullptr;
+  for (MXmlItem* child : found->second)
+    if (SameName(child->m_Name, name))
+      return child;
+  return nullptr;
+}
+
+void MXmlItem::ForgetChildIndex() const
+{
+  m_ChildIndex.reset();
+}
+
+void MXmlItem::ForgetParentIndex() const
+{
+  if (m_Parent)
+    m_Parent->ForgetChildIndex();
+}
+
+void MXmlItem::SetName(const MStringT<60>& name)
+{
+  ForgetParentIndex();
+  m_Name = name;
+}
+
 char MXmlItem::DisableMBX = 0;
 
 MXmlItem::MXmlItem() = default;
@@ -196,6 +249,7 @@ void MXmlItem::DestroyChildren()
   m_FirstChild = m_LastChild = nullptr;
   m_ChildCount = 0;
   m_SubItemCache = nullptr;
+  ForgetChildIndex();
 }
 
 void MXmlItem::Clear()
@@ -210,6 +264,7 @@ void MXmlItem::Clear()
 
 void MXmlItem::CopyContent(const MXmlItem& other)
 {
+  ForgetParentIndex();
   m_Name = other.m_Name;
   m_Value = other.m_Value;
   m_Attributes = other.m_Attributes;
@@ -312,6 +367,8 @@ void MXmlItem::LinkChild(MXmlItem* child)
     m_FirstChild = child;
   m_LastChild = child;
   ++m_ChildCount;
+  if (m_ChildIndex)
+    m_ChildIndex->Add(child);
 }
 
 void MXmlItem::ForgetCachesInto(const MXmlItem* removed)
@@ -335,6 +392,7 @@ void MXmlItem::ForgetCachesInto(const MXmlItem* removed)
 void MXmlItem::UnlinkChild(MXmlItem& child)
 {
   ForgetCachesInto(&child);
+  ForgetChildIndex();
   if (child.m_Previous)
     child.m_Previous->m_Next = child.m_Next;
   else
@@ -452,10 +510,7 @@ MXmlItem* MXmlItem::GetSubItem(const MStringT<60>& name)
 
 MXmlItem* MXmlItem::GetExistingSubItem(const MStringT<60>& name) const
 {
-  for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
-    if (SameName(child->m_Name, name))
-      return child;
-  return nullptr;
+  return FindChild(name);
 }
 
 MXmlItem* MXmlItem::GetExistingSubItemOrException(const MStringT<60>& name) const
@@ -549,7 +604,11 @@ void MXmlItem::GetValue(MStream& stream, char decompress) const
 {
   if (m_Value.IsEmpty())
     return;
-  m_Value.GetBuffer(stream, decompress, 1, 0x7fffffffffffffffLL);
+  // A compressed value inflates to at most the document bound; one byte
+  // more shows that it goes on, and fails the read instead of being cut.
+  const long long bound = MLibraryInternals::DocumentBound();
+  if (m_Value.GetBuffer(stream, decompress, 1, bound + 1) > bound)
+    throw MStreamLimitExceeded(MLibraryInternals::DocumentTooLargeMessage());
   stream.Seek(0, MStream::FromStart);
 }
 

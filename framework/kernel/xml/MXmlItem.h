@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "text/MString.h"
 #include "text/MStringCompare.h"
@@ -124,7 +125,7 @@ public:
 
   // --- identity and links
   const MStringT<60>& GetName() const { return m_Name; }
-  void SetName(const MStringT<60>& name) { m_Name = name; }
+  void SetName(const MStringT<60>& name);
   MXmlItem* GetParent() const { return m_Parent; }
   MXmlItem* GetRoot();
   MXmlItem* GetFirstSubItem() const { return m_FirstChild; }
@@ -150,7 +151,8 @@ public:
   // makes the value empty text.
   void SetValue(const void* data, long long size, char compress);
   // Writes the value's bytes to the stream and rewinds it; nothing for an
-  // empty value.
+  // empty value. A compressed value that inflates past MaxDocumentBytes
+  // fails with "The document is too large to load.".
   void GetValue(MStream& stream, char decompress) const;
   // Reads at most size bytes into out and returns how many came. Short
   // values: mode 0 throws, mode 1 leaves the rest, other modes zero it.
@@ -274,6 +276,13 @@ private:
   void CopyContent(const MXmlItem& other);
   // Destroys every child without recursion.
   void DestroyChildren();
+  // Drops the name index of the children (after a change that the index
+  // cannot follow); the next lookup builds it again.
+  void ForgetChildIndex() const;
+  // Drops the parent's name index, before this element's name changes.
+  void ForgetParentIndex() const;
+  // The first child of that name, through the index past IndexFrom children.
+  MXmlItem* FindChild(const MStringT<60>& name) const;
   void LoadFromRewindable(MStream& stream);
 
   MXmlItem* m_Previous = nullptr;
@@ -287,5 +296,13 @@ private:
   MAttributeList m_Attributes;
   mutable MAttribute* m_AttributeCache = nullptr;
   mutable MXmlItem* m_SubItemCache = nullptr;
+  // Children by name hash, in document order, built by the first lookup of
+  // an element with at least ChildIndexFrom children and followed by
+  // appends; other changes of the children or their names drop it. Lookups
+  // by name are then constant time, so a state of n modules saves in
+  // linear time.
+  struct ChildIndex;
+  static constexpr int ChildIndexFrom = 16;
+  mutable std::unique_ptr<ChildIndex> m_ChildIndex;
   unsigned char m_StoreMode = 0;
 };

@@ -90,6 +90,7 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
   InstallCharacterClasses(parser);
   MEscapeConvertor convertor;
   AttributeList attributes;
+  MLibraryInternals::MAttributeCollector collector;
   int passes = 0;
 
   for (;; ++passes)
@@ -143,6 +144,7 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
     if (name.IsEmpty())
       Fail("No element name found. '{0}'", " ");
     bool selfClosed = false;
+    collector.Reset();
     for (;;)
     {
       MChar c = parser.ReadSpecChar();
@@ -180,7 +182,7 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
         value = parser.Read();
       MStringT<60> decoded = convertor.ConvertEscapeSequencies(value);
       ChargeAttribute((long long)sizeof(Attribute) + 2ll * (attributeName.GetLength() + decoded.GetLength()));
-      attributes.Append(new Attribute(MStringAndHashT<24>(attributeName), MVariant(decoded)));
+      collector.Add(&attributes, attributes, new Attribute(MStringAndHashT<24>(attributeName), MVariant(decoded)));
     }
 
     if (StartsWithQuestionMark(name))
@@ -216,6 +218,44 @@ namespace MLibraryInternals {
 
 std::atomic<long long> MXmlLoadBounds::documentBytes{MXmlItem::MaxDocumentBytes};
 std::atomic<long long> MXmlLoadBounds::treeBytes{MXmlItem::MaxTreeBytes};
+
+std::uint64_t MAttributeCollector::Key(const void* owner, std::uint32_t hash)
+{
+  return (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(owner)) * 0x9E3779B97F4A7C15ull) ^ hash;
+}
+
+void MAttributeCollector::Insert(const void* owner, MAttribute* attribute)
+{
+  m_Index.emplace(Key(owner, attribute->GetName().GetHash()), attribute);
+}
+
+void MAttributeCollector::Add(const void* owner, MAttributeList& list, MAttribute* attribute)
+{
+  MAttribute* earlier = nullptr;
+  if (list.GetCount() < IndexFrom)
+    earlier = list.Find(attribute->GetName());
+  else
+  {
+    auto range = m_Index.equal_range(Key(owner, attribute->GetName().GetHash()));
+    for (auto it = range.first; it != range.second && !earlier; ++it)
+      if (it->second->Matches(attribute->GetName()))
+        earlier = it->second;
+  }
+  if (earlier)
+  {
+    earlier->GetValue() = attribute->GetValue();
+    delete attribute;
+    return;
+  }
+  list.Append(attribute);
+  if (list.GetCount() == IndexFrom)
+  {
+    for (MAttribute* a = list.GetFirst(); a; a = a->GetNext())
+      Insert(owner, a);
+  }
+  else if (list.GetCount() > IndexFrom)
+    Insert(owner, attribute);
+}
 
 void ThrowDocumentTooLarge()
 {

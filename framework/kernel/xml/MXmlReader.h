@@ -1,12 +1,15 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <unordered_map>
 
 #include "runtime/MException.h"
 #include "streams/MBoundedReadStream.h"
 #include "streams/MStream.h"
 #include "text/MString.h"
 #include "xml/MXmlItem.h"
+#include "xml/MXmlLoadBounds.h"
 
 class MWordParser;
 
@@ -39,15 +42,6 @@ extern template class MMLParser<MAttribute, MAttributeList>;
 
 namespace MLibraryInternals {
 
-// The bounds in force: MXmlItem::MaxDocumentBytes and MaxTreeBytes, lowered
-// only by tests that show what happens past them without building documents
-// of that size.
-struct MXmlLoadBounds
-{
-  static std::atomic<long long> documentBytes;
-  static std::atomic<long long> treeBytes;
-};
-
 // The memory bound of one load of a document of outside origin: every
 // element, attribute, name and value the reader builds is charged, and the
 // load fails with "The document is too large to load." once the tree would
@@ -78,10 +72,31 @@ void CheckNamesHoldNoZero(const MXmlItem& item);
 // "The document is too large to load." before the memory is taken.
 MBuffer ReadAllBounded(MStream& stream, long long limit);
 
-// The document bound in force and the message of a document past it, for
-// a bounded reader in front of inflating data.
-long long DocumentBound();
-MStringT<60> DocumentTooLargeMessage();
+// The one rule of both readers for an element that names an attribute
+// twice (text `<a x="1" x="2"/>`, or two MBX attribute commands for "x"):
+// the later value replaces the earlier one, in the earlier one's place, so
+// the element holds each name once and its tree equals itself, whichever
+// form it came from. Names match as MAttribute::Matches does. Past a few
+// attributes per element the names are indexed by hash, so an element of
+// many attributes still reads in linear time.
+class MAttributeCollector
+{
+public:
+  // Adds attribute (made with new) to the list of owner, or gives its value
+  // to the attribute of that name already there and destroys it. The list
+  // must change only through Add while the collector knows it.
+  void Add(const void* owner, MAttributeList& list, MAttribute* attribute);
+  // Forgets every list (call when a list is emptied or handed on).
+  void Reset() { m_Index.clear(); }
+
+private:
+  static constexpr int IndexFrom = 8;
+  static std::uint64_t Key(const void* owner, std::uint32_t hash);
+  void Insert(const void* owner, MAttribute* attribute);
+
+  std::unordered_multimap<std::uint64_t, MAttribute*> m_Index;
+};
+
 
 // Builds an element tree from the scanner's callbacks: start tags open
 // elements below the current one, end tags close them, text is appended to

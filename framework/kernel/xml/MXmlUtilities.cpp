@@ -82,6 +82,7 @@ void MXmlItem::SortByAttribute(const MStringT<60>& attribute)
     return MStringCompare::CompareStrings(a->GetAttribute(key, MStringT<60>()), 0,
                                         b->GetAttribute(key, MStringT<60>()), 0, MStringCompare::MaximumCount) > 0;
   };
+  ForgetChildIndex(); // the order of equal names may change
   // Exchanges a with its next sibling b.
   auto swap = [this](MXmlItem* a, MXmlItem* b) {
     MXmlItem* before = a->m_Previous;

@@ -144,3 +144,55 @@ TEST(PresetBackupPool, DamagedBackupReplacesNothing)
     }
     EXPECT_EQ("old", Content(folder, "target/a.presets"));
 }
+
+// An entry that inflates past the document bound (a preset database is a
+// document) is refused before any file is written or replaced.
+TEST(PresetBackupPool, EntryPastTheDocumentBoundIsRefusedBeforeAnythingIsWritten)
+{
+    TempFolder folder;
+    Bytes backup = HandMadeBackup(folder, {{"a.presets", "new"}, {"b.presets", std::string(3 << 20, '\0')}});
+    folder.Write("bomb.presetbackup", backup);
+    folder.Write("target/a.presets", "old");
+    LoweredDocumentBound bound(1 << 20);
+    EXPECT_EQ("The document is too large to load.",
+              ErrorText([&] { MPresetBackup::Restore(folder.Text("bomb.presetbackup"), folder.Text("target")); }));
+    EXPECT_EQ("old", Content(folder, "target/a.presets"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Root / "target/b.presets"));
+}
+
+// Symbolic links already inside the target folder lead nowhere: an entry
+// whose path meets a link (to a folder, to a file, dangling, at any depth)
+// is skipped, and nothing is written outside the folder or through a link.
+TEST(PresetBackupPool, RestoreWritesNothingThroughLinks)
+{
+    TempFolder folder;
+    Bytes backup = HandMadeBackup(folder, {{"dirlink/a.presets", "bad"},
+                                           {"filelink.presets", "bad"},
+                                           {"dangling.presets", "bad"},
+                                           {"gone/b.presets", "bad"},
+                                           {"real/sublink/c.presets", "bad"},
+                                           {"real/ok.presets", "fine"}});
+    folder.Write("in.presetbackup", backup);
+    folder.Write("outside/precious.txt", "precious");
+    std::filesystem::create_directories(folder.Root / "target/real");
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink(folder.Root / "outside", folder.Root / "target/dirlink");
+    fs::create_symlink(folder.Root / "outside/precious.txt", folder.Root / "target/filelink.presets");
+    fs::create_symlink(folder.Root / "outside/missing.txt", folder.Root / "target/dangling.presets");
+    fs::create_directory_symlink(folder.Root / "outside/nothere", folder.Root / "target/gone");
+    fs::create_directory_symlink(folder.Root / "outside", folder.Root / "target/real/sublink");
+
+    EXPECT_EQ(1, MPresetBackup::Restore(folder.Text("in.presetbackup"), folder.Text("target")));
+    EXPECT_EQ("fine", Content(folder, "target/real/ok.presets"));
+    EXPECT_EQ("precious", Content(folder, "outside/precious.txt"));
+    int outside = 0;
+    for (auto const& entry : fs::recursive_directory_iterator(folder.Root / "outside"))
+        outside += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(1, outside);
+    EXPECT_FALSE(fs::exists(folder.Root / "outside/missing.txt"));
+    EXPECT_FALSE(fs::exists(folder.Root / "outside/nothere"));
+    // The links are left as they were.
+    EXPECT_TRUE(fs::is_symlink(folder.Root / "target/filelink.presets"));
+    EXPECT_TRUE(fs::is_symlink(folder.Root / "target/dangling.presets"));
+    EXPECT_TRUE(fs::is_symlink(folder.Root / "target/dirlink"));
+}

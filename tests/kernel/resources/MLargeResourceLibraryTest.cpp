@@ -433,3 +433,37 @@ TEST(LargeResourceLibrary, LoaderStopsAtTheEntrySizeAndRefusesPlacesOutsideTheEn
     a.DeleteAttribute(MStringT<60>("filesize"));
     EXPECT_EQ("Could not find required attribute (filesize).", Error([&] { Extract(library, a); }));
 }
+
+// A small definition part that inflates without end stops at the document
+// bound, before its memory is taken and before the digest (which needs the
+// whole) is checked: the digest here is wrong, so a loader that inflated
+// everything first would report a corrupt file instead.
+TEST(LargeResourceLibrary, CompressedDefinitionStopsAtTheDocumentBound)
+{
+    LoweredDocumentBound bound(1 << 20);
+    struct Case
+    {
+        char const* what;
+        int flags;
+    } const cases[] = {
+        {"zlib", MLargeResourceLibrary::CompressDefinition},
+        {"scrambled zlib", MLargeResourceLibrary::CompressDefinition | MLargeResourceLibrary::Scramble},
+        {"bzip2", MLargeResourceLibrary::CompressDefinition | MLargeResourceLibrary::UseBZip},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bytes file = Bomb(8 << 20, (c.flags & MLargeResourceLibrary::UseBZip) != 0,
+                          (c.flags & MLargeResourceLibrary::Scramble) != 0);
+        ASSERT_LT(file.size(), 64u << 10);
+        unsigned long long const partSize = file.size();
+        file.insert(file.end(), 16, 0); // digest
+        for (int i = 0; i < 8; ++i)
+            file.push_back(static_cast<unsigned char>(partSize >> (8 * i)));
+        PutWord(file, static_cast<std::uint32_t>(c.flags));
+        MMemoryStream stream;
+        stream.Attach(file.data(), static_cast<long long>(file.size()));
+        MLargeResourceLibrary library;
+        EXPECT_EQ("The document is too large to load.", Error([&] { library.Load(stream); }));
+    }
+}

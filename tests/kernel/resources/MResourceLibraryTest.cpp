@@ -352,3 +352,19 @@ TEST(ResourceLibrary, StreamOfUnknownSizeRefusesAShortBlock)
         }
     }
 }
+
+// A compressed item inflates to at most the document bound; what goes on
+// past it fails the read instead of taking the memory.
+TEST(ResourceLibrary, CompressedItemStopsAtTheDocumentBound)
+{
+    LoweredDocumentBound bound(1 << 20);
+    Bytes const bomb = Bomb(4 << 20, false);
+    std::string const data(bomb.begin(), bomb.end());
+    Bytes bytes = Library(Definition({{"Bomb", 0, static_cast<int>(data.size()), 1}}), data);
+    MMemoryStream memory;
+    memory.Attach(bytes.data(), static_cast<long long>(bytes.size()));
+    MResourceLibrary library;
+    library.Load(memory);
+    EXPECT_EQ("The resource is too large to load.",
+              ErrorText([&] { ReadAll(library.Get(MStringT<60>("Bomb")).GetStream()); }));
+}

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "runtime/MException.h"
+#include "streams/MCompressionStream.h"
+#include "xml/MXmlReader.h"
 #include "files/MPathFormat.h"
 #include "streams/MStream.h"
 #include "text/MString.h"
@@ -137,4 +139,64 @@ public:
     std::filesystem::path Root;
 };
 
+
+// Lowers the document bound for one test, so that data past it stays small
+// enough to build quickly; the behaviour past the bound is the same at any
+// size.
+class LoweredDocumentBound
+{
+public:
+    explicit LoweredDocumentBound(long long bound)
+        : saved(MLibraryInternals::MXmlLoadBounds::documentBytes.exchange(bound))
+    {
+    }
+    ~LoweredDocumentBound() { MLibraryInternals::MXmlLoadBounds::documentBytes = saved; }
+
+private:
+    long long saved;
+};
+
+// n zero bytes compressed with zlib (scrambled when asked) or bzip2: a
+// small block that inflates to much more.
+inline Bytes Bomb(long long n, bool bzip, bool scramble = false)
+{
+    MMemoryStream out;
+    std::vector<unsigned char> zeros(1 << 16, 0);
+    auto feed = [&](MStream& compressor) {
+        for (long long left = n; left > 0; left -= static_cast<long long>(zeros.size()))
+            compressor.Write(zeros.data(), left < static_cast<long long>(zeros.size()) ? left : zeros.size());
+    };
+    if (bzip)
+    {
+        MBZIPStream b;
+        b.Reset(&out, 1, 100);
+        feed(b);
+        b.Finalize();
+        b.Close();
+    }
+    else
+    {
+        MZLibStream z;
+        z.Reset(&out, 1, 100);
+        z.SetScramble(scramble);
+        feed(z);
+        z.Finalize();
+        z.Close();
+    }
+    return StreamBytes(out);
+}
+
+// The message of the MException that body throws; "" when none.
+inline std::string ErrorText(auto&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (MException const& e)
+    {
+        return Message(e);
+    }
+    return "";
+}
 } // namespace ResourceTest

@@ -346,3 +346,34 @@ TEST(StringEdit, SimilarityScores)
     EXPECT_EQ(S::MaxSubString(S("abc"), 0, S(""), 3), 0);
     EXPECT_EQ(S::MaxSubString(S("abc"), 0, S("abc"), 0), 0);
 }
+
+// The editing members serve every inline size, inline and on the heap alike,
+// with the results of the general text.
+template <int N>
+std::vector<std::string> EditedForms(char const* start)
+{
+    std::vector<std::string> out;
+    MStringT<N> t(start);
+    t.ReplaceAllT(MStringT<60>("ab"), MStringT<60>("xyz"), 0);
+    out.push_back(Text(t));
+    t.Delete(0, 1);
+    out.push_back(Text(t));
+    t.UpperCase();
+    out.push_back(Text(t));
+    t.CutOffFromEndT(typename MStringT<N>::CutOffClassificators::Whitespace());
+    out.push_back(Text(t));
+    out.push_back(std::to_string(t.SearchT(MStringT<60>("XYZ"), 0)));
+    out.push_back(Text(t.GetSubString(1, 3)));
+    t.LowerCase();
+    out.push_back(Text(t));
+    return out;
+}
+
+TEST(StringEdit, EditingMembersServeEveryInlineSize)
+{
+    for (char const* start : {"ab c ", " abab and a long tail that does not fit any inline buffer ab  "})
+    {
+        EXPECT_EQ(EditedForms<4>(start), EditedForms<60>(start)) << start;
+        EXPECT_EQ(EditedForms<24>(start), EditedForms<60>(start)) << start;
+    }
+}

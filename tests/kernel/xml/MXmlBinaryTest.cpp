@@ -92,14 +92,57 @@ TEST(Mbx, ValuesEmptyOrZero)
   EXPECT_EQ(SaveMBX(item), (Bytes_{0, 'M', 'B', 'X', 'X', 'v', 0, 'V', '1', 0, '~'}));
 }
 
-TEST(Mbx, AttributeOrderAndDuplicatesSurvive)
+TEST(Mbx, AttributeOrderSurvivesAndALaterDuplicateReplacesTheEarlierValue)
 {
   MMemoryStream stream;
   Fill(stream, Bytes_{0, 'M', 'B', 'X', 'X', 'e', 0, 'A', 'b', 0, '1', 2, 'A', 'a', 0, '1', 1, 'A', 'B', 0, '1', 3, '~'});
   MXmlItem item;
   item.LoadMBX(stream);
-  EXPECT_EQ(Dump(item), "e[b=2,a=1,B=3]");
-  EXPECT_EQ(SaveMBX(item), Contents(stream));
+  EXPECT_EQ(Dump(item), "e[b=3,a=1]");
+  EXPECT_EQ(SaveMBX(item), (Bytes_{0, 'M', 'B', 'X', 'X', 'e', 0, 'A', 'b', 0, '1', 3, 'A', 'a', 0, '1', 1, '~'}));
+}
+
+// Both readers hold one rule for a name given twice, so the tree equals
+// itself and the text and binary forms of one document load to one tree,
+// also past the number of attributes from which the names are indexed.
+TEST(DocumentLoad, DuplicateAttributeNamesFollowOneRuleInTextAndBinaryForm)
+{
+  for (int count : {2, 7, 8, 9, 40})
+  {
+    std::string text = "<e";
+    Bytes_ mbx = {0, 'M', 'B', 'X', 'X', 'e', 0};
+    for (int i = 0; i < count; ++i)
+    {
+      const std::string name = "n" + std::to_string(i % (count / 2 + 1));
+      text += " " + name + "=\"" + std::to_string(i) + "\"";
+      mbx.push_back('A');
+      mbx.insert(mbx.end(), name.begin(), name.end());
+      mbx.push_back(0);
+      mbx.push_back('1');
+      mbx.push_back((unsigned char)i);
+    }
+    // A child between two runs of attributes of its parent.
+    text += "><c x=\"1\" x=\"2\"/></e>";
+    mbx.insert(mbx.end(), {'X', 'c', 0, 'A', 'x', 0, '1', 1, 'A', 'x', 0, '1', 2, '/', '~'});
+
+    MMemoryStream textStream;
+    Fill(textStream, text);
+    MXmlItem fromText;
+    fromText.Load(textStream);
+    MMemoryStream mbxStream;
+    Fill(mbxStream, mbx);
+    MXmlItem fromMbx;
+    fromMbx.Load(mbxStream);
+
+    EXPECT_EQ(fromText.GetAttributeCount(), count / 2 + 1) << count;
+    EXPECT_EQ(fromText.CompareTheEntireXML(fromText), 0) << count;
+    EXPECT_EQ(fromMbx.CompareTheEntireXML(fromMbx), 0) << count;
+    EXPECT_EQ(Dump(fromText), Dump(fromMbx)) << count;
+    // The last value given to a name is the one kept.
+    ASSERT_TRUE(fromText.HasAttribute(Key("n0")));
+    EXPECT_EQ(fromText.GetAttribute().GetInt32(), (count - 1) / (count / 2 + 1) * (count / 2 + 1)) << count;
+    EXPECT_EQ(Dump(*fromText.GetFirstSubItem()), "c[x=2]");
+  }
 }
 
 TEST(Mbx, AttributesAndValueAfterChildrenAreAccepted)
@@ -326,4 +369,44 @@ TEST(MbxSample, WriteForDecoder)
   text->AddSubItem("Empty");
   root.SaveMBX(MStringT<60>(prefix) << ".mbx", 0);
   root.SaveMBX(MStringT<60>(prefix) << ".zmbx", 1);
+}
+
+// An overlong encoding of U+0000 in a name or a value is invalid UTF-8 and
+// reads as the replacement of broken bytes, so a document that loads saves
+// and loads again.
+TEST(DocumentLoad, OverlongZeroLoadsSavesAndLoadsAgain)
+{
+  const struct
+  {
+    Bytes_ document;
+    std::string dump;
+    bool textToo; // whether the tree also survives the text form
+  } cases[] = {
+    {Bytes("<a v=\"x\xC0\x80y\"/>"), "a[v=x\x01y]", true},
+    {Bytes_{0, 'M', 'B', 'X', 'X', 'a', 0xC0, 0x80, 'z', 0, 'V', 'u', 4, 0, 0, 0, 't', 0xC0, 0x80, 'u', '~'},
+     "a\x01z(t\x01u)", false},
+  };
+  for (const auto& c : cases)
+  {
+    MMemoryStream stream;
+    Fill(stream, c.document);
+    MXmlItem first;
+    ASSERT_EQ(ErrorOf([&] { first.Load(stream); }), "<no exception>");
+    EXPECT_EQ(Dump(first), c.dump);
+    for (char binary : {0, 1})
+    {
+      if (!binary && !c.textToo)
+        continue;
+      MMemoryStream saved;
+      if (binary)
+        first.SaveMBX(saved, 0);
+      else
+        first.SaveXML(saved, 0, 0);
+      saved.Seek(0, MStream::FromStart);
+      MXmlItem again;
+      ASSERT_EQ(ErrorOf([&] { again.Load(saved); }), "<no exception>") << (int)binary;
+      EXPECT_EQ(again.CompareTheEntireXML(first), 0) << (int)binary;
+      EXPECT_EQ(Dump(again), c.dump) << (int)binary;
+    }
+  }
 }

@@ -256,3 +256,20 @@ TEST(XmlHostileDocument, NamesHoldingAZeroUnitAreRefusedWhenSaved)
     EXPECT_EQ(ErrorOf([&] { root.SaveXML(xml, 0, 0); }), c.message);
   }
 }
+
+// A compressed value of a loaded document inflates to at most the document
+// bound: past it, reading the value fails instead of taking the memory.
+TEST(XmlHostileDocument, CompressedValueStopsAtTheDocumentBound)
+{
+  std::vector<unsigned char> zeros(2 << 20, 0);
+  MXmlItem item("v");
+  item.SetValue(zeros.data(), (long long)zeros.size(), 1);
+  {
+    LoweredBounds lowered(1 << 20, 1 << 20);
+    MMemoryStream out;
+    EXPECT_EQ(ErrorOf([&] { item.GetValue(out, 1); }), "The document is too large to load.");
+  }
+  MMemoryStream out;
+  item.GetValue(out, 1);
+  EXPECT_EQ(out.GetSize(), (long long)zeros.size());
+}

@@ -234,3 +234,51 @@ TEST(XmlItem, VeryDeepTreesAreCopiedAndDestroyedWithoutRecursion)
   delete root;
   delete copy;
 }
+
+// Past a few children the names are looked up through an index; whatever
+// happens to the children (appends, deletions, renames, sorting, copies),
+// a lookup gives what a walk from the first child gives: the first child of
+// that name, names compared without case.
+TEST(XmlItem, NamedLookupsAmongManyChildrenFollowEveryChange)
+{
+  MXmlItem root("r");
+  auto expected = [&](const MStringT<60>& name) -> MXmlItem* {
+    for (MXmlItem* c = root.GetFirstSubItem(); c; c = c->GetNext())
+      if (MStringCompare::CompareStrings(c->GetName(), 0, name, 0, MStringCompare::MaximumCount) == 0)
+        return c;
+    return nullptr;
+  };
+  auto check = [&](const char* step) {
+    for (int i = 0; i < 70; ++i)
+      for (const char* stem : {"m", "M", "x"})
+      {
+        MStringT<60> name(stem);
+        name << MStringT<24>(static_cast<unsigned long long>(i));
+        EXPECT_EQ(root.GetExistingSubItem(name), expected(name)) << step << " " << Text(name);
+      }
+  };
+  for (int i = 0; i < 60; ++i)
+  {
+    MStringT<60> name("m");
+    name << MStringT<24>(static_cast<unsigned long long>(i % 50));
+    root.AddSubItem(name)->SetAttribute(Key("k"), MVariant(60 - i));
+  }
+  check("built");
+  root.AddSubItem("M65");
+  check("appended");
+  root.DeleteSubItem(*root.GetExistingSubItem("m3"));
+  check("deleted the first of a pair");
+  root.GetExistingSubItem("m7")->SetName("x7");
+  check("renamed");
+  root.SortByAttribute("k");
+  check("sorted");
+  *root.GetExistingSubItem("m9") = MXmlItem("x9");
+  check("assigned");
+  MXmlItem copy(root);
+  EXPECT_EQ(copy.GetExistingSubItem("x9")->GetName(), MStringT<60>("x9"));
+  EXPECT_EQ(copy.GetExistingSubItem("M65")->GetParent(), &copy);
+  root.DeleteSubItems("m1");
+  check("deleted by name");
+  root.DeleteAllSubItems();
+  check("emptied");
+}

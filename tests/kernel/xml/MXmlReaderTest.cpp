@@ -48,7 +48,7 @@ TEST(XmlReader, LenientRulesOfTheFormat)
     {"whitespace in end tags", "<a>< / a >", "a"},
     {"single quotes are part of the value", "<a v='x'/>", "a[v='x']"},
     {"unquoted value ends at a special character", "<a v=abc/>", "a[v=abc]"},
-    {"duplicate attributes are both kept", "<a k=\"1\" K=\"2\"/>", "a[k=1,K=2]"},
+    {"a later attribute of the same name replaces the earlier value", "<a k=\"1\" j=\"3\" K=\"2\"/>", "a[k=2,j=3]"},
     {"end tag differing in case", "<Band></BAND>", "Band"},
     {"only the first of two roots", "<a/><b/>", "a"},
     {"whitespace before the root", "  \n <a/>", "a"},

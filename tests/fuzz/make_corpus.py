@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the kernel's fuzz targets under corpus/<target>/.
+
+Each seed is a small valid input of the target's format, built here from the
+formats' own rules (the resource library header, the large library's tail
+with its MD5, zlib and bzip2 streams), so that a short fuzzing run starts
+inside the format instead of at its first byte. Run again after changing a
+seed; the files are kept in the repository.
+"""
+import bz2
+import hashlib
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def resource_library(definition, data):
+    return struct.pack("<III", 0, len(definition), len(data)) + definition + data
+
+
+def large_library(entries, definition, flags):
+    """Entries' bytes as stored, then the definition part and the tail."""
+    part = zlib.compress(definition) if flags & 2 else definition
+    tail = hashlib.md5(definition).digest() + struct.pack("<QI", len(part), flags)
+    return entries + part + tail
+
+
+def main():
+    # Resource library: one plain and one compressed item.
+    plain = b"HELLO"
+    packed = zlib.compress(b"compressed item " * 8)
+    definition = ('<Library><resources><resource id="A" offset="0" size="%d"/>'
+                  '<resource id="B" offset="%d" size="%d" compressed="1"/></resources></Library>'
+                  % (len(plain), len(plain), len(packed))).encode()
+    write("fuzz_resource_library", "two_items", resource_library(definition, plain + packed))
+    write("fuzz_resource_library", "empty", resource_library(b"<Library/>", b""))
+
+    # Large library and preset backup: stored and zlib entries.
+    one, two = b"first entry", b"second entry " * 4
+    two_packed = zlib.compress(two)
+    stored_def = ('<PresetBackup><file path="a.presets" filestart="0" filesize="%d"/>'
+                  '<file path="sub/b.presets" filestart="%d" filesize="%d"/></PresetBackup>'
+                  % (len(one), len(one), len(two))).encode()
+    packed_def = ('<PresetBackup><file path="a.presets" filestart="0" filesize="%d"/></PresetBackup>'
+                  % len(two)).encode()
+    for target in ("fuzz_large_resource_library", "fuzz_preset_backup_restore"):
+        write(target, "stored", large_library(one + two, stored_def, 0))
+        write(target, "zlib_entries", large_library(two_packed, packed_def, 1))
+        write(target, "zlib_definition", large_library(two_packed, packed_def, 3))
+
+    # Base64 and hexadecimal texts.
+    write("fuzz_base64_hex", "base64", "SGVsbG8sIHdvcmxkIQ==")
+    write("fuzz_base64_hex", "dollar", "$SGVsbG8-")
+    write("fuzz_base64_hex", "hex", "48656C6C6F0A")
+
+    # Decoders: the first byte picks zlib (0), scrambled zlib (1), bzip2 (2).
+    text = b"a reverb tail, a reverb tail, a reverb tail"
+    write("fuzz_inflate", "zlib", b"\x00" + zlib.compress(text))
+    write("fuzz_inflate", "bzip2", b"\x02" + bz2.compress(text))
+
+    # Settings archive.
+    write("fuzz_settings_store", "settings",
+          '<S On="1" C="2" S="-3" U="4" Big="5000000000" F="0.5" D="2.25" Name="n" Text="t" Any="v" '
+          '#="1"><Point X="1.5" F="2"/><Point F="3"/><Inner Name="inner"><Inner D="3"/></Inner></S>')
+
+    # Documents and texts for the older kernel targets.
+    document = '<?xml version="1.0" encoding="utf-8"?>\n<Root a="1" b="&amp;x"><C>text</C><!-- c --><D/></Root>'
+    for target in ("fuzz_xml_reader", "fuzz_mbx_load"):
+        write(target, "document", document)
+    write("fuzz_mbx_load", "mbx", b"\x00MBXXR\x00Aa\x001\x01XC\x00As\x00shi\x00V2\x2c\x01/XE\x00/~")
+    write("fuzz_mbx_load", "compressed_text", zlib.compress(document.encode()))
+    write("fuzz_utf8", "mixed", "caf\u00e9 \U0001F3B5\nline\r\n".encode() + b"\xc0\x80\xed\xa0\x80\xff")
+    write("fuzz_variant_load", "values", b"sabc\x00" + b"4" + struct.pack("<i", 7) + b"u" +
+          struct.pack("<i", 3) + "\u00e9x".encode() + b"b" + struct.pack("<i", 2) + b"xy")
+    write("fuzz_word_parser", "words", 'one "two three" four=5 <six/> seven')
+
+
+if __name__ == "__main__":
+    main()
