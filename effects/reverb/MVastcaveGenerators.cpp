@@ -117,7 +117,7 @@ void NestGroup(MParameterWithGUI& group)
 
 void MVastcavePlugin::InitializeER()
 {
-    bool const automateTaps = GetShared().productFeatures.VastcaveAutomateTaps;
+    bool const automateTaps = GetShared().moduleFeatures.VastcaveAutomateTaps;
     for (int g = 0; g < EarlyCount; ++g)
     {
         EarlyGenerator& generator = early[g];

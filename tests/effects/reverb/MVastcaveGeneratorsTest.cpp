@@ -528,7 +528,7 @@ TEST(VastcaveGenerators, TapsAreAutomatedOnlyWhenTheProductSaysSo)
         VastcaveConfiguration configuration;
         MPluginCreateParams params(nullptr, "Vastcave", "Reverb");
         MVastcavePlugin plugin(params);
-        plugin.GetShared().productFeatures.VastcaveAutomateTaps = automate;
+        plugin.GetShared().moduleFeatures.VastcaveAutomateTaps = automate;
         plugin.InitializePluginFeatures();
         plugin.AddParameters();
         int taps = 0;
