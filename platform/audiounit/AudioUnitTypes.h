@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "CoreFoundation.h"
 
@@ -346,9 +347,13 @@ struct MIDIPacketList
 
 // The next packet of a list: packets lie one after another, each followed
 // directly by its data bytes (Intel layout, no alignment).
+// Packets after the first lie on any byte, so the length is read as bytes.
 inline MIDIPacket* MIDIPacketNext(MIDIPacket const* packet)
 {
-    return reinterpret_cast<MIDIPacket*>(const_cast<Byte*>(&packet->data[packet->length]));
+    auto const* bytes = reinterpret_cast<Byte const*>(packet);
+    UInt16 length = 0;
+    std::memcpy(&length, bytes + offsetof(MIDIPacket, length), sizeof length);
+    return reinterpret_cast<MIDIPacket*>(const_cast<Byte*>(bytes + offsetof(MIDIPacket, data) + length));
 }
 // The bytes a packet of n data bytes takes in a list.
 inline constexpr std::size_t MIDIPacketSize(std::size_t n)

@@ -227,7 +227,7 @@ TEST_F(AAXAdapter, HostChangesAreClampedAndReachThePlugInByIndex)
     std::string const mix = std::to_string(IndexOf(&plugin->mix));
     float in[64] = {};
     float out[2][64] = {};
-    float* ins[2] = {in, in};
+    float* ins[3] = {in, in, in};
     float* outs[2] = {out[0], out[1]};
     struct Case
     {
