@@ -517,15 +517,7 @@ void MAudioPluginAAXAdapter::SendBypassAutomation(char on)
 void MAudioPluginAAXAdapter::GetPlaybackInfo()
 {
     MMIDIState& t = hostTransport;
-    t.tempo = -1.0;
-    t.position = -1.0;
-    t.barStart = -1.0;
-    t.cycleStart = -1.0;
-    t.cycleEnd = -1.0;
-    t.samplePosition = -1;
-    t.timeSignatureNumerator = 4;
-    t.timeSignatureDenominator = 4;
-    t.flags = static_cast<std::uint8_t>(t.flags & ~7u);
+    t.ResetReported();
     MCatchAll("MAudioPluginAAXAdapter::GetPlaybackInfo", [&] {
         AAX_ITransport* transport = Transport();
         if (transport == nullptr)
@@ -547,9 +539,7 @@ void MAudioPluginAAXAdapter::GetPlaybackInfo()
             numerator = denominator = 4;
         t.timeSignatureNumerator = numerator;
         t.timeSignatureDenominator = denominator;
-        // A bar of numerator notes of 1/denominator: numerator × 4 / denominator quarter notes.
-        double const barLength = numerator * 4.0 / denominator;
-        t.barStart = barLength * std::floor(t.position / barLength);
+        t.barStart = MMIDIState::BarStart(t.position, numerator, denominator);
         bool looping = false;
         std::int64_t loopStart = 0;
         std::int64_t loopEnd = 0;

@@ -869,15 +869,7 @@ Float64 MAudioPluginAUAdapter::GetTailTime()
 void MAudioPluginAUAdapter::FillHostTransport()
 {
     MMIDIState& t = hostTransport;
-    t.tempo = -1.0;
-    t.position = -1.0;
-    t.barStart = -1.0;
-    t.samplePosition = -1;
-    t.timeSignatureNumerator = 4;
-    t.timeSignatureDenominator = 4;
-    t.cycleStart = -1.0;
-    t.cycleEnd = -1.0;
-    t.flags = static_cast<std::uint8_t>(t.flags & ~7u);
+    t.ResetReported();
     HostCallbackInfo const& host = GetHostCallbackInfo();
     constexpr OSStatus NoAnswer = -1;
     if (host.beatAndTempoProc != nullptr)
@@ -933,8 +925,7 @@ void MAudioPluginAUAdapter::FillHostTransport()
                 t.flags = static_cast<std::uint8_t>(t.flags | 4u);
         }
     }
-    double const barLength = t.timeSignatureNumerator * 4.0 / t.timeSignatureDenominator;
-    t.barStart = barLength * std::floor(t.position / barLength);
+    t.barStart = MMIDIState::BarStart(t.position, t.timeSignatureNumerator, t.timeSignatureDenominator);
 }
 
 void MAudioPluginAUAdapter::ProcessNotes()

@@ -6,16 +6,7 @@ namespace Vst2
 {
 void MVST2FillTransport(MMIDIState& state, VstTimeInfo const* ti, bool offline) noexcept
 {
-    state.tempo = -1.0;
-    state.position = -1.0;
-    state.barStart = -1.0;
-    state.cycleStart = -1.0;
-    state.cycleEnd = -1.0;
-    state.samplePosition = -1;
-    state.timeSignatureNumerator = 4;
-    state.timeSignatureDenominator = 4;
-    state.flags = static_cast<std::uint8_t>(state.flags & ~(MMIDIState::Playing | MMIDIState::Changed |
-                                                            MMIDIState::Jumped));
+    state.ResetReported();
     if (ti == nullptr)
         return;
     std::int32_t const flags = ti->flags;

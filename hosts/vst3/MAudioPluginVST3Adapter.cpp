@@ -641,15 +641,7 @@ void MAudioPluginVST3Adapter::ProcessParameterChangeNoGUI(uint32 id, int sampleO
 void MAudioPluginVST3Adapter::FillTransport(ProcessContext const* context)
 {
     MMIDIState& state = hostTransport;
-    state.tempo = -1.0;
-    state.position = -1.0;
-    state.barStart = -1.0;
-    state.samplePosition = -1;
-    state.timeSignatureNumerator = 4;
-    state.timeSignatureDenominator = 4;
-    state.cycleStart = -1.0;
-    state.cycleEnd = -1.0;
-    state.flags = static_cast<std::uint8_t>(state.flags & ~0x07u);
+    state.ResetReported();
     if (context == nullptr)
         return;
     uint32 const valid = context->state;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // The host transport record: what the host reported about the musical
@@ -26,6 +27,31 @@ struct MMIDIState
     double cycleEnd = -1.0;   // quarter notes
     std::uint8_t flags = 0;
     double sampleRate = 48000.0; // the processing rate
+
+    // Back to "not reported" before a block's host answers are read: tempo,
+    // positions, bar start and cycle -1, 4/4, the playing, changed and jumped
+    // bits cleared (other bits and the rate kept).
+    void ResetReported() noexcept
+    {
+        tempo = -1.0;
+        position = -1.0;
+        barStart = -1.0;
+        samplePosition = -1;
+        timeSignatureNumerator = 4;
+        timeSignatureDenominator = 4;
+        cycleStart = -1.0;
+        cycleEnd = -1.0;
+        flags = static_cast<std::uint8_t>(flags & ~(Playing | Changed | Jumped));
+    }
+
+    // The start of the bar that holds position (quarter notes), bars being
+    // numerator x 4 / denominator quarter notes long from 0; both counts at
+    // least 1.
+    static double BarStart(double position, int numerator, int denominator) noexcept
+    {
+        double const length = numerator * 4.0 / denominator;
+        return length * std::floor(position / length);
+    }
 
     // The tempo of the block being processed, for code without a plug-in at
     // hand; written by the block pipeline at every block start.

@@ -131,15 +131,7 @@ MStringT<60> MAudioPluginBase::GetOutputBusName(int bus)
 void MAudioPluginBase::Setup_Locked()
 {
     MMIDIState& state = midiState;
-    state.tempo = -1.0;
-    state.position = -1.0;
-    state.barStart = -1.0;
-    state.cycleStart = -1.0;
-    state.cycleEnd = -1.0;
-    state.samplePosition = -1;
-    state.timeSignatureNumerator = 4;
-    state.timeSignatureDenominator = 4;
-    state.flags = static_cast<std::uint8_t>(state.flags & ~7u);
+    state.ResetReported();
 
     double const r = sampleRate;
     meterDecay = std::fabs(r) >= 1e-10 ? std::exp(-1.0 / r) : 0.0;
