@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "MHostParameterAccess.h"
 #include "core/MAudioPlugin.h"
 #include "data/MBuffer.h"
 #include "events/MTryLocker.h"
@@ -42,22 +43,6 @@ std::string Decimal(int index)
 double Clamp01(double v)
 {
     return v >= 1.0 ? 1.0 : v > 0.0 ? v : 0.0;
-}
-
-// A parameter of the host list read without waiting for its lock.
-template <typename Body>
-bool WithParameter(MAudioPlugin* plugin, int index, Body&& body)
-{
-    if (plugin == nullptr || index < 0)
-        return false;
-    MTryLocker lock(plugin->GetParameterAccessSynchronizer());
-    if (!lock.IsHolding() || index >= plugin->GetParameterCount() || index >= plugin->GetAutomationCount())
-        return false;
-    MParameter* parameter = plugin->GetAutomaton(index).parameter;
-    if (parameter == nullptr)
-        return false;
-    body(*parameter);
-    return true;
 }
 
 // The host callbacks' guard: an MException answers -20004 quietly, anything
@@ -317,9 +302,9 @@ void MAudioPluginAAXAdapter::RegisterParameters()
         std::string name;
         double ratio = 0.0;
         int values = 0;
-        WithParameter(p, i, [&](MParameter& parameter) { name = Narrow(parameter.GetParameterName(0)); });
-        WithParameter(p, i, [&](MParameter& parameter) { ratio = parameter.GetParameterEdited(); });
-        WithParameter(p, i, [&](MParameter& parameter) { values = parameter.GetParameterValueCount(); });
+        MWithHostParameter(p, i, [&](MParameter& parameter) { name = Narrow(parameter.GetParameterName(0)); });
+        MWithHostParameter(p, i, [&](MParameter& parameter) { ratio = parameter.GetParameterEdited(); });
+        MWithHostParameter(p, i, [&](MParameter& parameter) { values = parameter.GetParameterValueCount(); });
         auto* parameter = new AAX_CParameter<float>(Decimal(i).c_str(), Cut(name, 32).c_str(),
                                                     static_cast<float>(ratio), AAX_CLinearTaperDelegate<float, 0>(),
                                                     AAX_CNumberDisplayDelegate<float, 3u, 0u>(), true);
@@ -340,7 +325,7 @@ AAX_Result MAudioPluginAAXAdapter::GetParameterNormalizedValue(AAX_CParamID id, 
         if (value == nullptr)
             return AAX_ERROR_NULL_OBJECT;
         *value = 0.0;
-        WithParameter(GetPlugin(), IndexOf(id), [&](MParameter& parameter) { *value = parameter.GetParameterEdited(); });
+        MWithHostParameter(GetPlugin(), IndexOf(id), [&](MParameter& parameter) { *value = parameter.GetParameterEdited(); });
         return AAX_SUCCESS;
     });
 }
@@ -354,7 +339,7 @@ AAX_Result MAudioPluginAAXAdapter::GetParameterDefaultNormalizedValue(AAX_CParam
         if (IsBypass(id))
             return AAX_SUCCESS;
         // The parameter's own default, not its current value.
-        WithParameter(GetPlugin(), IndexOf(id),
+        MWithHostParameter(GetPlugin(), IndexOf(id),
                       [&](MParameter& parameter) { *value = parameter.GetParameterDefaultValue(); });
         return AAX_SUCCESS;
     });
@@ -390,7 +375,7 @@ AAX_Result MAudioPluginAAXAdapter::SetParameterNormalizedRelative(AAX_CParamID i
             return AAX_SUCCESS;
         int const index = IndexOf(id);
         double current = 0.0;
-        WithParameter(p, index, [&](MParameter& parameter) { current = parameter.GetParameterEdited(); });
+        MWithHostParameter(p, index, [&](MParameter& parameter) { current = parameter.GetParameterEdited(); });
         double const ratio = Clamp01(current + delta);
         if (index >= 0)
             p->ProcessHostAutomationRequest(0x7FFFFFFF, index, ratio);
@@ -415,7 +400,7 @@ AAX_Result MAudioPluginAAXAdapter::UpdateParameterNormalizedValue(AAX_CParamID i
             p->SetBypass(v >= 0.5 ? 1 : 0);
             return;
         }
-        WithParameter(p, IndexOf(id), [&](MParameter& parameter) {
+        MWithHostParameter(p, IndexOf(id), [&](MParameter& parameter) {
             if (parameter.SetParameterEdited(v))
                 parameter.SetParameterProcessing(v);
         });
@@ -435,7 +420,7 @@ AAX_Result MAudioPluginAAXAdapter::GetParameterStringFromValue(AAX_CParamID id, 
             return AAX_SUCCESS;
         }
         std::string out;
-        WithParameter(GetPlugin(), IndexOf(id),
+        MWithHostParameter(GetPlugin(), IndexOf(id),
                       [&](MParameter& parameter) { out = Narrow(parameter.GetParameterValueTextFrom01(value)); });
         text->Set(Cut(out, maxChars).c_str());
         return AAX_SUCCESS;
@@ -454,7 +439,7 @@ AAX_Result MAudioPluginAAXAdapter::GetParameterName(AAX_CParamID id, AAX_IString
         }
         std::string out;
         int const index = IndexOf(id);
-        WithParameter(GetPlugin(), index, [&](MParameter&) {
+        MWithHostParameter(GetPlugin(), index, [&](MParameter&) {
             out = Narrow(GetPlugin()->GetParameterIDForHost(index, 0).GetSmartShortened(32));
         });
         name->Set(out.c_str());
@@ -474,7 +459,7 @@ AAX_Result MAudioPluginAAXAdapter::GetParameterNameOfLength(AAX_CParamID id, AAX
         }
         std::string out;
         int const index = IndexOf(id);
-        WithParameter(GetPlugin(), index, [&](MParameter&) {
+        MWithHostParameter(GetPlugin(), index, [&](MParameter&) {
             out = Narrow(GetPlugin()->GetParameterIDForHost(index, 0).GetSmartShortened(std::max(maxChars, 0)));
         });
         name->Set(out.c_str());

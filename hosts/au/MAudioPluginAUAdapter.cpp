@@ -10,6 +10,7 @@
 
 #include "AUEventListener.h"
 
+#include "MHostParameterAccess.h"
 #include "MPluginCreateParams.h"
 #include "core/MAudioPlugin.h"
 #include "events/MTryLocker.h"
@@ -62,20 +63,6 @@ std::set<void const*>& Live()
 constexpr std::size_t PacketListBytes(std::size_t n)
 {
     return offsetof(MIDIPacketList, packet) + n * MIDIPacketSize(4);
-}
-
-// A parameter of the host list read without waiting for its lock: body
-// runs with the parameter only when the lock was free and the index valid.
-template <typename Body>
-void WithParameter(MAudioPlugin* plugin, int index, Body&& body)
-{
-    if (plugin == nullptr || index < 0)
-        return;
-    MTryLocker lock(plugin->GetParameterAccessSynchronizer());
-    if (!lock.IsHolding() || index >= plugin->GetParameterCount() || index >= plugin->GetAutomationCount())
-        return;
-    if (MParameter* parameter = plugin->GetAutomaton(index).parameter)
-        body(*parameter);
 }
 
 struct HostName
@@ -568,7 +555,7 @@ OSStatus MAudioPluginAUAdapter::GetProperty(AudioUnitPropertyID id, AudioUnitSco
             AudioUnitParameterStringFromValue request;
             std::memcpy(&request, data, sizeof request);
             MStringT<60> text;
-            WithParameter(p, static_cast<int>(request.inParamID), [&](MParameter& parameter) {
+            MWithHostParameter(p, static_cast<int>(request.inParamID), [&](MParameter& parameter) {
                 text = request.inValue != nullptr ? parameter.GetParameterValueTextFrom01(*request.inValue)
                                                   : parameter.GetParameterValueText();
             });
@@ -582,7 +569,7 @@ OSStatus MAudioPluginAUAdapter::GetProperty(AudioUnitPropertyID id, AudioUnitSco
             std::memcpy(&request, data, sizeof request);
             MStringT<60> name;
             // The full identifier text: the length the host asks for is not applied.
-            WithParameter(p, static_cast<int>(request.inID),
+            MWithHostParameter(p, static_cast<int>(request.inID),
                           [&](MParameter&) { name = p->GetParameterIDForHost(static_cast<int>(request.inID), 0); });
             request.outName = MStringToCFString(name);
             std::memcpy(data, &request, sizeof request);
@@ -768,7 +755,7 @@ OSStatus MAudioPluginAUAdapter::GetParameterInfo(AudioUnitScope scope, AudioUnit
         MStringT<60> units;
         double defaultValue = 0.0;
         int type = MParameter::TypeContinuous;
-        WithParameter(p, index, [&](MParameter& parameter) {
+        MWithHostParameter(p, index, [&](MParameter& parameter) {
             name = p->GetParameterIDForHost(index, 0);
             units = parameter.GetParameterUnitsName();
             defaultValue = parameter.GetParameterDefaultValue();
@@ -815,7 +802,7 @@ OSStatus MAudioPluginAUAdapter::GetParameter(AudioUnitParameterID id, AudioUnitS
         if (scope != kAudioUnitScope_Global || id >= static_cast<UInt32>(std::max(HostParameterCount(p), 0)))
             return;
         status = noErr;
-        WithParameter(p, static_cast<int>(id), [&](MParameter& parameter) {
+        MWithHostParameter(p, static_cast<int>(id), [&](MParameter& parameter) {
             value = static_cast<AudioUnitParameterValue>(parameter.GetParameterEdited());
         });
     });

@@ -6,6 +6,7 @@
 
 #include "MProductIdentity.h"
 #include "core/MAudioPlugin.h"
+#include "events/MTryLocker.h"
 #include "data/MBuffer.h"
 #include "files/MFile.h"
 #include "parameters/MParameter.h"
@@ -20,25 +21,6 @@ thread_local bool MAudioPluginVSTAdapter::PluginBound = false;
 
 namespace
 {
-// One try of a lock, released at the end of the scope.
-class MTryLock
-{
-public:
-    explicit MTryLock(MSynchronizer& s) : synchronizer(s), held(s.Enter(false)) {}
-    ~MTryLock()
-    {
-        if (held)
-            synchronizer.Exit();
-    }
-    MTryLock(MTryLock const&) = delete;
-    MTryLock& operator=(MTryLock const&) = delete;
-    explicit operator bool() const noexcept { return held; }
-
-private:
-    MSynchronizer& synchronizer;
-    bool held;
-};
-
 // Raises the plug-in's automation-sending counter for a scope and lowers it
 // again on every path, never below 0.
 class MAutomationSending
@@ -295,8 +277,8 @@ float MAudioPluginVSTAdapter::getParameter(std::int32_t index)
         MAudioPlugin* p = GetPlugin();
         if (p == nullptr)
             return 0.0f;
-        MTryLock lock(p->GetParameterAccessSynchronizer());
-        if (lock && index >= 0 && index < p->GetParameterCount() && index < p->GetAutomationCount()) {
+        MTryLocker lock(p->GetParameterAccessSynchronizer());
+        if (lock.IsHolding() && index >= 0 && index < p->GetParameterCount() && index < p->GetAutomationCount()) {
             MParameter* parameter = p->GetAutomaton(index).parameter;
             if (parameter != nullptr)
                 result = static_cast<float>(parameter->GetParameterEdited());
@@ -318,8 +300,8 @@ void MAudioPluginVSTAdapter::ParameterText(std::int32_t index, char* text, int k
             return;
         MStringT<60> value;
         {
-            MTryLock lock(p->GetParameterAccessSynchronizer());
-            if (lock && index >= 0 && index < p->GetParameterCount()) {
+            MTryLocker lock(p->GetParameterAccessSynchronizer());
+            if (lock.IsHolding() && index >= 0 && index < p->GetParameterCount()) {
                 if (kind == TextName) {
                     value = p->GetParameterIDForHost(index, 0);
                 } else if (index < p->GetAutomationCount() && p->GetAutomaton(index).parameter != nullptr) {

@@ -1,5 +1,7 @@
 #include "vst3/MAudioPluginVST3Adapter.h"
 
+#include "MHostParameterAccess.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -51,23 +53,7 @@ int Nearest(double x)
 }
 
 // Holds a lock taken without waiting, when it could be taken.
-class TryHold
-{
-public:
-    explicit TryHold(MSynchronizer& lock_) : lock(lock_), held(lock_.Enter(false)) {}
-    ~TryHold()
-    {
-        if (held)
-            lock.Exit();
-    }
-    TryHold(TryHold const&) = delete;
-    TryHold& operator=(TryHold const&) = delete;
-    bool Held() const { return held; }
 
-private:
-    MSynchronizer& lock;
-    bool held;
-};
 
 // Holds a lock, waiting for it.
 class Hold
@@ -81,21 +67,6 @@ public:
 private:
     MSynchronizer& lock;
 };
-
-// Runs body on plug-in parameter index under the plug-in's parameter lock
-// taken without waiting; nothing when the lock is busy or index is not a
-// parameter of both the host list and the registry.
-template <class Body>
-void WithParameter(MAudioPlugin* plugin, int index, Body body)
-{
-    if (plugin == nullptr || index < 0)
-        return;
-    TryHold lock(plugin->GetParameterAccessSynchronizer());
-    if (!lock.Held() || index >= plugin->GetParameterCount() || index >= plugin->GetAutomationCount())
-        return;
-    if (MParameter* parameter = plugin->GetAutomaton(index).parameter)
-        body(*parameter);
-}
 
 // The largest state blob a host stream may hand over; beyond it the state
 // is refused rather than read into memory without end.
@@ -233,8 +204,8 @@ void MAudioPluginVST3Adapter::ReadParameter(int index, MStringT<60>& title, int&
     MAudioPlugin* plugin = GetPlugin();
     if (plugin == nullptr)
         return;
-    TryHold lock(plugin->GetParameterAccessSynchronizer());
-    if (!lock.Held() || index >= plugin->GetParameterCount() || index >= plugin->GetAutomationCount())
+    MTryLocker lock(plugin->GetParameterAccessSynchronizer());
+    if (!lock.IsHolding() || index >= plugin->GetParameterCount() || index >= plugin->GetAutomationCount())
         return;
     MParameter* parameter = plugin->GetAutomaton(index).parameter;
     title = plugin->GetParameterIDForHost(index, 0);
@@ -852,7 +823,7 @@ ParamValue PLUGIN_API MAudioPluginVST3Adapter::getParamNormalized(ParamID id)
                               return;
                           }
                   }
-                  WithParameter(plugin, static_cast<int>(id),
+                  MWithHostParameter(plugin, static_cast<int>(id),
                                 [&](MParameter& parameter) { answer = parameter.GetParameterEdited(); });
               });
     return answer;
@@ -874,7 +845,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::getParamStringByValue(ParamID id, Pa
                   else if (id >= MIDIControllerBase)
                       text = valueNormalized;
                   else
-                      WithParameter(plugin, static_cast<int>(id),
+                      MWithHostParameter(plugin, static_cast<int>(id),
                                     [&](MParameter& parameter)
                                     { text = parameter.GetParameterValueTextFrom01(valueNormalized); });
                   ToString128(text, string);
@@ -893,7 +864,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::getParamValueByString(ParamID id, TC
                   valueNormalized = 0.0;
                   MAudioPlugin* plugin = GetPlugin();
                   if (string != nullptr && id < MIDIControllerBase)
-                      WithParameter(plugin, static_cast<int>(id),
+                      MWithHostParameter(plugin, static_cast<int>(id),
                                     [&](MParameter& parameter)
                                     { valueNormalized = parameter.ParseParameterValueText(FromUTF16(string, 128)); });
                   result = kResultOk;
