@@ -104,7 +104,8 @@ void Block(benchmark::State& state)
     BenchGrid grid(16, true);
     Buffers in(n), out(n), a(n), b(n);
     MMIDIState transport;
-    auto direct = [&] {
+    auto direct = [&]
+    {
         float** from = in.p.data();
         float** to = a.p.data();
         for (int i = 0; i < grid.GetSubPluginCount(); ++i)
@@ -115,7 +116,8 @@ void Block(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     };
-    auto viaGrid = [&] {
+    auto viaGrid = [&]
+    {
         grid.ProcessBasicPlugin(in.p.data(), out.p.data(), n);
         benchmark::ClobberMemory();
     };

@@ -83,10 +83,7 @@ public:
         int GetSlots() const { return slots; }
         Halves& GetElement(int index) { return elements[index]; }
         // The samples of one half of lane channel (lane, channel).
-        float* Get(int lane, int channel, int half)
-        {
-            return elements[lane * slots + channel][half & 1].GetData();
-        }
+        float* Get(int lane, int channel, int half) { return elements[lane * slots + channel][half & 1].GetData(); }
         float* GetByElement(int element, int half) { return elements[element][half & 1].GetData(); }
 
     private:

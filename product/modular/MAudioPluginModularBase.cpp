@@ -59,11 +59,13 @@ bool MAudioPluginModularBase::CreateVoice(MVoiceInfo const& info, MVoiceData* da
     if (!IsCurrent(data))
         return false;
     auto& voice = static_cast<MModularVoiceBase&>(*data);
-    return ForEachModuleVoice(voice, [&](int i, MAudioPlugin& plugin, MVoiceData& moduleVoice) {
-        bool const enabled = IsVoiceEnabledForModule(i, info, data);
-        moduleVoice.voiceActive = enabled ? 1 : 0;
-        return !enabled || plugin.CreateVoice(info, &moduleVoice);
-    });
+    return ForEachModuleVoice(voice,
+                              [&](int i, MAudioPlugin& plugin, MVoiceData& moduleVoice)
+                              {
+                                  bool const enabled = IsVoiceEnabledForModule(i, info, data);
+                                  moduleVoice.voiceActive = enabled ? 1 : 0;
+                                  return !enabled || plugin.CreateVoice(info, &moduleVoice);
+                              });
 }
 
 void MAudioPluginModularBase::ForwardVoiceEvent(MVoiceInfo const& info, MVoiceData* data,
@@ -71,7 +73,8 @@ void MAudioPluginModularBase::ForwardVoiceEvent(MVoiceInfo const& info, MVoiceDa
 {
     if (IsCurrent(data))
         ForEachModuleVoice(static_cast<MModularVoiceBase&>(*data),
-                           [&](int, MAudioPlugin& plugin, MVoiceData& moduleVoice) {
+                           [&](int, MAudioPlugin& plugin, MVoiceData& moduleVoice)
+                           {
                                if (moduleVoice.voiceActive != 0)
                                    (plugin.*event)(info, &moduleVoice);
                                return true;

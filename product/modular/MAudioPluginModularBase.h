@@ -69,10 +69,7 @@ public:
     std::int32_t GetGridGeneration() const { return gridGeneration.load(std::memory_order_acquire); }
 
 protected:
-    bool IsCurrent(MVoiceData const* data) const
-    {
-        return data != nullptr && data->generation == GetGridGeneration();
-    }
+    bool IsCurrent(MVoiceData const* data) const { return data != nullptr && data->generation == GetGridGeneration(); }
     // Runs step(index, plug-in, module voice) for every processor under the
     // module locking; false when a busy module made the voice stale.
     template <class Step>

@@ -84,7 +84,8 @@ void MAudioPluginModular::ProcessGrid(char setup)
 
     int const channels = processingChannels;
     int const stride = channelSlots;
-    auto cell = [&](int x, int r) -> MModularSubPlugin* {
+    auto cell = [&](int x, int r) -> MModularSubPlugin*
+    {
         MModularSubPlugin* const m = grid[x][r].Get();
         return m != nullptr && m->active != 0 ? m : nullptr;
     };
@@ -146,7 +147,10 @@ void MAudioPluginModular::ProcessGrid(char setup)
     for (int x = 1; x < lanes; ++x)
         if (state.origin[x] < 0)
             state.origin[x] = state.origin[x - 1];
-    auto busOf = [&](int lane) { return state.origin[lane] == 3 ? 1 : 0; };
+    auto busOf = [&](int lane)
+    {
+        return state.origin[lane] == 3 ? 1 : 0;
+    };
 
     int const lineLength = bufferLengthFigure > MinimumLaneLength ? bufferLengthFigure : MinimumLaneLength;
     MPluginFeedbackState* const feedback = GetShared().GetFeedbackState();

@@ -80,6 +80,6 @@ public:
 
 private:
     // Output k := input k (k below both counts), the other outputs cleared.
-    void PassInputs(float* const* in, float* const* out, int inputs, int outputs, int samples, int channels,
-                    int stride, bool clearAll);
+    void PassInputs(float* const* in, float* const* out, int inputs, int outputs, int samples, int channels, int stride,
+                    bool clearAll);
 };

@@ -48,7 +48,8 @@ Signal Reference(Grid& grid, std::vector<Signal> const& inputs, int length)
 {
     int const lanes = grid.laneCount;
     int const channels = grid.processingChannels;
-    auto active = [&](int x, int r) -> Module* {
+    auto active = [&](int x, int r) -> Module*
+    {
         Module* m = grid.GetCell(x, r);
         return m != nullptr && m->enabled.IsOn() ? m : nullptr;
     };

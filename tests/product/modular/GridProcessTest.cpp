@@ -202,7 +202,10 @@ TEST_F(GridProcessTest, DelayLinesRestartFromSilenceAfterARecompilation)
     grid.Put(0, 0, grid.gain);
     Grid::Module(grid.Put(1, 0, grid.delay)).SetDelay(300);
     grid.ProcessGrid(0);
-    auto one = [](int, int) { return 1.0f; };
+    auto one = [](int, int)
+    {
+        return 1.0f;
+    };
     Run(grid, 512, one);
     GridBuffers steady = Run(grid, 512, one);
     EXPECT_FLOAT_EQ(steady.outStorage[0][0], 2.0f);
@@ -245,7 +248,8 @@ TEST_F(GridProcessTest, BlocksAllocateNothingBeforeAndAfterALatencyChange)
     grid.Put(4, 2, grid.source);
     grid.ProcessGrid(0);
     GridBuffers buffers(1, 1, grid.channelSlots, 1024);
-    auto blocks = [&] {
+    auto blocks = [&]
+    {
         MRealTimeScope audio;
         MAllocationTrap trap;
         for (int n : {1024, 17, 256, 1024, 3})

@@ -134,15 +134,9 @@ public:
     static MAudioPlugin& GainFactory(MPluginCreateParams& params) { return *new GridTestModule(params, Gain); }
     static MAudioPlugin& DelayFactory(MPluginCreateParams& params) { return *new GridTestModule(params, Delay); }
     static MAudioPlugin& AdderFactory(MPluginCreateParams& params) { return *new GridTestModule(params, Adder); }
-    static MAudioPlugin& SplitterFactory(MPluginCreateParams& params)
-    {
-        return *new GridTestModule(params, Splitter);
-    }
+    static MAudioPlugin& SplitterFactory(MPluginCreateParams& params) { return *new GridTestModule(params, Splitter); }
     static MAudioPlugin& SourceFactory(MPluginCreateParams& params) { return *new GridTestModule(params, Source); }
-    static MAudioPlugin& ThrowingFactory(MPluginCreateParams& params)
-    {
-        return *new GridTestModule(params, Throwing);
-    }
+    static MAudioPlugin& ThrowingFactory(MPluginCreateParams& params) { return *new GridTestModule(params, Throwing); }
 
     Kind kind;
     double gain = 1.0;
@@ -188,7 +182,10 @@ public:
         return *module;
     }
 
-    static GridTestModule& Module(MModularSubPlugin& module) { return static_cast<GridTestModule&>(module.GetPlugin()); }
+    static GridTestModule& Module(MModularSubPlugin& module)
+    {
+        return static_cast<GridTestModule&>(module.GetPlugin());
+    }
 
     MPluginDescriptor* gain;
     MPluginDescriptor* delay;

@@ -31,30 +31,34 @@ TEST_F(GridThreadTest, PlacementAndCompilationRunAgainstBlocksAndRebuilds)
     grid.ProcessGrid(0);
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
-    std::thread audio([&] {
-        GridBuffers buffers(1, 1, grid.channelSlots, 256);
-        MRealTimeScope realTime;
-        while (!stop.load())
+    std::thread audio(
+        [&]
         {
-            MTryLocker processing(grid.GetProcessingLock());
-            if (processing.IsHolding())
+            GridBuffers buffers(1, 1, grid.channelSlots, 256);
+            MRealTimeScope realTime;
+            while (!stop.load())
             {
-                grid.ProcessBasicPlugin(buffers.in.data(), buffers.out.data(), 256);
-                ++blocks;
+                MTryLocker processing(grid.GetProcessingLock());
+                if (processing.IsHolding())
+                {
+                    grid.ProcessBasicPlugin(buffers.in.data(), buffers.out.data(), 256);
+                    ++blocks;
+                }
+                processing.Release();
+                std::this_thread::yield();
             }
-            processing.Release();
-            std::this_thread::yield();
-        }
-    });
+        });
     std::atomic<int> rebuilds{0};
-    std::thread rebuilder([&] {
-        while (!stop.load() && rebuilds.load() < 20)
+    std::thread rebuilder(
+        [&]
         {
-            grid.RequestUpdateParameterSet(0);
-            ++rebuilds;
-            std::this_thread::yield();
-        }
-    });
+            while (!stop.load() && rebuilds.load() < 20)
+            {
+                grid.RequestUpdateParameterSet(0);
+                ++rebuilds;
+                std::this_thread::yield();
+            }
+        });
     std::mt19937 random(3);
     MPluginDescriptor* types[] = {grid.gain, grid.delay, grid.splitter, grid.adder, grid.source};
     for (int i = 0; i < 60; ++i)

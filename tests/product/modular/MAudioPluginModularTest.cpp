@@ -95,23 +95,27 @@ void Delay(Grid& grid, int lane, int row, int samples)
 
 CompileCase const compileCases[] = {
     {"AllDisabled", 1,
-     [](Grid& g) {
+     [](Grid& g)
+     {
          Disable(g.Put(0, 0, g.gain));
          Disable(g.Put(2, 3, g.delay));
      },
      "taps | pass 111111 | latency 0 | clear 0"},
     {"OutputsOff", 1,
-     [](Grid& g) {
+     [](Grid& g)
+     {
          g.Put(0, 0, g.gain);
          for (int x = 0; x < 6; ++x)
              g.outputSettings[x].enabled = 0;
      },
      "taps | pass 000000 | latency 0 | clear 1"},
-    {"OneModule", 1, [](Grid& g) { g.Put(0, 0, g.gain); }, "Gain 1 in[h0] out[d] | taps | pass 000000 | latency 0 | clear 0"},
+    {"OneModule", 1, [](Grid& g) { g.Put(0, 0, g.gain); },
+     "Gain 1 in[h0] out[d] | taps | pass 000000 | latency 0 | clear 0"},
     {"OneModuleWithLatency", 1, [](Grid& g) { Delay(g, 0, 0, 256); },
      "Delay 1 in[h0] out[L0.1] step[0,256h,256h,256h,256h,256h] | taps 0.1 | pass 000000 | latency 256 | clear 1"},
     {"ZeroAnd256InOneRow", 1,
-     [](Grid& g) {
+     [](Grid& g)
+     {
          g.Put(0, 0, g.gain);
          Delay(g, 1, 0, 256);
      },
@@ -122,13 +126,15 @@ CompileCase const compileCases[] = {
     {"MainInputAtLane2", 2, [](Grid& g) { g.Put(2, 0, g.gain); },
      "Gain 1 in[h0] out[L2.1] | taps 2.1 | pass 100000 | latency 0 | clear 0"},
     {"ReadSinceWritten", 1,
-     [](Grid& g) {
+     [](Grid& g)
+     {
          g.Put(0, 1, g.gain);
          g.Put(1, 2, g.gain).inputIndex[0] = 0;
      },
      "Gain 1 in[h0] out[L0.1] | Gain 2 in[L0.1] out[d] | taps 0.1 | pass 000000 | latency 0 | clear 0"},
     {"StolenSideChain", 2,
-     [](Grid& g) {
+     [](Grid& g)
+     {
          Module& adder = g.Put(0, 0, g.adder);
          adder.inputIndex[1] = 3;
          adder.inputSteal[1] = 1;
@@ -136,25 +142,29 @@ CompileCase const compileCases[] = {
      },
      "Adder 1 in[h0,h1] out[d] | taps | pass 000000 | latency 0 | clear 0"},
     {"SideChainNotStolen", 2,
-     [](Grid& g) {
+     [](Grid& g)
+     {
          g.Put(0, 0, g.adder).inputIndex[1] = 3;
          g.Put(3, 1, g.gain);
      },
      "Adder 1 in[h0,h1] out[d] | Gain 1 in[h1] out[L3.1] | taps 3.1 | pass 000000 | latency 0 | clear 0"},
     {"TwoWritersOfOneLane", 1,
-     [](Grid& g) {
+     [](Grid& g)
+     {
          g.Put(2, 0, g.splitter);
          g.Put(3, 0, g.gain);
      },
      "Splitter 1 in[h0] out[L2.1,L3.1] | Gain 1 in[h0] out[L3.1] | taps 2.1 3.1 | pass 100000 | latency 0 | clear 0"},
     {"SourceWithoutInputs", 1,
-     [](Grid& g) {
+     [](Grid& g)
+     {
          g.Put(1, 0, g.source);
          g.outputSettings[0].enabled = 0;
      },
      "Source 1 in[] out[d] | taps | pass 000000 | latency 0 | clear 0"},
     {"UnwantedModuleStillBlocksItsLane", 1,
-     [](Grid& g) {
+     [](Grid& g)
+     {
          g.Put(0, 0, g.gain);
          for (int x = 1; x < 6; ++x)
              g.outputSettings[x].enabled = 0;
@@ -167,7 +177,8 @@ CompileCase const compileCases[] = {
      "Gain 1 in[h0] out[L0.1] | Gain 2 in[h0] out[L1.1] | Adder 1 in[L0.1,L1.1] out[d] | taps | pass 000000 | "
      "latency 0 | clear 0"},
     {"LatenciesOfRowsAdd", 1,
-     [](Grid& g) {
+     [](Grid& g)
+     {
          Delay(g, 0, 0, 100);
          Delay(g, 0, 1, 50);
      },
@@ -297,8 +308,8 @@ TEST_F(GridModelTest, FullNamesAreUniqueAndFoundWithoutRegardToCase)
 TEST_F(GridModelTest, PositionsOutsideTheGridAreRefused)
 {
     Grid grid;
-    for (auto const& position : {MVector2DT<int>(6, 0), MVector2DT<int>(0, 16), MVector2DT<int>(-1, 0),
-                                 MVector2DT<int>(0, -1)})
+    for (auto const& position :
+         {MVector2DT<int>(6, 0), MVector2DT<int>(0, 16), MVector2DT<int>(-1, 0), MVector2DT<int>(0, -1)})
         EXPECT_EQ(grid.PutPlugin(position, *grid.gain), nullptr);
     EXPECT_EQ(grid.GetSubPluginCount(), 0);
     EXPECT_NE(grid.PutPlugin(MVector2DT<int>(5, 15), *grid.gain), nullptr);
@@ -450,12 +461,14 @@ TEST_F(GridModelTest, UpdateLatencyCompensationAnswersFalseWhileTheLockIsBusy)
     grid.Setup();
     std::atomic<bool> held{false};
     std::atomic<bool> release{false};
-    std::thread other([&] {
-        MLockerT<1> lock(grid.GetProcessingLock());
-        held = true;
-        while (!release)
-            std::this_thread::yield();
-    });
+    std::thread other(
+        [&]
+        {
+            MLockerT<1> lock(grid.GetProcessingLock());
+            held = true;
+            while (!release)
+                std::this_thread::yield();
+        });
     while (!held)
         std::this_thread::yield();
     EXPECT_FALSE(grid.UpdateLatencyCompensation());
