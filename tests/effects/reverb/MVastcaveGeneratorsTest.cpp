@@ -382,8 +382,13 @@ TEST(VastcaveGenerators, SeedAndAlgorithmChangesReachTheNetworkThroughTheCore)
 TEST(VastcaveGenerators, StoredStateHasItsChildrenInOrder)
 {
     VastcaveModule module;
+    // Decoded from the saved MBX bytes.
+    std::vector<unsigned char> const saved = Saved(module.plugin);
+    MMemoryStream stream;
+    stream.Write(saved.data(), static_cast<long long>(saved.size()));
+    stream.Seek(0, MStream::FromStart);
     MXmlItem root;
-    Saved(module.plugin, &root);
+    root.Load(stream);
     std::vector<std::string> names;
     for (MXmlItem* child = root.GetFirstSubItem(); child != nullptr; child = child->GetNext())
         names.push_back(Text(child->GetName()));
