@@ -227,6 +227,7 @@ void MAudioPlugin::CreateMultiParameters(int count)
         multiParameters.Add(made);
         made->owner = this;
         made->index = i;
+        made->SetValueParameterName();
     }
 }
 
