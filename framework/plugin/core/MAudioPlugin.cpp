@@ -226,6 +226,7 @@ void MAudioPlugin::CreateMultiParameters(int count)
         multiParameters.Add(made);
         made->owner = this;
         made->index = i;
+        made->SetValueParameterName();
     }
 }
 

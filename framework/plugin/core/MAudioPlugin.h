@@ -422,6 +422,9 @@ public:
     // ---- handlers --------------------------------------------------------
     void OnChangeOversamplingFactor(MOnNotifyParams& params);
     void OnChangeOversamplingFactorOffline(MOnNotifyParams& params);
+    // Recomputes whether some multiparameter needs processing before audio.
+    void UpdateAnyMultiParameterProcessing();
+    void OnUpdateAnyMultiParameterProcessing(MOnNotifyParams& params);
     void OnLatencyChangeHandler(MOnNotifyParams& params);
     void OnMaxBlockSizeChangeHandler(MOnNotifyParams& params);
     void OnSubPluginParameterSetChange(MOnNotifyParams& params);
@@ -444,6 +447,17 @@ public:
     bool multiParameterRangesAutomatable = false;
 
     std::int32_t multiParameterCount = 4;
+    // Multiparameter automation features: the leading multiparameters
+    // (host numbers -1 or -2), the automation version from its first index
+    // on, the raised version floor, and whether speed, step count, switch
+    // time and link ranges are registered too.
+    std::int32_t leadingMultiParameterCount = 0;
+    std::int32_t multiParameterAutomationVersion = 0;
+    std::int32_t multiParameterAutomationFirstIndex = 0;
+    bool multiParameterRaisedFloor = false;
+    bool extendedMultiParameterAutomation = false;
+    // New multiparameters share their row with the previous one.
+    bool multiParameterSameRowDefault = false;
     std::int32_t requestedMultiParameterCount = 0;
     std::int32_t lfoCount = 0;
     std::int32_t fullLFOLimit = 0x7FFFFFFF;
@@ -600,7 +614,9 @@ public:
     // Blocks that found the automation lock held and waited for it.
     std::atomic<int> audioLockWaits{0};
     bool anyLFOProcessing = false;
-    bool anyMultiParameterProcessing = false;
+    // Some multiparameter needs processing before audio; written by the
+    // main thread, read by the block.
+    std::atomic<bool> anyMultiParameterProcessing{false};
 
 private:
     // Scratch for the block (sized at set-up for the largest block).

@@ -142,7 +142,7 @@ void MAudioPluginBase::ScheduleAutomationEvent(int offset, int index, double val
         if (index < 0 || index >= automation.GetCount() || automation[index].parameter == nullptr)
             return;
         MParameter& parameter = *automation[index].parameter;
-        if (offset < 1 || !sampleAccurateEvents || asleep)
+        if (offset < 1 || !sampleAccurateEvents || asleep || parameter.HasFlag(MParameter::FlagImmediateAutomation))
         {
             try
             {

@@ -843,8 +843,13 @@ void MAudioPlugin::PreProcessAudioInitial(int)
     beforeProcessingSwitch = false;
     meterSwitch = false;
     bool interpolated = false;
+    bool const anyMulti = anyMultiParameterProcessing.load(std::memory_order_relaxed);
     for (int i = 0; i < multiParameters.GetCount(); ++i)
     {
+        // Without the processing-needed flag only an update left pending
+        // by a busy lock is asked for.
+        if (!anyMulti && !multiParameters[i]->IsProcessPending())
+            continue;
         if (multiParameters[i]->RequiresInterpolatedProcessing())
         {
             beforeProcessingSwitch = true;

@@ -335,7 +335,7 @@ void MAudioPlugin::StoreMultiParameters(MXmlStore& store, char)
     if (store.IsSaving())
     {
         for (int i = 0; i < count; ++i)
-            PutDouble(bytes.data() + 8 * i, multiParameters[i]->value);
+            PutDouble(bytes.data() + 8 * i, multiParameters[i]->GetParameter().GetEditedValue());
         mp.SetValue(bytes.data(), static_cast<long long>(bytes.size()), 0);
         return;
     }

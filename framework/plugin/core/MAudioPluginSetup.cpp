@@ -181,6 +181,7 @@ void MAudioPlugin::Setup_Locked()
         // Modulators.
         for (int i = 0; i < multiParameters.GetCount(); ++i)
             multiParameters[i]->Initialize();
+        UpdateAnyMultiParameterProcessing();
         for (int i = 0; i < lfos.GetCount(); ++i)
             lfos[i]->Initialize();
         if (arpeggiator != nullptr)

@@ -1,96 +1,362 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "color/MColor.h"
 #include "containers/MList.h"
 #include "core/MAudioPlugin.h"
-#include "parameters/MParameter.h"
+#include "modulation/MParameterAccess.h"
+#include "modulation/MParameterAccessSet.h"
+#include "parameters/MParameterBool.h"
+#include "parameters/MParameterDouble.h"
+#include "parameters/MParameterInt.h"
+#include "values/MValueMinOff.h"
+#include "values/MValueNumber.h"
+#include "values/MValueScalePower.h"
+#include "values/MValueTimeMS.h"
 
+class MEditTextDialog;
 class MXmlItem;
 
-// One multiparameter, as far as the plug-in core creates and registers it:
-// owner, index and its own parameter, which a product may show to the host
-// instead of every other parameter. Its links, modes and processing come
-// with the multiparameters. Main thread.
-class MAudioPlugin::MMultiParameter
+// The behaviours of a multiparameter, stored by name.
+struct MMultiParameterMode
+{
+    enum Enum
+    {
+        Normal = 0,
+        Switch = 1,
+        Trigger = 2,
+        Banks = 3,
+        Meter = 4,
+        Count = 5
+    };
+    static char const* const Names[Count];
+};
+
+// How a multiparameter's value is shown and typed.
+struct MMultiParameterValueMode
+{
+    enum Enum
+    {
+        Percents = 0,
+        PercentsBipolar = 1,
+        ByFirstParameter = 2,
+        ByBankName = 3,
+        ByBankNamesWithPercents = 4,
+        ByBankNameInterpolated = 5,
+        ByBankNameInterpolatedLog = 6,
+        ByBankNumber = 7,
+        Count = 8
+    };
+    static char const* const Names[Count];
+};
+
+// Which control the editor shows for a multiparameter.
+struct MMultiParameterEditorMode
+{
+    enum Enum
+    {
+        Normal = 0,
+        Big = 1,
+        CheckBoxes = 9,
+        SelectorBig = 15,
+        XYPad1 = 18,
+        XYPad3 = 20,
+        Spacer = 22,
+        Order = 31,
+        OrderBig = 32,
+        Count = 33
+    };
+    static char const* const Names[Count];
+};
+
+// The frame of a multiparameter's editor panel.
+struct MMultiParameterPanelType
+{
+    enum Enum
+    {
+        Panel1 = 0,
+        Count = 19
+    };
+    static char const* const Names[Count];
+};
+
+// A macro control of the plug-in: one host-visible value (its host
+// parameter, 0..1) that drives any number of target parameters through its
+// links (the set it derives from). Modes: a plain knob slewed by Speed
+// (Normal), a two-state switch with a timed transition (Switch), a momentary
+// pulse or a randomise button (Trigger), a morph across banks of stored
+// target values, optionally on an XY pad with the next multiparameter
+// (Banks), or a display of one target's position (Meter).
+//
+// Threads: the structure (declaration, links, storage, texts) belongs to the
+// main thread. Process runs on the audio thread (the plug-in's passes), on
+// the host's automation path and on the main thread; on the audio thread it
+// only tries the plug-in's automation lock and the set's lock and, when
+// either is busy, leaves the update pending for the next pass. The smoothed
+// value and the transition fields are atomics, so a host edit on another
+// thread never tears them.
+class MAudioPlugin::MMultiParameter : public MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MMultiParameterItem>
 {
 public:
-    // The host-visible parameter; its edited ratio is the value.
-    class MValueParameter : public MParameterWithGUI
+    using Base = MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MMultiParameterItem>;
+    static constexpr int MaxBanks = 128;
+
+    // The host parameter's value: 0..1, its texts the multiparameter's.
+    class MValueMultiParameter : public MValueNumber<double, double, 0, 0>
     {
     public:
-        explicit MValueParameter(MMultiParameter& owner_) : owner(owner_) {}
-        double GetParameterEdited() override { return owner.value; }
-        double GetParameterProcessing() override { return owner.processingValue; }
-        bool SetParameterEdited(double ratio) override;
-        bool SetParameterProcessing(double ratio) override;
+        MValueMultiParameter(Storage const& storage, double minimum, double maximum);
 
-        MMultiParameter& owner;
+        MStringT<60> GetText_() const override;
+        bool SetText_(MStringT<60> const& text) override;
+        void CustomizeTextEditor(MEditTextDialog& dialog) override;
+        MStringT<60> GetRatioText(double ratio) const override;
+        double ParseRatioText(MStringT<60> const& text) const override;
+        // The step count the multiparameter was last initialised with.
+        int GetAvailableValueCount() override { return availableValueCount; }
+        // The increments from the range: 2.5e-4 of it, or 2.5e-5 when fine.
+        void SetIncrements(bool fine);
+
+        MMultiParameter* owner = nullptr;
+        int availableValueCount = 1;
+    };
+
+    // The macro value the host automates.
+    class MParameterMultiParameter : public MParameterDoubleT<MValueMultiParameter, double>
+    {
+    public:
+        int GetParameterType() override { return TypeContinuous; }
+        MStringT<60> GetHelpMessage() override;
+        // Within 1e-8 of the edited ratio: false, nothing changes. With no
+        // switch time the transition position follows at once.
+        bool SetParameterEdited(double ratio) override;
+        // Snapped to the host value grid when there are 3 or more values.
+        double GetParameterEdited() override;
+        int GetParameterValueCount() override;
+        bool HasParameterIDForHost() override;
+        MStringT<60> GetParameterIDForHost(char forHost) override;
+        double TransformToStore(double v) override { return v; }
+        double TransformFromStore(double v) override { return v; }
+        MMultiParameter* GetMultiParameter() const { return owner; }
+        // Queues the change event on the global processor (audio-safe).
+        void QueueEditedChange() { QueueChange(); }
+        // Tells the host and the editor that the edited value changed,
+        // without running the processing handlers. Main thread.
+        void NotifyEdited()
+        {
+            MOnNotifyParams record = Record();
+            OnChangeEdited.ExecuteImmediately(record);
+            QueueChange();
+        }
+        // Sets processing and edited values to a value of the range.
+        void SetValues(double v)
+        {
+            Save(*processingValuePtr, v);
+            Save(*value.GetVariable(), v);
+        }
+        // Sets processing and edited values to a ratio clamped to 0..1,
+        // marking both changed (the transitions' snap and the meter).
+        void SetBoth(double ratio);
+
+        MMultiParameter* owner = nullptr;
     };
 
     explicit MMultiParameter(MAudioPlugin& plugin);
-    virtual ~MMultiParameter();
+    ~MMultiParameter() override;
 
-    // Registers the multiparameter's parameter in the plug-in's registry.
-    virtual void AddAutomation();
-    virtual char UpdateParameterSet();
-    // The processing half, completed with the multiparameters: set-up, the
-    // per-block questions and the two per sub-block steps (audio thread).
-    // Here: nothing, mode 0, no interpolated processing.
+    // ---- model -----------------------------------------------------------
+    void SetUndefined() override;
+    void SetUndefinedBanks();
+    void UpdateBankNames();
+    void SetValueParameterName();
+    virtual bool IsDefined() const;
+    MStringT<60> GetGroupWithoutTabs() const;
+    // Bring the processing state in line with the host value, no glide.
     virtual void Initialize();
-    virtual bool RequiresInterpolatedProcessing() const;
-    virtual int GetMode() const;
-    virtual void ProcessMetersBeforeAudioProcessing(int n);
-    virtual void ProcessBeforeAudioProcessing(int n);
-    // Parameter links, completed with the owner's link sets: re-resolves
-    // every target from its stored identifier after the parameter set
-    // changed (main thread), and whether a parameter is a target. Here:
-    // no links.
-    virtual void UpdateParameterAssociation();
-    virtual bool IsAttachedTo(MParameter& parameter) const;
+    virtual void UpdateAfterLoading();
+    void PrepareParameters() override;
+    // The set's proxies, each hooked to OnPerformProcess when they were
+    // made; true when the parameter list must be rebuilt.
+    bool UpdateParameterSet() override;
+    // The bank count clamped to 1..MaxBanks, the name lists following.
+    void SetBankCount(int count);
+    // The host parameter's increments and value count from the settings.
+    void UpdateIncrements();
 
-    MValueParameter& GetParameter() { return parameter; }
+    void OnEnabledChange(MOnNotifyParams& params);
+    void OnVisibleChange(MOnNotifyParams& params);
+    void OnValueChange(MOnNotifyParams& params);
+    void OnPerformProcess(MOnNotifyParams& params);
+    // The editor refresh; the editor hooks complete it.
+    virtual void UpdateGUI(char full);
 
-    // ---- stored state, as far as the plug-in's state needs it -----------
-    bool IsDefined() const { return defined; }
-    virtual void SetUndefined();
-    // Two-way stores of the settings and of the parameter links, each in
-    // the multiparameter's own element. Loading an element defines it.
+    // ---- processing ------------------------------------------------------
+    // Computes and applies the output; false when it did nothing.
+    virtual bool Process(char notify, char immediate);
+    virtual void ProcessBeforeAudioProcessing(int samples);
+    virtual void ProcessMetersBeforeAudioProcessing(int samples);
+    // Starts transitions the host value asks for; true when this block needs
+    // the before-audio pass.
+    virtual bool RequiresInterpolatedProcessing();
+    // Whether this multiparameter keeps the plug-in's processing-needed flag.
+    bool NeedsProcessing();
+    double GetValueInBanksMode(MMultiParameterItem& item, int bank, double fraction, int nearestBank);
+    double GetValueAt(double value);
+    // Processing that could not take its locks on the audio thread.
+    bool IsProcessPending() const { return processPending.load(std::memory_order_relaxed); }
+
+    // ---- texts and automation ---------------------------------------------
+    MStringT<60> GetRatioText(double ratio);
+    double ParseRatioText(MStringT<60> const& text);
+    void CustomizeTextEditor(MEditTextDialog& dialog);
+    MStringT<60> GetHelpMessage();
+    virtual void AddAutomation();
+    // The number of discrete host values (0: continuous).
+    int GetValueCount();
+
+    // The random-preset command's road: with "GUIRandomizable" on, a new
+    // value from one draw of the shared generator (smart: at most 0.1 away
+    // from the current one), stored as edited and processing value, the
+    // processing state refreshed as after a load, listeners told, then
+    // processed at once. Takes no lock (the caller holds what it needs).
+    void Randomize(char smart);
+
+    // ---- storage ---------------------------------------------------------
     virtual void StoreSettings(MXmlStore& store);
     virtual void StoreParameters(MXmlStore& store);
-    // Empties the list of parameter links.
-    virtual void ClearParameters();
+    void SaveValue(MXmlItem& item, char preset);
+    void LoadValue(MXmlItem& item, MStaticList<double, 0>* list, char preset);
     // Whether a multiparameters-only state sets this one's value: not a
-    // trigger with its trigger flag, and storable (in presets: storable in
-    // presets).
+    // randomising trigger, and storable (in presets: storable in presets).
     bool IsLoadedFromValues(bool preset) const;
     // Sets the edited and processing value, clamped to the range.
     void SetLoadedValue(double v);
-    // The value in product presets: written when storable (in presets:
-    // storable in presets) as the attribute named by the 1-based index, a
-    // ratio with 10 decimals; loading reads it (a missing one gives the
-    // default 0), notes it in list at the index and processes.
-    void SaveValue(MXmlItem& item, char preset);
-    void LoadValue(MXmlItem& item, MStaticList<double, 0>* list, char preset);
-    // A random value (smart: a small step around the current one).
-    virtual void Randomize(char smart);
-    virtual void UpdateAfterLoading();
     virtual void NotifyValueChange();
-    // Re-applies the multiparameter's value to its linked parameters; the
-    // links come with the multiparameters, nothing here.
-    virtual void Process(char withSlew, char force);
+
+    // ---- the plug-in core's questions -------------------------------------
+    int GetMode() const { return mode; }
+    MParameterMultiParameter& GetParameter() { return parameter; }
+    double GetSmoothedValue() const { return smoothed.load(std::memory_order_relaxed); }
+    double GetTransitionPosition() const { return transitionPosition.load(std::memory_order_relaxed); }
+    bool IsTransitionRunning() const { return transitionRunning.load(std::memory_order_relaxed) != 0; }
+    double GetTransitionDirection() const { return transitionDirection.load(std::memory_order_relaxed); }
+    void SetTransitionPosition(double p) { transitionPosition.store(p, std::memory_order_relaxed); }
+    int GetBankCount() const { return bankCount; }
+    int GetStepCount() const { return stepCount.GetInt(); }
 
     MAudioPlugin* owner;
     int index = 0;
-    // "ControlsMPs": the multiparameter drives other multiparameters.
+
+    MStringT<60> name;
+    MStringT<60> group;
+    MStringT<60> info;
+    int editorMode = 0;
+    int panelType = 0;
+    // Editor flags.
+    std::uint8_t sameRow = 0;
+    std::uint8_t separateCollapse = 0;
+    std::uint8_t collapsed = 0;
+    std::uint8_t resizable = 1;
+    std::uint8_t resizableY = 0;
+    std::uint8_t showName = 1;
+    std::uint8_t allowSteppedContinuous = 0;
+    std::uint8_t fineControl = 0;
+    std::uint8_t advanced = 0;
+    std::uint8_t editorSpare = 0;
+    // The lock switch of another multiparameter (set by the editor
+    // definition); while it is set, presets leave this value alone.
+    std::uint8_t const* valueLock = nullptr;
+    // Behaviour flags.
+    std::uint8_t lockSwitch = 0;
+    std::uint8_t randomizable = 1;
+    std::uint8_t machineLearningEnable = 1;
+    std::uint8_t behaviourSpare = 0;
+    std::uint8_t funcDisabled = 0;
+    std::uint8_t storable = 1;
+    std::uint8_t storableInPresets = 1;
     std::uint8_t controlsMPs = 0;
-    MValueParameter parameter{*this};
-    bool defined = false;
-    double value = 0.0;
-    double processingValue = 0.0;
-    double minimum = 0.0;
-    double maximum = 1.0;
-    bool trigger = false;
-    bool storable = true;
-    bool storableInPresets = true;
+    std::uint8_t generateDoc = 1;
+    MColor color{128, 128, 128, 0};
+    MColor groupColor{128, 128, 128, 0};
+    int selectedTab = 0;
+    MParameterBool enabled;
+    MParameterBool visible;
+    MParameterMultiParameter parameter;
+    int valueMode = 0;
+    int mode = 0;
+    std::uint8_t randomizer = 0;
+    std::uint8_t xyPad = 0;
+    MParameterDoubleT<MValueScalePowerT<MValueTimeMS, 2>, double> speed;
+    MParameterDoubleT<MValueScalePowerT<MValueTimeMS, 2>, double> switchTime;
+    MParameterIntT<MValueMinOffT<MValueNumber<int, int, 1, 0>>> stepCount;
+    std::uint8_t cyclic = 0;
+    int bankCount = 4;
+    MStaticListC<MStringT<60>, 0> bankNames;
+    MStaticListC<MStringT<60>, 0> bankNameChecks;
+    // The split levels of the two meter colour ranges of the editor.
+    double meterSplit[2] = {8.0 / 9.0, 0.5};
+    // The value's default and origin as stored ("DefaultValue", "Origin").
+    double defaultValue = 0.5;
+    double origin = 0.0;
+
+private:
+    // The part of Process under both locks (step 7).
+    void Apply(double input);
+    bool ApplyXY();
+    // Step snapping of a ratio by the step count (ties to even).
+    double Snap(double ratio) const;
+    // The multiparameter before and after this one in the plug-in's list.
+    MMultiParameter* GetNeighbour(int offset) const;
+    bool IsXYLeader() const;
+    // The text of a target parameter for a ratio; empty for a bad index.
+    MStringT<60> TargetText(int targetIndex, double ratio);
+    double TargetParse(int targetIndex, MStringT<60> const& text);
+    MStringT<60> BankName(int bank) const;
+    // The first link's bank value at a bank position.
+    double BankValueAt(double position);
+    double SpanOfBanks() const;
+    void ConnectEvents();
+    void StoreEditorMode(MXmlStore& store);
+
+    // Guards against recursion, per thread: the keys (one per
+    // multiparameter and guarded operation) this thread is inside now. A
+    // call reached again from inside itself finds its key; another thread
+    // has its own list, so a Process or text conversion on one thread never
+    // makes another thread's return early.
+    struct ThreadGuard
+    {
+        static constexpr int Depth = 64;
+
+        explicit ThreadGuard(void const* key)
+        {
+            for (int i = 0; i < count; ++i)
+                if (active[i] == key)
+                    return;
+            // Deeper nesting than any chain of multiparameters: refuse
+            // rather than overflow.
+            if (count >= Depth)
+                return;
+            active[count++] = key;
+            entered = true;
+        }
+        ~ThreadGuard()
+        {
+            if (entered)
+                --count;
+        }
+        ThreadGuard(ThreadGuard const&) = delete;
+        ThreadGuard& operator=(ThreadGuard const&) = delete;
+
+        bool entered = false;
+        static inline thread_local void const* active[Depth] = {};
+        static inline thread_local int count = 0;
+    };
+
+    std::atomic<double> smoothed{0.5};
+    std::atomic<std::uint8_t> transitionRunning{0};
+    std::atomic<double> transitionPosition{0.0};
+    std::atomic<double> transitionDirection{0.0};
+    std::atomic<bool> processPending{false};
 };

@@ -1,9 +1,12 @@
 #include "modulation/MParameterAccess.h"
 
+#include "kernels/MArrayDoubleKernels.h"
 #include "modulation/MParameterAccessSet.h"
 #include "xml/MXmlStore.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -204,36 +207,52 @@ void MAudioPlugin::MMultiParameterItem::Store(MXmlStore& store,
                                               MAudioPlugin::MParameterAccessSetT<MMultiParameterItem>* set)
 {
     MParameterAccess::Store(store, set);
+    // Only the bank modes (3 and up) keep bank values.
     if (set == nullptr || set->multiParameterKind < 3)
         return;
     int const count = set->tableValueCount < 0           ? 0
                       : set->tableValueCount > TableSize ? TableSize
-                                                         : set->tableValueCount;
+                                                          : set->tableValueCount;
+    unsigned char bytes[TableSize * sizeof(double)] = {};
     if (store.IsSaving())
     {
         if (!interpolate)
             store->SetAttribute(Key("Interpolate"), MVariant(char(0)));
         store->SetAttribute(Key("ExtRes"), MVariant(char(1)));
-        store.StoreBinary(table, count * static_cast<int>(sizeof(double)), 0);
+        // Little-endian doubles whatever the machine.
+        for (int i = 0; i < count; ++i)
+        {
+            std::uint64_t bits;
+            std::memcpy(&bits, &table[i], sizeof bits);
+            for (int b = 0; b < 8; ++b)
+                bytes[8 * i + b] = static_cast<unsigned char>(bits >> (8 * b));
+        }
+        store.StoreBinary(bytes, count * 8, 0);
         return;
     }
     interpolate = store->HasAttribute(Key("Interpolate")) ? (store->GetAttribute().GetInt32() != 0) : 1;
-    bool const doubles = store->HasAttribute(Key("ExtRes")) && store->GetAttribute().GetInt32() == 1;
-    // The bytes come from the host: read at most the whole table, and take
-    // them only when they hold exactly the expected entries.
-    double read[TableSize + 1];
-    int const got = store.StoreBinary(read, static_cast<int>(sizeof(read)), 0);
-    if (doubles)
-    {
-        if (got != count * static_cast<int>(sizeof(double)))
-            return;
-        std::memcpy(table, read, static_cast<std::size_t>(count) * sizeof(double));
-        return;
-    }
-    if (got != count * static_cast<int>(sizeof(float)))
-        return;
-    float singles[TableSize];
-    std::memcpy(singles, read, static_cast<std::size_t>(count) * sizeof(float));
+    bool const doubles = store->HasAttribute(Key("ExtRes")) && store->GetAttribute().GetInt32() != 0;
+    int const width = doubles ? 8 : 4;
+    // The bytes come from the host: at most the table is read, and what is
+    // missing of it reads as zeros.
+    store.StoreBinary(bytes, count * width, 0);
     for (int i = 0; i < count; ++i)
-        table[i] = singles[i];
+    {
+        std::uint64_t bits = 0;
+        for (int b = 0; b < width; ++b)
+            bits |= static_cast<std::uint64_t>(bytes[width * i + b]) << (8 * b);
+        double v;
+        if (doubles)
+            std::memcpy(&v, &bits, sizeof v);
+        else
+        {
+            std::uint32_t const narrow = static_cast<std::uint32_t>(bits);
+            float f;
+            std::memcpy(&f, &narrow, sizeof f);
+            v = f;
+        }
+        // A stored value that is not a number reads as 0.
+        table[i] = std::isnan(v) ? 0.0 : v;
+    }
+    MArray_Limit_DoublePtr(table, table, count, 0.0, 1.0);
 }

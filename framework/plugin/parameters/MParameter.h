@@ -37,12 +37,18 @@ public:
     // Bits of the flag word.
     enum : std::uint32_t
     {
+        // Host changes are applied at once instead of being scheduled
+        // inside the block.
+        FlagImmediateAutomation = 1u << 0,
         FlagStepped = 1u << 1,
         FlagNotAutomated = 1u << 2,
         FlagAutomatable = 1u << 3,
         FlagShownToHost = 1u << 4,
         FlagConnected = 1u << 5,
         FlagMarksUpdate = 1u << 6,
+        // Not read by the framework yet; multiparameters clear it on their
+        // own parameters.
+        FlagBit7 = 1u << 7,
         FlagEnabled = 1u << 10,
         FlagStored = 1u << 15,
         FlagReportsTouch = 1u << 16,
@@ -233,6 +239,13 @@ public:
     void InsertSectionName(MStringT<60> section);
     // The name as declared; empty until a section was first inserted.
     MStringT<4> const& GetShortName() const { return shortName; }
+    // Sets both the identifier and the name (a parameter named after its
+    // position, which changes with it).
+    void SetIdentifierAndName(MStringT<4> const& text)
+    {
+        identifier = text;
+        name = text;
+    }
     MControl* GetEditor() const { return editor; }
     void SetEditor(MControl* control) { editor = control; }
 

@@ -147,15 +147,10 @@ TEST_F(ParameterSetTest, MultiparametersToHostShowsExactlyThem)
     TestParameter level(&plugin, "Level");
     plugin.InitializePluginFeatures();
     plugin.FinalizePluginFeatures();
-    for (int i = 0; i < 3; ++i)
-    {
-        MStringT<4> name("MP ");
-        name << MStringT<60>(i + 1);
-        plugin.multiParameters[i]->GetParameter().Initialize(nullptr, name, "", "");
-    }
     plugin.InitializeParameters(0);
     EXPECT_EQ(plugin.GetParameterCount(), 3);
-    EXPECT_EQ((List{IDs(plugin)[0], IDs(plugin)[1], IDs(plugin)[2]}), (List{"MP 1", "MP 2", "MP 3"}));
+    // Multiparameters are named by their position when they are registered.
+    EXPECT_EQ((List{IDs(plugin)[0], IDs(plugin)[1], IDs(plugin)[2]}), (List{"Param 1", "Param 2", "Param 3"}));
     EXPECT_FALSE(level.IsHostVisible());
     EXPECT_GE(plugin.GetParameterIndex(level), 3) << "still automatable inside the plug-in";
 }
@@ -207,14 +202,15 @@ TEST_F(ParameterSetTest, MultiparametersOnlyExportsThemAndBypass)
     TestParameter gain(&sub, "Gain");
     sub.InitializePluginFeatures();
     sub.FinalizePluginFeatures();
-    sub.multiParameters[0]->GetParameter().Initialize(nullptr, "Macro 1", "", "");
-    sub.multiParameters[1]->GetParameter().Initialize(nullptr, "Macro 2", "", "");
-    sub.multiParameters[0]->GetParameter().SetHostNumber(-4);
-    sub.multiParameters[1]->GetParameter().SetHostNumber(7);
+    // The first multiparameter leads (a negative tag), the second has the
+    // automation version 7.
+    sub.leadingMultiParameterCount = 1;
+    sub.multiParameterAutomationVersion = 7;
+    sub.multiParameterAutomationFirstIndex = 1;
     parent.Host(sub, "Reverb");
     parent.InitializeParameters(0);
     EXPECT_EQ(parent.GetAutomationCount(), 4 + 3);
-    for (char const* id : {"Reverb - Macro 1", "Reverb - Macro 2", "Reverb - Bypass"})
+    for (char const* id : {"Reverb - Param 1", "Reverb - Param 2", "Reverb - Bypass"})
     {
         int* const index = parent.SearchParameterIDHashMap(id);
         ASSERT_NE(index, nullptr) << id;

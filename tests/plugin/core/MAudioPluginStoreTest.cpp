@@ -40,18 +40,36 @@ public:
     bool foreign;
 };
 
-// A multiparameter that stores its value as a setting, so that defined
-// multiparameters leave a trace in the tree.
+// A multiparameter that stores only its value as a setting, so that defined
+// multiparameters leave a small trace in the tree; its value starts at 0.
 class ValueMultiParameter : public MAudioPlugin::MMultiParameter
 {
 public:
-    using MMultiParameter::MMultiParameter;
+    explicit ValueMultiParameter(MAudioPlugin& plugin) : MMultiParameter(plugin) { SetLoadedValue(0.0); }
+    bool IsDefined() const override { return defined; }
+    void SetUndefined() override
+    {
+        MMultiParameter::SetUndefined();
+        SetLoadedValue(0.0);
+        defined = false;
+    }
     void StoreSettings(MXmlStore& store) override
     {
-        MMultiParameter::StoreSettings(store);
-        store.Store("Value", value, 0.0);
+        if (store.IsLoading())
+            defined = true;
+        double v = GetValue();
+        store.Store("Value", v, 0.0);
+        if (store.IsLoading())
+            SetLoadedValue(v);
     }
-    void Process(char, char) override { ++processed; }
+    bool Process(char, char) override
+    {
+        ++processed;
+        return true;
+    }
+    double GetValue() { return GetParameter().GetEditedValue(); }
+    double GetProcessing() { return GetParameter().GetProcessingValue(); }
+    bool defined = false;
     int processed = 0;
 };
 
@@ -102,7 +120,7 @@ void ChangeEverything(StatePlugin& p)
     p.GetShared().synchronizePhase = true;
     p.paramLock->enabled = 1;
     MP(p, 1).defined = true;
-    MP(p, 1).value = 0.75;
+    MP(p, 1).SetLoadedValue(0.75);
     p.lfosEnabled = 0;
 }
 
@@ -447,7 +465,7 @@ TEST_F(StoreTest, TheMultiParametersOnlyStateHoldsTheValuesAsLittleEndianDoubles
     UseValueMultiParameters(plugin);
     double const values[4] = {0.25, 0.5, 1.0, 0.0};
     for (int i = 0; i < 4; ++i)
-        MP(plugin, i).value = values[i];
+        MP(plugin, i).SetLoadedValue(values[i]);
     MXmlItem root("S");
     Save(plugin, root);
     MXmlItem* mp = root.GetExistingSubItem(MStringT<60>("MP"));
@@ -469,8 +487,8 @@ TEST_F(StoreTest, TheMultiParametersOnlyStateAppliesOnlyTheFiniteDoublesPresent)
     plugin.multiParametersOnlyState = true;
     plugin.InitializePlugin();
     UseValueMultiParameters(plugin);
-    MP(plugin, 2).maximum = 0.5;
-    MP(plugin, 3).value = 0.125;
+    MP(plugin, 2).GetParameter().value.SetMaximum(0.5);
+    MP(plugin, 3).SetLoadedValue(0.125);
     MP(plugin, 1).controlsMPs = true;
     // Three doubles for four multiparameters: 2.0 (clamped), NaN, 0.75.
     unsigned char data[24] = {};
@@ -486,11 +504,11 @@ TEST_F(StoreTest, TheMultiParametersOnlyStateAppliesOnlyTheFiniteDoublesPresent)
     root.GetSubItem(MStringT<60>("MP"))->SetValue(data, 24, 0);
     int const setups = plugin.setups;
     Load(plugin, root);
-    EXPECT_EQ(MP(plugin, 0).value, 1.0);
-    EXPECT_EQ(MP(plugin, 0).processingValue, 1.0);
-    EXPECT_EQ(MP(plugin, 1).value, 0.0) << "NaN counts as absent";
-    EXPECT_EQ(MP(plugin, 2).value, 0.5);
-    EXPECT_EQ(MP(plugin, 3).value, 0.125) << "beyond the value";
+    EXPECT_EQ(MP(plugin, 0).GetValue(), 1.0);
+    EXPECT_EQ(MP(plugin, 0).GetProcessing(), 1.0);
+    EXPECT_EQ(MP(plugin, 1).GetValue(), 0.0) << "NaN counts as absent";
+    EXPECT_EQ(MP(plugin, 2).GetValue(), 0.5);
+    EXPECT_EQ(MP(plugin, 3).GetValue(), 0.125) << "beyond the value";
     EXPECT_EQ(MP(plugin, 0).processed, 2);
     EXPECT_EQ(MP(plugin, 1).processed, 0);
     EXPECT_EQ(MP(plugin, 3).processed, 0);

@@ -79,7 +79,11 @@ class CountingMultiParameter : public MAudioPlugin::MMultiParameter
 {
 public:
     using MMultiParameter::MMultiParameter;
-    void Process(char, char) override { ++processed; }
+    bool Process(char, char) override
+    {
+        ++processed;
+        return true;
+    }
     int processed = 0;
 };
 

@@ -1,0 +1,379 @@
+#include "modulation/MMultiParameter.h"
+
+#include "common/MRand.h"
+#include "events/MRealTimeScope.h"
+#include "events/MTryLocker.h"
+#include "modulation/MXYPad.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double Tiny = 1e-10;
+
+double Clamp01(double v)
+{
+    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+}
+
+// The two locks of Process, in their order: blocking off the audio thread,
+// tried on it (a busy lock there leaves the work for the next pass).
+class MProcessLocks
+{
+public:
+    MProcessLocks(MSynchronizer* automation, MSynchronizer& set)
+    {
+        bool const realTime = MRealTimeScope::IsActive();
+        if (automation != nullptr)
+        {
+            if (!automation->Enter(!realTime, 1, false))
+                return;
+            first = automation;
+        }
+        if (!set.Enter(!realTime, 1, false))
+        {
+            Release();
+            return;
+        }
+        second = &set;
+        held = true;
+    }
+    ~MProcessLocks() { Release(); }
+    MProcessLocks(MProcessLocks const&) = delete;
+    MProcessLocks& operator=(MProcessLocks const&) = delete;
+
+    bool IsHolding() const { return held; }
+
+private:
+    void Release()
+    {
+        if (second != nullptr)
+            second->Exit(1);
+        if (first != nullptr)
+            first->Exit(1);
+        first = second = nullptr;
+        held = false;
+    }
+
+    MSynchronizer* first = nullptr;
+    MSynchronizer* second = nullptr;
+    bool held = false;
+};
+} // namespace
+
+double MAudioPlugin::MMultiParameter::Snap(double ratio) const
+{
+    int const s = stepCount.GetInt();
+    if (s >= 2)
+        ratio = std::nearbyint(ratio * (s - 1)) / (s - 1);
+    return ratio;
+}
+
+bool MAudioPlugin::MMultiParameter::IsXYLeader() const
+{
+    return mode == MMultiParameterMode::Banks && bankCount >= 3 && xyPad && GetNeighbour(1) != nullptr;
+}
+
+double MAudioPlugin::MMultiParameter::SpanOfBanks() const
+{
+    return cyclic ? bankCount : bankCount - 1;
+}
+
+// ---------------------------------------------------------------------------
+// Process
+
+bool MAudioPlugin::MMultiParameter::Process(char notify, char immediate)
+{
+    ThreadGuard guard(this);
+    if (!guard.entered)
+        return false;
+    if (mode == MMultiParameterMode::Meter)
+        return false;
+    if (!enabled.IsOn() && !funcDisabled)
+        return false;
+
+    MMultiParameter* const previous = GetNeighbour(-1);
+    if (previous != nullptr && previous->IsXYLeader())
+    {
+        // The second axis of an XY pair: the first applies both.
+        previous->Process(false, immediate);
+        smoothed.store(parameter.GetParameterProcessing(), std::memory_order_relaxed);
+    }
+    else
+    {
+        double n = 0.0;
+        switch (mode)
+        {
+        case MMultiParameterMode::Switch:
+            n = switchTime.GetProcessingValue() > Tiny ? GetTransitionPosition() : parameter.GetParameterEdited();
+            break;
+        case MMultiParameterMode::Trigger:
+            n = GetTransitionPosition();
+            break;
+        default:
+        {
+            double const h = parameter.GetParameterProcessing();
+            double const s = GetSmoothedValue();
+            if (!immediate && std::fabs(s - h) >= Tiny && speed.GetProcessingValue() > Tiny)
+                n = s;
+            else
+            {
+                smoothed.store(h, std::memory_order_relaxed);
+                n = h;
+            }
+            break;
+        }
+        }
+        n = Snap(n);
+
+        MProcessLocks locks(owner != nullptr ? &owner->GetAutomationLock() : nullptr, GetLock());
+        if (!locks.IsHolding())
+        {
+            processPending.store(true, std::memory_order_relaxed);
+            return false;
+        }
+        processPending.store(false, std::memory_order_relaxed);
+        Apply(n);
+    }
+
+    if (notify)
+        parameter.NotifyChanged(true, false, true);
+    parameter.QueueEditedChange();
+    return true;
+}
+
+void MAudioPlugin::MMultiParameter::Apply(double input)
+{
+    if (IsXYLeader())
+    {
+        ApplyXY();
+        return;
+    }
+    int const count = GetCount();
+    if (mode == MMultiParameterMode::Banks)
+    {
+        double const o = Clamp01(input) * SpanOfBanks();
+        int const bank = static_cast<int>(o);
+        double const fraction = o - bank;
+        int const nearest = static_cast<int>(std::nearbyint(o));
+        for (int i = 0; i < count; ++i)
+        {
+            MMultiParameterItem& link = GetItem(i);
+            if (link.parameterEnabled)
+                link.ApplyToTarget(GetValueInBanksMode(link, bank, fraction, nearest));
+        }
+        return;
+    }
+    bool const random = mode == MMultiParameterMode::Trigger && randomizer;
+    for (int i = 0; i < count; ++i)
+    {
+        MMultiParameterItem& link = GetItem(i);
+        if (!link.parameterEnabled)
+            continue;
+        double u = input;
+        if (random)
+        {
+            std::uint32_t r = MRandT<MRandBase, unsigned>::Global.NextBits();
+            if (r == 0xFFFFFFFFu)
+                r = 0;
+            u = r / 4294967296.0;
+        }
+        link.ApplyToTarget(MapValue(i, u));
+    }
+}
+
+bool MAudioPlugin::MMultiParameter::ApplyXY()
+{
+    MMultiParameter* const next = GetNeighbour(1);
+    double const x = parameter.GetParameterProcessing();
+    double const y = 1.0 - next->parameter.GetParameterProcessing();
+    double weights[MXYPad::MaxCorners];
+    MXYPad::GetCornerWeights(bankCount, MVector2DT<double>(x, y), weights);
+    for (int i = 0; i < GetCount(); ++i)
+    {
+        MMultiParameterItem& link = GetItem(i);
+        if (!link.parameterEnabled)
+            continue;
+        double v = 0.0;
+        for (int k = 0; k < bankCount; ++k)
+            v += link.table[k] * weights[k];
+        if (link.shapeEnabled)
+            v = link.shapeComputer.Get(v);
+        link.ApplyToTarget(v);
+    }
+    return true;
+}
+
+double MAudioPlugin::MMultiParameter::GetValueInBanksMode(MMultiParameterItem& item, int bank, double fraction,
+                                                          int nearest)
+{
+    constexpr int Last = MMultiParameterItem::TableSize - 1;
+    bool const interpolate = item.interpolate && (!allowSteppedContinuous || stepCount.GetInt() > 1);
+    int const b = bankCount < 1 ? 1 : (bankCount > MaxBanks ? MaxBanks : bankCount);
+    double v;
+    if (cyclic)
+    {
+        auto wrap = [b](int k) { return ((k % b) + b) % b; };
+        double const here = item.table[wrap(bank)];
+        v = interpolate ? here + (item.table[wrap(bank + 1)] - here) * fraction : item.table[wrap(nearest)];
+    }
+    else
+    {
+        // Indexes stay inside the item whatever the caller passes.
+        int const i = bank < 0 ? 0 : (bank > Last - 1 ? Last - 1 : bank);
+        int const k = nearest < 0 ? 0 : (nearest > Last ? Last : nearest);
+        v = interpolate ? item.table[i] + (item.table[i + 1] - item.table[i]) * fraction : item.table[k];
+    }
+    if (item.shapeEnabled)
+        v = item.shapeComputer.Get(v);
+    return v;
+}
+
+double MAudioPlugin::MMultiParameter::GetValueAt(double value)
+{
+    if (mode == MMultiParameterMode::Banks)
+        return value;
+    if (GetCount() < 1)
+        return value;
+    MMultiParameterItem& first = GetItem(0);
+    return first.MapValue(value, first);
+}
+
+// ---------------------------------------------------------------------------
+// the per-block questions and passes
+
+bool MAudioPlugin::MMultiParameter::RequiresInterpolatedProcessing()
+{
+    bool const pending = IsProcessPending();
+    double const h = parameter.GetParameterProcessing();
+    switch (mode)
+    {
+    case MMultiParameterMode::Switch:
+    {
+        bool const running = IsTransitionRunning();
+        bool const current = running ? GetTransitionDirection() > 0.0 : GetTransitionPosition() >= 0.5;
+        bool const requested = h >= 0.5;
+        if (current != requested)
+        {
+            bool const up = parameter.MParameterDoubleT::GetParameterEdited() >= 0.5;
+            transitionDirection.store(up ? 1.0 : -1.0, std::memory_order_relaxed);
+            transitionRunning.store(1, std::memory_order_relaxed);
+            parameter.SetBoth(up ? 1.0 : 0.0);
+            parameter.QueueEditedChange();
+        }
+        return IsTransitionRunning() || pending;
+    }
+    case MMultiParameterMode::Trigger:
+        if (h >= 0.5)
+        {
+            if (IsTransitionRunning())
+            {
+                if (GetTransitionDirection() < 0.0)
+                    transitionDirection.store(1.0, std::memory_order_relaxed);
+            }
+            else
+            {
+                transitionDirection.store(GetTransitionPosition() < 0.5 ? 1.0 : -1.0, std::memory_order_relaxed);
+                transitionRunning.store(1, std::memory_order_relaxed);
+            }
+            // Momentary: the host value falls back at once.
+            parameter.SetBoth(0.0);
+            parameter.QueueEditedChange();
+        }
+        return IsTransitionRunning() || pending;
+    case MMultiParameterMode::Normal:
+    case MMultiParameterMode::Banks:
+        return std::fabs(GetSmoothedValue() - h) >= Tiny || pending;
+    default:
+        return pending;
+    }
+}
+
+void MAudioPlugin::MMultiParameter::ProcessBeforeAudioProcessing(int samples)
+{
+    if (mode == MMultiParameterMode::Meter)
+        return;
+    if (mode == MMultiParameterMode::Trigger && randomizer)
+    {
+        transitionRunning.store(0, std::memory_order_relaxed);
+        return;
+    }
+    double const sr = owner != nullptr ? owner->sampleRate : 0.0;
+    bool const pending = IsProcessPending();
+    if (IsTransitionRunning())
+    {
+        MTryLocker locker(GetLock());
+        if (!locker.IsHolding())
+        {
+            processPending.store(true, std::memory_order_relaxed);
+            return;
+        }
+        double const duration = std::fmax(sr * switchTime.GetProcessingValue(), Tiny);
+        double p = GetTransitionPosition() + samples * GetTransitionDirection() / duration;
+        if (p < 0.0)
+        {
+            p = 0.0;
+            transitionRunning.store(0, std::memory_order_relaxed);
+        }
+        else if (p > 1.0)
+        {
+            p = 1.0;
+            if (mode == MMultiParameterMode::Trigger)
+                transitionDirection.store(-1.0, std::memory_order_relaxed);
+            else
+                transitionRunning.store(0, std::memory_order_relaxed);
+        }
+        transitionPosition.store(p, std::memory_order_relaxed);
+    }
+    else
+    {
+        bool const slewing = mode == MMultiParameterMode::Normal || mode == MMultiParameterMode::Banks;
+        double const h = parameter.GetParameterProcessing();
+        double const s = GetSmoothedValue();
+        if (!slewing || std::fabs(s - h) < Tiny)
+        {
+            if (!pending)
+                return;
+        }
+        else
+        {
+            double const time = speed.GetProcessingValue();
+            if (time > Tiny)
+            {
+                double const step = samples / (time * sr);
+                double moved = h > s ? s + step : s - step;
+                if ((h > s && moved > h) || (h < s && moved < h) || !std::isfinite(moved))
+                    moved = h;
+                smoothed.store(moved, std::memory_order_relaxed);
+            }
+        }
+    }
+    if (!Process(false, false))
+        parameter.QueueEditedChange();
+}
+
+void MAudioPlugin::MMultiParameter::ProcessMetersBeforeAudioProcessing(int)
+{
+    if (mode != MMultiParameterMode::Meter || owner == nullptr)
+        return;
+    MTryLocker locker(GetLock());
+    if (!locker.IsHolding())
+        return;
+    for (int i = 0; i < GetCount(); ++i)
+    {
+        MMultiParameterItem& link = GetItem(i);
+        if (!link.parameterEnabled)
+            continue;
+        MParameter* const target = link.GetTarget();
+        double const c = target != nullptr ? target->GetParameterEdited() : 0.0;
+        double const lo = link.value.GetProcessingValue();
+        double const hi = link.maxValue.GetProcessingValue();
+        // An empty range shows which side of it the target is on.
+        double m = std::fabs(hi - lo) > 1e-12 ? (c - lo) / (hi - lo) : (c >= lo ? 1.0 : 0.0);
+        if (!std::isfinite(m))
+            m = 0.0;
+        parameter.SetBoth(Clamp01(m));
+        parameter.QueueEditedChange();
+        return;
+    }
+}

@@ -1,0 +1,514 @@
+#include "modulation/MMultiParameter.h"
+
+#include "MultiParameterTestSupport.h"
+
+#include "MPluginCreateParams.h"
+#include "common/MRand.h"
+#include "events/MRealTimeScope.h"
+#include "kernel/events/MEventTestSupport.h"
+#include "modulation/MXYPad.h"
+#include "parameters/MParameterDouble.h"
+#include "values/MValuePercents.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace MultiParameterTest;
+
+// The expected sequences the independent script wrote.
+std::map<std::string, std::vector<double>> const& Expected()
+{
+    static std::map<std::string, std::vector<double>> const table = [] {
+        std::map<std::string, std::vector<double>> out;
+        std::ifstream in("modulation/fixtures/multiparameter_sequences.txt");
+        std::string line;
+        while (std::getline(in, line))
+        {
+            auto const tab = line.find('\t');
+            std::vector<double> values;
+            std::istringstream words(line.substr(tab + 1));
+            std::string word;
+            while (words >> word)
+            {
+                double v = 0.0;
+                std::from_chars(word.data(), word.data() + word.size(), v);
+                values.push_back(v);
+            }
+            out[line.substr(0, tab)] = values;
+        }
+        return out;
+    }();
+    return table;
+}
+
+std::vector<double> const& Sequence(char const* name)
+{
+    auto const found = Expected().find(name);
+    EXPECT_NE(found, Expected().end()) << name;
+    static std::vector<double> const none;
+    return found == Expected().end() ? none : found->second;
+}
+
+class MultiParameterTest : public MultiParameterFixture
+{
+protected:
+    // One block as the plug-in core runs it: the question, then the pass.
+    void Block(MP& m, int samples)
+    {
+        MRealTimeScope realTime;
+        if (m.RequiresInterpolatedProcessing())
+            m.ProcessBeforeAudioProcessing(samples);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// model
+
+TEST_F(MultiParameterTest, AFreshMultiParameterIsUndefinedUntilNamed)
+{
+    MP& m = plugin.M(0);
+    EXPECT_EQ(m.GetMode(), MMultiParameterMode::Normal);
+    EXPECT_DOUBLE_EQ(m.GetParameter().GetParameterEdited(), 0.5);
+    EXPECT_DOUBLE_EQ(m.GetParameter().GetParameterDefaultValue(), 0.5);
+    EXPECT_DOUBLE_EQ(m.GetSmoothedValue(), 0.5);
+    ASSERT_EQ(m.bankNames.GetCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(m.bankNames[i].IsEmpty());
+    EXPECT_EQ(m.bankNameChecks.GetCount(), 4);
+    EXPECT_EQ(m.GetCount(), 0);
+    EXPECT_FALSE(m.IsDefined());
+    m.name = "Drive";
+    EXPECT_TRUE(m.IsDefined());
+    m.name.InitializeEmptyString();
+    m.editorMode = MMultiParameterEditorMode::Spacer;
+    EXPECT_TRUE(m.IsDefined()) << "a spacer counts";
+    m.editorMode = 0;
+    m.mode = MMultiParameterMode::Meter;
+    EXPECT_TRUE(m.IsDefined()) << "a meter counts";
+    EXPECT_EQ(m.color, MColor(128, 128, 128, 0));
+    EXPECT_DOUBLE_EQ(m.speed.value.GetMaximum(), 10.0);
+    EXPECT_DOUBLE_EQ(m.switchTime.value.GetMaximum(), 60.0);
+    EXPECT_EQ(m.stepCount.GetInt(), 1);
+    EXPECT_EQ(m.stepCount.GetParameterValueText(), MStringT<60>("Off"));
+}
+
+TEST_F(MultiParameterTest, OwnParametersAreUnstoredAndNamedByPosition)
+{
+    MP& m = plugin.M(2);
+    EXPECT_EQ(MStringT<60>(m.GetParameter().GetIdentifier()), MStringT<60>("Param 3"));
+    EXPECT_EQ(MStringT<60>(m.GetParameter().GetName()), MStringT<60>("Param 3"));
+    for (MParameter* own : std::initializer_list<MParameter*>{&m.enabled, &m.visible, &m.speed, &m.switchTime,
+                                                              &m.stepCount, &m.GetParameter()})
+    {
+        EXPECT_FALSE(own->IsStored());
+        EXPECT_EQ(own->GetOwner(), nullptr) << "no plug-in list";
+    }
+    EXPECT_FALSE(m.visible.HasFlag(MParameter::FlagShownToHost));
+    EXPECT_TRUE(m.enabled.HasFlag(MParameter::FlagShownToHost));
+    EXPECT_TRUE(m.GetParameter().HasFlag(MParameter::FlagFineStep));
+    EXPECT_DOUBLE_EQ(m.GetParameter().value.GetInc(), 2.5e-4);
+    EXPECT_DOUBLE_EQ(m.GetParameter().value.GetMaxInc(), 2.5e-3);
+    m.fineControl = 1;
+    m.Initialize();
+    EXPECT_DOUBLE_EQ(m.GetParameter().value.GetInc(), 2.5e-5);
+    EXPECT_DOUBLE_EQ(m.GetParameter().value.GetMaxInc(), 2.5e-4);
+}
+
+TEST_F(MultiParameterTest, GroupsLoseTheirTabUpToTheFirstMark)
+{
+    MP& m = plugin.M(0);
+    struct Case
+    {
+        char const* group;
+        char const* expected;
+    };
+    for (Case const& c : {Case{"Tab#Group", "Group"}, Case{"Group", "Group"}, Case{"A#B#C", "B#C"}, Case{"#", ""}})
+    {
+        m.group = c.group;
+        EXPECT_EQ(m.GetGroupWithoutTabs(), MStringT<60>(c.expected)) << c.group;
+    }
+}
+
+TEST_F(MultiParameterTest, HostEditsSnapAndIgnoreTinyChanges)
+{
+    MP& m = plugin.M(0);
+    m.stepCount.SetParameterEdited((5.0 - 1.0) / 999.0);
+    ASSERT_EQ(m.stepCount.GetInt(), 5);
+    m.GetParameter().SetParameterEdited(0.3);
+    EXPECT_DOUBLE_EQ(m.GetParameter().GetParameterEdited(), 0.25);
+    m.SetTransitionPosition(0.7);
+    EXPECT_FALSE(m.GetParameter().SetParameterEdited(0.3 + 5e-9)) << "within 1e-8";
+    EXPECT_DOUBLE_EQ(m.GetTransitionPosition(), 0.7);
+    EXPECT_TRUE(m.GetParameter().SetParameterEdited(0.8));
+    EXPECT_DOUBLE_EQ(m.GetTransitionPosition(), 0.8) << "no switch time: the position follows";
+    m.switchTime.SetParameterEdited(0.5);
+    EXPECT_TRUE(m.GetParameter().SetParameterEdited(0.1));
+    EXPECT_DOUBLE_EQ(m.GetTransitionPosition(), 0.8);
+}
+
+TEST_F(MultiParameterTest, InitializeStopsTransitionsWithoutGliding)
+{
+    MP& m = plugin.M(0);
+    Host(m, 0.75);
+    m.Initialize();
+    EXPECT_DOUBLE_EQ(m.GetSmoothedValue(), 0.75);
+    EXPECT_FALSE(m.IsTransitionRunning());
+    EXPECT_DOUBLE_EQ(m.GetTransitionPosition(), 1.0);
+    Host(m, 0.25);
+    m.UpdateAfterLoading();
+    EXPECT_DOUBLE_EQ(m.GetTransitionPosition(), 0.0);
+}
+
+TEST_F(MultiParameterTest, BankCountsStayInsideTheItems)
+{
+    MP& m = plugin.M(0);
+    for (auto [given, expected] : {std::pair{500, 128}, std::pair{0, 1}, std::pair{-3, 1}, std::pair{7, 7}})
+    {
+        m.SetBankCount(given);
+        EXPECT_EQ(m.GetBankCount(), expected) << given;
+        EXPECT_EQ(m.bankNames.GetCount(), expected);
+    }
+    m.SetUndefinedBanks();
+    EXPECT_EQ(m.GetBankCount(), 4);
+}
+
+TEST_F(MultiParameterTest, TheProcessingFlagFollowsModesAndTimes)
+{
+    MP& m = plugin.M(0);
+    plugin.UpdateAnyMultiParameterProcessing();
+    EXPECT_FALSE(plugin.anyMultiParameterProcessing.load());
+    Link(m, "Mix");
+    m.speed.SetParameterEdited(0.5);
+    m.speed.SetParameterProcessing(0.5);
+    EXPECT_TRUE(plugin.anyMultiParameterProcessing.load()) << "the speed's change event recomputes it";
+    m.speed.SetParameterProcessing(0.0);
+    EXPECT_FALSE(plugin.anyMultiParameterProcessing.load());
+    m.mode = MMultiParameterMode::Switch;
+    plugin.UpdateAnyMultiParameterProcessing();
+    EXPECT_FALSE(plugin.anyMultiParameterProcessing.load()) << "a switch without time";
+    for (int mode : {MMultiParameterMode::Trigger, MMultiParameterMode::Meter})
+    {
+        m.mode = mode;
+        plugin.UpdateAnyMultiParameterProcessing();
+        EXPECT_TRUE(plugin.anyMultiParameterProcessing.load()) << mode;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// processing against the script's sequences
+
+TEST_F(MultiParameterTest, NormalModeSlewsAtSpeedInEitherSubBlockLength)
+{
+    for (auto [name, block, stride] : {std::tuple{"slew_32", 32, 50}, std::tuple{"slew_512", 512, 1}})
+    {
+        MP& m = plugin.M(0);
+        m.SetUndefined();
+        Link(m, "Mix");
+        m.speed.SetParameterEdited(std::sqrt(1.0 / 10.0));
+        m.speed.SetParameterProcessing(std::sqrt(1.0 / 10.0));
+        ASSERT_NEAR(m.speed.GetProcessingValue(), 1.0, 1e-12);
+        Host(m, 0.0);
+        m.Process(false, true);
+        Host(m, 1.0);
+        std::vector<double> const& expected = Sequence(name);
+        std::vector<double> got;
+        int const passes = static_cast<int>(std::string(name) == "slew_32" ? 1502 : 95);
+        for (int k = 0; k < passes; ++k)
+        {
+            Block(m, block);
+            if (k % stride == 0 || k == passes - 1)
+                got.push_back(plugin.mix.GetParameterEdited());
+        }
+        ASSERT_EQ(got.size(), expected.size()) << name;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], expected[i], 1e-12) << name << " point " << i;
+        EXPECT_DOUBLE_EQ(got.back(), 1.0) << "arrived after one second";
+        m.SetUndefined();
+    }
+}
+
+TEST_F(MultiParameterTest, ImmediateJumpsAndStepsQuantise)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    m.speed.SetParameterEdited(1.0);
+    m.speed.SetParameterProcessing(1.0);
+    m.GetParameter().SetParameterEdited(0.7);
+    m.GetParameter().SetParameterProcessing(0.7);
+    EXPECT_NE(plugin.mix.GetParameterEdited(), 0.7) << "slewing";
+    EXPECT_TRUE(m.Process(false, true));
+    EXPECT_NEAR(plugin.mix.GetParameterEdited(), Sequence("immediate")[0], 1e-12);
+
+    m.speed.SetParameterProcessing(0.0);
+    for (auto [steps, name] : {std::pair{5, "steps_5"}, std::pair{1, "steps_1"}})
+    {
+        m.stepCount.SetParameterEdited((steps - 1) / 999.0);
+        Host(m, 0.3);
+        m.Process(false, false);
+        EXPECT_NEAR(plugin.mix.GetParameterEdited(), Sequence(name)[0], 1e-12) << name;
+    }
+}
+
+TEST_F(MultiParameterTest, SwitchGlidesOverItsTimeOrFollowsTheHostWithoutOne)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    m.mode = MMultiParameterMode::Switch;
+    Host(m, 0.0);
+    m.Initialize();
+    m.Process(false, true);
+    Host(m, 1.0);
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 1.0) << "switch time 0: the edited value directly";
+    Host(m, 0.0);
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.0);
+
+    m.switchTime.SetParameterEdited(std::sqrt(0.5 / 60.0));
+    m.switchTime.SetParameterProcessing(std::sqrt(0.5 / 60.0));
+    ASSERT_NEAR(m.switchTime.GetProcessingValue(), 0.5, 1e-12);
+    m.Initialize();
+    Host(m, 0.7);
+    std::vector<double> got;
+    for (int k = 0; k < 760; ++k)
+    {
+        Block(m, 32);
+        if (k == 0)
+            EXPECT_DOUBLE_EQ(m.GetParameter().GetParameterEdited(), 1.0) << "the host value snaps up";
+        if (k % 40 == 0)
+            got.push_back(plugin.mix.GetParameterEdited());
+    }
+    std::vector<double> const& expected = Sequence("switch_0_5s");
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], expected[i], 1e-12) << i;
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 1.0);
+    EXPECT_FALSE(m.IsTransitionRunning());
+}
+
+TEST_F(MultiParameterTest, TriggerPulsesOnceAndTheHostValueFallsBack)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    m.mode = MMultiParameterMode::Trigger;
+    m.switchTime.SetParameterEdited(std::sqrt(0.01 / 60.0));
+    m.switchTime.SetParameterProcessing(std::sqrt(0.01 / 60.0));
+    Host(m, 1.0);
+    std::vector<double> got;
+    for (int k = 0; k < 32; ++k)
+    {
+        Block(m, 32);
+        if (k == 0)
+            EXPECT_DOUBLE_EQ(m.GetParameter().GetParameterProcessing(), 0.0) << "momentary";
+        got.push_back(plugin.mix.GetParameterEdited());
+    }
+    std::vector<double> const& expected = Sequence("trigger_10ms");
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], expected[i], 1e-9) << i;
+    EXPECT_FALSE(m.IsTransitionRunning());
+    EXPECT_DOUBLE_EQ(m.GetParameter().GetParameterEdited(), 0.0);
+}
+
+TEST_F(MultiParameterTest, BanksInterpolateBetweenNeighboursAndWrapWhenCyclic)
+{
+    MP& m = plugin.M(0);
+    Item& link = Link(m, "Mix");
+    double const table[4] = {0.1, 0.4, 0.7, 0.2};
+    for (int k = 0; k < 4; ++k)
+        link.table[k] = table[k];
+    m.mode = MMultiParameterMode::Banks;
+    struct Case
+    {
+        char const* name;
+        double host;
+        std::uint8_t cyclic;
+    };
+    for (Case const& c : {Case{"banks_half", 0.5, 0}, Case{"banks_cyclic", 0.875, 1}, Case{"banks_top", 1.0, 0}})
+    {
+        m.cyclic = c.cyclic;
+        Host(m, c.host);
+        m.Process(false, true);
+        EXPECT_NEAR(plugin.mix.GetParameterEdited(), Sequence(c.name)[0], 1e-12) << c.name;
+    }
+    // Without interpolation the nearest bank; one bank without cyclic mode
+    // spans nothing and reads bank 0.
+    m.cyclic = 0;
+    link.interpolate = 0;
+    Host(m, 0.4);
+    m.Process(false, true);
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.4);
+    link.interpolate = 1;
+    m.SetBankCount(1);
+    for (double host : {0.0, 0.6, 1.0})
+    {
+        Host(m, host);
+        m.Process(false, true);
+        EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.1) << host;
+    }
+}
+
+TEST_F(MultiParameterTest, AnXYPairWeightsTheBanksBilinearly)
+{
+    MP& first = plugin.M(0);
+    MP& second = plugin.M(1);
+    Item& link = Link(first, "Mix");
+    double const table[4] = {0.1, 0.4, 0.7, 0.2};
+    for (int k = 0; k < 4; ++k)
+        link.table[k] = table[k];
+    first.mode = MMultiParameterMode::Banks;
+    first.xyPad = 1;
+    Host(first, 0.25);
+    Host(second, 0.6);
+    EXPECT_TRUE(second.Process(false, true)) << "the second axis processes the first";
+    EXPECT_NEAR(plugin.mix.GetParameterEdited(), Sequence("xy_bilinear")[0], 1e-12);
+    EXPECT_DOUBLE_EQ(second.GetSmoothedValue(), 0.6);
+}
+
+TEST_F(MultiParameterTest, CornerWeightsSumToOneAndFavourTheNearestCorner)
+{
+    double w[MXYPad::MaxCorners];
+    MXYPad::GetCornerWeights(4, {0.25, 0.4}, w);
+    EXPECT_DOUBLE_EQ(w[0], 0.75 * 0.6);
+    EXPECT_DOUBLE_EQ(w[3], 0.25 * 0.4);
+    for (int n : {3, 5, 8, 128})
+    {
+        MVector2DT<double> corners[MXYPad::MaxCorners];
+        MXYPad::GetCornerPositions(n, corners);
+        MXYPad::GetCornerWeights(n, corners[1], w);
+        double sum = 0.0;
+        for (int k = 0; k < n; ++k)
+            sum += w[k];
+        EXPECT_NEAR(sum, 1.0, 1e-12) << n;
+        EXPECT_GT(w[1], 0.99) << "a position on a corner is that corner";
+    }
+}
+
+TEST_F(MultiParameterTest, AMeterShowsTheTargetInsideTheLinkRange)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix", 0.2, 0.6);
+    m.mode = MMultiParameterMode::Meter;
+    plugin.mix.SetParameterEdited(0.4);
+    EXPECT_FALSE(m.Process(false, true)) << "a meter has no output";
+    m.ProcessMetersBeforeAudioProcessing(32);
+    EXPECT_NEAR(m.GetParameter().GetParameterEdited(), Sequence("meter")[0], 1e-12);
+    EXPECT_NEAR(m.GetParameter().GetParameterProcessing(), Sequence("meter")[0], 1e-12);
+    plugin.mix.SetParameterEdited(0.9);
+    m.ProcessMetersBeforeAudioProcessing(32);
+    EXPECT_DOUBLE_EQ(m.GetParameter().GetParameterEdited(), 1.0) << "clamped";
+}
+
+TEST_F(MultiParameterTest, ARandomisingTriggerDrawsOnceForEveryLink)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    Link(m, "Size", 0.2, 0.6);
+    Link(m, "Tone", 0.9, 0.1);
+    m.mode = MMultiParameterMode::Trigger;
+    m.randomizer = 1;
+    MRandT<MRandBase, unsigned>::Global.SetSeed(12345);
+    EXPECT_TRUE(m.Process(false, false));
+    std::vector<double> const& expected = Sequence("random_seed_12345");
+    EXPECT_NEAR(plugin.mix.GetParameterEdited(), expected[0], 1e-12);
+    EXPECT_NEAR(plugin.size.GetParameterEdited(), expected[1], 1e-12);
+    EXPECT_NEAR(plugin.tone.GetParameterEdited(), expected[2], 1e-12);
+    // The before-audio pass does nothing for a randomiser.
+    double const before = plugin.mix.GetParameterEdited();
+    m.ProcessBeforeAudioProcessing(32);
+    EXPECT_EQ(plugin.mix.GetParameterEdited(), before);
+}
+
+TEST_F(MultiParameterTest, ADisabledMultiParameterIgnoresTheHostUnlessMarked)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    Host(m, 0.2);
+    m.enabled.SetParameterEdited(0.0);
+    Host(m, 0.9);
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.2);
+    EXPECT_FALSE(m.Process(false, true));
+    m.funcDisabled = 1;
+    EXPECT_TRUE(m.Process(false, true));
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.9);
+}
+
+// ---------------------------------------------------------------------------
+// threads
+
+TEST_F(MultiParameterTest, TheAudioThreadNeverWaitsAndKeepsABusyUpdateForLater)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    Host(m, 0.1);
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread main([&] {
+        MLockerT<1> locker(m.GetLock());
+        held = true;
+        while (!release)
+            std::this_thread::yield();
+    });
+    while (!held)
+        std::this_thread::yield();
+    {
+        MRealTimeScope realTime;
+        m.GetParameter().SetParameterEdited(0.6);
+        m.GetParameter().SetParameterProcessing(0.6);
+        EXPECT_FALSE(m.Process(false, false)) << "the set's lock is busy";
+    }
+    EXPECT_TRUE(m.IsProcessPending());
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.1);
+    release = true;
+    main.join();
+    Block(m, 32);
+    EXPECT_FALSE(m.IsProcessPending());
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.6) << "the next pass applied it";
+}
+
+TEST_F(MultiParameterTest, ReEntryIsDetectedPerThread)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    // Writing the target calls back: on the same thread that is re-entry;
+    // another thread's Process is not, and only finds the lock busy.
+    struct Probe : MEventTarget
+    {
+        void OnEdited(MOnNotifyParams&)
+        {
+            if (done)
+                return;
+            done = true;
+            sameThread = multi->Process(false, true);
+            std::thread audio([this] {
+                MRealTimeScope realTime;
+                otherThread = multi->Process(false, true);
+                otherPending = multi->IsProcessPending();
+            });
+            audio.join();
+        }
+        MP* multi = nullptr;
+        bool done = false;
+        bool sameThread = true;
+        bool otherThread = true;
+        bool otherPending = false;
+    } probe;
+    probe.multi = &m;
+    plugin.mix.OnChangeProcessing.Add(&probe, &Probe::OnEdited);
+    Host(m, 0.8);
+    EXPECT_TRUE(probe.done);
+    EXPECT_FALSE(probe.sameThread);
+    EXPECT_FALSE(probe.otherThread);
+    EXPECT_TRUE(probe.otherPending) << "not mistaken for re-entry: left for the next pass";
+}
+
+} // namespace
