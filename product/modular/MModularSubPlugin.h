@@ -25,6 +25,8 @@ class MAudioPluginModular::MModularSubPlugin : public MAudioPluginWithFX::MSubPl
 {
 public:
     static constexpr int TriggerNote = 60;
+    // The most banks a stored module element may ask for.
+    static constexpr int MaxBankCount = 1024;
 
     MModularSubPlugin(MAudioPluginModular& modular, MPluginDescriptor const& descriptor);
     ~MModularSubPlugin() override;

@@ -106,8 +106,7 @@ void MAudioPluginModular::MModularSubPlugin::Store(MXmlStore& store)
     store.Store(CurrentBankKey, currentBank, 0);
     store.Store(BankUpdateMPKey, bankUpdateMP, MStringT<60>());
     StoreFlag(store, BankUpdateRootKey, bankUpdateRoot, 0);
-    if (loading && bankCount < 0)
-        bankCount = 0;
+    limit(bankCount, 0, MaxBankCount, "BankCount");
     UpdateBanks(1);
     bank.StoreValue(store, MStringT<60>("Bank"), 0);
     if (loading)

@@ -265,8 +265,11 @@ TEST_F(ArrangementTest, ValuesPastTheGridAreLimitedOrLeftOutAndReportedAfterward
     mix.SetAttribute(MStringT<24>("MIDIChannel"), MVariant(-4));
     mix.SetAttribute(MStringT<24>("NoteMax"), MVariant(500));
     AddPlugin(plugins, 2, 1, "GainT").SetAttribute(MStringT<24>("InputIndex0"), MVariant(99));
+    AddPlugin(plugins, 3, 3, "GainT").SetAttribute(MStringT<24>("BankCount"), MVariant(2000000000));
     Load(grid, root);
-    EXPECT_EQ(grid.GetSubPluginCount(), 3) << "the cells inside the grid keep their modules";
+    EXPECT_EQ(grid.GetSubPluginCount(), 4) << "the cells inside the grid keep their modules";
+    ASSERT_NE(grid.GetCell(3, 3), nullptr);
+    EXPECT_EQ(grid.GetCell(3, 3)->bankSnapshots.GetCount(), Module::MaxBankCount);
     Module* module = grid.GetCell(1, 1);
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->inputCount, 2) << "the compiled inputs follow the mask inside the grid";
@@ -282,7 +285,7 @@ TEST_F(ArrangementTest, ValuesPastTheGridAreLimitedOrLeftOutAndReportedAfterward
     ASSERT_EQ(shown.size(), 1u) << "one message for the whole load";
     for (char const* part :
          {"lane 6, row 0", "lane 0, row 16", "lane -1, row 2", "Module not found: Nothing", "InputCount 40",
-          "FeedbackChannel 77", "MIDIChannel -4", "NoteMax 500", "InputIndex 99", "inputs outside the grid"})
+          "FeedbackChannel 77", "MIDIChannel -4", "NoteMax 500", "InputIndex 99", "inputs outside the grid", "BankCount 2000000000"})
         EXPECT_NE(shown[0].find(part), std::string::npos) << part << " in\n" << shown[0];
 }
 
@@ -357,7 +360,9 @@ TEST_F(ArrangementTest, ASingleEffectsSettingsBecomeOneModule)
         EXPECT_EQ(grid.GetSubPluginCount(), 1) << c.root;
         EXPECT_EQ(Text(module->descriptor->identifier), c.placed) << c.root;
         if (module->descriptor->inputCount == 2)
+        {
             EXPECT_EQ(module->inputIndex[1], 5) << "the second input reads the last lane";
+        }
         shown.clear();
         ServiceEvents();
         ASSERT_EQ(shown.size(), 1u) << c.root;
