@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers own the allocator entry points (ThreadSanitizer calls
+// malloc before this program's thread-locals exist).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define DRIFT_COUNTS_ALLOCATIONS 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define DRIFT_COUNTS_ALLOCATIONS 0
 #endif
 #endif

@@ -36,9 +36,6 @@ void ExpectQuietProcessing(char const* text, int channels)
         out[ch] = buffers[channels + ch].data();
     }
     int const lengths[] = {128, 1, 3000, 77, 1024, 1025, 512};
-    auto& root = *dynamic_cast<MRS::MultiProcessor<MRS::Processor>*>(driver.GetRoot());
-    auto& noise = *dynamic_cast<MRS::ConvolutionNoise*>(root.processors[0]);
-    int fades = 0;
     AudioThreadProbe::Clear();
     for (int round = 0; round < 3; ++round)
         for (int n : lengths)
