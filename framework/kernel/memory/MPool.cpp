@@ -47,32 +47,55 @@ MMemoryPoolBase::~MMemoryPoolBase()
         ::operator delete[](block);
         block = previous;
     }
+    ::operator delete[](fSpare);
 }
 
 void* MMemoryPoolBase::Alloc()
 {
-    PoolLockScope scope(fLock);
-    if (fFree != nullptr)
+    for (;;)
     {
-        void* item = fFree;
-        MPOOL_UNPOISON(item, fItemSize);
-        fFree = *static_cast<void**>(item);
-        return item;
+        {
+            PoolLockScope scope(fLock);
+            if (fFree != nullptr)
+            {
+                void* item = fFree;
+                MPOOL_UNPOISON(item, fItemSize);
+                fFree = *static_cast<void**>(item);
+                return item;
+            }
+            if (fNext >= fLimit && fSpare != nullptr)
+            {
+                char* block = static_cast<char*>(fSpare);
+                fSpare = nullptr;
+                *reinterpret_cast<void**>(block) = fBlocks;
+                fBlocks = block;
+                fNext = block + fFirstItemOffset;
+                fLimit = block + fBlockSize - fItemSize + 1;
+                MPOOL_POISON(fNext, fBlockSize - fFirstItemOffset);
+            }
+            if (fNext < fLimit)
+            {
+                void* item = fNext;
+                fNext += fItemSize;
+                MPOOL_UNPOISON(item, fItemSize);
+                return item;
+            }
+        }
+        // Every item is in use: the next block comes from the system without
+        // the lock (throwing std::bad_alloc before anything changed), and is
+        // put in place under it. When another thread got there first, the
+        // block waits as the spare, or goes back when there is one.
+        void* block = ::operator new[](fBlockSize);
+        {
+            PoolLockScope scope(fLock);
+            if (fSpare == nullptr)
+            {
+                fSpare = block;
+                block = nullptr;
+            }
+        }
+        ::operator delete[](block);
     }
-    if (fNext >= fLimit)
-    {
-        // Throws std::bad_alloc before anything changed.
-        char* block = static_cast<char*>(::operator new[](fBlockSize));
-        *reinterpret_cast<void**>(block) = fBlocks;
-        fBlocks = block;
-        fNext = block + fFirstItemOffset;
-        fLimit = block + fBlockSize - fItemSize + 1;
-        MPOOL_POISON(fNext, fBlockSize - fFirstItemOffset);
-    }
-    void* item = fNext;
-    fNext += fItemSize;
-    MPOOL_UNPOISON(item, fItemSize);
-    return item;
 }
 
 void MMemoryPoolBase::Release(void* item) noexcept

@@ -37,7 +37,9 @@ public:
     std::size_t GetBlockSize() const noexcept { return fBlockSize; }
 
     // Storage for one item (uninitialised); never null. When a new block
-    // cannot be taken, std::bad_alloc leaves the pool unchanged.
+    // cannot be taken, std::bad_alloc leaves the pool unchanged. A new block
+    // is taken from the system without the pool's lock held, so other
+    // threads' Alloc and Release never wait for the system allocator.
     void* Alloc();
     // Takes back one item that Alloc returned.
     void Release(void* item) noexcept;
@@ -55,6 +57,7 @@ private:
     char* fNext = nullptr;        // next never-used item of the newest block
     char* fLimit = nullptr;       // items start only below this
     void* fFree = nullptr;        // newest released item; its first word links to the next
+    void* fSpare = nullptr;       // a block taken while another thread took one too; used next
     MLock fLock;
     std::size_t fItemSize;
     std::size_t fFirstItemOffset;

@@ -157,3 +157,41 @@ TEST(MemoryPool, SanitizerCatchesUseOfAReleasedItem)
     EXPECT_DEATH({ item->Bytes[40] = 1; }, "use-after-poison");
 }
 #endif
+
+// Threads that run the pool dry together each take a block from the system
+// without the pool's lock; every item still goes to one caller only, and no
+// more blocks are put in use than the items need.
+TEST(MemoryPool, BlocksTakenByThreadsTogetherServeEveryItemOnce)
+{
+    MMemoryPoolT<Item64, 1, 4096> pool;
+    constexpr int threads = 4, perThread = 3000;
+    std::latch start(threads);
+    std::vector<std::vector<Item64*>> taken(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < perThread; ++i)
+            {
+                Item64* item = pool.Alloc();
+                std::memset(item->Bytes, t + 1, sizeof(item->Bytes));
+                taken[t].push_back(item);
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    std::set<Item64*> distinct;
+    for (int t = 0; t < threads; ++t)
+        for (Item64* item : taken[t])
+        {
+            EXPECT_EQ(item->Bytes[0], t + 1);
+            EXPECT_EQ(item->Bytes[63], t + 1);
+            distinct.insert(item);
+        }
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(threads * perThread));
+    // 63 items of 64 bytes fit a block of 4096 behind its 8-byte link.
+    EXPECT_EQ(pool.GetBlockCount(), (threads * perThread + 62) / 63);
+    for (auto& mine : taken)
+        for (Item64* item : mine)
+            pool.Release(item);
+}
