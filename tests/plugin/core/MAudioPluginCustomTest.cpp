@@ -45,7 +45,19 @@ public:
                R"(<presetid name="Room">1, 3</presetid><presetid name="Tail, long!">2</presetid></plugin>)";
     }
     Data& D() { return *customPluginData; }
-    double& V(int i) { return multiParameters[i]->value; }
+    // A multiparameter's value as the tests set and read it: the value in
+    // its range, set as a load sets it.
+    struct Value
+    {
+        MMultiParameter& multi;
+        operator double() const { return multi.GetParameter().value.GetValue(); }
+        Value& operator=(double v)
+        {
+            multi.SetLoadedValue(v);
+            return *this;
+        }
+    };
+    Value V(int i) { return Value{*multiParameters[i]}; }
 };
 
 std::string ErrorOf(std::function<void()> const& f)
@@ -142,7 +154,7 @@ TEST(CustomPlugin, ABComparison)
     EXPECT_EQ(Text(plugin.D().presetFolders[0][1]), "Rooms");
 
     // Values are limited to the multiparameter's range.
-    plugin.multiParameters[1]->maximum = 0.3;
+    plugin.multiParameters[1]->GetParameter().value.SetMaximum(0.3);
     plugin.D().slotValues[0][1] = 0.8;
     plugin.CustomCopyABToMulti(0);
     EXPECT_EQ(plugin.V(1), 0.3);
@@ -164,15 +176,17 @@ TEST(CustomPlugin, RandomValuesForTheCoveredMultiParameters)
 {
     CustomPlugin plugin;
     plugin.InitializeCustomPlugin();
+    // A value no draw of the generator gives, to tell drawn ones apart.
+    double const untouched = 0.123456789;
     for (int i = 0; i < 4; ++i)
-        plugin.V(i) = -1.0;
+        plugin.V(i) = untouched;
     plugin.CustomPerformRandom("Room", 0);
-    EXPECT_GE(plugin.V(0), 0.0);
-    EXPECT_EQ(plugin.V(1), -1.0);
-    EXPECT_GE(plugin.V(2), 0.0);
+    EXPECT_NE(plugin.V(0), untouched);
+    EXPECT_EQ(plugin.V(1), untouched);
+    EXPECT_NE(plugin.V(2), untouched);
     plugin.CustomPerformRandom("", 0);
-    EXPECT_GE(plugin.V(1), 0.0);
-    EXPECT_EQ(plugin.V(3), -1.0) << "only the public ones";
+    EXPECT_NE(plugin.V(1), untouched);
+    EXPECT_EQ(plugin.V(3), untouched) << "only the public ones";
     EXPECT_EQ(ErrorOf([&] { plugin.CustomPerformRandom("Hall", 0); }), "Unknown preset ID.");
 }
 
@@ -322,7 +336,7 @@ TEST_F(CustomPresetTest, SavedPresetFiles)
     plugin.CustomSavePreset("Mine", "First", "");
     fs::path const main = User() / "Mine" / "First.preset";
     ASSERT_TRUE(fs::exists(main));
-    EXPECT_TRUE(Checked(main, "--values 1=0.2500000000 2=0.3333333333 --modules Kept "
+    EXPECT_TRUE(Checked(main, "--values 1=0.25 2=0.3333333333 --modules Kept "
                               "--presets Room=Halls/Large:Cathedral Taillong=:INIT"));
     EXPECT_EQ(Text(plugin.D().presetFolders[0][0]), "Mine");
     EXPECT_EQ(Text(plugin.D().presetNames[0][0]), "First");
@@ -338,14 +352,14 @@ TEST_F(CustomPresetTest, SavedPresetFiles)
     plugin.multiParameters[2]->storableInPresets = true;
     plugin.CustomSavePreset("", "Small", "Room");
     fs::path const room = User() / "@Room" / "Small.preset";
-    EXPECT_TRUE(Checked(room, "--values 1=0.2500000000 3=1.0000000000 --modules Kept --no-presets"));
+    EXPECT_TRUE(Checked(room, "--values 1=0.25 3=1 --modules Kept --no-presets"));
 
     // A main preset of a plug-in with only the main identifier still has
     // its (empty) "Presets".
     CustomPlugin single(R"(<plugin multi="1" publicmulti="1" name="Driftchamber"/>)");
     single.InitializeCustomPlugin();
     single.CustomSavePreset("", "Only", "");
-    EXPECT_TRUE(Checked(User() / "Only.preset", "--values 1=0.0000000000"));
+    EXPECT_TRUE(Checked(User() / "Only.preset", "--values 1=0.5"));
     EXPECT_NE(Read(User() / "Only.preset").find("<Presets"), std::string::npos);
 }
 
@@ -361,7 +375,8 @@ TEST_F(CustomPresetTest, LoadingPresetFiles)
     plugin.GetCustomPresetName("") = "Big";
     plugin.CustomLoadPreset(MStringT<60>(""));
     EXPECT_EQ(plugin.V(0), 0.5);
-    EXPECT_EQ(plugin.V(1), 0.0) << "a missing value loads the default";
+    EXPECT_EQ(plugin.V(1), plugin.multiParameters[1]->GetParameter().value.GetDefault())
+        << "a missing value loads the default";
     EXPECT_EQ(plugin.V(2), 0.75);
     EXPECT_EQ(plugin.D().slotValues[0][2], 0.75) << "the slot follows";
     EXPECT_EQ(Text(plugin.D().presetFolders[0][1]), "Small rooms");

@@ -10,7 +10,8 @@ xml.etree as the independent reader:
   start with: the checker reads them as "_" + number, and the "#" names of
   module settings likewise);
 - root attributes only "1".."N" (decimal multiparameter numbers), each a ratio
-  in 0..1 written with exactly 10 decimals; with --values exactly those;
+  in 0..1 written in the general notation with 10 significant digits (as
+  C's "%.10g" writes it); with --values exactly those;
 - the module children named with --modules, in that order, before "Presets";
 - a main preset (unless --no-presets) has a last child "Presets" whose
   children are named with ASCII letters and digits only, carry the preset
@@ -24,7 +25,13 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
-RATIO = re.compile(r"^[01]\.\d{10}$")
+def is_ratio(text):
+    """A ratio 0..1 exactly as "%.10g" writes it."""
+    try:
+        value = float(text)
+    except ValueError:
+        return False
+    return 0.0 <= value <= 1.0 and "%.10g" % value == text
 
 
 def fail(message):
@@ -67,8 +74,8 @@ def main():
     for key, value in root.attrib.items():
         if not key.isdigit() or key.startswith("0"):
             fail("attribute %r is no multiparameter number" % key)
-        if not RATIO.match(value) or float(value) > 1.0:
-            fail("attribute %s=%r is no ratio with 10 decimals" % (key, value))
+        if not is_ratio(value):
+            fail("attribute %s=%r is no ratio with 10 significant digits" % (key, value))
     if options["values"]:
         want = dict(v.split("=", 1) for v in options["values"])
         if root.attrib != want:
