@@ -72,7 +72,8 @@ void GeneratorStages(benchmark::State& state)
     }
     std::vector<double> modulation(block);
 
-    auto stages = [&] {
+    auto stages = [&]
+    {
         plugin.PerformCross(&g.input, g.cross, d.data(), p.data(), w.data(), block);
         plugin.PerformVibrato(g, g.modulationDepth, g.modulationRate, w.data(), w.data(), modulation.data(), block);
         plugin.PerformPostprocessing(g.panorama, g.widening, g.predelay, g.invert, g.predelayLines, w.data(), block);
@@ -87,7 +88,8 @@ void GeneratorStages(benchmark::State& state)
     highPass.Initialize(MFilterType::HighPass, 0.0, 100.0, Rate, 0.70710678);
     lowPass.Initialize(MFilterType::LowPass, 0.0, 6300.0, Rate, 0.70710678);
     MFilterState states[2][2];
-    auto biquads = [&] {
+    auto biquads = [&]
+    {
         for (int c = 0; c < Channels; ++c)
         {
             MFilterProcessSamplesFloatPtr(highPass, states[c][0], d[c], w[c], block);

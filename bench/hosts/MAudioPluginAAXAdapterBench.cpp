@@ -52,11 +52,15 @@ void BM_AAXProcessCallback(benchmark::State& state)
     MAAXContext context{in, &side, out, &length, nullptr, &midiIn, &midiOut, instance.block};
     void* const instances[] = {&context};
     float* slots[4] = {in[0], in[1], in[2], nullptr};
-    auto callback = [&] {
+    auto callback = [&]
+    {
         MAAXProcessCallback(instances, instances + 1);
         midiOut.posted.clear();
     };
-    auto direct = [&] { instance.adapter->ProcessAudio(slots, out, Frames); };
+    auto direct = [&]
+    {
+        instance.adapter->ProcessAudio(slots, out, Frames);
+    };
     for (auto _ : state)
         callback();
     AudioBench::ReportRatio(state, "ProcessAudio/callback", callback, direct, 200);
@@ -64,12 +68,16 @@ void BM_AAXProcessCallback(benchmark::State& state)
 
 void BM_AAXDescription(benchmark::State& state)
 {
-    auto describe = [] {
+    auto describe = []
+    {
         AAX_CRecordingCollection collection;
         IACFUnknown host{&collection};
         ACFRegisterPlugin(&host, nullptr);
     };
-    auto create = [] { std::unique_ptr<AAX_CEffectParameters> made(MAAXCreateInstance()); };
+    auto create = []
+    {
+        std::unique_ptr<AAX_CEffectParameters> made(MAAXCreateInstance());
+    };
     for (auto _ : state)
         describe();
     AudioBench::ReportRatio(state, "instance/description", describe, create, 20);

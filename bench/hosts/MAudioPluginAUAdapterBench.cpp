@@ -33,8 +33,8 @@ void BM_AURender(benchmark::State& state)
         state.SkipWithError("no instance");
         return;
     }
-    auto* adapter = dynamic_cast<MAudioPluginAUAdapter*>(
-        reinterpret_cast<AudioComponentPlugInInstance*>(plugIn)->Unit());
+    auto* adapter =
+        dynamic_cast<MAudioPluginAUAdapter*>(reinterpret_cast<AudioComponentPlugInInstance*>(plugIn)->Unit());
     AURenderCallbackStruct callback{&Silence, nullptr};
     adapter->DispatchSetProperty(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
                                  sizeof callback);
@@ -47,7 +47,8 @@ void BM_AURender(benchmark::State& state)
     float* out[2] = {&buffers[2 * Frames], &buffers[3 * Frames]};
     AudioTimeStamp time{};
     time.mFlags = kAudioTimeStampSampleTimeValid;
-    auto unitBlock = [&] {
+    auto unitBlock = [&]
+    {
         list.mNumberBuffers = 2;
         list.mBuffers[0] = AudioBuffer{1, Frames * 4, out[0]};
         list.mBuffers[1] = AudioBuffer{1, Frames * 4, out[1]};
@@ -55,7 +56,10 @@ void BM_AURender(benchmark::State& state)
         adapter->DoRender(flags, time, 0, Frames, list);
         time.mSampleTime += Frames;
     };
-    auto interfaceBlock = [&] { adapter->ProcessAudio(in, out, static_cast<int>(Frames)); };
+    auto interfaceBlock = [&]
+    {
+        adapter->ProcessAudio(in, out, static_cast<int>(Frames));
+    };
     for (auto _ : state)
         unitBlock();
     AudioBench::ReportRatio(state, "ProcessAudio/Render", unitBlock, interfaceBlock, 200);

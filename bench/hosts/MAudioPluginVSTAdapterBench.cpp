@@ -20,7 +20,8 @@ void BM_Vst2ProcessReplacing(benchmark::State& state)
     MVst2TestHost host;
     host.UseEntry(&VSTPluginMain);
     Vst2::AEffect* effect = host.Create();
-    if (effect == nullptr) {
+    if (effect == nullptr)
+    {
         state.SkipWithError("no instance");
         return;
     }
@@ -38,7 +39,8 @@ void BM_Vst2ProcessReplacing(benchmark::State& state)
     events->numEvents = eventCount;
     events->reserved = 0;
     Vst2::VstEvent** slots = events->events;
-    for (int i = 0; i < eventCount; ++i) {
+    for (int i = 0; i < eventCount; ++i)
+    {
         notes[static_cast<std::size_t>(i)] = Vst2::VstMidiEvent{};
         notes[static_cast<std::size_t>(i)].type = Vst2::EventType::Midi;
         notes[static_cast<std::size_t>(i)].byteSize = sizeof(Vst2::VstMidiEvent);
@@ -47,14 +49,18 @@ void BM_Vst2ProcessReplacing(benchmark::State& state)
         notes[static_cast<std::size_t>(i)].midiData[1] = 60;
         slots[i] = reinterpret_cast<Vst2::VstEvent*>(&notes[static_cast<std::size_t>(i)]);
     }
-    auto adapterBlock = [&] {
+    auto adapterBlock = [&]
+    {
         if (eventCount > 0)
             host.Dispatch(Vst2::Eff::ProcessEvents, 0, 0, events);
         host.ProcessReplacing(in, out, 256);
         host.calls.clear();
         host.timeMasks.clear();
     };
-    auto interfaceBlock = [&] { adapter->ProcessAudio(in, out, 256); };
+    auto interfaceBlock = [&]
+    {
+        adapter->ProcessAudio(in, out, 256);
+    };
     for (auto _ : state)
         adapterBlock();
     AudioBench::ReportRatio(state, "ProcessAudio/processReplacing", adapterBlock, interfaceBlock, 200);

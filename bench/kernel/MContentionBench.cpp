@@ -37,10 +37,12 @@ double NanosecondsPerOperation(int threads, int operations, Body body)
     std::latch start(threads + 1);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&] {
-            start.arrive_and_wait();
-            body(operations);
-        });
+        workers.emplace_back(
+            [&]
+            {
+                start.arrive_and_wait();
+                body(operations);
+            });
     auto const begin = Clock::now();
     start.arrive_and_wait();
     for (auto& w : workers)
@@ -58,16 +60,18 @@ double Percentile9999(int threads, int operations, Op op)
     std::latch start(threads);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            samples[t].reserve(operations);
-            start.arrive_and_wait();
-            for (int i = 0; i < operations; ++i)
+        workers.emplace_back(
+            [&, t]
             {
-                auto const a = Clock::now();
-                op();
-                samples[t].push_back(std::chrono::duration<float, std::micro>(Clock::now() - a).count());
-            }
-        });
+                samples[t].reserve(operations);
+                start.arrive_and_wait();
+                for (int i = 0; i < operations; ++i)
+                {
+                    auto const a = Clock::now();
+                    op();
+                    samples[t].push_back(std::chrono::duration<float, std::micro>(Clock::now() - a).count());
+                }
+            });
     for (auto& w : workers)
         w.join();
     std::vector<float> all;
@@ -95,17 +99,21 @@ void Compare(benchmark::State& state, Ours ours, Reference reference)
 
 void TempAgainstMalloc(benchmark::State& state)
 {
-    { MTemp warm(1024); }
+    {
+        MTemp warm(1024);
+    }
     Compare(
         state,
-        [](int n) {
+        [](int n)
+        {
             for (int i = 0; i < n; ++i)
             {
                 MTemp t(1024);
                 benchmark::DoNotOptimize(t.Take(1024));
             }
         },
-        [](int n) {
+        [](int n)
+        {
             for (int i = 0; i < n; ++i)
             {
                 void* p = std::malloc(1024);
@@ -113,10 +121,12 @@ void TempAgainstMalloc(benchmark::State& state)
                 std::free(p);
             }
         });
-    state.counters["p9999_us"] = Percentile9999(static_cast<int>(state.range(0)), Operations, [] {
-        MTemp t(1024);
-        benchmark::DoNotOptimize(t.Take(1024));
-    });
+    state.counters["p9999_us"] = Percentile9999(static_cast<int>(state.range(0)), Operations,
+                                                []
+                                                {
+                                                    MTemp t(1024);
+                                                    benchmark::DoNotOptimize(t.Take(1024));
+                                                });
 }
 BENCHMARK(TempAgainstMalloc)->Arg(1)->Arg(4)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -136,7 +146,8 @@ void PoolAgainstNew(benchmark::State& state)
     constexpr int Held = 16;
     Compare(
         state,
-        [](int n) {
+        [](int n)
+        {
             void* held[Held];
             for (int i = 0; i < n; i += Held)
             {
@@ -146,7 +157,8 @@ void PoolAgainstNew(benchmark::State& state)
                     Pool().Delete(h, sizeof(Item));
             }
         },
-        [](int n) {
+        [](int n)
+        {
             Item* held[Held];
             for (int i = 0; i < n; i += Held)
             {
@@ -157,11 +169,13 @@ void PoolAgainstNew(benchmark::State& state)
                 benchmark::ClobberMemory();
             }
         });
-    state.counters["p9999_us"] = Percentile9999(static_cast<int>(state.range(0)), Operations, [] {
-        void* p = Pool().New(sizeof(Item));
-        benchmark::DoNotOptimize(p);
-        Pool().Delete(p, sizeof(Item));
-    });
+    state.counters["p9999_us"] = Percentile9999(static_cast<int>(state.range(0)), Operations,
+                                                []
+                                                {
+                                                    void* p = Pool().New(sizeof(Item));
+                                                    benchmark::DoNotOptimize(p);
+                                                    Pool().Delete(p, sizeof(Item));
+                                                });
 }
 BENCHMARK(PoolAgainstNew)->Arg(1)->Arg(4)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -172,14 +186,16 @@ void LockAgainstRecursiveMutex(benchmark::State& state)
     static long long counter = 0;
     Compare(
         state,
-        [](int n) {
+        [](int n)
+        {
             for (int i = 0; i < n; ++i)
             {
                 MLockerT<1> locker(lock);
                 benchmark::DoNotOptimize(++counter);
             }
         },
-        [](int n) {
+        [](int n)
+        {
             for (int i = 0; i < n; ++i)
             {
                 std::lock_guard<std::recursive_mutex> guard(mutex);
@@ -192,7 +208,8 @@ BENCHMARK(LockAgainstRecursiveMutex)->Arg(1)->Arg(4)->Iterations(3)->UseRealTime
 void RWLockReadersAgainstOne(benchmark::State& state)
 {
     static MRWLock lock;
-    auto read = [](int n) {
+    auto read = [](int n)
+    {
         for (int i = 0; i < n; ++i)
         {
             MLockerT<0> locker(lock, true, 0);

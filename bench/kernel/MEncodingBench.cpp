@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 MStringT<60> MixedText(int units)
 {
@@ -20,7 +21,8 @@ MStringT<60> MixedText(int units)
 void UTF8Encode(benchmark::State& state)
 {
     MStringT<60> text = MixedText(int(state.range(0)));
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MBuffer bytes = MEncoding::UTF8Codec::EncodeText(text, 0);
         benchmark::DoNotOptimize(bytes.GetData());
     }
@@ -31,7 +33,8 @@ BENCHMARK(UTF8Encode)->Arg(64)->Arg(65536);
 void UTF8Decode(benchmark::State& state)
 {
     MBuffer bytes = MEncoding::UTF8Codec::EncodeText(MixedText(int(state.range(0))), 0);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MStringT<60> text = MEncoding::UTF8Codec::DecodeText(bytes);
         benchmark::DoNotOptimize(text);
     }
@@ -43,7 +46,8 @@ void TableEncode(benchmark::State& state)
 {
     MEncoding::Codec* codec = MEncoding::GetCodec("windows-1252");
     MStringT<60> text = MixedText(4096);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MBuffer bytes = codec->Encode(text, 0);
         benchmark::DoNotOptimize(bytes.GetData());
     }

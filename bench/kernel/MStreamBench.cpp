@@ -8,11 +8,14 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
-void MemoryStreamSmallWrites(benchmark::State& state) {
+void MemoryStreamSmallWrites(benchmark::State& state)
+{
     const int count = static_cast<int>(state.range(0));
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MMemoryStream stream;
         for (int i = 0; i < count; ++i)
             stream.Write(&i, 4);
@@ -21,9 +24,11 @@ void MemoryStreamSmallWrites(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * count * 4);
 }
 
-void StreamWriterSmallWrites(benchmark::State& state) {
+void StreamWriterSmallWrites(benchmark::State& state)
+{
     const int count = static_cast<int>(state.range(0));
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MMemoryStream stream;
         MStreamWriter writer(stream);
         for (int i = 0; i < count; ++i)
@@ -34,9 +39,11 @@ void StreamWriterSmallWrites(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * count * 4);
 }
 
-void MemoryStreamBlockWrites(benchmark::State& state) {
+void MemoryStreamBlockWrites(benchmark::State& state)
+{
     std::vector<unsigned char> block(static_cast<size_t>(state.range(0)), 0x5A);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MMemoryStream stream;
         for (int i = 0; i < 64; ++i)
             stream.Write(block.data(), static_cast<long long>(block.size()));
@@ -45,9 +52,11 @@ void MemoryStreamBlockWrites(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * 64 * state.range(0));
 }
 
-void VariantSaveLoad(benchmark::State& state) {
+void VariantSaveLoad(benchmark::State& state)
+{
     MVariant values[] = {MVariant(300), MVariant(0.25), MVariant("Decay"), MVariant(1LL << 40)};
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MMemoryStream stream;
         MStreamWriter writer(stream);
         for (int i = 0; i < 256; ++i)

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace
+{
 
-MStringT<60> WideText(int length) {
+MStringT<60> WideText(int length)
+{
     MStringT<60> text;
     text.PrepareToModifyAndResize(length);
     MChar* buffer = text.GetBuffer();
@@ -21,7 +23,8 @@ MStringT<60> WideText(int length) {
     return text;
 }
 
-std::u16string StdText(int length) {
+std::u16string StdText(int length)
+{
     std::u16string text;
     for (int i = 0; i < length; ++i)
         text.push_back(static_cast<char16_t>(u'a' + i % 26));
@@ -30,18 +33,22 @@ std::u16string StdText(int length) {
 
 // Copy: short texts are inline in both; long ones share a block here and
 // are copied by std::u16string.
-void CopyText(benchmark::State& state) {
+void CopyText(benchmark::State& state)
+{
     MStringT<60> const text = WideText(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MStringT<60> copy(text);
         benchmark::DoNotOptimize(copy);
     }
 }
 BENCHMARK(CopyText)->Arg(8)->Arg(40)->Arg(200)->Arg(4000);
 
-void CopyStdU16String(benchmark::State& state) {
+void CopyStdU16String(benchmark::State& state)
+{
     std::u16string const text = StdText(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         std::u16string copy(text);
         benchmark::DoNotOptimize(copy);
     }
@@ -49,10 +56,12 @@ void CopyStdU16String(benchmark::State& state) {
 BENCHMARK(CopyStdU16String)->Arg(8)->Arg(40)->Arg(200)->Arg(4000);
 
 // Append: a name built from a few pieces, as labels and paths are.
-void AppendPieces(benchmark::State& state) {
+void AppendPieces(benchmark::State& state)
+{
     MStringT<60> const piece = WideText(12);
     int const pieces = static_cast<int>(state.range(0));
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MStringT<60> text("Prefix ");
         for (int i = 0; i < pieces; ++i)
             text << piece << "/";
@@ -61,12 +70,15 @@ void AppendPieces(benchmark::State& state) {
 }
 BENCHMARK(AppendPieces)->Arg(2)->Arg(16);
 
-void AppendStdU16String(benchmark::State& state) {
+void AppendStdU16String(benchmark::State& state)
+{
     std::u16string const piece = StdText(12);
     int const pieces = static_cast<int>(state.range(0));
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         std::u16string text(u"Prefix ");
-        for (int i = 0; i < pieces; ++i) {
+        for (int i = 0; i < pieces; ++i)
+        {
             text += piece;
             text += u'/';
         }
@@ -76,9 +88,11 @@ void AppendStdU16String(benchmark::State& state) {
 BENCHMARK(AppendStdU16String)->Arg(2)->Arg(16);
 
 // Format: a time text and a value display.
-void FormatTime(benchmark::State& state) {
+void FormatTime(benchmark::State& state)
+{
     long long second = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MStringFormatter formatter(MStringT<60>("{0:02}:{1:02}:{2:02}.{3}"));
         formatter.arg(12ll).arg(34ll).arg(second++ % 60).arg(5ll);
         benchmark::DoNotOptimize(formatter.GetString());
@@ -86,9 +100,11 @@ void FormatTime(benchmark::State& state) {
 }
 BENCHMARK(FormatTime);
 
-void FormatTimeSnprintf(benchmark::State& state) {
+void FormatTimeSnprintf(benchmark::State& state)
+{
     long long second = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         char text[64];
         std::snprintf(text, sizeof(text), "%02lld:%02lld:%02lld.%lld", 12ll, 34ll, second++ % 60, 5ll);
         benchmark::DoNotOptimize(text);
@@ -96,9 +112,11 @@ void FormatTimeSnprintf(benchmark::State& state) {
 }
 BENCHMARK(FormatTimeSnprintf);
 
-void FormatValue(benchmark::State& state) {
+void FormatValue(benchmark::State& state)
+{
     double value = 0.125;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MStringFormatter formatter(MStringT<60>("{0;+.02} dB at {1} Hz"));
         formatter.arg(value).arg(440ll);
         benchmark::DoNotOptimize(formatter.GetString());
@@ -107,9 +125,11 @@ void FormatValue(benchmark::State& state) {
 }
 BENCHMARK(FormatValue);
 
-void FormatValueSnprintf(benchmark::State& state) {
+void FormatValueSnprintf(benchmark::State& state)
+{
     double value = 0.125;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         char text[64];
         std::snprintf(text, sizeof(text), "%+.2f dB at %lld Hz", value, 440ll);
         benchmark::DoNotOptimize(text);
@@ -118,9 +138,11 @@ void FormatValueSnprintf(benchmark::State& state) {
 }
 BENCHMARK(FormatValueSnprintf);
 
-void FormatMessageWithText(benchmark::State& state) {
+void FormatMessageWithText(benchmark::State& state)
+{
     MStringT<60> const path = WideText(80);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MStringFormatter formatter(MStringT<60>("Could not rename file \"{0}\" to \"{1}\"."));
         formatter.arg(path).arg(path);
         benchmark::DoNotOptimize(formatter.GetString());
@@ -128,9 +150,11 @@ void FormatMessageWithText(benchmark::State& state) {
 }
 BENCHMARK(FormatMessageWithText);
 
-void ScanTime(benchmark::State& state) {
+void ScanTime(benchmark::State& state)
+{
     MStringT<60> const text("01:02:03.5");
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         int hour = 0, minute = 0, second = 0, fraction = 0;
         MStringScanner(MStringT<60>("{0:02}:{1:02}:{2:02}.{3}"), text).arg(hour).arg(minute).arg(second).arg(fraction);
         benchmark::DoNotOptimize(hour + minute + second + fraction);
@@ -139,7 +163,8 @@ void ScanTime(benchmark::State& state) {
 BENCHMARK(ScanTime);
 
 // Comparison and hash of attribute-sized keys.
-void CompareKeys(benchmark::State& state) {
+void CompareKeys(benchmark::State& state)
+{
     MStringT<60> const a = WideText(20);
     MStringT<60> const b("ABCDEFGHIJKLMNOPQRSTU");
     for (auto _ : state)
@@ -147,7 +172,8 @@ void CompareKeys(benchmark::State& state) {
 }
 BENCHMARK(CompareKeys);
 
-void CompareNaturalOrder(benchmark::State& state) {
+void CompareNaturalOrder(benchmark::State& state)
+{
     MStringT<60> const a("Preset 1234 Hall");
     MStringT<60> const b("preset 1234 hall B");
     for (auto _ : state)
@@ -155,11 +181,12 @@ void CompareNaturalOrder(benchmark::State& state) {
 }
 BENCHMARK(CompareNaturalOrder);
 
-void HashKey(benchmark::State& state) {
+void HashKey(benchmark::State& state)
+{
     MStringT<60> const key = WideText(static_cast<int>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(MTextHash(key));
 }
 BENCHMARK(HashKey)->Arg(12)->Arg(1000);
 
-}  // namespace
+} // namespace

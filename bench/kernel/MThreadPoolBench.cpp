@@ -7,7 +7,7 @@ namespace
 class EmptyTask : public MThreadPool::Task
 {
 public:
-  void ProcessTask() override {}
+    void ProcessTask() override {}
 };
 } // namespace
 
@@ -15,14 +15,14 @@ public:
 // pays on top of its work.
 static void BM_ThreadPoolRoundTrip(benchmark::State& state)
 {
-  MThreadPool pool;
-  pool.Initialize(-1);
-  EmptyTask task;
-  for (auto _ : state)
-  {
-    pool.AddTask(task, 4, 0);
-    task.TaskWait(false);
-  }
+    MThreadPool pool;
+    pool.Initialize(-1);
+    EmptyTask task;
+    for (auto _ : state)
+    {
+        pool.AddTask(task, 4, 0);
+        task.TaskWait(false);
+    }
 }
 BENCHMARK(BM_ThreadPoolRoundTrip)->UseRealTime();
 
@@ -30,20 +30,20 @@ BENCHMARK(BM_ThreadPoolRoundTrip)->UseRealTime();
 // convolution queues its stages.
 static void BM_ThreadPoolBurst(benchmark::State& state)
 {
-  MThreadPool pool;
-  pool.Initialize(-1);
-  std::vector<EmptyTask> tasks(static_cast<size_t>(state.range(0)));
-  for (auto _ : state)
-  {
-    int priority = 4;
-    for (EmptyTask& t : tasks)
+    MThreadPool pool;
+    pool.Initialize(-1);
+    std::vector<EmptyTask> tasks(static_cast<size_t>(state.range(0)));
+    for (auto _ : state)
     {
-      pool.AddTask(t, priority, 0);
-      priority = priority > 2 ? priority - 1 : 2;
+        int priority = 4;
+        for (EmptyTask& t : tasks)
+        {
+            pool.AddTask(t, priority, 0);
+            priority = priority > 2 ? priority - 1 : 2;
+        }
+        for (EmptyTask& t : tasks)
+            t.TaskWait(false);
     }
-    for (EmptyTask& t : tasks)
-      t.TaskWait(false);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ThreadPoolBurst)->Arg(4)->Arg(16)->UseRealTime();

@@ -46,18 +46,22 @@ void XmlParseAgainstPugixml(benchmark::State& state)
     double ours = 0, reference = 0;
     for (auto _ : state)
     {
-        ours += Seconds([&] {
-            stream.Seek(0, MStream::FromStart);
-            MXmlItem item;
-            item.Load(stream);
-            benchmark::DoNotOptimize(item.GetSubItemCount());
-        });
+        ours += Seconds(
+            [&]
+            {
+                stream.Seek(0, MStream::FromStart);
+                MXmlItem item;
+                item.Load(stream);
+                benchmark::DoNotOptimize(item.GetSubItemCount());
+            });
 #ifdef DRIFT_HAVE_PUGIXML
-        reference += Seconds([&] {
-            pugi::xml_document document;
-            document.load_buffer(text.data(), text.size());
-            benchmark::DoNotOptimize(document.first_child());
-        });
+        reference += Seconds(
+            [&]
+            {
+                pugi::xml_document document;
+                document.load_buffer(text.data(), text.size());
+                benchmark::DoNotOptimize(document.first_child());
+            });
 #endif
     }
     double const megabytes = static_cast<double>(text.size()) / 1e6 * static_cast<double>(state.iterations());

@@ -13,9 +13,17 @@
 #include <chrono>
 #include <string>
 
-namespace {
+namespace
+{
 
-enum Shape { Plain, Entities, Comments, Sections, Quotes };
+enum Shape
+{
+    Plain,
+    Entities,
+    Comments,
+    Sections,
+    Quotes
+};
 
 std::string Repeated(const std::string& piece, size_t bytes)
 {
@@ -28,7 +36,8 @@ std::string Repeated(const std::string& piece, size_t bytes)
 
 std::string Document(Shape shape, size_t bytes)
 {
-    switch (shape) {
+    switch (shape)
+    {
     case Plain:
         return "<r>" + Repeated("<c a=\"12\">text</c>\n", bytes) + "</r>";
     case Entities:
@@ -62,7 +71,8 @@ void XmlRead(benchmark::State& state)
     const std::string text = Document(shape, bytes);
     const std::string plain = Document(Plain, bytes);
     double seconds = 0, plainSeconds = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         const double t = SecondsToRead(text);
         seconds += t;
         plainSeconds += SecondsToRead(plain);

@@ -30,29 +30,33 @@ void XmlStoreSaveAgainstAppends(benchmark::State& state)
     double ours = 0, reference = 0;
     for (auto _ : state)
     {
-        ours += Seconds([&] {
-            MXmlItem root("State");
-            MXmlStore store(root, true);
-            for (int i = 0; i < modules; ++i)
+        ours += Seconds(
+            [&]
             {
-                MXmlStore module(store, names[i]);
-                double mix = 0.25;
-                int on = i & 1;
-                module.Store("Mix", mix);
-                module.Store("On", on);
-            }
-            benchmark::DoNotOptimize(root.GetSubItemCount());
-        });
-        reference += Seconds([&] {
-            MXmlItem root("State");
-            for (int i = 0; i < modules; ++i)
+                MXmlItem root("State");
+                MXmlStore store(root, true);
+                for (int i = 0; i < modules; ++i)
+                {
+                    MXmlStore module(store, names[i]);
+                    double mix = 0.25;
+                    int on = i & 1;
+                    module.Store("Mix", mix);
+                    module.Store("On", on);
+                }
+                benchmark::DoNotOptimize(root.GetSubItemCount());
+            });
+        reference += Seconds(
+            [&]
             {
-                MXmlItem* module = root.AddSubItem(names[i]);
-                module->SetAttribute(MStringT<60>("Mix"), MVariant(0.25));
-                module->SetAttribute(MStringT<60>("On"), MVariant(i & 1));
-            }
-            benchmark::DoNotOptimize(root.GetSubItemCount());
-        });
+                MXmlItem root("State");
+                for (int i = 0; i < modules; ++i)
+                {
+                    MXmlItem* module = root.AddSubItem(names[i]);
+                    module->SetAttribute(MStringT<60>("Mix"), MVariant(0.25));
+                    module->SetAttribute(MStringT<60>("On"), MVariant(i & 1));
+                }
+                benchmark::DoNotOptimize(root.GetSubItemCount());
+            });
     }
     state.counters["per_module_ns"] = ours * 1e9 / modules / static_cast<double>(state.iterations());
     state.counters["ratio"] = ours / reference;

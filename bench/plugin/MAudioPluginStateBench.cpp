@@ -102,7 +102,8 @@ long long SaveTreeOnly(MMemoryStream& stream)
         return k;
     }();
     for (int i = 0; i < Count; ++i)
-        root.SetAttribute(keys[static_cast<std::size_t>(i)], MVariant(Plugin().owned[static_cast<std::size_t>(i)]->GetParameterEdited()));
+        root.SetAttribute(keys[static_cast<std::size_t>(i)],
+                          MVariant(Plugin().owned[static_cast<std::size_t>(i)]->GetParameterEdited()));
     stream.Seek(0, MStream::FromStart);
     root.SaveMBX(stream, 0);
     return stream.GetSize();

@@ -85,7 +85,8 @@ void MultiParameterPass(benchmark::State& state)
     MultiBenchPlugin plugin;
     MRealTimeScope realTime;
     // Each pass sweeps toward the far end, so every link writes every time.
-    auto pass = [&](int i) {
+    auto pass = [&](int i)
+    {
         for (int m = 0; m < Multis; ++m)
         {
             MAudioPlugin::MMultiParameter& multi = *plugin.multiParameters[m];
@@ -100,7 +101,8 @@ void MultiParameterPass(benchmark::State& state)
     int const rounds = 20000;
     double const ours = Seconds(pass, rounds);
     double const direct = Seconds(
-        [&](int k) {
+        [&](int k)
+        {
             double const v = (k & 1023) / 1024.0;
             for (auto& target : plugin.targets)
                 if (target->SetParameterEdited(v))
@@ -121,7 +123,10 @@ void InterpolatedBankText(benchmark::State& state)
     char const* const names[4] = {"100 Hz", "300 Hz", "1000 Hz", "5000 Hz"};
     for (int k = 0; k < 4; ++k)
         multi.bankNames[k] = names[k];
-    auto text = [&](int i) { benchmark::DoNotOptimize(multi.GetRatioText((i & 1023) / 1023.0)); };
+    auto text = [&](int i)
+    {
+        benchmark::DoNotOptimize(multi.GetRatioText((i & 1023) / 1023.0));
+    };
     int i = 0;
     for (auto _ : state)
         text(i++);

@@ -3,5 +3,5 @@
 char const* const MVastcaveERMode::Names[MVastcaveERMode::Count] = {"Direct",   "Diffuser", "Room",  "Reverb 1",
                                                                     "Reverb 2", "Canyon",   "Ringer"};
 
-char const* const MVastcaveEQLocation::Names[MVastcaveEQLocation::Count] = {
-    "Input", "Input after dynamics", "Reverb", "Reverb after dynamics", "Output"};
+char const* const MVastcaveEQLocation::Names[MVastcaveEQLocation::Count] = {"Input", "Input after dynamics", "Reverb",
+                                                                            "Reverb after dynamics", "Output"};

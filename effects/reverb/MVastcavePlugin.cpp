@@ -31,8 +31,7 @@ char const* const WideningHelpTail =
     "<p>Please note that this algorithm is applied to the reverberation signal only. This is one of the ways to "
     "push the audio further away (lower values) or closer (higher values). The advantage is that the original "
     "signal's width is kept intact, yet the brain is often able to understand the distance clues.";
-char const* const PanoramaHelp =
-    "<name>Panorama</name> defines the panorama applied to the reverberation signal.";
+char const* const PanoramaHelp = "<name>Panorama</name> defines the panorama applied to the reverberation signal.";
 char const* const RightDelayHelp = "<name>Right delay</name> lets you delay the right channel reverberation signal "
                                    "against the left channel or vice versa.";
 char const* const MidHelp =
@@ -41,8 +40,7 @@ char const* const SideHelp = "<name>Side</name> button lets you audition the sid
                              "only, that is the stereo part of the output.";
 char const* const SwapHelp = "<name>Swap L/R</name> button swaps the left and right output channels in the "
                              "reverberation signal, so it lets you check for stereo field correctness.";
-char const* const InvertHelp =
-    "<name>Invert</name> switch inverts the phase of the final reverberation signal.";
+char const* const InvertHelp = "<name>Invert</name> switch inverts the phase of the final reverberation signal.";
 char const* const ParallelHelp = "<name>Parallel</name> switch defines how the reverb processes individual ER and "
                                  "LR modules and creates the output signal from them.";
 char const* const CompensationHelp =
@@ -109,8 +107,8 @@ void MVastcavePlugin::InitializePluginFeatures()
                           MParameterButtonType::Push, 0);
 
     // Only the two topology switches change what the change path builds.
-    MParameter* const quiet[] = {&dryWet, &predelay, &earlyLate, &gain,   &volume, &widening,
-                                 &panorama, &rightDelay, &mid,     &side, &swapLR, &invert};
+    MParameter* const quiet[] = {&dryWet,   &predelay,   &earlyLate, &gain, &volume, &widening,
+                                 &panorama, &rightDelay, &mid,       &side, &swapLR, &invert};
     for (MParameter* parameter : quiet)
         parameter->SetFlag(MParameter::FlagMarksUpdate, false);
 

@@ -100,7 +100,8 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
 
     // 2. The input stage; the first stage that runs copies the input.
     float** processed = in;
-    auto inputSlot = [&](int slot) {
+    auto inputSlot = [&](int slot)
+    {
         if (processed == in)
         {
             CopySourceToDestination(in, processedInput, count);
@@ -303,8 +304,8 @@ void MVastcavePlugin::RunOutputStages(GeneratorBase& state, MVastcaveGeneratorPa
         PerformBaseFilter(generator.highPassFrequency, generator.highPassQ, MFilterType::HighPass, generatorOutput,
                           count, state.highPassStates);
     if (MVastcaveIsOn(generator.lowPass))
-        PerformBaseFilter(generator.lowPassFrequency, generator.lowPassQ, MFilterType::LowPass, generatorOutput,
-                          count, state.lowPassStates);
+        PerformBaseFilter(generator.lowPassFrequency, generator.lowPassQ, MFilterType::LowPass, generatorOutput, count,
+                          state.lowPassStates);
 }
 
 void MVastcavePlugin::ProcessEQ(int slot, float** channels, float** side, int count)

@@ -18,8 +18,7 @@ class MVastcaveDynamicsData
 {
 public:
     // key: the unprocessed input; source into destination; side: side-chain.
-    using StandIn = void (*)(float** key, float** source, float** side, float** destination, int count,
-                             int channels);
+    using StandIn = void (*)(float** key, float** source, float** side, float** destination, int count, int channels);
 
     explicit MVastcaveDynamicsData(MModule* module);
     ~MVastcaveDynamicsData();

@@ -113,9 +113,9 @@ bool MVastcavePlugin::PerformVibrato(GeneratorBase& generator, MVastcavePercents
     return true;
 }
 
-void MVastcavePlugin::PerformPostprocessing(MVastcavePanorama& pan, MVastcaveWidening& width,
-                                            MVastcaveTime4& delay, MParameterBool& polarity,
-                                            MStaticListC<MDelayMod<float>, 2>& lines, float** channels, int count)
+void MVastcavePlugin::PerformPostprocessing(MVastcavePanorama& pan, MVastcaveWidening& width, MVastcaveTime4& delay,
+                                            MParameterBool& polarity, MStaticListC<MDelayMod<float>, 2>& lines,
+                                            float** channels, int count)
 {
     int const c = dspChannels;
     if (c >= 2)
@@ -172,7 +172,8 @@ void MVastcavePlugin::PerformBaseFilter(MVastcaveFrequencyLog& frequency, MVastc
     double const fs = sampleRate;
     int const n = std::min(dspChannels, states.GetCount());
     MFilter filter;
-    auto design = [&](double v, double resonance) {
+    auto design = [&](double v, double resonance)
+    {
         double const hz = std::min(std::exp(v * Ln10), 0.499 * fs);
         filter.Initialize(type, 0.0, hz, fs, resonance);
     };
@@ -195,5 +196,5 @@ void MVastcavePlugin::PerformBaseFilter(MVastcaveFrequencyLog& frequency, MVastc
 }
 
 template void MVastcavePlugin::PerformBaseFilter<MStaticList<MFilterState, 2>>(MVastcaveFrequencyLog&, MVastcaveQ&,
-                                                                              MFilterType::Enum, float**, int,
-                                                                              MStaticList<MFilterState, 2>&);
+                                                                               MFilterType::Enum, float**, int,
+                                                                               MStaticList<MFilterState, 2>&);

@@ -11,19 +11,19 @@
 class MControl : public MEventTarget
 {
 public:
-  MControl() = default;
-  MControl(MControl const&) = delete;
-  MControl& operator=(MControl const&) = delete;
-  ~MControl() override;
+    MControl() = default;
+    MControl(MControl const&) = delete;
+    MControl& operator=(MControl const&) = delete;
+    ~MControl() override;
 
-  // Whether modal framework windows close when the host window is
-  // deactivated; read when a control's default state is set up. False until
-  // the product sets it, before its first plug-in exists.
-  static bool CloseModalWindowsOnDeactivation;
+    // Whether modal framework windows close when the host window is
+    // deactivated; read when a control's default state is set up. False until
+    // the product sets it, before its first plug-in exists.
+    static bool CloseModalWindowsOnDeactivation;
 
-  MTagSet<8>& GetTagSet() { return m_Tags; }
-  MTagSet<8> const& GetTagSet() const { return m_Tags; }
+    MTagSet<8>& GetTagSet() { return m_Tags; }
+    MTagSet<8> const& GetTagSet() const { return m_Tags; }
 
 private:
-  MTagSet<8> m_Tags;
+    MTagSet<8> m_Tags;
 };

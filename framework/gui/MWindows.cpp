@@ -9,11 +9,13 @@
 
 void MWindows::OnTimer()
 {
-  MCatchAll("MWindows::OnTimer", [] {
+    MCatchAll("MWindows::OnTimer",
+              []
+              {
 #if defined(__SSE__) || defined(__x86_64__)
-    // Flush-to-zero (bit 15) and denormals-are-zero (bit 6).
-    _mm_setcsr(_mm_getcsr() | 0x8040);
+                  // Flush-to-zero (bit 15) and denormals-are-zero (bit 6).
+                  _mm_setcsr(_mm_getcsr() | 0x8040);
 #endif
-    MEventProcessor::Global.ExecuteEvents();
-  });
+                  MEventProcessor::Global.ExecuteEvents();
+              });
 }

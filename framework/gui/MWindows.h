@@ -6,7 +6,7 @@
 class MWindows
 {
 public:
-  // Sets denormals-are-zero and flush-to-zero for this thread, then runs the
-  // events queued on MEventProcessor::Global. No exception leaves it.
-  static void OnTimer();
+    // Sets denormals-are-zero and flush-to-zero for this thread, then runs the
+    // events queued on MEventProcessor::Global. No exception leaves it.
+    static void OnTimer();
 };

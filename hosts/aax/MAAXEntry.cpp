@@ -118,8 +118,8 @@ void GetPlugInDescription(AAX_IEffectDescriptor* descriptor)
     }
 }
 
-void DescribeAlgorithmComponent(AAX_IEffectDescriptor* descriptor, MAAXPluginInformation const& info,
-                                int inputChannels, int outputChannels, int idOffset, bool)
+void DescribeAlgorithmComponent(AAX_IEffectDescriptor* descriptor, MAAXPluginInformation const& info, int inputChannels,
+                                int outputChannels, int idOffset, bool)
 {
     AAX_IComponentDescriptor* component = descriptor->NewComponentDescriptor();
     if (component == nullptr)
@@ -147,7 +147,8 @@ void DescribeAlgorithmComponent(AAX_IEffectDescriptor* descriptor, MAAXPluginInf
         properties->AddProperty(PropertyManufacturerID, static_cast<AAX_CPropertyValue>(VendorCode));
         properties->AddProperty(PropertyProductID, static_cast<AAX_CPropertyValue>(ProductCode));
         properties->AddProperty(PropertyCanBypass, 1);
-        properties->AddProperty(PropertyInputStemFormat, static_cast<AAX_CPropertyValue>(MAAXStemFormat(inputChannels)));
+        properties->AddProperty(PropertyInputStemFormat,
+                                static_cast<AAX_CPropertyValue>(MAAXStemFormat(inputChannels)));
         properties->AddProperty(PropertyOutputStemFormat,
                                 static_cast<AAX_CPropertyValue>(MAAXStemFormat(outputChannels)));
         properties->AddProperty(PropertyPlugInID_Native, static_cast<AAX_CPropertyValue>(VendorCode + offset));
@@ -161,8 +162,7 @@ void DescribeAlgorithmComponent(AAX_IEffectDescriptor* descriptor, MAAXPluginInf
 
 // ---- information and creation ---------------------------------------------------------------------
 
-void MAAXDispatchGetPluginInformationImplementation(char const* name, char const* category,
-                                                    MAAXPluginInformation& info)
+void MAAXDispatchGetPluginInformationImplementation(char const* name, char const* category, MAAXPluginInformation& info)
 {
     std::string const key = std::string(name != nullptr ? name : "") + '\n' + (category != nullptr ? category : "");
     {

@@ -26,8 +26,8 @@ AAX_EStemFormat MAAXStemFormat(int channels);
 
 // The description's parts, in the order the host's registration calls them.
 void GetPlugInDescription(AAX_IEffectDescriptor* descriptor);
-void DescribeAlgorithmComponent(AAX_IEffectDescriptor* descriptor, MAAXPluginInformation const& info,
-                                int inputChannels, int outputChannels, int idOffset, bool ambisonic);
+void DescribeAlgorithmComponent(AAX_IEffectDescriptor* descriptor, MAAXPluginInformation const& info, int inputChannels,
+                                int outputChannels, int idOffset, bool ambisonic);
 
 // The information of a product, gathered from a temporary plug-in once per
 // process and name; Forget makes the next call gather it again (tests).
@@ -52,6 +52,5 @@ MAAX_EXPORT AAX_Result ACFGetSDKVersion(std::uint64_t* version);
 
 MAAX_EXPORT AAX_CEffectParameters* MAAXDispatchCreateInstance(char const* name, char const* category);
 MAAX_EXPORT void* MAAXDispatchCreateGUI(char const* name);
-MAAX_EXPORT void MAAXDispatchGetPluginInformation(char const* name, char const* category,
-                                                  MAAXPluginInformation& info);
+MAAX_EXPORT void MAAXDispatchGetPluginInformation(char const* name, char const* category, MAAXPluginInformation& info);
 MAAX_EXPORT void MAAXProcessCallback(void* const instancesBegin[], void const* instancesEnd);

@@ -113,30 +113,34 @@ AAX_Result MAudioPluginAAXAdapter::EffectInit()
 
 void MAudioPluginAAXAdapter::PreparePlugin()
 {
-    MCatchAll("MAudioPluginAAXAdapter::PreparePlugin", [&] {
-        AAX_EStemFormat input = AAX_eStemFormat_None;
-        AAX_EStemFormat output = AAX_eStemFormat_None;
-        if (Controller() != nullptr)
-        {
-            Controller()->GetInputStemFormat(&input);
-            Controller()->GetOutputStemFormat(&output);
-        }
-        inputChannels = static_cast<int>(AAX_STEM_FORMAT_CHANNEL_COUNT(input));
-        outputChannels = static_cast<int>(AAX_STEM_FORMAT_CHANNEL_COUNT(output));
-        SetChannels(inputChannels, outputChannels);
-        Setup(0);
-        if (Controller() != nullptr && GetPlugin() != nullptr)
-            Controller()->SetSignalLatency(GetPlugin()->GetLatencyToReportToDAW());
-    });
+    MCatchAll("MAudioPluginAAXAdapter::PreparePlugin",
+              [&]
+              {
+                  AAX_EStemFormat input = AAX_eStemFormat_None;
+                  AAX_EStemFormat output = AAX_eStemFormat_None;
+                  if (Controller() != nullptr)
+                  {
+                      Controller()->GetInputStemFormat(&input);
+                      Controller()->GetOutputStemFormat(&output);
+                  }
+                  inputChannels = static_cast<int>(AAX_STEM_FORMAT_CHANNEL_COUNT(input));
+                  outputChannels = static_cast<int>(AAX_STEM_FORMAT_CHANNEL_COUNT(output));
+                  SetChannels(inputChannels, outputChannels);
+                  Setup(0);
+                  if (Controller() != nullptr && GetPlugin() != nullptr)
+                      Controller()->SetSignalLatency(GetPlugin()->GetLatencyToReportToDAW());
+              });
 }
 
 void MAudioPluginAAXAdapter::ReportLatency(int samples)
 {
     MAudioPluginInterface::ReportLatency(samples);
-    MCatchAll("MAudioPluginAAXAdapter::ReportLatency", [&] {
-        if (initialized && Controller() != nullptr)
-            Controller()->SetSignalLatency(samples);
-    });
+    MCatchAll("MAudioPluginAAXAdapter::ReportLatency",
+              [&]
+              {
+                  if (initialized && Controller() != nullptr)
+                      Controller()->SetSignalLatency(samples);
+              });
 }
 
 AAX_Result MAudioPluginAAXAdapter::NotificationReceived(AAX_CTypeID type, void const* data, std::uint32_t size)
@@ -282,9 +286,9 @@ int MAudioPluginAAXAdapter::IndexOf(AAX_CParamID id)
 
 void MAudioPluginAAXAdapter::RegisterParameters()
 {
-    auto* bypass = new AAX_CParameter<bool>(cDefaultMasterBypassID, "Master Bypass", false,
-                                            AAX_CBinaryTaperDelegate<bool>(),
-                                            AAX_CBinaryDisplayDelegate<bool>("Off", "Bypassed"), true);
+    auto* bypass =
+        new AAX_CParameter<bool>(cDefaultMasterBypassID, "Master Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
+                                 AAX_CBinaryDisplayDelegate<bool>("Off", "Bypassed"), true);
     bypass->SetNumberOfSteps(2);
     bypass->SetType(AAX_eParameterType_Discrete);
     mParameterManager.AddParameter(bypass);
@@ -319,70 +323,80 @@ void MAudioPluginAAXAdapter::RegisterParameters()
 
 AAX_Result MAudioPluginAAXAdapter::GetParameterNormalizedValue(AAX_CParamID id, double* value)
 {
-    return Answer("MAudioPluginAAXAdapter::GetParameterNormalizedValue", [&]() -> AAX_Result {
-        if (IsBypass(id))
-            return AAX_CEffectParameters::GetParameterNormalizedValue(id, value);
-        if (value == nullptr)
-            return AAX_ERROR_NULL_OBJECT;
-        *value = 0.0;
-        MWithHostParameter(GetPlugin(), IndexOf(id), [&](MParameter& parameter) { *value = parameter.GetParameterEdited(); });
-        return AAX_SUCCESS;
-    });
+    return Answer("MAudioPluginAAXAdapter::GetParameterNormalizedValue",
+                  [&]() -> AAX_Result
+                  {
+                      if (IsBypass(id))
+                          return AAX_CEffectParameters::GetParameterNormalizedValue(id, value);
+                      if (value == nullptr)
+                          return AAX_ERROR_NULL_OBJECT;
+                      *value = 0.0;
+                      MWithHostParameter(GetPlugin(), IndexOf(id),
+                                         [&](MParameter& parameter) { *value = parameter.GetParameterEdited(); });
+                      return AAX_SUCCESS;
+                  });
 }
 
 AAX_Result MAudioPluginAAXAdapter::GetParameterDefaultNormalizedValue(AAX_CParamID id, double* value)
 {
-    return Answer("MAudioPluginAAXAdapter::GetParameterDefaultNormalizedValue", [&]() -> AAX_Result {
-        if (value == nullptr)
-            return AAX_ERROR_NULL_OBJECT;
-        *value = 0.0;
-        if (IsBypass(id))
-            return AAX_SUCCESS;
-        // The parameter's own default, not its current value.
-        MWithHostParameter(GetPlugin(), IndexOf(id),
-                      [&](MParameter& parameter) { *value = parameter.GetParameterDefaultValue(); });
-        return AAX_SUCCESS;
-    });
+    return Answer("MAudioPluginAAXAdapter::GetParameterDefaultNormalizedValue",
+                  [&]() -> AAX_Result
+                  {
+                      if (value == nullptr)
+                          return AAX_ERROR_NULL_OBJECT;
+                      *value = 0.0;
+                      if (IsBypass(id))
+                          return AAX_SUCCESS;
+                      // The parameter's own default, not its current value.
+                      MWithHostParameter(GetPlugin(), IndexOf(id),
+                                         [&](MParameter& parameter) { *value = parameter.GetParameterDefaultValue(); });
+                      return AAX_SUCCESS;
+                  });
 }
 
 AAX_Result MAudioPluginAAXAdapter::SetParameterNormalizedValue(AAX_CParamID id, double value)
 {
-    return Answer("MAudioPluginAAXAdapter::SetParameterNormalizedValue", [&]() -> AAX_Result {
-        MAudioPlugin* p = GetPlugin();
-        if (p == nullptr)
-            return AAX_ERROR_NULL_OBJECT;
-        if (IsBypass(id))
-        {
-            p->SetBypass(value >= 0.5 ? 1 : 0);
-            return AAX_SUCCESS;
-        }
-        if (AAX_IParameter* parameter = mParameterManager.GetParameterByID(id))
-            parameter->SetValueWithFloat(static_cast<float>(value));
-        int const index = IndexOf(id);
-        if (index >= 0)
-            p->ProcessHostAutomationRequest(0x7FFFFFFF, index, Clamp01(value));
-        return AAX_SUCCESS;
-    });
+    return Answer("MAudioPluginAAXAdapter::SetParameterNormalizedValue",
+                  [&]() -> AAX_Result
+                  {
+                      MAudioPlugin* p = GetPlugin();
+                      if (p == nullptr)
+                          return AAX_ERROR_NULL_OBJECT;
+                      if (IsBypass(id))
+                      {
+                          p->SetBypass(value >= 0.5 ? 1 : 0);
+                          return AAX_SUCCESS;
+                      }
+                      if (AAX_IParameter* parameter = mParameterManager.GetParameterByID(id))
+                          parameter->SetValueWithFloat(static_cast<float>(value));
+                      int const index = IndexOf(id);
+                      if (index >= 0)
+                          p->ProcessHostAutomationRequest(0x7FFFFFFF, index, Clamp01(value));
+                      return AAX_SUCCESS;
+                  });
 }
 
 AAX_Result MAudioPluginAAXAdapter::SetParameterNormalizedRelative(AAX_CParamID id, double delta)
 {
-    return Answer("MAudioPluginAAXAdapter::SetParameterNormalizedRelative", [&]() -> AAX_Result {
-        MAudioPlugin* p = GetPlugin();
-        if (p == nullptr)
-            return AAX_ERROR_NULL_OBJECT;
-        if (IsBypass(id))
-            return AAX_SUCCESS;
-        int const index = IndexOf(id);
-        double current = 0.0;
-        MWithHostParameter(p, index, [&](MParameter& parameter) { current = parameter.GetParameterEdited(); });
-        double const ratio = Clamp01(current + delta);
-        if (index >= 0)
-            p->ProcessHostAutomationRequest(0x7FFFFFFF, index, ratio);
-        if (AAX_IParameter* parameter = mParameterManager.GetParameterByID(id))
-            parameter->SetValueWithFloat(static_cast<float>(ratio));
-        return AAX_SUCCESS;
-    });
+    return Answer("MAudioPluginAAXAdapter::SetParameterNormalizedRelative",
+                  [&]() -> AAX_Result
+                  {
+                      MAudioPlugin* p = GetPlugin();
+                      if (p == nullptr)
+                          return AAX_ERROR_NULL_OBJECT;
+                      if (IsBypass(id))
+                          return AAX_SUCCESS;
+                      int const index = IndexOf(id);
+                      double current = 0.0;
+                      MWithHostParameter(p, index,
+                                         [&](MParameter& parameter) { current = parameter.GetParameterEdited(); });
+                      double const ratio = Clamp01(current + delta);
+                      if (index >= 0)
+                          p->ProcessHostAutomationRequest(0x7FFFFFFF, index, ratio);
+                      if (AAX_IParameter* parameter = mParameterManager.GetParameterByID(id))
+                          parameter->SetValueWithFloat(static_cast<float>(ratio));
+                      return AAX_SUCCESS;
+                  });
 }
 
 AAX_Result MAudioPluginAAXAdapter::UpdateParameterNormalizedValue(AAX_CParamID id, double value,
@@ -393,78 +407,96 @@ AAX_Result MAudioPluginAAXAdapter::UpdateParameterNormalizedValue(AAX_CParamID i
     // A change the plug-in is sending itself comes back here: not applied again.
     if (p == nullptr || p->automationOut.load(std::memory_order_acquire) > 0)
         return result;
-    MCatchAll("MAudioPluginAAXAdapter::UpdateParameterNormalizedValue", [&] {
-        double const v = Clamp01(value);
-        if (IsBypass(id))
-        {
-            p->SetBypass(v >= 0.5 ? 1 : 0);
-            return;
-        }
-        MWithHostParameter(p, IndexOf(id), [&](MParameter& parameter) {
-            if (parameter.SetParameterEdited(v))
-                parameter.SetParameterProcessing(v);
-        });
-    });
+    MCatchAll("MAudioPluginAAXAdapter::UpdateParameterNormalizedValue",
+              [&]
+              {
+                  double const v = Clamp01(value);
+                  if (IsBypass(id))
+                  {
+                      p->SetBypass(v >= 0.5 ? 1 : 0);
+                      return;
+                  }
+                  MWithHostParameter(p, IndexOf(id),
+                                     [&](MParameter& parameter)
+                                     {
+                                         if (parameter.SetParameterEdited(v))
+                                             parameter.SetParameterProcessing(v);
+                                     });
+              });
     return result;
 }
 
 AAX_Result MAudioPluginAAXAdapter::GetParameterStringFromValue(AAX_CParamID id, double value, AAX_IString* text,
                                                                std::int32_t maxChars)
 {
-    return Answer("MAudioPluginAAXAdapter::GetParameterStringFromValue", [&]() -> AAX_Result {
-        if (text == nullptr)
-            return AAX_ERROR_NULL_OBJECT;
-        if (IsBypass(id))
-        {
-            text->Set(value == 0.0 ? "Off" : maxChars > 7 ? "Bypassed" : "Byp");
-            return AAX_SUCCESS;
-        }
-        std::string out;
-        MWithHostParameter(GetPlugin(), IndexOf(id),
-                      [&](MParameter& parameter) { out = Narrow(parameter.GetParameterValueTextFrom01(value)); });
-        text->Set(Cut(out, maxChars).c_str());
-        return AAX_SUCCESS;
-    });
+    return Answer("MAudioPluginAAXAdapter::GetParameterStringFromValue",
+                  [&]() -> AAX_Result
+                  {
+                      if (text == nullptr)
+                          return AAX_ERROR_NULL_OBJECT;
+                      if (IsBypass(id))
+                      {
+                          text->Set(value == 0.0 ? "Off" : maxChars > 7 ? "Bypassed" : "Byp");
+                          return AAX_SUCCESS;
+                      }
+                      std::string out;
+                      MWithHostParameter(GetPlugin(), IndexOf(id),
+                                         [&](MParameter& parameter)
+                                         { out = Narrow(parameter.GetParameterValueTextFrom01(value)); });
+                      text->Set(Cut(out, maxChars).c_str());
+                      return AAX_SUCCESS;
+                  });
 }
 
 AAX_Result MAudioPluginAAXAdapter::GetParameterName(AAX_CParamID id, AAX_IString* name)
 {
-    return Answer("MAudioPluginAAXAdapter::GetParameterName", [&]() -> AAX_Result {
-        if (name == nullptr)
-            return AAX_ERROR_NULL_OBJECT;
-        if (IsBypass(id))
-        {
-            name->Set("Master Bypass");
-            return AAX_SUCCESS;
-        }
-        std::string out;
-        int const index = IndexOf(id);
-        MWithHostParameter(GetPlugin(), index, [&](MParameter&) {
-            out = Narrow(GetPlugin()->GetParameterIDForHost(index, 0).GetSmartShortened(32));
-        });
-        name->Set(out.c_str());
-        return AAX_SUCCESS;
-    });
+    return Answer("MAudioPluginAAXAdapter::GetParameterName",
+                  [&]() -> AAX_Result
+                  {
+                      if (name == nullptr)
+                          return AAX_ERROR_NULL_OBJECT;
+                      if (IsBypass(id))
+                      {
+                          name->Set("Master Bypass");
+                          return AAX_SUCCESS;
+                      }
+                      std::string out;
+                      int const index = IndexOf(id);
+                      MWithHostParameter(
+                          GetPlugin(), index,
+                          [&](MParameter&)
+                          { out = Narrow(GetPlugin()->GetParameterIDForHost(index, 0).GetSmartShortened(32)); });
+                      name->Set(out.c_str());
+                      return AAX_SUCCESS;
+                  });
 }
 
 AAX_Result MAudioPluginAAXAdapter::GetParameterNameOfLength(AAX_CParamID id, AAX_IString* name, std::int32_t maxChars)
 {
-    return Answer("MAudioPluginAAXAdapter::GetParameterNameOfLength", [&]() -> AAX_Result {
-        if (name == nullptr)
-            return AAX_ERROR_NULL_OBJECT;
-        if (IsBypass(id))
-        {
-            name->Set(maxChars >= 13 ? "Master Bypass" : maxChars >= 8 ? "Mast Byp" : maxChars >= 6 ? "MstByp" : "MByp");
-            return AAX_SUCCESS;
-        }
-        std::string out;
-        int const index = IndexOf(id);
-        MWithHostParameter(GetPlugin(), index, [&](MParameter&) {
-            out = Narrow(GetPlugin()->GetParameterIDForHost(index, 0).GetSmartShortened(std::max(maxChars, 0)));
-        });
-        name->Set(out.c_str());
-        return AAX_SUCCESS;
-    });
+    return Answer("MAudioPluginAAXAdapter::GetParameterNameOfLength",
+                  [&]() -> AAX_Result
+                  {
+                      if (name == nullptr)
+                          return AAX_ERROR_NULL_OBJECT;
+                      if (IsBypass(id))
+                      {
+                          name->Set(maxChars >= 13  ? "Master Bypass"
+                                    : maxChars >= 8 ? "Mast Byp"
+                                    : maxChars >= 6 ? "MstByp"
+                                                    : "MByp");
+                          return AAX_SUCCESS;
+                      }
+                      std::string out;
+                      int const index = IndexOf(id);
+                      MWithHostParameter(GetPlugin(), index,
+                                         [&](MParameter&) {
+                                             out =
+                                                 Narrow(GetPlugin()->GetParameterIDForHost(index, 0).GetSmartShortened(
+                                                     std::max(maxChars, 0)));
+                                         });
+                      name->Set(out.c_str());
+                      return AAX_SUCCESS;
+                  });
 }
 
 // ---- automation to the host -------------------------------------------------------------------------
@@ -490,9 +522,8 @@ void MAudioPluginAAXAdapter::SendBypassAutomation(char on)
     if (p == nullptr)
         return;
     p->automationOut.fetch_add(1, std::memory_order_acq_rel);
-    MCatchAll("MAudioPluginAAXAdapter::SendBypassAutomation", [&] {
-        AAX_CEffectParameters::SetParameterNormalizedValue(cDefaultMasterBypassID, on != 0 ? 1.0 : 0.0);
-    });
+    MCatchAll("MAudioPluginAAXAdapter::SendBypassAutomation",
+              [&] { AAX_CEffectParameters::SetParameterNormalizedValue(cDefaultMasterBypassID, on != 0 ? 1.0 : 0.0); });
     if (p->automationOut.fetch_sub(1, std::memory_order_acq_rel) <= 0)
         p->automationOut.store(0, std::memory_order_release);
 }
@@ -503,42 +534,44 @@ void MAudioPluginAAXAdapter::GetPlaybackInfo()
 {
     MMIDIState& t = hostTransport;
     t.ResetReported();
-    MCatchAll("MAudioPluginAAXAdapter::GetPlaybackInfo", [&] {
-        AAX_ITransport* transport = Transport();
-        if (transport == nullptr)
-            return;
-        constexpr double TicksPerQuarter = 960000.0;
-        std::int64_t sample = -1;
-        if (transport->GetCurrentNativeSampleLocation(&sample) == AAX_SUCCESS)
-            t.samplePosition = sample;
-        double tempo = -1.0;
-        transport->GetCurrentTempo(&tempo);
-        t.tempo = tempo;
-        std::int64_t ticks = 0;
-        transport->GetCurrentTickPosition(&ticks);
-        t.position = static_cast<double>(ticks) / TicksPerQuarter;
-        std::int32_t numerator = 4;
-        std::int32_t denominator = 4;
-        transport->GetCurrentMeter(&numerator, &denominator);
-        if (numerator < 1 || denominator < 1)
-            numerator = denominator = 4;
-        t.timeSignatureNumerator = numerator;
-        t.timeSignatureDenominator = denominator;
-        t.barStart = MMIDIState::BarStart(t.position, numerator, denominator);
-        bool looping = false;
-        std::int64_t loopStart = 0;
-        std::int64_t loopEnd = 0;
-        transport->GetCurrentLoopPosition(&looping, &loopStart, &loopEnd);
-        if (looping)
-        {
-            t.cycleStart = static_cast<double>(loopStart) / TicksPerQuarter;
-            t.cycleEnd = static_cast<double>(loopEnd) / TicksPerQuarter;
-        }
-        bool playing = false;
-        transport->IsTransportPlaying(&playing);
-        if (playing)
-            t.flags = static_cast<std::uint8_t>(t.flags | 1u);
-    });
+    MCatchAll("MAudioPluginAAXAdapter::GetPlaybackInfo",
+              [&]
+              {
+                  AAX_ITransport* transport = Transport();
+                  if (transport == nullptr)
+                      return;
+                  constexpr double TicksPerQuarter = 960000.0;
+                  std::int64_t sample = -1;
+                  if (transport->GetCurrentNativeSampleLocation(&sample) == AAX_SUCCESS)
+                      t.samplePosition = sample;
+                  double tempo = -1.0;
+                  transport->GetCurrentTempo(&tempo);
+                  t.tempo = tempo;
+                  std::int64_t ticks = 0;
+                  transport->GetCurrentTickPosition(&ticks);
+                  t.position = static_cast<double>(ticks) / TicksPerQuarter;
+                  std::int32_t numerator = 4;
+                  std::int32_t denominator = 4;
+                  transport->GetCurrentMeter(&numerator, &denominator);
+                  if (numerator < 1 || denominator < 1)
+                      numerator = denominator = 4;
+                  t.timeSignatureNumerator = numerator;
+                  t.timeSignatureDenominator = denominator;
+                  t.barStart = MMIDIState::BarStart(t.position, numerator, denominator);
+                  bool looping = false;
+                  std::int64_t loopStart = 0;
+                  std::int64_t loopEnd = 0;
+                  transport->GetCurrentLoopPosition(&looping, &loopStart, &loopEnd);
+                  if (looping)
+                  {
+                      t.cycleStart = static_cast<double>(loopStart) / TicksPerQuarter;
+                      t.cycleEnd = static_cast<double>(loopEnd) / TicksPerQuarter;
+                  }
+                  bool playing = false;
+                  transport->IsTransportPlaying(&playing);
+                  if (playing)
+                      t.flags = static_cast<std::uint8_t>(t.flags | 1u);
+              });
 }
 
 void MAudioPluginAAXAdapter::Process(MAAXContext const& context)
@@ -551,7 +584,8 @@ void MAudioPluginAAXAdapter::Process(MAAXContext const& context)
         int const samples = context.bufferLength != nullptr ? std::max(*context.bufferLength, 0) : 0;
         GetPlaybackInfo();
         if (p->receivesMIDI && context.midiInput != nullptr)
-            if (AAX_CMidiStream* stream = context.midiInput->GetNodeBuffer(); stream != nullptr && stream->mBuffer != nullptr)
+            if (AAX_CMidiStream* stream = context.midiInput->GetNodeBuffer();
+                stream != nullptr && stream->mBuffer != nullptr)
                 for (std::uint32_t i = 0; i < stream->mBufferSize; ++i)
                     p->ScheduleMIDIEvent(static_cast<int>(stream->mBuffer[i].mTimestamp),
                                          reinterpret_cast<char*>(stream->mBuffer[i].mData));
@@ -604,18 +638,20 @@ void MAudioPluginAAXAdapter::GenerateMIDIEvent(int offset, char* message)
 {
     if (message == nullptr)
         return;
-    MCatchAll("MAudioPluginAAXAdapter::GenerateMIDIEvent", [&] {
-        MLockerT<1> hold(midiOutputLock);
-        if (midiOutputQueue.size() >= static_cast<std::size_t>(MidiOutputCapacity))
-        {
-            ++droppedMidiOutput;
-            return;
-        }
-        AAX_CMidiPacket packet{};
-        packet.mTimestamp = static_cast<std::uint32_t>(offset);
-        packet.mLength = 4;
-        std::memcpy(packet.mData, message, 4);
-        packet.mIsImmediate = false;
-        midiOutputQueue.push_back(packet);
-    });
+    MCatchAll("MAudioPluginAAXAdapter::GenerateMIDIEvent",
+              [&]
+              {
+                  MLockerT<1> hold(midiOutputLock);
+                  if (midiOutputQueue.size() >= static_cast<std::size_t>(MidiOutputCapacity))
+                  {
+                      ++droppedMidiOutput;
+                      return;
+                  }
+                  AAX_CMidiPacket packet{};
+                  packet.mTimestamp = static_cast<std::uint32_t>(offset);
+                  packet.mLength = 4;
+                  std::memcpy(packet.mData, message, 4);
+                  packet.mIsImmediate = false;
+                  midiOutputQueue.push_back(packet);
+              });
 }

@@ -107,8 +107,8 @@ MAU_EXPORT OSStatus MAudioPluginAUAdapterEntry(ComponentParameters* params, Musi
 }
 
 MAU_EXPORT OSStatus MAUDispatchComponentDispatch(ComponentParameters* params, MusicDeviceBase* storage,
-                                                 char const* name, char const* category, char instrument,
-                                                 int subtype, void (*viewInfo)(AudioUnitCocoaViewInfo&))
+                                                 char const* name, char const* category, char instrument, int subtype,
+                                                 void (*viewInfo)(AudioUnitCocoaViewInfo&))
 {
     if (params == nullptr)
         return kAudio_ParamError;
@@ -124,9 +124,8 @@ MAU_EXPORT OSStatus MAUDispatchComponentDispatch(ComponentParameters* params, Mu
         MStringT<60> const productName = TextOf(name);
         MDLLEXPORTENTER(productName);
         // The open call's one argument: the instance being opened.
-        auto* instance = params->paramSize >= sizeof(long)
-                             ? reinterpret_cast<AudioComponentInstance>(params->params[0])
-                             : nullptr;
+        auto* instance =
+            params->paramSize >= sizeof(long) ? reinterpret_cast<AudioComponentInstance>(params->params[0]) : nullptr;
         MPluginCreateParams creation(productName, TextOf(category));
         auto* adapter = new MAudioPluginAUAdapter(creation, instrument, subtype, viewInfo, instance);
         if (!adapter->IsPluginBound())

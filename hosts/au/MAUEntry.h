@@ -29,5 +29,5 @@ MAU_EXPORT MAudioPluginAUAdapter* MAUDispatchCreateInstance(void* storage, Audio
 MAU_EXPORT void MAUDispatchDestroyInstance(MAudioPluginAUAdapter* adapter);
 MAU_EXPORT OSStatus MAudioPluginAUAdapterEntry(ComponentParameters* params, MusicDeviceBase* storage);
 MAU_EXPORT OSStatus MAUDispatchComponentDispatch(ComponentParameters* params, MusicDeviceBase* storage,
-                                                 char const* name, char const* category, char instrument,
-                                                 int subtype, void (*viewInfo)(AudioUnitCocoaViewInfo&));
+                                                 char const* name, char const* category, char instrument, int subtype,
+                                                 void (*viewInfo)(AudioUnitCocoaViewInfo&));

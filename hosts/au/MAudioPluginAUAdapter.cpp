@@ -94,7 +94,8 @@ CFStringRef MStringToCFString(MStringT<60> const& text)
     auto const count = static_cast<std::int64_t>(units.GetSize() / 2);
     std::vector<char16_t> wide(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i)
-        wide[static_cast<std::size_t>(i)] = static_cast<char16_t>(units.GetData()[2 * i] | (units.GetData()[2 * i + 1] << 8));
+        wide[static_cast<std::size_t>(i)] =
+            static_cast<char16_t>(units.GetData()[2 * i] | (units.GetData()[2 * i + 1] << 8));
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(3 * count + 1), 0);
     std::int64_t const written = MEncoding::EncodeUTF8(wide.data(), count, bytes.data());
     CFStringRef made = CFStringCreateWithBytes(kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(written),
@@ -281,10 +282,12 @@ void ContextNameDispatcher(void* refCon, AudioUnit, AudioUnitPropertyID, AudioUn
     auto* adapter = static_cast<MAudioPluginAUAdapter*>(refCon);
     if (adapter == nullptr || adapter->GetContextName() == nullptr || adapter->GetPlugin() == nullptr)
         return;
-    MCatchAll("ContextNameDispatcher", [&] {
-        if (adapter->SetHostInfo_TrackName(CFStringRefToMString(adapter->GetContextName())) != 0)
-            adapter->GetPlugin()->HostInfoChanged();
-    });
+    MCatchAll("ContextNameDispatcher",
+              [&]
+              {
+                  if (adapter->SetHostInfo_TrackName(CFStringRefToMString(adapter->GetContextName())) != 0)
+                      adapter->GetPlugin()->HostInfoChanged();
+              });
 }
 
 // ---- initialisation ----------------------------------------------------------------------------
@@ -555,10 +558,13 @@ OSStatus MAudioPluginAUAdapter::GetProperty(AudioUnitPropertyID id, AudioUnitSco
             AudioUnitParameterStringFromValue request;
             std::memcpy(&request, data, sizeof request);
             MStringT<60> text;
-            MWithHostParameter(p, static_cast<int>(request.inParamID), [&](MParameter& parameter) {
-                text = request.inValue != nullptr ? parameter.GetParameterValueTextFrom01(*request.inValue)
-                                                  : parameter.GetParameterValueText();
-            });
+            MWithHostParameter(p, static_cast<int>(request.inParamID),
+                               [&](MParameter& parameter)
+                               {
+                                   text = request.inValue != nullptr
+                                              ? parameter.GetParameterValueTextFrom01(*request.inValue)
+                                              : parameter.GetParameterValueText();
+                               });
             request.outString = MStringToCFString(text);
             std::memcpy(data, &request, sizeof request);
             return noErr;
@@ -570,7 +576,8 @@ OSStatus MAudioPluginAUAdapter::GetProperty(AudioUnitPropertyID id, AudioUnitSco
             MStringT<60> name;
             // The full identifier text: the length the host asks for is not applied.
             MWithHostParameter(p, static_cast<int>(request.inID),
-                          [&](MParameter&) { name = p->GetParameterIDForHost(static_cast<int>(request.inID), 0); });
+                               [&](MParameter&)
+                               { name = p->GetParameterIDForHost(static_cast<int>(request.inID), 0); });
             request.outName = MStringToCFString(name);
             std::memcpy(data, &request, sizeof request);
             return noErr;
@@ -619,7 +626,8 @@ OSStatus MAudioPluginAUAdapter::SetProperty(AudioUnitPropertyID id, AudioUnitSco
     try
     {
         MAudioPlugin* p = GetPlugin();
-        auto flag = [&](bool& out) {
+        auto flag = [&](bool& out)
+        {
             if (data == nullptr || size < sizeof(UInt32))
                 return false;
             UInt32 value;
@@ -724,7 +732,8 @@ OSStatus MAudioPluginAUAdapter::GetParameterList(AudioUnitScope scope, AudioUnit
     if (scope != kAudioUnitScope_Global)
         return noErr;
     return MCatchAll("MAudioPluginAUAdapter::GetParameterList",
-                     [&] {
+                     [&]
+                     {
                          auto const n = static_cast<UInt32>(std::max(HostParameterCount(GetPlugin()), 0));
                          // With a list, count holds the room the caller has:
                          // a list that grew since it was sized is cut there.
@@ -755,12 +764,14 @@ OSStatus MAudioPluginAUAdapter::GetParameterInfo(AudioUnitScope scope, AudioUnit
         MStringT<60> units;
         double defaultValue = 0.0;
         int type = MParameter::TypeContinuous;
-        MWithHostParameter(p, index, [&](MParameter& parameter) {
-            name = p->GetParameterIDForHost(index, 0);
-            units = parameter.GetParameterUnitsName();
-            defaultValue = parameter.GetParameterDefaultValue();
-            type = parameter.GetParameterType();
-        });
+        MWithHostParameter(p, index,
+                           [&](MParameter& parameter)
+                           {
+                               name = p->GetParameterIDForHost(index, 0);
+                               units = parameter.GetParameterUnitsName();
+                               defaultValue = parameter.GetParameterDefaultValue();
+                               type = parameter.GetParameterType();
+                           });
         info = AudioUnitParameterInfo{};
         info.flags = 0xe8200010u;
         info.cfNameString = MStringToCFString(name);
@@ -797,15 +808,17 @@ OSStatus MAudioPluginAUAdapter::GetParameter(AudioUnitParameterID id, AudioUnitS
 {
     value = 0.0f;
     OSStatus status = kAudioUnitErr_InvalidParameter;
-    MCatchAll("MAudioPluginAUAdapter::GetParameter", [&] {
-        MAudioPlugin* p = GetPlugin();
-        if (scope != kAudioUnitScope_Global || id >= static_cast<UInt32>(std::max(HostParameterCount(p), 0)))
-            return;
-        status = noErr;
-        MWithHostParameter(p, static_cast<int>(id), [&](MParameter& parameter) {
-            value = static_cast<AudioUnitParameterValue>(parameter.GetParameterEdited());
-        });
-    });
+    MCatchAll("MAudioPluginAUAdapter::GetParameter",
+              [&]
+              {
+                  MAudioPlugin* p = GetPlugin();
+                  if (scope != kAudioUnitScope_Global || id >= static_cast<UInt32>(std::max(HostParameterCount(p), 0)))
+                      return;
+                  status = noErr;
+                  MWithHostParameter(p, static_cast<int>(id),
+                                     [&](MParameter& parameter)
+                                     { value = static_cast<AudioUnitParameterValue>(parameter.GetParameterEdited()); });
+              });
     return status;
 }
 
@@ -813,41 +826,47 @@ OSStatus MAudioPluginAUAdapter::SetParameter(AudioUnitParameterID id, AudioUnitS
                                              AudioUnitParameterValue value, UInt32 bufferOffset)
 {
     OSStatus status = kAudioUnitErr_InvalidParameter;
-    MCatchAll("MAudioPluginAUAdapter::SetParameter", [&] {
-        MAudioPlugin* p = GetPlugin();
-        if (scope != kAudioUnitScope_Global || id >= static_cast<UInt32>(std::max(HostParameterCount(p), 0)))
-            return;
-        double v = value;
-        if (!(v >= 0.0))
-            v = 0.0; // below 0, or not a number
-        else if (v > 1.0)
-            v = 1.0;
-        p->ProcessHostAutomationRequest(static_cast<int>(bufferOffset), static_cast<int>(id), v);
-        status = noErr;
-    });
+    MCatchAll("MAudioPluginAUAdapter::SetParameter",
+              [&]
+              {
+                  MAudioPlugin* p = GetPlugin();
+                  if (scope != kAudioUnitScope_Global || id >= static_cast<UInt32>(std::max(HostParameterCount(p), 0)))
+                      return;
+                  double v = value;
+                  if (!(v >= 0.0))
+                      v = 0.0; // below 0, or not a number
+                  else if (v > 1.0)
+                      v = 1.0;
+                  p->ProcessHostAutomationRequest(static_cast<int>(bufferOffset), static_cast<int>(id), v);
+                  status = noErr;
+              });
     return status;
 }
 
 Float64 MAudioPluginAUAdapter::GetLatency()
 {
     Float64 seconds = 0.0;
-    MCatchAll("MAudioPluginAUAdapter::GetLatency", [&] {
-        if (MAudioPlugin* p = GetPlugin())
-            seconds = p->GetLatencyToReportToDAW() / std::max(p->sampleRate, 1.0);
-    });
+    MCatchAll("MAudioPluginAUAdapter::GetLatency",
+              [&]
+              {
+                  if (MAudioPlugin* p = GetPlugin())
+                      seconds = p->GetLatencyToReportToDAW() / std::max(p->sampleRate, 1.0);
+              });
     return seconds;
 }
 
 Float64 MAudioPluginAUAdapter::GetTailTime()
 {
     Float64 seconds = 1e10;
-    MCatchAll("MAudioPluginAUAdapter::GetTailTime", [&] {
-        if (MAudioPlugin* p = GetPlugin())
-        {
-            int const tail = p->GetFull_TailSamples();
-            seconds = tail >= 0 ? tail / std::max(p->sampleRate, 1.0) : 1e10;
-        }
-    });
+    MCatchAll("MAudioPluginAUAdapter::GetTailTime",
+              [&]
+              {
+                  if (MAudioPlugin* p = GetPlugin())
+                  {
+                      int const tail = p->GetFull_TailSamples();
+                      seconds = tail >= 0 ? tail / std::max(p->sampleRate, 1.0) : 1e10;
+                  }
+              });
     return seconds;
 }
 
@@ -896,8 +915,8 @@ void MAudioPluginAUAdapter::FillHostTransport()
         Float64 sample = -1.0;
         Float64 cycleStart = 0.0;
         Float64 cycleEnd = 0.0;
-        if (host.transportStateProc(host.hostUserData, &playing, &changed, &sample, &cycling, &cycleStart,
-                                    &cycleEnd) != NoAnswer)
+        if (host.transportStateProc(host.hostUserData, &playing, &changed, &sample, &cycling, &cycleStart, &cycleEnd) !=
+            NoAnswer)
         {
             if (std::isfinite(sample) && std::fabs(sample) < 9.0e18)
                 t.samplePosition = std::llround(sample);
@@ -1061,38 +1080,47 @@ void MAudioPluginAUAdapter::Queue(std::vector<Note>& list, MLock& lock, int& dro
 
 OSStatus MAudioPluginAUAdapter::MIDIEvent(UInt32 status, UInt32 data1, UInt32 data2, UInt32 offset)
 {
-    MCatchAll("MAudioPluginAUAdapter::MIDIEvent", [&] {
-        Note const note{static_cast<std::int32_t>(offset),
-                        {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
-                         static_cast<std::uint8_t>(data2), 0}};
-        Queue(noteList, noteLock, droppedHostNotes, note);
-    });
+    MCatchAll("MAudioPluginAUAdapter::MIDIEvent",
+              [&]
+              {
+                  Note const note{static_cast<std::int32_t>(offset),
+                                  {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
+                                   static_cast<std::uint8_t>(data2), 0}};
+                  Queue(noteList, noteLock, droppedHostNotes, note);
+              });
     return noErr;
 }
 
 OSStatus MAudioPluginAUAdapter::StartNote(MusicDeviceInstrumentID, MusicDeviceGroupID, NoteInstanceID* outNote,
                                           UInt32 offset, MusicDeviceNoteParams const& params)
 {
-    MCatchAll("MAudioPluginAUAdapter::StartNote", [&] {
-        // Out-of-range numbers would make the conversions undefined.
-        auto whole = [](Float32 v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e6f, 1e6f)) : 0; };
-        int const note = whole(params.mPitch);
-        int const velocity = whole(params.mVelocity);
-        if (outNote != nullptr)
-            *outNote = static_cast<NoteInstanceID>(note);
-        Queue(noteList, noteLock, droppedHostNotes,
-              Note{static_cast<std::int32_t>(offset),
-                   {0x90, static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity), 0}});
-    });
+    MCatchAll("MAudioPluginAUAdapter::StartNote",
+              [&]
+              {
+                  // Out-of-range numbers would make the conversions undefined.
+                  auto whole = [](Float32 v)
+                  {
+                      return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e6f, 1e6f)) : 0;
+                  };
+                  int const note = whole(params.mPitch);
+                  int const velocity = whole(params.mVelocity);
+                  if (outNote != nullptr)
+                      *outNote = static_cast<NoteInstanceID>(note);
+                  Queue(noteList, noteLock, droppedHostNotes,
+                        Note{static_cast<std::int32_t>(offset),
+                             {0x90, static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity), 0}});
+              });
     return noErr;
 }
 
 OSStatus MAudioPluginAUAdapter::StopNote(MusicDeviceGroupID, NoteInstanceID note, UInt32 offset)
 {
-    MCatchAll("MAudioPluginAUAdapter::StopNote", [&] {
-        Queue(noteList, noteLock, droppedHostNotes,
-              Note{static_cast<std::int32_t>(offset), {0x80, static_cast<std::uint8_t>(note), 0, 0}});
-    });
+    MCatchAll("MAudioPluginAUAdapter::StopNote",
+              [&]
+              {
+                  Queue(noteList, noteLock, droppedHostNotes,
+                        Note{static_cast<std::int32_t>(offset), {0x80, static_cast<std::uint8_t>(note), 0, 0}});
+              });
     return noErr;
 }
 

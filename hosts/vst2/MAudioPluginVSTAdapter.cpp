@@ -54,7 +54,8 @@ MAudioPluginVSTAdapter::MAudioPluginVSTAdapter(HostCallback host, MAudioPlugin& 
     outEvents = static_cast<VstEvents*>(::operator new(VstEventsSize(MVST2MIDIQueue::Capacity)));
     outEvents->numEvents = 0;
     outEvents->reserved = 0;
-    try {
+    try
+    {
         PluginBound = true;
         SetPlugin(plugin, MStringT<60>("VST"));
         MAudioPlugin& p = *GetPlugin();
@@ -74,8 +75,7 @@ MAudioPluginVSTAdapter::MAudioPluginVSTAdapter(HostCallback host, MAudioPlugin& 
         int const outBuses = p.outputBusCount;
         bool const surround = MAudioPlugin::SurroundActivated > 0 || MAudioPlugin::AmbisonicsActivated > 0;
         int const ch = MVST2ChannelLayout::ChannelsPerBus(hostVersion, inBuses, p.defaultChannelCount,
-                                                          p.moreThanTwoChannelsPerBus,
-                                                          surround);
+                                                          p.moreThanTwoChannelsPerBus, surround);
         p.defaultChannelCount = ch;
         MStringList inNames;
         MStringList outNames;
@@ -97,7 +97,9 @@ MAudioPluginVSTAdapter::MAudioPluginVSTAdapter(HostCallback host, MAudioPlugin& 
         editorObject = new MEditor(*this);
         setEditor(editorObject);
         suspend();
-    } catch (MException const& e) {
+    }
+    catch (MException const& e)
+    {
         // The message is shown; the dispatcher refuses the instance.
         constructionFailed = true;
         MPluginShowMessage(e.GetMessage());
@@ -132,9 +134,11 @@ bool MAudioPluginVSTAdapter::IsOfflineNow()
 void MAudioPluginVSTAdapter::setSampleRate(float rate)
 {
     AudioEffectX::setSampleRate(rate);
-    try {
+    try
+    {
         SetOffline(IsOfflineNow() ? 1 : 0);
-        if (rate > 100.0f) {
+        if (rate > 100.0f)
+        {
             SetSampleRate(rate);
             Setup(0);
         }
@@ -144,7 +148,8 @@ void MAudioPluginVSTAdapter::setSampleRate(float rate)
 
 void MAudioPluginVSTAdapter::resume()
 {
-    try {
+    try
+    {
         char receive[] = "receiveVstMidiEvent";
         if ((cEffect.flags & EffectFlag::IsSynth) != 0 || canDo(receive) == 1)
             wantEvents(1);
@@ -160,24 +165,32 @@ void MAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, s
 {
     if (outputs == nullptr || sampleFrames <= 0)
         return;
-    try {
+    try
+    {
         bool const offline = IsOfflineNow();
         SetOfflineAndInitialize(offline ? 1 : 0);
         MVST2FillTransport(hostTransport, getTimeInfo(MVST2TimeInfoMask), offline);
         ProcessNotes();
         MAudioPlugin* p = GetPlugin();
-        if (p != nullptr) {
+        if (p != nullptr)
+        {
             int const hc = p->fullChannels;
             int const pc = p->processingChannels;
             int const stride = GetChannelSlots();
-            if (layout.PassesThrough(hc, stride)) {
+            if (layout.PassesThrough(hc, stride))
+            {
                 ProcessAudio(inputs, outputs, sampleFrames);
-            } else {
+            }
+            else
+            {
                 float* in[MVST2ChannelLayout::MaxFittedChannels];
                 float* out[MVST2ChannelLayout::MaxFittedChannels];
-                if (layout.FitBlock(inputs, outputs, hc, pc, stride, in, out)) {
+                if (layout.FitBlock(inputs, outputs, hc, pc, stride, in, out))
+                {
                     ProcessAudio(in, out, sampleFrames);
-                } else {
+                }
+                else
+                {
                     // A layout the arrays cannot hold: silence, never stale samples.
                     for (int c = 0; c < layout.totalOutputs; ++c)
                         if (outputs[c] != nullptr)
@@ -224,9 +237,11 @@ std::int32_t MAudioPluginVSTAdapter::processEvents(VstEvents* events)
 {
     if (events == nullptr || events->numEvents <= 0)
         return 1;
-    try {
+    try
+    {
         VstEvent* const* list = events->events;
-        for (int i = 0; i < events->numEvents; ++i) {
+        for (int i = 0; i < events->numEvents; ++i)
+        {
             VstEvent const* e = list[i];
             if (e == nullptr || e->type != EventType::Midi)
                 continue;
@@ -256,7 +271,8 @@ void MAudioPluginVSTAdapter::GenerateMIDIEvent(int offset, char* message)
 
 void MAudioPluginVSTAdapter::setParameter(std::int32_t index, float value)
 {
-    try {
+    try
+    {
         MAudioPlugin* p = GetPlugin();
         if (p == nullptr || p->automationOut.load() > 0)
             return;
@@ -273,12 +289,14 @@ void MAudioPluginVSTAdapter::setParameter(std::int32_t index, float value)
 float MAudioPluginVSTAdapter::getParameter(std::int32_t index)
 {
     float result = 0.0f;
-    try {
+    try
+    {
         MAudioPlugin* p = GetPlugin();
         if (p == nullptr)
             return 0.0f;
         MTryLocker lock(p->GetParameterAccessSynchronizer());
-        if (lock.IsHolding() && index >= 0 && index < p->GetParameterCount() && index < p->GetAutomationCount()) {
+        if (lock.IsHolding() && index >= 0 && index < p->GetParameterCount() && index < p->GetAutomationCount())
+        {
             MParameter* parameter = p->GetAutomaton(index).parameter;
             if (parameter != nullptr)
                 result = static_cast<float>(parameter->GetParameterEdited());
@@ -294,17 +312,22 @@ void MAudioPluginVSTAdapter::ParameterText(std::int32_t index, char* text, int k
                                          "MAudioPluginVSTAdapter::getParameterDisplay",
                                          "MAudioPluginVSTAdapter::getParameterLabel"};
     text[0] = 0;
-    try {
+    try
+    {
         MAudioPlugin* p = GetPlugin();
         if (p == nullptr)
             return;
         MStringT<60> value;
         {
             MTryLocker lock(p->GetParameterAccessSynchronizer());
-            if (lock.IsHolding() && index >= 0 && index < p->GetParameterCount()) {
-                if (kind == TextName) {
+            if (lock.IsHolding() && index >= 0 && index < p->GetParameterCount())
+            {
+                if (kind == TextName)
+                {
                     value = p->GetParameterIDForHost(index, 0);
-                } else if (index < p->GetAutomationCount() && p->GetAutomaton(index).parameter != nullptr) {
+                }
+                else if (index < p->GetAutomationCount() && p->GetAutomaton(index).parameter != nullptr)
+                {
                     MParameter& parameter = *p->GetAutomaton(index).parameter;
                     value = kind == TextDisplay ? parameter.GetParameterValueText() : parameter.GetParameterUnitsName();
                 }
@@ -384,7 +407,8 @@ void MAudioPluginVSTAdapter::ChangeParameterValue(int index, double ratio)
 
 void MAudioPluginVSTAdapter::ReportLatency(int samples)
 {
-    try {
+    try
+    {
         MAudioPluginInterface::ReportLatency(samples);
         setInitialDelay(samples);
         ioChanged();
@@ -394,7 +418,8 @@ void MAudioPluginVSTAdapter::ReportLatency(int samples)
 
 void MAudioPluginVSTAdapter::UpdateParameterNames()
 {
-    try {
+    try
+    {
         updateDisplay();
     }
     MCATCHALL("MAudioPluginVSTAdapter::UpdateParameterNames")
@@ -402,7 +427,8 @@ void MAudioPluginVSTAdapter::UpdateParameterNames()
 
 void MAudioPluginVSTAdapter::NotifyPresetChanged()
 {
-    try {
+    try
+    {
         updateDisplay();
     }
     MCATCHALL("MAudioPluginVSTAdapter::NotifyPresetChanged")
@@ -448,7 +474,8 @@ std::int32_t MAudioPluginVSTAdapter::setChunk(void* data, std::int32_t byteSize,
 
 bool MAudioPluginVSTAdapter::getInputProperties(std::int32_t index, VstPinProperties* properties)
 {
-    try {
+    try
+    {
         return properties != nullptr && layout.GetPinProperties(true, index, *properties);
     }
     MCATCHALL("MAudioPluginVSTAdapter::getInputProperties")
@@ -457,7 +484,8 @@ bool MAudioPluginVSTAdapter::getInputProperties(std::int32_t index, VstPinProper
 
 bool MAudioPluginVSTAdapter::getOutputProperties(std::int32_t index, VstPinProperties* properties)
 {
-    try {
+    try
+    {
         return properties != nullptr && layout.GetPinProperties(false, index, *properties);
     }
     MCATCHALL("MAudioPluginVSTAdapter::getOutputProperties")
@@ -467,7 +495,8 @@ bool MAudioPluginVSTAdapter::getOutputProperties(std::int32_t index, VstPinPrope
 bool MAudioPluginVSTAdapter::setSpeakerArrangement(VstSpeakerArrangement* pluginInput,
                                                    VstSpeakerArrangement* pluginOutput)
 {
-    try {
+    try
+    {
         int inChannels = 0;
         int outChannels = 0;
         if (!layout.SetSpeakerArrangement(pluginInput, pluginOutput, inChannels, outChannels))
@@ -498,7 +527,8 @@ bool MAudioPluginVSTAdapter::setBypass(bool)
 
 bool MAudioPluginVSTAdapter::getEffectName(char* name)
 {
-    try {
+    try
+    {
         MAudioPlugin* p = GetPlugin();
         if (p == nullptr)
             return false;
@@ -511,7 +541,8 @@ bool MAudioPluginVSTAdapter::getEffectName(char* name)
 
 bool MAudioPluginVSTAdapter::getProductString(char* text)
 {
-    try {
+    try
+    {
         MAudioPlugin* p = GetPlugin();
         if (p == nullptr)
             return false;
@@ -524,7 +555,8 @@ bool MAudioPluginVSTAdapter::getProductString(char* text)
 
 bool MAudioPluginVSTAdapter::getVendorString(char* text)
 {
-    try {
+    try
+    {
         MVST2WriteBytes(MCompany, text, TextSize::VendorString - 1);
         return true;
     }

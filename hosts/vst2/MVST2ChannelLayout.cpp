@@ -6,8 +6,8 @@
 
 namespace Vst2
 {
-int MVST2ChannelLayout::ChannelsPerBus(int hostVersion, int inputBuses_, int maxChannelsPerBus,
-                                        bool moreThanTwoAllowed, bool surroundOrAmbisonics)
+int MVST2ChannelLayout::ChannelsPerBus(int hostVersion, int inputBuses_, int maxChannelsPerBus, bool moreThanTwoAllowed,
+                                       bool surroundOrAmbisonics)
 {
     int ch = maxChannelsPerBus;
     if (hostVersion <= 2299 && inputBuses_ > 0)
@@ -19,13 +19,15 @@ int MVST2ChannelLayout::ChannelsPerBus(int hostVersion, int inputBuses_, int max
 
 void MVST2ChannelLayout::AppendPinNames(MStringList const& busNames, int ch, MStringList& pins)
 {
-    for (int b = 0; b < busNames.GetCount(); ++b) {
+    for (int b = 0; b < busNames.GetCount(); ++b)
+    {
         MStringT<60> const& name = busNames[b];
         int n = name.GetLength();
         bool endsInDigit = n > 0 && name[n - 1] >= u'0' && name[n - 1] <= u'9';
         MStringT<60> prefix = name;
         prefix << (endsInDigit ? " ch " : " ");
-        for (int j = 1; j <= ch; ++j) {
+        for (int j = 1; j <= ch; ++j)
+        {
             MStringT<60> pin = prefix;
             pin << MStringT<60>(j);
             pins.Add(pin);
@@ -59,7 +61,8 @@ bool MVST2ChannelLayout::GetPinProperties(bool input, int index, VstPinPropertie
     if (index < 0 || index >= channelsPerBus * buses || index >= names.GetCount())
         return false;
     MVST2WriteText(names[index], properties.label, TextSize::PinLabel - 1);
-    switch (channelsPerBus) {
+    switch (channelsPerBus)
+    {
     case 1:
         properties.flags = PinFlag::IsActive;
         properties.arrangementType = SpeakerArr::Mono;
@@ -80,9 +83,8 @@ bool MVST2ChannelLayout::GetPinProperties(bool input, int index, VstPinPropertie
     return true;
 }
 
-bool MVST2ChannelLayout::SetSpeakerArrangement(VstSpeakerArrangement const* input,
-                                               VstSpeakerArrangement const* output, int& inChannels,
-                                               int& outChannels)
+bool MVST2ChannelLayout::SetSpeakerArrangement(VstSpeakerArrangement const* input, VstSpeakerArrangement const* output,
+                                               int& inChannels, int& outChannels)
 {
     int ch = channelsPerBus;
     if (output == nullptr || (input == nullptr && inputBuses > 0))
@@ -92,10 +94,13 @@ bool MVST2ChannelLayout::SetSpeakerArrangement(VstSpeakerArrangement const* inpu
     if (output->numChannels < 0 || output->numChannels > outputBuses * ch)
         return false;
     int inCh = 0;
-    if (inputBuses > 0) {
+    if (inputBuses > 0)
+    {
         totalInputs = input->numChannels;
         inCh = std::min(totalInputs, ch);
-    } else {
+    }
+    else
+    {
         totalInputs = 0;
     }
     totalOutputs = output->numChannels;
@@ -113,14 +118,16 @@ bool MVST2ChannelLayout::PassesThrough(int hc, int stride) const
 
 void MVST2ChannelLayout::FitSide(float** host, int total, int buses, int hc, int pc, int stride, float** fitted)
 {
-    for (int b = 0; b < buses; ++b) {
+    for (int b = 0; b < buses; ++b)
+    {
         int src = b * hc;
         float** slots = fitted + b * stride;
         std::fill(slots, slots + stride, nullptr);
         if (host == nullptr || src >= total || host[src] == nullptr)
             continue;
         float* last = nullptr;
-        for (int k = 0; k < hc; ++k) {
+        for (int k = 0; k < hc; ++k)
+        {
             last = host[std::min(src + k, total - 1)];
             slots[k] = last;
         }
@@ -129,8 +136,8 @@ void MVST2ChannelLayout::FitSide(float** host, int total, int buses, int hc, int
     }
 }
 
-bool MVST2ChannelLayout::FitBlock(float** hostInputs, float** hostOutputs, int hc, int pc, int stride,
-                                  float** inputs, float** outputs) const
+bool MVST2ChannelLayout::FitBlock(float** hostInputs, float** hostOutputs, int hc, int pc, int stride, float** inputs,
+                                  float** outputs) const
 {
     if (hc < 1 || hc > pc || pc > stride || stride * std::max(inputBuses, outputBuses) > MaxFittedChannels)
         return false;

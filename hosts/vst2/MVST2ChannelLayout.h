@@ -45,8 +45,8 @@ public:
     // an arrangement the layout needs is missing (the output always, the
     // input when the plug-in has input buses). On success inChannels and
     // outChannels are the counts for the interface's SetChannels.
-    bool SetSpeakerArrangement(VstSpeakerArrangement const* input, VstSpeakerArrangement const* output,
-                               int& inChannels, int& outChannels);
+    bool SetSpeakerArrangement(VstSpeakerArrangement const* input, VstSpeakerArrangement const* output, int& inChannels,
+                               int& outChannels);
 
     // True when the host's arrays can go to the plug-in unchanged: the
     // layout matches the buses and the interface's stride (channel slots

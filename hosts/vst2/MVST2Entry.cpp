@@ -8,14 +8,13 @@
 #include "runtime/MModule.h"
 #include "vst2/MAudioPluginVSTAdapter.h"
 
-extern "C" MVST2_EXPORT Vst2::MAudioPluginVSTAdapter* MVST2DispatchCreateInstance(char const* name,
-                                                                                   char const* category,
-                                                                                   std::int32_t code,
-                                                                                   Vst2::HostCallback audioMaster)
+extern "C" MVST2_EXPORT Vst2::MAudioPluginVSTAdapter*
+MVST2DispatchCreateInstance(char const* name, char const* category, std::int32_t code, Vst2::HostCallback audioMaster)
 {
     MAudioPlugin* plugin = nullptr;
     Vst2::MAudioPluginVSTAdapter::PluginBound = false;
-    try {
+    try
+    {
         MStringT<60> productName;
         productName << (name != nullptr ? name : "");
         MStringT<60> productCategory;
@@ -29,20 +28,29 @@ extern "C" MVST2_EXPORT Vst2::MAudioPluginVSTAdapter* MVST2DispatchCreateInstanc
         // is on; changed before any other thread can see the plug-in.
         plugin->moreThanTwoChannelsPerBus = false;
         auto* adapter = new Vst2::MAudioPluginVSTAdapter(audioMaster, *plugin, code);
-        if (adapter->IsConstructionFailed()) {
+        if (adapter->IsConstructionFailed())
+        {
             // Its message was shown; a half-built instance never reaches the host.
             delete adapter;
             return nullptr;
         }
         return adapter;
-    } catch (MException const&) {
-    } catch (...) {
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
         MReportUnexpectedException("VST Plugin main");
     }
-    if (plugin != nullptr && !Vst2::MAudioPluginVSTAdapter::PluginBound) {
-        try {
+    if (plugin != nullptr && !Vst2::MAudioPluginVSTAdapter::PluginBound)
+    {
+        try
+        {
             delete plugin;
-        } catch (...) {
+        }
+        catch (...)
+        {
         }
     }
     return nullptr;

@@ -18,10 +18,8 @@ constexpr std::int32_t MVST2ProductCode = Vst2::FourCharCode('D', 'r', 'C', 'b')
 // category and code; null when the host has no version, the plug-in cannot
 // be created or the adapter's construction failed (its message shown).
 // Host's main thread.
-extern "C" MVST2_EXPORT Vst2::MAudioPluginVSTAdapter* MVST2DispatchCreateInstance(char const* name,
-                                                                                   char const* category,
-                                                                                   std::int32_t code,
-                                                                                   Vst2::HostCallback audioMaster);
+extern "C" MVST2_EXPORT Vst2::MAudioPluginVSTAdapter*
+MVST2DispatchCreateInstance(char const* name, char const* category, std::int32_t code, Vst2::HostCallback audioMaster);
 
 // The entry VST2 hosts look up: the effect record of a new instance, or null.
 extern "C" MVST2_EXPORT Vst2::AEffect* VSTPluginMain(Vst2::HostCallback audioMaster);

@@ -12,7 +12,8 @@ bool MVST2MIDIQueue::Append(VstMidiEvent const& event) noexcept
 {
     MLockerT<1> locker(lock);
     int& count = counts[active];
-    if (count >= Capacity) {
+    if (count >= Capacity)
+    {
         dropped.fetch_add(1, std::memory_order_relaxed);
         return false;
     }

@@ -25,7 +25,8 @@ int MVST2WriteBytes(char const* text, char* destination, int maxChars)
         return 0;
     int n = 0;
     if (text != nullptr)
-        while (n < maxChars && text[n] != 0) {
+        while (n < maxChars && text[n] != 0)
+        {
             destination[n] = text[n];
             ++n;
         }
@@ -37,7 +38,8 @@ MStringT<60> MVST2ProgramName(MStringT<60> const& presetName)
 {
     MStringT<60> name = presetName;
     for (int i = name.GetLength() - 1; i >= 0; --i)
-        if (name[i] == u'~') {
+        if (name[i] == u'~')
+        {
             name.Delete(0, i + 1);
             break;
         }

@@ -54,7 +54,6 @@ int Nearest(double x)
 
 // Holds a lock taken without waiting, when it could be taken.
 
-
 // Holds a lock, waiting for it.
 class Hold
 {
@@ -824,7 +823,7 @@ ParamValue PLUGIN_API MAudioPluginVST3Adapter::getParamNormalized(ParamID id)
                           }
                   }
                   MWithHostParameter(plugin, static_cast<int>(id),
-                                [&](MParameter& parameter) { answer = parameter.GetParameterEdited(); });
+                                     [&](MParameter& parameter) { answer = parameter.GetParameterEdited(); });
               });
     return answer;
 }
@@ -846,8 +845,8 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::getParamStringByValue(ParamID id, Pa
                       text = valueNormalized;
                   else
                       MWithHostParameter(plugin, static_cast<int>(id),
-                                    [&](MParameter& parameter)
-                                    { text = parameter.GetParameterValueTextFrom01(valueNormalized); });
+                                         [&](MParameter& parameter)
+                                         { text = parameter.GetParameterValueTextFrom01(valueNormalized); });
                   ToString128(text, string);
                   result = kResultOk;
               });
@@ -865,8 +864,10 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::getParamValueByString(ParamID id, TC
                   MAudioPlugin* plugin = GetPlugin();
                   if (string != nullptr && id < MIDIControllerBase)
                       MWithHostParameter(plugin, static_cast<int>(id),
-                                    [&](MParameter& parameter)
-                                    { valueNormalized = parameter.ParseParameterValueText(FromUTF16(string, 128)); });
+                                         [&](MParameter& parameter) {
+                                             valueNormalized =
+                                                 parameter.ParseParameterValueText(FromUTF16(string, 128));
+                                         });
                   result = kResultOk;
               });
     return result;

@@ -43,11 +43,11 @@ AAX_Result AAX_CEffectParameters::GetMasterBypassParameter(AAX_IString* id)
     return AAX_SUCCESS;
 }
 
-#define AAX_WITH_PARAMETER(idArg, outArg)                              \
-    if ((outArg) == nullptr)                                           \
-        return AAX_ERROR_NULL_OBJECT;                                  \
-    AAX_IParameter* p = mParameterManager.GetParameterByID(idArg);     \
-    if (p == nullptr)                                                  \
+#define AAX_WITH_PARAMETER(idArg, outArg)                                                                              \
+    if ((outArg) == nullptr)                                                                                           \
+        return AAX_ERROR_NULL_OBJECT;                                                                                  \
+    AAX_IParameter* p = mParameterManager.GetParameterByID(idArg);                                                     \
+    if (p == nullptr)                                                                                                  \
         return AAX_ERROR_INVALID_PARAMETER_ID;
 
 AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID id, bool* automatable)

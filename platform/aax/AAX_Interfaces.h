@@ -67,8 +67,7 @@ public:
                                    std::uint32_t channelMask) = 0;
     virtual AAX_IPropertyMap* NewPropertyMap() = 0;
     virtual AAX_Result AddProcessProc_Native(AAX_CProcessProc proc, AAX_IPropertyMap* properties,
-                                             void* instanceInitProc, void* backgroundProc,
-                                             AAX_CTypeID* outProcID) = 0;
+                                             void* instanceInitProc, void* backgroundProc, AAX_CTypeID* outProcID) = 0;
 };
 
 class AAX_IEffectDescriptor

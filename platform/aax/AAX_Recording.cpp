@@ -34,8 +34,7 @@ bool AAX_CRecordingPropertyMap::GetProperty(AAX_CTypeID property, AAX_CPropertyV
 AAX_Result AAX_CRecordingPropertyMap::AddProperty(AAX_CTypeID property, AAX_CPropertyValue value)
 {
     properties.emplace_back(property, value);
-    log.push_back(prefix + "property " + std::to_string(property) + " = " +
-                  Hex(static_cast<std::uint32_t>(value)));
+    log.push_back(prefix + "property " + std::to_string(property) + " = " + Hex(static_cast<std::uint32_t>(value)));
     return AAX_SUCCESS;
 }
 
@@ -110,8 +109,7 @@ AAX_Result AAX_CRecordingComponentDescriptor::AddProcessProc_Native(AAX_CProcess
     processProc = proc;
     log.push_back(prefix + "AddProcessProc_Native " + (proc != nullptr ? "proc" : "null") + " " +
                   (instanceInitProc != nullptr ? "init" : "null") + " " +
-                  (backgroundProc != nullptr ? "background" : "null") + " " +
-                  (outProcID != nullptr ? "id" : "null"));
+                  (backgroundProc != nullptr ? "background" : "null") + " " + (outProcID != nullptr ? "id" : "null"));
     return AAX_SUCCESS;
 }
 

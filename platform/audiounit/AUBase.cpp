@@ -117,19 +117,21 @@ AUIOElement* AUBase::GetIOElement(AudioUnitScope scope, AudioUnitElement element
 
 OSStatus AUBase::DoInitialize()
 {
-    return Guarded([&]() -> OSStatus {
-        if (initialized)
+    return Guarded(
+        [&]() -> OSStatus
+        {
+            if (initialized)
+                return noErr;
+            OSStatus const status = Initialize();
+            if (status != noErr)
+                return status;
+            for (UInt32 i = 0; i < outputs.GetNumberOfElements(); ++i)
+                outputs.GetIOElement(i)->AllocateBuffer(maxFramesPerSlice);
+            for (UInt32 i = 0; i < inputs.GetNumberOfElements(); ++i)
+                inputs.GetIOElement(i)->AllocateBuffer(maxFramesPerSlice);
+            initialized = true;
             return noErr;
-        OSStatus const status = Initialize();
-        if (status != noErr)
-            return status;
-        for (UInt32 i = 0; i < outputs.GetNumberOfElements(); ++i)
-            outputs.GetIOElement(i)->AllocateBuffer(maxFramesPerSlice);
-        for (UInt32 i = 0; i < inputs.GetNumberOfElements(); ++i)
-            inputs.GetIOElement(i)->AllocateBuffer(maxFramesPerSlice);
-        initialized = true;
-        return noErr;
-    });
+        });
 }
 
 void AUBase::DoCleanup()
@@ -281,186 +283,191 @@ OSStatus AUBase::StandardPropertyInfo(AudioUnitPropertyID id, AudioUnitScope sco
 OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                                          UInt32& size, Boolean& writable)
 {
-    return Guarded([&] {
-        bool known = false;
-        OSStatus const status = StandardPropertyInfo(id, scope, element, size, writable, known);
-        return known ? status : GetPropertyInfo(id, scope, element, size, writable);
-    });
+    return Guarded(
+        [&]
+        {
+            bool known = false;
+            OSStatus const status = StandardPropertyInfo(id, scope, element, size, writable, known);
+            return known ? status : GetPropertyInfo(id, scope, element, size, writable);
+        });
 }
 
-OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
-                                     void* data)
+OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data)
 {
-    return Guarded([&]() -> OSStatus {
-        UInt32 size = 0;
-        Boolean writable = 0;
-        bool known = false;
-        OSStatus status = StandardPropertyInfo(id, scope, element, size, writable, known);
-        if (!known)
-            return GetProperty(id, scope, element, data);
-        if (status != noErr)
-            return status;
-        if (data == nullptr)
-            return kAudio_ParamError;
-        switch (id)
+    return Guarded(
+        [&]() -> OSStatus
         {
-        case kAudioUnitProperty_ClassInfo:
-            return SaveState(static_cast<CFPropertyListRef*>(data));
-        case kAudioUnitProperty_StreamFormat:
-            Put(data, GetIOElement(scope, element)->GetStreamFormat());
-            return noErr;
-        case kAudioUnitProperty_SampleRate:
-            Put(data, GetIOElement(scope, element)->GetStreamFormat().mSampleRate);
-            return noErr;
-        case kAudioUnitProperty_ElementCount:
-            Put(data, GetScope(scope).GetNumberOfElements());
-            return noErr;
-        case kAudioUnitProperty_Latency:
-            Put(data, GetLatency());
-            return noErr;
-        case kAudioUnitProperty_TailTime:
-            Put(data, GetTailTime());
-            return noErr;
-        case kAudioUnitProperty_SupportedNumChannels:
-        {
-            AUChannelInfo const* table = nullptr;
-            UInt32 const count = SupportedNumChannels(&table);
-            std::memcpy(data, table, count * sizeof(AUChannelInfo));
-            return noErr;
-        }
-        case kAudioUnitProperty_MaximumFramesPerSlice:
-            Put(data, maxFramesPerSlice);
-            return noErr;
-        case kAudioUnitProperty_LastRenderError:
-            Put(data, lastRenderError);
-            lastRenderError = noErr;
-            return noErr;
-        case kAudioUnitProperty_ContextName:
-            // The caller receives its own reference.
-            Put(data, contextName != nullptr ? static_cast<CFStringRef>(CFRetain(contextName)) : CFStringRef{});
-            return noErr;
-        case kAudioUnitProperty_ElementName:
-        {
-            AUElement* e = GetElement(scope, element);
-            if (!e->HasName())
-                return kAudioUnitErr_PropertyNotInUse;
-            Put(data, static_cast<CFStringRef>(CFRetain(e->GetName())));
-            return noErr;
-        }
-        case kAudioUnitProperty_HostCallbacks:
-            Put(data, hostCallbacks);
-            return noErr;
-        case kAudioUnitProperty_ShouldAllocateBuffer:
-            Put(data, static_cast<UInt32>(GetIOElement(scope, element)->WillAllocateBuffer() ? 1 : 0));
-            return noErr;
-        case kAudioUnitProperty_ParameterList:
-        {
-            UInt32 count = size / static_cast<UInt32>(sizeof(AudioUnitParameterID));
-            return GetParameterList(scope, static_cast<AudioUnitParameterID*>(data), count);
-        }
-        case kAudioUnitProperty_ParameterInfo:
-            return GetParameterInfo(scope, element, *static_cast<AudioUnitParameterInfo*>(data));
-        default:
-            return kAudioUnitErr_PropertyNotWritable;
-        }
-    });
+            UInt32 size = 0;
+            Boolean writable = 0;
+            bool known = false;
+            OSStatus status = StandardPropertyInfo(id, scope, element, size, writable, known);
+            if (!known)
+                return GetProperty(id, scope, element, data);
+            if (status != noErr)
+                return status;
+            if (data == nullptr)
+                return kAudio_ParamError;
+            switch (id)
+            {
+            case kAudioUnitProperty_ClassInfo:
+                return SaveState(static_cast<CFPropertyListRef*>(data));
+            case kAudioUnitProperty_StreamFormat:
+                Put(data, GetIOElement(scope, element)->GetStreamFormat());
+                return noErr;
+            case kAudioUnitProperty_SampleRate:
+                Put(data, GetIOElement(scope, element)->GetStreamFormat().mSampleRate);
+                return noErr;
+            case kAudioUnitProperty_ElementCount:
+                Put(data, GetScope(scope).GetNumberOfElements());
+                return noErr;
+            case kAudioUnitProperty_Latency:
+                Put(data, GetLatency());
+                return noErr;
+            case kAudioUnitProperty_TailTime:
+                Put(data, GetTailTime());
+                return noErr;
+            case kAudioUnitProperty_SupportedNumChannels:
+            {
+                AUChannelInfo const* table = nullptr;
+                UInt32 const count = SupportedNumChannels(&table);
+                std::memcpy(data, table, count * sizeof(AUChannelInfo));
+                return noErr;
+            }
+            case kAudioUnitProperty_MaximumFramesPerSlice:
+                Put(data, maxFramesPerSlice);
+                return noErr;
+            case kAudioUnitProperty_LastRenderError:
+                Put(data, lastRenderError);
+                lastRenderError = noErr;
+                return noErr;
+            case kAudioUnitProperty_ContextName:
+                // The caller receives its own reference.
+                Put(data, contextName != nullptr ? static_cast<CFStringRef>(CFRetain(contextName)) : CFStringRef{});
+                return noErr;
+            case kAudioUnitProperty_ElementName:
+            {
+                AUElement* e = GetElement(scope, element);
+                if (!e->HasName())
+                    return kAudioUnitErr_PropertyNotInUse;
+                Put(data, static_cast<CFStringRef>(CFRetain(e->GetName())));
+                return noErr;
+            }
+            case kAudioUnitProperty_HostCallbacks:
+                Put(data, hostCallbacks);
+                return noErr;
+            case kAudioUnitProperty_ShouldAllocateBuffer:
+                Put(data, static_cast<UInt32>(GetIOElement(scope, element)->WillAllocateBuffer() ? 1 : 0));
+                return noErr;
+            case kAudioUnitProperty_ParameterList:
+            {
+                UInt32 count = size / static_cast<UInt32>(sizeof(AudioUnitParameterID));
+                return GetParameterList(scope, static_cast<AudioUnitParameterID*>(data), count);
+            }
+            case kAudioUnitProperty_ParameterInfo:
+                return GetParameterInfo(scope, element, *static_cast<AudioUnitParameterInfo*>(data));
+            default:
+                return kAudioUnitErr_PropertyNotWritable;
+            }
+        });
 }
 
 OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                                      void const* data, UInt32 dataSize)
 {
-    return Guarded([&]() -> OSStatus {
-        UInt32 size = 0;
-        Boolean writable = 0;
-        bool known = false;
-        OSStatus status = StandardPropertyInfo(id, scope, element, size, writable, known);
-        if (!known)
+    return Guarded(
+        [&]() -> OSStatus
         {
-            status = SetProperty(id, scope, element, data, dataSize);
+            UInt32 size = 0;
+            Boolean writable = 0;
+            bool known = false;
+            OSStatus status = StandardPropertyInfo(id, scope, element, size, writable, known);
+            if (!known)
+            {
+                status = SetProperty(id, scope, element, data, dataSize);
+                if (status == noErr)
+                    PropertyChanged(id, scope, element);
+                return status;
+            }
+            if (status != noErr)
+                return status;
+            if (!writable)
+                return kAudioUnitErr_PropertyNotWritable;
+            if (data == nullptr || dataSize < size)
+                return kAudio_ParamError;
+            switch (id)
+            {
+            case kAudioUnitProperty_ClassInfo:
+                status = RestoreState(Take<CFPropertyListRef>(data));
+                break;
+            case kAudioUnitProperty_StreamFormat:
+            case kAudioUnitProperty_SampleRate:
+            {
+                AUIOElement* e = GetIOElement(scope, element);
+                AudioStreamBasicDescription const previous = e->GetStreamFormat();
+                AudioStreamBasicDescription format = previous;
+                if (id == kAudioUnitProperty_StreamFormat)
+                    format = Take<AudioStreamBasicDescription>(data);
+                else
+                    format.mSampleRate = Take<Float64>(data);
+                if (!ValidFormat(scope, element, format))
+                    return kAudioUnitErr_FormatNotSupported;
+                status = ChangeStreamFormat(scope, element, previous, format);
+                break;
+            }
+            case kAudioUnitProperty_MaximumFramesPerSlice:
+                if (IsInitialized())
+                    return kAudioUnitErr_Initialized;
+                SetMaxFramesPerSlice(Take<UInt32>(data));
+                break;
+            case kAudioUnitProperty_ContextName:
+            {
+                auto const name = Take<CFStringRef>(data);
+                if (name != nullptr && CFGetTypeID(name) != CFStringGetTypeID())
+                    return kAudioUnitErr_InvalidPropertyValue;
+                if (name != nullptr)
+                    CFRetain(name);
+                if (contextName != nullptr)
+                    CFRelease(contextName);
+                contextName = name;
+                break;
+            }
+            case kAudioUnitProperty_ElementName:
+            {
+                auto const name = Take<CFStringRef>(data);
+                if (name != nullptr && CFGetTypeID(name) != CFStringGetTypeID())
+                    return kAudioUnitErr_InvalidPropertyValue;
+                GetElement(scope, element)->SetName(name);
+                break;
+            }
+            case kAudioUnitProperty_SetRenderCallback:
+            {
+                auto const callback = Take<AURenderCallbackStruct>(data);
+                static_cast<AUInputElement*>(GetIOElement(scope, element))
+                    ->SetInputCallback(callback.inputProc, callback.inputProcRefCon);
+                break;
+            }
+            case kAudioUnitProperty_MakeConnection:
+            {
+                auto const connection = Take<AudioUnitConnection>(data);
+                if (connection.destInputNumber != element)
+                    return kAudio_ParamError;
+                static_cast<AUInputElement*>(GetIOElement(scope, element))->SetConnection(connection);
+                break;
+            }
+            case kAudioUnitProperty_ShouldAllocateBuffer:
+                GetIOElement(scope, element)->SetWillAllocateBuffer(Take<UInt32>(data) != 0);
+                break;
+            case kAudioUnitProperty_HostCallbacks:
+                hostCallbacks = HostCallbackInfo{};
+                std::memcpy(&hostCallbacks, data, std::min<UInt32>(dataSize, sizeof hostCallbacks));
+                break;
+            default:
+                return kAudioUnitErr_PropertyNotWritable;
+            }
             if (status == noErr)
                 PropertyChanged(id, scope, element);
             return status;
-        }
-        if (status != noErr)
-            return status;
-        if (!writable)
-            return kAudioUnitErr_PropertyNotWritable;
-        if (data == nullptr || dataSize < size)
-            return kAudio_ParamError;
-        switch (id)
-        {
-        case kAudioUnitProperty_ClassInfo:
-            status = RestoreState(Take<CFPropertyListRef>(data));
-            break;
-        case kAudioUnitProperty_StreamFormat:
-        case kAudioUnitProperty_SampleRate:
-        {
-            AUIOElement* e = GetIOElement(scope, element);
-            AudioStreamBasicDescription const previous = e->GetStreamFormat();
-            AudioStreamBasicDescription format = previous;
-            if (id == kAudioUnitProperty_StreamFormat)
-                format = Take<AudioStreamBasicDescription>(data);
-            else
-                format.mSampleRate = Take<Float64>(data);
-            if (!ValidFormat(scope, element, format))
-                return kAudioUnitErr_FormatNotSupported;
-            status = ChangeStreamFormat(scope, element, previous, format);
-            break;
-        }
-        case kAudioUnitProperty_MaximumFramesPerSlice:
-            if (IsInitialized())
-                return kAudioUnitErr_Initialized;
-            SetMaxFramesPerSlice(Take<UInt32>(data));
-            break;
-        case kAudioUnitProperty_ContextName:
-        {
-            auto const name = Take<CFStringRef>(data);
-            if (name != nullptr && CFGetTypeID(name) != CFStringGetTypeID())
-                return kAudioUnitErr_InvalidPropertyValue;
-            if (name != nullptr)
-                CFRetain(name);
-            if (contextName != nullptr)
-                CFRelease(contextName);
-            contextName = name;
-            break;
-        }
-        case kAudioUnitProperty_ElementName:
-        {
-            auto const name = Take<CFStringRef>(data);
-            if (name != nullptr && CFGetTypeID(name) != CFStringGetTypeID())
-                return kAudioUnitErr_InvalidPropertyValue;
-            GetElement(scope, element)->SetName(name);
-            break;
-        }
-        case kAudioUnitProperty_SetRenderCallback:
-        {
-            auto const callback = Take<AURenderCallbackStruct>(data);
-            static_cast<AUInputElement*>(GetIOElement(scope, element))
-                ->SetInputCallback(callback.inputProc, callback.inputProcRefCon);
-            break;
-        }
-        case kAudioUnitProperty_MakeConnection:
-        {
-            auto const connection = Take<AudioUnitConnection>(data);
-            if (connection.destInputNumber != element)
-                return kAudio_ParamError;
-            static_cast<AUInputElement*>(GetIOElement(scope, element))->SetConnection(connection);
-            break;
-        }
-        case kAudioUnitProperty_ShouldAllocateBuffer:
-            GetIOElement(scope, element)->SetWillAllocateBuffer(Take<UInt32>(data) != 0);
-            break;
-        case kAudioUnitProperty_HostCallbacks:
-            hostCallbacks = HostCallbackInfo{};
-            std::memcpy(&hostCallbacks, data, std::min<UInt32>(dataSize, sizeof hostCallbacks));
-            break;
-        default:
-            return kAudioUnitErr_PropertyNotWritable;
-        }
-        if (status == noErr)
-            PropertyChanged(id, scope, element);
-        return status;
-    });
+        });
 }
 
 OSStatus AUBase::GetPropertyInfo(AudioUnitPropertyID, AudioUnitScope, AudioUnitElement, UInt32&, Boolean&)
@@ -482,19 +489,20 @@ OSStatus AUBase::AddPropertyListener(AudioUnitPropertyID id, AudioUnitPropertyLi
 {
     if (proc == nullptr)
         return kAudio_ParamError;
-    return Guarded([&] {
-        listeners.push_back(Listener{id, proc, refCon});
-        return noErr;
-    });
+    return Guarded(
+        [&]
+        {
+            listeners.push_back(Listener{id, proc, refCon});
+            return noErr;
+        });
 }
 
 OSStatus AUBase::RemovePropertyListener(AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc, void* refCon,
                                         bool matchRefCon)
 {
     listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
-                                   [&](Listener const& l) {
-                                       return l.id == id && l.proc == proc && (!matchRefCon || l.refCon == refCon);
-                                   }),
+                                   [&](Listener const& l)
+                                   { return l.id == id && l.proc == proc && (!matchRefCon || l.refCon == refCon); }),
                     listeners.end());
     return noErr;
 }
@@ -517,19 +525,23 @@ void AUBase::PropertyChanged(AudioUnitPropertyID id, AudioUnitScope scope, Audio
 OSStatus AUBase::GetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
                               AudioUnitParameterValue& value)
 {
-    return Guarded([&] {
-        value = GetElement(scope, element)->GetParameter(id);
-        return noErr;
-    });
+    return Guarded(
+        [&]
+        {
+            value = GetElement(scope, element)->GetParameter(id);
+            return noErr;
+        });
 }
 
 OSStatus AUBase::SetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
                               AudioUnitParameterValue value, UInt32)
 {
-    return Guarded([&] {
-        GetElement(scope, element)->SetParameter(id, value);
-        return noErr;
-    });
+    return Guarded(
+        [&]
+        {
+            GetElement(scope, element)->SetParameter(id, value);
+            return noErr;
+        });
 }
 
 OSStatus AUBase::GetParameterList(AudioUnitScope, AudioUnitParameterID*, UInt32& count)
@@ -574,12 +586,11 @@ bool AUBase::ValidFormat(AudioUnitScope, AudioUnitElement, AudioStreamBasicDescr
     bool const interleaved = (format.mFormatFlags & kAudioFormatFlagIsNonInterleaved) == 0;
     return format.mFormatID == kAudioFormatLinearPCM && format.mFramesPerPacket == 1 &&
            format.mBytesPerPacket == format.mBytesPerFrame && format.mChannelsPerFrame != 0 &&
-           format.mSampleRate > 0.0 &&
-           (!interleaved || format.mBytesPerFrame % format.mChannelsPerFrame == 0);
+           format.mSampleRate > 0.0 && (!interleaved || format.mBytesPerFrame % format.mChannelsPerFrame == 0);
 }
 
-OSStatus AUBase::ChangeStreamFormat(AudioUnitScope scope, AudioUnitElement element,
-                                    AudioStreamBasicDescription const&, AudioStreamBasicDescription const& format)
+OSStatus AUBase::ChangeStreamFormat(AudioUnitScope scope, AudioUnitElement element, AudioStreamBasicDescription const&,
+                                    AudioStreamBasicDescription const& format)
 {
     return GetIOElement(scope, element)->SetStreamFormat(format);
 }
@@ -612,73 +623,76 @@ OSStatus AUBase::RenderBus(AudioUnitRenderActionFlags& flags, AudioTimeStamp con
 OSStatus AUBase::DoRender(AudioUnitRenderActionFlags& flags, AudioTimeStamp const& time, UInt32 bus, UInt32 frames,
                           AudioBufferList& data)
 {
-    return Guarded([&]() -> OSStatus {
-        if (!initialized)
-            return kAudioUnitErr_Uninitialized;
-        if (frames > maxFramesPerSlice)
+    return Guarded(
+        [&]() -> OSStatus
         {
-            lastRenderError = kAudioUnitErr_TooManyFramesToProcess;
-            return kAudioUnitErr_TooManyFramesToProcess;
-        }
-        AUOutputElement* output = GetOutput(bus);
-        if (output == nullptr)
-            return kAudioUnitErr_InvalidElement;
-        for (AURenderCallbackStruct const& n : renderNotify)
-        {
-            AudioUnitRenderActionFlags pre = flags | kAudioUnitRenderAction_PreRender;
-            n.inputProc(n.inputProcRefCon, &pre, &time, bus, frames, &data);
-        }
-        // The unit renders into the element's own buffers and the host
-        // receives a copy (or, when it gave no buffers, the element's); an
-        // element told not to allocate renders into the host's buffers.
-        bool const hostBuffers = data.mNumberBuffers > 0 && data.mBuffers[0].mData != nullptr;
-        if (output->WillAllocateBuffer())
-            output->PrepareBuffer(frames);
-        else
-            output->SetBufferList(data);
-        lastRenderTime = time;
-        OSStatus const status = RenderBus(flags, time, bus, frames);
-        if (status == noErr && output->WillAllocateBuffer())
-        {
-            if (hostBuffers)
-                output->CopyBufferContentsTo(data);
-            else
+            if (!initialized)
+                return kAudioUnitErr_Uninitialized;
+            if (frames > maxFramesPerSlice)
             {
-                AudioBufferList& own = output->GetBufferList();
-                UInt32 const count = std::min(own.mNumberBuffers, data.mNumberBuffers);
-                for (UInt32 i = 0; i < count; ++i)
-                    data.mBuffers[i] = own.mBuffers[i];
+                lastRenderError = kAudioUnitErr_TooManyFramesToProcess;
+                return kAudioUnitErr_TooManyFramesToProcess;
             }
-        }
-        if (status != noErr)
-            lastRenderError = status;
-        for (AURenderCallbackStruct const& n : renderNotify)
-        {
-            AudioUnitRenderActionFlags post = flags | kAudioUnitRenderAction_PostRender;
+            AUOutputElement* output = GetOutput(bus);
+            if (output == nullptr)
+                return kAudioUnitErr_InvalidElement;
+            for (AURenderCallbackStruct const& n : renderNotify)
+            {
+                AudioUnitRenderActionFlags pre = flags | kAudioUnitRenderAction_PreRender;
+                n.inputProc(n.inputProcRefCon, &pre, &time, bus, frames, &data);
+            }
+            // The unit renders into the element's own buffers and the host
+            // receives a copy (or, when it gave no buffers, the element's); an
+            // element told not to allocate renders into the host's buffers.
+            bool const hostBuffers = data.mNumberBuffers > 0 && data.mBuffers[0].mData != nullptr;
+            if (output->WillAllocateBuffer())
+                output->PrepareBuffer(frames);
+            else
+                output->SetBufferList(data);
+            lastRenderTime = time;
+            OSStatus const status = RenderBus(flags, time, bus, frames);
+            if (status == noErr && output->WillAllocateBuffer())
+            {
+                if (hostBuffers)
+                    output->CopyBufferContentsTo(data);
+                else
+                {
+                    AudioBufferList& own = output->GetBufferList();
+                    UInt32 const count = std::min(own.mNumberBuffers, data.mNumberBuffers);
+                    for (UInt32 i = 0; i < count; ++i)
+                        data.mBuffers[i] = own.mBuffers[i];
+                }
+            }
             if (status != noErr)
-                post |= kAudioUnitRenderAction_PostRenderError;
-            n.inputProc(n.inputProcRefCon, &post, &time, bus, frames, &data);
-        }
-        return status;
-    });
+                lastRenderError = status;
+            for (AURenderCallbackStruct const& n : renderNotify)
+            {
+                AudioUnitRenderActionFlags post = flags | kAudioUnitRenderAction_PostRender;
+                if (status != noErr)
+                    post |= kAudioUnitRenderAction_PostRenderError;
+                n.inputProc(n.inputProcRefCon, &post, &time, bus, frames, &data);
+            }
+            return status;
+        });
 }
 
 OSStatus AUBase::AddRenderNotify(AURenderCallback proc, void* refCon)
 {
     if (proc == nullptr)
         return kAudio_ParamError;
-    return Guarded([&] {
-        renderNotify.push_back(AURenderCallbackStruct{proc, refCon});
-        return noErr;
-    });
+    return Guarded(
+        [&]
+        {
+            renderNotify.push_back(AURenderCallbackStruct{proc, refCon});
+            return noErr;
+        });
 }
 
 OSStatus AUBase::RemoveRenderNotify(AURenderCallback proc, void* refCon)
 {
     renderNotify.erase(std::remove_if(renderNotify.begin(), renderNotify.end(),
-                                      [&](AURenderCallbackStruct const& n) {
-                                          return n.inputProc == proc && n.inputProcRefCon == refCon;
-                                      }),
+                                      [&](AURenderCallbackStruct const& n)
+                                      { return n.inputProc == proc && n.inputProcRefCon == refCon; }),
                        renderNotify.end());
     return noErr;
 }
@@ -701,8 +715,8 @@ OSStatus AUBase::CallHostMusicalTimeLocation(UInt32* offsetToNextBeat, Float32* 
                                                  downBeat);
 }
 
-OSStatus AUBase::CallHostTransportState(Boolean* playing, Boolean* changed, Float64* sampleInTimeLine,
-                                        Boolean* cycling, Float64* cycleStart, Float64* cycleEnd)
+OSStatus AUBase::CallHostTransportState(Boolean* playing, Boolean* changed, Float64* sampleInTimeLine, Boolean* cycling,
+                                        Float64* cycleStart, Float64* cycleEnd)
 {
     if (hostCallbacks.transportStateProc == nullptr)
         return kAudioUnitErr_CannotDoInCurrentContext;

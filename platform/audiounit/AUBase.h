@@ -35,7 +35,10 @@ public:
     // Throws kAudioUnitErr_InvalidElement when absent.
     AUElement* GetElement(AudioUnitScope scope, AudioUnitElement element);
     AUIOElement* GetIOElement(AudioUnitScope scope, AudioUnitElement element);
-    AUInputElement* GetInput(AudioUnitElement element) { return dynamic_cast<AUInputElement*>(inputs.GetElement(element)); }
+    AUInputElement* GetInput(AudioUnitElement element)
+    {
+        return dynamic_cast<AUInputElement*>(inputs.GetElement(element));
+    }
     AUOutputElement* GetOutput(AudioUnitElement element)
     {
         return dynamic_cast<AUOutputElement*>(outputs.GetElement(element));
@@ -133,8 +136,8 @@ private:
         void* refCon;
     };
 
-    OSStatus StandardPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
-                                  UInt32& size, Boolean& writable, bool& known);
+    OSStatus StandardPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, UInt32& size,
+                                  Boolean& writable, bool& known);
 
     UInt32 const initialInputs;
     UInt32 const initialOutputs;

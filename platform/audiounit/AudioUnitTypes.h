@@ -428,8 +428,7 @@ using AudioUnitAddPropertyListenerProc = OSStatus (*)(void* self, AudioUnitPrope
 using AudioUnitRemovePropertyListenerProc = OSStatus (*)(void* self, AudioUnitPropertyID id,
                                                          AudioUnitPropertyListenerProc proc);
 using AudioUnitRemovePropertyListenerWithUserDataProc = OSStatus (*)(void* self, AudioUnitPropertyID id,
-                                                                     AudioUnitPropertyListenerProc proc,
-                                                                     void* refCon);
+                                                                     AudioUnitPropertyListenerProc proc, void* refCon);
 using AudioUnitAddRenderNotifyProc = OSStatus (*)(void* self, AURenderCallback proc, void* refCon);
 using AudioUnitRemoveRenderNotifyProc = OSStatus (*)(void* self, AURenderCallback proc, void* refCon);
 using AudioUnitGetParameterProc = OSStatus (*)(void* self, AudioUnitParameterID id, AudioUnitScope scope,
@@ -442,11 +441,9 @@ using AudioUnitRenderProc = OSStatus (*)(void* self, AudioUnitRenderActionFlags*
 using AudioUnitResetProc = OSStatus (*)(void* self, AudioUnitScope scope, AudioUnitElement element);
 using MusicDeviceMIDIEventProc = OSStatus (*)(void* self, UInt32 status, UInt32 data1, UInt32 data2, UInt32 offset);
 using MusicDeviceSysExProc = OSStatus (*)(void* self, UInt8 const* data, UInt32 length);
-using MusicDeviceStartNoteProc = OSStatus (*)(void* self, MusicDeviceInstrumentID instrument,
-                                              MusicDeviceGroupID group, NoteInstanceID* note, UInt32 offset,
-                                              MusicDeviceNoteParams const* params);
-using MusicDeviceStopNoteProc = OSStatus (*)(void* self, MusicDeviceGroupID group, NoteInstanceID note,
-                                             UInt32 offset);
+using MusicDeviceStartNoteProc = OSStatus (*)(void* self, MusicDeviceInstrumentID instrument, MusicDeviceGroupID group,
+                                              NoteInstanceID* note, UInt32 offset, MusicDeviceNoteParams const* params);
+using MusicDeviceStopNoteProc = OSStatus (*)(void* self, MusicDeviceGroupID group, NoteInstanceID note, UInt32 offset);
 
 // The head of the block an AudioComponent factory returns.
 struct AudioComponentPlugInInterface

@@ -60,24 +60,28 @@ OSStatus Initialize(void* self)
 }
 OSStatus Uninitialize(void* self)
 {
-    return OnUnit(self, [](MusicDeviceBase& u) {
-        u.DoCleanup();
-        return OSStatus{noErr};
-    });
+    return OnUnit(self,
+                  [](MusicDeviceBase& u)
+                  {
+                      u.DoCleanup();
+                      return OSStatus{noErr};
+                  });
 }
 OSStatus GetPropertyInfo(void* self, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                          UInt32* size, Boolean* writable)
 {
-    return OnUnit(self, [&](MusicDeviceBase& u) {
-        UInt32 s = 0;
-        Boolean w = 0;
-        OSStatus const status = u.DispatchGetPropertyInfo(id, scope, element, s, w);
-        if (size != nullptr)
-            *size = s;
-        if (writable != nullptr)
-            *writable = w;
-        return status;
-    });
+    return OnUnit(self,
+                  [&](MusicDeviceBase& u)
+                  {
+                      UInt32 s = 0;
+                      Boolean w = 0;
+                      OSStatus const status = u.DispatchGetPropertyInfo(id, scope, element, s, w);
+                      if (size != nullptr)
+                          *size = s;
+                      if (writable != nullptr)
+                          *writable = w;
+                      return status;
+                  });
 }
 // Both roads' property read: with data null only the size is given; a
 // buffer smaller than the property is refused.
@@ -137,11 +141,13 @@ OSStatus RemoveRenderNotify(void* self, AURenderCallback proc, void* refCon)
 OSStatus GetParameter(void* self, AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
                       AudioUnitParameterValue* value)
 {
-    return OnUnit(self, [&](MusicDeviceBase& u) -> OSStatus {
-        if (value == nullptr)
-            return kAudio_ParamError;
-        return u.GetParameter(id, scope, element, *value);
-    });
+    return OnUnit(self,
+                  [&](MusicDeviceBase& u) -> OSStatus
+                  {
+                      if (value == nullptr)
+                          return kAudio_ParamError;
+                      return u.GetParameter(id, scope, element, *value);
+                  });
 }
 OSStatus SetParameter(void* self, AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
                       AudioUnitParameterValue value, UInt32 offset)
@@ -151,11 +157,13 @@ OSStatus SetParameter(void* self, AudioUnitParameterID id, AudioUnitScope scope,
 OSStatus Render(void* self, AudioUnitRenderActionFlags* flags, AudioTimeStamp const* time, UInt32 bus, UInt32 frames,
                 AudioBufferList* data)
 {
-    return OnUnit(self, [&](MusicDeviceBase& u) -> OSStatus {
-        if (flags == nullptr || time == nullptr || data == nullptr)
-            return kAudio_ParamError;
-        return u.DoRender(*flags, *time, bus, frames, *data);
-    });
+    return OnUnit(self,
+                  [&](MusicDeviceBase& u) -> OSStatus
+                  {
+                      if (flags == nullptr || time == nullptr || data == nullptr)
+                          return kAudio_ParamError;
+                      return u.DoRender(*flags, *time, bus, frames, *data);
+                  });
 }
 OSStatus Reset(void* self, AudioUnitScope scope, AudioUnitElement element)
 {
@@ -167,20 +175,24 @@ OSStatus MIDIEvent(void* self, UInt32 status, UInt32 data1, UInt32 data2, UInt32
 }
 OSStatus SysEx(void* self, UInt8 const* data, UInt32 length)
 {
-    return OnUnit(self, [&](MusicDeviceBase& u) -> OSStatus {
-        if (data == nullptr && length != 0)
-            return kAudio_ParamError;
-        return u.SysEx(data, length);
-    });
+    return OnUnit(self,
+                  [&](MusicDeviceBase& u) -> OSStatus
+                  {
+                      if (data == nullptr && length != 0)
+                          return kAudio_ParamError;
+                      return u.SysEx(data, length);
+                  });
 }
 OSStatus StartNote(void* self, MusicDeviceInstrumentID instrument, MusicDeviceGroupID group, NoteInstanceID* note,
                    UInt32 offset, MusicDeviceNoteParams const* params)
 {
-    return OnUnit(self, [&](MusicDeviceBase& u) -> OSStatus {
-        if (params == nullptr)
-            return kAudio_ParamError;
-        return u.StartNote(instrument, group, note, offset, *params);
-    });
+    return OnUnit(self,
+                  [&](MusicDeviceBase& u) -> OSStatus
+                  {
+                      if (params == nullptr)
+                          return kAudio_ParamError;
+                      return u.StartNote(instrument, group, note, offset, *params);
+                  });
 }
 OSStatus StopNote(void* self, MusicDeviceGroupID group, NoteInstanceID note, UInt32 offset)
 {
@@ -270,7 +282,8 @@ OSStatus MusicDeviceBase::ComponentEntryDispatch(ComponentParameters* params, Mu
     if (params == nullptr || unit == nullptr)
         return kAudio_ParamError;
     int const n = ArgCount(params);
-    auto need = [&](int count) {
+    auto need = [&](int count)
+    {
         if (n < count)
             throw static_cast<OSStatus>(kAudio_ParamError);
     };

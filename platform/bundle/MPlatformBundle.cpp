@@ -51,7 +51,7 @@ std::string WorkingFolder()
         buffer.resize(buffer.size() * 2);
     }
 }
-}
+} // namespace
 
 std::string MPlatformBundle::ObjectPathOf(void const* address)
 {

@@ -9,7 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Removes trailing separators, keeping a lone "/".
 std::string WithoutTrailingSlash(std::string path)
@@ -105,12 +106,12 @@ bool UserDirsEntry(char const* key, std::string& value)
             std::string home = MPlatformFolders::Home();
             text = (home == "/" ? std::string() : home) + text.substr(5);
             if (text.empty())
-                text.assign(1, '/');  // not = "/": GCC 12 warns falsely on it
+                text.assign(1, '/'); // not = "/": GCC 12 warns falsely on it
         }
         if (!text.empty() && text[0] == '/')
         {
             value = WithoutTrailingSlash(text);
-            found = true;   // the last matching line wins, as the shell would read it
+            found = true; // the last matching line wins, as the shell would read it
         }
     }
     std::fclose(file);
@@ -171,19 +172,52 @@ std::string MPlatformFolders::State()
     return AbsoluteEnvironment("XDG_STATE_HOME", value) ? value : HomeChild(".local/state");
 }
 
-std::string MPlatformFolders::Documents() { return UserFolder("XDG_DOCUMENTS_DIR", "Documents"); }
-std::string MPlatformFolders::Desktop() { return UserFolder("XDG_DESKTOP_DIR", "Desktop"); }
-std::string MPlatformFolders::Downloads() { return UserFolder("XDG_DOWNLOAD_DIR", "Downloads"); }
-std::string MPlatformFolders::Music() { return UserFolder("XDG_MUSIC_DIR", "Music"); }
-std::string MPlatformFolders::Videos() { return UserFolder("XDG_VIDEOS_DIR", "Videos"); }
-std::string MPlatformFolders::Pictures() { return UserFolder("XDG_PICTURES_DIR", "Pictures"); }
+std::string MPlatformFolders::Documents()
+{
+    return UserFolder("XDG_DOCUMENTS_DIR", "Documents");
+}
+std::string MPlatformFolders::Desktop()
+{
+    return UserFolder("XDG_DESKTOP_DIR", "Desktop");
+}
+std::string MPlatformFolders::Downloads()
+{
+    return UserFolder("XDG_DOWNLOAD_DIR", "Downloads");
+}
+std::string MPlatformFolders::Music()
+{
+    return UserFolder("XDG_MUSIC_DIR", "Music");
+}
+std::string MPlatformFolders::Videos()
+{
+    return UserFolder("XDG_VIDEOS_DIR", "Videos");
+}
+std::string MPlatformFolders::Pictures()
+{
+    return UserFolder("XDG_PICTURES_DIR", "Pictures");
+}
 
-std::string MPlatformFolders::SharedDocuments() { return GlobalData(); }
+std::string MPlatformFolders::SharedDocuments()
+{
+    return GlobalData();
+}
 
-std::string MPlatformFolders::Applications() { return "/usr/share/applications"; }
-std::string MPlatformFolders::SystemLibrary() { return "/usr/lib"; }
-std::string MPlatformFolders::Fonts() { return "/usr/share/fonts"; }
-std::string MPlatformFolders::Users() { return "/home"; }
+std::string MPlatformFolders::Applications()
+{
+    return "/usr/share/applications";
+}
+std::string MPlatformFolders::SystemLibrary()
+{
+    return "/usr/lib";
+}
+std::string MPlatformFolders::Fonts()
+{
+    return "/usr/share/fonts";
+}
+std::string MPlatformFolders::Users()
+{
+    return "/home";
+}
 
 std::string MPlatformFolders::Volumes()
 {

@@ -37,9 +37,9 @@ struct MPlatformFolders
     static std::string SharedDocuments();
 
     // System folders.
-    static std::string Applications();   // /usr/share/applications
-    static std::string SystemLibrary();  // /usr/lib
-    static std::string Fonts();          // /usr/share/fonts
-    static std::string Users();          // /home
-    static std::string Volumes();        // where removable volumes are mounted
+    static std::string Applications();  // /usr/share/applications
+    static std::string SystemLibrary(); // /usr/lib
+    static std::string Fonts();         // /usr/share/fonts
+    static std::string Users();         // /home
+    static std::string Volumes();       // where removable volumes are mounted
 };

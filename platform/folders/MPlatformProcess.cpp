@@ -10,7 +10,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 // Waits for a child nobody else waits for, so that it does not linger as a
 // zombie. The waiter thread owns nothing but the process id.
@@ -18,12 +19,15 @@ void ReapLater(pid_t child)
 {
     try
     {
-        std::thread([child] {
-            int status = 0;
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+        std::thread(
+            [child]
             {
-            }
-        }).detach();
+                int status = 0;
+                while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+                {
+                }
+            })
+            .detach();
     }
     catch (std::system_error const&)
     {
@@ -36,8 +40,7 @@ void ReapLater(pid_t child)
 
 } // namespace
 
-bool MPlatformProcess::Spawn(char const* program, char const* const* argv, char const* folder,
-                             bool wait, int* status)
+bool MPlatformProcess::Spawn(char const* program, char const* const* argv, char const* folder, bool wait, int* status)
 {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -75,8 +78,7 @@ bool MPlatformProcess::Spawn(char const* program, char const* const* argv, char 
 
     pid_t child = -1;
     if (error == 0)
-        error = posix_spawnp(&child, program, &actions, &attributes,
-                             const_cast<char* const*>(argv), environ);
+        error = posix_spawnp(&child, program, &actions, &attributes, const_cast<char* const*>(argv), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)

@@ -13,8 +13,7 @@ struct MPlatformProcess
     // the child ends and stores its wait status (as waitpid gives it) in
     // *status. Returns false, with errno set, when the program could not be
     // started (not found, not executable, folder missing).
-    static bool Spawn(char const* program, char const* const* argv, char const* folder,
-                      bool wait, int* status);
+    static bool Spawn(char const* program, char const* const* argv, char const* folder, bool wait, int* status);
 
     // Hands a path or a link to the desktop ("xdg-open target"). Does not wait
     // for the opener. Returns false when the opener could not be started.

@@ -114,7 +114,8 @@ std::intptr_t AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, s
                                       float opt)
 {
     char* text = static_cast<char*>(ptr);
-    switch (opcode) {
+    switch (opcode)
+    {
     case Eff::Open:
         open();
         return 0;
@@ -183,22 +184,29 @@ std::intptr_t AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, s
 }
 
 // The host's calls land here; nothing may unwind into the host's frames.
-std::intptr_t AudioEffect::DispatchEntry(AEffect* effect, std::int32_t opcode, std::int32_t index,
-                                         std::intptr_t value, void* ptr, float opt)
+std::intptr_t AudioEffect::DispatchEntry(AEffect* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value,
+                                         void* ptr, float opt)
 {
     AudioEffect* self = FromAeffect(effect);
     if (self == nullptr)
         return 0;
     std::intptr_t result = 0;
-    try {
+    try
+    {
         result = self->dispatcher(opcode, index, value, ptr, opt);
-    } catch (...) {
+    }
+    catch (...)
+    {
         result = 0;
     }
-    if (opcode == Eff::Close) {
-        try {
+    if (opcode == Eff::Close)
+    {
+        try
+        {
             delete self;
-        } catch (...) {
+        }
+        catch (...)
+        {
         }
     }
     return result;
@@ -209,13 +217,16 @@ void AudioEffect::ProcessEntry(AEffect*, float**, float**, std::int32_t)
     // The old accumulating entry: hosts of 2.4 never use it.
 }
 
-void AudioEffect::ProcessReplacingEntry(AEffect* effect, float** inputs, float** outputs,
-                                        std::int32_t sampleFrames)
+void AudioEffect::ProcessReplacingEntry(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames)
 {
-    if (AudioEffect* self = FromAeffect(effect)) {
-        try {
+    if (AudioEffect* self = FromAeffect(effect))
+    {
+        try
+        {
             self->processReplacing(inputs, outputs, sampleFrames);
-        } catch (...) {
+        }
+        catch (...)
+        {
         }
     }
 }
@@ -223,30 +234,42 @@ void AudioEffect::ProcessReplacingEntry(AEffect* effect, float** inputs, float**
 void AudioEffect::ProcessDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs,
                                               std::int32_t sampleFrames)
 {
-    if (AudioEffect* self = FromAeffect(effect)) {
-        try {
+    if (AudioEffect* self = FromAeffect(effect))
+    {
+        try
+        {
             self->processDoubleReplacing(inputs, outputs, sampleFrames);
-        } catch (...) {
+        }
+        catch (...)
+        {
         }
     }
 }
 
 void AudioEffect::SetParameterEntry(AEffect* effect, std::int32_t index, float value)
 {
-    if (AudioEffect* self = FromAeffect(effect)) {
-        try {
+    if (AudioEffect* self = FromAeffect(effect))
+    {
+        try
+        {
             self->setParameter(index, value);
-        } catch (...) {
+        }
+        catch (...)
+        {
         }
     }
 }
 
 float AudioEffect::GetParameterEntry(AEffect* effect, std::int32_t index)
 {
-    if (AudioEffect* self = FromAeffect(effect)) {
-        try {
+    if (AudioEffect* self = FromAeffect(effect))
+    {
+        try
+        {
             return self->getParameter(index);
-        } catch (...) {
+        }
+        catch (...)
+        {
         }
     }
     return 0.0f;
@@ -409,7 +432,8 @@ std::intptr_t AudioEffectX::dispatcher(std::int32_t opcode, std::int32_t index, 
                                        float opt)
 {
     char* text = static_cast<char*>(ptr);
-    switch (opcode) {
+    switch (opcode)
+    {
     case Eff::ProcessEvents:
         return ptr != nullptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
     case Eff::CanBeAutomated:
@@ -455,7 +479,8 @@ std::intptr_t AudioEffectX::dispatcher(std::int32_t opcode, std::int32_t index, 
     case Eff::GetVstVersion:
         return getVstVersion();
     case Eff::EditKeyDown:
-    case Eff::EditKeyUp: {
+    case Eff::EditKeyUp:
+    {
         if (editor == nullptr)
             return 0;
         VstKeyCode key{index, static_cast<unsigned char>(value), static_cast<unsigned char>(opt)};

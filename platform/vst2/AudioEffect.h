@@ -78,8 +78,8 @@ public:
     // Sets the parameter and tells the host its new value (host automate).
     virtual void setParameterAutomated(std::int32_t index, float value);
     // The host callback with this effect's record; 0 without a host.
-    std::intptr_t CallHost(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
-                           void* ptr = nullptr, float opt = 0.0f) const;
+    std::intptr_t CallHost(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
+                           float opt = 0.0f) const;
 
 protected:
     // Opcode to virtual call; unknown opcodes answer 0.
@@ -100,11 +100,10 @@ protected:
     AEffect cEffect;
 
 private:
-    static std::intptr_t DispatchEntry(AEffect* effect, std::int32_t opcode, std::int32_t index,
-                                       std::intptr_t value, void* ptr, float opt);
+    static std::intptr_t DispatchEntry(AEffect* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value,
+                                       void* ptr, float opt);
     static void ProcessEntry(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames);
-    static void ProcessReplacingEntry(AEffect* effect, float** inputs, float** outputs,
-                                      std::int32_t sampleFrames);
+    static void ProcessReplacingEntry(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames);
     static void ProcessDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs,
                                             std::int32_t sampleFrames);
     static void SetParameterEntry(AEffect* effect, std::int32_t index, float value);

@@ -15,12 +15,11 @@ struct AEffect;
 // Both directions share one calling form: the effect's dispatcher and the
 // host's callback take an opcode, an index, a pointer-sized value, a pointer
 // and a float, and answer a pointer-sized integer.
-using DispatcherProc = std::intptr_t (*)(AEffect* effect, std::int32_t opcode, std::int32_t index,
-                                         std::intptr_t value, void* ptr, float opt);
+using DispatcherProc = std::intptr_t (*)(AEffect* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value,
+                                         void* ptr, float opt);
 using HostCallback = DispatcherProc;
 using ProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames);
-using ProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs,
-                                   std::int32_t sampleFrames);
+using ProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs, std::int32_t sampleFrames);
 using SetParameterProc = void (*)(AEffect* effect, std::int32_t index, float value);
 using GetParameterProc = float (*)(AEffect* effect, std::int32_t index);
 

@@ -166,10 +166,7 @@ public:
     void SetRandomSeed(std::uint64_t seed) { random.SetSeed(seed); }
 
     // The lanes a module may use: the lane count within 1..MaxLanes.
-    int GetLaneLimit() const
-    {
-        return laneCount < 1 ? 1 : (laneCount > MaxLanes ? MaxLanes : laneCount);
-    }
+    int GetLaneLimit() const { return laneCount < 1 ? 1 : (laneCount > MaxLanes ? MaxLanes : laneCount); }
 
     // ---- stored arrangement -----------------------------------------------
     // The whole arrangement both ways: lane outputs, one "Plugin" per

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MStreamReader reader(stream, 5);
     MStringT<60> line;
     int lines = 0;
-    while (MEncoding::UTF8Codec::Instance.ReadLine(reader, line)) {
+    while (MEncoding::UTF8Codec::Instance.ReadLine(reader, line))
+    {
         if (line.GetLength() > int(size) || ++lines > int(size) + 1)
             std::abort();
     }

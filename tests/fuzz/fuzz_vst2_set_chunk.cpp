@@ -13,7 +13,8 @@ namespace
 {
 MVst2TestHost& Host()
 {
-    static MVst2TestHost* host = [] {
+    static MVst2TestHost* host = []
+    {
         auto* h = new MVst2TestHost();
         h->UseEntry(&VSTPluginMain);
         h->Create();
@@ -34,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         __builtin_trap();
     void* saved = nullptr;
     auto savedSize = host.Dispatch(Vst2::Eff::GetChunk, 0, 0, &saved);
-    if (savedSize > 0) {
-        std::vector<std::uint8_t> again(static_cast<std::uint8_t*>(saved), static_cast<std::uint8_t*>(saved) + savedSize);
+    if (savedSize > 0)
+    {
+        std::vector<std::uint8_t> again(static_cast<std::uint8_t*>(saved),
+                                        static_cast<std::uint8_t*>(saved) + savedSize);
         if (host.Dispatch(Vst2::Eff::SetChunk, 0, savedSize, again.data()) != 1)
             __builtin_trap();
     }

@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 bool SameUnits(MStringT<60> const& a, MStringT<60> const& b)
 {
@@ -48,21 +49,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Each step consumes at least one character unless the input has ended,
     // so this many steps always reach the end.
     size_t steps = 4 * size + 8;
-    for (size_t i = 0; i < steps && !parser.endOfInput; ++i) {
-        try {
-            switch ((plan >> (2 * (i % 4))) & 3) {
-            case 0: {
+    for (size_t i = 0; i < steps && !parser.endOfInput; ++i)
+    {
+        try
+        {
+            switch ((plan >> (2 * (i % 4))) & 3)
+            {
+            case 0:
+            {
                 MStringT<60> word = parser.Read();
                 // A special character is handed out unread: it must come back.
-                if (word.GetLength() == 1 && word[0] < 256 && parser.classes[word[0]] == MWordParser::SpecialCharacter &&
-                    parser.ReadSpecChar() != word[0])
+                if (word.GetLength() == 1 && word[0] < 256 &&
+                    parser.classes[word[0]] == MWordParser::SpecialCharacter && parser.ReadSpecChar() != word[0])
                     std::abort();
                 break;
             }
             case 1:
                 (void)parser.ReadSpecChar();
                 break;
-            case 2: {
+            case 2:
+            {
                 MStringT<60> text = parser.ReadToCharacterNoException(MChar(u'<'));
                 MStringT<60> back = convertor.ConvertEscapeSequencies(MEscapeConvertor::ConvertToXML(text));
                 if (!SameUnits(back, text))
@@ -73,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 (void)parser.ReadToSequence("-->");
                 break;
             }
-        } catch (MException const&) {
+        }
+        catch (MException const&)
+        {
             if (!parser.endOfInput)
                 std::abort();
         }

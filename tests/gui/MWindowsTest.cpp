@@ -19,15 +19,15 @@ namespace
 class Counter : public MControl
 {
 public:
-  int calls = 0;
-  void OnNotify(MOnNotifyParams& p)
-  {
-    ++calls;
-    if (p.Value == 1)
-      throw 5;
-    if (p.Value == 2)
-      throw MException("quiet");
-  }
+    int calls = 0;
+    void OnNotify(MOnNotifyParams& p)
+    {
+        ++calls;
+        if (p.Value == 1)
+            throw 5;
+        if (p.Value == 2)
+            throw MException("quiet");
+    }
 };
 
 using TimerEvent = EventLockTest;
@@ -37,22 +37,24 @@ using TimerEvent = EventLockTest;
 // end the tick.
 TEST_F(TimerEvent, TickRunsTheDeferredEvents)
 {
-  MEventProcessor::Global.ExecuteEvents();
-  Counter c;
-  MEvent<MOnNotifyParams> event;
-  event.Add(&c, &Counter::OnNotify);
-  std::thread raiser([&] {
-    for (long long v : {0, 1, 2, 0})
-      event.Execute(&MEventProcessor::Global, MOnNotifyParams(nullptr, &c, v));
-  });
-  raiser.join();
-  EXPECT_EQ(c.calls, 0);
-  MWindows::OnTimer();
-  EXPECT_EQ(c.calls, 4);
-  MWindows::OnTimer();
-  EXPECT_EQ(c.calls, 4);
+    MEventProcessor::Global.ExecuteEvents();
+    Counter c;
+    MEvent<MOnNotifyParams> event;
+    event.Add(&c, &Counter::OnNotify);
+    std::thread raiser(
+        [&]
+        {
+            for (long long v : {0, 1, 2, 0})
+                event.Execute(&MEventProcessor::Global, MOnNotifyParams(nullptr, &c, v));
+        });
+    raiser.join();
+    EXPECT_EQ(c.calls, 0);
+    MWindows::OnTimer();
+    EXPECT_EQ(c.calls, 4);
+    MWindows::OnTimer();
+    EXPECT_EQ(c.calls, 4);
 #if defined(__x86_64__)
-  EXPECT_EQ(_mm_getcsr() & 0x8040u, 0x8040u);
+    EXPECT_EQ(_mm_getcsr() & 0x8040u, 0x8040u);
 #endif
 }
 
@@ -60,12 +62,12 @@ TEST_F(TimerEvent, TickRunsTheDeferredEvents)
 // handlers: the tick runs nothing.
 TEST_F(TimerEvent, DestroyedControlIsNotCalledByTheTick)
 {
-  MEvent<MOnNotifyParams> event;
-  auto c = std::make_unique<Counter>();
-  event.Add(c.get(), &Counter::OnNotify);
-  event.Execute(&MEventProcessor::Global, MOnNotifyParams(nullptr, c.get(), 0));
-  c.reset();
-  EXPECT_EQ(event.GetHandlerCount(), 0);
-  MWindows::OnTimer();
-  EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0);
+    MEvent<MOnNotifyParams> event;
+    auto c = std::make_unique<Counter>();
+    event.Add(c.get(), &Counter::OnNotify);
+    event.Execute(&MEventProcessor::Global, MOnNotifyParams(nullptr, c.get(), 0));
+    c.reset();
+    EXPECT_EQ(event.GetHandlerCount(), 0);
+    MWindows::OnTimer();
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0);
 }

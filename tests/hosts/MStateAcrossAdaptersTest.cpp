@@ -85,7 +85,8 @@ public:
         {
             void* data = nullptr;
             auto const size = vst2Host.Dispatch(Vst2::Eff::GetChunk, 0, 0, &data);
-            return size > 0 ? Blob(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size) : Blob{};
+            return size > 0 ? Blob(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size)
+                            : Blob{};
         }
         case 2:
         {

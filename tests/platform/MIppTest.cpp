@@ -26,7 +26,7 @@ DenormalResults Measure()
 {
     return {Multiply(FLT_MIN / 8.0f, 1.0f), Multiply(FLT_MIN, 0.125f)};
 }
-}
+} // namespace
 
 // The modes are per thread: the test switches them on a thread of its own
 // and checks that the main thread, which never called, is unaffected.
@@ -35,16 +35,18 @@ TEST(IppStandInThread, DenormalModesHoldOnTheCallingThreadOnly)
     DenormalResults before{}, after{}, off{};
     unsigned int mask = 7;
     int status[4] = {1, 1, 1, 1};
-    std::thread worker([&] {
-        before = Measure();
-        status[0] = ippInit();
-        status[1] = ippSetDenormAreZeros(1);
-        status[2] = ippSetFlushToZero(1, &mask);
-        after = Measure();
-        ippSetDenormAreZeros(0);
-        status[3] = ippSetFlushToZero(0, nullptr);
-        off = Measure();
-    });
+    std::thread worker(
+        [&]
+        {
+            before = Measure();
+            status[0] = ippInit();
+            status[1] = ippSetDenormAreZeros(1);
+            status[2] = ippSetFlushToZero(1, &mask);
+            after = Measure();
+            ippSetDenormAreZeros(0);
+            status[3] = ippSetFlushToZero(0, nullptr);
+            off = Measure();
+        });
     worker.join();
 
     for (int s : status)

@@ -16,7 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Points HOME and the XDG variables into a fresh temporary folder and puts
 // everything back afterwards.
@@ -34,7 +35,7 @@ protected:
         char pattern[] = "/tmp/drift-platform-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
-        home_ = root_ + "/jos\xc3\xa9";   // a home folder with a non-ASCII name
+        home_ = root_ + "/jos\xc3\xa9"; // a home folder with a non-ASCII name
         ASSERT_EQ(mkdir(home_.c_str(), 0777), 0);
         setenv("HOME", home_.c_str(), 1);
     }
@@ -59,10 +60,21 @@ protected:
             chmod(path.c_str(), 0755);
     }
 
-    static constexpr char const* kNames[] = {
-        "HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_STATE_HOME", "XDG_CONFIG_HOME",
-        "XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "XDG_DOWNLOAD_DIR", "PATH"};
-    struct Saved { char const* name; bool set; std::string value; };
+    static constexpr char const* kNames[] = {"HOME",
+                                             "XDG_DATA_HOME",
+                                             "XDG_DATA_DIRS",
+                                             "XDG_STATE_HOME",
+                                             "XDG_CONFIG_HOME",
+                                             "XDG_DOCUMENTS_DIR",
+                                             "XDG_DESKTOP_DIR",
+                                             "XDG_DOWNLOAD_DIR",
+                                             "PATH"};
+    struct Saved
+    {
+        char const* name;
+        bool set;
+        std::string value;
+    };
     std::vector<Saved> saved_;
     std::string root_;
     std::string home_;
@@ -90,7 +102,11 @@ TEST_F(PlatformFolders, BaseFoldersFollowTheEnvironmentOrTheHomeFolder)
 
 TEST_F(PlatformFolders, GlobalDataIsTheFirstAbsoluteEntryOfTheDataList)
 {
-    struct { char const* list; char const* expected; } const cases[] = {
+    struct
+    {
+        char const* list;
+        char const* expected;
+    } const cases[] = {
         {"", "/usr/local/share"},
         {"/opt/share:/usr/share", "/opt/share"},
         {"::relative:/srv/data/:/usr/share", "/srv/data"},
@@ -108,12 +124,11 @@ TEST_F(PlatformFolders, UserFoldersComeFromUserDirsFileUnlessTheEnvironmentNames
     std::string config = root_ + "/config";
     ASSERT_EQ(mkdir(config.c_str(), 0777), 0);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    Write(config + "/user-dirs.dirs",
-          "# written by xdg-user-dirs-update\n"
-          "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-          "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n"
-          "XDG_DOWNLOAD_DIR=\"$HOME/My \\\"Downloads\\\"\"\n"
-          "XDG_MUSIC_DIR=\"relative/ignored\"\n");
+    Write(config + "/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                      "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                                      "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n"
+                                      "XDG_DOWNLOAD_DIR=\"$HOME/My \\\"Downloads\\\"\"\n"
+                                      "XDG_MUSIC_DIR=\"relative/ignored\"\n");
     EXPECT_EQ(MPlatformFolders::Desktop(), home_ + "/Schreibtisch");
     EXPECT_EQ(MPlatformFolders::Documents(), "/srv/docs");
     EXPECT_EQ(MPlatformFolders::Downloads(), home_ + "/My \"Downloads\"");
@@ -125,11 +140,10 @@ TEST_F(PlatformFolders, UserFoldersComeFromUserDirsFileUnlessTheEnvironmentNames
 }
 
 // A program that writes its working folder and its arguments, one a line.
-std::string const kEchoScript =
-    "#!/bin/sh\n"
-    "pwd > \"$OUT\"\n"
-    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$OUT\"; done\n"
-    "exit 3\n";
+std::string const kEchoScript = "#!/bin/sh\n"
+                                "pwd > \"$OUT\"\n"
+                                "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$OUT\"; done\n"
+                                "exit 3\n";
 
 std::string ReadAll(std::string const& path)
 {
@@ -176,11 +190,10 @@ TEST_F(PlatformFolders, OpenHandsTheTargetToXdgOpenAsOneArgument)
     ASSERT_EQ(mkdir(bin.c_str(), 0777), 0);
     std::string fifo = root_ + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    Write(bin + "/xdg-open",
-          "#!/bin/sh\n{ printf '%s|' \"$#\" \"$@\"; echo; } > \"" + fifo + "\"\n", true);
+    Write(bin + "/xdg-open", "#!/bin/sh\n{ printf '%s|' \"$#\" \"$@\"; echo; } > \"" + fifo + "\"\n", true);
     setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
 
-    int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);   // we hold a writer: no early hang-up
+    int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK); // we hold a writer: no early hang-up
     ASSERT_GE(fd, 0);
     std::string const target = "https://example.com/a b?x=1&y=$(id)";
     ASSERT_TRUE(MPlatformProcess::Open(target.c_str()));

@@ -16,7 +16,7 @@ struct MGeneratorParameterRow
         Group,         // panel with an on/off switch
         GroupNoSwitch, // panel only
         Bool,
-        Time4,         // seconds, shown in ms, fourth-power scale
+        Time4, // seconds, shown in ms, fourth-power scale
         Integer,
         Percents,
         PercentsCentred,
@@ -33,8 +33,8 @@ struct MGeneratorParameterRow
         Pitch,
         Order, // one of the nine MRS::Order names
         Text,
-        EarlyMode,    // one of the seven early-reflection mode names
-        GainCentred   // gain in dB drawn from the middle
+        EarlyMode,  // one of the seven early-reflection mode names
+        GainCentred // gain in dB drawn from the middle
     };
 
     // Behaviour flags.
@@ -65,4 +65,3 @@ struct MGeneratorParameterRow
     char const* documentationKey;
     std::uint32_t panelColour = 0; // 0xRRGGBB of a panel, 0 for none
 };
-

@@ -150,7 +150,10 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
     int delays[TapCount];
     float g[TapCount];
     int const taps = ComputeTaps(b, channel, delays, g);
-    auto tapLine = [&](int k) -> MDelay<float>& { return tapDelays[k][channel]; };
+    auto tapLine = [&](int k) -> MDelay<float>&
+    {
+        return tapDelays[k][channel];
+    };
     for (int k = 0; k < taps; ++k)
         currentLines[k] = &tapDelays[k][channel];
     switch (b.mode)
@@ -222,8 +225,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
     {
         for (int k = 0; k < taps; ++k)
             g[k] *= 0.9f;
-        normalisation =
-            std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
+        normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
         std::fill(y, y + n, 0.0f);
         for (int k = 0; k < taps; ++k)
         {
@@ -246,13 +248,12 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             g[k] *= 0.9f;
             tapLine(k).SetCount(delays[k]);
         }
-        normalisation =
-            std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
+        normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
         // In pieces no longer than the shortest line: every value read in a
         // piece was written before it, so each line is read and written once
         // per piece instead of once per sample.
         Pieces(taps, delays, n,
-               [&](int at, int m, float (*d)[RingPiece], float (*w)[RingPiece])
+               [&](int at, int m, float(*d)[RingPiece], float(*w)[RingPiece])
                {
                    // Tap by tap across the piece: every sample still sums
                    // its taps in order.
@@ -285,7 +286,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 0; k < taps; ++k)
             target[k] = taps <= 2 ? k : (k == 0 ? 0 : (k == 1 ? taps - 1 : k - 1));
         Pieces(taps, delays, n,
-               [&](int at, int m, float (*d)[RingPiece], float (*w)[RingPiece])
+               [&](int at, int m, float(*d)[RingPiece], float(*w)[RingPiece])
                {
                    float v[RingPiece];
                    std::copy(x + at, x + at + m, v);

@@ -24,33 +24,114 @@ double Floor1e10(double a)
     return a > Tolerance ? a : (a != a ? a : Tolerance);
 }
 
-double OpInv(double const& a) { return -a; }
-double OpNOT(double const& a) { return std::fabs(a) < Tolerance ? 1.0 : 0.0; }
-double OpAdd(double const& a, double const& b) { return a + b; }
-double OpSub(double const& a, double const& b) { return a - b; }
-double OpMul(double const& a, double const& b) { return a * b; }
-double OpDiv(double const& a, double const& b) { return a / b; }
-double OpExp2(double const& a, double const& b) { return std::pow(a, b); }
-double OpMod(double const& a, double const& b) { return std::fmod(a, b > Tolerance ? b : Tolerance); }
-double OpMax(double const& a, double const& b) { return a > b ? a : b; }
-double OpMin(double const& a, double const& b) { return a < b ? a : b; }
-double OpLog(double const& a, double const& b) { return std::log(Floor1e10(a)) / std::log(Floor1e10(b)); }
-double OpSqrt(double const& a) { return std::sqrt(a > 0.0 ? a : (a != a ? a : 0.0)); }
-double OpSqr(double const& a) { return a * a; }
-double OpAbs(double const& a) { return std::fabs(a); }
-double OpExp(double const& a) { return std::exp(a); }
-double OpSin(double const& a) { return std::sin(a); }
-double OpCos(double const& a) { return std::cos(a); }
-double OpTan(double const& a) { return std::tan(a); }
-double OpSinh(double const& a) { return std::sinh(a); }
-double OpCosh(double const& a) { return std::cosh(a); }
-double OpTanh(double const& a) { return std::tanh(a); }
-double OpInvert(double const& a) { return 1.0 / a; }
-double OpASin(double const& a) { return std::asin(a); }
-double OpACos(double const& a) { return std::acos(a); }
-double OpATan(double const& a) { return std::atan(a); }
-double OpLn(double const& a) { return std::log(Floor1e10(a)); }
-double OpLog10(double const& a) { return std::log10(Floor1e10(a)); }
+double OpInv(double const& a)
+{
+    return -a;
+}
+double OpNOT(double const& a)
+{
+    return std::fabs(a) < Tolerance ? 1.0 : 0.0;
+}
+double OpAdd(double const& a, double const& b)
+{
+    return a + b;
+}
+double OpSub(double const& a, double const& b)
+{
+    return a - b;
+}
+double OpMul(double const& a, double const& b)
+{
+    return a * b;
+}
+double OpDiv(double const& a, double const& b)
+{
+    return a / b;
+}
+double OpExp2(double const& a, double const& b)
+{
+    return std::pow(a, b);
+}
+double OpMod(double const& a, double const& b)
+{
+    return std::fmod(a, b > Tolerance ? b : Tolerance);
+}
+double OpMax(double const& a, double const& b)
+{
+    return a > b ? a : b;
+}
+double OpMin(double const& a, double const& b)
+{
+    return a < b ? a : b;
+}
+double OpLog(double const& a, double const& b)
+{
+    return std::log(Floor1e10(a)) / std::log(Floor1e10(b));
+}
+double OpSqrt(double const& a)
+{
+    return std::sqrt(a > 0.0 ? a : (a != a ? a : 0.0));
+}
+double OpSqr(double const& a)
+{
+    return a * a;
+}
+double OpAbs(double const& a)
+{
+    return std::fabs(a);
+}
+double OpExp(double const& a)
+{
+    return std::exp(a);
+}
+double OpSin(double const& a)
+{
+    return std::sin(a);
+}
+double OpCos(double const& a)
+{
+    return std::cos(a);
+}
+double OpTan(double const& a)
+{
+    return std::tan(a);
+}
+double OpSinh(double const& a)
+{
+    return std::sinh(a);
+}
+double OpCosh(double const& a)
+{
+    return std::cosh(a);
+}
+double OpTanh(double const& a)
+{
+    return std::tanh(a);
+}
+double OpInvert(double const& a)
+{
+    return 1.0 / a;
+}
+double OpASin(double const& a)
+{
+    return std::asin(a);
+}
+double OpACos(double const& a)
+{
+    return std::acos(a);
+}
+double OpATan(double const& a)
+{
+    return std::atan(a);
+}
+double OpLn(double const& a)
+{
+    return std::log(Floor1e10(a));
+}
+double OpLog10(double const& a)
+{
+    return std::log10(Floor1e10(a));
+}
 double OpF01(double const& a)
 {
     // 1/ln 1000 and ln 20/ln 1000: 20 Hz gives 0 and 20 kHz gives 1.
@@ -61,10 +142,22 @@ double OpF01(double const& a)
         v = 0.0;
     return v;
 }
-double OpSgn(double const& a) { return a == 0.0 ? 0.0 : (a < 0.0 ? -1.0 : 1.0); }
-double OpFloor(double const& a) { return std::floor(a); }
-double OpCeil(double const& a) { return std::ceil(a); }
-double OpRound(double const& a) { return std::floor(a + 0.5); }
+double OpSgn(double const& a)
+{
+    return a == 0.0 ? 0.0 : (a < 0.0 ? -1.0 : 1.0);
+}
+double OpFloor(double const& a)
+{
+    return std::floor(a);
+}
+double OpCeil(double const& a)
+{
+    return std::ceil(a);
+}
+double OpRound(double const& a)
+{
+    return std::floor(a + 0.5);
+}
 double OpRand(double const& a)
 {
     std::uint32_t r = MRandT<MRandBase, unsigned int>::Global.Get();
@@ -72,16 +165,46 @@ double OpRand(double const& a)
         r = 0;
     return (a * (1.0 / 4294967295.0)) * r;
 }
-double OpE(double const& a, double const& b) { return std::fabs(a - b) < Tolerance ? 1.0 : 0.0; }
-double OpNE(double const& a, double const& b) { return std::fabs(a - b) >= Tolerance ? 1.0 : 0.0; }
-double OpL(double const& a, double const& b) { return a < b + (-Tolerance) ? 1.0 : 0.0; }
-double OpLE(double const& a, double const& b) { return a <= b + Tolerance ? 1.0 : 0.0; }
-double OpG(double const& a, double const& b) { return b < a + (-Tolerance) ? 1.0 : 0.0; }
-double OpGE(double const& a, double const& b) { return b <= a + Tolerance ? 1.0 : 0.0; }
-double OpAND(double const& a, double const& b) { return IsTrue(a) && IsTrue(b) ? 1.0 : 0.0; }
-double OpOR(double const& a, double const& b) { return IsTrue(a) || IsTrue(b) ? 1.0 : 0.0; }
-double OpXOR(double const& a, double const& b) { return IsTrue(a) != IsTrue(b) ? 1.0 : 0.0; }
-double OpIf(double const& a, double const& b, double const& c) { return IsTrue(a) ? b : c; }
+double OpE(double const& a, double const& b)
+{
+    return std::fabs(a - b) < Tolerance ? 1.0 : 0.0;
+}
+double OpNE(double const& a, double const& b)
+{
+    return std::fabs(a - b) >= Tolerance ? 1.0 : 0.0;
+}
+double OpL(double const& a, double const& b)
+{
+    return a < b + (-Tolerance) ? 1.0 : 0.0;
+}
+double OpLE(double const& a, double const& b)
+{
+    return a <= b + Tolerance ? 1.0 : 0.0;
+}
+double OpG(double const& a, double const& b)
+{
+    return b < a + (-Tolerance) ? 1.0 : 0.0;
+}
+double OpGE(double const& a, double const& b)
+{
+    return b <= a + Tolerance ? 1.0 : 0.0;
+}
+double OpAND(double const& a, double const& b)
+{
+    return IsTrue(a) && IsTrue(b) ? 1.0 : 0.0;
+}
+double OpOR(double const& a, double const& b)
+{
+    return IsTrue(a) || IsTrue(b) ? 1.0 : 0.0;
+}
+double OpXOR(double const& a, double const& b)
+{
+    return IsTrue(a) != IsTrue(b) ? 1.0 : 0.0;
+}
+double OpIf(double const& a, double const& b, double const& c)
+{
+    return IsTrue(a) ? b : c;
+}
 
 // Names of the language compare ignoring ASCII case and diacritics.
 bool SameName(MStringT<60> const& a, MStringT<60> const& b)
@@ -119,50 +242,28 @@ constexpr NamedConstant Constants[] = {
 } // namespace
 
 Expression::OperatorDescriptor const Expression::OperatorDescriptors[Expression::OperatorCount] = {
-    {1, 0, 0, "-", OpInv, nullptr, nullptr},
-    {1, 0, 0, "!", OpNOT, nullptr, nullptr},
-    {2, 40, 0, "+", nullptr, OpAdd, nullptr},
-    {2, 40, 0, "-", nullptr, OpSub, nullptr},
-    {2, 30, 0, "*", nullptr, OpMul, nullptr},
-    {2, 30, 0, "/", nullptr, OpDiv, nullptr},
-    {2, 20, 0, "^", nullptr, OpExp2, nullptr},
-    {2, 20, 0, "%", nullptr, OpMod, nullptr},
-    {2, 10, 1, "max", nullptr, OpMax, nullptr},
-    {2, 10, 1, "min", nullptr, OpMin, nullptr},
-    {2, 10, 1, "log", nullptr, OpLog, nullptr},
-    {1, 10, 1, "sqrt", OpSqrt, nullptr, nullptr},
-    {1, 10, 1, "sqr", OpSqr, nullptr, nullptr},
-    {1, 10, 1, "abs", OpAbs, nullptr, nullptr},
-    {1, 10, 1, "exp", OpExp, nullptr, nullptr},
-    {1, 10, 1, "sin", OpSin, nullptr, nullptr},
-    {1, 10, 1, "cos", OpCos, nullptr, nullptr},
-    {1, 10, 1, "tan", OpTan, nullptr, nullptr},
-    {1, 10, 1, "sinh", OpSinh, nullptr, nullptr},
-    {1, 10, 1, "cosh", OpCosh, nullptr, nullptr},
-    {1, 10, 1, "tanh", OpTanh, nullptr, nullptr},
-    {1, 10, 1, "inv", OpInvert, nullptr, nullptr},
-    {1, 10, 1, "asin", OpASin, nullptr, nullptr},
-    {1, 10, 1, "acos", OpACos, nullptr, nullptr},
-    {1, 10, 1, "atan", OpATan, nullptr, nullptr},
-    {1, 10, 1, "ln", OpLn, nullptr, nullptr},
-    {1, 10, 1, "log10", OpLog10, nullptr, nullptr},
-    {1, 10, 1, "f01", OpF01, nullptr, nullptr},
-    {1, 10, 1, "sgn", OpSgn, nullptr, nullptr},
-    {1, 10, 1, "floor", OpFloor, nullptr, nullptr},
-    {1, 10, 1, "ceil", OpCeil, nullptr, nullptr},
-    {1, 10, 1, "round", OpRound, nullptr, nullptr},
-    {1, 10, 1, "rand", OpRand, nullptr, nullptr},
-    {2, 50, 0, "==", nullptr, OpE, nullptr},
-    {2, 50, 0, "!=", nullptr, OpNE, nullptr},
-    {2, 50, 0, "<", nullptr, OpL, nullptr},
-    {2, 50, 0, "<=", nullptr, OpLE, nullptr},
-    {2, 50, 0, ">", nullptr, OpG, nullptr},
-    {2, 50, 0, ">=", nullptr, OpGE, nullptr},
-    {2, 60, 0, "&&", nullptr, OpAND, nullptr},
-    {2, 60, 0, "||", nullptr, OpOR, nullptr},
-    {2, 60, 0, "^^", nullptr, OpXOR, nullptr},
-    {0, 100, 0, "?", nullptr, nullptr, nullptr},
-    {3, 100, 0, ":", nullptr, nullptr, OpIf},
+    {1, 0, 0, "-", OpInv, nullptr, nullptr},        {1, 0, 0, "!", OpNOT, nullptr, nullptr},
+    {2, 40, 0, "+", nullptr, OpAdd, nullptr},       {2, 40, 0, "-", nullptr, OpSub, nullptr},
+    {2, 30, 0, "*", nullptr, OpMul, nullptr},       {2, 30, 0, "/", nullptr, OpDiv, nullptr},
+    {2, 20, 0, "^", nullptr, OpExp2, nullptr},      {2, 20, 0, "%", nullptr, OpMod, nullptr},
+    {2, 10, 1, "max", nullptr, OpMax, nullptr},     {2, 10, 1, "min", nullptr, OpMin, nullptr},
+    {2, 10, 1, "log", nullptr, OpLog, nullptr},     {1, 10, 1, "sqrt", OpSqrt, nullptr, nullptr},
+    {1, 10, 1, "sqr", OpSqr, nullptr, nullptr},     {1, 10, 1, "abs", OpAbs, nullptr, nullptr},
+    {1, 10, 1, "exp", OpExp, nullptr, nullptr},     {1, 10, 1, "sin", OpSin, nullptr, nullptr},
+    {1, 10, 1, "cos", OpCos, nullptr, nullptr},     {1, 10, 1, "tan", OpTan, nullptr, nullptr},
+    {1, 10, 1, "sinh", OpSinh, nullptr, nullptr},   {1, 10, 1, "cosh", OpCosh, nullptr, nullptr},
+    {1, 10, 1, "tanh", OpTanh, nullptr, nullptr},   {1, 10, 1, "inv", OpInvert, nullptr, nullptr},
+    {1, 10, 1, "asin", OpASin, nullptr, nullptr},   {1, 10, 1, "acos", OpACos, nullptr, nullptr},
+    {1, 10, 1, "atan", OpATan, nullptr, nullptr},   {1, 10, 1, "ln", OpLn, nullptr, nullptr},
+    {1, 10, 1, "log10", OpLog10, nullptr, nullptr}, {1, 10, 1, "f01", OpF01, nullptr, nullptr},
+    {1, 10, 1, "sgn", OpSgn, nullptr, nullptr},     {1, 10, 1, "floor", OpFloor, nullptr, nullptr},
+    {1, 10, 1, "ceil", OpCeil, nullptr, nullptr},   {1, 10, 1, "round", OpRound, nullptr, nullptr},
+    {1, 10, 1, "rand", OpRand, nullptr, nullptr},   {2, 50, 0, "==", nullptr, OpE, nullptr},
+    {2, 50, 0, "!=", nullptr, OpNE, nullptr},       {2, 50, 0, "<", nullptr, OpL, nullptr},
+    {2, 50, 0, "<=", nullptr, OpLE, nullptr},       {2, 50, 0, ">", nullptr, OpG, nullptr},
+    {2, 50, 0, ">=", nullptr, OpGE, nullptr},       {2, 60, 0, "&&", nullptr, OpAND, nullptr},
+    {2, 60, 0, "||", nullptr, OpOR, nullptr},       {2, 60, 0, "^^", nullptr, OpXOR, nullptr},
+    {0, 100, 0, "?", nullptr, nullptr, nullptr},    {3, 100, 0, ":", nullptr, nullptr, OpIf},
 };
 
 // ---------------------------------------------------------------------------

@@ -15,9 +15,18 @@ bool SameReal(double a, double b) noexcept
 
 MLateGeneratorValues MLateGeneratorValues::FromRows(double const* rows, MStringT<60> const& algorithm)
 {
-    auto const at = [rows](char const* id) { return rows[MLateParameterTable::Find(id)]; };
-    auto const on = [&at](char const* id) { return at(id) >= 0.5; };
-    auto const whole = [&at](char const* id) { return static_cast<int>(std::lround(at(id))); };
+    auto const at = [rows](char const* id)
+    {
+        return rows[MLateParameterTable::Find(id)];
+    };
+    auto const on = [&at](char const* id)
+    {
+        return at(id) >= 0.5;
+    };
+    auto const whole = [&at](char const* id)
+    {
+        return static_cast<int>(std::lround(at(id)));
+    };
     MLateGeneratorValues v;
     v.enabled = on("Late");
     v.algorithm = algorithm;

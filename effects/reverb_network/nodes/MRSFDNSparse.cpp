@@ -302,7 +302,8 @@ void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackMultiChannel(int line, fl
     for (int k = 0; k < 2; ++k)
         if (dampEnabled[k] && line % dampSparse[k] == 0)
             for (int ch = 0; ch < channels; ++ch)
-                MFilterProcessSamplesFloatPtr(dampFilters[k], dampStates[k][ch][line], buffers[ch], buffers[ch], samples);
+                MFilterProcessSamplesFloatPtr(dampFilters[k], dampStates[k][ch][line], buffers[ch], buffers[ch],
+                                              samples);
 }
 
 template <class Block>

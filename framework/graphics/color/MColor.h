@@ -11,7 +11,8 @@ class MColor
 {
 public:
     constexpr MColor() = default;
-    constexpr MColor(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) : red(r), green(g), blue(b), alpha(a)
+    constexpr MColor(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+        : red(r), green(g), blue(b), alpha(a)
     {
     }
 

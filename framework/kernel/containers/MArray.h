@@ -10,43 +10,43 @@
 
 namespace MPrivate
 {
-    template <class T, int N>
-    class MArrayBase
+template <class T, int N>
+class MArrayBase
+{
+    static_assert(N > 0, "a fixed array holds at least one element");
+
+public:
+    static constexpr MRelocationKind MRelocation = MRelocationTraits<T>::Kind;
+    void RepairAfterRelocation() noexcept
     {
-        static_assert(N > 0, "a fixed array holds at least one element");
+        for (T& item : fItems)
+            MRelocationTraits<T>::Repair(item);
+    }
 
-    public:
-        static constexpr MRelocationKind MRelocation = MRelocationTraits<T>::Kind;
-        void RepairAfterRelocation() noexcept
-        {
-            for (T& item : fItems)
-                MRelocationTraits<T>::Repair(item);
-        }
+    static constexpr int GetCount() noexcept { return N; }
+    T& operator[](int index) noexcept { return fItems[index]; }
+    const T& operator[](int index) const noexcept { return fItems[index]; }
+    T* begin() noexcept { return fItems; }
+    T* end() noexcept { return fItems + N; }
+    const T* begin() const noexcept { return fItems; }
+    const T* end() const noexcept { return fItems + N; }
 
-        static constexpr int GetCount() noexcept { return N; }
-        T& operator[](int index) noexcept { return fItems[index]; }
-        const T& operator[](int index) const noexcept { return fItems[index]; }
-        T* begin() noexcept { return fItems; }
-        T* end() noexcept { return fItems + N; }
-        const T* begin() const noexcept { return fItems; }
-        const T* end() const noexcept { return fItems + N; }
+protected:
+    T fItems[N];
+};
 
-    protected:
-        T fItems[N];
-    };
-
-    template <char Flag>
-    struct MArrayFeatures
+template <char Flag>
+struct MArrayFeatures
+{
+    // Calls Clear() on every element.
+    template <class A>
+    static void Clear(A& array)
     {
-        // Calls Clear() on every element.
-        template <class A>
-        static void Clear(A& array)
-        {
-            for (auto& item : array)
-                item.Clear();
-        }
-    };
-}
+        for (auto& item : array)
+            item.Clear();
+    }
+};
+} // namespace MPrivate
 
 // N elements of T held in place.
 template <class T, int N, char Flag = 0>

@@ -176,7 +176,7 @@ public:
     // Cocktail-shaker sort by relinking; only strictly greater neighbours
     // swap, so equal items keep their order.
     template <class C>
-        requires MComparatorObject<C, T>
+    requires MComparatorObject<C, T>
     void BubbleSort(C comparator)
     {
         if (fCount < 2)

@@ -46,20 +46,20 @@ struct MHashKeyTraits
 
 namespace MPrivate
 {
-    // Address keys: the low 32 bits p of the address, hashed p ^ (p >> 7),
-    // ordered as signed 64-bit numbers.
-    inline std::uint32_t MHashAddress(const void* pointer) noexcept
-    {
-        const auto p = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
-        return p ^ (p >> 7);
-    }
-    inline int MCompareAddresses(const void* a, const void* b) noexcept
-    {
-        const auto x = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(a));
-        const auto y = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(b));
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
+// Address keys: the low 32 bits p of the address, hashed p ^ (p >> 7),
+// ordered as signed 64-bit numbers.
+inline std::uint32_t MHashAddress(const void* pointer) noexcept
+{
+    const auto p = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
+    return p ^ (p >> 7);
 }
+inline int MCompareAddresses(const void* a, const void* b) noexcept
+{
+    const auto x = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(a));
+    const auto y = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(b));
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+} // namespace MPrivate
 
 template <class T>
 struct MHashKeyTraits<T*>
@@ -92,7 +92,10 @@ template <int N>
 struct MHashKeyTraits<MStringT<N>>
 {
     static std::uint32_t Hash(const MStringT<N>& key) noexcept { return MTextHash(key); }
-    static int Compare(const MStringT<N>& a, const MStringT<N>& b) noexcept { return MOrder<MStringT<N>>::Compare(a, b); }
+    static int Compare(const MStringT<N>& a, const MStringT<N>& b) noexcept
+    {
+        return MOrder<MStringT<N>>::Compare(a, b);
+    }
 };
 
 // The four ways an item stores its key or value.
@@ -135,46 +138,45 @@ struct MPointerListItem
 
 namespace MPrivate
 {
-    template <class T, MItemType::Enum K>
-    struct MItemOfKind;
-    template <class T>
-    struct MItemOfKind<T, MItemType::Value>
-    {
-        using Type = MStaticListItem<T>;
-    };
-    template <class T>
-    struct MItemOfKind<T, MItemType::Object>
-    {
-        using Type = MStaticListItemC<T>;
-    };
-    template <class T>
-    struct MItemOfKind<T, MItemType::Owned>
-    {
-        using Type = MListItem<T>;
-    };
-    template <class T>
-    struct MItemOfKind<T, MItemType::Borrowed>
-    {
-        using Type = MPointerListItem<T>;
-    };
+template <class T, MItemType::Enum K>
+struct MItemOfKind;
+template <class T>
+struct MItemOfKind<T, MItemType::Value>
+{
+    using Type = MStaticListItem<T>;
+};
+template <class T>
+struct MItemOfKind<T, MItemType::Object>
+{
+    using Type = MStaticListItemC<T>;
+};
+template <class T>
+struct MItemOfKind<T, MItemType::Owned>
+{
+    using Type = MListItem<T>;
+};
+template <class T>
+struct MItemOfKind<T, MItemType::Borrowed>
+{
+    using Type = MPointerListItem<T>;
+};
 
-    constexpr MRelocationKind MCombineRelocation(MRelocationKind a, MRelocationKind b) noexcept
-    {
-        if (a == MRelocationKind::Construct || b == MRelocationKind::Construct)
-            return MRelocationKind::Construct;
-        if (a == MRelocationKind::BitwiseRepair || b == MRelocationKind::BitwiseRepair)
-            return MRelocationKind::BitwiseRepair;
-        return MRelocationKind::Bitwise;
-    }
+constexpr MRelocationKind MCombineRelocation(MRelocationKind a, MRelocationKind b) noexcept
+{
+    if (a == MRelocationKind::Construct || b == MRelocationKind::Construct)
+        return MRelocationKind::Construct;
+    if (a == MRelocationKind::BitwiseRepair || b == MRelocationKind::BitwiseRepair)
+        return MRelocationKind::BitwiseRepair;
+    return MRelocationKind::Bitwise;
 }
+} // namespace MPrivate
 
 // One entry of a hash map: the key, then the value, each stored by its item
 // kind. An owned value is deleted with the item and deep-copied with it.
 template <class KeyItem, class ValueItem, char Flag = 0>
 class MHashMapItemT
 {
-    static_assert(KeyItem::Kind == MItemType::Value || KeyItem::Kind == MItemType::Object,
-                  "keys are held in place");
+    static_assert(KeyItem::Kind == MItemType::Value || KeyItem::Kind == MItemType::Object, "keys are held in place");
 
 public:
     using Key = typename KeyItem::Type;
@@ -183,8 +185,8 @@ public:
     static constexpr bool OwnsValue = ValueItem::Kind == MItemType::Owned;
     static constexpr bool PointerValue = ValueItem::Kind == MItemType::Owned || ValueItem::Kind == MItemType::Borrowed;
 
-    static constexpr MRelocationKind MRelocation = MPrivate::MCombineRelocation(
-        MRelocationTraits<Key>::Kind, MRelocationTraits<StoredValue>::Kind);
+    static constexpr MRelocationKind MRelocation =
+        MPrivate::MCombineRelocation(MRelocationTraits<Key>::Kind, MRelocationTraits<StoredValue>::Kind);
     void RepairAfterRelocation() noexcept
     {
         MRelocationTraits<Key>::Repair(fKey);
@@ -195,8 +197,8 @@ public:
 
     MHashMapItemT(const MHashMapItemT& other) : fKey(other.fKey), fValue(CopyValue(other.fValue)) {}
 
-    MHashMapItemT(MHashMapItemT&& other) noexcept(std::is_nothrow_move_constructible_v<Key> &&
-                                                  std::is_nothrow_move_constructible_v<StoredValue>)
+    MHashMapItemT(MHashMapItemT&& other) noexcept(
+        std::is_nothrow_move_constructible_v<Key>&& std::is_nothrow_move_constructible_v<StoredValue>)
         : fKey(std::move(other.fKey)), fValue(std::move(other.fValue))
     {
         if constexpr (PointerValue)
@@ -262,14 +264,14 @@ private:
 
 namespace MPrivate
 {
-    // The non-template rules of the bucket array.
-    struct MHashMapRules
-    {
-        static constexpr int DefaultBucketCount = 32;
-        // n above 2 rounded up to a power of two; 0, 1 and 2 stay.
-        static int BucketCountFor(int n) noexcept;
-    };
-}
+// The non-template rules of the bucket array.
+struct MHashMapRules
+{
+    static constexpr int DefaultBucketCount = 32;
+    // n above 2 rounded up to a power of two; 0, 1 and 2 stay.
+    static int BucketCountFor(int n) noexcept;
+};
+} // namespace MPrivate
 
 // The hash map over items of type Item (an MHashMapItemT). Owns its items,
 // and with them any owned values. One thread at a time.
@@ -422,14 +424,16 @@ private:
 // Texts (MStringT<60>) to values of V stored by kind VK.
 template <class V, MItemType::Enum VK>
 class MHashMapStringT
-    : public MHashMapBaseT<MHashMapItemT<MStaticListItemC<MStringT<60>>, typename MPrivate::MItemOfKind<V, VK>::Type, 0>>
+    : public MHashMapBaseT<
+          MHashMapItemT<MStaticListItemC<MStringT<60>>, typename MPrivate::MItemOfKind<V, VK>::Type, 0>>
 {
 };
 
 // Keys of K stored by kind KK to values of V stored by kind VK.
 template <class K, MItemType::Enum KK, class V, MItemType::Enum VK>
-class MHashMapT : public MHashMapBaseT<MHashMapItemT<typename MPrivate::MItemOfKind<K, KK>::Type,
-                                                     typename MPrivate::MItemOfKind<V, VK>::Type, 0>>
+class MHashMapT
+    : public MHashMapBaseT<
+          MHashMapItemT<typename MPrivate::MItemOfKind<K, KK>::Type, typename MPrivate::MItemOfKind<V, VK>::Type, 0>>
 {
 };
 

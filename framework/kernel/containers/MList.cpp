@@ -7,16 +7,16 @@
 
 namespace
 {
-    void RelocateSlots(void* destination, void* source, int count, const MListSlotInfo& info) noexcept
-    {
-        if (count <= 0 || destination == source)
-            return;
-        if (info.relocation == MRelocationKind::Bitwise)
-            std::memmove(destination, source, static_cast<std::size_t>(count) * info.size);
-        else
-            info.relocate(destination, source, count);
-    }
+void RelocateSlots(void* destination, void* source, int count, const MListSlotInfo& info) noexcept
+{
+    if (count <= 0 || destination == source)
+        return;
+    if (info.relocation == MRelocationKind::Bitwise)
+        std::memmove(destination, source, static_cast<std::size_t>(count) * info.size);
+    else
+        info.relocate(destination, source, count);
 }
+} // namespace
 
 void MListBase::Reallocate(long long capacity, void* inlineStorage, int inlineCapacity, const MListSlotInfo& info)
 {

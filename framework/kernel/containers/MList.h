@@ -37,10 +37,10 @@ struct MItemType
 {
     enum Enum
     {
-        Value = 0,     // plain data, copied bytewise, nothing run on removal
-        Object = 1,    // an object with constructor and destructor, held in place
-        Owned = 2,     // a pointer to an object the list owns and deletes
-        Borrowed = 3   // a pointer to an object someone else owns
+        Value = 0,   // plain data, copied bytewise, nothing run on removal
+        Object = 1,  // an object with constructor and destructor, held in place
+        Owned = 2,   // a pointer to an object the list owns and deletes
+        Borrowed = 3 // a pointer to an object someone else owns
     };
 };
 
@@ -70,8 +70,9 @@ public:
     // while inline room is left, else the smallest power of two above count.
     static constexpr long long GrowthCapacity(int count, int inlineCapacity) noexcept
     {
-        return count < inlineCapacity ? count + 1
-                                      : static_cast<long long>(std::bit_ceil(static_cast<unsigned long long>(count) + 1));
+        return count < inlineCapacity
+                   ? count + 1
+                   : static_cast<long long>(std::bit_ceil(static_cast<unsigned long long>(count) + 1));
     }
 
     // Capacity that fits count elements: count within the inline room, else
@@ -88,7 +89,10 @@ protected:
     MListBase(const MListBase&) = delete;
     MListBase& operator=(const MListBase&) = delete;
 
-    void* SlotAt(int index, std::size_t size) const noexcept { return static_cast<char*>(fData) + static_cast<std::size_t>(index) * size; }
+    void* SlotAt(int index, std::size_t size) const noexcept
+    {
+        return static_cast<char*>(fData) + static_cast<std::size_t>(index) * size;
+    }
 
     // Sets the capacity to exactly capacity (never below the count), moving
     // the elements between inline storage and heap as needed.
@@ -104,7 +108,8 @@ protected:
 
     // This list (empty, no storage) takes over other's storage and elements;
     // other is left empty with no storage.
-    void TakeStorage(MListBase& other, void* inlineStorage, void* otherInlineStorage, const MListSlotInfo& info) noexcept;
+    void TakeStorage(MListBase& other, void* inlineStorage, void* otherInlineStorage,
+                     const MListSlotInfo& info) noexcept;
 
     // Re-points data at the inline storage after the list object itself was
     // moved bytewise.
@@ -119,41 +124,45 @@ protected:
 
 namespace MPrivate
 {
-    template <std::size_t Size, std::size_t Align, int N>
-    struct MListInline
-    {
-        alignas(Align) unsigned char fBytes[Size * static_cast<std::size_t>(N)];
-        void* Get() noexcept { return fBytes; }
-    };
+template <std::size_t Size, std::size_t Align, int N>
+struct MListInline
+{
+    alignas(Align) unsigned char fBytes[Size * static_cast<std::size_t>(N)];
+    void* Get() noexcept { return fBytes; }
+};
 
-    template <std::size_t Size, std::size_t Align>
-    struct MListInline<Size, Align, 0>
-    {
-        void* Get() noexcept { return nullptr; }
-    };
+template <std::size_t Size, std::size_t Align>
+struct MListInline<Size, Align, 0>
+{
+    void* Get() noexcept { return nullptr; }
+};
 
-    template <class T, MItemType::Enum K>
-    struct MListKindCheck
-    {
-        static constexpr bool Ok = true;
-    };
-    template <class T>
-    struct MListKindCheck<T, MItemType::Value>
-    {
-        static constexpr bool Ok = std::is_trivially_copyable_v<T>;
-    };
+template <class T, MItemType::Enum K>
+struct MListKindCheck
+{
+    static constexpr bool Ok = true;
+};
+template <class T>
+struct MListKindCheck<T, MItemType::Value>
+{
+    static constexpr bool Ok = std::is_trivially_copyable_v<T>;
+};
 
-    // A stored element's key against a key of another type: the element's
-    // CompareKey member, or its own order when the key is an element.
-    template <class T, class Key>
-    int MCompareKey(const T& element, const Key& key)
-    {
-        if constexpr (requires { { element.CompareKey(key) } -> std::convertible_to<int>; })
-            return element.CompareKey(key);
-        else
-            return MOrder<T>::Compare(element, key);
-    }
+// A stored element's key against a key of another type: the element's
+// CompareKey member, or its own order when the key is an element.
+template <class T, class Key>
+int MCompareKey(const T& element, const Key& key)
+{
+    if constexpr (requires {
+                      {
+                          element.CompareKey(key)
+                          } -> std::convertible_to<int>;
+                  })
+        return element.CompareKey(key);
+    else
+        return MOrder<T>::Compare(element, key);
 }
+} // namespace MPrivate
 
 // The list of T with element kind K (P is 1 for plain values, else 0) and
 // N slots of inline storage. Owns its slots; for kind Owned also the objects
@@ -214,10 +223,7 @@ public:
 
     MListT() noexcept = default;
 
-    MListT(const MListT& other)
-    {
-        CopyFrom(other);
-    }
+    MListT(const MListT& other) { CopyFrom(other); }
 
     MListT(MListT&& other) noexcept { TakeStorage(other, Inline(), other.Inline(), Info()); }
 
@@ -287,40 +293,28 @@ public:
 
     // Appends a copy of item (pointer kinds: the pointer). Returns the stored
     // element, or for pointer kinds the pointer.
-    Slot& Add(const T& item)
-        requires(!IsPointerKind)
-    {
-        return *EmplaceAt(fCount, item);
-    }
-    Slot& Add(T&& item)
-        requires(K == MItemType::Object)
-    {
-        return *EmplaceAt(fCount, std::move(item));
-    }
-    T* Add(T* item)
-        requires IsPointerKind
+    Slot& Add(const T& item) requires(!IsPointerKind) { return *EmplaceAt(fCount, item); }
+    Slot& Add(T&& item) requires(K == MItemType::Object) { return *EmplaceAt(fCount, std::move(item)); }
+    T* Add(T* item) requires IsPointerKind
     {
         EmplaceAt(fCount, item);
         return item;
     }
 
     // Inserts at index clamped to 0..count; returns the index used.
-    int Insert(int index, const T& item)
-        requires(!IsPointerKind)
+    int Insert(int index, const T& item) requires(!IsPointerKind)
     {
         index = Clamp(index);
         EmplaceAt(index, item);
         return index;
     }
-    int Insert(int index, T&& item)
-        requires(K == MItemType::Object)
+    int Insert(int index, T&& item) requires(K == MItemType::Object)
     {
         index = Clamp(index);
         EmplaceAt(index, std::move(item));
         return index;
     }
-    int Insert(int index, T* item)
-        requires IsPointerKind
+    int Insert(int index, T* item) requires IsPointerKind
     {
         index = Clamp(index);
         EmplaceAt(index, item);
@@ -331,31 +325,27 @@ public:
     // first element not below it, in long ones by bisection. Returns the
     // index used.
     template <class C = ComparatorMethod>
-        requires MComparatorObject<C, T>
-    int InsertSorted(const T& item, C comparator = C())
-        requires(!IsPointerKind)
+    requires MComparatorObject<C, T>
+    int InsertSorted(const T& item, C comparator = C()) requires(!IsPointerKind)
     {
         return Insert(SortedPosition(item, comparator), item);
     }
     template <class C = ComparatorMethod>
-        requires MComparatorObject<C, T>
-    int InsertSorted(T&& item, C comparator = C())
-        requires(K == MItemType::Object)
+    requires MComparatorObject<C, T>
+    int InsertSorted(T&& item, C comparator = C()) requires(K == MItemType::Object)
     {
         return Insert(SortedPosition(item, comparator), std::move(item));
     }
     template <class C = ComparatorMethod>
-        requires MComparatorObject<C, T>
-    int InsertSorted(T* item, C comparator = C())
-        requires IsPointerKind
+    requires MComparatorObject<C, T>
+    int InsertSorted(T* item, C comparator = C()) requires IsPointerKind
     {
         return Insert(SortedPosition(*item, comparator), item);
     }
 
     // Appends n copies of value (not for owned pointers: they would be
     // deleted n times).
-    void AddMultiple(int n, const Slot& value)
-        requires(K != MItemType::Owned)
+    void AddMultiple(int n, const Slot& value) requires(K != MItemType::Owned)
     {
         if (n <= 0)
             return;
@@ -364,7 +354,7 @@ public:
         {
             if constexpr (K == MItemType::Object)
             {
-                Slot copy(value);  // value may live in this list
+                Slot copy(value); // value may live in this list
                 Reallocate(target, Inline(), N, Info());
                 AppendCopies(n, copy);
                 return;
@@ -482,21 +472,22 @@ public:
 
     // Stable bottom-up merge sort. The comparator must not throw.
     template <class C = ComparatorMethod>
-        requires MComparatorObject<C, T>
+    requires MComparatorObject<C, T>
     void MergeSort(C comparator = C())
     {
-        MAlgorithms::MergeSortSlots<Slot>(Slots(), fCount, [&comparator](const Slot& a, const Slot& b) {
-            if constexpr (IsPointerKind)
-                return comparator.Compare(*a, *b) > 0;
-            else
-                return comparator.Compare(a, b) > 0;
-        });
+        MAlgorithms::MergeSortSlots<Slot>(Slots(), fCount,
+                                          [&comparator](const Slot& a, const Slot& b)
+                                          {
+                                              if constexpr (IsPointerKind)
+                                                  return comparator.Compare(*a, *b) > 0;
+                                              else
+                                                  return comparator.Compare(a, b) > 0;
+                                          });
     }
 
     // MList: grows to n with default-constructed objects, or with truncate
     // set cuts down to n.
-    void SetCount(int n, bool truncate)
-        requires(K == MItemType::Owned)
+    void SetCount(int n, bool truncate) requires(K == MItemType::Owned)
     {
         if (n >= fCount)
         {
@@ -519,8 +510,7 @@ public:
     }
 
     // MStaticList: sets the count, zero-filling new elements.
-    void SetCountZeroIfChanged(int n)
-        requires(K == MItemType::Value)
+    void SetCountZeroIfChanged(int n) requires(K == MItemType::Value)
     {
         if (n == fCount)
             return;

@@ -26,29 +26,32 @@
 
 enum class MRelocationKind
 {
-    Bitwise,        // the bytes may be moved as they are
-    BitwiseRepair,  // the bytes may be moved, then RepairAfterRelocation() runs at the new place
-    Construct       // move-construct at the new place, destroy the old one
+    Bitwise,       // the bytes may be moved as they are
+    BitwiseRepair, // the bytes may be moved, then RepairAfterRelocation() runs at the new place
+    Construct      // move-construct at the new place, destroy the old one
 };
 
 namespace MPrivate
 {
-    template <class T>
-    concept MDeclaresRelocation = requires {
-        { T::MRelocation } -> std::convertible_to<MRelocationKind>;
-    };
-
-    template <class T>
-    constexpr MRelocationKind MDefaultRelocation()
+template <class T>
+concept MDeclaresRelocation = requires
+{
     {
-        if constexpr (MDeclaresRelocation<T>)
-            return T::MRelocation;
-        else if constexpr (std::is_trivially_copyable_v<T>)
-            return MRelocationKind::Bitwise;
-        else
-            return MRelocationKind::Construct;
-    }
+        T::MRelocation
+        } -> std::convertible_to<MRelocationKind>;
+};
+
+template <class T>
+constexpr MRelocationKind MDefaultRelocation()
+{
+    if constexpr (MDeclaresRelocation<T>)
+        return T::MRelocation;
+    else if constexpr (std::is_trivially_copyable_v<T>)
+        return MRelocationKind::Bitwise;
+    else
+        return MRelocationKind::Construct;
 }
+} // namespace MPrivate
 
 // The relocation of T; specialise for types that cannot declare it themselves.
 template <class T>

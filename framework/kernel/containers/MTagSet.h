@@ -15,14 +15,14 @@
 
 namespace MPrivate
 {
-    template <int N>
-    constexpr int MTagStartSlot(std::int32_t key) noexcept
-    {
-        static_assert(N > 0 && (N & (N - 1)) == 0, "the slot count is a power of two");
-        const std::uint32_t k = static_cast<std::uint32_t>(key);
-        return static_cast<int>((k ^ (k >> 8) ^ (k >> 16) ^ (k >> 24)) & static_cast<std::uint32_t>(N - 1));
-    }
+template <int N>
+constexpr int MTagStartSlot(std::int32_t key) noexcept
+{
+    static_assert(N > 0 && (N & (N - 1)) == 0, "the slot count is a power of two");
+    const std::uint32_t k = static_cast<std::uint32_t>(key);
+    return static_cast<int>((k ^ (k >> 8) ^ (k >> 16) ^ (k >> 24)) & static_cast<std::uint32_t>(N - 1));
 }
+} // namespace MPrivate
 
 // The base of objects attached to a tag set; owned ones are deleted through
 // this virtual destructor.

@@ -34,8 +34,7 @@ MBuffer::MBuffer(MBuffer const& other)
         std::memcpy(Data, other.Data, static_cast<std::size_t>(Size));
 }
 
-MBuffer::MBuffer(MBuffer&& other) noexcept
-    : Data(other.Data), Size(other.Size), Attached(other.Attached)
+MBuffer::MBuffer(MBuffer&& other) noexcept : Data(other.Data), Size(other.Size), Attached(other.Attached)
 {
     other.Data = nullptr;
     other.Size = 0;

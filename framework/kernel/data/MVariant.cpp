@@ -33,7 +33,8 @@ long long RoundToInt64(double x)
 
 // Reads an optional "-" and decimal digits, accumulating in the asked width
 // with wrap-around. No blanks, no "+".
-template <typename U> U ParseWrapped(MStringT<24> const& text)
+template <typename U>
+U ParseWrapped(MStringT<24> const& text)
 {
     int length = text.GetLength();
     int i = 0;
@@ -72,7 +73,8 @@ bool IsInteger(MVariant::Type kind)
     return kind <= MVariant::Int8;
 }
 
-template <typename T> T ReadLittleEndian(unsigned char const* p)
+template <typename T>
+T ReadLittleEndian(unsigned char const* p)
 {
     unsigned long long bits = 0;
     for (unsigned i = 0; i < sizeof(T); ++i)
@@ -350,7 +352,8 @@ MStringT<60> MVariant::GetString() const
     return result;
 }
 
-template <> void MVariant::Get<MStringT<60>>(MStringT<60>& out) const
+template <>
+void MVariant::Get<MStringT<60>>(MStringT<60>& out) const
 {
     out = GetString();
 }

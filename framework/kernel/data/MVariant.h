@@ -48,9 +48,14 @@ public:
     MVariant(float value) { SetFloat(value); }
     MVariant(double value) { SetDouble(value); }
     MVariant(char const* text) { SetString(MStringT<24>(text)); }
-    template <int N> MVariant(MStringT<N> const& text) { SetString(MStringT<24>(text)); }
+    template <int N>
+    MVariant(MStringT<N> const& text)
+    {
+        SetString(MStringT<24>(text));
+    }
 
-    template <typename T> MVariant& operator=(T const& value)
+    template <typename T>
+    MVariant& operator=(T const& value)
     {
         *this = MVariant(value);
         return *this;
@@ -66,7 +71,8 @@ public:
     float GetFloat() const;
     double GetDouble() const;
     MStringT<60> GetString() const;
-    template <typename T> void Get(T& out) const;
+    template <typename T>
+    void Get(T& out) const;
 
     // True for an empty String and a Buffer of no bytes.
     bool IsEmpty() const;
@@ -123,4 +129,5 @@ private:
     MPtrAutoRelease<MBuffer, false> Bytes; // from the buffer pool
 };
 
-template <> void MVariant::Get<MStringT<60>>(MStringT<60>& out) const;
+template <>
+void MVariant::Get<MStringT<60>>(MStringT<60>& out) const;

@@ -22,59 +22,59 @@ class MEventProcessor;
 
 struct MEventParams
 {
-  MEventProcessor* Processor = nullptr;
+    MEventProcessor* Processor = nullptr;
 
-  MEventParams() = default;
-  explicit MEventParams(MEventProcessor* processor) : Processor(processor) {}
+    MEventParams() = default;
+    explicit MEventParams(MEventProcessor* processor) : Processor(processor) {}
 };
 
 // The usual record of controls, plug-ins and timers.
 struct MOnNotifyParams : MEventParams
 {
-  MControl* Control = nullptr;
-  long long Value = 0;
+    MControl* Control = nullptr;
+    long long Value = 0;
 
-  MOnNotifyParams() = default;
-  MOnNotifyParams(MEventProcessor* processor, MControl* control, long long value = 0)
-    : MEventParams(processor), Control(control), Value(value)
-  {
-  }
+    MOnNotifyParams() = default;
+    MOnNotifyParams(MEventProcessor* processor, MControl* control, long long value = 0)
+        : MEventParams(processor), Control(control), Value(value)
+    {
+    }
 
-  MControl* GetControl() const { return Control; }
+    MControl* GetControl() const { return Control; }
 };
 
 // A notification about one item of a list, menu or tab set.
 template <class T>
 struct MOnItemParams : MOnNotifyParams
 {
-  T Item{};
+    T Item{};
 
-  MOnItemParams() = default;
-  MOnItemParams(MEventProcessor* processor, MControl* control, long long value, T const& item)
-    : MOnNotifyParams(processor, control, value), Item(item)
-  {
-  }
+    MOnItemParams() = default;
+    MOnItemParams(MEventProcessor* processor, MControl* control, long long value, T const& item)
+        : MOnNotifyParams(processor, control, value), Item(item)
+    {
+    }
 };
 
 // Raised by a control's input dispatch with the input event being handled.
 struct MOnSystemEventParams : MOnNotifyParams
 {
-  MSystemEventParams* Event = nullptr;
+    MSystemEventParams* Event = nullptr;
 
-  MOnSystemEventParams() = default;
-  MOnSystemEventParams(MEventProcessor* processor, MControl* control, long long value, MSystemEventParams* event)
-    : MOnNotifyParams(processor, control, value), Event(event)
-  {
-  }
+    MOnSystemEventParams() = default;
+    MOnSystemEventParams(MEventProcessor* processor, MControl* control, long long value, MSystemEventParams* event)
+        : MOnNotifyParams(processor, control, value), Event(event)
+    {
+    }
 };
 
 // Raised by a thread as it starts and after it has finished.
 struct MOnThreadNotifyParams : MEventParams
 {
-  MThread* Thread = nullptr;
+    MThread* Thread = nullptr;
 
-  MOnThreadNotifyParams() = default;
-  MOnThreadNotifyParams(MEventProcessor* processor, MThread* thread) : MEventParams(processor), Thread(thread) {}
+    MOnThreadNotifyParams() = default;
+    MOnThreadNotifyParams(MEventProcessor* processor, MThread* thread) : MEventParams(processor), Thread(thread) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -85,20 +85,20 @@ struct MOnThreadNotifyParams : MEventParams
 class MEventTarget
 {
 public:
-  MEventTarget() = default;
-  MEventTarget(MEventTarget const&) {}
-  MEventTarget& operator=(MEventTarget const&) { return *this; }
-  virtual ~MEventTarget();
+    MEventTarget() = default;
+    MEventTarget(MEventTarget const&) {}
+    MEventTarget& operator=(MEventTarget const&) { return *this; }
+    virtual ~MEventTarget();
 
-  // Under the event lock: adds the event unless the target knows it already.
-  void RegisterEvent(MEventBase* event);
-  // Under the event lock: forgets the event.
-  void UnRegisterEvent(MEventBase* event);
-  // Removes this target's handlers from every event that holds one.
-  void Clear();
+    // Under the event lock: adds the event unless the target knows it already.
+    void RegisterEvent(MEventBase* event);
+    // Under the event lock: forgets the event.
+    void UnRegisterEvent(MEventBase* event);
+    // Removes this target's handlers from every event that holds one.
+    void Clear();
 
 private:
-  MPointerList<MEventBase, 5> m_Events;
+    MPointerList<MEventBase, 5> m_Events;
 };
 
 // The type-free part of every event: the processor it was last queued on and
@@ -107,49 +107,49 @@ private:
 class MEventBase : public MEventTarget
 {
 public:
-  MEventBase() = default;
-  MEventBase(MEventBase const&) = delete;
-  MEventBase& operator=(MEventBase const&) = delete;
-  ~MEventBase() override;
+    MEventBase() = default;
+    MEventBase(MEventBase const&) = delete;
+    MEventBase& operator=(MEventBase const&) = delete;
+    ~MEventBase() override;
 
-  // Runs the oldest pending record; called by the processor.
-  virtual void ExecutePendingEvent() = 0;
-  // Takes every pending record of this event out of its processor's queue.
-  virtual void RemovePendingEvents() = 0;
-  // Removes every handler of the target.
-  virtual void Delete(MEventTarget* target) = 0;
+    // Runs the oldest pending record; called by the processor.
+    virtual void ExecutePendingEvent() = 0;
+    // Takes every pending record of this event out of its processor's queue.
+    virtual void RemovePendingEvents() = 0;
+    // Removes every handler of the target.
+    virtual void Delete(MEventTarget* target) = 0;
 
-  MEventProcessor* GetProcessor() const { return m_Processor; }
+    MEventProcessor* GetProcessor() const { return m_Processor; }
 
-  // One run of the handlers on the calling thread: the next handler to call
-  // and the end of the handlers counted when the run began. Removals made on
-  // this thread while the run is active move both, so the run neither calls
-  // a removed handler nor skips or repeats one; destroying the event ends it.
-  struct Run
-  {
-    MEventBase* Event;
-    int Next;
-    int End;
-    Run* Outer;
-  };
+    // One run of the handlers on the calling thread: the next handler to call
+    // and the end of the handlers counted when the run began. Removals made on
+    // this thread while the run is active move both, so the run neither calls
+    // a removed handler nor skips or repeats one; destroying the event ends it.
+    struct Run
+    {
+        MEventBase* Event;
+        int Next;
+        int End;
+        Run* Outer;
+    };
 
 protected:
-  void BeginRun(Run& run, int count);
-  static void EndRun(Run& run);
-  // Tells the runs on this thread that handler index has been removed.
-  void HandlerRemoved(int index);
+    void BeginRun(Run& run, int count);
+    static void EndRun(Run& run);
+    // Tells the runs on this thread that handler index has been removed.
+    void HandlerRemoved(int index);
 
-  // Settles an exception that left a handler: MException is dropped,
-  // anything else is reported with the place name. Call inside a catch.
-  static void HandlerFailed(char const* place);
+    // Settles an exception that left a handler: MException is dropped,
+    // anything else is reported with the place name. Call inside a catch.
+    static void HandlerFailed(char const* place);
 
-  // Under the event lock: queues this event on processor once more.
-  void Queue(MEventProcessor* processor);
-  // Under the event lock: takes every occurrence of this event out of its
-  // processor's queue.
-  void Detach();
+    // Under the event lock: queues this event on processor once more.
+    void Queue(MEventProcessor* processor);
+    // Under the event lock: takes every occurrence of this event out of its
+    // processor's queue.
+    void Detach();
 
-  MEventProcessor* m_Processor = nullptr;
+    MEventProcessor* m_Processor = nullptr;
 };
 
 // Handler additionals of events whose handlers are plain (object, member
@@ -157,20 +157,20 @@ protected:
 // provide the same members with real work.
 struct MHandlerNoAdditionals
 {
-  static constexpr bool Filters = false;
-  template <class P>
-  static void Normalize(P&)
-  {
-  }
-  template <class P>
-  bool Matches(P const&) const
-  {
-    return true;
-  }
-  template <class P>
-  void Prepare(P&) const
-  {
-  }
+    static constexpr bool Filters = false;
+    template <class P>
+    static void Normalize(P&)
+    {
+    }
+    template <class P>
+    bool Matches(P const&) const
+    {
+        return true;
+    }
+    template <class P>
+    void Prepare(P&) const
+    {
+    }
 };
 
 // One handler of an event: the additionals, the target, the member function
@@ -179,41 +179,41 @@ struct MHandlerNoAdditionals
 template <class P, class T, class A>
 struct MHandler
 {
-  struct Function
-  {
-    alignas(void*) unsigned char Bytes[2 * sizeof(void*)];
-  };
-  using CallerType = void (*)(T* target, Function const& function, P& record);
-
-  A Additionals{};
-  T* Target = nullptr;
-  Function Member{};
-  CallerType Caller = nullptr;
-
-  // Calls a member function of Owner taking P2& (P or a base of P).
-  template <class Owner, class P2, class R = void>
-  struct StubOwner
-  {
-    using Pointer = R (Owner::*)(P2&);
-    static_assert(sizeof(Pointer) == sizeof(Function), "a pointer to member function is two words");
-
-    static void Caller(T* target, Function const& function, P& record)
+    struct Function
     {
-      Pointer member;
-      std::memcpy(&member, function.Bytes, sizeof member);
-      (static_cast<Owner*>(target)->*member)(record);
-    }
-  };
+        alignas(void*) unsigned char Bytes[2 * sizeof(void*)];
+    };
+    using CallerType = void (*)(T* target, Function const& function, P& record);
 
-  MHandler() = default;
-  template <class Owner, class P2, class R>
-  MHandler(Owner* owner, R (Owner::*member)(P2&), A additionals = A())
-    : Additionals(std::move(additionals)), Target(owner), Caller(&StubOwner<Owner, P2, R>::Caller)
-  {
-    static_assert(std::is_base_of_v<P2, P>, "the handler's record type must be the event's or a base of it");
-    static_assert(sizeof member == sizeof Member.Bytes, "a pointer to member function is two words");
-    std::memcpy(Member.Bytes, &member, sizeof member);
-  }
+    A Additionals{};
+    T* Target = nullptr;
+    Function Member{};
+    CallerType Caller = nullptr;
+
+    // Calls a member function of Owner taking P2& (P or a base of P).
+    template <class Owner, class P2, class R = void>
+    struct StubOwner
+    {
+        using Pointer = R (Owner::*)(P2&);
+        static_assert(sizeof(Pointer) == sizeof(Function), "a pointer to member function is two words");
+
+        static void Caller(T* target, Function const& function, P& record)
+        {
+            Pointer member;
+            std::memcpy(&member, function.Bytes, sizeof member);
+            (static_cast<Owner*>(target)->*member)(record);
+        }
+    };
+
+    MHandler() = default;
+    template <class Owner, class P2, class R>
+    MHandler(Owner* owner, R (Owner::*member)(P2&), A additionals = A())
+        : Additionals(std::move(additionals)), Target(owner), Caller(&StubOwner<Owner, P2, R>::Caller)
+    {
+        static_assert(std::is_base_of_v<P2, P>, "the handler's record type must be the event's or a base of it");
+        static_assert(sizeof member == sizeof Member.Bytes, "a pointer to member function is two words");
+        std::memcpy(Member.Bytes, &member, sizeof member);
+    }
 };
 
 // The process's event processor: a queue of deferred events, drained by the
@@ -221,25 +221,25 @@ struct MHandler
 class MEventProcessor
 {
 public:
-  static MEventProcessor Global;
+    static MEventProcessor Global;
 
-  MEventProcessor() = default;
-  MEventProcessor(MEventProcessor const&) = delete;
-  MEventProcessor& operator=(MEventProcessor const&) = delete;
-  virtual ~MEventProcessor();
+    MEventProcessor() = default;
+    MEventProcessor(MEventProcessor const&) = delete;
+    MEventProcessor& operator=(MEventProcessor const&) = delete;
+    virtual ~MEventProcessor();
 
-  // Under the event lock: appends the event to the queue.
-  void ExecuteEvent(MEventBase* event);
-  // Under the event lock: removes every occurrence of the event.
-  void UnRegisterEvent(MEventBase* event);
-  // Runs the events queued before this call, first in first out. Events
-  // queued meanwhile (also by the handlers) wait for the next call.
-  void ExecuteEvents();
+    // Under the event lock: appends the event to the queue.
+    void ExecuteEvent(MEventBase* event);
+    // Under the event lock: removes every occurrence of the event.
+    void UnRegisterEvent(MEventBase* event);
+    // Runs the events queued before this call, first in first out. Events
+    // queued meanwhile (also by the handlers) wait for the next call.
+    void ExecuteEvents();
 
-  int GetQueuedCount() const;
+    int GetQueuedCount() const;
 
 private:
-  MPointerList<MEventBase, 32> m_Queue;
+    MPointerList<MEventBase, 32> m_Queue;
 };
 
 // A typed event: handlers of (object, member function) pairs taking records
@@ -252,172 +252,172 @@ template <class P, class A = MHandlerNoAdditionals>
 class MEvent : public MEventBase
 {
 public:
-  using Handler = MHandler<P, MEventTarget, A>;
+    using Handler = MHandler<P, MEventTarget, A>;
 
-  MEvent() = default;
-  ~MEvent() override
-  {
-    if (m_Processor != nullptr || m_Handlers.GetCount() > 0)
+    MEvent() = default;
+    ~MEvent() override
     {
-      MEventSynchronizer lock;
-      Detach();
-      for (int i = 0; i < m_Handlers.GetCount(); ++i)
-        m_Handlers[i].Target->UnRegisterEvent(this);
+        if (m_Processor != nullptr || m_Handlers.GetCount() > 0)
+        {
+            MEventSynchronizer lock;
+            Detach();
+            for (int i = 0; i < m_Handlers.GetCount(); ++i)
+                m_Handlers[i].Target->UnRegisterEvent(this);
+        }
     }
-  }
 
-  // Appends a handler; adding the same one twice makes it run twice.
-  template <class O, class Owner, class P2, class R>
-  void Add(O* owner, R (Owner::*member)(P2&), A additionals = A())
-  {
-    AddHandler(Handler(static_cast<Owner*>(owner), member, std::move(additionals)));
-  }
-
-  // Appends a copy of a prepared handler (or takes it over, with additionals
-  // that own what they hold).
-  void AddHandler(Handler const& handler)
-  {
-    MEventSynchronizer lock;
-    m_Handlers.Add(handler);
-    handler.Target->RegisterEvent(this);
-  }
-  void AddHandler(Handler&& handler)
-  {
-    MEventSynchronizer lock;
-    MEventTarget* const target = handler.Target;
-    m_Handlers.Add(std::move(handler));
-    target->RegisterEvent(this);
-  }
-
-  // Calls the handlers now, on this thread, without the lock. True when at
-  // least one handler returned normally.
-  bool ExecuteImmediately(P& record) { return RunHandlers(record, "MEvent::ExecuteImmediately"); }
-
-  // Queues a copy of the record on processor. False, with nothing queued,
-  // when the event has no handler (or no handler accepts the record).
-  bool Execute(MEventProcessor* processor, P const& record)
-  {
-    MEventSynchronizer lock;
-    if (m_Handlers.GetCount() == 0)
-      return false;
-    m_Processor = processor;
-    P copy(record);
-    copy.Processor = processor;
-    if constexpr (A::Filters)
+    // Appends a handler; adding the same one twice makes it run twice.
+    template <class O, class Owner, class P2, class R>
+    void Add(O* owner, R (Owner::*member)(P2&), A additionals = A())
     {
-      A::Normalize(copy);
-      if (!AnyMatch(copy))
-        return false;
+        AddHandler(Handler(static_cast<Owner*>(owner), member, std::move(additionals)));
     }
-    m_Pending.Add(copy);
-    Queue(processor);
-    return true;
-  }
 
-  // As Execute, but a record already pending is not joined by another.
-  bool ExecuteOnceNoCheck(MEventProcessor* processor, P const& record)
-  {
-    MEventSynchronizer lock;
-    if (m_Handlers.GetCount() == 0)
-      return false;
-    if (m_Pending.GetCount() > 0)
-      return true;
-    return Execute(processor, record);
-  }
-
-  // Lets this event handle another event's record: deferred records are
-  // queued on their processor again, immediate ones run now.
-  void OnEvent(P& record)
-  {
-    if (record.Processor != nullptr)
-      Execute(record.Processor, record);
-    else
-      ExecuteImmediately(record);
-  }
-
-  void ExecutePendingEvent() override
-  {
-    std::optional<P> record;
+    // Appends a copy of a prepared handler (or takes it over, with additionals
+    // that own what they hold).
+    void AddHandler(Handler const& handler)
     {
-      MEventSynchronizer lock;
-      if (m_Pending.GetCount() == 0)
-        return;
-      record.emplace(m_Pending[0]);
-      m_Pending.Delete(0, 0, 0);
+        MEventSynchronizer lock;
+        m_Handlers.Add(handler);
+        handler.Target->RegisterEvent(this);
     }
-    RunHandlers(*record, "MEvent::ExecutePendingEvent");
-  }
+    void AddHandler(Handler&& handler)
+    {
+        MEventSynchronizer lock;
+        MEventTarget* const target = handler.Target;
+        m_Handlers.Add(std::move(handler));
+        target->RegisterEvent(this);
+    }
 
-  void RemovePendingEvents() override
-  {
-    MEventSynchronizer lock;
-    if (m_Pending.GetCount() == 0)
-      return;
-    if (m_Processor != nullptr)
-      m_Processor->UnRegisterEvent(this);
-    m_Pending.Clear(0, 0);
-  }
+    // Calls the handlers now, on this thread, without the lock. True when at
+    // least one handler returned normally.
+    bool ExecuteImmediately(P& record) { return RunHandlers(record, "MEvent::ExecuteImmediately"); }
 
-  void Delete(MEventTarget* target) override
-  {
-    MEventSynchronizer lock;
-    bool removed = false;
-    for (int i = m_Handlers.GetCount() - 1; i >= 0; --i)
-      if (m_Handlers[i].Target == target)
-      {
-        m_Handlers.Delete(i, 0, 1);
-        HandlerRemoved(i);
-        removed = true;
-      }
-    if (removed)
-      target->UnRegisterEvent(this);
-  }
+    // Queues a copy of the record on processor. False, with nothing queued,
+    // when the event has no handler (or no handler accepts the record).
+    bool Execute(MEventProcessor* processor, P const& record)
+    {
+        MEventSynchronizer lock;
+        if (m_Handlers.GetCount() == 0)
+            return false;
+        m_Processor = processor;
+        P copy(record);
+        copy.Processor = processor;
+        if constexpr (A::Filters)
+        {
+            A::Normalize(copy);
+            if (!AnyMatch(copy))
+                return false;
+        }
+        m_Pending.Add(copy);
+        Queue(processor);
+        return true;
+    }
 
-  int GetHandlerCount() const { return m_Handlers.GetCount(); }
-  int GetPendingCount() const { return m_Pending.GetCount(); }
+    // As Execute, but a record already pending is not joined by another.
+    bool ExecuteOnceNoCheck(MEventProcessor* processor, P const& record)
+    {
+        MEventSynchronizer lock;
+        if (m_Handlers.GetCount() == 0)
+            return false;
+        if (m_Pending.GetCount() > 0)
+            return true;
+        return Execute(processor, record);
+    }
+
+    // Lets this event handle another event's record: deferred records are
+    // queued on their processor again, immediate ones run now.
+    void OnEvent(P& record)
+    {
+        if (record.Processor != nullptr)
+            Execute(record.Processor, record);
+        else
+            ExecuteImmediately(record);
+    }
+
+    void ExecutePendingEvent() override
+    {
+        std::optional<P> record;
+        {
+            MEventSynchronizer lock;
+            if (m_Pending.GetCount() == 0)
+                return;
+            record.emplace(m_Pending[0]);
+            m_Pending.Delete(0, 0, 0);
+        }
+        RunHandlers(*record, "MEvent::ExecutePendingEvent");
+    }
+
+    void RemovePendingEvents() override
+    {
+        MEventSynchronizer lock;
+        if (m_Pending.GetCount() == 0)
+            return;
+        if (m_Processor != nullptr)
+            m_Processor->UnRegisterEvent(this);
+        m_Pending.Clear(0, 0);
+    }
+
+    void Delete(MEventTarget* target) override
+    {
+        MEventSynchronizer lock;
+        bool removed = false;
+        for (int i = m_Handlers.GetCount() - 1; i >= 0; --i)
+            if (m_Handlers[i].Target == target)
+            {
+                m_Handlers.Delete(i, 0, 1);
+                HandlerRemoved(i);
+                removed = true;
+            }
+        if (removed)
+            target->UnRegisterEvent(this);
+    }
+
+    int GetHandlerCount() const { return m_Handlers.GetCount(); }
+    int GetPendingCount() const { return m_Pending.GetCount(); }
 
 private:
-  bool AnyMatch(P const& record) const
-  {
-    for (int i = 0; i < m_Handlers.GetCount(); ++i)
-      if (m_Handlers[i].Additionals.Matches(record))
-        return true;
-    return false;
-  }
-
-  bool RunHandlers(P& record, char const* place)
-  {
-    bool any = false;
-    Run run;
-    BeginRun(run, m_Handlers.GetCount());
-    while (run.Event != nullptr && run.Next < run.End)
+    bool AnyMatch(P const& record) const
     {
-      // Read from the current storage: a handler may have grown or shrunk
-      // the list since the last call.
-      Handler const& h = m_Handlers[run.Next++];
-      if (!h.Additionals.Matches(record))
-        continue;
-      h.Additionals.Prepare(record);
-      MEventTarget* const target = h.Target;
-      typename Handler::Function const member = h.Member;
-      typename Handler::CallerType const caller = h.Caller;
-      try
-      {
-        caller(target, member, record);
-        any = true;
-      }
-      catch (...)
-      {
-        HandlerFailed(place);
-      }
+        for (int i = 0; i < m_Handlers.GetCount(); ++i)
+            if (m_Handlers[i].Additionals.Matches(record))
+                return true;
+        return false;
     }
-    EndRun(run);
-    return any;
-  }
 
-  MStaticListC<Handler, 2> m_Handlers;
-  // Records waiting for the processor, oldest first. Kept as objects: a
-  // record may hold texts or other counted data that a bitwise copy would
-  // not keep alive.
-  MStaticListC<P, 1> m_Pending;
+    bool RunHandlers(P& record, char const* place)
+    {
+        bool any = false;
+        Run run;
+        BeginRun(run, m_Handlers.GetCount());
+        while (run.Event != nullptr && run.Next < run.End)
+        {
+            // Read from the current storage: a handler may have grown or shrunk
+            // the list since the last call.
+            Handler const& h = m_Handlers[run.Next++];
+            if (!h.Additionals.Matches(record))
+                continue;
+            h.Additionals.Prepare(record);
+            MEventTarget* const target = h.Target;
+            typename Handler::Function const member = h.Member;
+            typename Handler::CallerType const caller = h.Caller;
+            try
+            {
+                caller(target, member, record);
+                any = true;
+            }
+            catch (...)
+            {
+                HandlerFailed(place);
+            }
+        }
+        EndRun(run);
+        return any;
+    }
+
+    MStaticListC<Handler, 2> m_Handlers;
+    // Records waiting for the processor, oldest first. Kept as objects: a
+    // record may hold texts or other counted data that a bitwise copy would
+    // not keep alive.
+    MStaticListC<P, 1> m_Pending;
 };

@@ -51,9 +51,18 @@ std::string SystemBytes(MStringT<60> const& path)
     throw MException(MStringFormatter(pattern).arg(from).arg(to));
 }
 
-[[noreturn]] void FailCreate(MStringT<60> const& path) { Fail("Could not create path \"{0}\".", path); }
-[[noreturn]] void FailDelete(MStringT<60> const& path) { Fail("Could not delete object \"{0}\".", path); }
-[[noreturn]] void FailExecute(MStringT<60> const& path) { Fail("Could not execute file \"{0}\".", path); }
+[[noreturn]] void FailCreate(MStringT<60> const& path)
+{
+    Fail("Could not create path \"{0}\".", path);
+}
+[[noreturn]] void FailDelete(MStringT<60> const& path)
+{
+    Fail("Could not delete object \"{0}\".", path);
+}
+[[noreturn]] void FailExecute(MStringT<60> const& path)
+{
+    Fail("Could not execute file \"{0}\".", path);
+}
 
 [[noreturn]] void FailRename(MStringT<60> const& from, MStringT<60> const& to)
 {
@@ -286,8 +295,8 @@ std::string PercentEncode(std::string const& bytes, char const* keep, bool keepE
     for (size_t i = 0; i < bytes.size(); ++i)
     {
         unsigned char const c = static_cast<unsigned char>(bytes[i]);
-        bool const escape = c == '%' && keepEscapes && i + 2 < bytes.size() && IsHex(bytes[i + 1]) &&
-                            IsHex(bytes[i + 2]);
+        bool const escape =
+            c == '%' && keepEscapes && i + 2 < bytes.size() && IsHex(bytes[i + 1]) && IsHex(bytes[i + 2]);
         if (IsUnreserved(c) || escape || (c != 0 && c != '%' && std::strchr(keep, c) != nullptr))
         {
             result += char(c);
@@ -372,9 +381,15 @@ char MFile::Exists(MStringT<60> const& path)
     return !path.IsEmpty() && lstat(SystemBytes(path).c_str(), &info) == 0;
 }
 
-char MFile::IsDirectory(MStringT<60> const& path) { return !path.IsEmpty() && IsFolderBytes(SystemBytes(path)); }
+char MFile::IsDirectory(MStringT<60> const& path)
+{
+    return !path.IsEmpty() && IsFolderBytes(SystemBytes(path));
+}
 
-char MFile::IsPathAccessible(MStringT<60> const& path) { return IsDirectory(path); }
+char MFile::IsPathAccessible(MStringT<60> const& path)
+{
+    return IsDirectory(path);
+}
 
 char MFile::IsHidden(MStringT<60> const&, MStringT<60> const& name)
 {
@@ -407,8 +422,7 @@ void MFile::SetFilePermissions(MStringT<60> const& path, int mode)
 void MFile::GetFileTime(MStringT<60> const& path, MDateTime* created, MDateTime* modified, MDateTime* accessed)
 {
     struct statx info;
-    if (path.IsEmpty() ||
-        statx(AT_FDCWD, SystemBytes(path).c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+    if (path.IsEmpty() || statx(AT_FDCWD, SystemBytes(path).c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
         Fail("Cannot retrieve file time of  \"{0}\".", path);
     // Seconds from 0001-01-01 (the records' day 0) to 1970-01-01.
     constexpr long long UnixEpoch = 719162LL * 86400;
@@ -545,7 +559,7 @@ void MFile::CopyFile(MStringT<60> const& from, MStringT<60> const& to)
     if (stat(target.c_str(), &existing) == 0 && existing.st_dev == info.st_dev && existing.st_ino == info.st_ino)
     {
         close(in);
-        FailCopy(from, to);   // truncating the target would destroy the source
+        FailCopy(from, to); // truncating the target would destroy the source
     }
     // 0666 so that the process's umask decides the permissions.
     int const out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -604,29 +618,31 @@ void ListRecursed(char folders, char files, MStringT<60> const& path, MStringT<6
 {
     if (progress != nullptr && !progress->Progress(path))
         return;
-    Dropping("MFile::GetFileListRecursed", [&] {
-        MFile::Iterator it(path, folders || recursive, files, filter);
-        MFileDescriptor entry;
-        while (it.GetNext(entry))
-        {
-            MStringT<60> const item = Path::AppendPath(prefix, entry.Name);
-            if (!entry.Directory)
-            {
-                list.Add(item);
-                continue;
-            }
-            if (folders)
-                list.Add(item);
-            if (!recursive)
-                continue;
-            MStringT<60> const sub = Path::AppendPath(path, entry.Name);
-            // A link back up the tree is listed as an entry but not entered.
-            if (!chain.Enter(SystemBytes(sub)))
-                continue;
-            ListRecursed(folders, files, sub, item, recursive, list, filter, progress, chain);
-            chain.Leave();
-        }
-    });
+    Dropping("MFile::GetFileListRecursed",
+             [&]
+             {
+                 MFile::Iterator it(path, folders || recursive, files, filter);
+                 MFileDescriptor entry;
+                 while (it.GetNext(entry))
+                 {
+                     MStringT<60> const item = Path::AppendPath(prefix, entry.Name);
+                     if (!entry.Directory)
+                     {
+                         list.Add(item);
+                         continue;
+                     }
+                     if (folders)
+                         list.Add(item);
+                     if (!recursive)
+                         continue;
+                     MStringT<60> const sub = Path::AppendPath(path, entry.Name);
+                     // A link back up the tree is listed as an entry but not entered.
+                     if (!chain.Enter(SystemBytes(sub)))
+                         continue;
+                     ListRecursed(folders, files, sub, item, recursive, list, filter, progress, chain);
+                     chain.Leave();
+                 }
+             });
 }
 
 } // namespace
@@ -751,8 +767,7 @@ template char MFile::Iterator::GetNext<MFileDescriptor>(MFileDescriptor&);
 
 // ---- Handing things to the system
 
-int MFile::ExecuteFile(MStringT<60> file, MStringList const* arguments, MStringT<60> const& folder, char wait,
-                       char)
+int MFile::ExecuteFile(MStringT<60> file, MStringList const* arguments, MStringT<60> const& folder, char wait, char)
 {
     if (file.IsEmpty())
         FailExecute(file);
@@ -799,12 +814,14 @@ void MFile::ExecuteWWW(MStringT<60> const& url)
 
 void MFile::ExecuteMail(MStringT<60> const& address, MStringT<60> const& subject)
 {
-    Dropping("MFile::ExecuteMail", [&] {
-        std::string link = "mailto:" + PercentEncode(MPathText::Encode(address), "@", false);
-        if (!subject.IsEmpty())
-            link += "?subject=" + PercentEncode(MPathText::Encode(subject), "", false);
-        ExecuteWWW(MPathText::Decode(link));
-    });
+    Dropping("MFile::ExecuteMail",
+             [&]
+             {
+                 std::string link = "mailto:" + PercentEncode(MPathText::Encode(address), "@", false);
+                 if (!subject.IsEmpty())
+                     link += "?subject=" + PercentEncode(MPathText::Encode(subject), "", false);
+                 ExecuteWWW(MPathText::Decode(link));
+             });
 }
 
 void MFile::ExecuteBrowser(MStringT<60> const& path)

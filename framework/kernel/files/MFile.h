@@ -4,7 +4,7 @@
 
 class MStringList;
 struct MDateTime;
-class MBitmap;   // graphics; the icon operations are completed by the graphics library
+class MBitmap; // graphics; the icon operations are completed by the graphics library
 
 // The vendor name (8-bit text) that names the vendor folder inside both data
 // folders: "Tarvolin".
@@ -86,11 +86,11 @@ public:
         char mFolders;
         char mFiles;
         MFileFilterBase const* mFilter;
-        int mPosition;   // next special entry; -1: none left
-        int mMode;       // 0 ordinary, 1 users folder, 2 root, 3 users fallback
-        void* mFolder;   // the open folder handle, null when not opened
-        char mVolumes;   // every entry counts as a folder
-        int mCount;      // ordinary entries returned so far
+        int mPosition; // next special entry; -1: none left
+        int mMode;     // 0 ordinary, 1 users folder, 2 root, 3 users fallback
+        void* mFolder; // the open folder handle, null when not opened
+        char mVolumes; // every entry counts as a folder
+        int mCount;    // ordinary entries returned so far
     };
 
     // The well-known folders. Get composes the table once per process
@@ -161,9 +161,8 @@ public:
     static void GetFileList(char folders, char files, MStringT<60> base, MStringT<60> path, char recursive,
                             MStringList& list, MFileFilterBase const* filter = nullptr,
                             GetFileListProgress* progress = nullptr);
-    static void GetFileListRecursed(char folders, char files, MStringT<60> const& path,
-                                    MStringT<60> const& prefix, char recursive, MStringList& list,
-                                    MFileFilterBase const* filter = nullptr,
+    static void GetFileListRecursed(char folders, char files, MStringT<60> const& path, MStringT<60> const& prefix,
+                                    char recursive, MStringList& list, MFileFilterBase const* filter = nullptr,
                                     GetFileListProgress* progress = nullptr);
     static void GetDriveList(MStringList& list);
 
@@ -173,8 +172,8 @@ public:
 
     // Opens a folder on the desktop, or runs a program with arguments in a
     // working folder; with wait set returns the program's wait status.
-    static int ExecuteFile(MStringT<60> file, MStringList const* arguments, MStringT<60> const& folder,
-                           char wait, char unused = 0);
+    static int ExecuteFile(MStringT<60> file, MStringList const* arguments, MStringT<60> const& folder, char wait,
+                           char unused = 0);
     static void ExecuteWWW(MStringT<60> const& url);
     static void ExecuteMail(MStringT<60> const& address, MStringT<60> const& subject);
     static void ExecuteBrowser(MStringT<60> const& path);

@@ -4,93 +4,94 @@
 #include "files/MPathFormat.h"
 #include "text/MStringCompare.h"
 
-namespace {
+namespace
+{
 
 int Compare(const MStringT<60>& a, const MStringT<60>& b)
 {
-  return MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount);
+    return MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount);
 }
 
 MFileFilter Make(const char* name, const char* extensions)
 {
-  MFileFilter filter;
-  filter.Add(name, extensions);
-  return filter;
+    MFileFilter filter;
+    filter.Add(name, extensions);
+    return filter;
 }
 
 } // namespace
 
 MFileType::MFileType(const MStringT<60>& name, const MStringT<60>& extensions) : m_Name(name)
 {
-  const int length = extensions.GetLength();
-  int start = 0;
-  for (int i = 0; i <= length && length > 0; ++i)
-  {
-    if (i < length && extensions[i] != MChar(';'))
-      continue;
-    MStringT<60> part;
-    if (i > start)
+    const int length = extensions.GetLength();
+    int start = 0;
+    for (int i = 0; i <= length && length > 0; ++i)
     {
-      MChar* units = nullptr;
-      part.PrepareToModifyAndResize(i - start);
-      units = part.GetBuffer();
-      for (int k = start; k < i; ++k)
-        units[k - start] = extensions[k];
-      part.SetLength(i - start);
+        if (i < length && extensions[i] != MChar(';'))
+            continue;
+        MStringT<60> part;
+        if (i > start)
+        {
+            MChar* units = nullptr;
+            part.PrepareToModifyAndResize(i - start);
+            units = part.GetBuffer();
+            for (int k = start; k < i; ++k)
+                units[k - start] = extensions[k];
+            part.SetLength(i - start);
+        }
+        // Sorted insertion keeps the list ordered for the binary search.
+        int at = m_Extensions.GetCount();
+        while (at > 0 && Compare(m_Extensions[at - 1], part) > 0)
+            --at;
+        m_Extensions.Insert(at, part);
+        start = i + 1;
     }
-    // Sorted insertion keeps the list ordered for the binary search.
-    int at = m_Extensions.GetCount();
-    while (at > 0 && Compare(m_Extensions[at - 1], part) > 0)
-      --at;
-    m_Extensions.Insert(at, part);
-    start = i + 1;
-  }
 }
 
 bool MFileType::Matches(const MStringT<60>& extension) const
 {
-  int low = 0, high = m_Extensions.GetCount() - 1;
-  if (high < 0)
-    return true;
-  while (low <= high)
-  {
-    int middle = (low + high) / 2;
-    int r = Compare(m_Extensions[middle], extension);
-    if (r == 0)
-      return true;
-    if (r < 0)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  return false;
+    int low = 0, high = m_Extensions.GetCount() - 1;
+    if (high < 0)
+        return true;
+    while (low <= high)
+    {
+        int middle = (low + high) / 2;
+        int r = Compare(m_Extensions[middle], extension);
+        if (r == 0)
+            return true;
+        if (r < 0)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return false;
 }
 
 void MFileFilter::Add(const MStringT<60>& name, const MStringT<60>& extensions)
 {
-  MFileType* type = new MFileType(name, extensions);
-  try
-  {
-    m_Types.Add(type);
-  }
-  catch (...)
-  {
-    delete type;
-    throw;
-  }
+    MFileType* type = new MFileType(name, extensions);
+    try
+    {
+        m_Types.Add(type);
+    }
+    catch (...)
+    {
+        delete type;
+        throw;
+    }
 }
 
 const MFileType* MFileFilter::GetByExtension(const MStringT<60>& extension) const
 {
-  for (int i = 0; i < m_Types.GetCount(); ++i)
-    if (m_Types[i]->Matches(extension))
-      return m_Types[i];
-  return nullptr;
+    for (int i = 0; i < m_Types.GetCount(); ++i)
+        if (m_Types[i]->Matches(extension))
+            return m_Types[i];
+    return nullptr;
 }
 
 char MFileFilter::Is(const MStringT<60>& path) const
 {
-  return GetByExtension(MPathFormat<0>::ExtractExtension(path)) != nullptr;
+    return GetByExtension(MPathFormat<0>::ExtractExtension(path)) != nullptr;
 }
 
 const MFileFilter MFileFilter::Audio = Make("Audio files", MFile::AudioFileMask);

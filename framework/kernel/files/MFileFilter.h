@@ -10,18 +10,18 @@
 class MFileType
 {
 public:
-  // extensions: a ';'-separated list such as "wav;aif".
-  MFileType(const MStringT<60>& name, const MStringT<60>& extensions);
+    // extensions: a ';'-separated list such as "wav;aif".
+    MFileType(const MStringT<60>& name, const MStringT<60>& extensions);
 
-  const MStringT<60>& GetName() const { return m_Name; }
-  int GetExtensionCount() const { return m_Extensions.GetCount(); }
-  const MStringT<60>& GetExtension(int index) const { return m_Extensions[index]; }
-  // Whether the type has no extensions or lists this one.
-  bool Matches(const MStringT<60>& extension) const;
+    const MStringT<60>& GetName() const { return m_Name; }
+    int GetExtensionCount() const { return m_Extensions.GetCount(); }
+    const MStringT<60>& GetExtension(int index) const { return m_Extensions[index]; }
+    // Whether the type has no extensions or lists this one.
+    bool Matches(const MStringT<60>& extension) const;
 
 private:
-  MStringT<60> m_Name;
-  MListT<MStringT<60>, MItemType::Object, 0, 0> m_Extensions;
+    MStringT<60> m_Name;
+    MListT<MStringT<60>, MItemType::Object, 0, 0> m_Extensions;
 };
 
 // A list of file types, in the order added; accepts a path whose extension
@@ -29,19 +29,19 @@ private:
 class MFileFilter : public MFileFilterBase
 {
 public:
-  void Add(const MStringT<60>& name, const MStringT<60>& extensions);
-  int GetCount() const { return m_Types.GetCount(); }
-  const MFileType& GetType(int index) const { return *m_Types[index]; }
+    void Add(const MStringT<60>& name, const MStringT<60>& extensions);
+    int GetCount() const { return m_Types.GetCount(); }
+    const MFileType& GetType(int index) const { return *m_Types[index]; }
 
-  // The first type that matches the extension; null when none does.
-  const MFileType* GetByExtension(const MStringT<60>& extension) const;
-  char Is(const MStringT<60>& path) const override;
+    // The first type that matches the extension; null when none does.
+    const MFileType* GetByExtension(const MStringT<60>& extension) const;
+    char Is(const MStringT<60>& path) const override;
 
-  // "Audio files", "Image files" and "Text files" with the framework's masks.
-  static const MFileFilter Audio;
-  static const MFileFilter Images;
-  static const MFileFilter Text;
+    // "Audio files", "Image files" and "Text files" with the framework's masks.
+    static const MFileFilter Audio;
+    static const MFileFilter Images;
+    static const MFileFilter Text;
 
 private:
-  MListT<MFileType, MItemType::Owned, 0, 0> m_Types;
+    MListT<MFileType, MItemType::Owned, 0, 0> m_Types;
 };

@@ -44,7 +44,7 @@ std::string Encode(MStringBase const& path)
         }
         else if (u >= 0xDC80 && u <= 0xDCFF)
         {
-            bytes += char(u - 0xDC00);   // a byte that was not UTF-8 when it was read
+            bytes += char(u - 0xDC00); // a byte that was not UTF-8 when it was read
         }
         else
         {

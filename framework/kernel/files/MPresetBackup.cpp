@@ -34,8 +34,7 @@ bool IsSeparator(char16_t c)
 bool IsLink(MStringT<60> const& path)
 {
     struct stat info;
-    return lstat(MPathText::Encode(MPathFormat<0>::GetCorrectPath(path)).c_str(), &info) == 0 &&
-           S_ISLNK(info.st_mode);
+    return lstat(MPathText::Encode(MPathFormat<0>::GetCorrectPath(path)).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 // Walks relative below folder one component at a time, creating the
@@ -69,7 +68,7 @@ MStringT<60> PrepareEntryPath(MStringT<60> const& folder, MStringT<60> const& re
     }
     return path;
 }
-}
+} // namespace
 
 void MPresetBackup::FindPresetFiles(MStringT<60> const& folder, MStringList& names)
 {
@@ -145,8 +144,8 @@ int MPresetBackup::Restore(MStringT<60> const& path, MStringT<60> const& folder)
     {
         if (MStringT<60>::CompareStrings(element->GetName(), 0, fileName, 0, 0x7fffffff) != 0)
             continue;
-        MStringT<60> relative = element->GetAttribute(MStringT<60>(MLargeResourceLibrary::AttributePath),
-                                                      MStringT<60>());
+        MStringT<60> relative =
+            element->GetAttribute(MStringT<60>(MLargeResourceLibrary::AttributePath), MStringT<60>());
         if (!IsSafeEntryPath(relative))
             continue;
         std::unique_ptr<MLargeResourceLibrary::MLoader> loader(library.GetFile(*element));

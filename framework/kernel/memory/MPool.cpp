@@ -2,14 +2,14 @@
 
 namespace
 {
-    // The pool's lock for a scope, called without the virtual interface.
-    struct PoolLockScope
-    {
-        MLock& Lock;
-        explicit PoolLockScope(MLock& lock) noexcept : Lock(lock) { Lock.Enter(true, 1, false); }
-        ~PoolLockScope() { Lock.Exit(1); }
-    };
-}
+// The pool's lock for a scope, called without the virtual interface.
+struct PoolLockScope
+{
+    MLock& Lock;
+    explicit PoolLockScope(MLock& lock) noexcept : Lock(lock) { Lock.Enter(true, 1, false); }
+    ~PoolLockScope() { Lock.Exit(1); }
+};
+} // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MPOOL_ASAN 1
@@ -31,8 +31,7 @@ namespace
 #endif
 
 MMemoryPoolBase::MMemoryPoolBase(std::size_t itemSize, std::size_t itemAlignment, std::size_t blockSize) noexcept
-    : fItemSize(itemSize),
-      fFirstItemOffset((sizeof(void*) + itemAlignment - 1) / itemAlignment * itemAlignment),
+    : fItemSize(itemSize), fFirstItemOffset((sizeof(void*) + itemAlignment - 1) / itemAlignment * itemAlignment),
       fBlockSize(blockSize)
 {
 }

@@ -53,11 +53,11 @@ protected:
     ~MMemoryPoolBase();
 
 private:
-    void* fBlocks = nullptr;      // newest block; its first word links to the one before
-    char* fNext = nullptr;        // next never-used item of the newest block
-    char* fLimit = nullptr;       // items start only below this
-    void* fFree = nullptr;        // newest released item; its first word links to the next
-    void* fSpare = nullptr;       // a block taken while another thread took one too; used next
+    void* fBlocks = nullptr; // newest block; its first word links to the one before
+    char* fNext = nullptr;   // next never-used item of the newest block
+    char* fLimit = nullptr;  // items start only below this
+    void* fFree = nullptr;   // newest released item; its first word links to the next
+    void* fSpare = nullptr;  // a block taken while another thread took one too; used next
     MLock fLock;
     std::size_t fItemSize;
     std::size_t fFirstItemOffset;
@@ -77,7 +77,10 @@ class MMemoryPoolT : public MMemoryPoolBase
     static_assert(BlockSize >= 2 * sizeof(void*) + ItemSize, "a block must hold at least one item");
 
 public:
-    MMemoryPoolT() noexcept : MMemoryPoolBase(ItemSize, alignof(T) < alignof(void*) ? alignof(void*) : alignof(T), BlockSize) {}
+    MMemoryPoolT() noexcept
+        : MMemoryPoolBase(ItemSize, alignof(T) < alignof(void*) ? alignof(void*) : alignof(T), BlockSize)
+    {
+    }
 
     T* Alloc() { return static_cast<T*>(MMemoryPoolBase::Alloc()); }
 

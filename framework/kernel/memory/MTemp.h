@@ -20,74 +20,77 @@
 class MTemp
 {
 public:
-  // One scratch block. The links are used while the block is free.
-  struct Block
-  {
-    Block* Previous;
-    Block* Next;
-    void* Data;
-    int Pipeline; // 0 to 4, or -1 for the large-block pipeline
-    int Capacity; // bytes of Data
-  };
+    // One scratch block. The links are used while the block is free.
+    struct Block
+    {
+        Block* Previous;
+        Block* Next;
+        void* Data;
+        int Pipeline; // 0 to 4, or -1 for the large-block pipeline
+        int Capacity; // bytes of Data
+    };
 
-  // A free list of blocks with the spin lock that guards it. The lock is
-  // held only for a list operation, never while memory is allocated.
-  struct Pipeline
-  {
-    Block* Head = nullptr;
-    Block* Tail = nullptr;
-    int Count = 0;
-    MLock Lock;
-  };
+    // A free list of blocks with the spin lock that guards it. The lock is
+    // held only for a list operation, never while memory is allocated.
+    struct Pipeline
+    {
+        Block* Head = nullptr;
+        Block* Tail = nullptr;
+        int Count = 0;
+        MLock Lock;
+    };
 
-  static constexpr int SizeClasses = 5;
-  static constexpr int LargestClassSize = 65536;
+    static constexpr int SizeClasses = 5;
+    static constexpr int LargestClassSize = 65536;
 
-  static Pipeline Pipelines[SizeClasses];
-  static Pipeline PipelineUnlimited;
+    static Pipeline Pipelines[SizeClasses];
+    static Pipeline PipelineUnlimited;
 
-  // Takes a block of at least size bytes; Take may hand out size bytes.
-  explicit MTemp(int size) : m_Block(GetBuffer(size)), m_Cursor(static_cast<char*>(m_Block->Data)), m_Free(size > 0 ? size : 0) {}
-  ~MTemp() { ReturnBuffer(m_Block); }
+    // Takes a block of at least size bytes; Take may hand out size bytes.
+    explicit MTemp(int size)
+        : m_Block(GetBuffer(size)), m_Cursor(static_cast<char*>(m_Block->Data)), m_Free(size > 0 ? size : 0)
+    {
+    }
+    ~MTemp() { ReturnBuffer(m_Block); }
 
-  MTemp(MTemp const&) = delete;
-  MTemp& operator=(MTemp const&) = delete;
+    MTemp(MTemp const&) = delete;
+    MTemp& operator=(MTemp const&) = delete;
 
-  // The next bytes bytes of the block. Taking more than GetFree() is not
-  // allowed and not checked.
-  void* Take(int bytes)
-  {
-    char* p = m_Cursor;
-    m_Cursor += bytes;
-    m_Free -= bytes;
-    return p;
-  }
-  template <class T>
-  T* Take(int count)
-  {
-    return static_cast<T*>(Take(count * static_cast<int>(sizeof(T))));
-  }
+    // The next bytes bytes of the block. Taking more than GetFree() is not
+    // allowed and not checked.
+    void* Take(int bytes)
+    {
+        char* p = m_Cursor;
+        m_Cursor += bytes;
+        m_Free -= bytes;
+        return p;
+    }
+    template <class T>
+    T* Take(int count)
+    {
+        return static_cast<T*>(Take(count * static_cast<int>(sizeof(T))));
+    }
 
-  int GetFree() const { return m_Free; }
-  Block* GetBlock() const { return m_Block; }
+    int GetFree() const { return m_Free; }
+    Block* GetBlock() const { return m_Block; }
 
-  // A block with at least size bytes, from the free lists or newly made.
-  // Its data is not cleared. Throws std::bad_alloc when the system refuses
-  // memory.
-  static Block* GetBuffer(int size);
-  // Puts a block back at the head of its pipeline's free list.
-  static void ReturnBuffer(Block* block);
-  // Frees every free block of every pipeline. Blocks held by live handles
-  // go back to the emptied lists when their handles end.
-  static void Close();
+    // A block with at least size bytes, from the free lists or newly made.
+    // Its data is not cleared. Throws std::bad_alloc when the system refuses
+    // memory.
+    static Block* GetBuffer(int size);
+    // Puts a block back at the head of its pipeline's free list.
+    static void ReturnBuffer(Block* block);
+    // Frees every free block of every pipeline. Blocks held by live handles
+    // go back to the emptied lists when their handles end.
+    static void Close();
 
-  // The size class of a request of size bytes (<= LargestClassSize).
-  static int SizeClassOf(int size);
+    // The size class of a request of size bytes (<= LargestClassSize).
+    static int SizeClassOf(int size);
 
 private:
-  Block* m_Block;
-  char* m_Cursor;
-  int m_Free;
+    Block* m_Block;
+    char* m_Cursor;
+    int m_Free;
 };
 
 // Work memory of the FFT code: an owned heap block (from malloc) with a word
@@ -95,12 +98,12 @@ private:
 // clears the second pointer. Used by one thread at a time.
 struct MFFTTempType
 {
-  void* Memory = nullptr;
-  long long Size = 0;
-  void* Current = nullptr;
+    void* Memory = nullptr;
+    long long Size = 0;
+    void* Current = nullptr;
 
-  MFFTTempType() = default;
-  MFFTTempType(MFFTTempType const&) = delete;
-  MFFTTempType& operator=(MFFTTempType const&) = delete;
-  ~MFFTTempType();
+    MFFTTempType() = default;
+    MFFTTempType(MFFTTempType const&) = delete;
+    MFFTTempType& operator=(MFFTTempType const&) = delete;
+    ~MFFTTempType();
 };

@@ -92,7 +92,7 @@ void SetPlace(MXmlItem& element, long long start, long long size)
     element.SetAttribute(MStringT<60>(MLargeResourceLibrary::AttributeFileStart), MVariant(start));
     element.SetAttribute(MStringT<60>(MLargeResourceLibrary::AttributeFileSize), MVariant(size));
 }
-}
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Loader
@@ -112,8 +112,8 @@ void MLargeResourceLibrary::MLoader::Reset()
     Window.Clear();
 }
 
-void MLargeResourceLibrary::MLoader::Initialize(unsigned char* mapped, MStream& stream, long long start,
-                                                long long size, long long end, int kind, char scramble)
+void MLargeResourceLibrary::MLoader::Initialize(unsigned char* mapped, MStream& stream, long long start, long long size,
+                                                long long end, int kind, char scramble)
 {
     Reset();
     Stream = &stream;
@@ -322,7 +322,8 @@ void MLargeResourceLibrary::Compile(MStringT<60> const& base, MXmlItem& definiti
         bool failed = false;
 
         // Runs the tasks not yet dispatched and waits for all of them.
-        auto runBatch = [&] {
+        auto runBatch = [&]
+        {
             for (int i = dispatched; i < tasks.GetCount(); ++i)
                 pool.AddTask(*tasks[i], 2, 1);
             for (int i = dispatched; i < tasks.GetCount(); ++i)
@@ -376,8 +377,7 @@ void MLargeResourceLibrary::Compile(MStringT<60> const& base, MXmlItem& definiti
 
 void MLargeResourceLibrary::AddToDefinition(MStringT<60> path, MXmlItem& parent)
 {
-    MXmlItem* element =
-        parent.AddSubItem(MStringT<60>(MFile::IsDirectory(path) ? DirItemName : FileItemName));
+    MXmlItem* element = parent.AddSubItem(MStringT<60>(MFile::IsDirectory(path) ? DirItemName : FileItemName));
     element->SetAttribute(MStringT<60>(AttributePath), MVariant(path));
 }
 

@@ -90,7 +90,7 @@ void ReadExactly(MStream& stream, MBuffer& target, long long n, bool sizeKnown)
     message << id << ") lies outside of the resource library data.";
     throw MException(message);
 }
-}
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Items

@@ -6,7 +6,8 @@
 // 16-bit code (area in the high byte, kind in the low byte). Thrown by value,
 // caught by reference; copies share the texts' storage. No handler reads the
 // code, it travels for the benefit of the caller.
-class MException {
+class MException
+{
 public:
     // Codes: area 0 general, area 1 files and streams.
     static constexpr unsigned short General = 0;
@@ -25,7 +26,8 @@ public:
     MStringT<60> const& GetMessage() const noexcept { return mMessage; }
     // A second text; every throwing site of the system leaves it empty.
     MStringT<60> const& GetOtherText() const noexcept { return mOtherText; }
-    unsigned short GetCode() const noexcept {
+    unsigned short GetCode() const noexcept
+    {
         return static_cast<unsigned short>(static_cast<unsigned>(mArea) << 8 | mKind);
     }
 
@@ -54,22 +56,28 @@ void MReportUnexpectedException(char const* place) noexcept;
 // The handlers of a catch-all place, to follow its try block:
 //     try { ... } MCATCHALL("MThreadProc")
 // An MException ends the operation quietly; anything else is reported.
-#define MCATCHALL(place)                       \
-    catch (MException const&) {                \
-    }                                          \
-    catch (...) {                              \
-        MReportUnexpectedException(place);     \
+#define MCATCHALL(place)                                                                                               \
+    catch (MException const&) {}                                                                                       \
+    catch (...)                                                                                                        \
+    {                                                                                                                  \
+        MReportUnexpectedException(place);                                                                             \
     }
 
 // The same as a call: runs body and returns true when it ended normally,
 // false when an exception ended it (which is then swallowed as above).
 template <typename Body>
-bool MCatchAll(char const* place, Body&& body) noexcept {
-    try {
+bool MCatchAll(char const* place, Body&& body) noexcept
+{
+    try
+    {
         body();
         return true;
-    } catch (MException const&) {
-    } catch (...) {
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
         MReportUnexpectedException(place);
     }
     return false;

@@ -43,7 +43,7 @@ void ReturnPoolBlocks()
     pool.~Pool();
     ::new (static_cast<void*>(&pool)) Pool();
 }
-}
+} // namespace
 
 MGlobals::MGlobals() : Constructed(true) {}
 

@@ -40,7 +40,7 @@ struct ModuleRegistry
         Map.Clear();
     }
 };
-}
+} // namespace
 
 static ModuleRegistry ModuleRegistryInstance MINIT_STAGE(MInitStageModules);
 MHashMapStringT<MModule, MItemType::Borrowed>& ModuleInstances = ModuleRegistryInstance.Map;
@@ -151,7 +151,7 @@ void RemoveModule(MModule& module)
             }
     }
 }
-}
+} // namespace
 
 void MDLLEXPORTENTER(MStringT<60> const& name)
 {

@@ -10,47 +10,47 @@
 // and operating systems other than the one running the tests.
 struct MCpuidSnapshot
 {
-  unsigned MaxLeaf = 0;        // CPUID leaf 0, EAX: highest basic leaf
-  unsigned Leaf1Ecx = 0;       // CPUID leaf 1
-  unsigned Leaf1Edx = 0;
-  unsigned Leaf7Ebx = 0;       // CPUID leaf 7 subleaf 0 (0 when MaxLeaf < 7)
-  unsigned Leaf13Eax = 0;      // CPUID leaf 13 subleaf 0 (0 when MaxLeaf < 13)
-  unsigned long long Xcr0 = 0; // XGETBV register 0 (0 without OSXSAVE)
+    unsigned MaxLeaf = 0;  // CPUID leaf 0, EAX: highest basic leaf
+    unsigned Leaf1Ecx = 0; // CPUID leaf 1
+    unsigned Leaf1Edx = 0;
+    unsigned Leaf7Ebx = 0;       // CPUID leaf 7 subleaf 0 (0 when MaxLeaf < 7)
+    unsigned Leaf13Eax = 0;      // CPUID leaf 13 subleaf 0 (0 when MaxLeaf < 13)
+    unsigned long long Xcr0 = 0; // XGETBV register 0 (0 without OSXSAVE)
 
-  // Reads the running processor.
-  static MCpuidSnapshot Read();
+    // Reads the running processor.
+    static MCpuidSnapshot Read();
 };
 
 class MSystemInformationBase
 {
 public:
-  // Instruction-set levels.
-  enum
-  {
-    LevelNone = 0,
-    LevelSSE = 1,
-    LevelSSE2 = 2,
-    LevelSSE3 = 3,
-    LevelSSSE3 = 4,
-    LevelSSE41 = 5,
-    LevelSSE42 = 6, // with POPCNT
-    LevelAVX = 7,   // with the XMM and YMM states enabled by the system
-    LevelAVX2 = 8,  // with FMA
-    LevelAVX512 = 9 // with the opmask and ZMM states enabled by the system
-  };
+    // Instruction-set levels.
+    enum
+    {
+        LevelNone = 0,
+        LevelSSE = 1,
+        LevelSSE2 = 2,
+        LevelSSE3 = 3,
+        LevelSSSE3 = 4,
+        LevelSSE41 = 5,
+        LevelSSE42 = 6, // with POPCNT
+        LevelAVX = 7,   // with the XMM and YMM states enabled by the system
+        LevelAVX2 = 8,  // with FMA
+        LevelAVX512 = 9 // with the opmask and ZMM states enabled by the system
+    };
 
-  // The processor's level 0 to 9, computed on first use and cached for the
-  // process. Concurrent first calls compute the same value; no caller ever
-  // sees a level that has not been fully checked.
-  static int GetInstructionSet();
+    // The processor's level 0 to 9, computed on first use and cached for the
+    // process. Concurrent first calls compute the same value; no caller ever
+    // sees a level that has not been fully checked.
+    static int GetInstructionSet();
 
-  // The level that the given CPUID/XGETBV values allow.
-  static int InstructionSetFrom(MCpuidSnapshot const& cpu);
+    // The level that the given CPUID/XGETBV values allow.
+    static int InstructionSetFrom(MCpuidSnapshot const& cpu);
 };
 
 class MSystemInformation : public MSystemInformationBase
 {
 public:
-  // The number of logical processors the system reports, 0 when unknown.
-  static int GetCPUCount();
+    // The number of logical processors the system reports, 0 when unknown.
+    static int GetCPUCount();
 };

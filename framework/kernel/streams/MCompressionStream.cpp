@@ -38,9 +38,7 @@ int MCompressionLevelFromQuality(int quality)
 
 // The bzip2 library calls this on an internal inconsistency when it is built
 // without standard I/O; there is nothing sound to do about it here.
-extern "C" void bz_internal_error(int)
-{
-}
+extern "C" void bz_internal_error(int) {}
 
 // ---------------------------------------------------------------------------
 // MZLibStream
@@ -75,9 +73,9 @@ void MZLibStream::Reset(MStream* target, char compress, int quality)
     if (target == nullptr)
         return;
     z_stream* z = new z_stream();
-    int result = Deflating ? deflateInit2(z, MCompressionLevelFromQuality(quality), Z_DEFLATED, 15, 8,
-                                          Z_DEFAULT_STRATEGY)
-                           : inflateInit(z);
+    int result = Deflating
+                     ? deflateInit2(z, MCompressionLevelFromQuality(quality), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY)
+                     : inflateInit(z);
     if (result != Z_OK)
     {
         delete z;

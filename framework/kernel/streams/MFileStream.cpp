@@ -151,8 +151,8 @@ long long MFileStream::Read(void* p, long long n)
     long long total = 0;
     while (total < n)
     {
-        ssize_t got = ::read(Descriptor, static_cast<char*>(p) + total,
-                             static_cast<std::size_t>(std::min(n - total, MaxPiece)));
+        ssize_t got =
+            ::read(Descriptor, static_cast<char*>(p) + total, static_cast<std::size_t>(std::min(n - total, MaxPiece)));
         if (got < 0)
         {
             if (errno == EINTR)
@@ -177,8 +177,8 @@ void MFileStream::Write(void const* p, long long n)
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            MStreamText::Raise(
-                MStringFormatter("Error writing to file \"{0}\". Probably the disk is full.").arg(Path), 256);
+            MStreamText::Raise(MStringFormatter("Error writing to file \"{0}\". Probably the disk is full.").arg(Path),
+                               256);
         total += put;
     }
 }
@@ -272,7 +272,8 @@ void MAtomicFileStream::Open(MStringT<60> const& path)
     if (!path.IsEmpty())
         TargetPath = MPathFormat<0>::GetCorrectPath(path);
     Path = TargetPath;
-    auto fail = [this]() {
+    auto fail = [this]()
+    {
         MStreamText::Raise(MStringFormatter("File \"{0}\" could not be created. Make sure there is no "
                                             "write-protected file already existing.")
                                .arg(TargetPath),
@@ -473,8 +474,7 @@ void MStdFileStream::Seek(long long offset, SeekOrigin origin)
     if (::fseeko(Input, static_cast<off_t>(offset), static_cast<int>(origin)) != 0)
     {
         MStringT<60> error = ErrorText(errno);
-        MStreamText::Raise(MStringFormatter("Error performing seek \"{0}\", error \"{1}\".").arg(Path).arg(error),
-                           256);
+        MStreamText::Raise(MStringFormatter("Error performing seek \"{0}\", error \"{1}\".").arg(Path).arg(error), 256);
     }
 }
 

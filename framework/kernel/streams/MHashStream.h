@@ -10,34 +10,34 @@
 class MHashStream : public MStream
 {
 public:
-  MHashStream();
-  ~MHashStream() override;
+    MHashStream();
+    ~MHashStream() override;
 
-  MHashStream(const MHashStream&) = delete;
-  MHashStream& operator=(const MHashStream&) = delete;
+    MHashStream(const MHashStream&) = delete;
+    MHashStream& operator=(const MHashStream&) = delete;
 
-  void Write(const void* data, long long count) override;
+    void Write(const void* data, long long count) override;
 
-  // Drops the bytes waiting in the current block.
-  virtual void Reset();
-  // Hashes the last, zero-filled partial block.
-  virtual void Finalize();
-  // Writes the digest bytes, GetHashSize() of them.
-  virtual void WriteHash(MStream& target) const = 0;
-  virtual int GetHashSize() const = 0;
-  // The block function; the base ignores the block.
-  virtual void HashBuffer(void* block);
+    // Drops the bytes waiting in the current block.
+    virtual void Reset();
+    // Hashes the last, zero-filled partial block.
+    virtual void Finalize();
+    // Writes the digest bytes, GetHashSize() of them.
+    virtual void WriteHash(MStream& target) const = 0;
+    virtual int GetHashSize() const = 0;
+    // The block function; the base ignores the block.
+    virtual void HashBuffer(void* block);
 
-  // The digest as upper-case hexadecimal text, two digits per byte.
-  MStringT<60> GetHash() const;
+    // The digest as upper-case hexadecimal text, two digits per byte.
+    MStringT<60> GetHash() const;
 
 protected:
-  // Gives the stream a block of the given size (bytes waiting are dropped).
-  void SetBlockSize(long long size);
+    // Gives the stream a block of the given size (bytes waiting are dropped).
+    void SetBlockSize(long long size);
 
-  long long m_BlockSize = 0;
-  long long m_Waiting = 0;
-  unsigned char* m_Block = nullptr;
+    long long m_BlockSize = 0;
+    long long m_Waiting = 0;
+    unsigned char* m_Block = nullptr;
 };
 
 // MD5 (RFC 1321) as a hash stream. Starts in the initial state; after
@@ -46,26 +46,26 @@ protected:
 class MMD5Stream : public MHashStream
 {
 public:
-  MMD5Stream();
-  ~MMD5Stream() override;
+    MMD5Stream();
+    ~MMD5Stream() override;
 
-  void Write(const void* data, long long count) override;
-  void Reset() override;
-  void Finalize() override;
-  void WriteHash(MStream& target) const override;
-  int GetHashSize() const override { return 16; }
+    void Write(const void* data, long long count) override;
+    void Reset() override;
+    void Finalize() override;
+    void WriteHash(MStream& target) const override;
+    int GetHashSize() const override { return 16; }
 
-  // The compression function over one 64-byte block given as sixteen
-  // little-endian words, applied to the four chaining values.
-  static void Transform(unsigned int* state, const unsigned int* block);
+    // The compression function over one 64-byte block given as sixteen
+    // little-endian words, applied to the four chaining values.
+    static void Transform(unsigned int* state, const unsigned int* block);
 
-  // The 16 digest bytes (valid after Finalize).
-  void GetDigest(unsigned char out[16]) const;
+    // The 16 digest bytes (valid after Finalize).
+    void GetDigest(unsigned char out[16]) const;
 
 private:
-  void Update(const unsigned char* data, size_t count);
+    void Update(const unsigned char* data, size_t count);
 
-  unsigned int m_Count[2];      // message length in bits, low word first
-  unsigned char m_Input[64];
-  unsigned int m_State[4];
+    unsigned int m_Count[2]; // message length in bits, low word first
+    unsigned char m_Input[64];
+    unsigned int m_State[4];
 };

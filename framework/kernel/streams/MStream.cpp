@@ -369,7 +369,8 @@ const unsigned char MBase64::CharactersDecode[256] = {
 #undef D
 };
 
-template <typename T> int MBase64::Encode(unsigned char const* in, int n, T* out)
+template <typename T>
+int MBase64::Encode(unsigned char const* in, int n, T* out)
 {
     int written = 0;
     int i = 0;

@@ -94,7 +94,8 @@ struct MBase64
 
     // Writes the base64 text of n bytes to out (4 characters per started group
     // of 3 bytes, no terminator) and returns the number of characters written.
-    template <typename T> static int Encode(unsigned char const* in, int n, T* out);
+    template <typename T>
+    static int Encode(unsigned char const* in, int n, T* out);
 };
 
 // A file stream over the operating system's file calls. Open with OpenCreate

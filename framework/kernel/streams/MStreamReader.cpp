@@ -7,8 +7,7 @@
 #include <cstring>
 #include <new>
 
-MStreamReader::MStreamReader(MStream& source, int capacity)
-    : Source(&source), Capacity(capacity < 2 ? 2 : capacity)
+MStreamReader::MStreamReader(MStream& source, int capacity) : Source(&source), Capacity(capacity < 2 ? 2 : capacity)
 {
     Data = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(Capacity)));
     if (Data == nullptr)

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <new>
 
-MStreamWriter::MStreamWriter(MStream& target, int capacity)
-    : Target(&target), Capacity(capacity < 16 ? 16 : capacity)
+MStreamWriter::MStreamWriter(MStream& target, int capacity) : Target(&target), Capacity(capacity < 16 ? 16 : capacity)
 {
     Data = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(Capacity)));
     if (Data == nullptr)
@@ -30,7 +29,8 @@ void MStreamWriter::Put(void const* bytes, int k)
 
 namespace
 {
-template <typename T> void LittleEndian(T value, unsigned char* out)
+template <typename T>
+void LittleEndian(T value, unsigned char* out)
 {
     static_assert(sizeof(T) <= 8);
     unsigned long long bits = 0;

@@ -5,7 +5,8 @@
 
 #include <chrono>
 
-namespace {
+namespace
+{
 
 using Text = MStringT<60>;
 
@@ -25,7 +26,10 @@ long long FloorDiv(long long a, long long b)
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-long long SecondsOfDay(MTime const& t) { return t.hour * 3600LL + t.minute * 60LL + t.second; }
+long long SecondsOfDay(MTime const& t)
+{
+    return t.hour * 3600LL + t.minute * 60LL + t.second;
+}
 
 void SetFromDaysAndSeconds(MDateTime& dt, long long day, long long secondOfDay)
 {
@@ -58,7 +62,10 @@ MTime MTime::ParseString(Text const& text)
 // ---------------------------------------------------------------------------
 // Date
 
-bool MDate::IsLeapYear(int y) { return y > 0 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0); }
+bool MDate::IsLeapYear(int y)
+{
+    return y > 0 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0);
+}
 
 Text MDate::GetString() const
 {

@@ -13,7 +13,8 @@
 #include <cstring>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 // Guards the one-time building of reverse maps and of the name registry.
 std::mutex& EncodingLock()
@@ -22,7 +23,8 @@ std::mutex& EncodingLock()
     return lock;
 }
 
-template <class Unit> uint16_t WidenUnit(Unit u)
+template <class Unit>
+uint16_t WidenUnit(Unit u)
 {
     if constexpr (sizeof(Unit) == 1)
         return uint16_t(int16_t(int8_t(u)));
@@ -35,18 +37,27 @@ template <class Unit> uint16_t WidenUnit(Unit u)
 // existing documents carry such bytes and must read back the same.
 inline uint8_t* PutCodePoint(uint8_t* out, uint32_t cp)
 {
-    if (cp < 0x80) {
+    if (cp < 0x80)
+    {
         *out++ = uint8_t(cp);
-    } else if (cp < 0x800) {
+    }
+    else if (cp < 0x800)
+    {
         *out++ = uint8_t(0xC0 | (cp >> 6));
         *out++ = uint8_t(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
+    }
+    else if (cp < 0x10000)
+    {
         *out++ = uint8_t(0xE0 | (cp >> 12));
         *out++ = uint8_t(0x80 | ((cp >> 6) & 0x3F));
         *out++ = uint8_t(0x80 | (cp & 0x3F));
-    } else if (cp > 0x10FF00 && cp <= 0x10FFFF) {
+    }
+    else if (cp > 0x10FF00 && cp <= 0x10FFFF)
+    {
         *out++ = uint8_t(cp & 0xFF);
-    } else {
+    }
+    else
+    {
         *out++ = uint8_t(0xF0 | ((cp >> 18) & 0x07));
         *out++ = uint8_t(0x80 | ((cp >> 12) & 0x3F));
         *out++ = uint8_t(0x80 | ((cp >> 6) & 0x3F));
@@ -55,15 +66,19 @@ inline uint8_t* PutCodePoint(uint8_t* out, uint32_t cp)
     return out;
 }
 
-template <class Unit> int64_t EncodeUTF8Units(const Unit* units, int64_t count, uint8_t* bytes)
+template <class Unit>
+int64_t EncodeUTF8Units(const Unit* units, int64_t count, uint8_t* bytes)
 {
     uint8_t* out = bytes;
     int64_t i = 0;
-    while (i < count) {
+    while (i < count)
+    {
         uint32_t u = WidenUnit(units[i]);
-        if (u >= 0xD800 && u <= 0xDBFF) {
+        if (u >= 0xD800 && u <= 0xDBFF)
+        {
             // A high surrogate needs a low one next; otherwise both go.
-            if (i + 1 < count) {
+            if (i + 1 < count)
+            {
                 uint32_t low = WidenUnit(units[i + 1]);
                 if (low >= 0xDC00 && low <= 0xDFFF)
                     out = PutCodePoint(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
@@ -80,8 +95,14 @@ template <class Unit> int64_t EncodeUTF8Units(const Unit* units, int64_t count, 
 }
 
 // The buffered reader and writer of the data layer.
-inline uint8_t ReaderTakeByte(MStreamReader& reader) { return reader.ReadByte(); }
-inline char16_t ReaderTakeUnit(MStreamReader& reader) { return char16_t(reader.ReadUnit()); }
+inline uint8_t ReaderTakeByte(MStreamReader& reader)
+{
+    return reader.ReadByte();
+}
+inline char16_t ReaderTakeUnit(MStreamReader& reader)
+{
+    return char16_t(reader.ReadUnit());
+}
 inline void WriterPutBlock(MStreamWriter& writer, const void* bytes, long long n)
 {
     if (n > 0)
@@ -109,7 +130,8 @@ void MEncoding::ReverseMap::Build(const char16_t (&table)[128])
     for (int k = 0; k < 128; ++k)
         ++counts[table[k] & 31];
     int start = 0;
-    for (int b = 0; b < 32; ++b) {
+    for (int b = 0; b < 32; ++b)
+    {
         bucketStart[b] = uint8_t(start);
         start += counts[b];
     }
@@ -117,11 +139,13 @@ void MEncoding::ReverseMap::Build(const char16_t (&table)[128])
     int fill[32];
     for (int b = 0; b < 32; ++b)
         fill[b] = bucketStart[b];
-    for (int k = 0; k < 128; ++k) {
+    for (int k = 0; k < 128; ++k)
+    {
         char16_t unit = table[k];
         int b = unit & 31;
         int pos = fill[b]++;
-        while (pos > bucketStart[b] && units[pos - 1] > unit) {
+        while (pos > bucketStart[b] && units[pos - 1] > unit)
+        {
             units[pos] = units[pos - 1];
             bytes[pos] = bytes[pos - 1];
             --pos;
@@ -138,7 +162,8 @@ int MEncoding::ReverseMap::Find(char16_t unit) const
     int lo = bucketStart[b];
     int hi = bucketStart[b + 1];
     // Lower bound: with several equal units (U+FFFD) the lowest byte wins.
-    while (lo < hi) {
+    while (lo < hi)
+    {
         int mid = (lo + hi) / 2;
         if (units[mid] < unit)
             lo = mid + 1;
@@ -170,8 +195,10 @@ void MEncoding::InitializeReverseMap(EncodingTable& record)
 
 int MEncoding::UTF8Decoder::Put(uint8_t byte, char16_t out[2])
 {
-    if (expected > 0) {
-        if ((byte & 0xC0) != 0x80) {
+    if (expected > 0)
+    {
+        if ((byte & 0xC0) != 0x80)
+        {
             // The sequence is broken; the byte that broke it goes with it.
             expected = 0;
             out[0] = 0x0001;
@@ -180,22 +207,30 @@ int MEncoding::UTF8Decoder::Put(uint8_t byte, char16_t out[2])
         value = (value << 6) | (byte & 0x3F);
         if (--expected > 0)
             return 0;
-    } else {
+    }
+    else
+    {
         if (byte == 0)
             return -1;
-        if (byte < 0x80) {
+        if (byte < 0x80)
+        {
             out[0] = byte;
             return 1;
         }
-        if ((byte & 0xE0) == 0xC0) {
+        if ((byte & 0xE0) == 0xC0)
+        {
             expected = 1;
             minimum = 0x80;
             value = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
+        }
+        else if ((byte & 0xF0) == 0xE0)
+        {
             expected = 2;
             minimum = 0x800;
             value = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
+        }
+        else if ((byte & 0xF8) == 0xF0)
+        {
             expected = 3;
             minimum = 0x10000;
             value = byte & 0x07;
@@ -208,11 +243,13 @@ int MEncoding::UTF8Decoder::Put(uint8_t byte, char16_t out[2])
     // U+0000 that cuts the text wherever it is stored zero-terminated.
     // Encoded surrogates pass at their value; a byte-order mark is dropped
     // wherever it stands.
-    if (value < minimum) {
+    if (value < minimum)
+    {
         out[0] = 0x0001;
         return 1;
     }
-    if (value < 0x10000) {
+    if (value < 0x10000)
+    {
         if (value == 0xFEFF)
             return 0;
         out[0] = char16_t(value);
@@ -227,7 +264,8 @@ int64_t MEncoding::DecodeUTF8(const uint8_t* bytes, int64_t count, char16_t* uni
 {
     UTF8Decoder decoder;
     int64_t n = 0;
-    for (int64_t i = 0; i < count; ++i) {
+    for (int64_t i = 0; i < count; ++i)
+    {
         int got = decoder.Put(bytes[i], units + n);
         if (got < 0)
             break;
@@ -259,7 +297,8 @@ int64_t MEncoding::DecodeUTF16(const uint8_t* bytes, int64_t count, char16_t* un
 {
     int64_t total = count / 2;
     int64_t n = 0;
-    for (; n < total; ++n) {
+    for (; n < total; ++n)
+    {
         char16_t u = char16_t(bytes[2 * n] | (bytes[2 * n + 1] << 8));
         if (u == 0)
             break;
@@ -280,9 +319,11 @@ int64_t MEncoding::EncodeTable(EncodingTable& record, const char16_t* units, int
 {
     InitializeReverseMap(record);
     int64_t n = 0;
-    for (int64_t i = 0; i < count; ++i) {
+    for (int64_t i = 0; i < count; ++i)
+    {
         char16_t u = units[i];
-        if (u < 0x80) {
+        if (u < 0x80)
+        {
             bytes[n++] = uint8_t(u);
             continue;
         }
@@ -301,7 +342,8 @@ MEncoding::UTF8Codec MEncoding::UTF8Codec::Instance;
 MEncoding::UTF16Codec MEncoding::UTF16Codec::Instance;
 MEncoding::TableCodec MEncoding::TableCodecs[MEncoding::TableCount];
 
-namespace {
+namespace
+{
 
 constexpr int MaxNames = MEncoding::TableCount * 6;
 
@@ -322,7 +364,10 @@ struct NameRegistry
 
 NameRegistry Registry;
 
-uint32_t NameHash(MStringT<60> const& text) { return MTextHash(text); }
+uint32_t NameHash(MStringT<60> const& text)
+{
+    return MTextHash(text);
+}
 
 void RegisterNames()
 {
@@ -331,16 +376,19 @@ void RegisterNames()
         return;
     NameRegistry::Entry byBucket[32][MaxNames];
     int counts[32] = {};
-    for (int i = 0; i < MEncoding::TableCount; ++i) {
+    for (int i = 0; i < MEncoding::TableCount; ++i)
+    {
         MEncoding::TableCodecs[i].record = &MEncoding::EncodingTables[i];
-        for (const char* name : MEncoding::EncodingTables[i].names) {
+        for (const char* name : MEncoding::EncodingTables[i].names)
+        {
             if (!name)
                 break;
             int b = int(NameHash(MStringT<60>(name)) & 31);
             // Sorted insertion; an equal name already present keeps its place.
             int pos = counts[b];
             bool duplicate = false;
-            while (pos > 0) {
+            while (pos > 0)
+            {
                 int c = CompareNames(MStringT<60>(byBucket[b][pos - 1].name), MStringT<60>(name));
                 if (c == 0)
                     duplicate = true;
@@ -357,7 +405,8 @@ void RegisterNames()
         }
     }
     int at = 0;
-    for (int b = 0; b < 32; ++b) {
+    for (int b = 0; b < 32; ++b)
+    {
         Registry.bucketStart[b] = at;
         for (int k = 0; k < counts[b]; ++k)
             Registry.entries[at++] = byBucket[b][k];
@@ -371,7 +420,8 @@ MEncoding::TableCodec* FindName(MStringT<60> const& name)
     int b = int(NameHash(name) & 31);
     int lo = Registry.bucketStart[b];
     int hi = Registry.bucketStart[b + 1];
-    while (lo < hi) {
+    while (lo < hi)
+    {
         int mid = (lo + hi) / 2;
         int c = CompareNames(MStringT<60>(Registry.entries[mid].name), name);
         if (c == 0)
@@ -386,7 +436,8 @@ MEncoding::TableCodec* FindName(MStringT<60> const& name)
 
 // Texts built from units: room is made once for the worst case, the units are
 // written in place and the length set at the end.
-template <class Fill> MStringT<60> BuildText(long long capacity, Fill fill)
+template <class Fill>
+MStringT<60> BuildText(long long capacity, Fill fill)
 {
     MStringT<60> text;
     if (capacity <= 0)
@@ -400,7 +451,8 @@ template <class Fill> MStringT<60> BuildText(long long capacity, Fill fill)
     return text;
 }
 
-template <class Fill> MBuffer BuildBytes(long long capacity, Fill fill)
+template <class Fill>
+MBuffer BuildBytes(long long capacity, Fill fill)
 {
     MBuffer bytes;
     if (capacity <= 0)
@@ -414,16 +466,19 @@ template <class Fill> MBuffer BuildBytes(long long capacity, Fill fill)
 
 // The units of a text, literal bytes widened, handed over in blocks so that
 // no copy of the whole text is made.
-template <class Sink> void ForEachBlock(MStringT<60> const& text, Sink sink)
+template <class Sink>
+void ForEachBlock(MStringT<60> const& text, Sink sink)
 {
     int n = text.GetLength();
-    if (const MChar* units = text.GetUnits()) {
+    if (const MChar* units = text.GetUnits())
+    {
         sink(reinterpret_cast<const char16_t*>(units), n);
         return;
     }
     const char* bytes = text.GetLiteralText();
     char16_t block[256];
-    for (int i = 0; i < n;) {
+    for (int i = 0; i < n;)
+    {
         int k = n - i < 256 ? n - i : 256;
         for (int j = 0; j < k; ++j)
             block[j] = WidenUnit(bytes[i + j]);
@@ -444,7 +499,8 @@ public:
     {
         if (u == 0x0D)
             return false;
-        if (u == 0x0A || u == 0) {
+        if (u == 0x0A || u == 0)
+        {
             Flush();
             return true;
         }
@@ -473,20 +529,27 @@ private:
 
 // The line rule around a unit source: next(out) stores 0 to 2 units and
 // returns their count; it throws MException when the data ends.
-template <class Next> char ReadLineWith(MStringT<60>& line, Next next)
+template <class Next>
+char ReadLineWith(MStringT<60>& line, Next next)
 {
     LineCollector collector(line);
-    try {
+    try
+    {
         char16_t units[2];
-        for (;;) {
+        for (;;)
+        {
             int n = next(units);
             for (int i = 0; i < n; ++i)
                 if (collector.Put(units[i]))
                     return 1;
         }
-    } catch (MStreamLimitExceeded const&) {
+    }
+    catch (MStreamLimitExceeded const&)
+    {
         throw;
-    } catch (MException const&) {
+    }
+    catch (MException const&)
+    {
         collector.Flush();
         return line.IsEmpty() ? 0 : 1;
     }
@@ -536,13 +599,15 @@ void MEncoding::Codec::WriteLine(MStreamWriter& writer, MStringT<60> const& text
 // ---------------------------------------------------------------------------
 // ASCII
 
-MStringT<60> MEncoding::ASCIICodec::GetName() const { return "ascii"; }
+MStringT<60> MEncoding::ASCIICodec::GetName() const
+{
+    return "ascii";
+}
 
 MStringT<60> MEncoding::ASCIICodec::Decode(MBuffer const& bytes) const
 {
-    return BuildText(bytes.GetSize(), [&](char16_t* units, long long cap) {
-        return DecodeASCII(bytes.GetData(), cap, units);
-    });
+    return BuildText(bytes.GetSize(),
+                     [&](char16_t* units, long long cap) { return DecodeASCII(bytes.GetData(), cap, units); });
 }
 
 MBuffer MEncoding::ASCIICodec::Encode(MStringT<60> const& text, char zeroTerminate) const
@@ -560,51 +625,64 @@ MBuffer MEncoding::ASCIICodec::Encode(MStringT<60> const& text, char zeroTermina
 
 char MEncoding::ASCIICodec::ReadLine(MStreamReader& reader, MStringT<60>& line) const
 {
-    return ReadLineWith(line, [&](char16_t* out) {
-        out[0] = WidenUnit(char(ReaderTakeByte(reader)));
-        return 1;
-    });
+    return ReadLineWith(line,
+                        [&](char16_t* out)
+                        {
+                            out[0] = WidenUnit(char(ReaderTakeByte(reader)));
+                            return 1;
+                        });
 }
 
 void MEncoding::ASCIICodec::WriteText(MStreamWriter& writer, MStringT<60> const& text) const
 {
-    ForEachBlock(text, [&](const char16_t* units, int n) {
-        uint8_t block[256];
-        for (int i = 0; i < n;) {
-            int k = n - i < 256 ? n - i : 256;
-            for (int j = 0; j < k; ++j)
-                block[j] = uint8_t(units[i + j]);
-            WriterPutBlock(writer, block, k);
-            i += k;
-        }
-    });
+    ForEachBlock(text,
+                 [&](const char16_t* units, int n)
+                 {
+                     uint8_t block[256];
+                     for (int i = 0; i < n;)
+                     {
+                         int k = n - i < 256 ? n - i : 256;
+                         for (int j = 0; j < k; ++j)
+                             block[j] = uint8_t(units[i + j]);
+                         WriterPutBlock(writer, block, k);
+                         i += k;
+                     }
+                 });
 }
 
 // ---------------------------------------------------------------------------
 // UTF-8
 
-MStringT<60> MEncoding::UTF8Codec::GetName() const { return "utf8"; }
+MStringT<60> MEncoding::UTF8Codec::GetName() const
+{
+    return "utf8";
+}
 
 MStringT<60> MEncoding::UTF8Codec::DecodeText(void const* bytes, long long count)
 {
-    return BuildText(count, [&](char16_t* units, long long cap) {
-        return DecodeUTF8(static_cast<const uint8_t*>(bytes), cap, units);
-    });
+    return BuildText(count, [&](char16_t* units, long long cap)
+                     { return DecodeUTF8(static_cast<const uint8_t*>(bytes), cap, units); });
 }
 
 MBuffer MEncoding::UTF8Codec::EncodeText(MStringT<60> const& text, char zeroTerminate)
 {
     long long n = text.GetLength();
-    return BuildBytes(3 * n + 1, [&](uint8_t* bytes) {
-        long long k = text.GetUnits() ? EncodeUTF8(reinterpret_cast<const char16_t*>(text.GetUnits()), n, bytes)
-                                      : EncodeUTF8(text.GetLiteralText(), n, bytes);
-        if (zeroTerminate)
-            bytes[k++] = 0;
-        return k;
-    });
+    return BuildBytes(3 * n + 1,
+                      [&](uint8_t* bytes)
+                      {
+                          long long k = text.GetUnits()
+                                            ? EncodeUTF8(reinterpret_cast<const char16_t*>(text.GetUnits()), n, bytes)
+                                            : EncodeUTF8(text.GetLiteralText(), n, bytes);
+                          if (zeroTerminate)
+                              bytes[k++] = 0;
+                          return k;
+                      });
 }
 
-MStringT<60> MEncoding::UTF8Codec::Decode(MBuffer const& bytes) const { return DecodeText(bytes); }
+MStringT<60> MEncoding::UTF8Codec::Decode(MBuffer const& bytes) const
+{
+    return DecodeText(bytes);
+}
 
 MBuffer MEncoding::UTF8Codec::Encode(MStringT<60> const& text, char zeroTerminate) const
 {
@@ -614,14 +692,17 @@ MBuffer MEncoding::UTF8Codec::Encode(MStringT<60> const& text, char zeroTerminat
 char MEncoding::UTF8Codec::ReadLine(MStreamReader& reader, MStringT<60>& line) const
 {
     UTF8Decoder decoder;
-    return ReadLineWith(line, [&](char16_t* out) {
-        int n = decoder.Put(ReaderTakeByte(reader), out);
-        if (n < 0) {
-            out[0] = 0;
-            return 1;
-        }
-        return n;
-    });
+    return ReadLineWith(line,
+                        [&](char16_t* out)
+                        {
+                            int n = decoder.Put(ReaderTakeByte(reader), out);
+                            if (n < 0)
+                            {
+                                out[0] = 0;
+                                return 1;
+                            }
+                            return n;
+                        });
 }
 
 void MEncoding::UTF8Codec::WriteText(MStreamWriter& writer, MStringT<60> const& text) const
@@ -632,9 +713,11 @@ void MEncoding::UTF8Codec::WriteText(MStreamWriter& writer, MStringT<60> const& 
     char16_t block[256];
     uint8_t bytes[3 * 256];
     int k = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         block[k++] = char16_t(text[i]);
-        if (k == 256) {
+        if (k == 256)
+        {
             bool hold = block[255] >= 0xD800 && block[255] <= 0xDBFF && i + 1 < n;
             WriterPutBlock(writer, bytes, EncodeUTF8(block, hold ? 255 : 256, bytes));
             k = 0;
@@ -649,31 +732,37 @@ void MEncoding::UTF8Codec::WriteText(MStreamWriter& writer, MStringT<60> const& 
 // ---------------------------------------------------------------------------
 // UTF-16
 
-MStringT<60> MEncoding::UTF16Codec::GetName() const { return "utf16"; }
+MStringT<60> MEncoding::UTF16Codec::GetName() const
+{
+    return "utf16";
+}
 
 MStringT<60> MEncoding::UTF16Codec::Decode(MBuffer const& bytes) const
 {
-    return BuildText(bytes.GetSize() / 2, [&](char16_t* units, long long cap) {
-        return DecodeUTF16(bytes.GetData(), 2 * cap, units);
-    });
+    return BuildText(bytes.GetSize() / 2,
+                     [&](char16_t* units, long long cap) { return DecodeUTF16(bytes.GetData(), 2 * cap, units); });
 }
 
 MBuffer MEncoding::UTF16Codec::Encode(MStringT<60> const& text, char zeroTerminate) const
 {
     long long n = text.GetLength();
-    return BuildBytes(2 * (n + (zeroTerminate ? 1 : 0)), [&](uint8_t* bytes) {
-        long long k = 0;
-        for (int i = 0; i < n; ++i) {
-            char16_t u = text[i];
-            bytes[k++] = uint8_t(u & 0xFF);
-            bytes[k++] = uint8_t(u >> 8);
-        }
-        if (zeroTerminate) {
-            bytes[k++] = 0;
-            bytes[k++] = 0;
-        }
-        return k;
-    });
+    return BuildBytes(2 * (n + (zeroTerminate ? 1 : 0)),
+                      [&](uint8_t* bytes)
+                      {
+                          long long k = 0;
+                          for (int i = 0; i < n; ++i)
+                          {
+                              char16_t u = text[i];
+                              bytes[k++] = uint8_t(u & 0xFF);
+                              bytes[k++] = uint8_t(u >> 8);
+                          }
+                          if (zeroTerminate)
+                          {
+                              bytes[k++] = 0;
+                              bytes[k++] = 0;
+                          }
+                          return k;
+                      });
 }
 
 void MEncoding::UTF16Codec::ReadHeader(MStream& stream) const
@@ -696,32 +785,41 @@ void MEncoding::UTF16Codec::WriteHeader(MStream& stream) const
 
 char MEncoding::UTF16Codec::ReadLine(MStreamReader& reader, MStringT<60>& line) const
 {
-    return ReadLineWith(line, [&](char16_t* out) {
-        out[0] = ReaderTakeUnit(reader);
-        return 1;
-    });
+    return ReadLineWith(line,
+                        [&](char16_t* out)
+                        {
+                            out[0] = ReaderTakeUnit(reader);
+                            return 1;
+                        });
 }
 
 void MEncoding::UTF16Codec::WriteText(MStreamWriter& writer, MStringT<60> const& text) const
 {
-    ForEachBlock(text, [&](const char16_t* units, int n) {
-        uint8_t block[512];
-        for (int i = 0; i < n;) {
-            int k = n - i < 256 ? n - i : 256;
-            for (int j = 0; j < k; ++j) {
-                block[2 * j] = uint8_t(units[i + j] & 0xFF);
-                block[2 * j + 1] = uint8_t(units[i + j] >> 8);
-            }
-            WriterPutBlock(writer, block, 2 * k);
-            i += k;
-        }
-    });
+    ForEachBlock(text,
+                 [&](const char16_t* units, int n)
+                 {
+                     uint8_t block[512];
+                     for (int i = 0; i < n;)
+                     {
+                         int k = n - i < 256 ? n - i : 256;
+                         for (int j = 0; j < k; ++j)
+                         {
+                             block[2 * j] = uint8_t(units[i + j] & 0xFF);
+                             block[2 * j + 1] = uint8_t(units[i + j] >> 8);
+                         }
+                         WriterPutBlock(writer, block, 2 * k);
+                         i += k;
+                     }
+                 });
 }
 
 // ---------------------------------------------------------------------------
 // Table codecs
 
-MStringT<60> MEncoding::TableCodec::GetName() const { return record ? record->names[0] : ""; }
+MStringT<60> MEncoding::TableCodec::GetName() const
+{
+    return record ? record->names[0] : "";
+}
 
 void MEncoding::TableCodec::InitializeTable() const
 {
@@ -731,42 +829,49 @@ void MEncoding::TableCodec::InitializeTable() const
 
 MStringT<60> MEncoding::TableCodec::Decode(MBuffer const& bytes) const
 {
-    return BuildText(bytes.GetSize(), [&](char16_t* units, long long cap) {
-        return DecodeTable(*record, bytes.GetData(), cap, units);
-    });
+    return BuildText(bytes.GetSize(),
+                     [&](char16_t* units, long long cap) { return DecodeTable(*record, bytes.GetData(), cap, units); });
 }
 
 MBuffer MEncoding::TableCodec::Encode(MStringT<60> const& text, char zeroTerminate) const
 {
     InitializeTable();
     long long n = text.GetLength();
-    return BuildBytes(n + (zeroTerminate ? 1 : 0), [&](uint8_t* bytes) {
-        long long k = 0;
-        ForEachBlock(text, [&](const char16_t* units, int count) { k += EncodeTable(*record, units, count, bytes + k); });
-        if (zeroTerminate)
-            bytes[k++] = 0;
-        return k;
-    });
+    return BuildBytes(n + (zeroTerminate ? 1 : 0),
+                      [&](uint8_t* bytes)
+                      {
+                          long long k = 0;
+                          ForEachBlock(text, [&](const char16_t* units, int count)
+                                       { k += EncodeTable(*record, units, count, bytes + k); });
+                          if (zeroTerminate)
+                              bytes[k++] = 0;
+                          return k;
+                      });
 }
 
 char MEncoding::TableCodec::ReadLine(MStreamReader& reader, MStringT<60>& line) const
 {
-    return ReadLineWith(line, [&](char16_t* out) {
-        out[0] = TableUnit(*record, ReaderTakeByte(reader));
-        return 1;
-    });
+    return ReadLineWith(line,
+                        [&](char16_t* out)
+                        {
+                            out[0] = TableUnit(*record, ReaderTakeByte(reader));
+                            return 1;
+                        });
 }
 
 void MEncoding::TableCodec::WriteText(MStreamWriter& writer, MStringT<60> const& text) const
 {
     InitializeTable();
-    ForEachBlock(text, [&](const char16_t* units, int n) {
-        uint8_t block[256];
-        for (int i = 0; i < n;) {
-            int k = n - i < 256 ? n - i : 256;
-            long long written = EncodeTable(*record, units + i, k, block);
-            WriterPutBlock(writer, block, written);
-            i += k;
-        }
-    });
+    ForEachBlock(text,
+                 [&](const char16_t* units, int n)
+                 {
+                     uint8_t block[256];
+                     for (int i = 0; i < n;)
+                     {
+                         int k = n - i < 256 ? n - i : 256;
+                         long long written = EncodeTable(*record, units + i, k, block);
+                         WriterPutBlock(writer, block, written);
+                         i += k;
+                     }
+                 });
 }

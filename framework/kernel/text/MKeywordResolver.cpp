@@ -6,7 +6,8 @@
 #include <cstring>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 inline uint32_t HashStep(uint32_t h, int code, int i)
 {
@@ -16,7 +17,10 @@ inline uint32_t HashStep(uint32_t h, int code, int i)
     return h ^ uint32_t(s * (i + 5));
 }
 
-inline int NameLength(const char* name) { return name ? int(std::strlen(name)) : 0; }
+inline int NameLength(const char* name)
+{
+    return name ? int(std::strlen(name)) : 0;
+}
 
 inline uint32_t HomeSlot(const char* name, int prefix, int n)
 {
@@ -52,11 +56,11 @@ uint32_t MKeywordResolverCore::Hash(MStringT<60> const& text, int prefix)
     return h;
 }
 
-void MKeywordResolverCore::Build(const char* const* names, int n, int32_t* slots, int32_t* next,
-                                 int32_t& prefixLength)
+void MKeywordResolverCore::Build(const char* const* names, int n, int32_t* slots, int32_t* next, int32_t& prefixLength)
 {
     int maxLen = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         int len = NameLength(names[i]);
         if (len > maxLen)
             maxLen = len;
@@ -64,18 +68,21 @@ void MKeywordResolverCore::Build(const char* const* names, int n, int32_t* slots
 
     // Choose the prefix: `next` serves as the per-slot count while trying.
     prefixLength = 1;
-    if (maxLen > 0) {
+    if (maxLen > 0)
+    {
         long long best = INT_MAX;
         int bestPrefix = 1;
         bool taken = false;
-        for (int p = 1; p <= maxLen; ++p) {
+        for (int p = 1; p <= maxLen; ++p)
+        {
             prefixLength = p;
             for (int s = 0; s < n; ++s)
                 next[s] = 0;
             for (int i = 0; i < n; ++i)
                 ++next[HomeSlot(names[i], p, n)];
             long long maxCount = 0, excess = 0;
-            for (int s = 0; s < n; ++s) {
+            for (int s = 0; s < n; ++s)
+            {
                 if (next[s] > maxCount)
                     maxCount = next[s];
                 if (next[s] > 0)
@@ -83,8 +90,10 @@ void MKeywordResolverCore::Build(const char* const* names, int n, int32_t* slots
             }
             long long cost = maxCount * excess;
             // Judged by P + cost, remembered as cost + P / 4.
-            if (p + cost < best) {
-                if (maxCount < 3) {
+            if (p + cost < best)
+            {
+                if (maxCount < 3)
+                {
                     taken = true;
                     break;
                 }
@@ -98,17 +107,20 @@ void MKeywordResolverCore::Build(const char* const* names, int n, int32_t* slots
 
     // Lay out: names into their home slots, then the waiting ones into free
     // slots in order, each linked right behind its home slot.
-    for (int s = 0; s < n; ++s) {
+    for (int s = 0; s < n; ++s)
+    {
         slots[s] = -1;
         next[s] = n;
     }
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         uint32_t home = HomeSlot(names[i], prefixLength, n);
         if (slots[home] < 0)
             slots[home] = i;
     }
     int e = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         uint32_t home = HomeSlot(names[i], prefixLength, n);
         if (slots[home] == i)
             continue;
@@ -125,7 +137,8 @@ int MKeywordResolverCore::Find(const char* const* names, int n, const int32_t* s
                                int32_t prefixLength, MStringT<60> const& text)
 {
     int d = int(Hash(text, prefixLength) % uint32_t(n));
-    while (d < n) {
+    while (d < n)
+    {
         int k = slots[d];
         const char* name = names[k];
         if (name && MStringCompare::CompareStrings(text, 0, MStringT<60>(name), 0, MStringCompare::MaximumCount) == 0)
@@ -135,8 +148,8 @@ int MKeywordResolverCore::Find(const char* const* names, int n, const int32_t* s
     return -1;
 }
 
-void MKeywordResolverCore::BuildOnce(std::atomic<bool>& initialized, const char* const* names, int n,
-                                     int32_t* slots, int32_t* next, int32_t& prefixLength)
+void MKeywordResolverCore::BuildOnce(std::atomic<bool>& initialized, const char* const* names, int n, int32_t* slots,
+                                     int32_t* next, int32_t& prefixLength)
 {
     std::lock_guard<std::mutex> guard(BuildLock());
     if (initialized.load(std::memory_order_relaxed))

@@ -19,8 +19,8 @@ struct MKeywordResolverCore
     static void Build(const char* const* names, int n, int32_t* slots, int32_t* next, int32_t& prefixLength);
 
     // The index of the name that text matches, or -1.
-    static int Find(const char* const* names, int n, const int32_t* slots, const int32_t* next,
-                    int32_t prefixLength, MStringT<60> const& text);
+    static int Find(const char* const* names, int n, const int32_t* slots, const int32_t* next, int32_t prefixLength,
+                    MStringT<60> const& text);
 
     // Serialises first builds: the lock is taken only until a table is built.
     static void BuildOnce(std::atomic<bool>& initialized, const char* const* names, int n, int32_t* slots,
@@ -33,7 +33,8 @@ struct MKeywordResolverCore
 // copies; lookups allocate nothing. Held as a function-local static in each
 // enumeration's ParseString; any thread may look up, and the first build is
 // hidden behind a lock and a flag so no lookup sees a half-built table.
-template <int N, int K, class Result> class MKeywordResolver
+template <int N, int K, class Result>
+class MKeywordResolver
 {
     static_assert(N > 0, "a keyword table holds at least one name");
 
@@ -79,9 +80,9 @@ Enum MKeywordParse(MKeywordResolver<N, 2, int>& resolver, MStringT<60> const& te
 // Defines Type::ParseString in a source file, with its own function-local
 // resolver over Type::Names:
 //   MKEYWORD_PARSESTRING(MCheckBoxState, 3, MCheckBoxState::Off)
-#define MKEYWORD_PARSESTRING(Type, Count, Fallback)                                  \
-    Type::Enum Type::ParseString(MStringT<60> const& text)                           \
-    {                                                                                \
-        static MKeywordResolver<Count, 2, int> KeywordResolver(Type::Names);         \
-        return MKeywordParse<Type::Enum, Count>(KeywordResolver, text, (Fallback)); \
+#define MKEYWORD_PARSESTRING(Type, Count, Fallback)                                                                    \
+    Type::Enum Type::ParseString(MStringT<60> const& text)                                                             \
+    {                                                                                                                  \
+        static MKeywordResolver<Count, 2, int> KeywordResolver(Type::Names);                                           \
+        return MKeywordParse<Type::Enum, Count>(KeywordResolver, text, (Fallback));                                    \
     }

@@ -8,7 +8,8 @@ MLocale LocaleC;
 
 const char* const MNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
-namespace {
+namespace
+{
 
 using Text = MStringT<60>;
 
@@ -30,7 +31,10 @@ long long RoundEven(double x)
     return static_cast<long long>(f);
 }
 
-Text Whole(long long value) { return Text(value); }
+Text Whole(long long value)
+{
+    return Text(value);
+}
 
 Text Fixed(double x, int decimals)
 {
@@ -54,8 +58,8 @@ Text NoteName(long long shifted)
     return s;
 }
 
-constexpr double DecibelsPerNeper = 8.685889638065037; // 20 / ln 10
-constexpr double InverseA4 = 0.0022727272727272726;    // 1 / 440
+constexpr double DecibelsPerNeper = 8.685889638065037;  // 20 / ln 10
+constexpr double InverseA4 = 0.0022727272727272726;     // 1 / 440
 constexpr double SemitonesPerNeper = 17.31234049066756; // 12 / ln 2
 
 } // namespace
@@ -82,12 +86,14 @@ Text MLocale::TimeToStringMSInt(int ms, char millisecondForm) const
     long long magnitude = ms < 0 ? -(long long)ms : ms;
     Text s(ms < 0 ? "-" : "");
     long long r = magnitude % 1000;
-    if (millisecondForm && r != 0) {
+    if (millisecondForm && r != 0)
+    {
         s << Whole(magnitude) << "ms";
         return s;
     }
     s << Whole(magnitude / 1000);
-    if (r == 0) {
+    if (r == 0)
+    {
         s << " s";
         return s;
     }
@@ -196,7 +202,8 @@ Text MPANTOSTRING(double p)
 Text MPHASETOSTRING(double p)
 {
     const MChar degree(u'\u00B0');
-    if (!(std::fabs(p) >= 1e-10)) {
+    if (!(std::fabs(p) >= 1e-10))
+    {
         Text s("0");
         s << degree << " (0%)";
         return s;

@@ -20,10 +20,12 @@ template class MStringT<60>;
 // ---------------------------------------------------------------------------
 // MChar
 
-MChar MChar::LookUpWithoutDiacritics() const noexcept {
+MChar MChar::LookUpWithoutDiacritics() const noexcept
+{
     int low = 0;
     int high = RemoveDiacriticsTabSize - 1;
-    while (low <= high) {
+    while (low <= high)
+    {
         int const middle = (low + high) / 2;
         std::uint16_t const character = RemoveDiacriticsTab[middle][0];
         if (character == mUnit)
@@ -36,7 +38,8 @@ MChar MChar::LookUpWithoutDiacritics() const noexcept {
     return *this;
 }
 
-unsigned char MChar::ConvertHexaToNumber() const {
+unsigned char MChar::ConvertHexaToNumber() const
+{
     if (mUnit >= u'0' && mUnit <= u'9')
         return static_cast<unsigned char>(mUnit - u'0');
     if (mUnit >= u'A' && mUnit <= u'F')
@@ -50,9 +53,11 @@ unsigned char MChar::ConvertHexaToNumber() const {
 // Heap blocks: a 32-bit size in bytes and an atomic 32-bit reference count,
 // then the units and their terminator. Strings point at the first unit.
 
-namespace {
+namespace
+{
 
-struct HeapHeader {
+struct HeapHeader
+{
     std::int32_t capacity;
     std::int32_t referenceCount;
 };
@@ -61,20 +66,24 @@ static_assert(sizeof(HeapHeader) == 8);
 // The largest power of two a signed 32-bit size can hold is 2^30 bytes.
 constexpr int MaximumHeapUnits = ((1 << 30) - 10) / 2;
 
-HeapHeader* HeaderOf(MChar* units) noexcept {
+HeapHeader* HeaderOf(MChar* units) noexcept
+{
     return reinterpret_cast<HeapHeader*>(reinterpret_cast<unsigned char*>(units) - sizeof(HeapHeader));
 }
 
-HeapHeader const* HeaderOf(MChar const* units) noexcept {
+HeapHeader const* HeaderOf(MChar const* units) noexcept
+{
     return reinterpret_cast<HeapHeader const*>(reinterpret_cast<unsigned char const*>(units) - sizeof(HeapHeader));
 }
 
-std::atomic_ref<std::int32_t> CountOf(HeapHeader* header) noexcept {
+std::atomic_ref<std::int32_t> CountOf(HeapHeader* header) noexcept
+{
     return std::atomic_ref<std::int32_t>(header->referenceCount);
 }
 
 // Header, units and terminator, rounded up to a power of two.
-std::int32_t BlockSizeFor(int units) {
+std::int32_t BlockSizeFor(int units)
+{
     if (units < 0)
         units = 0;
     if (units > MaximumHeapUnits)
@@ -82,11 +91,13 @@ std::int32_t BlockSizeFor(int units) {
     return static_cast<std::int32_t>(std::bit_ceil(static_cast<std::uint32_t>(2 * units + 10)));
 }
 
-int UnitRoom(std::int32_t capacity) noexcept {
+int UnitRoom(std::int32_t capacity) noexcept
+{
     return (capacity - static_cast<std::int32_t>(sizeof(HeapHeader))) / 2 - 1;
 }
 
-MChar* NewBlock(int units) {
+MChar* NewBlock(int units)
+{
     std::int32_t const size = BlockSizeFor(units);
     auto* header = static_cast<HeapHeader*>(std::malloc(static_cast<std::size_t>(size)));
     if (header == nullptr)
@@ -99,66 +110,77 @@ MChar* NewBlock(int units) {
 // A block whose count is 1 is reachable only from the string asking, so
 // the owner may write it; acquire pairs with the release of the sharers that
 // let go, so their reads are done before ours begin.
-bool IsShared(MChar* units) noexcept {
+bool IsShared(MChar* units) noexcept
+{
     return CountOf(HeaderOf(units)).load(std::memory_order_acquire) >= 2;
 }
 
-void AddReference(MChar* units) noexcept {
+void AddReference(MChar* units) noexcept
+{
     CountOf(HeaderOf(units)).fetch_add(1, std::memory_order_relaxed);
 }
 
-void ReleaseBlock(MChar* units) noexcept {
+void ReleaseBlock(MChar* units) noexcept
+{
     HeapHeader* header = HeaderOf(units);
     if (CountOf(header).fetch_sub(1, std::memory_order_acq_rel) == 1)
         std::free(header);
 }
 
-void WidenBytes(MChar* destination, char const* bytes, int count) noexcept {
+void WidenBytes(MChar* destination, char const* bytes, int count) noexcept
+{
     for (int i = 0; i < count; ++i)
         destination[i] = MChar(bytes[i]);
 }
 
-void CopyUnits(MChar* destination, MChar const* units, int count) noexcept {
+void CopyUnits(MChar* destination, MChar const* units, int count) noexcept
+{
     if (count > 0)
         std::memcpy(destination, units, static_cast<std::size_t>(count) * sizeof(MChar));
 }
 
-int CheckedSum(int a, int b) {
+int CheckedSum(int a, int b)
+{
     long long const sum = static_cast<long long>(a) + b;
     if (sum > MaximumHeapUnits)
         throw std::bad_alloc();
     return static_cast<int>(sum);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Storage states
 
-int MStringBase::GetHeapReferenceCount() const noexcept {
+int MStringBase::GetHeapReferenceCount() const noexcept
+{
     if (mState != StateHeap)
         return 0;
     auto* header = const_cast<HeapHeader*>(HeaderOf(Units()));
     return CountOf(header).load(std::memory_order_relaxed);
 }
 
-int MStringBase::GetHeapCapacity() const noexcept {
+int MStringBase::GetHeapCapacity() const noexcept
+{
     return mState == StateHeap ? HeaderOf(Units())->capacity : 0;
 }
 
-void MStringBase::SetLiteral(char const* text) noexcept {
+void MStringBase::SetLiteral(char const* text) noexcept
+{
     if (text == nullptr)
         text = "";
     SetLiteral(text, static_cast<int>(std::strlen(text)));
 }
 
-void MStringBase::SetLiteral(char const* text, int length) noexcept {
+void MStringBase::SetLiteral(char const* text, int length) noexcept
+{
     mLength = length;
     mState = StateLiteral;
     *reinterpret_cast<char const**>(Storage()) = text;
 }
 
-void MStringBase::SetUnit(MChar unit) noexcept {
+void MStringBase::SetUnit(MChar unit) noexcept
+{
     mLength = 1;
     mState = StateInline;
     MChar* units = reinterpret_cast<MChar*>(Storage());
@@ -166,26 +188,31 @@ void MStringBase::SetUnit(MChar unit) noexcept {
     units[1] = MChar(u'\0');
 }
 
-void MStringBase::Release() noexcept {
+void MStringBase::Release() noexcept
+{
     if (mState == StateHeap)
         ReleaseBlock(Units());
 }
 
 // Fills a string that holds nothing.
-void MStringBase::AttachString(MStringBase const& source, int n) {
+void MStringBase::AttachString(MStringBase const& source, int n)
+{
     int const length = source.mLength;
-    if (source.mState == StateLiteral) {
+    if (source.mState == StateLiteral)
+    {
         SetLiteral(source.LiteralText(), length);
         return;
     }
     MChar const* units = source.Units();
-    if (length <= n - 1) {
+    if (length <= n - 1)
+    {
         mLength = length;
         mState = StateInline;
         CopyUnits(reinterpret_cast<MChar*>(Storage()), units, length + 1);
         return;
     }
-    if (source.mState == StateHeap) {
+    if (source.mState == StateHeap)
+    {
         MChar* shared = const_cast<MChar*>(units);
         AddReference(shared);
         mLength = length;
@@ -201,13 +228,15 @@ void MStringBase::AttachString(MStringBase const& source, int n) {
     *reinterpret_cast<MChar**>(Storage()) = block;
 }
 
-void MStringBase::AssignString(MStringBase const& source, int n) {
+void MStringBase::AssignString(MStringBase const& source, int n)
+{
     if (&source == this)
         return;
     // Taking the new reference before letting go of the old one keeps a block
     // that both strings share alive; an allocation failure leaves this string
     // as it was.
-    if (source.mState == StateHeap && source.mLength > n - 1) {
+    if (source.mState == StateHeap && source.mLength > n - 1)
+    {
         MChar* shared = const_cast<MChar*>(source.Units());
         AddReference(shared);
         Release();
@@ -216,7 +245,8 @@ void MStringBase::AssignString(MStringBase const& source, int n) {
         *reinterpret_cast<MChar**>(Storage()) = shared;
         return;
     }
-    if (source.mState == StateInline && source.mLength > n - 1) {
+    if (source.mState == StateInline && source.mLength > n - 1)
+    {
         MChar* block = NewBlock(source.mLength);
         CopyUnits(block, source.Units(), source.mLength + 1);
         Release();
@@ -230,7 +260,8 @@ void MStringBase::AssignString(MStringBase const& source, int n) {
 }
 
 // Same size only: the source's state fits here as it is.
-void MStringBase::MoveString(MStringBase& source, char const* sourceEmpty) noexcept {
+void MStringBase::MoveString(MStringBase& source, char const* sourceEmpty) noexcept
+{
     mLength = source.mLength;
     mState = source.mState;
     if (source.mState == StateInline)
@@ -244,12 +275,16 @@ void MStringBase::MoveString(MStringBase& source, char const* sourceEmpty) noexc
 // caller has released or never filled: the inline buffer when it is large
 // enough, else a new heap block. Sets the length and writes the terminator;
 // the caller fills the units.
-MChar* MStringBase::NewStorage(int count, int n) {
+MChar* MStringBase::NewStorage(int count, int n)
+{
     MChar* target;
-    if (count <= n - 1) {
+    if (count <= n - 1)
+    {
         target = reinterpret_cast<MChar*>(Storage());
         mState = StateInline;
-    } else {
+    }
+    else
+    {
         target = NewBlock(count);
         mState = StateHeap;
         *reinterpret_cast<MChar**>(Storage()) = target;
@@ -259,28 +294,36 @@ MChar* MStringBase::NewStorage(int count, int n) {
     return target;
 }
 
-void MStringBase::ReplaceStorage(MChar const* units, int count, int n) {
+void MStringBase::ReplaceStorage(MChar const* units, int count, int n)
+{
     CopyUnits(NewStorage(count, n), units, count);
 }
 
-void MStringBase::ReplaceStorageBytes(char const* bytes, int count, int n) {
+void MStringBase::ReplaceStorageBytes(char const* bytes, int count, int n)
+{
     WidenBytes(NewStorage(count, n), bytes, count);
 }
 
-void MStringBase::PrepareToModify(int n) {
-    if (mState == StateLiteral) {
+void MStringBase::PrepareToModify(int n)
+{
+    if (mState == StateLiteral)
+    {
         // The pointer lies where the inline units go: read it first.
         ReplaceStorageBytes(LiteralText(), mLength, n);
         return;
     }
-    if (mState == StateHeap) {
+    if (mState == StateHeap)
+    {
         MChar* old = Units();
         if (!IsShared(old))
             return;
         int const length = mLength;
-        if (length <= n - 1) {
+        if (length <= n - 1)
+        {
             ReplaceStorage(old, length, n);
-        } else {
+        }
+        else
+        {
             MChar* block = NewBlock(length);
             CopyUnits(block, old, length + 1);
             *reinterpret_cast<MChar**>(Storage()) = block;
@@ -289,11 +332,13 @@ void MStringBase::PrepareToModify(int n) {
     }
 }
 
-void MStringBase::PrepareToModifyAndResize(int count, int n) {
+void MStringBase::PrepareToModifyAndResize(int count, int n)
+{
     if (count < 0)
         count = 0;
     int const keep = std::min(mLength, count);
-    switch (mState) {
+    switch (mState)
+    {
     case StateInline:
         if (count < n)
             return;
@@ -306,14 +351,18 @@ void MStringBase::PrepareToModifyAndResize(int count, int n) {
             *reinterpret_cast<MChar**>(Storage()) = block;
         }
         return;
-    case StateLiteral: {
+    case StateLiteral:
+    {
         char const* bytes = LiteralText();
         MChar* target;
-        if (count <= n - 1) {
+        if (count <= n - 1)
+        {
             target = reinterpret_cast<MChar*>(Storage());
             WidenBytes(target, bytes, keep);
             mState = StateInline;
-        } else {
+        }
+        else
+        {
             target = NewBlock(count);
             WidenBytes(target, bytes, keep);
             mState = StateHeap;
@@ -323,9 +372,11 @@ void MStringBase::PrepareToModifyAndResize(int count, int n) {
         mLength = keep;
         return;
     }
-    default: {
+    default:
+    {
         MChar* old = Units();
-        if (!IsShared(old)) {
+        if (!IsShared(old))
+        {
             std::int32_t const size = BlockSizeFor(count);
             HeapHeader* header = HeaderOf(old);
             if (header->capacity >= size)
@@ -338,11 +389,14 @@ void MStringBase::PrepareToModifyAndResize(int count, int n) {
             return;
         }
         MChar* target;
-        if (count <= n - 1) {
+        if (count <= n - 1)
+        {
             target = reinterpret_cast<MChar*>(Storage());
             CopyUnits(target, old, keep);
             mState = StateInline;
-        } else {
+        }
+        else
+        {
             target = NewBlock(count);
             CopyUnits(target, old, keep);
             *reinterpret_cast<MChar**>(Storage()) = target;
@@ -355,12 +409,14 @@ void MStringBase::PrepareToModifyAndResize(int count, int n) {
     }
 }
 
-MChar* MStringBase::GetBuffer(int n) {
+MChar* MStringBase::GetBuffer(int n)
+{
     PrepareToModify(n);
     return Units();
 }
 
-void MStringBase::SetLength(int count, int n) {
+void MStringBase::SetLength(int count, int n)
+{
     PrepareToModify(n);
     int const room = mState == StateHeap ? UnitRoom(HeaderOf(Units())->capacity) : n - 1;
     count = std::clamp(count, 0, room);
@@ -368,7 +424,8 @@ void MStringBase::SetLength(int count, int n) {
     mLength = count;
 }
 
-void MStringBase::SetAt(int i, MChar unit, int n) {
+void MStringBase::SetAt(int i, MChar unit, int n)
+{
     if (i < 0 || i >= mLength)
         return;
     PrepareToModify(n);
@@ -378,17 +435,21 @@ void MStringBase::SetAt(int i, MChar unit, int n) {
 // ---------------------------------------------------------------------------
 // Appending
 
-void MStringBase::Append(MStringBase const& other, int n) {
+void MStringBase::Append(MStringBase const& other, int n)
+{
     int const otherLength = other.mLength;
     if (otherLength == 0)
         return;
     int const length = mLength;
     int const total = CheckedSum(length, otherLength);
-    if (&other == this) {
+    if (&other == this)
+    {
         PrepareToModifyAndResize(total, n);
         MChar* units = Units();
         CopyUnits(units + length, units, length);
-    } else {
+    }
+    else
+    {
         PrepareToModifyAndResize(total, n);
         MChar* units = Units();
         if (other.mState == StateLiteral)
@@ -400,7 +461,8 @@ void MStringBase::Append(MStringBase const& other, int n) {
     mLength = total;
 }
 
-void MStringBase::AppendBytes(char const* text, int n) {
+void MStringBase::AppendBytes(char const* text, int n)
+{
     if (text == nullptr || text[0] == '\0')
         return;
     std::size_t const byteCount = std::strlen(text);
@@ -415,7 +477,8 @@ void MStringBase::AppendBytes(char const* text, int n) {
     mLength = total;
 }
 
-void MStringBase::AppendUnit(MChar unit, int n) {
+void MStringBase::AppendUnit(MChar unit, int n)
+{
     int const length = mLength;
     int const total = CheckedSum(length, 1);
     PrepareToModifyAndResize(total, n);
@@ -428,15 +491,16 @@ void MStringBase::AppendUnit(MChar unit, int n) {
 // ---------------------------------------------------------------------------
 // Numbers to text
 
-namespace {
+namespace
+{
 
 // Sign, padding and digits together.
 constexpr int MaximumNumberUnits = 62;
 
-}  // namespace
+} // namespace
 
-void MStringBase::InitializeInt(bool negative, unsigned long long magnitude, int radix, int minDigits, MChar pad,
-                                int n) {
+void MStringBase::InitializeInt(bool negative, unsigned long long magnitude, int radix, int minDigits, MChar pad, int n)
+{
     // An unsupported radix would index past the digit table or never end.
     radix = std::clamp(radix, 2, 16);
     minDigits = std::clamp(minDigits, 0, MaximumNumberUnits - (negative ? 1 : 0));
@@ -445,12 +509,14 @@ void MStringBase::InitializeInt(bool negative, unsigned long long magnitude, int
     MChar text[72];
     int position = 72;
     int digits = 0;
-    do {
+    do
+    {
         text[--position] = MChar(MChar::HexaCharacters[magnitude % static_cast<unsigned>(radix)]);
         magnitude /= static_cast<unsigned>(radix);
         ++digits;
     } while (magnitude != 0);
-    while (digits < minDigits) {
+    while (digits < minDigits)
+    {
         text[--position] = pad;
         ++digits;
     }
@@ -461,47 +527,54 @@ void MStringBase::InitializeInt(bool negative, unsigned long long magnitude, int
     ReplaceStorage(text + position, 72 - position, n);
 }
 
-namespace {
+namespace
+{
 
 // Rounds half to even whatever the floating-point environment says, and
 // keeps the low 32 bits of the integer (0 for NaN and infinities).
-int RoundToInt32(double x) noexcept {
+int RoundToInt32(double x) noexcept
+{
     if (!std::isfinite(x))
         return 0;
     double const floor = std::floor(x);
-    double const fraction = x - floor;  // exact
+    double const fraction = x - floor; // exact
     double rounded = floor;
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(floor, 2.0) != 0.0))
         rounded = floor + 1.0;
-    double low = std::fmod(rounded, 4294967296.0);  // exact, sign of rounded
+    double low = std::fmod(rounded, 4294967296.0); // exact, sign of rounded
     if (low < 0.0)
         low += 4294967296.0;
     return static_cast<int>(static_cast<std::uint32_t>(low));
 }
 
-}  // namespace
+} // namespace
 
-void MStringBase::InitializeFloat(double x, int decimals, int n) {
+void MStringBase::InitializeFloat(double x, int decimals, int n)
+{
     // decimals is an 8-bit count; precision beyond 99 digits has no meaning
     // for a double and only costs buffer.
     decimals = std::clamp(decimals, 0, 99);
-    if (decimals == 0) {
+    if (decimals == 0)
+    {
         int const value = RoundToInt32(x);
         bool const negative = value < 0;
-        unsigned long long const magnitude =
-            negative ? 0ull - static_cast<unsigned long long>(static_cast<long long>(value))
-                     : static_cast<unsigned long long>(value);
+        unsigned long long const magnitude = negative
+                                                 ? 0ull - static_cast<unsigned long long>(static_cast<long long>(value))
+                                                 : static_cast<unsigned long long>(value);
         InitializeInt(negative, magnitude, 10, 0, MChar(' '), n);
         return;
     }
     // The largest double in fixed notation with 9 decimals needs 320 bytes.
     char text[400];
     std::to_chars_result result;
-    if (decimals < 10) {
+    if (decimals < 10)
+    {
         if (std::fabs(x) < 0.000001)
             x = 0.0;
         result = std::to_chars(text, text + sizeof(text), x, std::chars_format::fixed, decimals);
-    } else {
+    }
+    else
+    {
         result = std::to_chars(text, text + sizeof(text), x, std::chars_format::general, decimals);
     }
     int const count = result.ec == std::errc() ? static_cast<int>(result.ptr - text) : 0;
@@ -512,13 +585,15 @@ void MStringBase::InitializeFloat(double x, int decimals, int n) {
 // ---------------------------------------------------------------------------
 // Text to numbers
 
-int MStringBase::GetInt() const noexcept {
+int MStringBase::GetInt() const noexcept
+{
     int i = 0;
     bool const negative = (*this)[0] == u'-';
     if (negative)
         ++i;
     std::uint32_t value = 0;
-    for (;; ++i) {
+    for (;; ++i)
+    {
         char16_t const unit = (*this)[i];
         if (unit < u'0' || unit > u'9')
             break;
@@ -529,13 +604,15 @@ int MStringBase::GetInt() const noexcept {
     return static_cast<int>(value);
 }
 
-long long MStringBase::GetInt64() const noexcept {
+long long MStringBase::GetInt64() const noexcept
+{
     int i = 0;
     bool const negative = (*this)[0] == u'-';
     if (negative)
         ++i;
     std::uint64_t value = 0;
-    for (;; ++i) {
+    for (;; ++i)
+    {
         char16_t const unit = (*this)[i];
         if (unit < u'0' || unit > u'9')
             break;
@@ -546,27 +623,37 @@ long long MStringBase::GetInt64() const noexcept {
     return static_cast<long long>(value);
 }
 
-namespace {
+namespace
+{
 
 // The character GetDouble reads for a unit: its base letter when that is
 // ASCII, "," as ".", and anything else as a byte that ends the number.
-char NumberCharacter(MChar unit) noexcept {
+char NumberCharacter(MChar unit) noexcept
+{
     char16_t const base = unit.GetWithoutDiacritics();
     if (base == u',')
         return '.';
     return base < 0x80 ? static_cast<char>(base) : '\x7f';
 }
 
-bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
 
-}  // namespace
+} // namespace
 
-double MStringBase::GetDouble() const {
+double MStringBase::GetDouble() const
+{
     int const length = mLength;
     int i = 0;
-    auto at = [&](int index) noexcept -> char { return index < length ? NumberCharacter((*this)[index]) : '\0'; };
+    auto at = [&](int index) noexcept -> char
+    {
+        return index < length ? NumberCharacter((*this)[index]) : '\0';
+    };
 
-    while (true) {
+    while (true)
+    {
         char const c = at(i);
         if (c == ' ' || (c >= '\t' && c <= '\r'))
             ++i;
@@ -574,7 +661,8 @@ double MStringBase::GetDouble() const {
             break;
     }
     bool negative = false;
-    if (at(i) == '+' || at(i) == '-') {
+    if (at(i) == '+' || at(i) == '-')
+    {
         negative = at(i) == '-';
         ++i;
     }
@@ -582,22 +670,27 @@ double MStringBase::GetDouble() const {
     // The longest prefix that forms a decimal number, collected without its
     // sign for from_chars.
     std::string number;
-    int significantExponent = 0;  // decimal position of the first nonzero digit
+    int significantExponent = 0; // decimal position of the first nonzero digit
     bool seenNonzero = false;
     int digitCount = 0;
-    for (; IsDigit(at(i)); ++i, ++digitCount) {
+    for (; IsDigit(at(i)); ++i, ++digitCount)
+    {
         number.push_back(at(i));
-        if (seenNonzero || at(i) != '0') {
+        if (seenNonzero || at(i) != '0')
+        {
             seenNonzero = true;
             ++significantExponent;
         }
     }
-    if (at(i) == '.') {
+    if (at(i) == '.')
+    {
         number.push_back('.');
         ++i;
-        for (; IsDigit(at(i)); ++i, ++digitCount) {
+        for (; IsDigit(at(i)); ++i, ++digitCount)
+        {
             number.push_back(at(i));
-            if (!seenNonzero) {
+            if (!seenNonzero)
+            {
                 if (at(i) == '0')
                     --significantExponent;
                 else
@@ -605,10 +698,13 @@ double MStringBase::GetDouble() const {
             }
         }
     }
-    if (digitCount == 0) {
+    if (digitCount == 0)
+    {
         // As atof: "inf", "infinity" and "nan" in any case (after the sign).
-        auto matches = [&](char const* word) noexcept {
-            for (int k = 0; word[k] != '\0'; ++k) {
+        auto matches = [&](char const* word) noexcept
+        {
+            for (int k = 0; word[k] != '\0'; ++k)
+            {
                 char c = at(i + k);
                 if (c >= 'A' && c <= 'Z')
                     c = static_cast<char>(c - 'A' + 'a');
@@ -624,18 +720,22 @@ double MStringBase::GetDouble() const {
         return 0.0;
     }
     long long exponent = 0;
-    if (at(i) == 'e' || at(i) == 'E') {
+    if (at(i) == 'e' || at(i) == 'E')
+    {
         int j = i + 1;
         bool exponentNegative = false;
-        if (at(j) == '+' || at(j) == '-') {
+        if (at(j) == '+' || at(j) == '-')
+        {
             exponentNegative = at(j) == '-';
             ++j;
         }
-        if (IsDigit(at(j))) {
+        if (IsDigit(at(j)))
+        {
             number.push_back('e');
             if (exponentNegative)
                 number.push_back('-');
-            for (; IsDigit(at(j)); ++j) {
+            for (; IsDigit(at(j)); ++j)
+            {
                 number.push_back(at(j));
                 if (exponent < 1000000000)
                     exponent = exponent * 10 + (at(j) - '0');
@@ -646,22 +746,29 @@ double MStringBase::GetDouble() const {
     }
 
     double value = 0.0;
-    auto const result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                        std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
+    auto const result =
+        std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range)
+    {
         // Too large becomes infinity and too small zero, as atof gives them.
         value = seenNonzero && significantExponent + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (result.ec != std::errc()) {
+    }
+    else if (result.ec != std::errc())
+    {
         value = 0.0;
     }
     return negative ? -value : value;
 }
 
-int MStringBase::GetASCII(char* destination, char zeroTerminate) const noexcept {
+int MStringBase::GetASCII(char* destination, char zeroTerminate) const noexcept
+{
     int const length = mLength;
-    if (mState == StateLiteral) {
+    if (mState == StateLiteral)
+    {
         std::memcpy(destination, LiteralText(), static_cast<std::size_t>(length));
-    } else {
+    }
+    else
+    {
         MChar const* units = Units();
         for (int i = 0; i < length; ++i)
             destination[i] = static_cast<char>(static_cast<std::uint8_t>(units[i].GetWithoutDiacritics()));

@@ -10,12 +10,15 @@
 // One UTF-16 code unit. Plain value type; any thread. Built from char16_t or
 // from an 8-bit char (taken as signed, the same way literal text bytes widen:
 // byte 0xE9 becomes unit 0xFFE9); from int or unsigned only explicitly.
-class MChar {
+class MChar
+{
 public:
     MChar() = default;
     constexpr MChar(char16_t unit) noexcept : mUnit(unit) {}
     constexpr MChar(char byte) noexcept
-        : mUnit(static_cast<char16_t>(static_cast<std::uint16_t>(static_cast<signed char>(byte)))) {}
+        : mUnit(static_cast<char16_t>(static_cast<std::uint16_t>(static_cast<signed char>(byte))))
+    {
+    }
     constexpr explicit MChar(int unit) noexcept : mUnit(static_cast<char16_t>(unit)) {}
     constexpr explicit MChar(unsigned unit) noexcept : mUnit(static_cast<char16_t>(unit)) {}
 
@@ -23,9 +26,7 @@ public:
 
     // The base character: U+00E9 gives "e". Units below U+00C0 and units not
     // in RemoveDiacriticsTab come back unchanged.
-    MChar GetWithoutDiacritics() const noexcept {
-        return mUnit < 0x00C0 ? *this : LookUpWithoutDiacritics();
-    }
+    MChar GetWithoutDiacritics() const noexcept { return mUnit < 0x00C0 ? *this : LookUpWithoutDiacritics(); }
 
     // Value 0..15 of a hexadecimal digit ("0"-"9", "A"-"F", "a"-"f"); throws
     // MException for any other unit.
@@ -46,7 +47,8 @@ private:
 
 static_assert(sizeof(MChar) == 2 && std::is_trivially_copyable_v<MChar>);
 
-template <int N> class MStringT;
+template <int N>
+class MStringT;
 class MBuffer;
 class MStreamWriter;
 class MVariant;
@@ -59,18 +61,22 @@ class MVariant;
 //
 // A string is used by one thread at a time. Strings sharing a heap block may
 // live on different threads: the block's reference count is atomic.
-class MStringBase {
+class MStringBase
+{
 public:
-    enum : int { StateLiteral = 0, StateInline = 1, StateHeap = 2 };
+    enum : int
+    {
+        StateLiteral = 0,
+        StateInline = 1,
+        StateHeap = 2
+    };
 
     int GetLength() const noexcept { return mLength; }
     bool IsEmpty() const noexcept { return mLength == 0; }
 
     // Unit i (0 to length; length gives the terminator). Literal bytes are
     // taken as signed 8-bit values. No range check.
-    MChar operator[](int i) const noexcept {
-        return mState == StateLiteral ? MChar(LiteralText()[i]) : Units()[i];
-    }
+    MChar operator[](int i) const noexcept { return mState == StateLiteral ? MChar(LiteralText()[i]) : Units()[i]; }
 
     // The text as a number. Never fails: no number gives 0. GetDouble reads
     // "," as "." and ignores the C locale.
@@ -94,7 +100,8 @@ public:
     void Save(MStreamWriter& w, char zeroTerminate) const;
     void SaveASCII(MStreamWriter& w, char zeroTerminate) const;
     // A 32-bit byte count, then the bytes that Save writes, no terminator.
-    template <typename C, typename W> void SaveWithSize(W& w) const;
+    template <typename C, typename W>
+    void SaveWithSize(W& w) const;
 
     // Raw access for the text algorithms and for tests.
     int GetState() const noexcept { return mState; }
@@ -114,8 +121,8 @@ public:
                               int count) noexcept;
     static int CompareStringsCS(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs, int rhsIndex,
                                 int count) noexcept;
-    static int CompareStringsAlphaNum(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs,
-                                      int rhsIndex, int count) noexcept;
+    static int CompareStringsAlphaNum(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs, int rhsIndex,
+                                      int count) noexcept;
 
     MStringBase(MStringBase const&) = delete;
     MStringBase& operator=(MStringBase const&) = delete;
@@ -131,7 +138,8 @@ protected:
     {
         std::int32_t length;
         std::int32_t state;
-        union {
+        union
+        {
             char const* literal;
             MChar* heapUnits;
             MChar inlineUnits[4];
@@ -140,15 +148,18 @@ protected:
     static constexpr int StorageOffset = static_cast<int>(offsetof(Layout, storage));
 
     unsigned char* Storage() noexcept { return reinterpret_cast<unsigned char*>(this) + StorageOffset; }
-    unsigned char const* Storage() const noexcept {
+    unsigned char const* Storage() const noexcept
+    {
         return reinterpret_cast<unsigned char const*>(this) + StorageOffset;
     }
     char const* LiteralText() const noexcept { return *reinterpret_cast<char const* const*>(Storage()); }
-    MChar const* Units() const noexcept {
+    MChar const* Units() const noexcept
+    {
         return mState == StateHeap ? *reinterpret_cast<MChar* const*>(Storage())
                                    : reinterpret_cast<MChar const*>(Storage());
     }
-    MChar* Units() noexcept {
+    MChar* Units() noexcept
+    {
         return mState == StateHeap ? *reinterpret_cast<MChar**>(Storage()) : reinterpret_cast<MChar*>(Storage());
     }
 
@@ -187,7 +198,8 @@ private:
 // Sizes in use: 60 (general text), 24 (keys and variant texts), 4 (members
 // that are nearly always constants). One thread per string object.
 template <int N>
-class MStringT : public MStringBase {
+class MStringT : public MStringBase
+{
     static_assert(N >= 4, "the inline buffer must overlay a pointer");
 
 public:
@@ -201,13 +213,17 @@ public:
     MStringT(MChar unit) noexcept { SetUnit(unit); }
     MStringT(MStringT const& other) noexcept { AttachString(other, N); }
     template <int M>
-    MStringT(MStringT<M> const& other) { AttachString(other, N); }
+    MStringT(MStringT<M> const& other)
+    {
+        AttachString(other, N);
+    }
     MStringT(MStringT&& other) noexcept { MoveString(other, EmptyText()); }
     template <typename I>
-        requires std::is_integral_v<I> && (!std::is_same_v<I, bool>) && (!std::is_same_v<I, char>) &&
-                 (!std::is_same_v<I, char8_t>) && (!std::is_same_v<I, char16_t>) &&
-                 (!std::is_same_v<I, char32_t>) && (!std::is_same_v<I, wchar_t>)
-    MStringT(I value) {
+    requires std::is_integral_v<I> &&
+        (!std::is_same_v<I, bool>)&&(!std::is_same_v<I, char>)&&(!std::is_same_v<I, char8_t>)&&(
+            !std::is_same_v<I, char16_t>)&&(!std::is_same_v<I, char32_t>)&&(!std::is_same_v<I, wchar_t>)
+            MStringT(I value)
+    {
         SetLiteral(EmptyText(), 0);
         if constexpr (std::is_signed_v<I>)
             InitializeInt(static_cast<long long>(value), 10, 0, MChar(' '));
@@ -216,43 +232,50 @@ public:
     }
     ~MStringT() { Release(); }
 
-    MStringT& operator=(MStringT const& other) noexcept {
+    MStringT& operator=(MStringT const& other) noexcept
+    {
         AssignString(other, N);
         return *this;
     }
     template <int M>
-    MStringT& operator=(MStringT<M> const& other) {
+    MStringT& operator=(MStringT<M> const& other)
+    {
         AssignString(other, N);
         return *this;
     }
-    MStringT& operator=(MStringT&& other) noexcept {
-        if (&other != this) {
+    MStringT& operator=(MStringT&& other) noexcept
+    {
+        if (&other != this)
+        {
             Release();
             MoveString(other, EmptyText());
         }
         return *this;
     }
-    MStringT& operator=(char const* text) noexcept {
+    MStringT& operator=(char const* text) noexcept
+    {
         Release();
         SetLiteral(text);
         return *this;
     }
     // Four decimals.
     template <typename F>
-        requires std::is_floating_point_v<F>
-    MStringT& operator=(F x) {
+    requires std::is_floating_point_v<F> MStringT& operator=(F x)
+    {
         InitializeFloat(static_cast<double>(x), 4);
         return *this;
     }
 
     // The empty string: a literal pointing at this size's own empty text.
-    void InitializeEmptyString() noexcept {
+    void InitializeEmptyString() noexcept
+    {
         Release();
         SetLiteral(EmptyText(), 0);
     }
     // Makes this string a copy of source (a long heap text is shared).
     template <int M>
-    void Attach(MStringT<M> const& source) {
+    void Attach(MStringT<M> const& source)
+    {
         AssignString(source, N);
     }
 
@@ -260,7 +283,8 @@ public:
     // digits, pad units in front up to minDigits digits, then "-" for a
     // negative value (-5, 3 digits, pad "0" gives "-005"). At most 62 units
     // of sign, padding and digits; minDigits beyond that is clamped.
-    void InitializeInt(long long value, char radix, char minDigits, MChar pad) {
+    void InitializeInt(long long value, char radix, char minDigits, MChar pad)
+    {
         bool const negative = value < 0;
         unsigned long long const magnitude =
             negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
@@ -292,15 +316,18 @@ public:
     MStringT& operator=(MVariant const& value);
 
     template <int M>
-    MStringT& operator<<(MStringT<M> const& other) {
+    MStringT& operator<<(MStringT<M> const& other)
+    {
         Append(other, N);
         return *this;
     }
-    MStringT& operator<<(char const* text) {
+    MStringT& operator<<(char const* text)
+    {
         AppendBytes(text, N);
         return *this;
     }
-    MStringT& operator<<(MChar unit) {
+    MStringT& operator<<(MChar unit)
+    {
         AppendUnit(unit, N);
         return *this;
     }
@@ -311,26 +338,33 @@ public:
     // counts are units; searches return -1 when nothing is found.
 
     // Classes of units for the trimming and splitting templates.
-    struct CutOffClassificators {
+    struct CutOffClassificators
+    {
         // Space and every control character.
-        struct Whitespace {
+        struct Whitespace
+        {
             bool operator()(MChar u) const noexcept { return u <= 0x20; }
         };
-        struct WhitespaceAndNumber {
+        struct WhitespaceAndNumber
+        {
             bool operator()(MChar u) const noexcept { return u <= 0x20 || (u >= u'0' && u <= u'9'); }
         };
         // Control characters other than tab and line feed.
-        struct BadCharacter {
+        struct BadCharacter
+        {
             bool operator()(MChar u) const noexcept { return (u >= 1 && u <= 8) || (u >= 11 && u <= 31); }
         };
-        struct AllExceptAlpha {
-            bool operator()(MChar u) const noexcept {
+        struct AllExceptAlpha
+        {
+            bool operator()(MChar u) const noexcept
+            {
                 return !((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'));
             }
         };
         // The units an MCharFilter::Interface rejects (defined in MStringList.h).
         struct Filter;
-        struct SpecificCharacter {
+        struct SpecificCharacter
+        {
             MChar character;
             bool operator()(MChar u) const noexcept { return u == character; }
         };
@@ -380,12 +414,14 @@ public:
     static constexpr bool StorageIsAtStorageOffset() noexcept;
 
 private:
-    static char const* EmptyText() noexcept {
+    static char const* EmptyText() noexcept
+    {
         static char const* const EmptyStaticString = "";
         return EmptyStaticString;
     }
 
-    union {
+    union
+    {
         char const* mLiteral;
         MChar* mHeapUnits;
         MChar mInline[N];

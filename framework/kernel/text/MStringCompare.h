@@ -15,7 +15,8 @@
 // so a count beyond the texts is safe; a shorter text sorts before a longer
 // one that begins with it. Start indexes are the caller's to keep within
 // 0 to the text's length. Stateless, allocation-free, any thread.
-struct MStringCompare {
+struct MStringCompare
+{
     // The count that compares whole texts.
     static constexpr int MaximumCount = 0x7fffffff;
 
@@ -32,16 +33,18 @@ struct MStringCompare {
     // inside a word compare unit by unit ("a10" before "a9"). One blank after
     // a number is ignored ("5 b" equals "5b"). Digit runs of any length
     // compare exactly.
-    static int CompareStringsAlphaNum(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs,
-                                      int rhsIndex, int count) noexcept;
+    static int CompareStringsAlphaNum(MStringBase const& lhs, int lhsIndex, MStringBase const& rhs, int rhsIndex,
+                                      int count) noexcept;
 };
 
 // Case- and diacritics-insensitive equality, the system's text equality.
-inline bool operator==(MStringBase const& lhs, MStringBase const& rhs) noexcept {
+inline bool operator==(MStringBase const& lhs, MStringBase const& rhs) noexcept
+{
     return MStringCompare::CompareStrings(lhs, 0, rhs, 0, MStringCompare::MaximumCount) == 0;
 }
 template <int N>
-bool operator==(MStringT<N> const& lhs, char const* rhs) noexcept {
+bool operator==(MStringT<N> const& lhs, char const* rhs) noexcept
+{
     return lhs == MStringT<4>(rhs);
 }
 
@@ -50,7 +53,8 @@ bool operator==(MStringT<N> const& lhs, char const* rhs) noexcept {
 // differ only in diacritics hash apart). 8-bit literal bytes widen as signed
 // bytes, as they do everywhere else. The same constexpr steps serve the
 // compile-time hash of constant keys and the run-time hash, so the two agree.
-constexpr std::uint32_t MTextHashAddUnit(std::uint32_t hash, char16_t unit) noexcept {
+constexpr std::uint32_t MTextHashAddUnit(std::uint32_t hash, char16_t unit) noexcept
+{
     std::uint32_t u = unit;
     if (u >= u'A' && u <= u'Z')
         u += 0x20;
@@ -60,21 +64,24 @@ constexpr std::uint32_t MTextHashAddUnit(std::uint32_t hash, char16_t unit) noex
     return hash;
 }
 
-constexpr std::uint32_t MTextHashFinish(std::uint32_t hash) noexcept {
+constexpr std::uint32_t MTextHashFinish(std::uint32_t hash) noexcept
+{
     hash += hash << 3;
     hash ^= hash >> 11;
     hash += hash << 15;
     return hash;
 }
 
-constexpr std::uint32_t MTextHash(char const* bytes, int length) noexcept {
+constexpr std::uint32_t MTextHash(char const* bytes, int length) noexcept
+{
     std::uint32_t hash = 0;
     for (int i = 0; i < length; ++i)
         hash = MTextHashAddUnit(hash, MChar(bytes[i]));
     return MTextHashFinish(hash);
 }
 
-constexpr std::uint32_t MTextHash(MChar const* units, int length) noexcept {
+constexpr std::uint32_t MTextHash(MChar const* units, int length) noexcept
+{
     std::uint32_t hash = 0;
     for (int i = 0; i < length; ++i)
         hash = MTextHashAddUnit(hash, units[i]);
@@ -88,10 +95,13 @@ std::uint32_t MTextHash(MStringBase const& text) noexcept;
 // by the compiler (the constructor is consteval, so a non-constant text does
 // not compile). Keep keys as static constexpr objects:
 //     static constexpr MStringKey IdKey("id");
-struct MStringKey {
+struct MStringKey
+{
     template <std::size_t K>
     consteval MStringKey(char const (&literal)[K]) noexcept
-        : Text(literal), Length(LengthOf(literal)), Hash(MTextHash(literal, LengthOf(literal))) {}
+        : Text(literal), Length(LengthOf(literal)), Hash(MTextHash(literal, LengthOf(literal)))
+    {
+    }
 
     char const* Text;
     int Length;
@@ -99,7 +109,8 @@ struct MStringKey {
 
 private:
     template <std::size_t K>
-    static consteval int LengthOf(char const (&literal)[K]) noexcept {
+    static consteval int LengthOf(char const (&literal)[K]) noexcept
+    {
         int length = 0;
         while (length < static_cast<int>(K) && literal[length] != 0)
             ++length;
@@ -112,13 +123,15 @@ private:
 // text. Lookups compare hashes first and the texts (CompareStrings) only
 // when the hashes are equal. A value type; one thread at a time per object.
 template <int N>
-class MStringAndHashT {
+class MStringAndHashT
+{
 public:
     MStringAndHashT() noexcept : mHash(0) {}
     // The text is attached (a literal or a long heap text is shared), then
     // hashed over the stored units.
     template <int M>
-    MStringAndHashT(MStringT<M> const& text) : mHash(0), mText(text) {
+    MStringAndHashT(MStringT<M> const& text) : mHash(0), mText(text)
+    {
         mHash = MTextHash(mText);
     }
     MStringAndHashT(MStringFormatter const& formatter) : MStringAndHashT(formatter.GetString()) {}
@@ -132,7 +145,8 @@ public:
     MStringT<N> const& GetString() const noexcept { return mText; }
 
     // Same hash, then the same text under CompareStrings.
-    bool operator==(MStringAndHashT const& other) const noexcept {
+    bool operator==(MStringAndHashT const& other) const noexcept
+    {
         return mHash == other.mHash &&
                MStringCompare::CompareStrings(mText, 0, other.mText, 0, MStringCompare::MaximumCount) == 0;
     }

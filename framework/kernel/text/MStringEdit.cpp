@@ -11,14 +11,22 @@
 #include <climits>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 using Text = MStringT<60>;
 
-inline char16_t FoldLower(char16_t u) { return (u >= u'A' && u <= u'Z') ? char16_t(u + 0x20) : u; }
-inline char16_t FoldUpper(char16_t u) { return (u >= u'a' && u <= u'z') ? char16_t(u - 0x20) : u; }
+inline char16_t FoldLower(char16_t u)
+{
+    return (u >= u'A' && u <= u'Z') ? char16_t(u + 0x20) : u;
+}
+inline char16_t FoldUpper(char16_t u)
+{
+    return (u >= u'a' && u <= u'z') ? char16_t(u - 0x20) : u;
+}
 // Makes text writable and replaces every unit u by map(u).
-template <int N, class Map> void MapUnits(MStringT<N>& text, Map map)
+template <int N, class Map>
+void MapUnits(MStringT<N>& text, Map map)
 {
     text.PrepareToModify();
     int n = text.GetLength();
@@ -36,9 +44,11 @@ inline bool IsAlnum(char16_t u)
 
 // Whether pattern occurs in text at position p (both read through operator[],
 // so literal bytes count as signed units).
-template <bool Fold> bool MatchAt(Text const& text, int p, Text const& pattern, int patternLength)
+template <bool Fold>
+bool MatchAt(Text const& text, int p, Text const& pattern, int patternLength)
 {
-    for (int j = 0; j < patternLength; ++j) {
+    for (int j = 0; j < patternLength; ++j)
+    {
         char16_t a = text[p + j];
         if constexpr (Fold)
             a = FoldLower(a);
@@ -48,7 +58,8 @@ template <bool Fold> bool MatchAt(Text const& text, int p, Text const& pattern, 
     return true;
 }
 
-template <bool Fold> int SearchForward(Text const& text, Text const& pattern, int first)
+template <bool Fold>
+int SearchForward(Text const& text, Text const& pattern, int first)
 {
     int n = text.GetLength();
     int m = pattern.GetLength();
@@ -64,7 +75,8 @@ template <bool Fold> int SearchForward(Text const& text, Text const& pattern, in
     return -1;
 }
 
-template <bool Fold> int SearchBackward(Text const& text, Text const& pattern, int from)
+template <bool Fold>
+int SearchBackward(Text const& text, Text const& pattern, int from)
 {
     int n = text.GetLength();
     int m = pattern.GetLength();
@@ -86,7 +98,8 @@ MEscapeConvertor const& SharedEscapeConvertor()
 
 } // namespace
 
-template <int N> MStringT<60> MStringT<N>::GetSubString(int start, int count) const
+template <int N>
+MStringT<60> MStringT<N>::GetSubString(int start, int count) const
 {
     int n = GetLength();
     if (start < 0)
@@ -105,7 +118,8 @@ template <int N> MStringT<60> MStringT<N>::GetSubString(int start, int count) co
     return result;
 }
 
-template <int N> void MStringT<N>::Delete(int start, int count)
+template <int N>
+void MStringT<N>::Delete(int start, int count)
 {
     int n = GetLength();
     if (start < 0 || count <= 0 || start >= n)
@@ -117,9 +131,11 @@ template <int N> void MStringT<N>::Delete(int start, int count)
     SetLength(n - k);
 }
 
-template <int N> void MStringT<N>::ReplaceT(int start, int count, MStringT<60> const& replacement)
+template <int N>
+void MStringT<N>::ReplaceT(int start, int count, MStringT<60> const& replacement)
 {
-    if (static_cast<void const*>(&replacement) == static_cast<void const*>(this)) {
+    if (static_cast<void const*>(&replacement) == static_cast<void const*>(this))
+    {
         Text copy(replacement);
         copy.PrepareToModify();
         ReplaceT(start, count, copy);
@@ -139,7 +155,8 @@ template <int N> void MStringT<N>::ReplaceT(int start, int count, MStringT<60> c
     SetLength(n + r);
 }
 
-template <int N> int MStringT<N>::ReplaceAll(MChar from, MChar to)
+template <int N>
+int MStringT<N>::ReplaceAll(MChar from, MChar to)
 {
     int n = GetLength();
     if (n == 0)
@@ -147,8 +164,10 @@ template <int N> int MStringT<N>::ReplaceAll(MChar from, MChar to)
     PrepareToModify();
     MChar* units = GetBuffer();
     int count = 0;
-    for (int i = 0; i < n; ++i) {
-        if (units[i] == from) {
+    for (int i = 0; i < n; ++i)
+    {
+        if (units[i] == from)
+        {
             units[i] = to;
             ++count;
         }
@@ -170,7 +189,8 @@ int MStringT<N>::ReplaceAllT(MStringT<60> const& find, MStringT<60> const& repla
     PrepareToModify();
     int count = 0;
     int pos = 0;
-    for (;;) {
+    for (;;)
+    {
         int p = caseSensitive ? SearchForward<false>(*this, pattern, pos) : SearchForward<true>(*this, pattern, pos);
         if (p < 0)
             break;
@@ -181,7 +201,8 @@ int MStringT<N>::ReplaceAllT(MStringT<60> const& find, MStringT<60> const& repla
     return count;
 }
 
-template <int N> int MStringT<N>::ReplaceAllT(MChar find, MStringT<60> const& replacement)
+template <int N>
+int MStringT<N>::ReplaceAllT(MChar find, MStringT<60> const& replacement)
 {
     return ReplaceAllT(Text(find), replacement, 0);
 }
@@ -197,29 +218,35 @@ int MStringT<N>::ReplaceAllCharacters(MStringT<60> const& characters, char const
     return count;
 }
 
-template <int N> int MStringT<N>::SearchT(MStringT<60> pattern, int first) const
+template <int N>
+int MStringT<N>::SearchT(MStringT<60> pattern, int first) const
 {
     pattern.LowerCase();
     return SearchForward<true>(*this, pattern, first);
 }
 
-template <int N> int MStringT<N>::SearchCST(MStringT<60> const& pattern, int first) const
+template <int N>
+int MStringT<N>::SearchCST(MStringT<60> const& pattern, int first) const
 {
     return SearchForward<false>(*this, pattern, first);
 }
 
-template <int N> int MStringT<N>::SearchFromEndT(MStringT<60> pattern, int from) const
+template <int N>
+int MStringT<N>::SearchFromEndT(MStringT<60> pattern, int from) const
 {
     pattern.LowerCase();
     return SearchBackward<true>(*this, pattern, from);
 }
 
-template <int N> int MStringT<N>::SearchFromEndCST(MStringT<60> const& pattern, int from) const
+template <int N>
+int MStringT<N>::SearchFromEndCST(MStringT<60> const& pattern, int from) const
 {
     return SearchBackward<false>(*this, pattern, from);
 }
 
-template <int N> template <class Classifier> void MStringT<N>::CutOffFromBeginningT(Classifier const& classifier)
+template <int N>
+template <class Classifier>
+void MStringT<N>::CutOffFromBeginningT(Classifier const& classifier)
 {
     PrepareToModify();
     int n = GetLength();
@@ -229,7 +256,9 @@ template <int N> template <class Classifier> void MStringT<N>::CutOffFromBeginni
     Delete(0, k);
 }
 
-template <int N> template <class Classifier> void MStringT<N>::CutOffFromEndT(Classifier const& classifier)
+template <int N>
+template <class Classifier>
+void MStringT<N>::CutOffFromEndT(Classifier const& classifier)
 {
     PrepareToModify();
     int last = GetLength() - 1;
@@ -238,7 +267,9 @@ template <int N> template <class Classifier> void MStringT<N>::CutOffFromEndT(Cl
     SetLength(last + 1);
 }
 
-template <int N> template <class Classifier> void MStringT<N>::CutOffInsideT(Classifier const& classifier)
+template <int N>
+template <class Classifier>
+void MStringT<N>::CutOffInsideT(Classifier const& classifier)
 {
     PrepareToModify();
     int n = GetLength();
@@ -252,27 +283,32 @@ template <int N> template <class Classifier> void MStringT<N>::CutOffInsideT(Cla
     SetLength(k);
 }
 
-template <int N> void MStringT<N>::LowerCase()
+template <int N>
+void MStringT<N>::LowerCase()
 {
     MapUnits(*this, [](MChar u) { return MChar(FoldLower(u)); });
 }
 
-template <int N> void MStringT<N>::UpperCase()
+template <int N>
+void MStringT<N>::UpperCase()
 {
     MapUnits(*this, [](MChar u) { return MChar(FoldUpper(u)); });
 }
 
-template <int N> void MStringT<N>::RemoveDiacritics()
+template <int N>
+void MStringT<N>::RemoveDiacritics()
 {
     MapUnits(*this, [](MChar u) { return u.GetWithoutDiacritics(); });
 }
 
-template <int N> void MStringT<N>::WhiteSpaceToSpace()
+template <int N>
+void MStringT<N>::WhiteSpaceToSpace()
 {
     MapUnits(*this, [](MChar u) { return u <= 0x20 ? MChar(u' ') : u; });
 }
 
-template <int N> MStringT<60> MStringT<N>::GetSentence() const
+template <int N>
+MStringT<60> MStringT<N>::GetSentence() const
 {
     Text s(*this);
     s.CutOffFromBeginningT(typename Text::CutOffClassificators::Whitespace());
@@ -293,7 +329,8 @@ template <int N> MStringT<60> MStringT<N>::GetSentence() const
     return s;
 }
 
-template <int N> MStringT<60> MStringT<N>::GetSmartShortened(int maxLength) const
+template <int N>
+MStringT<60> MStringT<N>::GetSmartShortened(int maxLength) const
 {
     if (maxLength < 0)
         maxLength = 0;
@@ -303,7 +340,8 @@ template <int N> MStringT<60> MStringT<N>::GetSmartShortened(int maxLength) cons
     Text(*this).SplitT(typename Text::CutOffClassificators::Whitespace(), words, Text());
     long long total = 0;
     int longest = 0;
-    for (int i = 0; i < words.GetCount(); ++i) {
+    for (int i = 0; i < words.GetCount(); ++i)
+    {
         Text& w = words[i];
         if (!w.IsEmpty() && w[0] >= u'a' && w[0] <= u'z')
             w.SetAt(0, FoldUpper(w[0]));
@@ -313,14 +351,17 @@ template <int N> MStringT<60> MStringT<N>::GetSmartShortened(int maxLength) cons
     }
     if (total <= maxLength)
         return words.GetString();
-    for (int d = longest; d >= 2;) {
+    for (int d = longest; d >= 2;)
+    {
         int cut = d - 1;
         long long sum = 0;
-        for (int i = 0; i < words.GetCount(); ++i) {
+        for (int i = 0; i < words.GetCount(); ++i)
+        {
             int len = words[i].GetLength();
             sum += len < cut ? len : cut;
         }
-        if (sum <= maxLength) {
+        if (sum <= maxLength)
+        {
             for (int i = 0; i < words.GetCount(); ++i)
                 words[i].Delete(cut, INT_MAX);
             return words.GetString();
@@ -336,13 +377,15 @@ template <int N> MStringT<60> MStringT<N>::GetSmartShortened(int maxLength) cons
     return joined;
 }
 
-template <int N> void MStringT<N>::CutOffHTMLTags()
+template <int N>
+void MStringT<N>::CutOffHTMLTags()
 {
     ReplaceAllT(Text("<br />"), Text("\n"), 0);
     ReplaceAllT(Text("<br/>"), Text("\n"), 0);
     ReplaceAllT(Text("<br>"), Text("\n"), 0);
     int pos = 0;
-    for (;;) {
+    for (;;)
+    {
         int open = SearchCST(Text("<"), pos);
         if (open < 0)
             break;
@@ -358,7 +401,8 @@ template <int N> void MStringT<N>::CutOffHTMLTags()
     ReplaceAllT(Text("&nbsp;"), Text(" "), 0);
 }
 
-template <int N> int MStringT<N>::GetSimilarity_SubStringsT(MStringT<60> const& other) const
+template <int N>
+int MStringT<N>::GetSimilarity_SubStringsT(MStringT<60> const& other) const
 {
     Text self(*this);
     long long sum = 0;
@@ -368,14 +412,17 @@ template <int N> int MStringT<N>::GetSimilarity_SubStringsT(MStringT<60> const& 
     if (self.GetLength() > 0)
         for (int p = other.SearchT(self, 0); p >= 0; p = other.SearchT(self, p + 1))
             sum += self.GetLength();
-    if (sum > 0) {
+    if (sum > 0)
+    {
         long long score = sum * 1000 - self.GetLength() - other.GetLength();
         return score > INT_MAX ? INT_MAX : int(score);
     }
     long long total = 0;
     int n = self.GetLength();
-    for (int i = 0; i < n;) {
-        if (!IsAlnum(self[i])) {
+    for (int i = 0; i < n;)
+    {
+        if (!IsAlnum(self[i]))
+        {
             ++i;
             continue;
         }
@@ -397,7 +444,8 @@ int MStringT<N>::MaxSubString(MStringT<60> const& text, int start, MStringT<60> 
     if (length > text.GetLength() - start)
         length = text.GetLength() - start;
     int best = 0;
-    for (int i = 0; i < m; ++i) {
+    for (int i = 0; i < m; ++i)
+    {
         int j = 0;
         while (j < length && i + j < m && FoldUpper(other[i + j]) == FoldUpper(text[start + j]))
             ++j;
@@ -409,36 +457,35 @@ int MStringT<N>::MaxSubString(MStringT<60> const& text, int start, MStringT<60> 
 
 // The editing members exist for every inline size in use (4, 24 and 60):
 // their bodies only read and write through the base, whatever N is.
-#define DRIFT_STRING_EDITING_MEMBERS(N)                                                                  \
-    template MStringT<60> MStringT<N>::GetSubString(int, int) const;                                    \
-    template void MStringT<N>::Delete(int, int);                                                         \
-    template void MStringT<N>::ReplaceT(int, int, MStringT<60> const&);                                  \
-    template int MStringT<N>::ReplaceAll(MChar, MChar);                                                  \
-    template int MStringT<N>::ReplaceAllT(MStringT<60> const&, MStringT<60> const&, char);               \
-    template int MStringT<N>::ReplaceAllT(MChar, MStringT<60> const&);                                   \
-    template int MStringT<N>::ReplaceAllCharacters(MStringT<60> const&, char const (&)[2]);              \
-    template int MStringT<N>::SearchT(MStringT<60>, int) const;                                          \
-    template int MStringT<N>::SearchCST(MStringT<60> const&, int) const;                                 \
-    template int MStringT<N>::SearchFromEndT(MStringT<60>, int) const;                                   \
-    template int MStringT<N>::SearchFromEndCST(MStringT<60> const&, int) const;                          \
-    template void MStringT<N>::LowerCase();                                                              \
-    template void MStringT<N>::UpperCase();                                                              \
-    template void MStringT<N>::RemoveDiacritics();                                                       \
-    template void MStringT<N>::WhiteSpaceToSpace();                                                      \
-    template MStringT<60> MStringT<N>::GetSentence() const;                                              \
-    template MStringT<60> MStringT<N>::GetSmartShortened(int) const;                                     \
-    template void MStringT<N>::CutOffHTMLTags();                                                         \
-    template int MStringT<N>::GetSimilarity_SubStringsT(MStringT<60> const&) const;                      \
-    template int MStringT<N>::MaxSubString(MStringT<60> const&, int, MStringT<60> const&, int);          \
-    template void MStringT<N>::CutOffFromBeginningT(MStringT<N>::CutOffClassificators::Whitespace const&); \
-    template void MStringT<N>::CutOffFromBeginningT(                                                     \
-        MStringT<N>::CutOffClassificators::WhitespaceAndNumber const&);                                  \
-    template void MStringT<N>::CutOffFromEndT(MStringT<N>::CutOffClassificators::Whitespace const&);     \
-    template void MStringT<N>::CutOffFromEndT(MStringT<N>::CutOffClassificators::WhitespaceAndNumber const&); \
-    template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::Whitespace const&);      \
-    template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::BadCharacter const&);    \
-    template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::Filter const&);          \
-    template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::AllExceptAlpha const&);  \
+#define DRIFT_STRING_EDITING_MEMBERS(N)                                                                                \
+    template MStringT<60> MStringT<N>::GetSubString(int, int) const;                                                   \
+    template void MStringT<N>::Delete(int, int);                                                                       \
+    template void MStringT<N>::ReplaceT(int, int, MStringT<60> const&);                                                \
+    template int MStringT<N>::ReplaceAll(MChar, MChar);                                                                \
+    template int MStringT<N>::ReplaceAllT(MStringT<60> const&, MStringT<60> const&, char);                             \
+    template int MStringT<N>::ReplaceAllT(MChar, MStringT<60> const&);                                                 \
+    template int MStringT<N>::ReplaceAllCharacters(MStringT<60> const&, char const(&)[2]);                             \
+    template int MStringT<N>::SearchT(MStringT<60>, int) const;                                                        \
+    template int MStringT<N>::SearchCST(MStringT<60> const&, int) const;                                               \
+    template int MStringT<N>::SearchFromEndT(MStringT<60>, int) const;                                                 \
+    template int MStringT<N>::SearchFromEndCST(MStringT<60> const&, int) const;                                        \
+    template void MStringT<N>::LowerCase();                                                                            \
+    template void MStringT<N>::UpperCase();                                                                            \
+    template void MStringT<N>::RemoveDiacritics();                                                                     \
+    template void MStringT<N>::WhiteSpaceToSpace();                                                                    \
+    template MStringT<60> MStringT<N>::GetSentence() const;                                                            \
+    template MStringT<60> MStringT<N>::GetSmartShortened(int) const;                                                   \
+    template void MStringT<N>::CutOffHTMLTags();                                                                       \
+    template int MStringT<N>::GetSimilarity_SubStringsT(MStringT<60> const&) const;                                    \
+    template int MStringT<N>::MaxSubString(MStringT<60> const&, int, MStringT<60> const&, int);                        \
+    template void MStringT<N>::CutOffFromBeginningT(MStringT<N>::CutOffClassificators::Whitespace const&);             \
+    template void MStringT<N>::CutOffFromBeginningT(MStringT<N>::CutOffClassificators::WhitespaceAndNumber const&);    \
+    template void MStringT<N>::CutOffFromEndT(MStringT<N>::CutOffClassificators::Whitespace const&);                   \
+    template void MStringT<N>::CutOffFromEndT(MStringT<N>::CutOffClassificators::WhitespaceAndNumber const&);          \
+    template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::Whitespace const&);                    \
+    template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::BadCharacter const&);                  \
+    template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::Filter const&);                        \
+    template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::AllExceptAlpha const&);                \
     template void MStringT<N>::CutOffInsideT(MStringT<N>::CutOffClassificators::SpecificCharacter const&);
 
 DRIFT_STRING_EDITING_MEMBERS(4)

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr std::uint8_t FlagHexadecimal = 1;
 constexpr std::uint8_t FlagPlus = 2;
@@ -14,12 +15,14 @@ constexpr std::uint8_t FlagPlus = 2;
 // the digits and their padding stay within this many units.
 constexpr int MaximumIntegerDigits = 62;
 
-[[noreturn]] void ThrowUnclosedPlaceholder() {
+[[noreturn]] void ThrowUnclosedPlaceholder()
+{
     throw MException("Formatting string ends in an argument specification.", MException::General);
 }
 
 // The options of one placeholder as the pattern gives them.
-struct Placeholder {
+struct Placeholder
+{
     int number = 0;
     std::uint8_t flags = 0;
     bool hasPad = false;
@@ -29,19 +32,25 @@ struct Placeholder {
     int decimals = 4;
 };
 
-constexpr bool IsDigit(char16_t unit) noexcept { return unit >= u'0' && unit <= u'9'; }
+constexpr bool IsDigit(char16_t unit) noexcept
+{
+    return unit >= u'0' && unit <= u'9';
+}
 
 // An optional "-" and decimal digits within the next `limit` characters.
 template <typename Unit>
-int ReadSmallNumber(Unit const* pattern, int& position, int limit) noexcept {
+int ReadSmallNumber(Unit const* pattern, int& position, int limit) noexcept
+{
     int used = 0;
     bool negative = false;
-    if (MChar(pattern[position]) == u'-') {
+    if (MChar(pattern[position]) == u'-')
+    {
         negative = true;
         used = 1;
     }
     int value = 0;
-    while (used < limit && IsDigit(MChar(pattern[position + used]))) {
+    while (used < limit && IsDigit(MChar(pattern[position + used])))
+    {
         value = value * 10 + (MChar(pattern[position + used]) - u'0');
         ++used;
     }
@@ -52,39 +61,42 @@ int ReadSmallNumber(Unit const* pattern, int& position, int limit) noexcept {
 // Reads the placeholder whose "{" stood before position; returns the position
 // after its "}". Throws when the pattern ends first.
 template <typename Unit>
-int ReadPlaceholder(Unit const* pattern, int position, Placeholder& placeholder) {
+int ReadPlaceholder(Unit const* pattern, int position, Placeholder& placeholder)
+{
     placeholder.number =
         std::clamp(ReadSmallNumber(pattern, position, 3), 0, MStringFormatter::MaximumPlaceholders - 1);
-    for (;;) {
+    for (;;)
+    {
         char16_t const unit = MChar(pattern[position]);
-        switch (unit) {
-            case 0:
-                ThrowUnclosedPlaceholder();
-            case u'}':
-                return position + 1;
-            case u'x':
-                placeholder.flags |= FlagHexadecimal;
-                ++position;
-                break;
-            case u'+':
-                placeholder.flags |= FlagPlus;
-                ++position;
-                break;
-            case u' ':
-            case u'0':
-                placeholder.hasPad = true;
-                placeholder.pad = static_cast<char>(unit);
-                ++position;
-                placeholder.width = ReadSmallNumber(pattern, position, 2);
-                break;
-            case u'.':
-                placeholder.hasDecimals = true;
-                ++position;
-                placeholder.decimals = ReadSmallNumber(pattern, position, 2);
-                break;
-            default:
-                ++position;  // separators such as ":" and ";"
-                break;
+        switch (unit)
+        {
+        case 0:
+            ThrowUnclosedPlaceholder();
+        case u'}':
+            return position + 1;
+        case u'x':
+            placeholder.flags |= FlagHexadecimal;
+            ++position;
+            break;
+        case u'+':
+            placeholder.flags |= FlagPlus;
+            ++position;
+            break;
+        case u' ':
+        case u'0':
+            placeholder.hasPad = true;
+            placeholder.pad = static_cast<char>(unit);
+            ++position;
+            placeholder.width = ReadSmallNumber(pattern, position, 2);
+            break;
+        case u'.':
+            placeholder.hasDecimals = true;
+            ++position;
+            placeholder.decimals = ReadSmallNumber(pattern, position, 2);
+            break;
+        default:
+            ++position; // separators such as ":" and ";"
+            break;
         }
     }
 }
@@ -93,22 +105,30 @@ int ReadPlaceholder(Unit const* pattern, int position, Placeholder& placeholder)
 // checks the whole pattern before it matches, so that a broken pattern
 // fails whatever text it meets.
 template <typename Unit>
-void CheckPattern(Unit const* pattern) {
+void CheckPattern(Unit const* pattern)
+{
     int position = 0;
-    for (;;) {
+    for (;;)
+    {
         char16_t const unit = MChar(pattern[position]);
         if (unit == 0)
             return;
-        if (unit == u'{') {
-            if (MChar(pattern[position + 1]) == u'{') {
+        if (unit == u'{')
+        {
+            if (MChar(pattern[position + 1]) == u'{')
+            {
                 position += 2;
                 continue;
             }
             Placeholder placeholder;
             position = ReadPlaceholder(pattern, position + 1, placeholder);
-        } else if (unit == u'}') {
+        }
+        else if (unit == u'}')
+        {
             position += MChar(pattern[position + 1]) == 0 ? 1 : 2;
-        } else {
+        }
+        else
+        {
             ++position;
         }
     }
@@ -116,15 +136,19 @@ void CheckPattern(Unit const* pattern) {
 
 // Appends count units (8-bit bytes widen as signed bytes) to text.
 template <typename Unit>
-void AppendUnits(MStringT<60>& text, Unit const* units, int count) {
+void AppendUnits(MStringT<60>& text, Unit const* units, int count)
+{
     if (count <= 0)
         return;
     int const length = text.GetLength();
     text.PrepareToModifyAndResize(length + count);
     MChar* const buffer = text.GetBuffer();
-    if constexpr (sizeof(Unit) == sizeof(MChar)) {
+    if constexpr (sizeof(Unit) == sizeof(MChar))
+    {
         std::memcpy(buffer + length, units, static_cast<std::size_t>(count) * sizeof(MChar));
-    } else {
+    }
+    else
+    {
         for (int i = 0; i < count; ++i)
             buffer[length + i] = MChar(units[i]);
     }
@@ -133,15 +157,19 @@ void AppendUnits(MStringT<60>& text, Unit const* units, int count) {
 
 // Inserts count units into text at position (0 to its length).
 template <typename Unit>
-void InsertUnits(MStringT<60>& text, int position, Unit const* units, int count) {
+void InsertUnits(MStringT<60>& text, int position, Unit const* units, int count)
+{
     int const length = text.GetLength();
     text.PrepareToModifyAndResize(length + count);
     MChar* const buffer = text.GetBuffer();
     std::memmove(buffer + position + count, buffer + position,
                  static_cast<std::size_t>(length - position) * sizeof(MChar));
-    if constexpr (sizeof(Unit) == sizeof(MChar)) {
+    if constexpr (sizeof(Unit) == sizeof(MChar))
+    {
         std::memcpy(buffer + position, units, static_cast<std::size_t>(count) * sizeof(MChar));
-    } else {
+    }
+    else
+    {
         for (int i = 0; i < count; ++i)
             buffer[position + i] = MChar(units[i]);
     }
@@ -149,18 +177,21 @@ void InsertUnits(MStringT<60>& text, int position, Unit const* units, int count)
 }
 
 // Integer text written right to left ending at end; returns its start.
-char* WriteInteger(char* end, bool negative, unsigned long long magnitude, bool plus, std::uint8_t flags,
-                   int width, char pad) noexcept {
+char* WriteInteger(char* end, bool negative, unsigned long long magnitude, bool plus, std::uint8_t flags, int width,
+                   char pad) noexcept
+{
     unsigned const radix = (flags & FlagHexadecimal) ? 16 : 10;
     width = std::min(width, MaximumIntegerDigits);
     char* position = end;
     int digits = 0;
-    do {
+    do
+    {
         *--position = MChar::HexaCharacters[magnitude % radix];
         magnitude /= radix;
         ++digits;
     } while (magnitude != 0);
-    while (digits < width) {
+    while (digits < width)
+    {
         *--position = pad;
         ++digits;
     }
@@ -171,12 +202,13 @@ char* WriteInteger(char* end, bool negative, unsigned long long magnitude, bool 
     return position;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // MStringFormatter
 
-MStringFormatter::MStringFormatter(MStringT<60> const& pattern) : mArgumentCount(0), mNextArgument(0) {
+MStringFormatter::MStringFormatter(MStringT<60> const& pattern) : mArgumentCount(0), mNextArgument(0)
+{
     for (Slot& slot : mSlots)
         slot = Slot{-1, 0, 0, ' ', 4, 0};
     if (char const* bytes = pattern.GetLiteralText())
@@ -186,14 +218,17 @@ MStringFormatter::MStringFormatter(MStringT<60> const& pattern) : mArgumentCount
 }
 
 template <typename Unit>
-void MStringFormatter::Parse(Unit const* pattern) {
+void MStringFormatter::Parse(Unit const* pattern)
+{
     // Literal text is gathered in a staging buffer and appended to the result
     // when it is full and at the end; offsets count what is still staged.
     constexpr int StageSize = 255;
     MChar stage[StageSize];
     int staged = 0;
-    auto put = [&](MChar unit) {
-        if (staged == StageSize) {
+    auto put = [&](MChar unit)
+    {
+        if (staged == StageSize)
+        {
             AppendUnits(mResult, stage, staged);
             staged = 0;
         }
@@ -201,12 +236,15 @@ void MStringFormatter::Parse(Unit const* pattern) {
     };
 
     int position = 0;
-    for (;;) {
+    for (;;)
+    {
         MChar const unit = MChar(pattern[position]);
         if (unit == 0)
             break;
-        if (unit == u'{') {
-            if (MChar(pattern[position + 1]) == u'{') {
+        if (unit == u'{')
+        {
+            if (MChar(pattern[position + 1]) == u'{')
+            {
                 put(MChar(u'{'));
                 position += 2;
                 continue;
@@ -217,28 +255,35 @@ void MStringFormatter::Parse(Unit const* pattern) {
             mArgumentCount = std::max(mArgumentCount, n + 1);
             Slot& slot = mSlots[n];
             slot.offset = mResult.GetLength() + staged;
-            for (int j = 0; j < mArgumentCount; ++j) {
+            for (int j = 0; j < mArgumentCount; ++j)
+            {
                 if (j != n && mSlots[j].offset == slot.offset && slot.rank < 255)
                     ++slot.rank;
             }
             slot.flags |= placeholder.flags;
-            if (placeholder.hasPad) {
+            if (placeholder.hasPad)
+            {
                 slot.pad = placeholder.pad;
                 slot.width = static_cast<std::int8_t>(std::clamp(placeholder.width, -9, MaximumIntegerDigits));
             }
             if (placeholder.hasDecimals)
                 slot.decimals = static_cast<std::int8_t>(std::clamp(placeholder.decimals, 0, 99));
-        } else if (unit == u'}') {
+        }
+        else if (unit == u'}')
+        {
             // "}" makes the next character literal; a "}" at the very end
             // has nothing to make literal and stands for nothing.
             MChar const next = MChar(pattern[position + 1]);
-            if (next == 0) {
+            if (next == 0)
+            {
                 ++position;
                 continue;
             }
             put(next);
             position += 2;
-        } else {
+        }
+        else
+        {
             put(unit);
             ++position;
         }
@@ -247,7 +292,8 @@ void MStringFormatter::Parse(Unit const* pattern) {
 }
 
 template <typename Unit>
-void MStringFormatter::Insert(Unit const* units, int count) {
+void MStringFormatter::Insert(Unit const* units, int count)
+{
     int const k = mNextArgument++;
     // Calls beyond the placeholders, and numbers the pattern skipped, have
     // nowhere to go.
@@ -256,17 +302,23 @@ void MStringFormatter::Insert(Unit const* units, int count) {
     Slot const& slot = mSlots[k];
     int const position = std::min(static_cast<int>(slot.offset), mResult.GetLength());
     InsertUnits(mResult, position, units, count);
-    for (int j = k + 1; j < mArgumentCount; ++j) {
+    for (int j = k + 1; j < mArgumentCount; ++j)
+    {
         Slot& later = mSlots[j];
         if (later.offset > position || (later.offset == position && later.rank > slot.rank))
             later.offset += count;
     }
 }
 
-void MStringFormatter::InsertNumber(char const* text, int count) { Insert(text, count); }
+void MStringFormatter::InsertNumber(char const* text, int count)
+{
+    Insert(text, count);
+}
 
-MStringFormatter& MStringFormatter::arg(MStringBase const& text) {
-    if (&text == &mResult) {
+MStringFormatter& MStringFormatter::arg(MStringBase const& text)
+{
+    if (&text == &mResult)
+    {
         MStringT<60> const copy(mResult);
         return arg(copy);
     }
@@ -277,12 +329,14 @@ MStringFormatter& MStringFormatter::arg(MStringBase const& text) {
     return *this;
 }
 
-MStringFormatter& MStringFormatter::arg(char const* text) {
+MStringFormatter& MStringFormatter::arg(char const* text)
+{
     Insert(text, text ? static_cast<int>(std::strlen(text)) : 0);
     return *this;
 }
 
-MStringFormatter& MStringFormatter::arg(long long value) {
+MStringFormatter& MStringFormatter::arg(long long value)
+{
     Slot const slot = mNextArgument < mArgumentCount ? mSlots[mNextArgument] : Slot{-1, 0, 0, ' ', 4, 0};
     bool const negative = value < 0;
     unsigned long long const magnitude =
@@ -295,7 +349,8 @@ MStringFormatter& MStringFormatter::arg(long long value) {
     return *this;
 }
 
-MStringFormatter& MStringFormatter::arg(unsigned long long value) {
+MStringFormatter& MStringFormatter::arg(unsigned long long value)
+{
     Slot const slot = mNextArgument < mArgumentCount ? mSlots[mNextArgument] : Slot{-1, 0, 0, ' ', 4, 0};
     char text[80];
     char* const end = text + sizeof(text);
@@ -305,15 +360,18 @@ MStringFormatter& MStringFormatter::arg(unsigned long long value) {
     return *this;
 }
 
-MStringFormatter& MStringFormatter::arg(double value) {
+MStringFormatter& MStringFormatter::arg(double value)
+{
     Slot const slot = mNextArgument < mArgumentCount ? mSlots[mNextArgument] : Slot{-1, 0, 0, ' ', 4, 0};
-    if (slot.offset < 0) {
+    if (slot.offset < 0)
+    {
         ++mNextArgument;
         return *this;
     }
     MStringT<60> text;
     text.InitializeFloat(value, slot.decimals);
-    if ((slot.flags & FlagPlus) && value > 1e-10) {
+    if ((slot.flags & FlagPlus) && value > 1e-10)
+    {
         MStringT<60> signedText("+");
         signedText << text;
         return arg(signedText);
@@ -324,19 +382,25 @@ MStringFormatter& MStringFormatter::arg(double value) {
 // ---------------------------------------------------------------------------
 // MStringScanner
 
-namespace {
+namespace
+{
 
-constexpr bool IsBlank(char16_t unit) noexcept { return unit <= u' '; }
+constexpr bool IsBlank(char16_t unit) noexcept
+{
+    return unit <= u' ';
+}
 
 // A copy of units [begin, end) of a text.
 template <typename Unit>
-MStringT<60> Span(Unit const* text, int begin, int end) {
+MStringT<60> Span(Unit const* text, int begin, int end)
+{
     MStringT<60> span;
     AppendUnits(span, text + begin, end - begin);
     return span;
 }
 
-int HexDigitValue(char16_t unit) noexcept {
+int HexDigitValue(char16_t unit) noexcept
+{
     if (unit >= u'0' && unit <= u'9')
         return unit - u'0';
     if (unit >= u'A' && unit <= u'F')
@@ -346,7 +410,8 @@ int HexDigitValue(char16_t unit) noexcept {
     return -1;
 }
 
-int DigitValue(char16_t unit, bool hexadecimal) noexcept {
+int DigitValue(char16_t unit, bool hexadecimal) noexcept
+{
     if (hexadecimal)
         return HexDigitValue(unit);
     return IsDigit(unit) ? unit - u'0' : -1;
@@ -354,13 +419,15 @@ int DigitValue(char16_t unit, bool hexadecimal) noexcept {
 
 // An optional "-" and digits, accumulated with wrap-around; the result's
 // low bits are the value in any narrower width.
-unsigned long long ParseInteger(MStringBase const& text, bool hexadecimal) noexcept {
+unsigned long long ParseInteger(MStringBase const& text, bool hexadecimal) noexcept
+{
     int i = 0;
     bool const negative = text[0] == u'-';
     if (negative)
         ++i;
     unsigned long long value = 0;
-    for (;; ++i) {
+    for (;; ++i)
+    {
         int const digit = DigitValue(text[i], hexadecimal);
         if (digit < 0)
             break;
@@ -369,21 +436,25 @@ unsigned long long ParseInteger(MStringBase const& text, bool hexadecimal) noexc
     return negative ? 0ull - value : value;
 }
 
-}  // namespace
+} // namespace
 
 MStringScanner::MStringScanner(MStringT<60> const& pattern, MStringT<60> const& text)
-    : mText(text), mFieldsReached(0), mNextArgument(0) {
+    : mText(text), mFieldsReached(0), mNextArgument(0)
+{
     for (Field& field : mFields)
         field.flags = 0;
     char const* const patternBytes = pattern.GetLiteralText();
     char const* const textBytes = mText.GetLiteralText();
-    if (patternBytes) {
+    if (patternBytes)
+    {
         CheckPattern(patternBytes);
         if (textBytes)
             Scan(patternBytes, textBytes);
         else
             Scan(patternBytes, mText.GetUnits());
-    } else {
+    }
+    else
+    {
         CheckPattern(pattern.GetUnits());
         if (textBytes)
             Scan(pattern.GetUnits(), textBytes);
@@ -393,13 +464,17 @@ MStringScanner::MStringScanner(MStringT<60> const& pattern, MStringT<60> const& 
 }
 
 template <typename P, typename T>
-void MStringScanner::Scan(P const* pattern, T const* text) {
-    int position = 0;  // in the pattern
-    int cursor = 0;    // in the text
-    while (MChar(pattern[position]) != 0 && MChar(text[cursor]) != 0) {
+void MStringScanner::Scan(P const* pattern, T const* text)
+{
+    int position = 0; // in the pattern
+    int cursor = 0;   // in the text
+    while (MChar(pattern[position]) != 0 && MChar(text[cursor]) != 0)
+    {
         MChar unit = MChar(pattern[position]);
-        if (unit == u'{') {
-            if (MChar(pattern[position + 1]) == u'{') {
+        if (unit == u'{')
+        {
+            if (MChar(pattern[position + 1]) == u'{')
+            {
                 if (MChar(text[cursor]) != u'{')
                     return;
                 position += 2;
@@ -411,10 +486,13 @@ void MStringScanner::Scan(P const* pattern, T const* text) {
             ++mFieldsReached;
             char16_t const delimiter = MChar(pattern[position]);
             int end = cursor;
-            if (delimiter > u' ') {
+            if (delimiter > u' ')
+            {
                 while (MChar(text[end]) != 0 && MChar(text[end]) != delimiter)
                     ++end;
-            } else {
+            }
+            else
+            {
                 while (!IsBlank(MChar(text[end])))
                     ++end;
             }
@@ -424,13 +502,15 @@ void MStringScanner::Scan(P const* pattern, T const* text) {
             cursor = end;
             continue;
         }
-        if (unit == u'}') {
+        if (unit == u'}')
+        {
             unit = MChar(pattern[position + 1]);
             if (unit == 0)
                 return;
             ++position;
         }
-        if (IsBlank(unit)) {
+        if (IsBlank(unit))
+        {
             // One or more blanks match one or more blanks of any kind.
             if (!IsBlank(MChar(text[cursor])))
                 return;
@@ -449,22 +529,26 @@ void MStringScanner::Scan(P const* pattern, T const* text) {
     }
 }
 
-MStringT<60> const& MStringScanner::GetField(int n) const noexcept {
+MStringT<60> const& MStringScanner::GetField(int n) const noexcept
+{
     static MStringT<60> const Empty;
     if (n < 0 || n >= MStringFormatter::MaximumPlaceholders)
         return Empty;
     return mFields[n].text;
 }
 
-MStringScanner::Field const* MStringScanner::NextField() noexcept {
+MStringScanner::Field const* MStringScanner::NextField() noexcept
+{
     int const k = mNextArgument;
     if (k >= mFieldsReached || k >= MStringFormatter::MaximumPlaceholders)
         return nullptr;
     return &mFields[k];
 }
 
-MStringScanner& MStringScanner::arg(long long& value) {
-    if (Field const* field = NextField()) {
+MStringScanner& MStringScanner::arg(long long& value)
+{
+    if (Field const* field = NextField())
+    {
         value = static_cast<long long>(ParseInteger(field->text, field->flags & FlagHexadecimal));
         ++mNextArgument;
     }
@@ -472,13 +556,15 @@ MStringScanner& MStringScanner::arg(long long& value) {
 }
 
 template <typename Integer>
-MStringScanner& MStringScanner::ReadNarrow(Integer& value) {
+MStringScanner& MStringScanner::ReadNarrow(Integer& value)
+{
     Field const* const field = NextField();
     if (!field)
         return *this;
     bool const hexadecimal = field->flags & FlagHexadecimal;
     char16_t const first = field->text[0];
-    if (first != u'-' && DigitValue(first, hexadecimal) < 0) {
+    if (first != u'-' && DigitValue(first, hexadecimal) < 0)
+    {
         // Not a number: the scan ends here for every later call.
         value = 0;
         mFieldsReached = mNextArgument;
@@ -490,20 +576,33 @@ MStringScanner& MStringScanner::ReadNarrow(Integer& value) {
     return *this;
 }
 
-MStringScanner& MStringScanner::arg(int& value) { return ReadNarrow(value); }
-MStringScanner& MStringScanner::arg(short& value) { return ReadNarrow(value); }
-MStringScanner& MStringScanner::arg(char& value) { return ReadNarrow(value); }
+MStringScanner& MStringScanner::arg(int& value)
+{
+    return ReadNarrow(value);
+}
+MStringScanner& MStringScanner::arg(short& value)
+{
+    return ReadNarrow(value);
+}
+MStringScanner& MStringScanner::arg(char& value)
+{
+    return ReadNarrow(value);
+}
 
-MStringScanner& MStringScanner::arg(double& value) {
-    if (Field const* field = NextField()) {
+MStringScanner& MStringScanner::arg(double& value)
+{
+    if (Field const* field = NextField())
+    {
         value = field->text.GetDouble();
         ++mNextArgument;
     }
     return *this;
 }
 
-MStringScanner& MStringScanner::arg(float& value) {
-    if (Field const* field = NextField()) {
+MStringScanner& MStringScanner::arg(float& value)
+{
+    if (Field const* field = NextField())
+    {
         value = static_cast<float>(field->text.GetDouble());
         ++mNextArgument;
     }

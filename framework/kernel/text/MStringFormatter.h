@@ -27,7 +27,8 @@
 //     MStringFormatter("Could not open \"{0}\" ({1}).").arg(path).arg(code)
 // A short-lived object owned by its caller; it shares nothing. Number texts
 // never depend on the C locale.
-class MStringFormatter {
+class MStringFormatter
+{
 public:
     explicit MStringFormatter(MStringT<60> const& pattern);
 
@@ -50,9 +51,11 @@ public:
     MStringFormatter& arg(double value);
     // Anything with a GetString member (a formatter, a variant, a hashed key).
     template <typename T>
-        requires requires(T const& value) { MStringT<60>(value.GetString()); } &&
-                 (!std::derived_from<T, MStringBase>)
-    MStringFormatter& arg(T const& value) {
+    requires requires(T const& value)
+    {
+        MStringT<60>(value.GetString());
+    } &&(!std::derived_from<T, MStringBase>)MStringFormatter& arg(T const& value)
+    {
         return arg(static_cast<MStringBase const&>(MStringT<60>(value.GetString())));
     }
 
@@ -64,13 +67,14 @@ public:
     static constexpr int MaximumPlaceholders = 32;
 
 private:
-    struct Slot {
-        std::int32_t offset;  // where the argument goes; -1: no placeholder
-        std::uint8_t flags;   // FlagHexadecimal, FlagPlus
-        std::int8_t width;    // minimum digit count of integers
-        char pad;             // " " or "0"
+    struct Slot
+    {
+        std::int32_t offset; // where the argument goes; -1: no placeholder
+        std::uint8_t flags;  // FlagHexadecimal, FlagPlus
+        std::int8_t width;   // minimum digit count of integers
+        char pad;            // " " or "0"
         std::int8_t decimals;
-        std::uint8_t rank;  // order among placeholders sharing an offset
+        std::uint8_t rank; // order among placeholders sharing an offset
     };
 
     template <typename Unit>
@@ -96,7 +100,8 @@ private:
 // reached so far keep their texts, and arg calls past them leave their
 // variables unchanged. Only the "x" option has an effect. Owned by its
 // caller; it shares nothing.
-class MStringScanner {
+class MStringScanner
+{
 public:
     MStringScanner(MStringT<60> const& pattern, MStringT<60> const& text);
 
@@ -117,7 +122,8 @@ public:
     MStringT<60> const& GetField(int n) const noexcept;
 
 private:
-    struct Field {
+    struct Field
+    {
         MStringT<60> text;
         std::uint8_t flags;
     };

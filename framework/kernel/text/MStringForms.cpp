@@ -60,7 +60,8 @@ void MStringBase::SaveASCII(MStreamWriter& w, char zeroTerminate) const
     w.WriteBlock(bytes.GetData(), bytes.GetSize());
 }
 
-template <> void MStringBase::SaveWithSize<int, MStreamWriter>(MStreamWriter& w) const
+template <>
+void MStringBase::SaveWithSize<int, MStreamWriter>(MStreamWriter& w) const
 {
     MBuffer bytes = MStreamText::GetBytes(*this);
     if (bytes.GetSize() > INT_MAX) // the count would not say the truth
@@ -69,12 +70,14 @@ template <> void MStringBase::SaveWithSize<int, MStreamWriter>(MStreamWriter& w)
     w.WriteBlock(bytes.GetData(), bytes.GetSize());
 }
 
-template <int N> void MStringT<N>::SetUTF8(MBuffer const& bytes)
+template <int N>
+void MStringT<N>::SetUTF8(MBuffer const& bytes)
 {
     *this = MEncoding::UTF8Codec::DecodeText(bytes);
 }
 
-template <int N> MStringT<N>& MStringT<N>::operator=(MVariant const& value)
+template <int N>
+MStringT<N>& MStringT<N>::operator=(MVariant const& value)
 {
     *this = value.GetString();
     return *this;

@@ -25,7 +25,10 @@ int MStringList::AlphaNumComparator::Compare(MStringT<60> const& a, MStringT<60>
     return MStringCompare::CompareStringsAlphaNum(a, 0, b, 0, MStringCompare::MaximumCount);
 }
 
-MStringT<60> MStringList::GetString() const { return GetString(MStringT<60>()); }
+MStringT<60> MStringList::GetString() const
+{
+    return GetString(MStringT<60>());
+}
 
 MStringT<60> MStringList::GetString(MStringT<60> const& separator) const
 {
@@ -45,11 +48,13 @@ MStringT<60> MStringList::GetString(MStringT<60> const& separator) const
     result.PrepareToModifyAndResize(int(total));
     MChar* out = result.GetBuffer();
     int at = 0;
-    auto put = [&](MStringT<60> const& t) {
+    auto put = [&](MStringT<60> const& t)
+    {
         for (int k = 0, m = t.GetLength(); k < m && at < total; ++k)
             out[at++] = t[k];
     };
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         if (i > 0)
             put(separator);
         put(ElementAt(i));
@@ -64,30 +69,38 @@ int MStringList::GetSimilarity_Words(MStringList const& other) const
     int b = other.GetCount();
     // Words of this list that occur exactly in the other.
     int m = 0;
-    for (int i = 0; i < a; ++i) {
-        for (int j = 0; j < b; ++j) {
+    for (int i = 0; i < a; ++i)
+    {
+        for (int j = 0; j < b; ++j)
+        {
             if (MStringCompare::CompareStringsCS(ElementAt(i), 0, other.ElementAt(j), 0,
-                                                 MStringCompare::MaximumCount) == 0) {
+                                                 MStringCompare::MaximumCount) == 0)
+            {
                 ++m;
                 break;
             }
         }
     }
-    if (m >= a || m >= b) {
+    if (m >= a || m >= b)
+    {
         int da = std::abs(m - a);
         int db = std::abs(m - b);
         return INT_MAX - (da > db ? da : db);
     }
-    auto same = [](MStringT<60> const& x, MStringT<60> const& y) {
+    auto same = [](MStringT<60> const& x, MStringT<60> const& y)
+    {
         return MStringCompare::CompareStrings(x, 0, y, 0, MStringCompare::MaximumCount) == 0;
     };
     // The sum wraps in 32 bits, as the score always has.
     uint32_t sum = 0;
-    for (int i = 0; i < a; ++i) {
+    for (int i = 0; i < a; ++i)
+    {
         MStringT<60> const& word = ElementAt(i);
-        for (int j = 0; j < b;) {
+        for (int j = 0; j < b;)
+        {
             MStringT<60> const& theirs = other.ElementAt(j);
-            if (!same(word, theirs)) {
+            if (!same(word, theirs))
+            {
                 int k = 0;
                 while (word[k] != 0 && word[k] == theirs[k])
                     ++k;
@@ -108,15 +121,15 @@ int MStringList::GetSimilarity_Words(MStringList const& other) const
 // ---------------------------------------------------------------------------
 // String search
 
-MStringSearch::MStringSearch(MStringSearch const& other)
-    : caseSensitive(other.caseSensitive), pattern(other.pattern)
+MStringSearch::MStringSearch(MStringSearch const& other) : caseSensitive(other.caseSensitive), pattern(other.pattern)
 {
     std::memcpy(shift, other.shift, sizeof(shift));
 }
 
 MStringSearch& MStringSearch::operator=(MStringSearch const& other)
 {
-    if (this != &other) {
+    if (this != &other)
+    {
         caseSensitive = other.caseSensitive;
         pattern = other.pattern;
         std::memcpy(shift, other.shift, sizeof(shift));
@@ -132,7 +145,8 @@ void MStringSearch::Initialize(MStringT<60> text, char sensitive)
         text.LowerCase();
     int n = text.GetLength();
     pattern.Clear();
-    if (n > 0) {
+    if (n > 0)
+    {
         pattern.Allocate(n);
         for (int i = 0; i < n; ++i)
             pattern.GetData()[i] = uint8_t(text[i].GetWithoutDiacritics() & 0xFF);
@@ -143,7 +157,8 @@ void MStringSearch::Initialize(MStringT<60> text, char sensitive)
         shift[pattern.GetData()[i]] = n - i;
 }
 
-namespace {
+namespace
+{
 
 struct ProcessBytes
 {
@@ -163,10 +178,12 @@ struct ProcessBytesLowerCase
 int MStringSearch::Search(MStringT<60> const& text, int start) const
 {
     int n = text.GetLength();
-    if (char const* bytes = text.GetLiteralText()) {
+    if (char const* bytes = text.GetLiteralText())
+    {
         // Literal bytes from 0x80 up never match (pattern bytes are compared
         // as values 0 to 127 only).
-        return caseSensitive ? SearchT(bytes, n, start, ProcessBytes()) : SearchT(bytes, n, start, ProcessBytesLowerCase());
+        return caseSensitive ? SearchT(bytes, n, start, ProcessBytes())
+                             : SearchT(bytes, n, start, ProcessBytesLowerCase());
     }
     MChar const* units = text.GetUnits();
     return caseSensitive ? SearchT(units, n, start, ProcessorRemoveDiacritics())
@@ -181,14 +198,16 @@ void MKeywordFilter::Initialize(MStringT<60> const& text)
     alternatives.Clear();
     MStringList pieces;
     text.SplitT(MStringT<60>::CutOffClassificators::SpecificCharacter{MChar(u'|')}, pieces, MStringT<60>());
-    for (int i = 0; i < pieces.GetCount(); ++i) {
+    for (int i = 0; i < pieces.GetCount(); ++i)
+    {
         MStringList terms;
         pieces[i].SplitT(MStringT<60>::CutOffClassificators::SpecificCharacter{MChar(u'&')}, terms, MStringT<60>());
         if (terms.IsEmpty())
             continue;
         auto* item = new Item();
         alternatives.Add(item);
-        for (int k = 0; k < terms.GetCount(); ++k) {
+        for (int k = 0; k < terms.GetCount(); ++k)
+        {
             auto* search = new MStringSearch();
             item->terms.Add(search);
             search->Initialize(terms[k], 0);
@@ -200,7 +219,8 @@ bool MKeywordFilter::Is(MStringT<60> const& text) const
 {
     if (alternatives.IsEmpty())
         return true;
-    for (int i = 0; i < alternatives.GetCount(); ++i) {
+    for (int i = 0; i < alternatives.GetCount(); ++i)
+    {
         Item const& item = alternatives.ElementAt(i);
         bool all = true;
         for (int k = 0; k < item.terms.GetCount() && all; ++k)
@@ -227,13 +247,17 @@ const char* MStringSet::Add(MStringT<60> const& text)
     int n = text.GetLength();
     if (n >= BlockSize)
         throw MException("MStringSet failure");
-    if (n + used + 1 > BlockSize) {
+    if (n + used + 1 > BlockSize)
+    {
         auto* block = static_cast<char*>(std::malloc(BlockSize));
         if (!block)
             throw MException("MStringSet failure");
-        try {
+        try
+        {
             blocks.Add(block);
-        } catch (...) {
+        }
+        catch (...)
+        {
             std::free(block);
             throw;
         }

@@ -70,7 +70,8 @@ struct MCharFilter
 };
 
 // The classifier of the units that a character filter rejects.
-template <int N> struct MStringT<N>::CutOffClassificators::Filter
+template <int N>
+struct MStringT<N>::CutOffClassificators::Filter
 {
     MCharFilter::Interface const& filter;
     bool operator()(MChar u) const { return !filter.IsGoodCharacter(u); }
@@ -81,7 +82,8 @@ template <class Classifier, class List>
 void MStringT<N>::SplitT(Classifier const& separator, List& list, typename List::Element const& emptyItem) const
 {
     using Item = typename List::Element;
-    auto add = [&](int from, int count) {
+    auto add = [&](int from, int count)
+    {
         MStringT<60> piece = GetSubString(from, count);
         if constexpr (std::is_constructible_v<Item, MStringT<60> const&>)
             list.Add(Item(piece));
@@ -90,8 +92,10 @@ void MStringT<N>::SplitT(Classifier const& separator, List& list, typename List:
     };
     int length = GetLength();
     int s = 0;
-    while (s < length) {
-        if (separator((*this)[s])) {
+    while (s < length)
+    {
+        if (separator((*this)[s]))
+        {
             list.Add(emptyItem);
             ++s;
             continue;
@@ -129,8 +133,13 @@ public:
     MStringT<60> GetString() const;
     MStringT<60> GetString(MStringT<60> const& separator) const;
 
-    template <class C = Comparator> void MergeSort(C comparator = C()) { Base::MergeSort(comparator); }
-    template <class C = Comparator> int InsertSorted(MStringT<60> const& text, C comparator = C())
+    template <class C = Comparator>
+    void MergeSort(C comparator = C())
+    {
+        Base::MergeSort(comparator);
+    }
+    template <class C = Comparator>
+    int InsertSorted(MStringT<60> const& text, C comparator = C())
     {
         return Base::InsertSorted(text, comparator);
     }
@@ -193,9 +202,11 @@ int MStringSearch::SearchT(Unit const* units, int count, int start, Processor co
         return -1;
     if (n == 0)
         return start;
-    for (int w = start; w <= count - n;) {
+    for (int w = start; w <= count - n;)
+    {
         int j = 0;
-        while (j < n) {
+        while (j < n)
+        {
             char16_t c = process(units[w + j]);
             if (c > 127 || c != p[j])
                 break;

@@ -19,8 +19,10 @@ int MWordParser::ClassOf(char16_t u) const
 
 bool MWordParser::NeedCharacter()
 {
-    while (position >= line.GetLength()) {
-        if (!source || !source->codec || !source->reader || !source->codec->ReadLine(*source->reader, line)) {
+    while (position >= line.GetLength())
+    {
+        if (!source || !source->codec || !source->reader || !source->codec->ReadLine(*source->reader, line))
+        {
             line.InitializeEmptyString();
             position = 0;
             endOfInput = 1;
@@ -40,7 +42,8 @@ void MWordParser::ThrowNoDelimiter()
 MStringT<60> MWordParser::Read()
 {
     // Skip separators, crossing into further lines.
-    for (;;) {
+    for (;;)
+    {
         if (!NeedCharacter())
             return MStringT<60>();
         if (ClassOf(line[position]) != Separator)
@@ -64,7 +67,8 @@ MStringT<60> MWordParser::Read()
 
 MChar MWordParser::ReadSpecChar()
 {
-    for (;;) {
+    for (;;)
+    {
         if (!NeedCharacter())
             return MChar(u'\0');
         MChar c = line[position];
@@ -83,11 +87,14 @@ MStringT<60> MWordParser::ReadCollapsed(MChar stop, bool throwAtEnd)
     bool pending = false;
     if (!NeedCharacter())
         return result;
-    for (;;) {
-        if (position >= line.GetLength()) {
+    for (;;)
+    {
+        if (position >= line.GetLength())
+        {
             // A line break counts as a blank.
             pending = true;
-            if (!NeedCharacter()) {
+            if (!NeedCharacter())
+            {
                 if (throwAtEnd)
                     ThrowNoDelimiter();
                 return result;
@@ -95,12 +102,14 @@ MStringT<60> MWordParser::ReadCollapsed(MChar stop, bool throwAtEnd)
             continue;
         }
         MChar c = line[position];
-        if (c <= 32) {
+        if (c <= 32)
+        {
             pending = true;
             ++position;
             continue;
         }
-        if (c == stop) {
+        if (c == stop)
+        {
             ++position;
             if (pending)
                 result << MChar(u' ');
@@ -114,14 +123,18 @@ MStringT<60> MWordParser::ReadCollapsed(MChar stop, bool throwAtEnd)
             result << MChar(u' ');
         result << line.GetSubString(start, position - start);
         pending = false;
-        if (position < length && line[position] == stop) {
+        if (position < length && line[position] == stop)
+        {
             ++position;
             return result;
         }
     }
 }
 
-MStringT<60> MWordParser::ReadToCharacterNoException(MChar stop) { return ReadCollapsed(stop, false); }
+MStringT<60> MWordParser::ReadToCharacterNoException(MChar stop)
+{
+    return ReadCollapsed(stop, false);
+}
 
 MStringT<60> MWordParser::ReadToCharacter(MChar stop, char collapse)
 {
@@ -130,7 +143,8 @@ MStringT<60> MWordParser::ReadToCharacter(MChar stop, char collapse)
     MStringT<60> result;
     if (!NeedCharacter())
         return result;
-    for (;;) {
+    for (;;)
+    {
         if (!NeedCharacter())
             ThrowNoDelimiter();
         int length = line.GetLength();
@@ -138,7 +152,8 @@ MStringT<60> MWordParser::ReadToCharacter(MChar stop, char collapse)
         while (end < length && line[end] != stop)
             ++end;
         result << line.GetSubString(position, end - position);
-        if (end < length) {
+        if (end < length)
+        {
             position = end + 1;
             return result;
         }
@@ -146,9 +161,13 @@ MStringT<60> MWordParser::ReadToCharacter(MChar stop, char collapse)
     }
 }
 
-namespace {
+namespace
+{
 
-inline char16_t FoldLower(char16_t u) { return (u >= u'A' && u <= u'Z') ? char16_t(u + 0x20) : u; }
+inline char16_t FoldLower(char16_t u)
+{
+    return (u >= u'A' && u <= u'Z') ? char16_t(u + 0x20) : u;
+}
 
 // Whether the lower-cased sequence starts at line[p] inside the word there.
 bool SequenceAt(MStringT<60> const& line, int p, MStringT<60> const& lowered)
@@ -156,7 +175,8 @@ bool SequenceAt(MStringT<60> const& line, int p, MStringT<60> const& lowered)
     int const m = lowered.GetLength();
     if (m > line.GetLength() - p)
         return false;
-    for (int j = 0; j < m; ++j) {
+    for (int j = 0; j < m; ++j)
+    {
         char16_t const u = line[p + j];
         if (u <= 32 || FoldLower(u) != char16_t(lowered[j]))
             return false;
@@ -173,8 +193,10 @@ MStringT<60> MWordParser::ReadToSequence(MStringT<60> const& sequence)
         return result;
     MStringT<60> lowered = sequence;
     lowered.LowerCase();
-    for (;;) {
-        for (;;) {
+    for (;;)
+    {
+        for (;;)
+        {
             if (!NeedCharacter())
                 ThrowNoDelimiter();
             if (line[position] > 32)
@@ -187,17 +209,21 @@ MStringT<60> MWordParser::ReadToSequence(MStringT<60> const& sequence)
         int const start = position;
         int const length = line.GetLength();
         bool found = false;
-        while (position < length && line[position] > 32) {
-            if (lowered.GetLength() > 0 && SequenceAt(line, position, lowered)) {
+        while (position < length && line[position] > 32)
+        {
+            if (lowered.GetLength() > 0 && SequenceAt(line, position, lowered))
+            {
                 found = true;
                 break;
             }
             ++position;
         }
-        if (found) {
+        if (found)
+        {
             int const e = position - start;
             position += lowered.GetLength();
-            if (e > 0) {
+            if (e > 0)
+            {
                 if (!result.IsEmpty())
                     result << MChar(u' ');
                 result << line.GetSubString(start, e);
@@ -218,7 +244,8 @@ MStringT<60> MCharReplacer::Replace(MStringT<60> const& text) const
     MStringT<60> result;
     MChar staging[1024];
     int count = 0;
-    auto flush = [&] {
+    auto flush = [&]
+    {
         if (count == 0)
             return;
         int old = result.GetLength();
@@ -228,9 +255,11 @@ MStringT<60> MCharReplacer::Replace(MStringT<60> const& text) const
         count = 0;
     };
     int n = text.GetLength();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         MChar u = text[i];
-        if (u < 256 && replace[u]) {
+        if (u < 256 && replace[u])
+        {
             flush();
             result << replacements[u];
             continue;
@@ -246,7 +275,8 @@ MStringT<60> MCharReplacer::Replace(MStringT<60> const& text) const
 // ---------------------------------------------------------------------------
 // Escape convertor
 
-namespace {
+namespace
+{
 
 MStringT<60> ReferenceOf(MEscapeConvertor::Item const& item)
 {
@@ -266,14 +296,18 @@ MEscapeConvertor::MEscapeConvertor()
     items = DefItems;
 }
 
-MEscapeConvertor::~MEscapeConvertor() { delete encoder; }
+MEscapeConvertor::~MEscapeConvertor()
+{
+    delete encoder;
+}
 
 void MEscapeConvertor::InitializeEncoder()
 {
     delete encoder;
     encoder = nullptr;
     auto* replacer = new MCharReplacer();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         replacer->replace[items[i].character] = 1;
         replacer->replacements[items[i].character] = ReferenceOf(items[i]);
     }
@@ -302,11 +336,14 @@ MStringT<60> MEscapeConvertor::ConvertEscapeSequencies(MStringT<60> text) const
     MStringT<60> result;
     result.PrepareToModifyAndResize(n);
     int copied = 0;
-    for (; d >= 0 && d < n; d = text.SearchCST("&", d + 1)) {
-        for (int i = 0; i < count; ++i) {
+    for (; d >= 0 && d < n; d = text.SearchCST("&", d + 1))
+    {
+        for (int i = 0; i < count; ++i)
+        {
             MStringT<60> name(items[i].name);
             int const length = name.GetLength();
-            if (MStringCompare::CompareStrings(text, d + 1, name, 0, length) == 0) {
+            if (MStringCompare::CompareStrings(text, d + 1, name, 0, length) == 0)
+            {
                 if (d > copied)
                     result << text.GetSubString(copied, d - copied);
                 result << MChar(items[i].character);

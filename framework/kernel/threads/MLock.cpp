@@ -13,30 +13,36 @@ std::uint32_t MThreadCounter::QueryCurrentThreadID() noexcept
 
 namespace MPrivate
 {
-    void MYieldProcessor() noexcept { ::sched_yield(); }
-
-    void MSpinLock::LockSlow() noexcept
-    {
-        // Spin with pauses for a short while: most sections are a few
-        // instructions long.
-        for (int tries = 0; tries < 100; ++tries)
-        {
-            MPause();
-            if (TryLock())
-                return;
-        }
-        // Then sleep on the word, marked as having sleepers, until it is
-        // taken from free.
-        std::uint32_t seen = fWord.exchange(2, std::memory_order_acquire);
-        while (seen != 0)
-        {
-            fWord.wait(2, std::memory_order_relaxed);
-            seen = fWord.exchange(2, std::memory_order_acquire);
-        }
-    }
-
-    void MSpinLock::WakeOne() noexcept { fWord.notify_one(); }
+void MYieldProcessor() noexcept
+{
+    ::sched_yield();
 }
+
+void MSpinLock::LockSlow() noexcept
+{
+    // Spin with pauses for a short while: most sections are a few
+    // instructions long.
+    for (int tries = 0; tries < 100; ++tries)
+    {
+        MPause();
+        if (TryLock())
+            return;
+    }
+    // Then sleep on the word, marked as having sleepers, until it is
+    // taken from free.
+    std::uint32_t seen = fWord.exchange(2, std::memory_order_acquire);
+    while (seen != 0)
+    {
+        fWord.wait(2, std::memory_order_relaxed);
+        seen = fWord.exchange(2, std::memory_order_acquire);
+    }
+}
+
+void MSpinLock::WakeOne() noexcept
+{
+    fWord.notify_one();
+}
+} // namespace MPrivate
 
 void MThrowCouldNotAcquireLock()
 {
@@ -45,52 +51,53 @@ void MThrowCouldNotAcquireLock()
 
 namespace
 {
-    // The back-off between two attempts of a waiting MRWLock: quick checks
-    // first, then checks spaced by more and more pauses, and finally one
-    // yield (or, spinning only, a last round of long pauses). Returns as
-    // soon as a check succeeds.
-    template <class Check>
-    void BackOff(bool spinOnly, Check&& check)
+// The back-off between two attempts of a waiting MRWLock: quick checks
+// first, then checks spaced by more and more pauses, and finally one
+// yield (or, spinning only, a last round of long pauses). Returns as
+// soon as a check succeeds.
+template <class Check>
+void BackOff(bool spinOnly, Check&& check)
+{
+    auto pauses = [](int n)
     {
-        auto pauses = [](int n) {
-            for (int i = 0; i < n; ++i)
-                MPrivate::MPause();
-        };
-        for (int i = 0; i < 64; ++i)
-            if (check())
-                return;
-        for (int i = 0; i < 256; ++i)
-        {
-            pauses(1);
-            if (check())
-                return;
-        }
-        for (int i = 0; i < 256; ++i)
-        {
-            pauses(4);
-            if (check())
-                return;
-        }
-        if (spinOnly)
-        {
-            for (int i = 0; i < 256; ++i)
-            {
-                pauses(16);
-                if (check())
-                    return;
-            }
-        }
-        else
-            MPrivate::MYieldProcessor();
-    }
-
-    struct GuardScope
-    {
-        MPrivate::MSpinLock& Guard;
-        explicit GuardScope(MPrivate::MSpinLock& guard) noexcept : Guard(guard) { Guard.Lock(); }
-        ~GuardScope() { Guard.Unlock(); }
+        for (int i = 0; i < n; ++i)
+            MPrivate::MPause();
     };
+    for (int i = 0; i < 64; ++i)
+        if (check())
+            return;
+    for (int i = 0; i < 256; ++i)
+    {
+        pauses(1);
+        if (check())
+            return;
+    }
+    for (int i = 0; i < 256; ++i)
+    {
+        pauses(4);
+        if (check())
+            return;
+    }
+    if (spinOnly)
+    {
+        for (int i = 0; i < 256; ++i)
+        {
+            pauses(16);
+            if (check())
+                return;
+        }
+    }
+    else
+        MPrivate::MYieldProcessor();
 }
+
+struct GuardScope
+{
+    MPrivate::MSpinLock& Guard;
+    explicit GuardScope(MPrivate::MSpinLock& guard) noexcept : Guard(guard) { Guard.Lock(); }
+    ~GuardScope() { Guard.Unlock(); }
+};
+} // namespace
 
 int MRWLock::FindReader(std::uint32_t me) const noexcept
 {
@@ -158,12 +165,14 @@ bool MRWLock::Enter(bool wait, int mode, bool spinOnly)
                 fWaitingWriters.fetch_sub(1, std::memory_order_relaxed);
                 return false;
             }
-            BackOff(spinOnly, [&] {
-                if (fWriter.load(std::memory_order_relaxed) != 0)
-                    return false;
-                GuardScope scope(fGuard);
-                return CanWrite(me);
-            });
+            BackOff(spinOnly,
+                    [&]
+                    {
+                        if (fWriter.load(std::memory_order_relaxed) != 0)
+                            return false;
+                        GuardScope scope(fGuard);
+                        return CanWrite(me);
+                    });
         }
     }
 
@@ -186,13 +195,15 @@ bool MRWLock::Enter(bool wait, int mode, bool spinOnly)
         }
         if (!wait)
             return false;
-        BackOff(spinOnly, [&] {
-            ++attempt;
-            if (fWriter.load(std::memory_order_relaxed) != 0)
-                return false;
-            GuardScope scope(fGuard);
-            return CanRead(me, attempt);
-        });
+        BackOff(spinOnly,
+                [&]
+                {
+                    ++attempt;
+                    if (fWriter.load(std::memory_order_relaxed) != 0)
+                        return false;
+                    GuardScope scope(fGuard);
+                    return CanRead(me, attempt);
+                });
     }
 }
 

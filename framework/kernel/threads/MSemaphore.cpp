@@ -2,8 +2,7 @@
 
 #include <cerrno>
 
-MSemaphore::MSemaphore(int maximum, int initial) noexcept
-    : fMaximum(maximum < 1 ? 1 : maximum)
+MSemaphore::MSemaphore(int maximum, int initial) noexcept : fMaximum(maximum < 1 ? 1 : maximum)
 {
     if (initial < 0)
         initial = 0;

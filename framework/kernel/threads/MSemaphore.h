@@ -38,7 +38,7 @@ protected:
 private:
     sem_t fSemaphore;
     int fMaximum;
-    MPrivate::MSpinLock fPosting;  // makes "below the maximum, then post" one step
+    MPrivate::MSpinLock fPosting; // makes "below the maximum, then post" one step
 };
 
 class MFastSemaphore : public MSemaphore

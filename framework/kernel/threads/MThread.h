@@ -21,58 +21,58 @@
 class MThread
 {
 public:
-  static constexpr int ResultNeverStarted = static_cast<int>(0x80000001u);
-  static constexpr int ResultStarted = static_cast<int>(0x80000000u);
+    static constexpr int ResultNeverStarted = static_cast<int>(0x80000001u);
+    static constexpr int ResultStarted = static_cast<int>(0x80000000u);
 
-  MThread();
-  MThread(MThread const&) = delete;
-  MThread& operator=(MThread const&) = delete;
-  virtual ~MThread();
+    MThread();
+    MThread(MThread const&) = delete;
+    MThread& operator=(MThread const&) = delete;
+    virtual ~MThread();
 
-  // Creates the system thread, which waits for Run before its body.
-  void CreateSystemThread();
-  // Starts the body, creating the system thread when needed. The body runs
-  // once per system thread: Run on a thread that has started already only
-  // resets the result and the stop requests.
-  void Run();
+    // Creates the system thread, which waits for Run before its body.
+    void CreateSystemThread();
+    // Starts the body, creating the system thread when needed. The body runs
+    // once per system thread: Run on a thread that has started already only
+    // resets the result and the stop requests.
+    void Run();
 
-  // The body; its value becomes the result. The base returns 0.
-  virtual int Thread();
-  // Called after the body on the thread itself. The base does nothing.
-  virtual void FinishThread();
+    // The body; its value becomes the result. The base returns 0.
+    virtual int Thread();
+    // Called after the body on the thread itself. The base does nothing.
+    virtual void FinishThread();
 
-  // ResultNeverStarted, ResultStarted while running, then the body's value.
-  int GetResult() const { return m_Result.load(std::memory_order_acquire); }
-  // Asks the body to end; bodies poll IsStopRequested().
-  void RequestStop() { m_StopRequests.fetch_add(1, std::memory_order_acq_rel); }
-  bool IsStopRequested() const { return m_StopRequests.load(std::memory_order_acquire) > 0; }
-  bool HasSystemThread() const { return m_HasSystemThread.load(std::memory_order_acquire); }
+    // ResultNeverStarted, ResultStarted while running, then the body's value.
+    int GetResult() const { return m_Result.load(std::memory_order_acquire); }
+    // Asks the body to end; bodies poll IsStopRequested().
+    void RequestStop() { m_StopRequests.fetch_add(1, std::memory_order_acq_rel); }
+    bool IsStopRequested() const { return m_StopRequests.load(std::memory_order_acquire) > 0; }
+    bool HasSystemThread() const { return m_HasSystemThread.load(std::memory_order_acquire); }
 
-  // Where FinishEvent is queued; null (the default) means no notification.
-  void SetEventProcessor(MEventProcessor* processor) { m_EventProcessor = processor; }
+    // Where FinishEvent is queued; null (the default) means no notification.
+    void SetEventProcessor(MEventProcessor* processor) { m_EventProcessor = processor; }
 
-  // Raised on the new thread just before the body, and through the event
-  // processor after it.
-  MEvent<MOnThreadNotifyParams> StartEvent;
-  MEvent<MOnThreadNotifyParams> FinishEvent;
+    // Raised on the new thread just before the body, and through the event
+    // processor after it.
+    MEvent<MOnThreadNotifyParams> StartEvent;
+    MEvent<MOnThreadNotifyParams> FinishEvent;
 
 protected:
-  // Asks the thread to stop, lets a thread still waiting to start skip its
-  // body, and joins it. Does nothing when there is no system thread.
-  void StopSystemThread();
+    // Asks the thread to stop, lets a thread still waiting to start skip its
+    // body, and joins it. Does nothing when there is no system thread.
+    void StopSystemThread();
 
 private:
-  friend void* MThreadProc(void* thread);
-  friend class MThreadPool;
+    friend void* MThreadProc(void* thread);
+    friend class MThreadPool;
 
-  pthread_t m_SystemThread{};
-  std::atomic<bool> m_HasSystemThread{false};
-  MSignal m_StartSignal;
-  std::atomic<int> m_Result{ResultNeverStarted};
-  std::atomic<int> m_StopRequests{0};
-  MLock m_ThreadLock;
-  MSemaphore m_BodyLock;
-  MEventProcessor* m_EventProcessor = nullptr;
+    pthread_t m_SystemThread{};
+    std::atomic<bool> m_HasSystemThread{false};
+    MSignal m_StartSignal;
+    std::atomic<int> m_Result{ResultNeverStarted};
+    std::atomic<int> m_StopRequests{0};
+    MLock m_ThreadLock;
+    MSemaphore m_BodyLock;
+    MEventProcessor* m_EventProcessor = nullptr;
 };
 
 // The start routine of every system thread made by MThread.

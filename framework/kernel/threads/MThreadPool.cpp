@@ -12,15 +12,15 @@ namespace
 {
 int ClampPriority(int priority)
 {
-  return std::clamp(priority, 0, MThreadPool::Priorities - 1);
+    return std::clamp(priority, 0, MThreadPool::Priorities - 1);
 }
 
 void Pause()
 {
 #if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
+    __builtin_ia32_pause();
 #elif defined(__aarch64__)
-  __asm__ volatile("yield");
+    __asm__ volatile("yield");
 #endif
 }
 } // namespace
@@ -30,144 +30,147 @@ void Pause()
 
 MStringT<60> MThreadPool::Task::GetTaskName() const
 {
-  static char const digits[] = "0123456789ABCDEF";
-  uint64_t address = reinterpret_cast<uintptr_t>(this);
-  char text[17];
-  for (int i = 15; i >= 0; --i, address >>= 4)
-    text[i] = digits[address & 15];
-  text[16] = 0;
-  // Appended, not constructed: a text made from a char pointer would only
-  // borrow this local buffer.
-  MStringT<60> name;
-  name << text;
-  return name;
+    static char const digits[] = "0123456789ABCDEF";
+    uint64_t address = reinterpret_cast<uintptr_t>(this);
+    char text[17];
+    for (int i = 15; i >= 0; --i, address >>= 4)
+        text[i] = digits[address & 15];
+    text[16] = 0;
+    // Appended, not constructed: a text made from a char pointer would only
+    // borrow this local buffer.
+    MStringT<60> name;
+    name << text;
+    return name;
 }
 
 void MThreadPool::Task::SetNextTask(Task* next, int priority)
 {
-  if (m_FollowUp != nullptr)
-    throw MException("Next task already set.");
-  m_FollowUp = next;
-  m_FollowUpPriority = ClampPriority(priority);
+    if (m_FollowUp != nullptr)
+        throw MException("Next task already set.");
+    m_FollowUp = next;
+    m_FollowUpPriority = ClampPriority(priority);
 }
 
 void MThreadPool::Task::Process(MThreadPool& pool, ThreadType* worker)
 {
-  bool cancelled;
-  {
-    MLockerT<1> lock(pool.m_QueueLock, true, 1);
-    cancelled = m_Cancel.load(std::memory_order_acquire) != 0;
-    if (cancelled)
-      m_FollowUp = nullptr;
-  }
-  if (!cancelled)
-  {
-    try
+    bool cancelled;
     {
-      ProcessTask();
+        MLockerT<1> lock(pool.m_QueueLock, true, 1);
+        cancelled = m_Cancel.load(std::memory_order_acquire) != 0;
+        if (cancelled)
+            m_FollowUp = nullptr;
     }
-    catch (MException const& e)
+    if (!cancelled)
     {
-      if (!m_ErrorText.IsEmpty())
-        m_ErrorText << "\n";
-      m_ErrorText << e.GetMessage();
-    }
-    catch (...)
-    {
-      // Anything else is reported, and the task still ends: its owner may
-      // be waiting for it, and the worker must go on serving the others.
-      MReportUnexpectedException("MThreadPool::Task::Process");
-      if (!m_ErrorText.IsEmpty())
-        m_ErrorText << "\n";
-      m_ErrorText << "SYSTEM EXCEPTION! MThreadPool::Task::Process";
-    }
-  }
-
-  bool wake = false;
-  {
-    MLockerT<1> lock(pool.m_QueueLock, true, 1);
-    if (worker != nullptr)
-      worker->m_CurrentTask.store(nullptr, std::memory_order_release);
-    Task* followUp = m_FollowUp;
-    m_FollowUp = nullptr;
-    // A task cancelled while it ran has no follow-up, as one cancelled
-    // before its run has none: in particular it does not run again, since
-    // its owner may free it as soon as the cancel's wait sees it end.
-    if (m_Cancel.load(std::memory_order_acquire) != 0)
-      followUp = nullptr;
-    if (followUp == this)
-    {
-      // Straight from running to queued again.
-      pool.Append(*this, m_FollowUpPriority);
-      m_State.store(Queued, std::memory_order_release);
-      wake = true;
-    }
-    else
-    {
-      // The follow-up is queued before this task turns idle, so whoever
-      // sees the task idle also sees its follow-up queued.
-      if (followUp != nullptr)
-      {
-        bool appended = false;
         try
         {
-          pool.Enqueue(*followUp, m_FollowUpPriority, 1, appended);
+            ProcessTask();
         }
         catch (MException const& e)
         {
-          // A running follow-up with a follow-up of its own already: the
-          // request is dropped, but this task still ends.
-          if (!m_ErrorText.IsEmpty())
-            m_ErrorText << "\n";
-          m_ErrorText << e.GetMessage();
+            if (!m_ErrorText.IsEmpty())
+                m_ErrorText << "\n";
+            m_ErrorText << e.GetMessage();
         }
-        wake = appended;
-      }
-      // The state turns idle together with the worker letting go of the
-      // task, so "running" always means a worker holds it.
-      m_State.store(Idle, std::memory_order_release);
+        catch (...)
+        {
+            // Anything else is reported, and the task still ends: its owner may
+            // be waiting for it, and the worker must go on serving the others.
+            MReportUnexpectedException("MThreadPool::Task::Process");
+            if (!m_ErrorText.IsEmpty())
+                m_ErrorText << "\n";
+            m_ErrorText << "SYSTEM EXCEPTION! MThreadPool::Task::Process";
+        }
     }
-  }
-  if (wake)
-    pool.m_WorkCounter.Exit(1);
+
+    bool wake = false;
+    {
+        MLockerT<1> lock(pool.m_QueueLock, true, 1);
+        if (worker != nullptr)
+            worker->m_CurrentTask.store(nullptr, std::memory_order_release);
+        Task* followUp = m_FollowUp;
+        m_FollowUp = nullptr;
+        // A task cancelled while it ran has no follow-up, as one cancelled
+        // before its run has none: in particular it does not run again, since
+        // its owner may free it as soon as the cancel's wait sees it end.
+        if (m_Cancel.load(std::memory_order_acquire) != 0)
+            followUp = nullptr;
+        if (followUp == this)
+        {
+            // Straight from running to queued again.
+            pool.Append(*this, m_FollowUpPriority);
+            m_State.store(Queued, std::memory_order_release);
+            wake = true;
+        }
+        else
+        {
+            // The follow-up is queued before this task turns idle, so whoever
+            // sees the task idle also sees its follow-up queued.
+            if (followUp != nullptr)
+            {
+                bool appended = false;
+                try
+                {
+                    pool.Enqueue(*followUp, m_FollowUpPriority, 1, appended);
+                }
+                catch (MException const& e)
+                {
+                    // A running follow-up with a follow-up of its own already: the
+                    // request is dropped, but this task still ends.
+                    if (!m_ErrorText.IsEmpty())
+                        m_ErrorText << "\n";
+                    m_ErrorText << e.GetMessage();
+                }
+                wake = appended;
+            }
+            // The state turns idle together with the worker letting go of the
+            // task, so "running" always means a worker holds it.
+            m_State.store(Idle, std::memory_order_release);
+        }
+    }
+    if (wake)
+        pool.m_WorkCounter.Exit(1);
 }
 
 void MThreadPool::Task::TaskWait(bool spinOnly)
 {
-  auto idle = [this] { return m_State.load(std::memory_order_acquire) == Idle; };
-  if (idle())
-    return;
-  for (;;)
-  {
-    for (int i = 0; i < 64; ++i)
-      if (idle())
-        return;
-    for (int i = 0; i < 256; ++i)
+    auto idle = [this]
     {
-      Pause();
-      if (idle())
+        return m_State.load(std::memory_order_acquire) == Idle;
+    };
+    if (idle())
         return;
-    }
-    for (int i = 0; i < 256; ++i)
+    for (;;)
     {
-      for (int k = 0; k < 4; ++k)
-        Pause();
-      if (idle())
-        return;
+        for (int i = 0; i < 64; ++i)
+            if (idle())
+                return;
+        for (int i = 0; i < 256; ++i)
+        {
+            Pause();
+            if (idle())
+                return;
+        }
+        for (int i = 0; i < 256; ++i)
+        {
+            for (int k = 0; k < 4; ++k)
+                Pause();
+            if (idle())
+                return;
+        }
+        if (spinOnly)
+        {
+            for (int i = 0; i < 256; ++i)
+            {
+                for (int k = 0; k < 16; ++k)
+                    Pause();
+                if (idle())
+                    return;
+            }
+        }
+        else
+            std::this_thread::yield();
     }
-    if (spinOnly)
-    {
-      for (int i = 0; i < 256; ++i)
-      {
-        for (int k = 0; k < 16; ++k)
-          Pause();
-        if (idle())
-          return;
-      }
-    }
-    else
-      std::this_thread::yield();
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -175,33 +178,33 @@ void MThreadPool::Task::TaskWait(bool spinOnly)
 
 MThreadPool::ThreadType::~ThreadType()
 {
-  StopSystemThread();
+    StopSystemThread();
 }
 
 int MThreadPool::ThreadType::Thread()
 {
-  for (;;)
-  {
-    if (IsStopRequested())
-      return 1;
-    // A failed system wait is retried after looking at the stop request.
-    if (!m_Pool->m_WorkCounter.Enter(true, 1, false))
-      continue;
-    if (IsStopRequested())
-      return 1;
-    try
+    for (;;)
     {
-      if (Task* task = m_Pool->GetTaskToProcess(*this))
-        task->Process(*m_Pool, this);
+        if (IsStopRequested())
+            return 1;
+        // A failed system wait is retried after looking at the stop request.
+        if (!m_Pool->m_WorkCounter.Enter(true, 1, false))
+            continue;
+        if (IsStopRequested())
+            return 1;
+        try
+        {
+            if (Task* task = m_Pool->GetTaskToProcess(*this))
+                task->Process(*m_Pool, this);
+        }
+        catch (MException const&)
+        {
+        }
+        catch (...)
+        {
+            MReportUnexpectedException("MThreadPool::ThreadType::Thread");
+        }
     }
-    catch (MException const&)
-    {
-    }
-    catch (...)
-    {
-      MReportUnexpectedException("MThreadPool::ThreadType::Thread");
-    }
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -211,169 +214,169 @@ MThreadPool::MThreadPool() = default;
 
 MThreadPool::~MThreadPool()
 {
-  DestroyThreads();
-  ClearQueues();
+    DestroyThreads();
+    ClearQueues();
 }
 
 void MThreadPool::ClearQueues()
 {
-  MLockerT<1> lock(m_QueueLock, true, 1);
-  for (int priority = 0; priority < Priorities; ++priority)
-    while (Task* task = m_Queues[priority].GetFirst())
-    {
-      // Links cleared before the task turns idle: an owner who sees it idle
-      // may destroy it at once. The units it left in the work counter only
-      // wake a worker that then finds nothing to do.
-      Unlink(*task);
-      // A follow-up recorded for a run that never comes must not be queued
-      // by some later run of the task.
-      task->m_FollowUp = nullptr;
-      task->m_State.store(Task::Idle, std::memory_order_release);
-    }
+    MLockerT<1> lock(m_QueueLock, true, 1);
+    for (int priority = 0; priority < Priorities; ++priority)
+        while (Task* task = m_Queues[priority].GetFirst())
+        {
+            // Links cleared before the task turns idle: an owner who sees it idle
+            // may destroy it at once. The units it left in the work counter only
+            // wake a worker that then finds nothing to do.
+            Unlink(*task);
+            // A follow-up recorded for a run that never comes must not be queued
+            // by some later run of the task.
+            task->m_FollowUp = nullptr;
+            task->m_State.store(Task::Idle, std::memory_order_release);
+        }
 }
 
 void MThreadPool::Initialize(int count)
 {
-  if (count < 0)
-    count = std::max(8, MSystemInformation::GetCPUCount());
-  std::lock_guard<std::mutex> guard(m_WorkersLock);
-  if (m_Workers.GetCount() == count)
-    return;
-  DestroyThreadsLocked();
-  for (int i = 0; i < count; ++i)
-  {
-    ThreadType* worker = new ThreadType(this);
-    worker->Run();
-    m_Workers.Add(worker);
-  }
-  m_WorkerCount.store(count, std::memory_order_release);
+    if (count < 0)
+        count = std::max(8, MSystemInformation::GetCPUCount());
+    std::lock_guard<std::mutex> guard(m_WorkersLock);
+    if (m_Workers.GetCount() == count)
+        return;
+    DestroyThreadsLocked();
+    for (int i = 0; i < count; ++i)
+    {
+        ThreadType* worker = new ThreadType(this);
+        worker->Run();
+        m_Workers.Add(worker);
+    }
+    m_WorkerCount.store(count, std::memory_order_release);
 }
 
 int MThreadPool::GetThreadCount() const
 {
-  return m_WorkerCount.load(std::memory_order_acquire);
+    return m_WorkerCount.load(std::memory_order_acquire);
 }
 
 void MThreadPool::Append(Task& task, int priority)
 {
-  m_Queues[priority].Add(&task);
-  task.m_QueuePriority = priority;
+    m_Queues[priority].Add(&task);
+    task.m_QueuePriority = priority;
 }
 
 void MThreadPool::Unlink(Task& task)
 {
-  if (task.m_QueuePriority < 0)
-    return;
-  m_Queues[task.m_QueuePriority].Delete(&task, true);
-  task.m_QueuePriority = -1;
+    if (task.m_QueuePriority < 0)
+        return;
+    m_Queues[task.m_QueuePriority].Delete(&task, true);
+    task.m_QueuePriority = -1;
 }
 
 bool MThreadPool::Enqueue(Task& task, int priority, char again, bool& appended)
 {
-  appended = false;
-  int const state = task.m_State.load(std::memory_order_acquire);
-  if (state == Task::Queued)
-    return false;
-  if (state == Task::Running)
-  {
-    if (!again)
-      return false;
-    task.SetNextTask(&task, 2);
+    appended = false;
+    int const state = task.m_State.load(std::memory_order_acquire);
+    if (state == Task::Queued)
+        return false;
+    if (state == Task::Running)
+    {
+        if (!again)
+            return false;
+        task.SetNextTask(&task, 2);
+        return true;
+    }
+    task.m_Cancel.store(0, std::memory_order_release);
+    task.m_State.store(Task::Queued, std::memory_order_release);
+    Append(task, ClampPriority(priority));
+    appended = true;
     return true;
-  }
-  task.m_Cancel.store(0, std::memory_order_release);
-  task.m_State.store(Task::Queued, std::memory_order_release);
-  Append(task, ClampPriority(priority));
-  appended = true;
-  return true;
 }
 
 char MThreadPool::AddTask(Task& task, int priority, char again)
 {
-  bool appended;
-  bool result;
-  {
-    MLockerT<1> lock(m_QueueLock, true, 1);
-    result = Enqueue(task, priority, again, appended);
-  }
-  if (appended)
-    m_WorkCounter.Exit(1);
-  return result;
+    bool appended;
+    bool result;
+    {
+        MLockerT<1> lock(m_QueueLock, true, 1);
+        result = Enqueue(task, priority, again, appended);
+    }
+    if (appended)
+        m_WorkCounter.Exit(1);
+    return result;
 }
 
 MThreadPool::Task* MThreadPool::GetTaskToProcess(ThreadType& worker)
 {
-  MLockerT<1> lock(m_QueueLock, true, 1);
-  for (int priority = Priorities - 1; priority >= 0; --priority)
-    if (Task* task = m_Queues[priority].GetFirst())
-    {
-      Unlink(*task);
-      worker.m_CurrentTask.store(task, std::memory_order_release);
-      task->m_State.store(Task::Running, std::memory_order_release);
-      return task;
-    }
-  return nullptr;
+    MLockerT<1> lock(m_QueueLock, true, 1);
+    for (int priority = Priorities - 1; priority >= 0; --priority)
+        if (Task* task = m_Queues[priority].GetFirst())
+        {
+            Unlink(*task);
+            worker.m_CurrentTask.store(task, std::memory_order_release);
+            task->m_State.store(Task::Running, std::memory_order_release);
+            return task;
+        }
+    return nullptr;
 }
 
 void MThreadPool::RemoveTask(Task& task)
 {
-  MLockerT<1> lock(m_QueueLock, true, 1);
-  Unlink(task);
+    MLockerT<1> lock(m_QueueLock, true, 1);
+    Unlink(task);
 }
 
 char MThreadPool::CancelTask(Task& task, int waitRounds)
 {
-  {
-    MLockerT<1> lock(m_QueueLock, true, 1);
-    task.m_Cancel.store(1, std::memory_order_release);
-    int const state = task.m_State.load(std::memory_order_acquire);
-    if (state == Task::Queued)
     {
-      Unlink(task);
-      task.m_State.store(Task::Idle, std::memory_order_release);
-      task.m_FollowUp = nullptr;
-      return 1;
+        MLockerT<1> lock(m_QueueLock, true, 1);
+        task.m_Cancel.store(1, std::memory_order_release);
+        int const state = task.m_State.load(std::memory_order_acquire);
+        if (state == Task::Queued)
+        {
+            Unlink(task);
+            task.m_State.store(Task::Idle, std::memory_order_release);
+            task.m_FollowUp = nullptr;
+            return 1;
+        }
+        if (state != Task::Running || waitRounds <= 0)
+            return 0;
     }
-    if (state != Task::Running || waitRounds <= 0)
-      return 0;
-  }
-  // A task is running exactly while a worker holds it, so waiting for the
-  // state to change is waiting for the worker to let go of it.
-  for (int round = 0; round < waitRounds && task.GetState() == Task::Running; ++round)
-    usleep(1000);
-  return 1;
+    // A task is running exactly while a worker holds it, so waiting for the
+    // state to change is waiting for the worker to let go of it.
+    for (int round = 0; round < waitRounds && task.GetState() == Task::Running; ++round)
+        usleep(1000);
+    return 1;
 }
 
 void MThreadPool::DestroyThreads()
 {
-  std::lock_guard<std::mutex> guard(m_WorkersLock);
-  DestroyThreadsLocked();
+    std::lock_guard<std::mutex> guard(m_WorkersLock);
+    DestroyThreadsLocked();
 }
 
 void MThreadPool::DestroyThreadsLocked()
 {
-  int const count = m_Workers.GetCount();
-  if (count == 0)
-    return;
-  for (int i = 0; i < count; ++i)
-  {
-    m_Workers[i]->RequestStop();
-    m_Workers[i]->m_StartSignal.Exit(1);
-  }
-  for (int i = 0; i < count; ++i)
-    m_WorkCounter.Exit(1);
-  // Wait until every body that started has ended.
-  for (int i = 0; i < count; ++i)
-  {
-    ThreadType* worker = m_Workers[i];
-    if (worker->GetResult() == MThread::ResultStarted && worker->HasSystemThread())
+    int const count = m_Workers.GetCount();
+    if (count == 0)
+        return;
+    for (int i = 0; i < count; ++i)
     {
-      while (!worker->m_BodyLock.Enter(true, 1, false))
-      {
-      }
-      worker->m_BodyLock.Exit(1);
+        m_Workers[i]->RequestStop();
+        m_Workers[i]->m_StartSignal.Exit(1);
     }
-  }
-  m_WorkerCount.store(0, std::memory_order_release);
-  m_Workers.Clear(0, 1);
+    for (int i = 0; i < count; ++i)
+        m_WorkCounter.Exit(1);
+    // Wait until every body that started has ended.
+    for (int i = 0; i < count; ++i)
+    {
+        ThreadType* worker = m_Workers[i];
+        if (worker->GetResult() == MThread::ResultStarted && worker->HasSystemThread())
+        {
+            while (!worker->m_BodyLock.Enter(true, 1, false))
+            {
+            }
+            worker->m_BodyLock.Exit(1);
+        }
+    }
+    m_WorkerCount.store(0, std::memory_order_release);
+    m_Workers.Clear(0, 1);
 }

@@ -20,126 +20,126 @@
 class MThreadPool
 {
 public:
-  static constexpr int Priorities = 5;
+    static constexpr int Priorities = 5;
 
-  class ThreadType;
+    class ThreadType;
 
-  // A unit of work. Task objects belong to their users (usually members of
-  // the object doing the work); the pool only links them. A task must not be
-  // destroyed while it is queued or running: cancel it with enough wait
-  // rounds, or wait for it, first.
-  class Task : public MChainItemT<Task>
-  {
-  public:
-    enum State
+    // A unit of work. Task objects belong to their users (usually members of
+    // the object doing the work); the pool only links them. A task must not be
+    // destroyed while it is queued or running: cancel it with enough wait
+    // rounds, or wait for it, first.
+    class Task : public MChainItemT<Task>
     {
-      Idle = 0,
-      Queued = 1,
-      Running = 2
+    public:
+        enum State
+        {
+            Idle = 0,
+            Queued = 1,
+            Running = 2
+        };
+
+        Task() = default;
+        Task(Task const&) = delete;
+        Task& operator=(Task const&) = delete;
+        virtual ~Task() = default;
+
+        // The work, run on a worker thread.
+        virtual void ProcessTask() = 0;
+        // The object's address as 16 upper-case hexadecimal digits.
+        virtual MStringT<60> GetTaskName() const;
+
+        // Runs the work once and settles the follow-up and the state.
+        void Process(MThreadPool& pool, ThreadType* worker);
+        // Returns when the task is idle, spinning with growing pauses and
+        // (without spinOnly) yielding the processor between rounds.
+        void TaskWait(bool spinOnly);
+        // Records the task to queue when this run ends. Throws "Next task
+        // already set." when one is recorded. Call it from the task's own work
+        // or while the task is neither queued nor running.
+        void SetNextTask(Task* next, int priority);
+
+        int GetState() const { return m_State.load(std::memory_order_acquire); }
+        bool IsCancelled() const { return m_Cancel.load(std::memory_order_acquire) != 0; }
+        // The messages of the exceptions the work raised, one per line. Read it
+        // once the task is idle.
+        MStringT<60> const& GetErrorText() const { return m_ErrorText; }
+
+    private:
+        friend class MThreadPool;
+
+        int m_QueuePriority = -1; // the queue holding the task, -1 for none
+        std::atomic<int> m_Cancel{0};
+        std::atomic<int> m_State{Idle};
+        Task* m_FollowUp = nullptr;
+        int m_FollowUpPriority = 0;
+        MStringT<60> m_ErrorText;
     };
 
-    Task() = default;
-    Task(Task const&) = delete;
-    Task& operator=(Task const&) = delete;
-    virtual ~Task() = default;
+    // A worker: takes one unit of the work counter, asks the pool for a task
+    // and processes it, until asked to stop.
+    class ThreadType : public MThread
+    {
+    public:
+        explicit ThreadType(MThreadPool* pool) : m_Pool(pool) {}
+        ~ThreadType() override;
+        int Thread() override;
 
-    // The work, run on a worker thread.
-    virtual void ProcessTask() = 0;
-    // The object's address as 16 upper-case hexadecimal digits.
-    virtual MStringT<60> GetTaskName() const;
+        Task* GetCurrentTask() const { return m_CurrentTask.load(std::memory_order_acquire); }
 
-    // Runs the work once and settles the follow-up and the state.
-    void Process(MThreadPool& pool, ThreadType* worker);
-    // Returns when the task is idle, spinning with growing pauses and
-    // (without spinOnly) yielding the processor between rounds.
-    void TaskWait(bool spinOnly);
-    // Records the task to queue when this run ends. Throws "Next task
-    // already set." when one is recorded. Call it from the task's own work
-    // or while the task is neither queued nor running.
-    void SetNextTask(Task* next, int priority);
+    private:
+        friend class MThreadPool;
+        MThreadPool* m_Pool;
+        std::atomic<Task*> m_CurrentTask{nullptr};
+    };
 
-    int GetState() const { return m_State.load(std::memory_order_acquire); }
-    bool IsCancelled() const { return m_Cancel.load(std::memory_order_acquire) != 0; }
-    // The messages of the exceptions the work raised, one per line. Read it
-    // once the task is idle.
-    MStringT<60> const& GetErrorText() const { return m_ErrorText; }
+    MThreadPool();
+    MThreadPool(MThreadPool const&) = delete;
+    MThreadPool& operator=(MThreadPool const&) = delete;
+    ~MThreadPool();
 
-  private:
-    friend class MThreadPool;
+    // Makes the pool have count workers; a negative count means the number of
+    // hardware threads, but at least 8. Calls may overlap: they are serialised,
+    // and a call that finds the pool already at the count returns at once.
+    void Initialize(int count);
+    // Queues task at priority (clamped to 0..4). A running task with again
+    // set is recorded to run once more, at priority 2, when its run ends.
+    // False when the task is queued already, or running without again.
+    char AddTask(Task& task, int priority, char again);
+    // The next task for worker, or null with all queues empty.
+    Task* GetTaskToProcess(ThreadType& worker);
+    // Takes task out of its queue; its state is left to the caller.
+    void RemoveTask(Task& task);
+    // Cancels task: a queued one is taken out (true); for a running one with
+    // waitRounds > 0 the caller sleeps up to waitRounds milliseconds for the
+    // run to end (true). Otherwise false. A running task is not interrupted;
+    // its work may look at IsCancelled().
+    char CancelTask(Task& task, int waitRounds);
+    // Stops and deletes every worker; queued tasks stay queued.
+    void DestroyThreads();
+    // Forgets every queued task: each is unlinked, its follow-up dropped and
+    // its state set to idle, so waiting for or cancelling it returns at once
+    // and its owner may destroy it. Meant for teardown after DestroyThreads;
+    // with workers still running, a task that is running now may queue
+    // itself or its follow-up again when its run ends.
+    void ClearQueues();
 
-    int m_QueuePriority = -1; // the queue holding the task, -1 for none
-    std::atomic<int> m_Cancel{0};
-    std::atomic<int> m_State{Idle};
-    Task* m_FollowUp = nullptr;
-    int m_FollowUpPriority = 0;
-    MStringT<60> m_ErrorText;
-  };
-
-  // A worker: takes one unit of the work counter, asks the pool for a task
-  // and processes it, until asked to stop.
-  class ThreadType : public MThread
-  {
-  public:
-    explicit ThreadType(MThreadPool* pool) : m_Pool(pool) {}
-    ~ThreadType() override;
-    int Thread() override;
-
-    Task* GetCurrentTask() const { return m_CurrentTask.load(std::memory_order_acquire); }
-
-  private:
-    friend class MThreadPool;
-    MThreadPool* m_Pool;
-    std::atomic<Task*> m_CurrentTask{nullptr};
-  };
-
-  MThreadPool();
-  MThreadPool(MThreadPool const&) = delete;
-  MThreadPool& operator=(MThreadPool const&) = delete;
-  ~MThreadPool();
-
-  // Makes the pool have count workers; a negative count means the number of
-  // hardware threads, but at least 8. Calls may overlap: they are serialised,
-  // and a call that finds the pool already at the count returns at once.
-  void Initialize(int count);
-  // Queues task at priority (clamped to 0..4). A running task with again
-  // set is recorded to run once more, at priority 2, when its run ends.
-  // False when the task is queued already, or running without again.
-  char AddTask(Task& task, int priority, char again);
-  // The next task for worker, or null with all queues empty.
-  Task* GetTaskToProcess(ThreadType& worker);
-  // Takes task out of its queue; its state is left to the caller.
-  void RemoveTask(Task& task);
-  // Cancels task: a queued one is taken out (true); for a running one with
-  // waitRounds > 0 the caller sleeps up to waitRounds milliseconds for the
-  // run to end (true). Otherwise false. A running task is not interrupted;
-  // its work may look at IsCancelled().
-  char CancelTask(Task& task, int waitRounds);
-  // Stops and deletes every worker; queued tasks stay queued.
-  void DestroyThreads();
-  // Forgets every queued task: each is unlinked, its follow-up dropped and
-  // its state set to idle, so waiting for or cancelling it returns at once
-  // and its owner may destroy it. Meant for teardown after DestroyThreads;
-  // with workers still running, a task that is running now may queue
-  // itself or its follow-up again when its run ends.
-  void ClearQueues();
-
-  int GetThreadCount() const;
+    int GetThreadCount() const;
 
 private:
-  // Under the queue lock.
-  void Append(Task& task, int priority);
-  void Unlink(Task& task);
-  bool Enqueue(Task& task, int priority, char again, bool& appended);
-  void DestroyThreadsLocked();
+    // Under the queue lock.
+    void Append(Task& task, int priority);
+    void Unlink(Task& task);
+    bool Enqueue(Task& task, int priority, char again, bool& appended);
+    void DestroyThreadsLocked();
 
-  // One queue of waiting tasks per priority; the pool only links them.
-  MArray<MChainListT<Task, 0>, Priorities, 0> m_Queues;
-  MLock m_QueueLock;
-  MFastSemaphore m_WorkCounter;
-  // Serialises Initialize and DestroyThreads, which create, start, stop and
-  // join workers: a blocking mutex, since a waiter may wait for a while and
-  // should sleep rather than spin.
-  std::mutex m_WorkersLock;
-  MList<ThreadType, 0> m_Workers;
-  std::atomic<int> m_WorkerCount{0};
+    // One queue of waiting tasks per priority; the pool only links them.
+    MArray<MChainListT<Task, 0>, Priorities, 0> m_Queues;
+    MLock m_QueueLock;
+    MFastSemaphore m_WorkCounter;
+    // Serialises Initialize and DestroyThreads, which create, start, stop and
+    // join workers: a blocking mutex, since a waiter may wait for a while and
+    // should sleep rather than spin.
+    std::mutex m_WorkersLock;
+    MList<ThreadType, 0> m_Workers;
+    std::atomic<int> m_WorkerCount{0};
 };

@@ -21,338 +21,339 @@
 #include "streams/MCompressionStream.h"
 #include "streams/MStreamText.h"
 
-namespace {
+namespace
+{
 
 const unsigned char kMagic[4] = {0x00, 0x4D, 0x42, 0x58};
 
 void CheckDepth(int depth)
 {
-  if (depth > MXmlItem::MaxDepth)
-    throw MException("The document is nested too deeply.");
+    if (depth > MXmlItem::MaxDepth)
+        throw MException("The document is nested too deeply.");
 }
 
 void SaveElement(const MXmlItem& item, MStreamWriter& writer, int depth)
 {
-  CheckDepth(depth + 1);
-  MLibraryInternals::CheckNamesHoldNoZero(item);
-  writer.WriteByte('X');
-  MBuffer name = MStreamText::GetBytes(item.GetName(), true);
-  writer.WriteBlock(name.GetData(), name.GetSize());
-  for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
-  {
-    writer.WriteByte('A');
-    MBuffer key = MStreamText::GetASCIIBytes(a->GetName().GetString());
-    writer.WriteBlock(key.GetData(), key.GetSize());
-    a->GetValue().Save(writer);
-  }
-  if (!item.GetValue().IsEmpty())
-  {
-    writer.WriteByte('V');
-    item.GetValue().Save(writer);
-  }
-  for (const MXmlItem* child = item.GetFirstSubItem(); child; child = child->GetNext())
-    SaveElement(*child, writer, depth + 1);
-  writer.WriteByte(depth > 0 ? '/' : '~');
+    CheckDepth(depth + 1);
+    MLibraryInternals::CheckNamesHoldNoZero(item);
+    writer.WriteByte('X');
+    MBuffer name = MStreamText::GetBytes(item.GetName(), true);
+    writer.WriteBlock(name.GetData(), name.GetSize());
+    for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
+    {
+        writer.WriteByte('A');
+        MBuffer key = MStreamText::GetASCIIBytes(a->GetName().GetString());
+        writer.WriteBlock(key.GetData(), key.GetSize());
+        a->GetValue().Save(writer);
+    }
+    if (!item.GetValue().IsEmpty())
+    {
+        writer.WriteByte('V');
+        item.GetValue().Save(writer);
+    }
+    for (const MXmlItem* child = item.GetFirstSubItem(); child; child = child->GetNext())
+        SaveElement(*child, writer, depth + 1);
+    writer.WriteByte(depth > 0 ? '/' : '~');
 }
 
 long long PositionOrZero(MStream& stream)
 {
-  try
-  {
-    return stream.GetPosition();
-  }
-  catch (MException&)
-  {
-    return 0;
-  }
+    try
+    {
+        return stream.GetPosition();
+    }
+    catch (MException&)
+    {
+        return 0;
+    }
 }
 
 // A name of the command stream: its bytes up to the zero byte.
 MStringT<60> ReadElementName(MBuffer& buffer, long long& position)
 {
-  long long length = buffer.GetStringLength(position);
-  MStringT<60> name;
-  if (length > 0)
-  {
-    name.PrepareToModifyAndResize((int)length);
-    MChar* units = name.GetBuffer();
-    int64_t count = MEncoding::DecodeUTF8(buffer.GetData() + position, length, reinterpret_cast<char16_t*>(units));
-    name.SetLength((int)count);
-  }
-  position += length + 1;
-  return name;
+    long long length = buffer.GetStringLength(position);
+    MStringT<60> name;
+    if (length > 0)
+    {
+        name.PrepareToModifyAndResize((int)length);
+        MChar* units = name.GetBuffer();
+        int64_t count = MEncoding::DecodeUTF8(buffer.GetData() + position, length, reinterpret_cast<char16_t*>(units));
+        name.SetLength((int)count);
+    }
+    position += length + 1;
+    return name;
 }
 
 MStringT<60> ReadAttributeName(MBuffer& buffer, long long& position)
 {
-  long long length = buffer.GetStringLength(position);
-  const unsigned char* bytes = buffer.GetData() + position;
-  MStringT<60> name;
-  if (length > 0)
-  {
-    name.PrepareToModifyAndResize((int)length);
-    MChar* units = name.GetBuffer();
-    for (long long i = 0; i < length; ++i)
-      units[i] = MChar((unsigned)bytes[i]);
-    name.SetLength((int)length);
-  }
-  position += length + 1;
-  return name;
+    long long length = buffer.GetStringLength(position);
+    const unsigned char* bytes = buffer.GetData() + position;
+    MStringT<60> name;
+    if (length > 0)
+    {
+        name.PrepareToModifyAndResize((int)length);
+        MChar* units = name.GetBuffer();
+        for (long long i = 0; i < length; ++i)
+            units[i] = MChar((unsigned)bytes[i]);
+        name.SetLength((int)length);
+    }
+    position += length + 1;
+    return name;
 }
 
 } // namespace
 
 void MXmlItem::SaveMBX_(MStreamWriter& writer, int depth) const
 {
-  SaveElement(*this, writer, depth);
+    SaveElement(*this, writer, depth);
 }
 
 void MXmlItem::SaveMBX(MStream& stream, char compress) const
 {
-  if (DisableMBX)
-  {
-    SaveXML(stream, compress, 0);
-    return;
-  }
-  if (compress)
-  {
-    MZLibStream zlib;
-    zlib.Reset(&stream, 1, 100);
+    if (DisableMBX)
     {
-      MStreamWriter writer(zlib, 1024);
-      writer.WriteBlock(kMagic, 4);
-      SaveMBX_(writer, 0);
-      writer.Flush();
+        SaveXML(stream, compress, 0);
+        return;
     }
-    zlib.Finalize();
-    zlib.Close();
-    return;
-  }
-  MStreamWriter writer(stream, 1024);
-  writer.WriteBlock(kMagic, 4);
-  try
-  {
-    SaveMBX_(writer, 0);
-  }
-  catch (...)
-  {
+    if (compress)
+    {
+        MZLibStream zlib;
+        zlib.Reset(&stream, 1, 100);
+        {
+            MStreamWriter writer(zlib, 1024);
+            writer.WriteBlock(kMagic, 4);
+            SaveMBX_(writer, 0);
+            writer.Flush();
+        }
+        zlib.Finalize();
+        zlib.Close();
+        return;
+    }
+    MStreamWriter writer(stream, 1024);
+    writer.WriteBlock(kMagic, 4);
+    try
+    {
+        SaveMBX_(writer, 0);
+    }
+    catch (...)
+    {
+        writer.Flush();
+        throw;
+    }
     writer.Flush();
-    throw;
-  }
-  writer.Flush();
 }
 
 void MXmlItem::SaveMBX(const MStringT<60>& path, char compress) const
 {
-  if (DisableMBX)
-  {
-    SaveXML(path, compress);
-    return;
-  }
-  // Built in memory first and put in the file's place in one step: an error
-  // while building or writing leaves an existing file alone.
-  MMemoryStream memory;
-  SaveMBX(memory, compress);
-  memory.Seek(0, MStream::FromStart);
-  MAtomicFileStream file(path);
-  memory.CopyTo(file, memory.GetSize());
-  file.Commit();
+    if (DisableMBX)
+    {
+        SaveXML(path, compress);
+        return;
+    }
+    // Built in memory first and put in the file's place in one step: an error
+    // while building or writing leaves an existing file alone.
+    MMemoryStream memory;
+    SaveMBX(memory, compress);
+    memory.Seek(0, MStream::FromStart);
+    MAtomicFileStream file(path);
+    memory.CopyTo(file, memory.GetSize());
+    file.Commit();
 }
 
 void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
 {
-  const long long size = buffer.GetSize();
-  const unsigned char* data = buffer.GetData();
-  MXmlItem* current = nullptr;
-  int depth = 0;
-  MLibraryInternals::MXmlLoadBudget budget;
-  MLibraryInternals::MAttributeCollector attributes;
-  for (;;)
-  {
-    // The data may end anywhere: never read past it.
-    if (position < 0 || position >= size)
-      throw MException("Unexpected MBX end.");
-    unsigned char command = data[position++];
-    switch (command)
+    const long long size = buffer.GetSize();
+    const unsigned char* data = buffer.GetData();
+    MXmlItem* current = nullptr;
+    int depth = 0;
+    MLibraryInternals::MXmlLoadBudget budget;
+    MLibraryInternals::MAttributeCollector attributes;
+    for (;;)
     {
-    case 'X':
-    {
-      MStringT<60> name = ReadElementName(buffer, position);
-      budget.Charge(MLibraryInternals::MXmlLoadBudget::ElementCost(name));
-      if (!current)
-      {
-        SetName(name);
-        current = this;
-      }
-      else
-        current = current->AddSubItem(name);
-      CheckDepth(++depth);
-      break;
+        // The data may end anywhere: never read past it.
+        if (position < 0 || position >= size)
+            throw MException("Unexpected MBX end.");
+        unsigned char command = data[position++];
+        switch (command)
+        {
+        case 'X':
+        {
+            MStringT<60> name = ReadElementName(buffer, position);
+            budget.Charge(MLibraryInternals::MXmlLoadBudget::ElementCost(name));
+            if (!current)
+            {
+                SetName(name);
+                current = this;
+            }
+            else
+                current = current->AddSubItem(name);
+            CheckDepth(++depth);
+            break;
+        }
+        case 'A':
+        {
+            if (!current)
+                throw MException("Incorrect MBX command identifier.");
+            MStringT<60> name = ReadAttributeName(buffer, position);
+            MVariant value;
+            position = value.Load(buffer, position);
+            budget.Charge(MLibraryInternals::MXmlLoadBudget::AttributeCost(name, value));
+            attributes.Add(current, current->m_Attributes, new MAttribute(MStringAndHashT<24>(name), value));
+            break;
+        }
+        case 'V':
+            if (!current)
+                throw MException("Incorrect MBX command identifier.");
+            position = current->m_Value.Load(buffer, position);
+            budget.Charge(MLibraryInternals::MXmlLoadBudget::ValueCost(current->m_Value));
+            break;
+        case '/':
+            if (!current || current == this)
+                throw MException("Incorrect MBX ending.");
+            current = current->m_Parent;
+            --depth;
+            break;
+        case '~':
+            if (current != this)
+                throw MException("Unexpected MBX end.");
+            return;
+        default:
+            throw MException("Incorrect MBX command identifier.");
+        }
     }
-    case 'A':
-    {
-      if (!current)
-        throw MException("Incorrect MBX command identifier.");
-      MStringT<60> name = ReadAttributeName(buffer, position);
-      MVariant value;
-      position = value.Load(buffer, position);
-      budget.Charge(MLibraryInternals::MXmlLoadBudget::AttributeCost(name, value));
-      attributes.Add(current, current->m_Attributes, new MAttribute(MStringAndHashT<24>(name), value));
-      break;
-    }
-    case 'V':
-      if (!current)
-        throw MException("Incorrect MBX command identifier.");
-      position = current->m_Value.Load(buffer, position);
-      budget.Charge(MLibraryInternals::MXmlLoadBudget::ValueCost(current->m_Value));
-      break;
-    case '/':
-      if (!current || current == this)
-        throw MException("Incorrect MBX ending.");
-      current = current->m_Parent;
-      --depth;
-      break;
-    case '~':
-      if (current != this)
-        throw MException("Unexpected MBX end.");
-      return;
-    default:
-      throw MException("Incorrect MBX command identifier.");
-    }
-  }
 }
 
 void MXmlItem::LoadMBX(MStream& stream)
 {
-  Clear();
-  unsigned char magic[4];
-  if (stream.Read(magic, 4) != 4 || magic[0] != kMagic[0] || magic[1] != kMagic[1] || magic[2] != kMagic[2] ||
-      magic[3] != kMagic[3])
-    throw MException("Not an MBX file.");
-  MBuffer commands = MLibraryInternals::ReadAllBounded(stream, MLibraryInternals::DocumentBound());
-  LoadMBX_(commands, 0);
+    Clear();
+    unsigned char magic[4];
+    if (stream.Read(magic, 4) != 4 || magic[0] != kMagic[0] || magic[1] != kMagic[1] || magic[2] != kMagic[2] ||
+        magic[3] != kMagic[3])
+        throw MException("Not an MBX file.");
+    MBuffer commands = MLibraryInternals::ReadAllBounded(stream, MLibraryInternals::DocumentBound());
+    LoadMBX_(commands, 0);
 }
 
 void MXmlItem::LoadMBXCompressed(MStream& stream)
 {
-  long long position = PositionOrZero(stream);
-  try
-  {
-    MZLibStream zlib;
-    zlib.Reset(&stream, 0, 100);
-    LoadMBX(zlib);
-    zlib.Close();
-    return;
-  }
-  catch (MStreamLimitExceeded&)
-  {
-    Clear();
-    throw;
-  }
-  catch (MException&)
-  {
-  }
-  stream.Seek(position, MStream::FromStart);
-  LoadMBX(stream);
+    long long position = PositionOrZero(stream);
+    try
+    {
+        MZLibStream zlib;
+        zlib.Reset(&stream, 0, 100);
+        LoadMBX(zlib);
+        zlib.Close();
+        return;
+    }
+    catch (MStreamLimitExceeded&)
+    {
+        Clear();
+        throw;
+    }
+    catch (MException&)
+    {
+    }
+    stream.Seek(position, MStream::FromStart);
+    LoadMBX(stream);
 }
 
 void MXmlItem::Load(MStream& source)
 {
-  // Every form is tried from the same start, so the data must be readable
-  // again: a memory stream is used as it is, any other stream is read into
-  // memory once (MBX loading reads the whole stream anyway).
-  if (MMemoryStream* memory = dynamic_cast<MMemoryStream*>(&source))
-  {
-    LoadFromRewindable(*memory);
-    return;
-  }
-  MBuffer bytes;
-  try
-  {
-    bytes = MLibraryInternals::ReadAllBounded(source, MLibraryInternals::DocumentBound());
-  }
-  catch (std::bad_alloc&)
-  {
-    MLibraryInternals::ThrowDocumentTooLarge();
-  }
-  MMemoryStream memory;
-  memory.Attach(bytes);
-  LoadFromRewindable(memory);
+    // Every form is tried from the same start, so the data must be readable
+    // again: a memory stream is used as it is, any other stream is read into
+    // memory once (MBX loading reads the whole stream anyway).
+    if (MMemoryStream* memory = dynamic_cast<MMemoryStream*>(&source))
+    {
+        LoadFromRewindable(*memory);
+        return;
+    }
+    MBuffer bytes;
+    try
+    {
+        bytes = MLibraryInternals::ReadAllBounded(source, MLibraryInternals::DocumentBound());
+    }
+    catch (std::bad_alloc&)
+    {
+        MLibraryInternals::ThrowDocumentTooLarge();
+    }
+    MMemoryStream memory;
+    memory.Attach(bytes);
+    LoadFromRewindable(memory);
 }
 
 void MXmlItem::LoadFromRewindable(MStream& stream)
 {
-  const long long position = PositionOrZero(stream);
-  unsigned char first[4] = {0, 0, 0, 0};
-  const long long firstCount = stream.Read(first, 4);
-  stream.Seek(position, MStream::FromStart);
-  const bool looksLikeMBX = firstCount == 4 && std::memcmp(first, kMagic, 4) == 0;
+    const long long position = PositionOrZero(stream);
+    unsigned char first[4] = {0, 0, 0, 0};
+    const long long firstCount = stream.Read(first, 4);
+    stream.Seek(position, MStream::FromStart);
+    const bool looksLikeMBX = firstCount == 4 && std::memcmp(first, kMagic, 4) == 0;
 
-  // A document over the bounds, or memory running out while a form is
-  // tried, ends the load with the loader's message (never std::bad_alloc).
-  const MStreamLimitExceeded tooLarge(MLibraryInternals::DocumentTooLargeMessage());
-  MException mbxError("");
-  try
-  {
-    LoadMBXCompressed(stream);
-    return;
-  }
-  catch (MStreamLimitExceeded&)
-  {
-    Clear();
-    throw;
-  }
-  catch (MException& e)
-  {
-    mbxError = e;
-  }
-  catch (std::bad_alloc&)
-  {
-    Clear();
-    throw tooLarge;
-  }
-  stream.Seek(position, MStream::FromStart);
-  MException xmlError("");
-  try
-  {
-    LoadXMLCompressed(stream);
-    return;
-  }
-  catch (MStreamLimitExceeded&)
-  {
-    Clear();
-    throw;
-  }
-  catch (MException& e)
-  {
-    xmlError = e;
-  }
-  catch (std::bad_alloc&)
-  {
-    Clear();
-    throw tooLarge;
-  }
-  stream.Seek(position, MStream::FromStart);
-  char c = 0;
-  if (stream.Read(&c, 1) != 1)
-    MStream::ThrowOperatorError();
-  if (c != '$')
-  {
-    // Data in none of the forms: report it instead of handing back whatever
-    // the last attempt left in the element.
-    Clear();
-    throw looksLikeMBX ? mbxError : xmlError;
-  }
-  MStringT<60> line = stream.ReadLine();
-  MMemoryStream decoded;
-  decoded.WriteBinarizedBASE64String(line, 0);
-  decoded.Seek(0, MStream::FromStart);
-  Load(decoded);
+    // A document over the bounds, or memory running out while a form is
+    // tried, ends the load with the loader's message (never std::bad_alloc).
+    const MStreamLimitExceeded tooLarge(MLibraryInternals::DocumentTooLargeMessage());
+    MException mbxError("");
+    try
+    {
+        LoadMBXCompressed(stream);
+        return;
+    }
+    catch (MStreamLimitExceeded&)
+    {
+        Clear();
+        throw;
+    }
+    catch (MException& e)
+    {
+        mbxError = e;
+    }
+    catch (std::bad_alloc&)
+    {
+        Clear();
+        throw tooLarge;
+    }
+    stream.Seek(position, MStream::FromStart);
+    MException xmlError("");
+    try
+    {
+        LoadXMLCompressed(stream);
+        return;
+    }
+    catch (MStreamLimitExceeded&)
+    {
+        Clear();
+        throw;
+    }
+    catch (MException& e)
+    {
+        xmlError = e;
+    }
+    catch (std::bad_alloc&)
+    {
+        Clear();
+        throw tooLarge;
+    }
+    stream.Seek(position, MStream::FromStart);
+    char c = 0;
+    if (stream.Read(&c, 1) != 1)
+        MStream::ThrowOperatorError();
+    if (c != '$')
+    {
+        // Data in none of the forms: report it instead of handing back whatever
+        // the last attempt left in the element.
+        Clear();
+        throw looksLikeMBX ? mbxError : xmlError;
+    }
+    MStringT<60> line = stream.ReadLine();
+    MMemoryStream decoded;
+    decoded.WriteBinarizedBASE64String(line, 0);
+    decoded.Seek(0, MStream::FromStart);
+    Load(decoded);
 }
 
 MStringT<60> MXmlItem::SaveBASE64() const
 {
-  MMemoryStream memory;
-  SaveMBX(memory, 1);
-  return memory.GetBASE64String(1, 1);
+    MMemoryStream memory;
+    SaveMBX(memory, 1);
+    return memory.GetBASE64String(1, 1);
 }

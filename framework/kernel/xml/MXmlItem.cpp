@@ -12,7 +12,8 @@
 
 #include "memory/MPool.h"
 
-namespace {
+namespace
+{
 
 // The process-wide pools; never destroyed, so that trees held by static
 // objects may still be dropped at exit.
@@ -21,7 +22,7 @@ using AttributePool = MMemoryPoolT<MAttribute, (char)1, 1048576>;
 
 bool SameName(const MStringT<60>& a, const MStringT<60>& b)
 {
-  return MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount) == 0;
+    return MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount) == 0;
 }
 
 } // namespace
@@ -29,28 +30,23 @@ bool SameName(const MStringT<60>& a, const MStringT<60>& b)
 // ---------------------------------------------------------------------------
 // MAttribute
 
-MAttribute::MAttribute(const MStringAndHashT<24>& name, const MVariant& value)
-  : m_Name(name), m_Value(value)
-{
-}
+MAttribute::MAttribute(const MStringAndHashT<24>& name, const MVariant& value) : m_Name(name), m_Value(value) {}
 
-MAttribute::MAttribute(const MAttribute& other) : m_Name(other.m_Name), m_Value(other.m_Value)
-{
-}
+MAttribute::MAttribute(const MAttribute& other) : m_Name(other.m_Name), m_Value(other.m_Value) {}
 
 void* MAttribute::operator new(size_t size)
 {
-  return AttributePool::Global().New(size);
+    return AttributePool::Global().New(size);
 }
 
 void MAttribute::operator delete(void* slot, size_t size) noexcept
 {
-  AttributePool::Global().Delete(slot, size);
+    AttributePool::Global().Delete(slot, size);
 }
 
 bool MAttribute::Matches(const MStringAndHashT<24>& name) const
 {
-  return m_Name == name;
+    return m_Name == name;
 }
 
 // ---------------------------------------------------------------------------
@@ -58,87 +54,87 @@ bool MAttribute::Matches(const MStringAndHashT<24>& name) const
 
 MAttributeList::MAttributeList(const MAttributeList& other)
 {
-  for (MAttribute* a = other.m_First; a; a = a->m_Next)
-    Append(new MAttribute(*a));
+    for (MAttribute* a = other.m_First; a; a = a->m_Next)
+        Append(new MAttribute(*a));
 }
 
 MAttributeList& MAttributeList::operator=(const MAttributeList& other)
 {
-  if (this != &other)
-  {
-    Clear(0);
-    for (MAttribute* a = other.m_First; a; a = a->m_Next)
-      Append(new MAttribute(*a));
-  }
-  return *this;
+    if (this != &other)
+    {
+        Clear(0);
+        for (MAttribute* a = other.m_First; a; a = a->m_Next)
+            Append(new MAttribute(*a));
+    }
+    return *this;
 }
 
 void MAttributeList::Append(MAttribute* attribute)
 {
-  attribute->m_Next = nullptr;
-  attribute->m_Previous = m_Last;
-  if (m_Last)
-    m_Last->m_Next = attribute;
-  else
-    m_First = attribute;
-  m_Last = attribute;
-  ++m_Count;
+    attribute->m_Next = nullptr;
+    attribute->m_Previous = m_Last;
+    if (m_Last)
+        m_Last->m_Next = attribute;
+    else
+        m_First = attribute;
+    m_Last = attribute;
+    ++m_Count;
 }
 
 void MAttributeList::Delete(MAttribute& attribute, char keep)
 {
-  if (attribute.m_Previous)
-    attribute.m_Previous->m_Next = attribute.m_Next;
-  else
-    m_First = attribute.m_Next;
-  if (attribute.m_Next)
-    attribute.m_Next->m_Previous = attribute.m_Previous;
-  else
-    m_Last = attribute.m_Previous;
-  attribute.m_Previous = attribute.m_Next = nullptr;
-  --m_Count;
-  if (!keep)
-    delete &attribute;
+    if (attribute.m_Previous)
+        attribute.m_Previous->m_Next = attribute.m_Next;
+    else
+        m_First = attribute.m_Next;
+    if (attribute.m_Next)
+        attribute.m_Next->m_Previous = attribute.m_Previous;
+    else
+        m_Last = attribute.m_Previous;
+    attribute.m_Previous = attribute.m_Next = nullptr;
+    --m_Count;
+    if (!keep)
+        delete &attribute;
 }
 
 void MAttributeList::Clear(char keep)
 {
-  MAttribute* a = m_First;
-  m_First = m_Last = nullptr;
-  m_Count = 0;
-  while (a)
-  {
-    MAttribute* next = a->m_Next;
-    a->m_Previous = a->m_Next = nullptr;
-    if (!keep)
-      delete a;
-    a = next;
-  }
+    MAttribute* a = m_First;
+    m_First = m_Last = nullptr;
+    m_Count = 0;
+    while (a)
+    {
+        MAttribute* next = a->m_Next;
+        a->m_Previous = a->m_Next = nullptr;
+        if (!keep)
+            delete a;
+        a = next;
+    }
 }
 
 void MAttributeList::TakeAll(MAttributeList& other)
 {
-  if (!other.m_First || &other == this)
-    return;
-  if (m_Last)
-  {
-    m_Last->m_Next = other.m_First;
-    other.m_First->m_Previous = m_Last;
-  }
-  else
-    m_First = other.m_First;
-  m_Last = other.m_Last;
-  m_Count += other.m_Count;
-  other.m_First = other.m_Last = nullptr;
-  other.m_Count = 0;
+    if (!other.m_First || &other == this)
+        return;
+    if (m_Last)
+    {
+        m_Last->m_Next = other.m_First;
+        other.m_First->m_Previous = m_Last;
+    }
+    else
+        m_First = other.m_First;
+    m_Last = other.m_Last;
+    m_Count += other.m_Count;
+    other.m_First = other.m_Last = nullptr;
+    other.m_Count = 0;
 }
 
 MAttribute* MAttributeList::Find(const MStringAndHashT<24>& name) const
 {
-  for (MAttribute* a = m_First; a; a = a->m_Next)
-    if (a->Matches(name))
-      return a;
-  return nullptr;
+    for (MAttribute* a = m_First; a; a = a->m_Next)
+        if (a->Matches(name))
+            return a;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -146,203 +142,201 @@ MAttribute* MAttributeList::Find(const MStringAndHashT<24>& name) const
 
 struct MXmlItem::ChildIndex
 {
-  std::unordered_map<std::uint32_t, std::vector<MXmlItem*>> byHash;
+    std::unordered_map<std::uint32_t, std::vector<MXmlItem*>> byHash;
 
-  void Add(MXmlItem* child) { byHash[MTextHash(child->m_Name)].push_back(child); }
+    void Add(MXmlItem* child) { byHash[MTextHash(child->m_Name)].push_back(child); }
 };
 
 MXmlItem* MXmlItem::FindChild(const MStringT<60>& name) const
 {
-  if (m_ChildCount < ChildIndexFrom)
-  {
-    for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
-      if (SameName(child->m_Name, name))
-        return child;
+    if (m_ChildCount < ChildIndexFrom)
+    {
+        for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
+            if (SameName(child->m_Name, name))
+                return child;
+        return nullptr;
+    }
+    if (!m_ChildIndex)
+    {
+        auto index = std::make_unique<ChildIndex>();
+        for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
+            index->Add(child);
+        m_ChildIndex = std::move(index);
+    }
+    auto found = m_ChildIndex->byHash.find(MTextHash(name));
+    if (found == m_ChildIndex->byHash.end())
+        return nullptr;
+    for (MXmlItem* child : found->second)
+        if (SameName(child->m_Name, name))
+            return child;
     return nullptr;
-  }
-  if (!m_ChildIndex)
-  {
-    auto index = std::make_unique<ChildIndex>();
-    for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
-      index->Add(child);
-    m_ChildIndex = std::move(index);
-  }
-  auto found = m_ChildIndex->byHash.find(MTextHash(name));
-  if (found == m_ChildIndex->byHash.end())
-    return nullptr;
-  for (MXmlItem* child : found->second)
-    if (SameName(child->m_Name, name))
-      return child;
-  return nullptr;
 }
 
 void MXmlItem::ForgetChildIndex() const
 {
-  m_ChildIndex.reset();
+    m_ChildIndex.reset();
 }
 
 void MXmlItem::ForgetParentIndex() const
 {
-  if (m_Parent)
-    m_Parent->ForgetChildIndex();
+    if (m_Parent)
+        m_Parent->ForgetChildIndex();
 }
 
 void MXmlItem::SetName(const MStringT<60>& name)
 {
-  ForgetParentIndex();
-  m_Name = name;
+    ForgetParentIndex();
+    m_Name = name;
 }
 
 char MXmlItem::DisableMBX = 0;
 
 MXmlItem::MXmlItem() = default;
 
-MXmlItem::MXmlItem(const MStringT<60>& name) : m_Name(name)
-{
-}
+MXmlItem::MXmlItem(const MStringT<60>& name) : m_Name(name) {}
 
 MXmlItem::MXmlItem(const MXmlItem& other)
 {
-  CopyContent(other);
-  DuplicateHierarchy(other, nullptr);
+    CopyContent(other);
+    DuplicateHierarchy(other, nullptr);
 }
 
 MXmlItem::~MXmlItem()
 {
-  m_Attributes.Clear(0);
-  DestroyChildren();
+    m_Attributes.Clear(0);
+    DestroyChildren();
 }
 
 void* MXmlItem::operator new(size_t size)
 {
-  return ItemPool::Global().New(size);
+    return ItemPool::Global().New(size);
 }
 
 void MXmlItem::operator delete(void* slot, size_t size) noexcept
 {
-  ItemPool::Global().Delete(slot, size);
+    ItemPool::Global().Delete(slot, size);
 }
 
 void MXmlItem::DestroyChildren()
 {
-  // Post-order walk over the links instead of recursion: a leaf is
-  // destroyed, and a parent becomes a leaf once its last child is gone.
-  MXmlItem* current = m_FirstChild;
-  while (current)
-  {
-    if (current->m_FirstChild)
+    // Post-order walk over the links instead of recursion: a leaf is
+    // destroyed, and a parent becomes a leaf once its last child is gone.
+    MXmlItem* current = m_FirstChild;
+    while (current)
     {
-      current = current->m_FirstChild;
-      continue;
+        if (current->m_FirstChild)
+        {
+            current = current->m_FirstChild;
+            continue;
+        }
+        MXmlItem* parent = current->m_Parent;
+        MXmlItem* next = current->m_Next;
+        parent->m_FirstChild = next;
+        if (next)
+            next->m_Previous = nullptr;
+        else
+            parent->m_LastChild = nullptr;
+        --parent->m_ChildCount;
+        delete current;
+        current = next ? next : (parent == this ? nullptr : parent);
     }
-    MXmlItem* parent = current->m_Parent;
-    MXmlItem* next = current->m_Next;
-    parent->m_FirstChild = next;
-    if (next)
-      next->m_Previous = nullptr;
-    else
-      parent->m_LastChild = nullptr;
-    --parent->m_ChildCount;
-    delete current;
-    current = next ? next : (parent == this ? nullptr : parent);
-  }
-  m_FirstChild = m_LastChild = nullptr;
-  m_ChildCount = 0;
-  m_SubItemCache = nullptr;
-  ForgetChildIndex();
+    m_FirstChild = m_LastChild = nullptr;
+    m_ChildCount = 0;
+    m_SubItemCache = nullptr;
+    ForgetChildIndex();
 }
 
 void MXmlItem::Clear()
 {
-  m_Attributes.Clear(0);
-  m_Value = MVariant();
-  DestroyChildren();
-  m_AttributeCache = nullptr;
-  m_SubItemCache = nullptr;
-  m_StoreMode = 0;
+    m_Attributes.Clear(0);
+    m_Value = MVariant();
+    DestroyChildren();
+    m_AttributeCache = nullptr;
+    m_SubItemCache = nullptr;
+    m_StoreMode = 0;
 }
 
 void MXmlItem::CopyContent(const MXmlItem& other)
 {
-  ForgetParentIndex();
-  m_Name = other.m_Name;
-  m_Value = other.m_Value;
-  m_Attributes = other.m_Attributes;
+    ForgetParentIndex();
+    m_Name = other.m_Name;
+    m_Value = other.m_Value;
+    m_Attributes = other.m_Attributes;
 }
 
 MXmlItem& MXmlItem::operator=(const MXmlItem& other)
 {
-  if (this == &other)
+    if (this == &other)
+        return *this;
+    // Copying an ancestor into one of its descendants would destroy the
+    // source along the way: take a copy first.
+    for (const MXmlItem* p = m_Parent; p; p = p->m_Parent)
+        if (p == &other)
+        {
+            MXmlItem copy(other);
+            return *this = copy;
+        }
+    Clear();
+    CopyContent(other);
+    DuplicateHierarchy(other, m_Parent);
     return *this;
-  // Copying an ancestor into one of its descendants would destroy the
-  // source along the way: take a copy first.
-  for (const MXmlItem* p = m_Parent; p; p = p->m_Parent)
-    if (p == &other)
-    {
-      MXmlItem copy(other);
-      return *this = copy;
-    }
-  Clear();
-  CopyContent(other);
-  DuplicateHierarchy(other, m_Parent);
-  return *this;
 }
 
 MXmlItem& MXmlItem::operator+=(const MXmlItem& other)
 {
-  for (const MXmlItem* p = this; p; p = p->m_Parent)
-    if (p == &other)
-    {
-      MXmlItem copy(other);
-      return *this += copy;
-    }
-  for (MAttribute* a = other.m_Attributes.GetFirst(); a; a = a->GetNext())
-    SetAttribute(a->GetName(), a->GetValue());
-  DuplicateHierarchy(other, m_Parent);
-  return *this;
+    for (const MXmlItem* p = this; p; p = p->m_Parent)
+        if (p == &other)
+        {
+            MXmlItem copy(other);
+            return *this += copy;
+        }
+    for (MAttribute* a = other.m_Attributes.GetFirst(); a; a = a->GetNext())
+        SetAttribute(a->GetName(), a->GetValue());
+    DuplicateHierarchy(other, m_Parent);
+    return *this;
 }
 
 void MXmlItem::DuplicateHierarchy(const MXmlItem& source, MXmlItem* parent)
 {
-  for (const MXmlItem* p = this; p; p = p->m_Parent)
-    if (p == &source)
+    for (const MXmlItem* p = this; p; p = p->m_Parent)
+        if (p == &source)
+        {
+            MXmlItem copy(source);
+            DuplicateHierarchy(copy, parent);
+            return;
+        }
+    m_Parent = parent;
+    // Pre-order walk over the source, without recursion.
+    const MXmlItem* from = source.m_FirstChild;
+    MXmlItem* into = this;
+    while (from)
     {
-      MXmlItem copy(source);
-      DuplicateHierarchy(copy, parent);
-      return;
+        MXmlItem* copy = new MXmlItem();
+        try
+        {
+            copy->CopyContent(*from);
+        }
+        catch (...)
+        {
+            delete copy;
+            throw;
+        }
+        into->LinkChild(copy);
+        if (from->m_FirstChild)
+        {
+            into = copy;
+            from = from->m_FirstChild;
+            continue;
+        }
+        while (from != &source && !from->m_Next)
+        {
+            from = from->m_Parent;
+            into = into->m_Parent;
+        }
+        if (from == &source)
+            break;
+        from = from->m_Next;
     }
-  m_Parent = parent;
-  // Pre-order walk over the source, without recursion.
-  const MXmlItem* from = source.m_FirstChild;
-  MXmlItem* into = this;
-  while (from)
-  {
-    MXmlItem* copy = new MXmlItem();
-    try
-    {
-      copy->CopyContent(*from);
-    }
-    catch (...)
-    {
-      delete copy;
-      throw;
-    }
-    into->LinkChild(copy);
-    if (from->m_FirstChild)
-    {
-      into = copy;
-      from = from->m_FirstChild;
-      continue;
-    }
-    while (from != &source && !from->m_Next)
-    {
-      from = from->m_Parent;
-      into = into->m_Parent;
-    }
-    if (from == &source)
-      break;
-    from = from->m_Next;
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -350,100 +344,100 @@ void MXmlItem::DuplicateHierarchy(const MXmlItem& source, MXmlItem* parent)
 
 MXmlItem* MXmlItem::GetRoot()
 {
-  MXmlItem* item = this;
-  while (item->m_Parent)
-    item = item->m_Parent;
-  return item;
+    MXmlItem* item = this;
+    while (item->m_Parent)
+        item = item->m_Parent;
+    return item;
 }
 
 void MXmlItem::LinkChild(MXmlItem* child)
 {
-  child->m_Parent = this;
-  child->m_Next = nullptr;
-  child->m_Previous = m_LastChild;
-  if (m_LastChild)
-    m_LastChild->m_Next = child;
-  else
-    m_FirstChild = child;
-  m_LastChild = child;
-  ++m_ChildCount;
-  if (m_ChildIndex)
-    m_ChildIndex->Add(child);
+    child->m_Parent = this;
+    child->m_Next = nullptr;
+    child->m_Previous = m_LastChild;
+    if (m_LastChild)
+        m_LastChild->m_Next = child;
+    else
+        m_FirstChild = child;
+    m_LastChild = child;
+    ++m_ChildCount;
+    if (m_ChildIndex)
+        m_ChildIndex->Add(child);
 }
 
 void MXmlItem::ForgetCachesInto(const MXmlItem* removed)
 {
-  for (MXmlItem* owner = this; owner; owner = owner->m_Parent)
-  {
-    const MXmlItem* cached = owner->m_SubItemCache;
-    if (!cached)
-      continue;
-    // The cache of owner points at a descendant of owner; it is stale when
-    // removed lies on the way up from it.
-    for (const MXmlItem* p = cached; p && p != owner; p = p->m_Parent)
-      if (p == removed)
-      {
-        owner->m_SubItemCache = nullptr;
-        break;
-      }
-  }
+    for (MXmlItem* owner = this; owner; owner = owner->m_Parent)
+    {
+        const MXmlItem* cached = owner->m_SubItemCache;
+        if (!cached)
+            continue;
+        // The cache of owner points at a descendant of owner; it is stale when
+        // removed lies on the way up from it.
+        for (const MXmlItem* p = cached; p && p != owner; p = p->m_Parent)
+            if (p == removed)
+            {
+                owner->m_SubItemCache = nullptr;
+                break;
+            }
+    }
 }
 
 void MXmlItem::UnlinkChild(MXmlItem& child)
 {
-  ForgetCachesInto(&child);
-  ForgetChildIndex();
-  if (child.m_Previous)
-    child.m_Previous->m_Next = child.m_Next;
-  else
-    m_FirstChild = child.m_Next;
-  if (child.m_Next)
-    child.m_Next->m_Previous = child.m_Previous;
-  else
-    m_LastChild = child.m_Previous;
-  child.m_Previous = child.m_Next = nullptr;
-  child.m_Parent = nullptr;
-  --m_ChildCount;
+    ForgetCachesInto(&child);
+    ForgetChildIndex();
+    if (child.m_Previous)
+        child.m_Previous->m_Next = child.m_Next;
+    else
+        m_FirstChild = child.m_Next;
+    if (child.m_Next)
+        child.m_Next->m_Previous = child.m_Previous;
+    else
+        m_LastChild = child.m_Previous;
+    child.m_Previous = child.m_Next = nullptr;
+    child.m_Parent = nullptr;
+    --m_ChildCount;
 }
 
 MXmlItem* MXmlItem::AddSubItem(const MStringT<60>& name)
 {
-  MXmlItem* child = new MXmlItem(name);
-  LinkChild(child);
-  return child;
+    MXmlItem* child = new MXmlItem(name);
+    LinkChild(child);
+    return child;
 }
 
 void MXmlItem::AppendSubItem(MXmlItem* item)
 {
-  LinkChild(item);
+    LinkChild(item);
 }
 
 void MXmlItem::DeleteSubItem(MXmlItem& child, char keep)
 {
-  UnlinkChild(child);
-  if (!keep)
-    delete &child;
+    UnlinkChild(child);
+    if (!keep)
+        delete &child;
 }
 
 void MXmlItem::DeleteAllSubItems()
 {
-  // Every cache of an ancestor that points below this element goes stale.
-  if (m_Parent)
-    for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
-      m_Parent->ForgetCachesInto(child);
-  DestroyChildren();
+    // Every cache of an ancestor that points below this element goes stale.
+    if (m_Parent)
+        for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
+            m_Parent->ForgetCachesInto(child);
+    DestroyChildren();
 }
 
 void MXmlItem::DeleteSubItems(const MStringT<60>& name)
 {
-  MXmlItem* child = m_FirstChild;
-  while (child)
-  {
-    MXmlItem* next = child->m_Next;
-    if (SameName(child->m_Name, name))
-      DeleteSubItem(*child, 0);
-    child = next;
-  }
+    MXmlItem* child = m_FirstChild;
+    while (child)
+    {
+        MXmlItem* next = child->m_Next;
+        if (SameName(child->m_Name, name))
+            DeleteSubItem(*child, 0);
+        child = next;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -451,51 +445,52 @@ void MXmlItem::DeleteSubItems(const MStringT<60>& name)
 
 void MXmlItem::SetAttribute(const MStringAndHashT<24>& name, const MVariant& value)
 {
-  if (MAttribute* a = m_Attributes.Find(name))
-  {
-    a->GetValue() = value;
-    return;
-  }
-  // The key is rebuilt from the name's text so that its hash always
-  // matches the stored name.
-  m_Attributes.Append(new MAttribute(MStringAndHashT<24>(name.GetString()), value));
+    if (MAttribute* a = m_Attributes.Find(name))
+    {
+        a->GetValue() = value;
+        return;
+    }
+    // The key is rebuilt from the name's text so that its hash always
+    // matches the stored name.
+    m_Attributes.Append(new MAttribute(MStringAndHashT<24>(name.GetString()), value));
 }
 
 bool MXmlItem::HasAttribute(const MStringAndHashT<24>& name) const
 {
-  m_AttributeCache = m_Attributes.Find(name);
-  return m_AttributeCache != nullptr;
+    m_AttributeCache = m_Attributes.Find(name);
+    return m_AttributeCache != nullptr;
 }
 
 MVariant& MXmlItem::GetAttribute() const
 {
-  if (!m_AttributeCache)
-    throw MException("There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.");
-  return m_AttributeCache->GetValue();
+    if (!m_AttributeCache)
+        throw MException("There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.");
+    return m_AttributeCache->GetValue();
 }
 
 const MVariant& MXmlItem::GetExistingAttribute(const MStringAndHashT<24>& name) const
 {
-  MAttribute* a = m_Attributes.Find(name);
-  if (!a)
-    throw MException(MStringFormatter("Could not find required attribute ({0}).").arg(MStringT<60>(name.GetString())));
-  return a->GetValue();
+    MAttribute* a = m_Attributes.Find(name);
+    if (!a)
+        throw MException(
+            MStringFormatter("Could not find required attribute ({0}).").arg(MStringT<60>(name.GetString())));
+    return a->GetValue();
 }
 
 MStringT<60> MXmlItem::GetAttribute(const MStringAndHashT<24>& name, const MStringT<60>& defaultText) const
 {
-  MAttribute* a = m_Attributes.Find(name);
-  return a ? a->GetValue().GetString() : defaultText;
+    MAttribute* a = m_Attributes.Find(name);
+    return a ? a->GetValue().GetString() : defaultText;
 }
 
 void MXmlItem::DeleteAttribute(const MStringAndHashT<24>& name)
 {
-  MAttribute* a = m_Attributes.Find(name);
-  if (!a)
-    return;
-  if (m_AttributeCache == a)
-    m_AttributeCache = nullptr;
-  m_Attributes.Delete(*a, 0);
+    MAttribute* a = m_Attributes.Find(name);
+    if (!a)
+        return;
+    if (m_AttributeCache == a)
+        m_AttributeCache = nullptr;
+    m_Attributes.Delete(*a, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -503,88 +498,87 @@ void MXmlItem::DeleteAttribute(const MStringAndHashT<24>& name)
 
 MXmlItem* MXmlItem::GetSubItem(const MStringT<60>& name)
 {
-  if (MXmlItem* child = GetExistingSubItem(name))
-    return child;
-  return AddSubItem(name);
+    if (MXmlItem* child = GetExistingSubItem(name))
+        return child;
+    return AddSubItem(name);
 }
 
 MXmlItem* MXmlItem::GetExistingSubItem(const MStringT<60>& name) const
 {
-  return FindChild(name);
+    return FindChild(name);
 }
 
 MXmlItem* MXmlItem::GetExistingSubItemOrException(const MStringT<60>& name) const
 {
-  if (MXmlItem* child = GetExistingSubItem(name))
-    return child;
-  throw MException(MStringFormatter("Could not find required subitem ({0}).").arg(name));
+    if (MXmlItem* child = GetExistingSubItem(name))
+        return child;
+    throw MException(MStringFormatter("Could not find required subitem ({0}).").arg(name));
 }
 
 MXmlItem* MXmlItem::GetExistingSubItem(const MStringT<60>& name, const MStringT<60>& attribute,
                                        const MVariant& value) const
 {
-  MStringAndHashT<24> key(attribute);
-  for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
-    if (SameName(child->m_Name, name) && child->HasAttribute(key) &&
-        child->GetAttribute().Compare(value) == 0)
-      return child;
-  return nullptr;
+    MStringAndHashT<24> key(attribute);
+    for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
+        if (SameName(child->m_Name, name) && child->HasAttribute(key) && child->GetAttribute().Compare(value) == 0)
+            return child;
+    return nullptr;
 }
 
 MXmlItem* MXmlItem::GetSubItem(const MStringT<60>& name, const MStringT<60>& attribute, const MVariant& value)
 {
-  if (MXmlItem* child = GetExistingSubItem(name, attribute, value))
+    if (MXmlItem* child = GetExistingSubItem(name, attribute, value))
+        return child;
+    MXmlItem* child = AddSubItem(name);
+    child->SetAttribute(MStringAndHashT<24>(attribute), value);
     return child;
-  MXmlItem* child = AddSubItem(name);
-  child->SetAttribute(MStringAndHashT<24>(attribute), value);
-  return child;
 }
 
 MXmlItem* MXmlItem::GetExistingSubItemWithValue(const MStringT<60>& name, const MStringT<60>& text) const
 {
-  MVariant value(text);
-  for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
-    if (SameName(child->m_Name, name) && child->m_Value.Compare(value) == 0)
-      return child;
-  return nullptr;
+    MVariant value(text);
+    for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
+        if (SameName(child->m_Name, name) && child->m_Value.Compare(value) == 0)
+            return child;
+    return nullptr;
 }
 
 bool MXmlItem::HasSubItem(const MStringT<60>& name) const
 {
-  m_SubItemCache = GetExistingSubItem(name);
-  return m_SubItemCache != nullptr;
+    m_SubItemCache = GetExistingSubItem(name);
+    return m_SubItemCache != nullptr;
 }
 
 bool MXmlItem::HasSubItemRecursive(const MStringT<60>& name) const
 {
-  m_SubItemCache = nullptr;
-  const MXmlItem* item = m_FirstChild;
-  while (item)
-  {
-    if (SameName(item->m_Name, name))
+    m_SubItemCache = nullptr;
+    const MXmlItem* item = m_FirstChild;
+    while (item)
     {
-      m_SubItemCache = const_cast<MXmlItem*>(item);
-      return true;
+        if (SameName(item->m_Name, name))
+        {
+            m_SubItemCache = const_cast<MXmlItem*>(item);
+            return true;
+        }
+        if (item->m_FirstChild)
+        {
+            item = item->m_FirstChild;
+            continue;
+        }
+        while (item != this && !item->m_Next)
+            item = item->m_Parent;
+        if (item == this)
+            break;
+        item = item->m_Next;
     }
-    if (item->m_FirstChild)
-    {
-      item = item->m_FirstChild;
-      continue;
-    }
-    while (item != this && !item->m_Next)
-      item = item->m_Parent;
-    if (item == this)
-      break;
-    item = item->m_Next;
-  }
-  return false;
+    return false;
 }
 
 MXmlItem* MXmlItem::GetSubItem() const
 {
-  if (!m_SubItemCache)
-    throw MException("There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.");
-  return m_SubItemCache;
+    if (!m_SubItemCache)
+        throw MException("There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.");
+    return m_SubItemCache;
 }
 
 // ---------------------------------------------------------------------------
@@ -592,47 +586,47 @@ MXmlItem* MXmlItem::GetSubItem() const
 
 void MXmlItem::SetValue(const void* data, long long size, char compress)
 {
-  if (size <= 0)
-  {
-    m_Value = MVariant();
-    return;
-  }
-  m_Value.SetBuffer(const_cast<void*>(data), size, compress);
+    if (size <= 0)
+    {
+        m_Value = MVariant();
+        return;
+    }
+    m_Value.SetBuffer(const_cast<void*>(data), size, compress);
 }
 
 void MXmlItem::GetValue(MStream& stream, char decompress) const
 {
-  if (m_Value.IsEmpty())
-    return;
-  // A compressed value inflates to at most the document bound; one byte
-  // more shows that it goes on, and fails the read instead of being cut.
-  const long long bound = MLibraryInternals::DocumentBound();
-  if (m_Value.GetBuffer(stream, decompress, 1, bound + 1) > bound)
-    throw MStreamLimitExceeded(MLibraryInternals::DocumentTooLargeMessage());
-  stream.Seek(0, MStream::FromStart);
+    if (m_Value.IsEmpty())
+        return;
+    // A compressed value inflates to at most the document bound; one byte
+    // more shows that it goes on, and fails the read instead of being cut.
+    const long long bound = MLibraryInternals::DocumentBound();
+    if (m_Value.GetBuffer(stream, decompress, 1, bound + 1) > bound)
+        throw MStreamLimitExceeded(MLibraryInternals::DocumentTooLargeMessage());
+    stream.Seek(0, MStream::FromStart);
 }
 
 int MXmlItem::GetValue(void* out, int size, char decompress, int mode) const
 {
-  if (m_Value.IsEmpty())
-  {
-    if (size > 0 && mode != 0)
-      std::memset(out, 0, (size_t)size);
-    return 0;
-  }
-  if (size <= 0)
-    return 0;
-  MMemoryStream memory;
-  memory.Attach(out, size);
-  long long got = m_Value.GetBuffer(memory, decompress, 1, size);
-  if (got < size)
-  {
-    if (mode == 0)
-      throw MException("Value doesn't have correct format.");
-    if (mode != 1)
-      std::memset(static_cast<char*>(out) + got, 0, (size_t)(size - got));
-  }
-  return (int)got;
+    if (m_Value.IsEmpty())
+    {
+        if (size > 0 && mode != 0)
+            std::memset(out, 0, (size_t)size);
+        return 0;
+    }
+    if (size <= 0)
+        return 0;
+    MMemoryStream memory;
+    memory.Attach(out, size);
+    long long got = m_Value.GetBuffer(memory, decompress, 1, size);
+    if (got < size)
+    {
+        if (mode == 0)
+            throw MException("Value doesn't have correct format.");
+        if (mode != 1)
+            std::memset(static_cast<char*>(out) + got, 0, (size_t)(size - got));
+    }
+    return (int)got;
 }
 
 // ---------------------------------------------------------------------------
@@ -640,50 +634,50 @@ int MXmlItem::GetValue(void* out, int size, char decompress, int mode) const
 
 void MXmlItem::IteratorName::Reset(MXmlItem& parent, const MStringT<60>& name)
 {
-  m_Parent = &parent;
-  m_Current = nullptr;
-  m_First = true;
-  m_Name = name;
+    m_Parent = &parent;
+    m_Current = nullptr;
+    m_First = true;
+    m_Name = name;
 }
 
 bool MXmlItem::IteratorName::operator++()
 {
-  if (!m_Parent)
-    return false;
-  MXmlItem* item = m_First ? m_Parent->GetFirstSubItem() : (m_Current ? m_Current->GetNext() : nullptr);
-  m_First = false;
-  while (item && !SameName(item->GetName(), m_Name))
-    item = item->GetNext();
-  m_Current = item;
-  return item != nullptr;
+    if (!m_Parent)
+        return false;
+    MXmlItem* item = m_First ? m_Parent->GetFirstSubItem() : (m_Current ? m_Current->GetNext() : nullptr);
+    m_First = false;
+    while (item && !SameName(item->GetName(), m_Name))
+        item = item->GetNext();
+    m_Current = item;
+    return item != nullptr;
 }
 
 void MXmlItem::IteratorRecursive::Reset(MXmlItem& start)
 {
-  m_Start = &start;
-  m_Current = &start;
-  m_First = true;
+    m_Start = &start;
+    m_Current = &start;
+    m_First = true;
 }
 
 bool MXmlItem::IteratorRecursive::operator++()
 {
-  if (!m_Current)
-    return false;
-  if (m_First)
-  {
-    m_First = false;
-    return true;
-  }
-  MXmlItem* item = m_Current;
-  if (item->GetFirstSubItem())
-  {
-    m_Current = item->GetFirstSubItem();
-    return true;
-  }
-  while (item != m_Start && !item->GetNext())
-    item = item->GetParent();
-  m_Current = item == m_Start ? nullptr : item->GetNext();
-  return m_Current != nullptr;
+    if (!m_Current)
+        return false;
+    if (m_First)
+    {
+        m_First = false;
+        return true;
+    }
+    MXmlItem* item = m_Current;
+    if (item->GetFirstSubItem())
+    {
+        m_Current = item->GetFirstSubItem();
+        return true;
+    }
+    while (item != m_Start && !item->GetNext())
+        item = item->GetParent();
+    m_Current = item == m_Start ? nullptr : item->GetNext();
+    return m_Current != nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -691,7 +685,7 @@ bool MXmlItem::IteratorRecursive::operator++()
 
 void MXmlItem::Load(const MStringT<60>& path)
 {
-  MFileStream file(path, MOpenModes(MStream::OpenRead));
-  Load(file);
-  file.Close();
+    MFileStream file(path, MOpenModes(MStream::OpenRead));
+    Load(file);
+    file.Close();
 }

@@ -20,30 +20,30 @@ class MKeywordFilter;
 class MAttribute
 {
 public:
-  MAttribute(const MStringAndHashT<24>& name, const MVariant& value);
-  MAttribute(const MAttribute& other);
+    MAttribute(const MStringAndHashT<24>& name, const MVariant& value);
+    MAttribute(const MAttribute& other);
 
-  static void* operator new(size_t size);
-  static void* operator new(size_t, void* where) noexcept { return where; }
-  static void operator delete(void* slot, size_t size) noexcept;
+    static void* operator new(size_t size);
+    static void* operator new(size_t, void* where) noexcept { return where; }
+    static void operator delete(void* slot, size_t size) noexcept;
 
-  const MStringAndHashT<24>& GetName() const { return m_Name; }
-  const MVariant& GetValue() const { return m_Value; }
-  MVariant& GetValue() { return m_Value; }
-  MAttribute* GetNext() const { return m_Next; }
-  MAttribute* GetPrevious() const { return m_Previous; }
+    const MStringAndHashT<24>& GetName() const { return m_Name; }
+    const MVariant& GetValue() const { return m_Value; }
+    MVariant& GetValue() { return m_Value; }
+    MAttribute* GetNext() const { return m_Next; }
+    MAttribute* GetPrevious() const { return m_Previous; }
 
-  // Whether this attribute's key is the given one: hashes first, then the
-  // names without regard to case.
-  bool Matches(const MStringAndHashT<24>& name) const;
+    // Whether this attribute's key is the given one: hashes first, then the
+    // names without regard to case.
+    bool Matches(const MStringAndHashT<24>& name) const;
 
 private:
-  friend class MAttributeList;
+    friend class MAttributeList;
 
-  MAttribute* m_Previous = nullptr;
-  MAttribute* m_Next = nullptr;
-  MStringAndHashT<24> m_Name;
-  MVariant m_Value;
+    MAttribute* m_Previous = nullptr;
+    MAttribute* m_Next = nullptr;
+    MStringAndHashT<24> m_Name;
+    MVariant m_Value;
 };
 
 // An ordered chain of attributes. It owns what it links: clearing or
@@ -52,29 +52,29 @@ private:
 class MAttributeList
 {
 public:
-  MAttributeList() = default;
-  MAttributeList(const MAttributeList& other);
-  MAttributeList& operator=(const MAttributeList& other);
-  ~MAttributeList() { Clear(0); }
+    MAttributeList() = default;
+    MAttributeList(const MAttributeList& other);
+    MAttributeList& operator=(const MAttributeList& other);
+    ~MAttributeList() { Clear(0); }
 
-  MAttribute* GetFirst() const { return m_First; }
-  MAttribute* GetLast() const { return m_Last; }
-  int GetCount() const { return m_Count; }
+    MAttribute* GetFirst() const { return m_First; }
+    MAttribute* GetLast() const { return m_Last; }
+    int GetCount() const { return m_Count; }
 
-  void Append(MAttribute* attribute);
-  // Unlinks one attribute; destroys it unless keep is set.
-  void Delete(MAttribute& attribute, char keep);
-  // Empties the chain; destroys the attributes unless keep is set.
-  void Clear(char keep);
-  // Moves every attribute of other to the end of this chain.
-  void TakeAll(MAttributeList& other);
-  // The first attribute with that name, or null.
-  MAttribute* Find(const MStringAndHashT<24>& name) const;
+    void Append(MAttribute* attribute);
+    // Unlinks one attribute; destroys it unless keep is set.
+    void Delete(MAttribute& attribute, char keep);
+    // Empties the chain; destroys the attributes unless keep is set.
+    void Clear(char keep);
+    // Moves every attribute of other to the end of this chain.
+    void TakeAll(MAttributeList& other);
+    // The first attribute with that name, or null.
+    MAttribute* Find(const MStringAndHashT<24>& name) const;
 
 private:
-  MAttribute* m_First = nullptr;
-  MAttribute* m_Last = nullptr;
-  int m_Count = 0;
+    MAttribute* m_First = nullptr;
+    MAttribute* m_Last = nullptr;
+    int m_Count = 0;
 };
 
 // The document tree of every stored or exchanged structure: an element with
@@ -89,220 +89,219 @@ private:
 class MXmlItem
 {
 public:
-  // Deepest nesting of elements that loading accepts and saving writes
-  // (the top element is level 1).
-  static constexpr int MaxDepth = 256;
-  // Bounds of loading a document of outside origin (host state, presets,
-  // downloaded files): at most MaxDocumentBytes of document, counted after
-  // inflation, and a tree of at most MaxTreeBytes (elements, attributes,
-  // names and values as the loader counts them). Larger documents fail
-  // with "The document is too large to load." before the memory is taken,
-  // so a load never takes much more than the two together.
-  static constexpr long long MaxDocumentBytes = 256ll << 20;
-  static constexpr long long MaxTreeBytes = 512ll << 20;
+    // Deepest nesting of elements that loading accepts and saving writes
+    // (the top element is level 1).
+    static constexpr int MaxDepth = 256;
+    // Bounds of loading a document of outside origin (host state, presets,
+    // downloaded files): at most MaxDocumentBytes of document, counted after
+    // inflation, and a tree of at most MaxTreeBytes (elements, attributes,
+    // names and values as the loader counts them). Larger documents fail
+    // with "The document is too large to load." before the memory is taken,
+    // so a load never takes much more than the two together.
+    static constexpr long long MaxDocumentBytes = 256ll << 20;
+    static constexpr long long MaxTreeBytes = 512ll << 20;
 
-  // While set, every MBX save writes text XML instead. Off by default.
-  static char DisableMBX;
+    // While set, every MBX save writes text XML instead. Off by default.
+    static char DisableMBX;
 
-  MXmlItem();
-  explicit MXmlItem(const MStringT<60>& name);
-  MXmlItem(const MXmlItem& other);
-  ~MXmlItem();
+    MXmlItem();
+    explicit MXmlItem(const MStringT<60>& name);
+    MXmlItem(const MXmlItem& other);
+    ~MXmlItem();
 
-  static void* operator new(size_t size);
-  static void* operator new(size_t, void* where) noexcept { return where; }
-  static void operator delete(void* slot, size_t size) noexcept;
+    static void* operator new(size_t size);
+    static void* operator new(size_t, void* where) noexcept { return where; }
+    static void operator delete(void* slot, size_t size) noexcept;
 
-  // Copies name, value, attributes and children; keeps parent and siblings.
-  MXmlItem& operator=(const MXmlItem& other);
-  // Sets every attribute of other on this element and appends copies of
-  // its children.
-  MXmlItem& operator+=(const MXmlItem& other);
+    // Copies name, value, attributes and children; keeps parent and siblings.
+    MXmlItem& operator=(const MXmlItem& other);
+    // Sets every attribute of other on this element and appends copies of
+    // its children.
+    MXmlItem& operator+=(const MXmlItem& other);
 
-  // Removes attributes, value, children, caches and the store mode bits;
-  // keeps the name and the place in the tree.
-  void Clear();
+    // Removes attributes, value, children, caches and the store mode bits;
+    // keeps the name and the place in the tree.
+    void Clear();
 
-  // --- identity and links
-  const MStringT<60>& GetName() const { return m_Name; }
-  void SetName(const MStringT<60>& name);
-  MXmlItem* GetParent() const { return m_Parent; }
-  MXmlItem* GetRoot();
-  MXmlItem* GetFirstSubItem() const { return m_FirstChild; }
-  MXmlItem* GetLastSubItem() const { return m_LastChild; }
-  MXmlItem* GetNext() const { return m_Next; }
-  MXmlItem* GetPrevious() const { return m_Previous; }
-  int GetSubItemCount() const { return m_ChildCount; }
-  const MAttributeList& GetAttributes() const { return m_Attributes; }
-  int GetAttributeCount() const { return m_Attributes.GetCount(); }
+    // --- identity and links
+    const MStringT<60>& GetName() const { return m_Name; }
+    void SetName(const MStringT<60>& name);
+    MXmlItem* GetParent() const { return m_Parent; }
+    MXmlItem* GetRoot();
+    MXmlItem* GetFirstSubItem() const { return m_FirstChild; }
+    MXmlItem* GetLastSubItem() const { return m_LastChild; }
+    MXmlItem* GetNext() const { return m_Next; }
+    MXmlItem* GetPrevious() const { return m_Previous; }
+    int GetSubItemCount() const { return m_ChildCount; }
+    const MAttributeList& GetAttributes() const { return m_Attributes; }
+    int GetAttributeCount() const { return m_Attributes.GetCount(); }
 
-  // Store mode bits: bit 0 is the preset-load mark of a settings tree.
-  // Cleared on creation, by Clear and in copies; never written to files.
-  unsigned char GetStoreMode() const { return m_StoreMode; }
-  void SetStoreMode(unsigned char mode) { m_StoreMode = mode & 3; }
-  bool HasPresetMark() const { return (m_StoreMode & 1) != 0; }
-  void SetPresetMark(bool on) { m_StoreMode = (unsigned char)(on ? (m_StoreMode | 1) : (m_StoreMode & ~1)); }
+    // Store mode bits: bit 0 is the preset-load mark of a settings tree.
+    // Cleared on creation, by Clear and in copies; never written to files.
+    unsigned char GetStoreMode() const { return m_StoreMode; }
+    void SetStoreMode(unsigned char mode) { m_StoreMode = mode & 3; }
+    bool HasPresetMark() const { return (m_StoreMode & 1) != 0; }
+    void SetPresetMark(bool on) { m_StoreMode = (unsigned char)(on ? (m_StoreMode | 1) : (m_StoreMode & ~1)); }
 
-  // --- value
-  const MVariant& GetValue() const { return m_Value; }
-  MVariant& GetValue() { return m_Value; }
-  void SetValue(const MVariant& value) { m_Value = value; }
-  // A byte block copy of the data (deflated when compress is set); size <= 0
-  // makes the value empty text.
-  void SetValue(const void* data, long long size, char compress);
-  // Writes the value's bytes to the stream and rewinds it; nothing for an
-  // empty value. A compressed value that inflates past MaxDocumentBytes
-  // fails with "The document is too large to load.".
-  void GetValue(MStream& stream, char decompress) const;
-  // Reads at most size bytes into out and returns how many came. Short
-  // values: mode 0 throws, mode 1 leaves the rest, other modes zero it.
-  int GetValue(void* out, int size, char decompress, int mode) const;
+    // --- value
+    const MVariant& GetValue() const { return m_Value; }
+    MVariant& GetValue() { return m_Value; }
+    void SetValue(const MVariant& value) { m_Value = value; }
+    // A byte block copy of the data (deflated when compress is set); size <= 0
+    // makes the value empty text.
+    void SetValue(const void* data, long long size, char compress);
+    // Writes the value's bytes to the stream and rewinds it; nothing for an
+    // empty value. A compressed value that inflates past MaxDocumentBytes
+    // fails with "The document is too large to load.".
+    void GetValue(MStream& stream, char decompress) const;
+    // Reads at most size bytes into out and returns how many came. Short
+    // values: mode 0 throws, mode 1 leaves the rest, other modes zero it.
+    int GetValue(void* out, int size, char decompress, int mode) const;
 
-  // --- attributes
-  void SetAttribute(const MStringAndHashT<24>& name, const MVariant& value);
-  bool HasAttribute(const MStringAndHashT<24>& name) const;
-  // The value found by the last successful HasAttribute.
-  MVariant& GetAttribute() const;
-  const MVariant& GetExistingAttribute(const MStringAndHashT<24>& name) const;
-  MStringT<60> GetAttribute(const MStringAndHashT<24>& name, const MStringT<60>& defaultText) const;
-  void DeleteAttribute(const MStringAndHashT<24>& name);
-  // Moves every attribute of the list to the end of this element's chain.
-  void TakeAttributes(MAttributeList& list) { m_Attributes.TakeAll(list); }
+    // --- attributes
+    void SetAttribute(const MStringAndHashT<24>& name, const MVariant& value);
+    bool HasAttribute(const MStringAndHashT<24>& name) const;
+    // The value found by the last successful HasAttribute.
+    MVariant& GetAttribute() const;
+    const MVariant& GetExistingAttribute(const MStringAndHashT<24>& name) const;
+    MStringT<60> GetAttribute(const MStringAndHashT<24>& name, const MStringT<60>& defaultText) const;
+    void DeleteAttribute(const MStringAndHashT<24>& name);
+    // Moves every attribute of the list to the end of this element's chain.
+    void TakeAttributes(MAttributeList& list) { m_Attributes.TakeAll(list); }
 
-  // --- children
-  // Appends a new, empty child of that name and returns it.
-  MXmlItem* AddSubItem(const MStringT<60>& name);
-  // Appends an element made with new (a root); the tree takes it over.
-  void AppendSubItem(MXmlItem* item);
-  MXmlItem* GetSubItem(const MStringT<60>& name);
-  MXmlItem* GetExistingSubItem(const MStringT<60>& name) const;
-  MXmlItem* GetExistingSubItemOrException(const MStringT<60>& name) const;
-  MXmlItem* GetSubItem(const MStringT<60>& name, const MStringT<60>& attribute, const MVariant& value);
-  MXmlItem* GetExistingSubItem(const MStringT<60>& name, const MStringT<60>& attribute,
-                               const MVariant& value) const;
-  MXmlItem* GetExistingSubItemWithValue(const MStringT<60>& name, const MStringT<60>& text) const;
-  bool HasSubItem(const MStringT<60>& name) const;
-  bool HasSubItemRecursive(const MStringT<60>& name) const;
-  // The child found by the last successful HasSubItem/HasSubItemRecursive.
-  MXmlItem* GetSubItem() const;
-  void DeleteAllSubItems();
-  void DeleteSubItems(const MStringT<60>& name);
-  // Unlinks one child; destroys it unless keep is set (the caller then owns
-  // it as a root).
-  void DeleteSubItem(MXmlItem& child, char keep = 0);
-  // Appends deep copies of the children of source and becomes a child of
-  // parent (null: a root).
-  void DuplicateHierarchy(const MXmlItem& source, MXmlItem* parent);
+    // --- children
+    // Appends a new, empty child of that name and returns it.
+    MXmlItem* AddSubItem(const MStringT<60>& name);
+    // Appends an element made with new (a root); the tree takes it over.
+    void AppendSubItem(MXmlItem* item);
+    MXmlItem* GetSubItem(const MStringT<60>& name);
+    MXmlItem* GetExistingSubItem(const MStringT<60>& name) const;
+    MXmlItem* GetExistingSubItemOrException(const MStringT<60>& name) const;
+    MXmlItem* GetSubItem(const MStringT<60>& name, const MStringT<60>& attribute, const MVariant& value);
+    MXmlItem* GetExistingSubItem(const MStringT<60>& name, const MStringT<60>& attribute, const MVariant& value) const;
+    MXmlItem* GetExistingSubItemWithValue(const MStringT<60>& name, const MStringT<60>& text) const;
+    bool HasSubItem(const MStringT<60>& name) const;
+    bool HasSubItemRecursive(const MStringT<60>& name) const;
+    // The child found by the last successful HasSubItem/HasSubItemRecursive.
+    MXmlItem* GetSubItem() const;
+    void DeleteAllSubItems();
+    void DeleteSubItems(const MStringT<60>& name);
+    // Unlinks one child; destroys it unless keep is set (the caller then owns
+    // it as a root).
+    void DeleteSubItem(MXmlItem& child, char keep = 0);
+    // Appends deep copies of the children of source and becomes a child of
+    // parent (null: a root).
+    void DuplicateHierarchy(const MXmlItem& source, MXmlItem* parent);
 
-  // --- search, sorting, comparison and merge
-  int GetSubItemCountRecursive(const MStringT<60>& name) const;
-  int GetSubItemCountRecursiveSearch(const MStringT<60>& name, const MStringT<60>& attribute1,
-                                     const MStringT<60>& attribute2, MKeywordFilter& filter) const;
-  void SortByAttribute(const MStringT<60>& attribute);
-  int CompareTheEntireXML(const MXmlItem& other) const;
-  // Merges other into this element with pseudo-random choices, consuming
-  // the children of other that matched. Draws come from RandomDraw, one
-  // 32-bit number each, in a fixed order.
-  void RandomMerge(MXmlItem& other, char recurse);
-  // The draw of the process-wide pseudo-random generator used by RandomMerge.
-  static unsigned int (*RandomDraw)();
+    // --- search, sorting, comparison and merge
+    int GetSubItemCountRecursive(const MStringT<60>& name) const;
+    int GetSubItemCountRecursiveSearch(const MStringT<60>& name, const MStringT<60>& attribute1,
+                                       const MStringT<60>& attribute2, MKeywordFilter& filter) const;
+    void SortByAttribute(const MStringT<60>& attribute);
+    int CompareTheEntireXML(const MXmlItem& other) const;
+    // Merges other into this element with pseudo-random choices, consuming
+    // the children of other that matched. Draws come from RandomDraw, one
+    // 32-bit number each, in a fixed order.
+    void RandomMerge(MXmlItem& other, char recurse);
+    // The draw of the process-wide pseudo-random generator used by RandomMerge.
+    static unsigned int (*RandomDraw)();
 
-  // --- text XML
-  void LoadXML(MStream& stream);
-  void LoadXMLCompressed(MStream& stream);
-  void SaveXML(MStream& stream, char compressed, char minimal) const;
-  void SaveXML(const MStringT<60>& path, char compressed) const;
-  void SaveXML_(MStreamTextWriter& writer, MEscapeConvertor& convertor, int level) const;
-  void SaveXMLMinimalistic_(MStreamTextWriter& writer, MEscapeConvertor& convertor, int level) const;
+    // --- text XML
+    void LoadXML(MStream& stream);
+    void LoadXMLCompressed(MStream& stream);
+    void SaveXML(MStream& stream, char compressed, char minimal) const;
+    void SaveXML(const MStringT<60>& path, char compressed) const;
+    void SaveXML_(MStreamTextWriter& writer, MEscapeConvertor& convertor, int level) const;
+    void SaveXMLMinimalistic_(MStreamTextWriter& writer, MEscapeConvertor& convertor, int level) const;
 
-  // --- binary XML (MBX) and loading of every stored form
-  void SaveMBX_(MStreamWriter& writer, int depth) const;
-  void SaveMBX(MStream& stream, char compress) const;
-  void SaveMBX(const MStringT<60>& path, char compress) const;
-  void LoadMBX_(MBuffer& buffer, long long position);
-  void LoadMBX(MStream& stream);
-  void LoadMBXCompressed(MStream& stream);
-  // Compressed MBX, MBX, compressed text XML, text XML or a '$' base64 line,
-  // from the stream's current position; data in none of them throws.
-  void Load(MStream& stream);
-  void Load(const MStringT<60>& path);
-  MStringT<60> SaveBASE64() const;
+    // --- binary XML (MBX) and loading of every stored form
+    void SaveMBX_(MStreamWriter& writer, int depth) const;
+    void SaveMBX(MStream& stream, char compress) const;
+    void SaveMBX(const MStringT<60>& path, char compress) const;
+    void LoadMBX_(MBuffer& buffer, long long position);
+    void LoadMBX(MStream& stream);
+    void LoadMBXCompressed(MStream& stream);
+    // Compressed MBX, MBX, compressed text XML, text XML or a '$' base64 line,
+    // from the stream's current position; data in none of them throws.
+    void Load(MStream& stream);
+    void Load(const MStringT<60>& path);
+    MStringT<60> SaveBASE64() const;
 
-  // Walks the children with one name: Reset, then loop while ++ is true.
-  class IteratorName
-  {
-  public:
-    void Reset(MXmlItem& parent, const MStringT<60>& name);
-    bool operator++();
-    MXmlItem* GetCurrent() const { return m_Current; }
-    MXmlItem* operator->() const { return m_Current; }
-    MXmlItem& operator*() const { return *m_Current; }
+    // Walks the children with one name: Reset, then loop while ++ is true.
+    class IteratorName
+    {
+    public:
+        void Reset(MXmlItem& parent, const MStringT<60>& name);
+        bool operator++();
+        MXmlItem* GetCurrent() const { return m_Current; }
+        MXmlItem* operator->() const { return m_Current; }
+        MXmlItem& operator*() const { return *m_Current; }
 
-  private:
-    MXmlItem* m_Parent = nullptr;
-    MXmlItem* m_Current = nullptr;
-    bool m_First = true;
-    MStringT<60> m_Name;
-  };
+    private:
+        MXmlItem* m_Parent = nullptr;
+        MXmlItem* m_Current = nullptr;
+        bool m_First = true;
+        MStringT<60> m_Name;
+    };
 
-  // Walks an element and all its descendants in document order.
-  class IteratorRecursive
-  {
-  public:
-    IteratorRecursive() = default;
-    IteratorRecursive(const IteratorRecursive&) = delete;
-    IteratorRecursive& operator=(const IteratorRecursive&) = delete;
-    void Reset(MXmlItem& start);
-    bool operator++();
-    MXmlItem* GetCurrent() const { return m_Current; }
-    MXmlItem* operator->() const { return m_Current; }
-    MXmlItem& operator*() const { return *m_Current; }
+    // Walks an element and all its descendants in document order.
+    class IteratorRecursive
+    {
+    public:
+        IteratorRecursive() = default;
+        IteratorRecursive(const IteratorRecursive&) = delete;
+        IteratorRecursive& operator=(const IteratorRecursive&) = delete;
+        void Reset(MXmlItem& start);
+        bool operator++();
+        MXmlItem* GetCurrent() const { return m_Current; }
+        MXmlItem* operator->() const { return m_Current; }
+        MXmlItem& operator*() const { return *m_Current; }
 
-  private:
-    MXmlItem* m_Start = nullptr;
-    MXmlItem* m_Current = nullptr;
-    bool m_First = true;
-  };
+    private:
+        MXmlItem* m_Start = nullptr;
+        MXmlItem* m_Current = nullptr;
+        bool m_First = true;
+    };
 
 private:
-  friend class MXmlStore;
+    friend class MXmlStore;
 
-  void LinkChild(MXmlItem* child);
-  void UnlinkChild(MXmlItem& child);
-  // Forgets any sub-item cache of this element or its ancestors that points
-  // into the subtree of removed.
-  void ForgetCachesInto(const MXmlItem* removed);
-  // Copies name, value and attributes (no children, no caches).
-  void CopyContent(const MXmlItem& other);
-  // Destroys every child without recursion.
-  void DestroyChildren();
-  // Drops the name index of the children (after a change that the index
-  // cannot follow); the next lookup builds it again.
-  void ForgetChildIndex() const;
-  // Drops the parent's name index, before this element's name changes.
-  void ForgetParentIndex() const;
-  // The first child of that name, through the index past IndexFrom children.
-  MXmlItem* FindChild(const MStringT<60>& name) const;
-  void LoadFromRewindable(MStream& stream);
+    void LinkChild(MXmlItem* child);
+    void UnlinkChild(MXmlItem& child);
+    // Forgets any sub-item cache of this element or its ancestors that points
+    // into the subtree of removed.
+    void ForgetCachesInto(const MXmlItem* removed);
+    // Copies name, value and attributes (no children, no caches).
+    void CopyContent(const MXmlItem& other);
+    // Destroys every child without recursion.
+    void DestroyChildren();
+    // Drops the name index of the children (after a change that the index
+    // cannot follow); the next lookup builds it again.
+    void ForgetChildIndex() const;
+    // Drops the parent's name index, before this element's name changes.
+    void ForgetParentIndex() const;
+    // The first child of that name, through the index past IndexFrom children.
+    MXmlItem* FindChild(const MStringT<60>& name) const;
+    void LoadFromRewindable(MStream& stream);
 
-  MXmlItem* m_Previous = nullptr;
-  MXmlItem* m_Next = nullptr;
-  MXmlItem* m_Parent = nullptr;
-  MXmlItem* m_FirstChild = nullptr;
-  MXmlItem* m_LastChild = nullptr;
-  int m_ChildCount = 0;
-  MStringT<60> m_Name;
-  MVariant m_Value;
-  MAttributeList m_Attributes;
-  mutable MAttribute* m_AttributeCache = nullptr;
-  mutable MXmlItem* m_SubItemCache = nullptr;
-  // Children by name hash, in document order, built by the first lookup of
-  // an element with at least ChildIndexFrom children and followed by
-  // appends; other changes of the children or their names drop it. Lookups
-  // by name are then constant time, so a state of n modules saves in
-  // linear time.
-  struct ChildIndex;
-  static constexpr int ChildIndexFrom = 16;
-  mutable std::unique_ptr<ChildIndex> m_ChildIndex;
-  unsigned char m_StoreMode = 0;
+    MXmlItem* m_Previous = nullptr;
+    MXmlItem* m_Next = nullptr;
+    MXmlItem* m_Parent = nullptr;
+    MXmlItem* m_FirstChild = nullptr;
+    MXmlItem* m_LastChild = nullptr;
+    int m_ChildCount = 0;
+    MStringT<60> m_Name;
+    MVariant m_Value;
+    MAttributeList m_Attributes;
+    mutable MAttribute* m_AttributeCache = nullptr;
+    mutable MXmlItem* m_SubItemCache = nullptr;
+    // Children by name hash, in document order, built by the first lookup of
+    // an element with at least ChildIndexFrom children and followed by
+    // appends; other changes of the children or their names drop it. Lookups
+    // by name are then constant time, so a state of n modules saves in
+    // linear time.
+    struct ChildIndex;
+    static constexpr int ChildIndexFrom = 16;
+    mutable std::unique_ptr<ChildIndex> m_ChildIndex;
+    unsigned char m_StoreMode = 0;
 };

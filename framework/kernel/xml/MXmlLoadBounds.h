@@ -7,15 +7,16 @@
 // The bounds of loading documents of outside origin, for every reader that
 // inflates or builds from such data (the XML readers, the resource
 // libraries, the preset backup restore). Defined with the XML reader.
-namespace MLibraryInternals {
+namespace MLibraryInternals
+{
 
 // The bounds in force: MXmlItem::MaxDocumentBytes and MaxTreeBytes, lowered
 // only by tests that show what happens past them without building documents
 // of that size.
 struct MXmlLoadBounds
 {
-  static std::atomic<long long> documentBytes;
-  static std::atomic<long long> treeBytes;
+    static std::atomic<long long> documentBytes;
+    static std::atomic<long long> treeBytes;
 };
 
 // The document bound in force and the message of a document past it, for

@@ -8,75 +8,76 @@
 #include "streams/MCompressionStream.h"
 #include "streams/MStreamReader.h"
 
-namespace {
+namespace
+{
 
 const char kPrefix[] = "Invalid file contents. ";
 
 [[noreturn]] void Fail(const MStringT<60>& text)
 {
-  MStringT<60> message(kPrefix);
-  message << text;
-  throw MException(message);
+    MStringT<60> message(kPrefix);
+    message << text;
+    throw MException(message);
 }
 
 [[noreturn]] void Fail(const char* pattern, const MStringT<60>& argument)
 {
-  Fail(MStringT<60>(MStringFormatter(pattern).arg(argument)));
+    Fail(MStringT<60>(MStringFormatter(pattern).arg(argument)));
 }
 
 // The character a message shows for what was found: the character, or a
 // space when a word followed or the data ended.
 MStringT<60> Shown(MChar c)
 {
-  return c ? MStringT<60>(c) : MStringT<60>(" ");
+    return c ? MStringT<60>(c) : MStringT<60>(" ");
 }
 
 bool StartsWithQuestionMark(const MStringT<60>& name)
 {
-  return name.GetLength() > 0 && name[0] == MChar('?');
+    return name.GetLength() > 0 && name[0] == MChar('?');
 }
 
 bool IsWhitespace(MChar c)
 {
-  return (unsigned)c <= 32;
+    return (unsigned)c <= 32;
 }
 
 MStringT<60> Trimmed(MStringT<60> text)
 {
-  text.CutOffFromBeginningT(MStringT<60>::CutOffClassificators::Whitespace());
-  text.CutOffFromEndT(MStringT<60>::CutOffClassificators::Whitespace());
-  return text;
+    text.CutOffFromBeginningT(MStringT<60>::CutOffClassificators::Whitespace());
+    text.CutOffFromEndT(MStringT<60>::CutOffClassificators::Whitespace());
+    return text;
 }
 
 // Skips whitespace (crossing lines) and consumes the next character;
 // 0 at the end of the data.
 MChar NextCharacter(MWordParser& parser)
 {
-  for (;;)
-  {
-    if (parser.position >= parser.line.GetLength())
+    for (;;)
     {
-      MWordParser::Source* source = parser.source;
-      if (!source || !source->reader || !source->codec || !source->codec->ReadLine(*source->reader, parser.line))
-      {
-        parser.endOfInput = 1;
-        return MChar(0);
-      }
-      parser.position = 0;
-      continue; // a line end counts as whitespace
+        if (parser.position >= parser.line.GetLength())
+        {
+            MWordParser::Source* source = parser.source;
+            if (!source || !source->reader || !source->codec || !source->codec->ReadLine(*source->reader, parser.line))
+            {
+                parser.endOfInput = 1;
+                return MChar(0);
+            }
+            parser.position = 0;
+            continue; // a line end counts as whitespace
+        }
+        MChar c = parser.line[parser.position++];
+        if (!IsWhitespace(c))
+            return c;
     }
-    MChar c = parser.line[parser.position++];
-    if (!IsWhitespace(c))
-      return c;
-  }
 }
 
 void InstallCharacterClasses(MWordParser& parser)
 {
-  for (int i = 0; i < 256; ++i)
-    parser.classes[i] = i <= 32 ? MWordParser::Separator : MWordParser::WordCharacter;
-  for (const char* s = "!\"/<=>"; *s; ++s)
-    parser.classes[(unsigned char)*s] = MWordParser::SpecialCharacter;
+    for (int i = 0; i < 256; ++i)
+        parser.classes[i] = i <= 32 ? MWordParser::Separator : MWordParser::WordCharacter;
+    for (const char* s = "!\"/<=>"; *s; ++s)
+        parser.classes[(unsigned char)*s] = MWordParser::SpecialCharacter;
 }
 
 } // namespace
@@ -87,126 +88,129 @@ void InstallCharacterClasses(MWordParser& parser)
 template <class Attribute, class AttributeList>
 bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
 {
-  InstallCharacterClasses(parser);
-  MEscapeConvertor convertor;
-  AttributeList attributes;
-  MLibraryInternals::MAttributeCollector collector;
-  int passes = 0;
+    InstallCharacterClasses(parser);
+    MEscapeConvertor convertor;
+    AttributeList attributes;
+    MLibraryInternals::MAttributeCollector collector;
+    int passes = 0;
 
-  for (;; ++passes)
-  {
-    // 1. Text before the next '<'.
-    MStringT<60> text = convertor.ConvertEscapeSequencies(parser.ReadToCharacterNoException(MChar('<')));
-    if (!text.IsEmpty() && ProcessText(text))
-      return passes > 0;
-    // 2. End of the data.
-    if (parser.endOfInput)
-      return passes > 0;
+    for (;; ++passes)
+    {
+        // 1. Text before the next '<'.
+        MStringT<60> text = convertor.ConvertEscapeSequencies(parser.ReadToCharacterNoException(MChar('<')));
+        if (!text.IsEmpty() && ProcessText(text))
+            return passes > 0;
+        // 2. End of the data.
+        if (parser.endOfInput)
+            return passes > 0;
 
-    // 3. Kind of mark-up.
-    MChar kind = parser.ReadSpecChar();
-    if (kind == MChar('/'))
-    {
-      // 4. End tag.
-      MStringT<60> name = parser.Read();
-      if (parser.ReadSpecChar() != MChar('>'))
-        Fail("Invalid closing element syntax. '{0}'", name);
-      if (ProcessTag(name, attributes, 1))
-        return true;
-      continue;
-    }
-    if (kind == MChar('!'))
-    {
-      // 5. Declaration, comment or CDATA section.
-      MChar c = NextCharacter(parser);
-      if (c == MChar('-'))
-        parser.ReadToSequence("--" ">");
-      else if (c == MChar('['))
-      {
-        MStringT<60> keyword = parser.ReadToCharacter(MChar('['), 1);
-        MStringT<60> content = parser.ReadToSequence("]]>");
-        if (MStringCompare::CompareStrings(keyword, 0, MStringT<60>("CDATA"), 0, MStringCompare::MaximumCount) == 0)
+        // 3. Kind of mark-up.
+        MChar kind = parser.ReadSpecChar();
+        if (kind == MChar('/'))
         {
-          content = Trimmed(content);
-          if (!content.IsEmpty())
-            ProcessText(content);
+            // 4. End tag.
+            MStringT<60> name = parser.Read();
+            if (parser.ReadSpecChar() != MChar('>'))
+                Fail("Invalid closing element syntax. '{0}'", name);
+            if (ProcessTag(name, attributes, 1))
+                return true;
+            continue;
         }
-      }
-      else
-        parser.ReadToCharacter(MChar('>'), 1);
-      continue;
-    }
-    if (kind != MChar(0))
-      continue; // 7. A special character right after '<' ends the pass.
+        if (kind == MChar('!'))
+        {
+            // 5. Declaration, comment or CDATA section.
+            MChar c = NextCharacter(parser);
+            if (c == MChar('-'))
+                parser.ReadToSequence("--"
+                                      ">");
+            else if (c == MChar('['))
+            {
+                MStringT<60> keyword = parser.ReadToCharacter(MChar('['), 1);
+                MStringT<60> content = parser.ReadToSequence("]]>");
+                if (MStringCompare::CompareStrings(keyword, 0, MStringT<60>("CDATA"), 0,
+                                                   MStringCompare::MaximumCount) == 0)
+                {
+                    content = Trimmed(content);
+                    if (!content.IsEmpty())
+                        ProcessText(content);
+                }
+            }
+            else
+                parser.ReadToCharacter(MChar('>'), 1);
+            continue;
+        }
+        if (kind != MChar(0))
+            continue; // 7. A special character right after '<' ends the pass.
 
-    // 6. Start tag or processing instruction.
-    MStringT<60> name = parser.Read();
-    if (name.IsEmpty())
-      Fail("No element name found. '{0}'", " ");
-    bool selfClosed = false;
-    collector.Reset();
-    for (;;)
-    {
-      MChar c = parser.ReadSpecChar();
-      if (c == MChar('>'))
-        break;
-      if (c == MChar('/'))
-      {
-        MChar next = parser.ReadSpecChar();
-        if (next != MChar('>'))
-          Fail("Invalid element finishing sequence. '{0}'", Shown(next));
-        if (ProcessTag(name, attributes, 0))
-          return true;
-        selfClosed = true;
-        break;
-      }
-      if (c != MChar(0))
-        Fail("Special character found where attribute was expected. '{0}'", Shown(c));
+        // 6. Start tag or processing instruction.
+        MStringT<60> name = parser.Read();
+        if (name.IsEmpty())
+            Fail("No element name found. '{0}'", " ");
+        bool selfClosed = false;
+        collector.Reset();
+        for (;;)
+        {
+            MChar c = parser.ReadSpecChar();
+            if (c == MChar('>'))
+                break;
+            if (c == MChar('/'))
+            {
+                MChar next = parser.ReadSpecChar();
+                if (next != MChar('>'))
+                    Fail("Invalid element finishing sequence. '{0}'", Shown(next));
+                if (ProcessTag(name, attributes, 0))
+                    return true;
+                selfClosed = true;
+                break;
+            }
+            if (c != MChar(0))
+                Fail("Special character found where attribute was expected. '{0}'", Shown(c));
 
-      MStringT<60> attributeName = parser.Read();
-      if (attributeName.GetLength() == 1 && attributeName[0] == MChar('?'))
-      {
-        MChar next = parser.ReadSpecChar();
-        if (next != MChar('>'))
-          Fail("Invalid special element sequence. '{0}'", Shown(next));
-        selfClosed = true;
-        break;
-      }
-      MChar equals = parser.ReadSpecChar();
-      if (equals != MChar('='))
-        Fail("Invalid character found where attribute was expected. '{0}'", Shown(equals));
-      MStringT<60> value;
-      if (parser.ReadSpecChar() == MChar('"'))
-        value = parser.ReadToCharacter(MChar('"'), 0);
-      else
-        value = parser.Read();
-      MStringT<60> decoded = convertor.ConvertEscapeSequencies(value);
-      ChargeAttribute((long long)sizeof(Attribute) + 2ll * (attributeName.GetLength() + decoded.GetLength()));
-      collector.Add(&attributes, attributes, new Attribute(MStringAndHashT<24>(attributeName), MVariant(decoded)));
-    }
+            MStringT<60> attributeName = parser.Read();
+            if (attributeName.GetLength() == 1 && attributeName[0] == MChar('?'))
+            {
+                MChar next = parser.ReadSpecChar();
+                if (next != MChar('>'))
+                    Fail("Invalid special element sequence. '{0}'", Shown(next));
+                selfClosed = true;
+                break;
+            }
+            MChar equals = parser.ReadSpecChar();
+            if (equals != MChar('='))
+                Fail("Invalid character found where attribute was expected. '{0}'", Shown(equals));
+            MStringT<60> value;
+            if (parser.ReadSpecChar() == MChar('"'))
+                value = parser.ReadToCharacter(MChar('"'), 0);
+            else
+                value = parser.Read();
+            MStringT<60> decoded = convertor.ConvertEscapeSequencies(value);
+            ChargeAttribute((long long)sizeof(Attribute) + 2ll * (attributeName.GetLength() + decoded.GetLength()));
+            collector.Add(&attributes, attributes,
+                          new Attribute(MStringAndHashT<24>(attributeName), MVariant(decoded)));
+        }
 
-    if (StartsWithQuestionMark(name))
-    {
-      // A processing instruction; its encoding selects the codec of the
-      // lines that follow.
-      if (parser.source)
-      {
-        MStringAndHashT<24> encoding("encoding");
-        for (Attribute* a = attributes.GetFirst(); a; a = a->GetNext())
-          if (a->Matches(encoding))
-          {
-            parser.source->codec = MEncoding::GetCodec(a->GetValue().GetString());
-            break;
-          }
-      }
+        if (StartsWithQuestionMark(name))
+        {
+            // A processing instruction; its encoding selects the codec of the
+            // lines that follow.
+            if (parser.source)
+            {
+                MStringAndHashT<24> encoding("encoding");
+                for (Attribute* a = attributes.GetFirst(); a; a = a->GetNext())
+                    if (a->Matches(encoding))
+                    {
+                        parser.source->codec = MEncoding::GetCodec(a->GetValue().GetString());
+                        break;
+                    }
+            }
+        }
+        else if (ProcessTag(name, attributes, selfClosed ? 1 : 0))
+        {
+            attributes.Clear(0);
+            return true;
+        }
+        attributes.Clear(0);
     }
-    else if (ProcessTag(name, attributes, selfClosed ? 1 : 0))
-    {
-      attributes.Clear(0);
-      return true;
-    }
-    attributes.Clear(0);
-  }
 }
 
 template class MMLParser<MAttribute, MAttributeList>;
@@ -214,173 +218,176 @@ template class MMLParser<MAttribute, MAttributeList>;
 // ---------------------------------------------------------------------------
 // MXMLParser
 
-namespace MLibraryInternals {
+namespace MLibraryInternals
+{
 
 std::atomic<long long> MXmlLoadBounds::documentBytes{MXmlItem::MaxDocumentBytes};
 std::atomic<long long> MXmlLoadBounds::treeBytes{MXmlItem::MaxTreeBytes};
 
 std::uint64_t MAttributeCollector::Key(const void* owner, std::uint32_t hash)
 {
-  return (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(owner)) * 0x9E3779B97F4A7C15ull) ^ hash;
+    return (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(owner)) * 0x9E3779B97F4A7C15ull) ^ hash;
 }
 
 void MAttributeCollector::Insert(const void* owner, MAttribute* attribute)
 {
-  m_Index.emplace(Key(owner, attribute->GetName().GetHash()), attribute);
+    m_Index.emplace(Key(owner, attribute->GetName().GetHash()), attribute);
 }
 
 void MAttributeCollector::Add(const void* owner, MAttributeList& list, MAttribute* attribute)
 {
-  MAttribute* earlier = nullptr;
-  if (list.GetCount() < IndexFrom)
-    earlier = list.Find(attribute->GetName());
-  else
-  {
-    auto range = m_Index.equal_range(Key(owner, attribute->GetName().GetHash()));
-    for (auto it = range.first; it != range.second && !earlier; ++it)
-      if (it->second->Matches(attribute->GetName()))
-        earlier = it->second;
-  }
-  if (earlier)
-  {
-    earlier->GetValue() = attribute->GetValue();
-    delete attribute;
-    return;
-  }
-  list.Append(attribute);
-  if (list.GetCount() == IndexFrom)
-  {
-    for (MAttribute* a = list.GetFirst(); a; a = a->GetNext())
-      Insert(owner, a);
-  }
-  else if (list.GetCount() > IndexFrom)
-    Insert(owner, attribute);
+    MAttribute* earlier = nullptr;
+    if (list.GetCount() < IndexFrom)
+        earlier = list.Find(attribute->GetName());
+    else
+    {
+        auto range = m_Index.equal_range(Key(owner, attribute->GetName().GetHash()));
+        for (auto it = range.first; it != range.second && !earlier; ++it)
+            if (it->second->Matches(attribute->GetName()))
+                earlier = it->second;
+    }
+    if (earlier)
+    {
+        earlier->GetValue() = attribute->GetValue();
+        delete attribute;
+        return;
+    }
+    list.Append(attribute);
+    if (list.GetCount() == IndexFrom)
+    {
+        for (MAttribute* a = list.GetFirst(); a; a = a->GetNext())
+            Insert(owner, a);
+    }
+    else if (list.GetCount() > IndexFrom)
+        Insert(owner, attribute);
 }
 
 void ThrowDocumentTooLarge()
 {
-  throw MStreamLimitExceeded(DocumentTooLargeMessage());
+    throw MStreamLimitExceeded(DocumentTooLargeMessage());
 }
 
-namespace {
+namespace
+{
 
 bool HoldsZero(const MStringT<60>& text)
 {
-  const int n = text.GetLength();
-  for (int i = 0; i < n; ++i)
-    if (text[i] == MChar(0))
-      return true;
-  return false;
+    const int n = text.GetLength();
+    for (int i = 0; i < n; ++i)
+        if (text[i] == MChar(0))
+            return true;
+    return false;
 }
 
 } // namespace
 
 void CheckNamesHoldNoZero(const MXmlItem& item)
 {
-  if (HoldsZero(item.GetName()))
-    throw MException("XML entity name cannot hold a zero character.");
-  for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
-    if (HoldsZero(a->GetName().GetString()))
-      throw MException("XML attribute name cannot hold a zero character.");
+    if (HoldsZero(item.GetName()))
+        throw MException("XML entity name cannot hold a zero character.");
+    for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
+        if (HoldsZero(a->GetName().GetString()))
+            throw MException("XML attribute name cannot hold a zero character.");
 }
 
 void MXmlLoadBudget::Charge(long long bytes)
 {
-  m_Used += bytes;
-  if (m_Used > MXmlLoadBounds::treeBytes.load(std::memory_order_relaxed))
-    ThrowDocumentTooLarge();
+    m_Used += bytes;
+    if (m_Used > MXmlLoadBounds::treeBytes.load(std::memory_order_relaxed))
+        ThrowDocumentTooLarge();
 }
 
 long long MXmlLoadBudget::ElementCost(const MStringT<60>& name)
 {
-  return (long long)sizeof(MXmlItem) + 2ll * name.GetLength();
+    return (long long)sizeof(MXmlItem) + 2ll * name.GetLength();
 }
 
 long long MXmlLoadBudget::ValueCost(const MVariant& value)
 {
-  if (value.GetType() == MVariant::String)
-    return 2ll * value.GetString().GetLength();
-  if (const MBuffer* bytes = value.GetBytes())
-    return bytes->GetSize();
-  return 0;
+    if (value.GetType() == MVariant::String)
+        return 2ll * value.GetString().GetLength();
+    if (const MBuffer* bytes = value.GetBytes())
+        return bytes->GetSize();
+    return 0;
 }
 
 long long MXmlLoadBudget::AttributeCost(const MStringT<60>& name, const MVariant& value)
 {
-  return (long long)sizeof(MAttribute) + 2ll * name.GetLength() + ValueCost(value);
+    return (long long)sizeof(MAttribute) + 2ll * name.GetLength() + ValueCost(value);
 }
 
 MBuffer ReadAllBounded(MStream& stream, long long limit)
 {
-  MMemoryStream memory;
-  unsigned char block[4096];
-  long long total = 0;
-  for (;;)
-  {
-    long long got = stream.Read(block, sizeof(block));
-    if (got <= 0)
-      break;
-    total += got;
-    if (total > limit)
-      ThrowDocumentTooLarge();
-    memory.Write(block, got);
-    if (got < (long long)sizeof(block))
-      break;
-  }
-  return memory.GetMBufferAndDetach();
+    MMemoryStream memory;
+    unsigned char block[4096];
+    long long total = 0;
+    for (;;)
+    {
+        long long got = stream.Read(block, sizeof(block));
+        if (got <= 0)
+            break;
+        total += got;
+        if (total > limit)
+            ThrowDocumentTooLarge();
+        memory.Write(block, got);
+        if (got < (long long)sizeof(block))
+            break;
+    }
+    return memory.GetMBufferAndDetach();
 }
 
 long long DocumentBound()
 {
-  return MXmlLoadBounds::documentBytes.load(std::memory_order_relaxed);
+    return MXmlLoadBounds::documentBytes.load(std::memory_order_relaxed);
 }
 
 MStringT<60> DocumentTooLargeMessage()
 {
-  return MStringT<60>("The document is too large to load.");
+    return MStringT<60>("The document is too large to load.");
 }
 
 bool MXMLParser::ProcessTag(MStringT<60> name, MAttributeList& attributes, char closing)
 {
-  if (!closing)
-  {
-    if (++m_Depth > MXmlItem::MaxDepth)
-      Fail(MStringT<60>("Elements are nested too deeply."));
-    m_Budget.Charge(MXmlLoadBudget::ElementCost(name));
-    if (!m_Current)
+    if (!closing)
     {
-      m_Root->SetName(name);
-      m_Current = m_Root;
-      m_HasRoot = true;
+        if (++m_Depth > MXmlItem::MaxDepth)
+            Fail(MStringT<60>("Elements are nested too deeply."));
+        m_Budget.Charge(MXmlLoadBudget::ElementCost(name));
+        if (!m_Current)
+        {
+            m_Root->SetName(name);
+            m_Current = m_Root;
+            m_HasRoot = true;
+        }
+        else
+            m_Current = m_Current->AddSubItem(name);
+        m_Current->TakeAttributes(attributes);
+        return false;
     }
-    else
-      m_Current = m_Current->AddSubItem(name);
-    m_Current->TakeAttributes(attributes);
-    return false;
-  }
-  if (!m_Current || MStringCompare::CompareStrings(name, 0, m_Current->GetName(), 0, MStringCompare::MaximumCount) != 0)
-    Fail(MStringT<60>("Invalid closing element name."));
-  --m_Depth;
-  m_Current = m_Current == m_Root ? nullptr : m_Current->GetParent();
-  return m_Current == nullptr;
+    if (!m_Current ||
+        MStringCompare::CompareStrings(name, 0, m_Current->GetName(), 0, MStringCompare::MaximumCount) != 0)
+        Fail(MStringT<60>("Invalid closing element name."));
+    --m_Depth;
+    m_Current = m_Current == m_Root ? nullptr : m_Current->GetParent();
+    return m_Current == nullptr;
 }
 
 bool MXMLParser::ProcessText(MStringT<60> text)
 {
-  text = Trimmed(text);
-  if (text.IsEmpty())
+    text = Trimmed(text);
+    if (text.IsEmpty())
+        return false;
+    if (!m_Current)
+    {
+        MStringT<60> shown = text.GetLength() > 32 ? text.GetSubString(0, 32) : text;
+        throw MException(MStringFormatter("Text outside of any element. '{0}'").arg(shown));
+    }
+    m_Budget.Charge(2ll * (text.GetLength() + 1));
+    MVariant& value = m_Current->GetValue();
+    if (!value.IsEmpty())
+        value.AppendString(" ");
+    value.AppendString(text);
     return false;
-  if (!m_Current)
-  {
-    MStringT<60> shown = text.GetLength() > 32 ? text.GetSubString(0, 32) : text;
-    throw MException(MStringFormatter("Text outside of any element. '{0}'").arg(shown));
-  }
-  m_Budget.Charge(2ll * (text.GetLength() + 1));
-  MVariant& value = m_Current->GetValue();
-  if (!value.IsEmpty())
-    value.AppendString(" ");
-  value.AppendString(text);
-  return false;
 }
 
 } // namespace MLibraryInternals
@@ -390,53 +397,53 @@ bool MXMLParser::ProcessText(MStringT<60> text)
 
 void MXmlItem::LoadXML(MStream& stream)
 {
-  Clear();
-  MStreamReader reader(stream, 1024);
-  MWordParser::Source source;
-  source.reader = &reader;
-  source.codec = MEncoding::GetCodec("utf-8");
-  MWordParser parser;
-  parser.source = &source;
-  MLibraryInternals::MXMLParser builder(*this);
-  if (!builder.Process(parser))
-    throw MException("Error parsing a XML file.");
-  if (!builder.HasRoot())
-    throw MException("The XML does not contain any elements.");
-  // The scan stops at the root's end tag; data that ends while elements are
-  // still open is a damaged document, not a complete one.
-  if (MXmlItem* open = builder.GetCurrent())
-    Fail("Missing closing element '{0}'.", open->GetName());
+    Clear();
+    MStreamReader reader(stream, 1024);
+    MWordParser::Source source;
+    source.reader = &reader;
+    source.codec = MEncoding::GetCodec("utf-8");
+    MWordParser parser;
+    parser.source = &source;
+    MLibraryInternals::MXMLParser builder(*this);
+    if (!builder.Process(parser))
+        throw MException("Error parsing a XML file.");
+    if (!builder.HasRoot())
+        throw MException("The XML does not contain any elements.");
+    // The scan stops at the root's end tag; data that ends while elements are
+    // still open is a damaged document, not a complete one.
+    if (MXmlItem* open = builder.GetCurrent())
+        Fail("Missing closing element '{0}'.", open->GetName());
 }
 
 void MXmlItem::LoadXMLCompressed(MStream& stream)
 {
-  long long position = 0;
-  try
-  {
-    position = stream.GetPosition();
-  }
-  catch (MException&)
-  {
-    position = 0;
-  }
-  try
-  {
-    MZLibStream zlib;
-    zlib.Reset(&stream, 0, 100);
-    MBoundedReadStream bounded(zlib, MLibraryInternals::DocumentBound(),
-                               MLibraryInternals::DocumentTooLargeMessage());
-    LoadXML(bounded);
-    zlib.Close();
-    return;
-  }
-  catch (MStreamLimitExceeded&)
-  {
-    Clear();
-    throw;
-  }
-  catch (MException&)
-  {
-  }
-  stream.Seek(position, MStream::FromStart);
-  LoadXML(stream);
+    long long position = 0;
+    try
+    {
+        position = stream.GetPosition();
+    }
+    catch (MException&)
+    {
+        position = 0;
+    }
+    try
+    {
+        MZLibStream zlib;
+        zlib.Reset(&stream, 0, 100);
+        MBoundedReadStream bounded(zlib, MLibraryInternals::DocumentBound(),
+                                   MLibraryInternals::DocumentTooLargeMessage());
+        LoadXML(bounded);
+        zlib.Close();
+        return;
+    }
+    catch (MStreamLimitExceeded&)
+    {
+        Clear();
+        throw;
+    }
+    catch (MException&)
+    {
+    }
+    stream.Seek(position, MStream::FromStart);
+    LoadXML(stream);
 }

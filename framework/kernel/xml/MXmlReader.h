@@ -22,25 +22,26 @@ template <class Attribute, class AttributeList>
 class MMLParser
 {
 public:
-  virtual ~MMLParser() = default;
+    virtual ~MMLParser() = default;
 
-  // One start tag (closing 0, with its attributes, which the callback may
-  // take) or end tag (closing 1).
-  virtual bool ProcessTag(MStringT<60> name, AttributeList& attributes, char closing) = 0;
-  // One piece of character data, whitespace folded and entities decoded.
-  virtual bool ProcessText(MStringT<60> text) = 0;
-  // Told the memory that each attribute takes as the scan builds it, before
-  // its tag is reported; may throw to stop a document that grows too large.
-  virtual void ChargeAttribute(long long /*bytes*/) {}
+    // One start tag (closing 0, with its attributes, which the callback may
+    // take) or end tag (closing 1).
+    virtual bool ProcessTag(MStringT<60> name, AttributeList& attributes, char closing) = 0;
+    // One piece of character data, whitespace folded and entities decoded.
+    virtual bool ProcessText(MStringT<60> text) = 0;
+    // Told the memory that each attribute takes as the scan builds it, before
+    // its tag is reported; may throw to stop a document that grows too large.
+    virtual void ChargeAttribute(long long /*bytes*/) {}
 
-  // Scans until the data ends or a tag callback stops it. True when a tag
-  // callback stopped it, or when the data ended after some mark-up.
-  bool Process(MWordParser& parser);
+    // Scans until the data ends or a tag callback stops it. True when a tag
+    // callback stopped it, or when the data ended after some mark-up.
+    bool Process(MWordParser& parser);
 };
 
 extern template class MMLParser<MAttribute, MAttributeList>;
 
-namespace MLibraryInternals {
+namespace MLibraryInternals
+{
 
 // The memory bound of one load of a document of outside origin: every
 // element, attribute, name and value the reader builds is charged, and the
@@ -49,14 +50,14 @@ namespace MLibraryInternals {
 class MXmlLoadBudget
 {
 public:
-  void Charge(long long bytes);
-  // What an element or attribute costs beyond its texts.
-  static long long ElementCost(const MStringT<60>& name);
-  static long long AttributeCost(const MStringT<60>& name, const MVariant& value);
-  static long long ValueCost(const MVariant& value);
+    void Charge(long long bytes);
+    // What an element or attribute costs beyond its texts.
+    static long long ElementCost(const MStringT<60>& name);
+    static long long AttributeCost(const MStringT<60>& name, const MVariant& value);
+    static long long ValueCost(const MVariant& value);
 
 private:
-  long long m_Used = 0;
+    long long m_Used = 0;
 };
 
 // Raises the loader's failure of a document over the bounds: an
@@ -82,21 +83,20 @@ MBuffer ReadAllBounded(MStream& stream, long long limit);
 class MAttributeCollector
 {
 public:
-  // Adds attribute (made with new) to the list of owner, or gives its value
-  // to the attribute of that name already there and destroys it. The list
-  // must change only through Add while the collector knows it.
-  void Add(const void* owner, MAttributeList& list, MAttribute* attribute);
-  // Forgets every list (call when a list is emptied or handed on).
-  void Reset() { m_Index.clear(); }
+    // Adds attribute (made with new) to the list of owner, or gives its value
+    // to the attribute of that name already there and destroys it. The list
+    // must change only through Add while the collector knows it.
+    void Add(const void* owner, MAttributeList& list, MAttribute* attribute);
+    // Forgets every list (call when a list is emptied or handed on).
+    void Reset() { m_Index.clear(); }
 
 private:
-  static constexpr int IndexFrom = 8;
-  static std::uint64_t Key(const void* owner, std::uint32_t hash);
-  void Insert(const void* owner, MAttribute* attribute);
+    static constexpr int IndexFrom = 8;
+    static std::uint64_t Key(const void* owner, std::uint32_t hash);
+    void Insert(const void* owner, MAttribute* attribute);
 
-  std::unordered_multimap<std::uint64_t, MAttribute*> m_Index;
+    std::unordered_multimap<std::uint64_t, MAttribute*> m_Index;
 };
-
 
 // Builds an element tree from the scanner's callbacks: start tags open
 // elements below the current one, end tags close them, text is appended to
@@ -104,24 +104,24 @@ private:
 class MXMLParser : public MMLParser<MAttribute, MAttributeList>
 {
 public:
-  explicit MXMLParser(MXmlItem& root) : m_Root(&root) {}
+    explicit MXMLParser(MXmlItem& root) : m_Root(&root) {}
 
-  bool ProcessTag(MStringT<60> name, MAttributeList& attributes, char closing) override;
-  bool ProcessText(MStringT<60> text) override;
-  void ChargeAttribute(long long bytes) override { m_Budget.Charge(bytes); }
+    bool ProcessTag(MStringT<60> name, MAttributeList& attributes, char closing) override;
+    bool ProcessText(MStringT<60> text) override;
+    void ChargeAttribute(long long bytes) override { m_Budget.Charge(bytes); }
 
-  // The element whose content is being read; null before the root and after
-  // its end tag.
-  MXmlItem* GetCurrent() const { return m_Current; }
-  // Whether a start tag of the root has been read.
-  bool HasRoot() const { return m_HasRoot; }
+    // The element whose content is being read; null before the root and after
+    // its end tag.
+    MXmlItem* GetCurrent() const { return m_Current; }
+    // Whether a start tag of the root has been read.
+    bool HasRoot() const { return m_HasRoot; }
 
 private:
-  MXmlItem* m_Root;
-  MXmlItem* m_Current = nullptr;
-  int m_Depth = 0;
-  bool m_HasRoot = false;
-  MXmlLoadBudget m_Budget;
+    MXmlItem* m_Root;
+    MXmlItem* m_Current = nullptr;
+    int m_Depth = 0;
+    bool m_HasRoot = false;
+    MXmlLoadBudget m_Budget;
 };
 
 } // namespace MLibraryInternals

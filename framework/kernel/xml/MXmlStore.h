@@ -32,174 +32,181 @@
 class MXmlStore
 {
 public:
-  enum : unsigned char
-  {
-    ModeSaving = 1,          // bit 0: saving (clear: loading)
-    ModeNewParameterIDs = 2  // bit 1: parameter attributes use the current names
-  };
+    enum : unsigned char
+    {
+        ModeSaving = 1,         // bit 0: saving (clear: loading)
+        ModeNewParameterIDs = 2 // bit 1: parameter attributes use the current names
+    };
 
-  MXmlStore(MXmlItem& item, bool saving) : m_Mode(saving ? ModeSaving : 0), m_Item(&item) {}
-  // A nested archive over the child of that name (created when missing),
-  // with the parent's mode bits.
-  MXmlStore(const MXmlStore& parent, const MStringT<60>& child)
-    : m_Mode(parent.m_Mode & 3), m_Item(parent.m_Item->GetSubItem(child))
-  {
-  }
-  // A nested archive over a given element, with the parent's mode bits.
-  MXmlStore(const MXmlStore& parent, MXmlItem& item) : m_Mode(parent.m_Mode & 3), m_Item(&item) {}
+    MXmlStore(MXmlItem& item, bool saving) : m_Mode(saving ? ModeSaving : 0), m_Item(&item) {}
+    // A nested archive over the child of that name (created when missing),
+    // with the parent's mode bits.
+    MXmlStore(const MXmlStore& parent, const MStringT<60>& child)
+        : m_Mode(parent.m_Mode & 3), m_Item(parent.m_Item->GetSubItem(child))
+    {
+    }
+    // A nested archive over a given element, with the parent's mode bits.
+    MXmlStore(const MXmlStore& parent, MXmlItem& item) : m_Mode(parent.m_Mode & 3), m_Item(&item) {}
 
-  bool IsSaving() const { return (m_Mode & ModeSaving) != 0; }
-  bool IsLoading() const { return (m_Mode & ModeSaving) == 0; }
-  unsigned char GetMode() const { return m_Mode; }
-  void SetMode(unsigned char mode) { m_Mode = mode; }
-  MXmlItem& GetItem() const { return *m_Item; }
-  MXmlItem* operator->() const { return m_Item; }
+    bool IsSaving() const { return (m_Mode & ModeSaving) != 0; }
+    bool IsLoading() const { return (m_Mode & ModeSaving) == 0; }
+    unsigned char GetMode() const { return m_Mode; }
+    void SetMode(unsigned char mode) { m_Mode = mode; }
+    MXmlItem& GetItem() const { return *m_Item; }
+    MXmlItem* operator->() const { return m_Item; }
 
-  // Whether the document's root carries the preset-load mark.
-  bool IsPreset() const { return m_Item->GetRoot()->HasPresetMark(); }
+    // Whether the document's root carries the preset-load mark.
+    bool IsPreset() const { return m_Item->GetRoot()->HasPresetMark(); }
 
-  // Saving writes the marker "#" = "1"; loading sets ModeNewParameterIDs
-  // from it (clear when it is missing or even).
-  void StoreNewParameterIDs();
-  bool HasNewParameterIDs() const { return (m_Mode & ModeNewParameterIDs) != 0; }
+    // Saving writes the marker "#" = "1"; loading sets ModeNewParameterIDs
+    // from it (clear when it is missing or even).
+    void StoreNewParameterIDs();
+    bool HasNewParameterIDs() const { return (m_Mode & ModeNewParameterIDs) != 0; }
 
-  // --- attributes; a missing attribute leaves the member unchanged
-  void Store(const MStringAndHashT<24>& key, bool& value);
-  void Store(const MStringAndHashT<24>& key, char& value);
-  void Store(const MStringAndHashT<24>& key, signed char& value);
-  void Store(const MStringAndHashT<24>& key, unsigned char& value);
-  void Store(const MStringAndHashT<24>& key, short& value);
-  void Store(const MStringAndHashT<24>& key, unsigned short& value);
-  void Store(const MStringAndHashT<24>& key, int& value);
-  void Store(const MStringAndHashT<24>& key, unsigned int& value);
-  void Store(const MStringAndHashT<24>& key, long& value);
-  void Store(const MStringAndHashT<24>& key, long long& value);
-  void Store(const MStringAndHashT<24>& key, float& value);
-  void Store(const MStringAndHashT<24>& key, double& value);
-  void Store(const MStringAndHashT<24>& key, MStringT<4>& value);
-  void Store(const MStringAndHashT<24>& key, MStringT<24>& value);
-  void Store(const MStringAndHashT<24>& key, MStringT<60>& value);
-  void Store(const MStringAndHashT<24>& key, MVariant& value);
+    // --- attributes; a missing attribute leaves the member unchanged
+    void Store(const MStringAndHashT<24>& key, bool& value);
+    void Store(const MStringAndHashT<24>& key, char& value);
+    void Store(const MStringAndHashT<24>& key, signed char& value);
+    void Store(const MStringAndHashT<24>& key, unsigned char& value);
+    void Store(const MStringAndHashT<24>& key, short& value);
+    void Store(const MStringAndHashT<24>& key, unsigned short& value);
+    void Store(const MStringAndHashT<24>& key, int& value);
+    void Store(const MStringAndHashT<24>& key, unsigned int& value);
+    void Store(const MStringAndHashT<24>& key, long& value);
+    void Store(const MStringAndHashT<24>& key, long long& value);
+    void Store(const MStringAndHashT<24>& key, float& value);
+    void Store(const MStringAndHashT<24>& key, double& value);
+    void Store(const MStringAndHashT<24>& key, MStringT<4>& value);
+    void Store(const MStringAndHashT<24>& key, MStringT<24>& value);
+    void Store(const MStringAndHashT<24>& key, MStringT<60>& value);
+    void Store(const MStringAndHashT<24>& key, MVariant& value);
 
-  // --- attributes with a default: saved only when different (numbers with
-  // floating values by more than 1e-10), loaded as the default when missing
-  void Store(const MStringAndHashT<24>& key, bool& value, bool defaultValue);
-  void Store(const MStringAndHashT<24>& key, char& value, char defaultValue);
-  void Store(const MStringAndHashT<24>& key, int& value, int defaultValue);
-  void Store(const MStringAndHashT<24>& key, long long& value, long long defaultValue);
-  void Store(const MStringAndHashT<24>& key, float& value, float defaultValue);
-  void Store(const MStringAndHashT<24>& key, double& value, double defaultValue);
-  void Store(const MStringAndHashT<24>& key, MStringT<60>& value, const MStringT<60>& defaultValue);
+    // --- attributes with a default: saved only when different (numbers with
+    // floating values by more than 1e-10), loaded as the default when missing
+    void Store(const MStringAndHashT<24>& key, bool& value, bool defaultValue);
+    void Store(const MStringAndHashT<24>& key, char& value, char defaultValue);
+    void Store(const MStringAndHashT<24>& key, int& value, int defaultValue);
+    void Store(const MStringAndHashT<24>& key, long long& value, long long defaultValue);
+    void Store(const MStringAndHashT<24>& key, float& value, float defaultValue);
+    void Store(const MStringAndHashT<24>& key, double& value, double defaultValue);
+    void Store(const MStringAndHashT<24>& key, MStringT<60>& value, const MStringT<60>& defaultValue);
 
-  // Constant keys written as literals: store.Store("Mix", m_Mix, 1.0). The
-  // compiler works out the key's hash.
-  template <class T, class... D>
-  void Store(MStringKey key, T& value, const D&... defaultValue)
-  {
-    Store(MStringAndHashT<24>(key), value, defaultValue...);
-  }
+    // Constant keys written as literals: store.Store("Mix", m_Mix, 1.0). The
+    // compiler works out the key's hash.
+    template <class T, class... D>
+    void Store(MStringKey key, T& value, const D&... defaultValue)
+    {
+        Store(MStringAndHashT<24>(key), value, defaultValue...);
+    }
 
-  // Enumerations and other integer-like types go through int.
-  template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
-  void Store(const MStringAndHashT<24>& key, E& value)
-  {
-    int v = (int)value;
-    Store(key, v);
-    value = (E)v;
-  }
-  template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
-  void Store(const MStringAndHashT<24>& key, E& value, E defaultValue)
-  {
-    int v = (int)value;
-    Store(key, v, (int)defaultValue);
-    value = (E)v;
-  }
+    // Enumerations and other integer-like types go through int.
+    template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
+    void Store(const MStringAndHashT<24>& key, E& value)
+    {
+        int v = (int)value;
+        Store(key, v);
+        value = (E)v;
+    }
+    template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
+    void Store(const MStringAndHashT<24>& key, E& value, E defaultValue)
+    {
+        int v = (int)value;
+        Store(key, v, (int)defaultValue);
+        value = (E)v;
+    }
 
-  // --- the element's own value as bytes: saving stores size bytes (deflated
-  // when compress is set); loading reads back at most size bytes and returns
-  // how many came (the rest of data is zeroed).
-  int StoreBinary(void* data, int size, char compress);
+    // --- the element's own value as bytes: saving stores size bytes (deflated
+    // when compress is set); loading reads back at most size bytes and returns
+    // how many came (the rest of data is zeroed).
+    int StoreBinary(void* data, int size, char compress);
 
-  // --- children
-  bool HasChild(const MStringT<60>& name) const { return m_Item->GetExistingSubItem(name) != nullptr; }
-  // Deletes the child of that name when it holds neither attributes nor
-  // children (for groups that turned out empty).
-  void RemoveChildIfEmpty(const MStringT<60>& name);
-  // object.Store(nested archive over the child of that name).
-  template <class T>
-  void StoreObject(const MStringT<60>& name, T& object)
-  {
-    MXmlStore nested(*this, name);
-    object.Store(nested);
-  }
+    // --- children
+    bool HasChild(const MStringT<60>& name) const { return m_Item->GetExistingSubItem(name) != nullptr; }
+    // Deletes the child of that name when it holds neither attributes nor
+    // children (for groups that turned out empty).
+    void RemoveChildIfEmpty(const MStringT<60>& name);
+    // object.Store(nested archive over the child of that name).
+    template <class T>
+    void StoreObject(const MStringT<60>& name, T& object)
+    {
+        MXmlStore nested(*this, name);
+        object.Store(nested);
+    }
 
-  // --- lists of owned objects (MListT of owned pointers or similar)
-  // Saving appends one child named name per element; loading (after
-  // deleting every element when replace is set) makes one new element per
-  // child of that name, in document order.
-  template <class List>
-  void StoreList(List& list, const MStringT<60>& name, char replace);
-  // Saving replaces every child with one per element and returns the count;
-  // loading fills the existing elements in order from the children of that
-  // name and returns how many were loaded. The count never changes.
-  template <class List>
-  int StoreListConstantCount(List& list, const MStringT<60>& name);
-  // As StoreList, constructing new elements with an argument and passing
-  // param to each element's Store(MXmlStore&, param).
-  template <class List, class Argument, class Param>
-  void StoreListWithParamForConstructor(List& list, const MStringT<60>& name, char clearFirst,
-                                        Argument argument, Param param);
-  // Saving stores each element whose IsDefined() holds into the child
-  // stem + (first + i); loading loads elements that have such a child and
-  // calls SetUndefined() on the others.
-  template <class List>
-  void StoreArrayIfDefined(List& list, const MStringT<60>& stem, int first);
+    // --- lists of owned objects (MListT of owned pointers or similar)
+    // Saving appends one child named name per element; loading (after
+    // deleting every element when replace is set) makes one new element per
+    // child of that name, in document order.
+    template <class List>
+    void StoreList(List& list, const MStringT<60>& name, char replace);
+    // Saving replaces every child with one per element and returns the count;
+    // loading fills the existing elements in order from the children of that
+    // name and returns how many were loaded. The count never changes.
+    template <class List>
+    int StoreListConstantCount(List& list, const MStringT<60>& name);
+    // As StoreList, constructing new elements with an argument and passing
+    // param to each element's Store(MXmlStore&, param).
+    template <class List, class Argument, class Param>
+    void StoreListWithParamForConstructor(List& list, const MStringT<60>& name, char clearFirst, Argument argument,
+                                          Param param);
+    // Saving stores each element whose IsDefined() holds into the child
+    // stem + (first + i); loading loads elements that have such a child and
+    // calls SetUndefined() on the others.
+    template <class List>
+    void StoreArrayIfDefined(List& list, const MStringT<60>& stem, int first);
 
-  // --- arrays of numbers as numbered attributes: name + (first + i)
-  // Saving writes entries that differ from the default; loading reads the
-  // child of that name's "value" attribute, else the attribute, else the
-  // default.
-  template <class Array, class V>
-  void StoreArrayOfTypes(Array& array, const MStringT<60>& name, int first, V defaultValue)
-  {
-    StoreArrayOfTypesWithCount(array, (int)array.GetCount(), name, first, defaultValue);
-  }
-  template <class Array, class V>
-  void StoreArrayOfTypesWithCount(Array& array, int count, const MStringT<60>& name, int first, V defaultValue)
-  {
-    for (int i = 0; i < count; ++i)
-      StoreArrayEntry(EntryKey(name, first + i), array[i], static_cast<std::remove_reference_t<decltype(array[i])>>(defaultValue));
-  }
-  // Without a default every entry is written, and a missing entry loads 0.
-  template <class Array>
-  void StoreArrayOfTypesWithCount(Array& array, int count, const MStringT<60>& name, int first)
-  {
-    for (int i = 0; i < count; ++i)
-      StoreArrayEntryAlways(EntryKey(name, first + i), array[i]);
-  }
+    // --- arrays of numbers as numbered attributes: name + (first + i)
+    // Saving writes entries that differ from the default; loading reads the
+    // child of that name's "value" attribute, else the attribute, else the
+    // default.
+    template <class Array, class V>
+    void StoreArrayOfTypes(Array& array, const MStringT<60>& name, int first, V defaultValue)
+    {
+        StoreArrayOfTypesWithCount(array, (int)array.GetCount(), name, first, defaultValue);
+    }
+    template <class Array, class V>
+    void StoreArrayOfTypesWithCount(Array& array, int count, const MStringT<60>& name, int first, V defaultValue)
+    {
+        for (int i = 0; i < count; ++i)
+            StoreArrayEntry(EntryKey(name, first + i), array[i],
+                            static_cast<std::remove_reference_t<decltype(array[i])>>(defaultValue));
+    }
+    // Without a default every entry is written, and a missing entry loads 0.
+    template <class Array>
+    void StoreArrayOfTypesWithCount(Array& array, int count, const MStringT<60>& name, int first)
+    {
+        for (int i = 0; i < count; ++i)
+            StoreArrayEntryAlways(EntryKey(name, first + i), array[i]);
+    }
 
 private:
-  static MStringT<60> EntryKey(const MStringT<60>& name, int index);
-  // One array entry; see StoreArrayOfTypes.
-  void StoreArrayEntry(const MStringT<60>& key, double& value, double defaultValue);
-  void StoreArrayEntry(const MStringT<60>& key, float& value, float defaultValue);
-  void StoreArrayEntry(const MStringT<60>& key, int& value, int defaultValue);
-  void StoreArrayEntry(const MStringT<60>& key, char& value, char defaultValue);
-  void StoreArrayEntry(const MStringT<60>& key, bool& value, bool defaultValue);
-  void StoreArrayEntryAlways(const MStringT<60>& key, double& value);
-  void StoreArrayEntryAlways(const MStringT<60>& key, float& value);
-  void StoreArrayEntryAlways(const MStringT<60>& key, int& value);
-  // The text of an entry: the child's "value" attribute, else the attribute;
-  // false when neither exists.
-  bool FindEntry(const MStringT<60>& key, MVariant& value) const;
+    static MStringT<60> EntryKey(const MStringT<60>& name, int index);
+    // One array entry; see StoreArrayOfTypes.
+    void StoreArrayEntry(const MStringT<60>& key, double& value, double defaultValue);
+    void StoreArrayEntry(const MStringT<60>& key, float& value, float defaultValue);
+    void StoreArrayEntry(const MStringT<60>& key, int& value, int defaultValue);
+    void StoreArrayEntry(const MStringT<60>& key, char& value, char defaultValue);
+    void StoreArrayEntry(const MStringT<60>& key, bool& value, bool defaultValue);
+    void StoreArrayEntryAlways(const MStringT<60>& key, double& value);
+    void StoreArrayEntryAlways(const MStringT<60>& key, float& value);
+    void StoreArrayEntryAlways(const MStringT<60>& key, int& value);
+    // The text of an entry: the child's "value" attribute, else the attribute;
+    // false when neither exists.
+    bool FindEntry(const MStringT<60>& key, MVariant& value) const;
 
-  template <class X>
-  static X& Element(X& x) { return x; }
-  template <class X>
-  static X& Element(X* x) { return *x; }
+    template <class X>
+    static X& Element(X& x)
+    {
+        return x;
+    }
+    template <class X>
+    static X& Element(X* x)
+    {
+        return *x;
+    }
 
-  unsigned char m_Mode;
-  MXmlItem* m_Item;
+    unsigned char m_Mode;
+    MXmlItem* m_Item;
 };
 
 // ---------------------------------------------------------------------------
@@ -208,105 +215,105 @@ private:
 template <class List>
 void MXmlStore::StoreList(List& list, const MStringT<60>& name, char replace)
 {
-  using Type = std::remove_reference_t<decltype(Element(list[0]))>;
-  if (IsSaving())
-  {
-    for (int i = 0; i < (int)list.GetCount(); ++i)
+    using Type = std::remove_reference_t<decltype(Element(list[0]))>;
+    if (IsSaving())
     {
-      MXmlStore nested(*this, *m_Item->AddSubItem(name));
-      Element(list[i]).Store(nested);
+        for (int i = 0; i < (int)list.GetCount(); ++i)
+        {
+            MXmlStore nested(*this, *m_Item->AddSubItem(name));
+            Element(list[i]).Store(nested);
+        }
+        return;
     }
-    return;
-  }
-  if (replace)
-    list.Clear();
-  MXmlItem::IteratorName children;
-  children.Reset(*m_Item, name);
-  while (++children)
-  {
-    std::unique_ptr<Type> element(new Type());
-    MXmlStore nested(*this, *children);
-    element->Store(nested);
-    list.Add(element.get());
-    element.release();
-  }
+    if (replace)
+        list.Clear();
+    MXmlItem::IteratorName children;
+    children.Reset(*m_Item, name);
+    while (++children)
+    {
+        std::unique_ptr<Type> element(new Type());
+        MXmlStore nested(*this, *children);
+        element->Store(nested);
+        list.Add(element.get());
+        element.release();
+    }
 }
 
 template <class List>
 int MXmlStore::StoreListConstantCount(List& list, const MStringT<60>& name)
 {
-  const int count = (int)list.GetCount();
-  if (IsSaving())
-  {
-    m_Item->DeleteAllSubItems();
-    for (int i = 0; i < count; ++i)
+    const int count = (int)list.GetCount();
+    if (IsSaving())
     {
-      MXmlStore nested(*this, *m_Item->AddSubItem(name));
-      Element(list[i]).Store(nested);
+        m_Item->DeleteAllSubItems();
+        for (int i = 0; i < count; ++i)
+        {
+            MXmlStore nested(*this, *m_Item->AddSubItem(name));
+            Element(list[i]).Store(nested);
+        }
+        return count;
     }
-    return count;
-  }
-  int loaded = 0;
-  MXmlItem::IteratorName children;
-  children.Reset(*m_Item, name);
-  while (loaded < count && ++children)
-  {
-    MXmlStore nested(*this, *children);
-    Element(list[loaded]).Store(nested);
-    ++loaded;
-  }
-  return loaded;
+    int loaded = 0;
+    MXmlItem::IteratorName children;
+    children.Reset(*m_Item, name);
+    while (loaded < count && ++children)
+    {
+        MXmlStore nested(*this, *children);
+        Element(list[loaded]).Store(nested);
+        ++loaded;
+    }
+    return loaded;
 }
 
 template <class List, class Argument, class Param>
 void MXmlStore::StoreListWithParamForConstructor(List& list, const MStringT<60>& name, char clearFirst,
                                                  Argument argument, Param param)
 {
-  using Type = std::remove_reference_t<decltype(Element(list[0]))>;
-  if (IsSaving())
-  {
-    for (int i = 0; i < (int)list.GetCount(); ++i)
+    using Type = std::remove_reference_t<decltype(Element(list[0]))>;
+    if (IsSaving())
     {
-      MXmlStore nested(*this, *m_Item->AddSubItem(name));
-      Element(list[i]).Store(nested, param);
+        for (int i = 0; i < (int)list.GetCount(); ++i)
+        {
+            MXmlStore nested(*this, *m_Item->AddSubItem(name));
+            Element(list[i]).Store(nested, param);
+        }
+        return;
     }
-    return;
-  }
-  if (clearFirst)
-    list.Clear();
-  MXmlItem::IteratorName children;
-  children.Reset(*m_Item, name);
-  while (++children)
-  {
-    std::unique_ptr<Type> element(new Type(argument));
-    MXmlStore nested(*this, *children);
-    element->Store(nested, param);
-    list.Add(element.get());
-    element.release();
-  }
+    if (clearFirst)
+        list.Clear();
+    MXmlItem::IteratorName children;
+    children.Reset(*m_Item, name);
+    while (++children)
+    {
+        std::unique_ptr<Type> element(new Type(argument));
+        MXmlStore nested(*this, *children);
+        element->Store(nested, param);
+        list.Add(element.get());
+        element.release();
+    }
 }
 
 template <class List>
 void MXmlStore::StoreArrayIfDefined(List& list, const MStringT<60>& stem, int first)
 {
-  for (int i = 0; i < (int)list.GetCount(); ++i)
-  {
-    auto& element = Element(list[i]);
-    MStringT<60> key = EntryKey(stem, first + i);
-    if (IsSaving())
+    for (int i = 0; i < (int)list.GetCount(); ++i)
     {
-      if (element.IsDefined())
-      {
-        MXmlStore nested(*this, key);
-        element.Store(nested);
-      }
+        auto& element = Element(list[i]);
+        MStringT<60> key = EntryKey(stem, first + i);
+        if (IsSaving())
+        {
+            if (element.IsDefined())
+            {
+                MXmlStore nested(*this, key);
+                element.Store(nested);
+            }
+        }
+        else if (MXmlItem* child = m_Item->GetExistingSubItem(key))
+        {
+            MXmlStore nested(*this, *child);
+            element.Store(nested);
+        }
+        else
+            element.SetUndefined();
     }
-    else if (MXmlItem* child = m_Item->GetExistingSubItem(key))
-    {
-      MXmlStore nested(*this, *child);
-      element.Store(nested);
-    }
-    else
-      element.SetUndefined();
-  }
 }

@@ -13,216 +13,215 @@
 // MStreamTextWriter
 
 MStreamTextWriter::MStreamTextWriter(MStream& stream, const MStringT<60>& encoding)
-  : m_Writer(nullptr), m_Codec(MEncoding::GetCodec(encoding))
+    : m_Writer(nullptr), m_Codec(MEncoding::GetCodec(encoding))
 {
-  m_Codec->WriteHeader(stream);
-  m_Writer = new MStreamWriter(stream, 1024);
+    m_Codec->WriteHeader(stream);
+    m_Writer = new MStreamWriter(stream, 1024);
 }
 
 MStreamTextWriter::~MStreamTextWriter()
 {
-  try
-  {
-    Flush();
-  }
-  catch (...)
-  {
-    // A failing stream has already reported its error to the writing code.
-  }
-  delete m_Writer;
+    try
+    {
+        Flush();
+    }
+    catch (...)
+    {
+        // A failing stream has already reported its error to the writing code.
+    }
+    delete m_Writer;
 }
 
 void MStreamTextWriter::WriteText(const MStringT<60>& text)
 {
-  m_Codec->WriteText(*m_Writer, text);
+    m_Codec->WriteText(*m_Writer, text);
 }
 
 void MStreamTextWriter::WriteLine(const MStringT<60>& text)
 {
-  m_Codec->WriteLine(*m_Writer, text);
+    m_Codec->WriteLine(*m_Writer, text);
 }
 
 void MStreamTextWriter::WriteTabs(int count)
 {
-  static const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-  while (count > 0)
-  {
-    // A tail of the literal: no copy, and encoded by the codec like all text.
-    int n = count < 40 ? count : 40;
-    m_Codec->WriteText(*m_Writer, MStringT<60>(kTabs + (40 - n)));
-    count -= n;
-  }
+    static const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    while (count > 0)
+    {
+        // A tail of the literal: no copy, and encoded by the codec like all text.
+        int n = count < 40 ? count : 40;
+        m_Codec->WriteText(*m_Writer, MStringT<60>(kTabs + (40 - n)));
+        count -= n;
+    }
 }
 
 void MStreamTextWriter::Flush()
 {
-  m_Writer->Flush();
+    m_Writer->Flush();
 }
 
 // ---------------------------------------------------------------------------
 // MXmlItem text writer
 
-namespace {
+namespace
+{
 
 const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
 MStringT<60> Slice(const MStringT<60>& text, int from, int count)
 {
-  return text.GetSubString(from, count);
+    return text.GetSubString(from, count);
 }
 
 bool HasContent(const MXmlItem& item)
 {
-  return item.GetSubItemCount() > 0 || !item.GetValue().IsEmpty();
+    return item.GetSubItemCount() > 0 || !item.GetValue().IsEmpty();
 }
 
 void CheckNames(const MXmlItem& item)
 {
-  if (item.GetName().IsEmpty())
-    throw MException("XML entity cannot have empty name.");
-  for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
-    if (a->GetName().GetString().IsEmpty())
-      throw MException("XML attribute cannot have empty name.");
-  MLibraryInternals::CheckNamesHoldNoZero(item);
+    if (item.GetName().IsEmpty())
+        throw MException("XML entity cannot have empty name.");
+    for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
+        if (a->GetName().GetString().IsEmpty())
+            throw MException("XML attribute cannot have empty name.");
+    MLibraryInternals::CheckNamesHoldNoZero(item);
 }
 
 void CheckDepth(int depth)
 {
-  if (depth > MXmlItem::MaxDepth)
-    throw MException("The document is nested too deeply.");
+    if (depth > MXmlItem::MaxDepth)
+        throw MException("The document is nested too deeply.");
 }
 
 void WriteStartTag(const MXmlItem& item, MStreamTextWriter& writer, MEscapeConvertor& convertor)
 {
-  writer.WriteText("<");
-  writer.WriteText(item.GetName());
-  for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
-  {
-    MStringT<60> text(" ");
-    text << a->GetName().GetString() << "=\"" << convertor.ConvertSpecialChars(a->GetValue().GetString()) << "\"";
-    writer.WriteText(text);
-  }
-}
-
-void WriteIndented(const MXmlItem& item, MStreamTextWriter& writer, MEscapeConvertor& convertor, int level,
-                   int depth)
-{
-  CheckDepth(depth);
-  CheckNames(item);
-  writer.WriteTabs(level);
-  WriteStartTag(item, writer, convertor);
-  if (!HasContent(item))
-  {
-    writer.WriteLine("/>");
-    return;
-  }
-  writer.WriteLine(">");
-
-  MStringT<60> text = convertor.ConvertSpecialChars(item.GetValue().GetString());
-  const int length = text.GetLength();
-  int p = 0;
-  while (p < length)
-  {
-    writer.WriteTabs(level + 1);
-    if (length - p > 60)
+    writer.WriteText("<");
+    writer.WriteText(item.GetName());
+    for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
     {
-      int q = p + 60;
-      while (q < length && text[q] != ' ')
-        ++q;
-      if (q < length)
-      {
-        writer.WriteLine(Slice(text, p, q - p));
-        p = q + 1;
-        continue;
-      }
+        MStringT<60> text(" ");
+        text << a->GetName().GetString() << "=\"" << convertor.ConvertSpecialChars(a->GetValue().GetString()) << "\"";
+        writer.WriteText(text);
     }
-    writer.WriteLine(p == 0 ? text : Slice(text, p, length - p));
-    break;
-  }
-
-  const int childLevel = level + 1 < 32 ? level + 1 : 32;
-  for (const MXmlItem* child = item.GetFirstSubItem(); child; child = child->GetNext())
-    WriteIndented(*child, writer, convertor, childLevel, depth + 1);
-
-  writer.WriteTabs(level);
-  MStringT<60> end("</");
-  end << item.GetName() << ">";
-  writer.WriteLine(end);
 }
 
-void WriteMinimal(const MXmlItem& item, MStreamTextWriter& writer, MEscapeConvertor& convertor, int level,
-                  int depth)
+void WriteIndented(const MXmlItem& item, MStreamTextWriter& writer, MEscapeConvertor& convertor, int level, int depth)
 {
-  CheckDepth(depth);
-  CheckNames(item);
-  WriteStartTag(item, writer, convertor);
-  if (!HasContent(item))
-    writer.WriteText("/>");
-  else
-  {
-    writer.WriteText(">");
-    if (!item.GetValue().IsEmpty())
-      writer.WriteText(convertor.ConvertSpecialChars(item.GetValue().GetString()));
+    CheckDepth(depth);
+    CheckNames(item);
+    writer.WriteTabs(level);
+    WriteStartTag(item, writer, convertor);
+    if (!HasContent(item))
+    {
+        writer.WriteLine("/>");
+        return;
+    }
+    writer.WriteLine(">");
+
+    MStringT<60> text = convertor.ConvertSpecialChars(item.GetValue().GetString());
+    const int length = text.GetLength();
+    int p = 0;
+    while (p < length)
+    {
+        writer.WriteTabs(level + 1);
+        if (length - p > 60)
+        {
+            int q = p + 60;
+            while (q < length && text[q] != ' ')
+                ++q;
+            if (q < length)
+            {
+                writer.WriteLine(Slice(text, p, q - p));
+                p = q + 1;
+                continue;
+            }
+        }
+        writer.WriteLine(p == 0 ? text : Slice(text, p, length - p));
+        break;
+    }
+
+    const int childLevel = level + 1 < 32 ? level + 1 : 32;
     for (const MXmlItem* child = item.GetFirstSubItem(); child; child = child->GetNext())
-      WriteMinimal(*child, writer, convertor, level + 1, depth + 1);
+        WriteIndented(*child, writer, convertor, childLevel, depth + 1);
+
+    writer.WriteTabs(level);
     MStringT<60> end("</");
     end << item.GetName() << ">";
-    writer.WriteText(end);
-  }
-  if (level <= 1)
-    writer.WriteText("\n");
+    writer.WriteLine(end);
+}
+
+void WriteMinimal(const MXmlItem& item, MStreamTextWriter& writer, MEscapeConvertor& convertor, int level, int depth)
+{
+    CheckDepth(depth);
+    CheckNames(item);
+    WriteStartTag(item, writer, convertor);
+    if (!HasContent(item))
+        writer.WriteText("/>");
+    else
+    {
+        writer.WriteText(">");
+        if (!item.GetValue().IsEmpty())
+            writer.WriteText(convertor.ConvertSpecialChars(item.GetValue().GetString()));
+        for (const MXmlItem* child = item.GetFirstSubItem(); child; child = child->GetNext())
+            WriteMinimal(*child, writer, convertor, level + 1, depth + 1);
+        MStringT<60> end("</");
+        end << item.GetName() << ">";
+        writer.WriteText(end);
+    }
+    if (level <= 1)
+        writer.WriteText("\n");
 }
 
 } // namespace
 
 void MXmlItem::SaveXML_(MStreamTextWriter& writer, MEscapeConvertor& convertor, int level) const
 {
-  WriteIndented(*this, writer, convertor, level, 1);
+    WriteIndented(*this, writer, convertor, level, 1);
 }
 
 void MXmlItem::SaveXMLMinimalistic_(MStreamTextWriter& writer, MEscapeConvertor& convertor, int level) const
 {
-  WriteMinimal(*this, writer, convertor, level, 1);
+    WriteMinimal(*this, writer, convertor, level, 1);
 }
 
 void MXmlItem::SaveXML(MStream& stream, char compressed, char minimal) const
 {
-  if (compressed)
-  {
-    MZLibStream zlib;
-    zlib.Reset(&stream, 1, 100);
-    SaveXML(zlib, 0, 1);
-    zlib.Finalize();
-    zlib.Close();
-    return;
-  }
-  MStreamTextWriter writer(stream, "utf-8");
-  MEscapeConvertor convertor;
-  convertor.InitializeEncoder();
-  try
-  {
-    writer.WriteLine(kDeclaration);
-    if (minimal)
-      SaveXMLMinimalistic_(writer, convertor, 0);
-    else
-      SaveXML_(writer, convertor, 0);
-  }
-  catch (...)
-  {
+    if (compressed)
+    {
+        MZLibStream zlib;
+        zlib.Reset(&stream, 1, 100);
+        SaveXML(zlib, 0, 1);
+        zlib.Finalize();
+        zlib.Close();
+        return;
+    }
+    MStreamTextWriter writer(stream, "utf-8");
+    MEscapeConvertor convertor;
+    convertor.InitializeEncoder();
+    try
+    {
+        writer.WriteLine(kDeclaration);
+        if (minimal)
+            SaveXMLMinimalistic_(writer, convertor, 0);
+        else
+            SaveXML_(writer, convertor, 0);
+    }
+    catch (...)
+    {
+        writer.Flush();
+        throw;
+    }
     writer.Flush();
-    throw;
-  }
-  writer.Flush();
 }
 
 void MXmlItem::SaveXML(const MStringT<60>& path, char compressed) const
 {
-  // The document is built in memory first and replaces the file in one
-  // step, so that an error leaves an existing file untouched instead of a
-  // half-written one.
-  MMemoryStream memory;
-  SaveXML(memory, compressed, 0);
-  MAtomicFileStream file(path);
-  file.Write(memory.GetData(), memory.GetSize());
-  file.Commit();
+    // The document is built in memory first and replaces the file in one
+    // step, so that an error leaves an existing file untouched instead of a
+    // half-written one.
+    MMemoryStream memory;
+    SaveXML(memory, compressed, 0);
+    MAtomicFileStream file(path);
+    file.Write(memory.GetData(), memory.GetSize());
+    file.Commit();
 }

@@ -15,23 +15,23 @@ class MStreamWriter;
 class MStreamTextWriter
 {
 public:
-  MStreamTextWriter(MStream& stream, const MStringT<60>& encoding);
-  ~MStreamTextWriter();
+    MStreamTextWriter(MStream& stream, const MStringT<60>& encoding);
+    ~MStreamTextWriter();
 
-  MStreamTextWriter(const MStreamTextWriter&) = delete;
-  MStreamTextWriter& operator=(const MStreamTextWriter&) = delete;
+    MStreamTextWriter(const MStreamTextWriter&) = delete;
+    MStreamTextWriter& operator=(const MStreamTextWriter&) = delete;
 
-  void WriteText(const MStringT<60>& text);
-  // The text and one line feed.
-  void WriteLine(const MStringT<60>& text);
-  // Writes count tab characters.
-  void WriteTabs(int count);
-  // Hands the buffered bytes to the stream.
-  void Flush();
+    void WriteText(const MStringT<60>& text);
+    // The text and one line feed.
+    void WriteLine(const MStringT<60>& text);
+    // Writes count tab characters.
+    void WriteTabs(int count);
+    // Hands the buffered bytes to the stream.
+    void Flush();
 
-  MStreamWriter& GetWriter() { return *m_Writer; }
+    MStreamWriter& GetWriter() { return *m_Writer; }
 
 private:
-  MStreamWriter* m_Writer;
-  const MEncoding::Codec* m_Codec;
+    MStreamWriter* m_Writer;
+    const MEncoding::Codec* m_Codec;
 };

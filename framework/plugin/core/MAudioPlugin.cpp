@@ -120,7 +120,6 @@ void MAudioPlugin::OnMaxBlockSizeChangeHandler(MOnNotifyParams&)
     UpdateMaxBlockSize();
 }
 
-
 // ---------------------------------------------------------------------------
 // initialisation
 
@@ -493,4 +492,3 @@ void MAudioPlugin::ProcessMeterGainReduction(int, int) {}
 void MAudioPlugin::ProcessGainReport(MAudioPlugin&, float**, int, int) {}
 
 void MAudioPlugin::ProcessLevelDetectorReport(MAudioPlugin&, float**, int, int) {}
-

@@ -285,10 +285,7 @@ public:
     // Serves the latency report that a block asked for: reports and
     // rebuilds the delay lines (main thread: the interface timer).
     void ServiceDelayedLatencyReport();
-    bool IsDelayedLatencyReportPending() const
-    {
-        return delayedLatencyReportRequested.load(std::memory_order_acquire);
-    }
+    bool IsDelayedLatencyReportPending() const { return delayedLatencyReportRequested.load(std::memory_order_acquire); }
     // The start of the bar holding position, in quarter notes: a bar is
     // 4 x numerator / denominator quarter notes (0 or less: 4).
     static double BarStart(double position, int numerator, int denominator);

@@ -539,7 +539,6 @@ void MAudioPlugin::ProcessParameterUnTouch(int index, double value)
     MAudioPluginBase::ProcessParameterUnTouch(index, value);
 }
 
-
 // ---------------------------------------------------------------------------
 // parameter links
 

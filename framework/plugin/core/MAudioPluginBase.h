@@ -200,7 +200,6 @@ public:
     // Creates the tree's feedback state unless the shared record has one.
     void InitFeedback();
 
-
     // ---- meters ---------------------------------------------------------
     // Empties the automation queue, recycling its nodes. Takes the
     // automation lock.
@@ -425,16 +424,15 @@ public:
     void ProcessPan(MParameterDoubleT<MValuePanorama, double>& pan, float const* sourceLeft, float const* sourceRight,
                     float* destinationLeft, float* destinationRight, int count, char add);
     void ProcessPan(MParameterDoubleT<MValuePanorama, double>& pan, MParameterDoubleT<MValueGainCO, double>& panLaw,
-                    float const* sourceLeft, float const* sourceRight, float* destinationLeft,
-                    float* destinationRight, int count, char add);
+                    float const* sourceLeft, float const* sourceRight, float* destinationLeft, float* destinationRight,
+                    int count, char add);
     // wet := wet * wetGain + dry * dryGain (linear or equal power).
     void ProcessDryWet(MParameterDoubleT<MValuePercents, double>& amount, float** dry, float** wet, int count,
                        char equalPower);
     // previous := previous * gPrev(x) + output * gOut(x), x in 0..2.
     void ProcessMix(MParameterDoubleT<MValuePrevOut, double>& mix, float** output, float** previous, int count,
                     char equalPower);
-    void ProcessWidening(MParameterDoubleT<MValueWidening, double>& width, float** channels, int count,
-                         char normalise);
+    void ProcessWidening(MParameterDoubleT<MValueWidening, double>& width, float** channels, int count, char normalise);
     // Meters: a linear level with exponential decay, a level in dB falling
     // 40 dB per second, and a gain reduction in dB; published to the editor
     // without waiting for any lock.

@@ -65,8 +65,7 @@ void PassThrough(float const* sl, float const* sr, float* dl, float* dr, int cou
 // value (plus the offset, limited) by a step that never leaves -1..1, and
 // its previous value becomes the current one; a steady pan gives its
 // current value (plus the offset, limited) and no step.
-bool PanOfBlock(MParameterDoubleT<MValuePanorama, double>& pan, double offset, int count, double& start,
-                double& step)
+bool PanOfBlock(MParameterDoubleT<MValuePanorama, double>& pan, double offset, int count, double& start, double& step)
 {
     double const current = pan.GetProcessingValue();
     double const previous = pan.GetPreviousValue();
@@ -390,8 +389,7 @@ void MAudioPluginBase::ProcessWidening(MParameterDoubleT<MValueWidening, double>
                                       static_cast<float>(current + 1.0), normalise);
 }
 
-void MAudioPluginBase::UpdateMeterParameter(MParameterDoubleT<MValueVolumeSqr, double>& meter, double peak,
-                                            int samples)
+void MAudioPluginBase::UpdateMeterParameter(MParameterDoubleT<MValueVolumeSqr, double>& meter, double peak, int samples)
 {
     double const old = meter.GetEditedValue();
     Publish(meter, std::max(peak, old * std::pow(meterDecay, samples)));
@@ -403,8 +401,7 @@ void MAudioPluginBase::UpdateMeterParameter(MParameterDoubleT<MValueGainCO, doub
     Publish(meter, std::max(peak, old - samples * meterFall));
 }
 
-void MAudioPluginBase::UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, double>& meter, double gain,
-                                              int samples)
+void MAudioPluginBase::UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, double>& meter, double gain, int samples)
 {
     double const old = meter.GetEditedValue();
     double const r = 1.0 - std::exp(old * 0.11512925464970228);

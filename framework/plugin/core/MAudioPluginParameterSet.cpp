@@ -193,5 +193,5 @@ void MAudioPlugin::ShowMappingLog(char show, MStringT<60> const& text)
         MPluginHooks::ShowTextWindow != nullptr)
     {
         MPluginHooks::ShowTextWindow(*window, MStringT<60>("Parameter replacement log"), text);
-}
+    }
 }

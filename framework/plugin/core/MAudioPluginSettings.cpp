@@ -222,8 +222,8 @@ void MAudioPlugin::StoreGlobal(MXmlStore& store)
                   {
                       static MStringAndHashT<24> const oldKey("EnableSurroundProcessing");
                       if (store->HasAttribute(oldKey))
-                          channelMode = store->GetAttribute().GetInt32() != 0 ? MChannelMode::Surround
-                                                                              : MChannelMode::LeftRight;
+                          channelMode =
+                              store->GetAttribute().GetInt32() != 0 ? MChannelMode::Surround : MChannelMode::LeftRight;
                   }
                   // A stereo-only plug-in never keeps a surround mode.
                   if (!IsSubPlugin() && channelMode > 10 && defaultChannelCount < 3)

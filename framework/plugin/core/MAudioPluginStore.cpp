@@ -243,63 +243,63 @@ void MAudioPlugin::PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char 
     // what it loaded (its groups report their own failures).
     MStringT<60> saveFailure;
     bool const stored = MCatchAll("StoreLock",
-              [&]
-              {
-                  automationOut.fetch_add(1, std::memory_order_acq_rel);
-                  bool undoSuspended = false;
-                  auto finish = [&]
-                  {
-                      if (undoSuspended)
-                          top.undoEnabled = 1;
-                      if (paramLock != nullptr)
-                          paramLock->ProcessAfter();
-                      if (&top != this && top.paramLock != nullptr)
-                          top.paramLock->ProcessAfter();
-                      LowerAutomationOut(automationOut);
-                      if (loading)
-                      {
-                          SetBaseFlag(BaseFlagInitialising, wasInitialising);
-                          if (!wasInitialising)
-                              MAudioPluginBase::InitializeParameters(true);
-                      }
-                  };
-                  try
-                  {
-                      if (paramLock != nullptr)
-                          paramLock->ProcessBefore();
-                      if (&top != this && top.paramLock != nullptr)
-                          top.paramLock->ProcessBefore();
-                      if (!resetUndo && loading && top.undoEnabled)
-                      {
-                          top.UndoStoreSettings(false);
-                          top.undoEnabled = 0;
-                          undoSuspended = true;
-                      }
-                      SetUpdateNeeded();
-                      StorePluginSettings(store);
-                      if (loading)
-                          ClearMIDI();
-                      if (resetUndo && loading)
-                          ResetUndo();
-                      if (updateAfterLoad && loading && top.initialized && !nested)
-                      {
-                          LoadUpdate();
-                          LoadUpdateGUI();
-                      }
-                  }
-                  catch (MException const& e)
-                  {
-                      saveFailure = e.GetMessage();
-                      MCatchAll("StoreLock", finish);
-                      throw;
-                  }
-                  catch (...)
-                  {
-                      MCatchAll("StoreLock", finish);
-                      throw;
-                  }
-                  finish();
-              });
+                                  [&]
+                                  {
+                                      automationOut.fetch_add(1, std::memory_order_acq_rel);
+                                      bool undoSuspended = false;
+                                      auto finish = [&]
+                                      {
+                                          if (undoSuspended)
+                                              top.undoEnabled = 1;
+                                          if (paramLock != nullptr)
+                                              paramLock->ProcessAfter();
+                                          if (&top != this && top.paramLock != nullptr)
+                                              top.paramLock->ProcessAfter();
+                                          LowerAutomationOut(automationOut);
+                                          if (loading)
+                                          {
+                                              SetBaseFlag(BaseFlagInitialising, wasInitialising);
+                                              if (!wasInitialising)
+                                                  MAudioPluginBase::InitializeParameters(true);
+                                          }
+                                      };
+                                      try
+                                      {
+                                          if (paramLock != nullptr)
+                                              paramLock->ProcessBefore();
+                                          if (&top != this && top.paramLock != nullptr)
+                                              top.paramLock->ProcessBefore();
+                                          if (!resetUndo && loading && top.undoEnabled)
+                                          {
+                                              top.UndoStoreSettings(false);
+                                              top.undoEnabled = 0;
+                                              undoSuspended = true;
+                                          }
+                                          SetUpdateNeeded();
+                                          StorePluginSettings(store);
+                                          if (loading)
+                                              ClearMIDI();
+                                          if (resetUndo && loading)
+                                              ResetUndo();
+                                          if (updateAfterLoad && loading && top.initialized && !nested)
+                                          {
+                                              LoadUpdate();
+                                              LoadUpdateGUI();
+                                          }
+                                      }
+                                      catch (MException const& e)
+                                      {
+                                          saveFailure = e.GetMessage();
+                                          MCatchAll("StoreLock", finish);
+                                          throw;
+                                      }
+                                      catch (...)
+                                      {
+                                          MCatchAll("StoreLock", finish);
+                                          throw;
+                                      }
+                                      finish();
+                                  });
 
     automationLock.Release();
     processing.Release();

@@ -75,8 +75,8 @@ void CopyOrAdd(float const* in, float* out, int n, char add)
 
 // The balance law per sample with a gain and a law factor per sample
 // (either may be null: 1).
-void BalanceLaw(float const* l, float const* r, float* outL, float* outR, int count, float const* p,
-                float const* gain, float const* law, char add)
+void BalanceLaw(float const* l, float const* r, float* outL, float* outR, int count, float const* p, float const* gain,
+                float const* law, char add)
 {
     for (int k = 0; k < count; ++k)
     {
@@ -155,8 +155,8 @@ double MAudioPlugin::WideningCompensation(double w)
     return std::exp(dB * 0.11512925464970228);
 }
 
-void MAudioPlugin::ProcessVoiceGain(MVoiceInfo const& voice, MParameterDoubleT<MValueGainCO, double>& gain,
-                                    float** in, float** out, int n, float scale, int maximumChannels)
+void MAudioPlugin::ProcessVoiceGain(MVoiceInfo const& voice, MParameterDoubleT<MValueGainCO, double>& gain, float** in,
+                                    float** out, int n, float scale, int maximumChannels)
 {
     int const channels = std::min(dspChannels, maximumChannels);
     VoiceValue<MParameterDoubleT<MValueGainCO, double>> const dB(gain, voice, n);
@@ -219,8 +219,7 @@ void MAudioPlugin::ProcessVoiceVolume(MVoiceInfo const& voice, MParameterDoubleT
             g[k] *= g[k];
         for (int c = 0; c < dspChannels; ++c)
             if (add)
-                vDSP_vma(in[c] + first, 1, g, 1, out[c] + first, 1, out[c] + first, 1,
-                         static_cast<vDSP_Length>(count));
+                vDSP_vma(in[c] + first, 1, g, 1, out[c] + first, 1, out[c] + first, 1, static_cast<vDSP_Length>(count));
             else
                 vDSP_vmul(in[c] + first, 1, g, 1, out[c] + first, 1, static_cast<vDSP_Length>(count));
     }
@@ -279,8 +278,7 @@ void MAudioPlugin::ProcessVoicePanorama(MVoiceInfo const& voice, MParameterDoubl
     {
         int const count = std::min(Chunk, n - first);
         p.Fill(first, count, values);
-        BalanceLaw(in[0] + first, in[1] + first, out[0] + first, out[1] + first, count, values, nullptr, nullptr,
-                   add);
+        BalanceLaw(in[0] + first, in[1] + first, out[0] + first, out[1] + first, count, values, nullptr, nullptr, add);
     }
 }
 

@@ -6,52 +6,53 @@
 char const* const MMultiParameterMode::Names[Count] = {"Normal", "Switch", "Trigger", "Banks", "Meter"};
 
 char const* const MMultiParameterValueMode::Names[Count] = {"Percents",
-                                                             "Percents (-100% to 100%)",
-                                                             "By first parameter",
-                                                             "By bank name",
-                                                             "By bank names with percents",
-                                                             "By bank name interpolated",
-                                                             "By bank name interpolated log",
-                                                             "By bank number"};
+                                                            "Percents (-100% to 100%)",
+                                                            "By first parameter",
+                                                            "By bank name",
+                                                            "By bank names with percents",
+                                                            "By bank name interpolated",
+                                                            "By bank name interpolated log",
+                                                            "By bank number"};
 
 char const* const MMultiParameterEditorMode::Names[Count] = {"Normal",
-                                                              "Big",
-                                                              "Button",
-                                                              "Button (label next to it)",
-                                                              "Button (label aligned)",
-                                                              "Slider",
-                                                              "Slider (label next to it)",
-                                                              "Slider (label aligned)",
-                                                              "Check-box",
-                                                              "Check-boxes",
-                                                              "Check-boxes horiz",
-                                                              "Check-boxes horiz below",
-                                                              "Switcher",
-                                                              "Switcher (no arrows)",
-                                                              "Selector",
-                                                              "Selector (big)",
-                                                              "Title button",
-                                                              "Title enable button",
-                                                              "XY-pad 1",
-                                                              "XY-pad 2",
-                                                              "XY-pad 3",
-                                                              "XY-pad 4",
-                                                              "Spacer",
-                                                              "Delimiter",
-                                                              "Meter up horizontal",
-                                                              "Meter down horizontal",
-                                                              "Meter up",
-                                                              "Meter down",
-                                                              "Bars start",
-                                                              "Bars start horizontal",
-                                                              "Bars end",
-                                                              "Order",
-                                                              "Order big"};
+                                                             "Big",
+                                                             "Button",
+                                                             "Button (label next to it)",
+                                                             "Button (label aligned)",
+                                                             "Slider",
+                                                             "Slider (label next to it)",
+                                                             "Slider (label aligned)",
+                                                             "Check-box",
+                                                             "Check-boxes",
+                                                             "Check-boxes horiz",
+                                                             "Check-boxes horiz below",
+                                                             "Switcher",
+                                                             "Switcher (no arrows)",
+                                                             "Selector",
+                                                             "Selector (big)",
+                                                             "Title button",
+                                                             "Title enable button",
+                                                             "XY-pad 1",
+                                                             "XY-pad 2",
+                                                             "XY-pad 3",
+                                                             "XY-pad 4",
+                                                             "Spacer",
+                                                             "Delimiter",
+                                                             "Meter up horizontal",
+                                                             "Meter down horizontal",
+                                                             "Meter up",
+                                                             "Meter down",
+                                                             "Bars start",
+                                                             "Bars start horizontal",
+                                                             "Bars end",
+                                                             "Order",
+                                                             "Order big"};
 
-char const* const MMultiParameterPanelType::Names[Count] = {
-    "Panel 1",   "Panel 2",   "Panel 3",   "Panel no title",   "Control 1", "Control 2",       "Control 3",
-    "Control no title", "Display 1", "Display 2", "Display 3", "Display no title", "Edit 1", "Edit 2",
-    "Edit 3",    "Edit no title", "Color", "Rectangle", "None"};
+char const* const MMultiParameterPanelType::Names[Count] = {"Panel 1",   "Panel 2",   "Panel 3",   "Panel no title",
+                                                            "Control 1", "Control 2", "Control 3", "Control no title",
+                                                            "Display 1", "Display 2", "Display 3", "Display no title",
+                                                            "Edit 1",    "Edit 2",    "Edit 3",    "Edit no title",
+                                                            "Color",     "Rectangle", "None"};
 
 template class MParameterDoubleT<MAudioPlugin::MMultiParameter::MValueMultiParameter, double>;
 
@@ -59,7 +60,7 @@ template class MParameterDoubleT<MAudioPlugin::MMultiParameter::MValueMultiParam
 // the value and the host parameter
 
 MAudioPlugin::MMultiParameter::MValueMultiParameter::MValueMultiParameter(Storage const& storage, double minimum,
-                                                                         double maximum)
+                                                                          double maximum)
     : MValueNumber(storage, minimum, maximum)
 {
 }

@@ -213,7 +213,10 @@ double MAudioPlugin::MMultiParameter::GetValueInBanksMode(MMultiParameterItem& i
     double v;
     if (cyclic)
     {
-        auto wrap = [b](int k) { return ((k % b) + b) % b; };
+        auto wrap = [b](int k)
+        {
+            return ((k % b) + b) % b;
+        };
         double const here = item.table[wrap(bank)];
         v = interpolate ? here + (item.table[wrap(bank + 1)] - here) * fraction : item.table[wrap(nearest)];
     }

@@ -114,9 +114,9 @@ void MAudioPlugin::MMultiParameter::StoreEditorMode(MXmlStore& store)
     std::uint8_t checkBoxes = 0;
     StoreFlag(store, "GUISize", size, sameRowDefault ? 0 : 1);
     StoreFlag(store, "GUICheckBoxes", checkBoxes, 0);
-    editorMode = checkBoxes   ? MMultiParameterEditorMode::CheckBoxes
-                 : size       ? MMultiParameterEditorMode::Big
-                              : MMultiParameterEditorMode::Normal;
+    editorMode = checkBoxes ? MMultiParameterEditorMode::CheckBoxes
+                 : size     ? MMultiParameterEditorMode::Big
+                            : MMultiParameterEditorMode::Normal;
 }
 
 void MAudioPlugin::MMultiParameter::StoreSettings(MXmlStore& store)

@@ -189,7 +189,10 @@ double MAudioPlugin::MMultiParameter::ParseRatioText(MStringT<60> const& t)
     {
         double const n = SpanOfBanks();
         // One bank without cyclic mode spans nothing: every text is bank 0.
-        auto ofBank = [n](double position) { return n > 0.0 ? position / n : 0.0; };
+        auto ofBank = [n](double position)
+        {
+            return n > 0.0 ? position / n : 0.0;
+        };
         switch (valueMode)
         {
         case MMultiParameterValueMode::ByBankNamesWithPercents:
@@ -248,7 +251,10 @@ double MAudioPlugin::MMultiParameter::ParseRatioText(MStringT<60> const& t)
             double c = TargetParse(first.targetIndex, t);
             if (first.shapeEnabled)
             {
-                auto curve = [&first](double x) { return first.shapeComputer.Get(x); };
+                auto curve = [&first](double x)
+                {
+                    return first.shapeComputer.Get(x);
+                };
                 c = MAlgorithms::BinarySearchFunction(c, 0.0, 1.0, curve, Tiny, Tiny);
             }
             if (bankCount >= 2)
@@ -276,7 +282,10 @@ double MAudioPlugin::MMultiParameter::ParseRatioText(MStringT<60> const& t)
         if (GetCount() >= 1)
         {
             double const c = TargetParse(GetItem(0).targetIndex, t);
-            auto output = [this](double x) { return GetValueAt(x); };
+            auto output = [this](double x)
+            {
+                return GetValueAt(x);
+            };
             return MAlgorithms::BinarySearchFunction(c, 0.0, 1.0, output, Tiny, Tiny);
         }
         return number * 0.01;
@@ -401,12 +410,16 @@ void MAudioPlugin::MMultiParameter::AddAutomation()
     MStringT<60> const section =
         MParameter::AppendSectionName(MStringT<60>("MultiParameters"), MStringT<60>(parameter.GetIdentifier()));
     int const w = v > floor ? v : floor;
-    auto larger = [](int a, int b) { return a > b ? a : b; };
+    auto larger = [](int a, int b)
+    {
+        return a > b ? a : b;
+    };
     p.AddParameter(enabled, section, larger(w, 100500), 0, 1);
     p.AddParameter(visible, section, 0, -1, 1);
     if (!p.extendedMultiParameterAutomation)
         return;
-    auto addSlot = [&](int row, int version) {
+    auto addSlot = [&](int row, int version)
+    {
         for (int c = 0; c < Columns; ++c)
             if (MParameterAccessSetProxy* proxy = GetProxyParameter(row, c))
                 p.AddParameter(*proxy, section, version, 0, 1);

@@ -212,7 +212,7 @@ void MAudioPlugin::MMultiParameterItem::Store(MXmlStore& store,
         return;
     int const count = set->tableValueCount < 0           ? 0
                       : set->tableValueCount > TableSize ? TableSize
-                                                          : set->tableValueCount;
+                                                         : set->tableValueCount;
     unsigned char bytes[TableSize * sizeof(double)] = {};
     if (store.IsSaving())
     {

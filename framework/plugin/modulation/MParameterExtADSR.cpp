@@ -52,5 +52,6 @@ template class MParameterExtADSR::MCPTBase<MParameterVolumeT<MValueVolume>>;
 template class MParameterExtADSR::MCPT<MParameterVolumeT<MValueVolume>>;
 template class MParameterExtADSR::MCPTBase<MParameterDoubleT<MValuePercents, double>>;
 template class MParameterExtADSR::MCPT<MParameterDoubleT<MValuePercents, double>>;
-template class MParameterExtADSR::MCPTBase<MParameterFrequency_GetSetLogT<MParameterDoubleT<MValueFrequencyLog, double>>>;
+template class MParameterExtADSR::MCPTBase<
+    MParameterFrequency_GetSetLogT<MParameterDoubleT<MValueFrequencyLog, double>>>;
 template class MParameterExtADSR::MCPT<MParameterFrequency_GetSetLogT<MParameterDoubleT<MValueFrequencyLog, double>>>;

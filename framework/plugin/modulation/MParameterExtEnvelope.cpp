@@ -51,7 +51,10 @@ void MParameterExtEnvelope::SetParameter(MEnvelopeItem& item, int coordinate, do
 
 double MParameterExtEnvelope::GetCoordinate(MEnvelopeItem const& item, int coordinate) const
 {
-    auto const unit = [](double v, double lo, double hi) { return hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0, 1.0) : 0.0; };
+    auto const unit = [](double v, double lo, double hi)
+    {
+        return hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0, 1.0) : 0.0;
+    };
     switch (coordinate)
     {
     case 0:

@@ -131,7 +131,7 @@ void MParameterExtOscillator::MCPBoolT<B>::SetBX(MOscillator& model_, char* stat
 }
 
 MParameterExtOscillator::MParameterOscillatorEnvelope::MParameterOscillatorEnvelope(MEnvelope& envelope,
-                                                                                     MOscillator& oscillator_)
+                                                                                    MOscillator& oscillator_)
     : MParameterExtEnvelope(envelope), oscillator(&oscillator_)
 {
 }

@@ -8,8 +8,8 @@ double const MADSR::DefTremoloRate = std::log10(6.0);
 
 MADSR::MADSR()
 {
-    double const initial[SettingCount] = {0.0, 0.01, 0.0, 0.01, 0.05, 0.0, 0.5, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0,
-                                          DefTremoloRate};
+    double const initial[SettingCount] = {0.0, 0.01, 0.0, 0.01, 0.05, 0.0, 0.5,
+                                          0.0, 1.0,  0.0, 0.0,  0.0,  0.0, DefTremoloRate};
     for (int i = 0; i < SettingCount; ++i)
         edited[i] = processing[i] = initial[i];
 }

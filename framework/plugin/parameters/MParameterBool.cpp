@@ -13,8 +13,7 @@ double MParameterOnOff::Parse(MStringT<60> const& text)
 }
 
 MParameterBool::MParameterBool(MTypeStorage<char, char> const& storage)
-    : ownState(storage.IsBound() ? 0 : storage.GetValue()),
-      state(storage.IsBound() ? storage.GetVariable() : &ownState)
+    : ownState(storage.IsBound() ? 0 : storage.GetValue()), state(storage.IsBound() ? storage.GetVariable() : &ownState)
 {
     SetFlag(FlagStepped, true);
 }

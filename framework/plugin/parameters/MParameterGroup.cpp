@@ -8,8 +8,7 @@
 // MParameterGroup
 
 MParameterGroup::MParameterGroup(MTypeStorage<char, char> const& storage)
-    : ownState(storage.IsBound() ? 0 : storage.GetValue()),
-      state(storage.IsBound() ? storage.GetVariable() : &ownState)
+    : ownState(storage.IsBound() ? 0 : storage.GetValue()), state(storage.IsBound() ? storage.GetVariable() : &ownState)
 {
     SetFlag(FlagNotAutomated, true);
 }
@@ -30,15 +29,15 @@ void MParameterGroup::Declare(MPlugin* plugin, MStringT<4> const& name_, MString
     *state = defaultValue;
 }
 
-void MParameterGroup::SetG(MPlugin* plugin, MStringT<4> const& name_, MStringT<4> const& id,
-                           MStringT<4> const& help_, char flag)
+void MParameterGroup::SetG(MPlugin* plugin, MStringT<4> const& name_, MStringT<4> const& id, MStringT<4> const& help_,
+                           char flag)
 {
     Declare(plugin, name_, id, help_, flag, 0);
     SetFlag(FlagNotAutomated, true);
 }
 
-void MParameterGroup::SetG(MPlugin* plugin, MStringT<4> const& name_, MStringT<4> const& id,
-                           MStringT<4> const& help_, char flag, char defaultValue)
+void MParameterGroup::SetG(MPlugin* plugin, MStringT<4> const& name_, MStringT<4> const& id, MStringT<4> const& help_,
+                           char flag, char defaultValue)
 {
     Declare(plugin, name_, id, help_, flag, defaultValue);
     groupFlags |= GroupHasSwitch;

@@ -10,8 +10,8 @@ template <class V>
 MParameterIntT<V>::~MParameterIntT() = default;
 
 template <class V>
-void MParameterIntT<V>::SetI(MPlugin* plugin, MStringT<4> const& name_, MStringT<4> const& id,
-                             MStringT<4> const& help_, int defaultValue)
+void MParameterIntT<V>::SetI(MPlugin* plugin, MStringT<4> const& name_, MStringT<4> const& id, MStringT<4> const& help_,
+                             int defaultValue)
 {
     Initialize(plugin, name_, id, MStringT<60>(help_));
     SetFlag(FlagStepped, true);

@@ -30,20 +30,14 @@ public:
     };
 
     // Own storage 0 on the range 0..1.
-    MParameterIntT()
-        requires std::default_initializable<V>
-    {
-        SetFlag(FlagStepped, true);
-    }
-    MParameterIntT()
-        requires(!std::default_initializable<V>)
-        : value(typename V::Storage(0), 0, 1)
+    MParameterIntT() requires std::default_initializable<V> { SetFlag(FlagStepped, true); }
+    MParameterIntT() requires(!std::default_initializable<V>) : value(typename V::Storage(0), 0, 1)
     {
         SetFlag(FlagStepped, true);
     }
     // Bound to storage (an outside int, or an own start value) on a range.
-    MParameterIntT(typename V::Storage const& storage, int minimum, int maximum)
-        requires std::constructible_from<V, typename V::Storage const&, int, int>
+    MParameterIntT(typename V::Storage const& storage, int minimum,
+                   int maximum) requires std::constructible_from<V, typename V::Storage const&, int, int>
         : value(storage, minimum, maximum)
     {
         SetFlag(FlagStepped, true);

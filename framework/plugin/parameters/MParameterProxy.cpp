@@ -173,8 +173,7 @@ void MParameterProxy::CopyValueToPrevious()
 double MParameterProxy::GetParameterDefaultValue()
 {
     double result = 0.5;
-    if (Forward(false, [&](MParameter& target) { result = target.GetParameterDefaultValue(); }) ==
-        Outcome::Reentered)
+    if (Forward(false, [&](MParameter& target) { result = target.GetParameterDefaultValue(); }) == Outcome::Reentered)
         return 0.0;
     return result;
 }

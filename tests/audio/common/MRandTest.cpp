@@ -55,13 +55,11 @@ TEST(SharedRandom, SeedIsMillisecondsOfTheAbsoluteTimeTruncatedToTheLow32Bits)
         std::uint32_t seed;
     };
     const Case cases[] = {
-        {3.5, 3500u},
-        {0.0, 0u},
-        {0.0019, 1u},          // truncated, not rounded
-        {4294967.296, 0u},     // 2^32 ms wraps to 0
-        {4294967.297, 1u},
-        {8.5e8, 3891442688u},  // 850000000000 ms mod 2^32
-        {-0.5, 4294966796u},   // before 2001: the two's complement low half
+        {3.5, 3500u},        {0.0, 0u},
+        {0.0019, 1u},                              // truncated, not rounded
+        {4294967.296, 0u},                         // 2^32 ms wraps to 0
+        {4294967.297, 1u},   {8.5e8, 3891442688u}, // 850000000000 ms mod 2^32
+        {-0.5, 4294966796u},                       // before 2001: the two's complement low half
     };
     for (const Case& c : cases)
         EXPECT_EQ(MRandSeedFromAbsoluteTime(c.seconds), c.seed) << c.seconds;

@@ -274,10 +274,18 @@ TEST(MIDIForwarding, ChildrenByInputSwitchChannelMaskAndFilter)
         int channel;
         std::vector<std::string> expected;
     } const cases[] = {
-        {"mask bit 0, channel 0", true, 1u, false, 0,
+        {"mask bit 0, channel 0",
+         true,
+         1u,
+         false,
+         0,
          {"volume0", "panorama0", "sostenuto0", "stop0", "allnotesoff", "allnotesoff", "panic"}},
         {"mask bit 0, channel 1", true, 1u, false, 1, {"allnotesoff", "panic"}},
-        {"channel 32 tests bit 0", true, 1u, false, 32,
+        {"channel 32 tests bit 0",
+         true,
+         1u,
+         false,
+         32,
          {"volume32", "panorama32", "sostenuto32", "stop32", "allnotesoff", "allnotesoff", "panic"}},
         {"switch off", false, 0xFFFFFFFFu, false, 0, {"allnotesoff"}},
         {"blocking filter, panic still passes", true, 0xFFFFFFFFu, true, 0, {"allnotesoff", "panic"}},

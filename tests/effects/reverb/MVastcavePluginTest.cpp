@@ -120,7 +120,7 @@ TEST(VastcavePlugin, MaximumModulationDepthIsFiveMilliseconds)
         int oversampling;
         int depth;
         int vibratoLine;
-    } const cases[] = {{44100, 1, 220, 512}, {48000, 1, 240, 512}, {96000, 1, 480, 1024},
+    } const cases[] = {{44100, 1, 220, 512},  {48000, 1, 240, 512},   {96000, 1, 480, 1024},
                        {88200, 1, 441, 1024}, {192000, 1, 960, 2048}, {48000, 2, 480, 1024}};
     for (auto const& c : cases)
     {
@@ -148,7 +148,8 @@ TEST(VastcavePlugin, SetupDrawsTheSameSequenceEveryTime)
             r = 0;
         expected.push_back(r / 4294967295.0);
     }
-    auto phases = [&] {
+    auto phases = [&]
+    {
         std::vector<double> out;
         for (auto& g : module.plugin.early)
             out.push_back(g.lfoPhase);
@@ -223,10 +224,8 @@ TEST(VastcavePlugin, SilenceWaitCoversEveryLine)
         double right;
         int expected;
     } const cases[] = {
-        {44100, 1, 0.5, 0.25, true, 1.0, false, 0.0, 33075},
-        {44100, 2, 0.5, 0.25, true, 1.0, false, 0.0, 66150},
-        {44100, 1, 0.0, 0.0, false, 0.0, false, 0.0, 0},
-        {48000, 1, 0.0, 0.0, false, 0.0, false, -0.01, 480},
+        {44100, 1, 0.5, 0.25, true, 1.0, false, 0.0, 33075}, {44100, 2, 0.5, 0.25, true, 1.0, false, 0.0, 66150},
+        {44100, 1, 0.0, 0.0, false, 0.0, false, 0.0, 0},     {48000, 1, 0.0, 0.0, false, 0.0, false, -0.01, 480},
         {48000, 1, 0.1, 0.2, true, 0.3, true, 0.05, 31200},
     };
     for (auto const& c : cases)

@@ -120,11 +120,11 @@ TEST(VastcaveProcess, GeneratorMixing)
         bool compensation;
         double earlyLate;
         std::vector<int> early;
-        std::vector<int> late;  // silent late generators with "Early" off
+        std::vector<int> late; // silent late generators with "Early" off
         double normalisation;
         float factor;
-        std::vector<std::pair<int, double>> inputs = {};   // early generator, "Input"
-        std::vector<std::pair<int, double>> outputs = {};  // early generator, "Output"
+        std::vector<std::pair<int, double>> inputs = {};  // early generator, "Input"
+        std::vector<std::pair<int, double>> outputs = {}; // early generator, "Output"
     } const cases[] = {
         {"serial single ER", false, true, 0.5, {0}, {}, 0.5, 0.5f * equal},
         {"norm above 10000 counts as 1", false, true, 0.5, {0}, {}, 1e6, equal},
@@ -133,8 +133,16 @@ TEST(VastcaveProcess, GeneratorMixing)
         {"ER 2 without compensation", false, false, 0.0, {1}, {}, 1.0, 1.0f},
         {"parallel three", true, true, 0.0, {0, 1, 2}, {}, 1.0, 3.0f / std::sqrt(3.0f)},
         {"parallel three uncompensated", true, false, 0.0, {0, 1, 2}, {}, 1.0, 3.0f},
-        {"parallel Input and Output inert", true, true, 0.0, {0, 1, 2}, {}, 1.0, 3.0f / std::sqrt(3.0f),
-         {{1, 2.0}, {2, 1.0}}, {{1, 0.0}, {2, 2.0}}},
+        {"parallel Input and Output inert",
+         true,
+         true,
+         0.0,
+         {0, 1, 2},
+         {},
+         1.0,
+         3.0f / std::sqrt(3.0f),
+         {{1, 2.0}, {2, 1.0}},
+         {{1, 0.0}, {2, 2.0}}},
         {"parallel early factor", true, false, 0.5, {0}, {}, 1.0, equal},
     };
     for (auto const& c : cases)

@@ -191,8 +191,8 @@ TEST(VastcaveStages, PanoramaAndWideningOnTheFirstPairOnly)
         float const right = before[1][i] + before[0][i] * 0.5f;
         float const mid = (left + right) * 0.5f;
         EXPECT_NEAR(signal[0][i], signal[1][i], 1e-6f);
-        EXPECT_NEAR(signal[0][i] / mid, signal[0][0] / ((before[0][0] * 0.5f + before[1][0] + before[0][0] * 0.5f) * 0.5f),
-                    1e-4f);
+        EXPECT_NEAR(signal[0][i] / mid,
+                    signal[0][0] / ((before[0][0] * 0.5f + before[1][0] + before[0][0] * 0.5f) * 0.5f), 1e-4f);
         EXPECT_EQ(signal[2][i], before[2][i]);
     }
 }

@@ -132,9 +132,9 @@ TEST_F(AAXAdapter, ChunksServeTheSettingsBlobOnlyAsReported)
         AAX_CTypeID id;
         AAX_Result result;
     };
-    for (IndexCase const c : {IndexCase{0, AAX_CEffectParameters::ParameterChunkID, AAX_SUCCESS},
-                              IndexCase{1, AAX_FourCharCode("Quil"), AAX_SUCCESS},
-                              IndexCase{2, 0, AAX_ERROR_INVALID_CHUNK_INDEX}})
+    for (IndexCase const c :
+         {IndexCase{0, AAX_CEffectParameters::ParameterChunkID, AAX_SUCCESS},
+          IndexCase{1, AAX_FourCharCode("Quil"), AAX_SUCCESS}, IndexCase{2, 0, AAX_ERROR_INVALID_CHUNK_INDEX}})
     {
         AAX_CTypeID id = 99;
         EXPECT_EQ(c.result, adapter->GetChunkIDFromIndex(c.index, &id)) << c.index;
@@ -178,7 +178,8 @@ TEST_F(AAXAdapter, ChunksServeTheSettingsBlobOnlyAsReported)
     foreign.Get().fSize = 200;
     for (int i = 0; i < 200; ++i)
         foreign.Get().fData[i] = static_cast<char>(random());
-    EXPECT_EQ(AAX_ERROR_INCORRECT_CHUNK_SIZE, adapter->SetChunk(MAudioPluginAAXAdapter::SettingsChunkID, &foreign.Get()));
+    EXPECT_EQ(AAX_ERROR_INCORRECT_CHUNK_SIZE,
+              adapter->SetChunk(MAudioPluginAAXAdapter::SettingsChunkID, &foreign.Get()));
 }
 
 TEST_F(AAXAdapter, NotificationsReachThePlugInAndTheBase)
@@ -328,13 +329,15 @@ TEST_F(AAXAdapter, TheLockHeldElsewhereGivesEmptyAnswersWithoutWaiting)
     Start();
     std::string const mix = std::to_string(IndexOf(&plugin->mix));
     std::atomic<int> stage{0};
-    std::thread holder([&] {
-        plugin->GetParameterAccessSynchronizer().Enter(true);
-        stage = 1;
-        while (stage.load() != 2)
-            std::this_thread::yield();
-        plugin->GetParameterAccessSynchronizer().Exit();
-    });
+    std::thread holder(
+        [&]
+        {
+            plugin->GetParameterAccessSynchronizer().Enter(true);
+            stage = 1;
+            while (stage.load() != 2)
+                std::this_thread::yield();
+            plugin->GetParameterAccessSynchronizer().Exit();
+        });
     while (stage.load() != 1)
         std::this_thread::yield();
     double value = -1.0;
@@ -465,7 +468,8 @@ TEST_F(AAXAdapter, MidiGoesInAtItsTimeStampsAndComesOutInOrderAfterTheBlock)
     float* ins[3] = {in, in, in};
     float* outs[2] = {out[0], out[1]};
     for (std::uint32_t i = 0; i < 5; ++i)
-        midiIn.input.push_back(AAX_CMidiPacket{i * 10, 3, {0x90, static_cast<unsigned char>(60 + i), 100, 0}, false, {}});
+        midiIn.input.push_back(
+            AAX_CMidiPacket{i * 10, 3, {0x90, static_cast<unsigned char>(60 + i), 100, 0}, false, {}});
     Block(64, ins, outs);
     // The test plug-in sends what it receives straight out.
     ASSERT_EQ(5u, midiOut.posted.size());

@@ -68,12 +68,9 @@ TEST_F(AAXDescription, TheLogOfEachPlugInShapeMatchesItsGoldenFile)
         bool midiOut;
     };
     Case const cases[] = {
-        {"mono_and_stereo", 1, 2, false, 1, false, false},
-        {"stereo_only", 2, 2, false, 1, false, false},
-        {"up_to_six", 1, 6, false, 1, false, false},
-        {"side_chain", 1, 2, true, 1, false, false},
-        {"three_outputs", 1, 1, false, 3, false, false},
-        {"midi_in", 1, 1, false, 1, true, false},
+        {"mono_and_stereo", 1, 2, false, 1, false, false}, {"stereo_only", 2, 2, false, 1, false, false},
+        {"up_to_six", 1, 6, false, 1, false, false},       {"side_chain", 1, 2, true, 1, false, false},
+        {"three_outputs", 1, 1, false, 3, false, false},   {"midi_in", 1, 1, false, 1, true, false},
         {"midi_out", 1, 1, false, 1, false, true},
     };
     for (Case const& c : cases)

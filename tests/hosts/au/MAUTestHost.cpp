@@ -54,7 +54,8 @@ MAudioPluginAUAdapter* MAUTestHost::Adapter() const
     if (!open)
         return nullptr;
     if (road == ComponentManager)
-        return dynamic_cast<MAudioPluginAUAdapter*>(MAUTestHostStorageOf(const_cast<ComponentInstanceRecord*>(&record)));
+        return dynamic_cast<MAudioPluginAUAdapter*>(
+            MAUTestHostStorageOf(const_cast<ComponentInstanceRecord*>(&record)));
     auto* block = reinterpret_cast<AudioComponentPlugInInstance*>(plugIn);
     return dynamic_cast<MAudioPluginAUAdapter*>(block->Unit());
 }

@@ -121,7 +121,7 @@ TEST_P(AUAdapter, ALifeFromOpenToCloseGivesEveryModuleReferenceBack)
         CFRelease(state);
         EXPECT_EQ(noErr, host.Uninitialize());
         EXPECT_EQ(noErr, host.Close());
-        std::vector<std::string> const expected = {"Open 0",           "Initialize 0", "Reset 0", "GetProperty 0 0",
+        std::vector<std::string> const expected = {"Open 0",          "Initialize 0",   "Reset 0", "GetProperty 0 0",
                                                    "SetProperty 0 0", "Uninitialize 0", "Close 0"};
         EXPECT_EQ(expected, host.Calls());
     }
@@ -187,8 +187,8 @@ TEST_P(AUAdapter, TheChannelTableIsBuiltOnceFromThePlugInsChannelRange)
         ASSERT_EQ(noErr, host.Open());
         UInt32 size = 0;
         Boolean writable = 1;
-        ASSERT_EQ(noErr, host.GetPropertyInfo(kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0,
-                                              size, writable));
+        ASSERT_EQ(noErr, host.GetPropertyInfo(kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, size,
+                                              writable));
         EXPECT_FALSE(writable);
         std::vector<AUChannelInfo> table(size / sizeof(AUChannelInfo));
         ASSERT_EQ(noErr, host.GetProperty(kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0,

@@ -154,8 +154,8 @@ protected:
         if (connect)
         {
             AURenderCallbackStruct callback{&RenderHost::Input, &render};
-            ASSERT_EQ(noErr, host.SetProperty(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0,
-                                              &callback, sizeof callback));
+            ASSERT_EQ(noErr, host.SetProperty(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
+                                              sizeof callback));
         }
         HostCallbackInfo callbacks{&render, &RenderHost::Beat, &RenderHost::Musical, &RenderHost::Transport, nullptr};
         ASSERT_EQ(noErr, host.SetProperty(kAudioUnitProperty_HostCallbacks, kAudioUnitScope_Global, 0, &callbacks,
@@ -205,14 +205,14 @@ TEST_F(AURender, RenderingAllocatesNothing)
     // A host callback that only counts, so that every allocation is the unit's.
     static int delivered = 0;
     delivered = 0;
-    AUMIDIOutputCallbackStruct midi{
-        [](void*, AudioTimeStamp const*, UInt32, MIDIPacketList const* list) -> OSStatus {
-            delivered += static_cast<int>(list->numPackets);
-            return noErr;
-        },
-        nullptr};
-    ASSERT_EQ(noErr, host.SetProperty(kAudioUnitProperty_MIDIOutputCallback, kAudioUnitScope_Global, 0, &midi,
-                                      sizeof midi));
+    AUMIDIOutputCallbackStruct midi{[](void*, AudioTimeStamp const*, UInt32, MIDIPacketList const* list) -> OSStatus
+                                    {
+                                        delivered += static_cast<int>(list->numPackets);
+                                        return noErr;
+                                    },
+                                    nullptr};
+    ASSERT_EQ(noErr,
+              host.SetProperty(kAudioUnitProperty_MIDIOutputCallback, kAudioUnitScope_Global, 0, &midi, sizeof midi));
     AudioUnitRenderActionFlags flags = 0;
     ASSERT_EQ(noErr, Render(render, flags));
     adapter->MIDIEvent(0x90, 64, 100, 3);
@@ -311,8 +311,8 @@ TEST_F(AURender, NotesAndMidiReachThePlugInAndItsOutputReachesTheHostAsOnePacket
     AudioUnitRenderActionFlags flags = 0;
     ASSERT_EQ(noErr, Render(render, flags));
     AUMIDIOutputCallbackStruct midi{&RenderHost::Midi, &render};
-    ASSERT_EQ(noErr, host.SetProperty(kAudioUnitProperty_MIDIOutputCallback, kAudioUnitScope_Global, 0, &midi,
-                                      sizeof midi));
+    ASSERT_EQ(noErr,
+              host.SetProperty(kAudioUnitProperty_MIDIOutputCallback, kAudioUnitScope_Global, 0, &midi, sizeof midi));
     ASSERT_EQ(noErr, Render(render, flags));
     EXPECT_EQ(0, render.lists);
 
@@ -325,8 +325,7 @@ TEST_F(AURender, NotesAndMidiReachThePlugInAndItsOutputReachesTheHostAsOnePacket
     ASSERT_EQ(noErr, Render(render, flags));
     // The test plug-in sends what it receives straight out.
     ASSERT_EQ(1, render.lists);
-    std::vector<std::vector<unsigned char>> const expected = {
-        {0x90, 60, 100, 0}, {0xB1, 1, 64, 0}, {0x80, 60, 0, 0}};
+    std::vector<std::vector<unsigned char>> const expected = {{0x90, 60, 100, 0}, {0xB1, 1, 64, 0}, {0x80, 60, 0, 0}};
     EXPECT_EQ(expected, render.packets);
     EXPECT_EQ((std::vector<MIDITimeStamp>{5, 9, 20}), render.stamps);
 }
@@ -339,8 +338,7 @@ TEST_F(AURender, ParametersAreTheHostListAsZeroToOneValues)
     auto* plugin = static_cast<MHostTestPlugin*>(adapter->GetPlugin());
     UInt32 size = 0;
     Boolean writable = 0;
-    ASSERT_EQ(noErr, host.GetPropertyInfo(kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, size,
-                                          writable));
+    ASSERT_EQ(noErr, host.GetPropertyInfo(kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, size, writable));
     UInt32 const count = size / sizeof(AudioUnitParameterID);
     ASSERT_EQ(static_cast<UInt32>(plugin->GetParameterCount()), count);
     std::vector<AudioUnitParameterID> ids(count);
@@ -398,9 +396,10 @@ TEST_F(AURender, ParametersAreTheHostListAsZeroToOneValues)
     AudioUnitParameterValue const half = 0.5f;
     AudioUnitParameterStringFromValue request{static_cast<UInt32>(mixId), &half, nullptr};
     size = sizeof request;
-    ASSERT_EQ(noErr, host.GetProperty(kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Global, 0,
-                                      &request, size));
-    EXPECT_EQ(HostText(plugin->mix.GetParameterValueTextFrom01(0.5)), HostText(CFStringRefToMString(request.outString)));
+    ASSERT_EQ(noErr,
+              host.GetProperty(kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Global, 0, &request, size));
+    EXPECT_EQ(HostText(plugin->mix.GetParameterValueTextFrom01(0.5)),
+              HostText(CFStringRefToMString(request.outString)));
     CFRelease(request.outString);
     AudioUnitParameterIDName name{count + 4, 3, nullptr};
     size = sizeof name;
@@ -437,8 +436,8 @@ TEST_F(AURender, TheUnitsOwnPropertiesAnswerTheirTable)
     // The private address property: this adapter, alive until it closes.
     void* address = nullptr;
     size = sizeof address;
-    ASSERT_EQ(noErr, host.GetProperty(MAudioPluginAUAdapter::AdapterProperty, kAudioUnitScope_Global, 0, &address,
-                                      size));
+    ASSERT_EQ(noErr,
+              host.GetProperty(MAudioPluginAUAdapter::AdapterProperty, kAudioUnitScope_Global, 0, &address, size));
     EXPECT_EQ(static_cast<void*>(adapter), address);
     EXPECT_TRUE(MAudioPluginAUAdapter::IsLiveAdapter(address));
     int const views = MAudioUnitCocoaViewInfoRequests();
@@ -446,8 +445,8 @@ TEST_F(AURender, TheUnitsOwnPropertiesAnswerTheirTable)
     size = sizeof view;
     EXPECT_EQ(noErr, host.GetProperty(kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view, size));
     EXPECT_EQ(views + 1, MAudioUnitCocoaViewInfoRequests());
-    EXPECT_EQ(kAudioUnitErr_InvalidProperty, host.GetPropertyInfo(kMusicDeviceProperty_InstrumentCount,
-                                                                  kAudioUnitScope_Global, 0, size, writable));
+    EXPECT_EQ(kAudioUnitErr_InvalidProperty,
+              host.GetPropertyInfo(kMusicDeviceProperty_InstrumentCount, kAudioUnitScope_Global, 0, size, writable));
     host.Close();
     EXPECT_FALSE(MAudioPluginAUAdapter::IsLiveAdapter(address));
 

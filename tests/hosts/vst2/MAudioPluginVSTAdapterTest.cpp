@@ -159,12 +159,13 @@ TEST_F(Vst2Adapter, HostVersionsInputsAndSurround)
         bool created;
         int numInputs, numOutputs;
     } cases[] = {
-        {0, false, false, false, 0, 0},   {1, false, true, true, 2, 2},     {99, true, false, true, 2, 2},
-        {99, false, false, true, 2, 2},   {100, true, false, true, 0, 2},   {2200, false, true, true, 2, 2},
-        {2200, true, true, true, 0, 8},   {2400, false, true, true, 8, 8},  {2400, false, false, true, 2, 2},
+        {0, false, false, false, 0, 0},  {1, false, true, true, 2, 2},    {99, true, false, true, 2, 2},
+        {99, false, false, true, 2, 2},  {100, true, false, true, 0, 2},  {2200, false, true, true, 2, 2},
+        {2200, true, true, true, 0, 8},  {2400, false, true, true, 8, 8}, {2400, false, false, true, 2, 2},
         {2400, true, false, true, 0, 2},
     };
-    for (Case const& c : cases) {
+    for (Case const& c : cases)
+    {
         MVst2TestHost h;
         h.UseEntry(&VSTPluginMain);
         h.version = c.version;
@@ -229,7 +230,8 @@ TEST_F(Vst2Adapter, DreamIIInAnyCaseIsNeverOffline)
         char const* product;
         bool trusted;
     } cases[] = {{"Dream II", false}, {"dream ii", false}, {"DREAM II", false}, {"Dream III", true}, {"Cubase", true}};
-    for (Case const& c : cases) {
+    for (Case const& c : cases)
+    {
         MVst2TestHost h;
         h.UseEntry(&VSTPluginMain);
         h.productString = c.product;
@@ -240,7 +242,8 @@ TEST_F(Vst2Adapter, DreamIIInAnyCaseIsNeverOffline)
         EXPECT_EQ(c.trusted, adapter->IsOfflineLevelTrusted()) << c.product;
         h.Dispatch(Eff::SetSampleRate, 0, 0, nullptr, 44100.0f);
         EXPECT_EQ(c.trusted, adapter->GetPlugin()->IsOffline()) << c.product;
-        EXPECT_EQ(c.product, std::string(reinterpret_cast<char const*>(adapter->hostApplicationName.GetASCII(1).GetData())));
+        EXPECT_EQ(c.product,
+                  std::string(reinterpret_cast<char const*>(adapter->hostApplicationName.GetASCII(1).GetData())));
         h.Close();
     }
 }
@@ -288,7 +291,8 @@ TEST_F(Vst2Adapter, HostValuesAreClampedAndReadBack)
         float in;
         float out;
     } cases[] = {{-0.5f, 0.0f}, {2.0f, 1.0f}, {0.25f, 0.25f}};
-    for (Case const& c : cases) {
+    for (Case const& c : cases)
+    {
         host.SetParameter(0, c.in);
         Block();
         EXPECT_FLOAT_EQ(c.out, host.GetParameter(0)) << c.in;
@@ -321,13 +325,15 @@ TEST_F(Vst2Adapter, ParameterTextsAreBoundedAndBusyListsAnswerEmpty)
     // While another holder keeps the list, reads answer at once: 0 and empty.
     MSynchronizer& list = adapter->GetPlugin()->GetParameterAccessSynchronizer();
     std::atomic<int> stage{0};
-    std::thread holder([&] {
-        list.Enter(true);
-        stage = 1;
-        while (stage.load() != 2)
-            std::this_thread::yield();
-        list.Exit();
-    });
+    std::thread holder(
+        [&]
+        {
+            list.Enter(true);
+            stage = 1;
+            while (stage.load() != 2)
+                std::this_thread::yield();
+            list.Exit();
+        });
     while (stage.load() != 1)
         std::this_thread::yield();
     EXPECT_FLOAT_EQ(0.0f, host.GetParameter(0));
@@ -344,7 +350,8 @@ TEST_F(Vst2Adapter, AutomationGesturesReachTheHostAndEchoesChangeNothing)
     ASSERT_NE(nullptr, adapter);
     host.calls.clear();
     int echoes = 0;
-    host.onAutomate = [&](std::int32_t index, float) {
+    host.onAutomate = [&](std::int32_t index, float)
+    {
         ++echoes;
         host.SetParameter(index, 0.9f); // a host that echoes inside its callback
     };
@@ -554,14 +561,16 @@ TEST(Vst2AdapterConstruction, FailureInTheGuardedStepsIsReported)
     };
     static std::string shown;
     auto savedHook = MPluginHooks::ShowMessageBox;
-    MPluginHooks::ShowMessageBox = [](MStringT<60> const& text) {
+    MPluginHooks::ShowMessageBox = [](MStringT<60> const& text)
+    {
         shown = reinterpret_cast<char const*>(text.GetASCII(1).GetData());
     };
     MDLLEXPORTENTER(MStringT<60>("Driftchamber"));
     MPluginCreateParams params(MStringT<60>("Driftchamber"), MStringT<60>("Reverb"));
     auto* plugin = new MFailingPlugin(params);
     MVst2TestHost host;
-    auto callback = [](AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float) -> std::intptr_t {
+    auto callback = [](AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float) -> std::intptr_t
+    {
         return opcode == Host::Version ? 2400 : 0;
     };
     auto* adapter = new MAudioPluginVSTAdapter(callback, *plugin, MVST2ProductCode);

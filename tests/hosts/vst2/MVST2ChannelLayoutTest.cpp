@@ -17,8 +17,7 @@ MStringList Names(std::initializer_list<char const*> names)
     return list;
 }
 
-std::string Pin(MVST2ChannelLayout const& layout, bool input, int index, int* flags = nullptr,
-                int* type = nullptr)
+std::string Pin(MVST2ChannelLayout const& layout, bool input, int index, int* flags = nullptr, int* type = nullptr)
 {
     Vst2::VstPinProperties p;
     std::memset(&p, 0x5A, sizeof(p));
@@ -51,14 +50,13 @@ TEST(Vst2Layout, ChannelsPerBusByHostVersionInputsAndSurround)
         bool surround;
         int expected;
     } cases[] = {
-        {1, 1, true, true, 2},     {99, 1, true, true, 2},    {2200, 1, true, true, 2},
-        {2299, 1, true, true, 2},  {2400, 1, true, true, 8},  {2200, 0, true, true, 8},
-        {2400, 1, false, false, 2}, {2400, 1, true, false, 8}, {2400, 1, false, true, 8},
-        {2400, 0, false, false, 2}, {0, 0, true, true, 8},
+        {1, 1, true, true, 2},     {99, 1, true, true, 2},     {2200, 1, true, true, 2},   {2299, 1, true, true, 2},
+        {2400, 1, true, true, 8},  {2200, 0, true, true, 8},   {2400, 1, false, false, 2}, {2400, 1, true, false, 8},
+        {2400, 1, false, true, 8}, {2400, 0, false, false, 2}, {0, 0, true, true, 8},
     };
     for (Case const& c : cases)
-        EXPECT_EQ(c.expected, MVST2ChannelLayout::ChannelsPerBus(c.hostVersion, c.inputBuses, 8, c.moreThanTwo,
-                                                                 c.surround))
+        EXPECT_EQ(c.expected,
+                  MVST2ChannelLayout::ChannelsPerBus(c.hostVersion, c.inputBuses, 8, c.moreThanTwo, c.surround))
             << c.hostVersion << " " << c.inputBuses << " " << c.moreThanTwo << " " << c.surround;
 }
 
@@ -122,7 +120,8 @@ TEST(Vst2Layout, PinFlagsAndArrangementByChannelCount)
         int flags;
         int type;
     } cases[] = {{1, 1, 0}, {2, 3, 1}, {8, 5, 25}, {3, 5, -2}, {6, 5, -2}};
-    for (Case const& c : cases) {
+    for (Case const& c : cases)
+    {
         MVST2ChannelLayout layout;
         layout.Build(c.ch, Names({"In"}), Names({"Out"}));
         int flags = 0, type = 0;
@@ -162,13 +161,13 @@ TEST(Vst2Layout, SpeakerArrangementCases)
         {"no input arrangement", -1, 2, false, 2, 2, 0, 0, true},
         {"no output arrangement", 2, -1, false, 2, 2, 0, 0, true},
     };
-    for (Case const& c : cases) {
+    for (Case const& c : cases)
+    {
         MVST2ChannelLayout layout;
         layout.Build(2, Names({"In"}), Names({"Out"}));
         Vst2::VstSpeakerArrangement in = Arrangement(c.in), out = Arrangement(c.out);
         int inCh = 0, outCh = 0;
-        bool ok = layout.SetSpeakerArrangement(c.in == -1 ? nullptr : &in, c.out == -1 ? nullptr : &out, inCh,
-                                               outCh);
+        bool ok = layout.SetSpeakerArrangement(c.in == -1 ? nullptr : &in, c.out == -1 ? nullptr : &out, inCh, outCh);
         EXPECT_EQ(c.accepted, ok) << c.what;
         EXPECT_EQ(c.totalIn, layout.totalInputs) << c.what;
         EXPECT_EQ(c.totalOut, layout.totalOutputs) << c.what;
@@ -234,8 +233,7 @@ TEST(Vst2Layout, FittingPadsToProcessingChannelsAndNullsMissingBuses)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(expectedOut[i], fittedOut[i]) << i;
     // Arrays too large for the stack, or counts out of order, are refused.
-    EXPECT_FALSE(layout.FitBlock(hostIn, hostOut, 2, 4, MVST2ChannelLayout::MaxFittedChannels, fittedIn,
-                                 fittedOut));
+    EXPECT_FALSE(layout.FitBlock(hostIn, hostOut, 2, 4, MVST2ChannelLayout::MaxFittedChannels, fittedIn, fittedOut));
     EXPECT_FALSE(layout.FitBlock(hostIn, hostOut, 4, 2, 4, fittedIn, fittedOut));
     EXPECT_FALSE(layout.FitBlock(hostIn, hostOut, 2, 4, 3, fittedIn, fittedOut));
 }

@@ -59,15 +59,18 @@ TEST(Vst2MIDIQueue, ProducerAndConsumerThreadsLoseNothing)
 {
     MVST2MIDIQueue queue;
     constexpr int Total = 20000;
-    std::thread producer([&] {
-        for (int i = 0; i < Total; ++i)
-            while (!queue.Append(Note(i, 0)))
-                std::this_thread::yield();
-    });
+    std::thread producer(
+        [&]
+        {
+            for (int i = 0; i < Total; ++i)
+                while (!queue.Append(Note(i, 0)))
+                    std::this_thread::yield();
+        });
     int received = 0;
     int next = 0;
     bool ordered = true;
-    while (received < Total) {
+    while (received < Total)
+    {
         VstMidiEvent* events = nullptr;
         int n = queue.Take(&events);
         for (int i = 0; i < n; ++i)

@@ -17,7 +17,8 @@ TEST(Vst2Module, TestModuleMatchesItsGoldenDump)
 
 TEST(Vst2Module, LoadsCreatesClosesAndUnloadsTwice)
 {
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 2; ++round)
+    {
         MVst2TestHost host;
         ASSERT_TRUE(host.Load(DRIFT_VST2_TEST_MODULE)) << host.GetError();
         Vst2::AEffect* first = host.Create();

@@ -47,7 +47,8 @@ TEST(Vst2Text, ProgramNameIsTheLastPartCutAt23)
         {"A very long preset name without parts", "A very long preset name"},
         {"x~A very long preset name without parts", "A very long preset name"},
     };
-    for (Case const& c : cases) {
+    for (Case const& c : cases)
+    {
         char buffer[64];
         MVST2WriteText(MVST2ProgramName(MStringT<60>(c.preset)), buffer, 63);
         EXPECT_STREQ(c.program, buffer) << c.preset;
@@ -59,17 +60,18 @@ TEST(Vst2Text, CanDoAnswersExactly)
     struct Case
     {
         char const* text;
-        int plain;   // no MIDI either way
+        int plain;    // no MIDI either way
         int withMIDI; // receives and sends
     } cases[] = {
-        {"receiveVstEvents", -1, 1}, {"receiveVstEvent", -1, 1},      {"receiveVstMidiEvents", -1, 1},
-        {"receiveVstMidiEvent", -1, 1}, {"sendVstEvents", -1, 1},     {"sendVstEvent", -1, 1},
-        {"sendVstMidiEvents", -1, 1}, {"sendVstMidiEvent", -1, 1},    {"midiProgramNames", 1, 1},
-        {"plugAsChannelInsert", 1, 1}, {"canMono", 1, 1},             {"plugAsSend", 1, 1},
-        {"receiveVstTimeInfo", 1, 1}, {"bypass", -1, -1},             {"Bypass", 0, 0},
-        {"ReceiveVstEvents", 0, 0},   {"offline", 0, 0},              {"", 0, 0},
+        {"receiveVstEvents", -1, 1},    {"receiveVstEvent", -1, 1},  {"receiveVstMidiEvents", -1, 1},
+        {"receiveVstMidiEvent", -1, 1}, {"sendVstEvents", -1, 1},    {"sendVstEvent", -1, 1},
+        {"sendVstMidiEvents", -1, 1},   {"sendVstMidiEvent", -1, 1}, {"midiProgramNames", 1, 1},
+        {"plugAsChannelInsert", 1, 1},  {"canMono", 1, 1},           {"plugAsSend", 1, 1},
+        {"receiveVstTimeInfo", 1, 1},   {"bypass", -1, -1},          {"Bypass", 0, 0},
+        {"ReceiveVstEvents", 0, 0},     {"offline", 0, 0},           {"", 0, 0},
     };
-    for (Case const& c : cases) {
+    for (Case const& c : cases)
+    {
         EXPECT_EQ(c.plain, MVST2CanDo(c.text, false, false)) << c.text;
         EXPECT_EQ(c.withMIDI, MVST2CanDo(c.text, true, true)) << c.text;
     }

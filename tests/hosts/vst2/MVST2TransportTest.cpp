@@ -95,7 +95,8 @@ TEST(Vst2Transport, TransportCases)
         {"a real cycle", 4, 4, 0, 120, 8.0, 16.0, 0.0, 120, 8.0},
         {"numerator 0 keeps 4/4", 0, 8, 2.9, 120, 0, 0, 3.0, 120, -1},
     };
-    for (Case const& c : cases) {
+    for (Case const& c : cases)
+    {
         VstTimeInfo ti = Playing(All);
         ti.timeSigNumerator = c.numerator;
         ti.timeSigDenominator = c.denominator;
@@ -135,7 +136,8 @@ TEST(Vst2Transport, SamplePositionRoundsToNearest)
         double in;
         long long out;
     } cases[] = {{10.49, 10}, {10.5, 11}, {-0.6, -1}, {1e12 + 0.7, 1000000000001LL}};
-    for (Case const& c : cases) {
+    for (Case const& c : cases)
+    {
         VstTimeInfo ti = Playing(0);
         ti.samplePos = c.in;
         MMIDIState state;

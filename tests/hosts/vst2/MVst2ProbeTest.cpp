@@ -141,7 +141,8 @@ TEST(Vst2Probe, ParametersProcessAndEventsUseTheirEntries)
 
 TEST(Vst2Probe, CloseDeletesTheEffectAndTheModuleUnloadsTwice)
 {
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 2; ++round)
+    {
         MVst2TestHost host;
         ASSERT_TRUE(host.Load(DRIFT_VST2_PROBE_PATH));
         ASSERT_NE(nullptr, host.Create());

@@ -11,50 +11,50 @@
 
 namespace
 {
-    struct Node : MChainItemT<Node>
-    {
-        static inline int Live = 0;
-        std::string Name;
-        int Sequence = 0;
-        Node(std::string name, int sequence = 0) : Name(std::move(name)), Sequence(sequence) { ++Live; }
-        Node(const Node& other) : MChainItemT<Node>(other), Name(other.Name), Sequence(other.Sequence) { ++Live; }
-        ~Node() { --Live; }
-    };
+struct Node : MChainItemT<Node>
+{
+    static inline int Live = 0;
+    std::string Name;
+    int Sequence = 0;
+    Node(std::string name, int sequence = 0) : Name(std::move(name)), Sequence(sequence) { ++Live; }
+    Node(const Node& other) : MChainItemT<Node>(other), Name(other.Name), Sequence(other.Sequence) { ++Live; }
+    ~Node() { --Live; }
+};
 
-    struct ByName
-    {
-        int Compare(const Node& a, const Node& b) const { return a.Name.compare(b.Name); }
-    };
+struct ByName
+{
+    int Compare(const Node& a, const Node& b) const { return a.Name.compare(b.Name); }
+};
 
-    using List = MChainListT<Node, 0>;
+using List = MChainListT<Node, 0>;
 
-    std::vector<std::string> Names(const List& list)
-    {
-        std::vector<std::string> forward, backward;
-        for (Node* n = list.GetFirst(); n != nullptr; n = n->GetNext())
-            forward.push_back(n->Name);
-        for (Node* n = list.GetLast(); n != nullptr; n = n->GetPrevious())
-            backward.insert(backward.begin(), n->Name);
-        EXPECT_EQ(forward, backward) << "the two link directions disagree";
-        EXPECT_EQ(static_cast<int>(forward.size()), list.GetCount());
-        return forward;
-    }
-
-    void Fill(List& list, std::initializer_list<const char*> names)
-    {
-        int sequence = 0;
-        for (const char* name : names)
-            list.Add(new Node(name, sequence++));
-    }
-
-    struct PooledItem : MChainItemT<PooledItem>
-    {
-        using Pool = MMemoryPoolT<PooledItem, 1, 4096>;
-        static void* operator new(std::size_t size) { return Pool::Global().New(size); }
-        static void operator delete(void* p, std::size_t size) { Pool::Global().Delete(p, size); }
-        int Value = 0;
-    };
+std::vector<std::string> Names(const List& list)
+{
+    std::vector<std::string> forward, backward;
+    for (Node* n = list.GetFirst(); n != nullptr; n = n->GetNext())
+        forward.push_back(n->Name);
+    for (Node* n = list.GetLast(); n != nullptr; n = n->GetPrevious())
+        backward.insert(backward.begin(), n->Name);
+    EXPECT_EQ(forward, backward) << "the two link directions disagree";
+    EXPECT_EQ(static_cast<int>(forward.size()), list.GetCount());
+    return forward;
 }
+
+void Fill(List& list, std::initializer_list<const char*> names)
+{
+    int sequence = 0;
+    for (const char* name : names)
+        list.Add(new Node(name, sequence++));
+}
+
+struct PooledItem : MChainItemT<PooledItem>
+{
+    using Pool = MMemoryPoolT<PooledItem, 1, 4096>;
+    static void* operator new(std::size_t size) { return Pool::Global().New(size); }
+    static void operator delete(void* p, std::size_t size) { Pool::Global().Delete(p, size); }
+    int Value = 0;
+};
+} // namespace
 
 TEST(ChainList, MoveItemRelinksByPosition)
 {
@@ -63,7 +63,7 @@ TEST(ChainList, MoveItemRelinksByPosition)
         int from, to;
         std::vector<std::string> expected;
     } cases[] = {
-        {0, 5, {"b", "c", "a"}}, {2, 0, {"c", "a", "b"}}, {1, 1, {"a", "b", "c"}}, {0, 1, {"b", "a", "c"}},
+        {0, 5, {"b", "c", "a"}}, {2, 0, {"c", "a", "b"}}, {1, 1, {"a", "b", "c"}},  {0, 1, {"b", "a", "c"}},
         {1, 0, {"b", "a", "c"}}, {2, 1, {"a", "c", "b"}}, {0, -4, {"a", "b", "c"}}, {7, 0, {"a", "b", "c"}},
     };
     for (const auto& c : cases)
@@ -124,7 +124,7 @@ TEST(ChainList, BubbleSortOrdersByRelinkingAndKeepsEqualItemsInOrder)
     Node* c = list.Get(0);
     list.BubbleSort(ByName());
     EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(list.GetFirst(), a);  // the same items, relinked
+    EXPECT_EQ(list.GetFirst(), a); // the same items, relinked
     EXPECT_EQ(list.GetLast(), c);
     list.Clear();
 
@@ -139,7 +139,8 @@ TEST(ChainList, BubbleSortOrdersByRelinkingAndKeepsEqualItemsInOrder)
             expected.emplace_back(name, i);
         }
         list.BubbleSort(ByName());
-        std::stable_sort(expected.begin(), expected.end(), [](const Node& x, const Node& y) { return x.Name < y.Name; });
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Node& x, const Node& y) { return x.Name < y.Name; });
         int i = 0;
         for (Node* node = list.GetFirst(); node != nullptr; node = node->GetNext(), ++i)
         {

@@ -7,25 +7,25 @@
 
 namespace
 {
-    struct Tracked
-    {
-        static inline int Live = 0;
-        int Value;
-        explicit Tracked(int value) : Value(value) { ++Live; }
-        Tracked(const Tracked& other) : Value(other.Value) { ++Live; }
-        ~Tracked() { --Live; }
-    };
+struct Tracked
+{
+    static inline int Live = 0;
+    int Value;
+    explicit Tracked(int value) : Value(value) { ++Live; }
+    Tracked(const Tracked& other) : Value(other.Value) { ++Live; }
+    ~Tracked() { --Live; }
+};
 
-    std::string Text(const MStringT<60>& s)
-    {
-        std::string out;
-        for (int i = 0; i < s.GetLength(); ++i)
-            out += static_cast<char>(static_cast<char16_t>(s[i]));
-        return out;
-    }
-
-    using IntByText = MHashMapStringT<int, MItemType::Value>;
+std::string Text(const MStringT<60>& s)
+{
+    std::string out;
+    for (int i = 0; i < s.GetLength(); ++i)
+        out += static_cast<char>(static_cast<char16_t>(s[i]));
+    return out;
 }
+
+using IntByText = MHashMapStringT<int, MItemType::Value>;
+} // namespace
 
 TEST(HashMap, TextKeysFindEachOtherAcrossAsciiCase)
 {
@@ -35,7 +35,7 @@ TEST(HashMap, TextKeysFindEachOtherAcrossAsciiCase)
     EXPECT_EQ(*map.Get("gain"), 1);
     EXPECT_TRUE(map.Exists("gAiN"));
     EXPECT_FALSE(map.Exists("Gains"));
-    map.Add("Gain", 2);  // no check for an equal key
+    map.Add("Gain", 2); // no check for an equal key
     EXPECT_EQ(map.GetCount(), 2);
     const int found = *map.Get("Gain");
     EXPECT_TRUE(found == 1 || found == 2);
@@ -77,7 +77,7 @@ TEST(HashMap, OwnedValuesAreDeletedUnlessKept)
         map.Delete(MStringT<60>(4));
         EXPECT_EQ(Tracked::Live, 48);
 
-        auto copy = map;  // deep copy
+        auto copy = map; // deep copy
         EXPECT_EQ(Tracked::Live, 96);
         EXPECT_NE(copy.Get(MStringT<60>(5)), map.Get(MStringT<60>(5)));
     }
@@ -87,7 +87,7 @@ TEST(HashMap, OwnedValuesAreDeletedUnlessKept)
 TEST(HashMap, BucketsKeepItemsSortedBeyondTheirInlineRoom)
 {
     IntByText map;
-    map.Initialize(1);  // one bucket: every key collides
+    map.Initialize(1); // one bucket: every key collides
     EXPECT_EQ(map.GetBucketCount(), 1);
     for (int i = 99; i >= 0; --i)
         map.Add(MStringT<60>("key") << MStringT<60>(i), i);
@@ -123,7 +123,7 @@ TEST(HashMap, InitializeRoundsToPowersOfTwoAndKeepsStoredItems)
     for (int i = 0; i < 300; ++i)
         ASSERT_EQ(*map.Get(MStringT<60>(i)), i);
     map.Initialize(0);
-    EXPECT_EQ(map.GetBucketCount(), 32);  // the items need buckets again
+    EXPECT_EQ(map.GetBucketCount(), 32); // the items need buckets again
     EXPECT_EQ(*map.Get(MStringT<60>(299)), 299);
 }
 
@@ -139,7 +139,7 @@ TEST(HashMap, NumberCharacterAndPointerKeys)
     characters.Add(MChar(u'\u00e9'), 'e');
     characters.Add(MChar('A'), 'a');
     EXPECT_EQ(*characters.Get(MChar(u'\u00e9')), 'e');
-    EXPECT_EQ(characters.Get(MChar('a')), nullptr);  // numbers: no folding
+    EXPECT_EQ(characters.Get(MChar('a')), nullptr); // numbers: no folding
     EXPECT_EQ(MHashKeyTraits<MChar>::Hash(MChar(u'\u00e9')), 0xE9u);
 
     int objects[40];
@@ -160,7 +160,7 @@ TEST(HashMap, TextsToTexts)
     // Literal texts are borrowed, not copied: keep the bytes alive.
     const std::string lower(80, 'k'), upper(80, 'K');
     MStringT<60> longKey(lower.c_str());
-    longKey.PrepareToModify();  // a heap text of its own
+    longKey.PrepareToModify(); // a heap text of its own
     map.Add(longKey, "long key");
     EXPECT_EQ(Text(*map.Get("attack")), "Time before the full effect.");
     EXPECT_EQ(Text(*map.Get(MStringT<60>(upper.c_str()))), "long key");

@@ -15,62 +15,62 @@
 
 namespace
 {
-    // Counts live instances so that ownership mistakes show up as numbers.
-    struct Tracked
-    {
-        static inline int Live = 0;
-        int Value = 0;
-        Tracked() { ++Live; }
-        explicit Tracked(int value) : Value(value) { ++Live; }
-        Tracked(const Tracked& other) : Value(other.Value) { ++Live; }
-        Tracked& operator=(const Tracked&) = default;
-        ~Tracked() { --Live; }
-        int Compare(const Tracked& other) const { return Value - other.Value; }
-    };
+// Counts live instances so that ownership mistakes show up as numbers.
+struct Tracked
+{
+    static inline int Live = 0;
+    int Value = 0;
+    Tracked() { ++Live; }
+    explicit Tracked(int value) : Value(value) { ++Live; }
+    Tracked(const Tracked& other) : Value(other.Value) { ++Live; }
+    Tracked& operator=(const Tracked&) = default;
+    ~Tracked() { --Live; }
+    int Compare(const Tracked& other) const { return Value - other.Value; }
+};
 
-    // Keeps a pointer to its own member; must be repaired after every move.
-    struct SelfPointing
+// Keeps a pointer to its own member; must be repaired after every move.
+struct SelfPointing
+{
+    static constexpr MRelocationKind MRelocation = MRelocationKind::BitwiseRepair;
+    int Value = 0;
+    int* Self = &Value;
+    explicit SelfPointing(int value) : Value(value) {}
+    SelfPointing(const SelfPointing& other) : Value(other.Value) {}
+    SelfPointing& operator=(const SelfPointing& other)
     {
-        static constexpr MRelocationKind MRelocation = MRelocationKind::BitwiseRepair;
-        int Value = 0;
-        int* Self = &Value;
-        explicit SelfPointing(int value) : Value(value) {}
-        SelfPointing(const SelfPointing& other) : Value(other.Value) {}
-        SelfPointing& operator=(const SelfPointing& other)
-        {
-            Value = other.Value;
-            return *this;
-        }
-        void RepairAfterRelocation() noexcept { Self = &Value; }
-        bool Sound() const { return Self == &Value; }
-    };
-
-    template <class L>
-    bool PointsInside(const L& list)
-    {
-        auto data = reinterpret_cast<std::uintptr_t>(list.GetData());
-        auto self = reinterpret_cast<std::uintptr_t>(&list);
-        return data >= self && data < self + sizeof(L);
+        Value = other.Value;
+        return *this;
     }
+    void RepairAfterRelocation() noexcept { Self = &Value; }
+    bool Sound() const { return Self == &Value; }
+};
 
-    template <class L>
-    std::vector<int> Values(const L& list)
-    {
-        std::vector<int> out;
-        for (int i = 0; i < list.GetCount(); ++i)
-            out.push_back(static_cast<int>(list[i]));
-        return out;
-    }
-
-    std::string Message(const MException& e)
-    {
-        const auto& m = e.GetMessage();
-        std::string out;
-        for (int i = 0; i < m.GetLength(); ++i)
-            out += static_cast<char>(static_cast<char16_t>(m[i]));
-        return out;
-    }
+template <class L>
+bool PointsInside(const L& list)
+{
+    auto data = reinterpret_cast<std::uintptr_t>(list.GetData());
+    auto self = reinterpret_cast<std::uintptr_t>(&list);
+    return data >= self && data < self + sizeof(L);
 }
+
+template <class L>
+std::vector<int> Values(const L& list)
+{
+    std::vector<int> out;
+    for (int i = 0; i < list.GetCount(); ++i)
+        out.push_back(static_cast<int>(list[i]));
+    return out;
+}
+
+std::string Message(const MException& e)
+{
+    const auto& m = e.GetMessage();
+    std::string out;
+    for (int i = 0; i < m.GetLength(); ++i)
+        out += static_cast<char>(static_cast<char16_t>(m[i]));
+    return out;
+}
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Capacity rules
@@ -95,12 +95,9 @@ TEST(ListCapacity, GrowthFollowsInlineRoomThenPowersOfTwo)
         std::vector<int> actual;
         std::vector<int> expected;
     } cases[] = {
-        {GrowthSequence<0>(9), {1, 2, 4, 4, 8, 8, 8, 8, 16}},
-        {GrowthSequence<1>(5), {1, 2, 4, 4, 8}},
-        {GrowthSequence<4>(9), {1, 2, 3, 4, 8, 8, 8, 8, 16}},
-        {GrowthSequence<5>(9), {1, 2, 3, 4, 5, 8, 8, 8, 16}},
-        {GrowthSequence<6>(8), {1, 2, 3, 4, 5, 6, 8, 8}},
-        {GrowthSequence<8>(10), {1, 2, 3, 4, 5, 6, 7, 8, 16, 16}},
+        {GrowthSequence<0>(9), {1, 2, 4, 4, 8, 8, 8, 8, 16}}, {GrowthSequence<1>(5), {1, 2, 4, 4, 8}},
+        {GrowthSequence<4>(9), {1, 2, 3, 4, 8, 8, 8, 8, 16}}, {GrowthSequence<5>(9), {1, 2, 3, 4, 5, 8, 8, 8, 16}},
+        {GrowthSequence<6>(8), {1, 2, 3, 4, 5, 6, 8, 8}},     {GrowthSequence<8>(10), {1, 2, 3, 4, 5, 6, 7, 8, 16, 16}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.actual, c.expected);
@@ -113,7 +110,7 @@ TEST(ListCapacity, FitRuleKeepsInlineCountsExactAndRoundsHeapUp)
         int count, inlineCapacity;
         long long fit, growth;
     } cases[] = {
-        {0, 0, 0, 1}, {1, 0, 1, 2}, {3, 0, 4, 4}, {4, 0, 4, 8}, {5, 0, 8, 8},
+        {0, 0, 0, 1}, {1, 0, 1, 2}, {3, 0, 4, 4}, {4, 0, 4, 8},   {5, 0, 8, 8},
         {3, 4, 3, 4}, {4, 4, 4, 8}, {5, 4, 8, 8}, {9, 4, 16, 16}, {144, 144, 144, 256},
     };
     for (const auto& c : cases)
@@ -165,7 +162,7 @@ TEST(ListCapacity, AllocateSpecificSetsExactCapacityAcrossInlineAndHeap)
     list.AllocateSpecific(3);
     EXPECT_EQ(list.GetCapacity(), 3);
     EXPECT_TRUE(PointsInside(list));
-    list.AllocateSpecific(1);  // never below the count
+    list.AllocateSpecific(1); // never below the count
     EXPECT_EQ(list.GetCapacity(), 2);
     EXPECT_EQ(Values(list), (std::vector<int>{1, 2}));
 }
@@ -213,7 +210,7 @@ TEST(ListPositions, DeleteAllFromAndDeleteRangeClamp)
     list.DeleteAllFrom(7);
     EXPECT_EQ(list.GetCount(), 5);
     EXPECT_EQ(list.GetCapacity(), 8);
-    list.DeleteAllFrom(5);  // same count, storage fitted
+    list.DeleteAllFrom(5); // same count, storage fitted
     EXPECT_EQ(list.GetCapacity(), 8);
     list.DeleteRange(3, 100);
     EXPECT_EQ(Values(list), (std::vector<int>{0, 1, 2}));
@@ -252,7 +249,7 @@ TEST(ListKinds, OwnedListDeletesCopiesDeeplyAndKeepForgets)
         EXPECT_EQ(Tracked::Live, 5);
         delete kept;
 
-        copy = list;  // the old copies go, one new copy comes
+        copy = list; // the old copies go, one new copy comes
         EXPECT_EQ(Tracked::Live, 2);
         const auto& same = copy;
         copy = same;
@@ -272,7 +269,7 @@ TEST(ListKinds, ClearWithKeepForgetsOwnedPointersAndKeepsStorage)
     list.Clear(true, false);
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetCapacity(), capacity);
-    EXPECT_EQ(a.Value, 1);  // still alive: the list did not delete them
+    EXPECT_EQ(a.Value, 1); // still alive: the list did not delete them
 }
 
 TEST(ListKinds, ObjectListRunsConstructorsAndDestructorsInPlace)
@@ -314,8 +311,8 @@ TEST(ListKinds, AddingAnElementOfTheSameListSurvivesGrowth)
     MStaticListC<std::string, 2> list;
     list.Add(std::string(40, 'x'));
     list.Add(std::string(40, 'y'));
-    list.Add(list[0]);        // the storage moves to the heap while copying
-    list.Insert(0, list[2]);  // and the shift moves the source element
+    list.Add(list[0]);       // the storage moves to the heap while copying
+    list.Insert(0, list[2]); // and the shift moves the source element
     EXPECT_EQ(list.GetCount(), 4);
     EXPECT_EQ(list[0], std::string(40, 'x'));
     EXPECT_EQ(list[3], std::string(40, 'x'));
@@ -359,14 +356,17 @@ TEST(ListRelocation, NestedInlineListsStayConsistentAfterOuterGrowth)
     for (int i = 0; i < 40; ++i)
     {
         MStaticList<int, 4> inner;
-        for (int j = 0; j <= i % 6; ++j)  // some stay inline, some go to the heap
+        for (int j = 0; j <= i % 6; ++j) // some stay inline, some go to the heap
             inner.Add(i * 100 + j);
         outer.Add(inner);
     }
     outer.Delete(0);
     outer.Insert(3, outer[10]);
     outer.MergeSort(MStaticListC<MStaticList<int, 4>, 2>::ComparatorUserFunction{
-        [](const MStaticList<int, 4>& a, const MStaticList<int, 4>& b) { return b[0] - a[0]; }});
+        [](const MStaticList<int, 4>& a, const MStaticList<int, 4>& b)
+        {
+            return b[0] - a[0];
+        }});
     int previous = INT32_MAX;
     for (int i = 0; i < outer.GetCount(); ++i)
     {
@@ -447,8 +447,10 @@ TEST(ListRelocation, TypesWithoutDeclarationAreMovedByConstruction)
         texts.Add(text);
         expected.push_back(text);
     }
-    texts.MergeSort(MStaticListC<std::string, 4>::ComparatorUserFunction{
-        [](const std::string& a, const std::string& b) { return a.compare(b); }});
+    texts.MergeSort(MStaticListC<std::string, 4>::ComparatorUserFunction{[](const std::string& a, const std::string& b)
+                                                                         {
+                                                                             return a.compare(b);
+                                                                         }});
     std::stable_sort(expected.begin(), expected.end());
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(texts[i], expected[i]);
@@ -463,7 +465,7 @@ TEST(ListMoveTo, IntoEmptyListPassesTheStorageOver)
     for (int i = 0; i < 5; ++i)
         source.Add(i);
     target.Add(1);
-    target.Delete(0);  // empty, but with storage of its own
+    target.Delete(0); // empty, but with storage of its own
     const int* block = source.GetData();
     source.MoveTo(target);
     EXPECT_EQ(target.GetData(), block);
@@ -508,16 +510,16 @@ TEST(ListMoveTo, InlineStorageIsCopiedNotShared)
 
 namespace
 {
-    struct Keyed
-    {
-        int Key;
-        int Sequence;
-    };
-    struct ByKey
-    {
-        int Compare(const Keyed& a, const Keyed& b) const { return a.Key - b.Key; }
-    };
-}
+struct Keyed
+{
+    int Key;
+    int Sequence;
+};
+struct ByKey
+{
+    int Compare(const Keyed& a, const Keyed& b) const { return a.Key - b.Key; }
+};
+} // namespace
 
 TEST(ListSort, MergeSortIsStableLikeStdStableSortForAllSizes)
 {
@@ -535,7 +537,8 @@ TEST(ListSort, MergeSortIsStableLikeStdStableSortForAllSizes)
         }
         const Keyed* block = list.GetData();
         list.MergeSort(ByKey());
-        std::stable_sort(expected.begin(), expected.end(), [](const Keyed& a, const Keyed& b) { return a.Key < b.Key; });
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Keyed& a, const Keyed& b) { return a.Key < b.Key; });
         ASSERT_EQ(list.GetCount(), n);
         EXPECT_EQ(list.GetData(), block);
         for (int i = 0; i < n; ++i)
@@ -590,12 +593,12 @@ TEST(ListSort, InsertSortedPlacesTiesByListLength)
 
 namespace
 {
-    struct Over
-    {
-        std::vector<int> Data;
-        int Compare(int index, const int& key) const { return Data[index] - key; }
-    };
-}
+struct Over
+{
+    std::vector<int> Data;
+    int Compare(int index, const int& key) const { return Data[index] - key; }
+};
+} // namespace
 
 TEST(BinarySearch, ExactModeFindsEqualOrMinusOne)
 {
@@ -604,8 +607,8 @@ TEST(BinarySearch, ExactModeFindsEqualOrMinusOne)
     {
         int first, last, key, expected;
     } cases[] = {
-        {0, 5, 1, 0}, {0, 5, 11, 5}, {0, 5, 7, 3}, {0, 5, 4, -1}, {0, 5, 0, -1}, {0, 5, 12, -1},
-        {2, 2, 5, 2}, {2, 2, 3, -1}, {3, 2, 7, -1}, {1, 4, 11, -1},
+        {0, 5, 1, 0},   {0, 5, 11, 5}, {0, 5, 7, 3},  {0, 5, 4, -1}, {0, 5, 0, -1},
+        {0, 5, 12, -1}, {2, 2, 5, 2},  {2, 2, 3, -1}, {3, 2, 7, -1}, {1, 4, 11, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MAlgorithms::BinarySearch<1>(c.first, c.last, over, c.key, 0), c.expected) << c.key;
@@ -620,9 +623,8 @@ TEST(BinarySearch, InsertionModeBracketsTheKey)
         char after;
         int expected;
     } cases[] = {
-        {0, 4, 5, 1, 0},   {0, 4, 10, 1, 0},  {0, 4, 50, 1, 4},  {0, 4, 60, 1, 4},
-        {0, 4, 25, 1, 2},  {0, 4, 25, 0, 1},  {0, 4, 30, 1, 2},  {0, 4, 45, 1, 4},
-        {0, 4, 45, 0, 3},  {1, 0, 5, 1, -1},  {0, 0, 99, 1, 0},  {0, 1, 15, 1, 1},
+        {0, 4, 5, 1, 0},  {0, 4, 10, 1, 0}, {0, 4, 50, 1, 4}, {0, 4, 60, 1, 4}, {0, 4, 25, 1, 2}, {0, 4, 25, 0, 1},
+        {0, 4, 30, 1, 2}, {0, 4, 45, 1, 4}, {0, 4, 45, 0, 3}, {1, 0, 5, 1, -1}, {0, 0, 99, 1, 0}, {0, 1, 15, 1, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MAlgorithms::BinarySearch<0>(c.first, c.last, over, c.key, c.after), c.expected)
@@ -631,13 +633,20 @@ TEST(BinarySearch, InsertionModeBracketsTheKey)
 
 TEST(BinarySearch, FunctionBisectionFindsCrossingOfRisingAndFallingFunctions)
 {
-    auto rising = [](double x) { return x * x; };
-    auto falling = [](double x) { return 10.0 - x; };
+    auto rising = [](double x)
+    {
+        return x * x;
+    };
+    auto falling = [](double x)
+    {
+        return 10.0 - x;
+    };
     EXPECT_NEAR(MAlgorithms::BinarySearchFunction(2.0, 0.0, 2.0, rising, 1e-12, 1e-12), 1.41421356, 1e-6);
     EXPECT_NEAR(MAlgorithms::BinarySearchFunction(4.0, 0.0, 10.0, falling, 1e-9, 1e-9), 6.0, 1e-6);
     // f(low) already close enough: low at once.
     int calls = 0;
-    auto counted = [&calls](double x) {
+    auto counted = [&calls](double x)
+    {
         ++calls;
         return x;
     };
@@ -651,8 +660,14 @@ TEST(BinarySearch, FunctionBisectionFindsCrossingOfRisingAndFallingFunctions)
 
 TEST(BinarySearch, FunctionBisectionTerminatesForToleranceAtOrBelowZero)
 {
-    auto rising = [](double x) { return x; };
-    auto nan = [](double) { return std::numeric_limits<double>::quiet_NaN(); };
+    auto rising = [](double x)
+    {
+        return x;
+    };
+    auto nan = [](double)
+    {
+        return std::numeric_limits<double>::quiet_NaN();
+    };
     struct Case
     {
         double target, low, high, valueTolerance, argumentTolerance;
@@ -665,8 +680,8 @@ TEST(BinarySearch, FunctionBisectionTerminatesForToleranceAtOrBelowZero)
     };
     for (const auto& c : cases)
     {
-        const double r = MAlgorithms::BinarySearchFunction(c.target, c.low, c.high, rising, c.valueTolerance,
-                                                           c.argumentTolerance);
+        const double r =
+            MAlgorithms::BinarySearchFunction(c.target, c.low, c.high, rising, c.valueTolerance, c.argumentTolerance);
         if (c.target < c.high && std::isfinite(c.low))
         {
             EXPECT_NEAR(r, c.target, 1e-9);
@@ -680,14 +695,14 @@ TEST(BinarySearch, FunctionBisectionTerminatesForToleranceAtOrBelowZero)
 
 namespace
 {
-    std::string TextOf(const MStringT<60>& s)
-    {
-        std::string out;
-        for (int i = 0; i < s.GetLength(); ++i)
-            out += static_cast<char>(static_cast<char16_t>(s[i]));
-        return out;
-    }
+std::string TextOf(const MStringT<60>& s)
+{
+    std::string out;
+    for (int i = 0; i < s.GetLength(); ++i)
+        out += static_cast<char>(static_cast<char16_t>(s[i]));
+    return out;
 }
+} // namespace
 
 // Texts sort by CompareStrings, the order of the hash maps' buckets too.
 TEST(ListText, SortIsStableAndIgnoresAsciiCase)

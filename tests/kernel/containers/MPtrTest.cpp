@@ -7,30 +7,30 @@
 
 namespace
 {
-    struct Watcher;
-    struct Holder
-    {
-        MPtrAutoRelease<Watcher, false> Held;
-    };
+struct Watcher;
+struct Holder
+{
+    MPtrAutoRelease<Watcher, false> Held;
+};
 
-    // Looks at its holder while being destroyed.
-    struct Watcher
-    {
-        Holder* Owner;
-        bool* SawEmpty;
-        ~Watcher() { *SawEmpty = Owner->Held.Get() == nullptr; }
-    };
+// Looks at its holder while being destroyed.
+struct Watcher
+{
+    Holder* Owner;
+    bool* SawEmpty;
+    ~Watcher() { *SawEmpty = Owner->Held.Get() == nullptr; }
+};
 
-    struct Ordered
-    {
-        static inline int Next = 0;
-        static inline int Destroyed[8] = {};
-        int Index = Next++;
-        ~Ordered() { Destroyed[Index] = Next++; }
-        int Cleared = 0;
-        void Clear() { ++Cleared; }
-    };
-}
+struct Ordered
+{
+    static inline int Next = 0;
+    static inline int Destroyed[8] = {};
+    int Index = Next++;
+    ~Ordered() { Destroyed[Index] = Next++; }
+    int Cleared = 0;
+    void Clear() { ++Cleared; }
+};
+} // namespace
 
 TEST(Ptr, AutoReleaseEmptiesItselfBeforeDeleting)
 {
@@ -39,7 +39,7 @@ TEST(Ptr, AutoReleaseEmptiesItselfBeforeDeleting)
     holder.Held.Set(new Watcher{&holder, &sawEmpty});
     holder.Held.Clear();
     EXPECT_TRUE(sawEmpty);
-    holder.Held.Clear();  // empty: nothing
+    holder.Held.Clear(); // empty: nothing
     EXPECT_EQ(holder.Held.Get(), nullptr);
 }
 

@@ -6,31 +6,31 @@
 
 namespace
 {
-    // A four-character code with its bytes in memory order.
-    constexpr std::int32_t Tag(const char (&code)[5])
-    {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) |
-                                         static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
-                                         static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 16 |
-                                         static_cast<std::uint32_t>(static_cast<unsigned char>(code[3])) << 24);
-    }
-
-    struct Attached : MTagObject
-    {
-        static inline int Live = 0;
-        Attached() { ++Live; }
-        ~Attached() override { --Live; }
-    };
-
-    // The tag whose start slot is slot, searching upwards from seed.
-    template <int N>
-    std::int32_t TagStartingAt(int slot, std::int32_t seed)
-    {
-        while (MPrivate::MTagStartSlot<N>(seed) != slot)
-            ++seed;
-        return seed;
-    }
+// A four-character code with its bytes in memory order.
+constexpr std::int32_t Tag(const char (&code)[5])
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) |
+                                     static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
+                                     static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 16 |
+                                     static_cast<std::uint32_t>(static_cast<unsigned char>(code[3])) << 24);
 }
+
+struct Attached : MTagObject
+{
+    static inline int Live = 0;
+    Attached() { ++Live; }
+    ~Attached() override { --Live; }
+};
+
+// The tag whose start slot is slot, searching upwards from seed.
+template <int N>
+std::int32_t TagStartingAt(int slot, std::int32_t seed)
+{
+    while (MPrivate::MTagStartSlot<N>(seed) != slot)
+        ++seed;
+    return seed;
+}
+} // namespace
 
 TEST(TagSet, StartSlotIsTheExclusiveOrOfTheFourBytes)
 {
@@ -60,7 +60,7 @@ TEST(TagSet, CollidingTagsProbeOnwardAndAbsentTagsVisitEverySlot)
     EXPECT_EQ(set.Get(t3), &third);
     EXPECT_EQ(set.Find(t3), 3);
     EXPECT_EQ(set.Get(TagStartingAt<8>(1, t3 + 1)), nullptr);
-    EXPECT_EQ(set.Attach(t1, &third, false), 1);  // the tag's own slot is reused
+    EXPECT_EQ(set.Attach(t1, &third, false), 1); // the tag's own slot is reused
     EXPECT_EQ(set.Get(t1), &third);
 }
 
@@ -105,7 +105,7 @@ TEST(HashSet, ValuesLiveInTheirSlots)
     EXPECT_EQ(set.Get(-1), nullptr);
     MHashSet<int, 4> small;
     for (int k = 0; k < 4; ++k)
-        *small.Add(k * 4) = k;  // all start at slot 0
+        *small.Add(k * 4) = k; // all start at slot 0
     EXPECT_EQ(small.Add(99), nullptr);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(*small.Get(k * 4), k);

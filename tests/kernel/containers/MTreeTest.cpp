@@ -7,49 +7,49 @@
 
 namespace
 {
-    // An element in the manner of the XML tree: a copy takes the name only.
-    class Element : public MTreeChainedT<Element, 0>
-    {
-    public:
-        static inline int Live = 0;
-        std::string Name;
-        explicit Element(std::string name) : Name(std::move(name)) { ++Live; }
-        Element(const Element& other) : MTreeChainedT<Element, 0>(other), Name(other.Name) { ++Live; }
-        ~Element() { --Live; }
-        int Compare(const Element& other) const { return Name.compare(other.Name); }
-    };
+// An element in the manner of the XML tree: a copy takes the name only.
+class Element : public MTreeChainedT<Element, 0>
+{
+public:
+    static inline int Live = 0;
+    std::string Name;
+    explicit Element(std::string name) : Name(std::move(name)) { ++Live; }
+    Element(const Element& other) : MTreeChainedT<Element, 0>(other), Name(other.Name) { ++Live; }
+    ~Element() { --Live; }
+    int Compare(const Element& other) const { return Name.compare(other.Name); }
+};
 
-    Element* Child(Element* parent, const char* name)
-    {
-        Element* child = new Element(name);
-        parent->AddChild(child);
-        return child;
-    }
-
-    // The tree as text, "name(children)", with parent pointers checked.
-    std::string Shape(const Element* node)
-    {
-        std::string out = node->Name;
-        if (node->GetChildren().IsEmpty())
-            return out;
-        out += "(";
-        for (Element* child = node->GetChildren().GetFirst(); child != nullptr; child = child->GetNext())
-        {
-            EXPECT_EQ(child->GetParent(), node) << child->Name;
-            out += Shape(child);
-            if (child->GetNext() != nullptr)
-                out += ",";
-        }
-        return out + ")";
-    }
-
-    void Collect(Element* node, std::vector<Element*>& out)
-    {
-        out.push_back(node);
-        for (Element* child = node->GetChildren().GetFirst(); child != nullptr; child = child->GetNext())
-            Collect(child, out);
-    }
+Element* Child(Element* parent, const char* name)
+{
+    Element* child = new Element(name);
+    parent->AddChild(child);
+    return child;
 }
+
+// The tree as text, "name(children)", with parent pointers checked.
+std::string Shape(const Element* node)
+{
+    std::string out = node->Name;
+    if (node->GetChildren().IsEmpty())
+        return out;
+    out += "(";
+    for (Element* child = node->GetChildren().GetFirst(); child != nullptr; child = child->GetNext())
+    {
+        EXPECT_EQ(child->GetParent(), node) << child->Name;
+        out += Shape(child);
+        if (child->GetNext() != nullptr)
+            out += ",";
+    }
+    return out + ")";
+}
+
+void Collect(Element* node, std::vector<Element*>& out)
+{
+    out.push_back(node);
+    for (Element* child = node->GetChildren().GetFirst(); child != nullptr; child = child->GetNext())
+        Collect(child, out);
+}
+} // namespace
 
 TEST(Tree, DuplicateHierarchyBuildsASeparateSubtreeOfTheSameShape)
 {
@@ -60,7 +60,7 @@ TEST(Tree, DuplicateHierarchyBuildsASeparateSubtreeOfTheSameShape)
     Child(root, "b");
 
     Element* copy = new Element(*root);
-    EXPECT_TRUE(copy->GetChildren().IsEmpty());  // a copy takes the node's own content only
+    EXPECT_TRUE(copy->GetChildren().IsEmpty()); // a copy takes the node's own content only
     Element* existing = Child(copy, "kept");
     copy->DuplicateHierarchy(*root, nullptr);
     EXPECT_EQ(Shape(copy), "root(kept,a(a1,a2(a21)),b)");

@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-TEST(Buffer, CopyIsOwnedEvenOfBorrowedBytes) {
+TEST(Buffer, CopyIsOwnedEvenOfBorrowedBytes)
+{
     unsigned char bytes[3] = {1, 2, 3};
     MBuffer borrowed;
     borrowed.Attach(bytes, 3);
@@ -26,7 +27,8 @@ TEST(Buffer, CopyIsOwnedEvenOfBorrowedBytes) {
     EXPECT_FALSE(emptyCopy.IsAttached());
 }
 
-TEST(Buffer, MoveLeavesSourceEmptyAndOwned) {
+TEST(Buffer, MoveLeavesSourceEmptyAndOwned)
+{
     unsigned char bytes[2] = {5, 6};
     MBuffer source;
     source.Attach(bytes, 2);
@@ -38,7 +40,8 @@ TEST(Buffer, MoveLeavesSourceEmptyAndOwned) {
     EXPECT_FALSE(source.IsAttached());
 }
 
-TEST(Buffer, ClearForgetsBorrowedBytesAndBecomesOwned) {
+TEST(Buffer, ClearForgetsBorrowedBytesAndBecomesOwned)
+{
     unsigned char bytes[4] = {};
     MBuffer b;
     b.Attach(bytes, 4);
@@ -48,7 +51,8 @@ TEST(Buffer, ClearForgetsBorrowedBytesAndBecomesOwned) {
     EXPECT_FALSE(b.IsAttached());
 }
 
-TEST(Buffer, AllocateKeepsBytesUpToTheSmallerSize) {
+TEST(Buffer, AllocateKeepsBytesUpToTheSmallerSize)
+{
     MBuffer b;
     b.Allocate(4);
     std::memcpy(b.GetData(), "abcd", 4);
@@ -59,7 +63,8 @@ TEST(Buffer, AllocateKeepsBytesUpToTheSmallerSize) {
     EXPECT_EQ(std::memcmp(b.GetData(), "ab", 2), 0);
 }
 
-TEST(Buffer, AllocateNeverResizesBorrowedBytes) {
+TEST(Buffer, AllocateNeverResizesBorrowedBytes)
+{
     unsigned char bytes[3] = {7, 8, 9};
     MBuffer b;
     b.Attach(bytes, 3);
@@ -70,18 +75,28 @@ TEST(Buffer, AllocateNeverResizesBorrowedBytes) {
     EXPECT_EQ(bytes[0], 7);
 }
 
-TEST(Buffer, EnsureAvailableChecksWithoutOverflow) {
+TEST(Buffer, EnsureAvailableChecksWithoutOverflow)
+{
     MBuffer b;
     b.Allocate(10);
-    struct {
+    struct
+    {
         long long pos, count;
         bool ok;
     } const cases[] = {
-        {0, 10, true},  {10, 0, true},  {9, 1, true},          {9, 2, false},
-        {-1, 1, false}, {0, -1, false}, {11, 0, false},        {1, 0x7fffffffffffffff, false},
-        {0x7fffffffffffffff, 1, false}, {5, 0x7ffffffffffffffb, false},
+        {0, 10, true},
+        {10, 0, true},
+        {9, 1, true},
+        {9, 2, false},
+        {-1, 1, false},
+        {0, -1, false},
+        {11, 0, false},
+        {1, 0x7fffffffffffffff, false},
+        {0x7fffffffffffffff, 1, false},
+        {5, 0x7ffffffffffffffb, false},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         if (c.ok)
             EXPECT_NO_THROW(b.EnsureAvailable(c.pos, c.count)) << c.pos << " " << c.count;
         else
@@ -89,7 +104,8 @@ TEST(Buffer, EnsureAvailableChecksWithoutOverflow) {
     }
 }
 
-TEST(Buffer, StringLengthNeedsTerminatorInsideTheBuffer) {
+TEST(Buffer, StringLengthNeedsTerminatorInsideTheBuffer)
+{
     unsigned char bytes[] = {'a', 'b', 0, 'c'};
     MBuffer b;
     b.Attach(bytes, 4);
@@ -100,10 +116,12 @@ TEST(Buffer, StringLengthNeedsTerminatorInsideTheBuffer) {
     ExpectRaises([&] { b.GetStringLength(-1); }, "Invalid buffer GetStringLength call.", 0);
 }
 
-TEST(BufferPool, ObjectsComeFromThePoolAndAreReusedLastInFirstOut) {
+TEST(BufferPool, ObjectsComeFromThePoolAndAreReusedLastInFirstOut)
+{
     // Many buffers created and destroyed on the class allocation; the bytes
     // they own are freed with them (checked by the sanitizer builds).
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000; ++i)
+    {
         std::unique_ptr<MBuffer> b(new MBuffer);
         b->Allocate(i % 37);
     }
@@ -116,26 +134,30 @@ TEST(BufferPool, ObjectsComeFromThePoolAndAreReusedLastInFirstOut) {
     delete second;
 }
 
-TEST(BufferPool, BuffersMadeAndDroppedOnManyThreadsAtOnce) {
+TEST(BufferPool, BuffersMadeAndDroppedOnManyThreadsAtOnce)
+{
     constexpr int threads = 4;
     std::latch start(threads);
     std::vector<std::thread> workers;
     std::atomic<long long> total{0};
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            start.arrive_and_wait();
-            std::vector<std::unique_ptr<MBuffer>> held;
-            for (int i = 0; i < 2000; ++i) {
-                held.emplace_back(new MBuffer);
-                held.back()->Allocate(1 + (i + t) % 13);
-                if (i % 3 == 0)
-                    held.erase(held.begin());
-            }
-            long long sum = 0;
-            for (auto const& b : held)
-                sum += b->GetSize();
-            total += sum;
-        });
+        workers.emplace_back(
+            [&, t]
+            {
+                start.arrive_and_wait();
+                std::vector<std::unique_ptr<MBuffer>> held;
+                for (int i = 0; i < 2000; ++i)
+                {
+                    held.emplace_back(new MBuffer);
+                    held.back()->Allocate(1 + (i + t) % 13);
+                    if (i % 3 == 0)
+                        held.erase(held.begin());
+                }
+                long long sum = 0;
+                for (auto const& b : held)
+                    sum += b->GetSize();
+                total += sum;
+            });
     for (auto& w : workers)
         w.join();
     EXPECT_GT(total.load(), 0);

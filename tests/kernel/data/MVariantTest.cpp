@@ -9,9 +9,11 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+namespace
+{
 
-ByteVector Saved(MVariant const& v) {
+ByteVector Saved(MVariant const& v)
+{
     MMemoryStream stream;
     MStreamWriter writer(stream);
     v.Save(writer);
@@ -20,7 +22,8 @@ ByteVector Saved(MVariant const& v) {
 }
 
 // A buffer that owns a copy of the bytes.
-MBuffer BufferOf(ByteVector const& bytes) {
+MBuffer BufferOf(ByteVector const& bytes)
+{
     MBuffer b;
     b.Allocate(static_cast<long long>(bytes.size()));
     if (!bytes.empty())
@@ -28,7 +31,8 @@ MBuffer BufferOf(ByteVector const& bytes) {
     return b;
 }
 
-MVariant Loaded(ByteVector const& bytes, long long* end = nullptr) {
+MVariant Loaded(ByteVector const& bytes, long long* end = nullptr)
+{
     MBuffer b = BufferOf(bytes);
     MVariant v;
     long long next = v.Load(b, 0);
@@ -38,14 +42,16 @@ MVariant Loaded(ByteVector const& bytes, long long* end = nullptr) {
 }
 
 // A text held as 16-bit units (not a literal).
-MStringT<60> Units16(std::u16string const& units) {
+MStringT<60> Units16(std::u16string const& units)
+{
     MStringT<60> text;
     for (char16_t u : units)
         text << MChar(u);
     return text;
 }
 
-ByteVector GetBufferBytes(MVariant const& v, char inflate, char hex, long long max = LLONG_MAX) {
+ByteVector GetBufferBytes(MVariant const& v, char inflate, char hex, long long max = LLONG_MAX)
+{
     MMemoryStream out;
     long long n = v.GetBuffer(out, inflate, hex, max);
     EXPECT_EQ(n, out.GetSize());
@@ -54,7 +60,8 @@ ByteVector GetBufferBytes(MVariant const& v, char inflate, char hex, long long m
 
 } // namespace
 
-TEST(Variant, NewVariantIsAnEmptyString) {
+TEST(Variant, NewVariantIsAnEmptyString)
+{
     MVariant v;
     EXPECT_EQ(v.GetType(), MVariant::String);
     EXPECT_TRUE(v.IsEmpty());
@@ -63,15 +70,17 @@ TEST(Variant, NewVariantIsAnEmptyString) {
     EXPECT_FALSE(MVariant(0).IsEmpty());
 }
 
-TEST(Variant, SettingAValueSetsItsKind) {
-    struct {
+TEST(Variant, SettingAValueSetsItsKind)
+{
+    struct
+    {
         MVariant v;
         MVariant::Type kind;
     } const cases[] = {
-        {MVariant(5LL), MVariant::Int64},   {MVariant(5), MVariant::Int32},
+        {MVariant(5LL), MVariant::Int64},      {MVariant(5), MVariant::Int32},
         {MVariant(short(5)), MVariant::Int16}, {MVariant(static_cast<signed char>(5)), MVariant::Int8},
-        {MVariant(1.5f), MVariant::Float},  {MVariant(1.5), MVariant::Double},
-        {MVariant("x"), MVariant::String},  {MVariant(MStringT<60>("y")), MVariant::String},
+        {MVariant(1.5f), MVariant::Float},     {MVariant(1.5), MVariant::Double},
+        {MVariant("x"), MVariant::String},     {MVariant(MStringT<60>("y")), MVariant::String},
     };
     for (auto const& c : cases)
         EXPECT_EQ(c.v.GetType(), c.kind);
@@ -82,8 +91,10 @@ TEST(Variant, SettingAValueSetsItsKind) {
     EXPECT_EQ(Text(v.GetString()), "text");
 }
 
-TEST(Variant, IntegerConversionsFollowTheTable) {
-    struct {
+TEST(Variant, IntegerConversionsFollowTheTable)
+{
+    struct
+    {
         const char* name;
         MVariant v;
         long long i8, i16, i32, i64;
@@ -99,8 +110,7 @@ TEST(Variant, IntegerConversionsFollowTheTable) {
         {"Double 3.5", MVariant(3.5), 1, 4, 4, 4},
         {"Double -2.5", MVariant(-2.5), 1, -2, -2, -2},
         {"Float 70000.4", MVariant(70000.4f), 1, 70000 - 65536, 70000, 70000},
-        {"Double 1e10", MVariant(1e10), 1, static_cast<short>(10000000000LL & 0xFFFF), 1410065408,
-         10000000000LL},
+        {"Double 1e10", MVariant(1e10), 1, static_cast<short>(10000000000LL & 0xFFFF), 1410065408, 10000000000LL},
         {"String 300", MVariant("300"), 44, 300, 300, 300},
         {"String -12abc", MVariant("-12abc"), -12, -12, -12, -12},
         {"String +5", MVariant("+5"), 0, 0, 0, 0},
@@ -108,7 +118,8 @@ TEST(Variant, IntegerConversionsFollowTheTable) {
         {"String 99999999999", MVariant("99999999999"), static_cast<signed char>(99999999999LL & 0xFF),
          static_cast<short>(99999999999LL & 0xFFFF), static_cast<int>(99999999999LL & 0xFFFFFFFF), 99999999999LL},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         EXPECT_EQ(c.v.GetInt8(), c.i8) << c.name;
         EXPECT_EQ(c.v.GetInt16(), c.i16) << c.name;
         EXPECT_EQ(c.v.GetInt32(), c.i32) << c.name;
@@ -116,7 +127,8 @@ TEST(Variant, IntegerConversionsFollowTheTable) {
     }
 }
 
-TEST(Variant, SixtyFourBitReadsOfFloatingValuesKeepSixtyFourBits) {
+TEST(Variant, SixtyFourBitReadsOfFloatingValuesKeepSixtyFourBits)
+{
     EXPECT_EQ(MVariant(1e10).GetInt64(), 10000000000LL);
     EXPECT_EQ(MVariant(-1e10f).GetInt64(), -10000000000LL);
     EXPECT_EQ(MVariant(1e300).GetInt64(), LLONG_MAX);
@@ -125,7 +137,8 @@ TEST(Variant, SixtyFourBitReadsOfFloatingValuesKeepSixtyFourBits) {
     EXPECT_EQ(MVariant(std::numeric_limits<double>::infinity()).GetInt32(), -1); // low 32 bits of LLONG_MAX
 }
 
-TEST(Variant, FloatingConversions) {
+TEST(Variant, FloatingConversions)
+{
     EXPECT_DOUBLE_EQ(MVariant("1,5").GetDouble(), 1.5);
     EXPECT_FLOAT_EQ(MVariant("2.25 dB").GetFloat(), 2.25f);
     EXPECT_DOUBLE_EQ(MVariant(short(-7)).GetDouble(), -7.0);
@@ -136,17 +149,15 @@ TEST(Variant, FloatingConversions) {
     EXPECT_EQ(bytes.GetInt32(), 0);
 }
 
-TEST(Variant, TextForms) {
-    struct {
+TEST(Variant, TextForms)
+{
+    struct
+    {
         MVariant v;
         const char* text;
     } const cases[] = {
-        {MVariant(-5), "-5"},
-        {MVariant(LLONG_MIN + 1), "-9223372036854775807"},
-        {MVariant(0.1f), "0.100000"},
-        {MVariant(0.1), "0.1"},
-        {MVariant(1.0 / 3.0), "0.333333333333"},
-        {MVariant("plain"), "plain"},
+        {MVariant(-5), "-5"},   {MVariant(LLONG_MIN + 1), "-9223372036854775807"}, {MVariant(0.1f), "0.100000"},
+        {MVariant(0.1), "0.1"}, {MVariant(1.0 / 3.0), "0.333333333333"},           {MVariant("plain"), "plain"},
     };
     for (auto const& c : cases)
         EXPECT_EQ(Text(c.v.GetString()), c.text);
@@ -158,7 +169,8 @@ TEST(Variant, TextForms) {
     EXPECT_EQ(Text(out), "$YWJj");
 }
 
-TEST(Variant, AppendStringTurnsOtherKindsIntoText) {
+TEST(Variant, AppendStringTurnsOtherKindsIntoText)
+{
     MVariant v("ab");
     v.AppendString("cd");
     EXPECT_EQ(Text(v.GetString()), "abcd");
@@ -173,7 +185,8 @@ TEST(Variant, AppendStringTurnsOtherKindsIntoText) {
     EXPECT_EQ(b.GetBytes(), nullptr);
 }
 
-TEST(Variant, SetBufferStoresPlainOrCompressedBytes) {
+TEST(Variant, SetBufferStoresPlainOrCompressedBytes)
+{
     MVariant empty;
     empty.SetBuffer("abc", 0, 1);
     EXPECT_EQ(empty.GetType(), MVariant::String);
@@ -198,8 +211,10 @@ TEST(Variant, SetBufferStoresPlainOrCompressedBytes) {
     EXPECT_EQ(GetBufferBytes(large, 0, 0, 70000), ByteVector(big.begin(), big.begin() + 70000));
 }
 
-TEST(Variant, GetBufferOfTextDecodesBase64OrHexadecimal) {
-    struct {
+TEST(Variant, GetBufferOfTextDecodesBase64OrHexadecimal)
+{
+    struct
+    {
         const char* text;
         char inflate, hex;
         ByteVector bytes;
@@ -207,7 +222,7 @@ TEST(Variant, GetBufferOfTextDecodesBase64OrHexadecimal) {
         {"$YWJj", 0, 1, Bytes("abc")},
         {"$YWJj", 1, 1, Bytes("abc")}, // not a zlib stream: the decoded bytes
         {"616263", 0, 1, Bytes("abc")},
-        {"$YWJj", 0, 0, {}},           // "$" is no base64 character
+        {"$YWJj", 0, 0, {}}, // "$" is no base64 character
         {"YWJj", 0, 0, Bytes("abc")},
         {"$eNpLBAAAYgBi", 1, 1, Bytes("a")}, // base64 of the zlib stream of "a"
         {"$eNpLBAAAYgBi", 0, 1, {0x78, 0xDA, 0x4B, 0x04, 0x00, 0x00, 0x62, 0x00, 0x62}},
@@ -220,14 +235,16 @@ TEST(Variant, GetBufferOfTextDecodesBase64OrHexadecimal) {
     ExpectRaises([&] { MVariant(3.0f).GetBuffer(out, 0, 0, 10); }, "Not a buffer variant.", 0);
 }
 
-TEST(Variant, DamagedCompressedBufferRaisesTheStreamsMessage) {
+TEST(Variant, DamagedCompressedBufferRaisesTheStreamsMessage)
+{
     MVariant v = Loaded({'z', 3, 0, 0, 0, 'a', 'b', 'c'});
     ASSERT_TRUE(v.IsCompressed());
     MMemoryStream out;
     ExpectRaises([&] { v.GetBuffer(out, 0, 0, 100); }, "Source compressed stream has invalid content.", 256);
 }
 
-TEST(Variant, CopiesOwnTheirBytes) {
+TEST(Variant, CopiesOwnTheirBytes)
+{
     MVariant a;
     a.SetBuffer("xyz", 3, 0);
     MVariant b;
@@ -246,8 +263,10 @@ TEST(Variant, CopiesOwnTheirBytes) {
     EXPECT_EQ(c.GetType(), MVariant::String);
 }
 
-TEST(Variant, CompareGivesTheSign) {
-    struct {
+TEST(Variant, CompareGivesTheSign)
+{
+    struct
+    {
         const char* name;
         MVariant a, b;
         int sign;
@@ -268,7 +287,8 @@ TEST(Variant, CompareGivesTheSign) {
         {"texts without diacritics", MVariant(Units16(u"\u00E9")), MVariant("e"), 0},
         {"shorter text first", MVariant("ab"), MVariant("abc"), -1},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         int r = c.a.Compare(c.b);
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.name;
         int back = c.b.Compare(c.a);
@@ -276,7 +296,8 @@ TEST(Variant, CompareGivesTheSign) {
     }
 }
 
-TEST(Variant, BuffersCompareBySizeThenBytes) {
+TEST(Variant, BuffersCompareBySizeThenBytes)
+{
     MVariant shorter, longer, other, empty1, empty2;
     shorter.SetBuffer("zz", 2, 0);
     longer.SetBuffer("aaa", 3, 0);
@@ -294,13 +315,15 @@ TEST(Variant, BuffersCompareBySizeThenBytes) {
 // ---------------------------------------------------------------------------
 // Compact binary form
 
-TEST(VariantForm, SavesTheseBytes) {
+TEST(VariantForm, SavesTheseBytes)
+{
     MVariant bufferAB;
     unsigned char ab[] = {0xAB, 0xCD};
     bufferAB.SetBuffer(ab, 2, 0);
     MVariant compressed;
     compressed.SetBuffer("a", 1, 1);
-    struct {
+    struct
+    {
         const char* name;
         MVariant v;
         ByteVector bytes;
@@ -320,19 +343,24 @@ TEST(VariantForm, SavesTheseBytes) {
         {"16-bit abc", MVariant(Units16(u"abc")), {0x73, 0x61, 0x62, 0x63, 0x00}},
         {"empty text", MVariant(), {0x73, 0x00}},
         {"euro sign", MVariant(Units16(u"\u20AC")), {0x75, 0x03, 0x00, 0x00, 0x00, 0xE2, 0x82, 0xAC}},
-        {"accented text below 256", MVariant(Units16(u"Caf\u00E9")),
+        {"accented text below 256",
+         MVariant(Units16(u"Caf\u00E9")),
          {0x75, 0x05, 0x00, 0x00, 0x00, 0x43, 0x61, 0x66, 0xC3, 0xA9}},
         {"degree sign", MVariant(Units16(u"\u00B0")), {0x75, 0x02, 0x00, 0x00, 0x00, 0xC2, 0xB0}},
         {"surrogate pair", MVariant(Units16(u"\U0001F600")), {0x75, 0x04, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80}},
         {"buffer AB CD", bufferAB, {0x62, 0x02, 0x00, 0x00, 0x00, 0xAB, 0xCD}},
-        {"compressed a", compressed, {0x7A, 0x09, 0x00, 0x00, 0x00, 0x78, 0xDA, 0x4B, 0x04, 0x00, 0x00, 0x62, 0x00, 0x62}},
+        {"compressed a",
+         compressed,
+         {0x7A, 0x09, 0x00, 0x00, 0x00, 0x78, 0xDA, 0x4B, 0x04, 0x00, 0x00, 0x62, 0x00, 0x62}},
     };
     for (auto const& c : cases)
         EXPECT_EQ(Saved(c.v), c.bytes) << c.name;
 }
 
-TEST(VariantForm, LoadsTheseBytes) {
-    struct {
+TEST(VariantForm, LoadsTheseBytes)
+{
+    struct
+    {
         const char* name;
         ByteVector bytes;
         MVariant::Type kind;
@@ -349,7 +377,8 @@ TEST(VariantForm, LoadsTheseBytes) {
         {"UTF-8 byte-order mark dropped", {0x75, 0x04, 0, 0, 0, 0xEF, 0xBB, 0xBF, 'x'}, MVariant::String, 0, u"x"},
         {"empty UTF-8 text", {0x75, 0, 0, 0, 0}, MVariant::String, 0, u""},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         long long end = 0;
         MVariant v = Loaded(c.bytes, &end);
         EXPECT_EQ(end, static_cast<long long>(c.bytes.size())) << c.name;
@@ -367,8 +396,10 @@ TEST(VariantForm, LoadsTheseBytes) {
     EXPECT_EQ(d.GetDouble(), 1.5);
 }
 
-TEST(VariantForm, LoadsBuffersOfEveryWidth) {
-    struct {
+TEST(VariantForm, LoadsBuffersOfEveryWidth)
+{
+    struct
+    {
         ByteVector bytes;
         bool compressed;
     } const cases[] = {
@@ -377,7 +408,8 @@ TEST(VariantForm, LoadsBuffersOfEveryWidth) {
         {{'B', 2, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD}, false},
         {{'Z', 2, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD}, true},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         long long end = 0;
         MVariant v = Loaded(c.bytes, &end);
         EXPECT_EQ(end, static_cast<long long>(c.bytes.size()));
@@ -388,7 +420,8 @@ TEST(VariantForm, LoadsBuffersOfEveryWidth) {
     }
 }
 
-TEST(VariantForm, SaveThenLoadKeepsTheValue) {
+TEST(VariantForm, SaveThenLoadKeepsTheValue)
+{
     MVariant big;
     ByteVector bytes(5000, 0x5A);
     big.SetBuffer(bytes.data(), 5000, 0);
@@ -408,7 +441,8 @@ TEST(VariantForm, SaveThenLoadKeepsTheValue) {
     writer.Flush();
     MBuffer all = stream.GetMBufferAndDetach();
     long long pos = 0;
-    for (auto const& v : values) {
+    for (auto const& v : values)
+    {
         MVariant back;
         pos = back.Load(all, pos);
         EXPECT_EQ(back.Compare(v), 0) << Text(v.GetString());
@@ -417,7 +451,8 @@ TEST(VariantForm, SaveThenLoadKeepsTheValue) {
     EXPECT_EQ(pos, all.GetSize());
 }
 
-TEST(VariantForm, NarrowestWidthComesBack) {
+TEST(VariantForm, NarrowestWidthComesBack)
+{
     MVariant v = Loaded(Saved(MVariant(5LL)));
     EXPECT_EQ(v.GetType(), MVariant::Int8);
     EXPECT_EQ(v.GetInt64(), 5);
@@ -425,8 +460,10 @@ TEST(VariantForm, NarrowestWidthComesBack) {
     EXPECT_EQ(Loaded(Saved(MVariant(-2147483648LL))).GetType(), MVariant::Int32);
 }
 
-TEST(VariantForm, TruncatedOrHostileBytesRaise) {
-    struct {
+TEST(VariantForm, TruncatedOrHostileBytesRaise)
+{
+    struct
+    {
         const char* name;
         ByteVector bytes;
         const char* message;
@@ -448,12 +485,15 @@ TEST(VariantForm, TruncatedOrHostileBytesRaise) {
         {"buffer negative count", {'b', 0xFE, 0xFF, 0xFF, 0xFF, 1, 2}, "Data range not available."},
         {"buffer count past the end", {'z', 3, 0, 0, 0, 1, 2}, "Data range not available."},
         {"wide buffer count missing", {'B', 1, 0, 0, 0, 0, 0, 0}, "Data range not available."},
-        {"wide buffer huge count", {'B', 0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1}, "Data range not available."},
+        {"wide buffer huge count",
+         {'B', 0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1},
+         "Data range not available."},
         {"wide buffer negative count", {'Z', 0, 0, 0, 0, 0, 0, 0, 0x80, 1}, "Data range not available."},
         {"unknown tag", {'x', 0, 0, 0, 0}, "Unknown variant type."},
         {"zero tag", {0}, "Unknown variant type."},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         MBuffer b = BufferOf(c.bytes);
         MVariant v(77);
         ExpectRaises([&] { v.Load(b, 0); }, c.message, 0);
@@ -462,7 +502,8 @@ TEST(VariantForm, TruncatedOrHostileBytesRaise) {
     }
 }
 
-TEST(VariantForm, PositionsOutsideTheBufferRaise) {
+TEST(VariantForm, PositionsOutsideTheBufferRaise)
+{
     MBuffer b = BufferOf({'1', 5});
     MVariant v;
     for (long long pos : {-1LL, 2LL, 3LL, LLONG_MAX, LLONG_MIN})

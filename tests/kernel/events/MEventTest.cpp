@@ -20,120 +20,120 @@ MControl* const SomeControl = reinterpret_cast<MControl*>(0x1000);
 
 struct Call
 {
-  int handler;
-  long long value;
-  MEventProcessor* processor;
-  bool operator==(Call const&) const = default;
+    int handler;
+    long long value;
+    MEventProcessor* processor;
+    bool operator==(Call const&) const = default;
 };
 
 // A target whose handlers log their calls.
 class Recorder : public MEventTarget
 {
 public:
-  Recorder(std::vector<Call>& log, int id) : m_Log(log), m_Id(id) {}
-  void OnNotify(MOnNotifyParams& p) { m_Log.push_back({m_Id, p.Value, p.Processor}); }
-  void OnItem(MOnItemParams<int>& p) { m_Log.push_back({m_Id, p.Item, p.Processor}); }
-  void Throw(MOnNotifyParams&) { throw MException("handler failed"); }
-  void ThrowOther(MOnNotifyParams&) { throw 42; }
+    Recorder(std::vector<Call>& log, int id) : m_Log(log), m_Id(id) {}
+    void OnNotify(MOnNotifyParams& p) { m_Log.push_back({m_Id, p.Value, p.Processor}); }
+    void OnItem(MOnItemParams<int>& p) { m_Log.push_back({m_Id, p.Item, p.Processor}); }
+    void Throw(MOnNotifyParams&) { throw MException("handler failed"); }
+    void ThrowOther(MOnNotifyParams&) { throw 42; }
 
 private:
-  std::vector<Call>& m_Log;
-  int m_Id;
+    std::vector<Call>& m_Log;
+    int m_Id;
 };
 
 // Each test starts and ends with an empty global queue.
 class Event : public EventLockTest
 {
 protected:
-  void SetUp() override
-  {
-    EventLockTest::SetUp();
-    MEventProcessor::Global.ExecuteEvents();
-  }
-  void TearDown() override
-  {
-    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0);
-    EXPECT_EQ(TestEventLock.GetCount(), 0);
-  }
+    void SetUp() override
+    {
+        EventLockTest::SetUp();
+        MEventProcessor::Global.ExecuteEvents();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0);
+        EXPECT_EQ(TestEventLock.GetCount(), 0);
+    }
 
-  MEventProcessor* const global = &MEventProcessor::Global;
-  std::vector<Call> log;
+    MEventProcessor* const global = &MEventProcessor::Global;
+    std::vector<Call> log;
 };
 
 MOnNotifyParams Notify(long long value)
 {
-  return MOnNotifyParams(nullptr, SomeControl, value);
+    return MOnNotifyParams(nullptr, SomeControl, value);
 }
 } // namespace
 
 TEST_F(Event, ExecuteWithoutHandlerQueuesNothing)
 {
-  MEvent<MOnNotifyParams> event;
-  EXPECT_FALSE(event.Execute(global, Notify(1)));
-  EXPECT_EQ(event.GetProcessor(), nullptr);
-  EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0);
-  MOnNotifyParams p = Notify(1);
-  EXPECT_FALSE(event.ExecuteImmediately(p));
-  event.ExecutePendingEvent(); // nothing pending: no effect
+    MEvent<MOnNotifyParams> event;
+    EXPECT_FALSE(event.Execute(global, Notify(1)));
+    EXPECT_EQ(event.GetProcessor(), nullptr);
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0);
+    MOnNotifyParams p = Notify(1);
+    EXPECT_FALSE(event.ExecuteImmediately(p));
+    event.ExecutePendingEvent(); // nothing pending: no effect
 }
 
 TEST_F(Event, ImmediateRunPassesTheRaisersProcessorWord)
 {
-  MEvent<MOnNotifyParams> event;
-  Recorder a(log, 1), b(log, 2);
-  event.Add(&a, &Recorder::OnNotify);
-  event.Add(&b, &Recorder::OnNotify);
-  MOnNotifyParams p = Notify(7);
-  EXPECT_TRUE(event.ExecuteImmediately(p));
-  EXPECT_EQ(log, (std::vector<Call>{{1, 7, nullptr}, {2, 7, nullptr}}));
+    MEvent<MOnNotifyParams> event;
+    Recorder a(log, 1), b(log, 2);
+    event.Add(&a, &Recorder::OnNotify);
+    event.Add(&b, &Recorder::OnNotify);
+    MOnNotifyParams p = Notify(7);
+    EXPECT_TRUE(event.ExecuteImmediately(p));
+    EXPECT_EQ(log, (std::vector<Call>{{1, 7, nullptr}, {2, 7, nullptr}}));
 }
 
 TEST_F(Event, DeferredRecordsRunOnlyOnTheTickInOrder)
 {
-  MEvent<MOnNotifyParams> a, b;
-  Recorder ra(log, 1), rb(log, 2);
-  a.Add(&ra, &Recorder::OnNotify);
-  b.Add(&rb, &Recorder::OnNotify);
-  EXPECT_TRUE(a.Execute(global, Notify(1)));
-  EXPECT_TRUE(b.Execute(global, Notify(2)));
-  EXPECT_TRUE(a.Execute(global, Notify(3)));
-  EXPECT_TRUE(a.Execute(global, Notify(4)));
-  EXPECT_EQ(a.GetProcessor(), global);
-  EXPECT_TRUE(log.empty());
-  EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 4);
-  MEventProcessor::Global.ExecuteEvents();
-  // First in, first out over all events, each occurrence with its own record,
-  // and the processor word tells the handler it was deferred.
-  EXPECT_EQ(log, (std::vector<Call>{{1, 1, global}, {2, 2, global}, {1, 3, global}, {1, 4, global}}));
+    MEvent<MOnNotifyParams> a, b;
+    Recorder ra(log, 1), rb(log, 2);
+    a.Add(&ra, &Recorder::OnNotify);
+    b.Add(&rb, &Recorder::OnNotify);
+    EXPECT_TRUE(a.Execute(global, Notify(1)));
+    EXPECT_TRUE(b.Execute(global, Notify(2)));
+    EXPECT_TRUE(a.Execute(global, Notify(3)));
+    EXPECT_TRUE(a.Execute(global, Notify(4)));
+    EXPECT_EQ(a.GetProcessor(), global);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 4);
+    MEventProcessor::Global.ExecuteEvents();
+    // First in, first out over all events, each occurrence with its own record,
+    // and the processor word tells the handler it was deferred.
+    EXPECT_EQ(log, (std::vector<Call>{{1, 1, global}, {2, 2, global}, {1, 3, global}, {1, 4, global}}));
 }
 
 TEST_F(Event, ExecuteOnceNoCheckKeepsOneOccurrence)
 {
-  MEvent<MOnNotifyParams> event;
-  Recorder r(log, 1);
-  EXPECT_FALSE(event.ExecuteOnceNoCheck(global, Notify(1)));
-  event.Add(&r, &Recorder::OnNotify);
-  EXPECT_TRUE(event.ExecuteOnceNoCheck(global, Notify(1)));
-  EXPECT_TRUE(event.ExecuteOnceNoCheck(global, Notify(2)));
-  EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 1);
-  MEventProcessor::Global.ExecuteEvents();
-  EXPECT_EQ(log, (std::vector<Call>{{1, 1, global}}));
+    MEvent<MOnNotifyParams> event;
+    Recorder r(log, 1);
+    EXPECT_FALSE(event.ExecuteOnceNoCheck(global, Notify(1)));
+    event.Add(&r, &Recorder::OnNotify);
+    EXPECT_TRUE(event.ExecuteOnceNoCheck(global, Notify(1)));
+    EXPECT_TRUE(event.ExecuteOnceNoCheck(global, Notify(2)));
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 1);
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(log, (std::vector<Call>{{1, 1, global}}));
 }
 
 TEST_F(Event, RemovePendingEventsDropsQueuedRecords)
 {
-  MEvent<MOnNotifyParams> event, other;
-  Recorder r(log, 1);
-  event.Add(&r, &Recorder::OnNotify);
-  other.Add(&r, &Recorder::OnNotify);
-  event.Execute(global, Notify(1));
-  other.Execute(global, Notify(2));
-  event.Execute(global, Notify(3));
-  event.RemovePendingEvents();
-  EXPECT_EQ(event.GetPendingCount(), 0);
-  EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 1);
-  MEventProcessor::Global.ExecuteEvents();
-  EXPECT_EQ(log, (std::vector<Call>{{1, 2, global}}));
+    MEvent<MOnNotifyParams> event, other;
+    Recorder r(log, 1);
+    event.Add(&r, &Recorder::OnNotify);
+    other.Add(&r, &Recorder::OnNotify);
+    event.Execute(global, Notify(1));
+    other.Execute(global, Notify(2));
+    event.Execute(global, Notify(3));
+    event.RemovePendingEvents();
+    EXPECT_EQ(event.GetPendingCount(), 0);
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 1);
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(log, (std::vector<Call>{{1, 2, global}}));
 }
 
 namespace
@@ -141,122 +141,122 @@ namespace
 class Reraiser : public MEventTarget
 {
 public:
-  MEvent<MOnNotifyParams> event;
-  int calls = 0;
-  void OnNotify(MOnNotifyParams& p)
-  {
-    ++calls;
-    if (p.Value > 0)
-      event.Execute(p.Processor, MOnNotifyParams(nullptr, nullptr, p.Value - 1));
-  }
+    MEvent<MOnNotifyParams> event;
+    int calls = 0;
+    void OnNotify(MOnNotifyParams& p)
+    {
+        ++calls;
+        if (p.Value > 0)
+            event.Execute(p.Processor, MOnNotifyParams(nullptr, nullptr, p.Value - 1));
+    }
 };
 } // namespace
 
 TEST_F(Event, EventQueuedByItsHandlerWaitsForTheNextTick)
 {
-  Reraiser r;
-  r.event.Add(&r, &Reraiser::OnNotify);
-  r.event.Execute(global, Notify(2));
-  for (int tick = 1; tick <= 3; ++tick)
-  {
+    Reraiser r;
+    r.event.Add(&r, &Reraiser::OnNotify);
+    r.event.Execute(global, Notify(2));
+    for (int tick = 1; tick <= 3; ++tick)
+    {
+        MEventProcessor::Global.ExecuteEvents();
+        EXPECT_EQ(r.calls, tick);
+    }
     MEventProcessor::Global.ExecuteEvents();
-    EXPECT_EQ(r.calls, tick);
-  }
-  MEventProcessor::Global.ExecuteEvents();
-  EXPECT_EQ(r.calls, 3);
+    EXPECT_EQ(r.calls, 3);
 }
 
 TEST_F(Event, FailingHandlerDoesNotStopTheOthers)
 {
-  MEvent<MOnNotifyParams> event;
-  Recorder r(log, 1);
-  event.Add(&r, &Recorder::Throw);
-  MOnNotifyParams p = Notify(5);
-  EXPECT_FALSE(event.ExecuteImmediately(p)); // no handler returned normally
-  event.Add(&r, &Recorder::ThrowOther);
-  event.Add(&r, &Recorder::OnNotify);
-  EXPECT_TRUE(event.ExecuteImmediately(p));
-  event.Execute(global, p);
-  MEventProcessor::Global.ExecuteEvents(); // nothing escapes the tick
-  EXPECT_EQ(log, (std::vector<Call>{{1, 5, nullptr}, {1, 5, global}}));
+    MEvent<MOnNotifyParams> event;
+    Recorder r(log, 1);
+    event.Add(&r, &Recorder::Throw);
+    MOnNotifyParams p = Notify(5);
+    EXPECT_FALSE(event.ExecuteImmediately(p)); // no handler returned normally
+    event.Add(&r, &Recorder::ThrowOther);
+    event.Add(&r, &Recorder::OnNotify);
+    EXPECT_TRUE(event.ExecuteImmediately(p));
+    event.Execute(global, p);
+    MEventProcessor::Global.ExecuteEvents(); // nothing escapes the tick
+    EXPECT_EQ(log, (std::vector<Call>{{1, 5, nullptr}, {1, 5, global}}));
 }
 
 TEST_F(Event, DestroyingATargetRemovesItsHandlersEverywhere)
 {
-  MEvent<MOnNotifyParams> e1, e2, e3;
-  Recorder stays(log, 1);
-  auto goes = std::make_unique<Recorder>(log, 2);
-  for (auto* e : {&e1, &e2, &e3})
-  {
-    e->Add(goes.get(), &Recorder::OnNotify);
-    e->Add(&stays, &Recorder::OnNotify);
-    e->Add(goes.get(), &Recorder::OnNotify);
-  }
-  e2.Execute(global, Notify(9)); // queued before the target goes
-  goes.reset();
-  for (auto* e : {&e1, &e2, &e3})
-    EXPECT_EQ(e->GetHandlerCount(), 1);
-  MOnNotifyParams p = Notify(1);
-  e1.ExecuteImmediately(p);
-  e3.ExecuteImmediately(p);
-  MEventProcessor::Global.ExecuteEvents();
-  EXPECT_EQ(log, (std::vector<Call>{{1, 1, nullptr}, {1, 1, nullptr}, {1, 9, global}}));
+    MEvent<MOnNotifyParams> e1, e2, e3;
+    Recorder stays(log, 1);
+    auto goes = std::make_unique<Recorder>(log, 2);
+    for (auto* e : {&e1, &e2, &e3})
+    {
+        e->Add(goes.get(), &Recorder::OnNotify);
+        e->Add(&stays, &Recorder::OnNotify);
+        e->Add(goes.get(), &Recorder::OnNotify);
+    }
+    e2.Execute(global, Notify(9)); // queued before the target goes
+    goes.reset();
+    for (auto* e : {&e1, &e2, &e3})
+        EXPECT_EQ(e->GetHandlerCount(), 1);
+    MOnNotifyParams p = Notify(1);
+    e1.ExecuteImmediately(p);
+    e3.ExecuteImmediately(p);
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(log, (std::vector<Call>{{1, 1, nullptr}, {1, 1, nullptr}, {1, 9, global}}));
 }
 
 TEST_F(Event, DestroyingAnEventRemovesItFromQueueAndTargets)
 {
-  Recorder r(log, 1);
-  MEvent<MOnNotifyParams> other;
-  other.Add(&r, &Recorder::OnNotify);
-  {
-    MEvent<MOnNotifyParams> event;
-    event.Add(&r, &Recorder::OnNotify);
-    event.Execute(global, Notify(1));
-    other.Execute(global, Notify(2));
-    event.Execute(global, Notify(3));
-    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 3);
-  }
-  EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 1);
-  MEventProcessor::Global.ExecuteEvents();
-  EXPECT_EQ(log, (std::vector<Call>{{1, 2, global}}));
+    Recorder r(log, 1);
+    MEvent<MOnNotifyParams> other;
+    other.Add(&r, &Recorder::OnNotify);
+    {
+        MEvent<MOnNotifyParams> event;
+        event.Add(&r, &Recorder::OnNotify);
+        event.Execute(global, Notify(1));
+        other.Execute(global, Notify(2));
+        event.Execute(global, Notify(3));
+        EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 3);
+    }
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 1);
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(log, (std::vector<Call>{{1, 2, global}}));
 }
 
 TEST_F(Event, HandlerOfABaseRecordReceivesTheDerivedRecord)
 {
-  MEvent<MOnItemParams<int>> event;
-  Recorder r(log, 1);
-  MControl* seen = nullptr;
-  struct Reader : MEventTarget
-  {
-    MControl** seen;
-    void OnNotify(MOnNotifyParams& p) { *seen = p.GetControl(); }
-  } reader;
-  reader.seen = &seen;
-  event.Add(&reader, &Reader::OnNotify);
-  event.Add(&r, &Recorder::OnItem);
-  MOnItemParams<int> p(nullptr, SomeControl, 0, 17);
-  EXPECT_TRUE(event.ExecuteImmediately(p));
-  EXPECT_EQ(seen, SomeControl);
-  EXPECT_EQ(log, (std::vector<Call>{{1, 17, nullptr}}));
+    MEvent<MOnItemParams<int>> event;
+    Recorder r(log, 1);
+    MControl* seen = nullptr;
+    struct Reader : MEventTarget
+    {
+        MControl** seen;
+        void OnNotify(MOnNotifyParams& p) { *seen = p.GetControl(); }
+    } reader;
+    reader.seen = &seen;
+    event.Add(&reader, &Reader::OnNotify);
+    event.Add(&r, &Recorder::OnItem);
+    MOnItemParams<int> p(nullptr, SomeControl, 0, 17);
+    EXPECT_TRUE(event.ExecuteImmediately(p));
+    EXPECT_EQ(seen, SomeControl);
+    EXPECT_EQ(log, (std::vector<Call>{{1, 17, nullptr}}));
 }
 
 TEST_F(Event, ForwardedEventFollowsTheWayTheRecordCame)
 {
-  MEvent<MOnNotifyParams> a, b;
-  Recorder r(log, 1);
-  a.Add(&b, &MEvent<MOnNotifyParams>::OnEvent);
-  b.Add(&r, &Recorder::OnNotify);
-  MOnNotifyParams p = Notify(1);
-  a.ExecuteImmediately(p);
-  EXPECT_EQ(log, (std::vector<Call>{{1, 1, nullptr}}));
-  log.clear();
+    MEvent<MOnNotifyParams> a, b;
+    Recorder r(log, 1);
+    a.Add(&b, &MEvent<MOnNotifyParams>::OnEvent);
+    b.Add(&r, &Recorder::OnNotify);
+    MOnNotifyParams p = Notify(1);
+    a.ExecuteImmediately(p);
+    EXPECT_EQ(log, (std::vector<Call>{{1, 1, nullptr}}));
+    log.clear();
 
-  a.Execute(global, Notify(2));
-  MEventProcessor::Global.ExecuteEvents(); // runs a, which queues b
-  EXPECT_TRUE(log.empty());
-  EXPECT_EQ(b.GetProcessor(), global);
-  MEventProcessor::Global.ExecuteEvents();
-  EXPECT_EQ(log, (std::vector<Call>{{1, 2, global}}));
+    a.Execute(global, Notify(2));
+    MEventProcessor::Global.ExecuteEvents(); // runs a, which queues b
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(b.GetProcessor(), global);
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(log, (std::vector<Call>{{1, 2, global}}));
 }
 
 namespace
@@ -265,94 +265,94 @@ namespace
 class Remover : public MEventTarget
 {
 public:
-  std::vector<int>* calls;
-  int id;
-  std::unique_ptr<Remover>* victim = nullptr;          // destroyed when called
-  std::unique_ptr<MEvent<MOnNotifyParams>>* owner = nullptr; // the event, destroyed when called
-  std::unique_ptr<Remover>* self = nullptr;
-  void OnNotify(MOnNotifyParams&)
-  {
-    calls->push_back(id);
-    if (victim)
-      victim->reset();
-    if (self)
-      self->reset(); // destroys this: nothing may be touched afterwards
-    else if (owner)
-      owner->reset();
-  }
+    std::vector<int>* calls;
+    int id;
+    std::unique_ptr<Remover>* victim = nullptr;                // destroyed when called
+    std::unique_ptr<MEvent<MOnNotifyParams>>* owner = nullptr; // the event, destroyed when called
+    std::unique_ptr<Remover>* self = nullptr;
+    void OnNotify(MOnNotifyParams&)
+    {
+        calls->push_back(id);
+        if (victim)
+            victim->reset();
+        if (self)
+            self->reset(); // destroys this: nothing may be touched afterwards
+        else if (owner)
+            owner->reset();
+    }
 };
 } // namespace
 
 TEST_F(Event, HandlersRemovedWhileRunningAreNotCalled)
 {
-  std::vector<int> calls;
-  auto event = std::make_unique<MEvent<MOnNotifyParams>>();
-  std::unique_ptr<Remover> r[5];
-  for (int i = 0; i < 5; ++i)
-  {
-    r[i] = std::make_unique<Remover>();
-    r[i]->calls = &calls;
-    r[i]->id = i;
-    event->Add(r[i].get(), &Remover::OnNotify);
-  }
-  r[1]->victim = &r[3];      // a later handler goes
-  r[2]->self = &r[2];        // the running handler's own target goes
-  r[4]->victim = &r[0];      // an earlier handler goes
-  MOnNotifyParams p = Notify(0);
-  event->ExecuteImmediately(p);
-  EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 4}));
-  EXPECT_EQ(event->GetHandlerCount(), 2); // 1 and 4 remain
-  calls.clear();
-  event->ExecuteImmediately(p);
-  EXPECT_EQ(calls, (std::vector<int>{1, 4}));
+    std::vector<int> calls;
+    auto event = std::make_unique<MEvent<MOnNotifyParams>>();
+    std::unique_ptr<Remover> r[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        r[i] = std::make_unique<Remover>();
+        r[i]->calls = &calls;
+        r[i]->id = i;
+        event->Add(r[i].get(), &Remover::OnNotify);
+    }
+    r[1]->victim = &r[3]; // a later handler goes
+    r[2]->self = &r[2];   // the running handler's own target goes
+    r[4]->victim = &r[0]; // an earlier handler goes
+    MOnNotifyParams p = Notify(0);
+    event->ExecuteImmediately(p);
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 4}));
+    EXPECT_EQ(event->GetHandlerCount(), 2); // 1 and 4 remain
+    calls.clear();
+    event->ExecuteImmediately(p);
+    EXPECT_EQ(calls, (std::vector<int>{1, 4}));
 
-  // A handler destroying the event itself ends the run.
-  calls.clear();
-  auto first = std::make_unique<Remover>();
-  first->calls = &calls;
-  first->id = 7;
-  first->owner = &event;
-  MEvent<MOnNotifyParams>* raw = new MEvent<MOnNotifyParams>();
-  event.reset(raw);
-  raw->Add(first.get(), &Remover::OnNotify);
-  raw->Add(r[1].get(), &Remover::OnNotify);
-  r[1]->victim = nullptr;
-  raw->ExecuteImmediately(p);
-  EXPECT_EQ(calls, (std::vector<int>{7}));
-  EXPECT_EQ(event, nullptr);
+    // A handler destroying the event itself ends the run.
+    calls.clear();
+    auto first = std::make_unique<Remover>();
+    first->calls = &calls;
+    first->id = 7;
+    first->owner = &event;
+    MEvent<MOnNotifyParams>* raw = new MEvent<MOnNotifyParams>();
+    event.reset(raw);
+    raw->Add(first.get(), &Remover::OnNotify);
+    raw->Add(r[1].get(), &Remover::OnNotify);
+    r[1]->victim = nullptr;
+    raw->ExecuteImmediately(p);
+    EXPECT_EQ(calls, (std::vector<int>{7}));
+    EXPECT_EQ(event, nullptr);
 }
 
 TEST_F(Event, HandlerAddedWhileRunningWaitsForTheNextRun)
 {
-  MEvent<MOnNotifyParams> event;
-  Recorder r(log, 1);
-  struct Adder : MEventTarget
-  {
-    MEvent<MOnNotifyParams>* event;
-    Recorder* r;
-    void OnNotify(MOnNotifyParams&) { event->Add(r, &Recorder::OnNotify); }
-  } adder;
-  adder.event = &event;
-  adder.r = &r;
-  event.Add(&adder, &Adder::OnNotify);
-  MOnNotifyParams p = Notify(3);
-  event.ExecuteImmediately(p);
-  EXPECT_TRUE(log.empty());
-  EXPECT_EQ(event.GetHandlerCount(), 2);
+    MEvent<MOnNotifyParams> event;
+    Recorder r(log, 1);
+    struct Adder : MEventTarget
+    {
+        MEvent<MOnNotifyParams>* event;
+        Recorder* r;
+        void OnNotify(MOnNotifyParams&) { event->Add(r, &Recorder::OnNotify); }
+    } adder;
+    adder.event = &event;
+    adder.r = &r;
+    event.Add(&adder, &Adder::OnNotify);
+    MOnNotifyParams p = Notify(3);
+    event.ExecuteImmediately(p);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(event.GetHandlerCount(), 2);
 }
 
 namespace
 {
 struct TextParams : MEventParams
 {
-  MStringT<60> Text;
+    MStringT<60> Text;
 };
 
 class TextReader : public MEventTarget
 {
 public:
-  std::vector<MStringT<60>> seen;
-  void OnText(TextParams& p) { seen.push_back(p.Text); }
+    std::vector<MStringT<60>> seen;
+    void OnText(TextParams& p) { seen.push_back(p.Text); }
 };
 } // namespace
 
@@ -360,63 +360,65 @@ public:
 // raiser's copy may go long before the tick.
 TEST_F(Event, DeferredRecordKeepsItsText)
 {
-  MEvent<TextParams> event;
-  TextReader reader;
-  event.Add(&reader, &TextReader::OnText);
-  char const* long1 = "a text far too long for the inline buffer of any string, number one";
-  char const* long2 = "a text far too long for the inline buffer of any string, number two";
-  {
-    auto p = std::make_unique<TextParams>();
-    // Appending copies the texts into shared heap blocks.
-    p->Text << long1;
-    event.Execute(global, *p);
-    p->Text = MStringT<60>();
-    p->Text << long2;
-    event.Execute(global, *p);
-  }
-  MEventProcessor::Global.ExecuteEvents();
-  ASSERT_EQ(reader.seen.size(), 2u);
-  EXPECT_EQ(Text(reader.seen[0]), long1);
-  EXPECT_EQ(Text(reader.seen[1]), long2);
+    MEvent<TextParams> event;
+    TextReader reader;
+    event.Add(&reader, &TextReader::OnText);
+    char const* long1 = "a text far too long for the inline buffer of any string, number one";
+    char const* long2 = "a text far too long for the inline buffer of any string, number two";
+    {
+        auto p = std::make_unique<TextParams>();
+        // Appending copies the texts into shared heap blocks.
+        p->Text << long1;
+        event.Execute(global, *p);
+        p->Text = MStringT<60>();
+        p->Text << long2;
+        event.Execute(global, *p);
+    }
+    MEventProcessor::Global.ExecuteEvents();
+    ASSERT_EQ(reader.seen.size(), 2u);
+    EXPECT_EQ(Text(reader.seen[0]), long1);
+    EXPECT_EQ(Text(reader.seen[1]), long2);
 }
 
 // Other threads queue notifications while the main thread drains the queue;
 // every record arrives once, in the order each thread queued it.
 TEST_F(Event, EventsQueuedOnOtherThreadsRunOnTheTick)
 {
-  constexpr int Threads = 4, PerThread = 300;
-  struct Counter : MEventTarget
-  {
-    std::vector<long long> last = std::vector<long long>(Threads, -1);
-    int received = 0, outOfOrder = 0;
-    void OnNotify(MOnNotifyParams& p)
+    constexpr int Threads = 4, PerThread = 300;
+    struct Counter : MEventTarget
     {
-      int const thread = static_cast<int>(p.Value / PerThread);
-      if (p.Value <= last[thread])
-        ++outOfOrder;
-      last[thread] = p.Value;
-      ++received;
-    }
-  } counter;
-  MEvent<MOnNotifyParams> events[Threads];
-  for (auto& e : events)
-    e.Add(&counter, &Counter::OnNotify);
+        std::vector<long long> last = std::vector<long long>(Threads, -1);
+        int received = 0, outOfOrder = 0;
+        void OnNotify(MOnNotifyParams& p)
+        {
+            int const thread = static_cast<int>(p.Value / PerThread);
+            if (p.Value <= last[thread])
+                ++outOfOrder;
+            last[thread] = p.Value;
+            ++received;
+        }
+    } counter;
+    MEvent<MOnNotifyParams> events[Threads];
+    for (auto& e : events)
+        e.Add(&counter, &Counter::OnNotify);
 
-  std::barrier start(Threads + 1);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < Threads; ++t)
-    threads.emplace_back([&, t] {
-      start.arrive_and_wait();
-      for (int i = 0; i < PerThread; ++i)
-        events[t].Execute(global, Notify(t * PerThread + i));
-    });
-  start.arrive_and_wait();
-  // Bounded: the producers finish, so the queue drains well within this.
-  for (int tick = 0; tick < 10000000 && counter.received < Threads * PerThread; ++tick)
+    std::barrier start(Threads + 1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                start.arrive_and_wait();
+                for (int i = 0; i < PerThread; ++i)
+                    events[t].Execute(global, Notify(t * PerThread + i));
+            });
+    start.arrive_and_wait();
+    // Bounded: the producers finish, so the queue drains well within this.
+    for (int tick = 0; tick < 10000000 && counter.received < Threads * PerThread; ++tick)
+        MEventProcessor::Global.ExecuteEvents();
+    for (auto& th : threads)
+        th.join();
     MEventProcessor::Global.ExecuteEvents();
-  for (auto& th : threads)
-    th.join();
-  MEventProcessor::Global.ExecuteEvents();
-  EXPECT_EQ(counter.received, Threads * PerThread);
-  EXPECT_EQ(counter.outOfOrder, 0);
+    EXPECT_EQ(counter.received, Threads * PerThread);
+    EXPECT_EQ(counter.outOfOrder, 0);
 }

@@ -14,5 +14,5 @@ inline MLock TestEventLock;
 class EventLockTest : public ::testing::Test
 {
 protected:
-  void SetUp() override { MEventSynchronizer::AttachEventLock(&TestEventLock); }
+    void SetUp() override { MEventSynchronizer::AttachEventLock(&TestEventLock); }
 };

@@ -24,13 +24,20 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 using Path = MPathFormat<0>;
 
-MStringT<60> T(std::string const& utf8) { return MPathText::Decode(utf8); }
-std::string S(MStringT<60> const& text) { return MPathText::Encode(text); }
+MStringT<60> T(std::string const& utf8)
+{
+    return MPathText::Decode(utf8);
+}
+std::string S(MStringT<60> const& text)
+{
+    return MPathText::Encode(text);
+}
 
 void Write(std::string const& path, std::string const& bytes)
 {
@@ -45,7 +52,10 @@ std::string Read(std::string const& path)
     return text.str();
 }
 
-std::string Message(MException const& e) { return S(e.GetMessage()); }
+std::string Message(MException const& e)
+{
+    return S(e.GetMessage());
+}
 
 // The message of the MException that body throws; "" when it throws none.
 template <typename Body>
@@ -71,7 +81,8 @@ protected:
         char pattern[] = "/tmp/drift-files-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         base_ = pattern;
-        root_ = base_ + "/tr\xc3\xa9" "e";
+        root_ = base_ + "/tr\xc3\xa9"
+                        "e";
         ASSERT_EQ(mkdir(root_.c_str(), 0777), 0);
         oldMask_ = umask(022);
     }
@@ -99,7 +110,7 @@ TEST_F(Files, QuestionsAboutAPath)
 
     EXPECT_TRUE(MFile::Exists(P("file.txt")));
     EXPECT_TRUE(MFile::Exists(P("folder/")));
-    EXPECT_TRUE(MFile::Exists(P("dangling")));   // the link itself exists
+    EXPECT_TRUE(MFile::Exists(P("dangling"))); // the link itself exists
     EXPECT_FALSE(MFile::Exists(P("nothing")));
     EXPECT_TRUE(MFile::IsDirectory(P("folder")));
     EXPECT_FALSE(MFile::IsDirectory(P("file.txt")));
@@ -116,7 +127,7 @@ TEST_F(Files, QuestionsAboutAPath)
     struct stat info;
     ASSERT_EQ(stat(At("file.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
-    MFile::SetFilePermissions(P("nothing"), 0600);   // no object: no effect, no error
+    MFile::SetFilePermissions(P("nothing"), 0600); // no object: no effect, no error
 }
 
 TEST_F(Files, CreatePathMakesEveryMissingFolderUnderTheUmask)
@@ -127,37 +138,100 @@ TEST_F(Files, CreatePathMakesEveryMissingFolderUnderTheUmask)
     {
         ASSERT_EQ(stat(At(folder).c_str(), &info), 0) << folder;
         EXPECT_TRUE(S_ISDIR(info.st_mode));
-        EXPECT_EQ(info.st_mode & 0777, 0755u) << folder;   // 0777 less the umask 022
+        EXPECT_EQ(info.st_mode & 0777, 0755u) << folder; // 0777 less the umask 022
     }
-    MFile::CreatePath(P("a/b/c"));   // all there: nothing to do
+    MFile::CreatePath(P("a/b/c")); // all there: nothing to do
     MFile::CreateDir(P("a/b/c"));
 
     // A file where a folder should be: the message names the step that failed.
     Write(At("f"), "");
     EXPECT_EQ(Thrown([&] { MFile::CreatePath(P("f/x/y")); }), "Could not create path \"" + At("f") + "\".");
-    EXPECT_EQ(Thrown([&] { MFile::CreateDir(P("missing/x")); }),
-              "Could not create path \"" + At("missing/x") + "\".");
+    EXPECT_EQ(Thrown([&] { MFile::CreateDir(P("missing/x")); }), "Could not create path \"" + At("missing/x") + "\".");
 }
 
 TEST_F(Files, EmptyAndRootPathsAreRefused)
 {
     Write(At("keep"), "x");
-    struct { char const* what; std::function<void()> operation; } const cases[] = {
-        {"Delete('')", [] { MFile::Delete(""); }},
-        {"Delete('/')", [] { MFile::Delete("/"); }},
-        {"Delete('//')", [] { MFile::Delete("//"); }},
-        {"Delete('a/..')", [&] { MFile::Delete(P("sub/..")); }},
-        {"Delete('a/.')", [&] { MFile::Delete(P(".")); }},
-        {"DeleteFile('')", [] { MFile::DeleteFile(""); }},
-        {"Copy('', x)", [&] { MFile::Copy("", P("x")); }},
-        {"Copy(x, '')", [&] { MFile::Copy(P("keep"), ""); }},
-        {"Copy('/', x)", [&] { MFile::Copy("/", P("x")); }},
-        {"Copy(x, '/')", [&] { MFile::Copy(P("keep"), "/"); }},
-        {"CreateDir('')", [] { MFile::CreateDir(""); }},
-        {"CreatePath('')", [] { MFile::CreatePath(""); }},
-        {"CreatePath('/')", [] { MFile::CreatePath("/"); }},
-        {"Rename('', x)", [&] { MFile::Rename("", P("x")); }},
-        {"Rename(x, '')", [&] { MFile::Rename(P("keep"), ""); }},
+    struct
+    {
+        char const* what;
+        std::function<void()> operation;
+    } const cases[] = {
+        {"Delete('')",
+         []
+         {
+             MFile::Delete("");
+         }},
+        {"Delete('/')",
+         []
+         {
+             MFile::Delete("/");
+         }},
+        {"Delete('//')",
+         []
+         {
+             MFile::Delete("//");
+         }},
+        {"Delete('a/..')",
+         [&]
+         {
+             MFile::Delete(P("sub/.."));
+         }},
+        {"Delete('a/.')",
+         [&]
+         {
+             MFile::Delete(P("."));
+         }},
+        {"DeleteFile('')",
+         []
+         {
+             MFile::DeleteFile("");
+         }},
+        {"Copy('', x)",
+         [&]
+         {
+             MFile::Copy("", P("x"));
+         }},
+        {"Copy(x, '')",
+         [&]
+         {
+             MFile::Copy(P("keep"), "");
+         }},
+        {"Copy('/', x)",
+         [&]
+         {
+             MFile::Copy("/", P("x"));
+         }},
+        {"Copy(x, '/')",
+         [&]
+         {
+             MFile::Copy(P("keep"), "/");
+         }},
+        {"CreateDir('')",
+         []
+         {
+             MFile::CreateDir("");
+         }},
+        {"CreatePath('')",
+         []
+         {
+             MFile::CreatePath("");
+         }},
+        {"CreatePath('/')",
+         []
+         {
+             MFile::CreatePath("/");
+         }},
+        {"Rename('', x)",
+         [&]
+         {
+             MFile::Rename("", P("x"));
+         }},
+        {"Rename(x, '')",
+         [&]
+         {
+             MFile::Rename(P("keep"), "");
+         }},
     };
     ASSERT_EQ(mkdir(At("sub").c_str(), 0777), 0);
     for (auto const& c : cases)
@@ -184,7 +258,7 @@ TEST_F(Files, CopyFileCopiesEveryByteAndNeverTruncatesItsSource)
     MFile::CopyFile(P("source"), P("new"));
     struct stat info;
     ASSERT_EQ(stat(At("new").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);   // 0666 less the umask, never 0777
+    EXPECT_EQ(info.st_mode & 0777, 0644u); // 0666 less the umask, never 0777
 
     // The same file under another name must not be truncated.
     std::string const original = Read(At("source"));
@@ -207,8 +281,9 @@ TEST_F(Files, CopyFileCopiesEveryByteAndNeverTruncatesItsSource)
     EXPECT_EQ(Thrown([&] { MFile::CopyFile(P("missing"), P("t")); }),
               "File \"" + At("missing") + "\" could not be opened. Make sure that it exists.");
     EXPECT_EQ(Thrown([&] { MFile::CopyFile(P("source"), P("no/t")); }),
-              "File \"" + At("no/t") + "\" could not be created. Make sure there is no write-protected file "
-                                       "already existing.");
+              "File \"" + At("no/t") +
+                  "\" could not be created. Make sure there is no write-protected file "
+                  "already existing.");
 }
 
 // The files below a folder, relative, with their contents ("/" marks folders).
@@ -235,15 +310,15 @@ TEST_F(Files, CopyCopiesAFolderTreeAndReplacesExistingFiles)
     Write(At("src/a.txt"), "a");
     Write(At("src/sub/b \xc3\xa9.txt"), "b");
     Write(At("src/sub/deeper/c"), "c");
-    ASSERT_EQ(symlink("..", At("src/sub/loop").c_str()), 0);   // a loop back up the tree
+    ASSERT_EQ(symlink("..", At("src/sub/loop").c_str()), 0); // a loop back up the tree
     MFile::CreatePath(P("dst/sub"));
     Write(At("dst/a.txt"), "stale content");
     Write(At("dst/only-in-target"), "stays");
 
     MFile::Copy(P("src"), P("dst"));
     std::set<std::string> const expected = {
-        "a.txt = a", "empty/", "only-in-target = stays", "sub/", "sub/b \xc3\xa9.txt = b", "sub/deeper/",
-        "sub/deeper/c = c"};
+        "a.txt = a",   "empty/",          "only-in-target = stays", "sub/", "sub/b \xc3\xa9.txt = b",
+        "sub/deeper/", "sub/deeper/c = c"};
     EXPECT_EQ(Tree(At("dst")), expected);
 
     // A single file copies as CopyFile does.
@@ -305,7 +380,7 @@ TEST_F(Files, RenameAcrossFileSystemsCopiesThenDeletes)
     EXPECT_EQ(Read(other + "/file"), "file");
 
     Write(At("again"), "new");
-    EXPECT_THROW(MFile::Rename(P("again"), T(other + "/file")), MException);   // no replacement here either
+    EXPECT_THROW(MFile::Rename(P("again"), T(other + "/file")), MException); // no replacement here either
     EXPECT_EQ(Read(other + "/file"), "file");
     EXPECT_EQ(Read(At("again")), "new");
     std::error_code ignored;
@@ -354,7 +429,7 @@ TEST_F(Files, IteratorListsFoldersAndFilteredFiles)
     Write(At("list/a.txt"), "");
     Write(At("list/b.wav"), "");
     Write(At("list/.hidden.txt"), "");
-    Write(At("list/raw\xff.txt"), "");   // not UTF-8
+    Write(At("list/raw\xff.txt"), ""); // not UTF-8
     ASSERT_EQ(symlink("sub", At("list/link").c_str()), 0);
 
     ExtensionFilter const filter;
@@ -373,7 +448,6 @@ TEST_F(Files, IteratorListsFoldersAndFilteredFiles)
             found = MFile::Exists(Path::AppendPath(P("list"), d.Name));
     EXPECT_TRUE(found);
 }
-
 
 std::vector<std::string> Strings(MStringList const& list)
 {
@@ -399,10 +473,10 @@ TEST_F(Files, FileListIsRelativeToTheBaseAndInNaturalOrder)
 {
     MFile::CreatePath(P("l/sub/deeper"));
     MFile::CreatePath(P("l/skip"));
-    for (char const* f : {"l/item 10.txt", "l/item 9.txt", "l/B.txt", "l/a.wav", "l/sub/c.txt", "l/sub/deeper/d.txt",
-                          "l/skip/e.txt"})
+    for (char const* f :
+         {"l/item 10.txt", "l/item 9.txt", "l/B.txt", "l/a.wav", "l/sub/c.txt", "l/sub/deeper/d.txt", "l/skip/e.txt"})
         Write(At(f), "");
-    ASSERT_EQ(symlink("..", At("l/sub/up").c_str()), 0);   // a loop must not be followed
+    ASSERT_EQ(symlink("..", At("l/sub/up").c_str()), 0); // a loop must not be followed
     using V = std::vector<std::string>;
 
     MStringList flat;
@@ -414,8 +488,8 @@ TEST_F(Files, FileListIsRelativeToTheBaseAndInNaturalOrder)
     MStringList deep;
     deep.Add("zz-already-there");
     MFile::GetFileList(0, 1, T(root_), P("l"), 1, deep, &filter, &progress);
-    EXPECT_EQ(Strings(deep), (V{"l/B.txt", "l/item 9.txt", "l/item 10.txt", "l/sub/c.txt", "l/sub/deeper/d.txt",
-                                "zz-already-there"}))
+    EXPECT_EQ(Strings(deep),
+              (V{"l/B.txt", "l/item 9.txt", "l/item 10.txt", "l/sub/c.txt", "l/sub/deeper/d.txt", "zz-already-there"}))
         << "the link back to the listed folder is not entered";
     EXPECT_EQ(std::count(progress.asked.begin(), progress.asked.end(), At("l/skip")), 1);
 
@@ -428,7 +502,7 @@ TEST_F(Files, FileListIsRelativeToTheBaseAndInNaturalOrder)
     // Without a base the entries carry the full path; a single file adds itself.
     MStringList single;
     MFile::GetFileList(0, 1, "", P("l/B.txt"), 0, single, &filter);
-    MFile::GetFileList(0, 1, P("l"), P("l/a.wav"), 0, single, &filter);   // filtered out
+    MFile::GetFileList(0, 1, P("l"), P("l/a.wav"), 0, single, &filter); // filtered out
     MFile::GetFileList(0, 1, P("l"), P("l/missing.txt"), 0, single);
     MFile::GetFileList(1, 1, "", P("l/sub/deeper"), 0, single);
     EXPECT_EQ(Strings(single), (V{At("l/B.txt"), At("l/sub/deeper/d.txt")}));
@@ -455,7 +529,7 @@ TEST_F(Files, ExecuteFileRunsAProgramWithVerbatimArguments)
 TEST_F(Files, FileTimesAreDateTimesOfTheRecordsCalendar)
 {
     Write(At("dated"), "x");
-    timespec const times[2] = {{1700000000, 0}, {951782400, 0}};   // 2023-11-14 22:13:20, 2000-02-29 00:00:00
+    timespec const times[2] = {{1700000000, 0}, {951782400, 0}}; // 2023-11-14 22:13:20, 2000-02-29 00:00:00
     ASSERT_EQ(utimensat(AT_FDCWD, At("dated").c_str(), times, 0), 0);
     MDateTime modified, accessed;
     MFile::GetFileTime(P("dated"), nullptr, &modified, &accessed);
@@ -464,7 +538,7 @@ TEST_F(Files, FileTimesAreDateTimesOfTheRecordsCalendar)
 
     MDateTime created;
     MFile::GetFileTime(P("dated"), &created, nullptr, nullptr);
-    EXPECT_GE(created.Compare(modified), 0);   // birth time, or the modification time in its place
+    EXPECT_GE(created.Compare(modified), 0); // birth time, or the modification time in its place
 
     EXPECT_EQ(Thrown([&] { MFile::GetFileTime(P("missing"), &created, nullptr, nullptr); }),
               "Cannot retrieve file time of  \"" + At("missing") + "\".");
@@ -472,7 +546,8 @@ TEST_F(Files, FileTimesAreDateTimesOfTheRecordsCalendar)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // One temporary home per test process: the well-known-folder table is
 // composed once per process, so every test that asks for a data folder
@@ -517,7 +592,11 @@ TEST(DataFolders, WellKnownFoldersFollowTheLinuxConventions)
 {
     DataHome const& d = DataHome::Get();
     std::string const user = d.home + "/.local/share/Tarvolin";
-    struct { SP::Enum value; std::string expected; } const cases[] = {
+    struct
+    {
+        SP::Enum value;
+        std::string expected;
+    } const cases[] = {
         {SP::GlobalData, d.global + "/Tarvolin"},
         {SP::UserData, user},
         {SP::Home, d.home},
@@ -537,7 +616,7 @@ TEST(DataFolders, WellKnownFoldersFollowTheLinuxConventions)
     for (auto const& c : cases)
     {
         EXPECT_EQ(S(SP::Get(c.value)), c.expected) << c.value;
-        EXPECT_TRUE(fs::is_directory(c.expected)) << c.expected;   // made on demand
+        EXPECT_TRUE(fs::is_directory(c.expected)) << c.expected; // made on demand
     }
     for (auto pair : {std::pair{SP::GlobalMenu, SP::GlobalMenuAlias}, std::pair{SP::UserMenu, SP::UserMenuAlias},
                       std::pair{SP::Desktop, SP::DesktopAlias}, std::pair{SP::GlobalLib, SP::GlobalLibAlias}})
@@ -551,10 +630,10 @@ TEST(DataFolders, UserFolderComesFirstAndGlobalIsTheFallback)
     DataHome const& d = DataHome::Get();
     std::string const user = d.home + "/.local/share/Tarvolin";
     EXPECT_EQ(S(MFile::GetDataPath_User("Presets", 1)), d.global + "/Tarvolin/Presets");
-    EXPECT_FALSE(fs::exists(user + "/Presets"));   // the fallback creates nothing below the user folder
+    EXPECT_FALSE(fs::exists(user + "/Presets")); // the fallback creates nothing below the user folder
     EXPECT_EQ(S(MFile::GetDataPath_User("Presets", 0)), user + "/Presets");
     EXPECT_TRUE(fs::is_directory(user + "/Presets"));
-    EXPECT_EQ(S(MFile::GetDataPath_User("Presets", 1)), user + "/Presets");   // now the user's exists
+    EXPECT_EQ(S(MFile::GetDataPath_User("Presets", 1)), user + "/Presets"); // now the user's exists
     EXPECT_EQ(S(MFile::GetDataPath_User("", 0)), user);
 
     // A global folder that cannot be made is no error: the path comes back.
@@ -693,7 +772,11 @@ protected:
 
 TEST_F(Opener, LinksArePercentEncodedAndHandedOverAsOneArgument)
 {
-    struct { char const* url; char const* expected; } const cases[] = {
+    struct
+    {
+        char const* url;
+        char const* expected;
+    } const cases[] = {
         {"/tmp/a.html", "file:///tmp/a.html"},
         {"/tmp/a b#c%.html", "file:///tmp/a%20b%23c%25.html"},
         {"https://example.com/a b?q=1&r=%41", "https://example.com/a%20b?q=1&r=%41"},
@@ -709,7 +792,8 @@ TEST_F(Opener, LinksArePercentEncodedAndHandedOverAsOneArgument)
 TEST_F(Opener, MailSubjectCannotInjectHeaders)
 {
     MFile::ExecuteMail("support@example.com", T("Hi\r\nBcc: evil@x.org&body=caf\xc3\xa9 50%"));
-    EXPECT_EQ(Received(), "mailto:support@example.com?subject=Hi%0D%0ABcc%3A%20evil%40x.org%26body%3Dcaf%C3%A9%2050%25");
+    EXPECT_EQ(Received(),
+              "mailto:support@example.com?subject=Hi%0D%0ABcc%3A%20evil%40x.org%26body%3Dcaf%C3%A9%2050%25");
     MFile::ExecuteMail(T("a?cc=b@x.org"), "");
     EXPECT_EQ(Received(), "mailto:a%3Fcc%3Db@x.org");
 }
@@ -722,7 +806,8 @@ TEST_F(Opener, BrowserShowsTheCorrectedPath)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST(DataFolders, ThreadsAskingAtOnceAllGetTheSameFolders)
 {
@@ -732,12 +817,14 @@ TEST(DataFolders, ThreadsAskingAtOnceAllGetTheSameFolders)
     std::vector<std::vector<std::string>> seen(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            start.arrive_and_wait();
-            for (int v = 0; v < SP::Count; ++v)
-                seen[size_t(t)].push_back(S(SP::Get(SP::Enum((v + t) % SP::Count))));
-            std::rotate(seen[size_t(t)].rbegin(), seen[size_t(t)].rbegin() + t, seen[size_t(t)].rend());
-        });
+        threads.emplace_back(
+            [&, t]
+            {
+                start.arrive_and_wait();
+                for (int v = 0; v < SP::Count; ++v)
+                    seen[size_t(t)].push_back(S(SP::Get(SP::Enum((v + t) % SP::Count))));
+                std::rotate(seen[size_t(t)].rbegin(), seen[size_t(t)].rbegin() + t, seen[size_t(t)].rend());
+            });
     for (auto& thread : threads)
         thread.join();
     for (int t = 1; t < kThreads; ++t)

@@ -7,12 +7,19 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using Path = MPathFormat<0>;
 
-MStringT<60> T(char const* utf8) { return MPathText::Decode(utf8); }
-std::string S(MStringT<60> const& text) { return MPathText::Encode(text); }
+MStringT<60> T(char const* utf8)
+{
+    return MPathText::Decode(utf8);
+}
+std::string S(MStringT<60> const& text)
+{
+    return MPathText::Encode(text);
+}
 
 // Sets or clears an environment variable for one scope.
 class ScopedEnvironment
@@ -55,14 +62,23 @@ void ExpectAll(char const* what, MStringT<60> (*operation)(MStringT<60> const&),
 TEST(PathFormat, SplittingOperationsFollowTheLastSeparator)
 {
     ExpectAll("ExtractFileName", Path::ExtractFileName,
-              {{"", ""}, {"name", "name"}, {"/a/b.txt", "b.txt"}, {"/a/b/", ""}, {"a\\b/c", "b/c"},
+              {{"", ""},
+               {"name", "name"},
+               {"/a/b.txt", "b.txt"},
+               {"/a/b/", ""},
+               {"a\\b/c", "b/c"},
                {"/jos\xc3\xa9/caf\xc3\xa9.xml", "caf\xc3\xa9.xml"}});
     ExpectAll("ExtractPath", Path::ExtractPath,
-              {{"", "/"}, {"name", "/"}, {"/name", "/"}, {"/a/b/", "/a/b"}, {"/a/b.txt", "/a"}, {"a\\b/c", "a"},
+              {{"", "/"},
+               {"name", "/"},
+               {"/name", "/"},
+               {"/a/b/", "/a/b"},
+               {"/a/b.txt", "/a"},
+               {"a\\b/c", "a"},
                {"a/b", "a"}});
-    ExpectAll("ExtractExtension", Path::ExtractExtension,
-              {{"/a/b.txt", "txt"}, {"/a.b/c", ""}, {".settings", "settings"}, {"a.", ""}, {"a.tar.gz", "gz"},
-               {"", ""}});
+    ExpectAll(
+        "ExtractExtension", Path::ExtractExtension,
+        {{"/a/b.txt", "txt"}, {"/a.b/c", ""}, {".settings", "settings"}, {"a.", ""}, {"a.tar.gz", "gz"}, {"", ""}});
     ExpectAll("ExtractFileNameNoExt", Path::ExtractFileNameNoExt,
               {{"/a/b.txt", "b"}, {".settings", ""}, {"/a.b/c", "c"}, {"x.tar.gz", "x.tar"}});
     ExpectAll("ExtractFilePathNoExt", Path::ExtractFilePathNoExt,
@@ -71,9 +87,18 @@ TEST(PathFormat, SplittingOperationsFollowTheLastSeparator)
 
 TEST(PathFormat, ChangeExtensionReplacesOnlyTheFileNamesExtension)
 {
-    struct { char const* path; char const* extension; char const* expected; } const cases[] = {
-        {"/a/b.txt", "wav", "/a/b.wav"}, {"/a.d/b", "wav", "/a.d/b.wav"}, {"b", "wav", "b.wav"},
-        {".settings", "x", ".x"},        {"/a.b/c", "x", "/a.b/c.x"},     {"/a/b.txt", "", "/a/b."},
+    struct
+    {
+        char const* path;
+        char const* extension;
+        char const* expected;
+    } const cases[] = {
+        {"/a/b.txt", "wav", "/a/b.wav"},
+        {"/a.d/b", "wav", "/a.d/b.wav"},
+        {"b", "wav", "b.wav"},
+        {".settings", "x", ".x"},
+        {"/a.b/c", "x", "/a.b/c.x"},
+        {"/a/b.txt", "", "/a/b."},
         {"", "x", ".x"},
     };
     for (auto const& c : cases)
@@ -85,7 +110,12 @@ TEST(PathFormat, ChangeExtensionReplacesOnlyTheFileNamesExtension)
 
 TEST(PathFormat, AppendPathJoinsAndClimbsLeadingParentSteps)
 {
-    struct { char const* path; char const* name; char const* expected; } const cases[] = {
+    struct
+    {
+        char const* path;
+        char const* name;
+        char const* expected;
+    } const cases[] = {
         {"", "x", "x"},
         {"/a", "", "/a"},
         {"/", "", "/"},
@@ -100,9 +130,9 @@ TEST(PathFormat, AppendPathJoinsAndClimbsLeadingParentSteps)
         {"/a/b", "..", "/a/"},
         {"/a/b", "../c", "/a/c"},
         {"/a/b/c", "../../x", "/a/x"},
-        {"/a", "../../c", "/../c"},   // the climb stops at the root
+        {"/a", "../../c", "/../c"}, // the climb stops at the root
         {"a", "../../c", "../c"},
-        {"../", "../x", "../../x"},   // relative climbs survive
+        {"../", "../x", "../../x"}, // relative climbs survive
         {"x/../", "../y", "x/../../y"},
         {"/a/b", "./c/../d", "/a/b/./c/../d"},
     };
@@ -112,17 +142,16 @@ TEST(PathFormat, AppendPathJoinsAndClimbsLeadingParentSteps)
 
 TEST(PathFormat, RelativePathClimbsOutOfTheBaseAndIgnoresCase)
 {
-    struct { char const* path; char const* base; char const* expected; } const cases[] = {
-        {"/a/b/c", "/a/d", "../b/c"},
-        {"/a/b/c", "/a", "b/c"},
-        {"/a", "/a/b/c", "../.."},
-        {"/x/y", "/z", "../x/y"},
-        {"/A/b", "/a/B", ""},
-        {"/Caf\xc3\xa9/x", "/cafe", "x"},
-        {"/a/b", "/", "/a/b"},
-        {"/a/b", "", "/a/b"},
-        {"x/y", "/z", "x/y"},
-        {"/a/b", "/a/b/", ""},   // a trailing "/" gives no piece
+    struct
+    {
+        char const* path;
+        char const* base;
+        char const* expected;
+    } const cases[] = {
+        {"/a/b/c", "/a/d", "../b/c"}, {"/a/b/c", "/a", "b/c"}, {"/a", "/a/b/c", "../.."},
+        {"/x/y", "/z", "../x/y"},     {"/A/b", "/a/B", ""},    {"/Caf\xc3\xa9/x", "/cafe", "x"},
+        {"/a/b", "/", "/a/b"},        {"/a/b", "", "/a/b"},    {"x/y", "/z", "x/y"},
+        {"/a/b", "/a/b/", ""}, // a trailing "/" gives no piece
     };
     for (auto const& c : cases)
         EXPECT_EQ(S(Path::GetRelativePath(T(c.path), T(c.base))), c.expected) << c.path << " from " << c.base;
@@ -131,7 +160,11 @@ TEST(PathFormat, RelativePathClimbsOutOfTheBaseAndIgnoresCase)
 TEST(PathFormat, CorrectPathMakesAbsoluteWithoutNormalising)
 {
     ScopedEnvironment home("HOME", "/home/jos\xc3\xa9");
-    struct { char const* path; char const* expected; } const cases[] = {
+    struct
+    {
+        char const* path;
+        char const* expected;
+    } const cases[] = {
         {"", "/"},
         {"/", "/"},
         {"/a/b/", "/a/b"},
@@ -158,7 +191,7 @@ TEST(PathFormat, CorrectPathWithoutHomeDropsTheTilde)
     EXPECT_EQ(S(Path::GetCorrectPath(T("~/x"))), "/x");
 
     ScopedEnvironment slash("HOME", "/home/u/");
-    EXPECT_EQ(S(Path::GetCorrectPath(T("~/x"))), "/home/u//x");   // the home value is used as it is
+    EXPECT_EQ(S(Path::GetCorrectPath(T("~/x"))), "/home/u//x"); // the home value is used as it is
 }
 
 TEST(PathFormat, CorrectPathPutsRelativePathsBelowTheWorkingFolder)
@@ -175,8 +208,8 @@ TEST(PathFormat, CorrectPathPutsRelativePathsBelowTheWorkingFolder)
 TEST(PathText, NamesThatAreNotUtf8SurviveTheRoundTrip)
 {
     char const* const names[] = {
-        "plain", "caf\xc3\xa9", "\xf0\x9f\x8e\xb5 note", "bad\xff\xfe byte", "\xc3", "over\xc0\xaflong",
-        "surrogate\xed\xa0\x80",
+        "plain", "caf\xc3\xa9",      "\xf0\x9f\x8e\xb5 note", "bad\xff\xfe byte",
+        "\xc3",  "over\xc0\xaflong", "surrogate\xed\xa0\x80",
     };
     for (char const* name : names)
         EXPECT_EQ(S(T(name)), name);

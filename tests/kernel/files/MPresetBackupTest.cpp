@@ -37,7 +37,7 @@ std::string Content(TempFolder const& folder, std::string const& relative)
     Bytes b = folder.Read(relative);
     return std::string(b.begin(), b.end());
 }
-}
+} // namespace
 
 TEST(PresetBackupPool, KeepsOnlyDatabaseFilesAndRestoresThemWhole)
 {
@@ -116,10 +116,10 @@ TEST(PresetBackup, EntryPathSafety)
         char const* path;
         bool safe;
     } const cases[] = {
-        {"a.presets", true},   {"sub/a.presets", true}, {"./a", true},        {"a..b", true},
-        {"...", true},         {"", false},             {"/etc/passwd", false}, {"\\x", false},
-        {"..", false},         {"../a", false},         {"a/..", false},      {"a/../b", false},
-        {"a\\..\\b", false},   {"~", false},            {"~/a", false},       {"C:\\a", false},
+        {"a.presets", true}, {"sub/a.presets", true}, {"./a", true},       {"a..b", true}, {"...", true},
+        {"", false},         {"/etc/passwd", false},  {"\\x", false},      {"..", false},  {"../a", false},
+        {"a/..", false},     {"a/../b", false},       {"a\\..\\b", false}, {"~", false},   {"~/a", false},
+        {"C:\\a", false},
     };
     for (Case const& c : cases)
         EXPECT_EQ(c.safe, MPresetBackup::IsSafeEntryPath(MStringT<60>(c.path))) << c.path;

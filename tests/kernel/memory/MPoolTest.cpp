@@ -11,33 +11,33 @@
 
 namespace
 {
-    struct Item64
-    {
-        unsigned char Bytes[64];
-    };
+struct Item64
+{
+    unsigned char Bytes[64];
+};
 
-    // A pooled class as the byte buffer and the XML element are.
-    class PooledNode
-    {
-    public:
-        using Pool = MMemoryPoolT<PooledNode, 1, 4096>;
-        static void* operator new(std::size_t size) { return Pool::Global().New(size); }
-        static void operator delete(void* p, std::size_t size) { Pool::Global().Delete(p, size); }
+// A pooled class as the byte buffer and the XML element are.
+class PooledNode
+{
+public:
+    using Pool = MMemoryPoolT<PooledNode, 1, 4096>;
+    static void* operator new(std::size_t size) { return Pool::Global().New(size); }
+    static void operator delete(void* p, std::size_t size) { Pool::Global().Delete(p, size); }
 
-        PooledNode() = default;
-        virtual ~PooledNode() = default;
-        long long Payload[3] = {1, 2, 3};
-    };
+    PooledNode() = default;
+    virtual ~PooledNode() = default;
+    long long Payload[3] = {1, 2, 3};
+};
 
-    // A derived class is larger than the pool's items (as a resource library
-    // is larger than the XML element it derives from).
-    class LargerNode : public PooledNode
-    {
-    public:
-        LargerNode() { std::memset(Extra, 0x5A, sizeof(Extra)); }
-        unsigned char Extra[200];
-    };
-}
+// A derived class is larger than the pool's items (as a resource library
+// is larger than the XML element it derives from).
+class LargerNode : public PooledNode
+{
+public:
+    LargerNode() { std::memset(Extra, 0x5A, sizeof(Extra)); }
+    unsigned char Extra[200];
+};
+} // namespace
 
 TEST(MemoryPool, ReleasedItemsAreReusedLastInFirstOut)
 {
@@ -50,7 +50,7 @@ TEST(MemoryPool, ReleasedItemsAreReusedLastInFirstOut)
     pool.Release(c);
     EXPECT_EQ(pool.Alloc(), c);
     EXPECT_EQ(pool.Alloc(), a);
-    void* d = pool.Alloc();  // free list empty: a new item
+    void* d = pool.Alloc(); // free list empty: a new item
     EXPECT_NE(d, a);
     EXPECT_NE(d, b);
     EXPECT_NE(d, c);
@@ -78,7 +78,7 @@ TEST(MemoryPool, BlocksAreCarvedIntoAlignedItemsAndTakenOnlyWhenFull)
     items.push_back(pool.Alloc());
     EXPECT_EQ(pool.GetBlockCount(), 2);
     for (int i = 0; i < 63; ++i)
-        EXPECT_EQ(items[i]->Bytes[63], static_cast<unsigned char>(i));  // no item overlaps another
+        EXPECT_EQ(items[i]->Bytes[63], static_cast<unsigned char>(i)); // no item overlaps another
     for (Item64* item : items)
         pool.Release(item);
 
@@ -105,7 +105,7 @@ TEST(MemoryPool, OperatorNewOfDerivedClassFallsBackToTheHeap)
     PooledNode* larger = new LargerNode();
     EXPECT_NE(larger, base);
     EXPECT_EQ(static_cast<LargerNode*>(larger)->Extra[199], 0x5A);
-    delete larger;  // through the base: the sized delete sees the derived size
+    delete larger; // through the base: the sized delete sees the derived size
     EXPECT_EQ(new PooledNode(), base);
     delete base;
 }
@@ -118,28 +118,30 @@ TEST(MemoryPool, ThreadsNeverShareAnItem)
     std::vector<int> corrupted(threads, 0);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            start.arrive_and_wait();
-            std::vector<Item64*> mine;
-            for (int i = 0; i < rounds; ++i)
+        workers.emplace_back(
+            [&, t]
             {
-                Item64* item = pool.Alloc();
-                std::memset(item->Bytes, t + 1, sizeof(item->Bytes));
-                mine.push_back(item);
-                if (static_cast<int>(mine.size()) == held)
+                start.arrive_and_wait();
+                std::vector<Item64*> mine;
+                for (int i = 0; i < rounds; ++i)
                 {
-                    for (Item64* m : mine)
+                    Item64* item = pool.Alloc();
+                    std::memset(item->Bytes, t + 1, sizeof(item->Bytes));
+                    mine.push_back(item);
+                    if (static_cast<int>(mine.size()) == held)
                     {
-                        if (m->Bytes[8] != t + 1 || m->Bytes[63] != t + 1)
-                            ++corrupted[t];
-                        pool.Release(m);
+                        for (Item64* m : mine)
+                        {
+                            if (m->Bytes[8] != t + 1 || m->Bytes[63] != t + 1)
+                                ++corrupted[t];
+                            pool.Release(m);
+                        }
+                        mine.clear();
                     }
-                    mine.clear();
                 }
-            }
-            for (Item64* m : mine)
-                pool.Release(m);
-        });
+                for (Item64* m : mine)
+                    pool.Release(m);
+            });
     for (auto& w : workers)
         w.join();
     for (int t = 0; t < threads; ++t)
@@ -169,15 +171,17 @@ TEST(MemoryPool, BlocksTakenByThreadsTogetherServeEveryItemOnce)
     std::vector<std::vector<Item64*>> taken(threads);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            start.arrive_and_wait();
-            for (int i = 0; i < perThread; ++i)
+        workers.emplace_back(
+            [&, t]
             {
-                Item64* item = pool.Alloc();
-                std::memset(item->Bytes, t + 1, sizeof(item->Bytes));
-                taken[t].push_back(item);
-            }
-        });
+                start.arrive_and_wait();
+                for (int i = 0; i < perThread; ++i)
+                {
+                    Item64* item = pool.Alloc();
+                    std::memset(item->Bytes, t + 1, sizeof(item->Bytes));
+                    taken[t].push_back(item);
+                }
+            });
     for (auto& w : workers)
         w.join();
     std::set<Item64*> distinct;

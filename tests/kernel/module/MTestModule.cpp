@@ -65,7 +65,7 @@ int CopyOut(MStringT<60> const& text, char* out, int size)
     out[n] = 0;
     return n;
 }
-}
+} // namespace
 
 // A host entry that creates an instance: enters the module and takes the
 // instance's reference inside the module lock, as an adapter binding a
@@ -140,10 +140,14 @@ MTEST_EXPORT int MTestModuleText(char const* name, int which, char* out, int siz
         return -1;
     switch (which)
     {
-    case 0: return CopyOut(module->GetModulePath(), out, size);
-    case 1: return CopyOut(module->GetModuleName(), out, size);
-    case 2: return CopyOut(module->GetSoftwareName(), out, size);
-    default: return CopyOut(module->GetModuleID(), out, size);
+    case 0:
+        return CopyOut(module->GetModulePath(), out, size);
+    case 1:
+        return CopyOut(module->GetModuleName(), out, size);
+    case 2:
+        return CopyOut(module->GetSoftwareName(), out, size);
+    default:
+        return CopyOut(module->GetModuleID(), out, size);
     }
 }
 

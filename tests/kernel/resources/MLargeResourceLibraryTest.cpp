@@ -307,9 +307,8 @@ TEST(LargeResourceLibraryPool, FailingEntryFailsTheCompile)
         Prepare(folder, SampleFiles(), definition);
         MMemoryStream output;
         FailingResolver resolver;
-        EXPECT_EQ("The disk went away.", Error([&] {
-                      MLargeResourceLibrary::Compile(folder.Text(), definition, output, resolver, flags);
-                  }));
+        EXPECT_EQ("The disk went away.",
+                  Error([&] { MLargeResourceLibrary::Compile(folder.Text(), definition, output, resolver, flags); }));
     }
 }
 
@@ -415,9 +414,8 @@ TEST(LargeResourceLibrary, LoaderStopsAtTheEntrySizeAndRefusesPlacesOutsideTheEn
         long long size;
         char const* expected; // null: refused
     } const cases[] = {
-        {0, 0, ""},       {0, 4, "abcd"},       {2, 8, "cdefghij"}, {11, 1, "l"},
-        {-1, 2, nullptr}, {0, -1, nullptr},     {0, 13, nullptr},   {12, 1, nullptr},
-        {13, 0, nullptr}, {0x7fffffffffffffffLL, 1, nullptr},
+        {0, 0, ""},       {0, 4, "abcd"},   {2, 8, "cdefghij"}, {11, 1, "l"},     {-1, 2, nullptr},
+        {0, -1, nullptr}, {0, 13, nullptr}, {12, 1, nullptr},   {13, 0, nullptr}, {0x7fffffffffffffffLL, 1, nullptr},
     };
     for (Case const& c : cases)
     {

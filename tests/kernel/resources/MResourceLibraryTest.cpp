@@ -48,9 +48,8 @@ struct Fixture
 {
     std::string compressed = Deflate(Hello);
     std::string data = "ALPHA" + compressed;
-    Bytes definition = Definition({{"Alpha", 0, 5, -1},
-                                   {"Beta", 5, static_cast<int>(compressed.size()), 1},
-                                   {"Gamma", 5, 0, 0}});
+    Bytes definition =
+        Definition({{"Alpha", 0, 5, -1}, {"Beta", 5, static_cast<int>(compressed.size()), 1}, {"Gamma", 5, 0, 0}});
     Bytes bytes = Library(definition, data);
 };
 
@@ -107,8 +106,8 @@ TEST(ResourceLibrary, StreamAndFileLoadsOwnTheirBytes)
     EXPECT_FALSE(library.GetData().IsAttached());
     EXPECT_EQ(Hello, ReadAll(library.Get(MStringT<60>("beta")).GetStream()));
 
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("drift-resource-" + std::to_string(getpid()) + ".mrf")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("drift-resource-" + std::to_string(getpid()) + ".mrf")).string();
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<char const*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
@@ -264,7 +263,8 @@ TEST(ResourceLibrary, HeadersAndPlacesOutsideTheBytesAreRefused)
 {
     Fixture f;
     std::string const shortRead = "Could not read the required data from stream.";
-    auto patched = [&](int at, std::uint32_t value) {
+    auto patched = [&](int at, std::uint32_t value)
+    {
         Bytes b = f.bytes;
         for (int i = 0; i < 4; ++i)
             b[at + i] = static_cast<unsigned char>(value >> (8 * i));
@@ -332,8 +332,8 @@ TEST(ResourceLibrary, StreamOfUnknownSizeRefusesAShortBlock)
     claimed[11] = 0x7f;
     for (bool damaged : {false, true})
     {
-        std::string packed = Deflate(std::string(reinterpret_cast<char const*>((damaged ? claimed : f.bytes).data()),
-                                                 f.bytes.size()));
+        std::string packed =
+            Deflate(std::string(reinterpret_cast<char const*>((damaged ? claimed : f.bytes).data()), f.bytes.size()));
         MMemoryStream memory;
         memory.Attach(packed.data(), static_cast<long long>(packed.size()));
         MZLibStream inflate;

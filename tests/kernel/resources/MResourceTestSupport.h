@@ -102,8 +102,7 @@ public:
     {
         auto const* info = ::testing::UnitTest::GetInstance()->current_test_info();
         Root = std::filesystem::temp_directory_path() /
-               (std::string("drift-") + info->test_suite_name() + "-" + info->name() + "-" +
-                std::to_string(getpid()));
+               (std::string("drift-") + info->test_suite_name() + "-" + info->name() + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(Root);
         std::filesystem::create_directories(Root);
     }
@@ -139,7 +138,6 @@ public:
     std::filesystem::path Root;
 };
 
-
 // Lowers the document bound for one test, so that data past it stays small
 // enough to build quickly; the behaviour past the bound is the same at any
 // size.
@@ -162,7 +160,8 @@ inline Bytes Bomb(long long n, bool bzip, bool scramble = false)
 {
     MMemoryStream out;
     std::vector<unsigned char> zeros(1 << 16, 0);
-    auto feed = [&](MStream& compressor) {
+    auto feed = [&](MStream& compressor)
+    {
         for (long long left = n; left > 0; left -= static_cast<long long>(zeros.size()))
             compressor.Write(zeros.data(), left < static_cast<long long>(zeros.size()) ? left : zeros.size());
     };

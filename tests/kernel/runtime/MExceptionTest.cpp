@@ -8,16 +8,22 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<std::string> SeenTexts;
 
-void RecordText(MStringT<60> const& text) { SeenTexts.push_back(Text(text)); }
+void RecordText(MStringT<60> const& text)
+{
+    SeenTexts.push_back(Text(text));
+}
 
 // Installs the recording observer for one test and takes it away after.
-class FatalHook : public ::testing::Test {
+class FatalHook : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SeenTexts.clear();
         mPrevious = MSetFatalExceptionObserver(&RecordText);
     }
@@ -26,44 +32,54 @@ protected:
     MFatalExceptionObserver mPrevious = nullptr;
 };
 
-}  // namespace
+} // namespace
 
-TEST(Exception, CodeIsAreaHighByteAndKindLowByte) {
-    struct {
+TEST(Exception, CodeIsAreaHighByteAndKindLowByte)
+{
+    struct
+    {
         unsigned short code;
         unsigned short expected;
     } const cases[] = {
-        {MException::General, 0},   {MException::NotImplemented, 1},     {MException::InvalidArgument, 2},
-        {MException::InputOutputFailure, 256}, {MException::CannotOpen, 257}, {MException::NotInitialized, 258},
+        {MException::General, 0},         {MException::NotImplemented, 1},
+        {MException::InvalidArgument, 2}, {MException::InputOutputFailure, 256},
+        {MException::CannotOpen, 257},    {MException::NotInitialized, 258},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         EXPECT_EQ(c.code, c.expected);
         EXPECT_EQ(MException("x", c.code).GetCode(), c.expected);
     }
 }
 
-TEST(Exception, MessageConstructorLeavesOtherTextEmptyAndCodeZero) {
+TEST(Exception, MessageConstructorLeavesOtherTextEmptyAndCodeZero)
+{
     MException const e("File stream is not initialized.");
     EXPECT_EQ(Text(e.GetMessage()), "File stream is not initialized.");
     EXPECT_TRUE(e.GetOtherText().IsEmpty());
     EXPECT_EQ(e.GetCode(), 0);
 }
 
-TEST(Exception, FullConstructorTakesOtherTextFirst) {
+TEST(Exception, FullConstructorTakesOtherTextFirst)
+{
     MException const e("other", "message", MException::CannotOpen);
     EXPECT_EQ(Text(e.GetOtherText()), "other");
     EXPECT_EQ(Text(e.GetMessage()), "message");
     EXPECT_EQ(e.GetCode(), 257);
 }
 
-TEST(Exception, ThrownByValueCaughtByReferenceSharesLongMessage) {
+TEST(Exception, ThrownByValueCaughtByReferenceSharesLongMessage)
+{
     std::string const bytes = Repeat('m', 80);
     MStringT<60> message(bytes.c_str());
-    message.PrepareToModify();  // a heap block of its own
+    message.PrepareToModify(); // a heap block of its own
     ASSERT_EQ(message.GetState(), MStringBase::StateHeap);
-    try {
+    try
+    {
         throw MException(message, MException::InputOutputFailure);
-    } catch (MException const& e) {
+    }
+    catch (MException const& e)
+    {
         EXPECT_EQ(Text(e.GetMessage()), Repeat('m', 80));
         EXPECT_EQ(e.GetMessage().GetUnits(), message.GetUnits());
         EXPECT_GE(message.GetHeapReferenceCount(), 2);
@@ -72,7 +88,8 @@ TEST(Exception, ThrownByValueCaughtByReferenceSharesLongMessage) {
     EXPECT_EQ(message.GetHeapReferenceCount(), 1);
 }
 
-TEST_F(FatalHook, FatalExceptionReturnsAndOnlyTheObserverSeesTheText) {
+TEST_F(FatalHook, FatalExceptionReturnsAndOnlyTheObserverSeesTheText)
+{
     MFATALEXCEPTION("anything");
     MFATALEXCEPTION(MStringT<60>());
     ASSERT_EQ(SeenTexts.size(), 2u);
@@ -80,18 +97,22 @@ TEST_F(FatalHook, FatalExceptionReturnsAndOnlyTheObserverSeesTheText) {
     EXPECT_EQ(SeenTexts[1], "");
 }
 
-TEST(Exception, FatalExceptionWithoutObserverDoesNothing) {
+TEST(Exception, FatalExceptionWithoutObserverDoesNothing)
+{
     MFatalExceptionObserver const previous = MSetFatalExceptionObserver(nullptr);
     MFATALEXCEPTION("no one listens");
     MSetFatalExceptionObserver(previous);
     SUCCEED();
 }
 
-namespace {
+namespace
+{
 
-int CatchAllPlace(int kind) {
+int CatchAllPlace(int kind)
+{
     int reached = 0;
-    try {
+    try
+    {
         reached = 1;
         if (kind == 1)
             throw MException("quiet");
@@ -105,14 +126,16 @@ int CatchAllPlace(int kind) {
     return reached;
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(FatalHook, CatchAllEndsQuietlyOnMException) {
+TEST_F(FatalHook, CatchAllEndsQuietlyOnMException)
+{
     EXPECT_EQ(CatchAllPlace(1), 1);
     EXPECT_TRUE(SeenTexts.empty());
 }
 
-TEST_F(FatalHook, CatchAllReportsAnyOtherExceptionWithThePlace) {
+TEST_F(FatalHook, CatchAllReportsAnyOtherExceptionWithThePlace)
+{
     EXPECT_EQ(CatchAllPlace(2), 1);
     EXPECT_EQ(CatchAllPlace(3), 1);
     EXPECT_EQ(CatchAllPlace(0), 2);
@@ -121,7 +144,8 @@ TEST_F(FatalHook, CatchAllReportsAnyOtherExceptionWithThePlace) {
     EXPECT_EQ(SeenTexts[1], "SYSTEM EXCEPTION! MThreadProc");
 }
 
-TEST_F(FatalHook, CatchAllCallReturnsWhetherTheBodyEndedNormally) {
+TEST_F(FatalHook, CatchAllCallReturnsWhetherTheBodyEndedNormally)
+{
     EXPECT_TRUE(MCatchAll("MModule::Initialize", [] {}));
     EXPECT_FALSE(MCatchAll("MModule::Initialize", [] { throw MException("quiet"); }));
     EXPECT_FALSE(MCatchAll("MModule::Initialize", [] { throw std::logic_error("loud"); }));

@@ -222,7 +222,7 @@ TEST(Module, EmbeddedResourcesAreUsedInPlaceAndWinOverTheFile)
     LoadedModule module(path);
     ASSERT_TRUE(module.IsLoaded()) << module.Error;
     module.Get<void(unsigned char const*, int)>("MTestEmbedResources")(embedded.data(),
-                                                                        static_cast<int>(embedded.size()));
+                                                                       static_cast<int>(embedded.size()));
     EXPECT_EQ(1, module.CreateInstance("Driftchamber"));
     EXPECT_EQ(9, module.ResourceSize("Embedded"));
     EXPECT_EQ(-1, module.ResourceSize("FromFile"));
@@ -232,15 +232,16 @@ TEST(Module, EmbeddedResourcesAreUsedInPlaceAndWinOverTheFile)
 
 TEST(Module, DocumentationPairsUpToTheFirstNullName)
 {
-    static char const* const pairs[] = {"Reverb", "Adds space.", "EQ", "Shapes tone.", "Empty", "",
-                                        nullptr, "ignored", "After", "never read", nullptr};
+    static char const* const pairs[] = {"Reverb", "Adds space.", "EQ",    "Shapes tone.", "Empty", "",
+                                        nullptr,  "ignored",     "After", "never read",   nullptr};
     LoadedModule module(ModuleFile);
     ASSERT_TRUE(module.IsLoaded()) << module.Error;
     module.Get<void(char const* const*)>("MTestSetDocumentation")(pairs);
     EXPECT_EQ(1, module.CreateInstance("Driftchamber"));
     EXPECT_EQ(3, module.Count("MTestDocumentationCount"));
 
-    auto text = [&](char const* name) {
+    auto text = [&](char const* name)
+    {
         char buffer[256];
         int n = module.Get<int(char const*, char*, int)>("MTestDocumentation")(name, buffer, sizeof buffer);
         return std::string(buffer, static_cast<std::size_t>(n));
@@ -266,15 +267,17 @@ TEST(ModuleThreads, InstancesCreatedAndDestroyedOnSeveralThreads)
     std::vector<int> failures(Threads, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t)
-        threads.emplace_back([&, t] {
-            start.arrive_and_wait();
-            for (int i = 0; i < Rounds; ++i)
+        threads.emplace_back(
+            [&, t]
             {
-                if (module.CreateInstance("Driftchamber") < 1)
-                    ++failures[t];
-                module.DestroyInstance("Driftchamber");
-            }
-        });
+                start.arrive_and_wait();
+                for (int i = 0; i < Rounds; ++i)
+                {
+                    if (module.CreateInstance("Driftchamber") < 1)
+                        ++failures[t];
+                    module.DestroyInstance("Driftchamber");
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
 

@@ -8,15 +8,21 @@
 
 namespace F = CompressionFixtures;
 
-namespace {
+namespace
+{
 
-ByteVector Fixture(unsigned char const* bytes, long long size) {
+ByteVector Fixture(unsigned char const* bytes, long long size)
+{
     return ByteVector(bytes, bytes + size);
 }
 
-ByteVector Medium() { return Fixture(F::Medium, F::MediumSize); }
+ByteVector Medium()
+{
+    return Fixture(F::Medium, F::MediumSize);
+}
 
-ByteVector Compress(ByteVector const& input, int quality, bool scramble = false) {
+ByteVector Compress(ByteVector const& input, int quality, bool scramble = false)
+{
     MMemoryStream target;
     MZLibStream zlib;
     zlib.Reset(&target, 1, quality);
@@ -28,7 +34,8 @@ ByteVector Compress(ByteVector const& input, int quality, bool scramble = false)
     return Content(target);
 }
 
-ByteVector Inflate(ByteVector const& compressed, bool scramble = false, long long piece = 4096) {
+ByteVector Inflate(ByteVector const& compressed, bool scramble = false, long long piece = 4096)
+{
     MMemoryStream source;
     source.Write(compressed.data(), static_cast<long long>(compressed.size()));
     source.Seek(0, MStream::FromStart);
@@ -37,7 +44,8 @@ ByteVector Inflate(ByteVector const& compressed, bool scramble = false, long lon
     zlib.SetScramble(scramble);
     ByteVector out;
     ByteVector buffer(static_cast<size_t>(piece));
-    for (;;) {
+    for (;;)
+    {
         long long got = zlib.Read(buffer.data(), piece);
         out.insert(out.end(), buffer.begin(), buffer.begin() + got);
         if (got < piece || zlib.Eof())
@@ -47,9 +55,11 @@ ByteVector Inflate(ByteVector const& compressed, bool scramble = false, long lon
 }
 
 // Bytes that compress poorly, so that the compressed data spans many blocks.
-ByteVector Noise(size_t n, unsigned seed) {
+ByteVector Noise(size_t n, unsigned seed)
+{
     ByteVector bytes(n);
-    for (auto& b : bytes) {
+    for (auto& b : bytes)
+    {
         seed = seed * 1103515245u + 12345u;
         b = static_cast<unsigned char>(seed >> 23);
     }
@@ -58,16 +68,20 @@ ByteVector Noise(size_t n, unsigned seed) {
 
 } // namespace
 
-TEST(Compression, LevelFromQuality) {
-    struct {
+TEST(Compression, LevelFromQuality)
+{
+    struct
+    {
         int quality, level;
     } const cases[] = {{100, 9}, {91, 9}, {90, 8}, {11, 1}, {10, 0}, {1, 0}, {0, 0}, {-50, 0}, {1000, 9}, {61, 6}};
     for (auto const& c : cases)
         EXPECT_EQ(MCompressionLevelFromQuality(c.quality), c.level) << c.quality;
 }
 
-TEST(ZLibStream, OutputMatchesTheLibraryByteForByte) {
-    struct {
+TEST(ZLibStream, OutputMatchesTheLibraryByteForByte)
+{
+    struct
+    {
         const char* name;
         ByteVector input;
         int quality;
@@ -86,7 +100,8 @@ TEST(ZLibStream, OutputMatchesTheLibraryByteForByte) {
     EXPECT_EQ(Compress({'a'}, 100), (ByteVector{0x78, 0xDA, 0x4B, 0x04, 0x00, 0x00, 0x62, 0x00, 0x62}));
 }
 
-TEST(ZLibStream, SplittingWritesDoesNotChangeTheOutput) {
+TEST(ZLibStream, SplittingWritesDoesNotChangeTheOutput)
+{
     ByteVector input = Medium();
     MMemoryStream target;
     MZLibStream zlib;
@@ -98,7 +113,8 @@ TEST(ZLibStream, SplittingWritesDoesNotChangeTheOutput) {
     EXPECT_EQ(zlib.GetPosition(), static_cast<long long>(input.size()));
 }
 
-TEST(ZLibStream, LargeOutputEqualsCompress2) {
+TEST(ZLibStream, LargeOutputEqualsCompress2)
+{
     ByteVector input = Noise(50000, 7);
     ByteVector viaStream = Compress(input, 100);
     uLongf size = compressBound(static_cast<uLong>(input.size()));
@@ -109,7 +125,8 @@ TEST(ZLibStream, LargeOutputEqualsCompress2) {
     EXPECT_EQ(viaStream, direct);
 }
 
-TEST(ZLibStream, ReadsBackOneByteAndThenReportsTheEnd) {
+TEST(ZLibStream, ReadsBackOneByteAndThenReportsTheEnd)
+{
     MMemoryStream source;
     source.Write(F::ZlibOneByteLevel9, F::ZlibOneByteLevel9Size);
     source.Seek(0, MStream::FromStart);
@@ -123,7 +140,8 @@ TEST(ZLibStream, ReadsBackOneByteAndThenReportsTheEnd) {
     EXPECT_EQ(zlib.GetPosition(), 1);
 }
 
-TEST(ZLibStream, RoundTripsInAnyReadSize) {
+TEST(ZLibStream, RoundTripsInAnyReadSize)
+{
     ByteVector input = Noise(30000, 3);
     input.insert(input.end(), 20000, 'z');
     ByteVector compressed = Compress(input, 100);
@@ -131,10 +149,11 @@ TEST(ZLibStream, RoundTripsInAnyReadSize) {
         EXPECT_EQ(Inflate(compressed, false, piece), input) << piece;
 }
 
-TEST(ZLibStream, DamagedOrForeignDataRaises) {
+TEST(ZLibStream, DamagedOrForeignDataRaises)
+{
     ByteVector cut(F::ZlibMediumLevel9, F::ZlibMediumLevel9 + 5);
-    ExpectRaises([&] { Inflate(Fixture(F::ZlibOneByteLevel9, 5)); },
-                 "Source compressed stream has invalid content.", 0);
+    ExpectRaises([&] { Inflate(Fixture(F::ZlibOneByteLevel9, 5)); }, "Source compressed stream has invalid content.",
+                 0);
     ExpectRaises([&] { Inflate(cut); }, "Source compressed stream has invalid content.", 0);
     ExpectRaises([&] { Inflate(Bytes("abc")); }, "Source compressed stream has invalid content.", 256);
     ByteVector flipped = Fixture(F::ZlibMediumLevel9, F::ZlibMediumLevel9Size);
@@ -142,7 +161,8 @@ TEST(ZLibStream, DamagedOrForeignDataRaises) {
     ExpectRaises([&] { Inflate(flipped); }, "Source compressed stream has invalid content.", 256);
 }
 
-TEST(ZLibStream, ScrambledRoundTripRestoresTheBytes) {
+TEST(ZLibStream, ScrambledRoundTripRestoresTheBytes)
+{
     ByteVector input = Noise(20000, 11);
     ByteVector plain = Compress(input, 100);
     ByteVector scrambled = Compress(input, 100, true);
@@ -152,7 +172,8 @@ TEST(ZLibStream, ScrambledRoundTripRestoresTheBytes) {
     ExpectRaises([&] { Inflate(scrambled, false); }, "Source compressed stream has invalid content.", 256);
 }
 
-TEST(ZLibStream, CloseNeedsFinalizeWhenCompressing) {
+TEST(ZLibStream, CloseNeedsFinalizeWhenCompressing)
+{
     MMemoryStream target;
     MZLibStream zlib;
     zlib.Reset(&target, 1, 100);
@@ -165,7 +186,8 @@ TEST(ZLibStream, CloseNeedsFinalizeWhenCompressing) {
     EXPECT_EQ(zlib.GetStream(), nullptr);
 }
 
-TEST(ZLibStream, DestroyingAnUnfinishedCompressorDoesNotThrow) {
+TEST(ZLibStream, DestroyingAnUnfinishedCompressorDoesNotThrow)
+{
     MMemoryStream target;
     {
         MZLibStream zlib;
@@ -175,7 +197,8 @@ TEST(ZLibStream, DestroyingAnUnfinishedCompressorDoesNotThrow) {
     SUCCEED();
 }
 
-TEST(ZLibStream, NullTargetLeavesNoState) {
+TEST(ZLibStream, NullTargetLeavesNoState)
+{
     MZLibStream zlib;
     zlib.Reset(nullptr, 1, 100);
     zlib.Close();
@@ -184,7 +207,8 @@ TEST(ZLibStream, NullTargetLeavesNoState) {
     EXPECT_EQ(zlib.Read(out, 4), 0);
 }
 
-TEST(ZLibStream, PositionCountsUncompressedBytes) {
+TEST(ZLibStream, PositionCountsUncompressedBytes)
+{
     MMemoryStream target;
     MZLibStream zlib;
     zlib.Reset(&target, 1, 100);
@@ -197,7 +221,8 @@ TEST(ZLibStream, PositionCountsUncompressedBytes) {
     zlib.Finalize();
 }
 
-TEST(ZLibStream, SeekSkipsForwardByReading) {
+TEST(ZLibStream, SeekSkipsForwardByReading)
+{
     ByteVector input = Noise(10000, 5);
     ByteVector compressed = Compress(input, 100);
     MMemoryStream source;
@@ -212,7 +237,8 @@ TEST(ZLibStream, SeekSkipsForwardByReading) {
     ExpectRaises([&] { zlib.GetSize(); }, "Service \"stream size detection\" is not implemented.", 1);
 }
 
-TEST(BZIPStream, OutputMatchesTheLibraryAndReadsBack) {
+TEST(BZIPStream, OutputMatchesTheLibraryAndReadsBack)
+{
     ByteVector input = Medium();
     MMemoryStream target;
     MBZIPStream bzip;
@@ -232,7 +258,8 @@ TEST(BZIPStream, OutputMatchesTheLibraryAndReadsBack) {
     EXPECT_TRUE(reader.Eof());
 }
 
-TEST(BZIPStream, LargeDataRoundTrips) {
+TEST(BZIPStream, LargeDataRoundTrips)
+{
     ByteVector input = Noise(200000, 9);
     MMemoryStream target;
     MBZIPStream bzip;
@@ -244,7 +271,8 @@ TEST(BZIPStream, LargeDataRoundTrips) {
     reader.Reset(&target, 0, 100);
     ByteVector out(input.size());
     long long got = 0;
-    while (got < static_cast<long long>(out.size())) {
+    while (got < static_cast<long long>(out.size()))
+    {
         long long n = reader.Read(out.data() + got, 5000);
         got += n;
         if (n < 5000)
@@ -254,7 +282,8 @@ TEST(BZIPStream, LargeDataRoundTrips) {
     EXPECT_EQ(out, input);
 }
 
-TEST(BZIPStream, QualityTenOrLessCannotCompress) {
+TEST(BZIPStream, QualityTenOrLessCannotCompress)
+{
     MMemoryStream target;
     MBZIPStream bzip;
     ExpectRaises([&] { bzip.Reset(&target, 1, 10); }, "Could not initialize deflating.", 257);
@@ -265,7 +294,8 @@ TEST(BZIPStream, QualityTenOrLessCannotCompress) {
     bzip.Close();
 }
 
-TEST(BZIPStream, DamagedDataRaises) {
+TEST(BZIPStream, DamagedDataRaises)
+{
     MMemoryStream source;
     source.Write("BZh9garbage", 11);
     source.Seek(0, MStream::FromStart);
@@ -282,7 +312,8 @@ TEST(BZIPStream, DamagedDataRaises) {
     ExpectRaises([&] { short_.Read(out, 16); }, "Source compressed stream has invalid content.", 0);
 }
 
-TEST(Cypher, SecondPassRestoresTheBytesWhateverTheBlockLengths) {
+TEST(Cypher, SecondPassRestoresTheBytesWhateverTheBlockLengths)
+{
     ByteVector original = Noise(5000, 1);
     ByteVector bytes = original;
     unsigned char state = MCypherInitialState;

@@ -2,10 +2,12 @@
 
 #include "streams/MStreamTestSupport.h"
 
-namespace {
+namespace
+{
 
 // Delivers at most Limit bytes per Read, as pipes and sockets may.
-class TricklingStream : public MMemoryStream {
+class TricklingStream : public MMemoryStream
+{
 public:
     long long Read(void* p, long long n) override { return MMemoryStream::Read(p, std::min(n, Limit)); }
     long long Limit = 1;
@@ -13,7 +15,8 @@ public:
 
 } // namespace
 
-TEST(StreamReader, BytesAndUnitsAcrossRefills) {
+TEST(StreamReader, BytesAndUnitsAcrossRefills)
+{
     MMemoryStream stream;
     stream.Write("\x01\x41\x00\x42\x00\x43", 6);
     stream.Seek(0, MStream::FromStart);
@@ -25,7 +28,8 @@ TEST(StreamReader, BytesAndUnitsAcrossRefills) {
     ExpectRaises([&] { reader.ReadByte(); }, "No more data in source stream.", 256);
 }
 
-TEST(StreamReader, UnitWaitsForBothBytesFromAShortReadingStream) {
+TEST(StreamReader, UnitWaitsForBothBytesFromAShortReadingStream)
+{
     TricklingStream stream;
     stream.Write("\x34\x12\x78\x56", 4);
     stream.Seek(0, MStream::FromStart);
@@ -35,7 +39,8 @@ TEST(StreamReader, UnitWaitsForBothBytesFromAShortReadingStream) {
     ExpectRaises([&] { reader.ReadUnit(); }, "No more data in source stream.", 256);
 }
 
-TEST(StreamReader, OddLastByteIsNoUnit) {
+TEST(StreamReader, OddLastByteIsNoUnit)
+{
     MMemoryStream stream;
     stream.Write("\x01\x02\x03", 3);
     stream.Seek(0, MStream::FromStart);

@@ -11,19 +11,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-MMemoryStream& Fill(MMemoryStream& stream, ByteVector const& bytes) {
+MMemoryStream& Fill(MMemoryStream& stream, ByteVector const& bytes)
+{
     stream.Write(bytes.data(), static_cast<long long>(bytes.size()));
     stream.Seek(0, MStream::FromStart);
     return stream;
 }
 
 // A stream that can only be read forward, to reach the base class's bodies.
-class ForwardStream : public MStream {
+class ForwardStream : public MStream
+{
 public:
     explicit ForwardStream(ByteVector bytes) : Data(std::move(bytes)) {}
-    long long Read(void* p, long long n) override {
+    long long Read(void* p, long long n) override
+    {
         long long count = std::min<long long>(n, static_cast<long long>(Data.size()) - Position);
         std::memcpy(p, Data.data() + Position, static_cast<size_t>(count));
         Position += count;
@@ -39,7 +43,8 @@ public:
 };
 
 // 'café' held as 16-bit units.
-MStringT<60> Units16ForConsole() {
+MStringT<60> Units16ForConsole()
+{
     MStringT<60> text("caf");
     text << MChar(u'\u00E9');
     return text;
@@ -47,7 +52,8 @@ MStringT<60> Units16ForConsole() {
 
 } // namespace
 
-TEST(Stream, BaseBodiesRaiseServiceNotImplemented) {
+TEST(Stream, BaseBodiesRaiseServiceNotImplemented)
+{
     MStream stream;
     char byte = 0;
     ExpectRaises([&] { stream.GetStream(); }, "Service \"return substream\" is not implemented.", 1);
@@ -62,7 +68,8 @@ TEST(Stream, BaseBodiesRaiseServiceNotImplemented) {
     ExpectRaises([] { MStream::ThrowOperatorError(); }, "Could not read the required data from stream.", 256);
 }
 
-TEST(Stream, DefaultSeekSkipsForwardOnlyByReading) {
+TEST(Stream, DefaultSeekSkipsForwardOnlyByReading)
+{
     ForwardStream stream(ByteVector(3000, 7));
     stream.Seek(2500, MStream::FromStart);
     EXPECT_EQ(stream.Position, 2500);
@@ -78,7 +85,8 @@ TEST(Stream, DefaultSeekSkipsForwardOnlyByReading) {
     ExpectRaises([&] { stream.Seek(0, static_cast<MStream::SeekOrigin>(3)); }, "Invalid seek origin.", 2);
 }
 
-TEST(Stream, BaseLineReaderSkipsCarriageReturnsAndReportsFullBuffer) {
+TEST(Stream, BaseLineReaderSkipsCarriageReturnsAndReportsFullBuffer)
+{
     ForwardStream stream(Bytes(std::string("ab\r\ncdefg\0h", 11)));
     char buffer[4];
     EXPECT_EQ(stream.ReadLineToBuffer(buffer, 4), MStream::LineEnded);
@@ -93,13 +101,15 @@ TEST(Stream, BaseLineReaderSkipsCarriageReturnsAndReportsFullBuffer) {
     EXPECT_STREQ(buffer, "");
 }
 
-TEST(Stream, WriteLineEndsWithCarriageReturnAndLineFeed) {
+TEST(Stream, WriteLineEndsWithCarriageReturnAndLineFeed)
+{
     MMemoryStream stream;
     stream.WriteLine("x");
     EXPECT_EQ(Content(stream), (ByteVector{0x78, 0x0D, 0x0A}));
 }
 
-TEST(Stream, WriteTextWritesLiteralBytesAndOtherTextsAsUTF8) {
+TEST(Stream, WriteTextWritesLiteralBytesAndOtherTextsAsUTF8)
+{
     MMemoryStream stream;
     MStringT<60> text("caf");
     text << MChar(u'\u00E9') << MChar(u'\u20AC');
@@ -108,7 +118,8 @@ TEST(Stream, WriteTextWritesLiteralBytesAndOtherTextsAsUTF8) {
     EXPECT_EQ(Content(stream), (ByteVector{'c', 'a', 'f', 0xC3, 0xA9, 0xE2, 0x82, 0xAC, '!'}));
 }
 
-TEST(ConsoleStream, LinesEndWithALineFeedOnly) {
+TEST(ConsoleStream, LinesEndWithALineFeedOnly)
+{
     MConsoleStream console;
     testing::internal::CaptureStdout();
     console.WriteLine("x");
@@ -118,15 +129,18 @@ TEST(ConsoleStream, LinesEndWithALineFeedOnly) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "x\ncafe!");
 }
 
-TEST(Stream, WriteSpaceWritesZerosInPieces) {
+TEST(Stream, WriteSpaceWritesZerosInPieces)
+{
     MMemoryStream stream;
     stream.WriteSpace(2500);
     stream.WriteSpace(-3);
     EXPECT_EQ(Content(stream), ByteVector(2500, 0));
 }
 
-TEST(Base64, EncodesGroupsWithTheSystemAlphabet) {
-    struct {
+TEST(Base64, EncodesGroupsWithTheSystemAlphabet)
+{
+    struct
+    {
         ByteVector in;
         const char* out;
     } const cases[] = {
@@ -138,7 +152,8 @@ TEST(Base64, EncodesGroupsWithTheSystemAlphabet) {
         {{0xFB, 0xFF}, "+-8="},
         {{0xFF, 0xFF, 0xFF}, "----"},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         char out[16] = {};
         int n = MBase64::Encode<char>(c.in.data(), static_cast<int>(c.in.size()), out);
         EXPECT_EQ(std::string(out, static_cast<size_t>(n)), c.out);
@@ -150,7 +165,8 @@ TEST(Base64, EncodesGroupsWithTheSystemAlphabet) {
     EXPECT_EQ(MBase64::CharactersDecode[static_cast<unsigned char>('\r')], MBase64::InvalidMarker);
 }
 
-TEST(Base64, StreamTextHasDollarPrefixAndDecodesBack) {
+TEST(Base64, StreamTextHasDollarPrefixAndDecodesBack)
+{
     MMemoryStream stream;
     Fill(stream, {0xFB, 0xFF});
     stream.Seek(2, MStream::FromStart);
@@ -165,24 +181,27 @@ TEST(Base64, StreamTextHasDollarPrefixAndDecodesBack) {
     EXPECT_EQ(none.GetSize(), 0);
 }
 
-TEST(Base64, DecodingStopsAtTheFirstInvalidUnit) {
-    struct {
+TEST(Base64, DecodingStopsAtTheFirstInvalidUnit)
+{
+    struct
+    {
         const char* text;
         char acceptHex;
         ByteVector bytes;
     } const cases[] = {
         {"YWJj", 0, Bytes("abc")},
-        {"YW Jj", 0, {}},                 // the blank ends it, the open group is dropped
-        {"YWJj\nZA==", 0, Bytes("abcd")}, // line feeds are skipped
+        {"YW Jj", 0, {}},                   // the blank ends it, the open group is dropped
+        {"YWJj\nZA==", 0, Bytes("abcd")},   // line feeds are skipped
         {"YWJjZA==YWJj", 0, Bytes("abcd")}, // "=" ends it
-        {"YWJjZA", 0, Bytes("abcd")},     // two pending units give one byte
-        {"YWJjZGU", 0, Bytes("abcde")},   // three give two
-        {"YWJj/w==", 0, Bytes("abc")},    // "/" is not in the alphabet
+        {"YWJjZA", 0, Bytes("abcd")},       // two pending units give one byte
+        {"YWJjZGU", 0, Bytes("abcde")},     // three give two
+        {"YWJj/w==", 0, Bytes("abc")},      // "/" is not in the alphabet
         {"", 1, {}},
-        {"4A6", 1, {0x4A}},               // an odd last digit is ignored
+        {"4A6", 1, {0x4A}}, // an odd last digit is ignored
         {"00ab", 1, {0x00, 0xAB}},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         MMemoryStream stream;
         int n = stream.WriteBinarizedBASE64String(c.text, c.acceptHex);
         EXPECT_EQ(Content(stream), c.bytes) << c.text;
@@ -190,21 +209,24 @@ TEST(Base64, DecodingStopsAtTheFirstInvalidUnit) {
     }
 }
 
-TEST(Base64, UnitsAboveAByteAreInvalid) {
+TEST(Base64, UnitsAboveAByteAreInvalid)
+{
     MStringT<60> text("YWJj");
     text << MChar(u'\u0141') << "ZA==";
     MMemoryStream stream;
     EXPECT_EQ(stream.WriteBinarizedBASE64String(text, 0), 3);
 }
 
-TEST(Base64, BadHexadecimalDigitRaisesAfterTheBytesBeforeIt) {
+TEST(Base64, BadHexadecimalDigitRaisesAfterTheBytesBeforeIt)
+{
     MMemoryStream stream;
     ExpectRaises([&] { stream.WriteBinarizedBASE64String("4AZZ", 1); },
                  "Invalid character to be converted to a number.", 0);
     EXPECT_EQ(Content(stream), (ByteVector{0x4A}));
 }
 
-TEST(Base64, LongStreamPadsOnlyAtTheEnd) {
+TEST(Base64, LongStreamPadsOnlyAtTheEnd)
+{
     ByteVector bytes(401);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<unsigned char>(i * 37 + 11);
@@ -218,7 +240,8 @@ TEST(Base64, LongStreamPadsOnlyAtTheEnd) {
     EXPECT_EQ(Content(back), bytes);
 }
 
-TEST(Stream, HexaStringIsUpperCaseHighDigitFirst) {
+TEST(Stream, HexaStringIsUpperCaseHighDigitFirst)
+{
     MMemoryStream stream;
     Fill(stream, {0x00, 0xAB});
     EXPECT_EQ(Text(stream.GetHexaString(1)), "00AB");
@@ -230,19 +253,22 @@ TEST(Stream, HexaStringIsUpperCaseHighDigitFirst) {
     EXPECT_EQ(Text(big.GetHexaString(0)), expected);
 }
 
-TEST(Stream, GetStringTurnsZerosIntoLineFeedsAndDropsControls) {
+TEST(Stream, GetStringTurnsZerosIntoLineFeedsAndDropsControls)
+{
     MMemoryStream stream;
     Fill(stream, {'a', 0, 'b', '\r', '\n', 'c', '\t', 0x01, 0x1F});
     EXPECT_EQ(Units(stream.GetString(1)), u"a\nb\nc\t");
 }
 
-TEST(Stream, GetStringWidensHighBytesAsEightBitText) {
+TEST(Stream, GetStringWidensHighBytesAsEightBitText)
+{
     MMemoryStream stream;
     Fill(stream, {0xE9});
     EXPECT_EQ(Units(stream.GetString(1)), u"\uFFE9");
 }
 
-TEST(MemoryStream, ReadLineSplitsAtLineFeedsAndDropsCarriageReturns) {
+TEST(MemoryStream, ReadLineSplitsAtLineFeedsAndDropsCarriageReturns)
+{
     MMemoryStream stream;
     Fill(stream, Bytes("ab\r\ncd"));
     MStringT<60> line;
@@ -261,7 +287,8 @@ TEST(MemoryStream, ReadLineSplitsAtLineFeedsAndDropsCarriageReturns) {
     EXPECT_EQ(Text(stream.ReadAllLines(0)), "");
 }
 
-TEST(MemoryStream, ReadLineJoinsLinesLongerThanOnePiece) {
+TEST(MemoryStream, ReadLineJoinsLinesLongerThanOnePiece)
+{
     std::string longLine(700, 'q');
     MMemoryStream stream;
     Fill(stream, Bytes(longLine + "\nz"));
@@ -269,7 +296,8 @@ TEST(MemoryStream, ReadLineJoinsLinesLongerThanOnePiece) {
     EXPECT_EQ(Text(stream.ReadLine()), "z");
 }
 
-TEST(MemoryStream, LineReaderStoresZeroBytesAndHonoursBufferSize) {
+TEST(MemoryStream, LineReaderStoresZeroBytesAndHonoursBufferSize)
+{
     MMemoryStream stream;
     Fill(stream, Bytes(std::string("a\0b\nxyz", 7)));
     char buffer[8];
@@ -285,13 +313,16 @@ TEST(MemoryStream, LineReaderStoresZeroBytesAndHonoursBufferSize) {
     EXPECT_EQ(stream.ReadLineToBuffer(buffer, 8), MStream::NoMoreLines);
 }
 
-TEST(MemoryStream, GrowsByPowersOfTwoFromAnExactFirstSize) {
+TEST(MemoryStream, GrowsByPowersOfTwoFromAnExactFirstSize)
+{
     MMemoryStream stream;
     unsigned char bytes[100] = {};
-    struct {
+    struct
+    {
         long long n, capacity;
     } const steps[] = {{1, 1}, {1, 2}, {1, 4}, {10, 16}, {3, 16}, {100, 128}};
-    for (auto const& s : steps) {
+    for (auto const& s : steps)
+    {
         stream.Write(bytes, s.n);
         EXPECT_EQ(stream.GetCapacity(), s.capacity) << "after writing " << s.n;
     }
@@ -301,7 +332,8 @@ TEST(MemoryStream, GrowsByPowersOfTwoFromAnExactFirstSize) {
     EXPECT_EQ(first.GetCapacity(), 1000);
 }
 
-TEST(MemoryStream, WriteOverwritesAtThePositionAndMayTakeItsOwnBytes) {
+TEST(MemoryStream, WriteOverwritesAtThePositionAndMayTakeItsOwnBytes)
+{
     MMemoryStream stream;
     Fill(stream, Bytes("abcd"));
     stream.Seek(2, MStream::FromStart);
@@ -313,10 +345,12 @@ TEST(MemoryStream, WriteOverwritesAtThePositionAndMayTakeItsOwnBytes) {
     EXPECT_EQ(Content(stream), Bytes("abXYZabXYZ"));
 }
 
-TEST(MemoryStream, SeekIsClampedAndChecksItsOrigin) {
+TEST(MemoryStream, SeekIsClampedAndChecksItsOrigin)
+{
     MMemoryStream stream;
     Fill(stream, Bytes("abcdef"));
-    struct {
+    struct
+    {
         long long offset;
         MStream::SeekOrigin origin;
         long long position;
@@ -328,21 +362,24 @@ TEST(MemoryStream, SeekIsClampedAndChecksItsOrigin) {
         {0x7fffffffffffffff, MStream::FromCurrent, 6},
         {-0x7fffffffffffffff - 1, MStream::FromEnd, 0},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         stream.Seek(c.offset, c.origin);
         EXPECT_EQ(stream.GetPosition(), c.position) << c.offset;
     }
     ExpectRaises([&] { stream.Seek(0, static_cast<MStream::SeekOrigin>(7)); }, "Invalid seek origin.", 2);
 }
 
-TEST(MemoryStream, NegativeSizesRaise) {
+TEST(MemoryStream, NegativeSizesRaise)
+{
     MMemoryStream stream;
     char byte;
     ExpectRaises([&] { stream.Write(&byte, -1); }, "Trying to write a block of negative size.", 0);
     ExpectRaises([&] { stream.Read(&byte, -1); }, "Trying to read a block of negative size.", 0);
 }
 
-TEST(MemoryStream, SetSizeZeroFillsAndLowersThePosition) {
+TEST(MemoryStream, SetSizeZeroFillsAndLowersThePosition)
+{
     MMemoryStream stream;
     Fill(stream, Bytes("abc"));
     stream.Seek(0, MStream::FromEnd);
@@ -355,7 +392,8 @@ TEST(MemoryStream, SetSizeZeroFillsAndLowersThePosition) {
     EXPECT_TRUE(stream.Eof());
 }
 
-TEST(MemoryStream, BorrowedStorageIsReadAndNeverGrown) {
+TEST(MemoryStream, BorrowedStorageIsReadAndNeverGrown)
+{
     unsigned char bytes[4] = {'w', 'x', 'y', 'z'};
     MMemoryStream stream;
     stream.Attach(bytes, 4);
@@ -374,7 +412,8 @@ TEST(MemoryStream, BorrowedStorageIsReadAndNeverGrown) {
     EXPECT_EQ(stream.GetCapacity(), 0);
 }
 
-TEST(MemoryStream, DetachHandsOverOwnedStorageShrunkToSize) {
+TEST(MemoryStream, DetachHandsOverOwnedStorageShrunkToSize)
+{
     MMemoryStream stream;
     stream.Write("abcde", 5); // capacity 5
     stream.Write("f", 1);     // capacity 8
@@ -388,7 +427,8 @@ TEST(MemoryStream, DetachHandsOverOwnedStorageShrunkToSize) {
     EXPECT_EQ(stream.GetCapacity(), 1);
 }
 
-TEST(MemoryStream, AttachBufferReadsItsBytes) {
+TEST(MemoryStream, AttachBufferReadsItsBytes)
+{
     MBuffer b;
     b.Allocate(3);
     std::memcpy(b.GetData(), "pqr", 3);
@@ -400,7 +440,8 @@ TEST(MemoryStream, AttachBufferReadsItsBytes) {
     EXPECT_EQ(b.GetSize(), 3); // the buffer kept its bytes
 }
 
-TEST(Stream, CopyToCopiesInPiecesUpToTheLimit) {
+TEST(Stream, CopyToCopiesInPiecesUpToTheLimit)
+{
     ByteVector bytes(150000);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<unsigned char>(i);
@@ -413,17 +454,19 @@ TEST(Stream, CopyToCopiesInPiecesUpToTheLimit) {
     EXPECT_EQ(source.CopyTo(target, -1), 0);
 }
 
-TEST(SizeStream, WritesStopAtTheWindowsEnd) {
+TEST(SizeStream, WritesStopAtTheWindowsEnd)
+{
     MMemoryStream inner;
     MSizeStream window;
     window.Open(&inner, 4, 1, 0);
-    ExpectRaises([&] { window.Write("abcdef", 6); },
-                 "The stream cannot be written, because its size is out of range.", 256);
+    ExpectRaises([&] { window.Write("abcdef", 6); }, "The stream cannot be written, because its size is out of range.",
+                 256);
     EXPECT_EQ(Content(inner), Bytes("abcd"));
     EXPECT_TRUE(window.Eof());
 }
 
-TEST(SizeStream, SeekableWindowReadsWithinItself) {
+TEST(SizeStream, SeekableWindowReadsWithinItself)
+{
     MMemoryStream inner;
     Fill(inner, Bytes("0123456789"));
     inner.Seek(3, MStream::FromStart);
@@ -443,7 +486,8 @@ TEST(SizeStream, SeekableWindowReadsWithinItself) {
     EXPECT_EQ(window.GetStream(), &inner);
 }
 
-TEST(SizeStream, ForwardWindowMayOnlyStayWhereItIs) {
+TEST(SizeStream, ForwardWindowMayOnlyStayWhereItIs)
+{
     MMemoryStream inner;
     Fill(inner, Bytes("abcdef"));
     MSizeStream window;
@@ -456,8 +500,10 @@ TEST(SizeStream, ForwardWindowMayOnlyStayWhereItIs) {
                  256);
 }
 
-TEST(SizeStream, OwnedInnerStreamIsDeletedOnClose) {
-    struct Watched : MMemoryStream {
+TEST(SizeStream, OwnedInnerStreamIsDeletedOnClose)
+{
+    struct Watched : MMemoryStream
+    {
         explicit Watched(bool& flag) : Deleted(flag) {}
         ~Watched() override { Deleted = true; }
         bool& Deleted;
@@ -476,30 +522,37 @@ TEST(SizeStream, OwnedInnerStreamIsDeletedOnClose) {
 // ---------------------------------------------------------------------------
 // Files
 
-namespace {
+namespace
+{
 
-class FileStreams : public ::testing::Test {
+class FileStreams : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/drift-streams-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         Folder = pattern;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (std::string const& name : Names())
             std::remove((Folder + "/" + name).c_str());
         rmdir(Folder.c_str());
     }
     std::string PathOf(std::string const& name) const { return Folder + "/" + name; }
     // A copied (not literal) text of the path.
-    MStringT<60> Path(std::string const& name) const {
+    MStringT<60> Path(std::string const& name) const
+    {
         MStringT<60> path;
         path << PathOf(name).c_str();
         return path;
     }
-    std::vector<std::string> Names() const {
+    std::vector<std::string> Names() const
+    {
         std::vector<std::string> names;
-        if (DIR* dir = opendir(Folder.c_str())) {
+        if (DIR* dir = opendir(Folder.c_str()))
+        {
             while (dirent* entry = readdir(dir))
                 if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
                     names.push_back(entry->d_name);
@@ -507,10 +560,12 @@ protected:
         }
         return names;
     }
-    void Put(std::string const& name, std::string const& content) {
+    void Put(std::string const& name, std::string const& content)
+    {
         std::ofstream(PathOf(name), std::ios::binary) << content;
     }
-    std::string Get(std::string const& name) {
+    std::string Get(std::string const& name)
+    {
         std::ifstream in(PathOf(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -523,7 +578,8 @@ constexpr unsigned char CreateMode = MOpenModes(MStream::OpenWrite, MStream::Ope
 
 } // namespace
 
-TEST_F(FileStreams, FileStreamWritesSeeksReadsAndTruncates) {
+TEST_F(FileStreams, FileStreamWritesSeeksReadsAndTruncates)
+{
     MFileStream file(Path("a.bin"), MOpenModes(MStream::OpenRead, MStream::OpenWrite, MStream::OpenCreate));
     EXPECT_TRUE(file.IsOpen());
     file.Write("hello world", 11);
@@ -542,7 +598,8 @@ TEST_F(FileStreams, FileStreamWritesSeeksReadsAndTruncates) {
     EXPECT_EQ(Get("a.bin"), "hello");
 }
 
-TEST_F(FileStreams, FileStreamOpensHomeAndRelativePathsLikeTheFileOperations) {
+TEST_F(FileStreams, FileStreamOpensHomeAndRelativePathsLikeTheFileOperations)
+{
     char const* oldHome = std::getenv("HOME");
     std::string const savedHome = oldHome ? oldHome : "";
     char oldFolder[4096];
@@ -566,7 +623,8 @@ TEST_F(FileStreams, FileStreamOpensHomeAndRelativePathsLikeTheFileOperations) {
     EXPECT_EQ(Get("relative.txt"), "r");
 }
 
-TEST_F(FileStreams, FileStreamEofIsTheSizeAtOpen) {
+TEST_F(FileStreams, FileStreamEofIsTheSizeAtOpen)
+{
     Put("b.txt", "abc");
     MFileStream file(Path("b.txt"), MOpenModes(MStream::OpenRead, MStream::OpenWrite));
     EXPECT_FALSE(file.Eof());
@@ -580,7 +638,8 @@ TEST_F(FileStreams, FileStreamEofIsTheSizeAtOpen) {
     EXPECT_EQ(Get("b.txt"), "abcde"); // opened without create: the content stays
 }
 
-TEST_F(FileStreams, FileStreamOpenFailuresNameThePath) {
+TEST_F(FileStreams, FileStreamOpenFailuresNameThePath)
+{
     MFileStream file;
     MStringT<60> missing = Path("missing.txt");
     ExpectRaises([&] { file.Open(missing, ReadMode); },
@@ -599,7 +658,8 @@ TEST_F(FileStreams, FileStreamOpenFailuresNameThePath) {
     file.Close(); // closing a closed stream does nothing
 }
 
-TEST_F(FileStreams, FileStreamCreateStartsANewFile) {
+TEST_F(FileStreams, FileStreamCreateStartsANewFile)
+{
     Put("c.txt", "old content");
     {
         MFileStream file(Path("c.txt"), CreateMode);
@@ -611,7 +671,8 @@ TEST_F(FileStreams, FileStreamCreateStartsANewFile) {
     EXPECT_EQ(Get("c.txt"), "new");
 }
 
-TEST_F(FileStreams, EmptyPathReopensTheStoredOne) {
+TEST_F(FileStreams, EmptyPathReopensTheStoredOne)
+{
     Put("d.txt", "xyz");
     MFileStream file(Path("d.txt"), ReadMode);
     file.Seek(2, MStream::FromStart);
@@ -620,7 +681,8 @@ TEST_F(FileStreams, EmptyPathReopensTheStoredOne) {
     EXPECT_EQ(Text(file.GetPath()), PathOf("d.txt"));
 }
 
-TEST_F(FileStreams, AtomicSaveKeepsTheOldFileUntilCommit) {
+TEST_F(FileStreams, AtomicSaveKeepsTheOldFileUntilCommit)
+{
     Put("settings.xml", "old");
     chmod(PathOf("settings.xml").c_str(), 0640);
     {
@@ -638,7 +700,8 @@ TEST_F(FileStreams, AtomicSaveKeepsTheOldFileUntilCommit) {
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
-TEST_F(FileStreams, AtomicSaveAbandonedLeavesTheOldFileAlone) {
+TEST_F(FileStreams, AtomicSaveAbandonedLeavesTheOldFileAlone)
+{
     Put("preset.preset", "precious");
     {
         MAtomicFileStream save(Path("preset.preset"));
@@ -654,7 +717,8 @@ TEST_F(FileStreams, AtomicSaveAbandonedLeavesTheOldFileAlone) {
     ExpectRaises([&] { save.Commit(); }, "File stream is not initialized.", 258);
 }
 
-TEST_F(FileStreams, AtomicSaveCreatesAMissingFile) {
+TEST_F(FileStreams, AtomicSaveCreatesAMissingFile)
+{
     MAtomicFileStream save(Path("fresh.xml"));
     save.Write("x", 1);
     save.Commit();
@@ -665,7 +729,8 @@ TEST_F(FileStreams, AtomicSaveCreatesAMissingFile) {
                  257);
 }
 
-TEST_F(FileStreams, StdFileStreamReadsWritesAndTruncatesToReadOnly) {
+TEST_F(FileStreams, StdFileStreamReadsWritesAndTruncatesToReadOnly)
+{
     MStdFileStream file(Path("e.txt"), CreateMode);
     file.Write("line one\n", 9);
     file.Seek(4, MStream::FromStart);
@@ -682,7 +747,8 @@ TEST_F(FileStreams, StdFileStreamReadsWritesAndTruncatesToReadOnly) {
     EXPECT_EQ(Get("e.txt"), "line");
 }
 
-TEST_F(FileStreams, StdFileStreamErrorsCarryTheLibraryText) {
+TEST_F(FileStreams, StdFileStreamErrorsCarryTheLibraryText)
+{
     MStdFileStream file;
     ExpectRaises([&] { file.Open(MStringT<60>(), ReadMode); },
                  "Empty filename cannot be created. This is an internal error.", 0);
@@ -694,7 +760,8 @@ TEST_F(FileStreams, StdFileStreamErrorsCarryTheLibraryText) {
     ExpectRaises([&] { file.Read(&byte, 1); }, "File stream is not initialized.", 258);
 }
 
-TEST_F(FileStreams, FileMappingReadsTheWholeFile) {
+TEST_F(FileStreams, FileMappingReadsTheWholeFile)
+{
     Put("f.bin", "mapped bytes");
     MFileMapping mapping;
     mapping.Open(Path("f.bin"));
@@ -715,12 +782,13 @@ TEST_F(FileStreams, FileMappingReadsTheWholeFile) {
     EXPECT_EQ(mapping.GetData(), nullptr);
 }
 
-TEST_F(FileStreams, FileMappingFailuresNameThePath) {
+TEST_F(FileStreams, FileMappingFailuresNameThePath)
+{
     Put("empty.bin", "");
     MFileMapping mapping;
     ExpectRaises([&] { mapping.Open(Path("absent.bin")); },
                  "Could not open file " + PathOf("absent.bin") + " for mapping.", 0);
-    ExpectRaises([&] { mapping.Open(Path("empty.bin")); },
-                 "Could not map file " + PathOf("empty.bin") + " to memory.", 0);
+    ExpectRaises([&] { mapping.Open(Path("empty.bin")); }, "Could not map file " + PathOf("empty.bin") + " to memory.",
+                 0);
     EXPECT_FALSE(mapping.IsOpen());
 }

@@ -12,20 +12,28 @@
 using ByteVector = std::vector<unsigned char>;
 
 // The content of a memory stream, from its start.
-inline ByteVector Content(MMemoryStream const& stream) {
+inline ByteVector Content(MMemoryStream const& stream)
+{
     unsigned char const* data = stream.GetData();
     return data == nullptr ? ByteVector() : ByteVector(data, data + stream.GetSize());
 }
 
-inline ByteVector Bytes(std::string const& text) { return ByteVector(text.begin(), text.end()); }
+inline ByteVector Bytes(std::string const& text)
+{
+    return ByteVector(text.begin(), text.end());
+}
 
 // Runs body and checks that it raises MException with that message and code.
 template <typename Body>
-void ExpectRaises(Body&& body, std::string const& message, unsigned short code) {
-    try {
+void ExpectRaises(Body&& body, std::string const& message, unsigned short code)
+{
+    try
+    {
         body();
         ADD_FAILURE() << "no exception, expected \"" << message << "\"";
-    } catch (MException const& e) {
+    }
+    catch (MException const& e)
+    {
         EXPECT_EQ(Text(e.GetMessage()), message);
         EXPECT_EQ(e.GetCode(), code) << message;
     }

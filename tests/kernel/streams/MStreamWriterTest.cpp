@@ -2,12 +2,15 @@
 
 #include "streams/MStreamTestSupport.h"
 
-namespace {
+namespace
+{
 
 // Records the size of every Write it receives.
-class RecordingStream : public MMemoryStream {
+class RecordingStream : public MMemoryStream
+{
 public:
-    void Write(void const* p, long long n) override {
+    void Write(void const* p, long long n) override
+    {
         Writes.push_back(n);
         MMemoryStream::Write(p, n);
     }
@@ -16,7 +19,8 @@ public:
 
 } // namespace
 
-TEST(StreamWriter, NumbersAreLittleEndian) {
+TEST(StreamWriter, NumbersAreLittleEndian)
+{
     MMemoryStream stream;
     MStreamWriter writer(stream);
     writer.WriteByte(0x11);
@@ -26,12 +30,13 @@ TEST(StreamWriter, NumbersAreLittleEndian) {
     writer.WriteFloat(1.0f);
     writer.WriteDouble(-2.0);
     writer.Flush();
-    EXPECT_EQ(Content(stream), (ByteVector{0x11, 0x33, 0x22, 0x2C, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                           0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00,
-                                           0x00, 0x00, 0x00, 0x00, 0xC0}));
+    EXPECT_EQ(Content(stream),
+              (ByteVector{0x11, 0x33, 0x22, 0x2C, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+                          0x00, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0}));
 }
 
-TEST(StreamWriter, BufferIsHandedOverBeforeItCannotTakeTheNextValue) {
+TEST(StreamWriter, BufferIsHandedOverBeforeItCannotTakeTheNextValue)
+{
     RecordingStream stream;
     MStreamWriter writer(stream, 16);
     for (int i = 0; i < 4; ++i)
@@ -44,7 +49,8 @@ TEST(StreamWriter, BufferIsHandedOverBeforeItCannotTakeTheNextValue) {
     EXPECT_EQ(Content(stream), (ByteVector{0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
 }
 
-TEST(StreamWriter, BlockThatDoesNotFitGoesToTheStreamDirectly) {
+TEST(StreamWriter, BlockThatDoesNotFitGoesToTheStreamDirectly)
+{
     RecordingStream stream;
     MStreamWriter writer(stream, 16);
     writer.WriteBlock("abc", 3);
@@ -55,17 +61,20 @@ TEST(StreamWriter, BlockThatDoesNotFitGoesToTheStreamDirectly) {
     EXPECT_EQ(Content(stream), Bytes("abc0123456789ABCDEFx"));
 }
 
-TEST(StreamWriter, ManyValuesReachTheStreamInOrder) {
+TEST(StreamWriter, ManyValuesReachTheStreamInOrder)
+{
     MMemoryStream stream;
     MStreamWriter writer(stream, 64);
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000; ++i)
+    {
         writer.WriteByte(static_cast<unsigned char>(i));
         if (i % 10 == 0)
             writer.WriteBlock("--", 2);
     }
     writer.Flush();
     ByteVector expected;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000; ++i)
+    {
         expected.push_back(static_cast<unsigned char>(i));
         if (i % 10 == 0)
             expected.insert(expected.end(), {'-', '-'});

@@ -7,7 +7,8 @@
 
 #include <ctime>
 
-namespace {
+namespace
+{
 
 MDateTime Make(int y, int mo, int d, int h, int mi, int s, int fraction = 0)
 {
@@ -22,7 +23,10 @@ MDateTime Make(int y, int mo, int d, int h, int mi, int s, int fraction = 0)
     return dt;
 }
 
-std::string Shown(MDateTime const& dt) { return Text(dt.GetString()); }
+std::string Shown(MDateTime const& dt)
+{
+    return Text(dt.GetString());
+}
 
 } // namespace
 
@@ -45,23 +49,27 @@ TEST(DateTime, NewRecordsAndTexts)
 
 TEST(DateTime, ParsersKeepWhatTheyCannotRead)
 {
-    struct TimeCase {
+    struct TimeCase
+    {
         const char* text;
         int h, m, s, f;
     } times[] = {
-        {"01:02:03.5", 1, 2, 3, 5}, {"23:59:58", 23, 59, 58, 0}, {"12", 12, 0, 0, 0}, {"", 0, 0, 0, 0},
-        {"x1:02:03", 0, 0, 0, 0},   {"7:8:9.123456", 7, 8, 9, 123456},
+        {"01:02:03.5", 1, 2, 3, 5}, {"23:59:58", 23, 59, 58, 0}, {"12", 12, 0, 0, 0},
+        {"", 0, 0, 0, 0},           {"x1:02:03", 0, 0, 0, 0},    {"7:8:9.123456", 7, 8, 9, 123456},
     };
-    for (auto const& c : times) {
+    for (auto const& c : times)
+    {
         MTime t = MTime::ParseString(c.text);
         EXPECT_EQ((std::vector<int>{t.hour, t.minute, t.second, t.fraction}), (std::vector<int>{c.h, c.m, c.s, c.f}))
             << c.text;
     }
-    struct DateCase {
+    struct DateCase
+    {
         const char* text;
         int y, m, d;
     } dates[] = {{"2024-03-05", 2024, 3, 5}, {"2024-03", 2024, 3, 1}, {"", 1980, 1, 1}, {"1999", 1999, 1, 1}};
-    for (auto const& c : dates) {
+    for (auto const& c : dates)
+    {
         MDate d = MDate::ParseString(c.text);
         EXPECT_EQ((std::vector<int>{d.year, d.month, d.day}), (std::vector<int>{c.y, c.m, c.d})) << c.text;
     }
@@ -75,11 +83,15 @@ TEST(DateTime, ParseStringReadsWhatGetStringWrites)
     MDateTime withFraction = MDateTime::ParseString("2001-12-31 23:59:59.75");
     EXPECT_EQ(withFraction.fraction, 75);
     EXPECT_EQ(Shown(MDateTime::ParseString(Make(1, 2, 3, 4, 5, 6).GetString())), "0001-02-03 04:05:06");
-    for (const char* bad : {"2024-03-05", "", "   ", "2024-03-05\t14:07:09"}) {
-        try {
+    for (const char* bad : {"2024-03-05", "", "   ", "2024-03-05\t14:07:09"})
+    {
+        try
+        {
             MDateTime::ParseString(bad);
             ADD_FAILURE() << bad;
-        } catch (MException const& e) {
+        }
+        catch (MException const& e)
+        {
             EXPECT_EQ(Text(e.GetMessage()), "Invalid datetime format.");
         }
     }
@@ -101,7 +113,8 @@ TEST(DateTime, DayNumbersAndSeconds)
     EXPECT_EQ(Shown(dt), "1904-01-01 00:00:00");
 
     // Every day of four centuries goes to its date and back.
-    for (long long day = 730000; day < 730000 + 146097; ++day) {
+    for (long long day = 730000; day < 730000 + 146097; ++day)
+    {
         MDate d = MDate::FromDayNumber(day);
         ASSERT_EQ(d.GetDayNumber(), day);
         ASSERT_GE(d.month, 1);

@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Bytes = std::vector<uint8_t>;
 using UnitVec = std::vector<char16_t>;
@@ -63,7 +64,10 @@ MBuffer Buffer(Bytes const& bytes)
     return b;
 }
 
-Bytes ToBytes(MBuffer const& b) { return Bytes(b.GetData(), b.GetData() + b.GetSize()); }
+Bytes ToBytes(MBuffer const& b)
+{
+    return Bytes(b.GetData(), b.GetData() + b.GetSize());
+}
 
 // Every line ReadLine gives over the bytes, then the result of the call
 // after the last one (which must be 0 with an empty text).
@@ -76,7 +80,8 @@ std::vector<std::u16string> ReadLines(MEncoding::Codec const& codec, Bytes const
     MStreamReader reader(stream, readerSize);
     std::vector<std::u16string> lines;
     MStringT<60> line("stale");
-    while (codec.ReadLine(reader, line)) {
+    while (codec.ReadLine(reader, line))
+    {
         lines.push_back(Units(line));
         if (lines.size() > 100)
             break;
@@ -100,19 +105,20 @@ Bytes Written(std::function<void(MStream&, MStreamWriter&)> const& write)
 
 TEST(EncodingUTF8, DecodesTheQuirkRows)
 {
-    struct Case {
+    struct Case
+    {
         Bytes in;
         UnitVec out;
     } cases[] = {
         {{0xC3, 0xA9}, {0x00E9}},
-        {{0xEF, 0xBB, 0xBF, 0x61}, {0x0061}},         // byte-order mark dropped
+        {{0xEF, 0xBB, 0xBF, 0x61}, {0x0061}},           // byte-order mark dropped
         {{0x61, 0xEF, 0xBB, 0xBF, 0x62}, {0x61, 0x62}}, // also in the middle
-        {{0xC3, 0x41}, {0x0001}},                     // breaking byte consumed
-        {{0x61, 0x00, 0x62}, {0x0061}},               // zero ends the text
+        {{0xC3, 0x41}, {0x0001}},                       // breaking byte consumed
+        {{0x61, 0x00, 0x62}, {0x0061}},                 // zero ends the text
         {{0xF0, 0x9F, 0x98, 0x80}, {0xD83D, 0xDE00}},
-        {{0x80, 0x61}, {0x0061}},                     // stray continuation skipped
-        {{0xF8, 0x61}, {0x0061}},                     // 11111xxx skipped
-        {{0x61, 0xE2, 0x82}, {0x0061}},               // truncated at the end: dropped
+        {{0x80, 0x61}, {0x0061}},       // stray continuation skipped
+        {{0xF8, 0x61}, {0x0061}},       // 11111xxx skipped
+        {{0x61, 0xE2, 0x82}, {0x0061}}, // truncated at the end: dropped
         // Overlong forms are invalid: the replacement of a broken sequence,
         // never the unit they spell (C0 80 would smuggle in a U+0000).
         {{0xC0, 0x80}, {0x0001}},
@@ -122,7 +128,7 @@ TEST(EncodingUTF8, DecodesTheQuirkRows)
         {{0xE0, 0x9F, 0xBF}, {0x0001}},
         {{0xF0, 0x80, 0x80, 0x80}, {0x0001}},
         {{0xF0, 0x8F, 0xBF, 0xBF}, {0x0001}},
-        {{0xC2, 0x80}, {0x0080}},                     // the shortest forms at each length
+        {{0xC2, 0x80}, {0x0080}}, // the shortest forms at each length
         {{0xE0, 0xA0, 0x80}, {0x0800}},
         {{0xF0, 0x90, 0x80, 0x80}, {0xD800, 0xDC00}},
         {{0xED, 0xA0, 0x80}, {0xD800}},               // encoded surrogate passes
@@ -130,7 +136,8 @@ TEST(EncodingUTF8, DecodesTheQuirkRows)
         {{0xF7, 0xBF, 0xBF, 0xBF}, {0xDFBF, 0xDFFF}}, // above U+10FFFF: same formula
         {{}, {}},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         SCOPED_TRACE(::testing::PrintToString(c.in));
         EXPECT_EQ(DecodeUTF8(c.in), c.out);
     }
@@ -138,20 +145,22 @@ TEST(EncodingUTF8, DecodesTheQuirkRows)
 
 TEST(EncodingUTF8, EncodesTheQuirkRows)
 {
-    struct Case {
+    struct Case
+    {
         UnitVec in;
         Bytes out;
     } cases[] = {
         {{0xD83D, 0xDE00, 0x0041}, {0xF0, 0x9F, 0x98, 0x80, 0x41}},
-        {{0xDC00}, {}},                 // lone low surrogate
-        {{0xD800, 0x0041}, {}},         // high surrogate takes the next unit with it
-        {{0xD800}, {}},                 // high surrogate at the end
-        {{0xDBFF, 0xDF41}, {0x41}},     // U+10FF41 written as its low byte
+        {{0xDC00}, {}},                               // lone low surrogate
+        {{0xD800, 0x0041}, {}},                       // high surrogate takes the next unit with it
+        {{0xD800}, {}},                               // high surrogate at the end
+        {{0xDBFF, 0xDF41}, {0x41}},                   // U+10FF41 written as its low byte
         {{0xDBFF, 0xDF00}, {0xF4, 0x8F, 0xBC, 0x80}}, // U+10FF00 still four bytes
         {{0x00E9, 0x20AC}, {0xC3, 0xA9, 0xE2, 0x82, 0xAC}},
         {{0x07FF, 0x0800}, {0xDF, 0xBF, 0xE0, 0xA0, 0x80}},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         SCOPED_TRACE(::testing::PrintToString(c.in));
         EXPECT_EQ(EncodeUTF8(c.in), c.out);
     }
@@ -169,12 +178,16 @@ TEST(EncodingUTF8, LiteralBytesAreSignedUnits)
 TEST(EncodingUTF8, RoundTripsEveryScalarValue)
 {
     UnitVec all;
-    for (uint32_t cp = 1; cp < 0x110000; ++cp) {
+    for (uint32_t cp = 1; cp < 0x110000; ++cp)
+    {
         if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF || (cp > 0x10FF00))
             continue;
-        if (cp < 0x10000) {
+        if (cp < 0x10000)
+        {
             all.push_back(char16_t(cp));
-        } else {
+        }
+        else
+        {
             all.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
             all.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
         }
@@ -217,7 +230,8 @@ TEST(EncodingTables, MatchPythonCodecsExceptTheListedDeviations)
     ASSERT_TRUE(fixture) << "run from tests/kernel";
     std::string line;
     int rows = 0;
-    while (std::getline(fixture, line)) {
+    while (std::getline(fixture, line))
+    {
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream in(line);
@@ -227,7 +241,8 @@ TEST(EncodingTables, MatchPythonCodecsExceptTheListedDeviations)
         int byte = std::stoi(byteText, nullptr, 16);
         auto expected = char16_t(std::stoi(unitText, nullptr, 16));
         auto dev = deviations.find({record, byte});
-        if (dev != deviations.end()) {
+        if (dev != deviations.end())
+        {
             EXPECT_NE(expected, dev->second) << "deviation no longer differs: " << line;
             expected = dev->second;
         }
@@ -267,8 +282,10 @@ TEST(EncodingTables, EncodeLooksUpTheReverseMap)
     EXPECT_EQ(MEncoding::EncodeTable(latin2, euro + 1, 1, out), 0);
 
     // Every defined byte of every code page encodes back to itself.
-    for (auto& record : MEncoding::EncodingTables) {
-        for (int b = 0x80; b < 0x100; ++b) {
+    for (auto& record : MEncoding::EncodingTables)
+    {
+        for (int b = 0x80; b < 0x100; ++b)
+        {
             char16_t unit = MEncoding::TableUnit(record, uint8_t(b));
             if (unit == 0xFFFD)
                 continue;
@@ -293,7 +310,8 @@ TEST(EncodingTables, ReplacementEncodesToTheFirstUndefinedByte)
 
 TEST(EncodingCodec, GetCodecPicksByName)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* codecName;
     } cases[] = {
@@ -310,7 +328,8 @@ TEST(EncodingCodec, GetCodecPicksByName)
         {"hp-roman8", "roman8"},
         {"iso-ir-127", "ISO-8859-6"},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         SCOPED_TRACE(c.name);
         MEncoding::Codec* codec = MEncoding::GetCodec(c.name);
         ASSERT_NE(codec, nullptr);
@@ -322,9 +341,12 @@ TEST(EncodingCodec, GetCodecPicksByName)
 
 TEST(EncodingCodec, EveryRecordNameFindsItsCodec)
 {
-    for (int i = 0; i < MEncoding::TableCount; ++i) {
-        for (const char* name : MEncoding::EncodingTables[i].names) {
-            if (name) {
+    for (int i = 0; i < MEncoding::TableCount; ++i)
+    {
+        for (const char* name : MEncoding::EncodingTables[i].names)
+        {
+            if (name)
+            {
                 EXPECT_EQ(MEncoding::GetCodec(name), &MEncoding::TableCodecs[i]) << name;
             }
         }
@@ -333,11 +355,15 @@ TEST(EncodingCodec, EveryRecordNameFindsItsCodec)
 
 TEST(EncodingCodec, UnknownNamesThrowWithTheName)
 {
-    for (const char* name : {"ascii", "ISO-8859-15", "latin", "utf-32", "latin2 "}) {
-        try {
+    for (const char* name : {"ascii", "ISO-8859-15", "latin", "utf-32", "latin2 "})
+    {
+        try
+        {
             MEncoding::GetCodec(name);
             ADD_FAILURE() << name << " did not throw";
-        } catch (MException const& e) {
+        }
+        catch (MException const& e)
+        {
             EXPECT_EQ(Text(e.GetMessage()), std::string("No codec found for encoding ") + name + ".");
         }
     }
@@ -402,7 +428,8 @@ TEST(EncodingCodec, UTF8StaticFormsNeedNoCodecObject)
 
 TEST(EncodingReadLine, LineFeedAndZeroEndLinesCarriageReturnsDrop)
 {
-    struct Case {
+    struct Case
+    {
         Bytes in;
         std::vector<std::u16string> lines;
     } cases[] = {
@@ -413,9 +440,11 @@ TEST(EncodingReadLine, LineFeedAndZeroEndLinesCarriageReturnsDrop)
         {{0x0D}, {}},
         {{}, {}},
     };
-    for (const char* name : {"", "utf-8", "latin2"}) {
+    for (const char* name : {"", "utf-8", "latin2"})
+    {
         auto* codec = MEncoding::GetCodec(name);
-        for (auto const& c : cases) {
+        for (auto const& c : cases)
+        {
             SCOPED_TRACE(std::string(name) + " " + ::testing::PrintToString(c.in));
             EXPECT_EQ(ReadLines(*codec, c.in), c.lines);
         }
@@ -436,7 +465,8 @@ TEST(EncodingReadLine, LongLinesCrossBlocksAndReaderRefills)
 {
     std::u16string expected;
     Bytes bytes;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000; ++i)
+    {
         expected.push_back(u'\u00E9');
         bytes.push_back(0xC3);
         bytes.push_back(0xA9);
@@ -464,15 +494,21 @@ TEST(EncodingReadLine, UTF16TakesWholeUnits)
 
 TEST(EncodingWriteText, EachCodecWritesItsBytes)
 {
-    auto bytes = [](const char* name, MStringT<60> const& text, bool line) {
+    auto bytes = [](const char* name, MStringT<60> const& text, bool line)
+    {
         auto* codec = MEncoding::GetCodec(name);
-        return Written([&](MStream&, MStreamWriter& w) {
-            if (line) {
-                codec->WriteLine(w, text);
-            } else {
-                codec->WriteText(w, text);
-            }
-        });
+        return Written(
+            [&](MStream&, MStreamWriter& w)
+            {
+                if (line)
+                {
+                    codec->WriteLine(w, text);
+                }
+                else
+                {
+                    codec->WriteText(w, text);
+                }
+            });
     };
     EXPECT_EQ(bytes("", Make(u"\uFFE9A"), false), (Bytes{0xE9, 0x41}));
     EXPECT_EQ(bytes("", Make(u"\u00E9"), false), (Bytes{0xE9}));
@@ -493,15 +529,18 @@ TEST(EncodingWriteText, EachCodecWritesItsBytes)
 TEST(EncodingHeader, UTF16HeaderIsFFFE)
 {
     auto* utf16 = MEncoding::GetCodec("utf16");
-    Bytes out = Written([&](MStream& s, MStreamWriter& w) {
-        utf16->WriteHeader(s);
-        utf16->WriteLine(w, "A");
-    });
+    Bytes out = Written(
+        [&](MStream& s, MStreamWriter& w)
+        {
+            utf16->WriteHeader(s);
+            utf16->WriteLine(w, "A");
+        });
     EXPECT_EQ(out, (Bytes{0xFF, 0xFE, 0x41, 0x00, 0x0A, 0x00}));
     // UTF-8 writes no header.
     EXPECT_TRUE(Written([&](MStream& s, MStreamWriter&) { MEncoding::GetCodec("utf8")->WriteHeader(s); }).empty());
 
-    auto read = [&](Bytes const& bytes) {
+    auto read = [&](Bytes const& bytes)
+    {
         MMemoryStream s;
         s.Write(bytes.data(), static_cast<long long>(bytes.size()));
         s.Seek(0, MStream::FromStart);
@@ -510,10 +549,13 @@ TEST(EncodingHeader, UTF16HeaderIsFFFE)
     };
     EXPECT_EQ(read({0xFF, 0xFE, 0x41}), 2);
     EXPECT_THROW(read({0xFE, 0xFF}), MException);
-    try {
+    try
+    {
         read({0xFF});
         ADD_FAILURE();
-    } catch (MException const& e) {
+    }
+    catch (MException const& e)
+    {
         EXPECT_EQ(e.GetCode(), 256);
     }
 }
@@ -522,21 +564,25 @@ TEST(EncodingHeader, UTF16HeaderIsFFFE)
 // getting there together must both see complete tables.
 TEST(EncodingThreads, FirstUseFromSeveralThreadsSeesCompleteTables)
 {
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 20; ++round)
+    {
         MEncoding::Clear();
         constexpr int threads = 4;
         std::latch start(threads);
         std::vector<std::thread> workers;
         std::atomic<int> failures{0};
-        for (int t = 0; t < threads; ++t) {
-            workers.emplace_back([&, t] {
-                start.arrive_and_wait();
-                const char* names[] = {"latin2", "CP1252", "KOI8-R", "greek"};
-                MEncoding::Codec* codec = MEncoding::GetCodec(names[t % 4]);
-                MStringT<60> text = codec->Decode(Buffer({0xC1, 0xE9, 0x41}));
-                if (Units(codec->Decode(codec->Encode(text, 0))) != Units(text))
-                    ++failures;
-            });
+        for (int t = 0; t < threads; ++t)
+        {
+            workers.emplace_back(
+                [&, t]
+                {
+                    start.arrive_and_wait();
+                    const char* names[] = {"latin2", "CP1252", "KOI8-R", "greek"};
+                    MEncoding::Codec* codec = MEncoding::GetCodec(names[t % 4]);
+                    MStringT<60> text = codec->Decode(Buffer({0xC1, 0xE9, 0x41}));
+                    if (Units(codec->Decode(codec->Encode(text, 0))) != Units(text))
+                        ++failures;
+                });
         }
         for (auto& w : workers)
             w.join();

@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const char* const CheckBoxNames[3] = {"off", "on", "grayed"};
 const char* const ShapeNames[3] = {"Linear", "Squared", "Logarithmic"};
@@ -19,17 +20,24 @@ const char* const ShapeNames[3] = {"Linear", "Squared", "Logarithmic"};
 // An enumeration declared the way every enumeration of the framework is.
 struct MTestCorner
 {
-    enum Enum { Square, Round, Cut };
+    enum Enum
+    {
+        Square,
+        Round,
+        Cut
+    };
     static const char* const Names[3];
     static Enum ParseString(MStringT<60> const& text);
 };
 const char* const MTestCorner::Names[3] = {"Square", "Round", "Cut"};
 MKEYWORD_PARSESTRING(MTestCorner, 3, MTestCorner::Round)
 
-template <int N> void ExpectValidLayout(MKeywordResolver<N, 2, int> const& r, const char* const* names)
+template <int N>
+void ExpectValidLayout(MKeywordResolver<N, 2, int> const& r, const char* const* names)
 {
     std::vector<int> seen(N, 0);
-    for (int s = 0; s < N; ++s) {
+    for (int s = 0; s < N; ++s)
+    {
         ASSERT_GE(r.GetSlot(s), 0);
         ASSERT_LT(r.GetSlot(s), N);
         ++seen[size_t(r.GetSlot(s))];
@@ -39,7 +47,8 @@ template <int N> void ExpectValidLayout(MKeywordResolver<N, 2, int> const& r, co
     for (int i = 0; i < N; ++i)
         EXPECT_EQ(seen[size_t(i)], 1) << "index " << i;
     // Every name lies on the chain from its home slot.
-    for (int i = 0; i < N; ++i) {
+    for (int i = 0; i < N; ++i)
+    {
         int len = names[i] ? int(std::strlen(names[i])) : 0;
         int d = int(MKeywordResolverCore::Hash(names[i] ? names[i] : "", len, r.GetPrefixLength()) % uint32_t(N));
         bool found = false;
@@ -72,12 +81,13 @@ TEST(KeywordResolver, CheckBoxTableBuildsWithPrefixOne)
     EXPECT_EQ((std::vector<int>{r.GetSlot(0), r.GetSlot(1), r.GetSlot(2)}), (std::vector<int>{1, 2, 0}));
     EXPECT_EQ((std::vector<int>{r.GetNext(0), r.GetNext(1), r.GetNext(2)}), (std::vector<int>{3, 3, 0}));
 
-    struct Case {
+    struct Case
+    {
         const char* text;
         int index;
     } cases[] = {
-        {"off", 0}, {"on", 1}, {"Grayed", 2}, {"of", -1}, {"", -1}, {"grayedx", -1},
-        {" on", -1}, {"on ", -1}, {"o", -1}, {"OFF", 0},
+        {"off", 0},      {"on", 1},   {"Grayed", 2}, {"of", -1}, {"", -1},
+        {"grayedx", -1}, {" on", -1}, {"on ", -1},   {"o", -1},  {"OFF", 0},
     };
     for (auto const& c : cases)
         EXPECT_EQ(r.Get(c.text), c.index) << c.text;
@@ -153,7 +163,8 @@ TEST(KeywordResolver, LargeTablesFindEveryName)
     for (auto const& s : storage)
         names.push_back(s.c_str());
     MKeywordResolver<241, 2, int> r(names.data());
-    for (int i = 0; i < 241; ++i) {
+    for (int i = 0; i < 241; ++i)
+    {
         EXPECT_EQ(r.Get(names[size_t(i)]), i);
         std::string lower = storage[size_t(i)];
         lower[0] = char(lower[0] + 32);
@@ -176,21 +187,26 @@ TEST(KeywordResolver, ParseStringFallsBack)
 TEST(KeywordResolverThreads, OverlappingFirstLookupsAgree)
 {
     static const char* const names[8] = {"Sine", "Triangle", "Saw", "Square", "Noise", "Random", "Steps", "Custom"};
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 50; ++round)
+    {
         MKeywordResolver<8, 2, int> r(names);
         constexpr int threads = 4;
         std::latch start(threads);
         std::atomic<int> wrong{0};
         std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t) {
-            workers.emplace_back([&, t] {
-                start.arrive_and_wait();
-                for (int k = 0; k < 8; ++k) {
-                    int i = (k + t) % 8;
-                    if (r.Get(names[i]) != i)
-                        ++wrong;
-                }
-            });
+        for (int t = 0; t < threads; ++t)
+        {
+            workers.emplace_back(
+                [&, t]
+                {
+                    start.arrive_and_wait();
+                    for (int k = 0; k < 8; ++k)
+                    {
+                        int i = (k + t) % 8;
+                        if (r.Get(names[i]) != i)
+                            ++wrong;
+                    }
+                });
         }
         for (auto& w : workers)
             w.join();

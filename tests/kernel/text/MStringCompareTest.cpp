@@ -6,29 +6,35 @@
 #include <string>
 #include <string_view>
 
-namespace {
+namespace
+{
 
 using ::Wide;
 
-
-MStringT<60> Wide(char const* ascii) {
+MStringT<60> Wide(char const* ascii)
+{
     std::u16string units;
     for (char const* p = ascii; *p; ++p)
         units.push_back(static_cast<char16_t>(*p));
     return Wide(units);
 }
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
 
 constexpr int All = MStringCompare::MaximumCount;
 
 // Every ASCII case runs over the four storage pairings (literal or units on
 // either side), since each pairing has its own loop.
 template <typename Compare>
-void ExpectAllPairings(Compare compare, char const* lhs, char const* rhs, int expected, bool exact) {
+void ExpectAllPairings(Compare compare, char const* lhs, char const* rhs, int expected, bool exact)
+{
     MStringT<60> const literals[2] = {MStringT<60>(lhs), MStringT<60>(rhs)};
     MStringT<60> const wides[2] = {Wide(lhs), Wide(rhs)};
-    for (int pairing = 0; pairing < 4; ++pairing) {
+    for (int pairing = 0; pairing < 4; ++pairing)
+    {
         MStringT<60> const& l = (pairing & 1) ? wides[0] : literals[0];
         MStringT<60> const& r = (pairing & 2) ? wides[1] : literals[1];
         int const result = compare(l, 0, r, 0, All);
@@ -39,36 +45,40 @@ void ExpectAllPairings(Compare compare, char const* lhs, char const* rhs, int ex
     }
 }
 
-struct CompareCase {
+struct CompareCase
+{
     char const* lhs;
     char const* rhs;
     int expected;
 };
 
-TEST(CompareStrings, IgnoresAsciiCaseAndReturnsUnitDifference) {
+TEST(CompareStrings, IgnoresAsciiCaseAndReturnsUnitDifference)
+{
     CompareCase const cases[] = {
-        {"Gain", "GAIN", 0}, {"a", "b", -1},     {"b", "a", 1},      {"ab", "abc", -99},
-        {"abc", "ab", 99},   {"", "", 0},        {"", "x", -120},    {"ZEBRA", "zebra", 0},
-        {"[", "a", -6},  // "[" lies between "Z" and "a": folding must not touch it
+        {"Gain", "GAIN", 0}, {"a", "b", -1},  {"b", "a", 1},         {"ab", "abc", -99}, {"abc", "ab", 99},
+        {"", "", 0},         {"", "x", -120}, {"ZEBRA", "zebra", 0}, {"[", "a", -6}, // "[" lies between "Z" and "a": folding must not touch it
     };
     for (CompareCase const& c : cases)
         ExpectAllPairings(MStringCompare::CompareStrings, c.lhs, c.rhs, c.expected, true);
 }
 
-TEST(CompareStrings, IgnoresDiacriticsButNotCaseOutsideAscii) {
+TEST(CompareStrings, IgnoresDiacriticsButNotCaseOutsideAscii)
+{
     EXPECT_EQ(MStringCompare::CompareStrings(Wide(u"caf\u00e9"), 0, MStringT<60>("CAFE"), 0, All), 0);
     EXPECT_EQ(MStringCompare::CompareStrings(Wide(u"\u00c9t\u00e9"), 0, Wide(u"ete"), 0, All), 0);
     // U+00E6 and U+00C6 have no decomposition and keep their case.
     EXPECT_EQ(MStringCompare::CompareStrings(Wide(u"\u00e6"), 0, Wide(u"\u00c6"), 0, All), 0xE6 - 0xC6);
 }
 
-TEST(CompareStrings, ReachableAsMembersOfEverySize) {
+TEST(CompareStrings, ReachableAsMembersOfEverySize)
+{
     EXPECT_EQ(MStringT<60>::CompareStrings(MStringT<24>("Gain"), 0, MStringT<60>("GAIN"), 0, All), 0);
     EXPECT_EQ(MStringT<24>::CompareStringsCS(MStringT<24>("Gain"), 0, MStringT<24>("gain"), 0, All), -32);
     EXPECT_EQ(MStringT<60>::CompareStringsAlphaNum(MStringT<60>("x 007"), 0, MStringT<60>("x 7"), 0, All), 0);
 }
 
-TEST(CompareStrings, CaseSensitiveVariantStillIgnoresDiacritics) {
+TEST(CompareStrings, CaseSensitiveVariantStillIgnoresDiacritics)
+{
     CompareCase const cases[] = {{"Gain", "gain", -32}, {"gain", "gain", 0}, {"ab", "abc", -99}};
     for (CompareCase const& c : cases)
         ExpectAllPairings(MStringCompare::CompareStringsCS, c.lhs, c.rhs, c.expected, true);
@@ -76,23 +86,26 @@ TEST(CompareStrings, CaseSensitiveVariantStillIgnoresDiacritics) {
     EXPECT_EQ(MStringCompare::CompareStringsCS(Wide(u"\u00c9"), 0, MStringT<60>("e"), 0, All), 'E' - 'e');
 }
 
-TEST(CompareStrings, CountAndStartIndexesLimitTheComparedParts) {
+TEST(CompareStrings, CountAndStartIndexesLimitTheComparedParts)
+{
     MStringT<60> const text("Gain out");
-    EXPECT_EQ(MStringCompare::CompareStrings(text, 0, MStringT<60>("gain"), 0, 4), 0);  // prefix test
+    EXPECT_EQ(MStringCompare::CompareStrings(text, 0, MStringT<60>("gain"), 0, 4), 0); // prefix test
     EXPECT_NE(MStringCompare::CompareStrings(MStringT<60>("Gai"), 0, MStringT<60>("gain"), 0, 4), 0);
     EXPECT_EQ(MStringCompare::CompareStrings(MStringT<60>("a"), 0, MStringT<60>("b"), 0, 0), 0);
     EXPECT_EQ(MStringCompare::CompareStrings(text, 5, Wide("xOUT"), 1, All), 0);
     EXPECT_EQ(MStringCompare::CompareStrings(text, 5, MStringT<60>("o"), 0, 1), 0);
 }
 
-TEST(CompareStrings, LiteralBytesWidenAsSignedBytes) {
+TEST(CompareStrings, LiteralBytesWidenAsSignedBytes)
+{
     // A literal byte 0xE9 reads as unit 0xFFE9, not as U+00E9.
     MStringT<60> const literal("\xE9");
     EXPECT_EQ(MStringCompare::CompareStrings(literal, 0, Wide(u"\uFFE9"), 0, All), 0);
     EXPECT_GT(MStringCompare::CompareStrings(literal, 0, Wide(u"e"), 0, All), 0);
 }
 
-TEST(CompareStrings, EqualityOperatorsUseCaseInsensitiveComparison) {
+TEST(CompareStrings, EqualityOperatorsUseCaseInsensitiveComparison)
+{
     EXPECT_TRUE(MStringT<60>("Gain") == MStringT<24>("GAIN"));
     EXPECT_TRUE(Wide(u"caf\u00e9") == "Cafe");
     EXPECT_TRUE("gain" == MStringT<60>("GAIN"));
@@ -103,12 +116,24 @@ TEST(CompareStrings, EqualityOperatorsUseCaseInsensitiveComparison) {
 // The natural order: numbers at the start or after a blank compare by
 // value, numbers inside a word unit by unit. 'a2' therefore sorts after
 // 'a10', and only 'a 2' sorts before 'a 10'.
-TEST(CompareStringsAlphaNum, NumbersAfterBlanksCompareByValue) {
+TEST(CompareStringsAlphaNum, NumbersAfterBlanksCompareByValue)
+{
     CompareCase const sign[] = {
-        {"Item 9", "Item 10", -1}, {"item 10", "Item 10", 0}, {"a9", "a10", 1},       {"a2", "a10", 1},
-        {"a 2", "a 10", -1},       {"file2", "file10", 1},    {"file 2", "file 10", -1}, {"10", "a", -1},
-        {"5 b", "5b", 0},          {"x 007", "x 7", 0},       {"12", "9", 1},         {"-5", "-12", 1},
-        {"2 apples", "10 apples", -1}, {"7", "7", 0},         {"", "", 0},
+        {"Item 9", "Item 10", -1},
+        {"item 10", "Item 10", 0},
+        {"a9", "a10", 1},
+        {"a2", "a10", 1},
+        {"a 2", "a 10", -1},
+        {"file2", "file10", 1},
+        {"file 2", "file 10", -1},
+        {"10", "a", -1},
+        {"5 b", "5b", 0},
+        {"x 007", "x 7", 0},
+        {"12", "9", 1},
+        {"-5", "-12", 1},
+        {"2 apples", "10 apples", -1},
+        {"7", "7", 0},
+        {"", "", 0},
     };
     for (CompareCase const& c : sign)
         ExpectAllPairings(MStringCompare::CompareStringsAlphaNum, c.lhs, c.rhs, c.expected, false);
@@ -118,57 +143,68 @@ TEST(CompareStringsAlphaNum, NumbersAfterBlanksCompareByValue) {
         ExpectAllPairings(MStringCompare::CompareStringsAlphaNum, c.lhs, c.rhs, c.expected, true);
 }
 
-TEST(CompareStringsAlphaNum, LongDigitRunsCompareExactly) {
-    std::string const one = "1" + std::string(30, '0');    // 10^30
-    std::string const nines = std::string(30, '9');        // 10^30 - 1
+TEST(CompareStringsAlphaNum, LongDigitRunsCompareExactly)
+{
+    std::string const one = "1" + std::string(30, '0'); // 10^30
+    std::string const nines = std::string(30, '9');     // 10^30 - 1
     std::string const leadingZeros = std::string(40, '0') + "42";
     std::string const bigA = "v " + std::string(25, '7') + "1";
     std::string const bigB = "v " + std::string(25, '7') + "2";
     std::string const thousand = std::string(1000, '9');
     CompareCase const cases[] = {
-        {one.c_str(), nines.c_str(), 1},       {nines.c_str(), one.c_str(), -1},
-        {leadingZeros.c_str(), "42", 0},       {bigA.c_str(), bigB.c_str(), -1},
-        {thousand.c_str(), thousand.c_str(), 0}, {thousand.c_str(), one.c_str(), 1},
+        {one.c_str(), nines.c_str(), 1},  {nines.c_str(), one.c_str(), -1},        {leadingZeros.c_str(), "42", 0},
+        {bigA.c_str(), bigB.c_str(), -1}, {thousand.c_str(), thousand.c_str(), 0}, {thousand.c_str(), one.c_str(), 1},
     };
     for (CompareCase const& c : cases)
         ExpectAllPairings(MStringCompare::CompareStringsAlphaNum, c.lhs, c.rhs, c.expected, false);
 }
 
-TEST(CompareStringsAlphaNum, IgnoresCaseAndDiacritics) {
-    EXPECT_EQ(MStringCompare::CompareStringsAlphaNum(Wide(u"\u00c9t\u00e9 9"), 0, MStringT<60>("ete 9"), 0, All),
-              0);
-    EXPECT_LT(MStringCompare::CompareStringsAlphaNum(Wide(u"\u00c9t\u00e9 9"), 0, MStringT<60>("ETE 10"), 0, All),
-              0);
+TEST(CompareStringsAlphaNum, IgnoresCaseAndDiacritics)
+{
+    EXPECT_EQ(MStringCompare::CompareStringsAlphaNum(Wide(u"\u00c9t\u00e9 9"), 0, MStringT<60>("ete 9"), 0, All), 0);
+    EXPECT_LT(MStringCompare::CompareStringsAlphaNum(Wide(u"\u00c9t\u00e9 9"), 0, MStringT<60>("ETE 10"), 0, All), 0);
 }
 
 // ---------------------------------------------------------------------------
 // Hash
 
-struct HashCase {
+struct HashCase
+{
     std::u16string_view units;
     std::uint32_t hash;
 };
 
 // Worked out independently of this code (a few lines of Python that apply
 // the one-at-a-time steps to the folded units).
-TEST(TextHash, MatchesHandComputedVectors) {
-    static std::u16string const longText = [] {
+TEST(TextHash, MatchesHandComputedVectors)
+{
+    static std::u16string const longText = []
+    {
         std::u16string t;
         for (int i = 0; i < 500; ++i)
             t += u"ab";
         return t;
     }();
     HashCase const cases[] = {
-        {u"", 0x00000000},           {u"a", 0xCA2E9442},      {u"id", 0x1B60404D},
-        {u"ID", 0x1B60404D},         {u"abc", 0xED131F5B},    {u"visible", 0x96C79D31},
-        {u"controltype", 0xB4FA74FD}, {u"Gain", 0x24672FD4},  {u"Driftchamber", 0x4EF119E9},
-        {u"cafe", 0x16544603},       {u"caf\u00e9", 0xEEFBF723}, {longText, 0x20467665},
+        {u"", 0x00000000},
+        {u"a", 0xCA2E9442},
+        {u"id", 0x1B60404D},
+        {u"ID", 0x1B60404D},
+        {u"abc", 0xED131F5B},
+        {u"visible", 0x96C79D31},
+        {u"controltype", 0xB4FA74FD},
+        {u"Gain", 0x24672FD4},
+        {u"Driftchamber", 0x4EF119E9},
+        {u"cafe", 0x16544603},
+        {u"caf\u00e9", 0xEEFBF723},
+        {longText, 0x20467665},
     };
     for (HashCase const& c : cases)
         EXPECT_EQ(MTextHash(Wide(c.units)), c.hash) << "text of " << c.units.size() << " units";
 }
 
-TEST(TextHash, LiteralAndUnitFormsHashAlike) {
+TEST(TextHash, LiteralAndUnitFormsHashAlike)
+{
     char const* const texts[] = {"", "a", "ID", "controltype", "Some Longer Attribute Name With Capitals"};
     for (char const* text : texts)
         EXPECT_EQ(MTextHash(MStringT<60>(text)), MTextHash(Wide(text))) << text;
@@ -185,9 +221,11 @@ static_assert(MStringKey("ID").Hash == 0x1B60404D);
 static_assert(MStringKey("visible").Hash == 0x96C79D31);
 static_assert(MStringKey("controltype").Length == 11);
 
-TEST(TextHash, CompileTimeKeysEqualRunTimeHash) {
+TEST(TextHash, CompileTimeKeysEqualRunTimeHash)
+{
     static constexpr MStringKey keys[] = {"id", "Visible", "controltype", "PosX", "a", ""};
-    for (MStringKey const& key : keys) {
+    for (MStringKey const& key : keys)
+    {
         EXPECT_EQ(key.Hash, MTextHash(MStringT<60>(key.Text))) << key.Text;
         EXPECT_EQ(key.Hash, MTextHash(Wide(key.Text))) << key.Text;
     }
@@ -196,7 +234,8 @@ TEST(TextHash, CompileTimeKeysEqualRunTimeHash) {
 // ---------------------------------------------------------------------------
 // MStringAndHashT
 
-TEST(StringAndHash, KeyFromTextCarriesHashAndMatchesOtherCase) {
+TEST(StringAndHash, KeyFromTextCarriesHashAndMatchesOtherCase)
+{
     MStringAndHashT<24> const key(MStringT<60>("ID"));
     EXPECT_EQ(key.GetHash(), 0x1B60404Du);
     EXPECT_EQ(MStringCompare::CompareStringsCS(key.GetString(), 0, MStringT<60>("ID"), 0, All), 0);
@@ -207,7 +246,8 @@ TEST(StringAndHash, KeyFromTextCarriesHashAndMatchesOtherCase) {
     EXPECT_FALSE(key == MStringAndHashT<24>(MStringT<60>("idx")));
 }
 
-TEST(StringAndHash, KeysDifferingInDiacriticsDoNotMatch) {
+TEST(StringAndHash, KeysDifferingInDiacriticsDoNotMatch)
+{
     MStringAndHashT<24> const plain(MStringT<60>("cafe"));
     MStringAndHashT<24> const accented(Wide(u"caf\u00e9"));
     EXPECT_EQ(MStringCompare::CompareStrings(plain.GetString(), 0, accented.GetString(), 0, All), 0);
@@ -215,7 +255,8 @@ TEST(StringAndHash, KeysDifferingInDiacriticsDoNotMatch) {
     EXPECT_FALSE(plain == accented);
 }
 
-TEST(StringAndHash, HashIsOverTheStoredText) {
+TEST(StringAndHash, HashIsOverTheStoredText)
+{
     // 30 units from an inline MStringT<60> go to a heap block in the key.
     MStringT<60> const thirty = Wide("abcdefghijABCDEFGHIJabcdefghij");
     MStringAndHashT<24> const key(thirty);
@@ -227,4 +268,4 @@ TEST(StringAndHash, HashIsOverTheStoredText) {
     EXPECT_TRUE(formatted == MStringAndHashT<24>(MStringKey("KEY7")));
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using S = MStringT<60>;
 using Classes = S::CutOffClassificators;
@@ -35,13 +36,15 @@ std::vector<std::string> Pieces(MStringList const& list)
 
 TEST(StringEdit, GetSubStringClampsAndSharesWholeCopies)
 {
-    struct Case {
+    struct Case
+    {
         int start, count;
         const char* expected;
     } cases[] = {
         {-2, 3, "abc"}, {4, 10, "ef"}, {6, 1, ""}, {0, 100, "abcdef"}, {2, 0, ""}, {7, 1, ""}, {1, -1, ""},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         EXPECT_EQ(Text(S("abcdef").GetSubString(c.start, c.count)), c.expected) << c.start << "," << c.count;
         EXPECT_EQ(Text(Owned("abcdef").GetSubString(c.start, c.count)), c.expected) << c.start << "," << c.count;
     }
@@ -56,11 +59,13 @@ TEST(StringEdit, GetSubStringClampsAndSharesWholeCopies)
 
 TEST(StringEdit, DeleteAndReplace)
 {
-    struct Case {
+    struct Case
+    {
         int start, count;
         const char* expected;
     } deletes[] = {{2, 100, "ab"}, {-1, 2, "abcdef"}, {6, 1, "abcdef"}, {0, 0, "abcdef"}, {1, 2, "adef"}};
-    for (auto const& c : deletes) {
+    for (auto const& c : deletes)
+    {
         S s("abcdef");
         s.Delete(c.start, c.count);
         EXPECT_EQ(Text(s), c.expected) << c.start << "," << c.count;
@@ -69,7 +74,8 @@ TEST(StringEdit, DeleteAndReplace)
     untouched.Delete(-1, 2);
     EXPECT_EQ(untouched.GetState(), MStringBase::StateLiteral);
 
-    struct R {
+    struct R
+    {
         const char* text;
         int start, count;
         const char* with;
@@ -78,7 +84,8 @@ TEST(StringEdit, DeleteAndReplace)
         {"abc", 10, 0, "x", "abcx"}, {"abc", 1, 1, "XYZ", "aXYZc"}, {"abc", 0, 3, "", ""},
         {"abc", 1, 0, "-", "a-bc"},  {"abc", 2, 5, "!", "ab!"},
     };
-    for (auto const& r : replaces) {
+    for (auto const& r : replaces)
+    {
         S s(r.text);
         s.ReplaceT(r.start, r.count, r.with);
         EXPECT_EQ(Text(s), r.expected);
@@ -104,7 +111,8 @@ TEST(StringEdit, ReplaceAllCounts)
     EXPECT_EQ(small.ReplaceAll(MChar(u'-'), MChar(u'+')), 1);
     EXPECT_EQ(Text(small), "x+y");
 
-    struct Case {
+    struct Case
+    {
         const char* text;
         const char* find;
         const char* with;
@@ -119,7 +127,8 @@ TEST(StringEdit, ReplaceAllCounts)
         {"aaa", "a", "aa", 0, 3, "aaaaaa"}, // replaced text is never searched again
         {"Hello hello", "HELLO", "bye", 0, 2, "bye bye"},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         S s(c.text);
         EXPECT_EQ(s.ReplaceAllT(S(c.find), S(c.with), c.caseSensitive), c.count) << c.text;
         EXPECT_EQ(Text(s), c.expected) << c.text;
@@ -137,24 +146,21 @@ TEST(StringEdit, ReplaceAllCounts)
 
 TEST(StringEdit, SearchesFromEitherEnd)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         const char* pattern;
         int from;
         int t, cst, fromEndT, fromEndCST;
     } cases[] = {
-        {"xxabc", "ABC", 0, 2, -1, -1, -1},
-        {"xxabc", "ABC", 3, -1, -1, 2, -1},
-        {"xxABC", "ABC", 9, -1, -1, 2, 2},
-        {"abca", "a", 100, -1, -1, 3, 3},
-        {"abca", "a", 2, 3, 3, 0, 0},
-        {"abc", "", 0, -1, -1, -1, -1},
-        {"ab", "abc", 0, -1, -1, -1, -1},
-        {"abc", "c", 3, -1, -1, 2, 2},
-        {"abc", "a", 4, -1, -1, 0, 0},
+        {"xxabc", "ABC", 0, 2, -1, -1, -1}, {"xxabc", "ABC", 3, -1, -1, 2, -1}, {"xxABC", "ABC", 9, -1, -1, 2, 2},
+        {"abca", "a", 100, -1, -1, 3, 3},   {"abca", "a", 2, 3, 3, 0, 0},       {"abc", "", 0, -1, -1, -1, -1},
+        {"ab", "abc", 0, -1, -1, -1, -1},   {"abc", "c", 3, -1, -1, 2, 2},      {"abc", "a", 4, -1, -1, 0, 0},
     };
-    for (auto const& c : cases) {
-        for (S text : {S(c.text), Owned(c.text)}) {
+    for (auto const& c : cases)
+    {
+        for (S text : {S(c.text), Owned(c.text)})
+        {
             SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
             EXPECT_EQ(text.SearchT(S(c.pattern), c.from), c.t);
             EXPECT_EQ(text.SearchCST(S(c.pattern), c.from), c.cst);
@@ -184,7 +190,8 @@ TEST(StringEdit, TrimmingByClassifier)
     lead.CutOffFromEndT(Classes::Whitespace());
     EXPECT_EQ(Text(lead), "Gain");
 
-    S bad("a\tb\nc\rd\x01" "e\x1F");
+    S bad("a\tb\nc\rd\x01"
+          "e\x1F");
     bad.CutOffInsideT(Classes::BadCharacter());
     EXPECT_EQ(Text(bad), "a\tb\ncde");
     S inside(" a b\tc ");
@@ -203,20 +210,17 @@ TEST(StringEdit, TrimmingByClassifier)
 
 TEST(StringEdit, SplitRows)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         std::vector<std::string> pieces;
     } cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a,b", {"a", "b"}},
-        {"a,", {"a"}},
-        {",a", {"E", "a"}},
-        {"a,,b", {"a", "E", "b"}},
-        {",", {"E"}},
-        {",,", {"E", "E"}},
+        {"", {}},      {"a", {"a"}},       {"a,b", {"a", "b"}},
+        {"a,", {"a"}}, {",a", {"E", "a"}}, {"a,,b", {"a", "E", "b"}},
+        {",", {"E"}},  {",,", {"E", "E"}},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         MStringList list;
         S(c.text).SplitT(Classes::SpecificCharacter{MChar(u',')}, list, S("E"));
         EXPECT_EQ(Pieces(list), c.pieces) << c.text;
@@ -254,13 +258,20 @@ TEST(StringEdit, CaseDiacriticsAndWhiteSpace)
 
 TEST(StringEdit, SentenceCase)
 {
-    struct Case {
+    struct Case
+    {
         const char* in;
         const char* out;
     } cases[] = {
-        {"hello World", "Hello World"}, {"HELLO WORLD", "Hello world"}, {"  eQ band ", "Eq band"},
-        {"x1 ABC", "X1 abc"},           {"", ""},                       {"   ", ""},
-        {"a", "A"},                     {"a-", "A-"},                   {"1ST", "1st"},
+        {"hello World", "Hello World"},
+        {"HELLO WORLD", "Hello world"},
+        {"  eQ band ", "Eq band"},
+        {"x1 ABC", "X1 abc"},
+        {"", ""},
+        {"   ", ""},
+        {"a", "A"},
+        {"a-", "A-"},
+        {"1ST", "1st"},
     };
     for (auto const& c : cases)
         EXPECT_EQ(Text(S(c.in).GetSentence()), c.out) << c.in;
@@ -268,7 +279,8 @@ TEST(StringEdit, SentenceCase)
 
 TEST(StringEdit, SmartShortening)
 {
-    struct Case {
+    struct Case
+    {
         const char* in;
         int max;
         const char* out;
@@ -277,7 +289,7 @@ TEST(StringEdit, SmartShortening)
         {"Low cut freq", 12, "Low cut freq"},
         {"Low cut frequency", 10, "LowCutFreq"}, // words cut to 4: 3 + 3 + 4
         {"Low cut frequency", 9, "LowCutFre"},
-        {"Low cut frequency", 8, "LoCuFr"},      // cut to 2 fits where 3 does not
+        {"Low cut frequency", 8, "LoCuFr"}, // cut to 2 fits where 3 does not
         {"alpha beta gamma delta", 4, "ABGD"},
         {"alpha beta gamma delta", 3, "ABG"},
         {"      ", 3, ""},
@@ -293,7 +305,8 @@ TEST(StringEdit, SmartShortening)
 // The shortenings hosts with short parameter names see.
 TEST(StringEdit, SmartShorteningForHostNameLimits)
 {
-    struct Case {
+    struct Case
+    {
         const char* in;
         int max;
         const char* out;
@@ -314,7 +327,8 @@ TEST(StringEdit, SmartShorteningForHostNameLimits)
 
 TEST(StringEdit, StripsMarkUp)
 {
-    struct Case {
+    struct Case
+    {
         const char* in;
         const char* out;
     } cases[] = {
@@ -326,7 +340,8 @@ TEST(StringEdit, StripsMarkUp)
         {"&lt;tag&gt;", "<tag>"},
         {"&NBSP;", " "},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         S s(c.in);
         s.CutOffHTMLTags();
         EXPECT_EQ(Text(s), c.out) << c.in;

@@ -12,47 +12,80 @@
 #include <string_view>
 #include <vector>
 
-namespace {
-
+namespace
+{
 
 // One argument of a table row.
-struct Arg {
-    enum Kind { Signed, Unsigned, Real, Text } kind;
+struct Arg
+{
+    enum Kind
+    {
+        Signed,
+        Unsigned,
+        Real,
+        Text
+    } kind;
     long long i = 0;
     unsigned long long u = 0;
     double d = 0;
     char const* t = "";
 };
-Arg I(long long v) { return Arg{Arg::Signed, v}; }
-Arg U(unsigned long long v) { return Arg{Arg::Unsigned, 0, v}; }
-Arg D(double v) { return Arg{Arg::Real, 0, 0, v}; }
-Arg T(char const* v) { return Arg{Arg::Text, 0, 0, 0, v}; }
+Arg I(long long v)
+{
+    return Arg{Arg::Signed, v};
+}
+Arg U(unsigned long long v)
+{
+    return Arg{Arg::Unsigned, 0, v};
+}
+Arg D(double v)
+{
+    return Arg{Arg::Real, 0, 0, v};
+}
+Arg T(char const* v)
+{
+    return Arg{Arg::Text, 0, 0, 0, v};
+}
 
-struct FormatCase {
+struct FormatCase
+{
     std::string pattern;
     std::vector<Arg> args;
     std::string expected;
 };
 
-std::string Format(std::string const& pattern, std::vector<Arg> const& args) {
+std::string Format(std::string const& pattern, std::vector<Arg> const& args)
+{
     MStringFormatter formatter{MStringT<60>(pattern.c_str())};
-    for (Arg const& a : args) {
-        switch (a.kind) {
-            case Arg::Signed: formatter.arg(a.i); break;
-            case Arg::Unsigned: formatter.arg(a.u); break;
-            case Arg::Real: formatter.arg(a.d); break;
-            case Arg::Text: formatter.arg(a.t); break;
+    for (Arg const& a : args)
+    {
+        switch (a.kind)
+        {
+        case Arg::Signed:
+            formatter.arg(a.i);
+            break;
+        case Arg::Unsigned:
+            formatter.arg(a.u);
+            break;
+        case Arg::Real:
+            formatter.arg(a.d);
+            break;
+        case Arg::Text:
+            formatter.arg(a.t);
+            break;
         }
     }
     return Text(formatter.GetString());
 }
 
-void ExpectFormats(std::initializer_list<FormatCase> cases) {
+void ExpectFormats(std::initializer_list<FormatCase> cases)
+{
     for (FormatCase const& c : cases)
         EXPECT_EQ(Format(c.pattern, c.args), c.expected) << "pattern \"" << c.pattern << "\"";
 }
 
-TEST(Formatter, IntegerOptions) {
+TEST(Formatter, IntegerOptions)
+{
     ExpectFormats({
         {"{0:02}:{1:02}:{2:02}", {I(5), I(7), I(9)}, "05:07:09"},
         {"{0}.{1;03}", {I(3), I(7)}, "3.007"},
@@ -73,7 +106,8 @@ TEST(Formatter, IntegerOptions) {
     });
 }
 
-TEST(Formatter, ZeroPadNeedsSeparatorFromNumber) {
+TEST(Formatter, ZeroPadNeedsSeparatorFromNumber)
+{
     // The number takes every digit among the first three characters.
     ExpectFormats({
         {"{0:02}", {I(4)}, "04"},
@@ -82,7 +116,8 @@ TEST(Formatter, ZeroPadNeedsSeparatorFromNumber) {
     });
 }
 
-TEST(Formatter, FloatingPointOptions) {
+TEST(Formatter, FloatingPointOptions)
+{
     ExpectFormats({
         {"{0.2}", {D(0.5)}, "0.50"},
         {"{0.2}", {D(-0.0000001)}, "0.00"},
@@ -94,12 +129,13 @@ TEST(Formatter, FloatingPointOptions) {
         {"{0+.2}", {D(-1.25)}, "-1.25"},
         {"{0.12}", {D(0.1)}, "0.1"},
         {"{0.10}", {D(1e20)}, "1e+20"},
-        {"{0x:08.1}", {D(2.25)}, "2.2"},  // width, pad and "x" do nothing for reals
+        {"{0x:08.1}", {D(2.25)}, "2.2"}, // width, pad and "x" do nothing for reals
         {"{0+.1} dB", {D(3.0)}, "+3.0 dB"},
     });
 }
 
-TEST(Formatter, ArgumentsGoWhereTheirPlaceholdersStand) {
+TEST(Formatter, ArgumentsGoWhereTheirPlaceholdersStand)
+{
     ExpectFormats({
         {"{1} {0}", {T("a"), T("b")}, "b a"},
         {"{1}{0}", {T("a"), T("b")}, "ba"},
@@ -115,31 +151,33 @@ TEST(Formatter, ArgumentsGoWhereTheirPlaceholdersStand) {
     });
 }
 
-TEST(Formatter, EscapesProduceLiteralBraces) {
+TEST(Formatter, EscapesProduceLiteralBraces)
+{
     ExpectFormats({
         {"{{0}}", {}, "{0}"},
         {"{{0}}", {T("unused")}, "{0}"},
         {"a}}b", {}, "a}b"},
         {"}x{0}", {T("y")}, "xy"},
-        {"end}", {}, "end"},  // a "}" at the very end stands for nothing
+        {"end}", {}, "end"}, // a "}" at the very end stands for nothing
         {"{{{0}}}", {I(5)}, "{5}"},
     });
 }
 
-TEST(Formatter, OutOfRangeNumbersAndSizesStayInBounds) {
+TEST(Formatter, OutOfRangeNumbersAndSizesStayInBounds)
+{
     std::vector<Arg> many;
     for (int i = 0; i < 31; ++i)
         many.push_back(T("-"));
     many.push_back(T("last"));
     ExpectFormats({
-        {"[{99}]", {T("a")}, "[]"},   // clamped to 31, which the one argument does not reach
+        {"[{99}]", {T("a")}, "[]"}, // clamped to 31, which the one argument does not reach
         {"[{99}]", many, "[last]"},
-        {"[{-1}]", {T("a")}, "[a]"},  // clamped to 0
+        {"[{-1}]", {T("a")}, "[a]"}, // clamped to 0
         {"{0:099}", {I(7)}, std::string(61, '0') + "7"},
         {"{0 99}", {I(-1)}, "-" + std::string(61, ' ') + "1"},
         {"{0x:099}", {U(ULLONG_MAX)}, std::string(46, '0') + std::string(16, 'F')},
         {"{0.99}", {D(0.1)}, "0.1000000000000000055511151231257827021181583404541015625"},
-        {"{0.-5}", {D(2.5)}, "2"},  // negative decimals count as 0
+        {"{0.-5}", {D(2.5)}, "2"}, // negative decimals count as 0
     });
     // More than 32 arguments: the later ones have nowhere to go.
     MStringFormatter formatter(MStringT<60>("{0}"));
@@ -148,44 +186,52 @@ TEST(Formatter, OutOfRangeNumbersAndSizesStayInBounds) {
     EXPECT_EQ(Text(formatter.GetString()), "0");
 }
 
-TEST(Formatter, LongPatternsKeepOffsetsAcrossStagingBuffer) {
+TEST(Formatter, LongPatternsKeepOffsetsAcrossStagingBuffer)
+{
     std::string const head(300, 'h');
     std::string const middle(400, 'm');
     std::string const pattern = head + "{1}" + middle + "{0}!";
     EXPECT_EQ(Format(pattern, {T("zero"), T("one")}), head + "one" + middle + "zero!");
 }
 
-TEST(Formatter, TextArgumentsOfEveryStorage) {
+TEST(Formatter, TextArgumentsOfEveryStorage)
+{
     MStringT<60> const heap = Wide(std::u16string(100, u'h'));
     MStringT<24> const small("small");
     MStringT<60> const accented = Wide(u"\u00e9t\u00e9");
     MStringFormatter formatter(Wide(u"{0}|{1}|{2}|{3}|\u00e0"));
     formatter.arg(heap).arg(small).arg(accented).arg(MStringFormatter("<{0}>").arg(1));
-    EXPECT_EQ(Units(formatter.GetString()),
-              std::u16string(100, u'h') + u"|small|\u00e9t\u00e9|<1>|\u00e0");
+    EXPECT_EQ(Units(formatter.GetString()), std::u16string(100, u'h') + u"|small|\u00e9t\u00e9|<1>|\u00e0");
     EXPECT_EQ(Units(heap), std::u16string(100, u'h'));
 }
 
-TEST(Formatter, PatternWithoutPlaceholdersIsTheText) {
+TEST(Formatter, PatternWithoutPlaceholdersIsTheText)
+{
     MStringFormatter const formatter(MStringT<60>("Index out of range."));
     EXPECT_EQ(Text(formatter.GetString()), "Index out of range.");
     MException const exception(formatter);
     EXPECT_EQ(Text(exception.GetMessage()), "Index out of range.");
 }
 
-TEST(Formatter, InsertingItsOwnResultDoublesIt) {
+TEST(Formatter, InsertingItsOwnResultDoublesIt)
+{
     MStringFormatter formatter(MStringT<60>("ab{0}"));
     formatter.arg(formatter.GetString());
     EXPECT_EQ(Text(formatter.GetString()), "abab");
 }
 
-TEST(Formatter, UnclosedPlaceholderThrows) {
+TEST(Formatter, UnclosedPlaceholderThrows)
+{
     char const* const patterns[] = {"Value {0", "{", "{0.", "x {0 -", "{0}{"};
-    for (char const* pattern : patterns) {
-        try {
+    for (char const* pattern : patterns)
+    {
+        try
+        {
             MStringFormatter formatter{MStringT<60>(pattern)};
             ADD_FAILURE() << "no exception for \"" << pattern << "\"";
-        } catch (MException const& e) {
+        }
+        catch (MException const& e)
+        {
             EXPECT_EQ(Text(e.GetMessage()), "Formatting string ends in an argument specification.") << pattern;
             EXPECT_EQ(e.GetCode(), 0);
         }
@@ -195,16 +241,18 @@ TEST(Formatter, UnclosedPlaceholderThrows) {
 // Number texts must not follow the C locale. The comma-decimal locale is
 // installed by scripts/setup; without it this test cannot show anything and
 // fails rather than passing quietly.
-class FormatterLocale : public ::testing::Test {
+class FormatterLocale : public ::testing::Test
+{
 protected:
-    void SetUp() override {
-        ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
-            << "locale de_DE.UTF-8 is missing; run scripts/setup";
+    void SetUp() override
+    {
+        ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "locale de_DE.UTF-8 is missing; run scripts/setup";
     }
     void TearDown() override { std::setlocale(LC_ALL, "C"); }
 };
 
-TEST_F(FormatterLocale, NumbersIgnoreCommaDecimalLocale) {
+TEST_F(FormatterLocale, NumbersIgnoreCommaDecimalLocale)
+{
     EXPECT_EQ(Format("{0.1}", {D(1.5)}), "1.5");
     EXPECT_EQ(Format("{0}", {D(2.25)}), "2.2500");
     EXPECT_EQ(Format("{0.12}", {D(1234.5)}), "1234.5");
@@ -219,20 +267,23 @@ TEST_F(FormatterLocale, NumbersIgnoreCommaDecimalLocale) {
 // ---------------------------------------------------------------------------
 // Scanner
 
-std::vector<std::string> Fields(MStringScanner const& scanner) {
+std::vector<std::string> Fields(MStringScanner const& scanner)
+{
     std::vector<std::string> fields;
     for (int i = 0; i < scanner.GetFieldsReached(); ++i)
         fields.push_back(Text(scanner.GetField(i)));
     return fields;
 }
 
-struct ScanCase {
+struct ScanCase
+{
     char const* pattern;
     char const* text;
     std::vector<std::string> fields;
 };
 
-TEST(Scanner, CutsTextIntoFields) {
+TEST(Scanner, CutsTextIntoFields)
+{
     ScanCase const cases[] = {
         {"{0},{1}", "12,34", {"12", "34"}},
         {"{0},{1}", "12, 34", {"12", ""}},
@@ -243,16 +294,18 @@ TEST(Scanner, CutsTextIntoFields) {
         {"{0} {1}", "a,b", {"a,b"}},
         {"{0} bpm", "120 bpm", {"120"}},
         {"{{{0}}}", "{5}", {"5"}},
-        {"x={0}", "y=5", {}},     // a literal that does not match stops the scan
-        {"X={0}", "x=5", {}},     // literals match case-sensitively
+        {"x={0}", "y=5", {}}, // a literal that does not match stops the scan
+        {"X={0}", "x=5", {}}, // literals match case-sensitively
     };
-    for (ScanCase const& c : cases) {
+    for (ScanCase const& c : cases)
+    {
         MStringScanner const scanner{MStringT<60>(c.pattern), MStringT<60>(c.text)};
         EXPECT_EQ(Fields(scanner), c.fields) << "pattern \"" << c.pattern << "\", text \"" << c.text << "\"";
     }
 }
 
-TEST(Scanner, ConvertsFieldsInOrder) {
+TEST(Scanner, ConvertsFieldsInOrder)
+{
     int x = -1, y = -1;
     MStringScanner(MStringT<60>("{0},{1}"), MStringT<60>("12,34")).arg(x).arg(y);
     EXPECT_EQ(x, 12);
@@ -275,11 +328,12 @@ TEST(Scanner, ConvertsFieldsInOrder) {
     EXPECT_EQ(gain, -6.5f);
 }
 
-TEST(Scanner, NonNumberEndsNarrowConversionsOnly) {
+TEST(Scanner, NonNumberEndsNarrowConversionsOnly)
+{
     int first = -1, second = -1;
     MStringScanner(MStringT<60>("{0} {1}"), MStringT<60>("x1 5")).arg(first).arg(second);
     EXPECT_EQ(first, 0);
-    EXPECT_EQ(second, -1);  // left unchanged
+    EXPECT_EQ(second, -1); // left unchanged
 
     long long wideFirst = -1, wideSecond = -1;
     MStringScanner(MStringT<60>("{0} {1}"), MStringT<60>("x1 5")).arg(wideFirst).arg(wideSecond);
@@ -292,32 +346,39 @@ TEST(Scanner, NonNumberEndsNarrowConversionsOnly) {
     EXPECT_EQ(beyond, -1);
 }
 
-TEST(Scanner, ValuesWrapInTheTargetWidth) {
+TEST(Scanner, ValuesWrapInTheTargetWidth)
+{
     short s = 0;
     char c = 0;
     int i = 0;
     long long big = 0;
     MStringScanner(MStringT<60>("{0} {1} {2} {3}"), MStringT<60>("70000 300 4294967297 -"))
-        .arg(s).arg(c).arg(i).arg(big);
+        .arg(s)
+        .arg(c)
+        .arg(i)
+        .arg(big);
     EXPECT_EQ(s, static_cast<short>(70000 - 65536));
     EXPECT_EQ(c, static_cast<char>(300 - 256));
     EXPECT_EQ(i, 1);
     EXPECT_EQ(big, 0);
 }
 
-TEST(Scanner, WideTextsAndPatterns) {
+TEST(Scanner, WideTextsAndPatterns)
+{
     MStringScanner const scanner(Wide(u"{0}\u00e9{1}"), Wide(u"12\u00e934"));
     EXPECT_EQ(Fields(scanner), (std::vector<std::string>{"12", "34"}));
     MStringScanner const literalPattern(MStringT<60>("{0}:{1}"), Wide(u"\u00e0:b"));
     EXPECT_EQ(Units(literalPattern.GetField(0)), u"\u00e0");
 }
 
-TEST(Scanner, UnclosedPlaceholderThrowsWhateverTheText) {
+TEST(Scanner, UnclosedPlaceholderThrowsWhateverTheText)
+{
     char const* const patterns[] = {"{0", "{0},{1", "{"};
-    for (char const* pattern : patterns) {
+    for (char const* pattern : patterns)
+    {
         EXPECT_THROW(MStringScanner(MStringT<60>(pattern), MStringT<60>("1")), MException) << pattern;
         EXPECT_THROW(MStringScanner(MStringT<60>(pattern), MStringT<60>("")), MException) << pattern;
     }
 }
 
-}  // namespace
+} // namespace

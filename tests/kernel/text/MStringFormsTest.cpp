@@ -6,16 +6,20 @@
 #include "streams/MStreamWriter.h"
 #include "data/MVariant.h"
 
-namespace {
+namespace
+{
 
-MStringT<60> Units16(std::u16string const& units) {
+MStringT<60> Units16(std::u16string const& units)
+{
     MStringT<60> text;
     for (char16_t u : units)
         text << MChar(u);
     return text;
 }
 
-template <typename Body> ByteVector Written(Body&& body) {
+template <typename Body>
+ByteVector Written(Body&& body)
+{
     MMemoryStream stream;
     MStreamWriter writer(stream);
     body(writer);
@@ -23,11 +27,15 @@ template <typename Body> ByteVector Written(Body&& body) {
     return Content(stream);
 }
 
-ByteVector BytesOf(MBuffer const& b) { return ByteVector(b.GetData(), b.GetData() + b.GetSize()); }
+ByteVector BytesOf(MBuffer const& b)
+{
+    return ByteVector(b.GetData(), b.GetData() + b.GetSize());
+}
 
 } // namespace
 
-TEST(StringForms, SaveWithSizeWritesCountThenBytes) {
+TEST(StringForms, SaveWithSizeWritesCountThenBytes)
+{
     EXPECT_EQ(Written([](MStreamWriter& w) { MStringT<60>("abc").SaveWithSize<int, MStreamWriter>(w); }),
               (ByteVector{0x03, 0x00, 0x00, 0x00, 0x61, 0x62, 0x63}));
     EXPECT_EQ(Written([](MStreamWriter& w) { Units16(u"abc").SaveWithSize<int, MStreamWriter>(w); }),
@@ -38,20 +46,22 @@ TEST(StringForms, SaveWithSizeWritesCountThenBytes) {
               (ByteVector{0x00, 0x00, 0x00, 0x00}));
 }
 
-TEST(StringForms, SaveWritesLiteralBytesOrUTF8) {
+TEST(StringForms, SaveWritesLiteralBytesOrUTF8)
+{
     EXPECT_EQ(Written([](MStreamWriter& w) { MStringT<60>("ab").Save(w, 1); }), (ByteVector{'a', 'b', 0}));
-    EXPECT_EQ(Written([](MStreamWriter& w) { Units16(u"a\u20AC").Save(w, 0); }),
-              (ByteVector{'a', 0xE2, 0x82, 0xAC}));
+    EXPECT_EQ(Written([](MStreamWriter& w) { Units16(u"a\u20AC").Save(w, 0); }), (ByteVector{'a', 0xE2, 0x82, 0xAC}));
     EXPECT_EQ(Written([](MStreamWriter& w) { Units16(u"\U0001F600").Save(w, 1); }),
               (ByteVector{0xF0, 0x9F, 0x98, 0x80, 0}));
 }
 
-TEST(StringForms, SaveASCIIRemovesDiacritics) {
+TEST(StringForms, SaveASCIIRemovesDiacritics)
+{
     EXPECT_EQ(Written([](MStreamWriter& w) { Units16(u"caf\u00E9\u0416").SaveASCII(w, 1); }),
               (ByteVector{'c', 'a', 'f', 'e', 0x16, 0}));
 }
 
-TEST(StringForms, ASCIIOfALiteralLendsItsBytes) {
+TEST(StringForms, ASCIIOfALiteralLendsItsBytes)
+{
     static char const literal[] = "plain";
     MStringT<60> text(literal);
     MBuffer withZero = text.GetASCII(1);
@@ -63,14 +73,16 @@ TEST(StringForms, ASCIIOfALiteralLendsItsBytes) {
     EXPECT_EQ(BytesOf(empty), ByteVector{0});
 }
 
-TEST(StringForms, ASCIIOfUnitsIsANewBuffer) {
+TEST(StringForms, ASCIIOfUnitsIsANewBuffer)
+{
     MBuffer b = Units16(u"\u00C5ngstr\u00F6m").GetASCII(0);
     EXPECT_FALSE(b.IsAttached());
     EXPECT_EQ(BytesOf(b), Bytes("Angstrom"));
     EXPECT_EQ(BytesOf(Units16(u"x").GetASCII(1)), (ByteVector{'x', 0}));
 }
 
-TEST(StringForms, UTF16LendsUnitsOrWidensALiteral) {
+TEST(StringForms, UTF16LendsUnitsOrWidensALiteral)
+{
     MStringT<60> units = Units16(u"A\u20AC");
     MBuffer lent = units.GetUTF16(1);
     EXPECT_TRUE(lent.IsAttached());
@@ -82,7 +94,8 @@ TEST(StringForms, UTF16LendsUnitsOrWidensALiteral) {
     EXPECT_EQ(MStringT<60>().GetUTF16(0).GetSize(), 0);
 }
 
-TEST(StringForms, SetUTF8DecodesTheBytes) {
+TEST(StringForms, SetUTF8DecodesTheBytes)
+{
     unsigned char bytes[] = {0xEF, 0xBB, 0xBF, 'C', 'a', 'f', 0xC3, 0xA9};
     MBuffer b;
     b.Attach(bytes, sizeof bytes);
@@ -91,7 +104,8 @@ TEST(StringForms, SetUTF8DecodesTheBytes) {
     EXPECT_EQ(Units(text), u"Caf\u00E9");
 }
 
-TEST(StringForms, AssigningAVariantTakesItsTextForm) {
+TEST(StringForms, AssigningAVariantTakesItsTextForm)
+{
     MStringT<60> text;
     text = MVariant(-42);
     EXPECT_EQ(Text(text), "-42");

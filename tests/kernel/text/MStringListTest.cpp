@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using S = MStringT<60>;
 
@@ -33,7 +34,8 @@ std::vector<std::string> Texts(MStringList const& list)
 
 TEST(StringSearch, SundaySearchRows)
 {
-    struct Case {
+    struct Case
+    {
         S text;
         const char* pattern;
         char caseSensitive;
@@ -49,13 +51,14 @@ TEST(StringSearch, SundaySearchRows)
         {Wide(u"le caf\u00E9"), "Cafe", 0, 0, 3},
         {Wide(u"Caf\u00E9"), "Cafe", 1, 0, 0},
         {Wide(u"CAFE"), "Cafe", 1, 0, -1},
-        {S("xxCAFE"), "cafe", 0, 0, 2},        // literal text, case folded
+        {S("xxCAFE"), "cafe", 0, 0, 2}, // literal text, case folded
         {S("xxCAFE"), "cafe", 1, 0, -1},
         {Wide(u"\u00C9t\u00E9"), "\xC3\xA9", 0, 0, -1}, // 8-bit pattern bytes above 127 never match
-        {Wide(u"a\u0416b"), "\x16", 0, 0, -1},           // a unit above 127 never matches its low byte
+        {Wide(u"a\u0416b"), "\x16", 0, 0, -1},          // a unit above 127 never matches its low byte
         {S("aXbXc"), "x", 0, -5, 1},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         MStringSearch search;
         search.Initialize(c.pattern, c.caseSensitive);
         EXPECT_EQ(search.Search(c.text, c.start), c.expected) << c.pattern << " from " << c.start;
@@ -74,11 +77,13 @@ TEST(StringSearch, MatchesANaiveSearchOnManyTexts)
 {
     const char* alphabet = "abAB ";
     uint32_t seed = 12345;
-    auto next = [&] {
+    auto next = [&]
+    {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) & 0x7FFF;
     };
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 2000; ++round)
+    {
         std::string text, pattern;
         for (int i = int(next() % 12); i > 0; --i)
             text.push_back(alphabet[next() % 5]);
@@ -86,7 +91,8 @@ TEST(StringSearch, MatchesANaiveSearchOnManyTexts)
             pattern.push_back(alphabet[next() % 5]);
         int start = int(next() % 5);
         // Naive case-insensitive reference.
-        auto lower = [](std::string s) {
+        auto lower = [](std::string s)
+        {
             for (char& c : s)
                 if (c >= 'A' && c <= 'Z')
                     c = char(c + 32);
@@ -102,7 +108,8 @@ TEST(StringSearch, MatchesANaiveSearchOnManyTexts)
 
 TEST(KeywordFilter, AlternativesAndTerms)
 {
-    struct Case {
+    struct Case
+    {
         const char* filter;
         const char* text;
         bool passes;
@@ -116,13 +123,14 @@ TEST(KeywordFilter, AlternativesAndTerms)
         {"a|", "xa", true},
         {"a|", "x", false},
         {"|a", "x", false},
-        {"a &b", "a b", true},  // blanks are part of terms
+        {"a &b", "a b", true}, // blanks are part of terms
         {"a &b", "ab", false},
-        {"&", "x", true},        // one alternative of two empty terms
-        {"|", "x", true},        // no alternative at all
+        {"&", "x", true}, // one alternative of two empty terms
+        {"|", "x", true}, // no alternative at all
         {"caf\xC3\xA9", "x", false},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         MKeywordFilter filter(c.filter);
         EXPECT_EQ(filter.Is(c.text), c.passes) << c.filter << " on " << c.text;
     }
@@ -157,7 +165,8 @@ TEST(StringList, JoinsAndSorts)
 
 TEST(StringList, WordSimilarityRows)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<const char*> a, b;
         int score;
     } cases[] = {
@@ -194,10 +203,13 @@ TEST(StringSet, StableCopiesInBlocks)
 
     EXPECT_EQ(std::strlen(set.Add(Wide(std::u16string(8191, u'y')))), 8191u);
     EXPECT_EQ(set.GetBlockCount(), 3);
-    try {
+    try
+    {
         set.Add(Wide(std::u16string(8192, u'z')));
         ADD_FAILURE();
-    } catch (MException const& e) {
+    }
+    catch (MException const& e)
+    {
         EXPECT_EQ(Text(e.GetMessage()), "MStringSet failure");
     }
     EXPECT_EQ(set.GetBlockCount(), 3);
@@ -206,7 +218,8 @@ TEST(StringSet, StableCopiesInBlocks)
 
 TEST(CharFilter, GroupsOfCharacters)
 {
-    struct Case {
+    struct Case
+    {
         MCharFilter::Interface const& filter;
         const char16_t* good;
         const char16_t* bad;
@@ -217,7 +230,8 @@ TEST(CharFilter, GroupsOfCharacters)
         {MCharFilter::Integer, u"0123456789-", u"+.,e ", 2},
         {MCharFilter::Float, u"09-,.", u"+e ", 6},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         for (const char16_t* p = c.good; *p; ++p)
             EXPECT_TRUE(c.filter.IsGoodCharacter(MChar(*p))) << int(*p);
         for (const char16_t* p = c.bad; *p; ++p)

@@ -14,27 +14,31 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // A written (inline or heap) text of length units c.
-MStringT<60> OwnText(int length, char c = 'a') {
+MStringT<60> OwnText(int length, char c = 'a')
+{
     std::string const bytes = Repeat(c, length);
     MStringT<60> text(bytes.c_str());
-    text.PrepareToModify();  // widened while the bytes live
+    text.PrepareToModify(); // widened while the bytes live
     return text;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // States and copying
 
-TEST(String, EmptyStringIsLiteralAndAllocatesNothing) {
+TEST(String, EmptyStringIsLiteralAndAllocatesNothing)
+{
     MStringT<60> const a;
     MStringT<24> const b;
     MStringT<4> const c;
     for (MStringBase const* s : {static_cast<MStringBase const*>(&a), static_cast<MStringBase const*>(&b),
-                                 static_cast<MStringBase const*>(&c)}) {
+                                 static_cast<MStringBase const*>(&c)})
+    {
         EXPECT_EQ(s->GetState(), MStringBase::StateLiteral);
         EXPECT_EQ(s->GetLength(), 0);
         EXPECT_TRUE(s->IsEmpty());
@@ -42,7 +46,8 @@ TEST(String, EmptyStringIsLiteralAndAllocatesNothing) {
     }
 }
 
-TEST(String, LiteralIsBorrowedUntilTheFirstWrite) {
+TEST(String, LiteralIsBorrowedUntilTheFirstWrite)
+{
     static char const bytes[] = "borrowed";
     MStringT<60> a(bytes);
     MStringT<60> const copy(a);
@@ -58,7 +63,8 @@ TEST(String, LiteralIsBorrowedUntilTheFirstWrite) {
     EXPECT_STREQ(bytes, "borrowed");
 }
 
-TEST(String, LiteralBytesAbove7FWidenAsSigned) {
+TEST(String, LiteralBytesAbove7FWidenAsSigned)
+{
     static char const bytes[] = "\xE9\x80\x7F";
     MStringT<60> text(bytes);
     EXPECT_EQ(text[0], 0xFFE9);
@@ -71,8 +77,10 @@ TEST(String, LiteralBytesAbove7FWidenAsSigned) {
     EXPECT_EQ(Units(text), (std::u16string{0xFFE9, 0xFF80, 0x7F}));
 }
 
-TEST(String, InlineLimitIsNMinusOneUnits) {
-    struct {
+TEST(String, InlineLimitIsNMinusOneUnits)
+{
+    struct
+    {
         int length;
         int expectedState;
         int expectedCapacity;
@@ -80,7 +88,8 @@ TEST(String, InlineLimitIsNMinusOneUnits) {
         {59, MStringBase::StateInline, 0},  {60, MStringBase::StateHeap, 256}, {123, MStringBase::StateHeap, 256},
         {124, MStringBase::StateHeap, 512}, {0, MStringBase::StateInline, 0},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         MStringT<60> const text = OwnText(c.length, 'x');
         EXPECT_EQ(text.GetState(), c.expectedState) << c.length;
         EXPECT_EQ(text.GetHeapCapacity(), c.expectedCapacity) << c.length;
@@ -89,13 +98,15 @@ TEST(String, InlineLimitIsNMinusOneUnits) {
     }
 }
 
-TEST(String, InlineUnitsLieInsideTheObject) {
+TEST(String, InlineUnitsLieInsideTheObject)
+{
     MStringT<24> text("abc");
     MChar* units = text.GetBuffer();
     EXPECT_EQ(reinterpret_cast<unsigned char*>(units), reinterpret_cast<unsigned char*>(&text) + 8);
 }
 
-TEST(String, CopyOfLongTextSharesTheBlockUntilWritten) {
+TEST(String, CopyOfLongTextSharesTheBlockUntilWritten)
+{
     MStringT<60> first = OwnText(60);
     ASSERT_EQ(first.GetHeapCapacity(), 256);
     MStringT<60> second(first);
@@ -111,7 +122,8 @@ TEST(String, CopyOfLongTextSharesTheBlockUntilWritten) {
     EXPECT_EQ(Text(second), Joined("b", Repeat('a', 59)));
 }
 
-TEST(String, HeapBlocksAreSharedAcrossSizes) {
+TEST(String, HeapBlocksAreSharedAcrossSizes)
+{
     MStringT<60> const big = OwnText(70);
     MStringT<24> const middle(big);
     MStringT<4> const small(middle);
@@ -132,7 +144,8 @@ TEST(String, HeapBlocksAreSharedAcrossSizes) {
     EXPECT_EQ(Text(copied), "abcdefghijklmnopqrst");
 }
 
-TEST(String, AttachChoosesStateByTargetSize) {
+TEST(String, AttachChoosesStateByTargetSize)
+{
     // 30 inline units of a 60 do not fit a 24: a new block.
     MStringT<60> const thirty = OwnText(30, 't');
     ASSERT_EQ(thirty.GetState(), MStringBase::StateInline);
@@ -150,13 +163,14 @@ TEST(String, AttachChoosesStateByTargetSize) {
     MStringT<4> const copy4(shortened);
     EXPECT_EQ(copy60.GetState(), MStringBase::StateInline);
     EXPECT_EQ(copy24.GetState(), MStringBase::StateInline);
-    EXPECT_EQ(copy4.GetState(), MStringBase::StateHeap);  // shares: 20 > 3
+    EXPECT_EQ(copy4.GetState(), MStringBase::StateHeap); // shares: 20 > 3
     EXPECT_EQ(copy4.GetUnits(), shortened.GetUnits());
     EXPECT_EQ(shortened.GetHeapReferenceCount(), 2);
     EXPECT_EQ(Text(copy24), Repeat('a', 20));
 }
 
-TEST(String, AssignmentReleasesTheOldBlock) {
+TEST(String, AssignmentReleasesTheOldBlock)
+{
     MStringT<60> a = OwnText(80, 'a');
     MStringT<60> b = OwnText(90, 'b');
     MStringT<60> keep(a);
@@ -177,13 +191,14 @@ TEST(String, AssignmentReleasesTheOldBlock) {
     EXPECT_EQ(b.GetHeapReferenceCount(), 1);
 }
 
-TEST(String, MoveLeavesTheSourceEmpty) {
+TEST(String, MoveLeavesTheSourceEmpty)
+{
     MStringT<60> a = OwnText(80);
     MChar const* units = a.GetUnits();
     MStringT<60> b(std::move(a));
     EXPECT_EQ(b.GetUnits(), units);
     EXPECT_EQ(b.GetHeapReferenceCount(), 1);
-    EXPECT_TRUE(a.IsEmpty());  // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(a.IsEmpty()); // NOLINT(bugprone-use-after-move)
     MStringT<60> c("abc");
     c.PrepareToModify();
     b = std::move(c);
@@ -191,7 +206,8 @@ TEST(String, MoveLeavesTheSourceEmpty) {
     EXPECT_EQ(b.GetState(), MStringBase::StateInline);
 }
 
-TEST(String, FromOneUnitAndFromIntegers) {
+TEST(String, FromOneUnitAndFromIntegers)
+{
     MStringT<4> const unit(MChar(u'\u00E9'));
     EXPECT_EQ(unit.GetState(), MStringBase::StateInline);
     EXPECT_EQ(Units(unit), u"\u00E9");
@@ -205,7 +221,8 @@ TEST(String, FromOneUnitAndFromIntegers) {
 // ---------------------------------------------------------------------------
 // Writing
 
-TEST(String, ResizeWithinTheBlockKeepsBlockUnitsAndLength) {
+TEST(String, ResizeWithinTheBlockKeepsBlockUnitsAndLength)
+{
     MStringT<60> text = OwnText(100);
     MChar const* units = text.GetUnits();
     int const capacity = text.GetHeapCapacity();
@@ -216,14 +233,16 @@ TEST(String, ResizeWithinTheBlockKeepsBlockUnitsAndLength) {
     EXPECT_EQ(Text(text), Repeat('a', 100));
 }
 
-TEST(String, ResizeBeyondTheBlockGrowsToAPowerOfTwo) {
+TEST(String, ResizeBeyondTheBlockGrowsToAPowerOfTwo)
+{
     MStringT<60> text = OwnText(100);
     text.PrepareToModifyAndResize(124);
     EXPECT_EQ(text.GetHeapCapacity(), 512);
     EXPECT_EQ(Text(text), Repeat('a', 100));
 }
 
-TEST(String, ResizeOfASharedBlockCopiesWhatIsKept) {
+TEST(String, ResizeOfASharedBlockCopiesWhatIsKept)
+{
     MStringT<60> first = OwnText(100);
     MStringT<60> second(first);
     second.PrepareToModifyAndResize(10);
@@ -243,7 +262,8 @@ TEST(String, ResizeOfASharedBlockCopiesWhatIsKept) {
     EXPECT_EQ(first.GetHeapReferenceCount(), 1);
 }
 
-TEST(String, ResizeOfAnInlineTextMovesToTheHeapAtN) {
+TEST(String, ResizeOfAnInlineTextMovesToTheHeapAtN)
+{
     MStringT<24> text("abc");
     text.PrepareToModifyAndResize(23);
     EXPECT_EQ(text.GetState(), MStringBase::StateInline);
@@ -253,7 +273,8 @@ TEST(String, ResizeOfAnInlineTextMovesToTheHeapAtN) {
     EXPECT_EQ(Text(text), "abc");
 }
 
-TEST(String, BuildingUnitByUnitFollowsTheProtocol) {
+TEST(String, BuildingUnitByUnitFollowsTheProtocol)
+{
     MStringT<60> text;
     text.PrepareToModifyAndResize(200);
     MChar* buffer = text.GetBuffer();
@@ -265,7 +286,8 @@ TEST(String, BuildingUnitByUnitFollowsTheProtocol) {
     EXPECT_EQ(text[200], u'\0');
 }
 
-TEST(String, SetLengthStaysWithinTheBuffer) {
+TEST(String, SetLengthStaysWithinTheBuffer)
+{
     MStringT<24> text("abc");
     text.PrepareToModify();
     text.SetLength(1000);
@@ -275,7 +297,8 @@ TEST(String, SetLengthStaysWithinTheBuffer) {
     EXPECT_EQ(text.GetLength(), 0);
 }
 
-TEST(String, SetAtOutsideTheTextChangesNothing) {
+TEST(String, SetAtOutsideTheTextChangesNothing)
+{
     MStringT<60> text("abc");
     text.SetAt(3, MChar('x'));
     text.SetAt(-1, MChar('x'));
@@ -286,13 +309,15 @@ TEST(String, SetAtOutsideTheTextChangesNothing) {
 // ---------------------------------------------------------------------------
 // Appending
 
-TEST(String, AppendingChainsAcrossKinds) {
+TEST(String, AppendingChainsAcrossKinds)
+{
     MStringT<60> text("Gain");
     text << ": " << MStringT<24>("-3") << MChar(' ') << MStringT<4>("dB");
     EXPECT_EQ(Text(text), "Gain: -3 dB");
 }
 
-TEST(String, AppendingAnEmptyTextKeepsTheBlockShared) {
+TEST(String, AppendingAnEmptyTextKeepsTheBlockShared)
+{
     MStringT<60> first = OwnText(80);
     MStringT<60> second(first);
     second << "" << MStringT<60>() << MStringT<4>();
@@ -303,7 +328,8 @@ TEST(String, AppendingAnEmptyTextKeepsTheBlockShared) {
     EXPECT_EQ(literal.GetState(), MStringBase::StateLiteral);
 }
 
-TEST(String, AppendingToASharedBlockUnsharesIt) {
+TEST(String, AppendingToASharedBlockUnsharesIt)
+{
     MStringT<60> first = OwnText(80);
     MStringT<60> second(first);
     second << "z";
@@ -312,13 +338,16 @@ TEST(String, AppendingToASharedBlockUnsharesIt) {
     EXPECT_EQ(Text(second), Repeat('a', 80) + "z");
 }
 
-TEST(String, AppendingAStringToItselfDoublesIt) {
-    struct {
+TEST(String, AppendingAStringToItselfDoublesIt)
+{
+    struct
+    {
         int length;
         bool literal;
     } const cases[] = {{3, true}, {3, false}, {30, false}, {30, true}, {70, false}, {0, true}};
-    for (auto const& c : cases) {
-        std::string const original = Repeat('q', c.length) ;
+    for (auto const& c : cases)
+    {
+        std::string const original = Repeat('q', c.length);
         MStringT<60> text(original.c_str());
         if (!c.literal)
             text.PrepareToModify();
@@ -336,13 +365,16 @@ TEST(String, AppendingAStringToItselfDoublesIt) {
     EXPECT_EQ(first.GetHeapReferenceCount(), 1);
 }
 
-TEST(String, AppendingUnitByUnitGrowsInPowersOfTwo) {
+TEST(String, AppendingUnitByUnitGrowsInPowersOfTwo)
+{
     MStringT<4> text;
     int growths = 0;
     int capacity = 0;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 5000; ++i)
+    {
         text << MChar('a');
-        if (text.GetHeapCapacity() != capacity) {
+        if (text.GetHeapCapacity() != capacity)
+        {
             capacity = text.GetHeapCapacity();
             ++growths;
         }
@@ -355,8 +387,10 @@ TEST(String, AppendingUnitByUnitGrowsInPowersOfTwo) {
 // ---------------------------------------------------------------------------
 // Numbers to text
 
-TEST(String, InitializeIntCases) {
-    struct {
+TEST(String, InitializeIntCases)
+{
+    struct
+    {
         long long value;
         char radix;
         char minDigits;
@@ -371,20 +405,22 @@ TEST(String, InitializeIntCases) {
         {123456789012345LL, 10, 0, ' ', "123456789012345"},
         {std::numeric_limits<long long>::max(), 16, 0, ' ', "7FFFFFFFFFFFFFFF"},
         {std::numeric_limits<long long>::min(), 10, 0, ' ', "-9223372036854775808"},
-        {35, 36, 0, ' ', "23"},   // radix clamped to 16
-        {5, 1, 0, ' ', "101"},    // radix clamped to 2
+        {35, 36, 0, ' ', "23"}, // radix clamped to 16
+        {5, 1, 0, ' ', "101"},  // radix clamped to 2
         {7, 0, 0, ' ', "111"},
         {-1, -3, 0, ' ', "-1"},
-        {42, 10, -4, '0', "42"},  // negative minDigits pads nothing
+        {42, 10, -4, '0', "42"}, // negative minDigits pads nothing
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         MStringT<60> text;
         text.InitializeInt(c.value, c.radix, c.minDigits, MChar(c.pad));
         EXPECT_EQ(Text(text), c.expected) << c.value << " radix " << int(c.radix);
     }
 }
 
-TEST(String, InitializeIntLimitsPaddingTo62Units) {
+TEST(String, InitializeIntLimitsPaddingTo62Units)
+{
     MStringT<60> text;
     text.InitializeInt(7, 10, 120, MChar('0'));
     EXPECT_EQ(Text(text), Repeat('0', 61) + "7");
@@ -397,7 +433,8 @@ TEST(String, InitializeIntLimitsPaddingTo62Units) {
     EXPECT_EQ(Text(binary), Joined("-1", Repeat('0', 63)));
 }
 
-TEST(String, InitializeIntReplacesOldContent) {
+TEST(String, InitializeIntReplacesOldContent)
+{
     MStringT<60> text = OwnText(100);
     MStringT<60> other(text);
     text.InitializeInt(12, 10, 0, MChar(' '));
@@ -405,8 +442,10 @@ TEST(String, InitializeIntReplacesOldContent) {
     EXPECT_EQ(other.GetHeapReferenceCount(), 1);
 }
 
-TEST(String, InitializeFloatCases) {
-    struct {
+TEST(String, InitializeFloatCases)
+{
+    struct
+    {
         double value;
         char decimals;
         char const* expected;
@@ -418,7 +457,7 @@ TEST(String, InitializeFloatCases) {
         {0.5, 0, "0"},
         {1.4999, 0, "1"},
         {-0.4, 0, "0"},
-        {4294967298.0, 0, "2"},     // low 32 bits
+        {4294967298.0, 0, "2"}, // low 32 bits
         {2147483648.0, 0, "-2147483648"},
         {std::numeric_limits<double>::quiet_NaN(), 0, "0"},
         {std::numeric_limits<double>::infinity(), 0, "0"},
@@ -434,16 +473,18 @@ TEST(String, InitializeFloatCases) {
         {1e20, 10, "1e+20"},
         {1e-7, 10, "1e-07"},
         {-0.0000001, 10, "-1e-07"},
-        {1.5, -1, "2"},             // negative decimals read as 0
+        {1.5, -1, "2"}, // negative decimals read as 0
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         MStringT<60> text;
         text.InitializeFloat(c.value, c.decimals);
         EXPECT_EQ(Text(text), c.expected) << c.value << " with " << int(c.decimals);
     }
 }
 
-TEST(String, InitializeFloatOfHugeValueGoesToTheHeap) {
+TEST(String, InitializeFloatOfHugeValueGoesToTheHeap)
+{
     MStringT<60> text;
     text.InitializeFloat(std::numeric_limits<double>::max(), 9);
     EXPECT_EQ(text.GetLength(), 309 + 1 + 9);
@@ -454,41 +495,63 @@ TEST(String, InitializeFloatOfHugeValueGoesToTheHeap) {
     EXPECT_EQ(Text(precise).substr(0, 22), "0.10000000000000000555");
 }
 
-TEST(String, AssigningADoubleWritesFourDecimals) {
+TEST(String, AssigningADoubleWritesFourDecimals)
+{
     MStringT<60> text("old");
     text = 3.14159;
     EXPECT_EQ(Text(text), "3.1416");
     text = 2.0f;
     EXPECT_EQ(Text(text), "2.0000");
     MStringT<60> fromInt;
-    fromInt = 5;  // an integer stays an integer
+    fromInt = 5; // an integer stays an integer
     EXPECT_EQ(Text(fromInt), "5");
 }
 
 // ---------------------------------------------------------------------------
 // Text to numbers
 
-TEST(String, GetDoubleReadsTheLongestNumberPrefix) {
-    struct {
+TEST(String, GetDoubleReadsTheLongestNumberPrefix)
+{
+    struct
+    {
         char const* text;
         double expected;
     } const cases[] = {
-        {"1,5", 1.5},       {"2.5 dB", 2.5},   {"abc", 0.0},        {"", 0.0},       {"1,234.5", 1.234},
-        {"  -3.25", -3.25}, {"\t+4", 4.0},     {"1e3", 1000.0},     {"1e", 1.0},     {"1e+", 1.0},
-        {"2.5E-1x", 0.25},  {".5", 0.5},       {"5.", 5.0},         {".", 0.0},      {"-", 0.0},
-        {"- 1", 0.0},       {"0x10", 0.0},     {"1e400", HUGE_VAL}, {"-1e400", -HUGE_VAL},
-        {"1e-400", 0.0},    {"00012.50", 12.5}, {"1e99999999999999999999", HUGE_VAL},
+        {"1,5", 1.5},
+        {"2.5 dB", 2.5},
+        {"abc", 0.0},
+        {"", 0.0},
+        {"1,234.5", 1.234},
+        {"  -3.25", -3.25},
+        {"\t+4", 4.0},
+        {"1e3", 1000.0},
+        {"1e", 1.0},
+        {"1e+", 1.0},
+        {"2.5E-1x", 0.25},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {".", 0.0},
+        {"-", 0.0},
+        {"- 1", 0.0},
+        {"0x10", 0.0},
+        {"1e400", HUGE_VAL},
+        {"-1e400", -HUGE_VAL},
+        {"1e-400", 0.0},
+        {"00012.50", 12.5},
+        {"1e99999999999999999999", HUGE_VAL},
     };
     for (auto const& c : cases)
         EXPECT_EQ(MStringT<60>(c.text).GetDouble(), c.expected) << c.text;
 }
 
 // As atof: the words of the infinities and of not-a-number, in any case.
-TEST(String, GetDoubleReadsInfinityAndNotANumber) {
-    struct {
+TEST(String, GetDoubleReadsInfinityAndNotANumber)
+{
+    struct
+    {
         char const* text;
         double expected;
-    } const cases[] = {{"Infinity", HUGE_VAL}, {"inf", HUGE_VAL},  {" -INF", -HUGE_VAL},
+    } const cases[] = {{"Infinity", HUGE_VAL},  {"inf", HUGE_VAL}, {" -INF", -HUGE_VAL},
                        {"+infinite", HUGE_VAL}, {"in", 0.0},       {"info", HUGE_VAL}};
     for (auto const& c : cases)
         EXPECT_EQ(MStringT<60>(c.text).GetDouble(), c.expected) << c.text;
@@ -497,16 +560,18 @@ TEST(String, GetDoubleReadsInfinityAndNotANumber) {
     EXPECT_EQ(MStringT<60>("na").GetDouble(), 0.0);
 }
 
-TEST(String, GetDoubleReadsUnitsThroughTheirBaseLetters) {
+TEST(String, GetDoubleReadsUnitsThroughTheirBaseLetters)
+{
     MStringT<60> text("12");
-    text << MChar(u'\u0E35');  // low byte 0x35 is "5", but this is no digit
+    text << MChar(u'\u0E35'); // low byte 0x35 is "5", but this is no digit
     EXPECT_EQ(text.GetDouble(), 12.0);
     MStringT<60> wide("7,25");
     wide.PrepareToModify();
     EXPECT_EQ(wide.GetDouble(), 7.25);
 }
 
-TEST(String, NumberTextsIgnoreTheCLocale) {
+TEST(String, NumberTextsIgnoreTheCLocale)
+{
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
         << "the de_DE.UTF-8 locale must be installed (scripts/setup)";
     MStringT<60> written;
@@ -522,8 +587,10 @@ TEST(String, NumberTextsIgnoreTheCLocale) {
     EXPECT_EQ(readComma, 2.75);
 }
 
-TEST(String, GetIntAccumulatesDigitsAfterAnOptionalMinus) {
-    struct {
+TEST(String, GetIntAccumulatesDigitsAfterAnOptionalMinus)
+{
+    struct
+    {
         char const* text;
         int expected;
         long long expected64;
@@ -540,7 +607,8 @@ TEST(String, GetIntAccumulatesDigitsAfterAnOptionalMinus) {
         {"-9223372036854775808", 0, std::numeric_limits<long long>::min()},
         {"18446744073709551617", 1, 1},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         EXPECT_EQ(MStringT<60>(c.text).GetInt(), c.expected) << c.text;
         EXPECT_EQ(MStringT<24>(c.text).GetInt64(), c.expected64) << c.text;
     }
@@ -549,7 +617,8 @@ TEST(String, GetIntAccumulatesDigitsAfterAnOptionalMinus) {
 // ---------------------------------------------------------------------------
 // 8-bit form
 
-TEST(String, GetASCIIDropsDiacriticsAndKeepsLowBytes) {
+TEST(String, GetASCIIDropsDiacriticsAndKeepsLowBytes)
+{
     MStringT<60> text("caf");
     text << MChar(u'\u00E9') << MChar(u'\u0416');
     char bytes[8] = {};
@@ -570,29 +639,35 @@ TEST(String, GetASCIIDropsDiacriticsAndKeepsLowBytes) {
 // ---------------------------------------------------------------------------
 // Threads
 
-TEST(StringThread, SharedBlockIsCopiedAndReleasedOnManyThreads) {
+TEST(StringThread, SharedBlockIsCopiedAndReleasedOnManyThreads)
+{
     constexpr int ThreadCount = 8;
     constexpr int Rounds = 2000;
     MStringT<60> const original = OwnText(200, 'r');
     std::latch start(ThreadCount);
     std::vector<std::thread> threads;
     std::atomic<int> mismatches{0};
-    for (int t = 0; t < ThreadCount; ++t) {
-        threads.emplace_back([&, t] {
-            start.arrive_and_wait();
-            for (int i = 0; i < Rounds; ++i) {
-                MStringT<24> copy(original);
-                MStringT<4> second(copy);
-                if (second.GetUnits() != original.GetUnits())
-                    mismatches.fetch_add(1);
-                if (i % 7 == t % 7) {
-                    // Writing unshares while the others keep copying.
-                    copy.SetAt(0, MChar('w'));
-                    if (copy[0] != u'w' || copy[1] != u'r')
+    for (int t = 0; t < ThreadCount; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                start.arrive_and_wait();
+                for (int i = 0; i < Rounds; ++i)
+                {
+                    MStringT<24> copy(original);
+                    MStringT<4> second(copy);
+                    if (second.GetUnits() != original.GetUnits())
                         mismatches.fetch_add(1);
+                    if (i % 7 == t % 7)
+                    {
+                        // Writing unshares while the others keep copying.
+                        copy.SetAt(0, MChar('w'));
+                        if (copy[0] != u'w' || copy[1] != u'r')
+                            mismatches.fetch_add(1);
+                    }
                 }
-            }
-        });
+            });
     }
     for (auto& thread : threads)
         thread.join();

@@ -11,7 +11,8 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace
+{
 
 using S = MStringT<60>;
 
@@ -115,11 +116,15 @@ TEST(WordParser, ReadToSequence)
 
 TEST(WordParser, MissingDelimitersThrow)
 {
-    auto expectThrow = [](auto&& read) {
-        try {
+    auto expectThrow = [](auto&& read)
+    {
+        try
+        {
             read();
             ADD_FAILURE() << "no exception";
-        } catch (MException const& e) {
+        }
+        catch (MException const& e)
+        {
             EXPECT_EQ(Text(e.GetMessage()), "Invalid file contents. No ending delimiter found.");
             EXPECT_EQ(e.GetCode(), 256);
         }
@@ -160,7 +165,8 @@ TEST(EscapeConvertor, SpecialCharactersBothWays)
     MEscapeConvertor plain;
     MEscapeConvertor fast;
     fast.InitializeEncoder();
-    struct Case {
+    struct Case
+    {
         const char* in;
         const char* out;
     } cases[] = {
@@ -170,7 +176,8 @@ TEST(EscapeConvertor, SpecialCharactersBothWays)
         {"", ""},
         {"&amp;", "&amp;amp;"},
     };
-    for (auto const& c : cases) {
+    for (auto const& c : cases)
+    {
         EXPECT_EQ(Text(plain.ConvertSpecialChars(c.in)), c.out);
         EXPECT_EQ(Text(fast.ConvertSpecialChars(c.in)), c.out);
         EXPECT_EQ(Text(MEscapeConvertor::ConvertToXML(c.in)), c.out);
@@ -179,7 +186,8 @@ TEST(EscapeConvertor, SpecialCharactersBothWays)
     // Long texts go through the replacer's staging buffer several times.
     std::string longText;
     std::string longEscaped;
-    for (int i = 0; i < 700; ++i) {
+    for (int i = 0; i < 700; ++i)
+    {
         longText += "ab<";
         longEscaped += "ab&lt;";
     }
@@ -193,7 +201,8 @@ TEST(EscapeConvertor, SpecialCharactersBothWays)
 TEST(EscapeConvertor, UnescapingRows)
 {
     MEscapeConvertor c;
-    struct Case {
+    struct Case
+    {
         const char* in;
         const char* out;
     } cases[] = {

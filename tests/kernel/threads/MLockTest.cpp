@@ -14,35 +14,35 @@
 
 namespace
 {
-    // Runs body on a new thread and waits for it; for one-shot probes such
-    // as "can another thread take this lock now?".
-    template <class Body>
-    auto OnOtherThread(Body body)
-    {
-        decltype(body()) result{};
-        std::thread thread([&] { result = body(); });
-        thread.join();
-        return result;
-    }
-
-
-    std::string Message(const MException& e)
-    {
-        std::string out;
-        for (int i = 0; i < e.GetMessage().GetLength(); ++i)
-            out += static_cast<char>(static_cast<char16_t>(e.GetMessage()[i]));
-        return out;
-    }
+// Runs body on a new thread and waits for it; for one-shot probes such
+// as "can another thread take this lock now?".
+template <class Body>
+auto OnOtherThread(Body body)
+{
+    decltype(body()) result{};
+    std::thread thread([&] { result = body(); });
+    thread.join();
+    return result;
 }
+
+std::string Message(const MException& e)
+{
+    std::string out;
+    for (int i = 0; i < e.GetMessage().GetLength(); ++i)
+        out += static_cast<char>(static_cast<char16_t>(e.GetMessage()[i]));
+    return out;
+}
+} // namespace
 
 TEST(Lock, OwnerReentersAndOtherThreadsGetInOnlyAfterTheLastExit)
 {
     MLock lock;
     EXPECT_TRUE(lock.Enter(true));
-    EXPECT_TRUE(lock.Enter(false));  // a try by the owner never fails
+    EXPECT_TRUE(lock.Enter(false)); // a try by the owner never fails
     EXPECT_TRUE(lock.Enter(true));
     EXPECT_EQ(lock.GetCount(), 3);
-    auto otherTry = [&lock] {
+    auto otherTry = [&lock]
+    {
         const bool got = lock.Enter(false);
         if (got)
             lock.Exit();
@@ -65,15 +65,17 @@ TEST(Lock, ThreadsIncrementingUnderTheLockLoseNoUpdate)
     std::latch start(threads);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&] {
-            start.arrive_and_wait();
-            for (int i = 0; i < rounds; ++i)
+        workers.emplace_back(
+            [&]
             {
-                MLockerT<1> outer(lock);
-                MLockerT<1> inner(&lock);  // recursion on the same thread
-                ++counter;
-            }
-        });
+                start.arrive_and_wait();
+                for (int i = 0; i < rounds; ++i)
+                {
+                    MLockerT<1> outer(lock);
+                    MLockerT<1> inner(&lock); // recursion on the same thread
+                    ++counter;
+                }
+            });
     for (auto& w : workers)
         w.join();
     EXPECT_EQ(counter, static_cast<long long>(threads) * rounds);
@@ -86,12 +88,14 @@ TEST(Lock, CopyOfALockIsANewFreeLock)
     lock.Enter();
     MLock copy(lock);
     EXPECT_EQ(copy.GetCount(), 0);
-    EXPECT_TRUE(OnOtherThread([&copy] {
-        const bool got = copy.Enter(false);
-        if (got)
-            copy.Exit();
-        return got;
-    }));
+    EXPECT_TRUE(OnOtherThread(
+        [&copy]
+        {
+            const bool got = copy.Enter(false);
+            if (got)
+                copy.Exit();
+            return got;
+        }));
     lock.Exit();
 }
 
@@ -99,12 +103,14 @@ TEST(Locker, FailedTryThrowsCouldNotAcquireLock)
 {
     MLock lock;
     std::latch held(1), done(1);
-    std::thread owner([&] {
-        lock.Enter();
-        held.count_down();
-        done.wait();
-        lock.Exit();
-    });
+    std::thread owner(
+        [&]
+        {
+            lock.Enter();
+            held.count_down();
+            done.wait();
+            lock.Exit();
+        });
     held.wait();
     try
     {
@@ -118,7 +124,7 @@ TEST(Locker, FailedTryThrowsCouldNotAcquireLock)
     }
     done.count_down();
     owner.join();
-    MLockerT<1> locker(lock, false, 1);  // free again
+    MLockerT<1> locker(lock, false, 1); // free again
     EXPECT_TRUE(locker.IsHolding());
 }
 
@@ -145,16 +151,18 @@ TEST(Locker, NullPointerHoldsNothingAndReleaseIsIdempotent)
 
 namespace
 {
-    bool TryOnOtherThread(MRWLock& lock, int mode)
-    {
-        return OnOtherThread([&] {
+bool TryOnOtherThread(MRWLock& lock, int mode)
+{
+    return OnOtherThread(
+        [&]
+        {
             const bool got = lock.Enter(false, mode);
             if (got)
                 lock.Exit(mode);
             return got;
         });
-    }
 }
+} // namespace
 
 TEST(RWLock, ReadersShareAndAWriterWaitsForAllOfThem)
 {
@@ -162,22 +170,26 @@ TEST(RWLock, ReadersShareAndAWriterWaitsForAllOfThem)
     std::latch bothReading(3), release(1);
     std::vector<std::thread> readers;
     for (int i = 0; i < 2; ++i)
-        readers.emplace_back([&] {
-            lock.Enter(true, 0);
-            bothReading.arrive_and_wait();  // both hold shared access at once
-            release.wait();
-            lock.Exit(0);
-        });
+        readers.emplace_back(
+            [&]
+            {
+                lock.Enter(true, 0);
+                bothReading.arrive_and_wait(); // both hold shared access at once
+                release.wait();
+                lock.Exit(0);
+            });
     bothReading.arrive_and_wait();
     EXPECT_FALSE(TryOnOtherThread(lock, 1));
     EXPECT_TRUE(TryOnOtherThread(lock, 0));
 
     std::atomic<bool> written{false};
-    std::thread writer([&] {
-        lock.Enter(true, 1);
-        written = true;
-        lock.Exit(1);
-    });
+    std::thread writer(
+        [&]
+        {
+            lock.Enter(true, 1);
+            written = true;
+            lock.Exit(1);
+        });
     EXPECT_FALSE(written.load());
     release.count_down();
     for (auto& r : readers)
@@ -191,9 +203,9 @@ TEST(RWLock, SoleReaderUpgradesAndWriterNestsAndReadsOnTop)
 {
     MRWLock lock;
     EXPECT_TRUE(lock.Enter(true, 0));
-    EXPECT_TRUE(lock.Enter(false, 1));  // the only reader may write
-    EXPECT_TRUE(lock.Enter(false, 1));  // nested: depth 2
-    EXPECT_TRUE(lock.Enter(false, 0));  // a writer reads on top
+    EXPECT_TRUE(lock.Enter(false, 1)); // the only reader may write
+    EXPECT_TRUE(lock.Enter(false, 1)); // nested: depth 2
+    EXPECT_TRUE(lock.Enter(false, 0)); // a writer reads on top
     lock.Exit(0);
     lock.Exit(0);
     lock.Exit(1);
@@ -201,7 +213,7 @@ TEST(RWLock, SoleReaderUpgradesAndWriterNestsAndReadsOnTop)
     lock.Exit(1);
     EXPECT_TRUE(TryOnOtherThread(lock, 0));
     EXPECT_TRUE(TryOnOtherThread(lock, 1));
-    lock.Exit(0);  // no entry for this thread: nothing happens
+    lock.Exit(0); // no entry for this thread: nothing happens
     EXPECT_TRUE(TryOnOtherThread(lock, 1));
 }
 
@@ -210,11 +222,13 @@ TEST(RWLock, WaitingWriterTurnsNewReadersAwayButNotCurrentOnes)
     MRWLock lock;
     ASSERT_TRUE(lock.Enter(true, 0));
     std::atomic<bool> writerIn{false};
-    std::thread writer([&] {
-        lock.Enter(true, 1);
-        writerIn = true;
-        lock.Exit(1);
-    });
+    std::thread writer(
+        [&]
+        {
+            lock.Enter(true, 1);
+            writerIn = true;
+            lock.Exit(1);
+        });
     // While the writer waits, a new reader's try fails, ours succeeds.
     ASSERT_TRUE(Eventually([&] { return !TryOnOtherThread(lock, 0); }));
     EXPECT_TRUE(lock.Enter(false, 0));
@@ -229,10 +243,12 @@ TEST(RWLock, ReadersFirstLockIgnoresWaitingWriters)
 {
     MRWLock lock(true);
     ASSERT_TRUE(lock.Enter(true, 0));
-    std::thread writer([&] {
-        lock.Enter(true, 1);
-        lock.Exit(1);
-    });
+    std::thread writer(
+        [&]
+        {
+            lock.Enter(true, 1);
+            lock.Exit(1);
+        });
     // A writer may or may not be waiting yet: new readers get in either way.
     for (int i = 0; i < 50; ++i)
         EXPECT_TRUE(TryOnOtherThread(lock, 0));
@@ -249,30 +265,32 @@ TEST(RWLock, MixedThreadsKeepWritersExclusive)
     std::latch start(threads);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            start.arrive_and_wait();
-            for (int i = 0; i < rounds; ++i)
+        workers.emplace_back(
+            [&, t]
             {
-                if ((i + t) % 4 == 0)
+                start.arrive_and_wait();
+                for (int i = 0; i < rounds; ++i)
                 {
-                    MLockerT<1> locker(lock, true, 1);
-                    if (writers.fetch_add(1) != 0 || readers.load() != 0)
-                        ++violations;
-                    ++value;
-                    writers.fetch_sub(1);
+                    if ((i + t) % 4 == 0)
+                    {
+                        MLockerT<1> locker(lock, true, 1);
+                        if (writers.fetch_add(1) != 0 || readers.load() != 0)
+                            ++violations;
+                        ++value;
+                        writers.fetch_sub(1);
+                    }
+                    else
+                    {
+                        MLockerT<0> locker(lock, true, 0);
+                        readers.fetch_add(1);
+                        if (writers.load() != 0)
+                            ++violations;
+                        const long long seen = value;
+                        (void)seen;
+                        readers.fetch_sub(1);
+                    }
                 }
-                else
-                {
-                    MLockerT<0> locker(lock, true, 0);
-                    readers.fetch_add(1);
-                    if (writers.load() != 0)
-                        ++violations;
-                    const long long seen = value;
-                    (void)seen;
-                    readers.fetch_sub(1);
-                }
-            }
-        });
+            });
     for (auto& w : workers)
         w.join();
     EXPECT_EQ(violations.load(), 0);
@@ -289,13 +307,16 @@ TEST(EventSynchronizer, LocksNothingUntilTheGlobalsAttachTheEventLock)
     MLock* const previous = MEventSynchronizer::GetEventLock();
     MLock eventLock;
     MEventSynchronizer::AttachEventLock(nullptr);
-    auto otherTry = [&eventLock] {
-        return OnOtherThread([&eventLock] {
-            const bool got = eventLock.Enter(false);
-            if (got)
-                eventLock.Exit();
-            return got;
-        });
+    auto otherTry = [&eventLock]
+    {
+        return OnOtherThread(
+            [&eventLock]
+            {
+                const bool got = eventLock.Enter(false);
+                if (got)
+                    eventLock.Exit();
+                return got;
+            });
     };
     {
         MEventSynchronizer sync;
@@ -304,7 +325,7 @@ TEST(EventSynchronizer, LocksNothingUntilTheGlobalsAttachTheEventLock)
     MEventSynchronizer::AttachEventLock(&eventLock);
     {
         MEventSynchronizer sync;
-        MEventSynchronizer nested;  // recursive on one thread
+        MEventSynchronizer nested; // recursive on one thread
         EXPECT_FALSE(otherTry());
         // Detaching while held still lets the holder leave what it entered.
         MEventSynchronizer::AttachEventLock(nullptr);

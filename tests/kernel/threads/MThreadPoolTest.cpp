@@ -32,74 +32,77 @@ constexpr auto Patience = 30s;
 class Gate
 {
 public:
-  void Open(int n = 1) { m_Semaphore.release(n); }
-  bool Wait() { return m_Semaphore.try_acquire_for(Patience); }
+    void Open(int n = 1) { m_Semaphore.release(n); }
+    bool Wait() { return m_Semaphore.try_acquire_for(Patience); }
 
 private:
-  std::counting_semaphore<1 << 20> m_Semaphore{0};
+    std::counting_semaphore<1 << 20> m_Semaphore{0};
 };
 
 class FunctionTask : public MThreadPool::Task
 {
 public:
-  explicit FunctionTask(std::function<void()> work = {}) : m_Work(std::move(work)) {}
-  void ProcessTask() override
-  {
-    ++runs;
-    if (m_Work)
-      m_Work();
-  }
-  std::atomic<int> runs{0};
+    explicit FunctionTask(std::function<void()> work = {}) : m_Work(std::move(work)) {}
+    void ProcessTask() override
+    {
+        ++runs;
+        if (m_Work)
+            m_Work();
+    }
+    std::atomic<int> runs{0};
 
 private:
-  std::function<void()> m_Work;
+    std::function<void()> m_Work;
 };
 
 bool WaitIdle(MThreadPool::Task const& task)
 {
-  auto const deadline = std::chrono::steady_clock::now() + Patience;
-  while (task.GetState() != MThreadPool::Task::Idle)
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::yield();
-  }
-  return true;
+    auto const deadline = std::chrono::steady_clock::now() + Patience;
+    while (task.GetState() != MThreadPool::Task::Idle)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 // Occupies one worker until released.
 class Blocker
 {
 public:
-  Blocker()
-    : task([this] {
-        started.Open();
-        release.Wait();
-      })
-  {
-  }
-  // Queues the blocker at the top priority and waits until a worker runs it.
-  bool Occupy(MThreadPool& pool)
-  {
-    pool.AddTask(task, 4, 0);
-    return started.Wait();
-  }
-  Gate started, release;
-  FunctionTask task;
+    Blocker()
+        : task(
+              [this]
+              {
+                  started.Open();
+                  release.Wait();
+              })
+    {
+    }
+    // Queues the blocker at the top priority and waits until a worker runs it.
+    bool Occupy(MThreadPool& pool)
+    {
+        pool.AddTask(task, 4, 0);
+        return started.Wait();
+    }
+    Gate started, release;
+    FunctionTask task;
 };
 
 // Tasks that log their name in the order they run.
 struct OrderLog
 {
-  std::mutex mutex;
-  std::vector<std::string> names;
-  std::function<void()> Entry(std::string name)
-  {
-    return [this, name] {
-      std::lock_guard<std::mutex> lock(mutex);
-      names.push_back(name);
-    };
-  }
+    std::mutex mutex;
+    std::vector<std::string> names;
+    std::function<void()> Entry(std::string name)
+    {
+        return [this, name]
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            names.push_back(name);
+        };
+    }
 };
 } // namespace
 
@@ -107,304 +110,314 @@ using ThreadPool = EventLockTest;
 
 TEST_F(ThreadPool, InitializeMakesAtLeastEightWorkers)
 {
-  MThreadPool pool;
-  EXPECT_EQ(pool.GetThreadCount(), 0);
-  pool.Initialize(-1);
-  EXPECT_EQ(pool.GetThreadCount(), std::max(8, MSystemInformation::GetCPUCount()));
-  pool.Initialize(-1);
-  EXPECT_EQ(pool.GetThreadCount(), std::max(8, MSystemInformation::GetCPUCount()));
-  pool.Initialize(3);
-  EXPECT_EQ(pool.GetThreadCount(), 3);
-  FunctionTask task;
-  pool.AddTask(task, 2, 0);
-  ASSERT_TRUE(WaitIdle(task));
-  EXPECT_EQ(task.runs, 1);
+    MThreadPool pool;
+    EXPECT_EQ(pool.GetThreadCount(), 0);
+    pool.Initialize(-1);
+    EXPECT_EQ(pool.GetThreadCount(), std::max(8, MSystemInformation::GetCPUCount()));
+    pool.Initialize(-1);
+    EXPECT_EQ(pool.GetThreadCount(), std::max(8, MSystemInformation::GetCPUCount()));
+    pool.Initialize(3);
+    EXPECT_EQ(pool.GetThreadCount(), 3);
+    FunctionTask task;
+    pool.AddTask(task, 2, 0);
+    ASSERT_TRUE(WaitIdle(task));
+    EXPECT_EQ(task.runs, 1);
 }
 
 TEST_F(ThreadPool, ConcurrentInitializeMakesOneSetOfWorkers)
 {
-  MThreadPool pool;
-  constexpr int Users = 8;
-  std::barrier start(Users);
-  std::vector<std::thread> users;
-  std::vector<std::unique_ptr<FunctionTask>> tasks;
-  for (int i = 0; i < Users; ++i)
-    tasks.push_back(std::make_unique<FunctionTask>());
-  for (int i = 0; i < Users; ++i)
-    users.emplace_back([&, i] {
-      start.arrive_and_wait();
-      pool.Initialize(-1);
-      pool.AddTask(*tasks[i], i % 5, 0);
-    });
-  for (auto& u : users)
-    u.join();
-  EXPECT_EQ(pool.GetThreadCount(), std::max(8, MSystemInformation::GetCPUCount()));
-  for (auto& t : tasks)
-  {
-    ASSERT_TRUE(WaitIdle(*t));
-    EXPECT_EQ(t->runs, 1);
-  }
+    MThreadPool pool;
+    constexpr int Users = 8;
+    std::barrier start(Users);
+    std::vector<std::thread> users;
+    std::vector<std::unique_ptr<FunctionTask>> tasks;
+    for (int i = 0; i < Users; ++i)
+        tasks.push_back(std::make_unique<FunctionTask>());
+    for (int i = 0; i < Users; ++i)
+        users.emplace_back(
+            [&, i]
+            {
+                start.arrive_and_wait();
+                pool.Initialize(-1);
+                pool.AddTask(*tasks[i], i % 5, 0);
+            });
+    for (auto& u : users)
+        u.join();
+    EXPECT_EQ(pool.GetThreadCount(), std::max(8, MSystemInformation::GetCPUCount()));
+    for (auto& t : tasks)
+    {
+        ASSERT_TRUE(WaitIdle(*t));
+        EXPECT_EQ(t->runs, 1);
+    }
 }
 
 TEST_F(ThreadPool, HighestPriorityIsServedFirstAndEqualOnesInOrder)
 {
-  MThreadPool pool;
-  pool.Initialize(1);
-  Blocker blocker;
-  ASSERT_TRUE(blocker.Occupy(pool));
-  OrderLog log;
-  struct Queued
-  {
-    char const* name;
-    int priority;
-  };
-  Queued const queued[] = {{"0a", 0}, {"2a", 2}, {"4a", 4}, {"2b", 2}, {"0b", 0}, {"4b", 4}, {"3", 3}, {"1", 1}};
-  std::vector<std::unique_ptr<FunctionTask>> tasks;
-  for (Queued const& q : queued)
-  {
-    tasks.push_back(std::make_unique<FunctionTask>(log.Entry(q.name)));
-    EXPECT_TRUE(pool.AddTask(*tasks.back(), q.priority, 0));
-  }
-  blocker.release.Open();
-  for (auto& t : tasks)
-    ASSERT_TRUE(WaitIdle(*t));
-  EXPECT_EQ(log.names, (std::vector<std::string>{"4a", "4b", "3", "2a", "2b", "1", "0a", "0b"}));
+    MThreadPool pool;
+    pool.Initialize(1);
+    Blocker blocker;
+    ASSERT_TRUE(blocker.Occupy(pool));
+    OrderLog log;
+    struct Queued
+    {
+        char const* name;
+        int priority;
+    };
+    Queued const queued[] = {{"0a", 0}, {"2a", 2}, {"4a", 4}, {"2b", 2}, {"0b", 0}, {"4b", 4}, {"3", 3}, {"1", 1}};
+    std::vector<std::unique_ptr<FunctionTask>> tasks;
+    for (Queued const& q : queued)
+    {
+        tasks.push_back(std::make_unique<FunctionTask>(log.Entry(q.name)));
+        EXPECT_TRUE(pool.AddTask(*tasks.back(), q.priority, 0));
+    }
+    blocker.release.Open();
+    for (auto& t : tasks)
+        ASSERT_TRUE(WaitIdle(*t));
+    EXPECT_EQ(log.names, (std::vector<std::string>{"4a", "4b", "3", "2a", "2b", "1", "0a", "0b"}));
 }
 
 TEST_F(ThreadPool, AddTaskOnAQueuedTaskLeavesItWhereItIs)
 {
-  MThreadPool pool;
-  pool.Initialize(1);
-  Blocker blocker;
-  ASSERT_TRUE(blocker.Occupy(pool));
-  OrderLog log;
-  FunctionTask low(log.Entry("low")), high(log.Entry("high"));
-  EXPECT_TRUE(pool.AddTask(low, 0, 0));
-  EXPECT_TRUE(pool.AddTask(high, 3, 0));
-  EXPECT_FALSE(pool.AddTask(low, 4, 0)); // still at priority 0
-  EXPECT_FALSE(pool.AddTask(low, 4, 1));
-  blocker.release.Open();
-  ASSERT_TRUE(WaitIdle(low));
-  ASSERT_TRUE(WaitIdle(high));
-  EXPECT_EQ(log.names, (std::vector<std::string>{"high", "low"}));
-  EXPECT_EQ(low.runs, 1);
+    MThreadPool pool;
+    pool.Initialize(1);
+    Blocker blocker;
+    ASSERT_TRUE(blocker.Occupy(pool));
+    OrderLog log;
+    FunctionTask low(log.Entry("low")), high(log.Entry("high"));
+    EXPECT_TRUE(pool.AddTask(low, 0, 0));
+    EXPECT_TRUE(pool.AddTask(high, 3, 0));
+    EXPECT_FALSE(pool.AddTask(low, 4, 0)); // still at priority 0
+    EXPECT_FALSE(pool.AddTask(low, 4, 1));
+    blocker.release.Open();
+    ASSERT_TRUE(WaitIdle(low));
+    ASSERT_TRUE(WaitIdle(high));
+    EXPECT_EQ(log.names, (std::vector<std::string>{"high", "low"}));
+    EXPECT_EQ(low.runs, 1);
 }
 
 TEST_F(ThreadPool, RunningTaskAddedAgainRunsOnceMoreAtPriorityTwo)
 {
-  MThreadPool pool;
-  pool.Initialize(1);
-  OrderLog log;
-  Gate started, release;
-  FunctionTask task([&] {
-    log.Entry("task")();
-    started.Open();
-    release.Wait();
-  });
-  FunctionTask three(log.Entry("3")), one(log.Entry("1"));
-  pool.AddTask(task, 4, 0);
-  ASSERT_TRUE(started.Wait());
-  EXPECT_EQ(task.GetState(), MThreadPool::Task::Running);
-  EXPECT_FALSE(pool.AddTask(task, 4, 0));
-  EXPECT_TRUE(pool.AddTask(task, 4, 1)); // the priority given does not count
-  try
-  {
-    pool.AddTask(task, 4, 1);
-    ADD_FAILURE() << "a second run-again request must throw";
-  }
-  catch (MException const& e)
-  {
-    EXPECT_EQ(Text(e.GetMessage()), "Next task already set.");
-  }
-  pool.AddTask(three, 3, 0);
-  pool.AddTask(one, 1, 0);
-  release.Open(2);
-  ASSERT_TRUE(WaitIdle(one));
-  ASSERT_TRUE(WaitIdle(task));
-  EXPECT_EQ(task.runs, 2);
-  EXPECT_EQ(log.names, (std::vector<std::string>{"task", "3", "task", "1"}));
+    MThreadPool pool;
+    pool.Initialize(1);
+    OrderLog log;
+    Gate started, release;
+    FunctionTask task(
+        [&]
+        {
+            log.Entry("task")();
+            started.Open();
+            release.Wait();
+        });
+    FunctionTask three(log.Entry("3")), one(log.Entry("1"));
+    pool.AddTask(task, 4, 0);
+    ASSERT_TRUE(started.Wait());
+    EXPECT_EQ(task.GetState(), MThreadPool::Task::Running);
+    EXPECT_FALSE(pool.AddTask(task, 4, 0));
+    EXPECT_TRUE(pool.AddTask(task, 4, 1)); // the priority given does not count
+    try
+    {
+        pool.AddTask(task, 4, 1);
+        ADD_FAILURE() << "a second run-again request must throw";
+    }
+    catch (MException const& e)
+    {
+        EXPECT_EQ(Text(e.GetMessage()), "Next task already set.");
+    }
+    pool.AddTask(three, 3, 0);
+    pool.AddTask(one, 1, 0);
+    release.Open(2);
+    ASSERT_TRUE(WaitIdle(one));
+    ASSERT_TRUE(WaitIdle(task));
+    EXPECT_EQ(task.runs, 2);
+    EXPECT_EQ(log.names, (std::vector<std::string>{"task", "3", "task", "1"}));
 }
 
 TEST_F(ThreadPool, CancelledQueuedTaskNeverRunsUntilAddedAgain)
 {
-  MThreadPool pool;
-  pool.Initialize(1);
-  Blocker blocker;
-  ASSERT_TRUE(blocker.Occupy(pool));
-  FunctionTask task, marker, idle;
-  pool.AddTask(task, 2, 0);
-  EXPECT_TRUE(pool.CancelTask(task, 0));
-  EXPECT_EQ(task.GetState(), MThreadPool::Task::Idle);
-  EXPECT_TRUE(task.IsCancelled());
-  EXPECT_FALSE(pool.CancelTask(idle, 5)); // idle: nothing to cancel
-  pool.AddTask(marker, 0, 0);
-  blocker.release.Open();
-  ASSERT_TRUE(WaitIdle(marker));
-  EXPECT_EQ(task.runs, 0);
+    MThreadPool pool;
+    pool.Initialize(1);
+    Blocker blocker;
+    ASSERT_TRUE(blocker.Occupy(pool));
+    FunctionTask task, marker, idle;
+    pool.AddTask(task, 2, 0);
+    EXPECT_TRUE(pool.CancelTask(task, 0));
+    EXPECT_EQ(task.GetState(), MThreadPool::Task::Idle);
+    EXPECT_TRUE(task.IsCancelled());
+    EXPECT_FALSE(pool.CancelTask(idle, 5)); // idle: nothing to cancel
+    pool.AddTask(marker, 0, 0);
+    blocker.release.Open();
+    ASSERT_TRUE(WaitIdle(marker));
+    EXPECT_EQ(task.runs, 0);
 
-  EXPECT_TRUE(pool.AddTask(task, 2, 0));
-  EXPECT_FALSE(task.IsCancelled());
-  ASSERT_TRUE(WaitIdle(task));
-  EXPECT_EQ(task.runs, 1);
+    EXPECT_TRUE(pool.AddTask(task, 2, 0));
+    EXPECT_FALSE(task.IsCancelled());
+    ASSERT_TRUE(WaitIdle(task));
+    EXPECT_EQ(task.runs, 1);
 }
 
 TEST_F(ThreadPool, CancelOfARunningTaskWaitsForItsEnd)
 {
-  MThreadPool pool;
-  pool.Initialize(2);
-  Gate started, release;
-  std::atomic<bool> sawCancel{false};
-  FunctionTask task([&] {
-    started.Open();
-    release.Wait();
-    sawCancel = true;
-  });
-  pool.AddTask(task, 2, 0);
-  ASSERT_TRUE(started.Wait());
-  // Too few rounds: returns with the task still running, but flagged.
-  EXPECT_TRUE(pool.CancelTask(task, 5));
-  EXPECT_EQ(task.GetState(), MThreadPool::Task::Running);
-  EXPECT_TRUE(task.IsCancelled());
-  EXPECT_FALSE(pool.CancelTask(task, 0)); // running, no wait asked
+    MThreadPool pool;
+    pool.Initialize(2);
+    Gate started, release;
+    std::atomic<bool> sawCancel{false};
+    FunctionTask task(
+        [&]
+        {
+            started.Open();
+            release.Wait();
+            sawCancel = true;
+        });
+    pool.AddTask(task, 2, 0);
+    ASSERT_TRUE(started.Wait());
+    // Too few rounds: returns with the task still running, but flagged.
+    EXPECT_TRUE(pool.CancelTask(task, 5));
+    EXPECT_EQ(task.GetState(), MThreadPool::Task::Running);
+    EXPECT_TRUE(task.IsCancelled());
+    EXPECT_FALSE(pool.CancelTask(task, 0)); // running, no wait asked
 
-  // A run-again request made now is dropped by the cancel.
-  EXPECT_TRUE(pool.AddTask(task, 2, 1));
-  // Waits (bounded: 30 s) while the task runs; true when it found it
-  // running, false when the opener was quicker and the task had ended.
-  std::thread opener([&] { release.Open(); });
-  pool.CancelTask(task, 30000);
-  opener.join();
-  EXPECT_EQ(task.GetState(), MThreadPool::Task::Idle);
-  EXPECT_TRUE(sawCancel);
-  EXPECT_EQ(task.runs, 1);
+    // A run-again request made now is dropped by the cancel.
+    EXPECT_TRUE(pool.AddTask(task, 2, 1));
+    // Waits (bounded: 30 s) while the task runs; true when it found it
+    // running, false when the opener was quicker and the task had ended.
+    std::thread opener([&] { release.Open(); });
+    pool.CancelTask(task, 30000);
+    opener.join();
+    EXPECT_EQ(task.GetState(), MThreadPool::Task::Idle);
+    EXPECT_TRUE(sawCancel);
+    EXPECT_EQ(task.runs, 1);
 }
 
 TEST_F(ThreadPool, TaskErrorsAreCollectedOnePerLine)
 {
-  MThreadPool pool;
-  pool.Initialize(2);
-  int run = 0;
-  FunctionTask task([&] { throw MException(++run == 1 ? "first" : "second"); });
-  for (int i = 0; i < 2; ++i)
-  {
-    pool.AddTask(task, 2, 0);
-    ASSERT_TRUE(WaitIdle(task));
-  }
-  EXPECT_EQ(Text(task.GetErrorText()), "first\nsecond");
+    MThreadPool pool;
+    pool.Initialize(2);
+    int run = 0;
+    FunctionTask task([&] { throw MException(++run == 1 ? "first" : "second"); });
+    for (int i = 0; i < 2; ++i)
+    {
+        pool.AddTask(task, 2, 0);
+        ASSERT_TRUE(WaitIdle(task));
+    }
+    EXPECT_EQ(Text(task.GetErrorText()), "first\nsecond");
 }
 
 // A task failing with something other than MException still ends, and its
 // worker goes on serving: with one worker, the next task proves it.
 TEST_F(ThreadPool, ForeignExceptionEndsTheTaskAndKeepsTheWorker)
 {
-  MThreadPool pool;
-  pool.Initialize(1);
-  FunctionTask failing([] { throw std::string("not an MException"); });
-  FunctionTask next;
-  pool.AddTask(failing, 2, 0);
-  ASSERT_TRUE(WaitIdle(failing));
-  EXPECT_FALSE(failing.GetErrorText().IsEmpty());
-  EXPECT_FALSE(pool.CancelTask(failing, INT_MAX)); // idle: returns at once
-  pool.AddTask(next, 2, 0);
-  ASSERT_TRUE(WaitIdle(next));
-  EXPECT_EQ(next.runs, 1);
+    MThreadPool pool;
+    pool.Initialize(1);
+    FunctionTask failing([] { throw std::string("not an MException"); });
+    FunctionTask next;
+    pool.AddTask(failing, 2, 0);
+    ASSERT_TRUE(WaitIdle(failing));
+    EXPECT_FALSE(failing.GetErrorText().IsEmpty());
+    EXPECT_FALSE(pool.CancelTask(failing, INT_MAX)); // idle: returns at once
+    pool.AddTask(next, 2, 0);
+    ASSERT_TRUE(WaitIdle(next));
+    EXPECT_EQ(next.runs, 1);
 }
 
 TEST_F(ThreadPool, FollowUpTaskIsQueuedWhenTheRunEnds)
 {
-  MThreadPool pool;
-  pool.Initialize(1);
-  OrderLog log;
-  FunctionTask second(log.Entry("second"));
-  FunctionTask first(log.Entry("first"));
-  first.SetNextTask(&second, 3);
-  EXPECT_THROW(first.SetNextTask(&second, 3), MException);
-  pool.AddTask(first, 1, 0);
-  ASSERT_TRUE(WaitIdle(first));
-  // The follow-up was queued before the first task turned idle.
-  ASSERT_TRUE(WaitIdle(second));
-  EXPECT_EQ(log.names, (std::vector<std::string>{"first", "second"}));
+    MThreadPool pool;
+    pool.Initialize(1);
+    OrderLog log;
+    FunctionTask second(log.Entry("second"));
+    FunctionTask first(log.Entry("first"));
+    first.SetNextTask(&second, 3);
+    EXPECT_THROW(first.SetNextTask(&second, 3), MException);
+    pool.AddTask(first, 1, 0);
+    ASSERT_TRUE(WaitIdle(first));
+    // The follow-up was queued before the first task turned idle.
+    ASSERT_TRUE(WaitIdle(second));
+    EXPECT_EQ(log.names, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST_F(ThreadPool, TaskWaitReturnsOnceTheTaskIsIdle)
 {
-  MThreadPool pool;
-  pool.Initialize(2);
-  FunctionTask task;
-  task.TaskWait(false); // idle: at once
-  for (int i = 0; i < 100; ++i)
-  {
-    pool.AddTask(task, i % 5, 0);
-    task.TaskWait(i % 2 == 0);
-    EXPECT_EQ(task.GetState(), MThreadPool::Task::Idle);
-  }
-  EXPECT_EQ(task.runs, 100);
+    MThreadPool pool;
+    pool.Initialize(2);
+    FunctionTask task;
+    task.TaskWait(false); // idle: at once
+    for (int i = 0; i < 100; ++i)
+    {
+        pool.AddTask(task, i % 5, 0);
+        task.TaskWait(i % 2 == 0);
+        EXPECT_EQ(task.GetState(), MThreadPool::Task::Idle);
+    }
+    EXPECT_EQ(task.runs, 100);
 }
 
 TEST_F(ThreadPool, TaskNameIsItsAddressInSixteenHexDigits)
 {
-  FunctionTask task;
-  char digits[17] = {};
-  auto r = std::to_chars(digits, digits + 16, reinterpret_cast<uintptr_t>(&task), 16);
-  std::string hex(digits, r.ptr);
-  std::transform(hex.begin(), hex.end(), hex.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
-  hex.insert(0, 16 - hex.size(), '0');
-  EXPECT_EQ(Text(task.GetTaskName()), hex);
+    FunctionTask task;
+    char digits[17] = {};
+    auto r = std::to_chars(digits, digits + 16, reinterpret_cast<uintptr_t>(&task), 16);
+    std::string hex(digits, r.ptr);
+    std::transform(hex.begin(), hex.end(), hex.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+    hex.insert(0, 16 - hex.size(), '0');
+    EXPECT_EQ(Text(task.GetTaskName()), hex);
 }
 
 TEST_F(ThreadPool, DestroyThreadsWaitsForRunningWork)
 {
-  MThreadPool pool;
-  pool.Initialize(2);
-  Gate started, release;
-  std::atomic<bool> ended{false};
-  FunctionTask running([&] {
-    started.Open();
-    release.Wait();
-    ended = true;
-  });
-  pool.AddTask(running, 4, 0);
-  ASSERT_TRUE(started.Wait());
-  std::atomic<bool> endedBeforeReturn{false};
-  std::thread destroyer([&] {
-    pool.DestroyThreads();
-    endedBeforeReturn = ended.load();
-  });
-  release.Open();
-  destroyer.join();
-  EXPECT_TRUE(endedBeforeReturn);
-  EXPECT_EQ(pool.GetThreadCount(), 0);
+    MThreadPool pool;
+    pool.Initialize(2);
+    Gate started, release;
+    std::atomic<bool> ended{false};
+    FunctionTask running(
+        [&]
+        {
+            started.Open();
+            release.Wait();
+            ended = true;
+        });
+    pool.AddTask(running, 4, 0);
+    ASSERT_TRUE(started.Wait());
+    std::atomic<bool> endedBeforeReturn{false};
+    std::thread destroyer(
+        [&]
+        {
+            pool.DestroyThreads();
+            endedBeforeReturn = ended.load();
+        });
+    release.Open();
+    destroyer.join();
+    EXPECT_TRUE(endedBeforeReturn);
+    EXPECT_EQ(pool.GetThreadCount(), 0);
 }
 
 TEST_F(ThreadPool, TasksQueuedWithoutWorkersRunOnceWorkersStart)
 {
-  MThreadPool pool;
-  pool.Initialize(1);
-  pool.DestroyThreads();
-  FunctionTask waiting;
-  EXPECT_TRUE(pool.AddTask(waiting, 0, 0));
-  EXPECT_EQ(waiting.GetState(), MThreadPool::Task::Queued);
-  pool.DestroyThreads(); // no workers: nothing happens to the queue
-  EXPECT_EQ(waiting.GetState(), MThreadPool::Task::Queued);
-  pool.Initialize(2);
-  ASSERT_TRUE(WaitIdle(waiting));
-  EXPECT_EQ(waiting.runs, 1);
+    MThreadPool pool;
+    pool.Initialize(1);
+    pool.DestroyThreads();
+    FunctionTask waiting;
+    EXPECT_TRUE(pool.AddTask(waiting, 0, 0));
+    EXPECT_EQ(waiting.GetState(), MThreadPool::Task::Queued);
+    pool.DestroyThreads(); // no workers: nothing happens to the queue
+    EXPECT_EQ(waiting.GetState(), MThreadPool::Task::Queued);
+    pool.Initialize(2);
+    ASSERT_TRUE(WaitIdle(waiting));
+    EXPECT_EQ(waiting.runs, 1);
 }
 
 TEST_F(ThreadPool, DestroyingThePoolForgetsQueuedTasks)
 {
-  FunctionTask waiting;
-  {
-    MThreadPool pool;
-    pool.Initialize(1);
-    Blocker blocker;
-    ASSERT_TRUE(blocker.Occupy(pool));
-    pool.AddTask(waiting, 0, 0);
-    blocker.release.Open();
-    pool.CancelTask(blocker.task, 30000);
-  }
-  EXPECT_NE(waiting.GetState(), MThreadPool::Task::Running);
-  EXPECT_NE(waiting.GetState(), MThreadPool::Task::Queued);
+    FunctionTask waiting;
+    {
+        MThreadPool pool;
+        pool.Initialize(1);
+        Blocker blocker;
+        ASSERT_TRUE(blocker.Occupy(pool));
+        pool.AddTask(waiting, 0, 0);
+        blocker.release.Open();
+        pool.CancelTask(blocker.task, 30000);
+    }
+    EXPECT_NE(waiting.GetState(), MThreadPool::Task::Running);
+    EXPECT_NE(waiting.GetState(), MThreadPool::Task::Queued);
 }
 
 // The teardown of the globals stops the workers and then forgets the tasks
@@ -414,90 +427,94 @@ TEST_F(ThreadPool, DestroyingThePoolForgetsQueuedTasks)
 // both, and none of the forgotten tasks may run.
 TEST_F(ThreadPool, ClearedQueuesLeaveTasksIdleForTheirOwners)
 {
-  MThreadPool pool;
-  pool.Initialize(1);
-  std::atomic<int> forgottenRuns{0};
-  FunctionTask followUp, withFollowUp, probe;
+    MThreadPool pool;
+    pool.Initialize(1);
+    std::atomic<int> forgottenRuns{0};
+    FunctionTask followUp, withFollowUp, probe;
 
-  auto queueClearAndDestroy = [&] {
-    std::vector<std::unique_ptr<FunctionTask>> tasks;
-    for (int priority : {0, 1, 2, 2, 3, 4})
+    auto queueClearAndDestroy = [&]
     {
-      tasks.push_back(std::make_unique<FunctionTask>([&] { ++forgottenRuns; }));
-      ASSERT_TRUE(pool.AddTask(*tasks.back(), priority, 0));
-    }
-    pool.ClearQueues();
-    for (auto& task : tasks)
+        std::vector<std::unique_ptr<FunctionTask>> tasks;
+        for (int priority : {0, 1, 2, 2, 3, 4})
+        {
+            tasks.push_back(std::make_unique<FunctionTask>([&] { ++forgottenRuns; }));
+            ASSERT_TRUE(pool.AddTask(*tasks.back(), priority, 0));
+        }
+        pool.ClearQueues();
+        for (auto& task : tasks)
+        {
+            ASSERT_EQ(task->GetState(), MThreadPool::Task::Idle);
+            EXPECT_EQ(task->GetPrevious(), nullptr);
+            EXPECT_EQ(task->GetNext(), nullptr);
+            task->TaskWait(false);
+            EXPECT_FALSE(pool.CancelTask(*task, INT_MAX)); // idle: nothing to wait for
+            task.reset(); // the owner's part; a task left linked would be used after this
+        }
+    };
+    auto serves = [&]
     {
-      ASSERT_EQ(task->GetState(), MThreadPool::Task::Idle);
-      EXPECT_EQ(task->GetPrevious(), nullptr);
-      EXPECT_EQ(task->GetNext(), nullptr);
-      task->TaskWait(false);
-      EXPECT_FALSE(pool.CancelTask(*task, INT_MAX)); // idle: nothing to wait for
-      task.reset(); // the owner's part; a task left linked would be used after this
-    }
-  };
-  auto serves = [&] {
-    pool.AddTask(probe, 2, 0);
-    return WaitIdle(probe);
-  };
+        pool.AddTask(probe, 2, 0);
+        return WaitIdle(probe);
+    };
 
-  Blocker blocker;
-  ASSERT_TRUE(blocker.Occupy(pool));
-  withFollowUp.SetNextTask(&followUp, 4);
-  ASSERT_TRUE(pool.AddTask(withFollowUp, 1, 0));
-  queueClearAndDestroy();
-  EXPECT_EQ(withFollowUp.GetState(), MThreadPool::Task::Idle);
-  blocker.release.Open();
-  ASSERT_TRUE(WaitIdle(blocker.task));
-  ASSERT_TRUE(serves());
+    Blocker blocker;
+    ASSERT_TRUE(blocker.Occupy(pool));
+    withFollowUp.SetNextTask(&followUp, 4);
+    ASSERT_TRUE(pool.AddTask(withFollowUp, 1, 0));
+    queueClearAndDestroy();
+    EXPECT_EQ(withFollowUp.GetState(), MThreadPool::Task::Idle);
+    blocker.release.Open();
+    ASSERT_TRUE(WaitIdle(blocker.task));
+    ASSERT_TRUE(serves());
 
-  pool.DestroyThreads();
-  queueClearAndDestroy();
-  pool.Initialize(1);
-  ASSERT_TRUE(serves());
-  EXPECT_EQ(forgottenRuns, 0);
-  EXPECT_EQ(probe.runs, 2);
+    pool.DestroyThreads();
+    queueClearAndDestroy();
+    pool.Initialize(1);
+    ASSERT_TRUE(serves());
+    EXPECT_EQ(forgottenRuns, 0);
+    EXPECT_EQ(probe.runs, 2);
 
-  // The follow-up recorded for the forgotten run was dropped with it: a
-  // later run queues nothing (a follow-up is queued before its task idles).
-  pool.AddTask(withFollowUp, 2, 0);
-  ASSERT_TRUE(WaitIdle(withFollowUp));
-  EXPECT_EQ(withFollowUp.runs, 1);
-  EXPECT_EQ(followUp.GetState(), MThreadPool::Task::Idle);
-  EXPECT_EQ(followUp.runs, 0);
+    // The follow-up recorded for the forgotten run was dropped with it: a
+    // later run queues nothing (a follow-up is queued before its task idles).
+    pool.AddTask(withFollowUp, 2, 0);
+    ASSERT_TRUE(WaitIdle(withFollowUp));
+    EXPECT_EQ(withFollowUp.runs, 1);
+    EXPECT_EQ(followUp.GetState(), MThreadPool::Task::Idle);
+    EXPECT_EQ(followUp.runs, 0);
 }
 
 // Many producers queue and re-queue tasks while all workers run them.
 TEST_F(ThreadPool, EveryTaskRunsUnderContention)
 {
-  MThreadPool pool;
-  pool.Initialize(-1);
-  constexpr int Producers = 4, TasksEach = 50, Rounds = 20;
-  std::vector<std::unique_ptr<FunctionTask>> tasks;
-  std::atomic<int> total{0};
-  for (int i = 0; i < Producers * TasksEach; ++i)
-    tasks.push_back(std::make_unique<FunctionTask>([&] { ++total; }));
-  std::barrier start(Producers);
-  std::vector<std::thread> producers;
-  std::atomic<int> queued{0};
-  for (int p = 0; p < Producers; ++p)
-    producers.emplace_back([&, p] {
-      start.arrive_and_wait();
-      for (int round = 0; round < Rounds; ++round)
-        for (int i = 0; i < TasksEach; ++i)
-        {
-          FunctionTask& task = *tasks[p * TasksEach + i];
-          // Wait for the previous run before queueing the next.
-          task.TaskWait(false);
-          if (pool.AddTask(task, (i + round) % 5, 0))
-            ++queued;
-        }
-    });
-  for (auto& p : producers)
-    p.join();
-  for (auto& t : tasks)
-    ASSERT_TRUE(WaitIdle(*t));
-  EXPECT_EQ(queued, Producers * TasksEach * Rounds);
-  EXPECT_EQ(total, Producers * TasksEach * Rounds);
+    MThreadPool pool;
+    pool.Initialize(-1);
+    constexpr int Producers = 4, TasksEach = 50, Rounds = 20;
+    std::vector<std::unique_ptr<FunctionTask>> tasks;
+    std::atomic<int> total{0};
+    for (int i = 0; i < Producers * TasksEach; ++i)
+        tasks.push_back(std::make_unique<FunctionTask>([&] { ++total; }));
+    std::barrier start(Producers);
+    std::vector<std::thread> producers;
+    std::atomic<int> queued{0};
+    for (int p = 0; p < Producers; ++p)
+        producers.emplace_back(
+            [&, p]
+            {
+                start.arrive_and_wait();
+                for (int round = 0; round < Rounds; ++round)
+                    for (int i = 0; i < TasksEach; ++i)
+                    {
+                        FunctionTask& task = *tasks[p * TasksEach + i];
+                        // Wait for the previous run before queueing the next.
+                        task.TaskWait(false);
+                        if (pool.AddTask(task, (i + round) % 5, 0))
+                            ++queued;
+                    }
+            });
+    for (auto& p : producers)
+        p.join();
+    for (auto& t : tasks)
+        ASSERT_TRUE(WaitIdle(*t));
+    EXPECT_EQ(queued, Producers * TasksEach * Rounds);
+    EXPECT_EQ(total, Producers * TasksEach * Rounds);
 }

@@ -12,129 +12,130 @@
 #include "text/MString.h"
 #include "xml/MXmlItem.h"
 
-namespace XmlTest {
+namespace XmlTest
+{
 
 inline std::string Text(const MStringT<60>& s)
 {
-  std::string out;
-  for (int i = 0; i < s.GetLength(); ++i)
-  {
-    unsigned u = (char16_t)s[i];
-    if (u < 0x80)
-      out += (char)u;
-    else if (u < 0x800)
+    std::string out;
+    for (int i = 0; i < s.GetLength(); ++i)
     {
-      out += (char)(0xC0 | (u >> 6));
-      out += (char)(0x80 | (u & 63));
+        unsigned u = (char16_t)s[i];
+        if (u < 0x80)
+            out += (char)u;
+        else if (u < 0x800)
+        {
+            out += (char)(0xC0 | (u >> 6));
+            out += (char)(0x80 | (u & 63));
+        }
+        else
+        {
+            out += (char)(0xE0 | (u >> 12));
+            out += (char)(0x80 | ((u >> 6) & 63));
+            out += (char)(0x80 | (u & 63));
+        }
     }
-    else
-    {
-      out += (char)(0xE0 | (u >> 12));
-      out += (char)(0x80 | ((u >> 6) & 63));
-      out += (char)(0x80 | (u & 63));
-    }
-  }
-  return out;
+    return out;
 }
 
 inline std::vector<unsigned char> Bytes(const std::string& s)
 {
-  return std::vector<unsigned char>(s.begin(), s.end());
+    return std::vector<unsigned char>(s.begin(), s.end());
 }
 
 inline std::vector<unsigned char> Contents(MMemoryStream& stream)
 {
-  return std::vector<unsigned char>(stream.GetData(), stream.GetData() + stream.GetSize());
+    return std::vector<unsigned char>(stream.GetData(), stream.GetData() + stream.GetSize());
 }
 
 inline std::string ContentsText(MMemoryStream& stream)
 {
-  return std::string(reinterpret_cast<const char*>(stream.GetData()), (size_t)stream.GetSize());
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), (size_t)stream.GetSize());
 }
 
 // A memory stream holding a copy of the bytes, positioned at the start.
 inline void Fill(MMemoryStream& stream, const std::vector<unsigned char>& bytes)
 {
-  stream.Clear();
-  if (!bytes.empty())
-    stream.Write(bytes.data(), (long long)bytes.size());
-  stream.Seek(0, MStream::FromStart);
+    stream.Clear();
+    if (!bytes.empty())
+        stream.Write(bytes.data(), (long long)bytes.size());
+    stream.Seek(0, MStream::FromStart);
 }
 
 inline void Fill(MMemoryStream& stream, const std::string& bytes)
 {
-  Fill(stream, Bytes(bytes));
+    Fill(stream, Bytes(bytes));
 }
 
 // The message of the MException that f throws; "<no exception>" otherwise.
 inline std::string ErrorOf(const std::function<void()>& f)
 {
-  try
-  {
-    f();
-  }
-  catch (const MException& e)
-  {
-    return Text(e.GetMessage());
-  }
-  return "<no exception>";
+    try
+    {
+        f();
+    }
+    catch (const MException& e)
+    {
+        return Text(e.GetMessage());
+    }
+    return "<no exception>";
 }
 
 // A stream that only reads forward: no position, no backward seek.
 class ForwardOnlyStream : public MStream
 {
 public:
-  explicit ForwardOnlyStream(std::vector<unsigned char> bytes) : m_Bytes(std::move(bytes)) {}
-  long long Read(void* p, long long n) override
-  {
-    long long left = (long long)m_Bytes.size() - m_At;
-    long long count = n < left ? n : left;
-    for (long long i = 0; i < count; ++i)
-      static_cast<unsigned char*>(p)[i] = m_Bytes[(size_t)(m_At + i)];
-    m_At += count;
-    return count;
-  }
+    explicit ForwardOnlyStream(std::vector<unsigned char> bytes) : m_Bytes(std::move(bytes)) {}
+    long long Read(void* p, long long n) override
+    {
+        long long left = (long long)m_Bytes.size() - m_At;
+        long long count = n < left ? n : left;
+        for (long long i = 0; i < count; ++i)
+            static_cast<unsigned char*>(p)[i] = m_Bytes[(size_t)(m_At + i)];
+        m_At += count;
+        return count;
+    }
 
 private:
-  std::vector<unsigned char> m_Bytes;
-  long long m_At = 0;
+    std::vector<unsigned char> m_Bytes;
+    long long m_At = 0;
 };
 
 // The element's tree in a compact text form for comparisons:
 // name[attr=value,...](value){children}
 inline std::string Dump(const MXmlItem& item)
 {
-  std::string out = Text(item.GetName());
-  if (item.GetAttributeCount())
-  {
-    out += "[";
-    for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
+    std::string out = Text(item.GetName());
+    if (item.GetAttributeCount())
     {
-      out += Text(a->GetName().GetString()) + "=" + Text(a->GetValue().GetString());
-      if (a->GetNext())
-        out += ",";
+        out += "[";
+        for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
+        {
+            out += Text(a->GetName().GetString()) + "=" + Text(a->GetValue().GetString());
+            if (a->GetNext())
+                out += ",";
+        }
+        out += "]";
     }
-    out += "]";
-  }
-  if (!item.GetValue().IsEmpty())
-  {
-    // Appended piece by piece: GCC 12 warns falsely on "literal" + string.
-    out += "(";
-    out += Text(item.GetValue().GetString());
-    out += ")";
-  }
-  if (item.GetSubItemCount())
-  {
-    out += "{";
-    for (const MXmlItem* c = item.GetFirstSubItem(); c; c = c->GetNext())
+    if (!item.GetValue().IsEmpty())
     {
-      out += Dump(*c);
-      if (c->GetNext())
-        out += " ";
+        // Appended piece by piece: GCC 12 warns falsely on "literal" + string.
+        out += "(";
+        out += Text(item.GetValue().GetString());
+        out += ")";
     }
-    out += "}";
-  }
-  return out;
+    if (item.GetSubItemCount())
+    {
+        out += "{";
+        for (const MXmlItem* c = item.GetFirstSubItem(); c; c = c->GetNext())
+        {
+            out += Dump(*c);
+            if (c->GetNext())
+                out += " ";
+        }
+        out += "}";
+    }
+    return out;
 }
 
 } // namespace XmlTest

@@ -70,8 +70,8 @@ TEST(AUBase, RendersThroughTheInputCallbackIntoTheHostsBuffersWithinTheFrameLimi
     unit.PostConstructor();
     Source source;
     AURenderCallbackStruct callback{&Source::Fill, &source};
-    ASSERT_EQ(noErr, unit.DispatchSetProperty(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0,
-                                              &callback, sizeof callback));
+    ASSERT_EQ(noErr, unit.DispatchSetProperty(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
+                                              sizeof callback));
     Heard heard;
     ASSERT_EQ(noErr, unit.AddRenderNotify(&Heard::Notify, &heard));
 
@@ -128,10 +128,9 @@ TEST(AUBase, AnInputWithoutSourceAndAWrongScopeAnswerTheirCodes)
     EXPECT_EQ(kAudioUnitErr_InvalidScope,
               unit.DispatchGetPropertyInfo(kAudioUnitProperty_StreamFormat, 7, 0, size, writable));
     EXPECT_EQ(kAudioUnitErr_InvalidElement,
-              unit.DispatchGetPropertyInfo(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 3, size,
-                                           writable));
-    EXPECT_EQ(kAudioUnitErr_InvalidProperty, unit.DispatchGetPropertyInfo(9999, kAudioUnitScope_Global, 0, size,
-                                                                           writable));
+              unit.DispatchGetPropertyInfo(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 3, size, writable));
+    EXPECT_EQ(kAudioUnitErr_InvalidProperty,
+              unit.DispatchGetPropertyInfo(9999, kAudioUnitScope_Global, 0, size, writable));
     UInt32 frames = 512;
     EXPECT_EQ(kAudioUnitErr_Initialized, unit.DispatchSetProperty(kAudioUnitProperty_MaximumFramesPerSlice,
                                                                   kAudioUnitScope_Global, 0, &frames, sizeof frames));
@@ -146,20 +145,20 @@ TEST(AUBase, ListenersHearChangesOfTheirPropertyUntilRemoved)
     ASSERT_EQ(noErr, unit.AddPropertyListener(kAudioUnitProperty_ContextName, &Heard::Listener, &heard));
     ASSERT_EQ(noErr, unit.AddPropertyListener(kAudioUnitProperty_ContextName, &Heard::Listener, &other));
     CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, "Bus 3", kCFStringEncodingUTF8);
-    ASSERT_EQ(noErr, unit.DispatchSetProperty(kAudioUnitProperty_ContextName, kAudioUnitScope_Global, 0, &name,
-                                              sizeof name));
+    ASSERT_EQ(noErr,
+              unit.DispatchSetProperty(kAudioUnitProperty_ContextName, kAudioUnitScope_Global, 0, &name, sizeof name));
     EXPECT_EQ((std::vector<std::string>{"25/0"}), heard.events);
     EXPECT_EQ(2, CFGetRetainCount(name));
     unit.RemovePropertyListener(kAudioUnitProperty_ContextName, &Heard::Listener, &heard, true);
-    ASSERT_EQ(noErr, unit.DispatchSetProperty(kAudioUnitProperty_ContextName, kAudioUnitScope_Global, 0, &name,
-                                              sizeof name));
+    ASSERT_EQ(noErr,
+              unit.DispatchSetProperty(kAudioUnitProperty_ContextName, kAudioUnitScope_Global, 0, &name, sizeof name));
     EXPECT_EQ(1u, heard.events.size());
     EXPECT_EQ(2u, other.events.size());
     // A value of another kind is refused.
     CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &heard);
-    EXPECT_EQ(kAudioUnitErr_InvalidPropertyValue,
-              unit.DispatchSetProperty(kAudioUnitProperty_ContextName, kAudioUnitScope_Global, 0, &number,
-                                       sizeof number));
+    EXPECT_EQ(
+        kAudioUnitErr_InvalidPropertyValue,
+        unit.DispatchSetProperty(kAudioUnitProperty_ContextName, kAudioUnitScope_Global, 0, &number, sizeof number));
     CFRelease(number);
     CFRelease(name);
 }

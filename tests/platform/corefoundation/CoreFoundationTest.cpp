@@ -56,13 +56,13 @@ TEST(CoreFoundation, StringsAcceptOnlyWellFormedUTF8AndCountUTF16Units)
         {"plain", true, 5},
         {"\xC3\xBC", true, 1},
         {"\xE2\x82\xAC", true, 1},
-        {"\xF0\x9F\x8E\xB5", true, 2},   // outside the basic plane: a surrogate pair
-        {"\xC0\x80", false, 0},          // overlong zero
-        {"\xE0\x80\xAF", false, 0},      // overlong slash
-        {"\xED\xA0\x80", false, 0},      // a surrogate on its own
-        {"\xF4\x90\x80\x80", false, 0},  // above U+10FFFF
-        {"\xC3", false, 0},              // cut short
-        {"a\x80", false, 0},             // a continuation without a lead
+        {"\xF0\x9F\x8E\xB5", true, 2},  // outside the basic plane: a surrogate pair
+        {"\xC0\x80", false, 0},         // overlong zero
+        {"\xE0\x80\xAF", false, 0},     // overlong slash
+        {"\xED\xA0\x80", false, 0},     // a surrogate on its own
+        {"\xF4\x90\x80\x80", false, 0}, // above U+10FFFF
+        {"\xC3", false, 0},             // cut short
+        {"a\x80", false, 0},            // a continuation without a lead
     };
     for (Case const& c : cases)
     {

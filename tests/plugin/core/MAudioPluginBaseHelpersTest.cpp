@@ -85,8 +85,10 @@ TEST_F(BlockHelperCasesTest, MixOfOutputIntoPrevious)
         bool equalPower;
         float output;
         float previous;
-    } const cases[] = {{0.0, true, 0.0f, 1.0f},          {1.0, true, 0.70710677f, 0.70710677f},
-                       {1.0, false, 1.0f, 1.0f},         {2.0, true, 1.0f, 0.0f},
+    } const cases[] = {{0.0, true, 0.0f, 1.0f},
+                       {1.0, true, 0.70710677f, 0.70710677f},
+                       {1.0, false, 1.0f, 1.0f},
+                       {2.0, true, 1.0f, 0.0f},
                        {1.5, false, 1.0f, 0.5f}};
     for (auto const& c : cases)
     {

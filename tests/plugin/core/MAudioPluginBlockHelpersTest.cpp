@@ -57,7 +57,6 @@ std::map<std::string, Channels> const& Expected()
     return cases;
 }
 
-
 Channels Added(int channels, int count)
 {
     Channels out(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(count)));
@@ -73,7 +72,6 @@ Channels Reversed(Channels x)
         std::reverse(channel.begin(), channel.end());
     return x;
 }
-
 
 void ExpectCase(Channels const& actual, char const* name, float tolerance = 2e-7f)
 {

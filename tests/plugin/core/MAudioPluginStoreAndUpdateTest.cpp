@@ -23,12 +23,13 @@ class StoreAndUpdateTest : public CoreTest
 bool FreeElsewhere(MSynchronizer& lock)
 {
     bool free = false;
-    std::thread([&]
-                {
-                    free = lock.Enter(false);
-                    if (free)
-                        lock.Exit();
-                })
+    std::thread(
+        [&]
+        {
+            free = lock.Enter(false);
+            if (free)
+                lock.Exit();
+        })
         .join();
     return free;
 }
@@ -121,7 +122,10 @@ TEST_F(StoreAndUpdateTest, ASubPluginSharingHostLocksLoadsUnderTheTopMostLocks)
     sub.SetPluginFlag(MPlugin::FlagSharesHostLocks, true);
     sub.InitializePlugin();
     bool hostProcessingFree = true;
-    sub.during = [&](MXmlStore&) { hostProcessingFree = FreeElsewhere(host.GetProcessingLock()); };
+    sub.during = [&](MXmlStore&)
+    {
+        hostProcessingFree = FreeElsewhere(host.GetProcessingLock());
+    };
     MXmlItem root("S");
     Load(sub, root);
     EXPECT_FALSE(hostProcessingFree);
@@ -188,7 +192,10 @@ TEST_F(StoreAndUpdateTest, NestedLoadsUpdateOnceAtTheOutermostLevelAsFullStates)
     auto preset = Parse(R"(<P Limiter="1"><Sub Limiter="1"/></P>)");
     preset->SetPresetMark(true);
     bool markDuringSub = true;
-    sub.during = [&](MXmlStore& store) { markDuringSub = store.IsPreset(); };
+    sub.during = [&](MXmlStore& store)
+    {
+        markDuringSub = store.IsPreset();
+    };
     Load(host, *preset);
     EXPECT_EQ(host.loadUpdates, 1);
     EXPECT_EQ(host.loadUpdatesGUI, 1);
@@ -222,8 +229,8 @@ TEST_F(StoreAndUpdateTest, ALoadFlushesSetsUpAndRefreshesWhatWasSent)
 
 TEST_F(StoreAndUpdateTest, AFailedLoadGivesEverythingBack)
 {
-    MFatalExceptionObserver const previous = MSetFatalExceptionObserver([](MStringT<60> const& text)
-                                                                         { Shown.push_back(Text(text)); });
+    MFatalExceptionObserver const previous =
+        MSetFatalExceptionObserver([](MStringT<60> const& text) { Shown.push_back(Text(text)); });
     for (int failure : {1, 2})
     {
         Shown.clear();
@@ -241,8 +248,8 @@ TEST_F(StoreAndUpdateTest, AFailedLoadGivesEverythingBack)
         EXPECT_EQ(plugin.mappingChangeNesting, 0);
         EXPECT_TRUE(FreeElsewhere(plugin.GetProcessingLock()));
         EXPECT_TRUE(FreeElsewhere(plugin.GetParameterAccessSynchronizer()));
-        EXPECT_EQ(Shown, failure == 2 ? std::vector<std::string>{"SYSTEM EXCEPTION! StoreLock"}
-                                      : std::vector<std::string>{});
+        EXPECT_EQ(Shown,
+                  failure == 2 ? std::vector<std::string>{"SYSTEM EXCEPTION! StoreLock"} : std::vector<std::string>{});
     }
     MSetFatalExceptionObserver(previous);
 }

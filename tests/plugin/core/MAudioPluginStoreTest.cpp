@@ -292,9 +292,9 @@ TEST_F(StoreTest, OversamplingFactorsLoadAsTheNextFactorUp)
     {
         char const* factor;
         int index;
-    } const cases[] = {{"0", 0},  {"1", 0},   {"2", 1},    {"6", 5},     {"8", 7},     {"9", 8},    {"12", 8},
-                       {"16", 8}, {"17", 9},  {"100", 11}, {"513", 14},  {"1024", 14}, {"1025", 0}, {"2048", 0},
-                       {"-4", 0}};
+    } const cases[] = {{"0", 0},    {"1", 0},     {"2", 1},    {"6", 5},    {"8", 7},
+                       {"9", 8},    {"12", 8},    {"16", 8},   {"17", 9},   {"100", 11},
+                       {"513", 14}, {"1024", 14}, {"1025", 0}, {"2048", 0}, {"-4", 0}};
     for (auto const& c : cases)
     {
         SCOPED_TRACE(c.factor);
@@ -346,9 +346,13 @@ TEST_F(StoreTest, SurroundInputOutOfRangeIsLimited)
     } const cases[] = {
         {R"(<S ChannelMode="Surround" AmbisonicsOrder="9"/>)", 6, {1, 1, 1, 1}, {1, 1, 1, 1}},
         {R"(<S ChannelMode="Surround" AmbisonicsOrder="-3" SurroundChannelsEnable="0x0"/>)",
-         0, {1, 1, 1, 1}, {0, 1, 0, 1}},
+         0,
+         {1, 1, 1, 1},
+         {0, 1, 0, 1}},
         {R"(<S ChannelMode="Surround"><SurroundVolume Channel0="nan" Channel1="inf" Channel2="0.5"/></S>)",
-         0, {1, 1, 0.5, 1}, {1, 1, 1, 1}},
+         0,
+         {1, 1, 0.5, 1},
+         {1, 1, 1, 1}},
         {R"(<S ChannelMode="Surround" SurroundChannelsEnable="00000000"/>)", 0, {1, 1, 1, 1}, {0, 0, 0, 0}},
     };
     for (auto const& c : cases)
@@ -474,7 +478,7 @@ TEST_F(StoreTest, TheMultiParametersOnlyStateHoldsTheValuesAsLittleEndianDoubles
     ASSERT_EQ(mp->GetValue(bytes, 32, 0, 1), 32);
     // 0.25 = 0x3FD0000000000000, 0.5 = 0x3FE0..., 1.0 = 0x3FF0...
     unsigned char const expected[32] = {0, 0, 0, 0, 0, 0, 0xD0, 0x3F, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F,
-                                        0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0};
+                                        0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0,    0};
     EXPECT_EQ(std::memcmp(bytes, expected, 32), 0);
     EXPECT_TRUE(root.HasAttribute(MStringAndHashT<24>("#")));
     EXPECT_FALSE(root.HasAttribute(MStringAndHashT<24>("#Mix")));

@@ -22,8 +22,6 @@ class VoiceTest : public CoreTest
 
 using namespace ChannelTest;
 
-
-
 class VoicePlugin : public CorePlugin
 {
 public:

@@ -221,7 +221,8 @@ TEST_F(MultiParameterStoreTest, BankValuesAreDoublesOrOldFloatsZeroFilledAndClam
 {
     MP& m = plugin.M(0);
     m.mode = MMultiParameterMode::Banks;
-    auto LoadLink = [&](std::vector<unsigned char> const& bytes, bool doubles) {
+    auto LoadLink = [&](std::vector<unsigned char> const& bytes, bool doubles)
+    {
         MXmlItem element("MultiParameter0");
         element.SetAttribute(MStringAndHashT<24>(MStringT<60>("Mode")), MVariant("Banks"));
         MXmlItem* link = element.AddSubItem("Parameter");

@@ -29,7 +29,8 @@ using namespace MultiParameterTest;
 // The expected sequences the independent script wrote.
 std::map<std::string, std::vector<double>> const& Expected()
 {
-    static std::map<std::string, std::vector<double>> const table = [] {
+    static std::map<std::string, std::vector<double>> const table = []
+    {
         std::map<std::string, std::vector<double>> out;
         std::ifstream in("modulation/fixtures/multiparameter_sequences.txt");
         std::string line;
@@ -452,12 +453,14 @@ TEST_F(MultiParameterTest, TheAudioThreadNeverWaitsAndKeepsABusyUpdateForLater)
     Host(m, 0.1);
     std::atomic<bool> held{false};
     std::atomic<bool> release{false};
-    std::thread main([&] {
-        MLockerT<1> locker(m.GetLock());
-        held = true;
-        while (!release)
-            std::this_thread::yield();
-    });
+    std::thread main(
+        [&]
+        {
+            MLockerT<1> locker(m.GetLock());
+            held = true;
+            while (!release)
+                std::this_thread::yield();
+        });
     while (!held)
         std::this_thread::yield();
     {
@@ -489,11 +492,13 @@ TEST_F(MultiParameterTest, ReEntryIsDetectedPerThread)
                 return;
             done = true;
             sameThread = multi->Process(false, true);
-            std::thread audio([this] {
-                MRealTimeScope realTime;
-                otherThread = multi->Process(false, true);
-                otherPending = multi->IsProcessPending();
-            });
+            std::thread audio(
+                [this]
+                {
+                    MRealTimeScope realTime;
+                    otherThread = multi->Process(false, true);
+                    otherPending = multi->IsProcessPending();
+                });
             audio.join();
         }
         MP* multi = nullptr;

@@ -195,8 +195,8 @@ TEST_F(AccessSetTest, AMultiParameterTableIsCheckedBeforeItIsRead)
         int bytes;
         bool singles;
         bool accepted;
-    } const cases[] = {{4 * 8, false, true}, {3 * 8, false, true}, {200 * 8, false, true}, {4 * 4, true, true},
-                       {5 * 4, true, true}};
+    } const cases[] = {
+        {4 * 8, false, true}, {3 * 8, false, true}, {200 * 8, false, true}, {4 * 4, true, true}, {5 * 4, true, true}};
     for (Case const& c : cases)
     {
         std::vector<unsigned char> bytes(c.bytes, 0);

@@ -113,7 +113,8 @@ TEST_F(ProxyTest, ReentryOnOneThreadGetsTheFallbackAndTextsStaySeparate)
     proxy.target = &target;
     double inner = -1.0, innerDefault = -1.0;
     std::string innerText;
-    target.inner = [&] {
+    target.inner = [&]
+    {
         inner = proxy.GetParameterEdited();
         innerDefault = proxy.GetParameterDefaultValue();
         innerText = Text(proxy.GetParameterValueText());
@@ -136,7 +137,8 @@ TEST_F(ProxyTest, ACallFromAnotherThreadIsNotTakenForReentry)
     std::atomic<bool> inside{false};
     std::atomic<bool> release{false};
     double seen = -1.0;
-    target.inner = [&] {
+    target.inner = [&]
+    {
         inside = true;
         while (!release)
             std::this_thread::yield();
@@ -161,13 +163,15 @@ TEST_F(ProxyTest, ABusyLockGivesTheFallbackWhenFailureIsAllowed)
     proxy.SetProxyLock(&lock);
     EventRecorder recorder(proxy);
     std::atomic<bool> held{false}, release{false};
-    std::thread holder([&] {
-        lock.Enter();
-        held = true;
-        while (!release)
-            std::this_thread::yield();
-        lock.Exit();
-    });
+    std::thread holder(
+        [&]
+        {
+            lock.Enter();
+            held = true;
+            while (!release)
+                std::this_thread::yield();
+            lock.Exit();
+        });
     while (!held)
         std::this_thread::yield();
     EXPECT_EQ(proxy.GetParameterEdited(), 0.0);
@@ -193,7 +197,12 @@ TEST_F(ProxyTest, AThrowingTargetLeavesTheLockFree)
     EXPECT_THROW(proxy.SetParameterEdited(0.5), std::runtime_error);
     EXPECT_FALSE(lock.IsOwnedByCurrentThread());
     EXPECT_EQ(proxy.GetValueReentryCount(), 0);
-    std::thread other([&] { EXPECT_TRUE(lock.Enter(false)); lock.Exit(); });
+    std::thread other(
+        [&]
+        {
+            EXPECT_TRUE(lock.Enter(false));
+            lock.Exit();
+        });
     other.join();
     target.throws = false;
     EXPECT_EQ(proxy.GetParameterEdited(), 0.7) << "and the proxy works again";
@@ -244,8 +253,7 @@ TEST_F(ProxyTest, ATextByValueParameterMapsItsNumberToTheTextValuesRatio)
     MValueFrequencyLog texts(MValueFrequencyLog::Storage(0.0), 1.3, 4.3);
     band.SetTextValue(&texts);
     double const edited = band.GetEditedValue();
-    EXPECT_EQ(Text(band.GetParameterValueText()),
-              Text(texts.GetRatioText(texts.ValueToRatio(edited))));
+    EXPECT_EQ(Text(band.GetParameterValueText()), Text(texts.GetRatioText(texts.ValueToRatio(edited))));
     EXPECT_EQ(Text(band.GetParameterValueTextFrom01(0.25)), Text(texts.GetRatioText(0.25)));
     band.SetTextValue(nullptr);
     EXPECT_EQ(Text(band.GetParameterValueText()), own);

@@ -123,8 +123,7 @@ TEST_F(SteppedTest, RandomDrawsFollowTheDrand48Sequence)
         Rand::Global.SetSeed(static_cast<std::uint64_t>(seed));
         p.GenerateRandomSettings();
         EXPECT_EQ(p.GetInt(), int(minimum)) << "SetI clears the random flag";
-        EXPECT_EQ(Rand::Global.GetSeed(), static_cast<std::uint64_t>(seed))
-            << "no draw without the flag";
+        EXPECT_EQ(Rand::Global.GetSeed(), static_cast<std::uint64_t>(seed)) << "no draw without the flag";
         p.SetRandomizable(true);
         long long expected = 0;
         while (fields >> expected)
@@ -417,8 +416,8 @@ TEST_F(SteppedTest, StoredFormsLoad)
         {"<S #=\"1\"/>", 4, 0, 3, 0, 1},
         {"<S #=\"1\" #Count=\"99\" #Mode=\"Disabled\" #Order=\"Nothing\"/>", 16, 0, 0, 0, 1},
         {"<S #=\"1\" #Count=\"-4\" #Freeze=\"7\"/>", 1, 0, 3, 1, 1},
-        {"<S parameterCount=\"5\" parameterOrderEnum=\"Room\" parameterOrder=\"2\" parameterMode=\"5\"/>", 5, 1, 5,
-         0, 1},
+        {"<S parameterCount=\"5\" parameterOrderEnum=\"Room\" parameterOrder=\"2\" parameterMode=\"5\"/>", 5, 1, 5, 0,
+         1},
         {"<S parameterOrder=\"2\" parameterModeEnum=\"CLIP 3\" parameterFreeze=\"1\"/>", 4, 2, 6, 1, 1},
         {"<S parameterOrder=\"12\" parameterMode=\"-3\"/>", 4, 2, 0, 0, 1},
     };

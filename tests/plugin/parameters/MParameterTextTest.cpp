@@ -96,7 +96,7 @@ TEST_F(TextTest, ARatioPicksAFileInNaturalOrder)
         bool changed;
     } const cases[] = {
         {0.5, "Reverbs/Hall 10.wav", true}, {0.6, "Reverbs/Hall 10.wav", true}, {1.0, "Reverbs/Room.wav", true},
-        {0.0, "Reverbs/Air.wav", true},      {7.0, "Reverbs/Room.wav", true},    {0.3, "Reverbs/Hall 2.wav", false},
+        {0.0, "Reverbs/Air.wav", true},     {7.0, "Reverbs/Room.wav", true},    {0.3, "Reverbs/Hall 2.wav", false},
     };
     for (Case const& c : cases)
     {
@@ -232,13 +232,15 @@ TEST_F(TextTest, AutomationOnTheAudioThreadListsNothing)
     MParameterText busy;
     Declare(busy, "Reverbs/Hall 2.wav");
     std::atomic<bool> held{false}, release{false};
-    std::thread holder([&] {
-        busy.GetLock().Enter();
-        held = true;
-        while (!release)
-            std::this_thread::yield();
-        busy.GetLock().Exit();
-    });
+    std::thread holder(
+        [&]
+        {
+            busy.GetLock().Enter();
+            held = true;
+            while (!release)
+                std::this_thread::yield();
+            busy.GetLock().Exit();
+        });
     while (!held)
         std::this_thread::yield();
     {

@@ -405,8 +405,8 @@ TEST(ValueNumber, SwitchValueStepsClampAndScan)
         int amount;
         int result;
         bool changed;
-    } const steps[] = {{10, 3, 11, true},  {10, 8, 12, true},  {10, -9, 8, true}, {10, 0, 10, false},
-                       {19, 8, 20, true},  {1, -9, 0, true},   {20, 3, 20, false}};
+    } const steps[] = {{10, 3, 11, true}, {10, 8, 12, true}, {10, -9, 8, true}, {10, 0, 10, false},
+                       {19, 8, 20, true}, {1, -9, 0, true},  {20, 3, 20, false}};
     for (Step const& s : steps)
     {
         Flag value(static_cast<char>(s.start), 0, 20);

@@ -30,7 +30,7 @@ TEST(ValueRatio, TextsOfCompressionAndExpansion)
         double value;
         char const* text;
     } const cases[] = {{20.0, "Infinity"}, {19.99, "19.99 : 1"}, {4.0, "4.00 : 1"},
-                       {1.0, "1.00 : 1"},  {0.5, "1 : 1.50"},   {-1.0, "1 : 3.00"}};
+                       {1.0, "1.00 : 1"},  {0.5, "1 : 1.50"},    {-1.0, "1 : 3.00"}};
     for (auto const& c : cases)
         EXPECT_EQ(Utf8(ratio.GetRatioText(ratio.ValueToRatio(c.value))), c.text) << c.value;
 }

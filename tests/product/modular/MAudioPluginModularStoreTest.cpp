@@ -283,9 +283,9 @@ TEST_F(ArrangementTest, ValuesPastTheGridAreLimitedOrLeftOutAndReportedAfterward
     EXPECT_TRUE(shown.empty()) << "nothing is shown while the load runs";
     ServiceEvents();
     ASSERT_EQ(shown.size(), 1u) << "one message for the whole load";
-    for (char const* part :
-         {"lane 6, row 0", "lane 0, row 16", "lane -1, row 2", "Module not found: Nothing", "InputCount 40",
-          "FeedbackChannel 77", "MIDIChannel -4", "NoteMax 500", "InputIndex 99", "inputs outside the grid", "BankCount 2000000000"})
+    for (char const* part : {"lane 6, row 0", "lane 0, row 16", "lane -1, row 2", "Module not found: Nothing",
+                             "InputCount 40", "FeedbackChannel 77", "MIDIChannel -4", "NoteMax 500", "InputIndex 99",
+                             "inputs outside the grid", "BankCount 2000000000"})
         EXPECT_NE(shown[0].find(part), std::string::npos) << part << " in\n" << shown[0];
 }
 

@@ -43,34 +43,35 @@ bool MAllocationTrap::Available() noexcept
 }
 
 #if DRIFT_ALLOCATION_TRAP
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* p, std::size_t size);
-void __libc_free(void* p);
-
-void* malloc(std::size_t size)
+extern "C"
 {
-    Count();
-    return __libc_malloc(size);
-}
+    void* __libc_malloc(std::size_t size);
+    void* __libc_calloc(std::size_t count, std::size_t size);
+    void* __libc_realloc(void* p, std::size_t size);
+    void __libc_free(void* p);
 
-void* calloc(std::size_t count, std::size_t size)
-{
-    Count();
-    return __libc_calloc(count, size);
-}
+    void* malloc(std::size_t size)
+    {
+        Count();
+        return __libc_malloc(size);
+    }
 
-void* realloc(void* p, std::size_t size)
-{
-    Count();
-    return __libc_realloc(p, size);
-}
+    void* calloc(std::size_t count, std::size_t size)
+    {
+        Count();
+        return __libc_calloc(count, size);
+    }
 
-void free(void* p)
-{
-    __libc_free(p);
-}
+    void* realloc(void* p, std::size_t size)
+    {
+        Count();
+        return __libc_realloc(p, size);
+    }
+
+    void free(void* p)
+    {
+        __libc_free(p);
+    }
 }
 
 // operator new reaches malloc in libstdc++, but count it here as well in

@@ -46,11 +46,24 @@ TEST(EarlyParameterTable, FreshGeneratorDefaults)
     {
         char const* id;
         double value;
-    } const cases[] = {{"ModeE", 0},     {"ComplexityE", 30},    {"LengthE", 0.1},  {"DecayE", -10},
-                       {"DeformE", 0},   {"PredelayE", 0},       {"VolumeE", 1},    {"PanoramaE", 0},
-                       {"WideningE", 0}, {"CrossE", 0},          {"MonophonicE", 0}, {"InvertE", 0},
-                       {"ModulationE", 0}, {"ModulationDepthE", 0.5}, {"ModulationRateE", 0.2},
-                       {"HPE", 0},       {"HPEF", 1.3010299956639813}, {"LPEF", 4.3010299956639813},
+    } const cases[] = {{"ModeE", 0},
+                       {"ComplexityE", 30},
+                       {"LengthE", 0.1},
+                       {"DecayE", -10},
+                       {"DeformE", 0},
+                       {"PredelayE", 0},
+                       {"VolumeE", 1},
+                       {"PanoramaE", 0},
+                       {"WideningE", 0},
+                       {"CrossE", 0},
+                       {"MonophonicE", 0},
+                       {"InvertE", 0},
+                       {"ModulationE", 0},
+                       {"ModulationDepthE", 0.5},
+                       {"ModulationRateE", 0.2},
+                       {"HPE", 0},
+                       {"HPEF", 1.3010299956639813},
+                       {"LPEF", 4.3010299956639813},
                        {"LPEQ", 0.70710678118654757}};
     for (auto const& c : cases)
     {

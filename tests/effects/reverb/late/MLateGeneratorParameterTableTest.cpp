@@ -107,8 +107,8 @@ TEST(LateParameterTable, FlagsOfTheBehaviourLists)
             quiet.insert(r.id);
     }
     EXPECT_EQ(immediate, (std::set<std::string>{"LengthL", "SizeL", "Param1L", "Param2L", "Param3L", "DelayMinL",
-                                                "DelayMaxL", "PitchShiftL", "FocusDelayL", "WidthDelayL",
-                                                "FocusInL", "WidthInL", "FocusOutL", "WidthOutL"}));
+                                                "DelayMaxL", "PitchShiftL", "FocusDelayL", "WidthDelayL", "FocusInL",
+                                                "WidthInL", "FocusOutL", "WidthOutL"}));
     EXPECT_EQ(quiet, (std::set<std::string>{"VolumeL", "PanoramaL", "WideningL", "CrossL", "InputL", "OutputL",
                                             "InvertL", "ModulationL", "ModulationDepthL", "ModulationRateL", "HPL",
                                             "HPLF", "LPL", "LPLF"}));

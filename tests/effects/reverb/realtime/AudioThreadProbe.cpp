@@ -45,35 +45,35 @@ void Clear()
 #if PROBE_ALLOCATOR
 extern "C"
 {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void __libc_free(void*);
+    void* __libc_malloc(std::size_t);
+    void* __libc_calloc(std::size_t, std::size_t);
+    void* __libc_realloc(void*, std::size_t);
+    void __libc_free(void*);
 
-void* malloc(std::size_t size)
-{
-    if (armed)
-        ++counts.allocations;
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t n, std::size_t size)
-{
-    if (armed)
-        ++counts.allocations;
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t size)
-{
-    if (armed)
-        ++counts.allocations;
-    return __libc_realloc(p, size);
-}
-void free(void* p)
-{
-    if (armed && p != nullptr)
-        ++counts.releases;
-    __libc_free(p);
-}
+    void* malloc(std::size_t size)
+    {
+        if (armed)
+            ++counts.allocations;
+        return __libc_malloc(size);
+    }
+    void* calloc(std::size_t n, std::size_t size)
+    {
+        if (armed)
+            ++counts.allocations;
+        return __libc_calloc(n, size);
+    }
+    void* realloc(void* p, std::size_t size)
+    {
+        if (armed)
+            ++counts.allocations;
+        return __libc_realloc(p, size);
+    }
+    void free(void* p)
+    {
+        if (armed && p != nullptr)
+            ++counts.releases;
+        __libc_free(p);
+    }
 }
 #endif
 

@@ -40,8 +40,7 @@ void ExpectQuiet(char const* what)
 bool Runs(MLateReverbEngine const& engine, MLateGeneratorValues const& v)
 {
     MLateGeneratorValues const* r = engine.GetRunningValues();
-    return r != nullptr && r->SameCompileInputs(v) && r->seed == v.seed && r->panic == v.panic &&
-           r->length == v.length;
+    return r != nullptr && r->SameCompileInputs(v) && r->seed == v.seed && r->panic == v.panic && r->length == v.length;
 }
 
 TEST(LateReverbRealTime, ChangesEveryBlockNeitherAllocateNorWait)

@@ -35,30 +35,50 @@ bool Assign(MLateGeneratorValues& v, std::string const& id, char const* text)
         char const* id;
         double* field;
     } const reals[] = {
-        {"Param1L", &v.parameters[0]},     {"Param2L", &v.parameters[1]},     {"Param3L", &v.parameters[2]},
-        {"LengthL", &v.length},            {"SizeL", &v.size},                {"DelayMinL", &v.delayMin},
-        {"DelayMaxL", &v.delayMax},        {"PitchShiftL", &v.pitchShift},    {"FocusDelayL", &v.focus[0]},
-        {"FocusInL", &v.focus[1]},         {"FocusOutL", &v.focus[2]},        {"WidthDelayL", &v.width[0]},
-        {"WidthInL", &v.width[1]},         {"WidthOutL", &v.width[2]},        {"DampLowL", &v.dampGain[0]},
-        {"DampHighL", &v.dampGain[1]},     {"DampLowFL", &v.dampFrequency[0]}, {"DampHighFL", &v.dampFrequency[1]},
-        {"DampLowQL", &v.dampQ[0]},        {"DampHighQL", &v.dampQ[1]},
+        {"Param1L", &v.parameters[0]},
+        {"Param2L", &v.parameters[1]},
+        {"Param3L", &v.parameters[2]},
+        {"LengthL", &v.length},
+        {"SizeL", &v.size},
+        {"DelayMinL", &v.delayMin},
+        {"DelayMaxL", &v.delayMax},
+        {"PitchShiftL", &v.pitchShift},
+        {"FocusDelayL", &v.focus[0]},
+        {"FocusInL", &v.focus[1]},
+        {"FocusOutL", &v.focus[2]},
+        {"WidthDelayL", &v.width[0]},
+        {"WidthInL", &v.width[1]},
+        {"WidthOutL", &v.width[2]},
+        {"DampLowL", &v.dampGain[0]},
+        {"DampHighL", &v.dampGain[1]},
+        {"DampLowFL", &v.dampFrequency[0]},
+        {"DampHighFL", &v.dampFrequency[1]},
+        {"DampLowQL", &v.dampQ[0]},
+        {"DampHighQL", &v.dampQ[1]},
     };
     struct Integer
     {
         char const* id;
         int* field;
     } const integers[] = {
-        {"ComplexityL", &v.complexity}, {"PanicL", &v.panic},           {"SeedL", &v.seed},
-        {"OrderDelayL", &v.order[0]},   {"OrderInL", &v.order[1]},       {"OrderOutL", &v.order[2]},
-        {"DampLowSparseL", &v.dampSparse[0]}, {"DampHighSparseL", &v.dampSparse[1]},
+        {"ComplexityL", &v.complexity},
+        {"PanicL", &v.panic},
+        {"SeedL", &v.seed},
+        {"OrderDelayL", &v.order[0]},
+        {"OrderInL", &v.order[1]},
+        {"OrderOutL", &v.order[2]},
+        {"DampLowSparseL", &v.dampSparse[0]},
+        {"DampHighSparseL", &v.dampSparse[1]},
     };
     struct Switch
     {
         char const* id;
         bool* field;
     } const switches[] = {
-        {"DampLowEnabledL", &v.dampEnabled[0]}, {"DampHighEnabledL", &v.dampEnabled[1]},
-        {"UnrelatedL", &v.channelsUnrelated},   {"UnrelatedSeedL", &v.channelSeedsUnrelated},
+        {"DampLowEnabledL", &v.dampEnabled[0]},
+        {"DampHighEnabledL", &v.dampEnabled[1]},
+        {"UnrelatedL", &v.channelsUnrelated},
+        {"UnrelatedSeedL", &v.channelSeedsUnrelated},
     };
     for (Real const& r : reals)
         if (id == r.id)

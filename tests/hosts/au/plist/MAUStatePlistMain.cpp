@@ -27,8 +27,9 @@ CFPropertyListRef Kinds()
     std::uint8_t bytes[100];
     for (int i = 0; i < 100; ++i)
         bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    Put(root, "text", CFStringCreateWithCString(kCFAllocatorDefault, "a < b & c > d \xE2\x82\xAC \xF0\x9F\x8E\xB5",
-                                                kCFStringEncodingUTF8));
+    Put(root, "text",
+        CFStringCreateWithCString(kCFAllocatorDefault, "a < b & c > d \xE2\x82\xAC \xF0\x9F\x8E\xB5",
+                                  kCFStringEncodingUTF8));
     Put(root, "big", CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &big));
     Put(root, "real", CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &real));
     Put(root, "tiny", CFNumberCreate(kCFAllocatorDefault, kCFNumberDoubleType, &tiny));

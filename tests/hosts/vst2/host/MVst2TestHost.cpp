@@ -24,13 +24,15 @@ MVst2TestHost::~MVst2TestHost()
 bool MVst2TestHost::Load(std::string const& path)
 {
     library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
+    if (library == nullptr)
+    {
         char const* message = dlerror();
         error = message != nullptr ? message : "dlopen failed";
         return false;
     }
     entry = reinterpret_cast<Vst2::AEffect* (*)(Vst2::HostCallback)>(dlsym(library, "VSTPluginMain"));
-    if (entry == nullptr) {
+    if (entry == nullptr)
+    {
         error = "no VSTPluginMain";
         return false;
     }
@@ -84,7 +86,8 @@ std::string MVst2TestHost::DispatchText(std::int32_t opcode, std::int32_t index,
     Dispatch(opcode, index, 0, buffer, 0.0f);
     lastTextBytesWritten = 0;
     for (int i = TextBufferSize - 1; i >= 0; --i)
-        if (buffer[i] != Guard) {
+        if (buffer[i] != Guard)
+        {
             lastTextBytesWritten = i + 1;
             break;
         }
@@ -116,7 +119,8 @@ float MVst2TestHost::GetParameter(std::int32_t index)
 std::string MVst2TestHost::CallOpcodes() const
 {
     std::string text;
-    for (HostCall const& call : calls) {
+    for (HostCall const& call : calls)
+    {
         if (!text.empty())
             text += ',';
         text += std::to_string(call.opcode);
@@ -135,22 +139,23 @@ int MVst2TestHost::CountCalls(std::int32_t opcode) const
 std::intptr_t MVst2TestHost::Callback(Vst2::AEffect* effect, std::int32_t opcode, std::int32_t index,
                                       std::intptr_t value, void* ptr, float opt)
 {
-    MVst2TestHost* host = effect != nullptr && effect->user != nullptr ? static_cast<MVst2TestHost*>(effect->user)
-                                                                       : Constructing;
+    MVst2TestHost* host =
+        effect != nullptr && effect->user != nullptr ? static_cast<MVst2TestHost*>(effect->user) : Constructing;
     if (host == nullptr)
         return 0;
     return host->Answer(opcode, index, value, ptr, opt);
 }
 
-std::intptr_t MVst2TestHost::Answer(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
-                                    float opt)
+std::intptr_t MVst2TestHost::Answer(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt)
 {
     calls.push_back(HostCall{opcode, index, value, opt});
-    switch (opcode) {
+    switch (opcode)
+    {
     case Vst2::Host::Version:
         return version;
     case Vst2::Host::GetProductString:
-    case Vst2::Host::GetVendorString: {
+    case Vst2::Host::GetVendorString:
+    {
         std::string const& text = opcode == Vst2::Host::GetProductString ? productString : vendorString;
         if (ptr == nullptr)
             return 0;
@@ -168,12 +173,14 @@ std::intptr_t MVst2TestHost::Answer(std::int32_t opcode, std::int32_t index, std
         if (onAutomate)
             onAutomate(index, opt);
         return 1;
-    case Vst2::Host::ProcessEvents: {
+    case Vst2::Host::ProcessEvents:
+    {
         auto* events = static_cast<Vst2::VstEvents*>(ptr);
         if (events == nullptr)
             return 0;
         ++receivedBlocks;
-        for (int i = 0; i < events->numEvents; ++i) {
+        for (int i = 0; i < events->numEvents; ++i)
+        {
             Vst2::VstMidiEvent copy;
             std::memcpy(&copy, events->events[i], sizeof(copy));
             receivedEvents.push_back(copy);
@@ -199,15 +206,21 @@ namespace
 std::string Quote(std::string const& s)
 {
     std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
+    for (unsigned char c : s)
+    {
+        if (c == '"' || c == '\\')
+        {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20) {
+        }
+        else if (c < 0x20)
+        {
             char buf[8];
             std::snprintf(buf, sizeof(buf), "\\u%04x", c);
             out += buf;
-        } else {
+        }
+        else
+        {
             out += static_cast<char>(c);
         }
     }
@@ -220,7 +233,8 @@ void MJsonWriter::Key(char const* key)
     if (!first.back())
         text += ",";
     first.back() = false;
-    if (depth > 0) {
+    if (depth > 0)
+    {
         text += "\n";
         text.append(static_cast<std::size_t>(depth) * 2, ' ');
     }
@@ -242,7 +256,8 @@ MJsonWriter& MJsonWriter::EndObject()
     --depth;
     bool empty = first.back();
     first.pop_back();
-    if (!empty) {
+    if (!empty)
+    {
         text += "\n";
         text.append(static_cast<std::size_t>(depth) * 2, ' ');
     }
@@ -266,7 +281,8 @@ MJsonWriter& MJsonWriter::EndArray()
     --depth;
     bool empty = first.back();
     first.pop_back();
-    if (!empty) {
+    if (!empty)
+    {
         text += "\n";
         text.append(static_cast<std::size_t>(depth) * 2, ' ');
     }
@@ -307,7 +323,8 @@ MJsonWriter& MJsonWriter::Bool(char const* key, bool value)
 std::string MCompareGolden(std::string const& goldenFolder, std::string const& name, std::string const& text)
 {
     std::string path = goldenFolder + "/" + name;
-    if (std::getenv("DRIFT_UPDATE_GOLDEN") != nullptr) {
+    if (std::getenv("DRIFT_UPDATE_GOLDEN") != nullptr)
+    {
         std::ofstream out(path, std::ios::binary);
         out << text;
         return out ? "" : "cannot write " + path;
@@ -327,7 +344,8 @@ std::string MVst2SessionDump(MVst2TestHost& host)
     MJsonWriter json;
     Vst2::AEffect* e = host.GetEffect();
     json.BeginObject();
-    if (e == nullptr) {
+    if (e == nullptr)
+    {
         json.Bool("created", false).EndObject();
         return json.GetText();
     }
@@ -349,13 +367,15 @@ std::string MVst2SessionDump(MVst2TestHost& host)
     host.Dispatch(Vst2::Eff::SetBlockSize, 0, 512);
     host.Dispatch(Vst2::Eff::MainsChanged, 0, 1);
 
-    for (int side = 0; side < 2; ++side) {
+    for (int side = 0; side < 2; ++side)
+    {
         json.BeginArray(side == 0 ? "inputPins" : "outputPins");
-        for (int i = 0; i < 64; ++i) {
+        for (int i = 0; i < 64; ++i)
+        {
             Vst2::VstPinProperties pin;
             std::memset(&pin, 0, sizeof(pin));
-            if (host.Dispatch(side == 0 ? Vst2::Eff::GetInputProperties : Vst2::Eff::GetOutputProperties, i, 0,
-                              &pin) == 0)
+            if (host.Dispatch(side == 0 ? Vst2::Eff::GetInputProperties : Vst2::Eff::GetOutputProperties, i, 0, &pin) ==
+                0)
                 break;
             pin.label[sizeof(pin.label) - 1] = 0;
             json.BeginObject()
@@ -380,16 +400,26 @@ std::string MVst2SessionDump(MVst2TestHost& host)
         .Int("setBypass", host.Dispatch(Vst2::Eff::SetBypass, 0, 1))
         .EndObject();
 
-    static char const* const Capabilities[] = {
-        "receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "sendVstMidiEvent", "midiProgramNames",
-        "plugAsChannelInsert", "canMono", "plugAsSend", "receiveVstTimeInfo", "bypass", "Bypass", "offline"};
+    static char const* const Capabilities[] = {"receiveVstEvents",
+                                               "receiveVstMidiEvent",
+                                               "sendVstEvents",
+                                               "sendVstMidiEvent",
+                                               "midiProgramNames",
+                                               "plugAsChannelInsert",
+                                               "canMono",
+                                               "plugAsSend",
+                                               "receiveVstTimeInfo",
+                                               "bypass",
+                                               "Bypass",
+                                               "offline"};
     json.BeginObject("canDo");
     for (char const* c : Capabilities)
         json.Int(c, host.Dispatch(Vst2::Eff::CanDo, 0, 0, const_cast<char*>(c)));
     json.EndObject();
 
     json.BeginArray("parameters");
-    for (int i = 0; i < e->numParams; ++i) {
+    for (int i = 0; i < e->numParams; ++i)
+    {
         char value[32];
         auto written = std::to_chars(value, value + sizeof(value) - 1, static_cast<double>(host.GetParameter(i)),
                                      std::chars_format::fixed, 4);

@@ -46,8 +46,8 @@ public:
     void Unload();
 
     // ---- driving the effect ------------------------------------------------
-    std::intptr_t Dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
-                           void* ptr = nullptr, float opt = 0.0f);
+    std::intptr_t Dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
+                           float opt = 0.0f);
     // A text opcode on a buffer of 256 guard bytes: a write past the first
     // allowed bytes is counted in guardViolations; lastTextBytesWritten is
     // one past the last byte the effect changed (1 for a lone zero). The
@@ -83,8 +83,8 @@ public:
     int CountCalls(std::int32_t opcode) const;
 
 private:
-    static std::intptr_t Callback(Vst2::AEffect* effect, std::int32_t opcode, std::int32_t index,
-                                  std::intptr_t value, void* ptr, float opt);
+    static std::intptr_t Callback(Vst2::AEffect* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value,
+                                  void* ptr, float opt);
     std::intptr_t Answer(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt);
 
     void* library = nullptr;

@@ -30,10 +30,7 @@ public:
             values[index] = value;
     }
     float getParameter(std::int32_t index) override { return index >= 0 && index < 2 ? values[index] : 0.0f; }
-    void getParameterName(std::int32_t index, char* text) override
-    {
-        std::strcpy(text, index == 0 ? "Gain" : "Other");
-    }
+    void getParameterName(std::int32_t index, char* text) override { std::strcpy(text, index == 0 ? "Gain" : "Other"); }
     void processReplacing(float** inputs, float** outputs, std::int32_t frames) override
     {
         for (int c = 0; c < 2; ++c)
