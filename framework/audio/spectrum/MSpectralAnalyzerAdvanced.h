@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class MSynchronizer;
 class MXmlStore;
 
@@ -29,8 +31,23 @@ public:
     // analyzer display; until then its element stays empty.
     void Store(MXmlStore&) {}
 
+    // The signal feed of an owner's block path (audio thread; nothing is
+    // allocated). Until the analysis comes with the display, a feed only
+    // counts the samples it was offered: main input and side chain of a
+    // block, and the block's output.
+    void ProcessInput(float**, float**, int n, int) noexcept { inputSamples += n > 0 ? n : 0; }
+    void ProcessOutput(float**, int n, int) noexcept { outputSamples += n > 0 ? n : 0; }
+
     MSynchronizer* synchronizer = nullptr;
     bool enableWhenHidden = false;
+    // The owner's choice of what the traces show (0 main input, 1 output,
+    // 2 side chain, 3 input and output, 4 input and side chain, 5 side chain
+    // and output), the option bits and two display settings of the view.
+    int source = 0;
+    std::uint8_t options = 0;
+    float displaySettings[2] = {0.0f, 0.0f};
+    long long inputSamples = 0;
+    long long outputSamples = 0;
 
 private:
     double sampleRate = 0.0;
