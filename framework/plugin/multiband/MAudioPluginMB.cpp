@@ -150,6 +150,7 @@ void MAudioPluginMB::InitCrossover(MCrossoverType::Enum type, char reset)
         spectralCrossovers.clear();
         crossoverLatency = 0;
         crossoverInUse = type;
+        requestedType.store(type, std::memory_order_release);
         return;
     }
     double x[8] = {};
@@ -275,6 +276,7 @@ void MAudioPluginMB::InitCrossover(MCrossoverType::Enum type, char reset)
         }
     }
     crossoverInUse = t;
+    requestedType.store(type, std::memory_order_release);
     if (limitTextType != type)
         ApplyLimitTexts(type);
 }
@@ -349,6 +351,7 @@ void MAudioPluginMB::ArmDelayedLatencyReport()
 
 void MAudioPluginMB::OnCrossoverTypeChange(MOnNotifyParams&)
 {
+    requestedType.store(GetCrossoverTypeInUse(), std::memory_order_release);
     RequestCrossoverRebuild();
     ArmDelayedLatencyReport();
 }

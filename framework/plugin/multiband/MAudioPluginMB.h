@@ -277,8 +277,13 @@ public:
     MParameterEnumT<MCrossoverGeneralizedType> crossoverAnalogMode;
 
     std::int32_t activeBandCount = 1;
-    std::int32_t crossoverInUse = 0;
-    std::int32_t crossoverLatency = 0;
+    // Written by the rebuilds (under the processing lock), read by blocks,
+    // reports and handlers on other threads.
+    std::atomic<std::int32_t> crossoverInUse{0};
+    std::atomic<std::int32_t> crossoverLatency{0};
+    // The type the last change asked for, recorded by the thread that made
+    // the change, so that a block reads it without touching the parameter.
+    std::atomic<std::int32_t> requestedType{0};
     bool splitSideChain = false;
     bool linkBands = false;
     // Set by the handlers on any thread, consumed before a block or by the

@@ -121,8 +121,8 @@ void MAudioPluginMB::ConsumePendingCrossover()
 {
     if (!crossoverPending.load(std::memory_order_acquire))
         return;
-    int const type = GetCrossoverTypeInUse();
-    if (type == crossoverInUse && RebuildsInPlace(type))
+    int const type = requestedType.load(std::memory_order_acquire);
+    if (type == crossoverInUse && type == limitTextType && RebuildsInPlace(type))
     {
         MTryLocker lock(GetAutomationLock());
         if (lock.IsHolding())

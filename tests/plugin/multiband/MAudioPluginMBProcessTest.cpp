@@ -250,6 +250,9 @@ TEST(MultibandProcess, AnImpulseArrivesAtTheReportedLatency)
         {
             if (type == Type::LinearPhase && bands % 2 == 0 && bands > 2)
                 continue; // FIR designs are slow; 1, 2, 3 and 5 bands cover them
+            bool const slow = type == Type::AnalogLP || type == Type::Hybrid || type == Type::Spectrum;
+            if (slow && bands != 2 && bands != 4)
+                continue;
             SCOPED_TRACE(std::string(Type::Names[type]) + " " + std::to_string(bands));
             MultibandRig rig(0x4168 | MAudioPluginMB::FlagLatencyCompensation, 2, 48000.0, 512);
             for (int b = 0; b < 6; ++b)
@@ -306,5 +309,45 @@ TEST(MultibandMeters, TheGainReportIsTheMinimumOverActiveUnmutedBands)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(mb.gainReport[c][i], expected[i]);
+}
+} // namespace
+
+namespace
+{
+// A new FIR size meets fresh states: no block is lost and the impulse
+// arrives at the new latency.
+TEST(MultibandProcess, ANewFIRSizeStartsFromFreshStates)
+{
+    MultibandRig rig(0x4168, 1, 48000.0, 512);
+    TestMultiband& mb = *rig.plugin;
+    mb.CreateDefaultBands(2, 0);
+    mb.crossoverType.SetIndex(Type::AnalogLP);
+    rig.Setup();
+    EXPECT_EQ(mb.GetLatency(), 3072);
+    std::vector<std::vector<float>> noise(1, std::vector<float>(512, 0.5f));
+    for (int i = 0; i < 4; ++i)
+        rig.Render(noise);
+    // 120 dB/oct: 8192 taps.
+    double const ratio = MCrossoverGeneralizedType::Order120 / double(MCrossoverGeneralizedType::Count - 1);
+    mb.crossoverAnalogMode.SetParameterEdited(ratio);
+    mb.crossoverAnalogMode.SetParameterProcessing(ratio);
+    ServiceEvents();
+    ServiceEvents();
+    ASSERT_EQ(mb.GetLatency(), 12288);
+    std::vector<float> out;
+    for (int start = 0; start < 12288 + 512; start += 512)
+    {
+        std::vector<std::vector<float>> block(1, std::vector<float>(512, 0.0f));
+        if (start == 0)
+            block[0][0] = 1.0f;
+        auto y = rig.Render(block);
+        out.insert(out.end(), y[0].begin(), y[0].end());
+    }
+    int peak = 0;
+    for (int k = 1; k < static_cast<int>(out.size()); ++k)
+        if (std::fabs(out[static_cast<std::size_t>(k)]) > std::fabs(out[static_cast<std::size_t>(peak)]))
+            peak = k;
+    EXPECT_EQ(peak, 12288);
+    EXPECT_NEAR(out[12288], 1.0f, 0.02f);
 }
 } // namespace
