@@ -200,11 +200,13 @@ void MAudioPluginMB::InitializePluginFeatures()
     {
         MAudioPlugin& band = *bandPlugins[static_cast<std::size_t>(i)];
         PrepareSubPlugin(band, 1);
+        band.SetPluginFlag(1u << 0, false);
         band.subPluginIndex = i;
     }
     if (masterPlugin != nullptr)
     {
         PrepareSubPlugin(*masterPlugin, 1);
+        masterPlugin->SetPluginFlag(1u << 0, false);
         masterPlugin->subPluginIndex = -1;
     }
     if (n > 0)

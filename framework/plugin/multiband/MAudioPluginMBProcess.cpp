@@ -94,24 +94,31 @@ void MAudioPluginMB::ProcessBasicPlugin(float** inputs, float** outputs, int n)
 {
     try
     {
-        // Longer blocks than the buffers were sized for run in pieces.
-        int done = 0;
-        int const stride = std::max(channelSlots, 1);
-        while (done < n)
+        if (blockCapacity <= 0 || inputs == nullptr || outputs == nullptr)
+            return;
+        if (n <= blockCapacity)
         {
-            int const piece = blockCapacity > 0 ? std::min(n - done, blockCapacity) : 0;
-            if (piece <= 0)
-                return;
-            float* in[64];
-            float* out[64];
-            int const inSlots = std::min(std::max(inputBusCount, 1) * stride, 64);
-            int const outSlots = std::min(std::max(outputBusCount, 1) * stride, 64);
+            ProcessBlock(inputs, outputs, n);
+            return;
+        }
+        // Longer blocks than the buffers were sized for run in pieces, on
+        // pointer tables of the pieces.
+        constexpr int MaxSlots = 256;
+        int const stride = std::max(channelSlots, 1);
+        int const inSlots = std::max(inputBusCount, 1) * stride;
+        int const outSlots = std::max(outputBusCount, 1) * stride;
+        if (inSlots > MaxSlots || outSlots > MaxSlots)
+            return;
+        float* in[MaxSlots];
+        float* out[MaxSlots];
+        for (int done = 0; done < n; done += blockCapacity)
+        {
+            int const piece = std::min(n - done, blockCapacity);
             for (int i = 0; i < inSlots; ++i)
                 in[i] = inputs[i] != nullptr ? inputs[i] + done : nullptr;
             for (int i = 0; i < outSlots; ++i)
                 out[i] = outputs[i] != nullptr ? outputs[i] + done : nullptr;
             ProcessBlock(in, out, piece);
-            done += piece;
         }
     }
     MCATCHALL("MAudioPluginMB::ProcessBasicPlugin")

@@ -53,97 +53,41 @@ struct Case
     char const* name;
     int type;
     int bands;
-    std::uint16_t flags;
     int channels;
+    float factors[3];  // of bands 1..3
+    int muted;         // band index, or -1
+    int bypassed;      // band index, or -1
+    float pan;         // of band 1
     float expected[2]; // per channel
-    void (*prepare)(TestMultiband&);
 };
 
 TEST(MultibandProcess, EdgeCasesGiveTheirClosedForms)
 {
     Case const cases[] = {
-        {"Parallel x3", Type::Parallel, 3, 0x4168, 2, {3.0f, 3.0f}, nullptr},
-        {"mono Panorama", Type::Panorama, 3, 0x4168, 1, {3.0f, 3.0f}, nullptr},
-        {"Serial, band 2 bypassed",
-         Type::Serial,
-         3,
-         0x4168,
-         2,
-         {10.0f, 10.0f},
-         [](TestMultiband& mb)
-         {
-             mb.Band(0).factor = 2.0f;
-             mb.Band(1).factor = 3.0f;
-             mb.Band(2).factor = 5.0f;
-             mb.bandBypasses[1]->SetParameterEdited(1.0);
-         }},
-        {"Serial, band 2 muted",
-         Type::Serial,
-         3,
-         0x4168,
-         2,
-         {30.0f, 30.0f},
-         [](TestMultiband& mb)
-         {
-             mb.Band(0).factor = 2.0f;
-             mb.Band(1).factor = 3.0f;
-             mb.Band(2).factor = 5.0f;
-             mb.bandMutes[1]->SetParameterEdited(1.0);
-         }},
-        {"one band muted",
-         Type::Analog,
-         1,
-         0x4168,
-         2,
-         {0.0f, 0.0f},
-         [](TestMultiband& mb)
-         {
-             mb.bandMutes[0]->SetParameterEdited(1.0);
-         }},
-        {"one band bypassed",
-         Type::Analog,
-         1,
-         0x4168,
-         2,
-         {1.0f, 1.0f},
-         [](TestMultiband& mb)
-         {
-             mb.Band(0).factor = 4.0f;
-             mb.bandBypasses[0]->SetParameterEdited(1.0);
-         }},
-        {"Parallel, band 3 muted, band 2 bypassed",
-         Type::Parallel,
-         3,
-         0x4168,
-         2,
-         {3.0f, 3.0f},
-         [](TestMultiband& mb)
-         {
-             mb.Band(0).factor = 2.0f;
-             mb.Band(1).factor = 7.0f;
-             mb.bandBypasses[1]->SetParameterEdited(1.0);
-             mb.bandMutes[2]->SetParameterEdited(1.0);
-         }},
-        {"Parallel, band pan hard right",
-         Type::Parallel,
-         2,
-         0x4168,
-         2,
-         {1.0f, 3.0f},
-         [](TestMultiband& mb)
-         {
-             mb.bandPans[0]->value.SetValue(1.0);
-             *mb.bandPans[0]->GetProcessingValuePtr() = 1.0;
-             mb.bandPans[0]->SetPreviousValue(1.0);
-         }},
+        {"Parallel x3", Type::Parallel, 3, 2, {1, 1, 1}, -1, -1, 0.0f, {3.0f, 3.0f}},
+        {"mono Panorama", Type::Panorama, 3, 1, {1, 1, 1}, -1, -1, 0.0f, {3.0f, 3.0f}},
+        {"Serial, band 2 bypassed", Type::Serial, 3, 2, {2, 3, 5}, -1, 1, 0.0f, {10.0f, 10.0f}},
+        {"Serial, band 2 muted", Type::Serial, 3, 2, {2, 3, 5}, 1, -1, 0.0f, {30.0f, 30.0f}},
+        {"one band muted", Type::Analog, 1, 2, {1, 1, 1}, 0, -1, 0.0f, {0.0f, 0.0f}},
+        {"one band bypassed", Type::Analog, 1, 2, {4, 1, 1}, -1, 0, 0.0f, {1.0f, 1.0f}},
+        {"Parallel, band 3 muted, band 2 bypassed", Type::Parallel, 3, 2, {2, 7, 1}, 2, 1, 0.0f, {3.0f, 3.0f}},
+        {"Parallel, band pan hard right", Type::Parallel, 2, 2, {1, 1, 1}, -1, -1, 1.0f, {1.0f, 3.0f}},
     };
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.name);
-        MultibandRig rig(c.flags, c.channels, 48000.0, 64);
+        MultibandRig rig(0x4168, c.channels, 48000.0, 64);
+        TestMultiband& mb = *rig.plugin;
         SelectType(rig, c.type, c.bands);
-        if (c.prepare != nullptr)
-            c.prepare(*rig.plugin);
+        for (int b = 0; b < 3; ++b)
+            mb.Band(b).factor = c.factors[b];
+        if (c.muted >= 0)
+            mb.bandMutes[c.muted]->SetParameterEdited(1.0);
+        if (c.bypassed >= 0)
+            mb.bandBypasses[c.bypassed]->SetParameterEdited(1.0);
+        mb.bandPans[0]->value.SetValue(c.pan);
+        *mb.bandPans[0]->GetProcessingValuePtr() = c.pan;
+        mb.bandPans[0]->SetPreviousValue(c.pan);
         rig.Setup();
         rig.Render(Constant(c.channels, 64, 1.0f));
         auto out = rig.Render(Constant(c.channels, 64, 1.0f));
@@ -349,5 +293,25 @@ TEST(MultibandProcess, ANewFIRSizeStartsFromFreshStates)
             peak = k;
     EXPECT_EQ(peak, 12288);
     EXPECT_NEAR(out[12288], 1.0f, 0.02f);
+}
+} // namespace
+
+namespace
+{
+TEST(MultibandProcess, ABlockLongerThanTheBuffersRunsInPieces)
+{
+    MultibandRig rig(0x4168, 2, 48000.0, 64);
+    TestMultiband& mb = *rig.plugin;
+    SelectType(rig, Type::Parallel, 3);
+    std::vector<float> a(200, 1.0f), b(200, 1.0f), c(200, 0.0f), d(200, 0.0f);
+    std::vector<float*> in(static_cast<std::size_t>(mb.channelSlots), nullptr);
+    std::vector<float*> out(static_cast<std::size_t>(mb.channelSlots), nullptr);
+    in[0] = a.data();
+    in[1] = b.data();
+    out[0] = c.data();
+    out[1] = d.data();
+    mb.ProcessBasicPlugin(in.data(), out.data(), 200);
+    for (int k = 0; k < 200; ++k)
+        ASSERT_NEAR(c[static_cast<std::size_t>(k)], 3.0f, 1e-6f) << k;
 }
 } // namespace
