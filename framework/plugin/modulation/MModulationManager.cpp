@@ -1,0 +1,159 @@
+#include "modulation/MModulationManager.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "core/MAudioPlugin.h"
+#include "core/MVoiceInfo.h"
+#include "modulation/MModulationProcessor.h"
+#include "modulation/MModulationSource.h"
+
+MModulationManager::~MModulationManager()
+{
+    // Processors that outlive their manager must not call back into it.
+    for (MModulationProcessor* processor : processors)
+        processor->ForgetManager();
+}
+
+int MModulationManager::AddSource(MModulationSource& source)
+{
+    int const index = GetSourceCount();
+    sources.push_back(&source);
+    sourceIndex.Add(source.name, index);
+    return index;
+}
+
+int MModulationManager::GetSourceByName(MStringT<60> const& name) const
+{
+    if (int const* index = sourceIndex.Get(name))
+        return *index;
+    static MStringT<60> const prefix("Note ");
+    if (name.GetLength() <= 5 || MStringT<60>::CompareStringsCS(name, 0, prefix, 0, 5) != 0)
+        return -1;
+    MStringT<60> rest(name);
+    rest.Delete(0, 5);
+    MChar const first = rest[0];
+    if (first >= u'a' && first <= u'z')
+        rest.SetAt(0, static_cast<MChar>(first - u'a' + u'A'));
+    int const* index = sourceIndex.Get(rest);
+    return index != nullptr ? *index : -1;
+}
+
+float* MModulationManager::GetStream(MVoiceInfo const& voice, MParameter* parameter, int source, int count)
+{
+    MModulationManagerVoice& data = voice.modulation;
+    MModulationStream& stream = *data.streams[static_cast<std::size_t>(source)];
+    if (!data.IsActive(source))
+    {
+        stream.generated = static_cast<std::int16_t>(count);
+        float* const samples = stream.Ensure(count);
+        std::fill(samples, samples + count, 0.0f);
+        return samples;
+    }
+    MModulationSource& s = *sources[static_cast<std::size_t>(source)];
+    if (stream.generated != 0 && !s.IsParameterDependent())
+        return stream.samples.get();
+    stream.generated = static_cast<std::int16_t>(count);
+    float* const samples = stream.Ensure(count);
+    s.Generate(voice, stream.State(), parameter, samples, count);
+    return samples;
+}
+
+void MModulationManager::SetMaximumBlock(int maximum)
+{
+    maximumBlock = std::max(0, maximum);
+    for (MModulationProcessor* processor : processors)
+        processor->Reserve(maximumBlock);
+}
+
+MPluginShared* MModulationManager::GetShared() const
+{
+    return plugin != nullptr ? &plugin->GetShared() : nullptr;
+}
+
+double MModulationManager::GetProcessingSampleRate() const
+{
+    return plugin != nullptr ? plugin->sampleRate : 0.0;
+}
+
+void MModulationManager::RegisterProcessor(MModulationProcessor& processor)
+{
+    processors.push_back(&processor);
+    processor.Reserve(maximumBlock);
+}
+
+void MModulationManager::UnregisterProcessor(MModulationProcessor& processor)
+{
+    processors.erase(std::remove(processors.begin(), processors.end(), &processor), processors.end());
+}
+
+// ---------------------------------------------------------------------------
+// The voice part.
+
+float* MModulationStream::Ensure(int count)
+{
+    if (count > largest)
+    {
+        largest = count;
+        int const wanted = count < 3 ? count : static_cast<int>(std::bit_ceil(static_cast<unsigned>(count)));
+        if (wanted > capacity)
+        {
+            samples = std::make_unique<float[]>(static_cast<std::size_t>(wanted));
+            capacity = wanted;
+        }
+    }
+    return samples.get();
+}
+
+void MModulationManagerVoice::Prepare(MModulationManager& manager, int maximumBlock, int driftRoom)
+{
+    int const count = manager.GetSourceCount();
+    streams.clear();
+    streams.reserve(static_cast<std::size_t>(count));
+    activeSources = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        auto stream = std::make_unique<MModulationStream>();
+        stream->Ensure(maximumBlock);
+        std::size_t const size = manager.GetSource(i)->GetVoiceStateSize();
+        if (size > 0)
+        {
+            stream->state = std::make_unique<unsigned char[]>(size);
+            std::memset(stream->state.get(), 0, size);
+            stream->hasState = true;
+        }
+        streams.push_back(std::move(stream));
+        SetActive(i, true);
+    }
+    driftStates.clear();
+    driftStates.reserve(static_cast<std::size_t>(std::max(16, driftRoom)));
+    driftCursor = 0;
+}
+
+void MModulationManagerVoice::BeginBlock()
+{
+    for (auto& stream : streams)
+        stream->generated = 0;
+    driftCursor = 0;
+    ++blockSerial;
+}
+
+MAnalogDriftState* MModulationManagerVoice::GetNextAnalogDriftState(MVoiceInfo const& voice)
+{
+    std::size_t const cursor = static_cast<std::size_t>(driftCursor++);
+    if (cursor < driftStates.size())
+        return &driftStates[cursor];
+    // Past the room reserved at set-up the list grows to the next power of
+    // two (beyond the first sixteen), as rarely as it can.
+    if (driftStates.size() == driftStates.capacity())
+        driftStates.reserve(std::max<std::size_t>(16, std::bit_ceil(driftStates.size() + 1)));
+    MAnalogDriftState state;
+    state.p0 = static_cast<float>(voice.DrawRandom());
+    state.p1 = static_cast<float>(voice.DrawRandom());
+    state.p2 = static_cast<float>(voice.DrawRandom());
+    state.p3 = static_cast<float>(voice.DrawRandom());
+    state.phase = 0.0;
+    driftStates.push_back(state);
+    return &driftStates.back();
+}
