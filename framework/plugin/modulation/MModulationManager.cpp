@@ -26,8 +26,21 @@ int MModulationManager::AddSource(MModulationSource& source)
 
 int MModulationManager::GetSourceByName(MStringT<60> const& name) const
 {
-    if (int const* index = sourceIndex.Get(name))
-        return *index;
+    // The index compares names without regard to letter case; a source is
+    // found only under its exact name.
+    auto exact = [&](MStringT<60> const& wanted) -> int
+    {
+        int const* index = sourceIndex.Get(wanted);
+        if (index == nullptr)
+            return -1;
+        MStringT<60> const& stored = sources[static_cast<std::size_t>(*index)]->name;
+        return stored.GetLength() == wanted.GetLength() &&
+                       MStringT<60>::CompareStringsCS(stored, 0, wanted, 0, wanted.GetLength()) == 0
+                   ? *index
+                   : -1;
+    };
+    if (int const index = exact(name); index >= 0)
+        return index;
     static MStringT<60> const prefix("Note ");
     if (name.GetLength() <= 5 || MStringT<60>::CompareStringsCS(name, 0, prefix, 0, 5) != 0)
         return -1;
@@ -36,8 +49,7 @@ int MModulationManager::GetSourceByName(MStringT<60> const& name) const
     MChar const first = rest[0];
     if (first >= u'a' && first <= u'z')
         rest.SetAt(0, static_cast<MChar>(first - u'a' + u'A'));
-    int const* index = sourceIndex.Get(rest);
-    return index != nullptr ? *index : -1;
+    return exact(rest);
 }
 
 float* MModulationManager::GetStream(MVoiceInfo const& voice, MParameter* parameter, int source, int count)
