@@ -63,15 +63,13 @@ public:
     // voice's random state and phase 0; the cursor advances either way.
     MAnalogDriftState* GetNextAnalogDriftState(MVoiceInfo const& voice);
 
-    bool IsActive(int source) const
-    {
-        return source >= 0 && source < 64 && (activeSources >> source & 1u) != 0;
-    }
+    bool IsActive(int source) const { return source >= 0 && source < 64 && (activeSources >> source & 1u) != 0; }
     void SetActive(int source, bool on)
     {
         if (source < 0 || source >= 64)
             return;
-        activeSources = on ? (activeSources | (std::uint64_t(1) << source)) : (activeSources & ~(std::uint64_t(1) << source));
+        activeSources =
+            on ? (activeSources | (std::uint64_t(1) << source)) : (activeSources & ~(std::uint64_t(1) << source));
     }
 
     std::vector<std::unique_ptr<MModulationStream>> streams;

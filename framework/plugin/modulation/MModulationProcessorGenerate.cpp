@@ -258,8 +258,7 @@ void MModulationProcessor::GenerateModulationValues(MVoiceInfo const& voice, flo
             void* const slotState = StateOf(voice, item.source);
             if (slotSource->GetConstantValue(voice, slotState, n, constant))
             {
-                double const w =
-                    item.TransformValue(slotSource->GetValue(voice, slotState, parameter, n, 1, constant));
+                double const w = item.TransformValue(slotSource->GetValue(voice, slotState, parameter, n, 1, constant));
                 ApplyConstantOp(item.op, target, n, w, amount);
             }
             else
@@ -315,8 +314,8 @@ void MModulationProcessor::AddDrift(MVoiceInfo const& voice, float* out, int n)
         }
         float const t = static_cast<float>(phase);
         // The Catmull-Rom segment between p1 and p2.
-        float y = p1 + t * (0.5f * (p2 - p0) +
-                            t * (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3 + t * (0.5f * (3.0f * p1 - p0 - 3.0f * p2 + p3))));
+        float y = p1 + t * (0.5f * (p2 - p0) + t * (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3 +
+                                                    t * (0.5f * (3.0f * p1 - p0 - 3.0f * p2 + p3))));
         y = std::clamp(y, 0.0f, 1.0f);
         out[i] += (y - 0.5f) * scale;
         phase += step;
@@ -342,8 +341,8 @@ void MModulationProcessor::GenerateModulation(MVoiceInfo const& voice, float* va
     if (count <= 0 || first < 0 || !Modulates())
         return;
     float* const offsets = Scratch(offsetBlock, n);
-    bool const fresh = first == 0 || offsetVoice != &voice || offsetSerial != voice.modulation.blockSerial ||
-                       offsetCount != n;
+    bool const fresh =
+        first == 0 || offsetVoice != &voice || offsetSerial != voice.modulation.blockSerial || offsetCount != n;
     if (fresh)
     {
         GenerateModulationValues(voice, offsets, n);
@@ -376,8 +375,8 @@ double MModulationProcessor::GetModulationValue(MVoiceInfo const& voice, int n)
             MModulationSource* const source = slotCounts[r] >= 1 ? UsableSource(voice, first) : nullptr;
             if (source == nullptr)
                 continue;
-            double w = first.TransformValue(
-                source->GetValue(voice, StateOf(voice, first.source), parameter, n, 1, sum));
+            double w =
+                first.TransformValue(source->GetValue(voice, StateOf(voice, first.source), parameter, n, 1, sum));
             if (data->upAndDown[r])
                 w = 2.0 * w - 1.0;
             double row = w * first.amount.GetProcessingValue();
@@ -387,8 +386,8 @@ double MModulationProcessor::GetModulationValue(MVoiceInfo const& voice, int n)
                 MModulationSource* const slotSource = UsableSource(voice, item);
                 if (slotSource == nullptr)
                     continue;
-                double const v = item.TransformValue(
-                    slotSource->GetValue(voice, StateOf(voice, item.source), parameter, n, 1, sum));
+                double const v =
+                    item.TransformValue(slotSource->GetValue(voice, StateOf(voice, item.source), parameter, n, 1, sum));
                 row = ApplyOp(item.op, row, v, item.amount.GetProcessingValue());
             }
             sum += row;

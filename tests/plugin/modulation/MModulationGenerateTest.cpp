@@ -107,8 +107,9 @@ TEST_F(ModulationGenerate, StreamsCombineAsTheKernelsCalledDirectly)
             if (streamSlot)
             {
                 void (*const table[])(float*, float const*, int, float) = {
-                    MModulationOp_Var_Mul_FloatPtr.Get(), MModulationOp_Var_Add_FloatPtr.Get(), MModulationOp_Var_Sub_FloatPtr.Get(),
-                    MModulationOp_Var_Max_FloatPtr.Get(), MModulationOp_Var_Min_FloatPtr.Get()};
+                    MModulationOp_Var_Mul_FloatPtr.Get(), MModulationOp_Var_Add_FloatPtr.Get(),
+                    MModulationOp_Var_Sub_FloatPtr.Get(), MModulationOp_Var_Max_FloatPtr.Get(),
+                    MModulationOp_Var_Min_FloatPtr.Get()};
                 table[op](kernel.data(), slot.data(), N, fa);
             }
             else if (op == Op::Mul)
@@ -116,10 +117,9 @@ TEST_F(ModulationGenerate, StreamsCombineAsTheKernelsCalledDirectly)
                     v *= static_cast<float>(1.0 - a + a * 0.6);
             else
             {
-                void (*const table[])(float*, int, float, float) = {nullptr, MModulationOp_Add_FloatPtr.Get(),
-                                                                    MModulationOp_Sub_FloatPtr.Get(),
-                                                                    MModulationOp_Max_FloatPtr.Get(),
-                                                                    MModulationOp_Min_FloatPtr.Get()};
+                void (*const table[])(float*, int, float, float) = {
+                    nullptr, MModulationOp_Add_FloatPtr.Get(), MModulationOp_Sub_FloatPtr.Get(),
+                    MModulationOp_Max_FloatPtr.Get(), MModulationOp_Min_FloatPtr.Get()};
                 table[op](kernel.data(), N, 0.6f, fa);
             }
             for (int i = 0; i < N; ++i)
@@ -334,7 +334,10 @@ TEST_F(ModulationGenerate, DriftAtSpeedZeroTakesANewValueEverySecond)
     rig.Drift(1.0, 0.5, 0.0);
     auto voice = rig.Voice(0, 99);
     std::uint64_t replay = 99;
-    auto step = [](std::uint64_t x) { return (x * 0x5DEECE66Dull + 11) & ((1ull << 48) - 1); };
+    auto step = [](std::uint64_t x)
+    {
+        return (x * 0x5DEECE66Dull + 11) & ((1ull << 48) - 1);
+    };
     for (int k = 0; k < 4; ++k)
         replay = step(replay);
     std::vector<float> out(480);
@@ -343,7 +346,9 @@ TEST_F(ModulationGenerate, DriftAtSpeedZeroTakesANewValueEverySecond)
         voice->modulation.BeginBlock();
         rig.Processor().GenerateModulationValues(*voice, out.data(), 480);
         if (block == 99)
+        {
             EXPECT_EQ(voice->randomState, replay) << "no new value within the first second";
+        }
     }
     voice->modulation.BeginBlock();
     rig.Processor().GenerateModulationValues(*voice, out.data(), 480);
@@ -380,9 +385,17 @@ TEST_F(ModulationGenerate, SourcesAreFoundByNameAndByTheNoteRule)
         char const* name;
         int index;
     } const cases[] = {
-        {"Ramp", Rig::Ramp},     {"Note ramp", Rig::Ramp}, {"Note Ramp", Rig::Ramp},         {"Note velocity", Rig::Velocity},
-        {"Note ", -1},           {"note ramp", -1},        {"ramp", -1},                     {"Note xyz", -1},
-        {"", -1},                {"Const25", Rig::Const25}, {"Note 1", -1},
+        {"Ramp", Rig::Ramp},
+        {"Note ramp", Rig::Ramp},
+        {"Note Ramp", Rig::Ramp},
+        {"Note velocity", Rig::Velocity},
+        {"Note ", -1},
+        {"note ramp", -1},
+        {"ramp", -1},
+        {"Note xyz", -1},
+        {"", -1},
+        {"Const25", Rig::Const25},
+        {"Note 1", -1},
     };
     for (Case const& c : cases)
         EXPECT_EQ(rig.manager.GetSourceByName(c.name), c.index) << c.name;

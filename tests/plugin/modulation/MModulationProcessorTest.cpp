@@ -247,8 +247,10 @@ TEST_F(ModulationProcessor, SlotsAndRowsBeyondTheStoredCountsAreReset)
 {
     Rig rig;
     MModulationProcessor& processor = rig.Processor();
-    Build(processor, {{{{Rig::Ramp}, {Rig::Const10, MModulationProcessorOp::Add, 0.5},
-                        {Rig::Const20, MModulationProcessorOp::Min, 0.5}, {Rig::Const60}}},
+    Build(processor, {{{{Rig::Ramp},
+                        {Rig::Const10, MModulationProcessorOp::Add, 0.5},
+                        {Rig::Const20, MModulationProcessorOp::Min, 0.5},
+                        {Rig::Const60}}},
                       {{{Rig::Ramp}, {Rig::Const10}, {Rig::Const10}}},
                       {{{Rig::Const20}}},
                       {{{Rig::Const20}}}});

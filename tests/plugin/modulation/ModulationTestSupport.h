@@ -110,8 +110,8 @@ public:
     {
         offSwitch.SetB(nullptr, "Off switch", "", "", 0, MParameterButtonType::Switch, 0);
         off.switchParameter = &offSwitch;
-        for (MModulationSource* s : std::vector<MModulationSource*>{&c25, &c60, &c10, &c20, &off, &ramp, &velocity,
-                                                                    &dependent})
+        for (MModulationSource* s :
+             std::vector<MModulationSource*>{&c25, &c60, &c10, &c20, &off, &ramp, &velocity, &dependent})
             manager.AddSource(*s);
         plugin.sampleRate = 48000.0;
         manager.SetMaximumBlock(maximumBlock);
