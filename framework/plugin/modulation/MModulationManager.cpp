@@ -9,6 +9,16 @@
 #include "modulation/MModulationProcessor.h"
 #include "modulation/MModulationSource.h"
 
+namespace
+{
+// The generated count as the 16-bit record keeps it: never 0 (not
+// generated) for a block of more samples than it holds.
+std::int16_t GeneratedMark(int count)
+{
+    return static_cast<std::int16_t>(std::clamp(count, 0, 32767));
+}
+} // namespace
+
 MModulationManager::~MModulationManager()
 {
     // Processors that outlive their manager must not call back into it.
@@ -58,7 +68,7 @@ float* MModulationManager::GetStream(MVoiceInfo const& voice, MParameter* parame
     MModulationStream& stream = *data.streams[static_cast<std::size_t>(source)];
     if (!data.IsActive(source))
     {
-        stream.generated = static_cast<std::int16_t>(count);
+        stream.generated = GeneratedMark(count);
         float* const samples = stream.Ensure(count);
         std::fill(samples, samples + count, 0.0f);
         return samples;
@@ -66,7 +76,7 @@ float* MModulationManager::GetStream(MVoiceInfo const& voice, MParameter* parame
     MModulationSource& s = *sources[static_cast<std::size_t>(source)];
     if (stream.generated != 0 && !s.IsParameterDependent())
         return stream.samples.get();
-    stream.generated = static_cast<std::int16_t>(count);
+    stream.generated = GeneratedMark(count);
     float* const samples = stream.Ensure(count);
     s.Generate(voice, stream.State(), parameter, samples, count);
     return samples;

@@ -438,3 +438,12 @@ TEST_F(ModulationGenerate, SlotCurvesShapeTheSourceAndTheOutputCurveTheSum)
     for (int i = 0; i < N; ++i)
         ASSERT_NEAR(plain[i], StreamSource::At(0.1, 0.01, 0, i) - (1.0 - StreamSource::At(0.5, 0.002, 0, i)), 1e-6);
 }
+
+TEST_F(ModulationGenerate, SetUpReservesTheLongestBlock)
+{
+    Rig rig(0);
+    rig.plugin.GetShared().modulationManager = &rig.manager;
+    rig.plugin.Setup_Locked();
+    EXPECT_GE(rig.manager.GetMaximumBlock(), 1024) << "the plug-in's maximum block at the processing rate";
+    rig.plugin.GetShared().modulationManager = nullptr;
+}
