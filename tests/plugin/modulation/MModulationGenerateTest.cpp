@@ -447,3 +447,48 @@ TEST_F(ModulationGenerate, SetUpReservesTheLongestBlock)
     EXPECT_GE(rig.manager.GetMaximumBlock(), 1024) << "the plug-in's maximum block at the processing rate";
     rig.plugin.GetShared().modulationManager = nullptr;
 }
+
+TEST_F(ModulationGenerate, StreamsGrowToPowersOfTwoAndNeverShrink)
+{
+    struct Case
+    {
+        int count;
+        int capacity;
+        int largest;
+    } const cases[] = {{1, 1, 1},      {2, 2, 2},       {3, 4, 3},      {100, 128, 100},
+                       {50, 128, 100}, {128, 128, 128}, {129, 256, 129}};
+    MModulationStream stream;
+    for (Case const& c : cases)
+    {
+        ASSERT_NE(stream.Ensure(c.count), nullptr);
+        EXPECT_EQ(stream.capacity, c.capacity) << c.count;
+        EXPECT_EQ(stream.largest, c.largest) << c.count;
+    }
+}
+
+TEST_F(ModulationGenerate, DriftStatesAreHandedOutInCallOrderEveryBlock)
+{
+    Rig rig;
+    auto voice = rig.Voice(0, 5);
+    // Past the sixteen reserved, the list grows: states are read at once,
+    // never kept across calls.
+    std::vector<MAnalogDriftState> first;
+    for (int k = 0; k < 20; ++k)
+        first.push_back(*voice->modulation.GetNextAnalogDriftState(*voice));
+    EXPECT_EQ(voice->modulation.driftStates.size(), 20u);
+    // Four draws each, in order.
+    MVoiceInfo replay;
+    replay.randomState = 5;
+    for (MAnalogDriftState const& state : first)
+        for (float p : {state.p0, state.p1, state.p2, state.p3})
+            ASSERT_EQ(p, static_cast<float>(replay.DrawRandom()));
+    std::uint64_t const after = voice->randomState;
+    voice->modulation.BeginBlock();
+    for (int k = 0; k < 20; ++k)
+    {
+        MAnalogDriftState* const again = voice->modulation.GetNextAnalogDriftState(*voice);
+        ASSERT_EQ(again, &voice->modulation.driftStates[static_cast<std::size_t>(k)]);
+        ASSERT_EQ(again->p3, first[static_cast<std::size_t>(k)].p3);
+    }
+    EXPECT_EQ(voice->randomState, after) << "known states draw nothing";
+}
