@@ -499,8 +499,10 @@ void MEnvelopeComputer::GetByIndices(T* out, const T* positions, int count)
         int j = k + 1;
         while (j < count && static_cast<double>(positions[j]) >= lower && static_cast<double>(positions[j]) < upper)
             ++j;
+        // Read before the item writes: out may be positions.
+        const double lastPosition = static_cast<double>(positions[j - 1]);
         data[i].GetByIndices(out + k, positions + k, j - k);
-        lastX = static_cast<double>(positions[j - 1]);
+        lastX = lastPosition;
         k = j;
     }
 }

@@ -227,7 +227,7 @@ public:
     template <class T>
     void GetIncreasing(T* out, double start, double step, int count);
     // out[k] = the value at positions[k], one kernel call per run of
-    // positions in the same item.
+    // positions in the same item; out may be positions.
     template <class T>
     void GetByIndices(T* out, const T* positions, int count);
 

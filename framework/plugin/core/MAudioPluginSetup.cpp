@@ -1,12 +1,14 @@
 // Set-up of MAudioPlugin: the locked re-preparation, oversampling, latency
 // and tail, the latency-dependent delay lines, sub-plugins, bypass and panic.
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/MAudioPlugin.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MChannelMode.h"
 #include "events/MRealTimeScope.h"
+#include "modulation/MModulationManager.h"
 #include "modulation/MMultiParameter.h"
 #include "modulators/MArp.h"
 #include "modulators/MLFO.h"
@@ -114,6 +116,10 @@ void MAudioPlugin::Setup_Locked()
         midiState.sampleRate = sampleRate;
         baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags | BaseProcessingNoBlockSinceSetup);
         editRampLength = static_cast<std::int32_t>(sampleRate * 0.02);
+        // The modulation processors' scratch blocks for the longest block at
+        // the processing rate, so that voices never make room in a block.
+        if (MModulationManager* manager = GetShared().modulationManager)
+            manager->SetMaximumBlock(std::max(maxBlockSize, effectiveMaxBlockSize) * k);
         blockLength = 0;
         previousPosition = -1.0;
 

@@ -114,6 +114,8 @@ public:
     std::int64_t setting4 = 0;
     MModulationManager* modulationManager = nullptr; // not owned
     bool analogDrift = false;
+    // Holds the analog drift off while set, whatever the switch.
+    bool analogDriftBlocked = false;
     double analogDriftDepth = 0.5;
     double analogDriftSpeed = 0.0;
     std::int32_t setting5 = 2;

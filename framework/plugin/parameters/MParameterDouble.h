@@ -43,12 +43,18 @@ public:
 
     // Before a block's voices run (audio thread): the voiced ramp starts on
     // the value the previous block ended on and ends on the processing
-    // value; the three voice flags follow the modulation processor.
+    // value; the voice flags follow the ramp and the modulation processor.
     virtual void PrepareVoicedValues() {}
 
+    // The processing value moves within the block (by 1e-10 or more).
     bool voiceRampWhenModulated = false;
+    // The processor adds something: it is on and has rows, or drift applies.
     bool voiceModulated = false;
+    // One modulation value serves the whole block: the value does not move
+    // and the modulation is constant.
     bool voiceValuePerBlock = false;
+    // The processor's modulation is the same for every voice and block.
+    bool voiceModulationConstant = true;
     double voiceRampStart = 0.0;
     double voiceRampEnd = 0.0;
     bool voicePrepared = false;

@@ -254,9 +254,25 @@ void MParameterDoubleT<V, T>::PrepareVoicedValues()
     voiceRampStart = voicePrepared ? voiceRampEnd : current;
     voiceRampEnd = current;
     voicePrepared = true;
-    voiceModulated = processor != nullptr && processor->IsEnabled();
-    voiceRampWhenModulated = processor != nullptr && processor->IsRampedWhenModulated();
-    voiceValuePerBlock = processor != nullptr && processor->IsValuePerBlock();
+    bool const changed = std::fabs(voiceRampEnd - voiceRampStart) >= 1e-10;
+    voiceRampWhenModulated = changed;
+    if (processor == nullptr || !processor->IsEnabled())
+    {
+        voiceModulated = false;
+        voiceModulationConstant = true;
+    }
+    else if (processor->GetRowCount() < 1)
+    {
+        bool const drift = processor->IsAnalogDriftEnabled();
+        voiceModulated = drift;
+        voiceModulationConstant = drift ? processor->IsConstantAlways() : true;
+    }
+    else
+    {
+        voiceModulated = true;
+        voiceModulationConstant = processor->IsConstantAlways();
+    }
+    voiceValuePerBlock = !changed && voiceModulationConstant;
 }
 
 template <class V, class T>
@@ -283,15 +299,7 @@ void MParameterDoubleT<V, T>::GetDVoicedModulated(MVoiceInfo const& voice, int n
             out[k] = static_cast<F>(r0);
     MModulationProcessor* const processor = const_cast<MParameterDoubleT*>(this)->GetModulationProcessor();
     if (voiceModulated && processor != nullptr)
-    {
-        processor->GenerateModulation(voice, out, first, count);
-        for (int k = 0; k < count; ++k)
-        {
-            double r = out[k];
-            r = processor->IsCircular() ? (r + 10.0) - std::floor(r + 10.0) : (r < 0.0 ? 0.0 : (r > 1.0 ? 1.0 : r));
-            out[k] = static_cast<F>(r);
-        }
-    }
+        processor->GenerateModulation(voice, out, first, count, n);
     value.ConvertRatioBackArray(out, count);
     MArray_MultiplyThenAdd_FloatPtr(out, out, count, static_cast<float>(span), static_cast<float>(minimum));
 }
@@ -306,7 +314,6 @@ double MParameterDoubleT<V, T>::GetVoicedBlockValue(MVoiceInfo const& voice, int
     double const span = static_cast<double>(value.GetMaximum()) - minimum;
     double f = span != 0.0 ? (voiceRampStart - minimum) / span : 0.0;
     f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
-    double r = value.ConvertRatio(f) + processor->GetModulationValue(voice, n);
-    r = processor->IsCircular() ? (r + 10.0) - std::floor(r + 10.0) : (r < 0.0 ? 0.0 : (r > 1.0 ? 1.0 : r));
+    double const r = processor->GetModulationValue(value.ConvertRatio(f), voice, n);
     return minimum + span * value.ConvertRatioBack(r);
 }

@@ -129,7 +129,10 @@ TEST_F(VoiceTest, WideningIsCompensatedAndModulatedInSteps)
     width.PrepareVoicedValues();
     EXPECT_EQ(width.voiceRampStart, 0.0) << "the value the previous block ended on";
     EXPECT_EQ(width.voiceRampEnd, 1.0);
-    EXPECT_TRUE(width.voiceModulated);
+    // A processor without rows or drift adds nothing: the values ramp.
+    EXPECT_FALSE(width.voiceModulated);
+    EXPECT_TRUE(width.voiceRampWhenModulated);
+    EXPECT_FALSE(width.voiceValuePerBlock);
 
     std::vector<float> values(n);
     width.GetDVoicedModulated(voice, n, values.data());

@@ -162,8 +162,9 @@ TEST(Parameter, EnableModulationMakesOneProcessorForItsPlugin)
     EXPECT_EQ(processor->GetPlugin(), &plugin);
     EXPECT_EQ(processor->GetManager(), &manager);
 
+    // The parameter, then its processor's eighteen.
     parameter.AddParametersToPlugin(plugin, "Section");
-    ASSERT_EQ(plugin.GetAutomationCount(), 1);
+    ASSERT_EQ(plugin.GetAutomationCount(), 19);
     EXPECT_STREQ(plugin.GetAutomaton(0).hostName, "Section - Mix");
 }
 
