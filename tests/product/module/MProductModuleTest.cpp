@@ -88,6 +88,22 @@ TEST_F(ProductModule, AudioUnitHostsSeeMonoMonoToStereoAndStereo)
     EXPECT_EQ(noErr, host.Close());
 }
 
+// The state blob a VST 3 host stores, read by an independent decoder: only
+// the product settings and both slots' values, no arrangement.
+TEST_F(ProductModule, TheStateBlobHoldsNoArrangement)
+{
+    MProductVST3Session session;
+    std::string error;
+    ASSERT_TRUE(session.Open(DRIFT_PRODUCT_BUNDLE, 48000.0, 256, false, error)) << error;
+    std::vector<char> const blob = session.GetState();
+    session.Close();
+    ASSERT_FALSE(blob.empty());
+    std::string const path = home + "/state.bin";
+    std::ofstream(path, std::ios::binary).write(blob.data(), static_cast<std::streamsize>(blob.size()));
+    std::string const check = "/usr/bin/python3 '" DRIFT_STATE_CHECK "' '" + path + "'";
+    EXPECT_EQ(0, std::system(check.c_str())) << check;
+}
+
 // An impulse through the built bundle, offline at 44.1 kHz: the output is
 // finite, and the energy left after time t (integrated backwards from the
 // end) falls by at least 30 dB within the render.

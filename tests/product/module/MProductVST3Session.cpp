@@ -1,5 +1,7 @@
 #include "MProductVST3Session.h"
 
+#include "public.sdk/source/common/memorystream.h"
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -44,6 +46,16 @@ tresult MProductVST3Session::Process()
 {
     outEvents.events.clear();
     return processor->process(data);
+}
+
+std::vector<char> MProductVST3Session::GetState()
+{
+    MemoryStream saved;
+    if (component == nullptr || component->getState(&saved) != kResultOk)
+        return {};
+    int64 size = 0;
+    saved.tell(&size);
+    return std::vector<char>(saved.getData(), saved.getData() + size);
 }
 
 void MProductVST3Session::Close()

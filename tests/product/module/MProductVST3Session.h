@@ -23,6 +23,8 @@ public:
     float* Input(int channel) { return buffers.Input(0, channel); }
     float* Output(int channel) { return buffers.Output(0, channel); }
     Steinberg::tresult Process();
+    // The plug-in state as the host receives it from getState.
+    std::vector<char> GetState();
 
 private:
     MVST3TestModule module;
