@@ -285,8 +285,8 @@ void MAudioPluginModular::ReportUnresolvedLinks()
             MMultiParameterItem& link = multi.GetItem(k);
             if (link.targetID.IsEmpty() || link.HasTarget())
                 continue;
-            ReportLoadProblem(MStringFormatter("Link of {0} not resolved: {1}").arg(multi.name).arg(link.targetID)
-                                  .GetString());
+            ReportLoadProblem(
+                MStringFormatter("Link of {0} not resolved: {1}").arg(multi.name).arg(link.targetID).GetString());
         }
     }
 }

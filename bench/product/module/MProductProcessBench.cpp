@@ -58,8 +58,14 @@ void BM_ProductVST3VersusGrid(benchmark::State& state)
     std::vector<float> left(static_cast<std::size_t>(frames)), right(static_cast<std::size_t>(frames));
     float* out[2] = {left.data(), right.data()};
 
-    auto throughAdapter = [&] { adapter->process(data); };
-    auto gridDirectly = [&] { grid.ProcessBasicPlugin(in, out, frames); };
+    auto throughAdapter = [&]
+    {
+        adapter->process(data);
+    };
+    auto gridDirectly = [&]
+    {
+        grid.ProcessBasicPlugin(in, out, frames);
+    };
     for (auto _ : state)
         throughAdapter();
     int const repetitions = frames >= 1024 ? 20 : 400;

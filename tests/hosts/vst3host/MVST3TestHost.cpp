@@ -359,8 +359,8 @@ std::string MVST3DumpSession(IPluginFactory& factory)
             ParameterInfo p = {};
             if (controller->getParameterInfo(i, p) != kResultOk || p.id >= 10000)
                 continue;
-            out << (first ? "\n" : ",\n") << "    {\"id\": " << p.id << ", \"title\": "
-                << MVST3JsonString(MVST3Utf8(p.title, 128)) << ", \"steps\": " << p.stepCount
+            out << (first ? "\n" : ",\n") << "    {\"id\": " << p.id
+                << ", \"title\": " << MVST3JsonString(MVST3Utf8(p.title, 128)) << ", \"steps\": " << p.stepCount
                 << ", \"flags\": " << p.flags << "}";
             first = false;
         }

@@ -194,19 +194,19 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
         bool visible;
         bool enabled;
     } const multis[] = {
-        {"Wet", "Globals", 0, true, true},          {"Link D/W", "Globals", 1, true, true},
-        {"Dry", "Globals", 0, true, true},          {"In", "Globals", 0, true, true},
-        {"Link I/O", "Globals", 1, true, true},     {"Out", "Globals", 0, true, true},
-        {"One", "Globals", 2, true, true},          {"Three", "Globals", 2, true, true},
-        {"Five", "Globals", 2, true, true},         {"Mode", "Options", 3, true, true},
-        {"X", "Character", 0, true, true},          {"Y", "Character", 0, true, true},
-        {"Time", "Controls", 0, true, true},        {"Size", "Controls", 0, true, true},
-        {"Damp", "Controls", 0, true, true},        {"Early/Late", "Controls", 0, true, true},
-        {"Par/Ser", "Controls", 0, true, true},     {"Predelay", "Controls", 0, true, true},
-        {"Modulation", "Controls", 0, true, true},  {"Filter", "Controls", 0, true, true},
-        {"Tilt", "Controls", 0, true, true},        {"Resonate", "Special", 0, true, true},
-        {"Inertia", "Special", 0, true, true},      {"Focus", "Mixers", 0, true, true},
-        {"Duck", "Mixers", 0, true, true},          {"Limiter", "", 1, true, true},
+        {"Wet", "Globals", 0, true, true},           {"Link D/W", "Globals", 1, true, true},
+        {"Dry", "Globals", 0, true, true},           {"In", "Globals", 0, true, true},
+        {"Link I/O", "Globals", 1, true, true},      {"Out", "Globals", 0, true, true},
+        {"One", "Globals", 2, true, true},           {"Three", "Globals", 2, true, true},
+        {"Five", "Globals", 2, true, true},          {"Mode", "Options", 3, true, true},
+        {"X", "Character", 0, true, true},           {"Y", "Character", 0, true, true},
+        {"Time", "Controls", 0, true, true},         {"Size", "Controls", 0, true, true},
+        {"Damp", "Controls", 0, true, true},         {"Early/Late", "Controls", 0, true, true},
+        {"Par/Ser", "Controls", 0, true, true},      {"Predelay", "Controls", 0, true, true},
+        {"Modulation", "Controls", 0, true, true},   {"Filter", "Controls", 0, true, true},
+        {"Tilt", "Controls", 0, true, true},         {"Resonate", "Special", 0, true, true},
+        {"Inertia", "Special", 0, true, true},       {"Focus", "Mixers", 0, true, true},
+        {"Duck", "Mixers", 0, true, true},           {"Limiter", "", 1, true, true},
         {"Dry response", "Globals", 0, false, true}, {"Out response", "Globals", 0, false, false},
     };
     ASSERT_EQ(p.multiParameters.GetCount(), 28);
@@ -351,17 +351,14 @@ TEST_F(CustomPluginTest, LoadingTheProductSettingsCasesOfTheTable)
     struct Case
     {
         char const* name;
-        char const* size;    // "EditorSize2", null: absent
-        int slot;            // "AB"
-        int valuesInA;       // doubles stored in "a", -1: no "a"
-        int width, height;   // expected
+        char const* size;  // "EditorSize2", null: absent
+        int slot;          // "AB"
+        int valuesInA;     // doubles stored in "a", -1: no "a"
+        int width, height; // expected
     } const cases[] = {
-        {"comma size, full a", "900,500", 0, 26, 900, 500},
-        {"semicolon size", "800;600", 0, 26, 800, 600},
-        {"absent size keeps it", nullptr, 0, 26, 111, 222},
-        {"short a", "900,500", 0, 3, 900, 500},
-        {"absent a", "900,500", 0, -1, 900, 500},
-        {"slot B", "900,500", 1, 26, 900, 500},
+        {"comma size, full a", "900,500", 0, 26, 900, 500}, {"semicolon size", "800;600", 0, 26, 800, 600},
+        {"absent size keeps it", nullptr, 0, 26, 111, 222}, {"short a", "900,500", 0, 3, 900, 500},
+        {"absent a", "900,500", 0, -1, 900, 500},           {"slot B", "900,500", 1, 26, 900, 500},
     };
     for (Case const& c : cases)
     {
@@ -459,8 +456,8 @@ TEST_F(CustomPluginTest, IgnoredMultiparametersAreLeftOutOfStorageAndBadItemsFai
         p.InitializePlugin();
         for (int i = 0; i < p.multiParameters.GetCount(); ++i)
         {
-            bool const ignored = (std::string(c.list) == "3,27" && (i == 2 || i == 26)) ||
-                                 (std::string(c.list) == "28" && i == 27);
+            bool const ignored =
+                (std::string(c.list) == "3,27" && (i == 2 || i == 26)) || (std::string(c.list) == "28" && i == 27);
             EXPECT_EQ(p.multiParameters[i]->storable, ignored ? 0 : 1) << c.list << " " << i;
             EXPECT_EQ(p.multiParameters[i]->storableInPresets, ignored ? 0 : 1) << c.list << " " << i;
         }

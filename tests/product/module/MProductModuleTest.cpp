@@ -79,8 +79,8 @@ TEST_F(ProductModule, AudioUnitHostsSeeMonoMonoToStereoAndStereo)
     ASSERT_EQ(noErr,
               host.GetPropertyInfo(kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, size, writable));
     std::vector<AUChannelInfo> table(size / sizeof(AUChannelInfo));
-    ASSERT_EQ(noErr, host.GetProperty(kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, table.data(),
-                                      size));
+    ASSERT_EQ(noErr,
+              host.GetProperty(kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, table.data(), size));
     std::vector<std::pair<int, int>> got;
     for (AUChannelInfo const& info : table)
         got.emplace_back(info.inChannels, info.outChannels);
