@@ -360,10 +360,11 @@ TEST_F(CustomPluginTest, LoadingTheProductSettingsCasesOfTheTable)
         {"absent size keeps it", nullptr, 0, 26, 111, 222}, {"short a", "900,500", 0, 3, 900, 500},
         {"absent a", "900,500", 0, -1, 900, 500},           {"slot B", "900,500", 1, 26, 900, 500},
     };
+    // One instance for every case: each load sets what the state holds.
+    Product product;
+    MCustomPlugin& p = product.plugin;
     for (Case const& c : cases)
     {
-        Product product;
-        MCustomPlugin& p = product.plugin;
         p.pendingWindowWidth = 111;
         p.pendingWindowHeight = 222;
         MXmlItem state(MStringT<60>("MXXXsettings"));
