@@ -189,7 +189,15 @@ public:
     // The deepest nesting an arrangement may place grid modules to.
     static constexpr int MaxNestingDepth = 8;
 
+    // Parameters of modules the last load could not create: "<full name>
+    // - ..." of this grid, or of a grid module on it, recursively.
+    bool IsParameterOfAbsentModule(MStringT<60> const& id) override;
+    // Reports every multiparameter link whose target was not found.
+    void ReportUnresolvedLinks();
+
     MModularLoadReport loadReport;
+    // The full names of the modules the last load could not create.
+    MStringList absentModules;
 
     NoteOn noteOns[128];
     // Replaced by tests to run the trigger filter on a clock of their own.

@@ -6,6 +6,7 @@
 
 #include "modular/MAudioPluginModularProcessor.h"
 #include "modular/MModularSubPlugin.h"
+#include "modulation/MMultiParameter.h"
 #include "runtime/MException.h"
 #include "text/MStringFormatter.h"
 #include "xml/MXmlStore.h"
@@ -142,6 +143,7 @@ void MAudioPluginModular::Store(MXmlStore& store)
     try
     {
         ClearPluginsUnsafe();
+        absentModules.Clear();
         if (MXmlItem* plugins = root->GetExistingSubItem(pluginsName))
         {
             for (int n = 0; n < lanes; ++n)
@@ -176,6 +178,9 @@ void MAudioPluginModular::Store(MXmlStore& store)
                     MStringT<60> text("Module not found: ");
                     text << name;
                     ReportLoadProblem(text);
+                    static constexpr MStringKey FullNameKey("FullName");
+                    if (element.HasAttribute(FullNameKey))
+                        absentModules.Add(element.GetAttribute().GetString());
                     continue;
                 }
                 MModularSubPlugin* module = PutPlugin(MVector2DT<int>(x, y), *descriptor);
@@ -239,7 +244,49 @@ void MAudioPluginModular::Store(MXmlStore& store)
         GetShared().text2 = failureOther;
     }
     MAudioPlugin::Store(store);
+    ReportUnresolvedLinks();
     // The problems reach the user once the load is over, on the main thread.
     if (GetNestingDepth() == 1)
         loadReport.Post();
+}
+
+bool MAudioPluginModular::IsParameterOfAbsentModule(MStringT<60> const& id)
+{
+    MStringT<60> const separator(" - ");
+    auto startsWith = [&](MStringT<60> const& prefix)
+    {
+        int const n = prefix.GetLength();
+        return id.GetLength() > n + separator.GetLength() && SameText(id.GetSubString(0, n), prefix) &&
+               SameText(id.GetSubString(n, separator.GetLength()), separator);
+    };
+    for (int i = 0; i < absentModules.GetCount(); ++i)
+        if (startsWith(absentModules[i]))
+            return true;
+    for (int i = 0; i < subPlugins.GetCount(); ++i)
+    {
+        auto* module = dynamic_cast<MModularSubPlugin*>(subPlugins[i]);
+        auto* nested = module != nullptr ? dynamic_cast<MAudioPluginModular*>(&module->GetPlugin()) : nullptr;
+        if (nested == nullptr || !startsWith(module->fullName))
+            continue;
+        int const skip = module->fullName.GetLength() + separator.GetLength();
+        if (nested->IsParameterOfAbsentModule(id.GetSubString(skip, id.GetLength() - skip)))
+            return true;
+    }
+    return false;
+}
+
+void MAudioPluginModular::ReportUnresolvedLinks()
+{
+    for (int i = 0; i < multiParameters.GetCount(); ++i)
+    {
+        MMultiParameter& multi = *multiParameters[i];
+        for (int k = 0; k < multi.GetCount(); ++k)
+        {
+            MMultiParameterItem& link = multi.GetItem(k);
+            if (link.targetID.IsEmpty() || link.HasTarget())
+                continue;
+            ReportLoadProblem(
+                MStringFormatter("Link of {0} not resolved: {1}").arg(multi.name).arg(link.targetID).GetString());
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "modular/MModuleFactories.h"
 
 #include "modular/MXXXPlugin.h"
+#include "reverb/MVastcavePlugin.h"
 
 // Each effect module's factory joins here when its library is part of the
 // build; until then its registry row has no factory. The nested grid types
@@ -17,6 +18,7 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.modular32Basic = &MXXX32PluginBasicInterface;
         f.modular32ZeroLatencyBasic = &MXXX32ZeroLatencyPluginBasicInterface;
         f.modular = &MXXXPluginInterface;
+        f.vastcave = &MVastcavePluginInterface;
         return f;
     }();
     return factories;

@@ -298,6 +298,10 @@ public:
     // searches. What had to be mapped is logged ("old   >>>>   new") and its
     // current identifier given to *newID; -1 (logged) when nothing matches.
     int GetParameterByID(MStringT<60> id, MStringT<60>* newID);
+    // Whether id names a parameter of a module that the last load could not
+    // create: such an identifier is never mapped to another parameter by
+    // the rewriting and similarity steps. None by default.
+    virtual bool IsParameterOfAbsentModule(MStringT<60> const& id);
     // The plug-in's path from the root plug-in, for messages.
     virtual MStringT<60> GetIDUpToRootPlugin();
 

@@ -226,6 +226,11 @@ int MAudioPluginBase::FindParameterBySimilarity(MStringT<60> const& id)
     return best;
 }
 
+bool MAudioPluginBase::IsParameterOfAbsentModule(MStringT<60> const&)
+{
+    return false;
+}
+
 int MAudioPluginBase::GetParameterByID(MStringT<60> id, MStringT<60>* newID)
 {
     if (id.IsEmpty())
@@ -240,6 +245,11 @@ int MAudioPluginBase::GetParameterByID(MStringT<60> id, MStringT<60>* newID)
             if (r >= 0)
                 return r;
         }
+    if (IsParameterOfAbsentModule(id))
+    {
+        LogMissingParameter(id);
+        return -1;
+    }
     MStringT<60> const old = id;
     bool similar = false;
 

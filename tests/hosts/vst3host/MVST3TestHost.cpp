@@ -347,6 +347,25 @@ std::string MVST3DumpSession(IPluginFactory& factory)
     out << ",\n  \"getControllerClassId\": " << component->getControllerClassId(controllerID);
     out << ",\n  \"setIoMode\": " << component->setIoMode(kSimple);
     out << ",\n  \"buses\": " << BusesJson(*component);
+    if (controller)
+    {
+        // Every parameter the host sees: how many, and the title, step
+        // count and flags of each one below the MIDI controller range.
+        int32 const count = controller->getParameterCount();
+        out << ",\n  \"parameters\": {\"count\": " << count << ", \"list\": [";
+        bool first = true;
+        for (int32 i = 0; i < count; ++i)
+        {
+            ParameterInfo p = {};
+            if (controller->getParameterInfo(i, p) != kResultOk || p.id >= 10000)
+                continue;
+            out << (first ? "\n" : ",\n") << "    {\"id\": " << p.id
+                << ", \"title\": " << MVST3JsonString(MVST3Utf8(p.title, 128)) << ", \"steps\": " << p.stepCount
+                << ", \"flags\": " << p.flags << "}";
+            first = false;
+        }
+        out << "\n  ]}";
+    }
 
     out << ",\n  \"arrangements\": [";
     struct Case

@@ -1,0 +1,87 @@
+// The product's block cost through the VST 3 adapter (process with its
+// buses, the core's block pipeline and the grid) against the same
+// instance's grid driven directly (ProcessBasicPlugin on the same buffers),
+// at 44.1 and 96 kHz with blocks of 32 and 1024 samples. The counter is the
+// grid's time over the adapter's: 1.0 means the layers above the grid add
+// nothing.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "AudioBenchSupport.h"
+#include "MVST3HostObjects.h"
+#include "core/MAudioPlugin.h"
+#include "modular/MAudioPluginModular.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "vst3/MAudioPluginVST3Adapter.h"
+
+using namespace Steinberg;
+
+namespace
+{
+
+void BM_ProductVST3VersusGrid(benchmark::State& state)
+{
+    setenv("HOME", "/tmp", 1);
+    double const rate = static_cast<double>(state.range(0));
+    int const frames = static_cast<int>(state.range(1));
+    Vst::HostApplication host;
+    FUnknown* made = MVST3DispatchCreateInstance(nullptr, "Driftchamber", "Reverb");
+    auto* adapter = static_cast<MAudioPluginVST3Adapter*>(static_cast<Vst::IAudioProcessor*>(made));
+    static_cast<Vst::IComponent*>(adapter)->initialize(&host);
+    Vst::ProcessSetup setup = {Vst::kRealtime, Vst::kSample32, frames, rate};
+    adapter->setupProcessing(setup);
+    static_cast<Vst::IComponent*>(adapter)->setActive(true);
+    adapter->setProcessing(true);
+    auto& grid = dynamic_cast<MAudioPluginModular&>(*adapter->GetPlugin());
+
+    MVST3ProcessBuffers buffers;
+    buffers.Prepare({2}, {2}, frames);
+    // A steady noise-like input keeps the reverbs busy (no silence sleep).
+    unsigned seed = 1;
+    auto fill = [&]
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < frames; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                buffers.Input(0, c)[i] = static_cast<float>(seed >> 9) / 8388608.0f * 0.2f - 0.1f;
+            }
+    };
+    fill();
+    Vst::ProcessData data;
+    data.processMode = Vst::kRealtime;
+    buffers.Bind(data, frames);
+    float* in[2] = {buffers.Input(0, 0), buffers.Input(0, 1)};
+    std::vector<float> left(static_cast<std::size_t>(frames)), right(static_cast<std::size_t>(frames));
+    float* out[2] = {left.data(), right.data()};
+
+    auto throughAdapter = [&]
+    {
+        adapter->process(data);
+    };
+    auto gridDirectly = [&]
+    {
+        grid.ProcessBasicPlugin(in, out, frames);
+    };
+    for (auto _ : state)
+        throughAdapter();
+    int const repetitions = frames >= 1024 ? 20 : 400;
+    AudioBench::ReportRatio(state, "grid/adapter", throughAdapter, gridDirectly, repetitions);
+    state.SetItemsProcessed(state.iterations() * frames);
+
+    adapter->setProcessing(false);
+    static_cast<Vst::IComponent*>(adapter)->setActive(false);
+    static_cast<Vst::IComponent*>(adapter)->terminate();
+    static_cast<Vst::IAudioProcessor*>(adapter)->release();
+}
+BENCHMARK(BM_ProductVST3VersusGrid)
+    ->Args({44100, 32})
+    ->Args({44100, 1024})
+    ->Args({96000, 32})
+    ->Args({96000, 1024})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "modular/MXXXPlugin.h"
+#include "text/MString.h"
+
+class MXmlStore;
+
+// The product: the modular product base turned into "Driftchamber" by its
+// two embedded documents. The definition (read into the custom data at
+// construction) decides the features; the default settings (loaded at
+// initialisation through the grid's arrangement store) place the default
+// patch and the plug-in-wide settings. The stored state is only the product
+// settings and the published multiparameter values of both A/B slots: every
+// instance rebuilds the arrangement from the embedded default settings.
+//
+// Threads: construction, initialisation and the feature calls run on the
+// thread that creates the plug-in; Store runs inside the core's store and
+// load path, which holds the plug-in's locks, and takes none of its own.
+class MCustomPlugin : public MXXX1Plugin
+{
+public:
+    // The plug-in with its custom data holding the definition and the
+    // shared module switches loaded from it; no module exists yet.
+    explicit MCustomPlugin(MPluginCreateParams& params);
+    ~MCustomPlugin() override;
+
+    // The framework's initialisation, then, with parameter initialisation
+    // held (restored on every exit): the embedded default settings, bypass
+    // off, "latencyreporting", the definition's "storemodule" entries. An
+    // entry naming no module on the grid throws "Module with id {0} has
+    // not been found.".
+    void InitializePlugin() override;
+    // The product settings (bypass, oversampling exponent, A/B slot, editor
+    // size, preset folders and names, module entries, both slots' values).
+    // An MException ends the call quietly; what was loaded stays.
+    void Store(MXmlStore& store) override;
+    // The arrangement with the plug-in-wide settings (the grid's store).
+    void StoreCustomPluginBaseSettings(MXmlStore& store) override;
+    // The first "publicmulti" multiparameters are the host's parameters.
+    void PostProcessParameters() override;
+    // Channels 1..2, the counts of the definition, the publish-only and
+    // nested-only multiparameter flags, the custom plug-in settings and the
+    // modulation block sizes ("smartinterpolation").
+    void InitializePluginFeatures() override;
+    // The feature objects, then "ignoremultiparameters": "Incorrect ignore
+    // multiparameters settings." for an item outside 1..multiparameters.
+    void FinalizePluginFeatures() override;
+
+    // One A/B slot's values in the child element name ("a" for slot 0, "b"
+    // for slot 1): saved as compressed doubles, loaded with what is missing
+    // filled from the multiparameters' defaults.
+    void LoadArray(MXmlStore& store, MStringT<60> name, int slot);
+
+private:
+    void StoreProduct(MXmlStore& store);
+    void ApplyIgnoredMultiParameters();
+    void LoadDefaultSettings();
+    void LoadStoredModules();
+};

@@ -1,0 +1,467 @@
+#include "custom/MCustomPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/MCustomPluginData.h"
+#include "core/MPluginShared.h"
+#include "kernel/text/MStringTestSupport.h"
+#include "modular/GridTestModules.h"
+#include "modular/MModularSubPlugin.h"
+#include "modulation/MMultiParameter.h"
+#include "resources/MCustomPluginSettings.h"
+#include "runtime/MException.h"
+#include "xml/MXmlItem.h"
+#include "xml/MXmlStore.h"
+
+namespace
+{
+
+class CustomPluginTest : public CoreTest
+{
+};
+
+// A product instance initialised as the creation road does.
+struct Product
+{
+    Product() { plugin.InitializePlugin(); }
+    ~Product() { plugin.DestroyPlugin(); }
+    MCustomPlugin plugin{CoreParams()};
+};
+
+std::string Attributes(MXmlItem const& item, std::vector<char const*> const& skip = {})
+{
+    std::string text;
+    for (MAttribute* a = item.GetAttributes().GetFirst(); a != nullptr; a = a->GetNext())
+    {
+        std::string const name = Text(a->GetName().GetString());
+        bool skipped = false;
+        for (char const* s : skip)
+            skipped = skipped || name == s;
+        if (skipped)
+            continue;
+        if (!text.empty())
+            text += ' ';
+        text += name + "=" + Text(a->GetValue().GetString());
+    }
+    return text;
+}
+
+std::vector<std::string> Children(MXmlItem const& item)
+{
+    std::vector<std::string> names;
+    for (MXmlItem* child = item.GetFirstSubItem(); child != nullptr; child = child->GetNext())
+        names.push_back(Text(child->GetName()));
+    return names;
+}
+
+// One "Plugin" element of the patch: cell, type, display name, routing as
+// stored and whether it has a bank child.
+std::vector<std::string> Cells(MXmlItem& plugins)
+{
+    std::vector<std::string> cells;
+    for (MXmlItem* cell = plugins.GetFirstSubItem(); cell != nullptr; cell = cell->GetNext())
+    {
+        std::string line = Attributes(*cell);
+        if (cell->GetExistingSubItem(MStringT<60>("Bank0")) != nullptr)
+            line += " +bank";
+        cells.push_back(line);
+    }
+    return cells;
+}
+
+} // namespace
+
+TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
+{
+    MXmlItem root;
+    MCustomPluginSettings::Load(root);
+    EXPECT_EQ(Text(root.GetName()), "MXXXsettings");
+    EXPECT_EQ(Attributes(root, {"LRSplitterSize1", "LRSplitterSize2", "CurrentPresetID"}),
+              "#=1 Version=983552 Sinc=1 EditorSize=1368,588 EditorSizeEasy=1389,807 MaxLFOBlockSize=32 "
+              "MaxLFOBlockSizeOffline=32 MultiParametersCollapsed=0 CollapsedRightPanel=0 SelectedPlugin=0,8");
+    EXPECT_EQ(Children(root), (std::vector<std::string>{"Plugins", "MultiParameters", "Controllers", "ActivePreset",
+                                                        "Arp", "Meters2"}));
+    MXmlItem& controllers = *root.GetExistingSubItem(MStringT<60>("Controllers"));
+    EXPECT_EQ(Attributes(controllers, {"CurrentPresetID"}), "DoNotLoadFromPresets=1 SingleChannel=0");
+    EXPECT_EQ(Attributes(*root.GetExistingSubItem(MStringT<60>("ActivePreset"))), "Edit=1");
+    EXPECT_EQ(Attributes(*root.GetExistingSubItem(MStringT<60>("Arp"))), "Rate=2");
+    EXPECT_EQ(Children(*root.GetExistingSubItem(MStringT<60>("Meters2"))),
+              (std::vector<std::string>{"OutM", "WidthM"}));
+
+    std::vector<std::string> const top = {
+        "X=0 Y=0 Name=VolPan FullName=Volume & Panorama 4",
+        "X=5 Y=1 Name=VolPan FullName=Volume & Panorama 3 InputIndex0=0 MaskOut=32 OutputIndex0=5",
+        "X=0 Y=2 Name=Crossover FullName=Crossover 2 MaskOut=3 +bank",
+        "X=0 Y=4 Name=Mixer FullName=Mixer 1 InputIndex0=0 InputIndex1=1 InputSteal0=1 InputSteal1=1 MaskIn=3 "
+        "MaskInSteal=3 OutputIndex1=-1 +bank",
+        "X=0 Y=5 Name=VolPan FullName=Volume & Panorama 2",
+        "X=0 Y=8 Name=Modular FullName=Modular 1 OutputIndex1=-1",
+        "X=0 Y=12 Name=Grumbo FullName=Grumbo 1 InputIndex1=5 MaskIn=33 OutputIndex1=-1",
+        "X=0 Y=13 Name=Mixer FullName=Mixer 3 InputIndex0=0 InputIndex1=5 InputSteal0=1 InputSteal1=1 MaskIn=33 "
+        "MaskInSteal=33 OutputIndex1=-1",
+        "X=0 Y=14 Name=VolPan FullName=Volume & Panorama 1 +bank",
+        "X=0 Y=15 Name=Limiter FullName=Limiter 1",
+    };
+    MXmlItem& plugins = *root.GetExistingSubItem(MStringT<60>("Plugins"));
+    EXPECT_EQ(Cells(plugins), top);
+    std::vector<std::string> const nested = {
+        "X=0 Y=0 Name=Vastcave FullName=Vastcave 5 OutputIndex1=-1",
+        "X=1 Y=2 Name=Ratio FullName=Ratio 4 InputIndex0=0 InputIndex1=1 InputSteal0=1 MaskIn=3 MaskInSteal=1 "
+        "MaskOut=2 OutputIndex0=1 OutputIndex1=-1",
+        "X=2 Y=5 Name=Vastcave FullName=Vastcave 1 InputIndex0=1 MaskIn=2 MaskOut=4 OutputIndex0=2 OutputIndex1=-1",
+        "X=2 Y=9 Name=Vastcave FullName=Vastcave 6 InputIndex0=2 MaskIn=4 MaskOut=4 OutputIndex0=2 OutputIndex1=-1",
+        "X=1 Y=11 Name=Ratio FullName=Ratio 5 InputIndex0=0 InputIndex1=2 InputSteal1=1 MaskIn=5 MaskInSteal=4 "
+        "MaskOut=2 OutputIndex0=1 OutputIndex1=-1",
+        "X=1 Y=13 Name=DynamicsEq FullName=DynamicEq 1 MaskIn=2 MaskOut=2 OutputIndex0=1 OutputIndex1=-1",
+    };
+    MXmlItem* modular = plugins.GetFirstSubItem();
+    while (modular != nullptr && Text(modular->GetExistingAttribute(MStringKey("Name")).GetString()) != "Modular")
+        modular = modular->GetNext();
+    ASSERT_NE(modular, nullptr);
+    MXmlItem& inner =
+        *modular->GetExistingSubItem(MStringT<60>("PluginSettings"))->GetExistingSubItem(MStringT<60>("Plugins"));
+    EXPECT_EQ(Cells(inner), nested);
+
+    // The bypassed modules and the settings the arrangement names.
+    auto settingsOf = [](MXmlItem& list, int index)
+    {
+        MXmlItem* cell = list.GetFirstSubItem();
+        for (int i = 0; i < index; ++i)
+            cell = cell->GetNext();
+        return Attributes(*cell->GetExistingSubItem(MStringT<60>("PluginSettings")), {"#"});
+    };
+    EXPECT_EQ(settingsOf(plugins, 2), "Bypass=1 Mode=Spectrum");
+    EXPECT_EQ(settingsOf(plugins, 4), "Volume=0.707945784384");
+    EXPECT_EQ(settingsOf(plugins, 6), "Bypass=1 Mode=Ducking Range=30 SideChain=1");
+    EXPECT_EQ(settingsOf(plugins, 7), "Volume1=0.707701562501 Volume2=0.707701562501");
+    EXPECT_EQ(settingsOf(plugins, 9), "Character=Clean Shape=Logarithmic Attack=Fast Release=Slow");
+    EXPECT_EQ(settingsOf(inner, 0), "#DryWet=1");
+    EXPECT_EQ(settingsOf(inner, 2), "#DryWet=1");
+    EXPECT_EQ(settingsOf(inner, 3), "#DryWet=0 Bypass=1");
+    EXPECT_EQ(settingsOf(inner, 5), "OutputGain=9 ChannelMode=Mono + Stereo HighPass=HP 12 LowPass=LP 12");
+}
+
+TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26Multiparameters)
+{
+    Product product;
+    MCustomPlugin& p = product.plugin;
+
+    // Only the grid module and the reverbs are part of this build.
+    auto* modular = p.GetCell(0, 8);
+    ASSERT_NE(modular, nullptr);
+    EXPECT_EQ(Text(modular->fullName), "Modular 1");
+    int placed = 0;
+    for (int y = 0; y < MAudioPluginModular::RowCount; ++y)
+        for (int x = 0; x < p.GetLaneLimit(); ++x)
+            placed += p.GetCell(x, y) != nullptr ? 1 : 0;
+    EXPECT_EQ(placed, 1);
+    auto& nested = static_cast<MAudioPluginModular&>(modular->GetPlugin());
+    struct Cell
+    {
+        int x, y;
+        char const* name;
+        int input0, output0;
+        bool bypassed;
+    } const cells[] = {
+        {0, 0, "Vastcave 5", -1, 0, false},
+        {2, 5, "Vastcave 1", 1, 2, false},
+        {2, 9, "Vastcave 6", 2, 2, true},
+    };
+    for (Cell const& c : cells)
+    {
+        auto* module = nested.GetCell(c.x, c.y);
+        ASSERT_NE(module, nullptr) << c.name;
+        EXPECT_EQ(Text(module->fullName), c.name);
+        EXPECT_EQ(Text(module->descriptor->identifier), "Vastcave") << c.name;
+        EXPECT_EQ(module->inputIndex[0], c.input0) << c.name;
+        EXPECT_EQ(module->outputIndex[0], c.output0) << c.name;
+        EXPECT_EQ(module->outputIndex[1], -1) << c.name;
+        EXPECT_EQ(module->GetPlugin().bypass.IsOn(), c.bypassed) << c.name;
+    }
+    EXPECT_FALSE(p.bypass.IsOn());
+    EXPECT_FALSE(modular->GetPlugin().bypass.IsOn());
+
+    // The multiparameters of the patch.
+    struct Multi
+    {
+        char const* name;
+        char const* group;
+        int mode;
+        bool visible;
+        bool enabled;
+    } const multis[] = {
+        {"Wet", "Globals", 0, true, true},           {"Link D/W", "Globals", 1, true, true},
+        {"Dry", "Globals", 0, true, true},           {"In", "Globals", 0, true, true},
+        {"Link I/O", "Globals", 1, true, true},      {"Out", "Globals", 0, true, true},
+        {"One", "Globals", 2, true, true},           {"Three", "Globals", 2, true, true},
+        {"Five", "Globals", 2, true, true},          {"Mode", "Options", 3, true, true},
+        {"X", "Character", 0, true, true},           {"Y", "Character", 0, true, true},
+        {"Time", "Controls", 0, true, true},         {"Size", "Controls", 0, true, true},
+        {"Damp", "Controls", 0, true, true},         {"Early/Late", "Controls", 0, true, true},
+        {"Par/Ser", "Controls", 0, true, true},      {"Predelay", "Controls", 0, true, true},
+        {"Modulation", "Controls", 0, true, true},   {"Filter", "Controls", 0, true, true},
+        {"Tilt", "Controls", 0, true, true},         {"Resonate", "Special", 0, true, true},
+        {"Inertia", "Special", 0, true, true},       {"Focus", "Mixers", 0, true, true},
+        {"Duck", "Mixers", 0, true, true},           {"Limiter", "", 1, true, true},
+        {"Dry response", "Globals", 0, false, true}, {"Out response", "Globals", 0, false, false},
+    };
+    ASSERT_EQ(p.multiParameters.GetCount(), 28);
+    for (int i = 0; i < 28; ++i)
+    {
+        MAudioPlugin::MMultiParameter& m = *p.multiParameters[i];
+        EXPECT_EQ(Text(m.name), multis[i].name) << i;
+        EXPECT_EQ(Text(m.group), multis[i].group) << i;
+        EXPECT_EQ(m.GetMode(), multis[i].mode) << i;
+        EXPECT_EQ(m.visible.IsOn(), multis[i].visible) << i;
+        EXPECT_EQ(m.enabled.IsOn(), multis[i].enabled) << i;
+    }
+    EXPECT_EQ(p.multiParameters[9]->GetBankCount(), 3);
+    EXPECT_EQ(Text(p.multiParameters[9]->bankNames[2]), "Cosmic");
+
+    EXPECT_EQ(p.GetParameterCount(), 26);
+    for (int i = 0; i < 26; ++i)
+        EXPECT_EQ(p.GetAutomaton(i).parameter, &p.multiParameters[i]->GetParameter()) << i;
+
+    // The features of the definition; the patch's block sizes win.
+    EXPECT_EQ(p.lfos.GetCount(), 0);
+    EXPECT_EQ(p.controllers.GetCount(), 0);
+    EXPECT_EQ(p.inputBusCount, 1);
+    EXPECT_EQ(p.minimumChannelCount, 1);
+    EXPECT_EQ(p.defaultChannelCount, 2);
+    EXPECT_TRUE(p.multiParametersToHost);
+    EXPECT_TRUE(p.multiParametersExportedOnly);
+    EXPECT_EQ(p.GetShared().maxLFOBlockSize, 32);
+    EXPECT_EQ(p.GetShared().maxLFOBlockSizeOffline, 32);
+    EXPECT_EQ(p.latencyReporting, 1);
+    EXPECT_EQ(p.customPluginData->oversampling.GetMaximum(), 1);
+    EXPECT_TRUE(p.resizableEditor);
+}
+
+TEST_F(CustomPluginTest, FeatureSetUpTakesTheDefinitionsBlockSizeBeforeThePatchReplacesIt)
+{
+    MCustomPlugin p(CoreParams());
+    p.InitializePluginFeatures();
+    EXPECT_EQ(p.GetShared().maxLFOBlockSize, 256);
+    EXPECT_EQ(p.GetShared().maxLFOBlockSizeOffline, 256);
+    EXPECT_EQ(p.multiParameterCount, 28);
+    EXPECT_EQ(p.lfoCount, 0);
+    EXPECT_EQ(p.controllerCount, 0);
+}
+
+TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichStayUnresolved)
+{
+    Product product;
+    MCustomPlugin& p = product.plugin;
+    std::string const report = Text(p.loadReport.GetPostedText());
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= report.size())
+    {
+        std::size_t const end = report.find('\n', start);
+        lines.push_back(report.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    std::vector<std::string> const expected = {
+        "Module not found: VolPan",
+        "Module not found: VolPan",
+        "Module not found: Crossover",
+        "Module not found: Mixer",
+        "Module not found: VolPan",
+        "Module not found: Ratio",
+        "Module not found: Ratio",
+        "Module not found: DynamicsEq",
+        "Module not found: Grumbo",
+        "Module not found: Mixer",
+        "Module not found: VolPan",
+        "Module not found: Limiter",
+        "Link of Wet not resolved: Mixer 3 - Input 1 volume",
+        "Link of Dry not resolved: Mixer 3 - Input 2 volume",
+        "Link of In not resolved: Volume & Panorama 4 - Gain",
+        "Link of Out not resolved: Volume & Panorama 1 - Gain",
+        "Link of Early/Late not resolved: Modular 1 - Ratio 5 - Ratio",
+        "Link of Par/Ser not resolved: Modular 1 - Ratio 4 - Ratio",
+        "Link of Filter not resolved: Modular 1 - DynamicEq 1 - Low-pass frequency",
+        "Link of Filter not resolved: Modular 1 - DynamicEq 1 - High-pass frequency",
+        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 5 gain",
+        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 5 enabled",
+        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 6 gain",
+        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 6 enabled",
+        "Link of Focus not resolved: Crossover 2 - Bypass",
+        "Link of Focus not resolved: Crossover 2 - Band 1 gain",
+        "Link of Focus not resolved: Crossover 2 - Band 2 gain",
+        "Link of Focus not resolved: Mixer 1 - Input 1 volume",
+        "Link of Focus not resolved: Mixer 1 - Input 2 volume",
+        "Link of Duck not resolved: Grumbo 1 - Bypass",
+        "Link of Duck not resolved: Grumbo 1 - Dynamics",
+        "Link of Duck not resolved: Grumbo 1 - Output gain",
+        "Link of Duck not resolved: Grumbo 1 - Sustain",
+        "Link of Limiter not resolved: Limiter 1 - Bypass",
+    };
+    EXPECT_EQ(lines, expected);
+
+    // A link to an absent module keeps its identifier and no target, and the
+    // links to the built reverbs are bound to exactly their parameters.
+    MAudioPlugin::MMultiParameter& wet = *p.multiParameters[0];
+    ASSERT_EQ(wet.GetCount(), 2);
+    EXPECT_EQ(Text(wet.GetItem(0).targetID), "Mixer 3 - Input 1 volume");
+    EXPECT_EQ(wet.GetItem(0).GetTarget(), nullptr);
+    EXPECT_EQ(wet.GetItem(1).GetTarget(), &p.multiParameters[26]->GetParameter());
+    MAudioPlugin::MMultiParameter& time = *p.multiParameters[12];
+    ASSERT_EQ(time.GetCount(), 3);
+    for (int k = 0; k < 3; ++k)
+    {
+        ASSERT_NE(time.GetItem(k).GetTarget(), nullptr) << k;
+        EXPECT_EQ(Text(p.GetParameterID(time.GetItem(k).targetIndex)), Text(time.GetItem(k).targetID)) << k;
+    }
+}
+
+TEST_F(CustomPluginTest, ADefaultStateHoldsOnlyTheEditorSizeAndBothSlots)
+{
+    Product product;
+    MCustomPlugin& p = product.plugin;
+    p.pendingWindowWidth = 1368;
+    p.pendingWindowHeight = 588;
+    // Empty preset names: nothing to write for them.
+    for (auto& names : p.customPluginData->presetNames)
+        names[0] = MStringT<60>();
+    MXmlItem state(MStringT<60>("MXXXsettings"));
+    MXmlStore store(state, true);
+    p.Store(store);
+    EXPECT_EQ(Attributes(state), "EditorSize2=1368,588");
+    EXPECT_EQ(Children(state), (std::vector<std::string>{"a", "b"}));
+    // Each slot: one double per published multiparameter.
+    for (char const* slot : {"a", "b"})
+    {
+        double values[27] = {};
+        int const read = state.GetExistingSubItem(MStringT<60>(slot))->GetValue(values, sizeof(values), 1, 2);
+        EXPECT_EQ(read, 26 * static_cast<int>(sizeof(double))) << slot;
+        for (int i = 0; i < 26; ++i)
+            EXPECT_EQ(values[i], p.multiParameters[i]->GetParameter().GetParameterEdited()) << slot << i;
+    }
+}
+
+TEST_F(CustomPluginTest, LoadingTheProductSettingsCasesOfTheTable)
+{
+    struct Case
+    {
+        char const* name;
+        char const* size;  // "EditorSize2", null: absent
+        int slot;          // "AB"
+        int valuesInA;     // doubles stored in "a", -1: no "a"
+        int width, height; // expected
+    } const cases[] = {
+        {"comma size, full a", "900,500", 0, 26, 900, 500}, {"semicolon size", "800;600", 0, 26, 800, 600},
+        {"absent size keeps it", nullptr, 0, 26, 111, 222}, {"short a", "900,500", 0, 3, 900, 500},
+        {"absent a", "900,500", 0, -1, 900, 500},           {"slot B", "900,500", 1, 26, 900, 500},
+    };
+    // One instance for every case: each load sets what the state holds.
+    Product product;
+    MCustomPlugin& p = product.plugin;
+    for (Case const& c : cases)
+    {
+        p.pendingWindowWidth = 111;
+        p.pendingWindowHeight = 222;
+        MXmlItem state(MStringT<60>("MXXXsettings"));
+        if (c.size != nullptr)
+            state.SetAttribute(MStringKey("EditorSize2"), MVariant(MStringT<60>(c.size)));
+        if (c.slot != 0)
+            state.SetAttribute(MStringKey("AB"), MVariant(c.slot));
+        double stored[26];
+        for (int i = 0; i < 26; ++i)
+            stored[i] = p.multiParameters[i]->GetMode() == 0 ? 0.01 * (i + 1) : 1.0;
+        if (c.valuesInA >= 0)
+            state.GetSubItem(MStringT<60>("a"))->SetValue(stored, c.valuesInA * sizeof(double), 1);
+        state.GetSubItem(MStringT<60>("b"))->SetValue(stored, sizeof(stored), 1);
+        MXmlStore store(state, false);
+        p.Store(store);
+
+        EXPECT_EQ(p.pendingWindowWidth, c.width) << c.name;
+        EXPECT_EQ(p.pendingWindowHeight, c.height) << c.name;
+        auto const& data = *p.customPluginData;
+        EXPECT_EQ(data.selectedSlot, c.slot) << c.name;
+        EXPECT_EQ(data.slotSwitches[1].GetValue(), c.slot) << c.name;
+        EXPECT_EQ(data.slotSwitches[0].GetValue(), 1 - c.slot) << c.name;
+        EXPECT_EQ(data.otherSlotInitialized, 1) << c.name;
+        ASSERT_EQ(data.slotValues[0].GetCount(), 26) << c.name;
+        int const given = c.valuesInA < 0 ? 0 : c.valuesInA;
+        for (int i = 0; i < 26; ++i)
+        {
+            double const expected = i < given ? stored[i] : p.multiParameters[i]->defaultValue;
+            EXPECT_EQ(data.slotValues[0][i], expected) << c.name << " " << i;
+        }
+        // The selected slot's values reach the storable multiparameters.
+        int const check = 2;
+        double const applied = c.slot == 1 || given > check ? stored[check] : p.multiParameters[check]->defaultValue;
+        EXPECT_NEAR(p.multiParameters[check]->GetParameter().GetParameterEdited(), applied, 1e-9) << c.name;
+    }
+}
+
+TEST_F(CustomPluginTest, ASavedStateHoldsNoArrangementAndLoadsOverTheEmbeddedOne)
+{
+    MXmlItem state(MStringT<60>("MXXXsettings"));
+    {
+        Product product;
+        MCustomPlugin& p = product.plugin;
+        p.bypass.SetParameterEdited(1.0);
+        p.customPluginData->oversampling.SetValue(1);
+        p.multiParameters[12]->SetLoadedValue(0.75);
+        MXmlStore store(state, true);
+        p.StorePluginSettings(store);
+    }
+    EXPECT_EQ(state.GetExistingSubItem(MStringT<60>("Plugins")), nullptr);
+    EXPECT_EQ(state.GetExistingSubItem(MStringT<60>("MultiParameters")), nullptr);
+    EXPECT_EQ(Attributes(state, {"EditorSize2"}), "Bypass=1 Oversampling=1 PresetNameA=INIT PresetNameB=INIT");
+
+    Product fresh;
+    MCustomPlugin& p = fresh.plugin;
+    MXmlStore store(state, false);
+    p.StorePluginSettings(store);
+    EXPECT_TRUE(p.bypass.IsOn());
+    EXPECT_EQ(p.customPluginData->oversampling.GetValue(), 1);
+    EXPECT_NEAR(p.multiParameters[12]->GetParameter().GetParameterEdited(), 0.75, 1e-9);
+    ASSERT_NE(p.GetCell(0, 8), nullptr);
+    EXPECT_EQ(Text(p.GetCell(0, 8)->fullName), "Modular 1");
+}
+
+TEST_F(CustomPluginTest, IgnoredMultiparametersAreLeftOutOfStorageAndBadItemsFailCreation)
+{
+    struct Case
+    {
+        char const* list;
+        bool fails;
+    } const cases[] = {{"3,27", false}, {"0", true}, {"29", true}, {"1,-2", true}, {"28", false}};
+    for (Case const& c : cases)
+    {
+        MCustomPlugin p(CoreParams());
+        p.customPluginData->AddSubItem(MStringT<60>("ignoremultiparameters"))->SetValue(MVariant(MStringT<60>(c.list)));
+        if (c.fails)
+        {
+            try
+            {
+                p.InitializePlugin();
+                ADD_FAILURE() << c.list;
+            }
+            catch (MException const& e)
+            {
+                EXPECT_EQ(Text(e.GetMessage()), "Incorrect ignore multiparameters settings.") << c.list;
+            }
+            p.DestroyPlugin();
+            continue;
+        }
+        p.InitializePlugin();
+        for (int i = 0; i < p.multiParameters.GetCount(); ++i)
+        {
+            bool const ignored =
+                (std::string(c.list) == "3,27" && (i == 2 || i == 26)) || (std::string(c.list) == "28" && i == 27);
+            EXPECT_EQ(p.multiParameters[i]->storable, ignored ? 0 : 1) << c.list << " " << i;
+            EXPECT_EQ(p.multiParameters[i]->storableInPresets, ignored ? 0 : 1) << c.list << " " << i;
+        }
+        p.DestroyPlugin();
+    }
+}
