@@ -673,3 +673,19 @@ TEST(ADSRStore, RandomizingKeepsTheTremoloForOneDrawInThree)
     global.SetSeed(seed);
     EXPECT_LT(kept, 6);
 }
+
+TEST(ADSR, ARebuildWithTheSamePointCountReusesThePoints)
+{
+    MADSR adsr;
+    adsr.sampleRate = 44100.0;
+    adsr.Initialize();
+    MEnvelopeItem const* const first = &adsr.curve.items.Point(0);
+    MEnvelopeItem const* const last = &adsr.curve.items.Point(adsr.curve.items.GetCount() - 1);
+    adsr.processing[MADSR::Attack] = 0.5;
+    adsr.processing[MADSR::Sustain] = 0.7;
+    adsr.Initialize();
+    EXPECT_EQ(&adsr.curve.items.Point(0), first);
+    EXPECT_EQ(&adsr.curve.items.Point(adsr.curve.items.GetCount() - 1), last);
+    EXPECT_EQ(adsr.shared.attackEnd, 22050.0);
+    EXPECT_NEAR(adsr.shared.curve.Get(adsr.shared.sustainStart + 10), 0.7, 1e-12) << "the evaluator follows";
+}
