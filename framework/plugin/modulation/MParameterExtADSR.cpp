@@ -26,8 +26,7 @@ template <class P>
 MParameterExtADSR::MCPT<P>::~MCPT() = default;
 
 template <class P>
-void MParameterExtADSR::MCPT<P>::Declare(MParameterExtADSR& extension, MStringT<60> const& name,
-                                         MStringT<60> const& id)
+void MParameterExtADSR::MCPT<P>::Declare(MParameterExtADSR& extension, MStringT<60> const& name, MStringT<60> const& id)
 {
     this->model = extension.model;
     this->SetD(nullptr, MStringT<4>(name), MStringT<4>(id.IsEmpty() ? name : id), MStringT<4>());
@@ -47,9 +46,9 @@ void MParameterExtADSR::MCPT<P>::Bind(double& edited, double& processing,
 }
 
 template <class P>
-void MParameterExtADSR::MCPT<P>::SetDX(MParameterExtADSR& extension, MStringT<60> const& name,
-                                       MStringT<60> const& id, double a, double b, double& edited,
-                                       double& processing, MEvent<MOnNotifyParams, MHandlerNoAdditionals>* fieldEvent)
+void MParameterExtADSR::MCPT<P>::SetDX(MParameterExtADSR& extension, MStringT<60> const& name, MStringT<60> const& id,
+                                       double a, double b, double& edited, double& processing,
+                                       MEvent<MOnNotifyParams, MHandlerNoAdditionals>* fieldEvent)
 {
     double const initial = edited;
     this->value.SetMinimum(std::min(a, b));
@@ -62,8 +61,8 @@ void MParameterExtADSR::MCPT<P>::SetDX(MParameterExtADSR& extension, MStringT<60
 }
 
 template <class P>
-void MParameterExtADSR::MCPT<P>::SetDX(MParameterExtADSR& extension, MStringT<60> const& name,
-                                       MStringT<60> const& id, double& edited, double& processing,
+void MParameterExtADSR::MCPT<P>::SetDX(MParameterExtADSR& extension, MStringT<60> const& name, MStringT<60> const& id,
+                                       double& edited, double& processing,
                                        MEvent<MOnNotifyParams, MHandlerNoAdditionals>* fieldEvent)
 {
     Declare(extension, name, id);
@@ -71,8 +70,7 @@ void MParameterExtADSR::MCPT<P>::SetDX(MParameterExtADSR& extension, MStringT<60
 }
 
 template <class P>
-void MParameterExtADSR::MCPT<P>::SetDX(MParameterExtADSR& extension, MStringT<60> const& name,
-                                       MStringT<60> const& id)
+void MParameterExtADSR::MCPT<P>::SetDX(MParameterExtADSR& extension, MStringT<60> const& name, MStringT<60> const& id)
 {
     Declare(extension, name, id);
 }
@@ -141,7 +139,10 @@ void MParameterExtADSR::Create(MAudioPluginBase& plugin, MADSR& model_, MStringT
     MADSR::ParameterSet& e = model_.edited;
     MADSR::ParameterSet& p = model_.processing;
     auto* const events = model_.onSettingChange;
-    auto const visible = [this](MParameter& parameter) { parameter.SetFlag(MParameter::FlagShownToHost, hostVisible != 0); };
+    auto const visible = [this](MParameter& parameter)
+    {
+        parameter.SetFlag(MParameter::FlagShownToHost, hostVisible != 0);
+    };
     bool const tremoloFeatures = Has(TremoloFeatures);
 
     Time* const times[] = {&delay, &attack, &hold, &decay, &release};
@@ -208,9 +209,9 @@ void MParameterExtADSR::Create(MAudioPluginBase& plugin, MADSR& model_, MStringT
 
     if (manager != nullptr)
     {
-        MParameterDoubleBase* const all[] = {&delay,     &attack,  &hold,        &decay,      &release,
-                                             &tremoloFadeIn, &sustain, &smoothing, &holdLevel, &tremolo,
-                                             &attackShape, &decayShape, &releaseShape, &tremoloRate};
+        MParameterDoubleBase* const all[] = {&delay,         &attack,     &hold,         &decay,      &release,
+                                             &tremoloFadeIn, &sustain,    &smoothing,    &holdLevel,  &tremolo,
+                                             &attackShape,   &decayShape, &releaseShape, &tremoloRate};
         for (MParameterDoubleBase* w : all)
             w->EnableModulation(*manager);
     }
@@ -220,8 +221,14 @@ void MParameterExtADSR::AddParametersToPlugin(MAudioPluginBase& plugin)
 {
     bool const tremoloFeatures = Has(TremoloFeatures);
     bool const slots = Has(ReservedSlots);
-    auto const add = [&](MParameterDoubleBase& w) { w.AddParametersToPlugin(plugin, sectionName); };
-    auto const placeholder = [&](int i) { plugin.AddParameter(reserved[i], sectionName); };
+    auto const add = [&](MParameterDoubleBase& w)
+    {
+        w.AddParametersToPlugin(plugin, sectionName);
+    };
+    auto const placeholder = [&](int i)
+    {
+        plugin.AddParameter(reserved[i], sectionName);
+    };
     for (Time* t : {&delay, &attack, &hold, &decay, &release})
         add(*t);
     if (tremoloFeatures)

@@ -58,9 +58,8 @@ public:
         // variables; a field event reaches the parameter's change handler,
         // and every edited change of the wrapper also fires the model's
         // all-change event.
-        void SetDX(MParameterExtADSR& extension, MStringT<60> const& name, MStringT<60> const& id, double a,
-                   double b, double& edited, double& processing,
-                   MEvent<MOnNotifyParams, MHandlerNoAdditionals>* fieldEvent);
+        void SetDX(MParameterExtADSR& extension, MStringT<60> const& name, MStringT<60> const& id, double a, double b,
+                   double& edited, double& processing, MEvent<MOnNotifyParams, MHandlerNoAdditionals>* fieldEvent);
         // The same keeping the range and default of construction.
         void SetDX(MParameterExtADSR& extension, MStringT<60> const& name, MStringT<60> const& id, double& edited,
                    double& processing, MEvent<MOnNotifyParams, MHandlerNoAdditionals>* fieldEvent);

@@ -52,8 +52,8 @@ void SetPoints(MEnvelope& envelope, std::initializer_list<MEnvelopeItem> points)
 } // namespace
 
 MADSR::MSharedState::MSharedState()
-    : delayEnd(Never), attackEnd(Never), decayStart(Never), sustainStart(Never), releaseStart(Never),
-      releaseEnd(Never), tremoloFadeInRate(Never), tremoloFadeOutRate(Never), curve(EmptyCurve())
+    : delayEnd(Never), attackEnd(Never), decayStart(Never), sustainStart(Never), releaseStart(Never), releaseEnd(Never),
+      tremoloFadeInRate(Never), tremoloFadeOutRate(Never), curve(EmptyCurve())
 {
 }
 
@@ -141,8 +141,8 @@ void MADSR::BuildStandardCurve(MEnvelope& target, MSharedState const& s, Paramet
     {
         MEnvelopeItem& point = stage[n++];
         point = MEnvelopeItem(x, y, curvature);
-        point.flags = static_cast<unsigned char>(point.flags & ~(MEnvelopeItem::SymmetricSmoothing |
-                                                                 MEnvelopeItem::SymmetricWidthLimits));
+        point.flags = static_cast<unsigned char>(
+            point.flags & ~(MEnvelopeItem::SymmetricSmoothing | MEnvelopeItem::SymmetricWidthLimits));
         point.smoothX1 = smooth1;
         point.smoothX2 = smooth2;
     };
@@ -433,8 +433,8 @@ void MADSR::Store(MXmlStore& store)
     store.Store("TremoloBySustain", tremoloBySustain, (char)0);
 
     MStringT<60> const off(MTempoSync::Names[0]);
-    MStringT<60> name(MTempoSync::Names[tremoloTempoSync > 0 && tremoloTempoSync < MTempoSync::Count ? tremoloTempoSync
-                                                                                                       : 0]);
+    MStringT<60> name(
+        MTempoSync::Names[tremoloTempoSync > 0 && tremoloTempoSync < MTempoSync::Count ? tremoloTempoSync : 0]);
     store.Store("TempoSync", name, off);
     if (store.IsLoading())
         tremoloTempoSync = MTempoSync::Parse(name);

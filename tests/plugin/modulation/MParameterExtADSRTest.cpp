@@ -44,16 +44,19 @@ TEST_F(ADSRExtensionTest, RegistrationOrderForEachFeatureSet)
         bool tremolo, slots;
         V expected;
     } const cases[] = {
-        {true, true, V{"Delay",       "Attack",      "Hold",         "Decay",        "Release",     "Tremolo fade-in",
-                       "Reserved 6",  "Sustain",     "Smoothing",    "Hold level",   "Tremolo",     "Reserved 11",
-                       "Reserved 12", "Attack shape", "Decay shape", "Release shape", "Reserved 16", "Reserved 17",
-                       "Tremolo rate", "Reserved 19", "Reserved 20"}},
-        {true, false, V{"Delay", "Attack", "Hold", "Decay", "Release", "Tremolo fade-in", "Sustain", "Smoothing",
-                        "Hold level", "Tremolo", "Attack shape", "Decay shape", "Release shape", "Tremolo rate"}},
-        {false, true, V{"Delay", "Attack", "Hold", "Decay", "Release", "Sustain", "Smoothing", "Attack shape",
-                        "Decay shape", "Release shape", "Reserved"}},
-        {false, false, V{"Delay", "Attack", "Hold", "Decay", "Release", "Sustain", "Smoothing", "Attack shape",
-                         "Decay shape", "Release shape"}},
+        {true, true, V{"Delay",        "Attack",       "Hold",        "Decay",         "Release",     "Tremolo fade-in",
+                       "Reserved 6",   "Sustain",      "Smoothing",   "Hold level",    "Tremolo",     "Reserved 11",
+                       "Reserved 12",  "Attack shape", "Decay shape", "Release shape", "Reserved 16", "Reserved 17",
+                       "Tremolo rate", "Reserved 19",  "Reserved 20"}},
+        {true, false,
+         V{"Delay", "Attack", "Hold", "Decay", "Release", "Tremolo fade-in", "Sustain", "Smoothing", "Hold level",
+           "Tremolo", "Attack shape", "Decay shape", "Release shape", "Tremolo rate"}},
+        {false, true,
+         V{"Delay", "Attack", "Hold", "Decay", "Release", "Sustain", "Smoothing", "Attack shape", "Decay shape",
+           "Release shape", "Reserved"}},
+        {false, false,
+         V{"Delay", "Attack", "Hold", "Decay", "Release", "Sustain", "Smoothing", "Attack shape", "Decay shape",
+           "Release shape"}},
     };
     for (Case const& c : cases)
     {

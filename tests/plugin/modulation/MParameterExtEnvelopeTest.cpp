@@ -187,12 +187,14 @@ TEST_F(EnvelopeExtensionTest, BusyLockKeepsAutomationForTheNextCall)
     extension.Create(plugin, envelope, "", 0);
     envelope.synchronizer = &lock;
     std::latch held(1), done(1);
-    std::thread holder([&] {
-        lock.Enter(true, 1);
-        held.count_down();
-        done.wait();
-        lock.Exit(1);
-    });
+    std::thread holder(
+        [&]
+        {
+            lock.Enter(true, 1);
+            held.count_down();
+            done.wait();
+            lock.Exit(1);
+        });
     held.wait();
     extension.SetParameterProcessing(5, 1.0);
     EXPECT_TRUE(extension.HasPending());
