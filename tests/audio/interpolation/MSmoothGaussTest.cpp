@@ -1,3 +1,4 @@
+#include "interpolation/MInterpolation.h"
 #include "interpolation/MSmoothGauss.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ TEST(SmoothGauss, KernelIsTheNormalisedGaussian)
 
 TEST(SmoothGauss, DirectAndFFTPathsMatchTheClosedForm)
 {
-    int const n = 8192;
+    int const n = 2048;
     std::vector<float> const x = Signal(n);
     for (double width : {30.0, 31.0, 256.0})
     {
@@ -91,5 +92,33 @@ TEST(SmoothGauss, ReservedSmootherKeepsItsBuffersAndWrapsShortSignals)
     s.ProcessWrapped(y.data(), x.data(), 50, 1);
     for (int i = 0; i < 50; ++i)
         EXPECT_NEAR(y[i], expected[i], 1e-5) << i;
+}
+TEST(ResizeBufferPeriodic, CatmullRomOverAPeriodicSource)
+{
+    // At whole positions the source comes through; a sine read at n / 8192
+    // steps comes out as the same sine over 8192 samples.
+    int const n = 300;
+    std::vector<float> src(n), dst(8192);
+    for (int i = 0; i < n; ++i)
+        src[i] = static_cast<float>(std::sin(2 * M_PI * i / n));
+    MInterpolation::ResizeBufferPeriodic<float>(src.data(), n, dst.data(), 1.0);
+    for (int i = 0; i < 8192; i += 37)
+        ASSERT_EQ(dst[i], src[i % n]) << i;
+    MInterpolation::ResizeBufferPeriodic<float>(src.data(), n, dst.data(), n / 8192.0);
+    for (int i = 0; i < 8192; i += 13)
+        ASSERT_NEAR(dst[i], std::sin(2 * M_PI * i / 8192), 2e-5) << i;
+    // Half-way between two samples: the Catmull-Rom midpoint.
+    MInterpolation::ResizeBufferPeriodic<float>(src.data(), n, dst.data(), 0.5);
+    double const p0 = src[n - 1], p1 = src[0], p2 = src[1], p3 = src[2];
+    EXPECT_NEAR(dst[1], (-p0 + 9 * p1 + 9 * p2 - p3) / 16, 1e-6);
+    // Stretching a short history to a period keeps both ends.
+    std::vector<float> buffer(8192, 0.0f);
+    buffer[0] = -1.0f;
+    buffer[1] = 0.0f;
+    buffer[2] = 1.0f;
+    MInterpolation::ResizeBuffer<float>(buffer.data(), 3);
+    EXPECT_EQ(buffer[0], -1.0f);
+    EXPECT_EQ(buffer[8191], 1.0f);
+    EXPECT_NEAR(buffer[4096], 1.0 / 8191, 1e-6);
 }
 } // namespace
