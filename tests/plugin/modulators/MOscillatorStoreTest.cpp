@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -248,6 +249,31 @@ TEST(SampleAnalysis, DetectsTheSynthesisedPitch)
     silent.loadedSample.Create(1, rate, len, true);
     silent.HarmonicGeneratorAnalyzeSample();
     EXPECT_EQ(Text(silent.analysisStatus), std::string("Unable to detect the sample pitch."));
+}
+
+TEST(SampleAnalysis, TextsDoNotFollowACommaLocale)
+{
+    char const* const previous = std::setlocale(LC_ALL, nullptr);
+    std::string const saved = previous != nullptr ? previous : "C";
+    if (std::setlocale(LC_ALL, "de_DE.utf8") == nullptr)
+        GTEST_SKIP() << "no comma locale installed";
+    MOscillator osc;
+    double const rate = 48000.0;
+    osc.loadedSample.Create(1, rate, 20000, true);
+    for (int i = 0; i < 20000; ++i)
+        osc.loadedSample.GetChannel(0)[i] = static_cast<float>(std::sin(2 * M_PI * 300.0 * i / rate));
+    osc.HarmonicGeneratorAnalyzeSample();
+    std::string const status = Text(osc.analysisStatus);
+    std::string const name = Text(MOscillator::GetText(5.25));
+    std::setlocale(LC_ALL, saved.c_str());
+    ASSERT_EQ(osc.sampleAvailable, 1) << status;
+    std::size_t const at = status.find("Detected pitch ");
+    ASSERT_NE(at, std::string::npos) << status;
+    std::string const number = status.substr(at + 15, status.find(' ', at + 15) - at - 15);
+    EXPECT_NE(number.find('.'), std::string::npos) << status;
+    EXPECT_EQ(number.find(','), std::string::npos) << status;
+    EXPECT_NEAR(std::stod(number), 300.0, 3.0) << status;
+    EXPECT_EQ(name, "75% Sine, 25% Harmonics");
 }
 
 // ---- storage -------------------------------------------------------------------
