@@ -66,6 +66,10 @@ MADSR::MADSR()
     ResetAttackShape();
     ResetReleaseShape();
     presetManager.Initialize(*this, "MADSR", nullptr, MStringT<60>());
+    // The tremolo shape is made here rather than when a voice starts, so
+    // that the audio thread never creates it.
+    tremoloTable = tremoloShape->GetTable();
+    tremoloShape->Initialize();
 }
 
 MADSR::~MADSR() = default;
@@ -89,6 +93,12 @@ void MADSR::ResetReleaseShape()
     SetPoints(releaseShape, {MEnvelopeItem(0.0, 1.0, 0.0), MEnvelopeItem(1.0, 0.0, 0.0)});
 }
 
+void MADSR::SetLock(MSynchronizer* synchronizer)
+{
+    lock = synchronizer;
+    tremoloShape->SetRenderLock(synchronizer);
+}
+
 double MADSR::Quantized(double seconds) const
 {
     return MADSRTempoSync::Quantize(adsrTempoSync, seconds, tempo);
@@ -97,6 +107,8 @@ double MADSR::Quantized(double seconds) const
 void MADSR::Initialize()
 {
     MLockerT<1> locker(lock);
+    if (tremoloShape->changed.exchange(0) != 0)
+        tremoloShape->Initialize();
     Initialize(shared, curve, processing);
     shared.curve.Initialize(curve, 0, 0);
     SetTempo(shared, tempo);
@@ -442,6 +454,12 @@ void MADSR::Store(MXmlStore& store)
     store.Store("ADSRTempoSync", name, off);
     if (store.IsLoading())
         adsrTempoSync = MADSRTempoSync::Parse(name);
+
+    {
+        MXmlStore shape(store, "TremoloShape");
+        tremoloShape->Store(shape);
+    }
+    store.RemoveChildIfEmpty("TremoloShape");
 
     InitializeByEdited();
     presetManager.GetState().Store(store);

@@ -162,6 +162,9 @@ public:
     float TremoloShapeAt(double phase) const;
 
     MOscillator& GetTremoloShape() const { return *tremoloShape; }
+    // Points the build lock (and the tremolo shape's locks) at an owner's
+    // recursive lock; null: no lock, the shape keeps its own.
+    void SetLock(MSynchronizer* synchronizer);
 
     ParameterSet processing;
     ParameterSet edited;
@@ -182,7 +185,7 @@ public:
     int adsrTempoSync = 0; // index into MADSRTempoSync::Names
     // The table GetT reads the tremolo from: TremoloTableLength + 1 floats,
     // the last repeating the first. It points at the tremolo shape's
-    // rendered table.
+    // rendered table (tests may point it elsewhere).
     float const* tremoloTable = nullptr;
     MPresetManager presetManager;
     // One per setting, fired by whatever edits that setting directly.

@@ -8,6 +8,7 @@
 #include "core/CoreTestSupport.h"
 #include "events/MDeferredNotification.h"
 #include "kernel/text/MStringTestSupport.h"
+#include "modulation/MModulationManager.h"
 
 namespace
 {
@@ -189,4 +190,18 @@ TEST_F(ADSRExtensionTest, EditsForwardToTheModelsAllChangeEvent)
     MEventProcessor::Global.ExecuteEvents();
     MEventProcessor::Global.ExecuteEvents();
     EXPECT_EQ(counter.count, 1);
+}
+
+TEST_F(ADSRExtensionTest, AManagerGivesEveryWrapperAModulationProcessor)
+{
+    CorePlugin plugin;
+    MADSR adsr;
+    MModulationManager manager;
+    MParameterExtADSR extension;
+    extension.features = 0;
+    extension.Create(plugin, adsr, MStringT<60>(), 0, &manager);
+    EXPECT_EQ(extension.modulationManager, &manager);
+    EXPECT_NE(extension.attack.GetModulationProcessor(), nullptr);
+    EXPECT_NE(extension.tremoloRate.GetModulationProcessor(), nullptr) << "declared or not";
+    EXPECT_TRUE(extension.release.HasFlag(MParameter::FlagModulated));
 }

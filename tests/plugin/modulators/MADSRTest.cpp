@@ -122,6 +122,13 @@ TEST(ADSR, ANewModelHoldsTheDefaults)
     EXPECT_EQ(adsr.attackShape.items.Point(2).y, 0.5);
     ASSERT_EQ(adsr.releaseShape.items.GetCount(), 2);
     EXPECT_EQ(adsr.releaseShape.items.Point(0).y, 1.0);
+    // The tremolo shape exists and is rendered with the model.
+    ASSERT_EQ(adsr.tremoloTable, adsr.GetTremoloShape().GetTable());
+    float peak = 0.0f;
+    for (int i = 0; i <= MADSR::TremoloTableLength; ++i)
+        peak = std::max(peak, std::fabs(adsr.tremoloTable[i]));
+    EXPECT_GT(peak, 0.5f);
+    EXPECT_EQ(adsr.tremoloTable[MADSR::TremoloTableLength], adsr.tremoloTable[0]) << "the table wraps";
 }
 
 TEST(ADSR, SyncNameTables)
@@ -544,6 +551,10 @@ TEST(ADSRStore, ADefaultModelWritesNoneOfItsKeys)
     Save(adsr, element);
     EXPECT_TRUE(Attributes(element).empty());
     EXPECT_EQ(element.GetExistingSubItem("EnvelopeAttack"), nullptr);
+    // The tremolo shape always writes its step preset, so its element stays.
+    MXmlItem* shape = element.GetExistingSubItem("TremoloShape");
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(Text(shape->GetAttribute(MStringAndHashT<24>(MStringT<60>("STEPPRESET")), MStringT<60>("<none>"))), "0");
 }
 
 TEST(ADSRStore, ChangedValuesAreWrittenByTheirKeys)
