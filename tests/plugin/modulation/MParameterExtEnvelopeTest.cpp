@@ -223,3 +223,60 @@ TEST_F(EnvelopeExtensionTest, BlockEvaluationMatchesPositionByPosition)
             EXPECT_NEAR(out[i], computer.Get(positions[i]), 1e-6) << positions[i];
     }
 }
+
+namespace
+{
+
+// Counts the runs a block evaluation hands to the segments: every item of
+// the computer gets a copy of its kind whose position-list call counts.
+struct CountingKinds
+{
+    static int& Runs()
+    {
+        static int runs = 0;
+        return runs;
+    }
+    static void Count(MEnvelopeComputer::Item const& item, float* out, float const* x, int count)
+    {
+        ++Runs();
+        for (int i = 0; i < count; ++i)
+            out[i] = static_cast<float>(item.Get(x[i]));
+    }
+
+    explicit CountingKinds(MEnvelopeComputer& computer)
+    {
+        auto& items = const_cast<MEnvelopeComputer::ItemList&>(computer.GetItems());
+        kinds.resize(static_cast<size_t>(items.GetCount()));
+        for (int i = 0; i < items.GetCount(); ++i)
+        {
+            kinds[static_cast<size_t>(i)] = *items[i].kind;
+            kinds[static_cast<size_t>(i)].getByIndicesFloat = &Count;
+            items[i].kind = &kinds[static_cast<size_t>(i)];
+        }
+    }
+    std::vector<MEnvelopeComputer::ItemKind> kinds;
+};
+
+} // namespace
+
+TEST_F(EnvelopeExtensionTest, BlockEvaluationRunsOncePerStretchInOneSegment)
+{
+    MEnvelope envelope;
+    Fill(envelope, {0.0, 0.5, 1.0});
+    MEnvelopeComputer computer(envelope);
+    CountingKinds counting(computer);
+    // The segment that holds 0.1 and 0.2 ends at 0.5; the one of 0.9 lies
+    // beyond.
+    struct Case
+    {
+        std::vector<float> positions;
+        int runs;
+    } const cases[] = {{{0.1f, 0.9f, 0.2f}, 3}, {{0.1f, 0.2f, 0.9f}, 2}, {{0.1f, 0.2f, 0.3f, 0.4f}, 1}};
+    for (Case const& c : cases)
+    {
+        std::vector<float> out(c.positions.size());
+        CountingKinds::Runs() = 0;
+        computer.GetByIndices(out.data(), c.positions.data(), static_cast<int>(c.positions.size()));
+        EXPECT_EQ(CountingKinds::Runs(), c.runs) << c.positions.size();
+    }
+}
