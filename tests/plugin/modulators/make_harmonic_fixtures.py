@@ -132,6 +132,7 @@ def render():
 
 
 def main():
+    sys.dont_write_bytecode = True
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     from make_oscillator_fixtures import write_or_check
     return write_or_check("MHarmonicFixtures.inc", render())
