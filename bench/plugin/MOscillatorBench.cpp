@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../audio/AudioBenchSupport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,20 +18,7 @@ namespace
 {
 constexpr int N = MOscillator::TableSize;
 
-template <class Body>
-double BestSeconds(Body&& body, int repetitions)
-{
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round)
-    {
-        auto const start = std::chrono::steady_clock::now();
-        for (int i = 0; i < repetitions; ++i)
-            body();
-        std::chrono::duration<double> const took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / repetitions);
-    }
-    return best;
-}
+using AudioBench::BestSeconds;
 
 struct InverseFFT
 {

@@ -237,14 +237,23 @@ TEST(SampleAnalysis, DetectsTheSynthesisedPitch)
         osc.loadedSample.GetChannel(0)[i] =
             static_cast<float>(0.6 * std::sin(2 * M_PI * f * i / rate) + 0.3 * std::sin(2 * M_PI * 2 * f * i / rate));
     osc.sampleAveraging = 3.0;
-    osc.HarmonicGeneratorAnalyzeSample();
-    ASSERT_EQ(osc.sampleAvailable, 1) << Text(osc.analysisStatus);
-    std::string const status = Text(osc.analysisStatus);
-    EXPECT_EQ(status.rfind("Sample was analyzed successfully.\nDetected pitch 2", 0), 0u) << status;
-    EXPECT_GT(osc.sampleMagnitudes[0], 0.9f);
-    EXPECT_GT(osc.sampleMagnitudes[1], 0.5f);
-    EXPECT_LT(osc.sampleMagnitudes[2], 0.2f);
-    EXPECT_EQ(osc.analysedPeriod.GetLength(), N);
+    for (auto mode :
+         {MOscillator::MHarmonicDetectionMode::Quick, MOscillator::MHarmonicDetectionMode::AccurateByDetection,
+          MOscillator::MHarmonicDetectionMode::AccurateByPitch})
+    {
+        osc.detectionMode = mode;
+        osc.sampleAvailable = 0;
+        osc.HarmonicGeneratorAnalyzeSample();
+        ASSERT_EQ(osc.sampleAvailable, 1) << Text(osc.analysisStatus);
+        std::string const status = Text(osc.analysisStatus);
+        EXPECT_EQ(status.rfind("Sample was analyzed successfully.\nDetected pitch 2", 0), 0u) << status;
+        // Amplitudes 0.6 and 0.3 give square roots in the ratio 1 : 0.707.
+        EXPECT_GT(osc.sampleMagnitudes[0], 0.9f) << mode;
+        EXPECT_NEAR(osc.sampleMagnitudes[1] / osc.sampleMagnitudes[0], std::sqrt(0.5), 0.08) << mode;
+        EXPECT_LT(osc.sampleMagnitudes[2], 0.2f) << mode;
+        EXPECT_EQ(osc.analysedPeriod.GetLength(), N);
+        EXPECT_EQ(osc.mode, MOscillatorMode::Harmonics);
+    }
     MOscillator silent;
     silent.loadedSample.Create(1, rate, len, true);
     silent.HarmonicGeneratorAnalyzeSample();
