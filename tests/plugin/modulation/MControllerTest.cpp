@@ -750,3 +750,57 @@ TEST_F(LearnTest, OnlyTheFirst32AreRegisteredHiddenWithTheirVersions)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// the trigger's release through the block pipeline
+
+#include "support/plugin/HostHarness.h"
+
+namespace
+{
+
+class LearnPipelineTest : public EventLockTest
+{
+};
+
+// The probe writes its level's processing value to its output: a trigger
+// at sample 0 shows the high end until the release, 1024 samples later,
+// whatever the host's block size.
+TEST_F(LearnPipelineTest, TheTriggerReleaseArrivesAfter1024SamplesInEveryBlockSize)
+{
+    for (int block : {64, 1024, 4096})
+    {
+        ManualTimer timer;
+        TestAdapter adapter;
+        auto* plugin = new ProbePlugin();
+        adapter.SetPlugin(*plugin, MStringT<60>("VST3"));
+        plugin->disableOnSilence = 0;
+        adapter.Prepare(48000.0, 2, 2, 4096);
+        ASSERT_GE(plugin->controllers.GetCount(), 1);
+        MC& link = *plugin->controllers[0];
+        link.targetID = "Level";
+        link.UpdateParameterAssociation();
+        ASSERT_GE(link.targetIndex, 0);
+        link.enabled.SetParameterEdited(1.0);
+        link.controller.SetIndex(70);
+        link.trigger = 1;
+        plugin->controllersEnabled = 1;
+        char press[4] = {static_cast<char>(0xB0), 70, 127, 1};
+        ASSERT_TRUE(plugin->ScheduleMIDIEvent(0, press));
+        std::vector<float> left;
+        int const total = 4096;
+        std::vector<std::vector<float>> silence(2, std::vector<float>(static_cast<std::size_t>(block), 0.0f));
+        for (int done = 0; done < total; done += block)
+        {
+            auto out = adapter.Render(silence, block);
+            left.insert(left.end(), out[0].begin(), out[0].end());
+        }
+        ASSERT_GE(left.size(), 4096u);
+        EXPECT_FLOAT_EQ(left[0], 1.0f) << block;
+        EXPECT_FLOAT_EQ(left[1023], 1.0f) << block;
+        EXPECT_FLOAT_EQ(left[1024], 0.0f) << block;
+        EXPECT_FLOAT_EQ(left[4095], 0.0f) << block;
+    }
+}
+
+} // namespace
