@@ -256,18 +256,20 @@ void MAudioPlugin::ProcessNote(MMIDINoteParams& params)
                     case MNoteControllerMode::OnOff:
                     case MNoteControllerMode::OnOffAllOctaves:
                     {
-                        bool const match = nc.mode == MNoteControllerMode::OnOff ? key == nc.note
-                                                                                 : key % 12 == ((nc.note % 12) + 12) % 12;
+                        bool const match = nc.mode == MNoteControllerMode::OnOff
+                                               ? key == nc.note
+                                               : key % 12 == ((nc.note % 12) + 12) % 12;
                         if (match)
-                            ApplyInterpolated(nc.targetIndex, on ? nc.maxValue.GetParameterEdited()
-                                                                 : nc.value.GetParameterEdited());
+                            ApplyInterpolated(nc.targetIndex,
+                                              on ? nc.maxValue.GetParameterEdited() : nc.value.GetParameterEdited());
                         break;
                     }
                     case MNoteControllerMode::Switch:
                     case MNoteControllerMode::SwitchAllOctaves:
                     {
-                        bool const match = nc.mode == MNoteControllerMode::Switch ? key == nc.note
-                                                                                  : key % 12 == ((nc.note % 12) + 12) % 12;
+                        bool const match = nc.mode == MNoteControllerMode::Switch
+                                               ? key == nc.note
+                                               : key % 12 == ((nc.note % 12) + 12) % 12;
                         MParameter* const target = nc.GetTarget();
                         if (on && match && target != nullptr)
                             ApplyInterpolated(nc.targetIndex, target->GetParameterEdited() >= 0.5

@@ -261,7 +261,10 @@ bool MAudioPlugin::MNoteController::GetValue(signed char key, double bend, doubl
         r = width != 0.0 ? std::clamp((key - noteMin) / width, 0.0, 1.0) : (key >= noteMin ? 1.0 : 0.0);
     else
     {
-        auto frequency = [](double n) { return 440.0 * std::pow(2.0, (n - 69.0) / 12.0); };
+        auto frequency = [](double n)
+        {
+            return 440.0 * std::pow(2.0, (n - 69.0) / 12.0);
+        };
         double const f = frequency(key + shift.GetInt() + bend);
         bool const logarithmic = mode == MNoteControllerMode::Logarithmic;
         if (noteMin == 0 && noteMax == 127)
@@ -311,8 +314,8 @@ void MAudioPlugin::MNoteController::Store(MXmlStore& store)
         mode = store->HasAttribute(Key("Mode")) ? MNoteControllerMode::ParseString(store->GetAttribute().GetString())
                                                 : MNoteControllerMode::Logarithmic;
         if (store->HasAttribute(Key("Logarithmic")))
-            mode = store->GetAttribute().GetInt32() != 0 ? MNoteControllerMode::Logarithmic
-                                                         : MNoteControllerMode::Linear;
+            mode =
+                store->GetAttribute().GetInt32() != 0 ? MNoteControllerMode::Logarithmic : MNoteControllerMode::Linear;
     }
     store.Store("Channel", channel, 0);
     store.Store("Note", note, 48);

@@ -8,8 +8,8 @@
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
-char const* const MAudioPlugin::MArp::ratenames[RateCount] = {"1/4x",    "1/4x T",  "1/8x",   "1/8x T",  "1/16x",
-                                                              "1/16x T", "1/32x",   "1/32x T", "1/64x", "1/64x T"};
+char const* const MAudioPlugin::MArp::ratenames[RateCount] = {"1/4x",    "1/4x T", "1/8x",    "1/8x T", "1/16x",
+                                                              "1/16x T", "1/32x",  "1/32x T", "1/64x",  "1/64x T"};
 
 namespace
 {
@@ -272,7 +272,7 @@ void MAudioPlugin::MArp::OnEnableAutomated(MOnNotifyParams&)
 void MAudioPlugin::MArp::AddAutomation(int offset)
 {
     MStringT<60> const section("Arpeggiator");
-    MParameter* const list[11] = {&enabled,        &steps, &rate,    &octaves, &noteLength, &shuffle,
+    MParameter* const list[11] = {&enabled,        &steps,   &rate, &octaves, &noteLength, &shuffle,
                                   &sequenceLength, &channel, &bank, &tempo,   &hold};
     for (MParameter* p : list)
         plugin.AddParameter(*p, section, offset, -1, 1);
@@ -581,8 +581,7 @@ void MAudioPlugin::MArp::Process(int count)
             if (offset >= count)
                 break;
             double const k = nextStepTime * y;
-            double const following =
-                stepIndex % 2 == 0 ? (RoundEven(k) + 1.0 + sd) / y : (RoundEven(k - sd) + 1.0) / y;
+            double const following = stepIndex % 2 == 0 ? (RoundEven(k) + 1.0 + sd) / y : (RoundEven(k - sd) + 1.0) / y;
             if (n < 0)
             {
                 n = 0;
@@ -611,8 +610,8 @@ void MAudioPlugin::MArp::Process(int count)
     }
 }
 
-void MAudioPlugin::MArp::PlayStep(MBank const& b, int column, int offset, double following, int count,
-                                  int const* held, int n)
+void MAudioPlugin::MArp::PlayStep(MBank const& b, int column, int offset, double following, int count, int const* held,
+                                  int n)
 {
     static int const octaveShift[5] = {24, 12, 0, -12, -24};
     static double const factor[4] = {1.0, 0.75, 0.5, 0.25};

@@ -186,11 +186,14 @@ TEST_F(LearnTest, GetValueFollowsTheRangeModes)
         double value, range, maxValue, position, expected;
     };
     Case const cases[] = {
-        {0, false, 0.9, 1.0, 1.0, 0.0, 0.8}, {0, false, 0.9, 1.0, 1.0, 1.0, 1.0}, {0, false, 0.9, 1.0, 1.0, 0.5, 0.9},
-        {1, false, 0.9, 1.0, 1.0, 0.0, 0.0}, {1, false, 0.9, 1.0, 1.0, 1.0, 1.0}, {1, false, 0.9, 0.4, 1.0, 0.5, 0.8},
-        {2, false, 0.3, 0.5, 1.0, 1.0, 0.8}, {2, false, 0.7, 0.5, 1.0, 1.0, 1.0}, {3, false, 0.3, 0.5, 1.0, 1.0, 0.0},
-        {3, false, 0.8, 0.5, 1.0, 0.5, 0.55}, {4, false, 0.2, 1.0, 0.6, 0.5, 0.4}, {4, true, 0.2, 1.0, 0.6, 0.0, 0.6},
-        {4, true, 0.2, 1.0, 0.6, 1.0, 0.2},  {7, false, 0.35, 1.0, 1.0, 0.9, 0.35}, {-1, false, 0.35, 1.0, 1.0, 0.1, 0.35},
+        {0, false, 0.9, 1.0, 1.0, 0.0, 0.8},    {0, false, 0.9, 1.0, 1.0, 1.0, 1.0},
+        {0, false, 0.9, 1.0, 1.0, 0.5, 0.9},    {1, false, 0.9, 1.0, 1.0, 0.0, 0.0},
+        {1, false, 0.9, 1.0, 1.0, 1.0, 1.0},    {1, false, 0.9, 0.4, 1.0, 0.5, 0.8},
+        {2, false, 0.3, 0.5, 1.0, 1.0, 0.8},    {2, false, 0.7, 0.5, 1.0, 1.0, 1.0},
+        {3, false, 0.3, 0.5, 1.0, 1.0, 0.0},    {3, false, 0.8, 0.5, 1.0, 0.5, 0.55},
+        {4, false, 0.2, 1.0, 0.6, 0.5, 0.4},    {4, true, 0.2, 1.0, 0.6, 0.0, 0.6},
+        {4, true, 0.2, 1.0, 0.6, 1.0, 0.2},     {7, false, 0.35, 1.0, 1.0, 0.9, 0.35},
+        {-1, false, 0.35, 1.0, 1.0, 0.1, 0.35},
     };
     MC& link = *plugin.controllers[0];
     for (Case const& c : cases)
@@ -233,7 +236,7 @@ TEST_F(LearnTest, AControllerMessageDrivesItsTargetThroughTheMapping)
 
 TEST_F(LearnTest, MainControllersResolveOneLevelAndTheUnsetOnesNeverMatch)
 {
-    Link(0, "Mix", MMIDIControllerID::Main1);     // table: 1
+    Link(0, "Mix", MMIDIControllerID::Main1);      // table: 1
     Link(1, "Size", MMIDIControllerID::Main1 + 3); // table: 135
     Set(plugin.size, 0.5);
     for (int cc = 0; cc < 128; ++cc)
@@ -639,12 +642,12 @@ TEST_F(LearnTest, LoadingHandBuiltElements)
     MXmlItem& notes = *root.GetSubItem(MStringT<60>("NoteControllers"));
     struct Case
     {
-        char const* mode;      // nullptr: missing
-        int logarithmic;       // -1: missing
+        char const* mode; // nullptr: missing
+        int logarithmic;  // -1: missing
         int expected;
     };
-    Case const cases[] = {{nullptr, -1, 2}, {nullptr, 0, 1}, {"Velocity", 1, 2}, {"velocity (ON)", -1, 8},
-                          {"", -1, 0},      {"Nonsense", -1, 0}};
+    Case const cases[] = {{nullptr, -1, 2},         {nullptr, 0, 1}, {"Velocity", 1, 2},
+                          {"velocity (ON)", -1, 8}, {"", -1, 0},     {"Nonsense", -1, 0}};
     for (int i = 0; i < 6; ++i)
     {
         MStringT<60> name("NoteController");

@@ -52,8 +52,8 @@ public:
     void LoadUpdateGUI() override {}
     void GenerateMIDIEvent(int offset, char* message) override
     {
-        sent.push_back({blockStart + offset, static_cast<std::uint8_t>(message[0]), static_cast<std::uint8_t>(message[1]),
-                        static_cast<std::uint8_t>(message[2])});
+        sent.push_back({blockStart + offset, static_cast<std::uint8_t>(message[0]),
+                        static_cast<std::uint8_t>(message[1]), static_cast<std::uint8_t>(message[2])});
     }
     void ProcessPanic() override
     {

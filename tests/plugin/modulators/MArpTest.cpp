@@ -320,7 +320,7 @@ TEST_F(ArpModel, AddAutomationRegistersElevenInOrderWithLargerVersions)
     int const before = plugin.GetAutomationCount();
     arp.AddAutomation(91100);
     ASSERT_EQ(plugin.GetAutomationCount(), before + 11);
-    char const* const names[11] = {"Enabled", "Steps",   "Rate", "Octaves", "Note length", "Shuffle",
+    char const* const names[11] = {"Enabled",         "Steps",   "Rate", "Octaves", "Note length", "Shuffle",
                                    "Sequence length", "Channel", "Bank", "Tempo",   "Hold"};
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(std::string(plugin.GetAutomaton(before + i).hostName), std::string("Arpeggiator - ") + names[i]);
@@ -405,8 +405,8 @@ TEST_F(ArpModel, AThousandStepsAtMostPerCall)
 {
     MArp arp(plugin);
     arp.enabled.SetParameterEdited(1.0);
-    arp.rate.SetIndex(9);                                      // 24 steps a quarter
-    arp.tempo.value.SetValue(3200.0);                          // own tempo: 1000 samples a quarter
+    arp.rate.SetIndex(9);             // 24 steps a quarter
+    arp.tempo.value.SetValue(3200.0); // own tempo: 1000 samples a quarter
     arp.tempo.SetParameterProcessing(arp.tempo.GetParameterEdited());
     int raised = 0;
     struct Counter : MEventTarget
@@ -529,9 +529,9 @@ TEST_F(ArpModel, LoadClampsRateAndOutOfRangeNumbers)
         int rate, steps, octaves, sequence, bank, channel;
     };
     Case const cases[] = {
-        {"Rate", 17, 9, 8, 1, 32, 1, 0},    {"Rate", -3, 0, 8, 1, 32, 1, 0},   {"Steps", 0, 4, 1, 1, 32, 1, 0},
-        {"Steps", 99, 4, 32, 1, 32, 1, 0},  {"Octaves", 0, 4, 8, 1, 32, 1, 0}, {"Octaves", 9, 4, 8, 5, 32, 1, 0},
-        {"SequenceLength", -2, 4, 8, 1, 1, 1, 0}, {"Bank", 0, 4, 8, 1, 32, 1, 0}, {"Bank", 65, 4, 8, 1, 32, 64, 0},
+        {"Rate", 17, 9, 8, 1, 32, 1, 0},          {"Rate", -3, 0, 8, 1, 32, 1, 0},   {"Steps", 0, 4, 1, 1, 32, 1, 0},
+        {"Steps", 99, 4, 32, 1, 32, 1, 0},        {"Octaves", 0, 4, 8, 1, 32, 1, 0}, {"Octaves", 9, 4, 8, 5, 32, 1, 0},
+        {"SequenceLength", -2, 4, 8, 1, 1, 1, 0}, {"Bank", 0, 4, 8, 1, 32, 1, 0},    {"Bank", 65, 4, 8, 1, 32, 64, 0},
         {"Channel", 40, 4, 8, 1, 32, 1, 16},
     };
     for (Case const& c : cases)
@@ -568,7 +568,7 @@ TEST_F(ArpModel, BanksRoundTripAndLoadingMarksOnlyStoredBanks)
     EXPECT_EQ(root.GetExistingSubItem("OctaveMatrix"), nullptr);
     ASSERT_NE(root.GetExistingSubItem("Bank3"), nullptr);
     EXPECT_EQ(root.GetExistingSubItem("Bank3")->GetSubItemCount(), 0); // exists, all default
-    EXPECT_EQ(root.GetExistingSubItem("Bank7"), nullptr);               // never created
+    EXPECT_EQ(root.GetExistingSubItem("Bank7"), nullptr);              // never created
 
     MArp loaded(plugin);
     loaded.GetBank(2)->matrix[0] = 1;
