@@ -750,6 +750,12 @@ TEST_F(LearnTest, OnlyTheFirst32AreRegisteredHiddenWithTheirVersions)
     EXPECT_FALSE(link.enabled.HasFlag(MParameter::FlagShownToHost));
     EXPECT_FALSE(many.noteControllers[0]->value.HasFlag(MParameter::FlagShownToHost));
     EXPECT_EQ(many.controllers[33]->enabled.GetOwner(), nullptr) << "beyond 32: not registered";
+    // Links name these entries like any other target, also in the older form.
+    int const enabledIndex = many.GetParameterByID(MStringT<60>("MIDI controllers - 1 Enabled"), nullptr);
+    EXPECT_EQ(enabledIndex, before);
+    MStringT<60> old("MIDI controllers - Controller 2 Range");
+    EXPECT_EQ(many.GetParameterByID(old, &old), before + 6 + 3);
+    EXPECT_EQ(Text(old), "MIDI controllers - 2 Range");
 }
 
 } // namespace
