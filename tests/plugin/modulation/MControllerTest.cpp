@@ -760,6 +760,26 @@ TEST_F(LearnTest, OnlyTheFirst32AreRegisteredHiddenWithTheirVersions)
 
 } // namespace
 
+TEST_F(LearnTest, SubsystemsRegisterMIDILearnBeforeTheArpeggiator)
+{
+    plugin.arpeggiator = new MAudioPlugin::MArp(plugin);
+    int const before = plugin.GetAutomationCount();
+    plugin.AddParameters_SubSystems();
+    int learn = -1, arp = -1;
+    for (int i = before; i < plugin.GetAutomationCount(); ++i)
+    {
+        std::string const name = plugin.GetAutomaton(i).hostName;
+        if (learn < 0 && name == "MIDI controllers - 1 Enabled")
+            learn = i;
+        if (arp < 0 && name == "Arpeggiator - Enabled")
+            arp = i;
+    }
+    ASSERT_GE(learn, 0);
+    ASSERT_GE(arp, 0);
+    EXPECT_LT(learn, arp);
+    EXPECT_EQ(arp, plugin.GetAutomationCount() - 11) << "the arpeggiator comes last";
+}
+
 // ---------------------------------------------------------------------------
 // the trigger's release through the block pipeline
 
