@@ -492,8 +492,9 @@ void MAudioPlugin::MArp::Process(int count)
             t = 120.0;
         double const rateQ = plugin.sampleRate > 0.0 ? plugin.sampleRate : transport.sampleRate;
         double const q = rateQ * 60.0 / t;
-        double const songPosition = transport.position >= 0.0 ? transport.position : 0.0;
-        double const h = songPosition - 4.0 / (q > 1.0 ? q : 1.0);
+        // The plug-in's transport copy: a missing position is already
+        // replaced; a negative one (a pre-roll) is a real position.
+        double const h = transport.position - 4.0 / (q > 1.0 ? q : 1.0);
         int const bankNumber = bank.GetInt() < 1 ? 1 : (bank.GetInt() > BankCount ? BankCount : bank.GetInt());
         bankExists[bankNumber - 1] = true;
         MBank const& current = banks[bankNumber - 1];

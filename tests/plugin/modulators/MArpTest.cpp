@@ -30,6 +30,7 @@ struct Scenario
     std::string name;
     std::map<std::string, double> settings;
     std::vector<int> rows;
+    std::vector<std::pair<int, int>> cells;
     int probability = 0;
     int octave = 2;
     int blockSize = 512;
@@ -83,6 +84,12 @@ std::vector<Scenario> const& Scenarios()
                 std::string item;
                 while (std::getline(items, item, ','))
                     s.rows.push_back(static_cast<int>(Number(item)));
+            }
+            else if (kind == "cell")
+            {
+                int r = 0, c = 0;
+                words >> r >> c;
+                s.cells.emplace_back(r, c);
             }
             else if (kind == "probability")
                 words >> s.probability;
@@ -158,6 +165,8 @@ std::vector<Sent> RunScenario(Scenario const& s, int blockSize = 0)
     arp.tempo.SetParameterProcessing(arp.tempo.GetParameterEdited());
     MBank& bank = *arp.GetBank(1);
     FillColumns(bank.matrix, MBank::NoteRows, s.rows);
+    for (auto const& [r, c] : s.cells)
+        bank.matrix[r * MArp::Columns + c] = 1;
     FillColumns(bank.octaveMatrix, MBank::OctaveRows, {s.octave});
     FillColumns(bank.probabilityMatrix, MBank::FactorRows, {s.probability});
 
@@ -451,8 +460,9 @@ TEST_F(ArpModel, NegativeSongPositionsGiveAColumnInRange)
     plugin.midiState.position = -3.1;
     SendNote(arp, 60, 1, 1.0);
     arp.Process(512);
-    EXPECT_GE(arp.stepIndex, 0);
-    EXPECT_LT(arp.stepIndex, 8);
+    // 1/8 at -3.1 quarters: trunc(-6.2) + 1 = -5, column 3; next step at -3.
+    EXPECT_EQ(arp.stepIndex, 3);
+    EXPECT_DOUBLE_EQ(arp.nextStepTime, -3.0);
 }
 
 TEST_F(ArpModel, AFullNoteOffQueueReleasesItsEarliestNote)

@@ -7,6 +7,7 @@ code:
       scenario <name>
       set <key> <value>          settings (see DEFAULTS)
       rows <r,r,...>             note rows on in every column (default: 18)
+      cell <row> <column>        one more note cell on
       probability <level row>    probability row on in every column (-1: none)
       octave <row>               octave row on in every column
       blocks <size> <count>      host blocks fed to the sequencer
@@ -36,9 +37,9 @@ M48 = (1 << 48) - 1
 
 
 class Arp:
-    def __init__(self, s, rows, prob, octave):
+    def __init__(self, s, rows, prob, octave, cells=()):
         self.s = s
-        self.rows = rows
+        self.cells = {(r, c) for r in rows for c in range(32)} | set(cells)
         self.prob = prob      # row index or -1
         self.octave = octave  # row index or -1
         self.position = -10.0
@@ -131,14 +132,14 @@ class Arp:
             if held is None:
                 held = [key for key in range(128) if self.count[key] > 0]
             if held:
-                self.play(base, offset, f, count, held, q, mult)
+                self.play(base, offset, f, count, held, q, mult, self.step)
             self.next = f
             self.step = (self.step + 1) % steps
             n_steps += 1
             if n_steps >= 1000:
                 break
 
-    def play(self, base, offset, f, count, held, q, mult):
+    def play(self, base, offset, f, count, held, q, mult, column):
         s = self.s
         n = len(held)
         octs = s["octaves"]
@@ -156,7 +157,7 @@ class Arp:
         dd = math.trunc(length * q)
         dd = 1 if dd <= 3 else dd - 2
         channel = s["channel"] - 1 if s["channel"] >= 1 else 0
-        for row in sorted(self.rows):
+        for row in [r for r in range(25) if (r, column) in self.cells]:
             first, m, semis = 0, 1, 0
             if row <= 12:
                 semis = 12 - row
@@ -218,7 +219,7 @@ class Arp:
 def run(sc):
     s = dict(DEFAULTS)
     s.update(sc.get("set", {}))
-    arp = Arp(s, sc.get("rows", [18]), sc.get("probability", 0), sc.get("octave", 2))
+    arp = Arp(s, sc.get("rows", [18]), sc.get("probability", 0), sc.get("octave", 2), sc.get("cells", ()))
     size, blocks = sc["blocks"]
     notes = sc.get("notes", [])
     for b in range(blocks):
@@ -275,6 +276,10 @@ SCENARIOS = [
     ("own_tempo_triplets", {"set": {"owntempo": 90.0, "rate": 5, "playing": 1, "song": 8.0}, "blocks": (512, 60),
                             "notes": [(0, 62, 1, 1.0)]}),
     ("blocks_64", {"blocks": (64, 480), "notes": [(0, 60, 1, 1.0)]}),
+    ("negative_song_locked", {"set": {"playing": 1, "song": -1.3, "autoreset": 0, "steps": 3}, "rows": [18, 13],
+                              "blocks": (512, 60), "notes": [(0, 60, 1, 1.0), (0, 64, 1, 1.0), (0, 67, 1, 1.0)]}),
+    ("columns_steps_3", {"set": {"steps": 3}, "rows": [], "cells": [(0, 0), (12, 1), (14, 1), (17, 2), (24, 3)],
+                         "blocks": (512, 60), "notes": [(0, 60, 1, 1.0), (0, 64, 1, 1.0)]}),
 ]
 
 
@@ -285,6 +290,8 @@ def render():
         for k, v in sc.get("set", {}).items():
             lines.append("set %s %r" % (k, v))
         lines.append("rows %s" % ",".join(str(r) for r in sc.get("rows", [18])))
+        for (r, c) in sc.get("cells", ()):
+            lines.append("cell %d %d" % (r, c))
         lines.append("probability %d" % sc.get("probability", 0))
         lines.append("octave %d" % sc.get("octave", 2))
         lines.append("blocks %d %d" % sc["blocks"])
