@@ -399,6 +399,28 @@ public:
     // The plug-in's own transport, as merged for the current block.
     MMIDIState const& GetTransport() const { return midiState; }
 
+    // ---- MIDI handlers (audio thread; allocate nothing) ----------------------
+    // The base's handling, then every matching controller link in list
+    // order. Always true.
+    bool ProcessMIDIController(int offset, double position, char channel, char controller, double value) override;
+    // Applies a source position to one link's target (toggle, trigger with
+    // its release 1024 samples later, or the mapped value).
+    void ProcessMIDIController(MController& link, double value, int channel, int controller);
+    // Aftertouch and pitch bend feed the links on sources 128 and 129; bend
+    // also re-evaluates the pitch-following note controllers while notes
+    // are held.
+    void ProcessAftertouch(MMIDINoteParams& params) override;
+    void ProcessPitchBend(int offset, double position, char channel, double value) override;
+    // Input notes and the sustain pedal go through the arpeggiator while it
+    // is on (and also to the plug-in when its Channel is set).
+    void ProcessNotePerform(MMIDINoteParams& params, char perform) override;
+    void ProcessSustain(int offset, double position, char channel, char down, double value) override;
+    // The note-derived link sources (130..134) and the note controllers.
+    void ProcessNote(MMIDINoteParams& params) override;
+    // A note controller's step: scheduled as an edit, then the edited value,
+    // on a target inside the automation list.
+    void ApplyInterpolated(int index, double ratio);
+
     // ---- automation ---------------------------------------------------------
     void SendAutomation(int index, double value) override;
     void ProcessParameterTouch(int index, double value) override;
@@ -567,6 +589,14 @@ public:
     MList<MNoteController, 0> noteControllers;
     std::uint8_t controllersDoNotLoadFromPresets = 0;
     std::uint8_t controllersSingleChannel = 1;
+    // MIDI learn switches (stored) and the note state the links read: the
+    // channel of the last note-on (-1 before any), the notes held while the
+    // note controllers are on (not clamped), the last key-mode note.
+    std::uint8_t controllersEnabled = 0;
+    std::uint8_t noteControllersEnabled = 0;
+    std::int32_t lastNoteOnChannel = -1;
+    std::int32_t heldNoteCount = 0;
+    std::int8_t lastNote = 0;
     MParamLock* paramLock = nullptr;  // owned
     MArp* arpeggiator = nullptr;      // owned
     MControl* pluginWindow = nullptr; // owned, deleted through MPluginHooks

@@ -47,9 +47,12 @@ void MAudioPlugin::AddParameters_SubSystems()
 
 void MAudioPlugin::AddMIDIAutomation()
 {
-    for (int i = 0; i < controllers.GetCount(); ++i)
+    // Links beyond the 32nd still work for MIDI; they are not registered.
+    int const links = controllers.GetCount() < 32 ? controllers.GetCount() : 32;
+    for (int i = 0; i < links; ++i)
         controllers[i]->AddAutomation();
-    for (int i = 0; i < noteControllers.GetCount(); ++i)
+    int const notes = noteControllers.GetCount() < 32 ? noteControllers.GetCount() : 32;
+    for (int i = 0; i < notes; ++i)
         noteControllers[i]->AddAutomation();
 }
 

@@ -672,7 +672,11 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
         }
     subBlockOffset = 0;
     MMIDIState const blockStart = midiState;
-    if (first >= n)
+    // Events due at the start may schedule events inside this block (a
+    // trigger's release): then the block runs cut by cut, so that those
+    // land on their sample.
+    bool const dueNow = midiEventQueue.GetCount() > 0 && midiEventQueue[0].position <= 0;
+    if (first >= n && !dueNow)
     {
         ProcessesMIDINow(n, false);
         InterpolationProcess(n, n);
@@ -948,8 +952,14 @@ int MAudioPlugin::ProcessesMIDINow(int n, char limitByRamps)
         ProcessMIDIEvent(0, bytes);
         ++passed;
     }
-    if (passed < count && midiEventQueue[passed].position < n)
-        n = midiEventQueue[passed].position;
+    if (passed > 0)
+        midiEventQueue.DeleteRange(0, passed - 1, false, false); // no shrinking here
+    // Handlers may have scheduled events of their own (a trigger's release):
+    // they join the queue in time order and cut the sub-block like the rest.
+    if (midiEventQueue.GetCount() > count - passed)
+        SortMIDIEvents();
+    if (midiEventQueue.GetCount() > 0 && midiEventQueue[0].position < n)
+        n = midiEventQueue[0].position > 1 ? midiEventQueue[0].position : 1;
     if (limitByRamps && passed > 0)
     {
         MLockerT<1> lock(GetAutomationLock());
@@ -960,8 +970,6 @@ int MAudioPlugin::ProcessesMIDINow(int n, char limitByRamps)
                 n = b;
         }
     }
-    if (passed > 0)
-        midiEventQueue.DeleteRange(0, passed - 1, false, false); // no shrinking here
     for (int i = 0; i < midiEventQueue.GetCount(); ++i)
         midiEventQueue[i].position -= n;
     return n;

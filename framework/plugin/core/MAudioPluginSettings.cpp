@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/MAudioPlugin.h"
+#include "modulation/MMIDIControllerID.h"
 #include "core/MChannelMode.h"
 #include "modulation/MMultiParameter.h"
 #include "runtime/MException.h"
@@ -263,7 +264,7 @@ void MAudioPlugin::StoreGlobal(MXmlStore& store)
 
 void MAudioPlugin::StoreMainControllers(MXmlStore& store)
 {
-    static int const defaults[16] = {1, 2, 11, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135};
+    int const* const defaults = MMIDIControllerID::MainControllerDefaults;
     for (int i = 0; i < 16; ++i)
     {
         MStringT<60> key("MC");

@@ -114,6 +114,8 @@ void MAudioPlugin::Setup_Locked()
         midiState.barStart = 0.0;
         midiState.samplePosition = 0;
         midiState.sampleRate = sampleRate;
+        heldNoteCount = 0;
+        lastNoteOnChannel = -1;
         baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags | BaseProcessingNoBlockSinceSetup);
         editRampLength = static_cast<std::int32_t>(sampleRate * 0.02);
         // The modulation processors' scratch blocks for the longest block at

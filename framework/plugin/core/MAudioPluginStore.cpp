@@ -196,7 +196,61 @@ void MAudioPlugin::StorePluginSettings(MXmlStore& store)
         Store(store);
 }
 
-void MAudioPlugin::StoreControllers(MXmlStore&) {}
+namespace
+{
+// An 8-bit switch under a key, written when it differs from the default.
+void StoreSwitch(MXmlStore& store, char const* key, std::uint8_t& value, char defaultValue)
+{
+    char v = static_cast<char>(value);
+    store.Store(MStringAndHashT<24>(MStringT<60>(key)), v, defaultValue);
+    value = static_cast<std::uint8_t>(v);
+}
+} // namespace
+
+void MAudioPlugin::StoreControllers(MXmlStore& store)
+{
+    try
+    {
+        StoreSwitch(store, "NoteControllersEnabled", noteControllersEnabled, 0);
+        // A preset leaves the links alone when they are kept from presets:
+        // only their targets are looked up again.
+        bool const keepLinks = store.IsLoading() && store.IsPreset() && controllersDoNotLoadFromPresets;
+        if (keepLinks)
+            for (int i = 0; i < controllers.GetCount(); ++i)
+                controllers[i]->UpdateParameterAssociation();
+        else
+        {
+            StoreSwitch(store, "ControllersEnabled", controllersEnabled, 1);
+            if (controllers.GetCount() > 0)
+            {
+                MStringT<60> const name("Controllers");
+                {
+                    MXmlStore nested(store, name);
+                    nested.StoreArrayIfDefined(controllers, "Controller", 0);
+                    StoreSwitch(nested, "DoNotLoadFromPresets", controllersDoNotLoadFromPresets, 0);
+                    StoreSwitch(nested, "SingleChannel", controllersSingleChannel, 1);
+                }
+                store.RemoveChildIfEmpty(name);
+            }
+        }
+        if (noteControllers.GetCount() > 0)
+        {
+            MStringT<60> const name("NoteControllers");
+            {
+                MXmlStore nested(store, name);
+                nested.StoreArrayIfDefined(noteControllers, "NoteController", 0);
+            }
+            store.RemoveChildIfEmpty(name);
+        }
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        MReportUnexpectedException("MAudioPlugin::StoreControllers");
+    }
+}
 
 // ---------------------------------------------------------------------------
 // the guarded entry

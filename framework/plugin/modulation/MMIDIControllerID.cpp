@@ -153,3 +153,6 @@ char const* const MMIDIControllerID::Names[Count] = {"Global 000 Bank select",
                                                      "Main 14",
                                                      "Main 15",
                                                      "Main 16"};
+
+int const MMIDIControllerID::MainControllerDefaults[16] = {1,   2,   11,  135, 135, 135, 135, 135,
+                                                           135, 135, 135, 135, 135, 135, 135, 135};

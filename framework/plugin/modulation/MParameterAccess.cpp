@@ -84,12 +84,15 @@ double MAudioPlugin::MParameterAccess::MapValue(double input, MParameterAccess c
         x = -x;
     // The range parameters' edited values; reading them changes nothing.
     auto& source = const_cast<MParameterAccess&>(rangeSource);
-    double const a = source.value.GetParameterEdited();
-    double const w = source.range.GetParameterEdited();
-    double const m = source.maxValue.GetParameterEdited();
+    return MapRange(source.fullRange, x, source.value.GetParameterEdited(), source.range.GetParameterEdited(),
+                    source.maxValue.GetParameterEdited());
+}
+
+double MAudioPlugin::MParameterAccess::MapRange(int mode, double x, double a, double w, double m)
+{
     double const p = x * 0.5 + 0.5;
     double result = a;
-    switch (source.fullRange)
+    switch (mode)
     {
     case 0:
         result = a + x * std::min({1.0 - a, a, w * 0.5});

@@ -39,6 +39,10 @@ public:
     // upper end (rangeSource is this link, or the set's first link when
     // this one follows it), clamped to 0..1.
     double MapValue(double input, MParameterAccess const& rangeSource);
+    // The range modes on a bipolar position x (-1..1, after inversion) with
+    // the ratios of Value, Range and MaxValue, clamped to 0..1; shared with
+    // the MIDI controller links.
+    static double MapRange(int mode, double x, double value, double range, double maxValue);
     // Writes a ratio to the target: edited, then processing when the edited
     // value changed. Nothing without a target.
     void ApplyToTarget(double ratio);

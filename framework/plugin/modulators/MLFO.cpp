@@ -42,3 +42,5 @@ bool MAudioPlugin::MLFO::IsAttachedTo(MParameter&) const
 {
     return false;
 }
+
+void MAudioPlugin::MLFO::MIDIReset() {}

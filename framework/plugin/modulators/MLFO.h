@@ -45,7 +45,14 @@ public:
     // Empties the list of parameter links.
     virtual void ClearParameters();
 
+    // Returns the running phase to its start phase, as a note reset does.
+    // The arpeggiator calls it at its pattern start for LFOs with arpReset
+    // on. Here: nothing.
+    virtual void MIDIReset();
+
     MAudioPlugin* owner;
     int index = 0;
     int tag = 0;
+    // Stored as "ArpReset": the arpeggiator's pattern start resets the phase.
+    bool arpReset = false;
 };

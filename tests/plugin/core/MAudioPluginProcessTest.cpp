@@ -23,6 +23,8 @@
 #include "runtime/MException.h"
 #include "streams/MStream.h"
 #include "support/plugin/HostHarness.h"
+#include "modulation/MController.h"
+#include "modulators/MArp.h"
 
 // Counts allocations made on threads that ask for it. Every form of new and
 // delete is replaced, all on malloc and free (GCC cannot see that they pair).
@@ -726,5 +728,73 @@ TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditSaveLoadAndSetUp
     stop.store(true);
     editor.join();
     EXPECT_EQ(blockAllocations, 0);
+}
+
+// The arpeggiator and MIDI learn on the audio thread: notes, controllers
+// (plain, interpolated and trigger links), bend and note controllers, and
+// the arpeggiator playing a chord in 1/64 triplets with queued note-offs.
+class ArpProbe : public ProbePlugin
+{
+public:
+    void GenerateMIDIEvent(int, char*) override { ++sent; }
+    int sent = 0;
+};
+
+TEST_F(PipelineTest, TheArpeggiatorAndMIDILearnAllocateNothingInTheBlock)
+{
+    adapter = std::make_unique<TestAdapter>();
+    auto* plugin = new ArpProbe();
+    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+    plugin->disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 256);
+    plugin->arpeggiator = new MAudioPlugin::MArp(*plugin);
+    MAudioPlugin::MArp& arp = *plugin->arpeggiator;
+    arp.enabled.SetParameterEdited(1.0);
+    arp.rate.SetIndex(9);
+    *arp.channel.value.GetVariable() = 2;
+    arp.noteLength8 = 1;
+    for (int c = 0; c < MAudioPlugin::MArp::Columns; ++c)
+        arp.GetBank(1)->matrix[24 * MAudioPlugin::MArp::Columns + c] = 1;
+    plugin->controllersEnabled = 1;
+    plugin->noteControllersEnabled = 1;
+    for (int i = 0; i < 3; ++i)
+    {
+        MAudioPlugin::MController& link = *plugin->controllers[i];
+        link.targetID = "Level";
+        link.UpdateParameterAssociation();
+        link.enabled.SetParameterEdited(1.0);
+        link.controller.SetIndex(74 + i);
+        link.interpolated = i == 0 ? 1 : 0;
+        link.trigger = i == 2 ? 1 : 0;
+    }
+    MAudioPlugin::MNoteController& nc = *plugin->noteControllers[0];
+    nc.targetID = "Level";
+    nc.UpdateParameterAssociation();
+    nc.enabled.SetParameterEdited(1.0);
+    std::vector<float> left(256, 0.0f), right(256, 0.0f), outL(256), outR(256);
+    int const s = plugin->channelSlots;
+    std::vector<float*> in(static_cast<std::size_t>(s), nullptr), out(static_cast<std::size_t>(s), nullptr);
+    in[0] = left.data();
+    in[1] = right.data();
+    out[0] = outL.data();
+    out[1] = outR.data();
+    adapter->ProcessAudio(in.data(), out.data(), 256); // warm
+    int blockAllocations = 0;
+    for (int block = 0; block < 200; ++block)
+    {
+        char note[4] = {static_cast<char>(block % 2 ? 0x80 : 0x90), static_cast<char>(48 + block % 24), 100, 0};
+        char cc[4] = {static_cast<char>(0xB0), static_cast<char>(74 + block % 3), static_cast<char>(block % 128), 0};
+        char bend[4] = {static_cast<char>(0xE0), 0, static_cast<char>(block % 128), 0};
+        allocations.store(0);
+        countAllocations = true;
+        plugin->ScheduleMIDIEvent(block % 256, note);
+        plugin->ScheduleMIDIEvent((block * 7) % 256, cc);
+        plugin->ScheduleMIDIEvent((block * 13) % 256, bend);
+        adapter->ProcessAudio(in.data(), out.data(), 256);
+        countAllocations = false;
+        blockAllocations += allocations.load();
+    }
+    EXPECT_EQ(blockAllocations, 0);
+    EXPECT_GT(plugin->sent, 1000) << "the arpeggiator played";
 }
 } // namespace

@@ -394,23 +394,23 @@ TEST_F(StoreTest, PresetLoadsKeepGlobalSettingsTheLockAndOptionallyTheController
         plugin.controllersDoNotLoadFromPresets = keepControllers ? 1 : 0;
         plugin.oversamplingNormal.SetIndex(3);
         plugin.paramLock->enabled = 1;
-        plugin.controllers[0]->defined = true;
-        plugin.noteControllers[0]->defined = true;
+        plugin.controllers[0]->targetID = "Mix";
+        plugin.noteControllers[0]->targetID = "Mix";
         auto preset = Parse(R"(<P Upsampling="8" Limiter="1" Mix="0.5"><ParamLock/></P>)");
         preset->SetPresetMark(true);
         Load(plugin, *preset);
         EXPECT_EQ(plugin.oversamplingNormal.GetIndex(), 3);
         EXPECT_EQ(plugin.limiter, 0);
         EXPECT_EQ(plugin.paramLock->enabled, 1);
-        EXPECT_EQ(plugin.controllers[0]->defined, keepControllers);
-        EXPECT_FALSE(plugin.noteControllers[0]->defined) << "note controllers are always reset";
+        EXPECT_EQ(plugin.controllers[0]->IsDefined(), keepControllers);
+        EXPECT_FALSE(plugin.noteControllers[0]->IsDefined()) << "note controllers are always reset";
 
         // A full state replaces both.
-        plugin.controllers[0]->defined = true;
+        plugin.controllers[0]->targetID = "Mix";
         auto full = Parse("<S/>");
         Load(plugin, *full);
         EXPECT_EQ(plugin.paramLock->enabled, 0);
-        EXPECT_FALSE(plugin.controllers[0]->defined);
+        EXPECT_FALSE(plugin.controllers[0]->IsDefined());
         EXPECT_EQ(plugin.oversamplingNormal.GetIndex(), 0);
     }
 }
