@@ -43,7 +43,7 @@ endfunction()
 
 # One GoogleTest executable per test folder (its sub-folders mirror the
 # library's); every test is registered with CTest on its own so that failures
-# are reported by name. Test support headers are found from the folder itself
+# are reported by name (with DRIFT_TESTS_PER_SUITE, every test suite). Test support headers are found from the folder itself
 # ("xml/XmlTestSupport.h") or from tests/ ("kernel/events/MEventTestSupport.h").
 #
 #   drift_tests(<name> DEPS <targets>... [EXCLUDE <sub-folders>...])
@@ -58,10 +58,27 @@ function(drift_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES TIMEOUT 120
-                       WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  # The code under test keeps the build's optimisation; the test code itself
+  # does not need -O3, whose compile time is a good part of a Release build.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+  if(DRIFT_TESTS_PER_SUITE)
+    # One CTest entry per test suite ("Suite.*"): one process per suite
+    # instead of one per test, for builds whose processes are slow to start
+    # (the sanitizer runtimes).
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+    file(GENERATE OUTPUT "${script}" CONTENT
+"set(exe \"$<TARGET_FILE:${name}>\")
+set(workdir \"${CMAKE_CURRENT_SOURCE_DIR}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/DriftTestSuites.cmake\")
+drift_add_test_suites(\"${name}\" \"\${exe}\" \"\${workdir}\")
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES TIMEOUT 120
+                         WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
 endfunction()
 
 # One Google Benchmark executable per bench folder.

@@ -19,6 +19,7 @@
 #include "xml/MXmlItem.h"
 #include "xml/MXmlReader.h"
 #include "streams/MCompressionStream.h"
+#include "streams/MBoundedReadStream.h"
 #include "streams/MStreamText.h"
 
 namespace
@@ -236,12 +237,24 @@ void MXmlItem::LoadMBX(MStream& stream)
 
 void MXmlItem::LoadMBXCompressed(MStream& stream)
 {
-    long long position = PositionOrZero(stream);
+    LoadInflatedOrPlain(stream, &MXmlItem::LoadMBX);
+}
+
+void MXmlItem::LoadXMLCompressed(MStream& stream)
+{
+    LoadInflatedOrPlain(stream, &MXmlItem::LoadXML);
+}
+
+void MXmlItem::LoadInflatedOrPlain(MStream& stream, void (MXmlItem::*load)(MStream&))
+{
+    const long long position = PositionOrZero(stream);
     try
     {
         MZLibStream zlib;
         zlib.Reset(&stream, 0, 100);
-        LoadMBX(zlib);
+        MBoundedReadStream bounded(zlib, MLibraryInternals::DocumentBound(),
+                                   MLibraryInternals::DocumentTooLargeMessage());
+        (this->*load)(bounded);
         zlib.Close();
         return;
     }
@@ -254,7 +267,7 @@ void MXmlItem::LoadMBXCompressed(MStream& stream)
     {
     }
     stream.Seek(position, MStream::FromStart);
-    LoadMBX(stream);
+    (this->*load)(stream);
 }
 
 void MXmlItem::Load(MStream& source)

@@ -266,6 +266,10 @@ public:
 private:
     friend class MXmlStore;
 
+    // Loads with load from the inflated stream when it inflates (bounded to
+    // the document bound), else from the stream itself, rewound.
+    void LoadInflatedOrPlain(MStream& stream, void (MXmlItem::*load)(MStream&));
+
     void LinkChild(MXmlItem* child);
     void UnlinkChild(MXmlItem& child);
     // Forgets any sub-item cache of this element or its ancestors that points

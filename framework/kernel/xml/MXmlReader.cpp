@@ -5,7 +5,6 @@
 #include "streams/MStream.h"
 #include "text/MStringFormatter.h"
 #include "text/MWordParser.h"
-#include "streams/MCompressionStream.h"
 #include "streams/MStreamReader.h"
 
 namespace
@@ -413,37 +412,4 @@ void MXmlItem::LoadXML(MStream& stream)
     // still open is a damaged document, not a complete one.
     if (MXmlItem* open = builder.GetCurrent())
         Fail("Missing closing element '{0}'.", open->GetName());
-}
-
-void MXmlItem::LoadXMLCompressed(MStream& stream)
-{
-    long long position = 0;
-    try
-    {
-        position = stream.GetPosition();
-    }
-    catch (MException&)
-    {
-        position = 0;
-    }
-    try
-    {
-        MZLibStream zlib;
-        zlib.Reset(&stream, 0, 100);
-        MBoundedReadStream bounded(zlib, MLibraryInternals::DocumentBound(),
-                                   MLibraryInternals::DocumentTooLargeMessage());
-        LoadXML(bounded);
-        zlib.Close();
-        return;
-    }
-    catch (MStreamLimitExceeded&)
-    {
-        Clear();
-        throw;
-    }
-    catch (MException&)
-    {
-    }
-    stream.Seek(position, MStream::FromStart);
-    LoadXML(stream);
 }

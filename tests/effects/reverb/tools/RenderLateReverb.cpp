@@ -23,6 +23,7 @@
 #include "MIpp.h"
 #include "reverb/late/MLateReverbEngine.h"
 #include "tools/FloatWav.h"
+#include "tools/RenderCommandLine.h"
 
 namespace
 {
@@ -101,55 +102,15 @@ bool Assign(MLateGeneratorValues& v, std::string const& id, char const* text)
 
 int main(int argc, char** argv)
 {
-    std::string out, input = "impulse";
-    double rate = 48000, seconds = 3;
-    int channels = 2, block = 512;
-    bool ftz = false;
+    RenderCommandLine::Options o;
     MLateGeneratorValues v;
     v.enabled = true;
-    for (int k = 1; k < argc; ++k)
-    {
-        std::string const a = argv[k];
-        std::size_t const eq = a.find('=');
-        if (a == "--ftz")
-            ftz = true;
-        else if (a.rfind("--", 0) == 0 && k + 1 < argc)
-        {
-            char const* value = argv[++k];
-            if (a == "--out")
-                out = value;
-            else if (a == "--rate")
-                rate = std::atof(value);
-            else if (a == "--seconds")
-                seconds = std::atof(value);
-            else if (a == "--channels")
-                channels = std::atoi(value);
-            else if (a == "--block")
-                block = std::atoi(value);
-            else if (a == "--input")
-                input = value;
-            else
-                out.clear(), k = argc;
-        }
-        else if (eq == std::string::npos || !Assign(v, a.substr(0, eq), argv[k] + eq + 1))
-        {
-            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
-            return 1;
-        }
-    }
-    if (out.empty() || rate <= 0 || seconds <= 0 || channels < 1 || channels > 8 || block < 1)
-    {
-        std::fprintf(stderr, "usage: reverb_late_render --out FILE [options] [ID=VALUE ...]\n");
+    if (!RenderCommandLine::Parse(argc, argv, "reverb_late_render", o,
+                                  [&](std::string const& id, char const* text) { return Assign(v, id, text); }))
         return 1;
-    }
-    if (ftz)
-    {
-        ippSetFlushToZero(1, nullptr);
-        ippSetDenormAreZeros(1);
-    }
     MLateReverbEngine engine;
     engine.SetSynchronous(true);
-    engine.Setup(rate, channels, v);
+    engine.Setup(o.rate, o.channels, v);
     if (!engine.IsActive())
     {
         MStringT<60> const status = engine.GetStatusMessage();
@@ -159,38 +120,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the generator is not active: %s\n", text.c_str());
         return 1;
     }
-    std::size_t const frames = static_cast<std::size_t>(seconds * rate);
-    std::vector<std::vector<float>> signal(static_cast<std::size_t>(channels), std::vector<float>(frames, 0.0f));
-    if (input == "noise")
+    std::vector<std::vector<float>> signal = RenderCommandLine::MakeInput(o);
+    std::size_t const frames = signal[0].size();
+    std::vector<float*> pointers(static_cast<std::size_t>(o.channels));
+    for (std::size_t at = 0; at < frames; at += static_cast<std::size_t>(o.block))
     {
-        std::uint32_t state = 1;
-        std::size_t const burst = std::min(frames, static_cast<std::size_t>(rate));
-        for (auto& channel : signal)
-            for (std::size_t i = 0; i < burst; ++i)
-            {
-                state = state * 1664525u + 1013904223u;
-                channel[i] = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
-            }
-    }
-    else
-        for (auto& channel : signal)
-            channel[0] = 1.0f;
-    std::vector<float*> pointers(static_cast<std::size_t>(channels));
-    for (std::size_t at = 0; at < frames; at += static_cast<std::size_t>(block))
-    {
-        int const n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), frames - at));
-        for (int ch = 0; ch < channels; ++ch)
+        int const n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(o.block), frames - at));
+        for (int ch = 0; ch < o.channels; ++ch)
             pointers[ch] = signal[ch].data() + at;
-        engine.Process(pointers.data(), pointers.data(), n, channels);
+        engine.Process(pointers.data(), pointers.data(), n, o.channels);
         if (engine.GetDriver() == nullptr || engine.GetDriver()->HasFailed())
         {
             std::fprintf(stderr, "the network put out a sample that is not finite\n");
             return 1;
         }
     }
-    if (!FloatWav::Write(out, signal, static_cast<int>(rate)))
+    if (!FloatWav::Write(o.out, signal, static_cast<int>(o.rate)))
     {
-        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "cannot write %s\n", o.out.c_str());
         return 1;
     }
     return 0;

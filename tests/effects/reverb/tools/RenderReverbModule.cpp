@@ -25,6 +25,7 @@
 #include "reverb/early/MEarlyGeneratorParameterTable.h"
 #include "reverb/late/MLateGeneratorParameterTable.h"
 #include "tools/FloatWav.h"
+#include "tools/RenderCommandLine.h"
 
 namespace
 {
@@ -82,10 +83,7 @@ bool Assign(MVastcavePlugin& plugin, std::string id, char const* text)
 
 int main(int argc, char** argv)
 {
-    std::string out, input = "impulse";
-    double rate = 48000, seconds = 3;
-    int channels = 2, block = 512;
-    bool ftz = false;
+    RenderCommandLine::Options o;
     // The core's process-wide configuration without a configuration file.
     MAudioPluginBase::AutomationCompatibilityMode = 0;
     MAudioPlugin::SurroundActivated = 0;
@@ -94,53 +92,16 @@ int main(int argc, char** argv)
     MPluginCreateParams params(nullptr, "Vastcave", "Reverb");
     MVastcavePlugin plugin(params);
     plugin.InitializePluginFeatures();
-    for (int k = 1; k < argc; ++k)
-    {
-        std::string const a = argv[k];
-        std::size_t const eq = a.find('=');
-        if (a == "--ftz")
-            ftz = true;
-        else if (a.rfind("--", 0) == 0 && k + 1 < argc)
-        {
-            char const* value = argv[++k];
-            if (a == "--out")
-                out = value;
-            else if (a == "--rate")
-                rate = std::atof(value);
-            else if (a == "--seconds")
-                seconds = std::atof(value);
-            else if (a == "--channels")
-                channels = std::atoi(value);
-            else if (a == "--block")
-                block = std::atoi(value);
-            else if (a == "--input")
-                input = value;
-            else
-                out.clear(), k = argc;
-        }
-        else if (eq == std::string::npos || !Assign(plugin, a.substr(0, eq), argv[k] + eq + 1))
-        {
-            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
-            return 1;
-        }
-    }
-    if (out.empty() || rate <= 0 || seconds <= 0 || channels < 1 || channels > 8 || block < 1)
-    {
-        std::fprintf(stderr, "usage: reverb_module_render --out FILE [options] [ID=VALUE ...]\n");
+    if (!RenderCommandLine::Parse(argc, argv, "reverb_module_render", o,
+                                  [&](std::string const& id, char const* text) { return Assign(plugin, id, text); }))
         return 1;
-    }
-    if (ftz)
-    {
-        ippSetFlushToZero(1, nullptr);
-        ippSetDenormAreZeros(1);
-    }
     plugin.dryWet.value.SetValue(1.0);
     plugin.dryWet.InitializeByEdited();
-    plugin.sampleRate = rate;
-    plugin.interfaceSampleRate = rate;
-    plugin.dspChannels = channels;
-    plugin.processingChannels = channels;
-    plugin.maxBlockSize = block;
+    plugin.sampleRate = o.rate;
+    plugin.interfaceSampleRate = o.rate;
+    plugin.dspChannels = o.channels;
+    plugin.processingChannels = o.channels;
+    plugin.maxBlockSize = o.block;
     plugin.SetupBasicPlugin();
     plugin.AnyChangeNotify();
     for (MVastcaveLateGenerator& generator : plugin.late)
@@ -150,30 +111,16 @@ int main(int argc, char** argv)
             return 1;
         }
 
-    std::size_t const frames = static_cast<std::size_t>(seconds * rate);
-    std::vector<std::vector<float>> signal(static_cast<std::size_t>(channels), std::vector<float>(frames, 0.0f));
-    if (input == "noise")
-    {
-        std::uint32_t state = 1;
-        std::size_t const burst = std::min(frames, static_cast<std::size_t>(rate));
-        for (auto& channel : signal)
-            for (std::size_t i = 0; i < burst; ++i)
-            {
-                state = state * 1664525u + 1013904223u;
-                channel[i] = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
-            }
-    }
-    else
-        for (auto& channel : signal)
-            channel[0] = 1.0f;
+    std::vector<std::vector<float>> signal = RenderCommandLine::MakeInput(o);
+    std::size_t const frames = signal[0].size();
     // Main inputs, then the silent side-chain inputs; the output in place.
-    std::vector<float> silence(static_cast<std::size_t>(block), 0.0f);
-    std::vector<float*> in(static_cast<std::size_t>(2 * channels), silence.data());
-    std::vector<float*> outPointers(static_cast<std::size_t>(channels));
-    for (std::size_t at = 0; at < frames; at += static_cast<std::size_t>(block))
+    std::vector<float> silence(static_cast<std::size_t>(o.block), 0.0f);
+    std::vector<float*> in(static_cast<std::size_t>(2 * o.channels), silence.data());
+    std::vector<float*> outPointers(static_cast<std::size_t>(o.channels));
+    for (std::size_t at = 0; at < frames; at += static_cast<std::size_t>(o.block))
     {
-        int const n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), frames - at));
-        for (int ch = 0; ch < channels; ++ch)
+        int const n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(o.block), frames - at));
+        for (int ch = 0; ch < o.channels; ++ch)
             in[ch] = outPointers[ch] = signal[ch].data() + at;
         plugin.ProcessBasicPlugin(in.data(), outPointers.data(), n);
     }
@@ -184,9 +131,9 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the module put out a sample that is not finite\n");
                 return 1;
             }
-    if (!FloatWav::Write(out, signal, static_cast<int>(rate)))
+    if (!FloatWav::Write(o.out, signal, static_cast<int>(o.rate)))
     {
-        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "cannot write %s\n", o.out.c_str());
         return 1;
     }
     return 0;

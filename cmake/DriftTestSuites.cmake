@@ -1,0 +1,32 @@
+# Run by CTest when it reads the test list (a TEST_INCLUDE_FILES script):
+# asks a GoogleTest executable for its tests and registers one CTest entry
+# per test suite, named "<Suite>.*" so that the usual name patterns still
+# select it. A program that is missing or cannot list its tests becomes a
+# failing entry, never a silently empty suite.
+function(drift_add_test_suites name exe workdir)
+  if(NOT EXISTS "${exe}")
+    add_test("${name}_NOT_BUILT" "${name}_NOT_BUILT")
+    return()
+  endif()
+  execute_process(COMMAND "${exe}" --gtest_list_tests
+                  WORKING_DIRECTORY "${workdir}"
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors
+                  TIMEOUT 120)
+  if(NOT result EQUAL 0)
+    message(WARNING "${exe} --gtest_list_tests failed (${result}): ${errors}")
+    add_test("${name}_NOT_LISTED" "${exe}" --gtest_list_tests)
+    return()
+  endif()
+  # A list separator in a type or value comment must not split lines.
+  string(REPLACE ";" "," listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  foreach(line IN LISTS lines)
+    # Suite lines start in the first column: "Suite." or "Prefix/Suite.",
+    # perhaps followed by a "# TypeParam = ..." comment.
+    if(line MATCHES "^([A-Za-z_0-9/]+)\\.")
+      set(suite "${CMAKE_MATCH_1}")
+      add_test("${suite}.*" "${exe}" "--gtest_filter=${suite}.*")
+      set_tests_properties("${suite}.*" PROPERTIES WORKING_DIRECTORY "${workdir}" TIMEOUT 300)
+    endif()
+  endforeach()
+endfunction()
