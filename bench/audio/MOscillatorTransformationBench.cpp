@@ -55,7 +55,10 @@ void PlainReadThroughTheDispatcher(benchmark::State& state)
         MOscillatorTransformation::ProcessSamplesByIndices(o.table, 0, o.out.data(), o.positions.data(),
                                                            o.amounts.data(), 0, n, 0);
     };
-    auto direct = [&] { MOsc_GetFrom01ByIndicesPtr(o.table, o.out.data(), o.positions.data(), n); };
+    auto direct = [&]
+    {
+        MOsc_GetFrom01ByIndicesPtr(o.table, o.out.data(), o.positions.data(), n);
+    };
     dispatched(); // binds the pointer outside the timing
     auto const start = Clock::now();
     for (auto _ : state)
@@ -73,8 +76,8 @@ void PlainReadThroughTheDispatcher(benchmark::State& state)
         direct();
         benchmark::ClobberMemory();
     }
-    double const directTime = std::chrono::duration<double, std::nano>(Clock::now() - directStart).count() /
-                              static_cast<double>(directCalls);
+    double const directTime =
+        std::chrono::duration<double, std::nano>(Clock::now() - directStart).count() / static_cast<double>(directCalls);
     state.counters["x_direct"] = directTime / dispatchedTime;
     state.SetItemsProcessed(state.iterations() * n);
 }

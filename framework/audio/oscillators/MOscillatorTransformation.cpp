@@ -18,8 +18,8 @@ static_assert(sizeof(Transformations) / sizeof(Transformations[0]) == MOscillato
 } // namespace
 
 void MOscillatorTransformation::ProcessSamplesByIndices(const MOscillatorInterpolator& table, int type, float* out,
-                                                        const float* positions, const float* amounts,
-                                                        int amountShift, int count, char cubic)
+                                                        const float* positions, const float* amounts, int amountShift,
+                                                        int count, char cubic)
 {
     if (type == 0)
     {

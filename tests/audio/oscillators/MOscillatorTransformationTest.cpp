@@ -131,8 +131,8 @@ TEST(MOscillatorTransformation, NeighbouringNumbersDiffer)
     for (int type = 1; type < 29; ++type)
     {
         float mine[count], next[count];
-        MOscillatorTransformation::ProcessSamplesByIndices(SineTable(), type, mine, in.positions, in.amounts, 0,
-                                                           count, 0);
+        MOscillatorTransformation::ProcessSamplesByIndices(SineTable(), type, mine, in.positions, in.amounts, 0, count,
+                                                           0);
         (*Numbered[type])(SineTable(), next, in.positions, in.amounts, 0, count, 0);
         EXPECT_NE(0, std::memcmp(mine, next, sizeof mine)) << type;
     }
