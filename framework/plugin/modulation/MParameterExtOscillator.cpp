@@ -168,8 +168,7 @@ void MParameterExtOscillator::MCPT<P, N>::TakeRange(double a, double b, Number e
 
 template <class P, int N>
 void MParameterExtOscillator::MCPT<P, N>::SetDX(MParameterExtOscillator& extension, MStringT<60> const& name_,
-                                                Number& edited, Number& processing,
-                                                MEvent<MOnNotifyParams>* fieldEvent,
+                                                Number& edited, Number& processing, MEvent<MOnNotifyParams>* fieldEvent,
                                                 MEvent<MOnNotifyParams>& groupEvent, char hostVisible, int version)
 {
     this->oscillator = extension.oscillator;
@@ -181,8 +180,8 @@ void MParameterExtOscillator::MCPT<P, N>::SetDX(MParameterExtOscillator& extensi
 }
 
 template <class P, int N>
-void MParameterExtOscillator::MCPT<P, N>::SetDX(MParameterExtOscillator& extension, MStringT<60> const& name_,
-                                                double a, double b, Number& edited, Number& processing,
+void MParameterExtOscillator::MCPT<P, N>::SetDX(MParameterExtOscillator& extension, MStringT<60> const& name_, double a,
+                                                double b, Number& edited, Number& processing,
                                                 MEvent<MOnNotifyParams>* fieldEvent,
                                                 MEvent<MOnNotifyParams>& groupEvent, char hostVisible, int version)
 {
@@ -192,9 +191,9 @@ void MParameterExtOscillator::MCPT<P, N>::SetDX(MParameterExtOscillator& extensi
 }
 
 template <class P, int N>
-void MParameterExtOscillator::MCPT<P, N>::SetDX(MOscillator& model, Number* edited, Number* processing,
-                                                double minimum, double maximum, MStringT<4> const& name_,
-                                                MStringT<4> const& id, int version)
+void MParameterExtOscillator::MCPT<P, N>::SetDX(MOscillator& model, Number* edited, Number* processing, double minimum,
+                                                double maximum, MStringT<4> const& name_, MStringT<4> const& id,
+                                                int version)
 {
     this->oscillator = &model;
     this->value.BindVariable(edited);
@@ -212,8 +211,7 @@ MParameterExtOscillator::MCPBoolT<N>::~MCPBoolT() = default;
 
 template <int N>
 void MParameterExtOscillator::MCPBoolT<N>::SetBX(MParameterExtOscillator& extension, MStringT<60> const& name_,
-                                                 char& value, char defaultValue,
-                                                 MEvent<MOnNotifyParams>* fieldEvent,
+                                                 char& value, char defaultValue, MEvent<MOnNotifyParams>* fieldEvent,
                                                  MEvent<MOnNotifyParams>& groupEvent, char hostVisible, int version)
 {
     this->oscillator = extension.oscillator;
@@ -362,10 +360,10 @@ void MParameterExtOscillator::BuildAdvanced()
     MEvent<MOnNotifyParams>& shapeGroup = events.advancedShapeGroup;
     a.phase.SetDX(*this, "Phase", -1.0, 1.0, edited.phase, processing.phase, &events.phase, shapeGroup,
                   advancedHostVisible, StepVersion);
-    a.skew.SetDX(*this, "Skew", -1.0, 1.0, edited.skew, processing.skew, &events.skew, shapeGroup,
-                 advancedHostVisible, StepVersion);
-    a.fullSkew.SetDX(*this, "Full skew", -1.0, 1.0, edited.fullSkew, processing.fullSkew, &events.fullSkew,
-                     shapeGroup, advancedHostVisible, StepVersion);
+    a.skew.SetDX(*this, "Skew", -1.0, 1.0, edited.skew, processing.skew, &events.skew, shapeGroup, advancedHostVisible,
+                 StepVersion);
+    a.fullSkew.SetDX(*this, "Full skew", -1.0, 1.0, edited.fullSkew, processing.fullSkew, &events.fullSkew, shapeGroup,
+                     advancedHostVisible, StepVersion);
     a.halve.SetDX(*this, "Halve", -1.0, 1.0, edited.halve, processing.halve, &events.halve, shapeGroup,
                   advancedHostVisible, StepVersion);
     a.invert.SetBX(*this, "Invert", o.invert, 0, &events.invert, shapeGroup, advancedHostVisible, InvertVersion);
@@ -403,14 +401,14 @@ void MParameterExtOscillator::BuildAdvanced()
         char const visible = advancedHostVisible;
         MOscillator::ParameterSetHarmonics& e = editedHarmonics;
         MOscillator::ParameterSetHarmonics& p = processingHarmonics;
-        a.harmonicity.SetDX(*this, "Harmonicity", -1.0, 1.0, e.harmonicity, p.harmonicity, &events.harmonicity,
-                            group, visible, g);
+        a.harmonicity.SetDX(*this, "Harmonicity", -1.0, 1.0, e.harmonicity, p.harmonicity, &events.harmonicity, group,
+                            visible, g);
         a.slope.SetDX(*this, "Slope", -1.0, 1.0, e.slope, p.slope, &events.slope, group, visible, g);
         a.fullness.SetDX(*this, "Fullness", e.fullness, p.fullness, &events.fullness, group, visible, g);
         a.fundamentalMinimum.SetDX(*this, "Fundamental minimum", e.fundamentalMinimum, p.fundamentalMinimum,
                                    &events.fundamentalMinimum, group, visible, g);
-        a.sampleRatio.SetDX(*this, "Sample ratio", e.sampleRatio, p.sampleRatio, &events.sampleRatio, group,
-                            visible, g);
+        a.sampleRatio.SetDX(*this, "Sample ratio", e.sampleRatio, p.sampleRatio, &events.sampleRatio, group, visible,
+                            g);
         a.sharpen.SetDX(*this, "Sharpen", -1.0, 1.0, e.sharpen, p.sharpen, &events.sharpen, group, visible, g);
         a.noise.SetDX(*this, "Noise", e.noise, p.noise, &events.noise, group, visible, g);
         a.clean.SetDX(*this, "Clean", e.clean, p.clean, &events.clean, group, visible, g);
@@ -419,8 +417,8 @@ void MParameterExtOscillator::BuildAdvanced()
         if (harmonicParameters != 0)
             for (int i = 0; i < HarmonicWrapperCount; ++i)
             {
-                a.harmonicLevels[i].SetDX(*this, Numbered("Level ", i + 1), e.magnitudes[i], p.magnitudes[i],
-                                          nullptr, events.harmonicsGroup, visible, g);
+                a.harmonicLevels[i].SetDX(*this, Numbered("Level ", i + 1), e.magnitudes[i], p.magnitudes[i], nullptr,
+                                          events.harmonicsGroup, visible, g);
                 a.harmonicPhases[i].SetDX(*this, Numbered("Phase ", i + 1), e.phases[i], p.phases[i], nullptr,
                                           events.harmonicsGroup, visible, g);
             }
@@ -472,7 +470,10 @@ void MParameterExtOscillator::AddParametersToPlugin(MAudioPluginBase& target)
     if (oscillator == nullptr)
         return;
     oscillator->extension = this;
-    auto const section = [this](char const* name) { return MParameter::AppendSectionName(sectionName, name); };
+    auto const section = [this](char const* name)
+    {
+        return MParameter::AppendSectionName(sectionName, name);
+    };
     target.AddParameter(shape, sectionName);
     target.AddParameter(customMorph, sectionName);
     target.AddParameter(stepSequencer, sectionName);
@@ -490,9 +491,9 @@ void MParameterExtOscillator::AddParametersToPlugin(MAudioPluginBase& target)
             target.AddParameter(w, steps);
     }
     MStringT<60> const transformations = section("Transformations");
-    for (MParameter* w : {static_cast<MParameter*>(&a.phase), static_cast<MParameter*>(&a.skew),
-                          static_cast<MParameter*>(&a.fullSkew), static_cast<MParameter*>(&a.halve),
-                          static_cast<MParameter*>(&a.invert)})
+    for (MParameter* w :
+         {static_cast<MParameter*>(&a.phase), static_cast<MParameter*>(&a.skew), static_cast<MParameter*>(&a.fullSkew),
+          static_cast<MParameter*>(&a.halve), static_cast<MParameter*>(&a.invert)})
         target.AddParameter(*w, transformations);
     bool const envelopes = HasOption(EnvelopeAutomation);
     if (customShapeParameters != 0 && envelopes)
@@ -537,7 +538,10 @@ void MParameterExtOscillator::DetectAssignable(MAudioPlugin& target)
     if (oscillator == nullptr || oscillator->assignable == 0 || advanced == nullptr)
         return;
     MAdvanced& a = *advanced;
-    auto const attached = [&target](MParameter& w) { return target.IsParameterAttached(w); };
+    auto const attached = [&target](MParameter& w)
+    {
+        return target.IsParameterAttached(w);
+    };
     auto const anyPoint = [&attached](MParameterOscillatorEnvelope& envelope)
     {
         if (envelope.GetEnvelope().assignable == 0)

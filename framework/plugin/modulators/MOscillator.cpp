@@ -3,14 +3,13 @@
 #include <algorithm>
 
 const char* const MOscillator::StepSequencerTypeNames[StepShapeCount] = {
-    "Default",         "Linear up",         "Linear down",     "Sqr up",          "Sqr down",
-    "4th up",          "4th down",          "SqrRoot up",      "SqrRoot down",    "1/4th up",
-    "1/4th down",      "Sine up",           "Sine down",       "Step left smooth", "Step right smooth",
-    "Step left",       "Step right",        "Saw",             "Saw down",        "Sine saw",
-    "Sine saw down",   "Wobble 1",          "Wobble 2",        "Wobble 3",        "Wobble 4",
-    "Wobble 1",        "Wobble 2",          "Wobble 3",        "Wobble 4",        "Wobble 1 mirror",
-    "Wobble 2 mirror", "Wobble 3 mirror",   "Wobble 4 mirror", "Wobble 1 mirror", "Wobble 2 mirror",
-    "Wobble 3 mirror", "Wobble 4 mirror"};
+    "Default",         "Linear up",        "Linear down",       "Sqr up",          "Sqr down",        "4th up",
+    "4th down",        "SqrRoot up",       "SqrRoot down",      "1/4th up",        "1/4th down",      "Sine up",
+    "Sine down",       "Step left smooth", "Step right smooth", "Step left",       "Step right",      "Saw",
+    "Saw down",        "Sine saw",         "Sine saw down",     "Wobble 1",        "Wobble 2",        "Wobble 3",
+    "Wobble 4",        "Wobble 1",         "Wobble 2",          "Wobble 3",        "Wobble 4",        "Wobble 1 mirror",
+    "Wobble 2 mirror", "Wobble 3 mirror",  "Wobble 4 mirror",   "Wobble 1 mirror", "Wobble 2 mirror", "Wobble 3 mirror",
+    "Wobble 4 mirror"};
 
 MOscillator::SettingsNormal::SettingsNormal()
 {
