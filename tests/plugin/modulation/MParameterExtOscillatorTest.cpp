@@ -43,7 +43,7 @@ public:
     std::set<MParameter const*> attached;
 };
 
-class Oscillator : public MOscillator, public MEventTarget
+class Oscillator : public MOscillator
 {
 public:
     void HarmonicGenerator(ParameterSetHarmonics& set) override
