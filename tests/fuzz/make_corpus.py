@@ -74,6 +74,15 @@ def main():
           '<S On="1" C="2" S="-3" U="4" Big="5000000000" F="0.5" D="2.25" Name="n" Text="t" Any="v" '
           '#="1"><Point X="1.5" F="2"/><Point F="3"/><Inner Name="inner"><Inner D="3"/></Inner></S>')
 
+    write("fuzz_plugin_oscillator_store", "normal",
+          '<Osc value="7.5" Smoothness="0.3" EnvelopeDepth="0.5"><Step StepItemCount="3" StepDepth="0.5" '
+          'Item0="0.5" Types1="12"/><Operations Skew="0.2" Halve="-0.3" PostEnable="1" TransformEnable="1" '
+          'Harmonic3="0.4"><Transform/></Operations></Osc>')
+    write("fuzz_plugin_oscillator_store", "harmonics",
+          '<Osc Mode="Harmonics"><Harmonics Count="4" Harmonicity="0.5" Slope="-0.5" Fullness="0.5" '
+          'FundamentalMinimum="0.75" SampleRatio="1" Seed="7" SamplePosition="0.2" SampleFilePath="" '
+          'X0="1" Y0="0" X1="0.5" Y1="0.25" DetectionMode="Quick"/></Osc>')
+
     # Documents and texts for the older kernel targets.
     document = '<?xml version="1.0" encoding="utf-8"?>\n<Root a="1" b="&amp;x"><C>text</C><!-- c --><D/></Root>'
     for target in ("fuzz_xml_reader", "fuzz_mbx_load"):

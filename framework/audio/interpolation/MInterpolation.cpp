@@ -99,6 +99,32 @@ void ResizeBuffer(T* p, int oldLength, int newLength)
 
 template void ResizeBuffer<float>(float*, int, int);
 
+template <class T>
+void ResizeBufferPeriodic(const T* src, int n, T* dst, double step)
+{
+    if (n <= 0)
+    {
+        for (int i = 0; i < 8192; ++i)
+            dst[i] = T(0);
+        return;
+    }
+    auto at = [&](long long j)
+    {
+        return static_cast<double>(src[((j % n) + n) % n]);
+    };
+    for (int i = 0; i < 8192; ++i)
+    {
+        const double x = i * step;
+        const long long j = static_cast<long long>(std::trunc(x));
+        const double t = x - static_cast<double>(j);
+        const double p0 = at(j - 1), p1 = at(j), p2 = at(j + 1), p3 = at(j + 2);
+        dst[i] = static_cast<T>(p1 + 0.5 * t * (p2 - p0) + 0.5 * t * t * (2 * p0 - 5 * p1 + 4 * p2 - p3) +
+                                0.5 * t * t * t * (3 * p1 - 3 * p2 + p3 - p0));
+    }
+}
+
+template void ResizeBufferPeriodic<float>(const float*, int, float*, double);
+
 namespace
 {
 // I0(x) by its power series, to full double precision.

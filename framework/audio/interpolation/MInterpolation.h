@@ -69,6 +69,21 @@ struct FourthOrder
 template <class T>
 void ResizeBuffer(T* buffer, int oldLength, int newLength);
 
+// Stretches the first n values of buffer in place to a period of 8192
+// values (the buffer holds 8192): n = 0 or 8192 leaves it alone, n = 1
+// fills it with value 0.
+template <class T>
+void ResizeBuffer(T* buffer, int n)
+{
+    ResizeBuffer<T>(buffer, n, 8192);
+}
+
+// Resamples a periodic source of n values into 8192 values of dst, reading
+// it at steps of step values (Catmull-Rom between the neighbours, indexes
+// taken modulo n). dst must not overlap src.
+template <class T>
+void ResizeBufferPeriodic(const T* src, int n, T* dst, double step);
+
 // Resizes a list of values to newLength, resampling its content with
 // ResizeBuffer (a growing list gets zeros in its new tail first).
 template <int N>

@@ -16,4 +16,8 @@ struct MOscillatorInterpolator
     static constexpr int GuardsAfter = 2;
 
     const float* table = nullptr;
+    // The value ratio and the table length as the readers scale phases;
+    // a signal generator keeps them at 1 and 8192.
+    double ratio = 1.0;
+    double length = 8192.0;
 };

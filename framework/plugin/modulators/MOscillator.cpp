@@ -1,19 +1,101 @@
 #include "modulators/MOscillator.h"
 
-#include <algorithm>
+#include "common/MRand.h"
+#include "text/MStringFormatter.h"
 
-const char* const MOscillator::StepSequencerTypeNames[StepShapeCount] = {
-    "Default",         "Linear up",        "Linear down",       "Sqr up",          "Sqr down",        "4th up",
-    "4th down",        "SqrRoot up",       "SqrRoot down",      "1/4th up",        "1/4th down",      "Sine up",
-    "Sine down",       "Step left smooth", "Step right smooth", "Step left",       "Step right",      "Saw",
-    "Saw down",        "Sine saw",         "Sine saw down",     "Wobble 1",        "Wobble 2",        "Wobble 3",
-    "Wobble 4",        "Wobble 1",         "Wobble 2",          "Wobble 3",        "Wobble 4",        "Wobble 1 mirror",
-    "Wobble 2 mirror", "Wobble 3 mirror",  "Wobble 4 mirror",   "Wobble 1 mirror", "Wobble 2 mirror", "Wobble 3 mirror",
-    "Wobble 4 mirror"};
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+const char* const MOscillatorMode::Names[MOscillatorMode::Count] = {"Normal", "Harmonics"};
+MKEYWORD_PARSESTRING(MOscillatorMode, MOscillatorMode::Count, MOscillatorMode::Normal)
+
+const char* const MOscillator::MHarmonicDetectionMode::Names[MOscillator::MHarmonicDetectionMode::Count] = {
+    "Quick", "Accurate by detection", "Accurate by pitch"};
+MKEYWORD_PARSESTRING(MOscillator::MHarmonicDetectionMode, MOscillator::MHarmonicDetectionMode::Count,
+                     MOscillator::MHarmonicDetectionMode::AccurateByPitch)
+
+// ---- FFT scratch pool ----------------------------------------------------
+
+MLock MOscillatorFFTTemp::Lock;
+MPointerList<MFFTTempType, 4> MOscillatorFFTTemp::Temps;
+MListT<MFFTTempType*, MItemType::Value, 1, 4> MOscillatorFFTTemp::TempsAvailable;
+
+MOscillatorFFTTemp::MOscillatorFFTTemp()
+{
+    MLockerT<1> lock(Lock);
+    int const n = TempsAvailable.GetCount();
+    if (n > 0)
+    {
+        block = TempsAvailable[n - 1];
+        TempsAvailable.DeleteAllFrom(n - 1);
+        return;
+    }
+    block = new MFFTTempType();
+    Temps.Add(block);
+}
+
+MOscillatorFFTTemp::~MOscillatorFFTTemp()
+{
+    MLockerT<1> lock(Lock);
+    TempsAvailable.Add(block);
+}
+
+float* MOscillatorFFTTemp::GetBuffer()
+{
+    // FFT size x 8 bytes, allocated on first use and kept.
+    long long const bytes = 8LL * MOscillator::TableSize;
+    if (block->Size < bytes)
+    {
+        void* memory = std::malloc(static_cast<std::size_t>(bytes));
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        std::free(block->Memory);
+        block->Memory = memory;
+        block->Size = bytes;
+    }
+    return static_cast<float*>(block->Memory);
+}
+
+// ---- settings --------------------------------------------------------------
 
 MOscillator::SettingsNormal::SettingsNormal()
 {
+    Clear();
+}
+
+void MOscillator::SettingsNormal::CreateDefaultCustomShape()
+{
+    customShape.items.Clear();
+    customShape.AddEnvelopePoints(0.0, 0.0);
+    for (int i = 0; i < customShape.items.GetCount(); ++i)
+        customShape.items.Point(i).flags |= MEnvelopeItem::FixedY;
+    customShape.minY = -1.0;
+    customShape.items.Insert(1, new MEnvelopeItem(0.25, 1.0, 0.0));
+    customShape.items.Insert(2, new MEnvelopeItem(0.75, -1.0, 0.0));
+    customShape.RefreshBoundPoints();
+    customShape.AdvanceChangeCounter();
+}
+
+void MOscillator::SettingsNormal::Clear()
+{
+    CreateDefaultCustomShape();
+    customSamplePresent = 0;
+    std::fill(customSample.begin(), customSample.end(), 0.0f);
+    stepCount = 8;
+    stepBaseLowest = 1;
+    stepQuantization = 1;
     std::fill(stepTypes.begin(), stepTypes.end(), 0);
+    fundamental = 1.0;
+    transformEnable = 0;
+    amplitudeTransformEnable = 0;
+    transform.items.Clear();
+    transform.AddEnvelopePoints(0.0, 1.0);
+    amplitudeTransform.items.Clear();
+    amplitudeTransform.minX = -1.0;
+    amplitudeTransform.minY = -1.0;
+    amplitudeTransform.AddEnvelopePoints(-1.0, 1.0);
 }
 
 MOscillator::ParameterSetNormal::ParameterSetNormal()
@@ -21,7 +103,7 @@ MOscillator::ParameterSetNormal::ParameterSetNormal()
     std::fill(harmonicLevels.begin(), harmonicLevels.end(), 0.0);
     std::fill(harmonicPhases.begin(), harmonicPhases.end(), 0.0);
     for (int i = 0; i < MaxStepCount; ++i)
-        stepValues[i] = i % 2 == 0 ? 1.0 : -1.0;
+        stepValues[i] = (i & 1) == 0 ? 1.0 : -1.0;
 }
 
 MOscillator::ParameterSetHarmonics::ParameterSetHarmonics()
@@ -31,9 +113,82 @@ MOscillator::ParameterSetHarmonics::ParameterSetHarmonics()
     magnitudes[0] = 1.0f;
 }
 
-MOscillator::MOscillator() : reinitialize(onReinitialize, MOnNotifyParams(nullptr, nullptr)) {}
+// ---- object ------------------------------------------------------------------
+
+MOscillator::MOscillator()
+    : smoother(1), processingSmoother(1), customShapeComputer(settingsNormal.customShape),
+      transformComputer(settingsNormal.transform), amplitudeTransformComputer(settingsNormal.amplitudeTransform),
+      reinitialize(onReinitialize, MOnNotifyParams(nullptr, nullptr)),
+      initialized(onInitialized, MOnNotifyParams(nullptr, nullptr))
+{
+    InitializeEssentialShapes();
+    // The audio render's own scratch and set-ups, made here once so that it
+    // allocates nothing.
+    processingScratch.reset(new float[3 * TableSize]);
+    processingFFTBlock.reset(new float[2 * TableSize]);
+    processingFFT.SetSize(TableSize);
+    processingFFT.normalise = 1;
+    processingFFT.outputScale = 1.0f;
+    processingSmoother.Reserve(TableSize);
+    std::fill(sampleMagnitudes.begin(), sampleMagnitudes.end(), 0.0f);
+    std::fill(samplePhases.begin(), samplePhases.end(), 0.0f);
+    highFrequencyUse = 0;
+    interpolateShapeChanges = 1;
+    interpolate10 = 1;
+    assignable = 1;
+    changed = 0;
+    regenerateHarmonics = 0;
+    normalize = 1;
+    invert = 0;
+    interpolator.table = GetTable();
+    synchronizer = &renderLock;
+    SetRenderLock(nullptr);
+    SetDefault();
+    presetManager.Initialize(*this, "MSignalGenerator", nullptr, MStringT<60>());
+    presetManager.onRandomize.Add(this, &MOscillator::OnRandomizeHandler);
+}
 
 MOscillator::~MOscillator() = default;
+
+void MOscillator::SetRenderLock(MSynchronizer* lock)
+{
+    MSynchronizer* const target = lock != nullptr ? lock : &renderLock;
+    synchronizer = target;
+    settingsNormal.customShape.synchronizer = target;
+    settingsNormal.transform.synchronizer = target;
+    settingsNormal.amplitudeTransform.synchronizer = target;
+}
+
+void MOscillator::SetDefault()
+{
+    mode = MOscillatorMode::Normal;
+    settingsNormal.Clear();
+    processingNormal = ParameterSetNormal();
+    editedNormal = ParameterSetNormal();
+    harmonicCount = 32;
+    std::uint32_t s = MRandT<MRandBase, unsigned int>::Global.Get();
+    if (s == 0xFFFFFFFFu)
+        s = 0;
+    seed = s;
+    samplePosition = 0.2;
+    sampleAveraging = 1.0;
+    detectionMode = MHarmonicDetectionMode::AccurateByPitch;
+    sampleAvailable = 0;
+    loadedSample.Clear();
+    analysedPeriod.Clear();
+    std::fill(sampleMagnitudes.begin(), sampleMagnitudes.end(), 0.0f);
+    std::fill(samplePhases.begin(), samplePhases.end(), 0.0f);
+    processingHarmonics = ParameterSetHarmonics();
+    editedHarmonics = ParameterSetHarmonics();
+    InitializeByEdited();
+    Initialize();
+}
+
+void MOscillator::InitializeByEdited()
+{
+    processingNormal = editedNormal;
+    processingHarmonics = editedHarmonics;
+}
 
 void MOscillator::SetChanged()
 {
@@ -49,17 +204,42 @@ void MOscillator::SetChangedHarmonicGenerator()
     reinitialize.QueueOnce();
 }
 
-void MOscillator::HarmonicGenerator(ParameterSetHarmonics&) {}
-
-void MOscillator::InitializeByEdited()
+void MOscillator::OnRandomizeHandler(MOnNotifyParams&)
 {
-    processingNormal = editedNormal;
-    processingHarmonics = editedHarmonics;
+    SetChangedHarmonicGenerator();
 }
+
+// ---- presets -------------------------------------------------------------------
+
+bool MOscillator::SavePreset(MXmlItem& preset, int index, MControl& parent, char askName, MStringT<60> const& name)
+{
+    return MPresetBaseWithStore::SavePreset(preset, index, parent, askName, name);
+}
+
+bool MOscillator::LoadPreset(MXmlItem& preset, MControl* parent)
+{
+    return MPresetBaseWithStore::LoadPreset(preset, parent);
+}
+
+void MOscillator::RandomizeUsingPresets()
+{
+    if (mode != MOscillatorMode::Harmonics)
+        return;
+    RandomizeHarmonicGenerator(1.0);
+    HarmonicGenerator(editedHarmonics);
+    InitializeByEdited();
+}
+
+// ---- names -----------------------------------------------------------------------
 
 MStringT<60> MOscillator::GetText(double position)
 {
-    MStringT<60> text;
-    text.InitializeFloat(std::clamp(position, 0.0, 15.0), char(2));
-    return text;
+    double const p = std::clamp(position, 0.0, 15.0);
+    int const a = p >= 15.0 ? 14 : static_cast<int>(std::floor(p));
+    int const d = p >= 15.0 ? 100 : static_cast<int>(std::rint(100.0 * (p - std::floor(p))));
+    if (d == 0)
+        return MStringT<60>(TypeNames[a]);
+    if (d == 100)
+        return MStringT<60>(TypeNames[a + 1]);
+    return MStringFormatter("{0}% {1}, {2}% {3}").arg(100 - d).arg(TypeNames[a]).arg(d).arg(TypeNames[a + 1]);
 }

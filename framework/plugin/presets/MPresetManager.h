@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/MEvent.h"
 #include "text/MString.h"
 
 class MControl;
@@ -44,6 +45,10 @@ public:
     MStringT<60> const& GetPath() const { return path; }
     MControl* GetParent() const { return parent; }
     MPresetManagerState& GetState() { return state; }
+
+    // Raised by the randomizer after a random preset was loaded into the
+    // owner; owners subscribe to re-derive what the preset leaves open.
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals> onRandomize;
 
 private:
     MPresetBase* owner = nullptr;

@@ -15,7 +15,7 @@
 namespace
 {
 
-class CountingOscillator : public MOscillator, public MEventTarget
+class CountingOscillator : public MOscillator
 {
 public:
     CountingOscillator() { onReinitialize.Add(this, &CountingOscillator::OnReinitialize); }
