@@ -239,12 +239,14 @@ TEST_F(ExtensionTest, RegistrationFollowsTheTypedLayout)
         {"all", false, 0, 1, 0}, {"all", false, 0, 0, 1, false}, {"second", false, 1, 1, 0},
         {"lfo", true, 0, 1, 0},  {"basic", false, 0, 0, 0},
     };
+    // One plug-in and one oscillator for all cases (a signal generator is
+    // costly to build); each case registers behind the entries before it.
+    OscPlugin plugin;
+    Oscillator osc;
     for (LayoutCase const& c : cases)
     {
         SCOPED_TRACE(c.fixture);
         MAudioPluginBase::AutomationCompatibilityMode = c.compatibility;
-        OscPlugin plugin;
-        Oscillator osc;
         GiveDistinctValues(osc);
         NoEnvelopePoints(osc);
         osc.secondTable = c.secondTable;
@@ -264,6 +266,7 @@ TEST_F(ExtensionTest, RegistrationFollowsTheTypedLayout)
         ext.AddParametersToPlugin(plugin);
         ExpectLayout(plugin, first, c.fixture);
         EXPECT_EQ(osc.extension, &ext);
+        plugin.ClearParameters();
         Service();
     }
 }
@@ -409,12 +412,14 @@ TEST_F(ExtensionTest, DetectAssignableTestsTheAdvancedWrappers)
         {"an amplitude-transformation point",
          [](Ext& e) -> MParameter* { return &e.advanced->amplitudeTransformEnvelope.GetPointParameter(0); }, 1, 1},
     };
+    OscPlugin plugin;
+    Oscillator osc;
     for (AttachCase const& c : cases)
     {
         SCOPED_TRACE(c.what);
-        OscPlugin plugin;
         plugin.GetShared().moduleFeatures.OscAutomateStepSequencer = static_cast<std::uint8_t>(c.steps);
-        Oscillator osc;
+        plugin.attached.clear();
+        osc.assignable = 1;
         Ext ext;
         ext.Create(plugin, osc, MStringT<60>(), 0);
         ASSERT_NE(ext.advanced, nullptr);
