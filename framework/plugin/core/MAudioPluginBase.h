@@ -210,6 +210,9 @@ public:
     MAutomaton& AddParameter(MParameter& parameter, MStringT<60> section, int tag, int hostVisible, char keepLargerTag);
     void AddParameters(MPointerList<MParameterWithGUI, 0>& list, MStringT<60> section);
     void AddParametersExt(MPointerList<MParameterExt, 0>& list, MStringT<60> section);
+    // Appends a parameter extension (borrowed; it must outlive the
+    // registry) whose parameters AddParameters registers.
+    void AddParameterExtension(MParameterExt& extension) { parameterExtensions1.Add(&extension); }
     MAutomaton& AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> section);
     void InitializeParameters(char callAssociations);
     void ClearParameters();
@@ -223,10 +226,6 @@ public:
     void UpdateParameterNames(char force);
 
     int GetAutomationCount() const { return automation.GetCount(); }
-    // The list of parameter extensions whose parameters AddParameters
-    // registers (after the plug-in's own); an extension created with its
-    // register flag appends itself.
-    MPointerList<MParameterExt, 0>& GetParameterExtensions() { return parameterExtensions1; }
     MAutomaton& GetAutomaton(int index) { return automation[index]; }
     MSynchronizer& GetParameterAccessSynchronizer() { return parameterAccess; }
     // The parameter-access synchronizer of the top-most plug-in of the tree,

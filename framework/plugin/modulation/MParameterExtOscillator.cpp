@@ -230,6 +230,8 @@ void MParameterExtOscillator::MCPBoolT<N>::SetBX(MOscillator& model, char* state
     this->SetHostNumber(version);
 }
 
+MParameterExtOscillator::MParameterOscillatorEnvelope::MParameterOscillatorEnvelope() = default;
+
 MParameterExtOscillator::MParameterOscillatorEnvelope::MParameterOscillatorEnvelope(MEnvelope& envelope,
                                                                                     MOscillator& oscillator_)
     : MParameterExtEnvelope(envelope), oscillator(&oscillator_)
@@ -248,12 +250,7 @@ void MParameterExtOscillator::MParameterOscillatorEnvelope::SetParameterProcessi
 // ---------------------------------------------------------------------------
 // the advanced set
 
-MParameterExtOscillator::MAdvanced::MAdvanced(MOscillator& oscillator)
-    : customShapeEnvelope(oscillator.settingsNormal.customShape, oscillator),
-      transformEnvelope(oscillator.settingsNormal.transform, oscillator),
-      amplitudeTransformEnvelope(oscillator.settingsNormal.amplitudeTransform, oscillator)
-{
-}
+MParameterExtOscillator::MAdvanced::MAdvanced() = default;
 
 MParameterExtOscillator::MAdvanced::~MAdvanced() = default;
 
@@ -280,7 +277,7 @@ void MParameterExtOscillator::Create(MAudioPluginBase& plugin_, MOscillator& osc
     oscillator = &oscillator_;
     sectionName = sectionName_;
     if (registerWithPlugin != 0)
-        plugin_.GetParameterExtensions().Add(this);
+        plugin_.AddParameterExtension(*this);
     MPluginShared::ModuleFeatures const& features = plugin_.GetShared().moduleFeatures;
     stepSequencerParameters = static_cast<char>(features.OscAutomateStepSequencer);
     customShapeParameters = static_cast<char>(features.OscAutomateCustomShape);
@@ -331,7 +328,7 @@ void MParameterExtOscillator::BuildAdvanced()
     MOscillator::ParameterSetHarmonics& editedHarmonics = o.editedHarmonics;
     MOscillator::ParameterSetHarmonics& processingHarmonics = o.processingHarmonics;
     MOscillatorParameterEvents& events = o.parameterEvents;
-    advanced = new MAdvanced(o);
+    advanced = new MAdvanced();
     MAdvanced& a = *advanced;
 
     if (stepSequencerParameters != 0)
@@ -371,11 +368,11 @@ void MParameterExtOscillator::BuildAdvanced()
                          &events.customSampleDepth, shapeGroup, 0, CustomSampleVersion);
 
     if (customShapeParameters != 0)
-        SetUpEnvelope(a.customShapeEnvelope);
+        SetUpEnvelope(a.customShapeEnvelope, o.settingsNormal.customShape);
     if (transformationParameters != 0)
     {
-        SetUpEnvelope(a.transformEnvelope);
-        SetUpEnvelope(a.amplitudeTransformEnvelope);
+        SetUpEnvelope(a.transformEnvelope, o.settingsNormal.transform);
+        SetUpEnvelope(a.amplitudeTransformEnvelope, o.settingsNormal.amplitudeTransform);
     }
 
     char const shapeVisible = HasOption(ShapeHostVisible) ? advancedHostVisible : 0;
@@ -425,20 +422,21 @@ void MParameterExtOscillator::BuildAdvanced()
     }
 }
 
-void MParameterExtOscillator::SetUpEnvelope(MParameterOscillatorEnvelope& envelope)
+void MParameterExtOscillator::SetUpEnvelope(MParameterOscillatorEnvelope& extension, MEnvelope& envelope)
 {
-    envelope.oscillator = oscillator;
-    bool const wanted = envelope.GetEnvelope().assignable != 0 || MAudioPluginBase::AutomationCompatibilityMode > 0;
-    envelope.UpdateParameterSet(wanted);
-    char const visible = HasOption(EnvelopeHostVisible) ? advancedHostVisible : 0;
-    // The first five points are the host-visible ones.
-    constexpr int visiblePoints = 5;
-    for (int i = 0; i < envelope.GetParameterCount(); ++i)
+    extension.oscillator = oscillator;
+    extension.version = EnvelopeVersion;
+    extension.hostVisible = HasOption(EnvelopeHostVisible) ? advancedHostVisible : 0;
+    // Not registered with the plug-in: AddParametersToPlugin registers its
+    // points in the extension's own order.
+    if (plugin != nullptr)
+        extension.Create(*plugin, envelope, MStringT<60>(), 0);
+    else
     {
-        MParameterMulti& point = envelope.GetPointParameter(i);
-        point.SetHostNumber(EnvelopeVersion);
-        point.SetFlag(MParameter::FlagShownToHost,
-                      visible != 0 && i < visiblePoints * MParameterExtEnvelope::Coordinates);
+        extension.envelope = &envelope;
+        extension.sectionName.InitializeEmptyString();
+        envelope.onPointChanged.Add(&extension, &MParameterExtEnvelope::OnEnvelopeChange);
+        extension.UpdateParameterSet();
     }
 }
 
@@ -495,13 +493,18 @@ void MParameterExtOscillator::AddParametersToPlugin(MAudioPluginBase& target)
          {static_cast<MParameter*>(&a.phase), static_cast<MParameter*>(&a.skew), static_cast<MParameter*>(&a.fullSkew),
           static_cast<MParameter*>(&a.halve), static_cast<MParameter*>(&a.invert)})
         target.AddParameter(*w, transformations);
+    auto const addEnvelope = [&](MParameterOscillatorEnvelope& envelope, char const* name)
+    {
+        envelope.sectionName = section(name);
+        envelope.AddParametersToPlugin(target);
+    };
     bool const envelopes = HasOption(EnvelopeAutomation);
     if (customShapeParameters != 0 && envelopes)
-        a.customShapeEnvelope.AddParametersToPlugin(target);
+        addEnvelope(a.customShapeEnvelope, "Custom shape");
     if (transformationParameters != 0 && envelopes)
     {
-        a.transformEnvelope.AddParametersToPlugin(target);
-        a.amplitudeTransformEnvelope.AddParametersToPlugin(target);
+        addEnvelope(a.transformEnvelope, "Shape transformation");
+        addEnvelope(a.amplitudeTransformEnvelope, "Shape amplitude transformation");
     }
     if (shapeHarmonicParameters != 0)
     {

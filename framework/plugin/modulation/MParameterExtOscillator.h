@@ -128,15 +128,17 @@ public:
     };
 
     // The points of one of the oscillator's envelopes; a processing change
-    // also marks the oscillator changed.
+    // also marks the oscillator changed. Unbound until the advanced set is
+    // built.
     class MParameterOscillatorEnvelope : public MParameterExtEnvelope
     {
     public:
+        MParameterOscillatorEnvelope();
         MParameterOscillatorEnvelope(MEnvelope& envelope, MOscillator& oscillator);
         ~MParameterOscillatorEnvelope() override;
         void SetParameterProcessing(int index, double ratio) override;
 
-        MOscillator* oscillator;
+        MOscillator* oscillator = nullptr;
     };
 
     using ShapeWrapper = MCPT<MParameterDoubleT<MValueSignalGeneratorShape, double>, 0>;
@@ -152,7 +154,7 @@ public:
     class MAdvanced
     {
     public:
-        explicit MAdvanced(MOscillator& oscillator);
+        MAdvanced();
         MAdvanced(MAdvanced const&) = delete;
         MAdvanced& operator=(MAdvanced const&) = delete;
         ~MAdvanced();
@@ -250,7 +252,7 @@ private:
     };
 
     void BuildAdvanced();
-    void SetUpEnvelope(MParameterOscillatorEnvelope& envelope);
+    void SetUpEnvelope(MParameterOscillatorEnvelope& extension, MEnvelope& envelope);
     void ConnectItemHandlers();
     // What a direct edit of an array element means for its wrapper.
     static void NotifyWrapper(MParameter& wrapper);

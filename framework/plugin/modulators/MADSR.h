@@ -79,12 +79,12 @@ public:
         MSharedState();
         MSharedState& operator=(MSharedState const& other) = default;
 
-        double delayEnd;     // S0
-        double attackEnd;    // S1
-        double decayStart;   // S2: the hold stage ends
-        double sustainStart; // S3: the decay stage ends
-        double releaseStart; // S4
-        double releaseEnd;   // S5
+        double delayEnd;           // S0
+        double attackEnd;          // S1
+        double decayStart;         // S2: the hold stage ends
+        double sustainStart;       // S3: the decay stage ends
+        double releaseStart;       // S4
+        double releaseEnd;         // S5
         double tremoloFadeInRate;  // 1 per fade-in length
         double tremoloFadeOutRate; // 1 per release length
         double tremoloRate = 0.0;  // cycles per sample
@@ -162,6 +162,9 @@ public:
     float TremoloShapeAt(double phase) const;
 
     MOscillator& GetTremoloShape() const { return *tremoloShape; }
+    // Points the build lock (and the tremolo shape's locks) at an owner's
+    // recursive lock; null: no lock, the shape keeps its own.
+    void SetLock(MSynchronizer* synchronizer);
 
     ParameterSet processing;
     ParameterSet edited;
@@ -182,7 +185,7 @@ public:
     int adsrTempoSync = 0; // index into MADSRTempoSync::Names
     // The table GetT reads the tremolo from: TremoloTableLength + 1 floats,
     // the last repeating the first. It points at the tremolo shape's
-    // rendered table.
+    // rendered table (tests may point it elsewhere).
     float const* tremoloTable = nullptr;
     MPresetManager presetManager;
     // One per setting, fired by whatever edits that setting directly.

@@ -19,7 +19,7 @@ MKEYWORD_PARSESTRING(MOscillator::MHarmonicDetectionMode, MOscillator::MHarmonic
 // ---- FFT scratch pool ----------------------------------------------------
 
 MLock MOscillatorFFTTemp::Lock;
-MPointerList<MFFTTempType, 4> MOscillatorFFTTemp::Temps;
+MList<MFFTTempType, 4> MOscillatorFFTTemp::Temps;
 MListT<MFFTTempType*, MItemType::Value, 1, 4> MOscillatorFFTTemp::TempsAvailable;
 
 MOscillatorFFTTemp::MOscillatorFFTTemp()

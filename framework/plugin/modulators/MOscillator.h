@@ -55,7 +55,7 @@ public:
     float* GetBuffer();
 
     static MLock Lock;
-    static MPointerList<MFFTTempType, 4> Temps;
+    static MList<MFFTTempType, 4> Temps;
     static MListT<MFFTTempType*, MItemType::Value, 1, 4> TempsAvailable;
 
 private:
@@ -262,7 +262,8 @@ private:
     float table[MOscillatorInterpolator::GuardsBefore + TableSize + MOscillatorInterpolator::GuardsAfter] = {};
 
 public:
-    double morphFraction = 0.0;
+    // Written by every render (the editors' too), read for display.
+    std::atomic<double> morphFraction{0.0};
     char normalize = 1;
     char invert = 0;
     MSynchronizer* synchronizer = nullptr;

@@ -389,9 +389,11 @@ void MOscillator::HarmonicGeneratorAnalyzeSample()
         last = L;
         if (detectionMode == MHarmonicDetectionMode::Quick)
         {
-            int const copy = std::min(L, N);
-            std::copy(data + o, data + o + copy, T.begin());
-            MInterpolation::ResizeBuffer<float>(T.data(), copy);
+            // A period longer than the table is squeezed in place.
+            if (static_cast<int>(T.size()) < L)
+                T.resize(static_cast<std::size_t>(L));
+            std::copy(data + o, data + o + L, T.begin());
+            MInterpolation::ResizeBuffer<float>(T.data(), L);
         }
         else
         {

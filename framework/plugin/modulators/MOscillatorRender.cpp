@@ -230,7 +230,7 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
         index = 14;
         f = 1.0;
     }
-    morphFraction = f;
+    morphFraction.store(f, std::memory_order_relaxed);
     auto essential = [this](int i) -> float const*
     {
         return highFrequencyUse && i == static_cast<int>(Rectangle) ? EssentialsRectangleHFO : Essentials[i];

@@ -290,9 +290,7 @@ TEST_F(ExtensionTest, ConstructionAndCreate)
     f.OscAutomateHarmonics = 1;
     Oscillator osc;
     GiveDistinctValues(osc);
-    int const extensions = plugin.GetParameterExtensions().GetCount();
     ext.Create(plugin, osc, "Section", 1);
-    EXPECT_EQ(plugin.GetParameterExtensions().GetCount(), extensions + 1);
     EXPECT_EQ(ext.stepSequencerParameters, 1);
     EXPECT_EQ(ext.customShapeParameters, 0);
     EXPECT_EQ(ext.transformationParameters, 1);
@@ -306,7 +304,13 @@ TEST_F(ExtensionTest, ConstructionAndCreate)
     EXPECT_EQ(ext.customMorph.GetEditedValue(), 0.3);
     EXPECT_EQ(ext.customMorph.value.GetDefault(), 0.0);
     EXPECT_EQ(ext.smoothness.GetParameterName(0), MStringT<60>("Smoothness"));
-    plugin.GetParameterExtensions().Clear();
+    // Registered with the plug-in: its list adds the wrappers.
+    plugin.AddParameters();
+    int named = 0;
+    for (int i = 0; i < plugin.GetAutomationCount(); ++i)
+        named += std::string(plugin.GetAutomaton(i).hostName) == "Section - Custom morph";
+    EXPECT_EQ(named, 1);
+    plugin.ClearParameters();
 }
 
 // ---------------------------------------------------------------------------

@@ -47,8 +47,8 @@ std::vector<Record> Records(char const* kind)
 int SettingIndex(std::string const& name)
 {
     static char const* const names[MADSR::SettingCount] = {
-        "Delay",     "Attack",  "Hold",        "Decay",      "Release",      "TremoloFadeIn", "Sustain",
-        "Smoothing", "HoldLevel", "Tremolo",   "AttackShape", "DecayShape", "ReleaseShape",  "TremoloRate"};
+        "Delay",     "Attack",    "Hold",    "Decay",       "Release",    "TremoloFadeIn", "Sustain",
+        "Smoothing", "HoldLevel", "Tremolo", "AttackShape", "DecayShape", "ReleaseShape",  "TremoloRate"};
     for (int i = 0; i < MADSR::SettingCount; ++i)
         if (name == names[i])
             return i;
@@ -110,8 +110,8 @@ TEST(ADSR, ANewModelHoldsTheDefaults)
     EXPECT_EQ(adsr.tremoloTempoSync, 0);
     EXPECT_EQ(adsr.adsrTempoSync, 0);
     EXPECT_FALSE(adsr.loaded.load());
-    double const sentinels[] = {adsr.shared.delayEnd,     adsr.shared.attackEnd,    adsr.shared.decayStart,
-                                adsr.shared.sustainStart, adsr.shared.releaseStart, adsr.shared.releaseEnd,
+    double const sentinels[] = {adsr.shared.delayEnd,          adsr.shared.attackEnd,         adsr.shared.decayStart,
+                                adsr.shared.sustainStart,      adsr.shared.releaseStart,      adsr.shared.releaseEnd,
                                 adsr.shared.tremoloFadeInRate, adsr.shared.tremoloFadeOutRate};
     for (double v : sentinels)
         EXPECT_EQ(v, -1e50);
@@ -122,6 +122,13 @@ TEST(ADSR, ANewModelHoldsTheDefaults)
     EXPECT_EQ(adsr.attackShape.items.Point(2).y, 0.5);
     ASSERT_EQ(adsr.releaseShape.items.GetCount(), 2);
     EXPECT_EQ(adsr.releaseShape.items.Point(0).y, 1.0);
+    // The tremolo shape exists and is rendered with the model.
+    ASSERT_EQ(adsr.tremoloTable, adsr.GetTremoloShape().GetTable());
+    float peak = 0.0f;
+    for (int i = 0; i <= MADSR::TremoloTableLength; ++i)
+        peak = std::max(peak, std::fabs(adsr.tremoloTable[i]));
+    EXPECT_GT(peak, 0.5f);
+    EXPECT_EQ(adsr.tremoloTable[MADSR::TremoloTableLength], adsr.tremoloTable[0]) << "the table wraps";
 }
 
 TEST(ADSR, SyncNameTables)
@@ -164,8 +171,7 @@ TEST(ADSR, BoundariesAndPointsOfTheStandardCurve)
         Apply(adsr, bounds[k][1]);
         adsr.Initialize();
         MADSR::MSharedState const& s = adsr.shared;
-        double const got[6] = {s.delayEnd,     s.attackEnd,    s.decayStart,
-                               s.sustainStart, s.releaseStart, s.releaseEnd};
+        double const got[6] = {s.delayEnd, s.attackEnd, s.decayStart, s.sustainStart, s.releaseStart, s.releaseEnd};
         for (int i = 0; i < 6; ++i)
             EXPECT_NEAR(got[i], bounds[k].Number(2 + i), Tolerance(bounds[k].Number(2 + i)))
                 << bounds[k][1] << " S" << i;
@@ -520,8 +526,7 @@ std::map<std::string, std::string> Attributes(MXmlItem const& element)
 {
     std::map<std::string, std::string> out;
     for (MAttribute* a = element.GetAttributes().GetFirst(); a != nullptr; a = a->GetNext())
-        out[Text(a->GetName().GetString())] =
-            Text(element.GetAttribute(a->GetName(), MStringT<60>("<none>")));
+        out[Text(a->GetName().GetString())] = Text(element.GetAttribute(a->GetName(), MStringT<60>("<none>")));
     return out;
 }
 
@@ -546,6 +551,10 @@ TEST(ADSRStore, ADefaultModelWritesNoneOfItsKeys)
     Save(adsr, element);
     EXPECT_TRUE(Attributes(element).empty());
     EXPECT_EQ(element.GetExistingSubItem("EnvelopeAttack"), nullptr);
+    // The tremolo shape always writes its step preset, so its element stays.
+    MXmlItem* shape = element.GetExistingSubItem("TremoloShape");
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(Text(shape->GetAttribute(MStringAndHashT<24>(MStringT<60>("STEPPRESET")), MStringT<60>("<none>"))), "0");
 }
 
 TEST(ADSRStore, ChangedValuesAreWrittenByTheirKeys)
@@ -672,4 +681,41 @@ TEST(ADSRStore, RandomizingKeepsTheTremoloForOneDrawInThree)
     }
     global.SetSeed(seed);
     EXPECT_LT(kept, 6);
+}
+
+TEST(ADSR, ARebuildWithTheSamePointCountReusesThePoints)
+{
+    MADSR adsr;
+    adsr.sampleRate = 44100.0;
+    adsr.Initialize();
+    MEnvelopeItem const* const first = &adsr.curve.items.Point(0);
+    MEnvelopeItem const* const last = &adsr.curve.items.Point(adsr.curve.items.GetCount() - 1);
+    adsr.processing[MADSR::Attack] = 0.5;
+    adsr.processing[MADSR::Sustain] = 0.7;
+    adsr.Initialize();
+    EXPECT_EQ(&adsr.curve.items.Point(0), first);
+    EXPECT_EQ(&adsr.curve.items.Point(adsr.curve.items.GetCount() - 1), last);
+    EXPECT_EQ(adsr.shared.attackEnd, 22050.0);
+    EXPECT_NEAR(adsr.shared.curve.Get(adsr.shared.sustainStart + 10), 0.7, 1e-12) << "the evaluator follows";
+}
+
+TEST(ADSR, ATempoChangeIsAnnouncedOnce)
+{
+    struct Counter : MEventTarget
+    {
+        void On(MOnNotifyParams&) { ++count; }
+        int count = 0;
+    } counter;
+    MADSR adsr;
+    adsr.sampleRate = 1000.0;
+    adsr.onTempoChange.Add(&counter, &Counter::On);
+    adsr.SetTempo(adsr.shared, 120.0);
+    MDeferredNotification::ServicePending();
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(counter.count, 0) << "an unchanged tempo announces nothing";
+    adsr.SetTempo(adsr.shared, 100.0);
+    adsr.SetTempo(adsr.shared, 90.0);
+    MDeferredNotification::ServicePending();
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(counter.count, 1);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -236,18 +237,52 @@ TEST(SampleAnalysis, DetectsTheSynthesisedPitch)
         osc.loadedSample.GetChannel(0)[i] =
             static_cast<float>(0.6 * std::sin(2 * M_PI * f * i / rate) + 0.3 * std::sin(2 * M_PI * 2 * f * i / rate));
     osc.sampleAveraging = 3.0;
-    osc.HarmonicGeneratorAnalyzeSample();
-    ASSERT_EQ(osc.sampleAvailable, 1) << Text(osc.analysisStatus);
-    std::string const status = Text(osc.analysisStatus);
-    EXPECT_EQ(status.rfind("Sample was analyzed successfully.\nDetected pitch 2", 0), 0u) << status;
-    EXPECT_GT(osc.sampleMagnitudes[0], 0.9f);
-    EXPECT_GT(osc.sampleMagnitudes[1], 0.5f);
-    EXPECT_LT(osc.sampleMagnitudes[2], 0.2f);
-    EXPECT_EQ(osc.analysedPeriod.GetLength(), N);
+    for (auto mode :
+         {MOscillator::MHarmonicDetectionMode::Quick, MOscillator::MHarmonicDetectionMode::AccurateByDetection,
+          MOscillator::MHarmonicDetectionMode::AccurateByPitch})
+    {
+        osc.detectionMode = mode;
+        osc.sampleAvailable = 0;
+        osc.HarmonicGeneratorAnalyzeSample();
+        ASSERT_EQ(osc.sampleAvailable, 1) << Text(osc.analysisStatus);
+        std::string const status = Text(osc.analysisStatus);
+        EXPECT_EQ(status.rfind("Sample was analyzed successfully.\nDetected pitch 2", 0), 0u) << status;
+        // Amplitudes 0.6 and 0.3 give square roots in the ratio 1 : 0.707.
+        EXPECT_GT(osc.sampleMagnitudes[0], 0.9f) << mode;
+        EXPECT_NEAR(osc.sampleMagnitudes[1] / osc.sampleMagnitudes[0], std::sqrt(0.5), 0.08) << mode;
+        EXPECT_LT(osc.sampleMagnitudes[2], 0.2f) << mode;
+        EXPECT_EQ(osc.analysedPeriod.GetLength(), N);
+        EXPECT_EQ(osc.mode, MOscillatorMode::Harmonics);
+    }
     MOscillator silent;
     silent.loadedSample.Create(1, rate, len, true);
     silent.HarmonicGeneratorAnalyzeSample();
     EXPECT_EQ(Text(silent.analysisStatus), std::string("Unable to detect the sample pitch."));
+}
+
+TEST(SampleAnalysis, TextsDoNotFollowACommaLocale)
+{
+    char const* const previous = std::setlocale(LC_ALL, nullptr);
+    std::string const saved = previous != nullptr ? previous : "C";
+    if (std::setlocale(LC_ALL, "de_DE.utf8") == nullptr)
+        GTEST_SKIP() << "no comma locale installed";
+    MOscillator osc;
+    double const rate = 48000.0;
+    osc.loadedSample.Create(1, rate, 20000, true);
+    for (int i = 0; i < 20000; ++i)
+        osc.loadedSample.GetChannel(0)[i] = static_cast<float>(std::sin(2 * M_PI * 300.0 * i / rate));
+    osc.HarmonicGeneratorAnalyzeSample();
+    std::string const status = Text(osc.analysisStatus);
+    std::string const name = Text(MOscillator::GetText(5.25));
+    std::setlocale(LC_ALL, saved.c_str());
+    ASSERT_EQ(osc.sampleAvailable, 1) << status;
+    std::size_t const at = status.find("Detected pitch ");
+    ASSERT_NE(at, std::string::npos) << status;
+    std::string const number = status.substr(at + 15, status.find(' ', at + 15) - at - 15);
+    EXPECT_NE(number.find('.'), std::string::npos) << status;
+    EXPECT_EQ(number.find(','), std::string::npos) << status;
+    EXPECT_NEAR(std::stod(number), 300.0, 3.0) << status;
+    EXPECT_EQ(name, "75% Sine, 25% Harmonics");
 }
 
 // ---- storage -------------------------------------------------------------------

@@ -169,10 +169,10 @@ TEST(OscillatorRender, MorphsAndClampsThePosition)
     std::vector<float> const mean = RenderProcessing(osc);
     for (int i = 0; i < N; i += 7)
         ASSERT_FLOAT_EQ(mean[i], 0.5f * MOscillator::Essentials[5][i] + 0.5f * MOscillator::Essentials[6][i]) << i;
-    EXPECT_EQ(osc.morphFraction, 0.5);
+    EXPECT_EQ(osc.morphFraction.load(), 0.5);
     osc.editedNormal.shapePosition = 15.0;
     std::vector<float> const mess = RenderProcessing(osc);
-    EXPECT_EQ(osc.morphFraction, 1.0);
+    EXPECT_EQ(osc.morphFraction.load(), 1.0);
     EXPECT_EQ(std::memcmp(mess.data(), MOscillator::Essentials[15], sizeof(float) * N), 0);
     osc.editedNormal.shapePosition = 40.0;
     osc.InitializeByEdited();

@@ -132,17 +132,10 @@ def render():
 
 
 def main():
-    text = render()
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "MHarmonicFixtures.inc")
-    if "--check" in sys.argv:
-        with open(path) as f:
-            if f.read() != text:
-                print("MHarmonicFixtures.inc differs from its generator")
-                return 1
-        return 0
-    with open(path, "w") as f:
-        f.write(text)
-    return 0
+    sys.dont_write_bytecode = True
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from make_oscillator_fixtures import write_or_check
+    return write_or_check("MHarmonicFixtures.inc", render())
 
 
 if __name__ == "__main__":

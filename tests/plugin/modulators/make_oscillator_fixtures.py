@@ -225,18 +225,23 @@ def render():
     return "\n".join(lines) + "\n"
 
 
-def main():
-    text = render()
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "MOscillatorFixtures.inc")
+def write_or_check(name, text):
+    """Writes the fixture file beside this script, or with --check reports
+    whether the committed file is what the generator writes."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
     if "--check" in sys.argv:
         with open(path) as f:
             if f.read() != text:
-                print("MOscillatorFixtures.inc differs from its generator")
+                print(name + " differs from its generator")
                 return 1
         return 0
     with open(path, "w") as f:
         f.write(text)
     return 0
+
+
+def main():
+    return write_or_check("MOscillatorFixtures.inc", render())
 
 
 if __name__ == "__main__":
