@@ -271,6 +271,31 @@ TEST_F(ExtensionTest, RegistrationFollowsTheTypedLayout)
     }
 }
 
+TEST_F(ExtensionTest, TheLFORunCarriesTheEnvelopePointsAfterTheTransformations)
+{
+    OscPlugin plugin;
+    Oscillator osc;
+    Ext ext;
+    AsLFO(ext);
+    ext.Create(plugin, osc, MStringT<60>(), 0);
+    ext.sectionName = "Mod 1 - Shape";
+    int const first = plugin.GetAutomationCount();
+    ext.AddParametersToPlugin(plugin);
+    int const points = 3 * 32 * MParameterExtEnvelope::Coordinates;
+    ASSERT_EQ(plugin.GetAutomationCount() - first, 90 + points);
+    char const* const sections[] = {"Mod 1 - Shape - Custom shape - Point 1 X",
+                                    "Mod 1 - Shape - Shape transformation - Point 1 X",
+                                    "Mod 1 - Shape - Shape amplitude transformation - Point 1 X"};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(std::string(plugin.GetAutomaton(first + 74 + k * 128).hostName), sections[k]);
+    EXPECT_EQ(std::string(plugin.GetAutomaton(first + 74 + points).hostName),
+              "Mod 1 - Shape - Shape harmonics - Level 1");
+    for (int i = first; i < plugin.GetAutomationCount(); ++i)
+        EXPECT_FALSE(plugin.GetAutomaton(i).parameter->HasFlag(MParameter::FlagShownToHost)) << i;
+    EXPECT_EQ(plugin.GetAutomaton(first + 74).parameter->GetHostNumber(), 90000);
+    plugin.ClearParameters();
+}
+
 TEST_F(ExtensionTest, ConstructionAndCreate)
 {
     Ext ext;
