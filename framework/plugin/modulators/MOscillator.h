@@ -10,6 +10,7 @@
 #include "events/MEvent.h"
 #include "fft/MFFT.h"
 #include "interpolation/MSmoothGauss.h"
+#include "modulators/MOscillatorParameterEvents.h"
 #include "memory/MTemp.h"
 #include "oscillators/MOscillatorInterpolator.h"
 #include "presets/MPresetManager.h"
@@ -302,6 +303,12 @@ public:
     char assignable = 1;
     std::atomic<char> changed{0};
     std::atomic<char> regenerateHarmonics{0};
+
+    // ---- what the parameter wrappers listen on ---------------------------
+    // The second-table switch (off in a new oscillator); the parameter
+    // extension gives the generator family older version numbers when set.
+    char secondTable = 0;
+    MOscillatorParameterEvents parameterEvents;
 
 private:
     // Where a render takes its scratch, smoother and FFT: the audio renders
