@@ -1,0 +1,280 @@
+#include "common/MRand.h"
+#include "midi/MMIDINoteParams.h"
+#include "modulators/MLFO.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr double DecibelToLog = 0.11512925464970228; // ln(10) / 20
+constexpr double LogToDecibel = 8.685889638065037;   // 20 / ln(10)
+
+// One draw of the shared generator; 0xFFFFFFFF reads as 0.
+std::uint32_t Draw()
+{
+    std::uint32_t const bits = MRandT<MRandBase, unsigned int>::Global.Get();
+    return bits == 0xFFFFFFFFu ? 0u : bits;
+}
+
+// The shape's rendered table (none until the model renders one).
+template <class O>
+float const* TableOf(O const& oscillator)
+{
+    if constexpr (requires { oscillator.GetTable(); })
+        return oscillator.GetTable();
+    else
+        return nullptr;
+}
+
+double Clamp01(double x)
+{
+    return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// pure helpers
+
+double MAudioPlugin::MLFO::Noise(std::uint64_t a)
+{
+    std::uint64_t const h = a * 0x7F902C850237D73DULL;
+    return static_cast<double>((h ^ (h >> 19) ^ (h >> 37)) & 0xFFFFu) * 1.5259021896696422e-05;
+}
+
+double MAudioPlugin::MLFO::Smooth(double p0, double p1, double p2, double p3, double t, double smoothness)
+{
+    double const line = p1 + (p2 - p1) * t;
+    double const curve =
+        p1 + t * ((p2 - p0) / 2 + t * (p0 - 2.5 * p1 + 2 * p2 - 0.5 * p3 + t * (p3 - p0 + 3 * (p1 - p2)) / 2));
+    return std::max(0.0, line + (curve - line) * smoothness);
+}
+
+double MAudioPlugin::MLFO::Quantise(double r, double smoothness)
+{
+    if (std::fabs(smoothness - 1.0) < 1e-10)
+        return r;
+    double const q = std::max(std::nearbyint(100.0 * smoothness), 2.0) - 1.0;
+    return std::nearbyint(r * q) / q;
+}
+
+double MAudioPlugin::MLFO::MapLevel(int law, double x, double levelMin, double levelMax)
+{
+    double const lmax = std::max(levelMax, levelMin + 1.0);
+    double const lo = std::exp(levelMin * DecibelToLog);
+    double const hi = std::exp(lmax * DecibelToLog);
+    switch (law)
+    {
+    case MLFOFollowerMode::Linear:
+        return Clamp01((x - lo) / (hi - lo));
+    case MLFOFollowerMode::Squared:
+        return std::sqrt(Clamp01((x - lo) / (hi - lo)));
+    case MLFOFollowerMode::Logarithmic:
+        return Clamp01((std::log(std::max(lo, std::min(hi, x))) * LogToDecibel - levelMin) / (lmax - levelMin));
+    case MLFOFollowerMode::Direct:
+        return Clamp01((x + lo) / (hi + lo));
+    default:
+        return 0.0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// the shape
+
+double MAudioPlugin::MLFO::ReadShape(double p) const
+{
+    float const* const t = TableOf(signal);
+    if (t == nullptr)
+        return 0.0;
+    double const scaled = 8192.0 * p;
+    double const whole = std::trunc(scaled);
+    long long i = static_cast<long long>(whole) % 8192;
+    if (i < 0)
+        i += 8192;
+    float const f = static_cast<float>(scaled - whole);
+    // Single precision, as the table; the guard sample after 8191 closes it.
+    return static_cast<double>(t[i] + (t[i + 1] - t[i]) * f);
+}
+
+double MAudioPlugin::MLFO::Project(MLFOProjection const& projection, double u) const
+{
+    if (projection.project)
+        return ReadShape(u * projection.intervalSize.GetProcessingValue() + projection.phaseShift.GetProcessingValue());
+    return std::max(-1.0, std::min(2.0 * u - 1.0, 1.0));
+}
+
+// ---------------------------------------------------------------------------
+// set-up
+
+void MAudioPlugin::MLFO::Initialize()
+{
+    phase = 1.0;
+    followerValue = 0.0;
+    envelopeValue = 0.0;
+    envelope.noteCounter = 0;
+    envelope.previousTrigger = envelope.trigger.IsOn() ? 1 : 0;
+    needFollowerInitialization = 0;
+    needEnvelopeInitialization = 0;
+    random.clock = 0.0;
+    std::uint32_t const seed = Draw();
+    for (std::uint32_t& s : random.seeds)
+        s = seed;
+    random.storedValue = Draw() * 2.3283064365386963e-10;
+    pitch.lastResult = 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// one sub-block
+
+double MAudioPlugin::MLFO::ComputeRandom(int n, double* perTarget, int& perTargetCount)
+{
+    int const count = random.eachTargetDifferent ? std::min(GetCount(), RandomValueCount) : 1;
+    perTargetCount = random.eachTargetDifferent ? count : 0;
+    double r[RandomValueCount];
+    double const speed = random.speed.GetProcessingValue();
+    double const smoothness = random.smoothness.GetProcessingValue();
+    if (random.randomMode == MLFORandomMode::ChangeOnMIDINote)
+    {
+        double const stored = random.storedValue;
+        std::int32_t const seed = static_cast<std::int32_t>(std::nearbyint(stored * 2147483647.0));
+        for (int j = 0; j < count; ++j)
+            r[j] = j == 0 ? stored : Noise(static_cast<std::uint64_t>(static_cast<std::int64_t>(seed) + 256LL * j));
+    }
+    else
+    {
+        double x;
+        MMIDIState const* transport = plugin != nullptr ? &plugin->GetTransport() : nullptr;
+        if (random.syncToLFO)
+            x = phase * std::exp2(speed + 1.0);
+        else if (transport != nullptr && transport->position >= 0.0 && (transport->flags & MMIDIState::Playing) != 0)
+            x = std::max(0.0, transport->position) * std::exp2(speed);
+        else
+        {
+            x = std::max(0.0, random.clock) * std::exp2(speed);
+            double const rate = plugin != nullptr ? plugin->sampleRate : 0.0;
+            if (rate > 0.0)
+                random.clock += n / (rate / 2.0);
+        }
+        std::uint64_t const q = static_cast<std::uint64_t>(std::floor(x));
+        double const t = x - static_cast<double>(q);
+        std::uint64_t a[4];
+        if (random.trueRandom)
+        {
+            if (q != random.lastPosition)
+            {
+                random.lastPosition = q;
+                random.seeds[0] = random.seeds[1];
+                random.seeds[1] = random.seeds[2];
+                random.seeds[2] = random.seeds[3];
+                random.seeds[3] = Draw();
+            }
+            for (int i = 0; i < 4; ++i)
+                a[i] = random.seeds[i];
+        }
+        else
+            for (int i = 0; i < 4; ++i)
+                a[i] = q + static_cast<std::uint64_t>(i);
+        for (int j = 0; j < count; ++j)
+        {
+            std::uint64_t const shift = 256ULL * static_cast<std::uint64_t>(j);
+            if (random.randomMode == MLFORandomMode::Steps)
+                r[j] = Quantise(Noise(a[0] + shift), smoothness);
+            else
+                r[j] = Smooth(Noise(a[0] + shift), Noise(a[1] + shift), Noise(a[2] + shift), Noise(a[3] + shift), t,
+                              smoothness);
+        }
+    }
+    double const s = ReadShape(phase - std::floor(phase));
+    double const blend = random.lfoModulation.GetProcessingValue();
+    for (int j = 0; j < count; ++j)
+    {
+        double const y = Project(random.projection, r[j]);
+        r[j] = y + (s - y) * blend;
+        if (perTargetCount > 0)
+            perTarget[j] = r[j];
+    }
+    return r[0];
+}
+
+void MAudioPlugin::MLFO::Process(float** in, int n, int channels)
+{
+    (void)in;
+    (void)channels;
+    double const rate = plugin != nullptr ? plugin->sampleRate : 0.0;
+    increment = rate > 0.0 ? frequency.GetProcessingValue() / rate : 0.0;
+    if (phaseSyncGroup > 0 && plugin != nullptr)
+        MAudioPlugin::SynchronizePhase(plugin->GetShared(), phaseSyncGroup - 1, phase, increment, n);
+    if (retriggerEnabled)
+    {
+        char const button = resetButton.IsOn() ? 1 : 0;
+        if (button && !previousResetButton)
+            phase = MMIDIResetProcessor::phase;
+        previousResetButton = button;
+    }
+    if (arpReset.exchange(0, std::memory_order_acq_rel))
+        phase = MMIDIResetProcessor::phase;
+
+    double p;
+    if (retriggerEnabled && singleShot)
+        p = std::max(0.0, std::min(phase, GetOscillatorMax()));
+    else
+        p = phase - std::floor(phase);
+    double const s = ReadShape(p);
+
+    if (!HasAudioInput() && (mode == MLFOMode::Envelope || mode == MLFOMode::Pitch))
+        mode = MLFOMode::Normal;
+
+    double perTarget[RandomValueCount];
+    int perTargetCount = 0;
+    double v;
+    switch (mode)
+    {
+    case MLFOMode::Normal:
+        v = s;
+        break;
+    case MLFOMode::Envelope:
+    {
+        double const y = Project(follower.projection, followerValue);
+        v = y + (s - y) * follower.lfoModulation.GetProcessingValue();
+        break;
+    }
+    case MLFOMode::MIDIEnvelope:
+    {
+        double const y = Project(envelope.projection, envelopeValue);
+        v = y + (s - y) * envelope.lfoModulation.GetProcessingValue();
+        break;
+    }
+    case MLFOMode::Random:
+        v = ComputeRandom(n, perTarget, perTargetCount);
+        break;
+    case MLFOMode::Pitch:
+    {
+        double const y = pitch.lastResult;
+        v = y + (s - y) * pitch.lfoModulation.GetProcessingValue();
+        break;
+    }
+    default:
+        v = 0.0;
+        break;
+    }
+    value = v;
+    phase += n * increment;
+    DriveTargets(v, perTargetCount > 0 ? perTarget : nullptr, perTargetCount);
+}
+
+void MAudioPlugin::MLFO::ProcessNote(MMIDINoteParams& params)
+{
+    if (!IsEnabled())
+        return;
+    MMIDIResetProcessor::ProcessNote(params);
+    if (mode == MLFOMode::Random)
+    {
+        if (random.randomMode == MLFORandomMode::ChangeOnMIDINote && params.kind == MMIDINoteParams::NoteOn)
+            random.storedValue = Draw() * 2.3283064365386963e-10;
+        return;
+    }
+}
+
+void MAudioPlugin::MLFO::ProcessUpdate() {}
