@@ -227,9 +227,10 @@ void MAudioPlugin::MLFO::AddAutomation()
     MStringT<60> const randomSection = MParameter::AppendSectionName(main, MStringT<60>("Randomizer"));
     MStringT<60> const pitchSection = MParameter::AppendSectionName(main, MStringT<60>("Pitch"));
     bool const inputs = HasAudioInput();
+    // The number becomes max(current, max(b, n)).
     auto add = [&](MParameter& parameter, MStringT<60> const& section, int n)
     {
-        p.AddParameter(parameter, section, n, -1, 1);
+        p.AddParameter(parameter, section, at(n), -1, 1);
     };
 
     // 1: the switch, its number set directly.
@@ -251,7 +252,7 @@ void MAudioPlugin::MLFO::AddAutomation()
             p.AddParameter(*proxy, main);
         }
     // 3
-    p.AddParameter(frequency, main, b, -1, 0);
+    add(frequency, main, b);
     // 9
     add(resetButton, main, 120000);
     if (inputs)
