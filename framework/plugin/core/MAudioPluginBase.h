@@ -223,6 +223,10 @@ public:
     void UpdateParameterNames(char force);
 
     int GetAutomationCount() const { return automation.GetCount(); }
+    // The list of parameter extensions whose parameters AddParameters
+    // registers (after the plug-in's own); an extension created with its
+    // register flag appends itself.
+    MPointerList<MParameterExt, 0>& GetParameterExtensions() { return parameterExtensions1; }
     MAutomaton& GetAutomaton(int index) { return automation[index]; }
     MSynchronizer& GetParameterAccessSynchronizer() { return parameterAccess; }
     // The parameter-access synchronizer of the top-most plug-in of the tree,

@@ -5,6 +5,12 @@
 
 #include "midi/MMIDIState.h"
 
+double const MAudioPluginHostSyncBase::NoteLengthValues[NoteLengthCount] = {
+    1.0 / 128.0, 1.0 / 64.0, 1.0 / 32.0, 1.0 / 16.0, 0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 64.0, 128.0};
+
+char const* const MAudioPluginHostSyncBase::NoteTypeNames[NoteTypeCount] = {"Straight", "Triplets", "Dotted",
+                                                                              "Tuplets"};
+
 MAudioPluginHostSyncBase::MAudioPluginHostSyncBase() = default;
 
 MAudioPluginHostSyncBase::~MAudioPluginHostSyncBase() = default;
@@ -28,7 +34,7 @@ void MAudioPluginHostSyncBase::InitParameterEnabled(MPlugin* plugin)
 void MAudioPluginHostSyncBase::Process(MMIDIState const& state, double& increment, double& phase,
                                        double sampleRate) const
 {
-    if (!IsOn() || !(state.tempo > 0.0) || !(sampleRate > 0.0))
+    if (!IsOn() || !(state.tempo >= 0.0) || !(sampleRate >= 1.0))
         return;
     increment = state.tempo * syncRatio / (sampleRate * 240.0);
     if ((state.flags & MMIDIState::Playing) != 0 && state.position >= 0.0)

@@ -17,6 +17,13 @@ class MPlugin;
 class MAudioPluginHostSyncBase : public MEventTarget
 {
 public:
+    static constexpr int NoteLengthCount = 15;
+    static constexpr int NoteTypeCount = 4;
+    // Cycles per whole note of the note lengths "128" .. "1 / 128".
+    static double const NoteLengthValues[NoteLengthCount];
+    // "Straight", "Triplets", "Dotted", "Tuplets".
+    static char const* const NoteTypeNames[NoteTypeCount];
+
     MAudioPluginHostSyncBase();
     ~MAudioPluginHostSyncBase() override;
     MAudioPluginHostSyncBase(MAudioPluginHostSyncBase const&) = delete;
@@ -33,9 +40,11 @@ public:
     // declaring its own parameters.
     void InitParameterEnabled(MPlugin* plugin);
 
-    // While the switch is on and the host's tempo is known: the phase
-    // increment per sample; while the transport also plays at a known song
-    // position: the phase. What is not known is left as it is.
+    // While the switch is on and the host's tempo is known (not negative):
+    // the phase increment per sample; while the transport also plays at a
+    // known song position: the phase (cycles since the song start, not
+    // wrapped). What is not known is left as it is, and so is everything for
+    // a sample rate below 1. Audio thread; allocates nothing.
     void Process(MMIDIState const& state, double& increment, double& phase, double sampleRate) const;
 
     bool IsOn() const { return synchronization.IsOn(); }

@@ -37,6 +37,9 @@ public:
 
     Index GetIndex() const { return *index; }
     Index* GetVariable() const { return index; }
+    // Points the value at an outside index of a model (which must outlive
+    // it); the value's own index is no longer used.
+    void BindVariable(Index* outside) { index = outside != nullptr ? outside : &ownIndex; }
     int GetItemCount() const { return itemCount; }
     void SetItemCount(int count) { itemCount = count; }
     int GetDefaultIndex() const { return defaultIndex; }

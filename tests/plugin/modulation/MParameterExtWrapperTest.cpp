@@ -72,7 +72,7 @@ TEST_F(WrapperTest, AStringListWrapperPicksItsCellAndMarksTheOscillator)
     MParameterExtOscillator::MCPTBase<MParameterStringList, 1, 0> list;
     list.SetNames(names, 4);
     list.SetE(nullptr, "Segment", "", "", 2);
-    list.model = &osc;
+    list.oscillator = &osc;
     struct Case
     {
         double ratio;
