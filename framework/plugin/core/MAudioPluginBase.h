@@ -210,6 +210,9 @@ public:
     MAutomaton& AddParameter(MParameter& parameter, MStringT<60> section, int tag, int hostVisible, char keepLargerTag);
     void AddParameters(MPointerList<MParameterWithGUI, 0>& list, MStringT<60> section);
     void AddParametersExt(MPointerList<MParameterExt, 0>& list, MStringT<60> section);
+    // Appends a parameter extension (borrowed; it must outlive the
+    // registry) whose parameters AddParameters registers.
+    void AddParameterExtension(MParameterExt& extension) { parameterExtensions1.Add(&extension); }
     MAutomaton& AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> section);
     void InitializeParameters(char callAssociations);
     void ClearParameters();

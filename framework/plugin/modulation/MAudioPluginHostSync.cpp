@@ -8,7 +8,8 @@ char const* const MAudioPluginHostSync::NoteLengthNames[NoteLengthCount] = {
     "128", "64", "32", "16", "8", "4", "2", "1", "1 / 2", "1 / 4", "1 / 8", "1 / 16", "1 / 32", "1 / 64", "1 / 128"};
 
 char const* const MAudioPluginHostSync::NoteLengthNamesDoubleSpeed[NoteLengthCount] = {
-    "64", "32", "16", "8", "4", "2", "1", "1 / 2", "1 / 4", "1 / 8", "1 / 16", "1 / 32", "1 / 64", "1 / 128", "1 / 256"};
+    "64",    "32",    "16",     "8",      "4",      "2",       "1",      "1 / 2",
+    "1 / 4", "1 / 8", "1 / 16", "1 / 32", "1 / 64", "1 / 128", "1 / 256"};
 
 namespace
 {
@@ -36,8 +37,7 @@ void MAudioPluginHostSync::InitParameters(MPlugin* plugin)
 {
     InitParameterEnabled(plugin);
     MStringT<60> const& suffix = identifierSuffix;
-    length.SetNames((options & DoubleSpeedNames) != 0 ? NoteLengthNamesDoubleSpeed : NoteLengthNames,
-                    NoteLengthCount);
+    length.SetNames((options & DoubleSpeedNames) != 0 ? NoteLengthNamesDoubleSpeed : NoteLengthNames, NoteLengthCount);
     length.SetE(plugin, "Length", MStringT<4>(SuffixedId("synclength__", suffix)),
                 "<name>Length</name> defines the note length to be used.", DefaultLength);
     type.SetE(plugin, "Type", MStringT<4>(SuffixedId("synctype", suffix)),
@@ -82,8 +82,9 @@ void MAudioPluginHostSync::InitParameters(MPlugin* plugin)
 void MAudioPluginHostSync::Update()
 {
     int const lengthIndex = length.GetIndex();
-    double rate = NoteLengthValues[lengthIndex < 0 ? 0 : lengthIndex >= NoteLengthCount ? NoteLengthCount - 1
-                                                                                        : lengthIndex];
+    double rate = NoteLengthValues[lengthIndex < 0                  ? 0
+                                   : lengthIndex >= NoteLengthCount ? NoteLengthCount - 1
+                                                                    : lengthIndex];
     int const typeIndex = type.GetIndex();
     if (typeIndex >= 0 && typeIndex < NoteTypeCount)
         rate *= NoteTypeFactors[typeIndex];

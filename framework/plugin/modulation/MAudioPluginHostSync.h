@@ -32,7 +32,7 @@ public:
     // note value shorter (for modulators that run at twice the rate).
     static char const* const NoteLengthNames[NoteLengthCount];
     static char const* const NoteLengthNamesDoubleSpeed[NoteLengthCount];
-    static constexpr int DefaultLength = 9; // "1 / 4"
+    static constexpr int DefaultLength = 9;      // "1 / 4"
     static constexpr int StoredLengthOrigin = 7; // "1" is stored as 0
 
     MAudioPluginHostSync();

@@ -9,7 +9,7 @@ double const MAudioPluginHostSyncBase::NoteLengthValues[NoteLengthCount] = {
     1.0 / 128.0, 1.0 / 64.0, 1.0 / 32.0, 1.0 / 16.0, 0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 64.0, 128.0};
 
 char const* const MAudioPluginHostSyncBase::NoteTypeNames[NoteTypeCount] = {"Straight", "Triplets", "Dotted",
-                                                                              "Tuplets"};
+                                                                            "Tuplets"};
 
 MAudioPluginHostSyncBase::MAudioPluginHostSyncBase() = default;
 

@@ -6,9 +6,8 @@ class MAudioPluginBase;
 
 // A parameter extension: parameters generated for one model (an envelope,
 // an ADSR, an oscillator) that register themselves in a plug-in's registry.
-// The extension kinds come with the parameter extensions; the plug-in core
-// only walks its lists of them. An event target: destroying an extension
-// removes every handler it registered on its model's events. Main thread.
+// An event target, so that every handler it registers goes with it. The
+// plug-in core only walks its lists of them. Main thread.
 class MParameterExt : public MEventTarget
 {
 public:

@@ -27,17 +27,6 @@ MEnvelope& EmptyCurve()
     return empty;
 }
 
-// A stage point: a default point with the rounding-symmetry flags cleared.
-MEnvelopeItem* StagePoint(double x, double y, double curvature, double smoothX1, double smoothX2)
-{
-    MEnvelopeItem* point = new MEnvelopeItem(x, y, curvature);
-    point->flags = static_cast<unsigned char>(point->flags &
-                                              ~(MEnvelopeItem::SymmetricSmoothing | MEnvelopeItem::SymmetricWidthLimits));
-    point->smoothX1 = smoothX1;
-    point->smoothX2 = smoothX2;
-    return point;
-}
-
 void AddPoint(MEnvelope& envelope, MEnvelopeItem* point)
 {
     try
@@ -63,8 +52,8 @@ void SetPoints(MEnvelope& envelope, std::initializer_list<MEnvelopeItem> points)
 } // namespace
 
 MADSR::MSharedState::MSharedState()
-    : delayEnd(Never), attackEnd(Never), decayStart(Never), sustainStart(Never), releaseStart(Never),
-      releaseEnd(Never), tremoloFadeInRate(Never), tremoloFadeOutRate(Never), curve(EmptyCurve())
+    : delayEnd(Never), attackEnd(Never), decayStart(Never), sustainStart(Never), releaseStart(Never), releaseEnd(Never),
+      tremoloFadeInRate(Never), tremoloFadeOutRate(Never), curve(EmptyCurve())
 {
 }
 
@@ -146,19 +135,41 @@ void MADSR::Initialize(MSharedState& s, MEnvelope& target, ParameterSet const& p
 void MADSR::BuildStandardCurve(MEnvelope& target, MSharedState const& s, ParameterSet const& p)
 {
     double const smoothing = p[Smoothing];
-    target.items.Clear();
-    AddPoint(target, StagePoint(0.0, 0.0, -p[AttackShape], 0.0, 0.0));
+    MEnvelopeItem stage[8];
+    int n = 0;
+    auto const add = [&](double x, double y, double curvature, double smooth1, double smooth2)
+    {
+        MEnvelopeItem& point = stage[n++];
+        point = MEnvelopeItem(x, y, curvature);
+        point.flags = static_cast<unsigned char>(
+            point.flags & ~(MEnvelopeItem::SymmetricSmoothing | MEnvelopeItem::SymmetricWidthLimits));
+        point.smoothX1 = smooth1;
+        point.smoothX2 = smooth2;
+    };
+    add(0.0, 0.0, -p[AttackShape], 0.0, 0.0);
     if (s.delayEnd > 0.0)
-        AddPoint(target, StagePoint(s.delayEnd, 0.0, -p[AttackShape], smoothing, smoothing));
-    AddPoint(target, StagePoint(s.attackEnd, 1.0, p[DecayShape], smoothing, smoothing));
+        add(s.delayEnd, 0.0, -p[AttackShape], smoothing, smoothing);
+    add(s.attackEnd, 1.0, p[DecayShape], smoothing, smoothing);
     if (s.attackEnd < s.decayStart - 1e-10)
-        AddPoint(target, StagePoint(s.decayStart, p[HoldLevel], p[DecayShape], smoothing, smoothing));
+        add(s.decayStart, p[HoldLevel], p[DecayShape], smoothing, smoothing);
     if (std::fabs(p[Sustain] - 1.0) >= 1e-10 || std::fabs(p[HoldLevel] - 1.0) >= 1e-10)
-        AddPoint(target, StagePoint(s.sustainStart, p[Sustain], 0.0, smoothing, 0.0));
-    AddPoint(target, StagePoint(s.releaseStart - 1e-10, p[Sustain], p[ReleaseShape], 0.0, 0.0));
+        add(s.sustainStart, p[Sustain], 0.0, smoothing, 0.0);
+    add(s.releaseStart - 1e-10, p[Sustain], p[ReleaseShape], 0.0, 0.0);
     if (p[Sustain] < 1e-5)
-        AddPoint(target, StagePoint(s.releaseStart, 0.5, p[ReleaseShape], 0.0, 0.0));
-    AddPoint(target, StagePoint(s.releaseEnd, 0.0, 0.0, 0.0, 0.0));
+        add(s.releaseStart, 0.5, p[ReleaseShape], 0.0, 0.0);
+    add(s.releaseEnd, 0.0, 0.0, 0.0, 0.0);
+    // The same number of points as the last build (a changed time or level)
+    // reuses the point objects, so rebuilding after automation allocates
+    // nothing; only a stage point that appears or goes makes new ones.
+    if (target.items.GetCount() != n)
+    {
+        target.items.Clear();
+        for (int i = 0; i < n; ++i)
+            AddPoint(target, new MEnvelopeItem(stage[i]));
+    }
+    else
+        for (int i = 0; i < n; ++i)
+            target.items.Point(i) = stage[i];
     target.minX = 0.0;
     target.maxX = s.releaseEnd;
     target.RefreshBoundPoints();
@@ -422,8 +433,8 @@ void MADSR::Store(MXmlStore& store)
     store.Store("TremoloBySustain", tremoloBySustain, (char)0);
 
     MStringT<60> const off(MTempoSync::Names[0]);
-    MStringT<60> name(MTempoSync::Names[tremoloTempoSync > 0 && tremoloTempoSync < MTempoSync::Count ? tremoloTempoSync
-                                                                                                       : 0]);
+    MStringT<60> name(
+        MTempoSync::Names[tremoloTempoSync > 0 && tremoloTempoSync < MTempoSync::Count ? tremoloTempoSync : 0]);
     store.Store("TempoSync", name, off);
     if (store.IsLoading())
         tremoloTempoSync = MTempoSync::Parse(name);

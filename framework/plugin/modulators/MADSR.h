@@ -79,12 +79,12 @@ public:
         MSharedState();
         MSharedState& operator=(MSharedState const& other) = default;
 
-        double delayEnd;     // S0
-        double attackEnd;    // S1
-        double decayStart;   // S2: the hold stage ends
-        double sustainStart; // S3: the decay stage ends
-        double releaseStart; // S4
-        double releaseEnd;   // S5
+        double delayEnd;           // S0
+        double attackEnd;          // S1
+        double decayStart;         // S2: the hold stage ends
+        double sustainStart;       // S3: the decay stage ends
+        double releaseStart;       // S4
+        double releaseEnd;         // S5
         double tremoloFadeInRate;  // 1 per fade-in length
         double tremoloFadeOutRate; // 1 per release length
         double tremoloRate = 0.0;  // cycles per sample

@@ -5,10 +5,11 @@
 #include "text/MKeywordResolver.h"
 
 char const* const MTempoSync::Names[Count] = {
-    "Off", "32",  "32 T",  "16",  "16 T",  "8",    "8 T",    "4",    "4 T",    "2",    "2 T",    "1",   "1 T",
-    "1/2", "1/2 T", "1/4", "1/4 T", "1/8", "1/8 T", "1/16", "1/16 T", "1/32", "1/32 T", "1/64", "1/64 T"};
+    "Off", "32",    "32 T", "16",    "16 T", "8",     "8 T",  "4",      "4 T",  "2",      "2 T",  "1",     "1 T",
+    "1/2", "1/2 T", "1/4",  "1/4 T", "1/8",  "1/8 T", "1/16", "1/16 T", "1/32", "1/32 T", "1/64", "1/64 T"};
 
-double const MTempoSync::Values[LengthCount] = {0.03125, 0.0625, 0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 64.0};
+double const MTempoSync::Values[LengthCount] = {0.03125, 0.0625, 0.125, 0.25, 0.5,  1.0,
+                                                2.0,     4.0,    8.0,   16.0, 32.0, 64.0};
 
 namespace
 {
@@ -43,14 +44,9 @@ int MTempoSync::Parse(MStringT<60> const& text)
     return MKeywordParse<int, Count>(resolver, text, 0);
 }
 
-char const* const MADSRTempoSync::Names[Count] = {"Off",
-                                                  "Straight",
-                                                  "Straight & Triplets (4)",
-                                                  "Straight & Triplets (8)",
-                                                  "Straight & Triplets (16)",
-                                                  "1/16",
-                                                  "1/8",
-                                                  "1/4"};
+char const* const MADSRTempoSync::Names[Count] = {
+    "Off", "Straight", "Straight & Triplets (4)", "Straight & Triplets (8)", "Straight & Triplets (16)", "1/16",
+    "1/8", "1/4"};
 
 int MADSRTempoSync::Parse(MStringT<60> const& text)
 {

@@ -47,8 +47,8 @@ std::vector<Record> Records(char const* kind)
 int SettingIndex(std::string const& name)
 {
     static char const* const names[MADSR::SettingCount] = {
-        "Delay",     "Attack",  "Hold",        "Decay",      "Release",      "TremoloFadeIn", "Sustain",
-        "Smoothing", "HoldLevel", "Tremolo",   "AttackShape", "DecayShape", "ReleaseShape",  "TremoloRate"};
+        "Delay",     "Attack",    "Hold",    "Decay",       "Release",    "TremoloFadeIn", "Sustain",
+        "Smoothing", "HoldLevel", "Tremolo", "AttackShape", "DecayShape", "ReleaseShape",  "TremoloRate"};
     for (int i = 0; i < MADSR::SettingCount; ++i)
         if (name == names[i])
             return i;
@@ -110,8 +110,8 @@ TEST(ADSR, ANewModelHoldsTheDefaults)
     EXPECT_EQ(adsr.tremoloTempoSync, 0);
     EXPECT_EQ(adsr.adsrTempoSync, 0);
     EXPECT_FALSE(adsr.loaded.load());
-    double const sentinels[] = {adsr.shared.delayEnd,     adsr.shared.attackEnd,    adsr.shared.decayStart,
-                                adsr.shared.sustainStart, adsr.shared.releaseStart, adsr.shared.releaseEnd,
+    double const sentinels[] = {adsr.shared.delayEnd,          adsr.shared.attackEnd,         adsr.shared.decayStart,
+                                adsr.shared.sustainStart,      adsr.shared.releaseStart,      adsr.shared.releaseEnd,
                                 adsr.shared.tremoloFadeInRate, adsr.shared.tremoloFadeOutRate};
     for (double v : sentinels)
         EXPECT_EQ(v, -1e50);
@@ -164,8 +164,7 @@ TEST(ADSR, BoundariesAndPointsOfTheStandardCurve)
         Apply(adsr, bounds[k][1]);
         adsr.Initialize();
         MADSR::MSharedState const& s = adsr.shared;
-        double const got[6] = {s.delayEnd,     s.attackEnd,    s.decayStart,
-                               s.sustainStart, s.releaseStart, s.releaseEnd};
+        double const got[6] = {s.delayEnd, s.attackEnd, s.decayStart, s.sustainStart, s.releaseStart, s.releaseEnd};
         for (int i = 0; i < 6; ++i)
             EXPECT_NEAR(got[i], bounds[k].Number(2 + i), Tolerance(bounds[k].Number(2 + i)))
                 << bounds[k][1] << " S" << i;
@@ -520,8 +519,7 @@ std::map<std::string, std::string> Attributes(MXmlItem const& element)
 {
     std::map<std::string, std::string> out;
     for (MAttribute* a = element.GetAttributes().GetFirst(); a != nullptr; a = a->GetNext())
-        out[Text(a->GetName().GetString())] =
-            Text(element.GetAttribute(a->GetName(), MStringT<60>("<none>")));
+        out[Text(a->GetName().GetString())] = Text(element.GetAttribute(a->GetName(), MStringT<60>("<none>")));
     return out;
 }
 
@@ -672,4 +670,41 @@ TEST(ADSRStore, RandomizingKeepsTheTremoloForOneDrawInThree)
     }
     global.SetSeed(seed);
     EXPECT_LT(kept, 6);
+}
+
+TEST(ADSR, ARebuildWithTheSamePointCountReusesThePoints)
+{
+    MADSR adsr;
+    adsr.sampleRate = 44100.0;
+    adsr.Initialize();
+    MEnvelopeItem const* const first = &adsr.curve.items.Point(0);
+    MEnvelopeItem const* const last = &adsr.curve.items.Point(adsr.curve.items.GetCount() - 1);
+    adsr.processing[MADSR::Attack] = 0.5;
+    adsr.processing[MADSR::Sustain] = 0.7;
+    adsr.Initialize();
+    EXPECT_EQ(&adsr.curve.items.Point(0), first);
+    EXPECT_EQ(&adsr.curve.items.Point(adsr.curve.items.GetCount() - 1), last);
+    EXPECT_EQ(adsr.shared.attackEnd, 22050.0);
+    EXPECT_NEAR(adsr.shared.curve.Get(adsr.shared.sustainStart + 10), 0.7, 1e-12) << "the evaluator follows";
+}
+
+TEST(ADSR, ATempoChangeIsAnnouncedOnce)
+{
+    struct Counter : MEventTarget
+    {
+        void On(MOnNotifyParams&) { ++count; }
+        int count = 0;
+    } counter;
+    MADSR adsr;
+    adsr.sampleRate = 1000.0;
+    adsr.onTempoChange.Add(&counter, &Counter::On);
+    adsr.SetTempo(adsr.shared, 120.0);
+    MDeferredNotification::ServicePending();
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(counter.count, 0) << "an unchanged tempo announces nothing";
+    adsr.SetTempo(adsr.shared, 100.0);
+    adsr.SetTempo(adsr.shared, 90.0);
+    MDeferredNotification::ServicePending();
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(counter.count, 1);
 }
