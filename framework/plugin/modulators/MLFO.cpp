@@ -13,6 +13,10 @@ using namespace MLFOParameterKinds;
 MAudioPlugin::MLFO::MLFO(MAudioPlugin& owner) : TargetSet(owner)
 {
     SetUndefined();
+    // An LFO's sync has Length, Type, Phase and Count.
+    sync.options |= MAudioPluginHostSync::UseCount;
+    sync.InitParameters(nullptr);
+    sync.Update();
     // The follower's and the envelope detector's time settings only raise a
     // flag; the next block of the matching mode rebuilds the detector.
     for (MParameter* p : std::initializer_list<MParameter*>{&follower.attack, &follower.release, &follower.hold,
@@ -82,8 +86,18 @@ void MAudioPlugin::MLFO::SetUndefined()
 
 void MAudioPlugin::MLFO::InitializeSubSystem()
 {
-    // The shape's and the envelope's parameter extensions come with their
-    // own classes; the LFO hands them max(5, base) and its sections.
+    if (plugin == nullptr)
+        return;
+    shapeExtension.version = std::max(5, automationBase);
+    shapeExtension.SetOption(MParameterExtOscillator::GeneratorParameters, false);
+    shapeExtension.SetOption(MParameterExtOscillator::EnvelopeHostVisible, false);
+    shapeExtension.SetOption(MParameterExtOscillator::ShapeHostVisible, false);
+    shapeExtension.Create(*plugin, signal, MStringT<60>(), 0);
+    MParameterExtADSR& adsr = envelope.adsrExtension;
+    adsr.hostVisible = 1;
+    adsr.features = static_cast<std::uint8_t>((adsr.features | MParameterExtADSR::TremoloFeatures) &
+                                              ~MParameterExtADSR::ReservedSlots);
+    adsr.Create(*plugin, envelope.adsr, MStringT<60>(), 0, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -175,12 +189,16 @@ void MAudioPlugin::MLFO::MIDIReset()
 
 bool MAudioPlugin::MLFO::UpdateParameterSet()
 {
-    return TargetSet::UpdateParameterSet();
+    bool const proxies = TargetSet::UpdateParameterSet();
+    bool const shape = shapeExtension.UpdateParameterSet();
+    return proxies || shape;
 }
 
 void MAudioPlugin::MLFO::DetectAssignable()
 {
     TargetSet::DetectAssignable();
+    if (plugin != nullptr)
+        shapeExtension.DetectAssignable(plugin->GetRootPlugin());
 }
 
 // ---------------------------------------------------------------------------
@@ -253,8 +271,19 @@ void MAudioPlugin::MLFO::AddAutomation()
         }
     // 3
     add(frequency, main, b);
+    // 4-8: the host sync ("Modify" is not published).
+    add(sync.synchronization, main, 110000);
+    add(sync.length, main, 75);
+    add(sync.type, main, 75);
+    add(sync.phase, main, 75);
+    p.AddParameter(sync.count, main, at(100200), 1, 0);
     // 9
     add(resetButton, main, 120000);
+    // 10: the shape extension in its own section.
+    shapeExtension.sectionName = MParameter::AppendSectionName(main, MStringT<60>("Shape"));
+    shapeExtension.SetOption(MParameterExtOscillator::EnvelopeAutomation,
+                             (p.GetShared().moduleFeatures.ModulatorAutomateShape & 1) != 0);
+    shapeExtension.AddParametersToPlugin(p);
     if (inputs)
     {
         add(sideChain, main, 120000);
@@ -291,6 +320,9 @@ void MAudioPlugin::MLFO::AddAutomation()
     }
     add(envelope.projection.phaseShift, envelopeSection, 5);
     add(envelope.projection.intervalSize, envelopeSection, 5);
+    // 27
+    envelope.adsrExtension.sectionName = envelopeSection;
+    envelope.adsrExtension.AddParametersToPlugin(p);
     for (MParameter* r :
          std::initializer_list<MParameter*>{&random.lfoModulation, &random.speed, &random.smoothness,
                                             &random.projection.phaseShift, &random.projection.intervalSize})
@@ -312,10 +344,3 @@ void MAudioPlugin::MLFO::AddAutomation()
         add(pitch.autoTuneDepth, pitchSection, 50);
     }
 }
-
-// ---------------------------------------------------------------------------
-// state
-
-void MAudioPlugin::MLFO::StoreSettings(MXmlStore&) {}
-
-void MAudioPlugin::MLFO::StoreParameters(MXmlStore&) {}

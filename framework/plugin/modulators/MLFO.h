@@ -2,6 +2,8 @@
 
 #include "core/MAudioPlugin.h"
 #include "midi/MMIDIResetProcessor.h"
+#include "modulation/MAudioPluginHostSync.h"
+#include "modulation/MParameterExtOscillator.h"
 #include "modulation/MParameterAccessSet.h"
 #include "modulators/MLFOSettings.h"
 #include "modulators/MLFOTypes.h"
@@ -105,6 +107,7 @@ public:
     MParameterBool enabled;
     char previousEnabled = 0;
     MOscillator signal;
+    MParameterExtOscillator shapeExtension;
     MLFOParameterKinds::Frequency frequency;
     MParameterBool sideChain;
     int feedbackChannel = 0;
@@ -121,6 +124,7 @@ public:
     double followerValue = 0.0;
     double envelopeValue = 0.0;
     int phaseSyncGroup = 0;
+    MAudioPluginHostSync sync;
     double increment = 0.0;
     MParameterBool resetButton;
     char previousResetButton = 0;
@@ -141,5 +145,12 @@ private:
     double ReadShape(double position) const;
     double Project(MLFOProjection const& projection, double u) const;
     double ComputeRandom(int n, double* perTarget, int& perTargetCount);
+    // After a load: every mode but the loaded one back to its initial
+    // values (the FFT size, the ADSR and the note limits stay).
+    void ResetOtherModes();
+    // The envelope mode's ADSR over n samples (0..1).
+    double ComputeEnvelope(int n);
+    // One envelope action ("Start single" .. "Ignore") at a sample offset.
+    void Act(int action, double offset);
     double value = 0.0;
 };

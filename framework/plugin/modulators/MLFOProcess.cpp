@@ -28,6 +28,56 @@ float const* TableOf(O const& oscillator)
         return nullptr;
 }
 
+// Re-renders the shape when its render lock is free at once; false when it
+// was busy (the changed flag then stays for the next call).
+template <class O>
+bool TryRender(O& oscillator)
+{
+    if constexpr (requires {
+                      oscillator.Initialize();
+                      oscillator.GetRenderLock();
+                  })
+    {
+        MSynchronizer* const lock = oscillator.GetRenderLock();
+        if (lock != nullptr && !lock->Enter(false))
+            return false;
+        oscillator.Initialize();
+        if (lock != nullptr)
+            lock->Exit();
+    }
+    return true;
+}
+
+// Points the shape's render lock at the owner's lock.
+template <class O>
+void PointRenderLock(O& oscillator, MSynchronizer* lock)
+{
+    if constexpr (requires { oscillator.SetRenderLock(lock); })
+        oscillator.SetRenderLock(lock);
+}
+
+// Records the position read for the editor.
+template <class O>
+void SetHighlight(O& oscillator, double position)
+{
+    if constexpr (requires { oscillator.highlightPosition; })
+        oscillator.highlightPosition = position;
+}
+
+// The envelope state as before its first start.
+void MarkNeverStarted(MADSR::State& s)
+{
+    s.released = 0;
+    s.releasePending = 0;
+    s.finished = 0;
+    s.tremoloFadingIn = s.tremoloAmount < 0.5 ? 1 : 0;
+    s.time = -1e50;
+    s.timeToRelease = 1e50;
+    s.releaseScale = 1.0;
+    s.tremoloPhase = 0.0;
+    s.tremoloAmount = 0.0;
+}
+
 double Clamp01(double x)
 {
     return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
@@ -110,9 +160,17 @@ double MAudioPlugin::MLFO::Project(MLFOProjection const& projection, double u) c
 
 void MAudioPlugin::MLFO::Initialize()
 {
+    MSynchronizer* const automationLock = plugin != nullptr ? &plugin->GetAutomationLock() : nullptr;
+    if (automationLock != nullptr)
+        PointRenderLock(signal, automationLock);
     phase = 1.0;
     followerValue = 0.0;
     envelopeValue = 0.0;
+    MADSR& adsr = envelope.adsr;
+    adsr.sampleRate = plugin != nullptr ? plugin->sampleRate : 0.0;
+    if (automationLock != nullptr)
+        adsr.lock = automationLock;
+    MarkNeverStarted(envelope.state);
     envelope.noteCounter = 0;
     envelope.previousTrigger = envelope.trigger.IsOn() ? 1 : 0;
     needFollowerInitialization = 0;
@@ -123,6 +181,56 @@ void MAudioPlugin::MLFO::Initialize()
         s = seed;
     random.storedValue = Draw() * 2.3283064365386963e-10;
     pitch.lastResult = 0.0;
+    adsr.Initialize();
+}
+
+void MAudioPlugin::MLFO::Act(int action, double offset)
+{
+    MADSR& adsr = envelope.adsr;
+    switch (action)
+    {
+    case MLFOEnvelopeAction::StartForced:
+        // From zero instead of from the current level.
+        MarkNeverStarted(envelope.state);
+        adsr.Start(envelope.state, offset, nullptr);
+        break;
+    case MLFOEnvelopeAction::StartSingle:
+    case MLFOEnvelopeAction::Start:
+    case MLFOEnvelopeAction::StartLegato:
+        adsr.Start(envelope.state, offset, nullptr);
+        break;
+    case MLFOEnvelopeAction::StopSingle:
+    case MLFOEnvelopeAction::Stop:
+        adsr.Stop(envelope.state, offset, 1, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+double MAudioPlugin::MLFO::ComputeEnvelope(int n)
+{
+    MADSR& adsr = envelope.adsr;
+    if (adsr.loaded.exchange(false))
+        adsr.Initialize();
+    if (needEnvelopeInitialization)
+    {
+        needEnvelopeInitialization = 0;
+        adsr.Initialize();
+    }
+    char const trigger = envelope.trigger.IsOn() ? 1 : 0;
+    if (trigger != envelope.previousTrigger)
+    {
+        Act(trigger ? envelope.actionOn : envelope.actionOff, 0.0);
+        envelope.previousTrigger = trigger;
+    }
+    if (plugin != nullptr)
+        adsr.SetTempo(envelope.state, plugin->GetTransport().tempo);
+    if (adsr.loaded.exchange(false))
+        adsr.Initialize();
+    double const e = Clamp01(adsr.GetT(envelope.state, n));
+    envelopeValue = e;
+    return e;
 }
 
 // ---------------------------------------------------------------------------
@@ -204,15 +312,28 @@ void MAudioPlugin::MLFO::Process(float** in, int n, int channels)
     (void)channels;
     double const rate = plugin != nullptr ? plugin->sampleRate : 0.0;
     increment = rate > 0.0 ? frequency.GetProcessingValue() / rate : 0.0;
-    if (phaseSyncGroup > 0 && plugin != nullptr)
+    sync.Update();
+    if (phaseSyncGroup > 0 && plugin != nullptr && !sync.IsOn())
         MAudioPlugin::SynchronizePhase(plugin->GetShared(), phaseSyncGroup - 1, phase, increment, n);
-    if (retriggerEnabled)
+    if (plugin != nullptr)
     {
-        char const button = resetButton.IsOn() ? 1 : 0;
-        if (button && !previousResetButton)
-            phase = MMIDIResetProcessor::phase;
-        previousResetButton = button;
+        MMIDIState const& transport = plugin->GetTransport();
+        if (retriggerEnabled)
+        {
+            // With MIDI reset the host only sets the rate; the phase follows
+            // the notes and the reset button.
+            double copy = phase;
+            sync.Process(transport, increment, copy, rate);
+            char const button = resetButton.IsOn() ? 1 : 0;
+            if (button && !previousResetButton)
+                phase = MMIDIResetProcessor::phase;
+            previousResetButton = button;
+        }
+        else
+            sync.Process(transport, increment, phase, rate);
     }
+    if (signal.changed.load(std::memory_order_acquire) && TryRender(signal))
+        signal.changed.store(0, std::memory_order_release);
     if (arpReset.exchange(0, std::memory_order_acq_rel))
         phase = MMIDIResetProcessor::phase;
 
@@ -222,6 +343,7 @@ void MAudioPlugin::MLFO::Process(float** in, int n, int channels)
     else
         p = phase - std::floor(phase);
     double const s = ReadShape(p);
+    SetHighlight(signal, p);
 
     if (!HasAudioInput() && (mode == MLFOMode::Envelope || mode == MLFOMode::Pitch))
         mode = MLFOMode::Normal;
@@ -275,6 +397,48 @@ void MAudioPlugin::MLFO::ProcessNote(MMIDINoteParams& params)
             random.storedValue = Draw() * 2.3283064365386963e-10;
         return;
     }
+    if (mode != MLFOMode::MIDIEnvelope || envelope.envelopeMode != MLFOEnvelopeMode::MIDI)
+        return;
+    if (params.kind != MMIDINoteParams::NoteOn && params.kind != MMIDINoteParams::NoteOff)
+        return;
+    if (envelope.midiChannel != 0 && envelope.midiChannel != params.channel + 1)
+        return;
+    if (params.note < envelope.midiNoteMin || params.note > envelope.midiNoteMax)
+        return;
+    bool const on = params.kind == MMIDINoteParams::NoteOn;
+    int const action = on ? envelope.actionOn : envelope.actionOff;
+    int const held = params.channelCount;
+    int& counter = envelope.noteCounter;
+    if (action == MLFOEnvelopeAction::StartSingle || action == MLFOEnvelopeAction::StopSingle)
+    {
+        if (on)
+        {
+            if (held > 1)
+                return;
+            if (counter++ != 0)
+                return;
+        }
+        else
+        {
+            if (held > 0)
+                return;
+            if (counter > 1)
+            {
+                --counter;
+                return;
+            }
+            counter = 0;
+        }
+    }
+    else if (action == MLFOEnvelopeAction::StartLegato && on)
+    {
+        // Only while another note is held.
+        if (held <= 1)
+            return;
+    }
+    else
+        counter = 0;
+    Act(action, params.sampleOffset);
 }
 
 void MAudioPlugin::MLFO::ProcessUpdate() {}

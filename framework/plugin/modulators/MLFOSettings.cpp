@@ -89,6 +89,7 @@ void MAudioPlugin::MLFOEnvelopeSettings::SetUndefined(bool audioInput, MStringT<
     actionOff = MLFOEnvelopeAction::StopSingle;
     trigger.SetB(nullptr, MStringT<4>("Trigger"), MStringT<4>("~"), MStringT<4>(), 0, MParameterButtonType::Push, 0);
     // A stop lets the envelope finish its attack, hold and decay first.
+    adsr.immediateRelease = 0;
     adsr.edited[MADSR::Attack] = 0.02;
     adsr.edited[MADSR::Release] = 0.2;
     adsr.edited[MADSR::Sustain] = 1.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MAudioPlugin.h"
+#include "modulation/MParameterExtADSR.h"
 #include "modulators/MADSR.h"
 #include "modulators/MLFOTypes.h"
 #include "parameters/MParameterBool.h"
@@ -129,6 +130,8 @@ public:
 
     MLFOParameterKinds::Percent lfoModulation;
     MADSR adsr;
+    MParameterExtADSR adsrExtension;
+    MADSR::State state;
     int envelopeMode = MLFOEnvelopeMode::MIDI;
     int actionOn = MLFOEnvelopeAction::StartSingle;
     int actionOff = MLFOEnvelopeAction::StopSingle;

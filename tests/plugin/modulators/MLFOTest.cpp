@@ -231,9 +231,7 @@ std::vector<Row> ExpectedHostList(int lfo, int base, int inputs, int proxies)
         std::getline(fields, row.name, '\t');
         std::getline(fields, number, '\t');
         row.number = std::stoi(number);
-        // The sync, shape and ADSR extensions register their own rows.
-        if (row.tag == "row")
-            rows.push_back(row);
+        rows.push_back(row);
     }
     return rows;
 }
@@ -256,13 +254,28 @@ TEST_F(LFOTest, HostListsMatchTheTable)
         int const first = plugin.GetAutomationCount();
         lfo.AddAutomation();
         std::vector<Row> const expected = ExpectedHostList(c.lfo, c.base, c.inputs, c.proxies);
-        ASSERT_EQ(plugin.GetAutomationCount() - first, static_cast<int>(expected.size()));
-        for (int i = 0; i < static_cast<int>(expected.size()); ++i)
+        ASSERT_GT(expected.size(), 15u);
+        // An "ext" row stands for the rows an extension registers itself:
+        // they are passed over up to the next row of the table.
+        int k = first;
+        int const end = plugin.GetAutomationCount();
+        for (size_t i = 0; i < expected.size(); ++i)
         {
-            auto& record = plugin.GetAutomaton(first + i);
-            EXPECT_EQ(std::string(record.hostName), expected[i].name) << i;
+            if (expected[i].tag == "ext")
+            {
+                int const start = k;
+                while (k < end && (i + 1 == expected.size() || expected[i + 1].name != plugin.GetAutomaton(k).hostName))
+                    ++k;
+                EXPECT_GT(k, start) << "the extension registered rows: " << expected[i].name;
+                continue;
+            }
+            ASSERT_LT(k, end) << expected[i].name;
+            auto& record = plugin.GetAutomaton(k++);
+            EXPECT_EQ(std::string(record.hostName), expected[i].name);
             EXPECT_EQ(record.parameter->GetHostNumber(), expected[i].number) << expected[i].name;
         }
+        EXPECT_EQ(k, end);
+        EXPECT_TRUE(lfo.sync.count.HasFlag(MParameter::FlagShownToHost));
         EXPECT_FALSE(lfo.enabled.HasFlag(MParameter::FlagBit7));
         if (c.proxies)
             EXPECT_FALSE(lfo.GetProxyParameter(7, 2)->HasFlag(MParameter::FlagBit7));

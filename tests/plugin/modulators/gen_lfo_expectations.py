@@ -20,11 +20,11 @@ ROWS = [
     ("main", ["Enabled"], None, "always", "base"),
     ("main", ["<proxies>"], None, "proxies", "proxies"),
     ("main", ["Frequency"], 0, "always", "base"),
-    ("main", ["Synchronization"], 110000, "always", "ext"),
-    ("main", ["Length"], 75, "always", "ext"),
-    ("main", ["Type"], 75, "always", "ext"),
-    ("main", ["Phase"], 75, "always", "ext"),
-    ("main", ["Count"], 100200, "always", "ext"),
+    ("main", ["Synchronization"], 110000, "always", "max"),
+    ("main", ["Length"], 75, "always", "max"),
+    ("main", ["Type"], 75, "always", "max"),
+    ("main", ["Phase"], 75, "always", "max"),
+    ("main", ["Count"], 100200, "always", "count"),
     ("main", ["MIDI reset parameter"], 120000, "always", "max"),
     ("shape", ["<shape>"], None, "always", "ext"),
     ("main", ["Side-chain"], 120000, "inputs", "max"),
@@ -76,6 +76,9 @@ def host_list(lfo, base, inputs, proxies):
         for name in names:
             if kind == "ext":
                 out.append(("ext", "%s - %s" % (prefix, name), -1 if n is None else max(base, n)))
+            elif kind == "count":
+                # replaces any larger number: max(b, n) exactly
+                out.append(("row", "%s - %s" % (prefix, name), max(base, n)))
             elif kind == "base":
                 out.append(("row", "%s - %s" % (prefix, name), base))
             else:
