@@ -364,7 +364,7 @@ void MAudioPlugin::MLFO::Process(float** in, int n, int channels)
     }
     case MLFOMode::MIDIEnvelope:
     {
-        double const y = Project(envelope.projection, envelopeValue);
+        double const y = Project(envelope.projection, ComputeEnvelope(n));
         v = y + (s - y) * envelope.lfoModulation.GetProcessingValue();
         break;
     }

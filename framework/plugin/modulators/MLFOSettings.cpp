@@ -93,6 +93,7 @@ void MAudioPlugin::MLFOEnvelopeSettings::SetUndefined(bool audioInput, MStringT<
     adsr.edited[MADSR::Attack] = 0.02;
     adsr.edited[MADSR::Release] = 0.2;
     adsr.edited[MADSR::Sustain] = 1.0;
+    adsr.InitializeByEdited();
     if (audioInput)
     {
         envelopeMode = MLFOEnvelopeMode::Audio;

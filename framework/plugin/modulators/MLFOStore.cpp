@@ -216,7 +216,7 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
         int exponent = q.fftSize.value.GetValue();
         nested.Store("FFTSize", exponent, 12);
         if (!saving)
-            q.fftSize.value.SetValue(exponent);
+            *q.fftSize.value.GetVariable() = exponent;
         StoreFlag(nested, "AutoTuneEnable", q.autoTuneEnable, 0);
         q.autoTuneSpeed.StoreValue(nested, MStringT<60>("AutoTuneSpeed"), 0.5);
         q.autoTuneDepth.StoreValue(nested, MStringT<60>("AutoTuneDepth"), 0.5);
@@ -266,7 +266,7 @@ void MAudioPlugin::MLFO::ResetOtherModes()
     {
         int const exponent = pitch.fftSize.value.GetValue();
         pitch.SetUndefined();
-        pitch.fftSize.value.SetValue(exponent);
+        *pitch.fftSize.value.GetVariable() = exponent;
     }
 }
 

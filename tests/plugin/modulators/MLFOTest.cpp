@@ -2,7 +2,11 @@
 
 #include "MPluginCreateParams.h"
 #include "kernel/events/MEventTestSupport.h"
+#include "core/StateTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
+#include "kernel/xml/XmlTestSupport.h"
+#include "xml/MXmlItem.h"
+#include "xml/MXmlStore.h"
 #include "midi/MMIDINoteParams.h"
 #include "parameters/MParameterDouble.h"
 #include "values/MValuePercents.h"
@@ -601,6 +605,280 @@ TEST_F(LFOTest, ChangeOnMIDINoteChangesOnlyAtNoteOns)
     on.velocity = 1.0;
     lfo.ProcessNote(on);
     EXPECT_NE(lfo.random.storedValue, r);
+}
+
+// ---------------------------------------------------------------------------
+// MIDI envelope note handling
+
+MMIDINoteParams Note(bool on, int note, int held, int channel = 0, int offset = 0)
+{
+    MMIDINoteParams p;
+    p.kind = on ? MMIDINoteParams::NoteOn : MMIDINoteParams::NoteOff;
+    p.note = static_cast<std::uint8_t>(note);
+    p.channelCount = held;
+    p.channel = static_cast<char>(channel);
+    p.sampleOffset = offset;
+    p.velocity = 1.0;
+    return p;
+}
+
+TEST_F(LFOTest, EnvelopeNotesStartAndStopAsTheActionsSay)
+{
+    // Each step: a note, then whether the envelope (re)started and whether a
+    // release is on its way after it.
+    struct Step
+    {
+        bool on;
+        int note, held, channel;
+        bool started, releasing;
+    };
+    struct Case
+    {
+        char const* what;
+        int actionOn, actionOff, channel, low, high;
+        std::vector<Step> steps;
+    };
+    using A = MLFOEnvelopeAction;
+    Case const cases[] = {
+        {"a second held note does not restart a single start",
+         A::StartSingle,
+         A::StopSingle,
+         0,
+         0,
+         127,
+         {{true, 60, 1, 0, true, false}, {true, 64, 2, 0, false, false}}},
+        {"releasing one of two held notes does not release",
+         A::StartSingle,
+         A::StopSingle,
+         0,
+         0,
+         127,
+         {{true, 60, 1, 0, true, false},
+          {true, 64, 2, 0, false, false},
+          {false, 64, 1, 0, false, false},
+          {false, 60, 0, 0, false, true}}},
+        {"a note outside the range is ignored",
+         A::Start,
+         A::Stop,
+         0,
+         48,
+         72,
+         {{true, 30, 1, 0, false, false}, {true, 50, 1, 0, true, false}, {false, 90, 0, 0, false, false}}},
+        {"another channel is ignored",
+         A::Start,
+         A::Stop,
+         3,
+         0,
+         127,
+         {{true, 60, 1, 0, false, false}, {true, 60, 1, 2, true, false}}},
+        {"legato starts only while another note is held",
+         A::StartLegato,
+         A::Stop,
+         0,
+         0,
+         127,
+         {{true, 60, 1, 0, false, false}, {true, 62, 2, 0, true, false}}},
+        {"plain start restarts every note",
+         A::Start,
+         A::Ignore,
+         0,
+         0,
+         127,
+         {{true, 60, 1, 0, true, false}, {true, 62, 2, 0, true, false}, {false, 62, 1, 0, false, false}}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LFOPlugin plugin(1, 0);
+        plugin.CreateLFOs(1);
+        MLFO& lfo = plugin.Lfo();
+        lfo.mode = MLFOMode::MIDIEnvelope;
+        lfo.envelope.actionOn = c.actionOn;
+        lfo.envelope.actionOff = c.actionOff;
+        lfo.envelope.midiChannel = c.channel;
+        lfo.envelope.midiNoteMin = c.low;
+        lfo.envelope.midiNoteMax = c.high;
+        lfo.Initialize();
+        lfo.enabled.SetParameterEdited(1.0);
+        MADSR::State& s = lfo.envelope.state;
+        int step = 0;
+        for (Step const& st : c.steps)
+        {
+            // A start resets the tremolo phase; a stop leaves it.
+            s.tremoloPhase = 0.5;
+            MMIDINoteParams p = Note(st.on, st.note, st.held, st.channel);
+            lfo.ProcessNote(p);
+            EXPECT_EQ(s.tremoloPhase == 0.0, st.started) << "step " << step;
+            EXPECT_EQ(s.releasePending != 0 || s.released != 0, st.releasing) << "step " << step;
+            ++step;
+        }
+    }
+}
+
+TEST_F(LFOTest, NotesAreIgnoredWhileTheLFOIsOff)
+{
+    LFOPlugin plugin(1, 0);
+    plugin.CreateLFOs(1);
+    MLFO& lfo = plugin.Lfo();
+    lfo.mode = MLFOMode::MIDIEnvelope;
+    lfo.envelope.actionOn = MLFOEnvelopeAction::Start;
+    lfo.Initialize();
+    MMIDINoteParams p = Note(true, 60, 1);
+    lfo.ProcessNote(p);
+    EXPECT_EQ(lfo.envelope.state.time, -1e50);
+}
+
+TEST_F(LFOTest, TheTriggerStartsTheEnvelopeInTheSameCall)
+{
+    LFOPlugin plugin(1, 0);
+    plugin.CreateLFOs(1);
+    MLFO& lfo = plugin.Lfo();
+    lfo.mode = MLFOMode::MIDIEnvelope;
+    AddTarget(lfo, plugin, "P0");
+    lfo.Initialize();
+    lfo.enabled.SetParameterEdited(1.0);
+    lfo.Process(nullptr, 32, 1);
+    EXPECT_EQ(lfo.envelopeValue, 0.0);
+    EXPECT_EQ(lfo.GetValue(), -1.0) << "an envelope at 0 projects to -1";
+    lfo.envelope.trigger.SetParameterEdited(1.0);
+    lfo.Process(nullptr, 480, 1);
+    EXPECT_EQ(lfo.envelope.state.time, 480.0) << "started at offset 0 in this call, then read over it";
+    lfo.Process(nullptr, 480, 1);
+    EXPECT_NEAR(lfo.envelopeValue, 0.5, 0.1) << "half-way up the 0.02 s attack";
+    for (int i = 0; i < 100; ++i)
+        lfo.Process(nullptr, 480, 1);
+    EXPECT_NEAR(lfo.envelopeValue, 1.0, 1e-9) << "sustain 1 after attack 0.02 s";
+    lfo.envelope.trigger.SetParameterEdited(0.0);
+    for (int i = 0; i < 100; ++i)
+        lfo.Process(nullptr, 480, 1);
+    EXPECT_NEAR(lfo.envelopeValue, 0.0, 1e-6) << "released over 0.2 s";
+}
+
+// ---------------------------------------------------------------------------
+// storage
+
+std::string SaveDump(MLFO& lfo)
+{
+    MXmlItem root(MStringT<60>("LFO0"));
+    MXmlStore store(root, true);
+    lfo.StoreSettings(store);
+    lfo.StoreParameters(store);
+    return XmlTest::Dump(root);
+}
+
+void Load(MLFO& lfo, std::string const& text)
+{
+    auto root = StateTest::Parse(text);
+    MXmlStore store(*root, false);
+    lfo.StoreSettings(store);
+    lfo.StoreParameters(store);
+}
+
+TEST_F(LFOTest, ANewLFOSavesItsStoredDefaultsDifferences)
+{
+    LFOPlugin plugin(1, 1);
+    plugin.CreateLFOs(1);
+    // A new LFO runs at 1 Hz, the stored default is 0.1; "Project" is off
+    // where the stored default is on; the follower keys only in its mode.
+    EXPECT_EQ(SaveDump(plugin.Lfo()),
+              "LFO0[Frequency=1,Mode=Normal,ParameterRangesEnabled=0]{Envelope Sync[Length=2]}");
+}
+
+TEST_F(LFOTest, SaveLoadSaveIsIdenticalInEveryMode)
+{
+    for (int mode = 0; mode < MLFOMode::Count; ++mode)
+    {
+        SCOPED_TRACE(mode);
+        LFOPlugin plugin(2, 2);
+        plugin.CreateLFOs(1);
+        MLFO& a = plugin.Lfo();
+        a.mode = mode;
+        a.frequency.value.SetValue(3.5);
+        a.restoreWhenDisabled = 1;
+        a.phaseSyncGroup = 2;
+        a.sideChain.SetParameterEdited(1.0);
+        a.follower.release.value.SetValue(0.5);
+        a.follower.followerMode = MLFOFollowerMode::Squared;
+        a.follower.maximize = 1;
+        a.envelope.actionOn = MLFOEnvelopeAction::StartLegato;
+        a.envelope.midiNoteMax = 100;
+        a.envelope.thresholdOn.value.SetValue(-30.0);
+        a.random.randomMode = MLFORandomMode::Steps;
+        a.random.trueRandom = 1;
+        a.pitch.accuracy.value.SetValue(0.3);
+        a.pitch.autoTuneEnable = 1;
+        a.transientMode = MLFOTransientMode::BasicAttackOnly;
+        AddTarget(a, plugin, "P1").invert = 1;
+        a.enabled.SetParameterEdited(1.0);
+        std::string const first = SaveDump(a);
+        LFOPlugin other(2, 2);
+        other.CreateLFOs(1);
+        auto root = std::make_unique<MXmlItem>(MStringT<60>("LFO0"));
+        {
+            MXmlStore store(*root, true);
+            a.StoreSettings(store);
+            a.StoreParameters(store);
+        }
+        {
+            MXmlStore store(*root, false);
+            other.Lfo().StoreSettings(store);
+            other.Lfo().StoreParameters(store);
+        }
+        EXPECT_EQ(SaveDump(other.Lfo()), first);
+        EXPECT_EQ(other.Lfo().mode, mode);
+        EXPECT_TRUE(other.Lfo().enabled.IsOn());
+        EXPECT_EQ(other.Lfo().GetCount(), 1);
+    }
+}
+
+TEST_F(LFOTest, StoredFormsLoadAsTheTablesSay)
+{
+    LFOPlugin plugin(1, 1);
+    plugin.CreateLFOs(1);
+    MLFO& lfo = plugin.Lfo();
+    // The legacy "Enabled" of "Envelope" wins over "Mode".
+    Load(lfo, "<LFO0 Mode=\"Random\"><Envelope Enabled=\"1\"/></LFO0>");
+    EXPECT_EQ(lfo.mode, MLFOMode::Envelope);
+    EXPECT_DOUBLE_EQ(lfo.frequency.GetEditedValue(), 0.1) << "a missing frequency is 0.1";
+    EXPECT_EQ(lfo.follower.followerMode, MLFOFollowerMode::Linear) << "the stored default";
+    EXPECT_EQ(lfo.follower.projection.project, 1);
+    EXPECT_EQ(lfo.parameterRangesEnabled, 0) << "no Parameter child";
+
+    Load(lfo, "<LFO0 Mode=\"MIDI Envelope\"><MIDIEnvelope/><AudioEnvelope/></LFO0>");
+    EXPECT_EQ(lfo.envelope.actionOff, MLFOEnvelopeAction::StopSingle) << "missing";
+    EXPECT_EQ(lfo.envelope.envelopeMode, MLFOEnvelopeMode::Audio) << "missing";
+    Load(lfo, "<LFO0 Mode=\"MIDI Envelope\"><MIDIEnvelope ActionOff=\"\"/><AudioEnvelope Threshold=\"\"/></LFO0>");
+    EXPECT_EQ(lfo.envelope.actionOff, MLFOEnvelopeAction::StartSingle) << "empty";
+    EXPECT_EQ(lfo.envelope.envelopeMode, MLFOEnvelopeMode::MIDI) << "empty";
+
+    Load(lfo, "<LFO0 Mode=\"Pitch\"><Pitch FFTSize=\"20\"/></LFO0>");
+    EXPECT_EQ(lfo.pitch.fftSize.value.GetValue(), 20) << "kept as stored";
+    EXPECT_DOUBLE_EQ(lfo.pitch.maxFrequencyRec.GetEditedValue(), 4.301029995663981) << "the stored default";
+    EXPECT_DOUBLE_EQ(lfo.pitch.speed.GetEditedValue(), 1.0);
+    EXPECT_DOUBLE_EQ(lfo.pitch.threshold.GetEditedValue(), 0.0);
+    EXPECT_DOUBLE_EQ(lfo.pitch.stabilization.GetEditedValue(), 0.0);
+}
+
+TEST_F(LFOTest, LoadingAnotherModeResetsTheOtherSettingsButKeepsADSRLimitsAndFFTSize)
+{
+    LFOPlugin plugin(1, 1);
+    plugin.CreateLFOs(1);
+    MLFO& lfo = plugin.Lfo();
+    lfo.follower.release.value.SetValue(3.0);
+    lfo.random.trueRandom = 1;
+    lfo.envelope.midiNoteMax = 90;
+    lfo.envelope.actionOn = MLFOEnvelopeAction::Ignore;
+    lfo.envelope.adsr.edited[MADSR::Decay] = 0.7;
+    lfo.pitch.fftSize.value.SetValue(10);
+    lfo.pitch.accuracy.value.SetValue(0.1);
+    Load(lfo, "<LFO0 Mode=\"Normal\"/>");
+    EXPECT_DOUBLE_EQ(lfo.follower.release.GetEditedValue(), 0.1);
+    EXPECT_EQ(lfo.random.trueRandom, 0);
+    EXPECT_EQ(lfo.envelope.actionOn, MLFOEnvelopeAction::StartSingle);
+    EXPECT_EQ(lfo.envelope.midiNoteMax, 90);
+    EXPECT_DOUBLE_EQ(lfo.envelope.adsr.edited[MADSR::Decay], 0.7);
+    EXPECT_EQ(lfo.pitch.fftSize.value.GetValue(), 10);
+    EXPECT_DOUBLE_EQ(lfo.pitch.accuracy.GetEditedValue(), 0.8);
 }
 
 } // namespace
