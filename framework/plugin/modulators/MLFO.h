@@ -100,6 +100,16 @@ public:
     static double Smooth(double p0, double p1, double p2, double p3, double t, double smoothness);
     // A step value quantised by smoothness (unchanged at 1).
     static double Quantise(double r, double smoothness);
+    // The pitch detector's length for a rate and the stored "FFT size"
+    // exponent (clamped to 8..14 for use): nint(R 2^E / 48000) to the nearer
+    // power of two.
+    static int PitchFFTPoints(double sampleRate, int exponent);
+    // The detector's overlap for "Detection accuracy".
+    static double PitchOverlap(double accuracy);
+    // A detected frequency f (Hz) shifted by octaves, semitones and cents
+    // and mapped from the window lo..hi (log10 Hz; 20 Hz..20 kHz when empty)
+    // onto 0.0001..1 (as level) or -1..1.
+    static double MapPitch(double f, double lo, double hi, double shift, bool asLevel);
     // The follower's mapping of a level x by law and the dB window.
     static double MapLevel(int law, double x, double levelMin, double levelMax);
 

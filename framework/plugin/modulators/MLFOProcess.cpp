@@ -130,6 +130,43 @@ double MAudioPlugin::MLFO::MapLevel(int law, double x, double levelMin, double l
     }
 }
 
+int MAudioPlugin::MLFO::PitchFFTPoints(double sampleRate, int exponent)
+{
+    int const e = std::max(8, std::min(14, exponent));
+    double const g = std::nearbyint(sampleRate * static_cast<double>(1 << e) / 48000.0);
+    if (!(g >= 1.0))
+        return 1;
+    if (g < 3.0)
+        return static_cast<int>(g);
+    double h = 1.0;
+    while (h < g)
+        h *= 2.0;
+    return static_cast<int>(std::fabs(h - g) < std::fabs(h / 2 - g) ? h : h / 2);
+}
+
+double MAudioPlugin::MLFO::PitchOverlap(double accuracy)
+{
+    double const d = 1.0 - accuracy;
+    return 0.995 - 0.295 * d * d;
+}
+
+double MAudioPlugin::MLFO::MapPitch(double f, double lo, double hi, double shift, bool asLevel)
+{
+    if (hi <= lo + 1e-10)
+    {
+        lo = 1.3010299956639813;
+        hi = 4.301029995663981;
+    }
+    double const shifted = f * std::exp2(shift);
+    if (asLevel)
+    {
+        double const bottom = std::pow(10.0, lo);
+        double const top = std::max(bottom + 1e-5, std::pow(10.0, hi));
+        return Clamp01((shifted - bottom) * 0.9998999834060669 / (top - bottom) + 9.999999747378752e-05);
+    }
+    return 2.0 * Clamp01((std::log10(shifted) - lo) / (hi - lo)) - 1.0;
+}
+
 // ---------------------------------------------------------------------------
 // the shape
 

@@ -534,6 +534,22 @@ TEST_F(LFOTest, HelpersMatchTheReferenceScript)
         }
         // The square-root law magnifies the last bit of a level at the lower
         // end (exp against a power of ten) to 1e-9.
+        else if (kind == "fft")
+        {
+            double rate;
+            int e;
+            a >> rate >> e;
+            actual = MLFO::PitchFFTPoints(rate, e);
+        }
+        else if (kind == "overlap")
+            actual = MLFO::PitchOverlap(std::stod(args));
+        else if (kind == "pitch")
+        {
+            double f, lo, hi, shift;
+            int level;
+            a >> f >> lo >> hi >> shift >> level;
+            actual = MLFO::MapPitch(f, lo, hi, shift, level != 0);
+        }
         EXPECT_NEAR(actual, expected, kind == "law" ? 1e-9 : 1e-12) << line;
         ++count;
     }
@@ -542,6 +558,15 @@ TEST_F(LFOTest, HelpersMatchTheReferenceScript)
 
 // ---------------------------------------------------------------------------
 // random mode
+
+TEST_F(LFOTest, PitchDetectorLengthsByRate)
+{
+    EXPECT_EQ(MLFO::PitchFFTPoints(44100.0, 12), 4096);
+    EXPECT_EQ(MLFO::PitchFFTPoints(48000.0, 12), 4096);
+    EXPECT_EQ(MLFO::PitchFFTPoints(96000.0, 12), 8192);
+    EXPECT_EQ(MLFO::PitchFFTPoints(32000.0, 12), 2048);
+    EXPECT_EQ(MLFO::PitchFFTPoints(48000.0, 20), 16384) << "a stored 20 is used as 14";
+}
 
 TEST_F(LFOTest, RandomStepsAtSmoothness005FallOnFiveLevels)
 {

@@ -133,6 +133,32 @@ def fixtures():
                 line = p1 + (p2 - p1) * t
                 rows.append("smooth\t%.17g %.17g %.17g %.17g %.17g %.17g\t%.17g"
                             % (p0, p1, p2, p3, t, s, max(0.0, line + (c - line) * s)))
+    # pitch detector length: g = rint(R 2^E / 48000), the nearer power of two
+    for rate in [32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 22050.0]:
+        for e in [8, 12, 14, 20, 3]:
+            ee = min(14, max(8, e))
+            g = np.rint(rate * 2 ** ee / 48000.0)
+            h = 1
+            while h < g:
+                h *= 2
+            m = g if g < 3 else (h if abs(h - g) < abs(h / 2 - g) else h / 2)
+            rows.append("fft\t%.17g %d\t%d" % (rate, e, m))
+    for acc in [0.0, 0.5, 0.8, 1.0]:
+        rows.append("overlap\t%.17g\t%.17g" % (acc, 0.995 - 0.295 * (1 - acc) ** 2))
+    for f, lo, hi, shift, level in [(440.0, math.log10(20), math.log10(20000), 0.0, 0),
+                                    (440.0, math.log10(20), math.log10(20000), 0.0, 1),
+                                    (220.0, 2.0, 3.0, 1.0, 0), (100.0, 2.0, 2.0, 0.0, 0),
+                                    (5.0, 2.0, 3.0, 0.0, 1), (30000.0, 2.0, 3.0, 0.0, 1)]:
+        if hi <= lo + 1e-10:
+            lo, hi = 1.3010299956639813, 4.301029995663981
+        F = f * 2 ** shift
+        if level:
+            b = 10 ** lo
+            t = max(b + 1e-5, 10 ** hi)
+            y = float(np.clip((F - b) * 0.9998999834060669 / (t - b) + 9.999999747378752e-05, 0, 1))
+        else:
+            y = 2 * float(np.clip((math.log10(F) - lo) / (hi - lo), 0, 1)) - 1
+        rows.append("pitch\t%.17g %.17g %.17g %.17g %d\t%.17g" % (f, lo, hi, shift, level, y))
     files["lfo_helpers.txt"] = "\n".join(rows) + "\n"
     return files
 
