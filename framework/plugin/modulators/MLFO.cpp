@@ -166,7 +166,7 @@ void MAudioPlugin::MLFO::OnNeedEnvelopeInitialization(MOnNotifyParams&)
 
 bool MAudioPlugin::MLFO::QualifiesForProcessing() const
 {
-    return IsEnabled() && const_cast<MLFO*>(this)->GetCount() > 0;
+    return IsEnabled() && GetCount() > 0;
 }
 
 bool MAudioPlugin::MLFO::HasEnabledParameterLink() const

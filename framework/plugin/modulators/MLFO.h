@@ -138,6 +138,8 @@ public:
     double increment = 0.0;
     MParameterBool resetButton;
     char previousResetButton = 0;
+    // "ArpReset": the arpeggiator sets this LFO's phase to the retrigger
+    // "Phase" whenever it resets LFOs (read on the audio thread).
     std::atomic<char> arpReset{0};
     int index = 0;
     int automationBase = 0;

@@ -371,8 +371,6 @@ void MAudioPlugin::MLFO::Process(float** in, int n, int channels)
     }
     if (signal.changed.load(std::memory_order_acquire) && TryRender(signal))
         signal.changed.store(0, std::memory_order_release);
-    if (arpReset.exchange(0, std::memory_order_acq_rel))
-        phase = MMIDIResetProcessor::phase;
 
     double p;
     if (retriggerEnabled && singleShot)

@@ -559,6 +559,28 @@ TEST_F(LFOTest, HelpersMatchTheReferenceScript)
 // ---------------------------------------------------------------------------
 // random mode
 
+TEST_F(LFOTest, ThePhaseGrowsByTheRateEachSubBlockAndTheResetButtonRetriggers)
+{
+    LFOPlugin plugin;
+    plugin.CreateLFOs(1);
+    MLFO& lfo = plugin.Lfo();
+    AddTarget(lfo, plugin, "P0");
+    lfo.Initialize();
+    for (int k = 1; k <= 10; ++k)
+    {
+        lfo.Process(nullptr, 32, 1);
+        EXPECT_NEAR(lfo.phase, 1.0 + k * 32.0 / 48000.0, 1e-12);
+        EXPECT_NEAR(lfo.increment, 1.0 / 48000.0, 1e-18);
+    }
+    lfo.retriggerEnabled = true;
+    lfo.MMIDIResetProcessor::phase = 0.25;
+    lfo.resetButton.SetParameterEdited(1.0);
+    lfo.Process(nullptr, 32, 1);
+    EXPECT_NEAR(lfo.phase, 0.25 + 32.0 / 48000.0, 1e-12) << "the button's edge resets, then the block advances";
+    lfo.Process(nullptr, 32, 1);
+    EXPECT_NEAR(lfo.phase, 0.25 + 64.0 / 48000.0, 1e-12) << "a held button resets once";
+}
+
 TEST_F(LFOTest, PitchDetectorLengthsByRate)
 {
     EXPECT_EQ(MLFO::PitchFFTPoints(44100.0, 12), 4096);
