@@ -236,10 +236,9 @@ void MAudioPlugin::CreateLFOs(int count)
         MLFO* const made = new MLFO(*this);
         lfos.Add(made);
         AddListener(made);
-        made->owner = this;
         made->index = i;
         if (i >= fullLFOLimit)
-            made->tag = 90000;
+            made->automationBase = MLFO::LateAutomationBase;
         made->InitializeSubSystem();
     }
     hasModulationObjects = true;

@@ -42,6 +42,10 @@ class MAudioPlugin : public MAudioPluginBase
 public:
     class MMultiParameter;
     class MLFO;
+    class MLFOFollowerSettings;
+    class MLFOEnvelopeSettings;
+    class MLFORandomSettings;
+    class MLFOPitchSettings;
     class MController;
     class MNoteController;
     class MArp;
@@ -444,6 +448,9 @@ public:
     // Recomputes whether some multiparameter needs processing before audio.
     void UpdateAnyMultiParameterProcessing();
     void OnUpdateAnyMultiParameterProcessing(MOnNotifyParams& params);
+    // Recomputes whether some LFO is switched on and has a target.
+    void UpdateAnyLFOProcessing();
+    void OnUpdateAnyLFOProcessing(MOnNotifyParams& params);
     void OnLatencyChangeHandler(MOnNotifyParams& params);
     void OnMaxBlockSizeChangeHandler(MOnNotifyParams& params);
     void OnSubPluginParameterSetChange(MOnNotifyParams& params);
@@ -640,7 +647,9 @@ public:
     std::atomic<bool> editorInvalidationRequested{false};
     // Blocks that found the automation lock held and waited for it.
     std::atomic<int> audioLockWaits{0};
-    bool anyLFOProcessing = false;
+    // Some LFO is on and has a target; written by the main thread (or a
+    // host change), read by the block.
+    std::atomic<bool> anyLFOProcessing{false};
     // Some multiparameter needs processing before audio; written by the
     // main thread, read by the block.
     std::atomic<bool> anyMultiParameterProcessing{false};

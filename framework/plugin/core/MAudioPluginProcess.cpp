@@ -843,7 +843,7 @@ void MAudioPlugin::PreProcessAudioInitial(int)
     bool anyQualifies = false;
     for (int i = 0; i < lfos.GetCount() && !anyQualifies; ++i)
         anyQualifies = lfos[i]->QualifiesForProcessing();
-    lfoSwitch = lfosEnabled && anyQualifies;
+    lfoSwitch = lfosEnabled && anyLFOProcessing.load(std::memory_order_acquire) && anyQualifies;
     beforeProcessingSwitch = false;
     meterSwitch = false;
     bool interpolated = false;

@@ -190,6 +190,7 @@ void MAudioPlugin::Setup_Locked()
         for (int i = 0; i < multiParameters.GetCount(); ++i)
             multiParameters[i]->Initialize();
         UpdateAnyMultiParameterProcessing();
+        UpdateAnyLFOProcessing();
         for (int i = 0; i < lfos.GetCount(); ++i)
             lfos[i]->Initialize();
         if (arpeggiator != nullptr)

@@ -1,58 +1,168 @@
 #pragma once
 
 #include "core/MAudioPlugin.h"
-#include "midi/MMIDIProcessorBase.h"
+#include "midi/MMIDIResetProcessor.h"
+#include "modulation/MAudioPluginHostSync.h"
+#include "modulation/MParameterExtOscillator.h"
+#include "modulation/MParameterAccessSet.h"
+#include "modulators/MLFOSettings.h"
+#include "modulators/MLFOTypes.h"
+#include "modulators/MOscillator.h"
+#include "parameters/MParameterBool.h"
 
-// One plug-in-wide LFO, as far as the plug-in core creates and registers
-// it: owner, index, tag value and its MIDI processor part (a listener of the
-// plug-in, so that notes retrigger it). Its shapes, modes, parameters and
-// processing come with the modulators. Main thread; MIDI on the audio
-// thread.
-class MAudioPlugin::MLFO : public MMIDIProcessorBase
+#include <atomic>
+#include <cstdint>
+
+struct MMIDINoteParams;
+
+// One plug-in-wide modulator: a control value per processing sub-block from
+// one of five sources (a shape, an envelope follower of the audio input, an
+// ADSR started by notes, the level or a trigger, a random curve, the
+// detected pitch), written into the target parameters of its list.
+//
+// The first base is the target list with its lock; the second the MIDI
+// retrigger settings, through which the plug-in's MIDI dispatch reaches
+// ProcessNote. Every parameter of the LFO is declared with the identifier
+// "~": the LFO stores them itself.
+//
+// Threads: construction, SetUndefined, the parameter set, the host list
+// and storage run on the main thread while no block runs; Process and
+// ProcessNote on the audio thread. The switches the block reads are kept in
+// atomics; the target loop only tries the list's lock.
+class MAudioPlugin::MLFO : public MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MLFOParameter>,
+                           public MMIDIResetProcessor
 {
 public:
+    using TargetSet = MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MLFOParameter>;
+    // The number of per-target random values.
+    static constexpr int RandomValueCount = 64;
+    // The automation base of an LFO added after the plug-in's threshold.
+    static constexpr int LateAutomationBase = 90000;
+
     explicit MLFO(MAudioPlugin& plugin);
     ~MLFO() override;
 
-    virtual void InitializeSubSystem();
-    // Registers the LFO's automatable parameters in the plug-in's registry.
-    virtual void AddAutomation();
-    // Rebuilds the LFO's parameter links after a parameter-set change; true
-    // when something changed.
-    virtual char UpdateParameterSet();
-    // The processing half, completed with the modulators: set-up, the per
-    // sub-block step (audio thread; may call MAudioPlugin::SynchronizePhase),
-    // the editor refresh (main thread) and whether it runs at all (its on
-    // switch set, both skip flags clear). Here: nothing, and never runs.
-    virtual void Initialize();
-    virtual void Process(float** in, int n, int channels);
-    virtual void ProcessUpdate();
-    virtual bool QualifiesForProcessing() const;
-    // Parameter links, completed with the owner's link sets: re-resolves
-    // every target from its stored identifier after the parameter set
-    // changed (main thread), and whether a parameter is a target. Here:
-    // no links.
-    virtual void UpdateParameterAssociation();
-    virtual bool IsAttachedTo(MParameter& parameter) const;
+    // ---- the target set's operations ------------------------------------
+    // The set's proxies, then the shape extension's parameters; true when
+    // either changed the parameter set.
+    bool UpdateParameterSet() override;
+    void DetectAssignable() override;
+    // Every setting to the initial values of a new LFO; the targets go.
+    void SetUndefined() override;
 
-    // ---- stored state, as far as the plug-in's state needs it -----------
-    // Whether one of the LFO's parameter links is enabled: only then is the
-    // LFO saved.
+    // ---- construction ---------------------------------------------------
+    // After CreateLFOs set the index and the automation base: the shape's
+    // and the envelope's parameter extensions.
+    virtual void InitializeSubSystem();
+    // Publishes the LFO's parameters in the plug-in's host list.
+    virtual void AddAutomation();
+
+    // ---- processing -----------------------------------------------------
+    // Set-up (inside Setup_Locked).
+    virtual void Initialize();
+    // One sub-block: computes the value and drives the targets. n = 0 and
+    // no inputs: the set-up call that gives the targets their values.
+    virtual void Process(float** in, int n, int channels);
+    // The editor refresh (main thread).
+    virtual void ProcessUpdate();
+    // Whether the block runs this LFO: switched on and some target listed.
+    virtual bool QualifiesForProcessing() const;
+    void ProcessNote(MMIDINoteParams& params) override;
+    // With the LFO on: the phase := the retrigger "Phase".
+    void MIDIReset() override;
+
+    // The value the last Process computed, -1..1, and the per-target random
+    // values when "EachTargetDifferent" is on.
+    double GetValue() const { return value; }
+    // Drives every enabled target of the list with v (or the per-target
+    // table), when the list's lock is free; false when it was busy.
+    bool DriveTargets(double v, double const* perTarget, int perTargetCount);
+
+    // ---- state ----------------------------------------------------------
+    // Saved only with an enabled target.
     virtual bool HasEnabledParameterLink() const;
-    virtual void SetUndefined();
     virtual void StoreSettings(MXmlStore& store);
     virtual void StoreParameters(MXmlStore& store);
-    // Empties the list of parameter links.
-    virtual void ClearParameters();
 
-    // Returns the running phase to its start phase, as a note reset does.
-    // The arpeggiator calls it at its pattern start for LFOs with arpReset
-    // on. Here: nothing.
-    virtual void MIDIReset();
+    // ---- handlers -------------------------------------------------------
+    void OnLFOEnableChanged(MOnNotifyParams& params);
+    void OnNeedFollowerInitialization(MOnNotifyParams& params);
+    void OnNeedEnvelopeInitialization(MOnNotifyParams& params);
 
-    MAudioPlugin* owner;
+    bool HasAudioInput() const;
+    bool IsEnabled() const { return enabledState.load(std::memory_order_acquire); }
+
+    // ---- random curve helpers (pure) -------------------------------------
+    // (h ^ h >> 19 ^ h >> 37) & 0xFFFF over 65535, h = a * 0x7F902C850237D73D.
+    static double Noise(std::uint64_t a);
+    // Catmull-Rom through p0..p3 between p1 and p2, blended with the line
+    // by smoothness, never below 0.
+    static double Smooth(double p0, double p1, double p2, double p3, double t, double smoothness);
+    // A step value quantised by smoothness (unchanged at 1).
+    static double Quantise(double r, double smoothness);
+    // The pitch detector's length for a rate and the stored "FFT size"
+    // exponent (clamped to 8..14 for use): nint(R 2^E / 48000) to the nearer
+    // power of two.
+    static int PitchFFTPoints(double sampleRate, int exponent);
+    // The detector's overlap for "Detection accuracy".
+    static double PitchOverlap(double accuracy);
+    // A detected frequency f (Hz) shifted by octaves, semitones and cents
+    // and mapped from the window lo..hi (log10 Hz; 20 Hz..20 kHz when empty)
+    // onto 0.0001..1 (as level) or -1..1.
+    static double MapPitch(double f, double lo, double hi, double shift, bool asLevel);
+    // The follower's mapping of a level x by law and the dB window.
+    static double MapLevel(int law, double x, double levelMin, double levelMax);
+
+    // ---- members, in declaration order -----------------------------------
+    MParameterBool enabled;
+    char previousEnabled = 0;
+    MOscillator signal;
+    MParameterExtOscillator shapeExtension;
+    MLFOParameterKinds::Frequency frequency;
+    MParameterBool sideChain;
+    int feedbackChannel = 0;
+    int mode = MLFOMode::Normal;
+    MLFOFollowerSettings follower;
+    MLFOEnvelopeSettings envelope;
+    MLFORandomSettings random;
+    MLFOPitchSettings pitch;
+    MLFOParameterKinds::Percent pitchModulation;
+    MLFOParameterKinds::Percent transientModulation;
+    int transientMode = MLFOTransientMode::Enhanced;
+    char restoreWhenDisabled = 0;
+    double phase = 1.0;
+    double followerValue = 0.0;
+    double envelopeValue = 0.0;
+    int phaseSyncGroup = 0;
+    MAudioPluginHostSync sync;
+    double increment = 0.0;
+    MParameterBool resetButton;
+    char previousResetButton = 0;
+    // "ArpReset": the arpeggiator sets this LFO's phase to the retrigger
+    // "Phase" whenever it resets LFOs (read on the audio thread).
+    std::atomic<char> arpReset{0};
     int index = 0;
-    int tag = 0;
-    // Stored as "ArpReset": the arpeggiator's pattern start resets the phase.
-    bool arpReset = false;
+    int automationBase = 0;
+    char needFollowerInitialization = 0;
+    char needEnvelopeInitialization = 0;
+
+private:
+    // The "Enabled" switch as the block reads it, and the backup request
+    // the switch's turning on leaves for the first block.
+    std::atomic<bool> enabledState{false};
+    std::atomic<bool> backupPending{false};
+    // Takes every target's current value as its backup; the caller holds
+    // the list's lock.
+    void TakeBackup();
+    double ReadShape(double position) const;
+    double Project(MLFOProjection const& projection, double u) const;
+    double ComputeRandom(int n, double* perTarget, int& perTargetCount);
+    // After a load: every mode but the loaded one back to its initial
+    // values (the FFT size, the ADSR and the note limits stay).
+    void ResetOtherModes();
+    // The envelope mode's ADSR over n samples (0..1).
+    double ComputeEnvelope(int n);
+    // One envelope action ("Start single" .. "Ignore") at a sample offset.
+    void Act(int action, double offset);
+    double value = 0.0;
 };

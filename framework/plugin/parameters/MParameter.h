@@ -239,6 +239,7 @@ public:
     void InsertSectionName(MStringT<60> section);
     // The name as declared; empty until a section was first inserted.
     MStringT<4> const& GetShortName() const { return shortName; }
+    void SetShortName(MStringT<4> const& text) { shortName = text; }
     // Sets both the identifier and the name (a parameter named after its
     // position, which changes with it).
     void SetIdentifierAndName(MStringT<4> const& text)

@@ -180,7 +180,7 @@ TEST_F(PluginTest, LfosGetTagsFromTheFullLimitAndListenToMidi)
     int const tags[] = {0, 0, 90000, 90000};
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ(plugin.lfos[i]->tag, tags[i]);
+        EXPECT_EQ(plugin.lfos[i]->automationBase, tags[i]);
         EXPECT_EQ(plugin.lfos[i]->index, i);
         EXPECT_EQ(plugin.listeners[i], plugin.lfos[i]);
     }

@@ -1,0 +1,293 @@
+#include "modulators/MLFO.h"
+
+#include "text/MStringCompare.h"
+#include "xml/MXmlItem.h"
+#include "xml/MXmlStore.h"
+
+// The stored form keeps defaults of its own (a missing "Frequency" is 0.1,
+// a missing "Project" is on, ...): they are the defaults of stored states,
+// not those of a new LFO, and both sets are kept apart on purpose.
+
+namespace
+{
+
+// A keyword: always written by name; missing loads missingValue, an empty
+// or unknown name the first of the table.
+void StoreKeyword(MXmlStore& store, char const* key, int& value, char const* const* names, int count, int missingValue)
+{
+    MStringT<60> const attribute(key);
+    if (store.IsSaving())
+    {
+        int const i = value >= 0 && value < count ? value : 0;
+        store->SetAttribute(attribute, MVariant(MStringT<60>(names[i])));
+        return;
+    }
+    if (!store->HasAttribute(attribute))
+    {
+        value = missingValue;
+        return;
+    }
+    MStringT<60> const text = store->GetAttribute().GetString();
+    value = 0;
+    for (int i = 0; i < count; ++i)
+        if (text == MStringT<60>(names[i]))
+        {
+            value = i;
+            return;
+        }
+}
+
+// A boolean written only when it differs from its stored default.
+void StoreFlag(MXmlStore& store, char const* key, char& value, char defaultValue)
+{
+    store.Store(MStringAndHashT<24>(MStringT<24>(key)), value, defaultValue);
+    value = value != 0 ? 1 : 0;
+}
+
+void StoreProjection(MXmlStore& store, MLFOProjection& projection)
+{
+    StoreFlag(store, "Project", projection.project, 1);
+    projection.phaseShift.StoreValue(store, MStringT<60>("PhaseShift"), 0.75);
+    projection.intervalSize.StoreValue(store, MStringT<60>("IntervalSize"), 0.5);
+}
+
+void StoreBandPass(MXmlStore& store, MLFOBandPass& bandPass)
+{
+    bandPass.bandPassMin.StoreValue(store, MStringT<60>("BandPassMin"), bandPass.bandPassMin.value.GetDefault());
+    bandPass.bandPassMax.StoreValue(store, MStringT<60>("BandPassMax"), bandPass.bandPassMax.value.GetDefault());
+    bandPass.bandPassQ.StoreValue(store, MStringT<60>("BandPassQ"), 0.7071067811865476);
+}
+
+// The shape's own stored form, once the model stores itself.
+template <class O>
+void StoreShape(MXmlStore& store, O& oscillator)
+{
+    if constexpr (requires { oscillator.Store(store); })
+    {
+        MXmlStore nested(store, MStringT<60>("Signal"));
+        oscillator.Store(nested);
+    }
+}
+
+} // namespace
+
+void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
+{
+    bool const saving = store.IsSaving();
+    bool const inputs = HasAudioInput();
+    bool const twoInputs = plugin != nullptr && plugin->inputBusCount == 2;
+
+    // Table 1: the LFO's own attributes. "Frequency" is raw Hz.
+    double hz = frequency.GetEditedValue();
+    store.Store("Frequency", hz, 0.1);
+    if (!saving)
+    {
+        frequency.value.SetValue(hz);
+        frequency.InitializeByEdited();
+    }
+    StoreFlag(store, "RestoreWhenDisabled", restoreWhenDisabled, 0);
+    store.Store("PhaseSyncGroup", phaseSyncGroup, 0);
+    StoreKeyword(store, "Mode", mode, MLFOMode::Names, MLFOMode::Count, MLFOMode::Normal);
+    if (twoInputs)
+    {
+        char side = sideChain.IsOn() ? 1 : 0;
+        StoreFlag(store, "SideChain", side, 0);
+        if (!saving)
+            sideChain.SetParameterEdited(side);
+    }
+
+    // Table 2.
+    {
+        MStringT<60> const name("MIDIReset");
+        {
+            MXmlStore nested(store, name);
+            MMIDIResetProcessor::Store(nested);
+            if (plugin != nullptr && plugin->hasArpeggiator)
+            {
+                char arp = arpReset.load(std::memory_order_relaxed);
+                StoreFlag(nested, "ArpReset", arp, 0);
+                arpReset.store(arp, std::memory_order_relaxed);
+            }
+        }
+        store.RemoveChildIfEmpty(name);
+    }
+
+    // Table 3: the follower in mode "Envelope".
+    if (inputs)
+    {
+        MXmlItem* const existing = saving ? nullptr : store->GetExistingSubItem(MStringT<60>("Envelope"));
+        if (saving || existing != nullptr)
+        {
+            MXmlStore nested = saving ? MXmlStore(store, MStringT<60>("Envelope")) : MXmlStore(store, *existing);
+            if (!saving && nested->HasAttribute(MStringT<60>("Enabled")))
+                mode = nested->GetAttribute().GetInt32() != 0 ? MLFOMode::Envelope : MLFOMode::Normal;
+            if (mode == MLFOMode::Envelope)
+            {
+                MLFOFollowerSettings& f = follower;
+                f.lfoModulation.StoreValue(nested, MStringT<60>("LFOModulation"), 0.0);
+                f.attack.StoreValue(nested, MStringT<60>("Attack"), 0.01);
+                f.release.StoreValue(nested, MStringT<60>("Release"), 0.1);
+                StoreKeyword(nested, "ReleaseTimeMode", f.releaseTimeMode, MLFOReleaseTimeMode::Names,
+                             MLFOReleaseTimeMode::Count, MLFOReleaseTimeMode::Manual);
+                f.hold.StoreValue(nested, MStringT<60>("Hold"), 0.0);
+                f.rmsLength.StoreValue(nested, MStringT<60>("RMSLength"), 0.01);
+                f.delay.StoreValue(nested, MStringT<60>("Delay"), 0.0);
+                StoreFlag(nested, "Project", f.projection.project, 1);
+                f.projection.phaseShift.StoreValue(nested, MStringT<60>("PhaseShift"), 0.75);
+                f.projection.intervalSize.StoreValue(nested, MStringT<60>("IntervalSize"), 0.5);
+                StoreFlag(nested, "Maximize", f.maximize, 0);
+                StoreKeyword(nested, "FollowerMode", f.followerMode, MLFOFollowerMode::Names, MLFOFollowerMode::Count,
+                             MLFOFollowerMode::Linear);
+                f.levelMin.StoreValue(nested, MStringT<60>("LevelMin"), -50.0);
+                f.levelMax.StoreValue(nested, MStringT<60>("LevelMax"), 0.0);
+                f.threshold.StoreValue(nested, MStringT<60>("Threshold"), 0.025);
+                StoreBandPass(nested, f.bandPass);
+            }
+            if (mode == MLFOMode::Envelope || mode == MLFOMode::MIDIEnvelope)
+            {
+                pitchModulation.StoreValue(store, MStringT<60>("PitchModulation"), 0.0);
+                transientModulation.StoreValue(store, MStringT<60>("TransientModulation"), 0.0);
+                StoreKeyword(store, "TransientMode", transientMode, MLFOTransientMode::Names, MLFOTransientMode::Count,
+                             MLFOTransientMode::Enhanced);
+            }
+            if (plugin != nullptr && plugin->lfoFeedbackChannel)
+                nested.Store("FeedbackChannel", feedbackChannel, 0);
+        }
+    }
+
+    // Tables 4 and 5: the envelope in mode "MIDI Envelope".
+    if (mode == MLFOMode::MIDIEnvelope)
+    {
+        {
+            MXmlStore nested(store, MStringT<60>("MIDIEnvelope"));
+            envelope.adsr.Store(nested);
+            StoreKeyword(nested, "ActionOn", envelope.actionOn, MLFOEnvelopeAction::Names, MLFOEnvelopeAction::Count,
+                         MLFOEnvelopeAction::StartSingle);
+            StoreKeyword(nested, "ActionOff", envelope.actionOff, MLFOEnvelopeAction::Names, MLFOEnvelopeAction::Count,
+                         MLFOEnvelopeAction::StopSingle);
+            nested.Store("MIDIChannel", envelope.midiChannel, 0);
+            nested.Store("MIDINoteMin", envelope.midiNoteMin, 0);
+            nested.Store("MIDINoteMax", envelope.midiNoteMax, 127);
+        }
+        MXmlStore nested(store, MStringT<60>("AudioEnvelope"));
+        MLFOEnvelopeSettings& e = envelope;
+        e.lfoModulation.StoreValue(nested, MStringT<60>("LFOModulation"), 0.0);
+        e.trigger.StoreValue(nested, MStringT<60>("Trigger"), 0);
+        if (inputs)
+        {
+            StoreKeyword(nested, "Threshold", e.envelopeMode, MLFOEnvelopeMode::Names, MLFOEnvelopeMode::Count,
+                         MLFOEnvelopeMode::Audio);
+            e.thresholdOn.StoreValue(nested, MStringT<60>("ThresholdOn"), e.thresholdOn.value.GetDefault());
+            e.thresholdOff.StoreValue(nested, MStringT<60>("ThresholdOff"), e.thresholdOff.value.GetDefault());
+            e.attack.StoreValue(nested, MStringT<60>("Attack"), e.attack.value.GetDefault());
+            e.release.StoreValue(nested, MStringT<60>("Release"), e.release.value.GetDefault());
+            StoreKeyword(nested, "ReleaseTimeMode", e.releaseTimeMode, MLFOReleaseTimeMode::Names,
+                         MLFOReleaseTimeMode::Count, MLFOReleaseTimeMode::Manual);
+            e.hold.StoreValue(nested, MStringT<60>("Hold"), e.hold.value.GetDefault());
+            e.rmsLength.StoreValue(nested, MStringT<60>("RMSLength"), e.rmsLength.value.GetDefault());
+            StoreBandPass(nested, e.bandPass);
+        }
+        StoreProjection(nested, e.projection);
+    }
+
+    // Table 6.
+    if (mode == MLFOMode::Random)
+    {
+        MXmlStore nested(store, MStringT<60>("Random"));
+        MLFORandomSettings& r = random;
+        r.lfoModulation.StoreValue(nested, MStringT<60>("LFOModulation"), 0.0);
+        r.speed.StoreValue(nested, MStringT<60>("Speed"), 0.0);
+        r.smoothness.StoreValue(nested, MStringT<60>("Smoothness"), 1.0);
+        StoreKeyword(nested, "Mode", r.randomMode, MLFORandomMode::Names, MLFORandomMode::Count,
+                     MLFORandomMode::Smooth);
+        StoreFlag(nested, "SyncToLFO", r.syncToLFO, 0);
+        StoreFlag(nested, "EachTargetDifferent", r.eachTargetDifferent, 0);
+        StoreProjection(nested, r.projection);
+        StoreFlag(nested, "TrueRandom", r.trueRandom, 0);
+    }
+
+    // Table 7.
+    if (mode == MLFOMode::Pitch && inputs)
+    {
+        MXmlStore nested(store, MStringT<60>("Pitch"));
+        MLFOPitchSettings& q = pitch;
+        q.lfoModulation.StoreValue(nested, MStringT<60>("LFOModulation"), 0.0);
+        q.shiftOctaves.StoreValue(nested, MStringT<60>("ShiftOctaves"), 0);
+        q.shiftSemitones.StoreValue(nested, MStringT<60>("ShiftSemitones"), 0);
+        q.shiftCents.StoreValue(nested, MStringT<60>("ShiftCents"), 0.0);
+        q.minFrequency.StoreValue(nested, MStringT<60>("MinFrequency"), 1.3010299956639813);
+        q.maxFrequency.StoreValue(nested, MStringT<60>("MaxFrequency"), 4.301029995663981);
+        q.minFrequencyRec.StoreValue(nested, MStringT<60>("MinFrequencyRec"), 1.6989700043360187);
+        q.maxFrequencyRec.StoreValue(nested, MStringT<60>("MaxFrequencyRec"), 4.301029995663981);
+        q.stabilization.StoreValue(nested, MStringT<60>("Stabilization"), 0.0);
+        q.speed.StoreValue(nested, MStringT<60>("Speed"), 1.0);
+        q.threshold.StoreValue(nested, MStringT<60>("Threshold"), 0.0);
+        q.accuracy.StoreValue(nested, MStringT<60>("Accuracy"), 0.8);
+        // Kept as stored (a 20 stays 20); its use is clamped to 8..14.
+        int exponent = q.fftSize.value.GetValue();
+        nested.Store("FFTSize", exponent, 12);
+        if (!saving)
+            *q.fftSize.value.GetVariable() = exponent;
+        StoreFlag(nested, "AutoTuneEnable", q.autoTuneEnable, 0);
+        q.autoTuneSpeed.StoreValue(nested, MStringT<60>("AutoTuneSpeed"), 0.5);
+        q.autoTuneDepth.StoreValue(nested, MStringT<60>("AutoTuneDepth"), 0.5);
+    }
+
+    StoreShape(store, signal);
+    {
+        MXmlStore nested(store, MStringT<60>("Sync"));
+        sync.Store(nested);
+    }
+
+    char ranges = parameterRangesEnabled;
+    StoreFlag(store, "ParameterRangesEnabled", ranges, 1);
+    if (!saving)
+    {
+        parameterRangesEnabled = ranges;
+        if (store->GetExistingSubItem(MStringT<60>("Parameter")) == nullptr)
+            parameterRangesEnabled = 0;
+        ResetOtherModes();
+    }
+}
+
+void MAudioPlugin::MLFO::ResetOtherModes()
+{
+    bool const inputs = HasAudioInput();
+    MStringT<60> const none;
+    if (mode != MLFOMode::Envelope && inputs)
+        follower.SetUndefined(follower.attack.GetHelpText(), follower.release.GetHelpText(),
+                              follower.hold.GetHelpText(), follower.rmsLength.GetHelpText());
+    if (mode != MLFOMode::MIDIEnvelope)
+    {
+        // The ADSR and the note limits stay.
+        int const channel = envelope.midiChannel;
+        int const low = envelope.midiNoteMin;
+        int const high = envelope.midiNoteMax;
+        MADSR::ParameterSet const adsr = envelope.adsr.edited;
+        char const immediate = envelope.adsr.immediateRelease;
+        envelope.SetUndefined(inputs, envelope.rmsLength.GetHelpText());
+        envelope.adsr.edited = adsr;
+        envelope.adsr.immediateRelease = immediate;
+        envelope.midiChannel = channel;
+        envelope.midiNoteMin = low;
+        envelope.midiNoteMax = high;
+    }
+    if (mode != MLFOMode::Random)
+        random.SetUndefined();
+    if (mode != MLFOMode::Pitch && inputs)
+    {
+        int const exponent = pitch.fftSize.value.GetValue();
+        pitch.SetUndefined();
+        *pitch.fftSize.value.GetVariable() = exponent;
+    }
+}
+
+void MAudioPlugin::MLFO::StoreParameters(MXmlStore& store)
+{
+    char on = enabled.IsOn() ? 1 : 0;
+    StoreFlag(store, "Enabled", on, 0);
+    if (store.IsLoading())
+        enabled.SetParameterEdited(on);
+    MLockerT<1> locker(GetLock());
+    StoreParameterList(store);
+}
