@@ -344,4 +344,3 @@ void MAudioPlugin::MLFO::AddAutomation()
         add(pitch.autoTuneDepth, pitchSection, 50);
     }
 }
-

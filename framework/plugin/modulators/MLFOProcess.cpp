@@ -18,50 +18,17 @@ std::uint32_t Draw()
     return bits == 0xFFFFFFFFu ? 0u : bits;
 }
 
-// The shape's rendered table (none until the model renders one).
-template <class O>
-float const* TableOf(O const& oscillator)
-{
-    if constexpr (requires { oscillator.GetTable(); })
-        return oscillator.GetTable();
-    else
-        return nullptr;
-}
-
 // Re-renders the shape when its render lock is free at once; false when it
 // was busy (the changed flag then stays for the next call).
-template <class O>
-bool TryRender(O& oscillator)
+bool TryRender(MOscillator& oscillator)
 {
-    if constexpr (requires {
-                      oscillator.Initialize();
-                      oscillator.GetRenderLock();
-                  })
-    {
-        MSynchronizer* const lock = oscillator.GetRenderLock();
-        if (lock != nullptr && !lock->Enter(false))
-            return false;
-        oscillator.Initialize();
-        if (lock != nullptr)
-            lock->Exit();
-    }
-    return true;
-}
-
-// Points the shape's render lock at the owner's lock.
-template <class O>
-void PointRenderLock(O& oscillator, MSynchronizer* lock)
-{
-    if constexpr (requires { oscillator.SetRenderLock(lock); })
-        oscillator.SetRenderLock(lock);
-}
-
-// Records the position read for the editor.
-template <class O>
-void SetHighlight(O& oscillator, double position)
-{
-    if constexpr (requires { oscillator.highlightPosition; })
-        oscillator.highlightPosition = position;
+    MSynchronizer* const lock = oscillator.GetRenderLock();
+    if (lock != nullptr && !lock->Enter(false))
+        return false;
+    bool const rendered = oscillator.Initialize();
+    if (lock != nullptr)
+        lock->Exit();
+    return rendered;
 }
 
 // The envelope state as before its first start.
@@ -172,7 +139,7 @@ double MAudioPlugin::MLFO::MapPitch(double f, double lo, double hi, double shift
 
 double MAudioPlugin::MLFO::ReadShape(double p) const
 {
-    float const* const t = TableOf(signal);
+    float const* const t = signal.GetTable();
     if (t == nullptr)
         return 0.0;
     double const scaled = 8192.0 * p;
@@ -199,7 +166,7 @@ void MAudioPlugin::MLFO::Initialize()
 {
     MSynchronizer* const automationLock = plugin != nullptr ? &plugin->GetAutomationLock() : nullptr;
     if (automationLock != nullptr)
-        PointRenderLock(signal, automationLock);
+        signal.SetRenderLock(automationLock);
     phase = 1.0;
     followerValue = 0.0;
     envelopeValue = 0.0;
@@ -378,7 +345,7 @@ void MAudioPlugin::MLFO::Process(float** in, int n, int channels)
     else
         p = phase - std::floor(phase);
     double const s = ReadShape(p);
-    SetHighlight(signal, p);
+    signal.highlightPosition = p;
 
     if (!HasAudioInput() && (mode == MLFOMode::Envelope || mode == MLFOMode::Pitch))
         mode = MLFOMode::Normal;

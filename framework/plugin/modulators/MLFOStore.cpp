@@ -58,17 +58,6 @@ void StoreBandPass(MXmlStore& store, MLFOBandPass& bandPass)
     bandPass.bandPassQ.StoreValue(store, MStringT<60>("BandPassQ"), 0.7071067811865476);
 }
 
-// The shape's own stored form, once the model stores itself.
-template <class O>
-void StoreShape(MXmlStore& store, O& oscillator)
-{
-    if constexpr (requires { oscillator.Store(store); })
-    {
-        MXmlStore nested(store, MStringT<60>("Signal"));
-        oscillator.Store(nested);
-    }
-}
-
 } // namespace
 
 void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
@@ -233,7 +222,10 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
         q.autoTuneDepth.StoreValue(nested, MStringT<60>("AutoTuneDepth"), 0.5);
     }
 
-    StoreShape(store, signal);
+    {
+        MXmlStore nested(store, MStringT<60>("Signal"));
+        signal.Store(nested);
+    }
     {
         MXmlStore nested(store, MStringT<60>("Sync"));
         sync.Store(nested);

@@ -826,9 +826,10 @@ TEST_F(LFOTest, ANewLFOSavesItsStoredDefaultsDifferences)
     LFOPlugin plugin(1, 1);
     plugin.CreateLFOs(1);
     // A new LFO runs at 1 Hz, the stored default is 0.1; "Project" is off
-    // where the stored default is on; the follower keys only in its mode.
+    // where the stored default is on; the follower keys only in its mode;
+    // the shape always writes its step preset.
     EXPECT_EQ(SaveDump(plugin.Lfo()),
-              "LFO0[Frequency=1,Mode=Normal,ParameterRangesEnabled=0]{Envelope Sync[Length=2]}");
+              "LFO0[Frequency=1,Mode=Normal,ParameterRangesEnabled=0]{Envelope Signal[STEPPRESET=0] Sync[Length=2]}");
 }
 
 TEST_F(LFOTest, SaveLoadSaveIsIdenticalInEveryMode)
