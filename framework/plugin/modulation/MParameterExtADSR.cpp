@@ -1,5 +1,7 @@
 #include "modulation/MParameterExtADSR.h"
 
+#include "modulation/MModulationProcessor.h"
+
 #include <algorithm>
 
 #include "core/MAudioPluginBase.h"
@@ -214,6 +216,19 @@ void MParameterExtADSR::Create(MAudioPluginBase& plugin, MADSR& model_, MStringT
                                              &attackShape,   &decayShape, &releaseShape, &tremoloRate};
         for (MParameterDoubleBase* w : all)
             w->EnableModulation(*manager);
+        // The stage times and shapes drift a little by default; the others
+        // keep the processor's own default.
+        MParameterDoubleBase* const drifting[] = {&attack,  &hold,        &decay,      &release,
+                                                  &sustain, &attackShape, &decayShape, &releaseShape};
+        for (MParameterDoubleBase* w : drifting)
+            if (MModulationProcessor* processor = w->GetModulationProcessor())
+            {
+                auto& drift = processor->GetData().analogDrift;
+                double const amount = std::clamp(0.1, drift.value.GetMinimum(), drift.value.GetMaximum());
+                drift.value.SetDefaultValue(amount);
+                drift.value.SetValue(amount);
+                drift.InitializeByEdited();
+            }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "events/MDeferredNotification.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "modulation/MModulationManager.h"
+#include "modulation/MModulationProcessor.h"
 
 namespace
 {
@@ -204,4 +205,25 @@ TEST_F(ADSRExtensionTest, AManagerGivesEveryWrapperAModulationProcessor)
     EXPECT_NE(extension.attack.GetModulationProcessor(), nullptr);
     EXPECT_NE(extension.tremoloRate.GetModulationProcessor(), nullptr) << "declared or not";
     EXPECT_TRUE(extension.release.HasFlag(MParameter::FlagModulated));
+
+    // The stage times and shapes drift by 0.1; delay, smoothing, hold level
+    // and the tremolo keep the processor's own default (0).
+    struct Case
+    {
+        MParameterDoubleBase* wrapper;
+        double drift;
+    };
+    Case const cases[] = {
+        {&extension.attack, 0.1},        {&extension.hold, 0.1},         {&extension.decay, 0.1},
+        {&extension.release, 0.1},       {&extension.sustain, 0.1},      {&extension.attackShape, 0.1},
+        {&extension.decayShape, 0.1},    {&extension.releaseShape, 0.1}, {&extension.delay, 0.0},
+        {&extension.smoothing, 0.0},     {&extension.holdLevel, 0.0},    {&extension.tremolo, 0.0},
+        {&extension.tremoloFadeIn, 0.0}, {&extension.tremoloRate, 0.0},
+    };
+    for (Case const& c : cases)
+    {
+        auto& drift = c.wrapper->GetModulationProcessor()->GetData().analogDrift;
+        EXPECT_DOUBLE_EQ(drift.value.GetDefault(), c.drift) << Text(c.wrapper->GetName());
+        EXPECT_DOUBLE_EQ(drift.GetProcessingValue(), c.drift) << Text(c.wrapper->GetName());
+    }
 }
