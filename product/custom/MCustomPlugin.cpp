@@ -133,40 +133,20 @@ void MCustomPlugin::PostProcessParameters()
 void MCustomPlugin::InitializePlugin()
 {
     MAudioPlugin::InitializePlugin();
-    bool const wasHolding = HasBaseFlag(BaseFlagInitialising);
-    SetBaseFlag(BaseFlagInitialising, true);
-    auto finish = [&]
-    {
-        SetBaseFlag(BaseFlagInitialising, wasHolding);
-        if (!wasHolding)
-            MAudioPluginBase::InitializeParameters(true);
-    };
-    try
-    {
-        LoadDefaultSettings();
-        // The default settings store every multiparameter's "Storable" and
-        // "StorableInPresets": the definition's list is applied again, or
-        // it would have no effect.
-        ApplyIgnoredMultiParameters();
-        SetBypass(false);
-        MCustomPluginData const& data = *customPluginData;
-        latencyReporting =
-            static_cast<std::uint8_t>(data.GetDefinitionInt(LatencyReportingKey, latencyReporting) != 0 ? 1 : 0);
-        LoadStoredModules();
-    }
-    catch (...)
-    {
-        try
+    RunHoldingInitialisation(
+        [&]
         {
-            finish();
-        }
-        catch (...)
-        {
-            // The first failure is the one the creator hears of.
-        }
-        throw;
-    }
-    finish();
+            LoadDefaultSettings();
+            // The default settings store every multiparameter's "Storable" and
+            // "StorableInPresets": the definition's list is applied again, or
+            // it would have no effect.
+            ApplyIgnoredMultiParameters();
+            SetBypass(false);
+            MCustomPluginData const& data = *customPluginData;
+            latencyReporting =
+                static_cast<std::uint8_t>(data.GetDefinitionInt(LatencyReportingKey, latencyReporting) != 0 ? 1 : 0);
+            LoadStoredModules();
+        });
 }
 
 void MCustomPlugin::LoadDefaultSettings()

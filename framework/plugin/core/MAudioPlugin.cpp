@@ -123,38 +123,47 @@ void MAudioPlugin::OnMaxBlockSizeChangeHandler(MOnNotifyParams&)
 // ---------------------------------------------------------------------------
 // initialisation
 
+void MAudioPlugin::RunHoldingInitialisation(std::function<void()> const& body)
+{
+    bool const wasInitialising = HasBaseFlag(BaseFlagInitialising);
+    SetBaseFlag(BaseFlagInitialising, true);
+    auto finish = [&]
+    {
+        SetBaseFlag(BaseFlagInitialising, wasInitialising);
+        if (!wasInitialising)
+            MAudioPluginBase::InitializeParameters(true);
+    };
+    try
+    {
+        body();
+    }
+    catch (...)
+    {
+        try
+        {
+            finish();
+        }
+        catch (...)
+        {
+            // The first failure is the one the creator hears of.
+        }
+        throw;
+    }
+    finish();
+}
+
 void MAudioPlugin::InitializePlugin()
 {
     InitializePluginFeatures();
     FinalizePluginFeatures();
     if (!basic)
     {
-        bool const wasInitialising = HasBaseFlag(BaseFlagInitialising);
-        SetBaseFlag(BaseFlagInitialising, true);
-        auto finish = [&]
-        {
-            SetBaseFlag(BaseFlagInitialising, wasInitialising);
-            if (!wasInitialising)
-                MAudioPluginBase::InitializeParameters(true);
-        };
-        try
-        {
-            MAudioPluginBase::InitializePlugin();
-            AfterInitializePlugin();
-        }
-        catch (...)
-        {
-            try
+        RunHoldingInitialisation(
+            [&]
             {
-                finish();
-            }
-            catch (...)
-            {
-                // The first failure is the one the creator hears of.
-            }
-            throw;
-        }
-        finish();
+                MAudioPluginBase::InitializePlugin();
+                AfterInitializePlugin();
+            });
     }
     UpdateMaxBlockSize();
     if (parent == nullptr)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "containers/MList.h"
@@ -107,6 +108,11 @@ public:
     virtual void InitializePluginFeatures();
     virtual void FinalizePluginFeatures();
     virtual void AfterInitializePlugin();
+    // Runs body with the initialising flag held. The flag is restored on
+    // every exit, and when it was not held before, the parameters are then
+    // initialised from their edited values; a failure of body is the one
+    // that propagates.
+    void RunHoldingInitialisation(std::function<void()> const& body);
     virtual void GetAudioPluginList(MPointerList<MAudioPlugin, 0>& list);
     virtual void DisableNeedReportLatency();
     virtual void PerformDetectDisableOnSilenceAvailable();

@@ -83,14 +83,14 @@ inline bool Parse(int argc, char** argv, char const* name, Options& o,
 
 // The dry signal, one vector per channel: a unit impulse at the start, or
 // for "noise" one second of the same white noise in every channel.
-inline std::vector<std::vector<float>> MakeInput(Options const& o)
+inline std::vector<std::vector<float>> MakeInput(std::string const& input, double seconds, double rate, int channels)
 {
-    std::size_t const frames = static_cast<std::size_t>(o.seconds * o.rate);
-    std::vector<std::vector<float>> signal(static_cast<std::size_t>(o.channels), std::vector<float>(frames, 0.0f));
-    if (o.input == "noise")
+    std::size_t const frames = static_cast<std::size_t>(seconds * rate);
+    std::vector<std::vector<float>> signal(static_cast<std::size_t>(channels), std::vector<float>(frames, 0.0f));
+    if (input == "noise")
     {
         std::uint32_t state = 1;
-        std::size_t const burst = std::min(frames, static_cast<std::size_t>(o.rate));
+        std::size_t const burst = std::min(frames, static_cast<std::size_t>(rate));
         for (auto& channel : signal)
             for (std::size_t i = 0; i < burst; ++i)
             {
@@ -102,5 +102,10 @@ inline std::vector<std::vector<float>> MakeInput(Options const& o)
         for (auto& channel : signal)
             channel[0] = 1.0f;
     return signal;
+}
+
+inline std::vector<std::vector<float>> MakeInput(Options const& o)
+{
+    return MakeInput(o.input, o.seconds, o.rate, o.channels);
 }
 } // namespace RenderCommandLine

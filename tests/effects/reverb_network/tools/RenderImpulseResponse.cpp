@@ -22,6 +22,7 @@
 
 #include "MIpp.h"
 #include "tools/FloatWav.h"
+#include "tools/RenderCommandLine.h"
 #include "reverb_network/MRSNetworkDriver.h"
 #include "runtime/MException.h"
 
@@ -159,23 +160,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the network was refused\n");
         return 1;
     }
-    std::size_t const frames = static_cast<std::size_t>(o.seconds * o.rate);
-    std::vector<std::vector<float>> signal(static_cast<std::size_t>(o.channels), std::vector<float>(frames, 0.0f));
-    if (o.input == "noise")
-    {
-        // One second of zero-mean noise, then silence.
-        std::uint32_t state = 1;
-        std::size_t const burst = std::min(frames, static_cast<std::size_t>(o.rate));
-        for (auto& channel : signal)
-            for (std::size_t i = 0; i < burst; ++i)
-            {
-                state = state * 1664525u + 1013904223u;
-                channel[i] = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
-            }
-    }
-    else
-        for (auto& channel : signal)
-            channel[0] = 1.0f;
+    std::vector<std::vector<float>> signal = RenderCommandLine::MakeInput(o.input, o.seconds, o.rate, o.channels);
+    std::size_t const frames = signal[0].size();
     std::vector<float*> pointers(static_cast<std::size_t>(o.channels));
     for (std::size_t at = 0; at < frames; at += static_cast<std::size_t>(o.block))
     {
