@@ -199,11 +199,14 @@ void MAudioPlugin::StorePluginSettings(MXmlStore& store)
 namespace
 {
 // An 8-bit switch under a key, written when it differs from the default.
+// Saving leaves the switch untouched: the audio thread reads it while a
+// host saves.
 void StoreSwitch(MXmlStore& store, char const* key, std::uint8_t& value, char defaultValue)
 {
     char v = static_cast<char>(value);
     store.Store(MStringAndHashT<24>(MStringT<60>(key)), v, defaultValue);
-    value = static_cast<std::uint8_t>(v);
+    if (store.IsLoading())
+        value = static_cast<std::uint8_t>(v);
 }
 } // namespace
 
