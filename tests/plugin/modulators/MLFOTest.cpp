@@ -156,7 +156,9 @@ TEST_F(LFOTest, ANewLFOHasTheInitialValuesOfItsTables)
     auto& r = lfo.random;
     ExpectRange(r.speed, "Speed", -10, 10, 0);
     ExpectRange(r.smoothness, "Smoothness", 0, 1, 1);
-    EXPECT_EQ(Text(r.speed.GetHelpText()), "0% means that the speed is the same as your song's tempo.");
+    EXPECT_EQ(Text(r.speed.GetHelpText()), "<name>Speed</name> defines the speed of the random changes proportional to "
+                                           "the current tempo. 0% means that the speed is the same as your song's "
+                                           "tempo.");
     EXPECT_EQ(r.randomMode, MLFORandomMode::Smooth);
 
     auto& p = lfo.pitch;

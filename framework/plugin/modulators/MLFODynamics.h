@@ -1,0 +1,92 @@
+#pragma once
+
+#include "containers/MList.h"
+#include "crossovers/MTransientDetector.h"
+#include "delays/MDelay.h"
+#include "modulators/MLFO.h"
+
+class MXmlStore;
+
+// The audio detector of an LFO's "Envelope" and "MIDI Envelope" modes: the
+// input block is combined into its mean power per sample, blended with the
+// detected pitch and a transient measure when asked, smoothed by a level
+// follower and delayed.
+//
+// Owned by the LFO; made and re-made on the main thread only (set-up, load,
+// a mode change, or the service of a request a block left), sized there for
+// the plug-in's channel count and largest block, so the audio thread finds
+// every buffer in place and allocates nothing. A block longer than the
+// buffers is measured in pieces.
+class MAudioPlugin::MLFO::MLFODynamics
+{
+public:
+    // Builds every part, then Initialize(plugin); a failure destroys what was
+    // built and passes on.
+    explicit MLFODynamics(MAudioPlugin& plugin);
+    ~MLFODynamics();
+    MLFODynamics(MLFODynamics const&) = delete;
+    MLFODynamics& operator=(MLFODynamics const&) = delete;
+
+    // The detector's time settings of a mode (seconds).
+    struct DetectorTimes
+    {
+        double attack = 0.0;
+        double release = 0.0;
+        int releaseTimeMode = 0;
+        double rmsLength = 0.0;
+        double hold = 0.0;
+        double delay = 0.0;
+    };
+
+    // Main thread: the plug-in's channel count, sample rate and largest
+    // block (at least minimumCapacity); resets the running state.
+    void Initialize(MAudioPlugin& plugin, int minimumCapacity = 0);
+    // Main thread: a mode's times into the follower and the delay line, and
+    // the preprocessor prepared for every channel.
+    void Prepare(DetectorTimes const& times);
+
+    // Audio thread (n <= capacity, c <= channel count; allocate nothing):
+    // the channels band-passed when the preprocessor is on, else the inputs
+    // themselves; re-designs the band-pass when one of its settings moved.
+    float** Filter(float** in, int n, int c, double bandPassMin, double bandPassMax, double bandPassQ);
+    // The level follower, then the delay line, over a block of mean powers
+    // in place.
+    void Follow(float* levels, int n);
+    // The follower's settings, the follower and the preprocessor back to
+    // their defaults, in this order.
+    void InitDefaults();
+    // The "Advanced" element: the follower's settings, its custom curves and
+    // the preprocessor's own keys.
+    void StoreAdvanced(MXmlStore& store);
+
+    int GetChannelCount() const { return channels; }
+    // The longest block measured in one piece.
+    int GetCapacity() const { return capacity; }
+    double GetSampleRate() const { return sampleRate; }
+
+    // ---- parts, in declaration order ----------------------------------------
+    // Delays the follower's output by "Delay".
+    MDelay<float> delay;
+    // The transient measure of the level blend; its windows are 0.05 s.
+    MTransientDetector transient;
+    // The detector level of the last piece (capacity floats).
+    MStaticList<float, 0> output;
+    // The band-passed channels (channels x capacity floats) and the
+    // transient measure's work buffer (capacity floats).
+    MStaticList<float, 0> filtered;
+    MStaticList<float, 0> work;
+    // Channel pointers: into filtered, and the detector input's.
+    MStaticList<float*, 0> filteredPointers;
+    MStaticList<float*, 0> inputPointers;
+
+    // The transient windows' length in seconds.
+    static constexpr double TransientWindow = 0.05;
+    // The transient measure's normaliser for windows of d seconds (a fitted
+    // polynomial; 0.003914884068869563 at 0.05 s).
+    static double Normaliser(double d);
+
+private:
+    int channels = 0;
+    int capacity = 0;
+    double sampleRate = 0.0;
+};
