@@ -165,6 +165,18 @@ extern "C"
             y[i] = std::exp(x[i]);
     }
 
+    void vvsqrtf(float* y, const float* x, const int* n)
+    {
+        for (int i = 0; i < *n; ++i)
+            y[i] = std::sqrt(x[i]);
+    }
+
+    void vvlogf(float* y, const float* x, const int* n)
+    {
+        for (int i = 0; i < *n; ++i)
+            y[i] = std::log(x[i]);
+    }
+
     void vvsinf(float* y, const float* x, const int* n)
     {
         for (int i = 0; i < *n; ++i)

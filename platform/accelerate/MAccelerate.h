@@ -105,6 +105,10 @@ extern "C"
     // vForce: element-wise functions over *n dense elements (nothing for *n <= 0).
     void vvexpf(float* y, const float* x, const int* n);
     void vvexp(double* y, const double* x, const int* n);
+    // y[i] = sqrt(x[i]) (NaN for negative x), y[i] = ln(x[i]) (-inf for 0, NaN
+    // for negative x)
+    void vvsqrtf(float* y, const float* x, const int* n);
+    void vvlogf(float* y, const float* x, const int* n);
     void vvsinf(float* y, const float* x, const int* n);
     // z[i] = sin(x[i]), y[i] = cos(x[i])
     void vvsincosf(float* z, float* y, const float* x, const int* n);

@@ -1,5 +1,6 @@
 #include "common/MRand.h"
 
+#include "support/audio/MRandSeedGuard.h"
 #include "xml/MXmlItem.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,13 @@ namespace
 {
 using Rand = MRandT<MRandBase, unsigned int>;
 
-// Restores the shared generator after a test that seeds it.
-struct SeedGuard
-{
-    std::uint64_t saved = Rand::Global.GetSeed();
-    ~SeedGuard() { Rand::Global.SetSeed(saved); }
-};
 } // namespace
 
 // First draws from seed 12345, computed with Python integers from the
 // generator's definition.
 TEST(SharedRandom, DrawsFollowTheFortyEightBitSequence)
 {
-    SeedGuard guard;
+    MRandSeedGuard guard;
     Rand::Global.SetSeed(12345);
     const unsigned int expected[] = {454757875u, 3428499331u, 68972694u, 2852015737u};
     for (unsigned int e : expected)
@@ -67,7 +62,7 @@ TEST(SharedRandom, SeedIsMillisecondsOfTheAbsoluteTimeTruncatedToTheLow32Bits)
 
 TEST(SharedRandom, DocumentRandomMergeDrawsFromTheSharedGenerator)
 {
-    SeedGuard guard;
+    MRandSeedGuard guard;
     Rand::Global.SetSeed(12345);
     EXPECT_EQ(MXmlItem::RandomDraw(), 454757875u);
     EXPECT_EQ(Rand::Global.Get(), 3428499331u);
@@ -77,7 +72,7 @@ TEST(SharedRandom, DocumentRandomMergeDrawsFromTheSharedGenerator)
 // sequence: together they are exactly the sequence drawn in order.
 TEST(SharedRandom, ThreadedDrawsTakeDistinctSteps)
 {
-    SeedGuard guard;
+    MRandSeedGuard guard;
     constexpr int threads = 4;
     constexpr int draws = 20000;
     Rand::Global.SetSeed(987654321);

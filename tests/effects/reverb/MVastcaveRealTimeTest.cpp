@@ -2,6 +2,7 @@
 // goes through malloc, which this test binary counts while a block runs on
 // the counting thread.
 #include "VastcaveTestSupport.h"
+#include "support/SanitizedBuild.h"
 
 #include <atomic>
 #include <cmath>
@@ -9,16 +10,7 @@
 
 // The sanitizers own the allocator entry points (ThreadSanitizer calls
 // malloc before this program's thread-locals exist).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DRIFT_COUNTS_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define DRIFT_COUNTS_ALLOCATIONS 0
-#endif
-#endif
-#ifndef DRIFT_COUNTS_ALLOCATIONS
-#define DRIFT_COUNTS_ALLOCATIONS 1
-#endif
+#define DRIFT_COUNTS_ALLOCATIONS (!DRIFT_SANITIZED_BUILD)
 
 namespace
 {

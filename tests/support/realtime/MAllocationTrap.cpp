@@ -1,14 +1,11 @@
 #include "support/realtime/MAllocationTrap.h"
+#include "support/SanitizedBuild.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DRIFT_ALLOCATION_TRAP 0
-#else
-#define DRIFT_ALLOCATION_TRAP 1
-#endif
+#define DRIFT_ALLOCATION_TRAP (!DRIFT_SANITIZED_BUILD)
 
 namespace
 {

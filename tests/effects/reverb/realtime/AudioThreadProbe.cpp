@@ -1,20 +1,12 @@
 #include "AudioThreadProbe.h"
+#include "support/SanitizedBuild.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PROBE_ALLOCATOR 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PROBE_ALLOCATOR 0
-#endif
-#endif
-#ifndef PROBE_ALLOCATOR
-#define PROBE_ALLOCATOR 1
-#endif
+#define PROBE_ALLOCATOR (!DRIFT_SANITIZED_BUILD)
 
 namespace
 {

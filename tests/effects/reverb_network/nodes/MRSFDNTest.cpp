@@ -7,6 +7,7 @@
 #include "reverb_network/nodes/MRSFDN.h"
 #include "reverb_network/nodes/MRSFDN4.h"
 #include "reverb_network/nodes/MRSFDNSparse.h"
+#include "support/SanitizedBuild.h"
 
 namespace
 {
@@ -374,7 +375,10 @@ double OrthogonalityError(std::vector<float> const& m, int n)
 
 TEST(DenseNetworks, EveryDrawnMatrixIsOrthogonal)
 {
-    for (int seed = 0; seed < 10000; ++seed)
+    // Instrumented builds check every tenth seed: since 10 and 61 share no
+    // factor, that still meets every line count from 4 to 64.
+    int const stride = DRIFT_SANITIZED_BUILD ? 10 : 1;
+    for (int seed = 0; seed < 10000; seed += stride)
     {
         int const n = 4 + seed % 61;
         std::uint64_t const state = (static_cast<std::uint64_t>(seed) * 0x9E3779B97F4A7C15ull) & 0xFFFFFFFFFFFFull;

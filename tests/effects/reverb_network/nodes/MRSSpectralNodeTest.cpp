@@ -6,6 +6,7 @@
 
 #include "NodeTestSupport.h"
 #include "reverb_network/nodes/MRSSpectral.h"
+#include "support/audio/MRandSeedGuard.h"
 
 namespace
 {
@@ -95,6 +96,9 @@ double Rms(Signal const& y, std::size_t from, std::size_t count)
 
 TEST(SpectralNode, ASteadySineKeepsItsBandAndDecaysAtTheReleaseRate)
 {
+    // The bins take random phases from the shared generator: one fixed
+    // sequence, so the band's measured share does not wander between runs.
+    MRandSeedGuard seed(0x5eed);
     for (bool inPlace : {false, true})
     {
         Rig rig("spectral", Long(2));

@@ -1,0 +1,587 @@
+#include "dynamics/MDynamicsProcessorFollower.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "MAccelerate.h"
+#include "text/MKeywordResolver.h"
+#include "xml/MXmlStore.h"
+
+using Follower = MDynamicsProcessorFollower;
+using AttackRelease = Follower::MAttackReleaseProcessor;
+using ReleaseTime = Follower::MReleaseTimeProcessor;
+
+const char* const AttackRelease::Mode::Names[AttackRelease::Mode::Count] = {
+    "Slowest", "Slow", "Medium", "Fast", "Fastest", "Extreme", "Custom", "Custom (logarithmic)"};
+
+const char* const ReleaseTime::Mode::Names[ReleaseTime::Mode::Count] = {"Manual",   "Automatic", "Automatic fast",
+                                                                        "Linear 1", "Linear 2",  "Opto"};
+
+MKEYWORD_PARSESTRING(AttackRelease::Mode, AttackRelease::Mode::Count, AttackRelease::Mode::Fast)
+MKEYWORD_PARSESTRING(ReleaseTime::Mode, ReleaseTime::Mode::Count, ReleaseTime::Mode::Manual)
+
+namespace
+{
+constexpr double Tiny = 1e-15; // keeps the logarithm of silence finite
+constexpr int LogChunk = 256;  // samples whose logarithms the stack scratch holds
+
+// The one-pole coefficient of a time of t samples. Times below 1e-10 samples
+// (and so negative ones, which would give a coefficient above 1 and a level
+// that grows without bound, and those that are not numbers) respond at once.
+double CoefficientOfSamples(double t)
+{
+    return t >= 1e-10 ? std::exp(-1.0 / t) : 0.0;
+}
+
+// The one-pole coefficient of a time in seconds.
+double Coefficient(double seconds, double sampleRate)
+{
+    return CoefficientOfSamples(seconds * sampleRate);
+}
+
+// x rounded to the nearest integer (halves away from zero), within the range
+// in which one more sample still fits an int; 0 for not-a-number.
+int RoundToInt(double x)
+{
+    if (!(x == x))
+        return 0;
+    const double r = std::round(x);
+    if (r >= static_cast<double>(INT_MAX - 1))
+        return INT_MAX - 1;
+    if (r <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(r);
+}
+
+// The custom curves' step gain: the curve value squared (plus a little, so
+// that a curve at 0 still moves) times the one-pole gain, at most 1.
+double CustomGain(double curve, double a)
+{
+    return std::min((curve * curve + 1e-10) * (1.0 - a), 1.0);
+}
+
+// Moves the log accumulator by the fraction k towards ln v; the new level.
+double LogTowards(double logV, double& logLevel, double k)
+{
+    logLevel += (logV - logLevel) * k;
+    return std::exp(logLevel);
+}
+
+// Every 16th call: true, with the counter back at 0.
+bool CountToUpdate(Follower::State& state)
+{
+    if (++state.counter < 16)
+        return false;
+    state.counter = 0;
+    return true;
+}
+
+struct StepChoice
+{
+    AttackRelease::Step attack;
+    bool attackLog;
+    AttackRelease::Step release;
+    bool releaseLog;
+};
+
+// By mode value: the attack step, the release step and their domains.
+const StepChoice StepChoices[AttackRelease::Mode::Count] = {
+    {&AttackRelease::Logarithmic, true, &AttackRelease::Sqr, false},
+    {&AttackRelease::Sqrt, false, &AttackRelease::Linear, false},
+    {&AttackRelease::DistanceLinearAttack, true, &AttackRelease::Sqrt, false},
+    {&AttackRelease::Linear, false, &AttackRelease::Logarithmic, true},
+    {&AttackRelease::Sqr, false, &AttackRelease::DistanceLinearRelease, true},
+    {&AttackRelease::DistanceSqrAttack, true, &AttackRelease::DistanceSqrRelease, true},
+    {&AttackRelease::CustomAttack, false, &AttackRelease::CustomRelease, false},
+    {&AttackRelease::CustomAttackLogarithmic, true, &AttackRelease::CustomReleaseLogarithmic, true},
+};
+
+// Mode values outside the tables are taken as the fallback of their field.
+int ValidAttackReleaseMode(int mode)
+{
+    return mode >= 0 && mode < AttackRelease::Mode::Count ? mode : AttackRelease::Mode::Fast;
+}
+int ValidReleaseTimeMode(int mode)
+{
+    return mode >= 0 && mode < ReleaseTime::Mode::Count ? mode : ReleaseTime::Mode::Manual;
+}
+
+// A double saved when it differs from its default by at least 1e-10; a
+// missing one loads the default.
+void StoreDouble(MXmlStore& store, MStringKey key, double& value, double defaultValue)
+{
+    if (store.IsSaving())
+    {
+        if (std::fabs(value - defaultValue) >= 1e-10)
+            store.Store(key, value);
+        return;
+    }
+    value = defaultValue;
+    store.Store(key, value);
+}
+
+// A mode saved by its name when it is not the default; a missing, empty or
+// unknown name loads the fallback, which is also the default.
+template <class Mode>
+void StoreMode(MXmlStore& store, MStringKey key, typename Mode::Enum& value, typename Mode::Enum defaultValue)
+{
+    MStringT<60> text;
+    if (store.IsSaving())
+    {
+        const int v = value;
+        if (v >= 0 && v < Mode::Count && v != defaultValue)
+        {
+            text = MStringT<60>(Mode::Names[v]);
+            store.Store(key, text);
+        }
+        return;
+    }
+    store.Store(key, text);
+    value = Mode::ParseString(text);
+}
+} // namespace
+
+// --- attack and release steps
+
+double AttackRelease::Linear(State&, double y, double v, double a, double, double&)
+{
+    return v + (y - v) * a;
+}
+
+double AttackRelease::Sqrt(State&, double y, double v, double a, double, double&)
+{
+    const double root = std::sqrt(v);
+    const double s = root + (std::sqrt(y) - root) * a;
+    return s * s;
+}
+
+double AttackRelease::Sqr(State&, double y, double v, double a, double, double&)
+{
+    const double v2 = v * v;
+    return std::sqrt(v2 + (y * y - v2) * a);
+}
+
+double AttackRelease::Logarithmic(State&, double, double, double a, double logV, double& logLevel)
+{
+    logLevel = logV + (logLevel - logV) * a;
+    return std::exp(logLevel);
+}
+
+double AttackRelease::DistanceLinearAttack(State&, double y, double v, double a, double logV, double& logLevel)
+{
+    return LogTowards(logV, logLevel, std::min((0.9 - y + v) * (1.0 - a), 1.0));
+}
+
+double AttackRelease::DistanceSqrAttack(State&, double y, double v, double a, double logV, double& logLevel)
+{
+    return LogTowards(logV, logLevel, std::min(((v - y) * 4.0 + 0.9) * (1.0 - a), 1.0));
+}
+
+double AttackRelease::DistanceLinearRelease(State&, double y, double v, double a, double logV, double& logLevel)
+{
+    return LogTowards(logV, logLevel, std::min((y + 0.9 - v) * (1.0 - a), 1.0));
+}
+
+double AttackRelease::DistanceSqrRelease(State&, double y, double v, double a, double logV, double& logLevel)
+{
+    const double d = std::max((y - v) * 2.1 + 0.7, 0.9);
+    return LogTowards(logV, logLevel, std::min(d * d * (1.0 - a), 1.0));
+}
+
+double AttackRelease::CustomAttack(State& state, double y, double v, double a, double, double&)
+{
+    const double d = v - y;
+    return y + CustomGain(state.follower->attackComputer.Get(d), a) * d;
+}
+
+double AttackRelease::CustomAttackLogarithmic(State& state, double y, double v, double a, double logV, double& logLevel)
+{
+    return LogTowards(logV, logLevel, CustomGain(state.follower->attackComputer.Get(v - y), a));
+}
+
+double AttackRelease::CustomRelease(State& state, double y, double v, double a, double, double&)
+{
+    const double d = y - v;
+    return y - CustomGain(state.follower->releaseComputer.Get(d), a) * d;
+}
+
+double AttackRelease::CustomReleaseLogarithmic(State& state, double y, double v, double a, double logV,
+                                               double& logLevel)
+{
+    return LogTowards(logV, logLevel, CustomGain(state.follower->releaseComputer.Get(y - v), a));
+}
+
+// --- release-time steps
+
+double ReleaseTime::Manual(const Params&, State&, double previous, double)
+{
+    return previous;
+}
+
+double ReleaseTime::AutomaticProportional(const Params& p, State& state, double previous, double y)
+{
+    if (!CountToUpdate(state))
+        return previous;
+    double t = state.adaptiveReleaseTime;
+    // Both products are positive: the time grows by |y - threshold| times
+    // the speed, capped by the release time above the threshold and kept at
+    // or above the minimum below it.
+    if (y > p.p4)
+        t = std::min(t + (y - p.p4) * p.p1, p.p3);
+    else
+        t = std::max(t + (y - p.p4) * p.p0, p.p2);
+    state.adaptiveReleaseTime = t;
+    return CoefficientOfSamples(t);
+}
+
+double ReleaseTime::Automatic(const Params& p, State& state, double previous, double y)
+{
+    if (!CountToUpdate(state))
+        return previous;
+    double t = state.adaptiveReleaseTime;
+    if (y > p.p4)
+        t = std::min(t + p.p1, p.p3);
+    else
+        t = std::max(t + p.p0, p.p2);
+    state.adaptiveReleaseTime = t;
+    return CoefficientOfSamples(t);
+}
+
+double ReleaseTime::Nonlinear(const Params& p, State& state, double previous, double y)
+{
+    if (!CountToUpdate(state))
+        return previous;
+    const double e = y > p.p4 ? std::sqrt((y - p.p4) * p.p0) * p.p1 : 0.0;
+    return CoefficientOfSamples((e + p.p2) * p.p5);
+}
+
+double ReleaseTime::Linear(const Params& p, State& state, double previous, double y)
+{
+    if (!CountToUpdate(state))
+        return previous;
+    const double above = y > p.p4 ? std::min(y - p.p4, 1.0) * p.p0 : 0.0;
+    return CoefficientOfSamples(std::max(p.p2 + above, 0.0001) * p.p5);
+}
+
+double ReleaseTime::LinearWithThreshold0(const Params& p, State& state, double previous, double y)
+{
+    if (!CountToUpdate(state))
+        return previous;
+    return CoefficientOfSamples((std::min(y, 1.0) * p.p0 + p.p2) * p.p5);
+}
+
+// --- settings
+
+void Follower::Settings::InitDefaults()
+{
+    SampleRate = 0.0;
+    Attack = 0.001;
+    Floor = 0.0;
+    Release = 0.01;
+    ReleaseMin = 0.0;
+    AutoReleaseSpeed = 0.1;
+    Threshold = 0.3;
+    RMSLength = 0.0;
+    PeakHold = 0.0;
+    TrueRMS = true;
+    TrueHold = true;
+    LimitLevel = false;
+    ReleaseTimeMode = MReleaseTimeProcessor::Mode::Manual;
+    AttackMode = MAttackReleaseProcessor::Mode::Fast;
+    ReleaseMode = MAttackReleaseProcessor::Mode::Fast;
+}
+
+void Follower::Settings::Store(MXmlStore& store)
+{
+    StoreDouble(store, "Attack", Attack, 0.001);
+    StoreDouble(store, "Release", Release, 0.01);
+    StoreDouble(store, "ReleaseMin", ReleaseMin, 0.0);
+    StoreDouble(store, "AutoReleaseSpeed", AutoReleaseSpeed, 0.1);
+    StoreDouble(store, "Threshold", Threshold, 0.3);
+    StoreDouble(store, "RMSLength", RMSLength, 0.0);
+    StoreDouble(store, "PeakHold", PeakHold, 0.0);
+    store.Store("TrueRMS", TrueRMS, true);
+    // Written only when true, so a missing key means false (not the default
+    // of a new record); a saved true reloads as true.
+    store.Store("TrueHold", TrueHold, false);
+    store.Store("LimitLevel", LimitLevel, false);
+    StoreMode<MReleaseTimeProcessor::Mode>(store, "ReleaseTimeMode", ReleaseTimeMode,
+                                           MReleaseTimeProcessor::Mode::Manual);
+    StoreMode<MAttackReleaseProcessor::Mode>(store, "AttackMode", AttackMode, MAttackReleaseProcessor::Mode::Fast);
+    StoreMode<MAttackReleaseProcessor::Mode>(store, "ReleaseMode", ReleaseMode, MAttackReleaseProcessor::Mode::Fast);
+}
+
+// --- state
+
+Follower::State::State()
+{
+    rms.SetWindowSize(1.0);
+}
+
+// --- follower
+
+MDynamicsProcessorFollower::MDynamicsProcessorFollower() : attackComputer(attackCurve), releaseComputer(releaseCurve)
+{
+    InitDefaults();
+    trueRMS = true;
+    trueHold = true;
+}
+
+void MDynamicsProcessorFollower::InitDefaults()
+{
+    for (MEnvelope* curve : {&attackCurve, &releaseCurve})
+    {
+        curve->minY = 0.0;
+        curve->maxY = 4.0;
+        curve->AddEnvelopePoints(1.0, 1.0);
+    }
+}
+
+void MDynamicsProcessorFollower::Initialize(Settings& s)
+{
+    const double rate = s.SampleRate;
+    sampleRate = rate;
+
+    attackCoefficient = Coefficient(s.Attack, rate);
+    floor = s.Floor;
+    params = MReleaseTimeProcessor::Params();
+    params.p2 = std::max({s.Attack, 0.001, s.ReleaseMin});
+    params.p3 = s.Release;
+    params.p4 = s.Threshold;
+    params.p5 = rate;
+
+    trueRMS = s.TrueRMS;
+    rmsSamples = s.RMSLength * rate;
+    noWindow = std::fabs(rmsSamples) < 1e-10;
+    inputWeight = 1.0;
+    feedback = 0.0;
+    if (!trueRMS && !noWindow)
+    {
+        feedback = CoefficientOfSamples(rmsSamples);
+        inputWeight = 1.0 - feedback;
+    }
+
+    holdSamples = RoundToInt(s.PeakHold * rate);
+    holdDecay = Coefficient(s.PeakHold, rate);
+    trueHold = s.TrueHold && holdSamples > 1;
+    limitLevel = s.LimitLevel;
+
+    const int attackMode = ValidAttackReleaseMode(s.AttackMode);
+    const int releaseMode = ValidAttackReleaseMode(s.ReleaseMode);
+    if (attackMode >= MAttackReleaseProcessor::Mode::Custom)
+        attackComputer.Initialize(attackCurve, 0, 0);
+    if (releaseMode >= MAttackReleaseProcessor::Mode::Custom)
+        releaseComputer.Initialize(releaseCurve, 0, 0);
+    attackStep = StepChoices[attackMode].attack;
+    attackLogDomain = StepChoices[attackMode].attackLog;
+    releaseStep = StepChoices[releaseMode].release;
+    releaseLogDomain = StepChoices[releaseMode].releaseLog;
+
+    releaseTimeMode = ValidReleaseTimeMode(s.ReleaseTimeMode);
+    const double span = std::max(1.0 - s.Threshold, 1e-10);
+    const bool thresholdZero = std::fabs(s.Threshold) < 1e-10;
+    switch (releaseTimeMode)
+    {
+    case MReleaseTimeProcessor::Mode::Manual:
+        manualReleaseCoefficient = Coefficient(s.Release, rate);
+        releaseTimeStep = &MReleaseTimeProcessor::Manual;
+        break;
+    case MReleaseTimeProcessor::Mode::Automatic:
+    case MReleaseTimeProcessor::Mode::AutomaticFast:
+        params.p3 = s.Release * rate;
+        params.p1 = 16.0 * s.AutoReleaseSpeed;
+        params.p0 = -16.0 * s.AutoReleaseSpeed;
+        params.p2 *= rate;
+        releaseTimeStep = releaseTimeMode == MReleaseTimeProcessor::Mode::Automatic
+                              ? &MReleaseTimeProcessor::AutomaticProportional
+                              : &MReleaseTimeProcessor::Automatic;
+        break;
+    case MReleaseTimeProcessor::Mode::Linear1:
+        params.p0 = 1.0 / span;
+        params.p1 = std::max(0.0, s.Release - params.p2);
+        releaseTimeStep = &MReleaseTimeProcessor::Nonlinear;
+        break;
+    case MReleaseTimeProcessor::Mode::Linear2:
+        params.p0 = (s.Release - params.p2) / span;
+        releaseTimeStep = thresholdZero ? &MReleaseTimeProcessor::LinearWithThreshold0 : &MReleaseTimeProcessor::Linear;
+        break;
+    case MReleaseTimeProcessor::Mode::Opto:
+        params.p0 = (params.p2 - s.Release) / span;
+        params.p2 = s.Release;
+        releaseTimeStep = thresholdZero ? &MReleaseTimeProcessor::LinearWithThreshold0 : &MReleaseTimeProcessor::Linear;
+        break;
+    }
+}
+
+void MDynamicsProcessorFollower::ResetState(State& state)
+{
+    state.levelMarker = -1.0;
+    state.detector = 0.0;
+    state.level = 0.0;
+    state.attackCoefficient = 0.0;
+    state.releaseCoefficient = 0.0;
+    state.adaptiveReleaseTime = 0.0;
+    state.counter = 0;
+    state.rms.Reset();
+    state.runningMaximum.Reset();
+}
+
+void MDynamicsProcessorFollower::InitializeState(State& state)
+{
+    state.counter = 0;
+    state.follower = this;
+    state.attackCoefficient = attackCoefficient;
+    if (trueRMS && !noWindow)
+        state.rms.SetWindowSize(rmsSamples);
+    if (trueHold)
+        state.runningMaximum.SetWindowSize(holdSamples + 1, 0);
+    if (releaseTimeMode == MReleaseTimeProcessor::Mode::Automatic ||
+        releaseTimeMode == MReleaseTimeProcessor::Mode::AutomaticFast)
+        state.adaptiveReleaseTime = 0.0;
+    if (releaseTimeMode == MReleaseTimeProcessor::Mode::Manual)
+        state.releaseCoefficient = manualReleaseCoefficient;
+}
+
+void MDynamicsProcessorFollower::ProcessFollower(State& state, float* samples, int count)
+{
+    if (count <= 0)
+        return;
+    Detect(state, samples, count);
+    vvsqrtf(samples, samples, &count);
+    if (trueHold)
+        state.runningMaximum.ProcessSamples(samples, samples, count);
+    AttackRelease(state, samples, count);
+}
+
+void MDynamicsProcessorFollower::Detect(State& state, float* x, int count)
+{
+    const bool decayingPeak = holdSamples > 0 && !trueHold;
+    if (noWindow)
+    {
+        if (!decayingPeak)
+            return;
+        double y = state.detector;
+        for (int i = 0; i < count; ++i)
+        {
+            y = std::max(y * holdDecay, static_cast<double>(x[i]));
+            x[i] = static_cast<float>(y);
+        }
+        state.detector = y;
+        return;
+    }
+    if (!decayingPeak)
+    {
+        if (trueRMS)
+        {
+            state.rms.ProcessSamplesLinear(x, x, count);
+            return;
+        }
+        double y = state.detector;
+        for (int i = 0; i < count; ++i)
+        {
+            y = inputWeight * x[i] + feedback * y;
+            x[i] = static_cast<float>(y);
+        }
+        state.detector = y;
+        return;
+    }
+    double y = state.detector;
+    if (trueRMS)
+    {
+        // The window's running mean, held by the decaying peak.
+        MRMS& window = state.rms;
+        const int length = window.GetWindowLength();
+        float* ring = window.ring.GetData();
+        double sum = window.sum;
+        int at = window.position;
+        for (int i = 0; i < count; ++i)
+        {
+            double mean = 0.0;
+            if (length > 0)
+            {
+                sum = sum - static_cast<double>(ring[at]) + static_cast<double>(x[i]);
+                ring[at] = x[i];
+                if (++at == length)
+                    at = 0;
+                mean = sum * window.scale;
+            }
+            y = std::max(std::max(y * holdDecay, 0.0), mean);
+            x[i] = static_cast<float>(y);
+        }
+        window.sum = sum;
+        window.position = at;
+    }
+    else
+    {
+        const float weight = static_cast<float>(inputWeight);
+        vDSP_vsmul(x, 1, &weight, x, 1, static_cast<vDSP_Length>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            y = std::max(y * holdDecay, feedback * y + x[i]);
+            x[i] = static_cast<float>(y);
+        }
+    }
+    state.detector = y;
+}
+
+void MDynamicsProcessorFollower::AttackRelease(State& state, float* x, int count)
+{
+    const bool anyLog = attackLogDomain || releaseLogDomain;
+    const double a = state.attackCoefficient;
+    const bool raise = floor > 1e-5;
+    const double low = floor;
+    const bool cap = !raise && limitLevel;
+    double y = state.level;
+    double r = state.releaseCoefficient;
+    double logLevel = anyLog ? std::log(y + Tiny) : 0.0;
+    float maximum = -3.4e38f;
+    float logs[LogChunk];
+    for (int first = 0; first < count; first += LogChunk)
+    {
+        int n = std::min(LogChunk, count - first);
+        float* v = x + first;
+        if (anyLog)
+        {
+            const float tiny = static_cast<float>(Tiny);
+            vDSP_vsadd(v, 1, &tiny, logs, 1, static_cast<vDSP_Length>(n));
+            vvlogf(logs, logs, &n);
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            const double value = v[i];
+            const double logV = anyLog ? logs[i] : 0.0;
+            bool logStep;
+            if (y >= value)
+            {
+                y = releaseStep(state, y, value, r, logV, logLevel);
+                logStep = releaseLogDomain;
+            }
+            else
+            {
+                y = attackStep(state, y, value, a, logV, logLevel);
+                logStep = attackLogDomain;
+            }
+            double bounded = y;
+            if (raise)
+                bounded = std::max(y, low);
+            else if (cap)
+                bounded = std::min(y, 1.0);
+            // The accumulator follows the level a linear-domain step or the
+            // bound has set, so that the next step (of either domain) starts
+            // from the bounded level: an attack from the floor starts at the
+            // floor, a release from the cap at 1.0, in whatever blocks the
+            // host delivers.
+            if (anyLog && (!logStep || bounded != y))
+                logLevel = std::log(bounded + Tiny);
+            y = bounded;
+            r = releaseTimeStep(params, state, r, y);
+            const float out = static_cast<float>(y);
+            v[i] = out;
+            maximum = std::max(maximum, out);
+        }
+    }
+    state.level = y;
+    state.releaseCoefficient = r;
+    state.blockMaximum = maximum;
+}

@@ -1,0 +1,779 @@
+// The dynamics follower against its independent model (gen_follower_fixtures.py
+// writes the levels of every mode for one detector signal), against closed
+// forms for the edges of each stage, and its stored settings against
+// hand-written documents.
+
+#include "dynamics/MDynamicsProcessorFollower.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "streams/MStream.h"
+#include "xml/MXmlItem.h"
+#include "xml/MXmlStore.h"
+
+namespace
+{
+using Follower = MDynamicsProcessorFollower;
+using ARMode = Follower::MAttackReleaseProcessor::Mode;
+using RTMode = Follower::MReleaseTimeProcessor::Mode;
+
+// A follower with one channel, reset and initialised for the settings.
+struct Rig
+{
+    Follower follower;
+    Follower::State state;
+
+    explicit Rig(Follower::Settings settings) { Apply(settings); }
+
+    void Apply(Follower::Settings& settings)
+    {
+        follower.Initialize(settings);
+        follower.ResetState(state);
+        follower.InitializeState(state);
+    }
+
+    // Runs the squared detector values through the follower in blocks of the
+    // given sizes (the last size repeats).
+    std::vector<float> Run(std::vector<float> x, std::vector<int> blocks = {4096})
+    {
+        size_t at = 0;
+        size_t k = 0;
+        while (at < x.size())
+        {
+            const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(blocks[k]), x.size() - at));
+            follower.ProcessFollower(state, x.data() + at, n);
+            at += static_cast<size_t>(n);
+            k = std::min(k + 1, blocks.size() - 1);
+        }
+        return x;
+    }
+};
+
+Follower::Settings At(double rate)
+{
+    Follower::Settings s;
+    s.SampleRate = rate;
+    return s;
+}
+
+double Coefficient(double seconds, double rate)
+{
+    return std::exp(-1.0 / (seconds * rate));
+}
+
+// --- the model's fixture
+
+struct ReferenceCase
+{
+    std::string name;
+    Follower::Settings settings;
+    std::vector<float> levels;
+};
+
+std::vector<double> Numbers(std::istringstream& line)
+{
+    std::vector<double> values;
+    std::string token;
+    while (line >> token)
+    {
+        double v = 0.0;
+        std::from_chars(token.data(), token.data() + token.size(), v);
+        values.push_back(v);
+    }
+    return values;
+}
+
+std::vector<float> Floats(const std::vector<double>& values)
+{
+    return std::vector<float>(values.begin(), values.end());
+}
+
+bool ReadReference(const std::string& path, std::vector<int>& blocks, std::vector<float>& input,
+                   std::vector<ReferenceCase>& cases)
+{
+    std::ifstream file(path);
+    std::string text;
+    while (std::getline(file, text))
+    {
+        std::istringstream line(text);
+        std::string kind;
+        line >> kind;
+        if (kind == "blocks")
+            for (double b : Numbers(line))
+                blocks.push_back(static_cast<int>(b));
+        else if (kind == "in")
+            input = Floats(Numbers(line));
+        else if (kind == "case")
+        {
+            ReferenceCase c;
+            line >> c.name;
+            const std::vector<double> f = Numbers(line);
+            if (f.size() != 15)
+                return false;
+            Follower::Settings& s = c.settings;
+            s.SampleRate = f[0];
+            s.Attack = f[1];
+            s.Floor = f[2];
+            s.Release = f[3];
+            s.ReleaseMin = f[4];
+            s.AutoReleaseSpeed = f[5];
+            s.Threshold = f[6];
+            s.RMSLength = f[7];
+            s.PeakHold = f[8];
+            s.TrueRMS = f[9] != 0.0;
+            s.TrueHold = f[10] != 0.0;
+            s.LimitLevel = f[11] != 0.0;
+            s.ReleaseTimeMode = static_cast<RTMode::Enum>(static_cast<int>(f[12]));
+            s.AttackMode = static_cast<ARMode::Enum>(static_cast<int>(f[13]));
+            s.ReleaseMode = static_cast<ARMode::Enum>(static_cast<int>(f[14]));
+            cases.push_back(c);
+        }
+        else if (kind == "out" && !cases.empty())
+            cases.back().levels = Floats(Numbers(line));
+    }
+    return !blocks.empty() && !input.empty() && !cases.empty();
+}
+} // namespace
+
+TEST(DynamicsFollower, EveryModeMatchesTheIndependentModel)
+{
+    std::vector<int> blocks;
+    std::vector<float> input;
+    std::vector<ReferenceCase> cases;
+    ASSERT_TRUE(ReadReference("dynamics/fixtures/follower_levels.txt", blocks, input, cases));
+    ASSERT_GE(cases.size(), 30u);
+    for (ReferenceCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(input.size(), c.levels.size());
+        Rig rig(c.settings);
+        // In the model's blocks: the log-domain steps start every block from
+        // the level.
+        const std::vector<float> got = rig.Run(input, blocks);
+        double worst = 0.0;
+        size_t worstAt = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            const double want = c.levels[i];
+            const double error = std::fabs(got[i] - want) / (std::fabs(want) * 1e-6 + 1e-9);
+            if (!(error <= worst))
+            {
+                worst = error;
+                worstAt = i;
+            }
+        }
+        EXPECT_LE(worst, 1.0) << "sample " << worstAt << ": " << got[worstAt] << " instead of " << c.levels[worstAt];
+        EXPECT_EQ(got.back(), static_cast<float>(rig.state.level));
+        float maximum = 0.0f;
+        for (size_t i = got.size() - static_cast<size_t>(blocks.back()); i < got.size(); ++i)
+            maximum = std::max(maximum, got[i]);
+        EXPECT_EQ(maximum, static_cast<float>(rig.state.blockMaximum));
+    }
+}
+
+// --- edges of the stages, by closed forms
+
+TEST(DynamicsFollower, DefaultsRiseLinearlyAndFallInTheLogDomain)
+{
+    const double rate = 48000.0;
+    Rig rig(At(rate));
+    std::vector<float> x(200, 1.0f);
+    x.resize(400, 0.01f);
+    const std::vector<float> y = rig.Run(x);
+    const double a = Coefficient(0.001, rate);
+    const double r = Coefficient(0.01, rate);
+    double expected = 0.0;
+    for (int i = 0; i < 200; ++i)
+    {
+        expected = 1.0 + (expected - 1.0) * a;
+        ASSERT_NEAR(expected, y[i], 1e-6) << i;
+    }
+    double logLevel = std::log(expected);
+    const double target = std::log(0.1);
+    for (int i = 200; i < 400; ++i)
+    {
+        logLevel = target + (logLevel - target) * r;
+        ASSERT_NEAR(std::exp(logLevel), y[i], 2e-6) << i;
+    }
+}
+
+TEST(DynamicsFollower, AttackZeroJumpsToEveryHigherInput)
+{
+    Follower::Settings s = At(44100.0);
+    s.Attack = 0.0;
+    Rig rig(s);
+    std::vector<float> x;
+    for (float level : {0.1f, 0.3f, 0.5f, 0.9f, 1.7f})
+        x.insert(x.end(), 5, level * level);
+    const std::vector<float> y = rig.Run(x);
+    for (size_t i = 0; i < x.size(); ++i)
+        EXPECT_FLOAT_EQ(std::sqrt(x[i]), y[i]) << i;
+}
+
+TEST(DynamicsFollower, TrueRMSReachesTheStepPowerAfterExactlyTheWindow)
+{
+    // 32.7 samples: the window holds the last 32 squared values.
+    const double rate = 8000.0;
+    Follower::Settings s = At(rate);
+    s.RMSLength = 32.7 / rate;
+    s.Attack = 0.0;
+    Rig rig(s);
+    const float power = 0.25f;
+    std::vector<float> x(40, power);
+    const std::vector<float> y = rig.Run(x, {7});
+    for (int i = 0; i < 31; ++i)
+        EXPECT_NEAR(std::sqrt(power * (i + 1) / 32.0), y[i], 1e-6) << i;
+    EXPECT_EQ(0.5f, y[31]);
+    EXPECT_EQ(0.5f, y[39]);
+}
+
+TEST(DynamicsFollower, OnePoleDetectionWithoutTrueRMS)
+{
+    const double rate = 8000.0;
+    Follower::Settings s = At(rate);
+    s.RMSLength = 0.004;
+    s.TrueRMS = false;
+    s.Attack = 0.0;
+    Rig rig(s);
+    const std::vector<float> y = rig.Run(std::vector<float>(100, 1.0f));
+    const double g = std::exp(-1.0 / 32.0);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_NEAR(std::sqrt(1.0 - std::pow(g, i + 1)), y[i], 2e-6) << i;
+}
+
+TEST(DynamicsFollower, PeakHoldDecaysOrHoldsExactly)
+{
+    const double rate = 1000.0;
+    struct Case
+    {
+        const char* name;
+        double rms;
+        bool trueRMS;
+    };
+    // Hold 4 samples. Decaying: the squared level falls by the hold decay per
+    // sample, with or without a detection window in front.
+    for (const Case& c : {Case{"no window", 0.0, true}, Case{"window of 1", 1.0 / rate, true}})
+    {
+        SCOPED_TRACE(c.name);
+        Follower::Settings s = At(rate);
+        s.PeakHold = 0.004;
+        s.TrueHold = false;
+        s.RMSLength = c.rms;
+        s.TrueRMS = c.trueRMS;
+        s.Attack = 0.0;
+        s.Release = 0.0;
+        Rig rig(s);
+        std::vector<float> x(30, 0.0f);
+        x[10] = 0.64f;
+        const std::vector<float> y = rig.Run(x);
+        const double decay = Coefficient(0.004, rate);
+        EXPECT_LT(y[9], 1e-6);
+        for (int k = 0; k < 20; ++k)
+            EXPECT_NEAR(std::sqrt(0.64 * std::pow(decay, k)), y[10 + k], 2e-6) << k;
+    }
+    // True hold: the maximum of the last hold + 1 = 5 samples, then the drop.
+    Follower::Settings s = At(rate);
+    s.PeakHold = 0.004;
+    s.TrueHold = true;
+    s.Attack = 0.0;
+    s.Release = 0.0;
+    Rig rig(s);
+    std::vector<float> x(30, 0.0f);
+    x[10] = 0.64f;
+    x[12] = 0.25f;
+    const std::vector<float> y = rig.Run(x, {3});
+    EXPECT_LT(y[9], 1e-6);
+    for (int i = 10; i <= 14; ++i)
+        EXPECT_FLOAT_EQ(0.8f, y[i]) << i;
+    for (int i = 15; i <= 16; ++i)
+        EXPECT_FLOAT_EQ(0.5f, y[i]) << i;
+    EXPECT_LT(y[17], 1e-6);
+}
+
+TEST(DynamicsFollower, FloorWinsOverLimitLevel)
+{
+    Follower::Settings s = At(8000.0);
+    s.Attack = 0.0;
+    s.Release = 0.0;
+    s.LimitLevel = true;
+    std::vector<float> x(20, 0.0f);
+    x.resize(40, 4.0f);
+    x.resize(60, 0.0f);
+    {
+        Rig capped(s);
+        const std::vector<float> y = capped.Run(x);
+        for (float v : y)
+            EXPECT_LE(v, 1.0f);
+        EXPECT_EQ(1.0f, y[30]);
+    }
+    s.Floor = 0.01;
+    Rig floored(s);
+    const std::vector<float> y = floored.Run(x);
+    for (float v : y)
+        EXPECT_GE(v, 0.01f);
+    EXPECT_EQ(0.01f, y[5]);
+    EXPECT_EQ(2.0f, y[30]);
+    EXPECT_EQ(0.01f, y[50]);
+}
+
+TEST(DynamicsFollower, LogDomainStepsLeaveTheFloorAndTheCapAtOnce)
+{
+    // Both steps in the log domain: while the bound holds the level, the
+    // accumulator stays with the bounded level, so the next attack starts
+    // at the floor and the next release at 1.0, whatever the block sizes.
+    const double rate = 8000.0;
+    struct Case
+    {
+        const char* name;
+        double floor;
+        bool limit;
+        ARMode::Enum attack, release;
+        float before, after; // powers
+    };
+    const Case cases[] = {
+        {"floor", 0.05, false, ARMode::Medium, ARMode::Fast, 0.0f, 1.0f},
+        {"cap", 0.0, true, ARMode::Slowest, ARMode::Extreme, 4.0f, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Follower::Settings s = At(rate);
+        s.Floor = c.floor;
+        s.LimitLevel = c.limit;
+        s.AttackMode = c.attack;
+        s.ReleaseMode = c.release;
+        std::vector<float> x(400, c.before);
+        x.resize(500, c.after);
+        const std::vector<float> whole = Rig(s).Run(x);
+        const std::vector<float> single = Rig(s).Run(x, {1});
+        // From the time the level has reached the bound (the rise from
+        // silence itself depends on the blocks near -300 dB).
+        for (size_t i = 300; i < x.size(); ++i)
+            ASSERT_NEAR(whole[i], single[i], 1e-6 * whole[i]) << i;
+        ASSERT_NEAR(c.limit ? 1.0 : c.floor, whole[399], 1e-6);
+        const double a = Coefficient(0.001, rate);
+        const double r = Coefficient(0.01, rate);
+        double expected;
+        if (c.limit)
+        {
+            // DistanceSqrRelease from 1.0 towards 0.5.
+            const double d = std::max(0.5 * 2.1 + 0.7, 0.9);
+            expected = std::exp(std::log(0.5) * std::min(d * d * (1.0 - r), 1.0));
+        }
+        else
+        {
+            // DistanceLinearAttack from the floor towards 1.0.
+            const double k = std::min((0.9 - c.floor + 1.0) * (1.0 - a), 1.0);
+            expected = std::exp(std::log(c.floor) * (1.0 - k));
+        }
+        EXPECT_NEAR(expected, whole[400], 1e-6);
+    }
+}
+
+TEST(DynamicsFollower, FlatCustomCurvesAreTheLinearSteps)
+{
+    std::vector<float> x(300);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<float>(0.5 + 0.5 * std::sin(0.05 * static_cast<double>(i * i % 997)));
+    Follower::Settings linear = At(8000.0);
+    linear.Attack = 0.002;
+    linear.Release = 0.01;
+    linear.AttackMode = ARMode::Fast;
+    linear.ReleaseMode = ARMode::Slow;
+    Follower::Settings custom = linear;
+    custom.AttackMode = ARMode::Custom;
+    custom.ReleaseMode = ARMode::Custom;
+    const std::vector<float> a = Rig(linear).Run(x);
+    const std::vector<float> b = Rig(custom).Run(x);
+    for (size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(a[i], b[i], 1e-6) << i;
+}
+
+TEST(DynamicsFollower, CustomCurvesSetTheStepGain)
+{
+    // The attack curve at 2 gives the step gain min(4 (1 - a), 1); the release
+    // curve at 0 leaves only the 1e-10 term, so the level hardly falls.
+    const double rate = 8000.0;
+    Follower::Settings s = At(rate);
+    s.Attack = 0.004;
+    s.Release = 0.001;
+    s.AttackMode = ARMode::Custom;
+    s.ReleaseMode = ARMode::Custom;
+    Rig rig(s);
+    rig.follower.GetAttackCurve().AddEnvelopePoints(2.0, 2.0);
+    rig.follower.GetReleaseCurve().AddEnvelopePoints(0.0, 0.0);
+    rig.Apply(s);
+    const std::vector<float> y = rig.Run({0.25f, 0.0f});
+    const double a = Coefficient(0.004, rate);
+    const double k = std::min((4.0 + 1e-10) * (1.0 - a), 1.0);
+    EXPECT_NEAR(0.5 * k, y[0], 1e-7);
+    EXPECT_NEAR(0.5 * k * (1.0 - 1e-10 * (1.0 - Coefficient(0.001, rate))), y[1], 1e-7);
+
+    // The log-domain variant moves ln y by the same gain.
+    s.AttackMode = ARMode::CustomLogarithmic;
+    rig.Apply(s);
+    const std::vector<float> z = rig.Run({0.25f});
+    const double from = std::log(1e-15);
+    EXPECT_NEAR(std::exp(from + (std::log(0.5) - from) * k), z[0], 1e-6);
+}
+
+TEST(DynamicsFollower, AutomaticFastMovesTheReleaseTimeBySteps)
+{
+    // Threshold 0.5, 16 * speed = 4 samples per update, minimum 1 sample,
+    // release 16 samples (so the level is below the threshold at the first
+    // update of a silent passage).
+    const double rate = 1000.0;
+    Follower::Settings s = At(rate);
+    s.Attack = 0.0;
+    s.Release = 0.016;
+    s.ReleaseMin = 0.001;
+    s.Threshold = 0.5;
+    s.AutoReleaseSpeed = 0.25;
+    s.ReleaseTimeMode = RTMode::AutomaticFast;
+    s.ReleaseMode = ARMode::Slow;
+    Rig rig(s);
+    std::vector<double> times;
+    auto run = [&](float power, int updates)
+    {
+        for (int k = 0; k < updates; ++k)
+        {
+            rig.Run(std::vector<float>(16, power));
+            times.push_back(rig.state.adaptiveReleaseTime);
+        }
+    };
+    run(0.0f, 2);
+    run(1.0f, 5);
+    run(0.0f, 4);
+    const std::vector<double> expected = {1, 1, 5, 9, 13, 16, 16, 12, 8, 4, 1};
+    ASSERT_EQ(expected.size(), times.size());
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_NEAR(expected[i], times[i], 1e-9) << i;
+    EXPECT_NEAR(std::exp(-1.0), rig.state.releaseCoefficient, 1e-12);
+}
+
+TEST(DynamicsFollower, AutomaticGrowsWithTheDistanceFromTheThreshold)
+{
+    // Silence: +0.5 * 16 = 8 samples per update, past the release time of 100;
+    // the first update above the threshold brings it back to 100.
+    const double rate = 1000.0;
+    Follower::Settings s = At(rate);
+    s.Attack = 0.0;
+    s.Release = 0.1;
+    s.ReleaseMin = 0.001;
+    s.Threshold = 0.5;
+    s.AutoReleaseSpeed = 1.0;
+    s.ReleaseTimeMode = RTMode::Automatic;
+    s.ReleaseMode = ARMode::Slow;
+    Rig rig(s);
+    rig.Run(std::vector<float>(15, 0.0f));
+    EXPECT_EQ(0.0, rig.state.releaseCoefficient) << "no update before the 16th sample";
+    rig.Run(std::vector<float>(1, 0.0f));
+    EXPECT_NEAR(8.0, rig.state.adaptiveReleaseTime, 1e-9);
+    rig.Run(std::vector<float>(16 * 19, 0.0f));
+    EXPECT_NEAR(160.0, rig.state.adaptiveReleaseTime, 1e-9);
+    rig.Run(std::vector<float>(16, 0.81f)); // level 0.9
+    EXPECT_DOUBLE_EQ(100.0, rig.state.adaptiveReleaseTime);
+    EXPECT_NEAR(std::exp(-1.0 / 100.0), rig.state.releaseCoefficient, 1e-12);
+}
+
+TEST(DynamicsFollower, LinearModesAtThresholdZeroHaveNoLowerTimeLimit)
+{
+    // Release 0. "Linear 2" runs to the release time at full level, "Opto"
+    // at silence; there the time is 0 and the fall immediate when the
+    // threshold is 0, while any other threshold keeps at least 0.1 ms.
+    struct Case
+    {
+        RTMode::Enum mode;
+        float power; // while the release time is worked out
+    };
+    const double rate = 48000.0;
+    for (const Case& c : {Case{RTMode::Linear2, 1.0f}, Case{RTMode::Opto, 0.0f}})
+    {
+        for (double threshold : {0.0, 2e-10})
+        {
+            SCOPED_TRACE(std::string(RTMode::Names[c.mode]) + " at " + std::to_string(threshold));
+            Follower::Settings s = At(rate);
+            s.Attack = 0.0;
+            s.Release = 0.0;
+            s.Threshold = threshold;
+            s.ReleaseTimeMode = c.mode;
+            s.ReleaseMode = ARMode::Slow;
+            Rig rig(s);
+            // The 16th sample sets the coefficient; then a full-scale sample
+            // and the fall from it.
+            std::vector<float> x(16, c.power);
+            x.push_back(1.0f);
+            x.push_back(0.0f);
+            const std::vector<float> y = rig.Run(x);
+            EXPECT_EQ(1.0f, y[16]);
+            const double expected = threshold == 0.0 ? 0.0 : Coefficient(0.0001, rate);
+            EXPECT_NEAR(expected, y[17], 1e-6);
+        }
+    }
+}
+
+TEST(DynamicsFollower, NegativeTimesRespondAtOnceInsteadOfDiverging)
+{
+    // A time below zero (say from a damaged document) would make the
+    // coefficient exceed 1 and the level grow without bound.
+    struct Case
+    {
+        const char* name;
+        double attack, release, rms;
+        bool trueRMS;
+        RTMode::Enum mode;
+    };
+    const Case cases[] = {
+        {"attack", -0.01, 0.01, 0.0, true, RTMode::Manual},
+        {"release", 0.001, -0.01, 0.0, true, RTMode::Manual},
+        {"one-pole window", 0.001, 0.01, -0.01, false, RTMode::Manual},
+        {"automatic release", 0.001, -0.01, 0.0, true, RTMode::AutomaticFast},
+        {"linear release", 0.001, -0.01, 0.0, true, RTMode::Linear2},
+    };
+    std::vector<float> x(2000, 0.0f);
+    for (size_t i = 100; i < 1000; ++i)
+        x[i] = 0.5f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Follower::Settings s = At(48000.0);
+        s.Attack = c.attack;
+        s.Release = c.release;
+        s.RMSLength = c.rms;
+        s.TrueRMS = c.trueRMS;
+        s.Threshold = 0.0;
+        s.ReleaseTimeMode = c.mode;
+        const std::vector<float> y = Rig(s).Run(x);
+        for (float v : y)
+            ASSERT_TRUE(std::isfinite(v) && v >= 0.0f && v <= 1.0f) << v;
+        EXPECT_LT(y.back(), 1e-3);
+    }
+}
+
+TEST(DynamicsFollower, ResetStateClearsAndInitializeStatePrepares)
+{
+    Follower::Settings s = At(8000.0);
+    s.RMSLength = 0.002;
+    s.PeakHold = 0.001;
+    Rig rig(s);
+    EXPECT_EQ(16, rig.state.rms.GetWindowLength());
+    EXPECT_EQ(9, rig.state.runningMaximum.GetWindowSize());
+    EXPECT_EQ(&rig.follower, rig.state.follower);
+    EXPECT_EQ(Coefficient(0.001, 8000.0), rig.state.attackCoefficient);
+    EXPECT_EQ(Coefficient(0.01, 8000.0), rig.state.releaseCoefficient);
+    rig.Run(std::vector<float>(50, 0.5f));
+    EXPECT_GT(rig.state.level, 0.5);
+
+    rig.follower.ResetState(rig.state);
+    EXPECT_EQ(-1.0, rig.state.levelMarker);
+    EXPECT_EQ(0.0, rig.state.level);
+    EXPECT_EQ(0.0, rig.state.attackCoefficient);
+    EXPECT_EQ(0.0, rig.state.releaseCoefficient);
+    EXPECT_EQ(0.0, rig.state.rms.GetMean());
+    rig.follower.InitializeState(rig.state);
+    // A reset state starts from silence again.
+    Rig fresh(s);
+    EXPECT_EQ(fresh.Run(std::vector<float>(40, 0.3f)), rig.Run(std::vector<float>(40, 0.3f)));
+
+    // A new State has one-sample windows and no follower.
+    Follower::State blank;
+    EXPECT_EQ(1, blank.rms.GetWindowLength());
+    EXPECT_EQ(1, blank.runningMaximum.GetWindowSize());
+    EXPECT_EQ(nullptr, blank.follower);
+    EXPECT_EQ(-1.0, blank.levelMarker);
+}
+
+TEST(DynamicsFollower, DefaultCurvesAreFlatAtOneWithRoomToFour)
+{
+    Follower follower;
+    for (MEnvelope* curve : {&follower.GetAttackCurve(), &follower.GetReleaseCurve()})
+    {
+        ASSERT_EQ(2, curve->items.GetCount());
+        EXPECT_EQ(0.0, curve->items.Point(0).x);
+        EXPECT_EQ(1.0, curve->items.Point(1).x);
+        EXPECT_EQ(1.0, curve->items.Point(0).y);
+        EXPECT_EQ(1.0, curve->items.Point(1).y);
+        EXPECT_EQ(0.0, curve->minY);
+        EXPECT_EQ(4.0, curve->maxY);
+    }
+    // InitDefaults puts edited curves back and tells their evaluators.
+    follower.GetAttackCurve().AddEnvelopePoints(0.0, 3.0);
+    const int counter = follower.GetAttackCurve().changeCounter;
+    follower.InitDefaults();
+    EXPECT_NE(counter, follower.GetAttackCurve().changeCounter);
+    EXPECT_EQ(1.0, follower.GetAttackCurve().items.Point(0).y);
+    EXPECT_EQ(1.0, follower.GetAttackCurve().items.Point(1).y);
+}
+
+// --- modes by name
+
+TEST(DynamicsFollower, ModesReadTheirNamesWithFallbacks)
+{
+    struct Case
+    {
+        const char* text;
+        int attackRelease;
+        int releaseTime;
+    };
+    const Case cases[] = {
+        {"Slowest", ARMode::Slowest, RTMode::Manual},
+        {"custom (LOGARITHMIC)", ARMode::CustomLogarithmic, RTMode::Manual},
+        {"Automatic fast", ARMode::Fast, RTMode::AutomaticFast},
+        {"opto", ARMode::Fast, RTMode::Opto},
+        {"Linear 2", ARMode::Fast, RTMode::Linear2},
+        {"", ARMode::Fast, RTMode::Manual},
+        {"Faster", ARMode::Fast, RTMode::Manual},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.attackRelease, ARMode::ParseString(MStringT<60>(c.text))) << c.text;
+        EXPECT_EQ(c.releaseTime, RTMode::ParseString(MStringT<60>(c.text))) << c.text;
+    }
+}
+
+// --- stored settings
+
+namespace
+{
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string SavedText(const MXmlItem& root)
+{
+    MMemoryStream stream;
+    root.SaveXML(stream, 0, 0);
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
+
+void Save(Follower::Settings& s, MXmlItem& root, const char* name)
+{
+    MXmlStore store(root, true);
+    MXmlStore nested(store, MStringT<60>(name));
+    s.Store(nested);
+}
+
+// Settings away from every default (Floor and SampleRate are not stored).
+Follower::Settings Changed()
+{
+    Follower::Settings s;
+    s.Attack = 0.005;
+    s.Release = 0.25;
+    s.ReleaseMin = 0.02;
+    s.AutoReleaseSpeed = 0.5;
+    s.Threshold = 0.125;
+    s.RMSLength = 0.01;
+    s.PeakHold = 0.003;
+    s.TrueRMS = false;
+    s.TrueHold = true;
+    s.LimitLevel = true;
+    s.ReleaseTimeMode = RTMode::AutomaticFast;
+    s.AttackMode = ARMode::CustomLogarithmic;
+    s.ReleaseMode = ARMode::Slowest;
+    return s;
+}
+
+void ExpectSame(const Follower::Settings& a, const Follower::Settings& b)
+{
+    EXPECT_EQ(a.Attack, b.Attack);
+    EXPECT_EQ(a.Release, b.Release);
+    EXPECT_EQ(a.ReleaseMin, b.ReleaseMin);
+    EXPECT_EQ(a.AutoReleaseSpeed, b.AutoReleaseSpeed);
+    EXPECT_EQ(a.Threshold, b.Threshold);
+    EXPECT_EQ(a.RMSLength, b.RMSLength);
+    EXPECT_EQ(a.PeakHold, b.PeakHold);
+    EXPECT_EQ(a.TrueRMS, b.TrueRMS);
+    EXPECT_EQ(a.TrueHold, b.TrueHold);
+    EXPECT_EQ(a.LimitLevel, b.LimitLevel);
+    EXPECT_EQ(a.ReleaseTimeMode, b.ReleaseTimeMode);
+    EXPECT_EQ(a.AttackMode, b.AttackMode);
+    EXPECT_EQ(a.ReleaseMode, b.ReleaseMode);
+}
+} // namespace
+
+TEST(DynamicsFollowerStore, SavesOnlyChangesInTableOrder)
+{
+    MXmlItem root("FollowerSettings");
+    Follower::Settings defaults;
+    Save(defaults, root, "Defaults");
+    Follower::Settings changed = Changed();
+    Save(changed, root, "Changed");
+    // A tiny difference is not a change; TrueHold and LimitLevel only when on.
+    Follower::Settings nearly;
+    nearly.Attack = 0.001 + 5e-11;
+    nearly.TrueHold = false;
+    nearly.ReleaseMode = ARMode::Extreme;
+    Save(nearly, root, "Nearly");
+    EXPECT_EQ(ReadFile("dynamics/fixtures/follower_settings_save.xml"), SavedText(root));
+}
+
+TEST(DynamicsFollowerStore, LoadsDefaultsForMissingKeysAndFallbacksForUnknownNames)
+{
+    MXmlItem root;
+    root.Load(MStringT<60>("dynamics/fixtures/follower_settings_load.xml"));
+    auto load = [&](const char* name)
+    {
+        Follower::Settings s = Changed();
+        s.SampleRate = 44100.0;
+        s.Floor = 0.5;
+        MXmlItem* element = root.GetExistingSubItem(MStringT<60>(name));
+        EXPECT_NE(nullptr, element) << name;
+        if (element != nullptr)
+        {
+            MXmlStore store(*element, false);
+            s.Store(store);
+        }
+        return s;
+    };
+
+    // Everything missing: the defaults, except TrueHold, which is false.
+    Follower::Settings empty = load("Empty");
+    Follower::Settings expected;
+    expected.TrueHold = false;
+    ExpectSame(expected, empty);
+    EXPECT_EQ(44100.0, empty.SampleRate) << "not stored";
+    EXPECT_EQ(0.5, empty.Floor) << "not stored";
+
+    // Every key, with names in other cases.
+    ExpectSame(Changed(), load("Complete"));
+
+    // Unknown and empty names: "Fast" for the curves, "Manual" for the
+    // release time; the other keys load.
+    Follower::Settings unknown = load("UnknownNames");
+    expected = Follower::Settings();
+    expected.TrueHold = true;
+    expected.Attack = 0.002;
+    ExpectSame(expected, unknown);
+}
+
+TEST(DynamicsFollowerStore, SaveLoadSaveKeepsTheBytes)
+{
+    Follower::Settings cases[3] = {Follower::Settings(), Changed(), Changed()};
+    cases[2].TrueHold = false;
+    cases[2].TrueRMS = true;
+    cases[2].AttackMode = ARMode::Fast;
+    for (Follower::Settings& original : cases)
+    {
+        MXmlItem first("S");
+        Save(original, first, "F");
+        Follower::Settings loaded = Changed();
+        MXmlStore load(*first.GetExistingSubItem(MStringT<60>("F")), false);
+        loaded.Store(load);
+        MXmlItem second("S");
+        Save(loaded, second, "F");
+        EXPECT_EQ(SavedText(first), SavedText(second));
+        ExpectSame(original, loaded);
+    }
+}
