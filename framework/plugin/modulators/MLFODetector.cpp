@@ -47,6 +47,8 @@ bool MAudioPlugin::MLFO::NeedsPitchDetector() const
 void MAudioPlugin::MLFO::SetMode(int newMode)
 {
     mode = newMode;
+    // The detector takes its times from the new mode's settings.
+    detectorInitializationPending.store(true, std::memory_order_relaxed);
     PrepareDetectors();
 }
 
@@ -236,6 +238,22 @@ double MAudioPlugin::MLFO::ProcessPitchDetector(float** in, int n, char asLevel)
 // ---------------------------------------------------------------------------
 // the level detector (audio thread)
 
+MAudioPlugin::MLFO::MLFODynamics::DetectorTimes MAudioPlugin::MLFO::MLFODynamics::DetectorTimes::Of(MLFO& lfo,
+                                                                                                    bool edited)
+{
+    auto value = [edited](auto const& parameter)
+    {
+        return edited ? parameter.GetEditedValue() : parameter.GetProcessingValue();
+    };
+    if (lfo.mode == MLFOMode::MIDIEnvelope)
+    {
+        MLFOEnvelopeSettings& e = lfo.envelope;
+        return {value(e.attack), value(e.release), e.releaseTimeMode, value(e.rmsLength), value(e.hold), 0.0};
+    }
+    MLFOFollowerSettings& f = lfo.follower;
+    return {value(f.attack), value(f.release), f.releaseTimeMode, value(f.rmsLength), value(f.hold), value(f.delay)};
+}
+
 void MAudioPlugin::MLFO::InitializeDetector()
 {
     if (!HasAudioInput())
@@ -247,20 +265,7 @@ void MAudioPlugin::MLFO::InitializeDetector()
         CreateDynamics();
     }
     detectorInitializationPending.store(false, std::memory_order_relaxed);
-    MLFODynamics::DetectorTimes times;
-    if (mode == MLFOMode::MIDIEnvelope)
-    {
-        MLFOEnvelopeSettings& e = envelope;
-        times = {e.attack.GetProcessingValue(),    e.release.GetProcessingValue(), e.releaseTimeMode,
-                 e.rmsLength.GetProcessingValue(), e.hold.GetProcessingValue(),    0.0};
-    }
-    else
-    {
-        MLFOFollowerSettings& f = follower;
-        times = {f.attack.GetProcessingValue(),    f.release.GetProcessingValue(), f.releaseTimeMode,
-                 f.rmsLength.GetProcessingValue(), f.hold.GetProcessingValue(),    f.delay.GetProcessingValue()};
-    }
-    dynamics->Prepare(times);
+    dynamics->Prepare(MLFODynamics::DetectorTimes::Of(*this));
 }
 
 void MAudioPlugin::MLFO::RequestDetectorInitialization()

@@ -1,9 +1,12 @@
 #include "modulators/MLFODynamics.h"
 
+#include "runtime/MException.h"
+#include "text/MString.h"
 #include "xml/MXmlStore.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 double MAudioPlugin::MLFO::MLFODynamics::Normaliser(double d)
 {
@@ -14,6 +17,8 @@ double MAudioPlugin::MLFO::MLFODynamics::Normaliser(double d)
 
 MAudioPlugin::MLFO::MLFODynamics::MLFODynamics(MAudioPlugin& plugin)
 {
+    followerSettings.InitDefaults();
+    follower.InitDefaults();
     Initialize(plugin);
 }
 
@@ -24,6 +29,10 @@ void MAudioPlugin::MLFO::MLFODynamics::Initialize(MAudioPlugin& plugin, int mini
     double const rate = plugin.sampleRate;
     int const count = std::max({1, plugin.processingChannels, plugin.dspChannels});
     int const block = std::max({32, plugin.effectiveMaxBlockSize, minimumCapacity});
+    // The band-passed channels lie in one buffer; a size past its index
+    // range fails before anything changed.
+    if (static_cast<long long>(count) * block > std::numeric_limits<int>::max())
+        throw MException(MStringT<60>("The LFO detector's buffers would be too large."), MException::InvalidArgument);
     output.SetCountZeroIfChanged(block);
     work.SetCountZeroIfChanged(block);
     filtered.SetCountZeroIfChanged(count * block);
@@ -34,6 +43,15 @@ void MAudioPlugin::MLFO::MLFODynamics::Initialize(MAudioPlugin& plugin, int mini
     channels = count;
     capacity = block;
     sampleRate = rate;
+
+    // The follower from silence, with the synchroniser its owners share.
+    follower.synchronizer = &plugin.GetProcessingLock();
+    followerSettings.SampleRate = rate;
+    follower.Initialize(followerSettings);
+    follower.ResetState(followerState);
+    follower.InitializeState(followerState);
+    MStaticList<float, 0>& line = delay.GetSamples();
+    std::fill(line.GetData(), line.GetData() + line.GetCount(), 0.0f);
 
     // The transient measure: two windows of TransientWindow seconds (the
     // first never below 0.01 s), scaled to 44.1 kHz and normalised.
@@ -49,8 +67,27 @@ void MAudioPlugin::MLFO::MLFODynamics::Initialize(MAudioPlugin& plugin, int mini
     t.lastRms = 0.0;
 }
 
+namespace
+{
+void ApplyTimes(MDynamicsProcessorFollower::Settings& s, MAudioPlugin::MLFO::MLFODynamics::DetectorTimes const& times)
+{
+    using ReleaseTimeMode = MDynamicsProcessorFollower::MReleaseTimeProcessor::Mode;
+    s.Attack = times.attack;
+    s.Release = times.release;
+    s.ReleaseTimeMode =
+        static_cast<ReleaseTimeMode::Enum>(std::clamp(times.releaseTimeMode, 0, ReleaseTimeMode::Count - 1));
+    s.RMSLength = times.rmsLength;
+    s.PeakHold = times.hold;
+}
+} // namespace
+
 void MAudioPlugin::MLFO::MLFODynamics::Prepare(DetectorTimes const& times)
 {
+    MDynamicsProcessorFollower::Settings& s = followerSettings;
+    s.SampleRate = sampleRate;
+    ApplyTimes(s, times);
+    follower.Initialize(s);
+    follower.InitializeState(followerState);
     delay.SetCount(static_cast<int>(std::trunc(times.delay * sampleRate)));
 }
 
@@ -61,11 +98,42 @@ float** MAudioPlugin::MLFO::MLFODynamics::Filter(float** in, int, int, double, d
 
 void MAudioPlugin::MLFO::MLFODynamics::Follow(float* levels, int n)
 {
-    for (int i = 0; i < n; ++i)
-        levels[i] = std::sqrt(std::max(levels[i], 0.0f));
+    follower.ProcessFollower(followerState, levels, n);
     delay.ProcessSamples(levels, n);
 }
 
-void MAudioPlugin::MLFO::MLFODynamics::InitDefaults() {}
+void MAudioPlugin::MLFO::MLFODynamics::InitDefaults()
+{
+    followerSettings.InitDefaults();
+    followerSettings.SampleRate = sampleRate;
+    follower.InitDefaults();
+}
 
-void MAudioPlugin::MLFO::MLFODynamics::StoreAdvanced(MXmlStore&) {}
+void MAudioPlugin::MLFO::MLFODynamics::StoreAdvanced(MXmlStore& store, DetectorTimes const& times)
+{
+    using Shape = MDynamicsProcessorFollower::MAttackReleaseProcessor::Mode;
+    MDynamicsProcessorFollower::Settings& s = followerSettings;
+    if (store.IsSaving())
+    {
+        MDynamicsProcessorFollower::Settings shown = s;
+        ApplyTimes(shown, times);
+        shown.Store(store);
+    }
+    else
+    {
+        double const rate = s.SampleRate;
+        s.Store(store);
+        s.SampleRate = rate;
+    }
+    // The custom curves only when a shape uses one.
+    if (s.AttackMode >= Shape::Custom)
+    {
+        MXmlStore nested(store, MStringT<60>("CustomAttackShape"));
+        follower.GetAttackCurve().Store(nested, 1);
+    }
+    if (s.ReleaseMode >= Shape::Custom)
+    {
+        MXmlStore nested(store, MStringT<60>("CustomReleaseShape"));
+        follower.GetReleaseCurve().Store(nested, 1);
+    }
+}

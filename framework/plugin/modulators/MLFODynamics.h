@@ -3,6 +3,7 @@
 #include "containers/MList.h"
 #include "crossovers/MTransientDetector.h"
 #include "delays/MDelay.h"
+#include "dynamics/MDynamicsProcessorFollower.h"
 #include "modulators/MLFO.h"
 
 class MXmlStore;
@@ -36,6 +37,11 @@ public:
         double rmsLength = 0.0;
         double hold = 0.0;
         double delay = 0.0;
+
+        // The times of the lfo's current mode: the envelope's in "MIDI
+        // Envelope" (no delay), the follower's otherwise; the processing
+        // values, or the edited ones (those a save writes).
+        static DetectorTimes Of(MLFO& lfo, bool edited = false);
     };
 
     // Main thread: the plug-in's channel count, sample rate and largest
@@ -56,8 +62,10 @@ public:
     // their defaults, in this order.
     void InitDefaults();
     // The "Advanced" element: the follower's settings, its custom curves and
-    // the preprocessor's own keys.
-    void StoreAdvanced(MXmlStore& store);
+    // the preprocessor's own keys. Saving writes the settings with the
+    // mode's times in them as the follower runs with them, and changes
+    // nothing; loading reads them (Prepare then puts the times back).
+    void StoreAdvanced(MXmlStore& store, DetectorTimes const& times);
 
     int GetChannelCount() const { return channels; }
     // The longest block measured in one piece.
@@ -65,6 +73,12 @@ public:
     double GetSampleRate() const { return sampleRate; }
 
     // ---- parts, in declaration order ----------------------------------------
+    // The level follower (with the custom curves of its "Custom" shapes),
+    // its settings (the mode's times plus the "Advanced" fields) and its
+    // running state; the combined channels need one state.
+    MDynamicsProcessorFollower follower;
+    MDynamicsProcessorFollower::Settings followerSettings;
+    MDynamicsProcessorFollower::State followerState;
     // Delays the follower's output by "Delay".
     MDelay<float> delay;
     // The transient measure of the level blend; its windows are 0.05 s.

@@ -130,21 +130,26 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
 
         if (mode == MLFOMode::Envelope || mode == MLFOMode::MIDIEnvelope)
         {
-            // The detector comes with the state, made here on the main
-            // thread.
-            if (dynamics == nullptr)
+            // A loaded detector comes with the state, made here on the main
+            // thread; saving makes none (a stand-in with the defaults
+            // writes what a new one would hold).
+            std::unique_ptr<MLFODynamics> standIn;
+            if (dynamics == nullptr && loading)
                 CreateDynamics();
+            else if (dynamics == nullptr)
+                standIn = std::make_unique<MLFODynamics>(*plugin);
+            MLFODynamics& engine = dynamics != nullptr ? *dynamics : *standIn;
             pitchModulation.StoreValue(store, MStringT<60>("PitchModulation"), 0.0);
             transientModulation.StoreValue(store, MStringT<60>("TransientModulation"), 0.0);
             StoreKeyword(store, "TransientMode", transientMode, MLFOTransientMode::Names, MLFOTransientMode::Count,
                          MLFOTransientMode::Enhanced);
             MStringT<60> const advanced("Advanced");
             if (loading && !nested.HasChild(advanced))
-                dynamics->InitDefaults();
+                engine.InitDefaults();
             else
             {
                 MXmlStore inner(nested, advanced);
-                dynamics->StoreAdvanced(inner);
+                engine.StoreAdvanced(inner, MLFODynamics::DetectorTimes::Of(*this, true));
             }
         }
         else if (loading)
@@ -270,7 +275,9 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
         parameterRangesEnabled = ranges;
         if (store->GetExistingSubItem(MStringT<60>("Parameter")) == nullptr)
             parameterRangesEnabled = 0;
-        // The detectors the loaded mode needs, made here, not by a block.
+        // The detectors the loaded mode needs, made and set up here, not by
+        // a block.
+        detectorInitializationPending.store(true, std::memory_order_relaxed);
         PrepareDetectors();
     }
 }
