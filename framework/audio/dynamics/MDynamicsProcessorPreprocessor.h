@@ -21,9 +21,10 @@ class MXmlStore;
 //
 // One object holds the settings and the filter designs for all channels;
 // each channel's memories live in a State that the owner keeps (one per
-// channel, usually in a list). Owners change the settings and call Reset or
-// Initialize on the main thread, between blocks; ProcessSamples runs on the
-// audio thread.
+// channel, usually in a list). Owners change the settings and call Reset on
+// the main thread, between blocks; Initialize allocates nothing, so an owner
+// may also call it on the audio thread before a block; ProcessSamples runs
+// on the audio thread.
 //
 // The side-chain equalizer comes from MSideChainEqualizerHooks when a module
 // is given. Without one the equalizer stage passes the signal unchanged
@@ -40,9 +41,10 @@ public:
     static constexpr double DefaultHighPassQ = 0.5;
     static constexpr double DefaultGain = 1.0;
 
-    // One channel's filter memories. Owns its equalizer state (made the
-    // first time the channel meets the equalizer); move-only, so lists of
-    // States may grow, move and shrink without leaking or deleting it twice.
+    // One channel's filter memories. Owns its equalizer state (made by
+    // ResetState, or by the first block that runs the equalizer); move-only,
+    // so lists of States may grow, move and shrink without leaking or
+    // deleting it twice.
     struct State
     {
         MFilterState lowPass;
