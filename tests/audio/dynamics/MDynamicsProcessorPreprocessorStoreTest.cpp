@@ -107,11 +107,11 @@ void ExpectDefaults(const Preprocessor& p)
 TEST(PreprocessorStore, DefaultsWriteOnlyTheSideChainSwitch)
 {
     Preprocessor p;
-    EXPECT_EQ(ReadFile(Fixture("store_defaults.xml")), Save(p));
+    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_defaults.xml")), Save(p));
     // Within 1e-10 of a default counts as the default.
     p.gain = 1.0 + 5e-11;
     p.minimumFrequency = 20.0 - 5e-11;
-    EXPECT_EQ(ReadFile(Fixture("store_defaults.xml")), Save(p));
+    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_defaults.xml")), Save(p));
 }
 
 // The full document loads into every setting; saving it again gives the
@@ -119,7 +119,7 @@ TEST(PreprocessorStore, DefaultsWriteOnlyTheSideChainSwitch)
 TEST(PreprocessorStore, FullDocumentLoadsAndSavesByteForByte)
 {
     Preprocessor p;
-    LoadFile(p, "store_full.xml");
+    LoadFile(p, "preprocessor_store_full.xml");
     EXPECT_TRUE(p.sideChainEnabled);
     EXPECT_EQ(120.0, p.minimumFrequency);
     EXPECT_EQ(8500.0, p.maximumFrequency);
@@ -131,7 +131,7 @@ TEST(PreprocessorStore, FullDocumentLoadsAndSavesByteForByte)
     EXPECT_TRUE(p.threePhaseFiltering);
     EXPECT_TRUE(p.sideChainEqEnabled);
     const std::string saved = Save(p);
-    EXPECT_EQ(ReadFile(Fixture("store_full.xml")), saved);
+    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_full.xml")), saved);
 
     // Save, load, save.
     Preprocessor q;
@@ -141,11 +141,11 @@ TEST(PreprocessorStore, FullDocumentLoadsAndSavesByteForByte)
 
 TEST(PreprocessorStore, SettingsSavedFromMembersMatchTheHandWrittenOrder)
 {
-    // The same settings as store_full.xml, without the loaded equalizer
+    // The same settings as preprocessor_store_full.xml, without the loaded equalizer
     // element: the equalizer element is written empty.
     Preprocessor p;
     SetEverything(p);
-    std::string expected = ReadFile(Fixture("store_full.xml"));
+    std::string expected = ReadFile(Fixture("preprocessor_store_full.xml"));
     const size_t from = expected.find("\t<SideChainEq");
     const size_t to = expected.find("</SideChainEq>\n") + std::string("</SideChainEq>\n").size();
     ASSERT_NE(std::string::npos, from);
@@ -157,7 +157,7 @@ TEST(PreprocessorStore, ANeverLoadedEqualizerWritesAnEmptyElement)
 {
     Preprocessor p;
     p.sideChainEqEnabled = true;
-    EXPECT_EQ(ReadFile(Fixture("store_empty_equalizer.xml")), Save(p));
+    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_empty_equalizer.xml")), Save(p));
 }
 
 // The five frequency and gain keys are neither written nor read when the
@@ -172,7 +172,7 @@ TEST(PreprocessorStore, WithoutFrequenciesNeitherWritesNorReadsThem)
     p.highPassQ = 3.0;
     p.gain = 0.0;
     p.kWeighting = true;
-    EXPECT_EQ(ReadFile(Fixture("store_without_frequencies.xml")), Save(p, 0));
+    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_without_frequencies.xml")), Save(p, 0));
 
     Preprocessor q;
     q.minimumFrequency = 55.0;
@@ -180,7 +180,7 @@ TEST(PreprocessorStore, WithoutFrequenciesNeitherWritesNorReadsThem)
     q.lowPassQ = 0.55;
     q.highPassQ = 0.65;
     q.gain = 0.75;
-    LoadFile(q, "store_full.xml", 0);
+    LoadFile(q, "preprocessor_store_full.xml", 0);
     EXPECT_EQ(55.0, q.minimumFrequency);
     EXPECT_EQ(5500.0, q.maximumFrequency);
     EXPECT_EQ(0.55, q.lowPassQ);
@@ -233,14 +233,14 @@ TEST(PreprocessorStore, NonFiniteNumbersLoadTheirDefaults)
 TEST(PreprocessorStore, TheEqualizerElementIsStoredOnlyWhileEnabled)
 {
     Preprocessor p;
-    LoadFile(p, "store_full.xml");
+    LoadFile(p, "preprocessor_store_full.xml");
     LoadText(p, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Preprocessor EnabledSideChain=\"0\">\n"
                 "\t<SideChainEq Other=\"1\"/>\n</Preprocessor>\n");
     EXPECT_FALSE(p.sideChainEqEnabled);
-    EXPECT_EQ(ReadFile(Fixture("store_defaults.xml")), Save(p));
+    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_defaults.xml")), Save(p));
     p.sideChainEqEnabled = true;
     SetEverything(p);
-    EXPECT_EQ(ReadFile(Fixture("store_full.xml")), Save(p));
+    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_full.xml")), Save(p));
 }
 
 // In the binary form the kept element keeps the kinds of its values too.
