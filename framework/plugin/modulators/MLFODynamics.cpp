@@ -17,6 +17,8 @@ double MAudioPlugin::MLFO::MLFODynamics::Normaliser(double d)
 
 MAudioPlugin::MLFO::MLFODynamics::MLFODynamics(MAudioPlugin& plugin)
 {
+    if (MModule* const module = plugin.GetModule())
+        preprocessor.Create(*module);
     followerSettings.InitDefaults();
     follower.InitDefaults();
     Initialize(plugin);
@@ -43,6 +45,14 @@ void MAudioPlugin::MLFO::MLFODynamics::Initialize(MAudioPlugin& plugin, int mini
     channels = count;
     capacity = block;
     sampleRate = rate;
+
+    // The preprocessor for the rate, one cleared state per channel (each
+    // makes its equalizer memory here).
+    preprocessor.SetSynchronizer(&plugin.GetProcessingLock());
+    preprocessor.Reset(rate);
+    preprocessorStates.resize(static_cast<std::size_t>(count));
+    for (MDynamicsProcessorPreprocessor::State& state : preprocessorStates)
+        preprocessor.ResetState(state);
 
     // The follower from silence, with the synchroniser its owners share.
     follower.synchronizer = &plugin.GetProcessingLock();
@@ -89,11 +99,37 @@ void MAudioPlugin::MLFO::MLFODynamics::Prepare(DetectorTimes const& times)
     follower.Initialize(s);
     follower.InitializeState(followerState);
     delay.SetCount(static_cast<int>(std::trunc(times.delay * sampleRate)));
+    preprocessor.Initialize(sampleRate);
+    for (MDynamicsProcessorPreprocessor::State& state : preprocessorStates)
+        preprocessor.InitializeState(state);
 }
 
-float** MAudioPlugin::MLFO::MLFODynamics::Filter(float** in, int, int, double, double, double)
+float** MAudioPlugin::MLFO::MLFODynamics::Filter(float** in, int n, int c, double bandPassMin, double bandPassMax,
+                                                 double bandPassQ)
 {
-    return in;
+    MDynamicsProcessorPreprocessor& p = preprocessor;
+    if (std::fabs(p.minimumFrequency - bandPassMin) >= 1e-10 || std::fabs(p.maximumFrequency - bandPassMax) >= 1e-10 ||
+        std::fabs(p.lowPassQ - bandPassQ) >= 1e-10 || std::fabs(p.highPassQ - bandPassQ) >= 1e-10)
+    {
+        p.minimumFrequency = bandPassMin;
+        p.maximumFrequency = bandPassMax;
+        p.lowPassQ = bandPassQ;
+        p.highPassQ = bandPassQ;
+        p.Initialize(sampleRate);
+        for (int ch = 0; ch < c; ++ch)
+            p.InitializeState(preprocessorStates[static_cast<std::size_t>(ch)]);
+    }
+    if (!p.IsEnabled())
+        return in;
+    // In pieces the preprocessor runs on its stack scratch alone.
+    int constexpr Piece = MDynamicsProcessorPreprocessor::StackBlock;
+    for (int ch = 0; ch < c; ++ch)
+    {
+        MDynamicsProcessorPreprocessor::State& state = preprocessorStates[static_cast<std::size_t>(ch)];
+        for (int first = 0; first < n; first += Piece)
+            p.ProcessSamples(state, in[ch] + first, filteredPointers[ch] + first, std::min(Piece, n - first), 1);
+    }
+    return filteredPointers.GetData();
 }
 
 void MAudioPlugin::MLFO::MLFODynamics::Follow(float* levels, int n)
@@ -107,6 +143,8 @@ void MAudioPlugin::MLFO::MLFODynamics::InitDefaults()
     followerSettings.InitDefaults();
     followerSettings.SampleRate = sampleRate;
     follower.InitDefaults();
+    preprocessor.InitDefaults();
+    preprocessor.Initialize(sampleRate);
 }
 
 void MAudioPlugin::MLFO::MLFODynamics::StoreAdvanced(MXmlStore& store, DetectorTimes const& times)
@@ -136,4 +174,7 @@ void MAudioPlugin::MLFO::MLFODynamics::StoreAdvanced(MXmlStore& store, DetectorT
         MXmlStore nested(store, MStringT<60>("CustomReleaseShape"));
         follower.GetReleaseCurve().Store(nested, 1);
     }
+    preprocessor.Store(store, 1);
+    if (store.IsLoading())
+        preprocessor.InitializeSideChainEq();
 }

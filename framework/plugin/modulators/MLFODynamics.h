@@ -4,14 +4,18 @@
 #include "crossovers/MTransientDetector.h"
 #include "delays/MDelay.h"
 #include "dynamics/MDynamicsProcessorFollower.h"
+#include "dynamics/MDynamicsProcessorPreprocessor.h"
 #include "modulators/MLFO.h"
+
+#include <vector>
 
 class MXmlStore;
 
 // The audio detector of an LFO's "Envelope" and "MIDI Envelope" modes: the
-// input block is combined into its mean power per sample, blended with the
-// detected pitch and a transient measure when asked, smoothed by a level
-// follower and delayed.
+// input channels pass the dynamics engine's side-chain preprocessor (its
+// band-pass set from the LFO's settings), are combined into their mean
+// power per sample, blended with the detected pitch and a transient measure
+// when asked, smoothed by a level follower and delayed.
 //
 // Owned by the LFO; made and re-made on the main thread only (set-up, load,
 // a mode change, or the service of a request a block left), sized there for
@@ -45,15 +49,21 @@ public:
     };
 
     // Main thread: the plug-in's channel count, sample rate and largest
-    // block (at least minimumCapacity); resets the running state.
+    // block (at least minimumCapacity); resets the running state and points
+    // the follower and the preprocessor at the plug-in's processing lock.
+    // Throws MException, changing nothing, when the buffers would not fit
+    // an int index.
     void Initialize(MAudioPlugin& plugin, int minimumCapacity = 0);
     // Main thread: a mode's times into the follower and the delay line, and
     // the preprocessor prepared for every channel.
     void Prepare(DetectorTimes const& times);
 
     // Audio thread (n <= capacity, c <= channel count; allocate nothing):
-    // the channels band-passed when the preprocessor is on, else the inputs
-    // themselves; re-designs the band-pass when one of its settings moved.
+    // the channels through the preprocessor when it reports itself enabled,
+    // else the inputs themselves; re-designs the band-pass (which allocates
+    // nothing) when one of its settings moved by 1e-10 or more. The
+    // band-pass filters run while the preprocessor's side chain is enabled
+    // ("EnabledSideChain" of "Advanced").
     float** Filter(float** in, int n, int c, double bandPassMin, double bandPassMax, double bandPassQ);
     // The level follower, then the delay line, over a block of mean powers
     // in place.
@@ -73,6 +83,11 @@ public:
     double GetSampleRate() const { return sampleRate; }
 
     // ---- parts, in declaration order ----------------------------------------
+    // The side-chain preprocessor (over the plug-in's module, which may
+    // give it an equalizer) and one state per channel, each owning its
+    // equalizer memory.
+    MDynamicsProcessorPreprocessor preprocessor;
+    std::vector<MDynamicsProcessorPreprocessor::State> preprocessorStates;
     // The level follower (with the custom curves of its "Custom" shapes),
     // its settings (the mode's times plus the "Advanced" fields) and its
     // running state; the combined channels need one state.

@@ -664,6 +664,70 @@ TEST_F(LFODetectorTest, AnInstantFollowerGivesTheRootMeanPowerDelayedByTheDelay)
     }
 }
 
+// The steady level an instant follower gives a sine of f Hz through the
+// band-pass of the LFO's follower settings.
+double SineLevelThroughBandPass(double f, double bandPassMin, bool sideChainEnabled)
+{
+    LFOPlugin plugin(1, 1);
+    plugin.CreateLFOs(1);
+    MLFO& lfo = plugin.Lfo();
+    for (auto* p : {&lfo.follower.attack, &lfo.follower.release, &lfo.follower.rmsLength, &lfo.follower.hold})
+    {
+        p->SetParameterEdited(0.0);
+        p->InitializeByEdited();
+    }
+    lfo.Initialize();
+    lfo.SetMode(MLFOMode::Envelope);
+    Dynamics& d = *lfo.GetDynamics();
+    d.preprocessor.sideChainEnabled = sideChainEnabled;
+    int const n = 480;
+    Blocks in(1, n);
+    long t = 0;
+    double peak = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int i = 0; i < n; ++i, ++t)
+            in.data[0][i] = static_cast<float>(std::sin(2.0 * M_PI * f * t / 48000.0));
+        float* const levels = lfo.ProcessDetector(in.Get(), n, 1, 0, bandPassMin, 20000.0, 0.7071067811865476, 0);
+        if (block >= 20)
+            for (int i = 0; i < n; ++i)
+                peak = std::max(peak, static_cast<double>(levels[i]));
+    }
+    EXPECT_EQ(d.preprocessor.minimumFrequency, bandPassMin) << "the band-pass follows the settings";
+    EXPECT_EQ(d.preprocessor.highPassActive, sideChainEnabled && bandPassMin > 21.0);
+    return peak;
+}
+
+TEST_F(LFODetectorTest, TheBandPassFiltersTheDetectorWhileThePreprocessorsSideChainIsOn)
+{
+    // An instant follower shows the rectified sine: peaks of 1.
+    EXPECT_NEAR(SineLevelThroughBandPass(50.0, 20.0, true), 1.0, 1e-3) << "at its limit the band-pass is off";
+    // A second-order high-pass (Q 0.7071) at 2 kHz: 50 Hz is 64 dB down.
+    double const filtered = SineLevelThroughBandPass(50.0, 2000.0, true);
+    EXPECT_NEAR(filtered, std::pow(50.0 / 2000.0, 2.0), 2e-4);
+    EXPECT_NEAR(SineLevelThroughBandPass(50.0, 2000.0, false), 1.0, 1e-3)
+        << "with the stored side-chain switch off the preprocessor leaves the band";
+}
+
+TEST_F(LFODetectorTest, ThePreprocessorsGainScalesTheDetectorInput)
+{
+    LFOPlugin plugin(1, 1);
+    plugin.CreateLFOs(1);
+    MLFO& lfo = plugin.Lfo();
+    lfo.Initialize();
+    lfo.SetMode(MLFOMode::Envelope);
+    lfo.GetDynamics()->preprocessor.gain = 0.5;
+    // Blocks longer than the preprocessor's stack piece.
+    plugin.effectiveMaxBlockSize = 3000;
+    lfo.Initialize();
+    Blocks in(2, 3000);
+    in.Fill(0, 0.8f);
+    in.Fill(1, -0.4f);
+    in.data[1][2999] = -0.6f;
+    EXPECT_EQ(lfo.ProcessDetector(in.Get(), 3000, 2, 1, 20.0, 20000.0, 0.7071, 0), nullptr);
+    EXPECT_NEAR(lfo.followerValue, 0.5 * (0.4 - 0.3), 1e-7);
+}
+
 // ---------------------------------------------------------------------------
 // meters and the editor refresh
 

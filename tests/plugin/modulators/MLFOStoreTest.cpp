@@ -215,6 +215,17 @@ std::string Members(MLFO& lfo)
         l.Add("dynamics.limitLevel", s.LimitLevel);
         l.Add("dynamics.attackMode", s.AttackMode);
         l.Add("dynamics.releaseMode", s.ReleaseMode);
+        auto& q = d->preprocessor;
+        l.Add("dynamics.sideChainEnabled", q.sideChainEnabled);
+        l.Add("dynamics.minimumFrequency", q.minimumFrequency);
+        l.Add("dynamics.maximumFrequency", q.maximumFrequency);
+        l.Add("dynamics.lowPassQ", q.lowPassQ);
+        l.Add("dynamics.highPassQ", q.highPassQ);
+        l.Add("dynamics.gain", q.gain);
+        l.Add("dynamics.psychoAcousticPrefiltering", q.psychoAcousticPrefiltering);
+        l.Add("dynamics.kWeighting", q.kWeighting);
+        l.Add("dynamics.threePhaseFiltering", q.threePhaseFiltering);
+        l.Add("dynamics.sideChainEqEnabled", q.sideChainEqEnabled);
     }
     return l.out.str();
 }
