@@ -87,7 +87,9 @@ public:
     bool DriveTargets(double v, double const* perTarget, int perTargetCount);
 
     // ---- the detectors (main thread) ------------------------------------
-    // Sets the mode and makes what it needs before the next block.
+    // Sets the mode (under the processing lock: the block reads it) and
+    // makes what it needs before the next block. Without an audio input
+    // "Envelope" and "Pitch" become "Normal".
     void SetMode(int newMode);
     // Makes the level detector when the mode needs one and there is none,
     // or when it no longer fits the plug-in's channels, rate or block size,

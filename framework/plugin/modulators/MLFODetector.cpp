@@ -46,7 +46,15 @@ bool MAudioPlugin::MLFO::NeedsPitchDetector() const
 
 void MAudioPlugin::MLFO::SetMode(int newMode)
 {
-    mode = newMode;
+    // Without an audio input the detector modes fall back to "Normal" here
+    // rather than in the next block.
+    if (!HasAudioInput() && (newMode == MLFOMode::Envelope || newMode == MLFOMode::Pitch))
+        newMode = MLFOMode::Normal;
+    {
+        // The block reads the mode while it holds the processing lock.
+        MLockerT<1> processing(plugin != nullptr ? &plugin->GetProcessingLock() : nullptr);
+        mode = newMode;
+    }
     // The detector takes its times from the new mode's settings.
     detectorInitializationPending.store(true, std::memory_order_relaxed);
     PrepareDetectors();

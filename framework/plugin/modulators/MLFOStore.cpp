@@ -2,6 +2,7 @@
 #include "modulators/MLFODynamics.h"
 
 #include "text/MStringCompare.h"
+#include "threads/MLock.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
@@ -76,6 +77,11 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
     bool const loading = !saving;
     bool const inputs = HasAudioInput();
     bool const twoInputs = plugin != nullptr && plugin->inputBusCount == 2;
+    // The block writes some of what is saved (the preprocessor's band-pass,
+    // the mode it falls back to): a save holds the processing lock, so no
+    // block overlaps it; a block that meets it takes the busy path and never
+    // waits. A load runs under the plug-in's own locks.
+    MLockerT<1> processing(saving && plugin != nullptr ? &plugin->GetProcessingLock() : nullptr);
 
     // 1. "Frequency" is raw Hz, against the stored default 0.1.
     double hz = frequency.GetEditedValue();

@@ -310,9 +310,12 @@ TEST_F(LFODetectorTest, WithoutAudioInputNoEngineIsMadeAndTheDetectorModesFallBa
     for (int mode : {MLFOMode::Envelope, MLFOMode::Pitch})
     {
         lfo.SetMode(mode);
-        EXPECT_EQ(lfo.GetDynamics(), nullptr);
+        EXPECT_EQ(lfo.mode, MLFOMode::Normal) << "at once: " << mode;
+        // A mode set around SetMode (a loaded state) falls back in the block.
+        lfo.mode = mode;
         lfo.Process(nullptr, 32, 1);
         EXPECT_EQ(lfo.mode, MLFOMode::Normal) << mode;
+        EXPECT_EQ(lfo.GetDynamics(), nullptr);
         EXPECT_FALSE(lfo.IsRequestPending());
     }
     lfo.SetMode(MLFOMode::MIDIEnvelope);
