@@ -635,6 +635,49 @@ TEST_F(LFODetectorTest, MaximizeDrivesTheFollowerWithZeroOrOneOverTheChannelCoun
     }
 }
 
+TEST_F(LFODetectorTest, ThePitchBlendsIntoTheLevelInTheLogDomain)
+{
+    for (double P : {1.0, 0.5})
+    {
+        SCOPED_TRACE(P);
+        LFOPlugin plugin(1, 1);
+        plugin.CreateLFOs(1);
+        MLFO& lfo = plugin.Lfo();
+        for (auto* p : {&lfo.follower.attack, &lfo.follower.release, &lfo.follower.rmsLength, &lfo.follower.hold})
+        {
+            p->SetParameterEdited(0.0);
+            p->InitializeByEdited();
+        }
+        lfo.pitchModulation.value.SetValue(P);
+        lfo.pitchModulation.InitializeByEdited();
+        lfo.Initialize();
+        lfo.SetMode(MLFOMode::Envelope);
+        ASSERT_NE(lfo.pitch.detector, nullptr) << "the level blend made the pitch detector";
+        int const n = 256;
+        Blocks in(1, n);
+        long t = 0;
+        float* levels = nullptr;
+        for (int block = 0; block < 200; ++block)
+        {
+            for (int i = 0; i < n; ++i, ++t)
+                in.data[0][i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 440.0 * t / 48000.0));
+            levels = lfo.ProcessDetector(in.Get(), n, 1, 0, 20.0, 20000.0, 0.7071067811865476, 0);
+        }
+        ASSERT_NE(levels, nullptr);
+        // The pitch as a level: 440 Hz on 20 Hz .. 20 kHz, linear in Hz.
+        double const y = lfo.pitch.lastResult;
+        EXPECT_NEAR(y, (440.0 - 20.0) * 0.9998999834060669 / (20000.0 - 20.0) + 9.999999747378752e-05, 2e-4);
+        for (int i = 0; i < n; i += 17)
+        {
+            double const power = std::max(static_cast<double>(in.data[0][i]) * in.data[0][i], 1e-4);
+            // The follower's root of exp((1 - P) ln(power) + P ln(y^2)).
+            double const expected =
+                std::sqrt(std::exp((1.0 - P) * std::log(power) + P * std::log(std::max(y * y, 1e-4))));
+            EXPECT_NEAR(levels[i], expected, 2e-5 * expected + 1e-7) << i;
+        }
+    }
+}
+
 TEST_F(LFODetectorTest, AnInstantFollowerGivesTheRootMeanPowerDelayedByTheDelay)
 {
     LFOPlugin plugin(1, 1);

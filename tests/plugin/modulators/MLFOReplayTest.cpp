@@ -223,6 +223,33 @@ TEST_F(LFOReplayTest, DirectModeAndMaximize)
                  });
 }
 
+TEST_F(LFOReplayTest, TheTransientMeasureBlendsIntoTheLevel)
+{
+    double const steps[] = {0.0, 0.1, 0.1, 0.5, 0.5, 0.5, 0.05, 0.05, 0.3, 0.3, 0.3, 0.3, 1.0, 0.02, 0.02, 0.02, 0.6};
+    struct Case
+    {
+        char const* name;
+        int mode;
+        double amount;
+    };
+    for (Case c : {Case{"transient_basic", MLFOTransientMode::Basic, 1.0},
+                   Case{"transient_enhanced", MLFOTransientMode::Enhanced, 0.5}})
+    {
+        SCOPED_TRACE(c.name);
+        Follower f(MLFOFollowerMode::Linear);
+        f.Lfo().transientMode = c.mode;
+        Set(f.Lfo().transientModulation, c.amount);
+        std::vector<float> block(480);
+        float* channels[] = {block.data()};
+        ExpectValues(c.name, f.Lfo(),
+                     [&](int k)
+                     {
+                         std::fill(block.begin(), block.end(), static_cast<float>(steps[k]));
+                         f.Lfo().Process(channels, 480, 1);
+                     });
+    }
+}
+
 TEST_F(LFOReplayTest, PitchDetectorLengthsOfTheSetUp)
 {
     for (std::vector<double> const& row : Expected("pitch_points"))

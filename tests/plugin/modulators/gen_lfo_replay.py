@@ -32,6 +32,14 @@ modulation is mixed in.
                      midpoint of the previous block's samples.
   maximize           Envelope, "Linear", maximize, two channels: power 1 / 2
                      when the sum of squares reaches 0.025, else 0.
+  transient_basic,   Envelope, "Linear", an instant follower, one channel of
+  transient_enhanced DC steps, transient modulation 1 with "Basic" (the
+                     level becomes the transient measure m) and 0.5 with
+                     "Enhanced" (the level blended with level x m in the log
+                     domain): two running windows of 0.05 s, the ratio of
+                     the second window's mean to its previous one, scaled
+                     by R / 44100 and normalised by h = 0.003914884068869563;
+                     the level is squared after the follower.
   pitch_points       The pitch detector's length for a rate and "FFT size":
                      the power of two nearest to rint(R 2^E / 48000).
   start_single,      MIDI Envelope (no audio input) with notes before the
@@ -206,6 +214,63 @@ def maximize():
     return rows
 
 
+TRANSIENT_STEPS = [0.0, 0.1, 0.1, 0.5, 0.5, 0.5, 0.05, 0.05, 0.3, 0.3, 0.3, 0.3, 1.0, 0.02, 0.02, 0.02, 0.6]
+
+
+def normaliser(d):
+    d2 = d * d
+    return (((6571.60321045 * d2 + 1110.73858786) * d2 + 9.19609538838) * d2 + 0.01040297688 +
+            ((-4340.17949486 * d2 - 139.423931897) * d2 - 0.354776623542) * d)
+
+
+def transient(mode, amount, n=480):
+    """Blocks of n samples at the listed DC levels; mode "Basic" or
+    "Enhanced", amount the transient modulation."""
+    length = int(0.05 * R)
+    ring1, ring2 = np.zeros(length, dtype=np.float32), np.zeros(length, dtype=np.float32)
+    p1 = p2 = 0
+    s1 = s2 = 0.0
+    scale = 1.0 / length
+    rate_scale = R * 2.2675736961451248e-05
+    h = normaliser(0.05)
+    mapped, rows = 0.0, []
+    for a in TRANSIENT_STEPS:
+        rows.append([bipolar(mapped)])
+        a32 = f32(a)
+        level = f32(f32(a32 * a32) * f32(1.0))
+        levels = np.full(n, level, dtype=np.float32)
+        w = np.zeros(n, dtype=np.float32)
+        for i in range(n):
+            v = float(levels[i])
+            s1 = s1 + v - float(ring1[p1])
+            ring1[p1] = f32(v)
+            p1 = (p1 + 1) % length
+            mean = s1 * scale
+            r = f32(math.sqrt(mean if mean > 0.0 else 0.0))
+            nxt = s2 + float(r) - float(ring2[p2])
+            ring2[p2] = r
+            p2 = (p2 + 1) % length
+            ratio = max(nxt * scale, 1e-8) / max(s2 * scale, 1e-8)
+            ratio = max(ratio, 1.0 / ratio)
+            m = min((ratio - 1.0) * rate_scale, h) / h
+            w[i] = f32(v * m if mode == "Enhanced" else m)
+            s2 = nxt
+        if amount == 1.0:
+            levels = np.maximum(w, f32(1e-4))
+        else:
+            levels = np.maximum(levels, f32(1e-4))
+            logs = np.log(levels).astype(np.float32)
+            wl = np.log(np.maximum(w, f32(1e-4))).astype(np.float32)
+            logs = (logs * f32(1.0 - amount) + f32(0.0)).astype(np.float32)
+            logs = (logs + wl * f32(amount)).astype(np.float32)
+            levels = np.exp(logs).astype(np.float32)
+        # The instant follower gives the root; squared again afterwards.
+        out = np.sqrt(levels).astype(np.float32)
+        out = (out * out).astype(np.float32)
+        mapped = law(0, float(out[-1]), -50.0, 0.0)
+    return rows
+
+
 PITCH_CASES = [(32000.0, 12), (44100.0, 12), (48000.0, 12), (96000.0, 12), (48000.0, 8), (48000.0, 14),
                (44100.0, 10), (88200.0, 13), (192000.0, 14), (22050.0, 9)]
 
@@ -260,7 +325,9 @@ def scenarios():
     for kind, name in [(0, "linear"), (1, "squared"), (2, "logarithmic")]:
         for lmin, lmax in [(-50.0, 0.0), (-40.0, -60.0)]:
             out.append(("law_%s_%d_%d" % (name, lmin, lmax), follower_laws(kind, lmin, lmax)))
-    out += [("direct_midpoint", direct()), ("maximize", maximize()), ("pitch_points", pitch_points()),
+    out += [("direct_midpoint", direct()), ("maximize", maximize()),
+            ("transient_basic", transient("Basic", 1.0)), ("transient_enhanced", transient("Enhanced", 0.5)),
+            ("pitch_points", pitch_points()),
             ("start_single", envelope("Start single", "Stop single")),
             ("start_legato", envelope("Start legato", "Stop"))]
     return out
