@@ -2,7 +2,10 @@
 // origin (every mode's settings, the detector's "Advanced" element with its
 // curves and equalizer, meters, targets), making its detectors, running a
 // few blocks and notes in the loaded mode, then saving; the saved form,
-// loaded into a second LFO, must save to the same bytes.
+// loaded into a second LFO, must save to the same bytes (the signal
+// generator's two forms of its default step values taken as one).
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include "core/MPluginFeedbackState.h"
 #include "midi/MMIDINoteParams.h"
 #include "modulators/MLFO.h"
+#include "modulators/MOscillator.h"
 #include "runtime/MException.h"
 #include "streams/MStream.h"
 #include "threads/MLock.h"
@@ -52,8 +56,44 @@ void Store(MAudioPlugin::MLFO& lfo, MXmlItem& root, bool saving)
     lfo.StoreParameters(store);
 }
 
+// The signal generator writes its step values either as the "STEPPRESET"
+// mark or, when a value beyond the step count differs from the pattern, as
+// items that equal the pattern within the count; both load the same. The
+// comparison takes them as one form: the mark and such items are removed.
+void CanonicalSteps(MXmlItem& root)
+{
+    MXmlItem* signal = root.GetExistingSubItem(MStringT<60>("Signal"));
+    if (signal == nullptr)
+        return;
+    signal->DeleteAttribute(MStringAndHashT<24>("STEPPRESET"));
+    MXmlItem* step = signal->GetExistingSubItem(MStringT<60>("Step"));
+    if (step == nullptr)
+        return;
+    int count = 8;
+    if (step->HasAttribute(MStringAndHashT<24>("StepItemCount")))
+        count = std::clamp(step->GetAttribute().GetInt32(), 1, static_cast<int>(MOscillator::MaxStepCount));
+    for (int i = 0; i < count; ++i)
+    {
+        MStringT<60> key("Item");
+        key << MStringT<60>(i);
+        double const pattern = (i & 1) == 0 ? 1.0 : -1.0;
+        double const value = step->HasAttribute(MStringAndHashT<24>(key)) ? step->GetAttribute().GetDouble() : 1.0;
+        if (!(std::fabs(value - pattern) < 1e-10))
+            return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        MStringT<60> key("Item");
+        key << MStringT<60>(i);
+        step->DeleteAttribute(MStringAndHashT<24>(key));
+    }
+    if (step->GetAttributeCount() == 0 && step->GetSubItemCount() == 0)
+        signal->DeleteSubItem(*step, 0);
+}
+
 void Bytes(MXmlItem& root, MMemoryStream& out)
 {
+    CanonicalSteps(root);
     root.SaveMBX(out, 0);
 }
 
