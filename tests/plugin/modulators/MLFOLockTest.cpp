@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -70,6 +71,18 @@ TEST_F(LFOLockTest, BlocksNeverWaitWhileTheMainThreadEditsTheDetectors)
     second.SetMode(MLFOMode::Random);
     MBuffer const other = SaveState(*adapter);
 
+    // The host's buffers are laid out once, before the main thread starts:
+    // the channel layout the set-up publishes stays the same.
+    std::vector<std::vector<float>> input(2, std::vector<float>(256));
+    std::vector<std::vector<float>> output(2, std::vector<float>(256));
+    int const slots = adapter->GetChannelSlots();
+    std::vector<float*> in(static_cast<std::size_t>(std::max(1, plugin.inputBusCount * slots)), nullptr);
+    std::vector<float*> out(static_cast<std::size_t>(std::max(1, plugin.outputBusCount * slots)), nullptr);
+    for (int c = 0; c < 2 && c < slots; ++c)
+    {
+        in[static_cast<std::size_t>(c)] = input[static_cast<std::size_t>(c)].data();
+        out[static_cast<std::size_t>(c)] = output[static_cast<std::size_t>(c)].data();
+    }
     std::atomic<bool> stop{false};
     std::atomic<int> rounds{0};
     std::thread main(
@@ -90,7 +103,6 @@ TEST_F(LFOLockTest, BlocksNeverWaitWhileTheMainThreadEditsTheDetectors)
                 ++round;
             }
         });
-    std::vector<std::vector<float>> input(2, std::vector<float>(256));
     long t = 0;
     while (rounds.load() < 40)
     {
@@ -98,7 +110,7 @@ TEST_F(LFOLockTest, BlocksNeverWaitWhileTheMainThreadEditsTheDetectors)
             for (int i = 0; i < 256; ++i)
                 channel[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 220.0 * (t + i) / 48000.0));
         t += 256;
-        adapter->Render(input, 256);
+        adapter->ProcessAudio(in.data(), out.data(), 256);
     }
     stop.store(true);
     main.join();
