@@ -39,9 +39,9 @@ public:
 
     // The number of free blocks of a pipeline: for a size class, those on
     // its shared list and those that threads keep in their caches. Reading
-    // it visits every thread's cache under its guard, so it is exact while
-    // no other thread takes or returns blocks; it is meant for tests and
-    // diagnostics, not for the audio thread.
+    // it takes the pipeline's lock and visits every thread's cache, so it is
+    // exact while no other thread takes or returns blocks; it is meant for
+    // tests and diagnostics, not for the audio thread.
     class BlockCount
     {
     public:

@@ -54,8 +54,7 @@ void MCacheGuardPrepare() noexcept
 void MCacheGuardHeavyBarrier() noexcept
 {
     int const command = Barrier();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (command != 0 && Membarrier(command) == 0)
+    if (command == 0 || Membarrier(command) == 0)
         return;
     // Cannot happen once a command is chosen (the system refuses only
     // unregistered or unknown commands); the slow barrier is the last way.
@@ -67,7 +66,7 @@ void MCacheGuard::Lock() noexcept
 {
     fRequest.store(true, std::memory_order_seq_cst);
     MCacheGuardHeavyBarrier();
-    for (int tries = 0; fBusy.load(std::memory_order_acquire); ++tries)
+    for (int tries = 0; fBusy.load(std::memory_order_seq_cst); ++tries)
     {
         if (tries < 64)
             MPause();

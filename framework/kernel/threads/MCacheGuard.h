@@ -14,8 +14,8 @@ extern std::atomic<bool> MCacheGuardLightOwner;
 void MCacheGuardPrepare() noexcept;
 
 // Makes every running thread of the process pass a full memory barrier
-// (where the system cannot, only the calling thread, and owners fence
-// themselves). Costs a system call; for the rare side of a cache guard.
+// (where the system cannot, nothing: owners fence themselves then). Costs a
+// system call; for the rare side of a cache guard.
 void MCacheGuardHeavyBarrier() noexcept;
 
 // The guard of one thread's cache of free memory, lopsided in favour of the
@@ -31,14 +31,17 @@ public:
     // The owner only.
     bool TryEnter() noexcept
     {
-        fBusy.store(true, std::memory_order_relaxed);
-        // The store must be seen before the request is read: Lock's barrier
-        // orders the hardware, so the owner needs only the compiler's order.
+        // Busy must be seen before the request is read. Where Lock makes
+        // every thread pass a barrier, the compiler's order is enough here;
+        // otherwise the exchange is the barrier.
         if (MCacheGuardLightOwner.load(std::memory_order_relaxed))
+        {
+            fBusy.store(true, std::memory_order_relaxed);
             std::atomic_signal_fence(std::memory_order_seq_cst);
+        }
         else
-            std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (!fRequest.load(std::memory_order_acquire))
+            fBusy.exchange(true, std::memory_order_seq_cst);
+        if (!fRequest.load(std::memory_order_seq_cst))
             return true;
         fBusy.store(false, std::memory_order_release);
         return false;

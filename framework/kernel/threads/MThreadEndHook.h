@@ -11,9 +11,10 @@
 // static destruction, detaches it, and threads that end afterwards call
 // nothing. Threads that never arm it cost nothing.
 //
-// Only for objects of static storage duration: the hook is constant-
+// Meant for objects of static storage duration: the hook is constant-
 // initialised and trivially destructible, so it may be armed during static
-// initialisation and destruction alike. Any thread.
+// initialisation and destruction alike. A hook that goes away while threads
+// are armed must be stopped first. Any thread.
 class MThreadEndHook
 {
 public:

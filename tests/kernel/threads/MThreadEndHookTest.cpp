@@ -12,20 +12,18 @@ void CountEnd(void* data)
 {
     static_cast<std::atomic<int>*>(data)->fetch_add(1);
 }
-
-constinit MThreadEndHook gCounting{&CountEnd};
-constinit MThreadEndHook gStopped{&CountEnd};
 } // namespace
 
 TEST(ThreadEndHook, CallsItsFunctionOnceWhenAnArmedThreadEnds)
 {
+    MThreadEndHook hook{&CountEnd};
     std::atomic<int> first{0}, second{0};
     bool armed = false, rearmed = false;
     std::thread armedThread(
         [&]
         {
-            armed = gCounting.Arm(&first);
-            rearmed = gCounting.Arm(&second); // replaces the data
+            armed = hook.Arm(&first);
+            rearmed = hook.Arm(&second); // replaces the data
         });
     armedThread.join();
     EXPECT_TRUE(armed);
@@ -36,24 +34,26 @@ TEST(ThreadEndHook, CallsItsFunctionOnceWhenAnArmedThreadEnds)
     std::thread plainThread([] {}); // never arms: nothing is called for it
     plainThread.join();
     EXPECT_EQ(second.load(), 1);
-    EXPECT_FALSE(gCounting.Arm(nullptr));
+    EXPECT_FALSE(hook.Arm(nullptr));
+    hook.Stop();
 }
 
 TEST(ThreadEndHook, StoppedHookCallsNothingAndCannotBeArmed)
 {
+    MThreadEndHook hook{&CountEnd};
     std::atomic<int> ends{0};
     std::latch armed(1), stopped(1);
     bool armedAfterStop = true;
     std::thread worker(
         [&]
         {
-            EXPECT_TRUE(gStopped.Arm(&ends));
+            EXPECT_TRUE(hook.Arm(&ends));
             armed.count_down();
             stopped.wait();
-            armedAfterStop = gStopped.Arm(&ends);
+            armedAfterStop = hook.Arm(&ends);
         });
     armed.wait();
-    gStopped.Stop();
+    hook.Stop();
     stopped.count_down();
     worker.join();
     EXPECT_FALSE(armedAfterStop);
