@@ -48,17 +48,12 @@ namespace
 // Released items a thread keeps per pool, how many move to or from the
 // shared free list at once when the cache runs full or empty (half, so that
 // a thread working around either edge does not take the lock every time),
-// and how many pools a thread caches.
+// how many pools a thread caches, and how many threads have caches at once
+// (further threads go the shared way).
 constexpr int SlotDepth = 32;
 constexpr int SlotMove = SlotDepth / 2;
 constexpr int ThreadSlots = 8;
-
-enum class CacheState
-{
-    Unregistered, // the thread has not used a pool yet
-    Active,
-    Ended, // the thread ended, or tear-down: everything goes the shared way
-};
+constexpr int CachedThreads = 64;
 
 struct ThreadCaches;
 } // namespace
@@ -77,35 +72,38 @@ struct MPoolCacheSlot
 
 namespace
 {
-// One thread's caches. The owning thread works on them inside its guard,
-// which it only tries; a pool's destruction and tear-down lock the guard
-// from other threads. Registering, binding a slot and the thread's end run
-// on the owning thread under the registry's lock, which keeps those two
-// out. Constant-initialised and trivially destructible, so it is usable
-// during the thread's other thread_local destructors too.
+// One thread's caches. They live in a fixed table (a thread holds only a
+// pointer), so that a thread's first use allocates nothing, the threads'
+// static storage stays small for modules loaded at run time, and nothing is
+// left behind when the module file is unloaded. The owning thread works on
+// them inside the guard, which it only tries; a pool's destruction and
+// tear-down lock the guard from other threads. Registering, binding a slot
+// and the thread's end run on the owning thread under the registry's lock,
+// which keeps those two out.
 struct ThreadCaches
 {
     MCacheGuard Guard;
-    CacheState State = CacheState::Unregistered;
+    bool Active = false; // false once torn down
+    bool InUse = false;  // under the registry's lock
     MPoolCacheSlot Slots[ThreadSlots];
-    // The list of registered threads; under the registry's lock.
-    ThreadCaches* Previous = nullptr;
-    ThreadCaches* Next = nullptr;
 };
 
-constinit thread_local ThreadCaches tCaches;
+// The calling thread's caches, and whether it goes without (it ended,
+// tear-down came first, or the table was full).
+constinit thread_local ThreadCaches* tCaches = nullptr;
+constinit thread_local bool tCacheless = false;
 
 void OnThreadEnd(void* data);
 
-// The registered threads and, through the pools' lists, which slot caches
+// The table of caches and, through the pools' lists, which slot caches
 // which pool. Lock order: the registry, then a thread's guard, then a
 // pool's lock. Constant-initialised and trivially destructible.
 struct Registry
 {
     MSpinLock Lock;
-    ThreadCaches* First = nullptr;
     bool TornDown = false;
     MThreadEndHook EndHook{&OnThreadEnd};
+    ThreadCaches Threads[CachedThreads];
 };
 
 constinit Registry gRegistry;
@@ -156,8 +154,8 @@ struct MPoolCaches
         c.Guard.Leave();
         RegistryScope scope;
         // Only the owner binds its slots, so the free slot is still free;
-        // tear-down may have retired the thread meanwhile.
-        if (c.State == CacheState::Active)
+        // tear-down may have switched the caches off meanwhile.
+        if (c.Active)
         {
             free->Pool = &pool;
             free->Count = 0;
@@ -171,41 +169,39 @@ struct MPoolCaches
         return Slot::Bound;
     }
 
-    // The owner's side: inside the guard, registered, with the pool's slot.
-    // Null when the cache is busy or off or has no slot for the pool (then
-    // the guard is not held).
-    static MPoolCacheSlot* EnterOwn(ThreadCaches& c, MMemoryPoolBase& pool) noexcept
+    // The owner's side: inside the guard, with the pool's slot. Null when
+    // the caches are busy or off or have no slot for the pool (then the
+    // guard is not held).
+    static MPoolCacheSlot* EnterOwn(MMemoryPoolBase& pool) noexcept
     {
+        ThreadCaches* c = tCaches;
+        if (c == nullptr && (tCacheless || (c = Register()) == nullptr))
+            return nullptr;
         for (;;)
         {
-            if (!c.Guard.TryEnter())
+            if (!c->Guard.TryEnter())
                 return nullptr;
-            CacheState const state = c.State;
-            if (state == CacheState::Active)
+            if (!c->Active)
+                break;
+            MPoolCacheSlot* slot = nullptr;
+            switch (FindSlot(*c, pool, slot))
             {
-                MPoolCacheSlot* slot = nullptr;
-                switch (FindSlot(c, pool, slot))
-                {
-                case Slot::Found:
-                    return slot;
-                case Slot::None:
-                    c.Guard.Leave();
-                    return nullptr;
-                case Slot::Bound:
-                    continue;
-                }
-            }
-            c.Guard.Leave();
-            if (state != CacheState::Unregistered)
+            case Slot::Found:
+                return slot;
+            case Slot::None:
+                c->Guard.Leave();
                 return nullptr;
-            Register(c);
+            case Slot::Bound:
+                continue;
+            }
         }
+        c->Guard.Leave();
+        return nullptr;
     }
 
     static Result Take(MMemoryPoolBase& pool, void*& item) noexcept
     {
-        ThreadCaches& c = tCaches;
-        MPoolCacheSlot* s = EnterOwn(c, pool);
+        MPoolCacheSlot* s = EnterOwn(pool);
         if (s == nullptr)
             return Result::Bypass;
         if (s->Count == 0)
@@ -227,25 +223,24 @@ struct MPoolCaches
             if (n == 0)
             {
                 item = pool.TakeLocked();
-                c.Guard.Leave();
+                s->Owner->Guard.Leave();
                 return item != nullptr ? Result::Served : Result::Bypass;
             }
         }
         item = s->Items[--s->Count];
-        c.Guard.Leave();
+        s->Owner->Guard.Leave();
         return Result::Served;
     }
 
     static bool Give(MMemoryPoolBase& pool, void* item) noexcept
     {
-        ThreadCaches& c = tCaches;
-        MPoolCacheSlot* s = EnterOwn(c, pool);
+        MPoolCacheSlot* s = EnterOwn(pool);
         if (s == nullptr)
             return false;
         if (s->Count == SlotDepth)
             SpillOldest(*s, SlotMove);
         s->Items[s->Count++] = item;
-        c.Guard.Leave();
+        s->Owner->Guard.Leave();
         return true;
     }
 
@@ -284,48 +279,57 @@ struct MPoolCaches
         s.Count = 0;
     }
 
-    // Gives every cached item back to its pool, frees the slots and takes
-    // the thread off the registry. The registry's lock is held, and the
-    // owner's guard unless the owner calls.
-    static void Retire(ThreadCaches& c) noexcept
+    // Gives every cached item back to its pool and frees the slots. The
+    // registry's lock is held, and the owner's guard unless the owner calls.
+    static void GiveBack(ThreadCaches& c) noexcept
     {
-        if (c.State == CacheState::Active)
-        {
-            for (MPoolCacheSlot& s : c.Slots)
-                if (s.Pool != nullptr)
-                {
-                    SpillOldest(s, s.Count);
-                    Unbind(s);
-                }
-            if (c.Previous)
-                c.Previous->Next = c.Next;
-            else
-                gRegistry.First = c.Next;
-            if (c.Next)
-                c.Next->Previous = c.Previous;
-            c.Previous = c.Next = nullptr;
-        }
-        c.State = CacheState::Ended;
+        for (MPoolCacheSlot& s : c.Slots)
+            if (s.Pool != nullptr)
+            {
+                SpillOldest(s, s.Count);
+                Unbind(s);
+            }
     }
 
-    // The calling thread's first use of a pool: registers its caches and
-    // arms the hook that gives them back when the thread ends. Without the
-    // hook (torn down, or no per-thread slot left) the thread does without
-    // caches.
-    static void Register(ThreadCaches& c) noexcept
+    // The calling thread's first use of a pool: takes free caches of the
+    // table and arms the hook that gives them back when the thread ends.
+    // Null when the thread goes without.
+    static ThreadCaches* Register() noexcept
     {
-        MPrivate::MCacheGuardPrepare();
+        MCacheGuardPrepare();
         RegistryScope scope;
-        bool const armed = !gRegistry.TornDown && gRegistry.EndHook.Arm(&c);
-        if (armed)
+        ThreadCaches* c = nullptr;
+        if (!gRegistry.TornDown)
+            for (ThreadCaches& candidate : gRegistry.Threads)
+                if (!candidate.InUse)
+                {
+                    c = &candidate;
+                    break;
+                }
+        if (c == nullptr || !gRegistry.EndHook.Arm(c))
         {
-            c.Previous = nullptr;
-            c.Next = gRegistry.First;
-            if (gRegistry.First)
-                gRegistry.First->Previous = &c;
-            gRegistry.First = &c;
+            tCacheless = true;
+            return nullptr;
         }
-        c.State = armed ? CacheState::Active : CacheState::Ended;
+        c->InUse = true;
+        c->Active = true;
+        tCaches = c;
+        return c;
+    }
+
+    // The end of a thread (on that thread): its cached items go back to
+    // their pools, and its caches to the table.
+    static void ThreadEnded(ThreadCaches& c) noexcept
+    {
+        RegistryScope scope;
+        if (c.Active)
+        {
+            GiveBack(c);
+            c.Active = false;
+            c.InUse = false;
+        }
+        tCaches = nullptr;
+        tCacheless = true;
     }
 
     // A pool's destruction: the threads' caches forget its items.
@@ -342,28 +346,28 @@ struct MPoolCaches
 
     // Static destruction (process exit, or the module file unloading): no
     // thread end may call into this module any more, and the caches of
-    // threads that live on go back to their pools.
+    // threads that live on go back to their pools and are switched off.
     static void TearDown() noexcept
     {
         gRegistry.EndHook.Stop();
         RegistryScope scope;
         gRegistry.TornDown = true;
-        while (ThreadCaches* c = gRegistry.First)
-        {
-            c->Guard.Lock();
-            Retire(*c);
-            c->Guard.Unlock();
-        }
+        for (ThreadCaches& c : gRegistry.Threads)
+            if (c.InUse)
+            {
+                c.Guard.Lock();
+                GiveBack(c);
+                c.Active = false;
+                c.Guard.Unlock();
+            }
     }
 };
 
 namespace
 {
-// The end of a thread: its cached items go back to their pools.
 void OnThreadEnd(void* data)
 {
-    RegistryScope scope;
-    MPoolCaches::Retire(*static_cast<ThreadCaches*>(data));
+    MPoolCaches::ThreadEnded(*static_cast<ThreadCaches*>(data));
 }
 
 struct TearDown

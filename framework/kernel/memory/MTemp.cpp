@@ -78,33 +78,31 @@ void PushFront(Pipeline& p, Block* b)
 // the shared list every time).
 constexpr int CacheDepth = 8;
 constexpr int CacheMove = CacheDepth / 2;
-
-enum class CacheState
-{
-    Unregistered, // the thread has not used scratch memory yet
-    Active,
-    Ended, // the thread ended, or tear-down: everything goes the shared way
-};
+// Threads that have a cache at once; further threads go the shared way.
+constexpr int CachedThreads = 64;
 
 // One thread's cache: a stack of free blocks per size class, top last. The
-// owning thread works on it inside its guard, which it only tries; Close and
-// tear-down lock the guard from other threads. Registering and the thread's
-// end run on the owning thread under the registry's lock, which keeps those
-// two out. The counts are atomic so that counting may read them from other
-// threads. Constant-initialised and trivially destructible, so it is usable
-// during the thread's other thread_local destructors too.
+// caches live in a fixed table (a thread holds only a pointer), so that a
+// thread's first use allocates nothing, the threads' static storage stays
+// small for modules loaded at run time, and nothing is left behind when the
+// module file is unloaded. The owning thread works on its cache inside the
+// guard, which it only tries; Close and tear-down lock the guard from other
+// threads. Registering and the thread's end run on the owning thread under
+// the registry's lock, which keeps those two out. The counts are atomic so
+// that counting may read them from other threads.
 struct ThreadCache
 {
     MPrivate::MCacheGuard Guard;
-    CacheState State = CacheState::Unregistered;
+    bool Active = false; // false once torn down
+    bool InUse = false;  // under the registry's lock
     std::atomic<int> Count[SizeClasses] = {};
     Block* Blocks[SizeClasses][CacheDepth] = {};
-    // The list of registered caches; under the registry's lock.
-    ThreadCache* Previous = nullptr;
-    ThreadCache* Next = nullptr;
 };
 
-constinit thread_local ThreadCache tCache;
+// The calling thread's cache, and whether it goes without one (it ended,
+// tear-down came first, or the table was full).
+constinit thread_local ThreadCache* tCache = nullptr;
+constinit thread_local bool tCacheless = false;
 
 int CountOf(ThreadCache const& c, int d)
 {
@@ -171,34 +169,16 @@ void Refill(ThreadCache& c, int d)
 
 void OnThreadEnd(void* data);
 
-// The registered caches, for emptying, counting, the end of their threads
-// and tear-down. Lock order: the registry, then a cache's guard, then a
-// pipeline's lock. Constant-initialised and trivially destructible.
+// The table of caches, for registering, emptying, counting, the end of
+// their threads and tear-down. Lock order: the registry, then a cache's
+// guard, then a pipeline's lock. Constant-initialised and trivially
+// destructible.
 struct Registry
 {
     MPrivate::MSpinLock Lock;
-    ThreadCache* First = nullptr;
     bool TornDown = false;
     MThreadEndHook EndHook{&OnThreadEnd};
-
-    void Link(ThreadCache& c)
-    {
-        c.Previous = nullptr;
-        c.Next = First;
-        if (First)
-            First->Previous = &c;
-        First = &c;
-    }
-    void Unlink(ThreadCache& c)
-    {
-        if (c.Previous)
-            c.Previous->Next = c.Next;
-        else
-            First = c.Next;
-        if (c.Next)
-            c.Next->Previous = c.Previous;
-        c.Previous = c.Next = nullptr;
-    }
+    ThreadCache Caches[CachedThreads];
 };
 
 constinit Registry gRegistry;
@@ -211,36 +191,52 @@ struct RegistryScope
     RegistryScope& operator=(RegistryScope const&) = delete;
 };
 
-// The calling thread's first use: registers its cache and arms the hook
-// that gives the cache back when the thread ends. Without the hook (torn
-// down, or no per-thread slot left) the thread does without a cache.
-void Register(ThreadCache& c)
+// The calling thread's first use: takes a free cache of the table and arms
+// the hook that gives it back when the thread ends. Null when the thread
+// goes without.
+ThreadCache* Register()
 {
     MPrivate::MCacheGuardPrepare();
     RegistryScope scope;
-    bool const armed = !gRegistry.TornDown && gRegistry.EndHook.Arm(&c);
-    if (armed)
-        gRegistry.Link(c);
-    c.State = armed ? CacheState::Active : CacheState::Ended;
+    ThreadCache* c = nullptr;
+    if (!gRegistry.TornDown)
+        for (ThreadCache& candidate : gRegistry.Caches)
+            if (!candidate.InUse)
+            {
+                c = &candidate;
+                break;
+            }
+    if (c == nullptr || !gRegistry.EndHook.Arm(c))
+    {
+        tCacheless = true;
+        return nullptr;
+    }
+    c->InUse = true;
+    c->Active = true;
+    tCache = c;
+    return c;
 }
 
-// The end of a thread: its cached blocks go back to the shared lists.
+// The end of a thread (on that thread): its cached blocks go back to the
+// shared lists, and the cache to the table.
 void OnThreadEnd(void* data)
 {
     ThreadCache& c = *static_cast<ThreadCache*>(data);
     RegistryScope scope;
-    if (c.State == CacheState::Active)
+    if (c.Active)
     {
         for (int d = 0; d < SizeClasses; ++d)
             SpillOldest(c, d, CountOf(c, d));
-        gRegistry.Unlink(c);
+        c.Active = false;
+        c.InUse = false;
     }
-    c.State = CacheState::Ended;
+    tCache = nullptr;
+    tCacheless = true;
 }
 
 // At static destruction (process exit, or the module file unloading): no
 // thread end may call into this module any more, and the caches of threads
-// that live on are freed, as Close would.
+// that live on are freed, as Close would, and switched off.
 struct TearDown
 {
     TearDown() = default;
@@ -253,20 +249,35 @@ struct TearDown
         {
             RegistryScope scope;
             gRegistry.TornDown = true;
-            while (ThreadCache* c = gRegistry.First)
-            {
-                c->Guard.Lock();
-                chain = DetachBlocks(*c, chain);
-                c->State = CacheState::Ended;
-                c->Guard.Unlock();
-                gRegistry.Unlink(*c);
-            }
+            for (ThreadCache& c : gRegistry.Caches)
+                if (c.InUse)
+                {
+                    c.Guard.Lock();
+                    chain = DetachBlocks(c, chain);
+                    c.Active = false;
+                    c.Guard.Unlock();
+                }
         }
         FreeChain(chain);
     }
 };
 
 TearDown gTearDown;
+
+// The owner's side: the calling thread's cache inside its guard, or null
+// (busy, switched off, or none) to go the shared way.
+ThreadCache* EnterOwnCache()
+{
+    ThreadCache* c = tCache;
+    if (c == nullptr && (tCacheless || (c = Register()) == nullptr))
+        return nullptr;
+    if (!c->Guard.TryEnter())
+        return nullptr;
+    if (c->Active)
+        return c;
+    c->Guard.Leave();
+    return nullptr;
+}
 
 enum class CacheResult
 {
@@ -278,62 +289,40 @@ enum class CacheResult
 // The owner's side of the cache: take a block of class d.
 CacheResult TakeCached(int d, Block*& block)
 {
-    ThreadCache& c = tCache;
-    for (;;)
+    ThreadCache* c = EnterOwnCache();
+    if (c == nullptr)
+        return CacheResult::Bypass;
+    int n = CountOf(*c, d);
+    if (n == 0)
     {
-        if (!c.Guard.TryEnter())
-            return CacheResult::Bypass;
-        CacheState const state = c.State;
-        if (state == CacheState::Active)
-        {
-            int n = CountOf(c, d);
-            if (n == 0)
-            {
-                Refill(c, d);
-                n = CountOf(c, d);
-            }
-            CacheResult result = CacheResult::Empty;
-            if (n > 0)
-            {
-                block = c.Blocks[d][n - 1];
-                SetCount(c, d, n - 1);
-                result = CacheResult::Served;
-            }
-            c.Guard.Leave();
-            return result;
-        }
-        c.Guard.Leave();
-        if (state != CacheState::Unregistered)
-            return CacheResult::Bypass;
-        Register(c);
+        Refill(*c, d);
+        n = CountOf(*c, d);
     }
+    CacheResult result = CacheResult::Empty;
+    if (n > 0)
+    {
+        block = c->Blocks[d][n - 1];
+        SetCount(*c, d, n - 1);
+        result = CacheResult::Served;
+    }
+    c->Guard.Leave();
+    return result;
 }
 
 // The owner's side of the cache: give back a block of class d. False when
 // it goes to the shared list instead.
 bool ReturnCached(int d, Block* block)
 {
-    ThreadCache& c = tCache;
-    for (;;)
-    {
-        if (!c.Guard.TryEnter())
-            return false;
-        CacheState const state = c.State;
-        if (state == CacheState::Active)
-        {
-            if (CountOf(c, d) == CacheDepth)
-                SpillOldest(c, d, CacheMove);
-            int const n = CountOf(c, d);
-            c.Blocks[d][n] = block;
-            SetCount(c, d, n + 1);
-            c.Guard.Leave();
-            return true;
-        }
-        c.Guard.Leave();
-        if (state != CacheState::Unregistered)
-            return false;
-        Register(c);
-    }
+    ThreadCache* c = EnterOwnCache();
+    if (c == nullptr)
+        return false;
+    if (CountOf(*c, d) == CacheDepth)
+        SpillOldest(*c, d, CacheMove);
+    int const n = CountOf(*c, d);
+    c->Blocks[d][n] = block;
+    SetCount(*c, d, n + 1);
+    c->Guard.Leave();
+    return true;
 }
 } // namespace
 
@@ -355,8 +344,9 @@ MTemp::BlockCount::operator int() const noexcept
     if (sizeClass >= 0)
     {
         RegistryScope scope;
-        for (ThreadCache* c = gRegistry.First; c; c = c->Next)
-            n += CountOf(*c, sizeClass);
+        for (ThreadCache const& c : gRegistry.Caches)
+            if (c.InUse)
+                n += CountOf(c, sizeClass);
     }
     return n;
 }
@@ -441,12 +431,13 @@ void MTemp::Close()
     Block* chain = nullptr;
     {
         RegistryScope scope;
-        for (ThreadCache* c = gRegistry.First; c; c = c->Next)
-        {
-            c->Guard.Lock();
-            chain = DetachBlocks(*c, chain);
-            c->Guard.Unlock();
-        }
+        for (ThreadCache& c : gRegistry.Caches)
+            if (c.InUse)
+            {
+                c.Guard.Lock();
+                chain = DetachBlocks(c, chain);
+                c.Guard.Unlock();
+            }
     }
     FreeChain(chain);
     auto empty = [](Pipeline& p)

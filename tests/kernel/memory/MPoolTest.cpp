@@ -408,3 +408,40 @@ TEST(MemoryPool, ManyThreadsNeitherShareNorLoseItems)
     for (Item64* item : again)
         pool.Release(item);
 }
+
+// More threads at once than there are thread caches: the threads without
+// one go the shared way, and every item comes back once they have ended.
+TEST(MemoryPool, MoreThreadsThanCachesLoseNoItem)
+{
+    MMemoryPoolT<Item64, 1, 4096> pool;
+    constexpr int threads = 80, held = 3;
+    std::latch released(threads);
+    std::mutex seenLock;
+    std::set<Item64*> seen;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back(
+            [&]
+            {
+                Item64* mine[held];
+                for (Item64*& item : mine)
+                    item = pool.Alloc();
+                {
+                    std::lock_guard<std::mutex> guard(seenLock);
+                    seen.insert(mine, mine + held);
+                }
+                for (Item64* item : mine)
+                    pool.Release(item);
+                released.arrive_and_wait(); // all alive at once
+            });
+    for (auto& w : workers)
+        w.join();
+    int const blocks = pool.GetBlockCount();
+    std::set<Item64*> again;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        again.insert(pool.Alloc());
+    EXPECT_EQ(again, seen);
+    EXPECT_EQ(pool.GetBlockCount(), blocks);
+    for (Item64* item : again)
+        pool.Release(item);
+}

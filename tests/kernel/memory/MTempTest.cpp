@@ -367,6 +367,51 @@ TEST_F(Temp, ManyThreadsNeitherShareNorLoseBlocks)
         EXPECT_EQ(FreeCount(d), made[d]) << d;
 }
 
+// More threads at once than there are thread caches, in two waves (the
+// second takes the caches the first gave back): the threads without a cache
+// go the shared way, and no block is lost or counted twice.
+TEST_F(Temp, MoreThreadsThanCachesShareTheListsCorrectly)
+{
+    constexpr int Threads = 80, Held = 2;
+    auto wave = [](std::set<MTemp::Block*>& seen, int& freeWhileAlive)
+    {
+        std::latch returned(Threads + 1), release(1);
+        std::mutex seenLock;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Threads; ++t)
+            threads.emplace_back(
+                [&]
+                {
+                    MTemp::Block* mine[Held];
+                    for (MTemp::Block*& b : mine)
+                        b = MTemp::GetBuffer(64);
+                    {
+                        std::lock_guard<std::mutex> guard(seenLock);
+                        seen.insert(mine, mine + Held);
+                    }
+                    for (MTemp::Block* b : mine)
+                        MTemp::ReturnBuffer(b);
+                    returned.arrive_and_wait();
+                    release.wait();
+                });
+        returned.arrive_and_wait();
+        freeWhileAlive = FreeCount(0);
+        release.count_down();
+        for (auto& th : threads)
+            th.join();
+    };
+    std::set<MTemp::Block*> first, second;
+    int freeFirst = -1, freeSecond = -1;
+    wave(first, freeFirst);
+    EXPECT_EQ(freeFirst, static_cast<int>(first.size()));
+    EXPECT_EQ(FreeCount(0), static_cast<int>(first.size()));
+    wave(second, freeSecond);
+    std::set<MTemp::Block*> all = first;
+    all.insert(second.begin(), second.end());
+    EXPECT_EQ(freeSecond, static_cast<int>(all.size()));
+    EXPECT_EQ(FreeCount(0), static_cast<int>(all.size()));
+}
+
 TEST(FFTTemp, DestructionFreesTheBlock)
 {
     MFFTTempType t;
