@@ -79,8 +79,9 @@ namespace
 // them inside the guard, which it only tries; a pool's destruction and
 // tear-down lock the guard from other threads. Registering, binding a slot
 // and the thread's end run on the owning thread under the registry's lock,
-// which keeps those two out.
-struct ThreadCaches
+// which keeps those two out. Each starts a cache line of its own, so that
+// threads do not slow each other down through it.
+struct alignas(64) ThreadCaches
 {
     MCacheGuard Guard;
     bool Active = false; // false once torn down

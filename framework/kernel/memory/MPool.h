@@ -6,15 +6,16 @@
 // A pool carves items of one size out of large blocks taken from the heap
 // and keeps released items on a free list that is served first, last in
 // first out. Blocks are never returned while the pool lives. Pooled objects
-// may be created and destroyed on any thread: every thread keeps up to 32
+// may be created and destroyed on any thread: every thread (up to 64 at
+// once; further ones use the shared free lists directly) keeps up to 32
 // released items of each of the first eight pools it uses in a cache of its
 // own, in front of the pool's shared free list, so that threads do not meet
 // on the pool's lock. A thread's Alloc takes its own last released item
-// first; a full or empty cache moves 16 items to or from the shared free
-// list under the pool's lock, and never-used items are carved one at a
-// time under it. When a thread ends, its cached items go back to the
-// shared free list, and a pool that is destroyed first forgets what the
-// threads' caches held of it.
+// first, without a locked instruction; a full or empty cache moves 16 items
+// to or from the shared free list under the pool's lock, and never-used
+// items are carved one at a time under it. When a thread ends, its cached
+// items go back to the shared free list, and a pool that is destroyed first
+// forgets what the threads' caches held of it.
 //
 // A pooled class routes its allocation through the pool with
 //

@@ -89,8 +89,9 @@ constexpr int CachedThreads = 64;
 // guard, which it only tries; Close and tear-down lock the guard from other
 // threads. Registering and the thread's end run on the owning thread under
 // the registry's lock, which keeps those two out. The counts are atomic so
-// that counting may read them from other threads.
-struct ThreadCache
+// that counting may read them from other threads. Each starts a cache line
+// of its own, so that threads do not slow each other down through it.
+struct alignas(64) ThreadCache
 {
     MPrivate::MCacheGuard Guard;
     bool Active = false; // false once torn down

@@ -12,18 +12,20 @@
 //
 // Any thread may take and return blocks, the audio thread included, and a
 // block may be returned on another thread than the one that took it. Every
-// thread keeps a few free blocks of each size class in a cache of its own,
+// thread (up to 64 at once; further ones use the shared lists directly)
+// keeps up to eight free blocks of each size class in a cache of its own,
 // in front of the shared list of the class, so that audio threads of
 // several instances do not meet on one lock: taking and returning is served
-// by the cache, last in first out, and a full or empty cache moves half its
-// depth to or from the shared list in one short locked list operation. When
-// a thread ends, its cache goes back to the shared lists. Once a size class
-// has free blocks, taking and returning allocates nothing; a new block is
-// allocated only when the thread's cache and the class's shared list are
-// both empty (the first use, or more blocks held at once than ever before;
-// other threads' caches may hold a few free blocks then), and a large
-// request allocates when no free large block is big enough. The first use
-// on a thread also takes the system's per-thread slot for the cache.
+// by the cache, last in first out, without a locked instruction, and a full
+// or empty cache moves four blocks to or from the shared list in one short
+// locked list operation. When a thread ends, its cache goes back to the
+// shared lists. Once a size class has free blocks, taking and returning
+// allocates nothing; a new block is allocated only when the thread's cache
+// and the class's shared list are both empty (the first use, or more blocks
+// held at once than ever before; other threads' caches may hold a few free
+// blocks then), and a large request allocates when no free large block is
+// big enough. A thread's first use also registers it for the end of the
+// thread, which may allocate the system's per-thread slot once.
 class MTemp
 {
 public:

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <latch>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -444,4 +447,39 @@ TEST(MemoryPool, MoreThreadsThanCachesLoseNoItem)
     EXPECT_EQ(pool.GetBlockCount(), blocks);
     for (Item64* item : again)
         pool.Release(item);
+}
+
+// The process ends while another thread keeps using a process-wide pool
+// through its cache: the tear-down at exit gives that cache back and
+// switches it off under the thread's feet, and the thread goes on with the
+// shared free list until the process is gone.
+TEST(MemoryPoolDeathTest, ProcessEndsCleanlyWhileAThreadKeepsUsingAPool)
+{
+    // A fresh process: the child starts threads of its own.
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> running{false};
+            std::thread(
+                [&]
+                {
+                    for (;;)
+                    {
+                        PooledNode* a = new PooledNode();
+                        PooledNode* b = new PooledNode();
+                        a->Payload[0] = b->Payload[2];
+                        delete a;
+                        delete b;
+                        running.store(true);
+                    }
+                })
+                .detach();
+            while (!running.load())
+                std::this_thread::yield();
+            delete new PooledNode(); // the exiting thread has a cache too
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
+#include <cstdlib>
 #include <cstring>
 #include <latch>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -410,6 +413,41 @@ TEST_F(Temp, MoreThreadsThanCachesShareTheListsCorrectly)
     all.insert(second.begin(), second.end());
     EXPECT_EQ(freeSecond, static_cast<int>(all.size()));
     EXPECT_EQ(FreeCount(0), static_cast<int>(all.size()));
+}
+
+// The process ends while another thread keeps taking and returning blocks
+// through its cache: the tear-down at exit empties and switches off that
+// cache under the thread's feet, and the thread goes on with the shared
+// lists until the process is gone (the sanitizer builds check the memory).
+TEST(TempDeathTest, ProcessEndsCleanlyWhileAThreadKeepsTakingBlocks)
+{
+    // A fresh process: the child starts threads of its own.
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> running{false};
+            std::thread(
+                [&]
+                {
+                    for (unsigned n = 0;; ++n)
+                    {
+                        MTemp a(100 + static_cast<int>(n % 5000)), b(3000);
+                        std::memset(a.Take(100), 1, 100);
+                        std::memset(b.Take(3000), 2, 3000);
+                        running.store(true);
+                    }
+                })
+                .detach();
+            while (!running.load())
+                std::this_thread::yield();
+            {
+                MTemp mine(500); // the exiting thread has a cache too
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(FFTTemp, DestructionFreesTheBlock)
