@@ -7,8 +7,10 @@
 //
 // Counters: "ratio" is our time per operation over the reference's (below
 // 1 is faster); "p9999_us" is the 99.99th percentile of a single call in
-// microseconds, timed one call at a time in a separate pass; for MRWLock,
-// "ratio" is the time per read with that many readers over one reader.
+// microseconds, timed one call at a time in a separate pass, and
+// "reference_p9999_us" the same of the reference (what the machine's
+// preemptions alone cost); for MRWLock, "ratio" is the time per read with
+// that many readers over one reader.
 #include "memory/MPool.h"
 #include "memory/MTemp.h"
 #include "threads/MLock.h"
@@ -127,6 +129,13 @@ void TempAgainstMalloc(benchmark::State& state)
                                                     MTemp t(1024);
                                                     benchmark::DoNotOptimize(t.Take(1024));
                                                 });
+    state.counters["reference_p9999_us"] = Percentile9999(static_cast<int>(state.range(0)), Operations,
+                                                          []
+                                                          {
+                                                              void* p = std::malloc(1024);
+                                                              benchmark::DoNotOptimize(p);
+                                                              std::free(p);
+                                                          });
 }
 BENCHMARK(TempAgainstMalloc)->Arg(1)->Arg(4)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -176,6 +185,13 @@ void PoolAgainstNew(benchmark::State& state)
                                                     benchmark::DoNotOptimize(p);
                                                     Pool().Delete(p, sizeof(Item));
                                                 });
+    state.counters["reference_p9999_us"] = Percentile9999(static_cast<int>(state.range(0)), Operations,
+                                                          []
+                                                          {
+                                                              Item* p = new Item;
+                                                              benchmark::DoNotOptimize(p);
+                                                              delete p;
+                                                          });
 }
 BENCHMARK(PoolAgainstNew)->Arg(1)->Arg(4)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -415,7 +415,12 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setState(IBStream* state)
     MBuffer blob = memory.GetMBufferAndDetach();
     bool loaded = false;
     MCatchAll("MAudioPluginVST3Adapter::setState", [&] { loaded = LoadSettings(blob); });
-    return loaded ? kResultOk : kInternalError;
+    if (!loaded)
+        return kInternalError;
+    // The controller shows the loaded values, not what the host set before.
+    MLockerT<1> lock(hostValueLock, true, 1);
+    hostValues.Clear(false, false);
+    return kResultOk;
 }
 
 tresult PLUGIN_API MAudioPluginVST3Adapter::getState(IBStream* state)
@@ -806,13 +811,8 @@ ParamValue PLUGIN_API MAudioPluginVST3Adapter::getParamNormalized(ParamID id)
                   MAudioPlugin* plugin = GetPlugin();
                   if (plugin == nullptr || id == ProgramListParameter)
                       return;
-                  if (id == BypassID)
-                  {
-                      answer = plugin->bypass.IsOn() ? 1.0 : 0.0;
-                      return;
-                  }
-                  if (id >= MIDIControllerBase)
-                      return;
+                  // What the host set reads back until the next block, for
+                  // every identifier: hosts and validators check it.
                   {
                       MLockerT<1> lock(hostValueLock, true, 1);
                       for (int i = 0; i < hostValues.GetCount(); ++i)
@@ -821,6 +821,18 @@ ParamValue PLUGIN_API MAudioPluginVST3Adapter::getParamNormalized(ParamID id)
                               answer = hostValues[i].value;
                               return;
                           }
+                  }
+                  if (id == BypassID)
+                  {
+                      answer = plugin->bypass.IsOn() ? 1.0 : 0.0;
+                      return;
+                  }
+                  // The plug-in keeps no MIDI controller values: the
+                  // controller's list holds the last one the host set.
+                  if (id >= MIDIControllerBase)
+                  {
+                      answer = EditControllerEx1::getParamNormalized(id);
+                      return;
                   }
                   MWithHostParameter(plugin, static_cast<int>(id),
                                      [&](MParameter& parameter) { answer = parameter.GetParameterEdited(); });
@@ -1073,11 +1085,14 @@ void MAudioPluginVST3Adapter::GenerateMIDIEvent(int offset, char* message)
 
 void MAudioPluginVST3Adapter::ReportLatency(int samples)
 {
+    int const before = GetLatency();
     MAudioPluginInterface::ReportLatency(samples);
     MCatchAll("MAudioPluginVST3Adapter::ReportLatency",
               [&]
               {
-                  if (componentHandler == nullptr)
+                  // Every set-up reports the latency; hosts restart (some
+                  // reactivate) on each restart, so only a change is sent.
+                  if (componentHandler == nullptr || samples == before)
                       return;
                   // Inside a host call the report waits for the call to end.
                   if (hostCallDepth > 0)

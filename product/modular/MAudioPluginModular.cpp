@@ -216,11 +216,16 @@ MAudioPluginWithFX::MSubPlugin* MAudioPluginModular::GetProcessor(int index)
 // ---------------------------------------------------------------------------
 // set-up and updates
 
+int MAudioPluginModular::LaneLength() const
+{
+    return Larger(Larger(MinimumLaneLength, bufferLengthFigure), effectiveMaxBlockSize);
+}
+
 void MAudioPluginModular::Setup_Locked()
 {
     MAudioPluginModularBase::Setup_Locked();
     InitFeedback();
-    int const length = Larger(MinimumLaneLength, bufferLengthFigure);
+    int const length = LaneLength();
     tempBuffers.Allocate(GetLanes(), Larger(2, processingChannels), channelSlots, length);
     int const scratch = Larger(length, effectiveMaxBlockSize);
     if (silence.GetCount() < scratch)

@@ -96,6 +96,9 @@ public:
     static constexpr int FeedbackChannels = 16;
     // The longest block the lane buffers are sized for at least.
     static constexpr int MinimumLaneLength = 1024;
+    // Samples a lane buffer or feedback channel holds: a whole block of the
+    // longest the core hands over (a host's largest block may pass 1024).
+    int LaneLength() const;
 
     explicit MAudioPluginModular(MPluginCreateParams& params);
     ~MAudioPluginModular() override;

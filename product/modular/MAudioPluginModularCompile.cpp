@@ -152,7 +152,7 @@ void MAudioPluginModular::ProcessGrid(char setup)
         return state.origin[lane] == 3 ? 1 : 0;
     };
 
-    int const lineLength = bufferLengthFigure > MinimumLaneLength ? bufferLengthFigure : MinimumLaneLength;
+    int const lineLength = LaneLength();
     MPluginFeedbackState* const feedback = GetShared().GetFeedbackState();
 
     // 3. The forward pass.

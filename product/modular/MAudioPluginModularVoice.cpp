@@ -160,8 +160,7 @@ int MAudioPluginModular::ProcessVoice(MVoiceInfo const& info, MVoiceData* data, 
     {
         if (voice.ownBuffers == nullptr)
             voice.ownBuffers = new MTempBuffers();
-        voice.ownBuffers->Allocate(GetLanes(), channels > 2 ? channels : 2, stride,
-                                   bufferLengthFigure > MinimumLaneLength ? bufferLengthFigure : MinimumLaneLength);
+        voice.ownBuffers->Allocate(GetLanes(), channels > 2 ? channels : 2, stride, LaneLength());
         buffers = voice.ownBuffers;
     }
     if (passThrough.GetCount() > 0 && passThrough[0] != 0)

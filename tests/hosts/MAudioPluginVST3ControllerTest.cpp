@@ -12,6 +12,7 @@
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "testplugin/MHostTestPlugin.h"
 
@@ -171,6 +172,50 @@ TEST_F(VST3Controller, HostValuesAreCachedUntilTheNextBlock)
     EXPECT_EQ(0.25, adapter->getParamNormalized(0));
     EXPECT_EQ(kResultOk, Block(64));
     EXPECT_EQ(own, adapter->getParamNormalized(0));
+}
+
+// Hosts read back what they set, "Bypass" and the MIDI controller entries
+// included (the SDK's validator checks "Bypass" so); after the block that
+// carries the same changes, "Bypass" is the plug-in's own state.
+TEST_F(VST3Controller, EveryIdentifierReadsBackWhatTheHostSet)
+{
+    Create();
+    struct Case
+    {
+        ParamID id;
+        double value;
+    };
+    Case const cases[] = {{0, 0.25}, {32767, 1.0}, {10005, 0.5}, {10129, 1.0}};
+    MVST3ParameterChanges changes;
+    for (Case const& c : cases)
+    {
+        EXPECT_EQ(kResultOk, adapter->setParamNormalized(c.id, c.value)) << c.id;
+        EXPECT_EQ(c.value, adapter->getParamNormalized(c.id)) << c.id;
+        int32 index = 0;
+        changes.addParameterData(c.id, index)->addPoint(0, c.value, index);
+    }
+    EXPECT_EQ(kResultOk, Block(64, &changes));
+    EXPECT_TRUE(Plugin().bypass.IsOn());
+    EXPECT_EQ(1.0, adapter->getParamNormalized(32767));
+    EXPECT_EQ(0.5, adapter->getParamNormalized(10005));
+    EXPECT_EQ(1.0, adapter->getParamNormalized(10129));
+}
+
+// A state load shows the loaded values at once, not what the host set
+// before it.
+TEST_F(VST3Controller, StateLoadReplacesTheHostValues)
+{
+    Create();
+    MemoryStream saved;
+    ASSERT_EQ(kResultOk, static_cast<IEditController*>(adapter)->getState(&saved));
+    double const own = adapter->getParamNormalized(0);
+    ASSERT_NE(0.25, own);
+    adapter->setParamNormalized(0, 0.25);
+    adapter->setParamNormalized(32767, 1.0);
+    saved.seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(kResultOk, static_cast<IEditController*>(adapter)->setState(&saved));
+    EXPECT_EQ(own, adapter->getParamNormalized(0));
+    EXPECT_EQ(0.0, adapter->getParamNormalized(32767));
 }
 
 TEST_F(VST3Controller, TextsAndValuesOfTheExtraParameters)
@@ -492,6 +537,31 @@ TEST_F(VST3Controller, LatencyReportInsideAHostCallWaitsForItsEnd)
     EXPECT_FALSE(adapter->IsLatencyReportPending());
     EXPECT_EQ(0, adapter->GetHostCallDepth());
     // The handler lives on this stack.
+    Destroy();
+}
+
+// The host hears of the latency only when it changed: hosts that
+// reactivate on every restart would otherwise never settle.
+TEST_F(VST3Controller, LatencyRestartsOnlyOnChange)
+{
+    Create();
+    MVST3RecordingHandler handler;
+    adapter->setComponentHandler(&handler);
+    auto* component = static_cast<IComponent*>(adapter);
+    ASSERT_EQ(kResultOk, adapter->setProcessing(false));
+    ASSERT_EQ(kResultOk, component->setActive(false));
+    ASSERT_EQ(kResultOk, component->setActive(true));
+    ASSERT_EQ(kResultOk, adapter->setProcessing(true));
+    adapter->ReportLatency(64);
+    EXPECT_EQ(0u, handler.calls.size());
+    adapter->ReportLatency(80);
+    adapter->ReportLatency(80);
+    ASSERT_EQ(1u, handler.calls.size());
+    EXPECT_EQ(static_cast<uint32>(kLatencyChanged), handler.calls[0].id);
+    // Starting to process reports the plug-in's 64 again: a change from 80.
+    ASSERT_EQ(kResultOk, adapter->setProcessing(false));
+    ASSERT_EQ(kResultOk, adapter->setProcessing(true));
+    EXPECT_EQ(2u, handler.calls.size());
     Destroy();
 }
 

@@ -1,5 +1,10 @@
 #include "memory/MPool.h"
 
+#include <cstring>
+
+#include "threads/MCacheGuard.h"
+#include "threads/MThreadEndHook.h"
+
 namespace
 {
 // The pool's lock for a scope, called without the virtual interface.
@@ -36,8 +41,351 @@ MMemoryPoolBase::MMemoryPoolBase(std::size_t itemSize, std::size_t itemAlignment
 {
 }
 
+namespace MPrivate
+{
+namespace
+{
+// Released items a thread keeps per pool, how many move to or from the
+// shared free list at once when the cache runs full or empty (half, so that
+// a thread working around either edge does not take the lock every time),
+// how many pools a thread caches, and how many threads have caches at once
+// (further threads go the shared way).
+constexpr int SlotDepth = 32;
+constexpr int SlotMove = SlotDepth / 2;
+constexpr int ThreadSlots = 8;
+constexpr int CachedThreads = 64;
+
+struct ThreadCaches;
+} // namespace
+
+// One thread's cache of one pool: a stack of released items, top last.
+struct MPoolCacheSlot
+{
+    MMemoryPoolBase* Pool = nullptr; // null: free slot
+    int Count = 0;
+    void* Items[SlotDepth] = {};
+    ThreadCaches* Owner = nullptr;
+    // The pool's list of caches; under the registry's lock.
+    MPoolCacheSlot* Previous = nullptr;
+    MPoolCacheSlot* Next = nullptr;
+};
+
+namespace
+{
+// One thread's caches. They live in a fixed table (a thread holds only a
+// pointer), so that a thread's first use allocates nothing, the threads'
+// static storage stays small for modules loaded at run time, and nothing is
+// left behind when the module file is unloaded. The owning thread works on
+// them inside the guard, which it only tries; a pool's destruction and
+// tear-down lock the guard from other threads. Registering, binding a slot
+// and the thread's end run on the owning thread under the registry's lock,
+// which keeps those two out. Each starts a cache line of its own, so that
+// threads do not slow each other down through it.
+struct alignas(64) ThreadCaches
+{
+    MCacheGuard Guard;
+    bool Active = false; // false once torn down
+    bool InUse = false;  // under the registry's lock
+    MPoolCacheSlot Slots[ThreadSlots];
+};
+
+// The calling thread's caches, and whether it goes without (it ended,
+// tear-down came first, or the table was full).
+constinit thread_local ThreadCaches* tCaches = nullptr;
+constinit thread_local bool tCacheless = false;
+
+void OnThreadEnd(void* data);
+
+// The table of caches and, through the pools' lists, which slot caches
+// which pool. Lock order: the registry, then a thread's guard, then a
+// pool's lock. Constant-initialised and trivially destructible.
+struct Registry
+{
+    MSpinLock Lock;
+    bool TornDown = false;
+    MThreadEndHook EndHook{&OnThreadEnd};
+    ThreadCaches Threads[CachedThreads];
+};
+
+constinit Registry gRegistry;
+
+struct RegistryScope
+{
+    RegistryScope() noexcept { gRegistry.Lock.Lock(); }
+    ~RegistryScope() { gRegistry.Lock.Unlock(); }
+    RegistryScope(RegistryScope const&) = delete;
+    RegistryScope& operator=(RegistryScope const&) = delete;
+};
+
+enum class Result
+{
+    Served,
+    Bypass, // the cache is busy, off or full of other pools: the shared way
+};
+
+enum class Slot
+{
+    Found,
+    None,  // every slot caches another pool
+    Bound, // a free slot was bound outside the guard: enter again
+};
+} // namespace
+
+// The caches' side of the pool.
+struct MPoolCaches
+{
+    // The calling thread's slot of the pool, inside the guard. Without one,
+    // a free slot is bound to the pool: the guard is left for that and the
+    // caller enters again.
+    static Slot FindSlot(ThreadCaches& c, MMemoryPoolBase& pool, MPoolCacheSlot*& slot) noexcept
+    {
+        MPoolCacheSlot* free = nullptr;
+        for (MPoolCacheSlot& s : c.Slots)
+        {
+            if (s.Pool == &pool)
+            {
+                slot = &s;
+                return Slot::Found;
+            }
+            if (s.Pool == nullptr && free == nullptr)
+                free = &s;
+        }
+        if (free == nullptr)
+            return Slot::None;
+        c.Guard.Leave();
+        RegistryScope scope;
+        // Only the owner binds its slots, so the free slot is still free;
+        // tear-down may have switched the caches off meanwhile.
+        if (c.Active)
+        {
+            free->Pool = &pool;
+            free->Count = 0;
+            free->Owner = &c;
+            free->Previous = nullptr;
+            free->Next = pool.fCaches;
+            if (pool.fCaches)
+                pool.fCaches->Previous = free;
+            pool.fCaches = free;
+        }
+        return Slot::Bound;
+    }
+
+    // The owner's side: inside the guard, with the pool's slot. Null when
+    // the caches are busy or off or have no slot for the pool (then the
+    // guard is not held).
+    static MPoolCacheSlot* EnterOwn(MMemoryPoolBase& pool) noexcept
+    {
+        ThreadCaches* c = tCaches;
+        if (c == nullptr && (tCacheless || (c = Register()) == nullptr))
+            return nullptr;
+        for (;;)
+        {
+            if (!c->Guard.TryEnter())
+                return nullptr;
+            if (!c->Active)
+                break;
+            MPoolCacheSlot* slot = nullptr;
+            switch (FindSlot(*c, pool, slot))
+            {
+            case Slot::Found:
+                return slot;
+            case Slot::None:
+                c->Guard.Leave();
+                return nullptr;
+            case Slot::Bound:
+                continue;
+            }
+        }
+        c->Guard.Leave();
+        return nullptr;
+    }
+
+    static Result Take(MMemoryPoolBase& pool, void*& item) noexcept
+    {
+        MPoolCacheSlot* s = EnterOwn(pool);
+        if (s == nullptr)
+            return Result::Bypass;
+        if (s->Count == 0)
+        {
+            // Refill from the shared free list, its head on top; when it is
+            // empty, carve one never-used item.
+            PoolLockScope lock(pool.fLock);
+            int n = 0;
+            void* taken[SlotMove];
+            while (n < SlotMove && pool.fFree != nullptr)
+            {
+                taken[n] = pool.fFree;
+                pool.fFree = *static_cast<void**>(pool.fFree);
+                ++n;
+            }
+            for (int i = 0; i < n; ++i)
+                s->Items[n - 1 - i] = taken[i];
+            s->Count = n;
+            if (n == 0)
+            {
+                item = pool.TakeLocked();
+                s->Owner->Guard.Leave();
+                return item != nullptr ? Result::Served : Result::Bypass;
+            }
+        }
+        item = s->Items[--s->Count];
+        s->Owner->Guard.Leave();
+        return Result::Served;
+    }
+
+    static bool Give(MMemoryPoolBase& pool, void* item) noexcept
+    {
+        MPoolCacheSlot* s = EnterOwn(pool);
+        if (s == nullptr)
+            return false;
+        if (s->Count == SlotDepth)
+            SpillOldest(*s, SlotMove);
+        s->Items[s->Count++] = item;
+        s->Owner->Guard.Leave();
+        return true;
+    }
+
+    // Moves the n oldest items of a slot to the head of its pool's shared
+    // free list, the newest of them at the head.
+    static void SpillOldest(MPoolCacheSlot& s, int n) noexcept
+    {
+        if (n == 0)
+            return;
+        MMemoryPoolBase& pool = *s.Pool;
+        {
+            PoolLockScope lock(pool.fLock);
+            for (int i = 0; i < n; ++i)
+            {
+                *static_cast<void**>(s.Items[i]) = pool.fFree;
+                pool.fFree = s.Items[i];
+            }
+        }
+        s.Count -= n;
+        std::memmove(&s.Items[0], &s.Items[n], sizeof(void*) * static_cast<std::size_t>(s.Count));
+    }
+
+    // Takes a slot off its pool's list and frees it. The registry's lock is
+    // held, and the owner's guard unless the owner calls.
+    static void Unbind(MPoolCacheSlot& s) noexcept
+    {
+        MMemoryPoolBase& pool = *s.Pool;
+        if (s.Previous)
+            s.Previous->Next = s.Next;
+        else
+            pool.fCaches = s.Next;
+        if (s.Next)
+            s.Next->Previous = s.Previous;
+        s.Previous = s.Next = nullptr;
+        s.Pool = nullptr;
+        s.Count = 0;
+    }
+
+    // Gives every cached item back to its pool and frees the slots. The
+    // registry's lock is held, and the owner's guard unless the owner calls.
+    static void GiveBack(ThreadCaches& c) noexcept
+    {
+        for (MPoolCacheSlot& s : c.Slots)
+            if (s.Pool != nullptr)
+            {
+                SpillOldest(s, s.Count);
+                Unbind(s);
+            }
+    }
+
+    // The calling thread's first use of a pool: takes free caches of the
+    // table and arms the hook that gives them back when the thread ends.
+    // Null when the thread goes without.
+    static ThreadCaches* Register() noexcept
+    {
+        MCacheGuardPrepare();
+        RegistryScope scope;
+        ThreadCaches* c = nullptr;
+        if (!gRegistry.TornDown)
+            for (ThreadCaches& candidate : gRegistry.Threads)
+                if (!candidate.InUse)
+                {
+                    c = &candidate;
+                    break;
+                }
+        if (c == nullptr || !gRegistry.EndHook.Arm(c))
+        {
+            tCacheless = true;
+            return nullptr;
+        }
+        c->InUse = true;
+        c->Active = true;
+        tCaches = c;
+        return c;
+    }
+
+    // The end of a thread (on that thread): its cached items go back to
+    // their pools, and its caches to the table.
+    static void ThreadEnded(ThreadCaches& c) noexcept
+    {
+        RegistryScope scope;
+        if (c.Active)
+        {
+            GiveBack(c);
+            c.Active = false;
+            c.InUse = false;
+        }
+        tCaches = nullptr;
+        tCacheless = true;
+    }
+
+    // A pool's destruction: the threads' caches forget its items.
+    static void Forget(MMemoryPoolBase& pool) noexcept
+    {
+        RegistryScope scope;
+        while (MPoolCacheSlot* s = pool.fCaches)
+        {
+            s->Owner->Guard.Lock();
+            Unbind(*s);
+            s->Owner->Guard.Unlock();
+        }
+    }
+
+    // Static destruction (process exit, or the module file unloading): no
+    // thread end may call into this module any more, and the caches of
+    // threads that live on go back to their pools and are switched off.
+    static void TearDown() noexcept
+    {
+        gRegistry.EndHook.Stop();
+        RegistryScope scope;
+        gRegistry.TornDown = true;
+        for (ThreadCaches& c : gRegistry.Threads)
+            if (c.InUse)
+            {
+                c.Guard.Lock();
+                GiveBack(c);
+                c.Active = false;
+                c.Guard.Unlock();
+            }
+    }
+};
+
+namespace
+{
+void OnThreadEnd(void* data)
+{
+    MPoolCaches::ThreadEnded(*static_cast<ThreadCaches*>(data));
+}
+
+struct TearDown
+{
+    TearDown() = default;
+    TearDown(TearDown const&) = delete;
+    TearDown& operator=(TearDown const&) = delete;
+    ~TearDown() { MPoolCaches::TearDown(); }
+};
+
+TearDown gTearDown;
+} // namespace
+} // namespace MPrivate
+
 MMemoryPoolBase::~MMemoryPoolBase()
 {
+    MPrivate::MPoolCaches::Forget(*this);
     void* block = fBlocks;
     while (block != nullptr)
     {
@@ -49,36 +397,51 @@ MMemoryPoolBase::~MMemoryPoolBase()
     ::operator delete[](fSpare);
 }
 
+void* MMemoryPoolBase::TakeLocked() noexcept
+{
+    if (fFree != nullptr)
+    {
+        void* item = fFree;
+        fFree = *static_cast<void**>(item);
+        return item;
+    }
+    if (fNext >= fLimit && fSpare != nullptr)
+    {
+        char* block = static_cast<char*>(fSpare);
+        fSpare = nullptr;
+        *reinterpret_cast<void**>(block) = fBlocks;
+        fBlocks = block;
+        fNext = block + fFirstItemOffset;
+        fLimit = block + fBlockSize - fItemSize + 1;
+        MPOOL_POISON(fNext, fBlockSize - fFirstItemOffset);
+    }
+    if (fNext < fLimit)
+    {
+        void* item = fNext;
+        fNext += fItemSize;
+        return item;
+    }
+    return nullptr;
+}
+
 void* MMemoryPoolBase::Alloc()
 {
+    void* item = nullptr;
+    if (MPrivate::MPoolCaches::Take(*this, item) == MPrivate::Result::Served)
+    {
+        MPOOL_UNPOISON(item, fItemSize);
+        return item;
+    }
     for (;;)
     {
         {
             PoolLockScope scope(fLock);
-            if (fFree != nullptr)
-            {
-                void* item = fFree;
-                MPOOL_UNPOISON(item, fItemSize);
-                fFree = *static_cast<void**>(item);
-                return item;
-            }
-            if (fNext >= fLimit && fSpare != nullptr)
-            {
-                char* block = static_cast<char*>(fSpare);
-                fSpare = nullptr;
-                *reinterpret_cast<void**>(block) = fBlocks;
-                fBlocks = block;
-                fNext = block + fFirstItemOffset;
-                fLimit = block + fBlockSize - fItemSize + 1;
-                MPOOL_POISON(fNext, fBlockSize - fFirstItemOffset);
-            }
-            if (fNext < fLimit)
-            {
-                void* item = fNext;
-                fNext += fItemSize;
-                MPOOL_UNPOISON(item, fItemSize);
-                return item;
-            }
+            item = TakeLocked();
+        }
+        if (item != nullptr)
+        {
+            MPOOL_UNPOISON(item, fItemSize);
+            return item;
         }
         // Every item is in use: the next block comes from the system without
         // the lock (throwing std::bad_alloc before anything changed), and is
@@ -101,11 +464,13 @@ void MMemoryPoolBase::Release(void* item) noexcept
 {
     if (item == nullptr)
         return;
+    // The link stays readable; the rest of the item is out of bounds.
+    MPOOL_POISON(static_cast<char*>(item) + sizeof(void*), fItemSize - sizeof(void*));
+    if (MPrivate::MPoolCaches::Give(*this, item))
+        return;
     PoolLockScope scope(fLock);
     *static_cast<void**>(item) = fFree;
     fFree = item;
-    // The link stays readable; the rest of the item is out of bounds.
-    MPOOL_POISON(static_cast<char*>(item) + sizeof(void*), fItemSize - sizeof(void*));
 }
 
 int MMemoryPoolBase::GetBlockCount() const noexcept

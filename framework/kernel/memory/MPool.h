@@ -5,9 +5,17 @@
 //
 // A pool carves items of one size out of large blocks taken from the heap
 // and keeps released items on a free list that is served first, last in
-// first out. Blocks are never returned while the pool lives. Every Alloc and
-// Release holds the pool's own lock, so pooled objects may be created and
-// destroyed on any thread.
+// first out. Blocks are never returned while the pool lives. Pooled objects
+// may be created and destroyed on any thread: every thread (up to 64 at
+// once; further ones use the shared free lists directly) keeps up to 32
+// released items of each of the first eight pools it uses in a cache of its
+// own, in front of the pool's shared free list, so that threads do not meet
+// on the pool's lock. A thread's Alloc takes its own last released item
+// first, without a locked instruction; a full or empty cache moves 16 items
+// to or from the shared free list under the pool's lock, and never-used
+// items are carved one at a time under it. When a thread ends, its cached
+// items go back to the shared free list, and a pool that is destroyed first
+// forgets what the threads' caches held of it.
 //
 // A pooled class routes its allocation through the pool with
 //
@@ -25,6 +33,12 @@
 
 #include "threads/MLock.h"
 
+namespace MPrivate
+{
+struct MPoolCaches;
+struct MPoolCacheSlot;
+} // namespace MPrivate
+
 // The type-free pool: four pointers and the lock, with the item and block
 // sizes it was made for.
 class MMemoryPoolBase
@@ -39,9 +53,12 @@ public:
     // Storage for one item (uninitialised); never null. When a new block
     // cannot be taken, std::bad_alloc leaves the pool unchanged. A new block
     // is taken from the system without the pool's lock held, so other
-    // threads' Alloc and Release never wait for the system allocator.
+    // threads' Alloc and Release never wait for the system allocator. The
+    // first use of a pool on a thread may allocate the thread's slot for
+    // its caches.
     void* Alloc();
-    // Takes back one item that Alloc returned.
+    // Takes back one item that Alloc returned, on any thread. Never
+    // allocates.
     void Release(void* item) noexcept;
 
     // For tests: blocks taken so far.
@@ -49,16 +66,25 @@ public:
 
 protected:
     MMemoryPoolBase(std::size_t itemSize, std::size_t itemAlignment, std::size_t blockSize) noexcept;
-    // Returns the blocks: only for pools whose items are all released.
+    // Returns the blocks: only for pools whose items are all released and
+    // that no other thread uses any more.
     ~MMemoryPoolBase();
 
 private:
+    friend struct MPrivate::MPoolCaches;
+
+    // With the lock held: an item from the free list, or a never-used one
+    // (putting the spare block in place when the current block is used up);
+    // null when a new block is needed. The item is still poisoned.
+    void* TakeLocked() noexcept;
+
     void* fBlocks = nullptr; // newest block; its first word links to the one before
     char* fNext = nullptr;   // next never-used item of the newest block
     char* fLimit = nullptr;  // items start only below this
     void* fFree = nullptr;   // newest released item; its first word links to the next
     void* fSpare = nullptr;  // a block taken while another thread took one too; used next
     MLock fLock;
+    MPrivate::MPoolCacheSlot* fCaches = nullptr; // threads' caches of this pool, under the caches' registry lock
     std::size_t fItemSize;
     std::size_t fFirstItemOffset;
     std::size_t fBlockSize;

@@ -11,12 +11,21 @@
 // Close at module tear-down.
 //
 // Any thread may take and return blocks, the audio thread included, and a
-// block may be returned on another thread than the one that took it. Once a
-// size class has a free block, taking and returning one is a short locked
-// list operation and allocates nothing; a new block is allocated only when
-// the class's free list is empty (the first use, or more blocks held at once
-// than ever before), and a large request allocates when no free large block
-// is big enough.
+// block may be returned on another thread than the one that took it. Every
+// thread (up to 64 at once; further ones use the shared lists directly)
+// keeps up to eight free blocks of each size class in a cache of its own,
+// in front of the shared list of the class, so that audio threads of
+// several instances do not meet on one lock: taking and returning is served
+// by the cache, last in first out, without a locked instruction, and a full
+// or empty cache moves four blocks to or from the shared list in one short
+// locked list operation. When a thread ends, its cache goes back to the
+// shared lists. Once a size class has free blocks, taking and returning
+// allocates nothing; a new block is allocated only when the thread's cache
+// and the class's shared list are both empty (the first use, or more blocks
+// held at once than ever before; other threads' caches may hold a few free
+// blocks then), and a large request allocates when no free large block is
+// big enough. A thread's first use also registers it for the end of the
+// thread, which may allocate the system's per-thread slot once.
 class MTemp
 {
 public:
@@ -30,13 +39,33 @@ public:
         int Capacity; // bytes of Data
     };
 
-    // A free list of blocks with the spin lock that guards it. The lock is
-    // held only for a list operation, never while memory is allocated.
+    // The number of free blocks of a pipeline: for a size class, those on
+    // its shared list and those that threads keep in their caches. Reading
+    // it takes the pipeline's lock and visits every thread's cache, so it is
+    // exact while no other thread takes or returns blocks; it is meant for
+    // tests and diagnostics, not for the audio thread.
+    class BlockCount
+    {
+    public:
+        operator int() const noexcept;
+
+        // The blocks on the shared list alone; changed under the pipeline's
+        // lock.
+        int GetShared() const noexcept { return fShared; }
+        void AddShared(int n) noexcept { fShared += n; }
+
+    private:
+        int fShared = 0;
+    };
+
+    // A shared free list of blocks with the spin lock that guards it. The
+    // lock is held only for a list operation, never while memory is
+    // allocated.
     struct Pipeline
     {
         Block* Head = nullptr;
         Block* Tail = nullptr;
-        int Count = 0;
+        BlockCount Count;
         MLock Lock;
     };
 
@@ -74,14 +103,19 @@ public:
     int GetFree() const { return m_Free; }
     Block* GetBlock() const { return m_Block; }
 
-    // A block with at least size bytes, from the free lists or newly made.
-    // Its data is not cleared. Throws std::bad_alloc when the system refuses
-    // memory.
+    // A block with at least size bytes, from the calling thread's cache, the
+    // free lists or newly made. Its data is not cleared. Throws
+    // std::bad_alloc when the system refuses memory. Any thread; on the
+    // audio thread it allocates nothing once the size class has free blocks
+    // and never waits for a lock held for longer than a list operation.
     static Block* GetBuffer(int size);
-    // Puts a block back at the head of its pipeline's free list.
+    // Puts a block back on top of the calling thread's cache of its size
+    // class (or at the head of its pipeline's free list). Any thread; never
+    // allocates.
     static void ReturnBuffer(Block* block);
-    // Frees every free block of every pipeline. Blocks held by live handles
-    // go back to the emptied lists when their handles end.
+    // Frees every free block of every pipeline and of every thread's cache.
+    // Blocks held by live handles go back to the emptied lists when their
+    // handles end.
     static void Close();
 
     // The size class of a request of size bytes (<= LargestClassSize).

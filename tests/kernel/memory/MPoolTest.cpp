@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <latch>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -198,4 +204,282 @@ TEST(MemoryPool, BlocksTakenByThreadsTogetherServeEveryItemOnce)
     for (auto& mine : taken)
         for (Item64* item : mine)
             pool.Release(item);
+}
+
+// Items released on a thread other than the one that took them, or kept in
+// the cache of a thread that then ends, are not lost: once the thread has
+// ended, the whole first block serves the next allocations without a new
+// one.
+TEST(MemoryPool, ItemsCachedByAnEndedThreadAreReusedWithoutNewBlocks)
+{
+    struct Case
+    {
+        int items;
+        bool releasedElsewhere; // released by a second thread, not the taker
+    } const cases[] = {{1, false}, {20, false}, {40, false}, {63, false}, {1, true}, {40, true}, {63, true}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.items << (c.releasedElsewhere ? " elsewhere" : " by the taker"));
+        MMemoryPoolT<Item64, 1, 4096> pool;
+        std::vector<Item64*> items;
+        std::thread taker(
+            [&]
+            {
+                for (int i = 0; i < c.items; ++i)
+                    items.push_back(pool.Alloc());
+                if (!c.releasedElsewhere)
+                    for (Item64* item : items)
+                        pool.Release(item);
+            });
+        taker.join();
+        if (c.releasedElsewhere)
+        {
+            std::thread releaser(
+                [&]
+                {
+                    for (Item64* item : items)
+                        pool.Release(item);
+                });
+            releaser.join();
+        }
+        ASSERT_EQ(pool.GetBlockCount(), 1);
+        std::set<Item64*> const first(items.begin(), items.end());
+        std::set<Item64*> again;
+        for (int i = 0; i < 63; ++i)
+            again.insert(pool.Alloc());
+        EXPECT_EQ(again.size(), 63u);
+        EXPECT_EQ(pool.GetBlockCount(), 1);
+        EXPECT_TRUE(std::includes(again.begin(), again.end(), first.begin(), first.end()));
+        for (Item64* item : again)
+            pool.Release(item);
+    }
+}
+
+// A pool that is destroyed while threads still cache some of its items (as
+// the process-wide pools are when a module file is unloaded), and then made
+// again in the same place, hands out none of the old items: every thread's
+// next item comes from a new block.
+TEST(MemoryPool, RemadePoolIsNotServedFromItemsCachedOfTheOldOne)
+{
+    using Pool = MMemoryPoolT<Item64, 1, 4096>;
+    alignas(Pool) unsigned char storage[sizeof(Pool)];
+    Pool* pool = ::new (static_cast<void*>(storage)) Pool();
+    auto cacheSome = [&]
+    {
+        Item64* a = pool->Alloc();
+        Item64* b = pool->Alloc();
+        pool->Release(a);
+        pool->Release(b);
+    };
+    std::latch cached(1), remade(1);
+    int otherBlocks = -1;
+    std::thread other(
+        [&]
+        {
+            cacheSome();
+            cached.count_down();
+            remade.wait();
+            Item64* item = pool->Alloc();
+            std::memset(item, 0x11, sizeof(Item64));
+            otherBlocks = pool->GetBlockCount();
+            pool->Release(item);
+        });
+    cacheSome();
+    cached.wait();
+    pool->~Pool();
+    pool = ::new (static_cast<void*>(storage)) Pool();
+    remade.count_down();
+    other.join();
+    EXPECT_EQ(otherBlocks, 1);
+    Item64* mine = pool->Alloc();
+    std::memset(mine, 0x22, sizeof(Item64));
+    EXPECT_EQ(pool->GetBlockCount(), 1);
+    pool->Release(mine);
+    pool->~Pool();
+}
+
+// A thread that uses more pools than it keeps caches for is still served
+// last in first out by every one of them.
+TEST(MemoryPool, ManyPoolsOnOneThreadAreEachLastInFirstOut)
+{
+    constexpr int Pools = 20;
+    std::vector<std::unique_ptr<MMemoryPoolT<Item64, 1, 4096>>> pools;
+    for (int i = 0; i < Pools; ++i)
+        pools.push_back(std::make_unique<MMemoryPoolT<Item64, 1, 4096>>());
+    std::vector<Item64*> a(Pools), b(Pools);
+    for (int i = 0; i < Pools; ++i)
+    {
+        a[i] = pools[i]->Alloc();
+        b[i] = pools[i]->Alloc();
+    }
+    for (int i = 0; i < Pools; ++i)
+    {
+        pools[i]->Release(a[i]);
+        pools[i]->Release(b[i]);
+    }
+    for (int i = 0; i < Pools; ++i)
+    {
+        EXPECT_EQ(pools[i]->Alloc(), b[i]) << i;
+        EXPECT_EQ(pools[i]->Alloc(), a[i]) << i;
+        EXPECT_EQ(pools[i]->GetBlockCount(), 1) << i;
+        pools[i]->Release(a[i]);
+        pools[i]->Release(b[i]);
+    }
+}
+
+// Many threads take batches of items (below and above what a thread
+// caches), fill and check them, and leave some for other threads to
+// release. No item is held twice, and afterwards every item that was handed
+// out is free again: as many allocations take no new block.
+TEST(MemoryPool, ManyThreadsNeitherShareNorLoseItems)
+{
+    MMemoryPoolT<Item64, 1, 4096> pool;
+    constexpr int threads = 8, rounds = 1500, most = 45;
+    std::latch start(threads);
+    std::mutex mailboxLock;
+    std::vector<Item64*> mailbox;
+    std::vector<int> corrupted(threads, 0);
+    std::vector<std::set<Item64*>> seen(threads);
+    auto intact = [](Item64 const* item, int tag)
+    {
+        for (unsigned char byte : item->Bytes)
+            if (byte != tag)
+                return false;
+        return true;
+    };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back(
+            [&, t]
+            {
+                start.arrive_and_wait();
+                Item64* held[most];
+                for (int r = 0; r < rounds; ++r)
+                {
+                    int const count = 1 + (r * 13 + t * 5) % most;
+                    for (int i = 0; i < count; ++i)
+                    {
+                        held[i] = pool.Alloc();
+                        seen[t].insert(held[i]);
+                        std::memset(held[i]->Bytes, t + 1, sizeof(held[i]->Bytes));
+                    }
+                    for (int i = 0; i < count; ++i)
+                        if (!intact(held[i], t + 1))
+                            ++corrupted[t];
+                    // Every other round the last item is left for another
+                    // thread to release; otherwise one left by another
+                    // thread is checked and released here.
+                    int keep = count;
+                    Item64* passed = nullptr;
+                    {
+                        std::lock_guard<std::mutex> guard(mailboxLock);
+                        if (r % 2 == 0)
+                            mailbox.push_back(held[--keep]);
+                        else if (!mailbox.empty())
+                        {
+                            passed = mailbox.back();
+                            mailbox.pop_back();
+                        }
+                    }
+                    if (passed != nullptr)
+                    {
+                        int const tag = passed->Bytes[8];
+                        if (tag < 1 || tag > threads || !intact(passed, tag))
+                            ++corrupted[t];
+                        pool.Release(passed);
+                    }
+                    for (int i = 0; i < keep; ++i)
+                        pool.Release(held[i]);
+                }
+            });
+    for (auto& w : workers)
+        w.join();
+    for (Item64* item : mailbox)
+        pool.Release(item);
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(corrupted[t], 0) << t;
+
+    std::set<Item64*> all;
+    for (auto const& s : seen)
+        all.insert(s.begin(), s.end());
+    int const blocks = pool.GetBlockCount();
+    std::vector<Item64*> again;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        again.push_back(pool.Alloc());
+    EXPECT_EQ(pool.GetBlockCount(), blocks);
+    EXPECT_EQ(std::set<Item64*>(again.begin(), again.end()), all);
+    for (Item64* item : again)
+        pool.Release(item);
+}
+
+// More threads at once than there are thread caches: the threads without
+// one go the shared way, and every item comes back once they have ended.
+TEST(MemoryPool, MoreThreadsThanCachesLoseNoItem)
+{
+    MMemoryPoolT<Item64, 1, 4096> pool;
+    constexpr int threads = 80, held = 3;
+    std::latch released(threads);
+    std::mutex seenLock;
+    std::set<Item64*> seen;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back(
+            [&]
+            {
+                Item64* mine[held];
+                for (Item64*& item : mine)
+                    item = pool.Alloc();
+                {
+                    std::lock_guard<std::mutex> guard(seenLock);
+                    seen.insert(mine, mine + held);
+                }
+                for (Item64* item : mine)
+                    pool.Release(item);
+                released.arrive_and_wait(); // all alive at once
+            });
+    for (auto& w : workers)
+        w.join();
+    int const blocks = pool.GetBlockCount();
+    std::set<Item64*> again;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        again.insert(pool.Alloc());
+    EXPECT_EQ(again, seen);
+    EXPECT_EQ(pool.GetBlockCount(), blocks);
+    for (Item64* item : again)
+        pool.Release(item);
+}
+
+// The process ends while another thread keeps using a process-wide pool
+// through its cache: the tear-down at exit gives that cache back and
+// switches it off under the thread's feet, and the thread goes on with the
+// shared free list until the process is gone.
+TEST(MemoryPoolDeathTest, ProcessEndsCleanlyWhileAThreadKeepsUsingAPool)
+{
+    // A fresh process: the child starts threads of its own.
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> running{false};
+            std::thread(
+                [&]
+                {
+                    for (;;)
+                    {
+                        PooledNode* a = new PooledNode();
+                        PooledNode* b = new PooledNode();
+                        a->Payload[0] = b->Payload[2];
+                        delete a;
+                        delete b;
+                        running.store(true);
+                    }
+                })
+                .detach();
+            while (!running.load())
+                std::this_thread::yield();
+            delete new PooledNode(); // the exiting thread has a cache too
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }

@@ -263,4 +263,44 @@ TEST_F(GridProcessTest, BlocksAllocateNothingBeforeAndAfterALatencyChange)
     EXPECT_EQ(blocks(), 0);
 }
 
+// A host that announces blocks above 1024 samples (VST 3 hosts pass their
+// largest block) gets whole blocks processed: the lane buffers and the
+// feedback channels hold them, and the block allocates nothing.
+TEST_F(GridProcessTest, LanesAndFeedbackChannelsHoldTheLargestHostBlock)
+{
+    constexpr int Block = 4096;
+    Grid grid;
+    grid.maxBlockSize = Block;
+    grid.Setup();
+    ASSERT_EQ(grid.effectiveMaxBlockSize, Block);
+    Module& first = grid.Put(0, 0, grid.gain);
+    Grid::Module(first).gain = 0.5;
+    first.feedbackChannel = 2;
+    Grid::Module(grid.Put(0, 1, grid.gain)).gain = 0.25;
+    grid.ProcessGrid(0);
+    for (int e = 0; e < grid.tempBuffers.GetElementCount(); ++e)
+        for (int h = 0; h < 2; ++h)
+            if (grid.tempBuffers.GetElement(e)[h].GetCount() > 0)
+                ASSERT_GE(grid.tempBuffers.GetElement(e)[h].GetCount(), Block) << e;
+    MPluginFeedbackState::Channel& channel = grid.GetShared().GetFeedbackState()->channels[2];
+    for (int c = 0; c < 2; ++c)
+        ASSERT_GE(channel.arrays[c].GetCount(), Block);
+    GridBuffers buffers(1, 1, grid.channelSlots, Block);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < Block; ++i)
+            buffers.inStorage[c][i] = Ramp(c, i);
+    long long allocations = 0;
+    {
+        MRealTimeScope audio;
+        MAllocationTrap trap;
+        grid.ProcessBasicPlugin(buffers.in.data(), buffers.out.data(), Block);
+        allocations = trap.GetCount();
+    }
+    if (MAllocationTrap::Available())
+        EXPECT_EQ(allocations, 0);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < Block; ++i)
+            ASSERT_FLOAT_EQ(buffers.outStorage[c][i], Ramp(c, i) * 0.125f) << c << " " << i;
+}
+
 } // namespace
