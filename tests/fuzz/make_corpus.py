@@ -83,6 +83,33 @@ def main():
           'FundamentalMinimum="0.75" SampleRatio="1" Seed="7" SamplePosition="0.2" SampleFilePath="" '
           'X0="1" Y0="0" X1="0.5" Y1="0.25" DetectionMode="Quick"/></Osc>')
 
+    # One LFO element per mode: the follower with the detector's advanced
+    # settings, curves and equalizer element, the MIDI and audio envelope,
+    # random, pitch, and the older "Enabled" switch.
+    write("fuzz_plugin_lfo", "envelope",
+          '<LFO0 Frequency="3.5" Mode="Envelope" SideChain="1" PitchModulation="0.25" TransientModulation="0.5" '
+          'TransientMode="Basic" Enabled="1"><MIDIReset Enabled="1" ArpReset="1"/><Envelope LFOModulation="0.2" '
+          'Attack="0.05" Release="0.7" ReleaseTimeMode="Opto" Hold="0.3" RMSLength="0.04" Delay="0.01" Project="0" '
+          'Maximize="1" FollowerMode="Squared" LevelMin="-70" Threshold="0.2" BandPassMin="2" BandPassMax="4" '
+          'BandPassQ="2" FeedbackChannel="1"><Meters2 Zoom="2"/><Advanced ReleaseMin="0.01" TrueRMS="0" '
+          'AttackMode="Custom" ReleaseMode="Custom (logarithmic)" EnabledSideChain="1" ThreePhaseFiltering="1" '
+          'SideChainEqEnabled="1"><CustomAttackShape><Point x="0" y="0.5"/><Point x="1" y="1"/></CustomAttackShape>'
+          '<CustomReleaseShape><Point x="0" y="3"/><Point x="1" y="0.25"/></CustomReleaseShape>'
+          '<SideChainEq Bands="6"/></Advanced></Envelope><Signal STEPPRESET="0"/><Sync Length="2"/>'
+          '<Parameter ParameterName="P1" FullRange="1"/></LFO0>')
+    write("fuzz_plugin_lfo", "midi_envelope",
+          '<LFO0 Mode="MIDI Envelope" TransientModulation="1" TransientMode="Enhanced (attack only)"><Envelope>'
+          '<Advanced DynamicsPsychoAcousticPrefilteringITU1770="1"/></Envelope><MIDIEnvelope Attack="0.3" '
+          'ActionOn="Start legato" ActionOff="Ignore" MIDINoteMin="36"/><AudioEnvelope Trigger="1" '
+          'Threshold="Audio" ThresholdOn="-20" BandPassMin="2.5"><Meters2 Mode="Bars"/></AudioEnvelope></LFO0>')
+    write("fuzz_plugin_lfo", "random",
+          '<LFO0 Mode="Random"><Random Speed="-2" Smoothness="0.05" Mode="Steps" EachTargetDifferent="1" '
+          'TrueRandom="1"/><Parameter ParameterName="P0" FullRange="2"/></LFO0>')
+    write("fuzz_plugin_lfo", "pitch",
+          '<LFO0 Mode="Pitch"><Envelope/><Pitch ShiftOctaves="-2" ShiftCents="-25" MinFrequency="2" '
+          'MaxFrequency="3.5" Accuracy="0.6" FFTSize="20" AutoTuneEnable="1"/></LFO0>')
+    write("fuzz_plugin_lfo", "legacy", '<LFO0 Mode="Random"><Envelope Enabled="1" Release="0.4"/></LFO0>')
+
     # Documents and texts for the older kernel targets.
     document = '<?xml version="1.0" encoding="utf-8"?>\n<Root a="1" b="&amp;x"><C>text</C><!-- c --><D/></Root>'
     for target in ("fuzz_xml_reader", "fuzz_mbx_load"):

@@ -406,8 +406,20 @@ void MAudioPlugin::OnTimer()
     // What the audio thread left for the main thread.
     ServicePendingNotifications();
     ServicePendingUpdates();
+    ServiceLFORequests();
     if ((pluginWindow != nullptr || systemWindow != nullptr) && GetShared().windowDisplayed)
         ProcessUpdate();
+}
+
+void MAudioPlugin::ServiceLFORequests()
+{
+    for (int i = 0; i < lfos.GetCount(); ++i)
+        MCatchAll("MAudioPlugin::ServiceLFORequests", [&] { lfos[i]->ServiceRequests(); });
+    MPointerList<MAudioPlugin, 0> inside;
+    GetAudioPluginList(inside);
+    for (int i = 0; i < inside.GetCount(); ++i)
+        if (inside[i] != this && inside[i] != nullptr)
+            inside[i]->ServiceLFORequests();
 }
 
 int MAudioPlugin::AllocateVoice(MVoiceData*)

@@ -210,6 +210,10 @@ public:
     // service (ServicePendingUpdates) runs it.
     void RequestUpdateParameterSet(char showMappings);
     void ServicePendingUpdates();
+    // Serves what blocks asked of the LFOs of this plug-in and of every
+    // plug-in inside it (detectors to make or re-make). Main thread: the
+    // interface timer.
+    void ServiceLFORequests();
     bool IsParameterSetUpdatePending() const { return parameterSetUpdatePending.load(std::memory_order_acquire); }
     void DisplayMappingChanges(char show, MStringT<60>* prefix);
     // Shows a mapping log (when show is set or the secret features are on)

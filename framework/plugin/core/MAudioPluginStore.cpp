@@ -79,7 +79,9 @@ void StoreLFOPart(MXmlStore& store, MList<MAudioPlugin::MLFO, 0>& list, std::uin
                      [](MAudioPlugin::MLFO const& lfo) { return lfo.HasEnabledParameterLink(); });
         char on = static_cast<char>(enabled);
         group.Store("Enabled", on, char(1));
-        enabled = static_cast<std::uint8_t>(on != 0 ? 1 : 0);
+        // Written only by a load: a save runs beside the blocks that read it.
+        if (group.IsLoading())
+            enabled = static_cast<std::uint8_t>(on != 0 ? 1 : 0);
     }
     store.RemoveChildIfEmpty(groupName);
 }

@@ -1,6 +1,7 @@
 #include "modulation/MAudioPluginHostSync.h"
 
 #include <cmath>
+#include <limits>
 
 #include "xml/MXmlStore.h"
 
@@ -113,7 +114,11 @@ void MAudioPluginHostSync::Store(MXmlStore& store)
     store.Store("Type", index, 0);
     if (store.IsLoading())
     {
-        *length.value.GetVariable() = stored + StoredLengthOrigin;
+        // A stored number near the int limits stays in range when moved by
+        // the origin; the range check then brings it into the table.
+        *length.value.GetVariable() = stored > std::numeric_limits<int>::max() - StoredLengthOrigin
+                                          ? std::numeric_limits<int>::max()
+                                          : stored + StoredLengthOrigin;
         length.EnsureRange();
         *type.value.GetVariable() = index;
         type.EnsureRange();

@@ -1,4 +1,5 @@
 #include "modulators/MLFO.h"
+#include "modulators/MLFODynamics.h"
 
 #include "runtime/MGlobals.h"
 #include "text/MStringFormatter.h"
@@ -70,14 +71,14 @@ void MAudioPlugin::MLFO::SetUndefined()
     bool const audioInput = HasAudioInput();
     if (audioInput)
     {
+        // An existing detector keeps living; only its settings go back.
+        if (dynamics != nullptr)
+            dynamics->InitDefaults();
         follower.SetUndefined(attackHelp, releaseHelp, holdHelp, rmsHelp);
         Declare(pitchModulation, "Pitch modulation", 0.0, 1.0, 0.0);
         Declare(transientModulation, "Transient modulation", 0.0, 1.0, 0.0);
     }
-    envelope.SetUndefined(audioInput, rmsHelp);
-    envelope.attack.SetD(nullptr, envelope.attack.GetName(), MStringT<4>("~"), MStringT<4>(attackHelp));
-    envelope.release.SetD(nullptr, envelope.release.GetName(), MStringT<4>("~"), MStringT<4>(releaseHelp));
-    envelope.hold.SetD(nullptr, envelope.hold.GetName(), MStringT<4>("~"), MStringT<4>(holdHelp));
+    envelope.SetUndefined(audioInput, attackHelp, releaseHelp, holdHelp);
     random.SetUndefined();
     if (audioInput)
         pitch.SetUndefined();

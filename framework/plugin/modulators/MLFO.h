@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 struct MMIDINoteParams;
 
@@ -33,6 +34,7 @@ class MAudioPlugin::MLFO : public MAudioPlugin::MParameterAccessSetT<MAudioPlugi
                            public MMIDIResetProcessor
 {
 public:
+    class MLFODynamics;
     using TargetSet = MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MLFOParameter>;
     // The number of per-target random values.
     static constexpr int RandomValueCount = 64;
@@ -58,12 +60,18 @@ public:
     virtual void AddAutomation();
 
     // ---- processing -----------------------------------------------------
-    // Set-up (inside Setup_Locked).
+    // Set-up (inside Setup_Locked, main thread): also makes or re-makes the
+    // detectors the mode needs, sized for the plug-in's largest block.
     virtual void Initialize();
-    // One sub-block: computes the value and drives the targets. n = 0 and
-    // no inputs: the set-up call that gives the targets their values.
+    // One sub-block (audio thread; allocates nothing, waits for no lock):
+    // computes the value and drives the targets. n = 0 and no inputs: the
+    // set-up call that gives the targets their values. in holds the input
+    // buses' channel pointers (main bus first, channelSlots apart), channels
+    // the input channel count. A detector the block finds missing (or of the
+    // wrong size) leaves the value where it was and a request for the main
+    // thread.
     virtual void Process(float** in, int n, int channels);
-    // The editor refresh (main thread).
+    // The editor refresh (main thread): the meters, the shape's position.
     virtual void ProcessUpdate();
     // Whether the block runs this LFO: switched on and some target listed.
     virtual bool QualifiesForProcessing() const;
@@ -77,6 +85,52 @@ public:
     // Drives every enabled target of the list with v (or the per-target
     // table), when the list's lock is free; false when it was busy.
     bool DriveTargets(double v, double const* perTarget, int perTargetCount);
+
+    // ---- the detectors (main thread) ------------------------------------
+    // Sets the mode (under the processing lock: the block reads it) and
+    // makes what it needs before the next block. Without an audio input
+    // "Envelope" and "Pitch" become "Normal".
+    void SetMode(int newMode);
+    // Makes the level detector when the mode needs one and there is none,
+    // or when it no longer fits the plug-in's channels, rate or block size,
+    // and the pitch detector when the mode or the level blend needs one and
+    // it is missing or set up for another size, rate or overlap. New parts
+    // are built first and swapped in under the plug-in's processing lock;
+    // a part that fails to build leaves the old one in place.
+    void PrepareDetectors();
+    // Builds a new level detector in place of the old one (under the
+    // processing lock); a failing construction keeps the old one and passes
+    // the failure on.
+    MLFODynamics& CreateDynamics();
+    MLFODynamics* GetDynamics() const { return dynamics.get(); }
+    // Serves what a block asked for (PrepareDetectors); the plug-in's timer.
+    void ServiceRequests();
+    bool IsRequestPending() const { return detectorRequest.load(std::memory_order_acquire); }
+    // Whether the mode (or the level blend) reads the audio input's level or
+    // pitch.
+    bool NeedsDynamics() const;
+    bool NeedsPitchDetector() const;
+
+    // The current mode's detector settings into the follower, the delay
+    // line and the preprocessor (set-up, load, and the service after a
+    // block found a time setting changed); makes the level detector first
+    // when the mode needs one.
+    void InitializeDetector();
+
+    // ---- the detectors (audio thread; allocate nothing) ------------------
+    // One block of c channels through the level detector; the per-sample
+    // level, or null in direct mode (the follower value is then the
+    // midpoint of the block's samples). Leaves the last level in the
+    // follower value.
+    float* ProcessDetector(float** in, int n, int c, char direct, double bandPassMin, double bandPassMax,
+                           double bandPassQ, char maximize);
+    // Blends the detected pitch and the transient measure into the levels
+    // in place; true when the transient measure took part.
+    bool PerformLevelModulation(float** in, int n, float* levels);
+    // The pitch of the first input channel mapped to 0..1 (as level) or
+    // -1..1; the previous result while no pitch is found or while the
+    // detector is being made.
+    double ProcessPitchDetector(float** in, int n, char asLevel);
 
     // ---- state ----------------------------------------------------------
     // Saved only with an enabled target.
@@ -129,6 +183,8 @@ public:
     MLFOParameterKinds::Percent pitchModulation;
     MLFOParameterKinds::Percent transientModulation;
     int transientMode = MLFOTransientMode::Enhanced;
+    // Made on first need, never dropped while the LFO lives.
+    std::unique_ptr<MLFODynamics> dynamics;
     char restoreWhenDisabled = 0;
     double phase = 1.0;
     double followerValue = 0.0;
@@ -147,6 +203,26 @@ public:
     char needEnvelopeInitialization = 0;
 
 private:
+    // Set by a block that found a detector missing or of the wrong size, or
+    // a time setting changed; the largest block the level detector was too
+    // small for.
+    std::atomic<bool> detectorRequest{false};
+    std::atomic<bool> detectorInitializationPending{false};
+    std::atomic<int> requestedCapacity{0};
+    void RequestDetectorInitialization();
+    // ProcessDetector, telling whether the detector ran (false: missing or
+    // too small, the value held, a request left).
+    bool DetectLevel(float** in, int n, int c, char direct, double bandPassMin, double bandPassMax, double bandPassQ,
+                     char maximize, float*& levels);
+    // The input the detectors read this block: the main or side-chain bus,
+    // or a feedback channel; null when there is none.
+    float** SelectDetectorInput(float** in, int n, int channels, float** scratch);
+    // The follower's "Envelope" value: detector, meters, mapping.
+    void ProcessFollower(float** input, int n, int c, double v);
+    // The "Audio" gate of the envelope mode over one block.
+    void ProcessAudioGate(float** input, int n, int c);
+    // The pitch detector for the current settings, built on the main thread.
+    void PreparePitchDetector();
     // The "Enabled" switch as the block reads it, and the backup request
     // the switch's turning on leaves for the first block.
     std::atomic<bool> enabledState{false};
@@ -157,11 +233,11 @@ private:
     double ReadShape(double position) const;
     double Project(MLFOProjection const& projection, double u) const;
     double ComputeRandom(int n, double* perTarget, int& perTargetCount);
-    // After a load: every mode but the loaded one back to its initial
-    // values (the FFT size, the ADSR and the note limits stay).
-    void ResetOtherModes();
-    // The envelope mode's ADSR over n samples (0..1).
-    double ComputeEnvelope(int n);
+    // The follower's keys in "Envelope", in their stored order.
+    void StoreFollower(MXmlStore& nested);
+    // The envelope mode's ADSR over n samples (0..1), after the audio gate
+    // or the notes and the trigger acted.
+    double ComputeEnvelope(float** input, int n, int c);
     // One envelope action ("Start single" .. "Ignore") at a sample offset.
     void Act(int action, double offset);
     double value = 0.0;

@@ -1,6 +1,8 @@
 #include "common/MRand.h"
 #include "midi/MMIDINoteParams.h"
 #include "modulators/MLFO.h"
+#include "modulators/MLFODynamics.h"
+#include "runtime/MException.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,13 +172,27 @@ void MAudioPlugin::MLFO::Initialize()
     phase = 1.0;
     followerValue = 0.0;
     envelopeValue = 0.0;
+    double const rate = plugin != nullptr ? plugin->sampleRate : 0.0;
+    if (HasAudioInput())
+    {
+        // Made, grown or re-made for this rate and block size here, on the
+        // main thread with the plug-in's locks held.
+        if (dynamics != nullptr)
+            dynamics->Initialize(*plugin, requestedCapacity.load(std::memory_order_relaxed));
+        else if (NeedsDynamics())
+            CreateDynamics();
+        for (MLFOMeters* meters : {&follower.meters, &envelope.meters})
+            meters->Initialize(1, rate);
+    }
     MADSR& adsr = envelope.adsr;
-    adsr.sampleRate = plugin != nullptr ? plugin->sampleRate : 0.0;
+    adsr.sampleRate = rate;
     if (automationLock != nullptr)
-        adsr.lock = automationLock;
+        adsr.SetLock(automationLock);
     MarkNeverStarted(envelope.state);
     envelope.noteCounter = 0;
     envelope.previousTrigger = envelope.trigger.IsOn() ? 1 : 0;
+    adsr.Initialize();
+    InitializeDetector();
     needFollowerInitialization = 0;
     needEnvelopeInitialization = 0;
     random.clock = 0.0;
@@ -184,8 +200,19 @@ void MAudioPlugin::MLFO::Initialize()
     for (std::uint32_t& s : random.seeds)
         s = seed;
     random.storedValue = Draw() * 2.3283064365386963e-10;
-    pitch.lastResult = 0.0;
-    adsr.Initialize();
+    if (HasAudioInput())
+    {
+        if (pitch.detector != nullptr || NeedsPitchDetector())
+        {
+            PreparePitchDetector();
+            if (pitch.detector != nullptr)
+                pitch.detector->Reset();
+        }
+        pitch.autoTune.timeBase = rate;
+        pitch.autoTune.Initialize();
+        pitch.lastResult = 0.0;
+    }
+    detectorRequest.store(false, std::memory_order_relaxed);
 }
 
 void MAudioPlugin::MLFO::Act(int action, double offset)
@@ -212,7 +239,7 @@ void MAudioPlugin::MLFO::Act(int action, double offset)
     }
 }
 
-double MAudioPlugin::MLFO::ComputeEnvelope(int n)
+double MAudioPlugin::MLFO::ComputeEnvelope(float** input, int n, int c)
 {
     MADSR& adsr = envelope.adsr;
     if (adsr.loaded.exchange(false))
@@ -221,6 +248,14 @@ double MAudioPlugin::MLFO::ComputeEnvelope(int n)
     {
         needEnvelopeInitialization = 0;
         adsr.Initialize();
+        RequestDetectorInitialization();
+    }
+    if (n > 0)
+    {
+        if (HasAudioInput() && envelope.envelopeMode == MLFOEnvelopeMode::Audio)
+            ProcessAudioGate(input, n, c);
+        else
+            envelope.meters.Feed(MLFOMeters::Level, 0.0f, n);
     }
     char const trigger = envelope.trigger.IsOn() ? 1 : 0;
     if (trigger != envelope.previousTrigger)
@@ -235,6 +270,76 @@ double MAudioPlugin::MLFO::ComputeEnvelope(int n)
     double const e = Clamp01(adsr.GetT(envelope.state, n));
     envelopeValue = e;
     return e;
+}
+
+void MAudioPlugin::MLFO::ProcessAudioGate(float** input, int n, int c)
+{
+    MLFOEnvelopeSettings& e = envelope;
+    if (input == nullptr)
+        return;
+    MLFOBandPass& b = e.bandPass;
+    float* levels = nullptr;
+    if (!DetectLevel(input, n, c, 0, b.bandPassMin.GetProcessingValue(), b.bandPassMax.GetProcessingValue(),
+                     b.bandPassQ.GetProcessingValue(), 0, levels) ||
+        levels == nullptr)
+        return;
+    int const gate = e.noteCounter;
+    int opened = gate;
+    if (gate < 1)
+    {
+        float const on = static_cast<float>(std::exp(e.thresholdOn.GetProcessingValue() * DecibelToLog));
+        for (int i = 0; i < n; ++i)
+            if (levels[i] > on)
+            {
+                opened = 1;
+                break;
+            }
+    }
+    else
+    {
+        float const off = static_cast<float>(std::exp(e.thresholdOff.GetProcessingValue() * DecibelToLog));
+        for (int i = 0; i < n; ++i)
+            if (levels[i] < off)
+            {
+                opened = 0;
+                break;
+            }
+    }
+    if (e.meters.IsVisible(MLFOMeters::Level))
+    {
+        for (int i = 0; i < n; ++i)
+            levels[i] = std::sqrt(std::max(levels[i], 0.0f));
+        e.meters.Feed(MLFOMeters::Level, levels, n);
+    }
+    if (opened != gate)
+    {
+        Act(opened ? e.actionOn : e.actionOff, 0.0);
+        e.noteCounter = opened;
+    }
+}
+
+void MAudioPlugin::MLFO::ProcessFollower(float** input, int n, int c, double v)
+{
+    MLFOFollowerSettings& f = follower;
+    if (needFollowerInitialization)
+    {
+        needFollowerInitialization = 0;
+        RequestDetectorInitialization();
+    }
+    if (n <= 0 || input == nullptr)
+        return;
+    MLFOBandPass& b = f.bandPass;
+    float* levels = nullptr;
+    if (!DetectLevel(input, n, c, f.followerMode == MLFOFollowerMode::Direct ? 1 : 0,
+                     b.bandPassMin.GetProcessingValue(), b.bandPassMax.GetProcessingValue(),
+                     b.bandPassQ.GetProcessingValue(), f.maximize, levels))
+        return;
+    f.meters.Feed(MLFOMeters::Level, static_cast<float>(std::sqrt(std::max(0.0, followerValue))), n);
+    f.meters.Feed(MLFOMeters::Output, static_cast<float>(0.5 * v + 0.5), n);
+    if (f.meters.IsVisible(MLFOMeters::Waveform))
+        f.meters.Feed(MLFOMeters::Waveform, input[0], n);
+    followerValue =
+        MapLevel(f.followerMode, followerValue, f.levelMin.GetProcessingValue(), f.levelMax.GetProcessingValue());
 }
 
 // ---------------------------------------------------------------------------
@@ -312,8 +417,6 @@ double MAudioPlugin::MLFO::ComputeRandom(int n, double* perTarget, int& perTarge
 
 void MAudioPlugin::MLFO::Process(float** in, int n, int channels)
 {
-    (void)in;
-    (void)channels;
     double const rate = plugin != nullptr ? plugin->sampleRate : 0.0;
     increment = rate > 0.0 ? frequency.GetProcessingValue() / rate : 0.0;
     sync.Update();
@@ -347,8 +450,24 @@ void MAudioPlugin::MLFO::Process(float** in, int n, int channels)
     double const s = ReadShape(p);
     signal.highlightPosition = p;
 
-    if (!HasAudioInput() && (mode == MLFOMode::Envelope || mode == MLFOMode::Pitch))
-        mode = MLFOMode::Normal;
+    float** input = nullptr;
+    int c = channels;
+    if (!HasAudioInput())
+    {
+        if (mode == MLFOMode::Envelope || mode == MLFOMode::Pitch)
+            mode = MLFOMode::Normal;
+    }
+    else if (mode == MLFOMode::Envelope || mode == MLFOMode::MIDIEnvelope || mode == MLFOMode::Pitch)
+    {
+        // Made on the main thread; until then the value holds.
+        if (dynamics == nullptr)
+            detectorRequest.store(true, std::memory_order_release);
+        else
+        {
+            c = std::min(channels, dynamics->GetChannelCount());
+            input = SelectDetectorInput(in, n, c, dynamics->inputPointers.GetData());
+        }
+    }
 
     double perTarget[RandomValueCount];
     int perTargetCount = 0;
@@ -360,14 +479,22 @@ void MAudioPlugin::MLFO::Process(float** in, int n, int channels)
         break;
     case MLFOMode::Envelope:
     {
+        // The previous block's level: one sub-block from detector to output.
         double const y = Project(follower.projection, followerValue);
         v = y + (s - y) * follower.lfoModulation.GetProcessingValue();
+        ProcessFollower(input, n, c, v);
         break;
     }
     case MLFOMode::MIDIEnvelope:
     {
-        double const y = Project(envelope.projection, ComputeEnvelope(n));
+        double const y = Project(envelope.projection, ComputeEnvelope(input, n, c));
         v = y + (s - y) * envelope.lfoModulation.GetProcessingValue();
+        if (n > 0)
+        {
+            envelope.meters.Feed(MLFOMeters::Output, static_cast<float>(0.5 * v + 0.5), n);
+            if (input != nullptr && envelope.meters.IsVisible(MLFOMeters::Waveform))
+                envelope.meters.Feed(MLFOMeters::Waveform, input[0], n);
+        }
         break;
     }
     case MLFOMode::Random:
@@ -375,7 +502,7 @@ void MAudioPlugin::MLFO::Process(float** in, int n, int channels)
         break;
     case MLFOMode::Pitch:
     {
-        double const y = pitch.lastResult;
+        double const y = ProcessPitchDetector(input, input != nullptr ? n : 0, 0);
         v = y + (s - y) * pitch.lfoModulation.GetProcessingValue();
         break;
     }
@@ -443,4 +570,21 @@ void MAudioPlugin::MLFO::ProcessNote(MMIDINoteParams& params)
     Act(action, params.sampleOffset);
 }
 
-void MAudioPlugin::MLFO::ProcessUpdate() {}
+void MAudioPlugin::MLFO::ProcessUpdate()
+{
+    try
+    {
+        follower.meters.Update();
+        envelope.meters.Update();
+        // The editor redraws the position the last block read.
+        if (MOscillator::ShowHighlightPosition)
+            signal.NotifyHighlightPosition();
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        MReportUnexpectedException("MAudioPlugin::MLFO::ProcessUpdate");
+    }
+}

@@ -3,6 +3,7 @@
 #include "core/MAudioPlugin.h"
 #include "modulation/MParameterExtADSR.h"
 #include "modulators/MADSR.h"
+#include "modulators/MLFOMeters.h"
 #include "modulators/MLFOTypes.h"
 #include "parameters/MParameterBool.h"
 #include "parameters/MParameterDouble.h"
@@ -70,7 +71,9 @@ struct MLFOProjection
     MLFOParameterKinds::Degrees phaseShift;
     MLFOParameterKinds::Degrees intervalSize;
 
-    void Declare();
+    void Declare(bool project);
+    // As a load without its keys leaves it: "Project" on, the defaults.
+    void ResetForLoad();
 };
 
 // The band-pass of a level detector ("Bandpass min", "Bandpass max",
@@ -81,7 +84,8 @@ struct MLFOBandPass
     MLFOParameterKinds::LowPass bandPassMax;
     MLFOParameterKinds::Q bandPassQ;
 
-    void Declare();
+    void Declare(char const* minimumHelp, char const* maximumHelp);
+    void ResetForLoad();
 };
 
 // Envelope mode: the follower of the audio input mapped from a level window.
@@ -97,10 +101,17 @@ public:
     // settings come from the documentation.
     void SetUndefined(MStringT<60> const& attackHelp, MStringT<60> const& releaseHelp, MStringT<60> const& holdHelp,
                       MStringT<60> const& rmsHelp);
+    // What loading a state of another mode leaves: the declared defaults,
+    // "Manual", "Project" on, "Maximize" off and "Linear" (the stored
+    // defaults, not those of a new LFO).
+    void ResetForLoad();
 
     MLFOParameterKinds::Percent lfoModulation;
     MLFOParameterKinds::Gain levelMin;
     MLFOParameterKinds::Gain levelMax;
+    // "Level Min" above its line, "Level Max" below.
+    MLFOMarkerLine levelMinMarker;
+    MLFOMarkerLine levelMaxMarker;
     MLFOParameterKinds::Time attack;
     MLFOParameterKinds::Time release;
     int releaseTimeMode = MLFOReleaseTimeMode::Manual;
@@ -112,6 +123,8 @@ public:
     int followerMode = MLFOFollowerMode::Logarithmic;
     MLFOParameterKinds::Volume threshold;
     MLFOBandPass bandPass;
+    // The level, the output and the input waveform ("Meters2").
+    MLFOMeters meters;
 };
 
 // MIDI Envelope mode: an ADSR started and stopped by notes, the audio level
@@ -126,7 +139,11 @@ public:
 
     // The initial values; the audio detector's settings and the "Audio"
     // envelope mode only with an audio input.
-    void SetUndefined(bool audioInput, MStringT<60> const& rmsHelp);
+    void SetUndefined(bool audioInput, MStringT<60> const& attackHelp, MStringT<60> const& releaseHelp,
+                      MStringT<60> const& holdHelp);
+    // What loading a state of another mode leaves; the ADSR and the MIDI
+    // channel and note limits keep their values.
+    void ResetForLoad(bool audioInput);
 
     MLFOParameterKinds::Percent lfoModulation;
     MADSR adsr;
@@ -144,6 +161,9 @@ public:
     int midiNoteMax = 127;
     MLFOParameterKinds::Gain thresholdOn;
     MLFOParameterKinds::Gain thresholdOff;
+    // "On" above its line, "Off" below.
+    MLFOMarkerLine thresholdOnMarker;
+    MLFOMarkerLine thresholdOffMarker;
     MLFOParameterKinds::Time attack;
     MLFOParameterKinds::Time release;
     int releaseTimeMode = MLFOReleaseTimeMode::Manual;
@@ -151,6 +171,8 @@ public:
     MLFOParameterKinds::Time rmsLength;
     MLFOBandPass bandPass;
     MLFOProjection projection;
+    // The detector level, the output and the input waveform ("Meters2").
+    MLFOMeters meters;
 };
 
 // Random mode: a smooth or stepped random curve.
@@ -163,6 +185,8 @@ public:
     MLFORandomSettings& operator=(MLFORandomSettings const&) = delete;
 
     void SetUndefined();
+    // What loading a state of another mode leaves ("Project" on).
+    void ResetForLoad();
 
     MLFOParameterKinds::Percent lfoModulation;
     MLFOParameterKinds::Percent speed;
@@ -191,6 +215,9 @@ public:
     MLFOPitchSettings& operator=(MLFOPitchSettings const&) = delete;
 
     void SetUndefined();
+    // What loading a state of another mode leaves: the declared defaults
+    // except the FFT size, auto-tune off.
+    void ResetForLoad();
 
     MLFOParameterKinds::Percent lfoModulation;
     MLFOParameterKinds::SignedInt shiftOctaves;

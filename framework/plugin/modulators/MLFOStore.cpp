@@ -1,6 +1,8 @@
 #include "modulators/MLFO.h"
+#include "modulators/MLFODynamics.h"
 
 #include "text/MStringCompare.h"
+#include "threads/MLock.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
@@ -51,6 +53,15 @@ void StoreProjection(MXmlStore& store, MLFOProjection& projection)
     projection.intervalSize.StoreValue(store, MStringT<60>("IntervalSize"), 0.5);
 }
 
+// A parameter back to its default, as a load without its key leaves it.
+template <class P>
+void LoadDefaultOf(P& parameter)
+{
+    MXmlItem none;
+    MXmlStore store(none, false);
+    parameter.StoreValue(store, MStringT<60>("-"), parameter.value.GetDefault());
+}
+
 void StoreBandPass(MXmlStore& store, MLFOBandPass& bandPass)
 {
     bandPass.bandPassMin.StoreValue(store, MStringT<60>("BandPassMin"), bandPass.bandPassMin.value.GetDefault());
@@ -63,17 +74,27 @@ void StoreBandPass(MXmlStore& store, MLFOBandPass& bandPass)
 void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
 {
     bool const saving = store.IsSaving();
+    bool const loading = !saving;
     bool const inputs = HasAudioInput();
     bool const twoInputs = plugin != nullptr && plugin->inputBusCount == 2;
+    // The block writes some of what is saved (the preprocessor's band-pass,
+    // the mode it falls back to): a save holds the processing lock, so no
+    // block overlaps it; a block that meets it takes the busy path and never
+    // waits. A load runs under the plug-in's own locks.
+    MLockerT<1> processing(saving && plugin != nullptr ? &plugin->GetProcessingLock() : nullptr);
 
-    // Table 1: the LFO's own attributes. "Frequency" is raw Hz.
+    // 1. "Frequency" is raw Hz, against the stored default 0.1.
     double hz = frequency.GetEditedValue();
     store.Store("Frequency", hz, 0.1);
-    if (!saving)
+    // Loading also brings the processing and previous values along; saving
+    // changes nothing (the audio thread may be reading them).
+    if (loading)
     {
         frequency.value.SetValue(hz);
         frequency.InitializeByEdited();
     }
+
+    // 2, 3.
     StoreFlag(store, "RestoreWhenDisabled", restoreWhenDisabled, 0);
     store.Store("PhaseSyncGroup", phaseSyncGroup, 0);
     StoreKeyword(store, "Mode", mode, MLFOMode::Names, MLFOMode::Count, MLFOMode::Normal);
@@ -81,11 +102,11 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
     {
         char side = sideChain.IsOn() ? 1 : 0;
         StoreFlag(store, "SideChain", side, 0);
-        if (!saving)
+        if (loading)
             sideChain.SetParameterEdited(side);
     }
 
-    // Table 2.
+    // 4. The retrigger settings, dropped again when they say nothing.
     {
         MStringT<60> const name("MIDIReset");
         {
@@ -101,50 +122,57 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
         store.RemoveChildIfEmpty(name);
     }
 
-    // Table 3: the follower in mode "Envelope".
+    // 5.-7. The follower, the detector's "Advanced" settings and the
+    // feedback channel, all in "Envelope".
     if (inputs)
     {
-        MXmlItem* const existing = saving ? nullptr : store->GetExistingSubItem(MStringT<60>("Envelope"));
-        if (saving || existing != nullptr)
+        MXmlStore nested(store, MStringT<60>("Envelope"));
+        if (loading && nested->HasAttribute(MStringT<60>("Enabled")))
+            mode = nested->GetAttribute().GetInt32() != 0 ? MLFOMode::Envelope : MLFOMode::Normal;
+        if (mode == MLFOMode::Envelope)
+            StoreFollower(nested);
+        else if (loading)
+            follower.ResetForLoad();
+
+        if (mode == MLFOMode::Envelope || mode == MLFOMode::MIDIEnvelope)
         {
-            MXmlStore nested = saving ? MXmlStore(store, MStringT<60>("Envelope")) : MXmlStore(store, *existing);
-            if (!saving && nested->HasAttribute(MStringT<60>("Enabled")))
-                mode = nested->GetAttribute().GetInt32() != 0 ? MLFOMode::Envelope : MLFOMode::Normal;
-            if (mode == MLFOMode::Envelope)
+            // A loaded detector comes with the state, made here on the main
+            // thread; saving makes none (a stand-in with the defaults
+            // writes what a new one would hold).
+            std::unique_ptr<MLFODynamics> standIn;
+            if (dynamics == nullptr && loading)
+                CreateDynamics();
+            else if (dynamics == nullptr)
+                standIn = std::make_unique<MLFODynamics>(*plugin);
+            MLFODynamics& engine = dynamics != nullptr ? *dynamics : *standIn;
+            pitchModulation.StoreValue(store, MStringT<60>("PitchModulation"), 0.0);
+            transientModulation.StoreValue(store, MStringT<60>("TransientModulation"), 0.0);
+            StoreKeyword(store, "TransientMode", transientMode, MLFOTransientMode::Names, MLFOTransientMode::Count,
+                         MLFOTransientMode::Enhanced);
+            MStringT<60> const advanced("Advanced");
+            if (loading && !nested.HasChild(advanced))
+                engine.InitDefaults();
+            else
             {
-                MLFOFollowerSettings& f = follower;
-                f.lfoModulation.StoreValue(nested, MStringT<60>("LFOModulation"), 0.0);
-                f.attack.StoreValue(nested, MStringT<60>("Attack"), 0.01);
-                f.release.StoreValue(nested, MStringT<60>("Release"), 0.1);
-                StoreKeyword(nested, "ReleaseTimeMode", f.releaseTimeMode, MLFOReleaseTimeMode::Names,
-                             MLFOReleaseTimeMode::Count, MLFOReleaseTimeMode::Manual);
-                f.hold.StoreValue(nested, MStringT<60>("Hold"), 0.0);
-                f.rmsLength.StoreValue(nested, MStringT<60>("RMSLength"), 0.01);
-                f.delay.StoreValue(nested, MStringT<60>("Delay"), 0.0);
-                StoreFlag(nested, "Project", f.projection.project, 1);
-                f.projection.phaseShift.StoreValue(nested, MStringT<60>("PhaseShift"), 0.75);
-                f.projection.intervalSize.StoreValue(nested, MStringT<60>("IntervalSize"), 0.5);
-                StoreFlag(nested, "Maximize", f.maximize, 0);
-                StoreKeyword(nested, "FollowerMode", f.followerMode, MLFOFollowerMode::Names, MLFOFollowerMode::Count,
-                             MLFOFollowerMode::Linear);
-                f.levelMin.StoreValue(nested, MStringT<60>("LevelMin"), -50.0);
-                f.levelMax.StoreValue(nested, MStringT<60>("LevelMax"), 0.0);
-                f.threshold.StoreValue(nested, MStringT<60>("Threshold"), 0.025);
-                StoreBandPass(nested, f.bandPass);
+                MXmlStore inner(nested, advanced);
+                engine.StoreAdvanced(inner, MLFODynamics::DetectorTimes::Of(*this, true));
             }
-            if (mode == MLFOMode::Envelope || mode == MLFOMode::MIDIEnvelope)
-            {
-                pitchModulation.StoreValue(store, MStringT<60>("PitchModulation"), 0.0);
-                transientModulation.StoreValue(store, MStringT<60>("TransientModulation"), 0.0);
-                StoreKeyword(store, "TransientMode", transientMode, MLFOTransientMode::Names, MLFOTransientMode::Count,
-                             MLFOTransientMode::Enhanced);
-            }
-            if (plugin != nullptr && plugin->lfoFeedbackChannel)
-                nested.Store("FeedbackChannel", feedbackChannel, 0);
         }
+        else if (loading)
+        {
+            LoadDefaultOf(pitchModulation);
+            LoadDefaultOf(transientModulation);
+            transientMode = MLFOTransientMode::Enhanced;
+            if (mode == MLFOMode::Pitch)
+                feedbackChannel = 0;
+            if (dynamics != nullptr)
+                dynamics->InitDefaults();
+        }
+        if (plugin->lfoFeedbackChannel)
+            nested.Store("FeedbackChannel", feedbackChannel, 0);
     }
 
-    // Tables 4 and 5: the envelope in mode "MIDI Envelope".
+    // 8. Tables 4 and 5: the envelope in mode "MIDI Envelope".
     if (mode == MLFOMode::MIDIEnvelope)
     {
         {
@@ -177,9 +205,13 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
             StoreBandPass(nested, e.bandPass);
         }
         StoreProjection(nested, e.projection);
+        MXmlStore meters(nested, MStringT<60>("Meters2"));
+        e.meters.Store(meters);
     }
+    else if (loading)
+        envelope.ResetForLoad(inputs);
 
-    // Table 6.
+    // 9. Table 6.
     if (mode == MLFOMode::Random)
     {
         MXmlStore nested(store, MStringT<60>("Random"));
@@ -194,15 +226,23 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
         StoreProjection(nested, r.projection);
         StoreFlag(nested, "TrueRandom", r.trueRandom, 0);
     }
+    else if (loading)
+        random.ResetForLoad();
 
-    // Table 7.
-    if (mode == MLFOMode::Pitch && inputs)
+    // 10. Table 7.
+    if (inputs && mode == MLFOMode::Pitch)
     {
         MXmlStore nested(store, MStringT<60>("Pitch"));
         MLFOPitchSettings& q = pitch;
         q.lfoModulation.StoreValue(nested, MStringT<60>("LFOModulation"), 0.0);
         q.shiftOctaves.StoreValue(nested, MStringT<60>("ShiftOctaves"), 0);
         q.shiftSemitones.StoreValue(nested, MStringT<60>("ShiftSemitones"), 0);
+        if (loading)
+        {
+            // Stored integers come back within their ranges.
+            q.shiftOctaves.EnsureRange();
+            q.shiftSemitones.EnsureRange();
+        }
         q.shiftCents.StoreValue(nested, MStringT<60>("ShiftCents"), 0.0);
         q.minFrequency.StoreValue(nested, MStringT<60>("MinFrequency"), 1.3010299956639813);
         q.maxFrequency.StoreValue(nested, MStringT<60>("MaxFrequency"), 4.301029995663981);
@@ -213,15 +253,15 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
         q.threshold.StoreValue(nested, MStringT<60>("Threshold"), 0.0);
         q.accuracy.StoreValue(nested, MStringT<60>("Accuracy"), 0.8);
         // Kept as stored (a 20 stays 20); its use is clamped to 8..14.
-        int exponent = q.fftSize.value.GetValue();
-        nested.Store("FFTSize", exponent, 12);
-        if (!saving)
-            *q.fftSize.value.GetVariable() = exponent;
+        q.fftSize.StoreValue(nested, MStringT<60>("FFTSize"), 12);
         StoreFlag(nested, "AutoTuneEnable", q.autoTuneEnable, 0);
         q.autoTuneSpeed.StoreValue(nested, MStringT<60>("AutoTuneSpeed"), 0.5);
         q.autoTuneDepth.StoreValue(nested, MStringT<60>("AutoTuneDepth"), 0.5);
     }
+    else if (inputs && loading)
+        pitch.ResetForLoad();
 
+    // 11.
     {
         MXmlStore nested(store, MStringT<60>("Signal"));
         signal.Store(nested);
@@ -230,48 +270,47 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
         MXmlStore nested(store, MStringT<60>("Sync"));
         sync.Store(nested);
     }
+    if (loading && plugin != nullptr)
+        plugin->SetBaseFlag(MAudioPluginBase::BaseFlagFlushRequested, true);
 
+    // 12.
     char ranges = parameterRangesEnabled;
     StoreFlag(store, "ParameterRangesEnabled", ranges, 1);
-    if (!saving)
+    if (loading)
     {
         parameterRangesEnabled = ranges;
         if (store->GetExistingSubItem(MStringT<60>("Parameter")) == nullptr)
             parameterRangesEnabled = 0;
-        ResetOtherModes();
+        // The detectors the loaded mode needs, made and set up here, not by
+        // a block.
+        detectorInitializationPending.store(true, std::memory_order_relaxed);
+        PrepareDetectors();
     }
 }
 
-void MAudioPlugin::MLFO::ResetOtherModes()
+void MAudioPlugin::MLFO::StoreFollower(MXmlStore& nested)
 {
-    bool const inputs = HasAudioInput();
-    MStringT<60> const none;
-    if (mode != MLFOMode::Envelope && inputs)
-        follower.SetUndefined(follower.attack.GetHelpText(), follower.release.GetHelpText(),
-                              follower.hold.GetHelpText(), follower.rmsLength.GetHelpText());
-    if (mode != MLFOMode::MIDIEnvelope)
+    MLFOFollowerSettings& f = follower;
+    f.lfoModulation.StoreValue(nested, MStringT<60>("LFOModulation"), 0.0);
+    f.attack.StoreValue(nested, MStringT<60>("Attack"), 0.01);
+    f.release.StoreValue(nested, MStringT<60>("Release"), 0.1);
+    StoreKeyword(nested, "ReleaseTimeMode", f.releaseTimeMode, MLFOReleaseTimeMode::Names, MLFOReleaseTimeMode::Count,
+                 MLFOReleaseTimeMode::Manual);
+    f.hold.StoreValue(nested, MStringT<60>("Hold"), 0.0);
+    f.rmsLength.StoreValue(nested, MStringT<60>("RMSLength"), 0.01);
+    f.delay.StoreValue(nested, MStringT<60>("Delay"), 0.0);
+    StoreProjection(nested, f.projection);
+    StoreFlag(nested, "Maximize", f.maximize, 0);
+    StoreKeyword(nested, "FollowerMode", f.followerMode, MLFOFollowerMode::Names, MLFOFollowerMode::Count,
+                 MLFOFollowerMode::Linear);
+    f.levelMin.StoreValue(nested, MStringT<60>("LevelMin"), -50.0);
+    f.levelMax.StoreValue(nested, MStringT<60>("LevelMax"), 0.0);
+    f.threshold.StoreValue(nested, MStringT<60>("Threshold"), 0.025);
     {
-        // The ADSR and the note limits stay.
-        int const channel = envelope.midiChannel;
-        int const low = envelope.midiNoteMin;
-        int const high = envelope.midiNoteMax;
-        MADSR::ParameterSet const adsr = envelope.adsr.edited;
-        char const immediate = envelope.adsr.immediateRelease;
-        envelope.SetUndefined(inputs, envelope.rmsLength.GetHelpText());
-        envelope.adsr.edited = adsr;
-        envelope.adsr.immediateRelease = immediate;
-        envelope.midiChannel = channel;
-        envelope.midiNoteMin = low;
-        envelope.midiNoteMax = high;
+        MXmlStore meters(nested, MStringT<60>("Meters2"));
+        f.meters.Store(meters);
     }
-    if (mode != MLFOMode::Random)
-        random.SetUndefined();
-    if (mode != MLFOMode::Pitch && inputs)
-    {
-        int const exponent = pitch.fftSize.value.GetValue();
-        pitch.SetUndefined();
-        *pitch.fftSize.value.GetVariable() = exponent;
-    }
+    StoreBandPass(nested, f.bandPass);
 }
 
 void MAudioPlugin::MLFO::StoreParameters(MXmlStore& store)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -119,7 +120,9 @@ MOscillator::MOscillator()
     : smoother(1), processingSmoother(1), customShapeComputer(settingsNormal.customShape),
       transformComputer(settingsNormal.transform), amplitudeTransformComputer(settingsNormal.amplitudeTransform),
       reinitialize(onReinitialize, MOnNotifyParams(nullptr, nullptr)),
-      initialized(onInitialized, MOnNotifyParams(nullptr, nullptr))
+      initialized(onInitialized, MOnNotifyParams(nullptr, nullptr)),
+      highlightPositionChanged(onHighlightPosition,
+                               MOnNotifyParams(nullptr, nullptr, reinterpret_cast<std::intptr_t>(this)))
 {
     InitializeEssentialShapes();
     // The audio render's own scratch and set-ups, made here once so that it

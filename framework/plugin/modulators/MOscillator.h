@@ -182,6 +182,9 @@ public:
     void SetChanged();
     // Changed, and the harmonics are to be regenerated at the next render.
     void SetChangedHarmonicGenerator();
+    // Queues onHighlightPosition once, for the editors to redraw the
+    // position the owner's processing recorded. Any thread.
+    void NotifyHighlightPosition() { highlightPositionChanged.QueueOnce(); }
     void OnRandomizeHandler(MOnNotifyParams& params);
 
     // The shared tables, built once per process (any thread; concurrent
@@ -294,6 +297,9 @@ public:
     // event processor, so any thread may raise them.
     MEvent<MOnNotifyParams> onReinitialize;
     MEvent<MOnNotifyParams> onInitialized;
+    // The highlight position moved (NotifyHighlightPosition); its record's
+    // value is the oscillator's address.
+    MEvent<MOnNotifyParams> onHighlightPosition;
     MOscillatorMode::Enum mode = MOscillatorMode::Normal;
     char highFrequencyUse = 0;
     char interpolateShapeChanges = 1;
@@ -331,4 +337,5 @@ private:
     MEnvelopeComputer amplitudeTransformComputer;
     MDeferredNotification reinitialize;
     MDeferredNotification initialized;
+    MDeferredNotification highlightPositionChanged;
 };

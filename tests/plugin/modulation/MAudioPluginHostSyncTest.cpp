@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CoreTestSupport.h"
@@ -215,4 +217,15 @@ TEST_F(HostSyncModelTest, AHandBuiltElementLoadsAndSavesBack)
     MXmlStore loadWild(wild, false);
     sync.Store(loadWild);
     EXPECT_EQ(sync.length.GetIndex(), 14);
+
+    // So are the int limits (no overflow on the way).
+    for (auto [stored, index] :
+         {std::pair{std::numeric_limits<int>::max(), 14}, std::pair{std::numeric_limits<int>::min(), 0}})
+    {
+        MXmlItem edge("Sync");
+        edge.SetAttribute(MStringAndHashT<24>(MStringT<60>("Length")), MVariant(stored));
+        MXmlStore loadEdge(edge, false);
+        sync.Store(loadEdge);
+        EXPECT_EQ(sync.length.GetIndex(), index) << stored;
+    }
 }

@@ -1,5 +1,7 @@
 #include "modulators/MLFO.h"
 
+#include "LFOStoreSupport.h"
+
 #include "MPluginCreateParams.h"
 #include "kernel/events/MEventTestSupport.h"
 #include "core/StateTestSupport.h"
@@ -26,56 +28,7 @@
 namespace
 {
 
-using MLFO = MAudioPlugin::MLFO;
-
-MPluginCreateParams& Params()
-{
-    static MPluginCreateParams params(nullptr, "LFOs", "Tests");
-    return params;
-}
-
-// A plug-in with host-listed targets "P0".."P(n-1)" and LFOs made as the core
-// makes them.
-class LFOPlugin : public MAudioPlugin
-{
-public:
-    explicit LFOPlugin(int targets = 3, int inputs = 1) : MAudioPlugin(Params())
-    {
-        inputBusCount = inputs;
-        sampleRate = 48000.0;
-        parameters.resize(targets);
-        // The names are kept: a parameter's name and identifier borrow them.
-        ids.reserve(targets);
-        for (int i = 0; i < targets; ++i)
-        {
-            auto& p = parameters[i];
-            p = std::make_unique<MParameterDoubleT<MValuePercents, double>>();
-            p->value.SetMinimum(0.0);
-            p->value.SetMaximum(1.0);
-            p->value.OnRangeChanged();
-            ids.push_back("P" + std::to_string(i));
-            p->SetD(this, MStringT<4>(ids.back().c_str()), MStringT<4>(ids.back().c_str()), MStringT<4>());
-            AddParameter(*p, MStringT<60>());
-        }
-    }
-    void LoadUpdate() override {}
-    void LoadUpdateGUI() override {}
-
-    MLFO& Lfo(int i = 0) { return *lfos[i]; }
-    double Target(int i) { return parameters[i]->GetParameterEdited(); }
-
-    std::vector<std::string> ids;
-    std::vector<std::unique_ptr<MParameterDoubleT<MValuePercents, double>>> parameters;
-};
-
-MAudioPlugin::MLFOParameter& AddTarget(MLFO& lfo, LFOPlugin& plugin, char const* id)
-{
-    auto* link = new MAudioPlugin::MLFOParameter(&plugin);
-    link->targetID = id;
-    link->UpdateParameterAssociation();
-    lfo.Add(link);
-    return *link;
-}
+using namespace LFOTesting;
 
 class LFOTest : public EventLockTest
 {
@@ -156,7 +109,9 @@ TEST_F(LFOTest, ANewLFOHasTheInitialValuesOfItsTables)
     auto& r = lfo.random;
     ExpectRange(r.speed, "Speed", -10, 10, 0);
     ExpectRange(r.smoothness, "Smoothness", 0, 1, 1);
-    EXPECT_EQ(Text(r.speed.GetHelpText()), "0% means that the speed is the same as your song's tempo.");
+    EXPECT_EQ(Text(r.speed.GetHelpText()), "<name>Speed</name> defines the speed of the random changes proportional to "
+                                           "the current tempo. 0% means that the speed is the same as your song's "
+                                           "tempo.");
     EXPECT_EQ(r.randomMode, MLFORandomMode::Smooth);
 
     auto& p = lfo.pitch;
@@ -803,23 +758,6 @@ TEST_F(LFOTest, TheTriggerStartsTheEnvelopeInTheSameCall)
 
 // ---------------------------------------------------------------------------
 // storage
-
-std::string SaveDump(MLFO& lfo)
-{
-    MXmlItem root(MStringT<60>("LFO0"));
-    MXmlStore store(root, true);
-    lfo.StoreSettings(store);
-    lfo.StoreParameters(store);
-    return XmlTest::Dump(root);
-}
-
-void Load(MLFO& lfo, std::string const& text)
-{
-    auto root = StateTest::Parse(text);
-    MXmlStore store(*root, false);
-    lfo.StoreSettings(store);
-    lfo.StoreParameters(store);
-}
 
 TEST_F(LFOTest, ANewLFOSavesItsStoredDefaultsDifferences)
 {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 #include <limits>
 
 namespace
@@ -237,6 +238,28 @@ TEST(ParameterGain, QuarticGainWithOffEndComesOnTheUnitRangeFromTheMiddle)
     MParameterGainT<MValueGainCO> centred;
     EXPECT_EQ(centred.value.GetMinimum(), -24.0);
     EXPECT_EQ(centred.value.GetOriginPosition(), 0.5);
+}
+
+TEST(ParameterFrequency, ALoadedLogarithmSavesBackUnchanged)
+{
+    // 10^2.5 in double precision has the logarithm 2.5000000000000004: without
+    // the match every save-load cycle moved the stored number.
+    LogFrequency frequency;
+    std::vector<double> stored = {2.5, 1.8, 3.2, 3.5, 2.0, 4.0, 1.4, 4.3};
+    for (int i = 0; i < 2000; ++i)
+        stored.push_back(1.31 + 2.98 * i / 1999.0);
+    int matched = 0;
+    for (double s : stored)
+    {
+        double const f = frequency.TransformFromStore(s);
+        EXPECT_NEAR(f, std::pow(10.0, s), 1e-12 * f) << s;
+        if (frequency.TransformToStore(f) == s)
+            ++matched;
+        // A second cycle never moves.
+        double const again = frequency.TransformToStore(f);
+        EXPECT_EQ(frequency.TransformToStore(frequency.TransformFromStore(again)), again) << s;
+    }
+    EXPECT_EQ(matched, static_cast<int>(stored.size()));
 }
 
 TEST(ParameterFrequency, StoresTheDecimalLogarithmAndSnapsTheRangeEnds)
