@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "threads/MCacheGuard.h"
-#include "threads/MThreadEndHook.h"
+#include "memory/MThreadCacheTable.h"
 
 namespace
 {
@@ -99,22 +99,13 @@ void OnThreadEnd(void* data);
 // The table of caches and, through the pools' lists, which slot caches
 // which pool. Lock order: the registry, then a thread's guard, then a
 // pool's lock. Constant-initialised and trivially destructible.
-struct Registry
-{
-    MSpinLock Lock;
-    bool TornDown = false;
-    MThreadEndHook EndHook{&OnThreadEnd};
-    ThreadCaches Threads[CachedThreads];
-};
+using Registry = MPrivate::MThreadCacheTable<ThreadCaches, CachedThreads>;
 
-constinit Registry gRegistry;
+constinit Registry gRegistry{&OnThreadEnd};
 
-struct RegistryScope
+struct RegistryScope : Registry::Scope
 {
-    RegistryScope() noexcept { gRegistry.Lock.Lock(); }
-    ~RegistryScope() { gRegistry.Lock.Unlock(); }
-    RegistryScope(RegistryScope const&) = delete;
-    RegistryScope& operator=(RegistryScope const&) = delete;
+    RegistryScope() noexcept : Registry::Scope(gRegistry) {}
 };
 
 enum class Result
@@ -297,23 +288,12 @@ struct MPoolCaches
     // Null when the thread goes without.
     static ThreadCaches* Register() noexcept
     {
-        MCacheGuardPrepare();
-        RegistryScope scope;
-        ThreadCaches* c = nullptr;
-        if (!gRegistry.TornDown)
-            for (ThreadCaches& candidate : gRegistry.Threads)
-                if (!candidate.InUse)
-                {
-                    c = &candidate;
-                    break;
-                }
-        if (c == nullptr || !gRegistry.EndHook.Arm(c))
+        ThreadCaches* c = gRegistry.Claim();
+        if (c == nullptr)
         {
             tCacheless = true;
             return nullptr;
         }
-        c->InUse = true;
-        c->Active = true;
         tCaches = c;
         return c;
     }
@@ -353,7 +333,7 @@ struct MPoolCaches
         gRegistry.EndHook.Stop();
         RegistryScope scope;
         gRegistry.TornDown = true;
-        for (ThreadCaches& c : gRegistry.Threads)
+        for (ThreadCaches& c : gRegistry.Entries)
             if (c.InUse)
             {
                 c.Guard.Lock();

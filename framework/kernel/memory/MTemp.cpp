@@ -7,7 +7,7 @@
 #include <new>
 
 #include "threads/MCacheGuard.h"
-#include "threads/MThreadEndHook.h"
+#include "memory/MThreadCacheTable.h"
 
 constinit MTemp::Pipeline MTemp::Pipelines[MTemp::SizeClasses];
 constinit MTemp::Pipeline MTemp::PipelineUnlimited;
@@ -174,22 +174,13 @@ void OnThreadEnd(void* data);
 // their threads and tear-down. Lock order: the registry, then a cache's
 // guard, then a pipeline's lock. Constant-initialised and trivially
 // destructible.
-struct Registry
-{
-    MPrivate::MSpinLock Lock;
-    bool TornDown = false;
-    MThreadEndHook EndHook{&OnThreadEnd};
-    ThreadCache Caches[CachedThreads];
-};
+using Registry = MPrivate::MThreadCacheTable<ThreadCache, CachedThreads>;
 
-constinit Registry gRegistry;
+constinit Registry gRegistry{&OnThreadEnd};
 
-struct RegistryScope
+struct RegistryScope : Registry::Scope
 {
-    RegistryScope() noexcept { gRegistry.Lock.Lock(); }
-    ~RegistryScope() { gRegistry.Lock.Unlock(); }
-    RegistryScope(RegistryScope const&) = delete;
-    RegistryScope& operator=(RegistryScope const&) = delete;
+    RegistryScope() noexcept : Registry::Scope(gRegistry) {}
 };
 
 // The calling thread's first use: takes a free cache of the table and arms
@@ -197,23 +188,12 @@ struct RegistryScope
 // goes without.
 ThreadCache* Register()
 {
-    MPrivate::MCacheGuardPrepare();
-    RegistryScope scope;
-    ThreadCache* c = nullptr;
-    if (!gRegistry.TornDown)
-        for (ThreadCache& candidate : gRegistry.Caches)
-            if (!candidate.InUse)
-            {
-                c = &candidate;
-                break;
-            }
-    if (c == nullptr || !gRegistry.EndHook.Arm(c))
+    ThreadCache* c = gRegistry.Claim();
+    if (c == nullptr)
     {
         tCacheless = true;
         return nullptr;
     }
-    c->InUse = true;
-    c->Active = true;
     tCache = c;
     return c;
 }
@@ -250,7 +230,7 @@ struct TearDown
         {
             RegistryScope scope;
             gRegistry.TornDown = true;
-            for (ThreadCache& c : gRegistry.Caches)
+            for (ThreadCache& c : gRegistry.Entries)
                 if (c.InUse)
                 {
                     c.Guard.Lock();
@@ -345,7 +325,7 @@ MTemp::BlockCount::operator int() const noexcept
     if (sizeClass >= 0)
     {
         RegistryScope scope;
-        for (ThreadCache const& c : gRegistry.Caches)
+        for (ThreadCache const& c : gRegistry.Entries)
             if (c.InUse)
                 n += CountOf(c, sizeClass);
     }
@@ -432,7 +412,7 @@ void MTemp::Close()
     Block* chain = nullptr;
     {
         RegistryScope scope;
-        for (ThreadCache& c : gRegistry.Caches)
+        for (ThreadCache& c : gRegistry.Entries)
             if (c.InUse)
             {
                 c.Guard.Lock();
