@@ -26,6 +26,9 @@ import sys
 
 import numpy as np
 from scipy import signal
+sys.dont_write_bytecode = True  # the source tree stays free of byte code
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from fixture_file import write_or_check  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUTPUT = os.path.join(HERE, "MCrossoverFixtures.inc")
@@ -133,14 +136,7 @@ def render():
 
 def main():
     text = render()
-    if "--check" in sys.argv[1:]:
-        with open(OUTPUT) as f:
-            same = f.read() == text
-        print("fixture matches its script" if same else "fixture differs from its script")
-        return 0 if same else 1
-    with open(OUTPUT, "w") as f:
-        f.write(text)
-    return 0
+    return write_or_check(OUTPUT, text)
 
 
 if __name__ == "__main__":

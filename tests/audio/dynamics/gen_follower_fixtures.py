@@ -29,6 +29,9 @@ import os
 import sys
 
 import numpy as np
+sys.dont_write_bytecode = True  # the source tree stays free of byte code
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from fixture_file import write_or_check  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(HERE, "fixtures", "follower_levels.txt")
@@ -365,15 +368,7 @@ def main():
     buffer = io.StringIO()
     write(buffer)
     text = buffer.getvalue()
-    if "--check" in sys.argv[1:]:
-        with open(FIXTURE) as f:
-            same = f.read() == text
-        print("fixture matches" if same else "fixture differs from its script")
-        return 0 if same else 1
-    os.makedirs(os.path.dirname(FIXTURE), exist_ok=True)
-    with open(FIXTURE, "w") as f:
-        f.write(text)
-    return 0
+    return write_or_check(FIXTURE, text)
 
 
 if __name__ == "__main__":

@@ -47,6 +47,9 @@ import sys
 
 import numpy as np
 from scipy import signal
+sys.dont_write_bytecode = True  # the source tree stays free of byte code
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from fixture_file import write_or_check  # noqa: E402
 
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "preprocessor_stages.txt")
 
@@ -190,15 +193,7 @@ def main():
     buffer = io.StringIO()
     write(buffer)
     text = buffer.getvalue()
-    if "--check" in sys.argv[1:]:
-        with open(FIXTURE) as f:
-            same = f.read() == text
-        print("fixture matches" if same else "fixture differs from its script")
-        return 0 if same else 1
-    os.makedirs(os.path.dirname(FIXTURE), exist_ok=True)
-    with open(FIXTURE, "w") as f:
-        f.write(text)
-    return 0
+    return write_or_check(FIXTURE, text)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,9 @@ the exit status says whether the committed fixture is what the script writes.
 
 import os
 import sys
+sys.dont_write_bytecode = True  # the source tree stays free of byte code
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from fixture_file import write_or_check  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(HERE, "fixtures", "host_sync.txt")
@@ -72,13 +75,7 @@ def lines():
 def main():
     check_examples()
     text = "\n".join(lines()) + "\n"
-    if "--check" in sys.argv:
-        with open(FIXTURE) as f:
-            return 0 if f.read() == text else 1
-    os.makedirs(os.path.dirname(FIXTURE), exist_ok=True)
-    with open(FIXTURE, "w") as f:
-        f.write(text)
-    return 0
+    return write_or_check(FIXTURE, text)
 
 
 if __name__ == "__main__":

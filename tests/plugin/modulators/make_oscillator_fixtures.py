@@ -18,6 +18,9 @@ import os
 import sys
 
 import numpy as np
+sys.dont_write_bytecode = True  # the source tree stays free of byte code
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import fixture_file  # noqa: E402
 
 N = 8192
 S = 1024
@@ -226,18 +229,8 @@ def render():
 
 
 def write_or_check(name, text):
-    """Writes the fixture file beside this script, or with --check reports
-    whether the committed file is what the generator writes."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
-    if "--check" in sys.argv:
-        with open(path) as f:
-            if f.read() != text:
-                print(name + " differs from its generator")
-                return 1
-        return 0
-    with open(path, "w") as f:
-        f.write(text)
-    return 0
+    """Writes the fixture file beside this script, or with --check compares."""
+    return fixture_file.write_or_check(os.path.join(os.path.dirname(os.path.abspath(__file__)), name), text)
 
 
 def main():
