@@ -18,27 +18,13 @@
 #include "envelopes/MEnvelope.h"
 #include "envelopes/MEnvelopeComputer.h"
 #include "modulators/MADSR.h"
+#include "../audio/AudioBenchSupport.h"
 
 namespace
 {
 
 constexpr double SampleRate = 48000.0;
 constexpr int NoteSamples = 48000;
-
-template <class Body>
-double Seconds(Body&& body, int rounds)
-{
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round)
-    {
-        auto const start = std::chrono::steady_clock::now();
-        for (int i = 0; i < rounds; ++i)
-            body();
-        std::chrono::duration<double> const took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / rounds);
-    }
-    return best;
-}
 
 void Prepare(MADSR& adsr, double shape)
 {
@@ -117,8 +103,8 @@ void ADSRGetT(benchmark::State& state, double shape, bool exponential, char cons
         benchmark::DoNotOptimize(Note(adsr, s));
     state.SetItemsProcessed(state.iterations() * NoteSamples);
     double sink = 0.0;
-    double const ours = Seconds([&] { sink += Note(adsr, s); }, 20);
-    double const plain = Seconds([&] { sink += PlainNote(exponential); }, 20);
+    double const ours = AudioBench::BestSeconds([&] { sink += Note(adsr, s); }, 20);
+    double const plain = AudioBench::BestSeconds([&] { sink += PlainNote(exponential); }, 20);
     benchmark::DoNotOptimize(sink);
     state.counters[counter] = plain / ours;
 }
@@ -152,14 +138,14 @@ void EnvelopeByIndices(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * Count);
-    double const ours = Seconds(
+    double const ours = AudioBench::BestSeconds(
         [&]
         {
             computer.GetByIndices(out.data(), positions.data(), Count);
             benchmark::DoNotOptimize(out.data());
         },
         200);
-    double const single = Seconds(
+    double const single = AudioBench::BestSeconds(
         [&]
         {
             for (int i = 0; i < Count; ++i)

@@ -31,6 +31,7 @@
 #include "modulators/MLFO.h"
 #include "parameters/MParameterDouble.h"
 #include "values/MValuePercents.h"
+#include "../audio/AudioBenchSupport.h"
 
 namespace
 {
@@ -83,21 +84,6 @@ public:
     std::vector<std::unique_ptr<MParameterDoubleT<MValuePercents, double>>> parameters;
 };
 
-template <class Body>
-double Seconds(Body&& body, int rounds)
-{
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round)
-    {
-        auto const start = std::chrono::steady_clock::now();
-        for (int i = 0; i < rounds; ++i)
-            body();
-        std::chrono::duration<double> const took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / rounds);
-    }
-    return best;
-}
-
 void BM_LFOSubBlock(benchmark::State& state)
 {
     BenchPlugin plugin;
@@ -122,8 +108,8 @@ void BM_LFOSubBlock(benchmark::State& state)
         }
         benchmark::DoNotOptimize(v);
     };
-    double const lfoTime = Seconds([&] { lfo.Process(nullptr, Block, 1); }, 2000);
-    double const referenceTime = Seconds(reference, 2000);
+    double const lfoTime = AudioBench::BestSeconds([&] { lfo.Process(nullptr, Block, 1); }, 2000);
+    double const referenceTime = AudioBench::BestSeconds(reference, 2000);
     state.counters["vs_sin_loop"] = referenceTime / lfoTime;
 }
 BENCHMARK(BM_LFOSubBlock);
@@ -231,8 +217,8 @@ void EightLFOsInTheBlock(benchmark::State& state)
     PipelineRig null(0);
     for (auto _ : state)
         withLFOs.Run();
-    double const lfoTime = Seconds([&] { withLFOs.Run(); }, 2000);
-    double const nullTime = Seconds([&] { null.Run(); }, 2000);
+    double const lfoTime = AudioBench::BestSeconds([&] { withLFOs.Run(); }, 2000);
+    double const nullTime = AudioBench::BestSeconds([&] { null.Run(); }, 2000);
     state.counters["vs_null_block"] = nullTime > 0 ? lfoTime / nullTime : 0.0;
 }
 BENCHMARK(EightLFOsInTheBlock);
@@ -265,8 +251,8 @@ void FollowerSubBlock(benchmark::State& state)
         benchmark::DoNotOptimize(power);
         benchmark::ClobberMemory();
     };
-    double const lfoTime = Seconds([&] { lfo.Process(in, Block, 2); }, 4000);
-    double const referenceTime = Seconds(reference, 4000);
+    double const lfoTime = AudioBench::BestSeconds([&] { lfo.Process(in, Block, 2); }, 4000);
+    double const referenceTime = AudioBench::BestSeconds(reference, 4000);
     state.counters["vs_sum_of_squares"] = referenceTime > 0 ? lfoTime / referenceTime : 0.0;
 }
 BENCHMARK(FollowerSubBlock);
