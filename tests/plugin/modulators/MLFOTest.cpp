@@ -362,7 +362,7 @@ TEST_F(LFOTest, DisabledAndUnresolvedTargetsAreSkippedAndABusyListWritesNothing)
 // ---------------------------------------------------------------------------
 // the switch
 
-TEST_F(LFOTest, RestoreWhenDisabledBacksUpInTheFirstBlockAndRestoresWhenSwitchedOff)
+TEST_F(LFOTest, RestoreWhenDisabledBacksUpAtTheSwitchAndRestoresWhenSwitchedOff)
 {
     LFOPlugin plugin;
     plugin.CreateLFOs(1);
@@ -374,19 +374,80 @@ TEST_F(LFOTest, RestoreWhenDisabledBacksUpInTheFirstBlockAndRestoresWhenSwitched
     plugin.parameters[0]->SetParameterEdited(0.3);
     plugin.parameters[1]->SetParameterEdited(0.6);
     lfo.enabled.SetParameterEdited(1.0);
-    EXPECT_EQ(lfo.GetItem(0).valueBackup, -1.0) << "nothing is recorded before a block runs";
-    lfo.Process(nullptr, 32, 1);
-    EXPECT_NEAR(lfo.GetItem(0).valueBackup, 0.3, 1e-12);
+    EXPECT_NEAR(lfo.GetItem(0).valueBackup, 0.3, 1e-12) << "recorded by the switch itself";
     EXPECT_NEAR(second.valueBackup, 0.6, 1e-12);
+    plugin.parameters[0]->SetParameterEdited(0.9);
     for (int i = 0; i < 50; ++i)
         lfo.Process(nullptr, 32, 1);
-    EXPECT_NEAR(lfo.GetItem(0).valueBackup, 0.3, 1e-12) << "taken once per switch";
+    EXPECT_NEAR(lfo.GetItem(0).valueBackup, 0.3, 1e-12) << "taken once per switch, not again by a block";
     second.valueBackup = -1.0;
     plugin.parameters[1]->SetParameterEdited(0.11);
     lfo.enabled.SetParameterEdited(0.0);
     EXPECT_NEAR(plugin.Target(0), 0.3, 1e-12);
     EXPECT_NEAR(plugin.Target(1), 0.11, 1e-12) << "a negative backup is left alone";
     EXPECT_FALSE(lfo.IsEnabled());
+}
+
+TEST_F(LFOTest, SwitchingOffRestoresOnlyWhatThisSwitchingOnBackedUp)
+{
+    // Every case starts from an earlier on-off cycle that left the backup
+    // 0.3; the target then stands at 0.7 when the switch goes on again. The
+    // list may be busy at that moment (the first block then takes the
+    // backup), and a block may or may not run before the switch goes off.
+    struct Case
+    {
+        char const* what;
+        bool busyAtSwitch;
+        bool blockBetween;
+    };
+    for (Case c :
+         {Case{"free list, off before any block", false, false}, Case{"busy list, off before any block", true, false},
+          Case{"free list, one block", false, true}, Case{"busy list, one block", true, true}})
+    {
+        SCOPED_TRACE(c.what);
+        LFOPlugin plugin;
+        plugin.CreateLFOs(1);
+        MLFO& lfo = plugin.Lfo();
+        lfo.restoreWhenDisabled = 1;
+        lfo.mode = MLFOMode::Random;
+        AddTarget(lfo, plugin, "P0");
+        plugin.parameters[0]->SetParameterEdited(0.3);
+        lfo.enabled.SetParameterEdited(1.0);
+        lfo.Process(nullptr, 32, 1);
+        lfo.enabled.SetParameterEdited(0.0);
+        ASSERT_NEAR(plugin.Target(0), 0.3, 1e-12);
+
+        plugin.parameters[0]->SetParameterEdited(0.7);
+        std::atomic<bool> held{false}, release{false};
+        std::thread holder;
+        if (c.busyAtSwitch)
+        {
+            holder = std::thread(
+                [&]
+                {
+                    lfo.GetLock().Enter();
+                    held = true;
+                    while (!release)
+                        std::this_thread::yield();
+                    lfo.GetLock().Exit();
+                });
+            while (!held)
+                std::this_thread::yield();
+        }
+        lfo.enabled.SetParameterEdited(1.0);
+        if (c.busyAtSwitch)
+        {
+            release = true;
+            holder.join();
+        }
+        if (c.blockBetween)
+        {
+            lfo.Process(nullptr, 32, 1);
+            EXPECT_GT(std::fabs(plugin.Target(0) - 0.7), 1e-6) << "the block moved the target";
+        }
+        lfo.enabled.SetParameterEdited(0.0);
+        EXPECT_NEAR(plugin.Target(0), 0.7, 1e-12) << "never the backup of the earlier cycle";
+    }
 }
 
 TEST_F(LFOTest, AnUnchangedSwitchChangesNothing)
