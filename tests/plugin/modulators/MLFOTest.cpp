@@ -1,4 +1,5 @@
 #include "modulators/MLFO.h"
+#include "modulation/MParameterExtADSR.h"
 
 #include "LFOStoreSupport.h"
 
@@ -789,6 +790,63 @@ TEST_F(LFOTest, NotesAreIgnoredWhileTheLFOIsOff)
     MMIDINoteParams p = Note(true, 60, 1);
     lfo.ProcessNote(p);
     EXPECT_EQ(lfo.envelope.state.time, -1e50);
+}
+
+TEST_F(LFOTest, AutomatingTheEnvelopeIsHeardFromTheNextBlock)
+{
+    // The LFO's envelope starts with attack 0.02 s, decay 0.01 s and
+    // sustain 1; each case moves one setting through its host wrapper,
+    // which writes only the processing value and the changed flag.
+    using Wrapper = MParameter& (*)(MParameterExtADSR&);
+    Wrapper const attack = [](MParameterExtADSR& e) -> MParameter&
+    {
+        return e.attack;
+    };
+    Wrapper const sustain = [](MParameterExtADSR& e) -> MParameter&
+    {
+        return e.sustain;
+    };
+    struct Case
+    {
+        char const* what;
+        Wrapper wrapper;
+        double ratio;
+    };
+    for (Case c : {Case{"a longer attack", attack, 0.3}, Case{"a lower sustain adds the decay point", sustain, 0.6},
+                   Case{"sustain 0 adds the release-start point", sustain, 0.0}})
+    {
+        SCOPED_TRACE(c.what);
+        LFOPlugin plugin(1, 0);
+        plugin.CreateLFOs(1);
+        MLFO& lfo = plugin.Lfo();
+        lfo.mode = MLFOMode::MIDIEnvelope;
+        AddTarget(lfo, plugin, "P0");
+        lfo.Initialize();
+        lfo.enabled.SetParameterEdited(1.0);
+        lfo.Process(nullptr, 32, 1);
+        MADSR& adsr = lfo.envelope.adsr;
+        double const oldAttack = adsr.processing[MADSR::Attack];
+        double const oldSustain = adsr.processing[MADSR::Sustain];
+
+        c.wrapper(lfo.envelope.adsrExtension).SetParameterProcessing(c.ratio);
+        double const a = adsr.processing[MADSR::Attack];
+        double const s = adsr.processing[MADSR::Sustain];
+        ASSERT_TRUE(std::fabs(a - oldAttack) > 1e-3 || std::fabs(s - oldSustain) > 1e-3);
+        lfo.Process(nullptr, 32, 1);
+        EXPECT_NEAR(adsr.shared.attackEnd, a * 48000.0, 1e-6) << "rebuilt by the next block";
+
+        lfo.envelope.trigger.SetParameterEdited(1.0);
+        lfo.Process(nullptr, 32, 1);
+        EXPECT_NEAR(lfo.envelope.state.attackEnd, a * 48000.0, 1e-6) << "the started envelope has it";
+        // A block reads the level where it starts. Linear attack from 0:
+        // 32 samples in.
+        lfo.Process(nullptr, 32, 1);
+        EXPECT_NEAR(lfo.envelopeValue, 32.0 / (a * 48000.0), 1e-9);
+        double const end = a * 48000.0 + 0.01 * 48000.0 + 4800.0;
+        for (double t = 64.0; t < end; t += 480.0)
+            lfo.Process(nullptr, 480, 1);
+        EXPECT_NEAR(lfo.envelopeValue, s, 1e-9) << "held at the automated sustain";
+    }
 }
 
 TEST_F(LFOTest, TheTriggerStartsTheEnvelopeInTheSameCall)
