@@ -63,6 +63,7 @@ MADSR::MADSR()
 {
     for (int i = 0; i < SettingCount; ++i)
         edited[i] = processing[i] = Defaults[i];
+    sparePoints.SetCount(StandardPointCount, false);
     ResetAttackShape();
     ResetReleaseShape();
     presetManager.Initialize(*this, "MADSR", nullptr, MStringT<60>());
@@ -170,25 +171,50 @@ void MADSR::BuildStandardCurve(MEnvelope& target, MSharedState const& s, Paramet
     if (p[Sustain] < 1e-5)
         add(s.releaseStart, 0.5, p[ReleaseShape], 0.0, 0.0);
     add(s.releaseEnd, 0.0, 0.0, 0.0, 0.0);
-    // The same number of points as the last build (a changed time or level)
-    // reuses the point objects, so rebuilding after automation allocates
-    // nothing; only a stage point that appears or goes makes new ones.
-    if (target.items.GetCount() != n)
+    // The point objects are reused, and a stage point that appears or goes
+    // moves between the curve and the spare list, so that rebuilding after
+    // automation (on the audio thread) allocates nothing.
+    MEnvelope::PointList& points = target.items;
+    while (points.GetCount() > n)
+        ParkLastPoint(points);
+    while (points.GetCount() < n)
     {
-        target.items.Clear();
-        for (int i = 0; i < n; ++i)
-            AddPoint(target, new MEnvelopeItem(stage[i]));
+        if (sparePoints.GetCount() == 0)
+        {
+            AddPoint(target, new MEnvelopeItem());
+            continue;
+        }
+        // Handed over before the spare list lets go, so that it always has
+        // one owner.
+        int const last = sparePoints.GetCount() - 1;
+        points.Add(&sparePoints.Point(last));
+        sparePoints.Delete(last, true);
     }
-    else
-        for (int i = 0; i < n; ++i)
-            target.items.Point(i) = stage[i];
+    for (int i = 0; i < n; ++i)
+        points.Point(i) = stage[i];
     target.minX = 0.0;
     target.maxX = s.releaseEnd;
     target.RefreshBoundPoints();
 }
 
+void MADSR::ParkLastPoint(MEnvelope::PointList& points)
+{
+    int const last = points.GetCount() - 1;
+    if (sparePoints.GetCount() < StandardPointCount)
+    {
+        sparePoints.Add(&points.Point(last));
+        points.Delete(last, true);
+    }
+    else
+        points.Delete(last);
+}
+
 void MADSR::BuildCustomCurve(MEnvelope& target, MSharedState const& s)
 {
+    // The standard curve's points go back to the spare list first, so that
+    // returning to the standard shape finds them there.
+    while (target.items.GetCount() > 0 && sparePoints.GetCount() < StandardPointCount)
+        ParkLastPoint(target.items);
     target = attackShape;
     target.MultiplyX(s.attackEnd, 1);
     target.minX = 0.0;

@@ -202,11 +202,19 @@ public:
     MParameterExtADSR* extension = nullptr;
 
 private:
+    // The most points a standard curve has.
+    static constexpr int StandardPointCount = 8;
     void BuildStandardCurve(MEnvelope& target, MSharedState const& s, ParameterSet const& p);
+    // Moves the last point into the spare list (deletes it when that is
+    // full).
+    void ParkLastPoint(MEnvelope::PointList& points);
     void BuildCustomCurve(MEnvelope& target, MSharedState const& s);
     // The position in the attack stage whose level is level.
     double AttackPositionOf(State& s, double level);
 
     std::unique_ptr<MOscillator> tremoloShape;
     MDeferredNotification tempoChange;
+    // Point objects made in set-up for the stage points a rebuild adds, and
+    // where the points it drops wait.
+    MEnvelope::PointList sparePoints;
 };

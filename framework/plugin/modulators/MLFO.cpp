@@ -120,22 +120,41 @@ void MAudioPlugin::UpdateAnyLFOProcessing()
 void MAudioPlugin::MLFO::OnLFOEnableChanged(MOnNotifyParams&)
 {
     char const e = enabled.IsOn() ? 1 : 0;
-    enabledState.store(e != 0, std::memory_order_release);
     if (e == previousEnabled)
-        return;
-    previousEnabled = e;
-    if (!restoreWhenDisabled)
-        return;
-    if (e)
     {
-        // The backup is taken by the first block after the switch, before it
-        // writes any target: a deferred handler would run after the LFO had
-        // already moved them.
-        backupPending.store(true, std::memory_order_release);
+        enabledState.store(e != 0, std::memory_order_release);
         return;
     }
-    backupPending.store(false, std::memory_order_release);
+    previousEnabled = e;
+    if (!restoreWhenDisabled)
+    {
+        enabledState.store(e != 0, std::memory_order_release);
+        return;
+    }
+    if (e)
+    {
+        // The backup is taken now, before the block may see the LFO on, so
+        // it holds the values of this switching on. Only when the list is
+        // busy (a load or a re-association on another thread) does the
+        // first block take it, before it writes any target.
+        MLock& lock = GetLock();
+        if (lock.Enter(false))
+        {
+            backupPending.store(false, std::memory_order_release);
+            TakeBackup();
+            lock.Exit();
+        }
+        else
+            backupPending.store(true, std::memory_order_release);
+        enabledState.store(true, std::memory_order_release);
+        return;
+    }
+    enabledState.store(false, std::memory_order_release);
     MLockerT<1> locker(GetLock());
+    // A backup still pending was never taken: no block drove the targets
+    // since the switch went on, and the backups hold older values.
+    if (backupPending.exchange(false, std::memory_order_acq_rel))
+        return;
     for (int i = 0; i < GetCount(); ++i)
     {
         MLFOParameter& target = GetItem(i);

@@ -224,7 +224,8 @@ private:
     // The pitch detector for the current settings, built on the main thread.
     void PreparePitchDetector();
     // The "Enabled" switch as the block reads it, and the backup request
-    // the switch's turning on leaves for the first block.
+    // the switch's turning on leaves for the first block when it found the
+    // list busy.
     std::atomic<bool> enabledState{false};
     std::atomic<bool> backupPending{false};
     // Takes every target's current value as its backup; the caller holds

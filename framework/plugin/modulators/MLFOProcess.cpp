@@ -33,6 +33,24 @@ bool TryRender(MOscillator& oscillator)
     return rendered;
 }
 
+// Rebuilds the envelope after its settings were automated (the wrappers
+// raise its changed flag) when its lock is free at once; a busy lock keeps
+// the flag for the next call.
+void RebuildIfChanged(MADSR& adsr)
+{
+    if (adsr.changed.exchange(0, std::memory_order_acq_rel) == 0)
+        return;
+    MSynchronizer* const lock = adsr.lock;
+    if (lock != nullptr && !lock->Enter(false))
+    {
+        adsr.changed.store(1, std::memory_order_release);
+        return;
+    }
+    adsr.Initialize();
+    if (lock != nullptr)
+        lock->Exit();
+}
+
 // The envelope state as before its first start.
 void MarkNeverStarted(MADSR::State& s)
 {
@@ -191,6 +209,7 @@ void MAudioPlugin::MLFO::Initialize()
     MarkNeverStarted(envelope.state);
     envelope.noteCounter = 0;
     envelope.previousTrigger = envelope.trigger.IsOn() ? 1 : 0;
+    adsr.changed.store(0, std::memory_order_relaxed);
     adsr.Initialize();
     InitializeDetector();
     needFollowerInitialization = 0;
@@ -218,6 +237,9 @@ void MAudioPlugin::MLFO::Initialize()
 void MAudioPlugin::MLFO::Act(int action, double offset)
 {
     MADSR& adsr = envelope.adsr;
+    // A start copies the build: it must already hold automated settings.
+    if (action != MLFOEnvelopeAction::Ignore)
+        RebuildIfChanged(adsr);
     switch (action)
     {
     case MLFOEnvelopeAction::StartForced:
@@ -244,6 +266,7 @@ double MAudioPlugin::MLFO::ComputeEnvelope(float** input, int n, int c)
     MADSR& adsr = envelope.adsr;
     if (adsr.loaded.exchange(false))
         adsr.Initialize();
+    RebuildIfChanged(adsr);
     if (needEnvelopeInitialization)
     {
         needEnvelopeInitialization = 0;
@@ -267,6 +290,7 @@ double MAudioPlugin::MLFO::ComputeEnvelope(float** input, int n, int c)
         adsr.SetTempo(envelope.state, plugin->GetTransport().tempo);
     if (adsr.loaded.exchange(false))
         adsr.Initialize();
+    RebuildIfChanged(adsr);
     double const e = Clamp01(adsr.GetT(envelope.state, n));
     envelopeValue = e;
     return e;

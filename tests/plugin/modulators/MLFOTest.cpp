@@ -1,4 +1,5 @@
 #include "modulators/MLFO.h"
+#include "modulation/MParameterExtADSR.h"
 
 #include "LFOStoreSupport.h"
 
@@ -362,7 +363,7 @@ TEST_F(LFOTest, DisabledAndUnresolvedTargetsAreSkippedAndABusyListWritesNothing)
 // ---------------------------------------------------------------------------
 // the switch
 
-TEST_F(LFOTest, RestoreWhenDisabledBacksUpInTheFirstBlockAndRestoresWhenSwitchedOff)
+TEST_F(LFOTest, RestoreWhenDisabledBacksUpAtTheSwitchAndRestoresWhenSwitchedOff)
 {
     LFOPlugin plugin;
     plugin.CreateLFOs(1);
@@ -374,19 +375,80 @@ TEST_F(LFOTest, RestoreWhenDisabledBacksUpInTheFirstBlockAndRestoresWhenSwitched
     plugin.parameters[0]->SetParameterEdited(0.3);
     plugin.parameters[1]->SetParameterEdited(0.6);
     lfo.enabled.SetParameterEdited(1.0);
-    EXPECT_EQ(lfo.GetItem(0).valueBackup, -1.0) << "nothing is recorded before a block runs";
-    lfo.Process(nullptr, 32, 1);
-    EXPECT_NEAR(lfo.GetItem(0).valueBackup, 0.3, 1e-12);
+    EXPECT_NEAR(lfo.GetItem(0).valueBackup, 0.3, 1e-12) << "recorded by the switch itself";
     EXPECT_NEAR(second.valueBackup, 0.6, 1e-12);
+    plugin.parameters[0]->SetParameterEdited(0.9);
     for (int i = 0; i < 50; ++i)
         lfo.Process(nullptr, 32, 1);
-    EXPECT_NEAR(lfo.GetItem(0).valueBackup, 0.3, 1e-12) << "taken once per switch";
+    EXPECT_NEAR(lfo.GetItem(0).valueBackup, 0.3, 1e-12) << "taken once per switch, not again by a block";
     second.valueBackup = -1.0;
     plugin.parameters[1]->SetParameterEdited(0.11);
     lfo.enabled.SetParameterEdited(0.0);
     EXPECT_NEAR(plugin.Target(0), 0.3, 1e-12);
     EXPECT_NEAR(plugin.Target(1), 0.11, 1e-12) << "a negative backup is left alone";
     EXPECT_FALSE(lfo.IsEnabled());
+}
+
+TEST_F(LFOTest, SwitchingOffRestoresOnlyWhatThisSwitchingOnBackedUp)
+{
+    // Every case starts from an earlier on-off cycle that left the backup
+    // 0.3; the target then stands at 0.7 when the switch goes on again. The
+    // list may be busy at that moment (the first block then takes the
+    // backup), and a block may or may not run before the switch goes off.
+    struct Case
+    {
+        char const* what;
+        bool busyAtSwitch;
+        bool blockBetween;
+    };
+    for (Case c :
+         {Case{"free list, off before any block", false, false}, Case{"busy list, off before any block", true, false},
+          Case{"free list, one block", false, true}, Case{"busy list, one block", true, true}})
+    {
+        SCOPED_TRACE(c.what);
+        LFOPlugin plugin;
+        plugin.CreateLFOs(1);
+        MLFO& lfo = plugin.Lfo();
+        lfo.restoreWhenDisabled = 1;
+        lfo.mode = MLFOMode::Random;
+        AddTarget(lfo, plugin, "P0");
+        plugin.parameters[0]->SetParameterEdited(0.3);
+        lfo.enabled.SetParameterEdited(1.0);
+        lfo.Process(nullptr, 32, 1);
+        lfo.enabled.SetParameterEdited(0.0);
+        ASSERT_NEAR(plugin.Target(0), 0.3, 1e-12);
+
+        plugin.parameters[0]->SetParameterEdited(0.7);
+        std::atomic<bool> held{false}, release{false};
+        std::thread holder;
+        if (c.busyAtSwitch)
+        {
+            holder = std::thread(
+                [&]
+                {
+                    lfo.GetLock().Enter();
+                    held = true;
+                    while (!release)
+                        std::this_thread::yield();
+                    lfo.GetLock().Exit();
+                });
+            while (!held)
+                std::this_thread::yield();
+        }
+        lfo.enabled.SetParameterEdited(1.0);
+        if (c.busyAtSwitch)
+        {
+            release = true;
+            holder.join();
+        }
+        if (c.blockBetween)
+        {
+            lfo.Process(nullptr, 32, 1);
+            EXPECT_GT(std::fabs(plugin.Target(0) - 0.7), 1e-6) << "the block moved the target";
+        }
+        lfo.enabled.SetParameterEdited(0.0);
+        EXPECT_NEAR(plugin.Target(0), 0.7, 1e-12) << "never the backup of the earlier cycle";
+    }
 }
 
 TEST_F(LFOTest, AnUnchangedSwitchChangesNothing)
@@ -728,6 +790,63 @@ TEST_F(LFOTest, NotesAreIgnoredWhileTheLFOIsOff)
     MMIDINoteParams p = Note(true, 60, 1);
     lfo.ProcessNote(p);
     EXPECT_EQ(lfo.envelope.state.time, -1e50);
+}
+
+TEST_F(LFOTest, AutomatingTheEnvelopeIsHeardFromTheNextBlock)
+{
+    // The LFO's envelope starts with attack 0.02 s, decay 0.01 s and
+    // sustain 1; each case moves one setting through its host wrapper,
+    // which writes only the processing value and the changed flag.
+    using Wrapper = MParameter& (*)(MParameterExtADSR&);
+    Wrapper const attack = [](MParameterExtADSR& e) -> MParameter&
+    {
+        return e.attack;
+    };
+    Wrapper const sustain = [](MParameterExtADSR& e) -> MParameter&
+    {
+        return e.sustain;
+    };
+    struct Case
+    {
+        char const* what;
+        Wrapper wrapper;
+        double ratio;
+    };
+    for (Case c : {Case{"a longer attack", attack, 0.3}, Case{"a lower sustain adds the decay point", sustain, 0.6},
+                   Case{"sustain 0 adds the release-start point", sustain, 0.0}})
+    {
+        SCOPED_TRACE(c.what);
+        LFOPlugin plugin(1, 0);
+        plugin.CreateLFOs(1);
+        MLFO& lfo = plugin.Lfo();
+        lfo.mode = MLFOMode::MIDIEnvelope;
+        AddTarget(lfo, plugin, "P0");
+        lfo.Initialize();
+        lfo.enabled.SetParameterEdited(1.0);
+        lfo.Process(nullptr, 32, 1);
+        MADSR& adsr = lfo.envelope.adsr;
+        double const oldAttack = adsr.processing[MADSR::Attack];
+        double const oldSustain = adsr.processing[MADSR::Sustain];
+
+        c.wrapper(lfo.envelope.adsrExtension).SetParameterProcessing(c.ratio);
+        double const a = adsr.processing[MADSR::Attack];
+        double const s = adsr.processing[MADSR::Sustain];
+        ASSERT_TRUE(std::fabs(a - oldAttack) > 1e-3 || std::fabs(s - oldSustain) > 1e-3);
+        lfo.Process(nullptr, 32, 1);
+        EXPECT_NEAR(adsr.shared.attackEnd, a * 48000.0, 1e-6) << "rebuilt by the next block";
+
+        lfo.envelope.trigger.SetParameterEdited(1.0);
+        lfo.Process(nullptr, 32, 1);
+        EXPECT_NEAR(lfo.envelope.state.attackEnd, a * 48000.0, 1e-6) << "the started envelope has it";
+        // A block reads the level where it starts. Linear attack from 0:
+        // 32 samples in.
+        lfo.Process(nullptr, 32, 1);
+        EXPECT_NEAR(lfo.envelopeValue, 32.0 / (a * 48000.0), 1e-9);
+        double const end = a * 48000.0 + 0.01 * 48000.0 + 4800.0;
+        for (double t = 64.0; t < end; t += 480.0)
+            lfo.Process(nullptr, 480, 1);
+        EXPECT_NEAR(lfo.envelopeValue, s, 1e-9) << "held at the automated sustain";
+    }
 }
 
 TEST_F(LFOTest, TheTriggerStartsTheEnvelopeInTheSameCall)

@@ -1,15 +1,18 @@
 // The LFO's audio path allocates nothing once set up: every mode, the level
 // blends, the band-pass re-designed mid-stream, meters, notes and the
 // audio gate, the side chain and a feedback channel, and the blocks that
-// find a detector missing or too small and leave a request instead.
+// find a detector missing or too small and leave a request instead; the
+// envelope rebuilt after automation in the block.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "core/MPluginFeedbackState.h"
 #include "midi/MMIDINoteParams.h"
+#include "modulation/MParameterExtADSR.h"
 #include "modulators/MLFODynamics.h"
 #include "plugin/modulators/LFOTestSupport.h"
 #include "support/realtime/MAllocationTrap.h"
@@ -187,4 +190,60 @@ TEST_F(LFORealTime, EveryModeProcessesAndTakesNotesWithoutAllocating)
     EXPECT_EQ(missing.GetDynamics(), nullptr);
     EXPECT_TRUE(follower.IsRequestPending()) << "the long block asked for larger buffers";
     EXPECT_NE(gate.envelopeValue, 0.0) << "the gate opened";
+}
+
+TEST_F(LFORealTime, AutomatedEnvelopeRebuildsInTheBlockWithoutAllocating)
+{
+    if (!MAllocationTrap::Available())
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+    LFOPlugin plugin(1, 0);
+    plugin.CreateLFOs(1);
+    MLFO& lfo = plugin.Lfo();
+    lfo.mode = MLFOMode::MIDIEnvelope;
+    lfo.envelope.actionOn = MLFOEnvelopeAction::Start;
+    AddTarget(lfo, plugin, "P0");
+    lfo.Initialize();
+    lfo.enabled.SetParameterEdited(1.0);
+    MParameterExtADSR& host = lfo.envelope.adsrExtension;
+    MADSR& adsr = lfo.envelope.adsr;
+    // Ratios that make stage points appear and go: a delay, a hold, a
+    // sustain below 1 and a sustain of 0 (each a point of its own). The
+    // curve stays within seven points, which a started envelope copies
+    // without allocating.
+    struct Move
+    {
+        MParameter* wrapper;
+        double ratio;
+    };
+    Move const moves[] = {{&host.delay, 0.2},   {&host.hold, 0.2},   {&host.sustain, 0.5}, {&host.delay, 0.0},
+                          {&host.sustain, 0.0}, {&host.hold, 0.0},   {&host.sustain, 1.0}, {&host.attack, 0.3},
+                          {&host.decay, 0.2},   {&host.release, 0.1}};
+    int const count = static_cast<int>(std::size(moves));
+    for (int k = 0; k < count; ++k)
+    {
+        moves[k].wrapper->SetParameterProcessing(moves[k].ratio);
+        lfo.Process(nullptr, 64, 1);
+    }
+
+    long allocations = 0;
+    int rebuilt = 0;
+    {
+        MAllocationTrap trap;
+        for (int k = 0; k < 200; ++k)
+        {
+            Move const& m = moves[k % count];
+            m.wrapper->SetParameterProcessing(m.ratio);
+            if (k % 9 == 0)
+            {
+                MMIDINoteParams on = Note(true, 60, 1);
+                lfo.ProcessNote(on);
+            }
+            lfo.Process(nullptr, 64, 1);
+            rebuilt += adsr.changed.load() == 0 ? 1 : 0;
+        }
+        allocations = trap.GetCount();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(rebuilt, 200) << "every block took up the automated values";
+    EXPECT_NEAR(adsr.shared.releaseEnd - adsr.shared.releaseStart, adsr.processing[MADSR::Release] * 48000.0, 1e-6);
 }
