@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 
@@ -103,10 +104,32 @@ MEnvelopeComputer& MEnvelopeComputer::operator=(const MEnvelopeComputer& other)
     minX = other.minX;
     maxX = other.maxX;
     silentFrom = other.silentFrom;
-    items = other.items;
+    if (other.items.GetCount() <= items.GetCapacity())
+    {
+        // Reuses the storage this computer already has: voices start from a
+        // shared curve on the audio thread.
+        items.Clear();
+        for (int i = 0; i < other.items.GetCount(); ++i)
+            items.Add(other.items[i]);
+    }
+    else
+        items = other.items;
     seenCounter = -1;
     seenEnvelope = nullptr;
     return *this;
+}
+
+void MEnvelopeComputer::ReserveForPoints(int pointCount)
+{
+    // A compile of n points makes at most 2n + 1 pieces and 2n pending
+    // entries (see Compile); the finished curve and the one being built
+    // trade places, so both get the room.
+    const int pieces = 2 * pointCount + 1;
+    for (ItemList* list : {&items, &spare})
+        if (pieces > list->GetCapacity())
+            list->AllocateSpecific(pieces);
+    if (2 * pointCount > pending.GetCapacity())
+        pending.AllocateSpecific(2 * pointCount);
 }
 
 bool MEnvelopeComputer::Initialize(MEnvelope& envelope, char ignoreBound, char force)

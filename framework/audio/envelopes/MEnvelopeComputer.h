@@ -202,7 +202,13 @@ public:
     // Takes over the compiled curve, the range and the lookup cache, and
     // forgets which envelope was compiled, so the next Initialize compiles.
     // Owners start several evaluators (one per voice) from one computer.
+    // Allocates only when other's curve has more pieces than this one has
+    // room for (see ReserveForPoints).
     MEnvelopeComputer& operator=(const MEnvelopeComputer& other);
+    // Makes room for the curve of an envelope of up to pointCount points, so
+    // that compiling one or taking one over (operator=, e.g. starting a
+    // voice on the audio thread) allocates nothing. Called in set-up.
+    void ReserveForPoints(int pointCount);
     ~MEnvelopeComputer() = default;
 
     // Compiles the envelope unless it is unchanged (force: always); true

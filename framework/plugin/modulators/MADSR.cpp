@@ -55,6 +55,10 @@ MADSR::MSharedState::MSharedState()
     : delayEnd(Never), attackEnd(Never), decayStart(Never), sustainStart(Never), releaseStart(Never), releaseEnd(Never),
       tremoloFadeInRate(Never), tremoloFadeOutRate(Never), curve(EmptyCurve())
 {
+    // Room for the longest standard curve (every stage point present), so
+    // that a rebuild in the block and a voice started on the audio thread
+    // allocate nothing.
+    curve.ReserveForPoints(StandardPointCount);
 }
 
 MADSR::MADSR()

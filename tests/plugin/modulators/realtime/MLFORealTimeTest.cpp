@@ -207,17 +207,18 @@ TEST_F(LFORealTime, AutomatedEnvelopeRebuildsInTheBlockWithoutAllocating)
     MParameterExtADSR& host = lfo.envelope.adsrExtension;
     MADSR& adsr = lfo.envelope.adsr;
     // Ratios that make stage points appear and go: a delay, a hold, a
-    // sustain below 1 and a sustain of 0 (each a point of its own). The
-    // curve stays within seven points, which a started envelope copies
-    // without allocating.
+    // sustain below 1 and a sustain of 0 (each a point of its own); the
+    // last moves leave all of them at once, the longest curve a started
+    // envelope copies.
     struct Move
     {
         MParameter* wrapper;
         double ratio;
     };
-    Move const moves[] = {{&host.delay, 0.2},   {&host.hold, 0.2},   {&host.sustain, 0.5}, {&host.delay, 0.0},
-                          {&host.sustain, 0.0}, {&host.hold, 0.0},   {&host.sustain, 1.0}, {&host.attack, 0.3},
-                          {&host.decay, 0.2},   {&host.release, 0.1}};
+    Move const moves[] = {{&host.delay, 0.2},   {&host.hold, 0.2},    {&host.sustain, 0.5}, {&host.delay, 0.0},
+                          {&host.sustain, 0.0}, {&host.hold, 0.0},    {&host.sustain, 1.0}, {&host.attack, 0.3},
+                          {&host.decay, 0.2},   {&host.release, 0.1}, {&host.delay, 0.2},   {&host.hold, 0.2},
+                          {&host.sustain, 0.0}};
     int const count = static_cast<int>(std::size(moves));
     for (int k = 0; k < count; ++k)
     {
