@@ -660,5 +660,5 @@ long long MFileMapping::Read(void* p, long long n)
 
 void MFileMapping::Seek(long long offset, SeekOrigin origin)
 {
-    Position = MStreamText::ClampedSeek(offset, origin, Position, Size);
+    Position = ClampedSeek(offset, origin, Position, Size);
 }

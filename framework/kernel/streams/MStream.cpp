@@ -148,6 +148,28 @@ void MStream::ThrowOperatorError()
     MStreamText::Raise("Could not read the required data from stream.", 256);
 }
 
+long long MStream::ClampedSeek(long long offset, SeekOrigin origin, long long position, long long size)
+{
+    long long base;
+    switch (origin)
+    {
+    case FromStart:
+        base = 0;
+        break;
+    case FromCurrent:
+        base = position;
+        break;
+    case FromEnd:
+        base = size;
+        break;
+    default:
+        MStreamText::Raise("Invalid seek origin.", 2);
+    }
+    if (offset < 0)
+        return offset < -base ? 0 : base + offset;
+    return offset > size - base ? size : base + offset;
+}
+
 // ---------------------------------------------------------------------------
 // Text forms
 
@@ -502,7 +524,7 @@ MStream::LineResult MMemoryStream::ReadLineToBuffer(char* buf, long long size)
 
 void MMemoryStream::Seek(long long offset, SeekOrigin origin)
 {
-    Position = MStreamText::ClampedSeek(offset, origin, Position, Size);
+    Position = ClampedSeek(offset, origin, Position, Size);
 }
 
 void MMemoryStream::SetSize(long long n)
@@ -615,7 +637,7 @@ void MSizeStream::Seek(long long offset, SeekOrigin origin)
             return;
         MStreamText::Raise("Seeking operation is forbidden for the size-stream.", 256);
     }
-    Position = MStreamText::ClampedSeek(offset, origin, Position, Size);
+    Position = ClampedSeek(offset, origin, Position, Size);
     if (Inner != nullptr)
         Inner->Seek(Start + Position, FromStart);
 }

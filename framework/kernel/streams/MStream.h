@@ -64,6 +64,11 @@ public:
     MStringT<60> ReadLine();
     MStringT<60> ReadAllLines(int count);
     [[noreturn]] static void ThrowOperatorError();
+
+protected:
+    // The target of a seek over data of the given size, clamped to 0 .. size
+    // without overflowing on extreme offsets; raises for an unknown origin.
+    static long long ClampedSeek(long long offset, SeekOrigin origin, long long position, long long size);
 };
 
 // The bit value of an open-mode set with the given elements.
