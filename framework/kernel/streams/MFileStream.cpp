@@ -1,7 +1,7 @@
 // File streams, the console stream and the mapped file, over the operating
 // system's file calls.
 
-#include "streams/MStream.h"
+#include "streams/MFileStream.h"
 
 #include "text/MEncoding.h"
 #include "files/MPathFormat.h"

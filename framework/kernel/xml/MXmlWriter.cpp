@@ -5,6 +5,7 @@
 #include "text/MWordParser.h"
 #include "runtime/MException.h"
 #include "streams/MEncodingStream.h"
+#include "streams/MFileStream.h"
 #include "streams/MStream.h"
 #include "streams/MStreamWriter.h"
 #include "xml/MXmlItem.h"
