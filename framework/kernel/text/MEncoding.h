@@ -198,7 +198,7 @@ public:
     static UTF8Codec Instance;
 };
 
-// UTF-16 little-endian; the stream header is the byte pair FF FE.
+// UTF-16 little-endian; its byte-order header is the byte pair FF FE.
 class MEncoding::UTF16Codec final : public MEncoding::Codec
 {
 public:
