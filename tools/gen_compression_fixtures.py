@@ -1,12 +1,23 @@
 #!/usr/bin/env python3
-"""Writes tests/kernel/MCompressionStreamFixtures.h: the bytes that zlib and
-bzip2 produce for a few inputs, as made by Python's bindings of the same
-libraries, for the compression stream tests to compare with byte for byte.
+"""Writes tests/kernel/streams/MCompressionStreamFixtures.h: the bytes that
+zlib and bzip2 produce for a few inputs, as made by Python's bindings of the
+same libraries, for the compression stream tests to compare with byte for
+byte. The header is laid out by clang-format with the root .clang-format, as
+every C++ file is.
 
-Run from the repository root: python3 tools/gen_compression_fixtures.py
+Usage: python3 tools/gen_compression_fixtures.py [--check]
 """
 import bz2
+import os
+import subprocess
+import sys
 import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FIXTURE = os.path.join(ROOT, "tests", "kernel", "streams", "MCompressionStreamFixtures.h")
+
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from fixture_file import write_or_check  # noqa: E402
 
 MEDIUM = b"".join(b"Driftchamber plate %d, decay %d.%d s; " % (i, i % 7, i % 10) for i in range(24))
 
@@ -43,9 +54,10 @@ def main():
         out.append(array(name, compress(data)))
         out.append("")
     out.append("} // namespace CompressionFixtures")
-    with open("tests/kernel/MCompressionStreamFixtures.h", "w") as f:
-        f.write("\n".join(out) + "\n")
+    text = subprocess.run(["clang-format", "--assume-filename=" + FIXTURE], input="\n".join(out) + "\n",
+                          capture_output=True, text=True, check=True, cwd=ROOT).stdout
+    return write_or_check(FIXTURE, text)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

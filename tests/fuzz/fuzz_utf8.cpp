@@ -3,6 +3,7 @@
 // it produced.
 #include "text/MEncoding.h"
 #include "runtime/MException.h"
+#include "streams/MEncodingStream.h"
 #include "streams/MStream.h"
 #include "streams/MStreamReader.h"
 
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MStreamReader reader(stream, 5);
     MStringT<60> line;
     int lines = 0;
-    while (MEncoding::UTF8Codec::Instance.ReadLine(reader, line))
+    while (MEncodingStream::ReadLine(MEncoding::UTF8Codec::Instance, reader, line))
     {
         if (line.GetLength() > int(size) || ++lines > int(size) + 1)
             std::abort();

@@ -8,6 +8,7 @@
 #include "files/MAudioFileInput.h"
 #include "files/MPathFormat.h"
 #include "runtime/MException.h"
+#include "streams/MFileStream.h"
 #include "streams/MStream.h"
 #include "text/MStringFormatter.h"
 

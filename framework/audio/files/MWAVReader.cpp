@@ -6,6 +6,7 @@
 #include "files/MAudioFileInput.h"
 #include "files/MWAVCustomChunks.h"
 #include "runtime/MException.h"
+#include "streams/MFileStream.h"
 #include "streams/MStream.h"
 
 using namespace MAudioFileInput;

@@ -10,6 +10,7 @@
 #include "files/MPathFormat.h"
 #include "text/MStringList.h"
 #include "streams/MBoundedReadStream.h"
+#include "streams/MFileStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlLoadBounds.h"
 

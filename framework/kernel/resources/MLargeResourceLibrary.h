@@ -3,6 +3,7 @@
 #include "streams/MCompressionStream.h"
 #include "containers/MList.h"
 #include "threads/MLock.h"
+#include "streams/MFileStream.h"
 #include "streams/MStream.h"
 #include "text/MString.h"
 #include "threads/MThreadPool.h"

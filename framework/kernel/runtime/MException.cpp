@@ -1,7 +1,5 @@
 #include "runtime/MException.h"
 
-#include "text/MStringFormatter.h"
-
 #include <atomic>
 
 MException::MException(MStringT<60> const& message, unsigned short code)
@@ -40,7 +38,9 @@ void MReportUnexpectedException(char const* place) noexcept
 {
     try
     {
-        MFATALEXCEPTION(MStringFormatter("SYSTEM EXCEPTION! {0}").arg(place));
+        MStringT<60> text("SYSTEM EXCEPTION! ");
+        text << place;
+        MFATALEXCEPTION(text);
     }
     catch (...)
     {

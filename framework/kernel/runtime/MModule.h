@@ -5,6 +5,7 @@
 
 #include "events/MEvent.h"
 #include "containers/MHashMap.h"
+#include "streams/MFileStream.h"
 #include "streams/MStream.h"
 #include "text/MString.h"
 

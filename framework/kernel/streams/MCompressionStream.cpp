@@ -8,24 +8,166 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+// The steps of one library's stream record, in the terms the shared body
+// needs: windows of input and output, one step of compressing (to the end
+// when finishing) or decompressing, and the library's rule for running a
+// compressing step again on the same input. The destructor ends the record.
+class MCompressionStream::Codec
+{
+public:
+    enum Step
+    {
+        Going,
+        Ended,
+        Failed
+    };
+
+    virtual ~Codec() = default;
+    virtual void SetInput(unsigned char const* p, unsigned n) = 0;
+    virtual unsigned InputLeft() const = 0;
+    virtual void SetOutput(unsigned char* p, unsigned n) = 0;
+    virtual unsigned OutputLeft() const = 0;
+    virtual Step Compress(bool finish) = 0;
+    virtual Step Decompress() = 0;
+    virtual bool RunAgain() const = 0;
+};
+
 namespace
 {
 // The libraries count in 32 bits: larger requests are handed over in pieces.
 constexpr long long MaxPiece = 1LL << 30;
 
-z_stream* Z(void* state)
-{
-    return static_cast<z_stream*>(state);
-}
-
-bz_stream* BZ(void* state)
-{
-    return static_cast<bz_stream*>(state);
-}
+using Codec = MCompressionStream::Codec;
 
 [[noreturn]] void InvalidContent(unsigned short code)
 {
     MStreamText::Raise("Source compressed stream has invalid content.", code);
+}
+
+class ZLibCodec final : public Codec
+{
+public:
+    // Ready is false when the library could not start the record.
+    ZLibCodec(bool compress, int quality) : Compressing(compress)
+    {
+        Ready =
+            (compress ? deflateInit2(&Z, MCompressionLevelFromQuality(quality), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY)
+                      : inflateInit(&Z)) == Z_OK;
+    }
+    ~ZLibCodec() override
+    {
+        if (!Ready)
+            return;
+        if (Compressing)
+            deflateEnd(&Z);
+        else
+            inflateEnd(&Z);
+    }
+
+    void SetInput(unsigned char const* p, unsigned n) override
+    {
+        Z.next_in = const_cast<Bytef*>(p);
+        Z.avail_in = n;
+    }
+    unsigned InputLeft() const override { return Z.avail_in; }
+    void SetOutput(unsigned char* p, unsigned n) override
+    {
+        Z.next_out = p;
+        Z.avail_out = n;
+    }
+    unsigned OutputLeft() const override { return Z.avail_out; }
+
+    Step Compress(bool finish) override
+    {
+        int result = deflate(&Z, finish ? Z_FINISH : Z_NO_FLUSH);
+        if (result == Z_STREAM_ERROR)
+            return Failed;
+        return result == Z_STREAM_END ? Ended : Going;
+    }
+    Step Decompress() override
+    {
+        int result = inflate(&Z, Z_SYNC_FLUSH);
+        if (result == Z_STREAM_END)
+            return Ended;
+        if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR || result == Z_STREAM_ERROR)
+            return Failed;
+        return Going;
+    }
+    // deflate has more to give as long as it filled the output.
+    bool RunAgain() const override { return Z.avail_out == 0; }
+
+    bool Ready = false;
+
+private:
+    z_stream Z{};
+    bool Compressing;
+};
+
+class BZip2Codec final : public Codec
+{
+public:
+    BZip2Codec(bool compress, int quality) : Compressing(compress)
+    {
+        Ready = (compress ? BZ2_bzCompressInit(&BZ, MCompressionLevelFromQuality(quality), 0, 30)
+                          : BZ2_bzDecompressInit(&BZ, 0, 0)) == BZ_OK;
+    }
+    ~BZip2Codec() override
+    {
+        if (!Ready)
+            return;
+        if (Compressing)
+            BZ2_bzCompressEnd(&BZ);
+        else
+            BZ2_bzDecompressEnd(&BZ);
+    }
+
+    void SetInput(unsigned char const* p, unsigned n) override
+    {
+        BZ.next_in = const_cast<char*>(reinterpret_cast<char const*>(p));
+        BZ.avail_in = n;
+    }
+    unsigned InputLeft() const override { return BZ.avail_in; }
+    void SetOutput(unsigned char* p, unsigned n) override
+    {
+        BZ.next_out = reinterpret_cast<char*>(p);
+        BZ.avail_out = n;
+    }
+    unsigned OutputLeft() const override { return BZ.avail_out; }
+
+    Step Compress(bool finish) override
+    {
+        int result = BZ2_bzCompress(&BZ, finish ? BZ_FINISH : BZ_RUN);
+        if (result < 0)
+            return Failed;
+        return result == BZ_STREAM_END ? Ended : Going;
+    }
+    Step Decompress() override
+    {
+        int result = BZ2_bzDecompress(&BZ);
+        if (result == BZ_STREAM_END)
+            return Ended;
+        return result < 0 ? Failed : Going;
+    }
+    // A run step with no input left and nothing pending is an error in
+    // bzip2, so it runs again only while input is left.
+    bool RunAgain() const override { return BZ.avail_in > 0; }
+
+    bool Ready = false;
+
+private:
+    bz_stream BZ{};
+    bool Compressing;
+};
+
+// The record, or null when the library could not start it.
+template <class C>
+Codec* Started(bool compress, int quality)
+{
+    auto* codec = new C(compress, quality);
+    if (codec->Ready)
+        return codec;
+    delete codec;
+    return nullptr;
 }
 } // namespace
 
@@ -40,277 +182,102 @@ int MCompressionLevelFromQuality(int quality)
 // without standard I/O; there is nothing sound to do about it here.
 extern "C" void bz_internal_error(int) {}
 
-// ---------------------------------------------------------------------------
-// MZLibStream
+Codec* MZLibStream::NewCodec(bool compress, int quality) const
+{
+    return Started<ZLibCodec>(compress, quality);
+}
 
-MZLibStream::~MZLibStream()
+Codec* MBZIPStream::NewCodec(bool compress, int quality) const
+{
+    return Started<BZip2Codec>(compress, quality);
+}
+
+// ---------------------------------------------------------------------------
+// MCompressionStream
+
+MCompressionStream::~MCompressionStream()
 {
     Release();
 }
 
-void MZLibStream::Release() noexcept
+void MCompressionStream::Release() noexcept
 {
-    if (State != nullptr)
-    {
-        if (Deflating)
-            deflateEnd(Z(State));
-        else
-            inflateEnd(Z(State));
-        delete Z(State);
-        State = nullptr;
-    }
-    Target = nullptr;
-}
-
-void MZLibStream::Reset(MStream* target, char compress, int quality)
-{
-    Close();
-    Deflating = compress != 0;
-    Target = target;
-    Position = 0;
-    EndReached = false;
-    ScramblerState = MCypherInitialState;
-    if (target == nullptr)
-        return;
-    z_stream* z = new z_stream();
-    int result = Deflating
-                     ? deflateInit2(z, MCompressionLevelFromQuality(quality), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY)
-                     : inflateInit(z);
-    if (result != Z_OK)
-    {
-        delete z;
-        MStreamText::Raise(Deflating ? "Could not initialize deflating." : "Could not initialize inflating.", 257);
-    }
-    State = z;
-}
-
-void MZLibStream::Write(void const* p, long long n)
-{
-    if (!Deflating || State == nullptr)
-        MStream::Write(p, n);
-    if (n < 0)
-        MStreamText::Raise("Trying to write a block of negative size.", 0);
-    z_stream* z = Z(State);
-    unsigned char const* next = static_cast<unsigned char const*>(p);
-    long long left = n;
-    while (left > 0)
-    {
-        long long piece = std::min(left, MaxPiece);
-        z->next_in = const_cast<Bytef*>(next);
-        z->avail_in = static_cast<uInt>(piece);
-        do
-        {
-            z->next_out = Output;
-            z->avail_out = sizeof Output;
-            if (deflate(z, Z_NO_FLUSH) == Z_STREAM_ERROR)
-                MStreamText::Raise("Data could not be compressed.", 256);
-            unsigned produced = static_cast<unsigned>(sizeof Output - z->avail_out);
-            if (produced > 0)
-            {
-                if (Scramble)
-                    MArray_MCypher(Output, static_cast<int>(produced), ScramblerState);
-                Target->Write(Output, produced);
-            }
-        } while (z->avail_out == 0);
-        next += piece;
-        left -= piece;
-    }
-    Position += n;
-}
-
-void MZLibStream::Finalize()
-{
-    if (!Deflating || State == nullptr)
-        return;
-    z_stream* z = Z(State);
-    z->next_in = nullptr;
-    z->avail_in = 0;
-    int result;
-    do
-    {
-        z->next_out = Output;
-        z->avail_out = sizeof Output;
-        result = deflate(z, Z_FINISH);
-        if (result == Z_STREAM_ERROR)
-            MStreamText::Raise("Data could not be compressed.", 0);
-        unsigned produced = static_cast<unsigned>(sizeof Output - z->avail_out);
-        if (produced > 0)
-        {
-            if (Scramble)
-                MArray_MCypher(Output, static_cast<int>(produced), ScramblerState);
-            Target->Write(Output, produced);
-        }
-    } while (result != Z_STREAM_END);
-    deflateEnd(z);
-    delete z;
+    delete State;
     State = nullptr;
-}
-
-long long MZLibStream::Read(void* p, long long n)
-{
-    if (Deflating && State != nullptr)
-        return MStream::Read(p, n);
-    if (n < 0)
-        MStreamText::Raise("Trying to read a block of negative size.", 0);
-    if (n == 0 || EndReached || State == nullptr)
-        return 0;
-    z_stream* z = Z(State);
-    unsigned char* out = static_cast<unsigned char*>(p);
-    long long given = std::min(n, MaxPiece); // bytes handed to the inflater so far
-    z->next_out = out;
-    z->avail_out = static_cast<uInt>(given);
-    for (;;)
-    {
-        if (z->avail_in == 0)
-        {
-            long long got = Target->Read(Input, sizeof Input);
-            if (got <= 0)
-                InvalidContent(0); // the compressed data ended too early
-            if (Scramble)
-                MArray_MCypher(Input, static_cast<int>(got), ScramblerState);
-            z->next_in = Input;
-            z->avail_in = static_cast<uInt>(got);
-        }
-        int result = inflate(z, Z_SYNC_FLUSH);
-        if (result == Z_STREAM_END)
-        {
-            long long count = given - z->avail_out;
-            Position += count;
-            EndReached = true;
-            return count;
-        }
-        if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR || result == Z_STREAM_ERROR)
-            InvalidContent(256);
-        if (z->avail_out == 0)
-        {
-            if (given == n)
-            {
-                Position += n;
-                return n;
-            }
-            long long piece = std::min(n - given, MaxPiece);
-            z->next_out = out + given;
-            z->avail_out = static_cast<uInt>(piece);
-            given += piece;
-        }
-    }
-}
-
-void MZLibStream::Flush()
-{
-    if (Target != nullptr)
-        Target->Flush();
-}
-
-void MZLibStream::Close()
-{
-    if (Target == nullptr)
-        return;
-    if (Deflating && State != nullptr)
-        MStreamText::Raise("ZLIB stream has not been terminated.", 256);
-    Release();
-}
-
-// ---------------------------------------------------------------------------
-// MBZIPStream
-
-MBZIPStream::~MBZIPStream()
-{
-    Release();
-}
-
-void MBZIPStream::Release() noexcept
-{
-    if (State != nullptr)
-    {
-        if (Compressing)
-            BZ2_bzCompressEnd(BZ(State));
-        else
-            BZ2_bzDecompressEnd(BZ(State));
-        delete BZ(State);
-        State = nullptr;
-    }
     Target = nullptr;
 }
 
-void MBZIPStream::Reset(MStream* target, char compress, int quality)
+void MCompressionStream::Reset(MStream* target, char compress, int quality)
 {
     Close();
     Compressing = compress != 0;
     Target = target;
     Position = 0;
     EndReached = false;
+    ScramblerState = MCypherInitialState;
     if (target == nullptr)
         return;
-    bz_stream* bz = new bz_stream();
-    int result = Compressing ? BZ2_bzCompressInit(bz, MCompressionLevelFromQuality(quality), 0, 30)
-                             : BZ2_bzDecompressInit(bz, 0, 0);
-    if (result != BZ_OK)
-    {
-        delete bz;
+    State = NewCodec(Compressing, quality);
+    if (State == nullptr)
         MStreamText::Raise(Compressing ? "Could not initialize deflating." : "Could not initialize inflating.", 257);
-    }
-    State = bz;
 }
 
-void MBZIPStream::Write(void const* p, long long n)
+void MCompressionStream::Emit(unsigned produced)
+{
+    if (produced == 0)
+        return;
+    if (Scramble)
+        MArray_MCypher(Output, static_cast<int>(produced), ScramblerState);
+    Target->Write(Output, produced);
+}
+
+void MCompressionStream::Write(void const* p, long long n)
 {
     if (!Compressing || State == nullptr)
         MStream::Write(p, n);
     if (n < 0)
         MStreamText::Raise("Trying to write a block of negative size.", 0);
-    bz_stream* bz = BZ(State);
-    char const* next = static_cast<char const*>(p);
+    unsigned char const* next = static_cast<unsigned char const*>(p);
     long long left = n;
     while (left > 0)
     {
         long long piece = std::min(left, MaxPiece);
-        bz->next_in = const_cast<char*>(next);
-        bz->avail_in = static_cast<unsigned>(piece);
+        State->SetInput(next, static_cast<unsigned>(piece));
         do
         {
-            bz->next_out = reinterpret_cast<char*>(Output);
-            bz->avail_out = sizeof Output;
-            if (BZ2_bzCompress(bz, BZ_RUN) < 0)
+            State->SetOutput(Output, OutputSize);
+            if (State->Compress(false) == Codec::Failed)
                 MStreamText::Raise("Data could not be compressed.", 256);
-            unsigned produced = static_cast<unsigned>(sizeof Output - bz->avail_out);
-            if (produced > 0)
-                Target->Write(Output, produced);
-        } while (bz->avail_in > 0);
+            Emit(OutputSize - State->OutputLeft());
+        } while (State->RunAgain());
         next += piece;
         left -= piece;
     }
     Position += n;
 }
 
-void MBZIPStream::Finalize()
+void MCompressionStream::Finalize()
 {
     if (!Compressing || State == nullptr)
         return;
-    bz_stream* bz = BZ(State);
-    bz->next_in = nullptr;
-    bz->avail_in = 0;
+    State->SetInput(nullptr, 0);
     // Runs until the library reports the end: stopping earlier would cut the
     // last block off.
     for (;;)
     {
-        bz->next_out = reinterpret_cast<char*>(Output);
-        bz->avail_out = sizeof Output;
-        int result = BZ2_bzCompress(bz, BZ_FINISH);
-        if (result < 0)
+        State->SetOutput(Output, OutputSize);
+        Codec::Step step = State->Compress(true);
+        if (step == Codec::Failed)
             MStreamText::Raise("Data could not be compressed.", 0);
-        unsigned produced = static_cast<unsigned>(sizeof Output - bz->avail_out);
-        if (produced > 0)
-            Target->Write(Output, produced);
-        if (result == BZ_STREAM_END)
+        Emit(OutputSize - State->OutputLeft());
+        if (step == Codec::Ended)
             break;
     }
-    BZ2_bzCompressEnd(bz);
-    delete bz;
+    delete State;
     State = nullptr;
 }
 
-long long MBZIPStream::Read(void* p, long long n)
+long long MCompressionStream::Read(void* p, long long n)
 {
     if (Compressing && State != nullptr)
         return MStream::Read(p, n);
@@ -318,32 +285,31 @@ long long MBZIPStream::Read(void* p, long long n)
         MStreamText::Raise("Trying to read a block of negative size.", 0);
     if (n == 0 || EndReached || State == nullptr)
         return 0;
-    bz_stream* bz = BZ(State);
-    char* out = static_cast<char*>(p);
-    long long given = std::min(n, MaxPiece);
-    bz->next_out = out;
-    bz->avail_out = static_cast<unsigned>(given);
+    unsigned char* out = static_cast<unsigned char*>(p);
+    long long given = std::min(n, MaxPiece); // bytes handed to the library so far
+    State->SetOutput(out, static_cast<unsigned>(given));
     for (;;)
     {
-        if (bz->avail_in == 0)
+        if (State->InputLeft() == 0)
         {
             long long got = Target->Read(Input, sizeof Input);
             if (got <= 0)
-                InvalidContent(0);
-            bz->next_in = reinterpret_cast<char*>(Input);
-            bz->avail_in = static_cast<unsigned>(got);
+                InvalidContent(0); // the compressed data ended too early
+            if (Scramble)
+                MArray_MCypher(Input, static_cast<int>(got), ScramblerState);
+            State->SetInput(Input, static_cast<unsigned>(got));
         }
-        int result = BZ2_bzDecompress(bz);
-        if (result == BZ_STREAM_END)
+        Codec::Step step = State->Decompress();
+        if (step == Codec::Ended)
         {
-            long long count = given - bz->avail_out;
+            long long count = given - State->OutputLeft();
             Position += count;
             EndReached = true;
             return count;
         }
-        if (result < 0)
+        if (step == Codec::Failed)
             InvalidContent(256);
-        if (bz->avail_out == 0)
+        if (State->OutputLeft() == 0)
         {
             if (given == n)
             {
@@ -351,24 +317,23 @@ long long MBZIPStream::Read(void* p, long long n)
                 return n;
             }
             long long piece = std::min(n - given, MaxPiece);
-            bz->next_out = out + given;
-            bz->avail_out = static_cast<unsigned>(piece);
+            State->SetOutput(out + given, static_cast<unsigned>(piece));
             given += piece;
         }
     }
 }
 
-void MBZIPStream::Flush()
+void MCompressionStream::Flush()
 {
     if (Target != nullptr)
         Target->Flush();
 }
 
-void MBZIPStream::Close()
+void MCompressionStream::Close()
 {
     if (Target == nullptr)
         return;
     if (Compressing && State != nullptr)
-        MStreamText::Raise("BZIP2 stream has not been terminated.", 256);
+        MStreamText::Raise(Unterminated, 256);
     Release();
 }

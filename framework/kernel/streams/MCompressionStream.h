@@ -12,76 +12,93 @@
 // The compression level that a quality of 0 to 100 stands for.
 int MCompressionLevelFromQuality(int quality);
 
+// The body shared by the compression streams: blocks handed between the
+// target and one compression library, which a small codec adapter of each
+// library drives (MCompressionStream.cpp). The target is read in 4096-byte
+// blocks and written in blocks of the output buffer's size.
+class MCompressionStream : public MStream
+{
+public:
+    // One library's stream record and the steps the body drives.
+    class Codec;
+
+    ~MCompressionStream() override; // never throws: an unfinished compressor is dropped
+    MCompressionStream(MCompressionStream const&) = delete;
+    MCompressionStream& operator=(MCompressionStream const&) = delete;
+
+    void Reset(MStream* target, char compress, int quality);
+
+    MStream* GetStream() override { return Target; }
+    void Write(void const* p, long long n) override;
+    long long Read(void* p, long long n) override;
+    long long GetPosition() const override { return Position; }
+    void Flush() override;
+    bool Eof() const override { return EndReached; }
+    virtual void Close();
+    virtual void Finalize();
+
+protected:
+    // output: the buffer the library compresses or decompresses into, owned
+    // by the derived stream; unterminated: Close's message for a compressing
+    // stream that was not finalized.
+    MCompressionStream(unsigned char* output, unsigned outputSize, char const* unterminated)
+        : Output(output), OutputSize(outputSize), Unterminated(unterminated)
+    {
+    }
+
+    // A new record of the library for the direction, or null when the
+    // library cannot start one.
+    virtual Codec* NewCodec(bool compress, int quality) const = 0;
+
+    // Passes the compressed bytes through the byte scrambler when set.
+    bool Scramble = false;
+
+private:
+    void Release() noexcept;
+    // Hands the first produced bytes of the output buffer to the target.
+    void Emit(unsigned produced);
+
+    unsigned char* const Output;
+    unsigned const OutputSize;
+    char const* const Unterminated;
+    bool Compressing = false;
+    MStream* Target = nullptr;
+    Codec* State = nullptr;
+    long long Position = 0;
+    bool EndReached = false;
+    unsigned char ScramblerState = 0;
+    unsigned char Input[4096];
+};
+
 // zlib in the zlib format (deflate data between the two-byte header and the
 // Adler-32 trailer). Works in 4096-byte blocks each way, both inside the
 // object. Optionally passes the compressed bytes through the byte scrambler:
 // switch SetScramble on after Reset and before the first Write or Read, on
 // both sides.
-class MZLibStream : public MStream
+class MZLibStream : public MCompressionStream
 {
 public:
-    MZLibStream() = default;
-    ~MZLibStream() override; // never throws: an unfinished compressor is dropped
-    MZLibStream(MZLibStream const&) = delete;
-    MZLibStream& operator=(MZLibStream const&) = delete;
+    MZLibStream() : MCompressionStream(Buffer, sizeof Buffer, "ZLIB stream has not been terminated.") {}
 
-    void Reset(MStream* target, char compress, int quality);
     void SetScramble(bool scramble) { Scramble = scramble; }
     bool GetScramble() const { return Scramble; }
 
-    MStream* GetStream() override { return Target; }
-    void Write(void const* p, long long n) override;
-    long long Read(void* p, long long n) override;
-    long long GetPosition() const override { return Position; }
-    void Flush() override;
-    bool Eof() const override { return EndReached; }
-    virtual void Close();
-    virtual void Finalize();
-
 private:
-    void Release() noexcept;
+    Codec* NewCodec(bool compress, int quality) const override;
 
-    bool Deflating = false;
-    MStream* Target = nullptr;
-    void* State = nullptr; // the library's stream record
-    long long Position = 0;
-    bool EndReached = false;
-    unsigned char ScramblerState = 0;
-    unsigned char Input[4096];
-    unsigned char Output[4096];
-    bool Scramble = false;
+    unsigned char Buffer[4096];
 };
 
 // bzip2. Reads the target in 4096-byte and writes it in 16384-byte blocks.
 // The block size comes from the quality; a quality of 10 or less cannot
 // compress.
-class MBZIPStream : public MStream
+class MBZIPStream : public MCompressionStream
 {
 public:
-    MBZIPStream() = default;
-    ~MBZIPStream() override; // never throws: an unfinished compressor is dropped
-    MBZIPStream(MBZIPStream const&) = delete;
-    MBZIPStream& operator=(MBZIPStream const&) = delete;
-
-    void Reset(MStream* target, char compress, int quality);
-
-    MStream* GetStream() override { return Target; }
-    void Write(void const* p, long long n) override;
-    long long Read(void* p, long long n) override;
-    long long GetPosition() const override { return Position; }
-    void Flush() override;
-    bool Eof() const override { return EndReached; }
-    virtual void Close();
-    virtual void Finalize();
+    MBZIPStream() : MCompressionStream(Buffer, sizeof Buffer, "BZIP2 stream has not been terminated.") {}
 
 private:
-    void Release() noexcept;
+    Codec* NewCodec(bool compress, int quality) const override;
 
-    bool Compressing = false;
-    MStream* Target = nullptr;
-    void* State = nullptr; // the library's stream record
-    unsigned char Input[4096];
-    unsigned char Output[16384];
-    long long Position = 0;
-    bool EndReached = false;
+    unsigned char Buffer[16384];
 };

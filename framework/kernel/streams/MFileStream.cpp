@@ -1,7 +1,7 @@
 // File streams, the console stream and the mapped file, over the operating
 // system's file calls.
 
-#include "streams/MStream.h"
+#include "streams/MFileStream.h"
 
 #include "text/MEncoding.h"
 #include "files/MPathFormat.h"
@@ -660,5 +660,5 @@ long long MFileMapping::Read(void* p, long long n)
 
 void MFileMapping::Seek(long long offset, SeekOrigin origin)
 {
-    Position = MStreamText::ClampedSeek(offset, origin, Position, Size);
+    Position = ClampedSeek(offset, origin, Position, Size);
 }

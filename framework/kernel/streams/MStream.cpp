@@ -148,69 +148,88 @@ void MStream::ThrowOperatorError()
     MStreamText::Raise("Could not read the required data from stream.", 256);
 }
 
+long long MStream::ClampedSeek(long long offset, SeekOrigin origin, long long position, long long size)
+{
+    long long base;
+    switch (origin)
+    {
+    case FromStart:
+        base = 0;
+        break;
+    case FromCurrent:
+        base = position;
+        break;
+    case FromEnd:
+        base = size;
+        break;
+    default:
+        MStreamText::Raise("Invalid seek origin.", 2);
+    }
+    if (offset < 0)
+        return offset < -base ? 0 : base + offset;
+    return offset > size - base ? size : base + offset;
+}
+
 // ---------------------------------------------------------------------------
 // Text forms
 
-MStringT<60> MStream::GetBASE64String(char rewind, char dollar)
+namespace
+{
+// The rest of a stream as a text, from its start when rewind is set: every
+// block Read gives (at most BlockSize bytes) is put into 8-bit text by
+// form(block, count, text), which returns the characters written, and
+// appended to result; the first Read that gives nothing ends it.
+template <int BlockSize, int TextSize, typename Form>
+MStringT<60> ReadAllAsText(MStream& stream, char rewind, MStringT<60> result, Form form)
 {
     if (rewind)
-        Seek(0, FromStart);
-    MStringT<60> result;
-    if (dollar)
-        result = "$";
-    unsigned char block[192];
-    char text[257];
+        stream.Seek(0, MStream::FromStart);
+    unsigned char block[BlockSize];
+    char text[TextSize];
     for (;;)
     {
-        long long got = Read(block, sizeof block);
+        long long got = stream.Read(block, BlockSize);
         if (got <= 0)
             break;
-        text[MBase64::Encode<char>(block, static_cast<int>(got), text)] = 0;
+        text[form(block, static_cast<int>(std::min<long long>(got, BlockSize)), text)] = 0;
         result << text;
     }
     return result;
+}
+} // namespace
+
+MStringT<60> MStream::GetBASE64String(char rewind, char dollar)
+{
+    // Whole groups of three bytes per block, so only the last block pads.
+    return ReadAllAsText<192, 257>(*this, rewind, dollar ? MStringT<60>("$") : MStringT<60>(),
+                                   [](unsigned char const* block, int n, char* text)
+                                   { return MBase64::Encode<char>(block, n, text); });
 }
 
 MStringT<60> MStream::GetHexaString(char rewind)
 {
-    if (rewind)
-        Seek(0, FromStart);
-    MStringT<60> result;
-    unsigned char block[128];
-    char text[257];
-    for (;;)
-    {
-        long long got = Read(block, sizeof block);
-        if (got <= 0)
-            break;
-        for (long long i = 0; i < got; ++i)
-        {
-            text[2 * i] = MChar::HexaCharacters[block[i] >> 4];
-            text[2 * i + 1] = MChar::HexaCharacters[block[i] & 15];
-        }
-        text[2 * got] = 0;
-        result << text;
-    }
-    return result;
+    return ReadAllAsText<128, 257>(*this, rewind, MStringT<60>(),
+                                   [](unsigned char const* block, int n, char* text)
+                                   {
+                                       for (int i = 0; i < n; ++i)
+                                       {
+                                           text[2 * i] = MChar::HexaCharacters[block[i] >> 4];
+                                           text[2 * i + 1] = MChar::HexaCharacters[block[i] & 15];
+                                       }
+                                       return 2 * n;
+                                   });
 }
 
 MStringT<60> MStream::GetString(char rewind)
 {
-    if (rewind)
-        Seek(0, FromStart);
-    MStringT<60> result;
-    char block[257];
-    for (;;)
-    {
-        long long got = Read(block, 256);
-        if (got <= 0)
-            break;
-        for (long long i = 0; i < got; ++i)
-            if (block[i] == 0)
-                block[i] = '\n';
-        block[got] = 0;
-        result << block;
-    }
+    MStringT<60> result = ReadAllAsText<256, 257>(*this, rewind, MStringT<60>(),
+                                                  [](unsigned char const* block, int n, char* text)
+                                                  {
+                                                      // Zero bytes read as line ends.
+                                                      for (int i = 0; i < n; ++i)
+                                                          text[i] = block[i] == 0 ? '\n' : static_cast<char>(block[i]);
+                                                      return n;
+                                                  });
     // Control characters other than tab and line feed go (carriage returns too).
     result.CutOffInsideT(MStringT<60>::CutOffClassificators::BadCharacter());
     return result;
@@ -502,7 +521,7 @@ MStream::LineResult MMemoryStream::ReadLineToBuffer(char* buf, long long size)
 
 void MMemoryStream::Seek(long long offset, SeekOrigin origin)
 {
-    Position = MStreamText::ClampedSeek(offset, origin, Position, Size);
+    Position = ClampedSeek(offset, origin, Position, Size);
 }
 
 void MMemoryStream::SetSize(long long n)
@@ -615,7 +634,7 @@ void MSizeStream::Seek(long long offset, SeekOrigin origin)
             return;
         MStreamText::Raise("Seeking operation is forbidden for the size-stream.", 256);
     }
-    Position = MStreamText::ClampedSeek(offset, origin, Position, Size);
+    Position = ClampedSeek(offset, origin, Position, Size);
     if (Inner != nullptr)
         Inner->Seek(Start + Position, FromStart);
 }

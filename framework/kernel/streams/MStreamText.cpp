@@ -39,26 +39,4 @@ MBuffer GetBytes(MStringBase const& t, bool terminate)
     bytes.Allocate(n);
     return bytes;
 }
-
-long long ClampedSeek(long long offset, MStream::SeekOrigin origin, long long position, long long size)
-{
-    long long base;
-    switch (origin)
-    {
-    case MStream::FromStart:
-        base = 0;
-        break;
-    case MStream::FromCurrent:
-        base = position;
-        break;
-    case MStream::FromEnd:
-        base = size;
-        break;
-    default:
-        Raise("Invalid seek origin.", 2);
-    }
-    if (offset < 0)
-        return offset < -base ? 0 : base + offset;
-    return offset > size - base ? size : base + offset;
-}
 } // namespace MStreamText

@@ -1,11 +1,10 @@
 #pragma once
 
 // Helpers shared by the stream, buffer and variant sources: raising the
-// system's errors, the bytes a text is written as, and seeking over sized
-// data. Internal to the kernel's data layer.
+// system's errors and the bytes a text is written as. Internal to the
+// kernel's data layer.
 
 #include "data/MBuffer.h"
-#include "streams/MStream.h"
 #include "text/MString.h"
 
 namespace MStreamText
@@ -22,8 +21,4 @@ inline MBuffer GetASCIIBytes(MStringT<60> const& t)
 {
     return t.GetASCII(1);
 }
-
-// The target of a seek over data of the given size, clamped to 0 .. size
-// without overflowing on extreme offsets; raises for an unknown origin.
-long long ClampedSeek(long long offset, MStream::SeekOrigin origin, long long position, long long size);
 } // namespace MStreamText

@@ -1,7 +1,6 @@
 #include "streams/MStreamWriter.h"
 
 #include "streams/MStream.h"
-#include "streams/MStreamText.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,13 +1,8 @@
 #include "text/MEncoding.h"
 
-#include "streams/MBoundedReadStream.h"
-
 #include "runtime/MException.h"
 #include "text/MStringCompare.h"
 #include "text/MStringFormatter.h"
-#include "streams/MStream.h"
-#include "streams/MStreamReader.h"
-#include "streams/MStreamWriter.h"
 
 #include <climits>
 #include <cstring>
@@ -92,21 +87,6 @@ int64_t EncodeUTF8Units(const Unit* units, int64_t count, uint8_t* bytes)
         out = PutCodePoint(out, u);
     }
     return out - bytes;
-}
-
-// The buffered reader and writer of the data layer.
-inline uint8_t ReaderTakeByte(MStreamReader& reader)
-{
-    return reader.ReadByte();
-}
-inline char16_t ReaderTakeUnit(MStreamReader& reader)
-{
-    return char16_t(reader.ReadUnit());
-}
-inline void WriterPutBlock(MStreamWriter& writer, const void* bytes, long long n)
-{
-    if (n > 0)
-        writer.WriteBlock(bytes, n);
 }
 
 // Name equality of the registry: case of A to Z and diacritics ignored.
@@ -464,97 +444,6 @@ MBuffer BuildBytes(long long capacity, Fill fill)
     return bytes;
 }
 
-// The units of a text, literal bytes widened, handed over in blocks so that
-// no copy of the whole text is made.
-template <class Sink>
-void ForEachBlock(MStringT<60> const& text, Sink sink)
-{
-    int n = text.GetLength();
-    if (const MChar* units = text.GetUnits())
-    {
-        sink(reinterpret_cast<const char16_t*>(units), n);
-        return;
-    }
-    const char* bytes = text.GetLiteralText();
-    char16_t block[256];
-    for (int i = 0; i < n;)
-    {
-        int k = n - i < 256 ? n - i : 256;
-        for (int j = 0; j < k; ++j)
-            block[j] = WidenUnit(bytes[i + j]);
-        sink(block, k);
-        i += k;
-    }
-}
-
-// Gathers the units of one line in blocks of 64 and appends each full block
-// at once; carriage returns are dropped, a line feed or a zero ends the line.
-class LineCollector
-{
-public:
-    explicit LineCollector(MStringT<60>& target) : line(target) { line.InitializeEmptyString(); }
-
-    // True when the unit ends the line.
-    bool Put(char16_t u)
-    {
-        if (u == 0x0D)
-            return false;
-        if (u == 0x0A || u == 0)
-        {
-            Flush();
-            return true;
-        }
-        block[count++] = u;
-        if (count == 64)
-            Flush();
-        return false;
-    }
-
-    void Flush()
-    {
-        if (count == 0)
-            return;
-        int old = line.GetLength();
-        line.PrepareToModifyAndResize(old + count);
-        std::memcpy(line.GetBuffer() + old, block, sizeof(char16_t) * size_t(count));
-        line.SetLength(old + count);
-        count = 0;
-    }
-
-private:
-    MStringT<60>& line;
-    char16_t block[64];
-    int count = 0;
-};
-
-// The line rule around a unit source: next(out) stores 0 to 2 units and
-// returns their count; it throws MException when the data ends.
-template <class Next>
-char ReadLineWith(MStringT<60>& line, Next next)
-{
-    LineCollector collector(line);
-    try
-    {
-        char16_t units[2];
-        for (;;)
-        {
-            int n = next(units);
-            for (int i = 0; i < n; ++i)
-                if (collector.Put(units[i]))
-                    return 1;
-        }
-    }
-    catch (MStreamLimitExceeded const&)
-    {
-        throw;
-    }
-    catch (MException const&)
-    {
-        collector.Flush();
-        return line.IsEmpty() ? 0 : 1;
-    }
-}
-
 } // namespace
 
 MEncoding::Codec* MEncoding::GetCodec(MStringT<60> const& name)
@@ -583,20 +472,6 @@ void MEncoding::Clear()
 }
 
 // ---------------------------------------------------------------------------
-// Codec
-
-void MEncoding::Codec::ReadHeader(MStream&) const {}
-
-void MEncoding::Codec::WriteHeader(MStream&) const {}
-
-void MEncoding::Codec::WriteLine(MStreamWriter& writer, MStringT<60> const& text) const
-{
-    MStringT<60> line(text);
-    line << MChar(char16_t(0x0A));
-    WriteText(writer, line);
-}
-
-// ---------------------------------------------------------------------------
 // ASCII
 
 MStringT<60> MEncoding::ASCIICodec::GetName() const
@@ -621,33 +496,6 @@ MBuffer MEncoding::ASCIICodec::Encode(MStringT<60> const& text, char zeroTermina
     text.GetASCII(reinterpret_cast<char*>(bytes.GetData()), zeroTerminate);
     bytes.Allocate(size);
     return bytes;
-}
-
-char MEncoding::ASCIICodec::ReadLine(MStreamReader& reader, MStringT<60>& line) const
-{
-    return ReadLineWith(line,
-                        [&](char16_t* out)
-                        {
-                            out[0] = WidenUnit(char(ReaderTakeByte(reader)));
-                            return 1;
-                        });
-}
-
-void MEncoding::ASCIICodec::WriteText(MStreamWriter& writer, MStringT<60> const& text) const
-{
-    ForEachBlock(text,
-                 [&](const char16_t* units, int n)
-                 {
-                     uint8_t block[256];
-                     for (int i = 0; i < n;)
-                     {
-                         int k = n - i < 256 ? n - i : 256;
-                         for (int j = 0; j < k; ++j)
-                             block[j] = uint8_t(units[i + j]);
-                         WriterPutBlock(writer, block, k);
-                         i += k;
-                     }
-                 });
 }
 
 // ---------------------------------------------------------------------------
@@ -689,46 +537,6 @@ MBuffer MEncoding::UTF8Codec::Encode(MStringT<60> const& text, char zeroTerminat
     return EncodeText(text, zeroTerminate);
 }
 
-char MEncoding::UTF8Codec::ReadLine(MStreamReader& reader, MStringT<60>& line) const
-{
-    UTF8Decoder decoder;
-    return ReadLineWith(line,
-                        [&](char16_t* out)
-                        {
-                            int n = decoder.Put(ReaderTakeByte(reader), out);
-                            if (n < 0)
-                            {
-                                out[0] = 0;
-                                return 1;
-                            }
-                            return n;
-                        });
-}
-
-void MEncoding::UTF8Codec::WriteText(MStreamWriter& writer, MStringT<60> const& text) const
-{
-    // Encoded in blocks; a high surrogate that ends a block waits for the
-    // next one so that a pair is never split.
-    int n = text.GetLength();
-    char16_t block[256];
-    uint8_t bytes[3 * 256];
-    int k = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        block[k++] = char16_t(text[i]);
-        if (k == 256)
-        {
-            bool hold = block[255] >= 0xD800 && block[255] <= 0xDBFF && i + 1 < n;
-            WriterPutBlock(writer, bytes, EncodeUTF8(block, hold ? 255 : 256, bytes));
-            k = 0;
-            if (hold)
-                block[k++] = block[255];
-        }
-    }
-    if (k > 0)
-        WriterPutBlock(writer, bytes, EncodeUTF8(block, k, bytes));
-}
-
 // ---------------------------------------------------------------------------
 // UTF-16
 
@@ -765,54 +573,6 @@ MBuffer MEncoding::UTF16Codec::Encode(MStringT<60> const& text, char zeroTermina
                       });
 }
 
-void MEncoding::UTF16Codec::ReadHeader(MStream& stream) const
-{
-    uint8_t first = 0, second = 0;
-    if (stream.Read(&first, 1) != 1)
-        MStream::ThrowOperatorError();
-    if (stream.Read(&second, 1) != 1)
-        MStream::ThrowOperatorError();
-    if (first != 0xFF || second != 0xFE)
-        throw MException("The text does not start with a UTF-16 byte-order mark.");
-}
-
-void MEncoding::UTF16Codec::WriteHeader(MStream& stream) const
-{
-    const uint8_t ff = 0xFF, fe = 0xFE;
-    stream.Write(&ff, 1);
-    stream.Write(&fe, 1);
-}
-
-char MEncoding::UTF16Codec::ReadLine(MStreamReader& reader, MStringT<60>& line) const
-{
-    return ReadLineWith(line,
-                        [&](char16_t* out)
-                        {
-                            out[0] = ReaderTakeUnit(reader);
-                            return 1;
-                        });
-}
-
-void MEncoding::UTF16Codec::WriteText(MStreamWriter& writer, MStringT<60> const& text) const
-{
-    ForEachBlock(text,
-                 [&](const char16_t* units, int n)
-                 {
-                     uint8_t block[512];
-                     for (int i = 0; i < n;)
-                     {
-                         int k = n - i < 256 ? n - i : 256;
-                         for (int j = 0; j < k; ++j)
-                         {
-                             block[2 * j] = uint8_t(units[i + j] & 0xFF);
-                             block[2 * j + 1] = uint8_t(units[i + j] >> 8);
-                         }
-                         WriterPutBlock(writer, block, 2 * k);
-                         i += k;
-                     }
-                 });
-}
-
 // ---------------------------------------------------------------------------
 // Table codecs
 
@@ -841,37 +601,10 @@ MBuffer MEncoding::TableCodec::Encode(MStringT<60> const& text, char zeroTermina
                       [&](uint8_t* bytes)
                       {
                           long long k = 0;
-                          ForEachBlock(text, [&](const char16_t* units, int count)
-                                       { k += EncodeTable(*record, units, count, bytes + k); });
+                          MEncoding::ForEachBlock(text, [&](const char16_t* units, int count)
+                                                  { k += EncodeTable(*record, units, count, bytes + k); });
                           if (zeroTerminate)
                               bytes[k++] = 0;
                           return k;
                       });
-}
-
-char MEncoding::TableCodec::ReadLine(MStreamReader& reader, MStringT<60>& line) const
-{
-    return ReadLineWith(line,
-                        [&](char16_t* out)
-                        {
-                            out[0] = TableUnit(*record, ReaderTakeByte(reader));
-                            return 1;
-                        });
-}
-
-void MEncoding::TableCodec::WriteText(MStreamWriter& writer, MStringT<60> const& text) const
-{
-    InitializeTable();
-    ForEachBlock(text,
-                 [&](const char16_t* units, int n)
-                 {
-                     uint8_t block[256];
-                     for (int i = 0; i < n;)
-                     {
-                         int k = n - i < 256 ? n - i : 256;
-                         long long written = EncodeTable(*record, units + i, k, block);
-                         WriterPutBlock(writer, block, written);
-                         i += k;
-                     }
-                 });
 }

@@ -6,17 +6,13 @@
 #include <atomic>
 #include <cstdint>
 
-class MStream;
-class MStreamReader;
-class MStreamWriter;
-
 // Text encodings: codecs that turn text into the bytes of a named encoding
 // and back (ASCII, UTF-8, UTF-16 little-endian with a byte-order header, and
-// 28 eight-bit code pages), whole buffers at once or line by line through a
-// buffered stream reader and writer.
+// 28 eight-bit code pages), whole buffers at once or unit by unit. Reading and
+// writing them on streams (byte-order headers, lines) is MEncodingStream's.
 //
 // The codec objects are process-wide singletons without per-call state: any
-// thread may use them with its own texts, buffers, readers and writers. The
+// thread may use them with its own texts and buffers. The
 // name registry and the reverse maps of the code pages are built once, under
 // a lock, on first use. The byte-level conversions work on caller-owned spans
 // and never read or write outside them.
@@ -94,18 +90,6 @@ public:
         // The bytes of the text, with a zero byte (zero unit for UTF-16) when
         // zeroTerminate is nonzero. Units without a form are left out.
         virtual MBuffer Encode(MStringT<60> const& text, char zeroTerminate) const = 0;
-        // Read or write the encoding's byte-order header on the stream itself,
-        // before any reader or writer buffers it. Nothing by default.
-        virtual void ReadHeader(MStream& stream) const;
-        virtual void WriteHeader(MStream& stream) const;
-        // Reads the next line into line (emptied first): a line feed or a zero
-        // ends a line, carriage returns are dropped. Returns 1 for a line, 0
-        // once the data is exhausted.
-        virtual char ReadLine(MStreamReader& reader, MStringT<60>& line) const = 0;
-        // Puts the text's bytes into the writer's buffer.
-        virtual void WriteText(MStreamWriter& writer, MStringT<60> const& text) const = 0;
-        // WriteText of the text followed by one line feed.
-        virtual void WriteLine(MStreamWriter& writer, MStringT<60> const& text) const;
 
     protected:
         constexpr Codec() = default;
@@ -149,6 +133,34 @@ public:
     {
         return byte < 0x80 ? byte : record.table[byte - 0x80];
     }
+    // Decodes one ASCII byte: bytes from 0x80 give 0xFF00 + byte (the byte
+    // taken as a signed value).
+    static char16_t ASCIIUnit(uint8_t byte) { return char16_t(uint16_t(int16_t(int8_t(byte)))); }
+
+    // Hands the units of a text to sink(units, count) in blocks, so that no
+    // copy of the whole text is made: a text's own units at once, a literal's
+    // bytes widened as ASCIIUnit in blocks of 256.
+    template <class Sink>
+    static void ForEachBlock(MStringT<60> const& text, Sink sink)
+    {
+        int n = text.GetLength();
+        if (const MChar* units = text.GetUnits())
+        {
+            sink(reinterpret_cast<const char16_t*>(units), n);
+            return;
+        }
+        const char* bytes = text.GetLiteralText();
+        char16_t block[256];
+        for (int i = 0; i < n;)
+        {
+            int k = n - i < 256 ? n - i : 256;
+            for (int j = 0; j < k; ++j)
+                block[j] = ASCIIUnit(uint8_t(bytes[i + j]));
+            sink(block, k);
+            i += k;
+        }
+    }
+
     // Builds the record's reverse map if it is still empty (thread-safe).
     static void InitializeReverseMap(EncodingTable& record);
 
@@ -164,9 +176,6 @@ public:
     MStringT<60> GetName() const override;
     MStringT<60> Decode(MBuffer const& bytes) const override;
     MBuffer Encode(MStringT<60> const& text, char zeroTerminate) const override;
-    char ReadLine(MStreamReader& reader, MStringT<60>& line) const override;
-    // The low 8 bits of every unit (no diacritics folding, unlike Encode).
-    void WriteText(MStreamWriter& writer, MStringT<60> const& text) const override;
 
     static ASCIICodec Instance;
 };
@@ -181,8 +190,6 @@ public:
     MStringT<60> GetName() const override;
     MStringT<60> Decode(MBuffer const& bytes) const override;
     MBuffer Encode(MStringT<60> const& text, char zeroTerminate) const override;
-    char ReadLine(MStreamReader& reader, MStringT<60>& line) const override;
-    void WriteText(MStreamWriter& writer, MStringT<60> const& text) const override;
 
     static MStringT<60> DecodeText(void const* bytes, long long count);
     static MStringT<60> DecodeText(MBuffer const& bytes) { return DecodeText(bytes.GetData(), bytes.GetSize()); }
@@ -191,18 +198,13 @@ public:
     static UTF8Codec Instance;
 };
 
-// UTF-16 little-endian; the stream header is the byte pair FF FE.
+// UTF-16 little-endian; its byte-order header is the byte pair FF FE.
 class MEncoding::UTF16Codec final : public MEncoding::Codec
 {
 public:
     MStringT<60> GetName() const override;
     MStringT<60> Decode(MBuffer const& bytes) const override;
     MBuffer Encode(MStringT<60> const& text, char zeroTerminate) const override;
-    // Throws when the stream does not start with FF FE.
-    void ReadHeader(MStream& stream) const override;
-    void WriteHeader(MStream& stream) const override;
-    char ReadLine(MStreamReader& reader, MStringT<60>& line) const override;
-    void WriteText(MStreamWriter& writer, MStringT<60> const& text) const override;
 
     static UTF16Codec Instance;
 };
@@ -218,8 +220,6 @@ public:
     MStringT<60> GetName() const override;
     MStringT<60> Decode(MBuffer const& bytes) const override;
     MBuffer Encode(MStringT<60> const& text, char zeroTerminate) const override;
-    char ReadLine(MStreamReader& reader, MStringT<60>& line) const override;
-    void WriteText(MStreamWriter& writer, MStringT<60> const& text) const override;
 
     // Builds the record's reverse map if it is still empty.
     void InitializeTable() const;

@@ -1,7 +1,5 @@
 #include "text/MString.h"
 
-#include "runtime/MException.h"
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -36,17 +34,6 @@ MChar MChar::LookUpWithoutDiacritics() const noexcept
             high = middle - 1;
     }
     return *this;
-}
-
-unsigned char MChar::ConvertHexaToNumber() const
-{
-    if (mUnit >= u'0' && mUnit <= u'9')
-        return static_cast<unsigned char>(mUnit - u'0');
-    if (mUnit >= u'A' && mUnit <= u'F')
-        return static_cast<unsigned char>(mUnit - u'A' + 10);
-    if (mUnit >= u'a' && mUnit <= u'f')
-        return static_cast<unsigned char>(mUnit - u'a' + 10);
-    throw MException("Invalid character to be converted to a number.", MException::General);
 }
 
 // ---------------------------------------------------------------------------

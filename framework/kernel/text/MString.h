@@ -29,7 +29,7 @@ public:
     MChar GetWithoutDiacritics() const noexcept { return mUnit < 0x00C0 ? *this : LookUpWithoutDiacritics(); }
 
     // Value 0..15 of a hexadecimal digit ("0"-"9", "A"-"F", "a"-"f"); throws
-    // MException for any other unit.
+    // MException for any other unit (MCharHexa.cpp).
     unsigned char ConvertHexaToNumber() const;
 
     static constexpr char HexaCharacters[] = "0123456789ABCDEF";
@@ -90,12 +90,13 @@ public:
     // when zeroTerminate is nonzero.
     int GetASCII(char* destination, char zeroTerminate) const noexcept;
 
-    // Byte forms and stream forms (MStringForms.cpp).
+    // Byte forms (MStringBytes.cpp).
     // The 8-bit form as a buffer; a literal lends its own bytes (no copy).
     MBuffer GetASCII(char zeroTerminate) const;
     // The units as little-endian bytes; an inline or heap text lends its own
     // units, valid while the string lives unchanged.
     MBuffer GetUTF16(char zeroTerminate) const;
+    // Stream forms (MStringForms.cpp).
     // A literal's bytes, any other text in UTF-8; a zero byte on request.
     void Save(MStreamWriter& w, char zeroTerminate) const;
     void SaveASCII(MStreamWriter& w, char zeroTerminate) const;

@@ -1,5 +1,5 @@
-// The members of the text type that need buffers, stream writers, variants or
-// the UTF-8 codec.
+// The members of the text type that need stream writers, variants or the
+// UTF-8 codec.
 
 #include "data/MBuffer.h"
 #include "text/MEncoding.h"
@@ -10,41 +10,6 @@
 
 #include <climits>
 #include <cstring>
-
-MBuffer MStringBase::GetASCII(char zeroTerminate) const
-{
-    long long size = static_cast<long long>(mLength) + (zeroTerminate ? 1 : 0);
-    MBuffer bytes;
-    if (mState == StateLiteral)
-    {
-        bytes.Attach(const_cast<char*>(LiteralText()), size);
-        return bytes;
-    }
-    bytes.Allocate(static_cast<long long>(mLength) + 1);
-    GetASCII(reinterpret_cast<char*>(bytes.GetData()), zeroTerminate);
-    bytes.Allocate(size);
-    return bytes;
-}
-
-MBuffer MStringBase::GetUTF16(char zeroTerminate) const
-{
-    long long units = static_cast<long long>(mLength) + (zeroTerminate ? 1 : 0);
-    MBuffer bytes;
-    if (mState != StateLiteral)
-    {
-        bytes.Attach(const_cast<MChar*>(Units()), 2 * units);
-        return bytes;
-    }
-    bytes.Allocate(2 * units);
-    char const* literal = LiteralText();
-    for (long long i = 0; i < units; ++i)
-    {
-        char16_t unit = MChar(literal[i]);
-        bytes.GetData()[2 * i] = static_cast<unsigned char>(unit);
-        bytes.GetData()[2 * i + 1] = static_cast<unsigned char>(unit >> 8);
-    }
-    return bytes;
-}
 
 void MStringBase::Save(MStreamWriter& w, char zeroTerminate) const
 {

@@ -1,6 +1,7 @@
 #include "text/MWordParser.h"
 
 #include "runtime/MException.h"
+#include "streams/MEncodingStream.h"
 #include "text/MStringCompare.h"
 
 #include <cstring>
@@ -21,7 +22,8 @@ bool MWordParser::NeedCharacter()
 {
     while (position >= line.GetLength())
     {
-        if (!source || !source->codec || !source->reader || !source->codec->ReadLine(*source->reader, line))
+        if (!source || !source->codec || !source->reader ||
+            !MEncodingStream::ReadLine(*source->codec, *source->reader, line))
         {
             line.InitializeEmptyString();
             position = 0;

@@ -14,6 +14,7 @@
 
 #include "text/MEncoding.h"
 #include "runtime/MException.h"
+#include "streams/MFileStream.h"
 #include "streams/MStream.h"
 #include "streams/MStreamWriter.h"
 #include "xml/MXmlItem.h"

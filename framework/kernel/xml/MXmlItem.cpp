@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/MException.h"
+#include "streams/MFileStream.h"
 #include "streams/MStream.h"
 #include "text/MStringFormatter.h"
 

@@ -2,6 +2,7 @@
 
 #include "text/MEncoding.h"
 #include "runtime/MException.h"
+#include "streams/MEncodingStream.h"
 #include "streams/MStream.h"
 #include "text/MStringFormatter.h"
 #include "text/MWordParser.h"
@@ -57,7 +58,8 @@ MChar NextCharacter(MWordParser& parser)
         if (parser.position >= parser.line.GetLength())
         {
             MWordParser::Source* source = parser.source;
-            if (!source || !source->reader || !source->codec || !source->codec->ReadLine(*source->reader, parser.line))
+            if (!source || !source->reader || !source->codec ||
+                !MEncodingStream::ReadLine(*source->codec, *source->reader, parser.line))
             {
                 parser.endOfInput = 1;
                 return MChar(0);

@@ -4,6 +4,8 @@
 #include "text/MEncoding.h"
 #include "text/MWordParser.h"
 #include "runtime/MException.h"
+#include "streams/MEncodingStream.h"
+#include "streams/MFileStream.h"
 #include "streams/MStream.h"
 #include "streams/MStreamWriter.h"
 #include "xml/MXmlItem.h"
@@ -15,7 +17,7 @@
 MStreamTextWriter::MStreamTextWriter(MStream& stream, const MStringT<60>& encoding)
     : m_Writer(nullptr), m_Codec(MEncoding::GetCodec(encoding))
 {
-    m_Codec->WriteHeader(stream);
+    MEncodingStream::WriteHeader(*m_Codec, stream);
     m_Writer = new MStreamWriter(stream, 1024);
 }
 
@@ -34,12 +36,12 @@ MStreamTextWriter::~MStreamTextWriter()
 
 void MStreamTextWriter::WriteText(const MStringT<60>& text)
 {
-    m_Codec->WriteText(*m_Writer, text);
+    MEncodingStream::WriteText(*m_Codec, *m_Writer, text);
 }
 
 void MStreamTextWriter::WriteLine(const MStringT<60>& text)
 {
-    m_Codec->WriteLine(*m_Writer, text);
+    MEncodingStream::WriteLine(*m_Codec, *m_Writer, text);
 }
 
 void MStreamTextWriter::WriteTabs(int count)
@@ -49,7 +51,7 @@ void MStreamTextWriter::WriteTabs(int count)
     {
         // A tail of the literal: no copy, and encoded by the codec like all text.
         int n = count < 40 ? count : 40;
-        m_Codec->WriteText(*m_Writer, MStringT<60>(kTabs + (40 - n)));
+        MEncodingStream::WriteText(*m_Codec, *m_Writer, MStringT<60>(kTabs + (40 - n)));
         count -= n;
     }
 }

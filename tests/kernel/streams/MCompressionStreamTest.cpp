@@ -4,6 +4,11 @@
 #include "data/MCypher.h"
 #include "streams/MStreamTestSupport.h"
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include <zlib.h>
 
 namespace F = CompressionFixtures;
@@ -325,4 +330,69 @@ TEST(Cypher, SecondPassRestoresTheBytesWhateverTheBlockLengths)
         MArray_MCypher(bytes.data() + i, static_cast<int>(std::min<size_t>(333, bytes.size() - i)), again);
     EXPECT_EQ(bytes, original);
     EXPECT_EQ(again, state);
+}
+
+// The lifecycle both codecs share through one stream body: the codec's own
+// message when Finalize is missing, nothing held without a target, the
+// wrong direction refused, and the target written in the codec's blocks.
+TEST(CompressionStream, BothCodecsShareTheLifecycle)
+{
+    // Records the size of every write that reaches it.
+    class Recording : public MMemoryStream
+    {
+    public:
+        void Write(void const* p, long long n) override
+        {
+            Sizes.push_back(n);
+            MMemoryStream::Write(p, n);
+        }
+        std::vector<long long> Sizes;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<MCompressionStream>()> make;
+        const char* unterminated;
+        long long block;
+    } cases[] = {
+        {"zlib", [] { return std::make_unique<MZLibStream>(); }, "ZLIB stream has not been terminated.", 4096},
+        {"bzip2", [] { return std::make_unique<MBZIPStream>(); }, "BZIP2 stream has not been terminated.", 16384},
+    };
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Recording target;
+        auto stream = c.make();
+        stream->Reset(&target, 1, 100);
+        unsigned char out[4];
+        ExpectRaises([&] { stream->Read(out, 4); }, "Service \"read from stream\" is not implemented.", 1);
+        ByteVector input = Noise(200000, 11);
+        stream->Write(input.data(), static_cast<long long>(input.size()));
+        ExpectRaises([&] { stream->Close(); }, c.unterminated, 256);
+        stream->Finalize();
+        stream->Close();
+        EXPECT_EQ(stream->GetStream(), nullptr);
+        ASSERT_GT(target.Sizes.size(), 2u);
+        for (size_t i = 0; i + 1 < target.Sizes.size(); ++i)
+            EXPECT_LE(target.Sizes[i], c.block);
+        EXPECT_EQ(*std::max_element(target.Sizes.begin(), target.Sizes.end()), c.block);
+
+        // Read back through the same kind of stream; writing is refused.
+        target.Seek(0, MStream::FromStart);
+        auto reader = c.make();
+        reader->Reset(&target, 0, 100);
+        ExpectRaises([&] { reader->Write("x", 1); }, "Service \"write to stream\" is not implemented.", 1);
+        ByteVector back(input.size() + 1);
+        EXPECT_EQ(reader->Read(back.data(), static_cast<long long>(back.size())), static_cast<long long>(input.size()));
+        back.pop_back();
+        EXPECT_EQ(back, input);
+        EXPECT_TRUE(reader->Eof());
+        reader->Close();
+
+        // Without a target nothing is held and nothing is read.
+        reader->Reset(nullptr, 0, 100);
+        EXPECT_EQ(reader->Read(out, 4), 0);
+        reader->Finalize();
+        reader->Close();
+    }
 }

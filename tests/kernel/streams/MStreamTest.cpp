@@ -1,3 +1,4 @@
+#include "streams/MFileStream.h"
 #include "streams/MStream.h"
 
 #include "streams/MStreamTestSupport.h"

@@ -1,0 +1,250 @@
+#include "streams/MEncodingStream.h"
+
+#include "runtime/MException.h"
+#include "streams/MBoundedReadStream.h"
+#include "streams/MStream.h"
+#include "streams/MStreamReader.h"
+#include "streams/MStreamWriter.h"
+#include "text/MStringTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Bytes = std::vector<uint8_t>;
+
+MStringT<60> Make(std::u16string const& units)
+{
+    MStringT<60> text;
+    for (char16_t u : units)
+        text << MChar(u);
+    return text;
+}
+
+// Every line ReadLine gives over the bytes, then the result of the call
+// after the last one (which must be 0 with an empty text).
+std::vector<std::u16string> ReadLines(MEncoding::Codec const& codec, Bytes const& bytes, int readerSize = 64)
+{
+    MMemoryStream stream;
+    if (!bytes.empty())
+        stream.Write(bytes.data(), static_cast<long long>(bytes.size()));
+    stream.Seek(0, MStream::FromStart);
+    MStreamReader reader(stream, readerSize);
+    std::vector<std::u16string> lines;
+    MStringT<60> line("stale");
+    while (MEncodingStream::ReadLine(codec, reader, line))
+    {
+        lines.push_back(Units(line));
+        if (lines.size() > 100)
+            break;
+    }
+    EXPECT_TRUE(line.IsEmpty());
+    return lines;
+}
+
+Bytes Written(std::function<void(MStream&, MStreamWriter&)> const& write)
+{
+    MMemoryStream stream;
+    {
+        MStreamWriter writer(stream, 64);
+        write(stream, writer);
+        writer.Flush();
+    }
+    return Bytes(stream.GetData(), stream.GetData() + stream.GetSize());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Lines
+
+TEST(EncodingReadLine, LineFeedAndZeroEndLinesCarriageReturnsDrop)
+{
+    struct Case
+    {
+        Bytes in;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        {{0x61, 0x0D, 0x0A, 0x62, 0x0A}, {u"a", u"b"}},
+        {{0x61, 0x0D, 0x62}, {u"ab"}},
+        {{0x0A, 0x0A}, {u"", u""}},
+        {{0x61, 0x00, 0x62, 0x0A}, {u"a", u"b"}},
+        {{0x0D}, {}},
+        {{}, {}},
+    };
+    for (const char* name : {"", "utf-8", "latin2"})
+    {
+        auto* codec = MEncoding::GetCodec(name);
+        for (auto const& c : cases)
+        {
+            SCOPED_TRACE(std::string(name) + " " + ::testing::PrintToString(c.in));
+            EXPECT_EQ(ReadLines(*codec, c.in), c.lines);
+        }
+    }
+}
+
+TEST(EncodingReadLine, UTF8BreakingLineFeedIsConsumed)
+{
+    auto* utf8 = MEncoding::GetCodec("utf8");
+    EXPECT_EQ(ReadLines(*utf8, {0x61, 0xE2, 0x0A, 0x62, 0x0A}), (std::vector<std::u16string>{u"a\u0001b"}));
+    EXPECT_EQ(ReadLines(*utf8, {0xEF, 0xBB, 0xBF, 0x61, 0x0A, 0xC3, 0xA9}),
+              (std::vector<std::u16string>{u"a", u"\u00E9"}));
+    // Unfinished at the end: dropped.
+    EXPECT_EQ(ReadLines(*utf8, {0x61, 0xF0, 0x9F}), (std::vector<std::u16string>{u"a"}));
+}
+
+TEST(EncodingReadLine, LongLinesCrossBlocksAndReaderRefills)
+{
+    std::u16string expected;
+    Bytes bytes;
+    for (int i = 0; i < 1000; ++i)
+    {
+        expected.push_back(u'\u00E9');
+        bytes.push_back(0xC3);
+        bytes.push_back(0xA9);
+    }
+    bytes.push_back(0x0A);
+    bytes.push_back('z');
+    // A reader of 7 bytes splits sequences between refills.
+    EXPECT_EQ(ReadLines(*MEncoding::GetCodec("utf8"), bytes, 7), (std::vector<std::u16string>{expected, u"z"}));
+}
+
+TEST(EncodingReadLine, TableAndASCIILinesDecodeEachByte)
+{
+    EXPECT_EQ(ReadLines(*MEncoding::GetCodec("ISO-8859-7"), {0xA4, 0xC1, 0x0A}),
+              (std::vector<std::u16string>{u"\uFFFD\u0391"}));
+    EXPECT_EQ(ReadLines(*MEncoding::GetCodec(""), {0xE9, 0x0A}), (std::vector<std::u16string>{u"\uFFE9"}));
+}
+
+TEST(EncodingReadLine, UTF16TakesWholeUnits)
+{
+    auto* utf16 = MEncoding::GetCodec("utf16");
+    Bytes bytes = {0x41, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0x00, 0x42, 0x00, 0x43};
+    // The odd byte at the end is no unit.
+    EXPECT_EQ(ReadLines(*utf16, bytes, 3), (std::vector<std::u16string>{u"A", u"\U0001F600", u"B"}));
+}
+
+TEST(EncodingWriteText, EachCodecWritesItsBytes)
+{
+    auto bytes = [](const char* name, MStringT<60> const& text, bool line)
+    {
+        auto* codec = MEncoding::GetCodec(name);
+        return Written(
+            [&](MStream&, MStreamWriter& w)
+            {
+                if (line)
+                {
+                    MEncodingStream::WriteLine(*codec, w, text);
+                }
+                else
+                {
+                    MEncodingStream::WriteText(*codec, w, text);
+                }
+            });
+    };
+    EXPECT_EQ(bytes("", Make(u"\uFFE9A"), false), (Bytes{0xE9, 0x41}));
+    EXPECT_EQ(bytes("", Make(u"\u00E9"), false), (Bytes{0xE9}));
+    EXPECT_EQ(bytes("utf8", Make(u"\u00E9"), true), (Bytes{0xC3, 0xA9, 0x0A}));
+    EXPECT_EQ(bytes("utf8", "ab", true), (Bytes{0x61, 0x62, 0x0A}));
+    EXPECT_EQ(bytes("cp1252", Make(u"\u20AC\u0416x"), true), (Bytes{0x80, 'x', 0x0A}));
+    EXPECT_EQ(bytes("utf16", "A", true), (Bytes{0x41, 0x00, 0x0A, 0x00}));
+
+    // A pair that straddles the UTF-8 writer's internal blocks stays whole.
+    std::u16string text(255, u'a');
+    text += u"\U0001F600";
+    Bytes expected(255, 'a');
+    for (uint8_t b : {0xF0, 0x9F, 0x98, 0x80})
+        expected.push_back(b);
+    EXPECT_EQ(bytes("utf8", Make(text), false), expected);
+}
+
+TEST(EncodingHeader, UTF16HeaderIsFFFE)
+{
+    auto* utf16 = MEncoding::GetCodec("utf16");
+    Bytes out = Written(
+        [&](MStream& s, MStreamWriter& w)
+        {
+            MEncodingStream::WriteHeader(*utf16, s);
+            MEncodingStream::WriteLine(*utf16, w, "A");
+        });
+    EXPECT_EQ(out, (Bytes{0xFF, 0xFE, 0x41, 0x00, 0x0A, 0x00}));
+    // UTF-8 writes no header.
+    EXPECT_TRUE(
+        Written([&](MStream& s, MStreamWriter&) { MEncodingStream::WriteHeader(*MEncoding::GetCodec("utf8"), s); })
+            .empty());
+
+    auto read = [&](Bytes const& bytes)
+    {
+        MMemoryStream s;
+        s.Write(bytes.data(), static_cast<long long>(bytes.size()));
+        s.Seek(0, MStream::FromStart);
+        MEncodingStream::ReadHeader(*utf16, s);
+        return s.GetPosition();
+    };
+    EXPECT_EQ(read({0xFF, 0xFE, 0x41}), 2);
+    EXPECT_THROW(read({0xFE, 0xFF}), MException);
+    try
+    {
+        read({0xFF});
+        ADD_FAILURE();
+    }
+    catch (MException const& e)
+    {
+        EXPECT_EQ(e.GetCode(), 256);
+    }
+}
+
+// A line reader under a bound: the bound's failure is no end of the data.
+TEST(EncodingReadLine, BoundFailurePassesThrough)
+{
+    MMemoryStream stream;
+    stream.Write("abc\ndefgh\n", 10);
+    for (const char* name : {"utf8", "", "latin2", "utf16"})
+    {
+        SCOPED_TRACE(name);
+        stream.Seek(0, MStream::FromStart);
+        MBoundedReadStream bounded(stream, 5, "too long");
+        MStreamReader reader(bounded, 4);
+        MStringT<60> line;
+        EXPECT_THROW(while (MEncodingStream::ReadLine(*MEncoding::GetCodec(name), reader, line)){},
+                     MStreamLimitExceeded);
+    }
+}
+
+// A codec of no known form is refused with its name, never misread.
+TEST(EncodingReadLine, UnknownCodecIsRefused)
+{
+    class Reversed final : public MEncoding::Codec
+    {
+    public:
+        MStringT<60> GetName() const override { return "reversed"; }
+        MStringT<60> Decode(MBuffer const&) const override { return MStringT<60>(); }
+        MBuffer Encode(MStringT<60> const&, char) const override { return MBuffer(); }
+    } reversed;
+    MMemoryStream stream;
+    stream.Write("a\n", 2);
+    stream.Seek(0, MStream::FromStart);
+    MStreamReader reader(stream, 4);
+    MStreamWriter writer(stream, 16);
+    MStringT<60> line;
+    auto expectRefused = [](auto&& body)
+    {
+        try
+        {
+            body();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (MException const& e)
+        {
+            EXPECT_EQ(Text(e.GetMessage()), "Codec reversed cannot be used on streams.");
+        }
+    };
+    expectRefused([&] { MEncodingStream::ReadLine(reversed, reader, line); });
+    expectRefused([&] { MEncodingStream::WriteText(reversed, writer, "a"); });
+}
