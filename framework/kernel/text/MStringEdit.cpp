@@ -6,6 +6,7 @@
 
 #include "text/MStringCompare.h"
 #include "text/MStringList.h"
+#include "text/MCharFilter.h"
 #include "text/MWordParser.h"
 
 #include <climits>

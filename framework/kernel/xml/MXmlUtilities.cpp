@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "text/MStringList.h"
+#include "text/MKeywordFilter.h"
 #include "xml/MXmlItem.h"
 
 namespace

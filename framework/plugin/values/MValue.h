@@ -2,7 +2,7 @@
 
 #include "content/MContent.h"
 #include "text/MString.h"
-#include "text/MStringList.h"
+#include "text/MCharFilter.h"
 
 class MEditTextDialog;
 class MXmlItem;

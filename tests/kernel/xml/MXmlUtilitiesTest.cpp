@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "text/MStringList.h"
+#include "text/MKeywordFilter.h"
 #include "xml/MXmlItem.h"
 #include "xml/XmlTestSupport.h"
 
