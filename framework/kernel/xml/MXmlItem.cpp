@@ -689,3 +689,37 @@ void MXmlItem::Load(const MStringT<60>& path)
     Load(file);
     file.Close();
 }
+
+// ---------------------------------------------------------------------------
+// Load bounds and name checks shared by the readers and writers
+
+namespace MLibraryInternals
+{
+
+std::atomic<long long> MXmlLoadBounds::documentBytes{MXmlItem::MaxDocumentBytes};
+std::atomic<long long> MXmlLoadBounds::treeBytes{MXmlItem::MaxTreeBytes};
+
+namespace
+{
+
+bool HoldsZero(const MStringT<60>& text)
+{
+    const int n = text.GetLength();
+    for (int i = 0; i < n; ++i)
+        if (text[i] == MChar(0))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CheckNamesHoldNoZero(const MXmlItem& item)
+{
+    if (HoldsZero(item.GetName()))
+        throw MException("XML entity name cannot hold a zero character.");
+    for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
+        if (HoldsZero(a->GetName().GetString()))
+            throw MException("XML attribute name cannot hold a zero character.");
+}
+
+} // namespace MLibraryInternals

@@ -309,3 +309,13 @@ private:
     mutable std::unique_ptr<ChildIndex> m_ChildIndex;
     unsigned char m_StoreMode = 0;
 };
+
+namespace MLibraryInternals
+{
+
+// Refuses to save an element whose name or an attribute name holds the unit
+// U+0000: both stored forms end names at a zero, so such a document would
+// save without complaint and then fail to load.
+void CheckNamesHoldNoZero(const MXmlItem& item);
+
+} // namespace MLibraryInternals

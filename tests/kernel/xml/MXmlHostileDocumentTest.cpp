@@ -9,7 +9,8 @@
 
 #include "streams/MCompressionStream.h"
 #include "xml/MXmlItem.h"
-#include "xml/MXmlReader.h"
+#include "xml/MXmlLoadBounds.h"
+#include "streams/MStream.h"
 #include "xml/XmlTestSupport.h"
 
 using namespace XmlTest;
