@@ -3,6 +3,7 @@
 #include "content/MContent.h"
 #include "text/MString.h"
 #include "text/MCharFilter.h"
+#include "text/MStringList.h"
 
 class MEditTextDialog;
 class MXmlItem;
