@@ -7,7 +7,7 @@
 #include "text/MStringCompare.h"
 #include "text/MStringList.h"
 #include "text/MCharFilter.h"
-#include "text/MWordParser.h"
+#include "text/MEscapeConvertor.h"
 
 #include <climits>
 #include <cstring>

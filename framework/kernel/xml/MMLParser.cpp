@@ -6,6 +6,7 @@
 #include "streams/MStream.h"
 #include "text/MStringFormatter.h"
 #include "text/MWordParser.h"
+#include "text/MEscapeConvertor.h"
 #include "streams/MStreamReader.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "xml/MStreamTextWriter.h"
 
 #include "text/MEncoding.h"
-#include "text/MWordParser.h"
+#include "text/MEscapeConvertor.h"
 #include "runtime/MException.h"
 #include "streams/MStream.h"
 #include "streams/MStreamWriter.h"
