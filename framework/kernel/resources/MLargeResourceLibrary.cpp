@@ -11,6 +11,7 @@
 #include "text/MStringList.h"
 #include "streams/MBoundedReadStream.h"
 #include "xml/MXmlLoadBounds.h"
+#include "text/MStringAndHash.h"
 
 char const* const MLargeResourceLibrary::FileItemName = "file";
 char const* const MLargeResourceLibrary::DirItemName = "dir";

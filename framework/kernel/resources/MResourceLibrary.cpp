@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/MException.h"
+#include "text/MStringAndHash.h"
 
 char const* const MResourceLibrary::FileExt = "mrf";
 char const* const MResourceLibrary::RootName = "resources";

@@ -8,6 +8,7 @@
 #include "text/MWordParser.h"
 #include "text/MEscapeConvertor.h"
 #include "streams/MStreamReader.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

@@ -23,6 +23,7 @@
 #include "streams/MCompressionStream.h"
 #include "streams/MBoundedReadStream.h"
 #include "streams/MStreamText.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

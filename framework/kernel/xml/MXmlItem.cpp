@@ -11,6 +11,7 @@
 #include "text/MStringFormatter.h"
 
 #include "memory/MPool.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "text/MString.h"
 #include "text/MStringCompare.h"
 #include "data/MVariant.h"
+#include "text/MStringAndHash.h"
 
 class MStream;
 class MStreamWriter;

@@ -6,6 +6,7 @@
 
 #include "text/MKeywordFilter.h"
 #include "xml/MXmlItem.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

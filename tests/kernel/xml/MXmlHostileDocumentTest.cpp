@@ -12,6 +12,7 @@
 #include "xml/MXmlLoadBounds.h"
 #include "streams/MStream.h"
 #include "xml/XmlTestSupport.h"
+#include "text/MStringAndHash.h"
 
 using namespace XmlTest;
 

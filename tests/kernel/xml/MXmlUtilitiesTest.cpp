@@ -5,6 +5,7 @@
 #include "text/MKeywordFilter.h"
 #include "xml/MXmlItem.h"
 #include "xml/XmlTestSupport.h"
+#include "text/MStringAndHash.h"
 
 using namespace XmlTest;
 
