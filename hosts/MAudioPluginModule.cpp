@@ -4,6 +4,7 @@
 
 #include "MControl.h"
 #include "runtime/MGlobals.h"
+#include "runtime/MLayerHooks.h"
 
 MAudioPluginModule::MAudioPluginModule() = default;
 

@@ -1,6 +1,6 @@
 #include "text/MEncoding.h"
 #include "text/MKeywordResolver.h"
-#include "text/MStringList.h"
+#include "text/MStringSearch.h"
 
 #include <benchmark/benchmark.h>
 

@@ -19,6 +19,7 @@
 #include "values/MValuePercents.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "text/MStringFormatter.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 #include <cstring>
 

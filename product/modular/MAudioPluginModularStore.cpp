@@ -10,6 +10,7 @@
 #include "runtime/MException.h"
 #include "text/MStringFormatter.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

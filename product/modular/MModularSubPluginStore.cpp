@@ -2,6 +2,7 @@
 
 #include "text/MStringFormatter.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "streams/MStream.h"
-#include "xml/MXmlReader.h"
+#include "xml/MXmlLoadBounds.h"
 
 namespace FuzzInput
 {

@@ -2,6 +2,7 @@
 // inside its input, never produce more units than bytes, and round-trip what
 // it produced.
 #include "text/MEncoding.h"
+#include "FuzzInput.h"
 #include "runtime/MException.h"
 #include "streams/MEncodingStream.h"
 #include "streams/MStream.h"
@@ -9,15 +10,13 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Exact-size copies so that any read past the input is caught.
-    auto* bytes = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-    if (size)
-        std::memcpy(bytes, data, size);
+    FuzzInput::Input input(data, size);
+    const uint8_t* bytes = input.bytes;
     std::vector<char16_t> units(size);
     int64_t n = MEncoding::DecodeUTF8(bytes, int64_t(size), units.data());
     if (n < 0 || n > int64_t(size))
@@ -38,11 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     // Line by line through a small reader, so sequences straddle refills.
-    MMemoryStream stream;
-    if (size)
-        stream.Write(bytes, int64_t(size));
-    stream.Seek(0, MStream::FromStart);
-    MStreamReader reader(stream, 5);
+    MStreamReader reader(input.stream, 5);
     MStringT<60> line;
     int lines = 0;
     while (MEncodingStream::ReadLine(MEncoding::UTF8Codec::Instance, reader, line))
@@ -50,6 +45,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (line.GetLength() > int(size) || ++lines > int(size) + 1)
             std::abort();
     }
-    std::free(bytes);
     return 0;
 }

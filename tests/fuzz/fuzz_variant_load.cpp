@@ -1,6 +1,7 @@
 // Fuzz target: MVariant::Load over bytes as they come from host state and
 // files. Loading must stay inside the bytes, raise only MException, and what
 // it loaded must save and load back to an equal value.
+#include "FuzzInput.h"
 #include "runtime/MException.h"
 #include "streams/MStream.h"
 #include "streams/MStreamWriter.h"
@@ -8,7 +9,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -31,11 +31,9 @@ MVariant SavedAndLoaded(MVariant const& v)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // An exact-size copy, so that any read past the input is caught.
-    auto* bytes = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-    if (size)
-        std::memcpy(bytes, data, size);
+    FuzzInput::Input exact(data, size);
     MBuffer input;
-    input.Attach(bytes, static_cast<long long>(size));
+    input.Attach(exact.bytes, static_cast<long long>(size));
 
     long long pos = 0;
     for (int values = 0; values < 64 && pos < static_cast<long long>(size); ++values)
@@ -81,6 +79,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     input.Clear();
-    std::free(bytes);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "streams/MStream.h"
 #include "streams/MStreamReader.h"
 #include "text/MWordParser.h"
+#include "text/MEscapeConvertor.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,6 +7,7 @@
 #include "MControl.h"
 #include "MPluginCreateParams.h"
 #include "runtime/MGlobals.h"
+#include "runtime/MLayerHooks.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "MAccelerate.h"
 #include "text/MKeywordResolver.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 using Follower = MDynamicsProcessorFollower;
 using AttackRelease = Follower::MAttackReleaseProcessor;

@@ -8,6 +8,7 @@
 #include "memory/MTemp.h"
 #include "runtime/MModule.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

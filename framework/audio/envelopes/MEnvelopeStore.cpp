@@ -10,6 +10,7 @@
 #include "envelopes/MEnvelope.h"
 #include "threads/MLock.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

@@ -137,6 +137,25 @@ public:
             delete item;
     }
 
+    // Moves every item of other, in order, to the end of this list; other is
+    // left empty. Taking a list into itself changes nothing.
+    void TakeAll(MChainListT& other) noexcept
+    {
+        if (other.fHead == nullptr || &other == this)
+            return;
+        if (fTail != nullptr)
+        {
+            Links(fTail).fNextInChain = other.fHead;
+            Links(other.fHead).fPreviousInChain = fTail;
+        }
+        else
+            fHead = other.fHead;
+        fTail = other.fTail;
+        fCount += other.fCount;
+        other.fHead = other.fTail = nullptr;
+        other.fCount = 0;
+    }
+
     // Empties the list; with keep the items are only forgotten (their links
     // nulled), otherwise destroyed from first to last.
     void Clear(bool keep = false)

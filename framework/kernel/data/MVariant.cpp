@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cmath>
+#include <type_traits>
 #include <cstring>
 
 namespace
@@ -200,88 +201,61 @@ void MVariant::TakeBytes(MBuffer&& bytes, bool compressed)
 // ---------------------------------------------------------------------------
 // Conversions
 
-signed char MVariant::GetInt8() const
+// The one rule of the integer getters, in the width of Result: integers keep
+// their value (cut to the width), floating-point values round half to even,
+// texts are parsed with wrap-around in that width. An 8-bit result of a
+// wider integer or of a floating-point value is a truth value instead: 1 for
+// anything but zero (or a magnitude below 1e-10).
+template <typename Result>
+Result MVariant::GetIntegerAs() const
 {
+    constexpr bool truth = sizeof(Result) == 1;
     switch (Kind)
     {
     case Int64:
-        return Value.I64 != 0 ? 1 : 0;
+        return truth ? Result(Value.I64 != 0) : static_cast<Result>(Value.I64);
     case Int32:
-        return Value.I32 != 0 ? 1 : 0;
+        return truth ? Result(Value.I32 != 0) : static_cast<Result>(Value.I32);
     case Int16:
-        return Value.I16 != 0 ? 1 : 0;
+        return truth ? Result(Value.I16 != 0) : static_cast<Result>(Value.I16);
     case Int8:
-        return Value.I8;
+        return static_cast<Result>(Value.I8);
     case Float:
-        return std::fabs(Value.F) >= 1e-10 ? 1 : 0;
+        if constexpr (truth)
+            return std::fabs(Value.F) >= 1e-10 ? 1 : 0;
+        else
+            return static_cast<Result>(RoundToInt64(Value.F));
     case Double:
-        return std::fabs(Value.D) >= 1e-10 ? 1 : 0;
+        if constexpr (truth)
+            return std::fabs(Value.D) >= 1e-10 ? 1 : 0;
+        else
+            return static_cast<Result>(RoundToInt64(Value.D));
     case String:
-        return static_cast<signed char>(ParseWrapped<unsigned char>(Text));
+        return static_cast<Result>(ParseWrapped<std::make_unsigned_t<Result>>(Text));
     default:
         return 0;
     }
+}
+
+signed char MVariant::GetInt8() const
+{
+    return GetIntegerAs<signed char>();
 }
 
 short MVariant::GetInt16() const
 {
-    switch (Kind)
-    {
-    case Int64:
-    case Int32:
-    case Int16:
-    case Int8:
-        return static_cast<short>(GetInt64());
-    case Float:
-    case Double:
-        return static_cast<short>(RoundToInt64(GetDouble()));
-    case String:
-        return static_cast<short>(ParseWrapped<unsigned short>(Text));
-    default:
-        return 0;
-    }
+    return GetIntegerAs<short>();
 }
 
 int MVariant::GetInt32() const
 {
-    switch (Kind)
-    {
-    case Int64:
-    case Int32:
-    case Int16:
-    case Int8:
-        return static_cast<int>(GetInt64());
-    case Float:
-    case Double:
-        return static_cast<int>(RoundToInt64(GetDouble()));
-    case String:
-        return static_cast<int>(ParseWrapped<unsigned>(Text));
-    default:
-        return 0;
-    }
+    return GetIntegerAs<int>();
 }
 
 long long MVariant::GetInt64() const
 {
-    switch (Kind)
-    {
-    case Int64:
-        return Value.I64;
-    case Int32:
-        return Value.I32;
-    case Int16:
-        return Value.I16;
-    case Int8:
-        return Value.I8;
-    case Float:
-    case Double:
-        // All 64 bits of the rounded value, not only the low 32.
-        return RoundToInt64(GetDouble());
-    case String:
-        return static_cast<long long>(ParseWrapped<unsigned long long>(Text));
-    default:
-        return 0;
-    }
+    // All 64 bits of a rounded floating-point value, not only the low 32.
+    return GetIntegerAs<long long>();
 }
 
 float MVariant::GetFloat() const

@@ -105,6 +105,8 @@ public:
     long long Load(MBuffer& b, long long pos);
 
 private:
+    template <typename Result>
+    Result GetIntegerAs() const;
     void Reset() noexcept; // an empty String
     void SetInteger(Type kind, long long value);
     void SetFloat(float value);

@@ -1,14 +1,8 @@
 #include "files/MFile.h"
+#include "files/MFileInternals.h"
 
-#include "text/MDateTime.h"
 #include "runtime/MException.h"
-#include "threads/MLock.h"
-#include "files/MPathFormat.h"
-#include "MPlatformFolders.h"
-#include "MPlatformProcess.h"
-#include "text/MStringCompare.h"
-#include "text/MStringFormatter.h"
-#include "text/MStringList.h"
+#include "text/MDateTime.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,12 +10,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
+
+using namespace MLibraryInternals::Files;
 
 char const* MCompany = "Tarvolin";
 
@@ -33,24 +27,6 @@ char const* const MFile::DirectoryIconFileName = ".directoryicon";
 namespace
 {
 
-using Path = MPathFormat<0>;
-
-// The corrected path in the bytes the system takes.
-std::string SystemBytes(MStringT<60> const& path)
-{
-    return MPathText::Encode(Path::GetCorrectPath(path));
-}
-
-[[noreturn]] void Fail(char const* pattern, MStringT<60> const& path, unsigned short code = MException::General)
-{
-    throw MException(MStringFormatter(pattern).arg(path), code);
-}
-
-[[noreturn]] void Fail(char const* pattern, MStringT<60> const& from, MStringT<60> const& to)
-{
-    throw MException(MStringFormatter(pattern).arg(from).arg(to));
-}
-
 [[noreturn]] void FailCreate(MStringT<60> const& path)
 {
     Fail("Could not create path \"{0}\".", path);
@@ -58,10 +34,6 @@ std::string SystemBytes(MStringT<60> const& path)
 [[noreturn]] void FailDelete(MStringT<60> const& path)
 {
     Fail("Could not delete object \"{0}\".", path);
-}
-[[noreturn]] void FailExecute(MStringT<60> const& path)
-{
-    Fail("Could not execute file \"{0}\".", path);
 }
 
 [[noreturn]] void FailRename(MStringT<60> const& from, MStringT<60> const& to)
@@ -188,26 +160,6 @@ bool RemoveObject(std::string const& bytes)
     return fd >= 0 && RemoveContents(fd) && rmdir(bytes.c_str()) == 0;
 }
 
-// The folders on the way down a copy or a listing, so that a symbolic link
-// back up the tree is not followed for ever.
-struct FolderChain
-{
-    std::vector<std::pair<dev_t, ino_t>> folders;
-
-    bool Enter(std::string const& bytes)
-    {
-        struct stat info;
-        if (stat(bytes.c_str(), &info) != 0)
-            return false;
-        for (auto const& f : folders)
-            if (f.first == info.st_dev && f.second == info.st_ino)
-                return false;
-        folders.emplace_back(info.st_dev, info.st_ino);
-        return true;
-    }
-    void Leave() { folders.pop_back(); }
-};
-
 // The names in a folder, "." and ".." left out; empty when it cannot be read.
 std::vector<std::string> FolderNames(std::string const& bytes)
 {
@@ -273,101 +225,6 @@ void CopyChecked(MStringT<60> const& from, MStringT<60> const& to, bool keepLink
     FolderChain chain;
     chain.Enter(fromBytes);
     CopyTree(from, to, keepLinks, chain);
-}
-
-// Percent-encoding of links. A whole link keeps the characters that have a
-// meaning in links and "%" escapes already made; a part (a mail address, a
-// subject, a file path) keeps only what cannot change the link's structure.
-bool IsUnreserved(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
-bool IsHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-std::string PercentEncode(std::string const& bytes, char const* keep, bool keepEscapes)
-{
-    std::string result;
-    for (size_t i = 0; i < bytes.size(); ++i)
-    {
-        unsigned char const c = static_cast<unsigned char>(bytes[i]);
-        bool const escape =
-            c == '%' && keepEscapes && i + 2 < bytes.size() && IsHex(bytes[i + 1]) && IsHex(bytes[i + 2]);
-        if (IsUnreserved(c) || escape || (c != 0 && c != '%' && std::strchr(keep, c) != nullptr))
-        {
-            result += char(c);
-            continue;
-        }
-        result += '%';
-        result += MChar::HexaCharacters[c >> 4];
-        result += MChar::HexaCharacters[c & 15];
-    }
-    return result;
-}
-
-// The well-known-folder table: filled once per process.
-struct FolderTable
-{
-    MLock lock;
-    bool filled = false;
-    MStringT<60> paths[MFile::SystemPath::Count];
-};
-
-FolderTable& Table()
-{
-    static FolderTable table;
-    return table;
-}
-
-void FillTable(MStringT<60> (&paths)[MFile::SystemPath::Count])
-{
-    using P = MFile::SystemPath;
-    std::string const company = MCompany;
-    std::string const global = MPlatformFolders::GlobalData() + "/" + company;
-    std::string const user = MPlatformFolders::UserData() + "/" + company;
-    std::string texts[P::Count];
-    texts[P::GlobalData] = global;
-    texts[P::UserData] = user;
-    texts[P::Home] = MPlatformFolders::Home();
-    texts[P::SharedDocuments] = MPlatformFolders::SharedDocuments();
-    texts[P::Documents] = MPlatformFolders::Documents();
-    texts[P::Applications] = MPlatformFolders::Applications();
-    texts[P::SystemLibrary] = MPlatformFolders::SystemLibrary();
-    texts[P::GlobalMenu] = texts[P::GlobalMenuAlias] = global + "/Menu";
-    texts[P::UserMenu] = texts[P::UserMenuAlias] = user + "/Menu";
-    texts[P::Desktop] = texts[P::DesktopAlias] = MPlatformFolders::Desktop();
-    texts[P::GlobalLib] = texts[P::GlobalLibAlias] = global + "/LIB";
-    texts[P::Fonts] = MPlatformFolders::Fonts();
-    texts[P::Downloads] = MPlatformFolders::Downloads();
-    texts[P::Music] = MPlatformFolders::Music();
-    texts[P::Movies] = MPlatformFolders::Videos();
-    texts[P::Pictures] = MPlatformFolders::Pictures();
-    texts[P::GlobalTemp] = global + "/tmp";
-    texts[P::Logs] = MPlatformFolders::State() + "/" + company + "/Logs";
-    for (int i = 0; i < P::Count; ++i)
-        paths[i] = texts[i].empty() ? MStringT<60>() : Path::GetCorrectPath(MPathText::Decode(texts[i]));
-}
-
-// Runs a step whose MException is dropped; anything else is reported with
-// the place's name.
-template <typename Step>
-void Dropping(char const* place, Step&& step)
-{
-    try
-    {
-        step();
-    }
-    catch (MException const&)
-    {
-    }
-    catch (...)
-    {
-        MReportUnexpectedException(place);
-    }
 }
 
 } // namespace
@@ -605,302 +462,4 @@ void MFile::CopyFile(MStringT<60> const& from, MStringT<60> const& to)
 void MFile::Copy(MStringT<60> const& from, MStringT<60> const& to)
 {
     CopyChecked(from, to, false);
-}
-
-// ---- Listing folders
-
-namespace
-{
-
-void ListRecursed(char folders, char files, MStringT<60> const& path, MStringT<60> const& prefix, char recursive,
-                  MStringList& list, MFileFilterBase const* filter, MFile::GetFileListProgress* progress,
-                  FolderChain& chain)
-{
-    if (progress != nullptr && !progress->Progress(path))
-        return;
-    Dropping("MFile::GetFileListRecursed",
-             [&]
-             {
-                 MFile::Iterator it(path, folders || recursive, files, filter);
-                 MFileDescriptor entry;
-                 while (it.GetNext(entry))
-                 {
-                     MStringT<60> const item = Path::AppendPath(prefix, entry.Name);
-                     if (!entry.Directory)
-                     {
-                         list.Add(item);
-                         continue;
-                     }
-                     if (folders)
-                         list.Add(item);
-                     if (!recursive)
-                         continue;
-                     MStringT<60> const sub = Path::AppendPath(path, entry.Name);
-                     // A link back up the tree is listed as an entry but not entered.
-                     if (!chain.Enter(SystemBytes(sub)))
-                         continue;
-                     ListRecursed(folders, files, sub, item, recursive, list, filter, progress, chain);
-                     chain.Leave();
-                 }
-             });
-}
-
-} // namespace
-
-void MFile::GetFileList(char folders, char files, MStringT<60> base, MStringT<60> path, char recursive,
-                        MStringList& list, MFileFilterBase const* filter, GetFileListProgress* progress)
-{
-    path = Path::GetCorrectPath(path);
-    MStringT<60> const prefix = base.IsEmpty() ? path : Path::GetRelativePath(path, Path::GetCorrectPath(base));
-    if (IsDirectory(path))
-    {
-        GetFileListRecursed(folders, files, path, prefix, recursive, list, filter, progress);
-        list.SortAlphaNum();
-    }
-    else if (files && Exists(path) && (filter == nullptr || filter->Is(path)))
-    {
-        list.Add(prefix);
-    }
-}
-
-void MFile::GetFileListRecursed(char folders, char files, MStringT<60> const& path, MStringT<60> const& prefix,
-                                char recursive, MStringList& list, MFileFilterBase const* filter,
-                                GetFileListProgress* progress)
-{
-    FolderChain chain;
-    chain.Enter(SystemBytes(path));
-    ListRecursed(folders, files, path, prefix, recursive, list, filter, progress, chain);
-}
-
-void MFile::GetDriveList(MStringList& list)
-{
-    GetFileList(1, 0, MStringT<60>(), MPathText::Decode(MPlatformFolders::Volumes()), 0, list);
-}
-
-MFile::Iterator::Iterator(MStringT<60> const& path, char folders, char files, MFileFilterBase const* filter)
-    : mPath(path), mFolders(folders), mFiles(files), mFilter(filter), mPosition(-1), mMode(0), mFolder(nullptr),
-      mVolumes(0), mCount(0)
-{
-    MStringT<60> const corrected = Path::GetCorrectPath(path);
-    if (corrected.GetLength() > 1)
-    {
-        if (corrected == MPathText::Decode(MPlatformFolders::Users()))
-        {
-            mPosition = 0;
-            mMode = 1;
-        }
-        mVolumes = corrected == MPathText::Decode(MPlatformFolders::Volumes());
-    }
-    else
-    {
-        // The root: its real entries, then the user's well-known folders.
-        mPosition = 0;
-        mMode = 2;
-    }
-    mFolder = opendir(MPathText::Encode(corrected).c_str());
-}
-
-MFile::Iterator::~Iterator()
-{
-    if (mFolder != nullptr)
-        closedir(static_cast<DIR*>(mFolder));
-}
-
-char MFile::Iterator::Next(MStringT<60>& name, char& directory, char& pathName, char& systemFolder)
-{
-    if (mFolder != nullptr)
-    {
-        DIR* folder = static_cast<DIR*>(mFolder);
-        while (dirent* entry = readdir(folder))
-        {
-            char const* bytes = entry->d_name;
-            if (std::strcmp(bytes, ".") == 0 || std::strcmp(bytes, "..") == 0)
-                continue;
-            bool isFolder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-            {
-                struct stat info;
-                isFolder = fstatat(dirfd(folder), bytes, &info, 0) == 0 && S_ISDIR(info.st_mode);
-            }
-            isFolder = isFolder || mVolumes;
-            MStringT<60> const text = MPathText::Decode(bytes);
-            if (isFolder ? !mFolders : !mFiles || (mFilter != nullptr && !mFilter->Is(text)))
-                continue;
-            name = text;
-            directory = isFolder;
-            ++mCount;
-            return 1;
-        }
-        closedir(folder);
-        mFolder = nullptr;
-    }
-    if (mMode == 1 && mCount == 0)
-        mMode = 3;
-    if ((mMode != 3 && mMode != 2) || mPosition < 0)
-        return 0;
-    if (mMode == 3)
-    {
-        name = Path::ExtractFileName(SystemPath::Get(SystemPath::Home));
-        directory = pathName = systemFolder = 1;
-        mPosition = -1;
-        return mFolders ? 1 : 0;
-    }
-    static SystemPath::Enum const rootEntries[] = {SystemPath::Home, SystemPath::DesktopAlias, SystemPath::Documents,
-                                                   SystemPath::Downloads};
-    if (!mFolders || mPosition >= int(std::size(rootEntries)))
-    {
-        mPosition = -1;
-        return 0;
-    }
-    name = SystemPath::Get(rootEntries[mPosition++]);
-    directory = pathName = systemFolder = 1;
-    return 1;
-}
-
-template <typename Descriptor>
-char MFile::Iterator::GetNext(Descriptor& descriptor)
-{
-    return Next(descriptor.Name, descriptor.Directory, descriptor.PathName, descriptor.SystemFolder);
-}
-
-template char MFile::Iterator::GetNext<MFileDescriptor>(MFileDescriptor&);
-
-// ---- Handing things to the system
-
-int MFile::ExecuteFile(MStringT<60> file, MStringList const* arguments, MStringT<60> const& folder, char wait, char)
-{
-    if (file.IsEmpty())
-        FailExecute(file);
-    if (IsDirectory(file))
-    {
-        if (!MPlatformProcess::Open(SystemBytes(file).c_str()))
-            FailExecute(file);
-        return 0;
-    }
-    // The program as the caller named it (looked up in PATH when it holds
-    // no "/"), then the arguments, each one verbatim: no shell is involved.
-    std::vector<std::string> texts;
-    texts.push_back(MPathText::Encode(file));
-    if (arguments != nullptr)
-        for (int i = 0; i < arguments->GetCount(); ++i)
-            texts.push_back(MPathText::Encode((*arguments)[i]));
-    std::vector<char const*> argv;
-    for (std::string const& text : texts)
-        argv.push_back(text.c_str());
-    argv.push_back(nullptr);
-    // A working folder that does not exist is ignored, as a failed change of
-    // folder would be.
-    std::string const workingFolder = !folder.IsEmpty() && IsDirectory(folder) ? SystemBytes(folder) : std::string();
-    int status = 0;
-    if (!MPlatformProcess::Spawn(argv[0], argv.data(), workingFolder.empty() ? nullptr : workingFolder.c_str(),
-                                 wait != 0, &status))
-        FailExecute(file);
-    return wait ? status : 0;
-}
-
-void MFile::ExecuteWWW(MStringT<60> const& url)
-{
-    if (url.IsEmpty())
-        return;
-    std::string link;
-    if (url[0] == u'/')
-        link = "file://" + PercentEncode(MPathText::Encode(url), "/!$&'()*+,;=:@", false);
-    else
-        link = PercentEncode(MPathText::Encode(url), ":/?#[]@!$&'()*+,;=", true);
-    // Like the system's own link launcher, a link that cannot be handed over
-    // is dropped without a message.
-    MPlatformProcess::Open(link.c_str());
-}
-
-void MFile::ExecuteMail(MStringT<60> const& address, MStringT<60> const& subject)
-{
-    Dropping("MFile::ExecuteMail",
-             [&]
-             {
-                 std::string link = "mailto:" + PercentEncode(MPathText::Encode(address), "@", false);
-                 if (!subject.IsEmpty())
-                     link += "?subject=" + PercentEncode(MPathText::Encode(subject), "", false);
-                 ExecuteWWW(MPathText::Decode(link));
-             });
-}
-
-void MFile::ExecuteBrowser(MStringT<60> const& path)
-{
-    MPlatformProcess::Open(SystemBytes(path).c_str());
-}
-
-// ---- Well-known and data folders
-
-MStringT<60> MFile::SystemPath::Get(Enum value)
-{
-    if (value < 0 || value >= Count)
-        return MStringT<60>();
-    MStringT<60> result;
-    {
-        FolderTable& table = Table();
-        MLockerT<1> locker(table.lock);
-        if (!table.filled)
-        {
-            table.filled = true;
-            FillTable(table.paths);
-        }
-        result = table.paths[value];
-    }
-    if (!Exists(result))
-    {
-        Dropping("MFile::SystemPath::Get", [&] { CreatePath(result); });
-        if (value == Logs)
-            CreatePath(result);
-    }
-    return result;
-}
-
-MStringT<60> MFile::GetDataPath_User(MStringT<60> sub, char fallback)
-{
-    MStringT<60> const path = Path::GetCorrectPath(Path::AppendPath(SystemPath::Get(SystemPath::UserData), sub));
-    if (Exists(path))
-        return path;
-    if (fallback)
-        return GetDataPath_Global(sub);
-    Dropping("MModule::GetDataPath_User", [&] { CreatePath(path); });
-    return path;
-}
-
-MStringT<60> MFile::GetDataPath_Global(MStringT<60> sub)
-{
-    MStringT<60> const path = Path::GetCorrectPath(Path::AppendPath(SystemPath::Get(SystemPath::GlobalData), sub));
-    // The global folder is usually read-only for the user: not an error.
-    Dropping("MModule::GetDataPath_Global", [&] { CreatePath(path); });
-    return path;
-}
-
-MStringT<60> MFile::GetDataPath_File_User(MStringT<60> const& module, MStringT<60> name)
-{
-    MStringT<60> const file = Path::AppendPath(GetDataPath_User(module, 0), name);
-    if (!Exists(file))
-        Dropping("MModule::GetDataPath_File_User", [&] { Copy(GetDataPath_File_Global(module, name), file); });
-    return file;
-}
-
-MStringT<60> MFile::GetDataPath_File_Global(MStringT<60> const& module, MStringT<60> name)
-{
-    return Path::AppendPath(GetDataPath_Global(module), name);
-}
-
-MStringT<60> MFile::GetDataPath_File_User_RootLevel(MStringT<60> name)
-{
-    MStringT<60> const file = Path::AppendPath(GetDataPath_User(MStringT<60>(), 0), name);
-    if (!Exists(file))
-        Dropping("MModule::GetDataPath_File_User", [&] { Copy(GetDataPath_File_Global_RootLevel(name), file); });
-    return file;
-}
-
-MStringT<60> MFile::GetDataPath_File_Global_RootLevel(MStringT<60> name)
-{
-    return Path::AppendPath(GetDataPath_Global(MStringT<60>()), name);
-}
-
-MStringT<60> MFile::GetLogPath(MStringT<60> name)
-{
-    return Path::AppendPath(SystemPath::Get(SystemPath::Logs), name);
 }

@@ -12,6 +12,7 @@
 #include "streams/MBoundedReadStream.h"
 #include "streams/MFileStream.h"
 #include "xml/MXmlLoadBounds.h"
+#include "text/MStringAndHash.h"
 
 char const* const MLargeResourceLibrary::FileItemName = "file";
 char const* const MLargeResourceLibrary::DirItemName = "dir";

@@ -1,4 +1,5 @@
 #include "runtime/MGlobals.h"
+#include "runtime/MLayerHooks.h"
 
 #include <climits>
 
@@ -6,12 +7,6 @@
 #include "runtime/MException.h"
 #include "memory/MPool.h"
 #include "xml/MXmlItem.h"
-
-MModule* (*MLayerHooks::CreateModuleInstance)(MStringT<60> const& name) = nullptr;
-void (*MLayerHooks::FontInit)() = nullptr;
-void (*MLayerHooks::FontClose)() = nullptr;
-void (*MLayerHooks::ReleaseGraphics)() = nullptr;
-void (*MLayerHooks::DeleteControlXmlLoader)(void* loader) = nullptr;
 
 // Constant-initialised: valid before any constructor runs, so a product unit
 // may set them from its own static initialisation in any order.

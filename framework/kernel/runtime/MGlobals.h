@@ -23,29 +23,6 @@ enum MInitStage
     MInitStageModules = 1010  // the module registry
 };
 
-// The hooks through which the layers above the kernel (graphics, GUI, the
-// product's entry) take part in the process lifetime without the kernel
-// depending on them. Each layer sets its entries from its own static
-// initialisation; they are read only at module creation and tear-down, after
-// every static initialiser has run. A null entry is skipped.
-struct MLayerHooks
-{
-    // Constructs the product's module object for a name (its class derives
-    // from MModule); null makes MCreateModule build a plain MModule.
-    static MModule* (*CreateModuleInstance)(MStringT<60> const& name);
-    // Start and end of the font layer: the first at every module
-    // construction (an exception is dropped), the second first in every
-    // module destruction.
-    static void (*FontInit)();
-    static void (*FontClose)();
-    // Releases the graphics layer's process-wide content (font processors
-    // under the font lock, texture lists under the texture lock) when the
-    // globals are destroyed.
-    static void (*ReleaseGraphics)();
-    // Deletes the GUI definition loader held in MGlobals::ControlXmlLoader.
-    static void (*DeleteControlXmlLoader)(void* loader);
-};
-
 // The process-wide services every module shares: the module and event locks,
 // the shared thread pool, the embedded resource library, the translation
 // table and the documentation texts. Exactly one object exists,

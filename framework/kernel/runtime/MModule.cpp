@@ -6,6 +6,7 @@
 #include "runtime/MException.h"
 #include "files/MFile.h"
 #include "runtime/MGlobals.h"
+#include "runtime/MLayerHooks.h"
 #include "MIpp.h"
 #include "threads/MLock.h"
 #include "files/MPathFormat.h"

@@ -362,7 +362,7 @@ public:
                 return !((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'));
             }
         };
-        // The units an MCharFilter::Interface rejects (defined in MStringList.h).
+        // The units an MCharFilter::Interface rejects (defined in MCharFilter.h).
         struct Filter;
         struct SpecificCharacter
         {

@@ -1,7 +1,5 @@
 #include "text/MStringCompare.h"
 
-template class MStringAndHashT<24>;
-
 namespace
 {
 

@@ -6,7 +6,8 @@
 
 #include "text/MStringCompare.h"
 #include "text/MStringList.h"
-#include "text/MWordParser.h"
+#include "text/MCharFilter.h"
+#include "text/MEscapeConvertor.h"
 
 #include <climits>
 #include <cstring>

@@ -18,10 +18,13 @@
 #include "streams/MStream.h"
 #include "streams/MStreamWriter.h"
 #include "xml/MXmlItem.h"
-#include "xml/MXmlReader.h"
+#include "xml/MXmlLoadBudget.h"
+#include "xml/MAttributeCollector.h"
+#include "xml/MXmlLoadBounds.h"
 #include "streams/MCompressionStream.h"
 #include "streams/MBoundedReadStream.h"
 #include "streams/MStreamText.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

@@ -12,6 +12,7 @@
 #include "text/MStringFormatter.h"
 
 #include "memory/MPool.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ bool MAttribute::Matches(const MStringAndHashT<24>& name) const
 
 MAttributeList::MAttributeList(const MAttributeList& other)
 {
-    for (MAttribute* a = other.m_First; a; a = a->m_Next)
+    for (MAttribute* a = other.GetFirst(); a; a = a->GetNext())
         Append(new MAttribute(*a));
 }
 
@@ -64,7 +65,7 @@ MAttributeList& MAttributeList::operator=(const MAttributeList& other)
     if (this != &other)
     {
         Clear(0);
-        for (MAttribute* a = other.m_First; a; a = a->m_Next)
+        for (MAttribute* a = other.GetFirst(); a; a = a->GetNext())
             Append(new MAttribute(*a));
     }
     return *this;
@@ -72,67 +73,27 @@ MAttributeList& MAttributeList::operator=(const MAttributeList& other)
 
 void MAttributeList::Append(MAttribute* attribute)
 {
-    attribute->m_Next = nullptr;
-    attribute->m_Previous = m_Last;
-    if (m_Last)
-        m_Last->m_Next = attribute;
-    else
-        m_First = attribute;
-    m_Last = attribute;
-    ++m_Count;
+    m_Items.Add(attribute);
 }
 
 void MAttributeList::Delete(MAttribute& attribute, char keep)
 {
-    if (attribute.m_Previous)
-        attribute.m_Previous->m_Next = attribute.m_Next;
-    else
-        m_First = attribute.m_Next;
-    if (attribute.m_Next)
-        attribute.m_Next->m_Previous = attribute.m_Previous;
-    else
-        m_Last = attribute.m_Previous;
-    attribute.m_Previous = attribute.m_Next = nullptr;
-    --m_Count;
-    if (!keep)
-        delete &attribute;
+    m_Items.Delete(&attribute, keep != 0);
 }
 
 void MAttributeList::Clear(char keep)
 {
-    MAttribute* a = m_First;
-    m_First = m_Last = nullptr;
-    m_Count = 0;
-    while (a)
-    {
-        MAttribute* next = a->m_Next;
-        a->m_Previous = a->m_Next = nullptr;
-        if (!keep)
-            delete a;
-        a = next;
-    }
+    m_Items.Clear(keep != 0);
 }
 
 void MAttributeList::TakeAll(MAttributeList& other)
 {
-    if (!other.m_First || &other == this)
-        return;
-    if (m_Last)
-    {
-        m_Last->m_Next = other.m_First;
-        other.m_First->m_Previous = m_Last;
-    }
-    else
-        m_First = other.m_First;
-    m_Last = other.m_Last;
-    m_Count += other.m_Count;
-    other.m_First = other.m_Last = nullptr;
-    other.m_Count = 0;
+    m_Items.TakeAll(other.m_Items);
 }
 
 MAttribute* MAttributeList::Find(const MStringAndHashT<24>& name) const
 {
-    for (MAttribute* a = m_First; a; a = a->m_Next)
+    for (MAttribute* a = GetFirst(); a; a = a->GetNext())
         if (a->Matches(name))
             return a;
     return nullptr;
@@ -150,9 +111,9 @@ struct MXmlItem::ChildIndex
 
 MXmlItem* MXmlItem::FindChild(const MStringT<60>& name) const
 {
-    if (m_ChildCount < ChildIndexFrom)
+    if (m_Children.GetCount() < ChildIndexFrom)
     {
-        for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
+        for (MXmlItem* child = m_Children.GetFirst(); child; child = child->GetNext())
             if (SameName(child->m_Name, name))
                 return child;
         return nullptr;
@@ -160,7 +121,7 @@ MXmlItem* MXmlItem::FindChild(const MStringT<60>& name) const
     if (!m_ChildIndex)
     {
         auto index = std::make_unique<ChildIndex>();
-        for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
+        for (MXmlItem* child = m_Children.GetFirst(); child; child = child->GetNext())
             index->Add(child);
         m_ChildIndex = std::move(index);
     }
@@ -222,27 +183,19 @@ void MXmlItem::DestroyChildren()
 {
     // Post-order walk over the links instead of recursion: a leaf is
     // destroyed, and a parent becomes a leaf once its last child is gone.
-    MXmlItem* current = m_FirstChild;
+    MXmlItem* current = m_Children.GetFirst();
     while (current)
     {
-        if (current->m_FirstChild)
+        if (MXmlItem* first = current->m_Children.GetFirst())
         {
-            current = current->m_FirstChild;
+            current = first;
             continue;
         }
         MXmlItem* parent = current->m_Parent;
-        MXmlItem* next = current->m_Next;
-        parent->m_FirstChild = next;
-        if (next)
-            next->m_Previous = nullptr;
-        else
-            parent->m_LastChild = nullptr;
-        --parent->m_ChildCount;
-        delete current;
+        MXmlItem* next = current->GetNext();
+        parent->m_Children.Delete(current);
         current = next ? next : (parent == this ? nullptr : parent);
     }
-    m_FirstChild = m_LastChild = nullptr;
-    m_ChildCount = 0;
     m_SubItemCache = nullptr;
     ForgetChildIndex();
 }
@@ -308,7 +261,7 @@ void MXmlItem::DuplicateHierarchy(const MXmlItem& source, MXmlItem* parent)
         }
     m_Parent = parent;
     // Pre-order walk over the source, without recursion.
-    const MXmlItem* from = source.m_FirstChild;
+    const MXmlItem* from = source.m_Children.GetFirst();
     MXmlItem* into = this;
     while (from)
     {
@@ -323,20 +276,20 @@ void MXmlItem::DuplicateHierarchy(const MXmlItem& source, MXmlItem* parent)
             throw;
         }
         into->LinkChild(copy);
-        if (from->m_FirstChild)
+        if (from->m_Children.GetFirst())
         {
             into = copy;
-            from = from->m_FirstChild;
+            from = from->m_Children.GetFirst();
             continue;
         }
-        while (from != &source && !from->m_Next)
+        while (from != &source && !from->GetNext())
         {
             from = from->m_Parent;
             into = into->m_Parent;
         }
         if (from == &source)
             break;
-        from = from->m_Next;
+        from = from->GetNext();
     }
 }
 
@@ -354,14 +307,7 @@ MXmlItem* MXmlItem::GetRoot()
 void MXmlItem::LinkChild(MXmlItem* child)
 {
     child->m_Parent = this;
-    child->m_Next = nullptr;
-    child->m_Previous = m_LastChild;
-    if (m_LastChild)
-        m_LastChild->m_Next = child;
-    else
-        m_FirstChild = child;
-    m_LastChild = child;
-    ++m_ChildCount;
+    m_Children.Add(child);
     if (m_ChildIndex)
         m_ChildIndex->Add(child);
 }
@@ -388,17 +334,8 @@ void MXmlItem::UnlinkChild(MXmlItem& child)
 {
     ForgetCachesInto(&child);
     ForgetChildIndex();
-    if (child.m_Previous)
-        child.m_Previous->m_Next = child.m_Next;
-    else
-        m_FirstChild = child.m_Next;
-    if (child.m_Next)
-        child.m_Next->m_Previous = child.m_Previous;
-    else
-        m_LastChild = child.m_Previous;
-    child.m_Previous = child.m_Next = nullptr;
+    m_Children.Delete(&child, true);
     child.m_Parent = nullptr;
-    --m_ChildCount;
 }
 
 MXmlItem* MXmlItem::AddSubItem(const MStringT<60>& name)
@@ -424,17 +361,17 @@ void MXmlItem::DeleteAllSubItems()
 {
     // Every cache of an ancestor that points below this element goes stale.
     if (m_Parent)
-        for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
+        for (MXmlItem* child = m_Children.GetFirst(); child; child = child->GetNext())
             m_Parent->ForgetCachesInto(child);
     DestroyChildren();
 }
 
 void MXmlItem::DeleteSubItems(const MStringT<60>& name)
 {
-    MXmlItem* child = m_FirstChild;
+    MXmlItem* child = m_Children.GetFirst();
     while (child)
     {
-        MXmlItem* next = child->m_Next;
+        MXmlItem* next = child->GetNext();
         if (SameName(child->m_Name, name))
             DeleteSubItem(*child, 0);
         child = next;
@@ -520,7 +457,7 @@ MXmlItem* MXmlItem::GetExistingSubItem(const MStringT<60>& name, const MStringT<
                                        const MVariant& value) const
 {
     MStringAndHashT<24> key(attribute);
-    for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
+    for (MXmlItem* child = m_Children.GetFirst(); child; child = child->GetNext())
         if (SameName(child->m_Name, name) && child->HasAttribute(key) && child->GetAttribute().Compare(value) == 0)
             return child;
     return nullptr;
@@ -538,7 +475,7 @@ MXmlItem* MXmlItem::GetSubItem(const MStringT<60>& name, const MStringT<60>& att
 MXmlItem* MXmlItem::GetExistingSubItemWithValue(const MStringT<60>& name, const MStringT<60>& text) const
 {
     MVariant value(text);
-    for (MXmlItem* child = m_FirstChild; child; child = child->m_Next)
+    for (MXmlItem* child = m_Children.GetFirst(); child; child = child->GetNext())
         if (SameName(child->m_Name, name) && child->m_Value.Compare(value) == 0)
             return child;
     return nullptr;
@@ -553,7 +490,7 @@ bool MXmlItem::HasSubItem(const MStringT<60>& name) const
 bool MXmlItem::HasSubItemRecursive(const MStringT<60>& name) const
 {
     m_SubItemCache = nullptr;
-    const MXmlItem* item = m_FirstChild;
+    const MXmlItem* item = m_Children.GetFirst();
     while (item)
     {
         if (SameName(item->m_Name, name))
@@ -561,16 +498,16 @@ bool MXmlItem::HasSubItemRecursive(const MStringT<60>& name) const
             m_SubItemCache = const_cast<MXmlItem*>(item);
             return true;
         }
-        if (item->m_FirstChild)
+        if (item->m_Children.GetFirst())
         {
-            item = item->m_FirstChild;
+            item = item->m_Children.GetFirst();
             continue;
         }
-        while (item != this && !item->m_Next)
+        while (item != this && !item->GetNext())
             item = item->m_Parent;
         if (item == this)
             break;
-        item = item->m_Next;
+        item = item->GetNext();
     }
     return false;
 }
@@ -690,3 +627,37 @@ void MXmlItem::Load(const MStringT<60>& path)
     Load(file);
     file.Close();
 }
+
+// ---------------------------------------------------------------------------
+// Load bounds and name checks shared by the readers and writers
+
+namespace MLibraryInternals
+{
+
+std::atomic<long long> MXmlLoadBounds::documentBytes{MXmlItem::MaxDocumentBytes};
+std::atomic<long long> MXmlLoadBounds::treeBytes{MXmlItem::MaxTreeBytes};
+
+namespace
+{
+
+bool HoldsZero(const MStringT<60>& text)
+{
+    const int n = text.GetLength();
+    for (int i = 0; i < n; ++i)
+        if (text[i] == MChar(0))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CheckNamesHoldNoZero(const MXmlItem& item)
+{
+    if (HoldsZero(item.GetName()))
+        throw MException("XML entity name cannot hold a zero character.");
+    for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
+        if (HoldsZero(a->GetName().GetString()))
+            throw MException("XML attribute name cannot hold a zero character.");
+}
+
+} // namespace MLibraryInternals

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <memory>
 
+#include "containers/MChainedList.h"
 #include "text/MString.h"
 #include "text/MStringCompare.h"
 #include "data/MVariant.h"
+#include "text/MStringAndHash.h"
 
 class MStream;
 class MStreamWriter;
@@ -17,7 +19,7 @@ class MKeywordFilter;
 // One attribute of an element: a case-insensitive hashed name and a value.
 // Attributes live in the process-wide attribute pool and belong to the
 // chain (element or list) that links them.
-class MAttribute
+class MAttribute : public MChainItemT<MAttribute>
 {
 public:
     MAttribute(const MStringAndHashT<24>& name, const MVariant& value);
@@ -30,8 +32,6 @@ public:
     const MStringAndHashT<24>& GetName() const { return m_Name; }
     const MVariant& GetValue() const { return m_Value; }
     MVariant& GetValue() { return m_Value; }
-    MAttribute* GetNext() const { return m_Next; }
-    MAttribute* GetPrevious() const { return m_Previous; }
 
     // Whether this attribute's key is the given one: hashes first, then the
     // names without regard to case.
@@ -40,8 +40,6 @@ public:
 private:
     friend class MAttributeList;
 
-    MAttribute* m_Previous = nullptr;
-    MAttribute* m_Next = nullptr;
     MStringAndHashT<24> m_Name;
     MVariant m_Value;
 };
@@ -57,9 +55,9 @@ public:
     MAttributeList& operator=(const MAttributeList& other);
     ~MAttributeList() { Clear(0); }
 
-    MAttribute* GetFirst() const { return m_First; }
-    MAttribute* GetLast() const { return m_Last; }
-    int GetCount() const { return m_Count; }
+    MAttribute* GetFirst() const { return m_Items.GetFirst(); }
+    MAttribute* GetLast() const { return m_Items.GetLast(); }
+    int GetCount() const { return m_Items.GetCount(); }
 
     void Append(MAttribute* attribute);
     // Unlinks one attribute; destroys it unless keep is set.
@@ -72,9 +70,7 @@ public:
     MAttribute* Find(const MStringAndHashT<24>& name) const;
 
 private:
-    MAttribute* m_First = nullptr;
-    MAttribute* m_Last = nullptr;
-    int m_Count = 0;
+    MChainListT<MAttribute, 0> m_Items;
 };
 
 // The document tree of every stored or exchanged structure: an element with
@@ -86,7 +82,7 @@ private:
 //
 // Documents read from outside are bounded to MaxDepth levels of nesting;
 // copying and destruction never recurse, whatever the depth.
-class MXmlItem
+class MXmlItem : public MChainItemT<MXmlItem>
 {
 public:
     // Deepest nesting of elements that loading accepts and saving writes
@@ -128,11 +124,10 @@ public:
     void SetName(const MStringT<60>& name);
     MXmlItem* GetParent() const { return m_Parent; }
     MXmlItem* GetRoot();
-    MXmlItem* GetFirstSubItem() const { return m_FirstChild; }
-    MXmlItem* GetLastSubItem() const { return m_LastChild; }
-    MXmlItem* GetNext() const { return m_Next; }
-    MXmlItem* GetPrevious() const { return m_Previous; }
-    int GetSubItemCount() const { return m_ChildCount; }
+    MXmlItem* GetFirstSubItem() const { return m_Children.GetFirst(); }
+    MXmlItem* GetLastSubItem() const { return m_Children.GetLast(); }
+    int GetSubItemCount() const { return m_Children.GetCount(); }
+    // GetNext and GetPrevious (the siblings) come from MChainItemT.
     const MAttributeList& GetAttributes() const { return m_Attributes; }
     int GetAttributeCount() const { return m_Attributes.GetCount(); }
 
@@ -288,12 +283,8 @@ private:
     MXmlItem* FindChild(const MStringT<60>& name) const;
     void LoadFromRewindable(MStream& stream);
 
-    MXmlItem* m_Previous = nullptr;
-    MXmlItem* m_Next = nullptr;
     MXmlItem* m_Parent = nullptr;
-    MXmlItem* m_FirstChild = nullptr;
-    MXmlItem* m_LastChild = nullptr;
-    int m_ChildCount = 0;
+    MChainListT<MXmlItem, 0> m_Children;
     MStringT<60> m_Name;
     MVariant m_Value;
     MAttributeList m_Attributes;
@@ -309,3 +300,13 @@ private:
     mutable std::unique_ptr<ChildIndex> m_ChildIndex;
     unsigned char m_StoreMode = 0;
 };
+
+namespace MLibraryInternals
+{
+
+// Refuses to save an element whose name or an attribute name holds the unit
+// U+0000: both stored forms end names at a zero, so such a document would
+// save without complaint and then fail to load.
+void CheckNamesHoldNoZero(const MXmlItem& item);
+
+} // namespace MLibraryInternals

@@ -1,4 +1,5 @@
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,6 +6,7 @@
 #include "text/MString.h"
 #include "data/MVariant.h"
 #include "xml/MXmlItem.h"
+#include "text/MStringAndHash.h"
 
 // The two-way settings archive. A class that keeps settings has one
 // Store(MXmlStore&) that runs the same code to save and to load: each

@@ -4,8 +4,9 @@
 
 #include <chrono>
 
-#include "text/MStringList.h"
+#include "text/MKeywordFilter.h"
 #include "xml/MXmlItem.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {
@@ -49,7 +50,7 @@ unsigned int (*MXmlItem::RandomDraw)() = DefaultDraw;
 int MXmlItem::GetSubItemCountRecursive(const MStringT<60>& name) const
 {
     int count = 0;
-    for (const MXmlItem* item = m_FirstChild; item; item = NextInSubtree(item, this))
+    for (const MXmlItem* item = m_Children.GetFirst(); item; item = NextInSubtree(item, this))
         if (SameName(item->m_Name, name))
             ++count;
     return count;
@@ -60,7 +61,7 @@ int MXmlItem::GetSubItemCountRecursiveSearch(const MStringT<60>& name, const MSt
 {
     const MStringAndHashT<24> key1(attribute1), key2(attribute2);
     int count = 0;
-    for (const MXmlItem* item = m_FirstChild; item; item = NextInSubtree(item, this))
+    for (const MXmlItem* item = m_Children.GetFirst(); item; item = NextInSubtree(item, this))
         if (SameName(item->m_Name, name))
         {
             MStringT<60> text = item->GetAttribute(key1, MStringT<60>());
@@ -76,60 +77,23 @@ int MXmlItem::GetSubItemCountRecursiveSearch(const MStringT<60>& name, const MSt
 
 void MXmlItem::SortByAttribute(const MStringT<60>& attribute)
 {
-    if (m_ChildCount < 2)
+    if (m_Children.GetCount() < 2)
         return;
     const MStringAndHashT<24> key(attribute);
-    auto greater = [&key](const MXmlItem* a, const MXmlItem* b)
+    // Bidirectional exchange sort (a forward pass, then a backward pass,
+    // until a pass exchanges nothing): only strictly greater pairs move, so
+    // equal texts keep their order.
+    struct ByAttribute
     {
-        return MStringCompare::CompareStrings(a->GetAttribute(key, MStringT<60>()), 0,
-                                              b->GetAttribute(key, MStringT<60>()), 0,
-                                              MStringCompare::MaximumCount) > 0;
+        const MStringAndHashT<24>& key;
+        int Compare(const MXmlItem& a, const MXmlItem& b) const
+        {
+            return MStringCompare::CompareStrings(a.GetAttribute(key, MStringT<60>()), 0,
+                                                  b.GetAttribute(key, MStringT<60>()), 0, MStringCompare::MaximumCount);
+        }
     };
     ForgetChildIndex(); // the order of equal names may change
-    // Exchanges a with its next sibling b.
-    auto swap = [this](MXmlItem* a, MXmlItem* b)
-    {
-        MXmlItem* before = a->m_Previous;
-        MXmlItem* after = b->m_Next;
-        if (before)
-            before->m_Next = b;
-        else
-            m_FirstChild = b;
-        if (after)
-            after->m_Previous = a;
-        else
-            m_LastChild = a;
-        b->m_Previous = before;
-        b->m_Next = a;
-        a->m_Previous = b;
-        a->m_Next = after;
-    };
-    // Bidirectional exchange sort: a forward pass, then a backward pass, until
-    // a pass exchanges nothing. Only strictly greater pairs move, so equal
-    // texts keep their order.
-    for (;;)
-    {
-        bool exchanged = false;
-        for (MXmlItem* item = m_FirstChild->m_Next; item; item = item->m_Next)
-            if (greater(item->m_Previous, item))
-            {
-                swap(item->m_Previous, item);
-                exchanged = true;
-                item = item->m_Next; // item moved one back; continue after it
-            }
-        if (!exchanged)
-            return;
-        exchanged = false;
-        for (MXmlItem* item = m_LastChild->m_Previous; item; item = item->m_Previous)
-            if (greater(item, item->m_Next))
-            {
-                swap(item, item->m_Next);
-                exchanged = true;
-                item = item->m_Previous; // item moved one forward; continue before it
-            }
-        if (!exchanged)
-            return;
-    }
+    m_Children.BubbleSort(ByAttribute{key});
 }
 
 // ---------------------------------------------------------------------------
@@ -170,21 +134,21 @@ int MXmlItem::CompareTheEntireXML(const MXmlItem& other) const
     {
         if (int r = CompareOne(*a, *b))
             return r;
-        if (a->m_FirstChild)
+        if (a->m_Children.GetFirst())
         {
-            a = a->m_FirstChild;
-            b = b->m_FirstChild;
+            a = a->m_Children.GetFirst();
+            b = b->m_Children.GetFirst();
             continue;
         }
-        while (a != this && !a->m_Next)
+        while (a != this && !a->GetNext())
         {
             a = a->m_Parent;
             b = b->m_Parent;
         }
         if (a == this)
             break;
-        a = a->m_Next;
-        b = b->m_Next;
+        a = a->GetNext();
+        b = b->GetNext();
     }
     return 0;
 }
@@ -197,13 +161,13 @@ void MXmlItem::RandomMerge(MXmlItem& other, char recurse)
     if (Draw() & 1)
         m_Value = other.m_Value;
 
-    MXmlItem* x = m_FirstChild;
+    MXmlItem* x = m_Children.GetFirst();
     while (x)
     {
         MXmlItem* y = other.GetExistingSubItem(x->m_Name);
         if (!y)
         {
-            x = x->m_Next;
+            x = x->GetNext();
             continue;
         }
         MXmlItem* next = nullptr;
@@ -219,11 +183,11 @@ void MXmlItem::RandomMerge(MXmlItem& other, char recurse)
             x->CopyContent(*y);
             x->DuplicateHierarchy(*y, x->m_Parent);
         }
-        else if (k == 2 && x->m_Next && SameName(x->m_Next->m_Name, x->m_Name))
+        else if (k == 2 && x->GetNext() && SameName(x->GetNext()->m_Name, x->m_Name))
         {
             if (Draw() & 1)
             {
-                next = x->m_Next;
+                next = x->GetNext();
                 DeleteSubItem(*x, 0);
                 removed = true;
             }
@@ -233,10 +197,10 @@ void MXmlItem::RandomMerge(MXmlItem& other, char recurse)
         else if (recurse)
             x->RandomMerge(*y, 1);
         other.DeleteSubItem(*y, 0);
-        x = removed ? next : x->m_Next;
+        x = removed ? next : x->GetNext();
     }
 
-    for (MXmlItem* z = other.m_FirstChild; z; z = z->m_Next)
+    for (MXmlItem* z = other.m_Children.GetFirst(); z; z = z->GetNext())
         if (Draw() & 1)
         {
             MXmlItem* copy = new MXmlItem();

@@ -1,8 +1,7 @@
-#include "xml/MXmlWriter.h"
-#include "xml/MXmlReader.h"
+#include "xml/MStreamTextWriter.h"
 
 #include "text/MEncoding.h"
-#include "text/MWordParser.h"
+#include "text/MEscapeConvertor.h"
 #include "runtime/MException.h"
 #include "streams/MEncodingStream.h"
 #include "streams/MFileStream.h"
@@ -10,56 +9,6 @@
 #include "streams/MStreamWriter.h"
 #include "xml/MXmlItem.h"
 #include "streams/MCompressionStream.h"
-
-// ---------------------------------------------------------------------------
-// MStreamTextWriter
-
-MStreamTextWriter::MStreamTextWriter(MStream& stream, const MStringT<60>& encoding)
-    : m_Writer(nullptr), m_Codec(MEncoding::GetCodec(encoding))
-{
-    MEncodingStream::WriteHeader(*m_Codec, stream);
-    m_Writer = new MStreamWriter(stream, 1024);
-}
-
-MStreamTextWriter::~MStreamTextWriter()
-{
-    try
-    {
-        Flush();
-    }
-    catch (...)
-    {
-        // A failing stream has already reported its error to the writing code.
-    }
-    delete m_Writer;
-}
-
-void MStreamTextWriter::WriteText(const MStringT<60>& text)
-{
-    MEncodingStream::WriteText(*m_Codec, *m_Writer, text);
-}
-
-void MStreamTextWriter::WriteLine(const MStringT<60>& text)
-{
-    MEncodingStream::WriteLine(*m_Codec, *m_Writer, text);
-}
-
-void MStreamTextWriter::WriteTabs(int count)
-{
-    static const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-    while (count > 0)
-    {
-        // A tail of the literal: no copy, and encoded by the codec like all text.
-        int n = count < 40 ? count : 40;
-        MEncodingStream::WriteText(*m_Codec, *m_Writer, MStringT<60>(kTabs + (40 - n)));
-        count -= n;
-    }
-}
-
-void MStreamTextWriter::Flush()
-{
-    m_Writer->Flush();
-}
 
 // ---------------------------------------------------------------------------
 // MXmlItem text writer

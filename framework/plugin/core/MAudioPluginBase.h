@@ -12,6 +12,7 @@
 #include "midi/MMIDIProcessor.h"
 #include "text/MString.h"
 #include "text/MStringList.h"
+#include "text/MStringSet.h"
 #include "threads/MLock.h"
 #include "xml/MXmlItem.h"
 

@@ -7,6 +7,7 @@
 #include "runtime/MException.h"
 #include "runtime/MModule.h"
 #include "xml/MXmlItem.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

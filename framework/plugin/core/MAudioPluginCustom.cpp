@@ -23,6 +23,7 @@
 #include "text/MStringList.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 #include <filesystem>
 #include <string>

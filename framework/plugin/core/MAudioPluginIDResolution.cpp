@@ -10,6 +10,7 @@
 #include "parameters/MParameter.h"
 #include "text/MStringCompare.h"
 #include "text/MStringList.h"
+#include "text/MStringSearch.h"
 
 namespace
 {

@@ -22,7 +22,7 @@
 #include "streams/MStream.h"
 #include "text/MStringFormatter.h"
 #include "text/MStringCompare.h"
-#include "text/MStringList.h"
+#include "text/MCharFilter.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 

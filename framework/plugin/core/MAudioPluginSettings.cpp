@@ -15,6 +15,7 @@
 #include "modulation/MMultiParameter.h"
 #include "runtime/MException.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

@@ -17,6 +17,7 @@
 #include "streams/MCompressionStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/MException.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include "values/MValueIntSigned.h"
 #include "values/MValueNumber.h"
 #include "xml/MXmlItem.h"
+#include "text/MStringAndHash.h"
 
 // One module whose own settings the product stores apart, in a child
 // element of its settings named after the module's identifier.

@@ -2,6 +2,7 @@
 
 #include "core/MPluginFeedbackState.h"
 #include "xml/MXmlItem.h"
+#include "text/MStringAndHash.h"
 
 MPluginShared::~MPluginShared()
 {

@@ -5,6 +5,7 @@
 
 #include "modulation/MParameterAccess.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "parameters/MParameter.h"
 #include "text/MKeywordResolver.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 char const* const MModulationProcessorOp::Names[MModulationProcessorOp::Count] = {"Mul", "Add", "Sub", "Max", "Min"};
 

@@ -3,6 +3,7 @@
 #include "text/MKeywordResolver.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 #include <cmath>
 

@@ -3,6 +3,7 @@
 #include "kernels/MArrayDoubleKernels.h"
 #include "modulation/MParameterAccessSet.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 #include <algorithm>
 #include <cmath>

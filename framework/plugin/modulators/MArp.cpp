@@ -7,6 +7,7 @@
 #include "runtime/MException.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 char const* const MAudioPlugin::MArp::ratenames[RateCount] = {"1/4x",    "1/4x T", "1/8x",    "1/8x T", "1/16x",
                                                               "1/16x T", "1/32x",  "1/32x T", "1/64x",  "1/64x T"};

@@ -5,6 +5,7 @@
 #include "threads/MLock.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 // The stored form keeps defaults of its own (a missing "Frequency" is 0.1,
 // a missing "Project" is on, ...): they are the defaults of stored states,

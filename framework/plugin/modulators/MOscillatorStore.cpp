@@ -5,6 +5,7 @@
 #include "runtime/MException.h"
 #include "streams/MStream.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 #include <algorithm>
 #include <cmath>

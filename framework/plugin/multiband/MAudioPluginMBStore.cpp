@@ -5,6 +5,7 @@
 #include "multiband/MAudioPluginMB.h"
 #include "runtime/MException.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

@@ -1,7 +1,6 @@
 #include "parameters/MParameter.h"
 
 #include "core/MPlugin.h"
-#include "text/MStringList.h"
 
 void (*MParameterEditorHooks::ApplyEditorState)(MControl&, bool, bool) = nullptr;
 void (*MParameterEditorHooks::ApplySwitchState)(MControl&, bool) = nullptr;

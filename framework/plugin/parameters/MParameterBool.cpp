@@ -2,6 +2,7 @@
 
 #include "core/MPlugin.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 double MParameterOnOff::Parse(MStringT<60> const& text)
 {

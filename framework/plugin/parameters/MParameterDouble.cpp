@@ -123,6 +123,7 @@ void MParameterDoubleBase::StoreModulation(MXmlStore& store, MStringT<60> const&
 #include "values/MValueScalePower.h"
 #include "values/MValueTextByParameter.h"
 #include "values/MValueTimeMS.h"
+#include "text/MStringAndHash.h"
 
 template class MParameterDoubleT<MValueNumber<double, double, 0, 0>, double>;
 template class MParameterDoubleT<MValuePercents, double>;

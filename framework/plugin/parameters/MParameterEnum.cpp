@@ -3,6 +3,7 @@
 #include "text/MStringCompare.h"
 #include "values/MValueCurve.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 #include <cmath>
 

@@ -3,6 +3,7 @@
 #include "parameters/MParameterBool.h"
 #include "presets/MPresetManagerPluginGroup.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 // ---------------------------------------------------------------------------
 // MParameterGroup

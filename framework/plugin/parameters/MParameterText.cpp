@@ -7,6 +7,7 @@
 #include "runtime/MException.h"
 #include "values/MValueCurve.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 #include <cmath>
 

@@ -3,6 +3,7 @@
 #include "data/MVariant.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 MStorable::~MStorable() = default;
 

@@ -2,6 +2,7 @@
 
 #include "content/MContent.h"
 #include "text/MString.h"
+#include "text/MCharFilter.h"
 #include "text/MStringList.h"
 
 class MEditTextDialog;

@@ -4,6 +4,7 @@
 #include "text/MStringFormatter.h"
 #include "values/MValueCurve.h"
 #include "xml/MXmlItem.h"
+#include "text/MStringAndHash.h"
 
 #include <algorithm>
 #include <climits>

@@ -18,6 +18,7 @@
 #include "threads/MLock.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 using EnvelopeTest::PointSpec;
 using EnvelopeTest::SetPoints;

@@ -152,6 +152,44 @@ TEST(ChainList, BubbleSortOrdersByRelinkingAndKeepsEqualItemsInOrder)
     }
 }
 
+TEST(ChainList, TakeAllSplicesTheOtherListOntoTheEnd)
+{
+    struct Case
+    {
+        std::initializer_list<const char*> into;
+        std::initializer_list<const char*> from;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{"a", "b"}, {"c", "d", "e"}, {"a", "b", "c", "d", "e"}},
+        {{}, {"c", "d"}, {"c", "d"}},
+        {{"a"}, {}, {"a"}},
+        {{}, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        List into, from;
+        Fill(into, c.into);
+        Fill(from, c.from);
+        into.TakeAll(from);
+        EXPECT_EQ(Names(into), c.expected);
+        EXPECT_TRUE(from.IsEmpty());
+        EXPECT_EQ(from.GetFirst(), nullptr);
+        EXPECT_EQ(from.GetLast(), nullptr);
+        // The spliced items are ordinary members: they unlink and destroy
+        // through the list that took them.
+        into.Add(new Node("z"));
+        EXPECT_EQ(Names(into).back(), "z");
+        into.Clear();
+    }
+    EXPECT_EQ(Node::Live, 0);
+
+    List self;
+    Fill(self, {"a", "b"});
+    self.TakeAll(self);
+    EXPECT_EQ(Names(self), (std::vector<std::string>{"a", "b"}));
+    self.Clear();
+}
+
 TEST(ChainList, CopiesAreNewItemsInTheSameOrder)
 {
     List list;

@@ -6,6 +6,7 @@
 
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
+#include "runtime/MLayerHooks.h"
 #include "threads/MLock.h"
 #include "runtime/MModule.h"
 #include "resources/MResourceLibrary.h"

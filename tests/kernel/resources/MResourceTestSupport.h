@@ -14,7 +14,7 @@
 
 #include "runtime/MException.h"
 #include "streams/MCompressionStream.h"
-#include "xml/MXmlReader.h"
+#include "xml/MXmlLoadBounds.h"
 #include "files/MPathFormat.h"
 #include "streams/MStream.h"
 #include "text/MString.h"

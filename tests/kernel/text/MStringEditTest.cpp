@@ -2,6 +2,7 @@
 #include "text/MString.h"
 
 #include "text/MStringList.h"
+#include "text/MCharFilter.h"
 #include "text/MStringTestSupport.h"
 
 #include <gtest/gtest.h>

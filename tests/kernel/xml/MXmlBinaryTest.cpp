@@ -6,6 +6,7 @@
 #include "streams/MCompressionStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/XmlTestSupport.h"
+#include "text/MStringAndHash.h"
 
 using namespace XmlTest;
 

@@ -9,8 +9,10 @@
 
 #include "streams/MCompressionStream.h"
 #include "xml/MXmlItem.h"
-#include "xml/MXmlReader.h"
+#include "xml/MXmlLoadBounds.h"
+#include "streams/MStream.h"
 #include "xml/XmlTestSupport.h"
+#include "text/MStringAndHash.h"
 
 using namespace XmlTest;
 

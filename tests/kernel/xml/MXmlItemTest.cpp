@@ -4,6 +4,7 @@
 
 #include "xml/MXmlItem.h"
 #include "xml/XmlTestSupport.h"
+#include "text/MStringAndHash.h"
 
 using namespace XmlTest;
 

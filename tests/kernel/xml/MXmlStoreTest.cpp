@@ -3,6 +3,7 @@
 #include "containers/MList.h"
 #include "xml/MXmlStore.h"
 #include "xml/XmlTestSupport.h"
+#include "text/MStringAndHash.h"
 
 using namespace XmlTest;
 

@@ -2,9 +2,10 @@
 
 #include <deque>
 
-#include "text/MStringList.h"
+#include "text/MKeywordFilter.h"
 #include "xml/MXmlItem.h"
 #include "xml/XmlTestSupport.h"
+#include "text/MStringAndHash.h"
 
 using namespace XmlTest;
 

@@ -9,6 +9,7 @@
 #include "core/StateTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "runtime/MException.h"
+#include "text/MStringAndHash.h"
 
 using namespace StateTest;
 

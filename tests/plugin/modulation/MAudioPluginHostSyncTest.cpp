@@ -15,6 +15,7 @@
 #include "midi/MMIDIState.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

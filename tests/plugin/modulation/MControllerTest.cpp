@@ -784,6 +784,7 @@ TEST_F(LearnTest, SubsystemsRegisterMIDILearnBeforeTheArpeggiator)
 // the trigger's release through the block pipeline
 
 #include "support/plugin/HostHarness.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

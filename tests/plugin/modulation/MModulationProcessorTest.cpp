@@ -13,6 +13,7 @@
 #include "values/MValueTestSupport.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 using namespace ModulationTest;
 using XmlTest::Dump;

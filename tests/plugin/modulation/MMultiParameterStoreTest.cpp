@@ -4,6 +4,7 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 #include <gtest/gtest.h>
 

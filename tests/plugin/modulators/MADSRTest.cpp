@@ -14,6 +14,7 @@
 #include "modulators/MOscillator.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

@@ -21,6 +21,7 @@
 namespace
 {
 #include "MHarmonicFixtures.inc"
+#include "text/MStringAndHash.h"
 
 constexpr int N = MOscillator::TableSize;
 

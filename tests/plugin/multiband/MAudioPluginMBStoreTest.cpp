@@ -16,6 +16,7 @@
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "values/MValueScalePower.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "values/MValueTimeMS.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "values/MValueTestSupport.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringAndHash.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "values/MValueTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "xml/MXmlItem.h"
+#include "text/MStringAndHash.h"
 
 #include <gtest/gtest.h>
 

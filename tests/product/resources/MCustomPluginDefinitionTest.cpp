@@ -14,6 +14,7 @@
 #include "core/MPluginShared.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "xml/MXmlItem.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {

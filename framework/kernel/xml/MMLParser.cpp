@@ -1,4 +1,5 @@
-#include "xml/MXmlReader.h"
+#include "xml/MMLParser.h"
+#include "xml/MAttributeCollector.h"
 
 #include "text/MEncoding.h"
 #include "runtime/MException.h"
@@ -6,7 +7,9 @@
 #include "streams/MStream.h"
 #include "text/MStringFormatter.h"
 #include "text/MWordParser.h"
+#include "text/MEscapeConvertor.h"
 #include "streams/MStreamReader.h"
+#include "text/MStringAndHash.h"
 
 namespace
 {
@@ -221,131 +224,6 @@ template class MMLParser<MAttribute, MAttributeList>;
 
 namespace MLibraryInternals
 {
-
-std::atomic<long long> MXmlLoadBounds::documentBytes{MXmlItem::MaxDocumentBytes};
-std::atomic<long long> MXmlLoadBounds::treeBytes{MXmlItem::MaxTreeBytes};
-
-std::uint64_t MAttributeCollector::Key(const void* owner, std::uint32_t hash)
-{
-    return (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(owner)) * 0x9E3779B97F4A7C15ull) ^ hash;
-}
-
-void MAttributeCollector::Insert(const void* owner, MAttribute* attribute)
-{
-    m_Index.emplace(Key(owner, attribute->GetName().GetHash()), attribute);
-}
-
-void MAttributeCollector::Add(const void* owner, MAttributeList& list, MAttribute* attribute)
-{
-    MAttribute* earlier = nullptr;
-    if (list.GetCount() < IndexFrom)
-        earlier = list.Find(attribute->GetName());
-    else
-    {
-        auto range = m_Index.equal_range(Key(owner, attribute->GetName().GetHash()));
-        for (auto it = range.first; it != range.second && !earlier; ++it)
-            if (it->second->Matches(attribute->GetName()))
-                earlier = it->second;
-    }
-    if (earlier)
-    {
-        earlier->GetValue() = attribute->GetValue();
-        delete attribute;
-        return;
-    }
-    list.Append(attribute);
-    if (list.GetCount() == IndexFrom)
-    {
-        for (MAttribute* a = list.GetFirst(); a; a = a->GetNext())
-            Insert(owner, a);
-    }
-    else if (list.GetCount() > IndexFrom)
-        Insert(owner, attribute);
-}
-
-void ThrowDocumentTooLarge()
-{
-    throw MStreamLimitExceeded(DocumentTooLargeMessage());
-}
-
-namespace
-{
-
-bool HoldsZero(const MStringT<60>& text)
-{
-    const int n = text.GetLength();
-    for (int i = 0; i < n; ++i)
-        if (text[i] == MChar(0))
-            return true;
-    return false;
-}
-
-} // namespace
-
-void CheckNamesHoldNoZero(const MXmlItem& item)
-{
-    if (HoldsZero(item.GetName()))
-        throw MException("XML entity name cannot hold a zero character.");
-    for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
-        if (HoldsZero(a->GetName().GetString()))
-            throw MException("XML attribute name cannot hold a zero character.");
-}
-
-void MXmlLoadBudget::Charge(long long bytes)
-{
-    m_Used += bytes;
-    if (m_Used > MXmlLoadBounds::treeBytes.load(std::memory_order_relaxed))
-        ThrowDocumentTooLarge();
-}
-
-long long MXmlLoadBudget::ElementCost(const MStringT<60>& name)
-{
-    return (long long)sizeof(MXmlItem) + 2ll * name.GetLength();
-}
-
-long long MXmlLoadBudget::ValueCost(const MVariant& value)
-{
-    if (value.GetType() == MVariant::String)
-        return 2ll * value.GetString().GetLength();
-    if (const MBuffer* bytes = value.GetBytes())
-        return bytes->GetSize();
-    return 0;
-}
-
-long long MXmlLoadBudget::AttributeCost(const MStringT<60>& name, const MVariant& value)
-{
-    return (long long)sizeof(MAttribute) + 2ll * name.GetLength() + ValueCost(value);
-}
-
-MBuffer ReadAllBounded(MStream& stream, long long limit)
-{
-    MMemoryStream memory;
-    unsigned char block[4096];
-    long long total = 0;
-    for (;;)
-    {
-        long long got = stream.Read(block, sizeof(block));
-        if (got <= 0)
-            break;
-        total += got;
-        if (total > limit)
-            ThrowDocumentTooLarge();
-        memory.Write(block, got);
-        if (got < (long long)sizeof(block))
-            break;
-    }
-    return memory.GetMBufferAndDetach();
-}
-
-long long DocumentBound()
-{
-    return MXmlLoadBounds::documentBytes.load(std::memory_order_relaxed);
-}
-
-MStringT<60> DocumentTooLargeMessage()
-{
-    return MStringT<60>("The document is too large to load.");
-}
 
 bool MXMLParser::ProcessTag(MStringT<60> name, MAttributeList& attributes, char closing)
 {

@@ -1,0 +1,120 @@
+#include "files/MFile.h"
+#include "files/MFileInternals.h"
+
+#include "MPlatformProcess.h"
+#include "runtime/MException.h"
+#include "text/MStringList.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace MLibraryInternals::Files;
+
+namespace
+{
+
+[[noreturn]] void FailExecute(MStringT<60> const& path)
+{
+    Fail("Could not execute file \"{0}\".", path);
+}
+
+// Percent-encoding of links. A whole link keeps the characters that have a
+// meaning in links and "%" escapes already made; a part (a mail address, a
+// subject, a file path) keeps only what cannot change the link's structure.
+bool IsUnreserved(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+bool IsHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+std::string PercentEncode(std::string const& bytes, char const* keep, bool keepEscapes)
+{
+    std::string result;
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        unsigned char const c = static_cast<unsigned char>(bytes[i]);
+        bool const escape =
+            c == '%' && keepEscapes && i + 2 < bytes.size() && IsHex(bytes[i + 1]) && IsHex(bytes[i + 2]);
+        if (IsUnreserved(c) || escape || (c != 0 && c != '%' && std::strchr(keep, c) != nullptr))
+        {
+            result += char(c);
+            continue;
+        }
+        result += '%';
+        result += MChar::HexaCharacters[c >> 4];
+        result += MChar::HexaCharacters[c & 15];
+    }
+    return result;
+}
+
+} // namespace
+
+// ---- Handing things to the system
+
+int MFile::ExecuteFile(MStringT<60> file, MStringList const* arguments, MStringT<60> const& folder, char wait, char)
+{
+    if (file.IsEmpty())
+        FailExecute(file);
+    if (IsDirectory(file))
+    {
+        if (!MPlatformProcess::Open(SystemBytes(file).c_str()))
+            FailExecute(file);
+        return 0;
+    }
+    // The program as the caller named it (looked up in PATH when it holds
+    // no "/"), then the arguments, each one verbatim: no shell is involved.
+    std::vector<std::string> texts;
+    texts.push_back(MPathText::Encode(file));
+    if (arguments != nullptr)
+        for (int i = 0; i < arguments->GetCount(); ++i)
+            texts.push_back(MPathText::Encode((*arguments)[i]));
+    std::vector<char const*> argv;
+    for (std::string const& text : texts)
+        argv.push_back(text.c_str());
+    argv.push_back(nullptr);
+    // A working folder that does not exist is ignored, as a failed change of
+    // folder would be.
+    std::string const workingFolder = !folder.IsEmpty() && IsDirectory(folder) ? SystemBytes(folder) : std::string();
+    int status = 0;
+    if (!MPlatformProcess::Spawn(argv[0], argv.data(), workingFolder.empty() ? nullptr : workingFolder.c_str(),
+                                 wait != 0, &status))
+        FailExecute(file);
+    return wait ? status : 0;
+}
+
+void MFile::ExecuteWWW(MStringT<60> const& url)
+{
+    if (url.IsEmpty())
+        return;
+    std::string link;
+    if (url[0] == u'/')
+        link = "file://" + PercentEncode(MPathText::Encode(url), "/!$&'()*+,;=:@", false);
+    else
+        link = PercentEncode(MPathText::Encode(url), ":/?#[]@!$&'()*+,;=", true);
+    // Like the system's own link launcher, a link that cannot be handed over
+    // is dropped without a message.
+    MPlatformProcess::Open(link.c_str());
+}
+
+void MFile::ExecuteMail(MStringT<60> const& address, MStringT<60> const& subject)
+{
+    Dropping("MFile::ExecuteMail",
+             [&]
+             {
+                 std::string link = "mailto:" + PercentEncode(MPathText::Encode(address), "@", false);
+                 if (!subject.IsEmpty())
+                     link += "?subject=" + PercentEncode(MPathText::Encode(subject), "", false);
+                 ExecuteWWW(MPathText::Decode(link));
+             });
+}
+
+void MFile::ExecuteBrowser(MStringT<60> const& path)
+{
+    MPlatformProcess::Open(SystemBytes(path).c_str());
+}

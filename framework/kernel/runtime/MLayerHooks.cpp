@@ -1,0 +1,7 @@
+#include "runtime/MLayerHooks.h"
+
+MModule* (*MLayerHooks::CreateModuleInstance)(MStringT<60> const& name) = nullptr;
+void (*MLayerHooks::FontInit)() = nullptr;
+void (*MLayerHooks::FontClose)() = nullptr;
+void (*MLayerHooks::ReleaseGraphics)() = nullptr;
+void (*MLayerHooks::DeleteControlXmlLoader)(void* loader) = nullptr;

@@ -1,0 +1,3 @@
+#include "text/MStringAndHash.h"
+
+template class MStringAndHashT<24>;

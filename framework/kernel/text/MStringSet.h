@@ -1,0 +1,29 @@
+#pragma once
+
+#include "containers/MList.h"
+#include "text/MString.h"
+
+#include <cstdint>
+
+// Stable zero-terminated 8-bit copies of texts (diacritics removed), in
+// blocks of 8192 bytes that never move; pointers stay valid as long as the
+// set. Literal texts are handed back as they are. One thread at a time.
+class MStringSet
+{
+public:
+    static constexpr int BlockSize = 8192;
+
+    MStringSet() = default;
+    ~MStringSet();
+    MStringSet(MStringSet const&) = delete;
+    MStringSet& operator=(MStringSet const&) = delete;
+
+    // Throws "MStringSet failure" for a text of BlockSize units or more.
+    const char* Add(MStringT<60> const& text);
+
+    int GetBlockCount() const { return blocks.GetCount(); }
+
+private:
+    MListT<char*, MItemType::Value, 1, 0> blocks;
+    int32_t used = BlockSize;
+};
