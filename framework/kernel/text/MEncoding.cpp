@@ -695,7 +695,15 @@ char MEncoding::UTF8Codec::ReadLine(MStreamReader& reader, MStringT<60>& line) c
     return ReadLineWith(line,
                         [&](char16_t* out)
                         {
-                            int n = decoder.Put(ReaderTakeByte(reader), out);
+                            uint8_t const byte = ReaderTakeByte(reader);
+                            // Plain ASCII between characters: the decoder
+                            // would hand it back as it is.
+                            if (byte - 1u < 0x7Fu && decoder.expected == 0)
+                            {
+                                out[0] = byte;
+                                return 1;
+                            }
+                            int n = decoder.Put(byte, out);
                             if (n < 0)
                             {
                                 out[0] = 0;

@@ -8,7 +8,29 @@
 // ---------------------------------------------------------------------------
 // Word parser
 
-int MWordParser::ClassOf(char16_t u) const
+namespace
+{
+
+// Appends count units of from, starting at start, in one copy.
+void AppendRange(MStringT<60>& to, MStringT<60> const& from, int start, int count)
+{
+    if (count <= 0)
+        return;
+    MChar const* units = from.GetUnits();
+    if (units == nullptr)
+    {
+        to << from.GetSubString(start, count);
+        return;
+    }
+    int const old = to.GetLength();
+    to.PrepareToModifyAndResize(old + count);
+    std::memcpy(to.GetBuffer() + old, units + start, static_cast<std::size_t>(count) * sizeof(MChar));
+    to.SetLength(old + count);
+}
+
+} // namespace
+
+inline int MWordParser::ClassOf(char16_t u) const
 {
     if (u > 255)
         return WordCharacter;
@@ -41,25 +63,30 @@ void MWordParser::ThrowNoDelimiter()
 
 MStringT<60> MWordParser::Read()
 {
+    // One named result on every path: built in the caller's place.
+    MStringT<60> word;
     // Skip separators, crossing into further lines.
     for (;;)
     {
         if (!NeedCharacter())
-            return MStringT<60>();
+            return word;
         if (ClassOf(line[position]) != Separator)
             break;
         ++position;
     }
     MChar first = line[position];
     if (ClassOf(first) == SpecialCharacter)
-        return MStringT<60>(first);
+    {
+        word << first;
+        return word;
+    }
     // The word runs over word characters; the end of the line ends it too,
     // whatever class the user gave to the zero.
     int start = position;
     int length = line.GetLength();
     while (position < length && ClassOf(line[position]) == WordCharacter)
         ++position;
-    MStringT<60> word = line.GetSubString(start, position - start);
+    AppendRange(word, line, start, position - start);
     if (!(position < length && ClassOf(line[position]) == SpecialCharacter))
         ++position;
     return word;
@@ -121,7 +148,7 @@ MStringT<60> MWordParser::ReadCollapsed(MChar stop, bool throwAtEnd)
             ++position;
         if (!result.IsEmpty() || pending)
             result << MChar(u' ');
-        result << line.GetSubString(start, position - start);
+        AppendRange(result, line, start, position - start);
         pending = false;
         if (position < length && line[position] == stop)
         {
@@ -151,7 +178,7 @@ MStringT<60> MWordParser::ReadToCharacter(MChar stop, char collapse)
         int end = position;
         while (end < length && line[end] != stop)
             ++end;
-        result << line.GetSubString(position, end - position);
+        AppendRange(result, line, position, end - position);
         if (end < length)
         {
             position = end + 1;
@@ -226,13 +253,13 @@ MStringT<60> MWordParser::ReadToSequence(MStringT<60> const& sequence)
             {
                 if (!result.IsEmpty())
                     result << MChar(u' ');
-                result << line.GetSubString(start, e);
+                AppendRange(result, line, start, e);
             }
             return result;
         }
         if (!result.IsEmpty())
             result << MChar(u' ');
-        result << line.GetSubString(start, position - start);
+        AppendRange(result, line, start, position - start);
     }
 }
 
