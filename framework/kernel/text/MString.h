@@ -333,16 +333,34 @@ public:
 
     // Makes the units writable (own inline buffer or unshared heap block)
     // without changing the length.
-    void PrepareToModify() { MStringBase::PrepareToModify(N); }
+    void PrepareToModify()
+    {
+        if (mState != StateInline)
+            MStringBase::PrepareToModify(N);
+    }
     // Makes room for count units and a terminator. Only the first
     // min(length, count) units are sure to be kept; set the length after
     // writing the units.
-    void PrepareToModifyAndResize(int count) { MStringBase::PrepareToModifyAndResize(count, N); }
+    void PrepareToModifyAndResize(int count)
+    {
+        if (mState != StateInline || count >= N)
+            MStringBase::PrepareToModifyAndResize(count, N);
+    }
     // The writable unit array (made writable first if it is not).
-    MChar* GetBuffer() { return MStringBase::GetBuffer(N); }
+    MChar* GetBuffer() { return mState == StateInline ? mInline : MStringBase::GetBuffer(N); }
     // Records the length and writes the terminator after the units were
     // written; limited to the room the buffer has.
-    void SetLength(int count) { MStringBase::SetLength(count, N); }
+    void SetLength(int count)
+    {
+        if (mState != StateInline)
+        {
+            MStringBase::SetLength(count, N);
+            return;
+        }
+        count = count < 0 ? 0 : (count > N - 1 ? N - 1 : count);
+        mInline[count] = MChar(u'\0');
+        mLength = count;
+    }
     void SetAt(int i, MChar unit) { MStringBase::SetAt(i, unit, N); }
 
     // The text that UTF-8 bytes decode to; the variant's text form
