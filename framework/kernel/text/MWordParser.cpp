@@ -65,14 +65,20 @@ MStringT<60> MWordParser::Read()
 {
     // One named result on every path: built in the caller's place.
     MStringT<60> word;
-    // Skip separators, crossing into further lines.
+    // Skip separators, crossing into further lines. The scans run on a local
+    // index: a store to the field could change the line for all the compiler
+    // knows.
     for (;;)
     {
         if (!NeedCharacter())
             return word;
-        if (ClassOf(line[position]) != Separator)
+        int const length = line.GetLength();
+        int p = position;
+        while (p < length && ClassOf(line[p]) == Separator)
+            ++p;
+        position = p;
+        if (p < length)
             break;
-        ++position;
     }
     MChar first = line[position];
     if (ClassOf(first) == SpecialCharacter)
@@ -84,8 +90,10 @@ MStringT<60> MWordParser::Read()
     // whatever class the user gave to the zero.
     int start = position;
     int length = line.GetLength();
-    while (position < length && ClassOf(line[position]) == WordCharacter)
-        ++position;
+    int p = start;
+    while (p < length && ClassOf(line[p]) == WordCharacter)
+        ++p;
+    position = p;
     AppendRange(word, line, start, position - start);
     if (!(position < length && ClassOf(line[position]) == SpecialCharacter))
         ++position;
@@ -144,8 +152,10 @@ MStringT<60> MWordParser::ReadCollapsed(MChar stop, bool throwAtEnd)
         }
         int start = position;
         int length = line.GetLength();
-        while (position < length && line[position] > 32 && line[position] != stop)
-            ++position;
+        int p = start;
+        while (p < length && line[p] > 32 && line[p] != stop)
+            ++p;
+        position = p;
         if (!result.IsEmpty() || pending)
             result << MChar(u' ');
         AppendRange(result, line, start, position - start);
@@ -165,9 +175,13 @@ MStringT<60> MWordParser::ReadToCharacterNoException(MChar stop)
 
 MStringT<60> MWordParser::ReadToCharacter(MChar stop, char collapse)
 {
-    if (collapse)
-        return ReadCollapsed(stop, true);
+    // One named result on every path: built in the caller's place.
     MStringT<60> result;
+    if (collapse)
+    {
+        result = ReadCollapsed(stop, true);
+        return result;
+    }
     if (!NeedCharacter())
         return result;
     for (;;)
