@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -163,6 +164,77 @@ void VectorInsertSorted(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(VectorInsertSorted)->Arg(1024);
+
+// Ours against std::vector in the same run, rounds of each alternating so
+// that the machine's load weighs on both alike: "ratio" is our time over
+// the reference's (the target is within 1.2).
+template <class Ours, class Reference>
+void RatioAgainst(benchmark::State& state, Ours ours, Reference reference)
+{
+    using Clock = std::chrono::steady_clock;
+    double oursSeconds = 0, referenceSeconds = 0;
+    for (auto _ : state)
+    {
+        auto const start = Clock::now();
+        ours();
+        auto const middle = Clock::now();
+        reference();
+        oursSeconds += std::chrono::duration<double>(middle - start).count();
+        referenceSeconds += std::chrono::duration<double>(Clock::now() - middle).count();
+    }
+    state.counters["ratio"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
+}
+
+void ListAppendAgainstVector(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    constexpr int Rounds = 64;
+    RatioAgainst(
+        state,
+        [n]
+        {
+            for (int r = 0; r < Rounds; ++r)
+            {
+                MStaticList<int, 0> list;
+                for (int i = 0; i < n; ++i)
+                    list.Add(i);
+                benchmark::DoNotOptimize(list.GetData());
+            }
+        },
+        [n]
+        {
+            for (int r = 0; r < Rounds; ++r)
+            {
+                std::vector<int> list;
+                for (int i = 0; i < n; ++i)
+                    list.push_back(i);
+                benchmark::DoNotOptimize(list.data());
+            }
+        });
+}
+BENCHMARK(ListAppendAgainstVector)->Arg(4)->Arg(16)->Arg(64);
+
+void ListInsertSortedAgainstVector(benchmark::State& state)
+{
+    const auto source = Records(static_cast<int>(state.range(0)));
+    RatioAgainst(
+        state,
+        [&]
+        {
+            MStaticList<int, 0> list;
+            for (const Record& r : source)
+                list.InsertSorted(r.Key);
+            benchmark::DoNotOptimize(list.GetData());
+        },
+        [&]
+        {
+            std::vector<int> list;
+            for (const Record& r : source)
+                list.insert(std::upper_bound(list.begin(), list.end(), r.Key), r.Key);
+            benchmark::DoNotOptimize(list.data());
+        });
+}
+BENCHMARK(ListInsertSortedAgainstVector)->Arg(64)->Arg(1024);
 
 std::vector<MStringT<60>> Keys(int n)
 {

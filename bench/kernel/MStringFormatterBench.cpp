@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -86,6 +87,44 @@ void AppendStdU16String(benchmark::State& state)
     }
 }
 BENCHMARK(AppendStdU16String)->Arg(2)->Arg(16);
+
+// The two appends in the same run, rounds alternating: "ratio" is our time
+// over std::u16string's (the target is within 1.2).
+void AppendPiecesAgainstStdU16String(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    MStringT<60> const piece = WideText(12);
+    std::u16string const stdPiece = StdText(12);
+    int const pieces = static_cast<int>(state.range(0));
+    constexpr int Rounds = 64;
+    double ours = 0, reference = 0;
+    for (auto _ : state)
+    {
+        auto const start = Clock::now();
+        for (int r = 0; r < Rounds; ++r)
+        {
+            MStringT<60> text("Prefix ");
+            for (int i = 0; i < pieces; ++i)
+                text << piece << "/";
+            benchmark::DoNotOptimize(text);
+        }
+        auto const middle = Clock::now();
+        for (int r = 0; r < Rounds; ++r)
+        {
+            std::u16string text(u"Prefix ");
+            for (int i = 0; i < pieces; ++i)
+            {
+                text += stdPiece;
+                text += u'/';
+            }
+            benchmark::DoNotOptimize(text);
+        }
+        ours += std::chrono::duration<double>(middle - start).count();
+        reference += std::chrono::duration<double>(Clock::now() - middle).count();
+    }
+    state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+}
+BENCHMARK(AppendPiecesAgainstStdU16String)->Arg(2)->Arg(16);
 
 // Format: a time text and a value display.
 void FormatTime(benchmark::State& state)

@@ -7,6 +7,8 @@
 
 namespace
 {
+constexpr std::size_t SmallBlockBytes = 1024;
+
 void RelocateSlots(void* destination, void* source, int count, const MListSlotInfo& info) noexcept
 {
     if (count <= 0 || destination == source)
@@ -51,7 +53,10 @@ void MListBase::Reallocate(long long capacity, void* inlineStorage, int inlineCa
     }
 
     const std::size_t bytes = static_cast<std::size_t>(target) * info.size;
-    if (!inHeap || info.relocation == MRelocationKind::Construct)
+    // Small blocks come from the allocator's per-thread cache, which realloc
+    // passes by: a fresh block and a copy cost less there. Large ones grow in
+    // place where the allocator can.
+    if (!inHeap || info.relocation == MRelocationKind::Construct || bytes <= SmallBlockBytes)
     {
         void* block = std::malloc(bytes);
         if (block == nullptr)
@@ -81,6 +86,28 @@ void* MListBase::OpenGap(int index, void* inlineStorage, int inlineCapacity, con
     if (index < fCount)
         RelocateSlots(SlotAt(index + 1, info.size), SlotAt(index, info.size), fCount - index, info);
     return SlotAt(index, info.size);
+}
+
+void* MListBase::GrowForAppend(void* inlineStorage, int inlineCapacity, const MListSlotInfo& info)
+{
+    const long long needed = GrowthCapacity(fCount, inlineCapacity);
+    if (needed > fCapacity)
+    {
+        const std::size_t bytes = static_cast<std::size_t>(needed) * info.size;
+        if (fCapacity > inlineCapacity && bytes <= SmallBlockBytes)
+        {
+            void* block = std::malloc(bytes);
+            if (block == nullptr)
+                throw std::bad_alloc();
+            std::memcpy(block, fData, static_cast<std::size_t>(fCount) * info.size);
+            std::free(fData);
+            fData = block;
+            fCapacity = static_cast<int>(needed);
+        }
+        else
+            Reallocate(needed, inlineStorage, inlineCapacity, info);
+    }
+    return SlotAt(fCount, info.size);
 }
 
 void MListBase::CloseGap(int index, int n, const MListSlotInfo& info) noexcept

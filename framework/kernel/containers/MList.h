@@ -102,6 +102,10 @@ protected:
     // up by one; the count is unchanged and the returned slot is raw.
     void* OpenGap(int index, void* inlineStorage, int inlineCapacity, const MListSlotInfo& info);
 
+    // OpenGap at the end for slots that move bytewise with no repair: the
+    // append path of plain data, one call deep.
+    void* GrowForAppend(void* inlineStorage, int inlineCapacity, const MListSlotInfo& info);
+
     // Moves the elements behind the n dead slots at index down over them;
     // count -= n.
     void CloseGap(int index, int n, const MListSlotInfo& info) noexcept;
@@ -601,11 +605,37 @@ private:
                 return slot;
             }
         }
-        if (index == fCount && HasRoomForOne())
+        if (HasRoomForOne())
         {
-            Slot* slot = ::new (SlotAt(fCount, sizeof(Slot))) Slot(std::forward<A>(args)...);
-            ++fCount;
-            return slot;
+            if (index == fCount)
+            {
+                Slot* slot = ::new (SlotAt(fCount, sizeof(Slot))) Slot(std::forward<A>(args)...);
+                ++fCount;
+                return slot;
+            }
+            if constexpr (K == MItemType::Value)
+            {
+                // Plain data inserted within the capacity: the value is taken
+                // before the elements move, as it may be one of them.
+                const Slot made(std::forward<A>(args)...);
+                Slot* slot = Slots() + index;
+                std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot),
+                             static_cast<std::size_t>(fCount - index) * sizeof(Slot));
+                std::memcpy(static_cast<void*>(slot), static_cast<const void*>(&made), sizeof(Slot));
+                ++fCount;
+                return slot;
+            }
+        }
+        else if constexpr (K == MItemType::Value)
+        {
+            if (index == fCount)
+            {
+                const Slot made(std::forward<A>(args)...);
+                void* slot = GrowForAppend(Inline(), N, Info());
+                std::memcpy(slot, static_cast<const void*>(&made), sizeof(Slot));
+                ++fCount;
+                return std::launder(static_cast<Slot*>(slot));
+            }
         }
         return EmplaceMoving(index, std::forward<A>(args)...);
     }

@@ -28,6 +28,28 @@ class LineCollector
 public:
     explicit LineCollector(MStringT<60>& target) : line(target) { line.InitializeEmptyString(); }
 
+    // Puts a run of plain ASCII bytes (no zero, CR or LF among them).
+    void PutASCII(unsigned char const* bytes, int n)
+    {
+        if (count + n > 64)
+        {
+            Flush();
+            if (n > 64)
+            {
+                int old = line.GetLength();
+                line.PrepareToModifyAndResize(old + n);
+                MChar* units = line.GetBuffer() + old;
+                for (int i = 0; i < n; ++i)
+                    units[i] = MChar(char16_t(bytes[i]));
+                line.SetLength(old + n);
+                return;
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            block[count + i] = bytes[i];
+        count += n;
+    }
+
     // True when the unit ends the line.
     bool Put(char16_t u)
     {
@@ -104,18 +126,50 @@ char ReadASCIILine(MStreamReader& reader, MStringT<60>& line)
 
 char ReadUTF8Line(MStreamReader& reader, MStringT<60>& line)
 {
+    // ReadLineWith's rule, with runs of plain ASCII between characters taken
+    // from the reader's buffer in one step: the decoder would hand each of
+    // those bytes back as it is.
     MEncoding::UTF8Decoder decoder;
-    return ReadLineWith(line,
-                        [&](char16_t* out)
-                        {
-                            int n = decoder.Put(reader.ReadByte(), out);
-                            if (n < 0)
-                            {
-                                out[0] = 0;
-                                return 1;
-                            }
-                            return n;
-                        });
+    LineCollector collector(line);
+    try
+    {
+        char16_t units[2];
+        for (;;)
+        {
+            if (decoder.expected == 0)
+            {
+                unsigned char const* bytes = nullptr;
+                int const available = reader.Peek(bytes);
+                int run = 0;
+                while (run < available && bytes[run] - 1u < 0x7Fu && bytes[run] != 0x0A && bytes[run] != 0x0D)
+                    ++run;
+                if (run > 0)
+                {
+                    collector.PutASCII(bytes, run);
+                    reader.Skip(run);
+                    continue;
+                }
+            }
+            int n = decoder.Put(reader.ReadByte(), units);
+            if (n < 0)
+            {
+                units[0] = 0;
+                n = 1;
+            }
+            for (int i = 0; i < n; ++i)
+                if (collector.Put(units[i]))
+                    return 1;
+        }
+    }
+    catch (MStreamLimitExceeded const&)
+    {
+        throw;
+    }
+    catch (MException const&)
+    {
+        collector.Flush();
+        return line.IsEmpty() ? 0 : 1;
+    }
 }
 
 char ReadUTF16Line(MStreamReader& reader, MStringT<60>& line)

@@ -23,6 +23,18 @@ public:
     }
     unsigned short ReadUnit();
 
+    // The buffered bytes not yet taken, refilled first when none are left
+    // (at the end of the data that raises ThrowNoMoreData, as ReadByte
+    // does); Skip takes the first count of them.
+    int Peek(unsigned char const*& bytes)
+    {
+        if (Position >= Count)
+            Refill();
+        bytes = Data + Position;
+        return Count - Position;
+    }
+    void Skip(int count) { Position += count; }
+
     [[noreturn]] static void ThrowNoMoreData();
 
     MStream& GetStream() const { return *Source; }

@@ -48,7 +48,10 @@ struct HeapHeader
     std::int32_t capacity;
     std::int32_t referenceCount;
 };
-static_assert(sizeof(HeapHeader) == 8);
+// MStringBase::AppendRoom reads both fields inline.
+static_assert(sizeof(HeapHeader) == 8 && offsetof(HeapHeader, referenceCount) == 4);
+
+constexpr std::int32_t SmallBlockBytes = 1024;
 
 // The largest power of two a signed 32-bit size can hold is 2^30 bytes.
 constexpr int MaximumHeapUnits = ((1 << 30) - 10) / 2;
@@ -368,9 +371,23 @@ void MStringBase::PrepareToModifyAndResize(int count, int n)
             HeapHeader* header = HeaderOf(old);
             if (header->capacity >= size)
                 return;
-            auto* grown = static_cast<HeapHeader*>(std::realloc(header, static_cast<std::size_t>(size)));
-            if (grown == nullptr)
-                throw std::bad_alloc();
+            HeapHeader* grown;
+            if (size <= SmallBlockBytes)
+            {
+                // Small blocks come from the allocator's per-thread cache,
+                // which realloc passes by: a fresh block and a copy cost less.
+                grown = static_cast<HeapHeader*>(std::malloc(static_cast<std::size_t>(size)));
+                if (grown == nullptr)
+                    throw std::bad_alloc();
+                std::memcpy(grown, header, sizeof(HeapHeader) + static_cast<std::size_t>(mLength + 1) * sizeof(MChar));
+                std::free(header);
+            }
+            else
+            {
+                grown = static_cast<HeapHeader*>(std::realloc(header, static_cast<std::size_t>(size)));
+                if (grown == nullptr)
+                    throw std::bad_alloc();
+            }
             grown->capacity = size;
             *reinterpret_cast<MChar**>(Storage()) = reinterpret_cast<MChar*>(grown + 1);
             return;

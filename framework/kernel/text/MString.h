@@ -1,8 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "containers/MRelocation.h"
@@ -164,6 +165,40 @@ protected:
         return mState == StateHeap ? *reinterpret_cast<MChar**>(Storage()) : reinterpret_cast<MChar*>(Storage());
     }
 
+    // Where count more units go without new storage or a copy: the inline
+    // buffer while it has room, or an unshared heap block with room; null
+    // when the slow path must make room. count must not be negative.
+    MChar* AppendRoom(int count, int n) noexcept
+    {
+        if (mState == StateInline)
+            return count <= n - 1 - mLength ? reinterpret_cast<MChar*>(Storage()) : nullptr;
+        if (mState != StateHeap)
+            return nullptr;
+        MChar* units = *reinterpret_cast<MChar**>(Storage());
+        // The heap block's header (capacity in bytes, reference count) lies
+        // right before the units; MString.cpp owns that layout.
+        std::int32_t* header = reinterpret_cast<std::int32_t*>(units) - 2;
+        int const room = (header[0] - 8) / 2 - 1;
+        if (count > room - mLength || std::atomic_ref<std::int32_t>(header[1]).load(std::memory_order_acquire) != 1)
+            return nullptr;
+        return units;
+    }
+    // Appends count units that AppendRoom made room for.
+    void AppendInRoom(MChar* units, MChar const* source, int count) noexcept
+    {
+        std::memcpy(units + mLength, source, static_cast<std::size_t>(count) * sizeof(MChar));
+        mLength += count;
+        units[mLength] = MChar(u'\0');
+    }
+    void AppendBytesInRoom(MChar* units, char const* bytes, int count) noexcept
+    {
+        MChar* target = units + mLength;
+        for (int i = 0; i < count; ++i)
+            target[i] = MChar(bytes[i]);
+        mLength += count;
+        units[mLength] = MChar(u'\0');
+    }
+
     // The bodies behind MStringT<N>; n is the inline size N.
     void SetLiteral(char const* text) noexcept;
     void SetLiteral(char const* text, int length) noexcept;
@@ -299,16 +334,34 @@ public:
 
     // Makes the units writable (own inline buffer or unshared heap block)
     // without changing the length.
-    void PrepareToModify() { MStringBase::PrepareToModify(N); }
+    void PrepareToModify()
+    {
+        if (mState != StateInline)
+            MStringBase::PrepareToModify(N);
+    }
     // Makes room for count units and a terminator. Only the first
     // min(length, count) units are sure to be kept; set the length after
     // writing the units.
-    void PrepareToModifyAndResize(int count) { MStringBase::PrepareToModifyAndResize(count, N); }
+    void PrepareToModifyAndResize(int count)
+    {
+        if (mState != StateInline || count >= N)
+            MStringBase::PrepareToModifyAndResize(count, N);
+    }
     // The writable unit array (made writable first if it is not).
-    MChar* GetBuffer() { return MStringBase::GetBuffer(N); }
+    MChar* GetBuffer() { return mState == StateInline ? mInline : MStringBase::GetBuffer(N); }
     // Records the length and writes the terminator after the units were
     // written; limited to the room the buffer has.
-    void SetLength(int count) { MStringBase::SetLength(count, N); }
+    void SetLength(int count)
+    {
+        if (mState != StateInline)
+        {
+            MStringBase::SetLength(count, N);
+            return;
+        }
+        count = count < 0 ? 0 : (count > N - 1 ? N - 1 : count);
+        mInline[count] = MChar(u'\0');
+        mLength = count;
+    }
     void SetAt(int i, MChar unit) { MStringBase::SetAt(i, unit, N); }
 
     // The text that UTF-8 bytes decode to; the variant's text form
@@ -316,20 +369,44 @@ public:
     void SetUTF8(MBuffer const& bytes);
     MStringT& operator=(MVariant const& value);
 
+    // Appending: inline while the text fits its present storage, out of
+    // line (growing by powers of two) when it does not.
     template <int M>
     MStringT& operator<<(MStringT<M> const& other)
     {
-        Append(other, N);
+        int const count = other.GetLength();
+        if (MChar* units = AppendRoom(count, N))
+        {
+            if (char const* literal = other.GetLiteralText())
+                AppendBytesInRoom(units, literal, count);
+            else
+                AppendInRoom(units, other.GetUnits(), count);
+        }
+        else
+            Append(other, N);
         return *this;
     }
     MStringT& operator<<(char const* text)
     {
+        if (text != nullptr)
+        {
+            std::size_t const count = std::strlen(text);
+            if (count <= 64)
+                if (MChar* units = AppendRoom(static_cast<int>(count), N))
+                {
+                    AppendBytesInRoom(units, text, static_cast<int>(count));
+                    return *this;
+                }
+        }
         AppendBytes(text, N);
         return *this;
     }
     MStringT& operator<<(MChar unit)
     {
-        AppendUnit(unit, N);
+        if (MChar* units = AppendRoom(1, N))
+            AppendInRoom(units, &unit, 1);
+        else
+            AppendUnit(unit, N);
         return *this;
     }
 

@@ -106,15 +106,23 @@ MStringT<60> MStringT<N>::GetSubString(int start, int count) const
     if (start < 0)
         start = 0;
     int take = count < n - start ? count : n - start;
-    if (take < 1)
-        return Text();
-    if (start == 0 && take == n)
-        return Text(*this);
+    // One named result on every path, so that it is built in the caller's
+    // place instead of being moved there.
     Text result;
+    if (take < 1)
+        return result;
+    if (start == 0 && take == n)
+    {
+        result.Attach(*this);
+        return result;
+    }
     result.PrepareToModifyAndResize(take);
     MChar* out = result.GetBuffer();
-    for (int i = 0; i < take; ++i)
-        out[i] = (*this)[start + i];
+    if (char const* literal = GetLiteralText())
+        for (int i = 0; i < take; ++i)
+            out[i] = MChar(literal[start + i]);
+    else
+        std::memcpy(out, GetUnits() + start, static_cast<std::size_t>(take) * sizeof(MChar));
     result.SetLength(take);
     return result;
 }

@@ -9,7 +9,29 @@
 // ---------------------------------------------------------------------------
 // Word parser
 
-int MWordParser::ClassOf(char16_t u) const
+namespace
+{
+
+// Appends count units of from, starting at start, in one copy.
+void AppendRange(MStringT<60>& to, MStringT<60> const& from, int start, int count)
+{
+    if (count <= 0)
+        return;
+    MChar const* units = from.GetUnits();
+    if (units == nullptr)
+    {
+        to << from.GetSubString(start, count);
+        return;
+    }
+    int const old = to.GetLength();
+    to.PrepareToModifyAndResize(old + count);
+    std::memcpy(to.GetBuffer() + old, units + start, static_cast<std::size_t>(count) * sizeof(MChar));
+    to.SetLength(old + count);
+}
+
+} // namespace
+
+inline int MWordParser::ClassOf(char16_t u) const
 {
     if (u > 255)
         return WordCharacter;
@@ -43,25 +65,38 @@ void MWordParser::ThrowNoDelimiter()
 
 MStringT<60> MWordParser::Read()
 {
-    // Skip separators, crossing into further lines.
+    // One named result on every path: built in the caller's place.
+    MStringT<60> word;
+    // Skip separators, crossing into further lines. The scans run on a local
+    // index: a store to the field could change the line for all the compiler
+    // knows.
     for (;;)
     {
         if (!NeedCharacter())
-            return MStringT<60>();
-        if (ClassOf(line[position]) != Separator)
+            return word;
+        int const length = line.GetLength();
+        int p = position;
+        while (p < length && ClassOf(line[p]) == Separator)
+            ++p;
+        position = p;
+        if (p < length)
             break;
-        ++position;
     }
     MChar first = line[position];
     if (ClassOf(first) == SpecialCharacter)
-        return MStringT<60>(first);
+    {
+        word << first;
+        return word;
+    }
     // The word runs over word characters; the end of the line ends it too,
     // whatever class the user gave to the zero.
     int start = position;
     int length = line.GetLength();
-    while (position < length && ClassOf(line[position]) == WordCharacter)
-        ++position;
-    MStringT<60> word = line.GetSubString(start, position - start);
+    int p = start;
+    while (p < length && ClassOf(line[p]) == WordCharacter)
+        ++p;
+    position = p;
+    AppendRange(word, line, start, position - start);
     if (!(position < length && ClassOf(line[position]) == SpecialCharacter))
         ++position;
     return word;
@@ -119,11 +154,13 @@ MStringT<60> MWordParser::ReadCollapsed(MChar stop, bool throwAtEnd)
         }
         int start = position;
         int length = line.GetLength();
-        while (position < length && line[position] > 32 && line[position] != stop)
-            ++position;
+        int p = start;
+        while (p < length && line[p] > 32 && line[p] != stop)
+            ++p;
+        position = p;
         if (!result.IsEmpty() || pending)
             result << MChar(u' ');
-        result << line.GetSubString(start, position - start);
+        AppendRange(result, line, start, position - start);
         pending = false;
         if (position < length && line[position] == stop)
         {
@@ -140,9 +177,13 @@ MStringT<60> MWordParser::ReadToCharacterNoException(MChar stop)
 
 MStringT<60> MWordParser::ReadToCharacter(MChar stop, char collapse)
 {
-    if (collapse)
-        return ReadCollapsed(stop, true);
+    // One named result on every path: built in the caller's place.
     MStringT<60> result;
+    if (collapse)
+    {
+        result = ReadCollapsed(stop, true);
+        return result;
+    }
     if (!NeedCharacter())
         return result;
     for (;;)
@@ -153,7 +194,7 @@ MStringT<60> MWordParser::ReadToCharacter(MChar stop, char collapse)
         int end = position;
         while (end < length && line[end] != stop)
             ++end;
-        result << line.GetSubString(position, end - position);
+        AppendRange(result, line, position, end - position);
         if (end < length)
         {
             position = end + 1;
@@ -228,12 +269,12 @@ MStringT<60> MWordParser::ReadToSequence(MStringT<60> const& sequence)
             {
                 if (!result.IsEmpty())
                     result << MChar(u' ');
-                result << line.GetSubString(start, e);
+                AppendRange(result, line, start, e);
             }
             return result;
         }
         if (!result.IsEmpty())
             result << MChar(u' ');
-        result << line.GetSubString(start, position - start);
+        AppendRange(result, line, start, position - start);
     }
 }

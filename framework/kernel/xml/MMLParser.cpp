@@ -11,6 +11,8 @@
 #include "streams/MStreamReader.h"
 #include "text/MStringAndHash.h"
 
+#include <utility>
+
 namespace
 {
 
@@ -45,11 +47,13 @@ bool IsWhitespace(MChar c)
     return (unsigned)c <= 32;
 }
 
-MStringT<60> Trimmed(MStringT<60> text)
+void Trim(MStringT<60>& text)
 {
+    const int n = text.GetLength();
+    if (n == 0 || (!IsWhitespace(text[0]) && !IsWhitespace(text[n - 1])))
+        return;
     text.CutOffFromBeginningT(MStringT<60>::CutOffClassificators::Whitespace());
     text.CutOffFromEndT(MStringT<60>::CutOffClassificators::Whitespace());
-    return text;
 }
 
 // Skips whitespace (crossing lines) and consumes the next character;
@@ -74,6 +78,22 @@ MChar NextCharacter(MWordParser& parser)
         if (!IsWhitespace(c))
             return c;
     }
+}
+
+// Replaces the references in text; texts without "&" (most of them) are
+// left as they are, without a copy.
+void Decode(const MEscapeConvertor& convertor, MStringT<60>& text)
+{
+    const int n = text.GetLength();
+    if (const MChar* units = text.GetUnits())
+    {
+        int i = 0;
+        while (i < n && units[i] != MChar('&'))
+            ++i;
+        if (i == n)
+            return;
+    }
+    text = convertor.ConvertEscapeSequencies(std::move(text));
 }
 
 void InstallCharacterClasses(MWordParser& parser)
@@ -101,8 +121,9 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
     for (;; ++passes)
     {
         // 1. Text before the next '<'.
-        MStringT<60> text = convertor.ConvertEscapeSequencies(parser.ReadToCharacterNoException(MChar('<')));
-        if (!text.IsEmpty() && ProcessText(text))
+        MStringT<60> text = parser.ReadToCharacterNoException(MChar('<'));
+        Decode(convertor, text);
+        if (!text.IsEmpty() && ProcessText(std::move(text)))
             return passes > 0;
         // 2. End of the data.
         if (parser.endOfInput)
@@ -116,7 +137,7 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
             MStringT<60> name = parser.Read();
             if (parser.ReadSpecChar() != MChar('>'))
                 Fail("Invalid closing element syntax. '{0}'", name);
-            if (ProcessTag(name, attributes, 1))
+            if (ProcessTag(std::move(name), attributes, 1))
                 return true;
             continue;
         }
@@ -134,7 +155,7 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
                 if (MStringCompare::CompareStrings(keyword, 0, MStringT<60>("CDATA"), 0,
                                                    MStringCompare::MaximumCount) == 0)
                 {
-                    content = Trimmed(content);
+                    Trim(content);
                     if (!content.IsEmpty())
                         ProcessText(content);
                 }
@@ -182,15 +203,11 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
             MChar equals = parser.ReadSpecChar();
             if (equals != MChar('='))
                 Fail("Invalid character found where attribute was expected. '{0}'", Shown(equals));
-            MStringT<60> value;
-            if (parser.ReadSpecChar() == MChar('"'))
-                value = parser.ReadToCharacter(MChar('"'), 0);
-            else
-                value = parser.Read();
-            MStringT<60> decoded = convertor.ConvertEscapeSequencies(value);
-            ChargeAttribute((long long)sizeof(Attribute) + 2ll * (attributeName.GetLength() + decoded.GetLength()));
-            collector.Add(&attributes, attributes,
-                          new Attribute(MStringAndHashT<24>(attributeName), MVariant(decoded)));
+            MStringT<60> value =
+                parser.ReadSpecChar() == MChar('"') ? parser.ReadToCharacter(MChar('"'), 0) : parser.Read();
+            Decode(convertor, value);
+            ChargeAttribute((long long)sizeof(Attribute) + 2ll * (attributeName.GetLength() + value.GetLength()));
+            collector.Add(&attributes, attributes, new Attribute(MStringAndHashT<24>(attributeName), MVariant(value)));
         }
 
         if (StartsWithQuestionMark(name))
@@ -208,7 +225,7 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
                     }
             }
         }
-        else if (ProcessTag(name, attributes, selfClosed ? 1 : 0))
+        else if (ProcessTag(std::move(name), attributes, selfClosed ? 1 : 0))
         {
             attributes.Clear(0);
             return true;
@@ -253,7 +270,7 @@ bool MXMLParser::ProcessTag(MStringT<60> name, MAttributeList& attributes, char 
 
 bool MXMLParser::ProcessText(MStringT<60> text)
 {
-    text = Trimmed(text);
+    Trim(text);
     if (text.IsEmpty())
         return false;
     if (!m_Current)

@@ -321,6 +321,40 @@ TEST(ListKinds, AddingAnElementOfTheSameListSurvivesGrowth)
     EXPECT_EQ(list[6], std::string(40, 'x'));
 }
 
+// Plain data is inserted by shifting in place when there is room and by
+// growing otherwise; either way an element of the list passed as the value
+// is read before anything moves, and heap blocks on both sides of the
+// allocator's small-block size keep every element.
+TEST(ListKinds, PlainListInsertsItsOwnElementsWithAndWithoutRoom)
+{
+    struct
+    {
+        int count;
+        int capacity;
+        int at;
+        int from;
+    } const cases[] = {{4, 8, 0, 3}, {4, 8, 1, 1},        {4, 8, 3, 0},       {4, 4, 0, 3},
+                       {8, 8, 2, 7}, {300, 512, 10, 299}, {256, 256, 0, 255}, {255, 256, 255, 254}};
+    for (const auto& c : cases)
+    {
+        MStaticList<int, 0> list;
+        list.AllocateSpecific(c.capacity);
+        std::vector<int> expected;
+        for (int i = 0; i < c.count; ++i)
+        {
+            list.Add(i * 10);
+            expected.push_back(i * 10);
+        }
+        ASSERT_EQ(list.GetCapacity(), c.capacity);
+        expected.insert(expected.begin() + c.at, expected[static_cast<std::size_t>(c.from)]);
+        EXPECT_EQ(list.Insert(c.at, list[c.from]), c.at);
+        EXPECT_EQ(Values(list), expected) << c.count << " " << c.at;
+        list.Add(list[0]);
+        expected.push_back(expected[0]);
+        EXPECT_EQ(Values(list), expected) << c.count << " " << c.at;
+    }
+}
+
 TEST(ListKinds, SetCountAndZeroFill)
 {
     Tracked::Live = 0;

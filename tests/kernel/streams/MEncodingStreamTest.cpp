@@ -99,6 +99,24 @@ TEST(EncodingReadLine, UTF8BreakingLineFeedIsConsumed)
     EXPECT_EQ(ReadLines(*utf8, {0x61, 0xF0, 0x9F}), (std::vector<std::u16string>{u"a"}));
 }
 
+// Plain ASCII bytes take a short way past the sequence decoder; inside an
+// unfinished sequence they must still break it (and go with it).
+TEST(EncodingReadLine, UTF8PlainBytesInsideASequenceBreakIt)
+{
+    auto* utf8 = MEncoding::GetCodec("utf8");
+    struct Case
+    {
+        Bytes in;
+        std::vector<std::u16string> lines;
+    } const cases[] = {
+        {{0x61, 0xE2, 0x62, 0x63, 0x0A}, {u"a\u0001c"}}, {{0xE2, 0x82, 0x41, 0x42, 0x0A}, {u"\u0001B"}},
+        {{0xC3, 0x7F, 0x7F, 0x0A}, {u"\u0001\u007F"}},   {{0xE2, 0x82, 0xAC, 0x41, 0x0A}, {u"\u20ACA"}},
+        {{0x7F, 0x01, 0x0A}, {u"\u007F\u0001"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadLines(*utf8, c.in), c.lines);
+}
+
 TEST(EncodingReadLine, LongLinesCrossBlocksAndReaderRefills)
 {
     std::u16string expected;

@@ -147,3 +147,25 @@ TEST(XmlReader, CompressedReaderFallsBackToPlainText)
     other.LoadXMLCompressed(packed);
     EXPECT_EQ(Dump(other), "a[b=1]{c(x)}");
 }
+
+// The reader takes the document in blocks of 1024 bytes: a character of
+// several bytes, a CR LF pair or a reference that straddles a block's end
+// reads as if it did not, and so do values far longer than a block.
+TEST(XmlReader, BlockBoundariesInsideCharactersLineEndsAndLongValues)
+{
+    const std::string euro = "\xE2\x82\xAC";
+    const std::string eAcute = "\xC3\xA9";
+    for (int pad = 1012; pad <= 1024; ++pad)
+    {
+        const std::string head = "<a>" + std::string(static_cast<std::size_t>(pad), 'p');
+        EXPECT_EQ(Read(head + eAcute + euro + "</a>"), "a(" + std::string(pad, 'p') + eAcute + euro + ")") << pad;
+        EXPECT_EQ(Read(head + "\r\nq</a>"), "a(" + std::string(pad, 'p') + " q)") << pad;
+        EXPECT_EQ(Read(head + "&amp;&lt;</a>"), "a(" + std::string(pad, 'p') + "&<)") << pad;
+        const std::string attribute = "<a v=\"" + std::string(static_cast<std::size_t>(pad), 'v');
+        EXPECT_EQ(Read(attribute + "\r\n" + euro + "\"/>"), "a[v=" + std::string(pad, 'v') + euro + "]") << pad;
+    }
+    const std::string x(5000, 'x');
+    const std::string y(3000, 'y');
+    EXPECT_EQ(Read("<a v=\"" + x + "&quot;" + y + "\" w=\"" + y + "\">" + x + " " + y + "</a>"),
+              "a[v=" + x + "\"" + y + ",w=" + y + "](" + x + " " + y + ")");
+}
