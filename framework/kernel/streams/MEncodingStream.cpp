@@ -83,8 +83,9 @@ private:
     int count = 0;
 };
 
-// The line rule around a unit source: next(out) stores 0 to 2 units and
-// returns their count; it throws MException when the data ends.
+// The line rule around a unit source: next(out, collector) stores 0 to 2
+// units and returns their count (a source may also hand runs of plain ASCII
+// to the collector directly); it throws MException when the data ends.
 template <class Next>
 char ReadLineWith(MStringT<60>& line, Next next)
 {
@@ -94,7 +95,7 @@ char ReadLineWith(MStringT<60>& line, Next next)
         char16_t units[2];
         for (;;)
         {
-            int n = next(units);
+            int n = next(units, collector);
             for (int i = 0; i < n; ++i)
                 if (collector.Put(units[i]))
                     return 1;
@@ -117,7 +118,7 @@ char ReadLineWith(MStringT<60>& line, Next next)
 char ReadASCIILine(MStreamReader& reader, MStringT<60>& line)
 {
     return ReadLineWith(line,
-                        [&](char16_t* out)
+                        [&](char16_t* out, LineCollector&)
                         {
                             out[0] = MEncoding::ASCIIUnit(reader.ReadByte());
                             return 1;
@@ -126,56 +127,42 @@ char ReadASCIILine(MStreamReader& reader, MStringT<60>& line)
 
 char ReadUTF8Line(MStreamReader& reader, MStringT<60>& line)
 {
-    // ReadLineWith's rule, with runs of plain ASCII between characters taken
-    // from the reader's buffer in one step: the decoder would hand each of
-    // those bytes back as it is.
+    // Runs of plain ASCII between characters are taken from the reader's
+    // buffer in one step: the decoder would hand each of those bytes back as
+    // it is.
     MEncoding::UTF8Decoder decoder;
-    LineCollector collector(line);
-    try
-    {
-        char16_t units[2];
-        for (;;)
-        {
-            if (decoder.expected == 0)
-            {
-                unsigned char const* bytes = nullptr;
-                int const available = reader.Peek(bytes);
-                int run = 0;
-                while (run < available && bytes[run] - 1u < 0x7Fu && bytes[run] != 0x0A && bytes[run] != 0x0D)
-                    ++run;
-                if (run > 0)
-                {
-                    collector.PutASCII(bytes, run);
-                    reader.Skip(run);
-                    continue;
-                }
-            }
-            int n = decoder.Put(reader.ReadByte(), units);
-            if (n < 0)
-            {
-                units[0] = 0;
-                n = 1;
-            }
-            for (int i = 0; i < n; ++i)
-                if (collector.Put(units[i]))
-                    return 1;
-        }
-    }
-    catch (MStreamLimitExceeded const&)
-    {
-        throw;
-    }
-    catch (MException const&)
-    {
-        collector.Flush();
-        return line.IsEmpty() ? 0 : 1;
-    }
+    return ReadLineWith(line,
+                        [&](char16_t* out, LineCollector& collector)
+                        {
+                            if (decoder.expected == 0)
+                            {
+                                unsigned char const* bytes = nullptr;
+                                int const available = reader.Peek(bytes);
+                                int run = 0;
+                                while (run < available && bytes[run] - 1u < 0x7Fu && bytes[run] != 0x0A &&
+                                       bytes[run] != 0x0D)
+                                    ++run;
+                                if (run > 0)
+                                {
+                                    collector.PutASCII(bytes, run);
+                                    reader.Skip(run);
+                                    return 0;
+                                }
+                            }
+                            int n = decoder.Put(reader.ReadByte(), out);
+                            if (n < 0)
+                            {
+                                out[0] = 0;
+                                return 1;
+                            }
+                            return n;
+                        });
 }
 
 char ReadUTF16Line(MStreamReader& reader, MStringT<60>& line)
 {
     return ReadLineWith(line,
-                        [&](char16_t* out)
+                        [&](char16_t* out, LineCollector&)
                         {
                             out[0] = char16_t(reader.ReadUnit());
                             return 1;
@@ -185,7 +172,7 @@ char ReadUTF16Line(MStreamReader& reader, MStringT<60>& line)
 char ReadTableLine(MEncoding::EncodingTable const& record, MStreamReader& reader, MStringT<60>& line)
 {
     return ReadLineWith(line,
-                        [&](char16_t* out)
+                        [&](char16_t* out, LineCollector&)
                         {
                             out[0] = MEncoding::TableUnit(record, reader.ReadByte());
                             return 1;
