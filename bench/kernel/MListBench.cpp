@@ -16,14 +16,14 @@ namespace
 {
 struct Record
 {
-    int Key;
-    int Sequence;
-    double Payload[2];
+    int key;
+    int sequence;
+    double payload[2];
 };
 
 struct RecordByKey
 {
-    int Compare(const Record& a, const Record& b) const { return a.Key < b.Key ? -1 : (a.Key > b.Key ? 1 : 0); }
+    int Compare(const Record& a, const Record& b) const { return a.key < b.key ? -1 : (a.key > b.key ? 1 : 0); }
 };
 
 std::vector<Record> Records(int n)
@@ -130,7 +130,7 @@ void StdStableSort(benchmark::State& state)
         state.PauseTiming();
         std::vector<Record> list = source;
         state.ResumeTiming();
-        std::stable_sort(list.begin(), list.end(), [](const Record& a, const Record& b) { return a.Key < b.Key; });
+        std::stable_sort(list.begin(), list.end(), [](const Record& a, const Record& b) { return a.key < b.key; });
         benchmark::DoNotOptimize(list.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -144,7 +144,7 @@ void ListInsertSorted(benchmark::State& state)
     {
         MStaticList<int, 0> list;
         for (const Record& r : source)
-            list.InsertSorted(r.Key);
+            list.InsertSorted(r.key);
         benchmark::DoNotOptimize(list.GetData());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -158,7 +158,7 @@ void VectorInsertSorted(benchmark::State& state)
     {
         std::vector<int> list;
         for (const Record& r : source)
-            list.insert(std::upper_bound(list.begin(), list.end(), r.Key), r.Key);
+            list.insert(std::upper_bound(list.begin(), list.end(), r.key), r.key);
         benchmark::DoNotOptimize(list.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -223,14 +223,14 @@ void ListInsertSortedAgainstVector(benchmark::State& state)
         {
             MStaticList<int, 0> list;
             for (const Record& r : source)
-                list.InsertSorted(r.Key);
+                list.InsertSorted(r.key);
             benchmark::DoNotOptimize(list.GetData());
         },
         [&]
         {
             std::vector<int> list;
             for (const Record& r : source)
-                list.insert(std::upper_bound(list.begin(), list.end(), r.Key), r.Key);
+                list.insert(std::upper_bound(list.begin(), list.end(), r.key), r.key);
             benchmark::DoNotOptimize(list.data());
         });
 }

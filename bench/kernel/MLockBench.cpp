@@ -70,7 +70,7 @@ BENCHMARK(RWLockShared)->Threads(1)->Threads(4);
 
 struct Item
 {
-    char Bytes[96];
+    char bytes[96];
 };
 
 void PoolAllocRelease(benchmark::State& state)

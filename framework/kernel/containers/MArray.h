@@ -19,20 +19,20 @@ public:
     static constexpr MRelocationKind MRelocation = MRelocationTraits<T>::Kind;
     void RepairAfterRelocation() noexcept
     {
-        for (T& item : fItems)
+        for (T& item : items)
             MRelocationTraits<T>::Repair(item);
     }
 
     static constexpr int GetCount() noexcept { return N; }
-    T& operator[](int index) noexcept { return fItems[index]; }
-    const T& operator[](int index) const noexcept { return fItems[index]; }
-    T* begin() noexcept { return fItems; }
-    T* end() noexcept { return fItems + N; }
-    const T* begin() const noexcept { return fItems; }
-    const T* end() const noexcept { return fItems + N; }
+    T& operator[](int index) noexcept { return items[index]; }
+    const T& operator[](int index) const noexcept { return items[index]; }
+    T* begin() noexcept { return items; }
+    T* end() noexcept { return items + N; }
+    const T* begin() const noexcept { return items; }
+    const T* end() const noexcept { return items + N; }
 
 protected:
-    T fItems[N];
+    T items[N];
 };
 
 template <char Flag>

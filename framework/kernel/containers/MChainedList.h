@@ -30,8 +30,8 @@ public:
     MChainItemT(const MChainItemT&) noexcept {}
     MChainItemT& operator=(const MChainItemT&) noexcept { return *this; }
 
-    T* GetPrevious() const noexcept { return fPreviousInChain; }
-    T* GetNext() const noexcept { return fNextInChain; }
+    T* GetPrevious() const noexcept { return previousInChain; }
+    T* GetNext() const noexcept { return nextInChain; }
 
 protected:
     ~MChainItemT() = default;
@@ -40,8 +40,8 @@ private:
     template <class, char>
     friend class MChainListT;
 
-    T* fPreviousInChain = nullptr;
-    T* fNextInChain = nullptr;
+    T* previousInChain = nullptr;
+    T* nextInChain = nullptr;
 };
 
 // The list of chained items of type T: first, last and count. Links items
@@ -58,10 +58,10 @@ public:
     // Copies every item of other in order into a new item of its own.
     MChainListT(const MChainListT& other) { CopyItems(other); }
 
-    MChainListT(MChainListT&& other) noexcept : fHead(other.fHead), fTail(other.fTail), fCount(other.fCount)
+    MChainListT(MChainListT&& other) noexcept : head(other.head), tail(other.tail), count(other.count)
     {
-        other.fHead = other.fTail = nullptr;
-        other.fCount = 0;
+        other.head = other.tail = nullptr;
+        other.count = 0;
     }
 
     MChainListT& operator=(const MChainListT& other)
@@ -77,36 +77,36 @@ public:
     // Destroying a list that still holds items is a programming error. It is
     // caught in debug builds; a release build forgets the items rather than
     // stop the host's process.
-    ~MChainListT() { assert(fCount == 0 && "a chained list must be emptied before it is destroyed"); }
+    ~MChainListT() { assert(count == 0 && "a chained list must be emptied before it is destroyed"); }
 
-    T* GetFirst() const noexcept { return fHead; }
-    T* GetLast() const noexcept { return fTail; }
-    int GetCount() const noexcept { return fCount; }
-    bool IsEmpty() const noexcept { return fCount == 0; }
+    T* GetFirst() const noexcept { return head; }
+    T* GetLast() const noexcept { return tail; }
+    int GetCount() const noexcept { return count; }
+    bool IsEmpty() const noexcept { return count == 0; }
 
     // The item at position index (0 is the first), or null.
     T* Get(int index) const noexcept
     {
-        if (index < 0 || index >= fCount)
+        if (index < 0 || index >= count)
             return nullptr;
-        T* item = fHead;
+        T* item = head;
         while (index-- > 0)
-            item = Links(item).fNextInChain;
+            item = Links(item).nextInChain;
         return item;
     }
 
     // Links item (in no list) after the last item.
     void Add(T* item) noexcept
     {
-        assert(item != nullptr && Links(item).fPreviousInChain == nullptr && Links(item).fNextInChain == nullptr &&
-               item != fHead);
-        Links(item).fPreviousInChain = fTail;
-        if (fTail != nullptr)
-            Links(fTail).fNextInChain = item;
+        assert(item != nullptr && Links(item).previousInChain == nullptr && Links(item).nextInChain == nullptr &&
+               item != head);
+        Links(item).previousInChain = tail;
+        if (tail != nullptr)
+            Links(tail).nextInChain = item;
         else
-            fHead = item;
-        fTail = item;
-        ++fCount;
+            head = item;
+        tail = item;
+        ++count;
     }
 
     // Links item (in no list) before before; a null before appends.
@@ -117,15 +117,15 @@ public:
             Add(item);
             return;
         }
-        T* previous = Links(before).fPreviousInChain;
-        Links(item).fPreviousInChain = previous;
-        Links(item).fNextInChain = before;
-        Links(before).fPreviousInChain = item;
+        T* previous = Links(before).previousInChain;
+        Links(item).previousInChain = previous;
+        Links(item).nextInChain = before;
+        Links(before).previousInChain = item;
         if (previous != nullptr)
-            Links(previous).fNextInChain = item;
+            Links(previous).nextInChain = item;
         else
-            fHead = item;
-        ++fCount;
+            head = item;
+        ++count;
     }
 
     // Unlinks item, which must be in this list, and nulls its links. Unless
@@ -141,33 +141,33 @@ public:
     // left empty. Taking a list into itself changes nothing.
     void TakeAll(MChainListT& other) noexcept
     {
-        if (other.fHead == nullptr || &other == this)
+        if (other.head == nullptr || &other == this)
             return;
-        if (fTail != nullptr)
+        if (tail != nullptr)
         {
-            Links(fTail).fNextInChain = other.fHead;
-            Links(other.fHead).fPreviousInChain = fTail;
+            Links(tail).nextInChain = other.head;
+            Links(other.head).previousInChain = tail;
         }
         else
-            fHead = other.fHead;
-        fTail = other.fTail;
-        fCount += other.fCount;
-        other.fHead = other.fTail = nullptr;
-        other.fCount = 0;
+            head = other.head;
+        tail = other.tail;
+        count += other.count;
+        other.head = other.tail = nullptr;
+        other.count = 0;
     }
 
     // Empties the list; with keep the items are only forgotten (their links
     // nulled), otherwise destroyed from first to last.
     void Clear(bool keep = false)
     {
-        T* item = fHead;
-        fHead = fTail = nullptr;
-        fCount = 0;
+        T* item = head;
+        head = tail = nullptr;
+        count = 0;
         while (item != nullptr)
         {
-            T* next = Links(item).fNextInChain;
-            Links(item).fPreviousInChain = nullptr;
-            Links(item).fNextInChain = nullptr;
+            T* next = Links(item).nextInChain;
+            Links(item).previousInChain = nullptr;
+            Links(item).nextInChain = nullptr;
             if (!keep)
                 delete item;
             item = next;
@@ -178,15 +178,15 @@ public:
     // at or past the end: the tail).
     void MoveItem(int from, int to) noexcept
     {
-        if (from == to || fCount < 2)
+        if (from == to || count < 2)
             return;
         T* item = Get(from);
         if (item == nullptr)
             return;
         Unlink(item);
         if (to < 1)
-            InsertBefore(item, fHead);
-        else if (to < fCount)
+            InsertBefore(item, head);
+        else if (to < count)
             InsertBefore(item, Get(to));
         else
             Add(item);
@@ -198,14 +198,14 @@ public:
     requires MComparatorObject<C, T>
     void BubbleSort(C comparator)
     {
-        if (fCount < 2)
+        if (count < 2)
             return;
         for (;;)
         {
             bool swapped = false;
-            for (T* item = Links(fHead).fNextInChain; item != nullptr; item = Links(item).fNextInChain)
+            for (T* item = Links(head).nextInChain; item != nullptr; item = Links(item).nextInChain)
             {
-                T* previous = Links(item).fPreviousInChain;
+                T* previous = Links(item).previousInChain;
                 if (comparator.Compare(*previous, *item) > 0)
                 {
                     // The greater item moves on and is compared with the next.
@@ -217,9 +217,9 @@ public:
             if (!swapped)
                 return;
             swapped = false;
-            for (T* item = Links(fTail).fPreviousInChain; item != nullptr; item = Links(item).fPreviousInChain)
+            for (T* item = Links(tail).previousInChain; item != nullptr; item = Links(item).previousInChain)
             {
-                T* next = Links(item).fNextInChain;
+                T* next = Links(item).nextInChain;
                 if (comparator.Compare(*item, *next) > 0)
                 {
                     // The smaller item moves back and is compared with the one before.
@@ -238,49 +238,49 @@ private:
 
     void Unlink(T* item) noexcept
     {
-        assert(item != nullptr && (Links(item).fPreviousInChain != nullptr || fHead == item));
-        T* previous = Links(item).fPreviousInChain;
-        T* next = Links(item).fNextInChain;
+        assert(item != nullptr && (Links(item).previousInChain != nullptr || head == item));
+        T* previous = Links(item).previousInChain;
+        T* next = Links(item).nextInChain;
         if (previous != nullptr)
-            Links(previous).fNextInChain = next;
+            Links(previous).nextInChain = next;
         else
-            fHead = next;
+            head = next;
         if (next != nullptr)
-            Links(next).fPreviousInChain = previous;
+            Links(next).previousInChain = previous;
         else
-            fTail = previous;
-        Links(item).fPreviousInChain = nullptr;
-        Links(item).fNextInChain = nullptr;
-        --fCount;
+            tail = previous;
+        Links(item).previousInChain = nullptr;
+        Links(item).nextInChain = nullptr;
+        --count;
     }
 
     // Exchanges item and its successor in the chain.
     void SwapWithNext(T* item) noexcept
     {
-        T* next = Links(item).fNextInChain;
-        T* before = Links(item).fPreviousInChain;
-        T* after = Links(next).fNextInChain;
+        T* next = Links(item).nextInChain;
+        T* before = Links(item).previousInChain;
+        T* after = Links(next).nextInChain;
         if (before != nullptr)
-            Links(before).fNextInChain = next;
+            Links(before).nextInChain = next;
         else
-            fHead = next;
+            head = next;
         if (after != nullptr)
-            Links(after).fPreviousInChain = item;
+            Links(after).previousInChain = item;
         else
-            fTail = item;
-        Links(next).fPreviousInChain = before;
-        Links(next).fNextInChain = item;
-        Links(item).fPreviousInChain = next;
-        Links(item).fNextInChain = after;
+            tail = item;
+        Links(next).previousInChain = before;
+        Links(next).nextInChain = item;
+        Links(item).previousInChain = next;
+        Links(item).nextInChain = after;
     }
 
     void CopyItems(const MChainListT& other)
     {
-        for (T* item = other.fHead; item != nullptr; item = Links(item).fNextInChain)
+        for (T* item = other.head; item != nullptr; item = Links(item).nextInChain)
             Add(new T(*item));
     }
 
-    T* fHead = nullptr;
-    T* fTail = nullptr;
-    int fCount = 0;
+    T* head = nullptr;
+    T* tail = nullptr;
+    int count = 0;
 };

@@ -189,55 +189,55 @@ public:
         MPrivate::MCombineRelocation(MRelocationTraits<Key>::Kind, MRelocationTraits<StoredValue>::Kind);
     void RepairAfterRelocation() noexcept
     {
-        MRelocationTraits<Key>::Repair(fKey);
-        MRelocationTraits<StoredValue>::Repair(fValue);
+        MRelocationTraits<Key>::Repair(key);
+        MRelocationTraits<StoredValue>::Repair(value);
     }
 
-    MHashMapItemT(const Key& key, typename ValueItem::Argument value) : fKey(key), fValue(value) {}
+    MHashMapItemT(const Key& theKey, typename ValueItem::Argument theValue) : key(theKey), value(theValue) {}
 
-    MHashMapItemT(const MHashMapItemT& other) : fKey(other.fKey), fValue(CopyValue(other.fValue)) {}
+    MHashMapItemT(const MHashMapItemT& other) : key(other.key), value(CopyValue(other.value)) {}
 
     MHashMapItemT(MHashMapItemT&& other) noexcept(
         std::is_nothrow_move_constructible_v<Key>&& std::is_nothrow_move_constructible_v<StoredValue>)
-        : fKey(std::move(other.fKey)), fValue(std::move(other.fValue))
+        : key(std::move(other.key)), value(std::move(other.value))
     {
         if constexpr (PointerValue)
-            other.fValue = nullptr;
+            other.value = nullptr;
     }
 
     MHashMapItemT& operator=(const MHashMapItemT& other)
     {
         if (this != &other)
         {
-            StoredValue copy = CopyValue(other.fValue);
+            StoredValue copy = CopyValue(other.value);
             DeleteValue();
-            fKey = other.fKey;
-            fValue = copy;
+            key = other.key;
+            value = copy;
         }
         return *this;
     }
 
     ~MHashMapItemT() { DeleteValue(); }
 
-    const Key& GetKey() const noexcept { return fKey; }
+    const Key& GetKey() const noexcept { return key; }
 
     // The stored value (pointer kinds: the stored pointer).
     Value* GetValue() noexcept
     {
         if constexpr (PointerValue)
-            return fValue;
+            return value;
         else
-            return &fValue;
+            return &value;
     }
 
     // Gives up an owned value without deleting it.
     void ForgetValue() noexcept
     {
         if constexpr (PointerValue)
-            fValue = nullptr;
+            value = nullptr;
     }
 
-    int CompareKey(const Key& key) const { return MHashKeyTraits<Key>::Compare(fKey, key); }
+    int CompareKey(const Key& theKey) const { return MHashKeyTraits<Key>::Compare(key, theKey); }
 
 private:
     static StoredValue CopyValue(const StoredValue& value)
@@ -252,14 +252,14 @@ private:
     {
         if constexpr (OwnsValue)
         {
-            Value* value = fValue;
-            fValue = nullptr;
-            delete value;
+            Value* theValue = value;
+            value = nullptr;
+            delete theValue;
         }
     }
 
-    Key fKey;
-    StoredValue fValue;
+    Key key;
+    StoredValue value;
 };
 
 namespace MPrivate
@@ -292,8 +292,8 @@ public:
     MHashMapBaseT() noexcept = default;
     MHashMapBaseT(const MHashMapBaseT& other) = default;
     MHashMapBaseT(MHashMapBaseT&& other) noexcept
-        : fBuckets(std::move(other.fBuckets)), fMask(std::exchange(other.fMask, 0)),
-          fItemCount(std::exchange(other.fItemCount, 0))
+        : buckets(std::move(other.buckets)), mask(std::exchange(other.mask, 0)),
+          itemCount(std::exchange(other.itemCount, 0))
     {
     }
     MHashMapBaseT& operator=(const MHashMapBaseT& other) = default;
@@ -302,9 +302,9 @@ public:
         if (this != &other)
         {
             Clear();
-            fBuckets = std::move(other.fBuckets);
-            fMask = std::exchange(other.fMask, 0);
-            fItemCount = std::exchange(other.fItemCount, 0);
+            buckets = std::move(other.buckets);
+            mask = std::exchange(other.mask, 0);
+            itemCount = std::exchange(other.itemCount, 0);
         }
         return *this;
     }
@@ -316,17 +316,17 @@ public:
     {
         CreateBuckets();
         Item item(key, std::forward<V>(value));
-        Bucket& bucket = fBuckets[BucketOf(key)];
+        Bucket& bucket = buckets[BucketOf(key)];
         bucket.InsertSorted(std::move(item), ItemOrder());
-        ++fItemCount;
+        ++itemCount;
     }
 
     // The stored value for key (pointer values: the stored pointer), or null.
     Value* Get(const Key& key) noexcept
     {
-        if (fBuckets.GetCount() < 1)
+        if (buckets.GetCount() < 1)
             return nullptr;
-        Bucket& bucket = fBuckets[BucketOf(key)];
+        Bucket& bucket = buckets[BucketOf(key)];
         const int index = Find(bucket, key);
         return index < 0 ? nullptr : bucket[index].GetValue();
     }
@@ -334,23 +334,23 @@ public:
 
     bool Exists(const Key& key) const noexcept
     {
-        if (fBuckets.GetCount() < 1)
+        if (buckets.GetCount() < 1)
             return false;
-        return Find(fBuckets[BucketOf(key)], key) >= 0;
+        return Find(buckets[BucketOf(key)], key) >= 0;
     }
 
     // Removes one item with key; with keep an owned value is only given up.
     void Delete(const Key& key, bool keep = false)
     {
         CreateBuckets();
-        Bucket& bucket = fBuckets[BucketOf(key)];
+        Bucket& bucket = buckets[BucketOf(key)];
         const int index = Find(bucket, key);
         if (index < 0)
             return;
         if (keep)
             bucket[index].ForgetValue();
         bucket.Delete(index, false, true);
-        --fItemCount;
+        --itemCount;
     }
 
     // Sets the bucket count for a bulk load: n above 2 rounded up to a power
@@ -360,46 +360,46 @@ public:
     {
         n = MPrivate::MHashMapRules::BucketCountFor(n);
         MListT<Item, MItemType::Object, 0, 0> held;
-        if (fItemCount > 0)
-            for (Bucket& bucket : fBuckets)
+        if (itemCount > 0)
+            for (Bucket& bucket : buckets)
                 for (int i = 0; i < bucket.GetCount(); ++i)
                     held.Add(std::move(bucket[i]));
-        for (Bucket& bucket : fBuckets)
+        for (Bucket& bucket : buckets)
             bucket.Clear(false, true);
-        fItemCount = 0;
-        fMask = n - 1;
-        if (fBuckets.GetCount() >= n)
-            fBuckets.DeleteAllFrom(n, false);
+        itemCount = 0;
+        mask = n - 1;
+        if (buckets.GetCount() >= n)
+            buckets.DeleteAllFrom(n, false);
         else
-            fBuckets.AddMultiple(n - fBuckets.GetCount(), Bucket());
+            buckets.AddMultiple(n - buckets.GetCount(), Bucket());
         for (int i = 0; i < held.GetCount(); ++i)
         {
-            if (fBuckets.GetCount() < 1)
+            if (buckets.GetCount() < 1)
                 CreateBuckets();
             const Key& key = held[i].GetKey();
-            fBuckets[BucketOf(key)].InsertSorted(std::move(held[i]), ItemOrder());
-            ++fItemCount;
+            buckets[BucketOf(key)].InsertSorted(std::move(held[i]), ItemOrder());
+            ++itemCount;
         }
     }
 
     // Removes every item and the buckets; the next Add makes them again.
     void Clear() noexcept
     {
-        fMask = 0;
-        fItemCount = 0;
-        fBuckets.Clear(false, true);
+        mask = 0;
+        itemCount = 0;
+        buckets.Clear(false, true);
     }
 
-    int GetCount() const noexcept { return fItemCount; }
-    int GetBucketCount() const noexcept { return fBuckets.GetCount(); }
+    int GetCount() const noexcept { return itemCount; }
+    int GetBucketCount() const noexcept { return buckets.GetCount(); }
     // For visiting every item: bucket index 0..GetBucketCount()-1.
-    const Bucket& GetBucket(int index) const noexcept { return fBuckets[index]; }
-    Bucket& GetBucket(int index) noexcept { return fBuckets[index]; }
+    const Bucket& GetBucket(int index) const noexcept { return buckets[index]; }
+    Bucket& GetBucket(int index) noexcept { return buckets[index]; }
 
 private:
     int BucketOf(const Key& key) const noexcept
     {
-        return static_cast<int>(MHashKeyTraits<Key>::Hash(key) & static_cast<std::uint32_t>(fMask));
+        return static_cast<int>(MHashKeyTraits<Key>::Hash(key) & static_cast<std::uint32_t>(mask));
     }
 
     static int Find(const Bucket& bucket, const Key& key) noexcept
@@ -410,15 +410,15 @@ private:
 
     void CreateBuckets()
     {
-        if (fBuckets.GetCount() >= 1)
+        if (buckets.GetCount() >= 1)
             return;
-        fMask = MPrivate::MHashMapRules::DefaultBucketCount - 1;
-        fBuckets.AddMultiple(MPrivate::MHashMapRules::DefaultBucketCount, Bucket());
+        mask = MPrivate::MHashMapRules::DefaultBucketCount - 1;
+        buckets.AddMultiple(MPrivate::MHashMapRules::DefaultBucketCount, Bucket());
     }
 
-    MListT<Bucket, MItemType::Object, 0, 0> fBuckets;
-    int fMask = 0;
-    int fItemCount = 0;
+    MListT<Bucket, MItemType::Object, 0, 0> buckets;
+    int mask = 0;
+    int itemCount = 0;
 };
 
 // Texts (MStringT<60>) to values of V stored by kind VK.

@@ -30,14 +30,14 @@ class MHashSet
 public:
     struct Slot
     {
-        std::int32_t Key = -1;
+        std::int32_t key = -1;
         T Value{};
     };
 
     static constexpr MRelocationKind MRelocation = MRelocationTraits<T>::Kind;
     void RepairAfterRelocation() noexcept
     {
-        for (Slot& slot : fSlots)
+        for (Slot& slot : slots)
             MRelocationTraits<T>::Repair(slot.Value);
     }
 
@@ -48,7 +48,7 @@ public:
             return -1;
         int slot = MPrivate::MTagStartSlot<N>(key);
         for (int i = 0; i < N; ++i, slot = (slot + 1) & (N - 1))
-            if (fSlots[slot].Key == key)
+            if (slots[slot].key == key)
                 return slot;
         return -1;
     }
@@ -57,7 +57,7 @@ public:
     T* Get(std::int32_t key) noexcept
     {
         const int slot = Find(key);
-        return slot < 0 ? nullptr : &fSlots[slot].Value;
+        return slot < 0 ? nullptr : &slots[slot].Value;
     }
 
     // The value under key, taking a free slot for a new key; null when all
@@ -65,10 +65,10 @@ public:
     T* Add(std::int32_t key) noexcept
     {
         const int slot = Claim(key);
-        return slot < 0 ? nullptr : &fSlots[slot].Value;
+        return slot < 0 ? nullptr : &slots[slot].Value;
     }
 
-    const Slot& GetSlot(int index) const noexcept { return fSlots[index]; }
+    const Slot& GetSlot(int index) const noexcept { return slots[index]; }
 
 private:
     int Claim(std::int32_t key) noexcept
@@ -80,13 +80,13 @@ private:
             return existing;
         int slot = MPrivate::MTagStartSlot<N>(key);
         for (int i = 0; i < N; ++i, slot = (slot + 1) & (N - 1))
-            if (fSlots[slot].Key == -1)
+            if (slots[slot].key == -1)
             {
-                fSlots[slot].Key = key;
+                slots[slot].key = key;
                 return slot;
             }
         return -1;
     }
 
-    Slot fSlots[N];
+    Slot slots[N];
 };

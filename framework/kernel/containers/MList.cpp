@@ -20,23 +20,23 @@ void RelocateSlots(void* destination, void* source, int count, const MListSlotIn
 }
 } // namespace
 
-void MListBase::Reallocate(long long capacity, void* inlineStorage, int inlineCapacity, const MListSlotInfo& info)
+void MListBase::Reallocate(long long theCapacity, void* inlineStorage, int inlineCapacity, const MListSlotInfo& info)
 {
-    if (capacity < fCount)
-        capacity = fCount;
-    if (capacity > INT_MAX)
+    if (theCapacity < count)
+        theCapacity = count;
+    if (theCapacity > INT_MAX)
         throw std::bad_alloc();
-    const int target = static_cast<int>(capacity);
-    if (target == fCapacity)
+    const int target = static_cast<int>(theCapacity);
+    if (target == capacity)
         return;
-    const bool inHeap = fCapacity > inlineCapacity;
+    const bool inHeap = capacity > inlineCapacity;
 
     if (target == 0)
     {
         if (inHeap)
-            std::free(fData);
-        fData = nullptr;
-        fCapacity = 0;
+            std::free(data);
+        data = nullptr;
+        capacity = 0;
         return;
     }
 
@@ -44,11 +44,11 @@ void MListBase::Reallocate(long long capacity, void* inlineStorage, int inlineCa
     {
         if (inHeap)
         {
-            RelocateSlots(inlineStorage, fData, fCount, info);
-            std::free(fData);
+            RelocateSlots(inlineStorage, data, count, info);
+            std::free(data);
         }
-        fData = inlineStorage;
-        fCapacity = target;
+        data = inlineStorage;
+        capacity = target;
         return;
     }
 
@@ -61,86 +61,86 @@ void MListBase::Reallocate(long long capacity, void* inlineStorage, int inlineCa
         void* block = std::malloc(bytes);
         if (block == nullptr)
             throw std::bad_alloc();
-        RelocateSlots(block, fData, fCount, info);
+        RelocateSlots(block, data, count, info);
         if (inHeap)
-            std::free(fData);
-        fData = block;
+            std::free(data);
+        data = block;
     }
     else
     {
-        void* block = std::realloc(fData, bytes);
+        void* block = std::realloc(data, bytes);
         if (block == nullptr)
             throw std::bad_alloc();
-        if (block != fData && info.relocation == MRelocationKind::BitwiseRepair)
-            info.repair(block, fCount);
-        fData = block;
+        if (block != data && info.relocation == MRelocationKind::BitwiseRepair)
+            info.repair(block, count);
+        data = block;
     }
-    fCapacity = target;
+    capacity = target;
 }
 
 void* MListBase::OpenGap(int index, void* inlineStorage, int inlineCapacity, const MListSlotInfo& info)
 {
-    const long long needed = GrowthCapacity(fCount, inlineCapacity);
-    if (needed > fCapacity)
+    const long long needed = GrowthCapacity(count, inlineCapacity);
+    if (needed > capacity)
         Reallocate(needed, inlineStorage, inlineCapacity, info);
-    if (index < fCount)
-        RelocateSlots(SlotAt(index + 1, info.size), SlotAt(index, info.size), fCount - index, info);
+    if (index < count)
+        RelocateSlots(SlotAt(index + 1, info.size), SlotAt(index, info.size), count - index, info);
     return SlotAt(index, info.size);
 }
 
 void* MListBase::GrowForAppend(void* inlineStorage, int inlineCapacity, const MListSlotInfo& info)
 {
-    const long long needed = GrowthCapacity(fCount, inlineCapacity);
-    if (needed > fCapacity)
+    const long long needed = GrowthCapacity(count, inlineCapacity);
+    if (needed > capacity)
     {
         const std::size_t bytes = static_cast<std::size_t>(needed) * info.size;
-        if (fCapacity > inlineCapacity && bytes <= SmallBlockBytes)
+        if (capacity > inlineCapacity && bytes <= SmallBlockBytes)
         {
             void* block = std::malloc(bytes);
             if (block == nullptr)
                 throw std::bad_alloc();
-            std::memcpy(block, fData, static_cast<std::size_t>(fCount) * info.size);
-            std::free(fData);
-            fData = block;
-            fCapacity = static_cast<int>(needed);
+            std::memcpy(block, data, static_cast<std::size_t>(count) * info.size);
+            std::free(data);
+            data = block;
+            capacity = static_cast<int>(needed);
         }
         else
             Reallocate(needed, inlineStorage, inlineCapacity, info);
     }
-    return SlotAt(fCount, info.size);
+    return SlotAt(count, info.size);
 }
 
 void MListBase::CloseGap(int index, int n, const MListSlotInfo& info) noexcept
 {
-    RelocateSlots(SlotAt(index, info.size), SlotAt(index + n, info.size), fCount - index - n, info);
-    fCount -= n;
+    RelocateSlots(SlotAt(index, info.size), SlotAt(index + n, info.size), count - index - n, info);
+    count -= n;
 }
 
 void MListBase::TakeStorage(MListBase& other, void* inlineStorage, void* otherInlineStorage,
                             const MListSlotInfo& info) noexcept
 {
-    if (other.fCapacity == 0)
+    if (other.capacity == 0)
         return;
-    if (otherInlineStorage != nullptr && other.fData == otherInlineStorage)
+    if (otherInlineStorage != nullptr && other.data == otherInlineStorage)
     {
-        RelocateSlots(inlineStorage, otherInlineStorage, other.fCount, info);
-        fData = inlineStorage;
+        RelocateSlots(inlineStorage, otherInlineStorage, other.count, info);
+        data = inlineStorage;
     }
     else
-        fData = other.fData;
-    fCapacity = other.fCapacity;
-    fCount = other.fCount;
-    other.fData = nullptr;
-    other.fCapacity = 0;
-    other.fCount = 0;
+        data = other.data;
+    capacity = other.capacity;
+    count = other.count;
+    other.data = nullptr;
+    other.capacity = 0;
+    other.count = 0;
 }
 
 void MListBase::RepointInline(void* inlineStorage, int inlineCapacity, const MListSlotInfo& info) noexcept
 {
-    if (fCapacity > 0 && fCapacity <= inlineCapacity)
+    if (capacity > 0 && capacity <= inlineCapacity)
     {
-        fData = inlineStorage;
-        info.repair(inlineStorage, fCount);
+        data = inlineStorage;
+        info.repair(inlineStorage, count);
     }
 }
 

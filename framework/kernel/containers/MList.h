@@ -62,9 +62,9 @@ inline constexpr MListSlotInfo MListSlotInfoOf = {sizeof(S), MRelocationTraits<S
 class MListBase
 {
 public:
-    int GetCount() const noexcept { return fCount; }
-    int GetCapacity() const noexcept { return fCapacity; }
-    bool IsEmpty() const noexcept { return fCount == 0; }
+    int GetCount() const noexcept { return count; }
+    int GetCapacity() const noexcept { return capacity; }
+    bool IsEmpty() const noexcept { return count == 0; }
 
     // Capacity needed to append one element to count elements: count + 1
     // while inline room is left, else the smallest power of two above count.
@@ -91,7 +91,7 @@ protected:
 
     void* SlotAt(int index, std::size_t size) const noexcept
     {
-        return static_cast<char*>(fData) + static_cast<std::size_t>(index) * size;
+        return static_cast<char*>(data) + static_cast<std::size_t>(index) * size;
     }
 
     // Sets the capacity to exactly capacity (never below the count), moving
@@ -121,9 +121,9 @@ protected:
 
     [[noreturn]] static void ThrowIndexOutOfRange();
 
-    void* fData = nullptr;
-    int fCapacity = 0;
-    int fCount = 0;
+    void* data = nullptr;
+    int capacity = 0;
+    int count = 0;
 };
 
 namespace MPrivate
@@ -212,17 +212,17 @@ public:
     template <class C = ComparatorMethod>
     struct ComparatorMethodWithIndex
     {
-        const MListT& List;
-        C& Comparator;
-        int Compare(int index, const T& item) const { return Comparator.Compare(List.ElementAt(index), item); }
+        const MListT& list;
+        C& comparator;
+        int Compare(int index, const T& item) const { return comparator.Compare(list.ElementAt(index), item); }
     };
 
     // A stored element's key (by index) against a key of type Key.
     template <class Key>
     struct KeyComparatorMethod
     {
-        const MListT& List;
-        int Compare(int index, const Key& key) const { return MPrivate::MCompareKey(List.ElementAt(index), key); }
+        const MListT& list;
+        int Compare(int index, const Key& key) const { return MPrivate::MCompareKey(list.ElementAt(index), key); }
     };
 
     MListT() noexcept = default;
@@ -257,7 +257,7 @@ public:
     // pointer. Indices are not checked here (Delete is the checked one).
     decltype(auto) operator[](int index) noexcept
     {
-        assert(index >= 0 && index < fCount);
+        assert(index >= 0 && index < count);
         if constexpr (IsPointerKind)
             return Slots()[index];
         else
@@ -265,7 +265,7 @@ public:
     }
     decltype(auto) operator[](int index) const noexcept
     {
-        assert(index >= 0 && index < fCount);
+        assert(index >= 0 && index < count);
         if constexpr (IsPointerKind)
             return Slots()[index];
         else
@@ -275,9 +275,9 @@ public:
     Slot* GetData() noexcept { return Slots(); }
     const Slot* GetData() const noexcept { return Slots(); }
     Slot* begin() noexcept { return Slots(); }
-    Slot* end() noexcept { return Slots() + fCount; }
+    Slot* end() noexcept { return Slots() + count; }
     const Slot* begin() const noexcept { return Slots(); }
-    const Slot* end() const noexcept { return Slots() + fCount; }
+    const Slot* end() const noexcept { return Slots() + count; }
 
     // The element itself at index (for pointer kinds the object pointed to).
     T& ElementAt(int index) noexcept
@@ -297,11 +297,11 @@ public:
 
     // Appends a copy of item (pointer kinds: the pointer). Returns the stored
     // element, or for pointer kinds the pointer.
-    Slot& Add(const T& item) requires(!IsPointerKind) { return *EmplaceAt(fCount, item); }
-    Slot& Add(T&& item) requires(K == MItemType::Object) { return *EmplaceAt(fCount, std::move(item)); }
+    Slot& Add(const T& item) requires(!IsPointerKind) { return *EmplaceAt(count, item); }
+    Slot& Add(T&& item) requires(K == MItemType::Object) { return *EmplaceAt(count, std::move(item)); }
     T* Add(T* item) requires IsPointerKind
     {
-        EmplaceAt(fCount, item);
+        EmplaceAt(count, item);
         return item;
     }
 
@@ -353,8 +353,8 @@ public:
     {
         if (n <= 0)
             return;
-        const long long target = FitCapacity(fCount + n, N);
-        if (target > fCapacity)
+        const long long target = FitCapacity(count + n, N);
+        if (target > capacity)
         {
             if constexpr (K == MItemType::Object)
             {
@@ -379,7 +379,7 @@ public:
     // object deleted; with shrink set the storage is fitted afterwards.
     void Delete(int index, bool keep = false, bool shrink = false)
     {
-        if (index < 0 || index >= fCount)
+        if (index < 0 || index >= count)
             ThrowIndexOutOfRange();
         if constexpr (K == MItemType::Owned)
         {
@@ -404,11 +404,11 @@ public:
     // nothing happens when the list is shorter than index.
     void DeleteAllFrom(int index, bool keep = false)
     {
-        if (fCount < index)
+        if (count < index)
             return;
         const int first = index < 0 ? 0 : index;
-        const int n = fCount - first;
-        fCount = first;
+        const int n = count - first;
+        count = first;
         if (!keep)
             DestroySlots(Slots() + first, n);
         Fit();
@@ -417,10 +417,10 @@ public:
     // Removes the elements first..last (last clamped to the end).
     void DeleteRange(int first, int last, bool keep = false, bool shrink = false)
     {
-        if (fCount <= 0 || first < 0)
+        if (count <= 0 || first < 0)
             return;
-        if (last > fCount - 1)
-            last = fCount - 1;
+        if (last > count - 1)
+            last = count - 1;
         if (last < first)
             return;
         const int n = last - first + 1;
@@ -435,8 +435,8 @@ public:
     // release: free the storage as well.
     void Clear(bool keep = false, bool release = false) noexcept
     {
-        const int n = fCount;
-        fCount = 0;
+        const int n = count;
+        count = 0;
         if (n > 0)
         {
             if (!keep)
@@ -444,12 +444,12 @@ public:
             else if constexpr (IsPointerKind)
                 std::memset(static_cast<void*>(Slots()), 0, static_cast<std::size_t>(n) * sizeof(Slot));
         }
-        if (release && fCapacity != 0)
+        if (release && capacity != 0)
             Reallocate(0, Inline(), N, Info());
     }
 
     // Sets the capacity to exactly capacity (never below the count).
-    void AllocateSpecific(int capacity) { Reallocate(capacity, Inline(), N, Info()); }
+    void AllocateSpecific(int theCapacity) { Reallocate(theCapacity, Inline(), N, Info()); }
 
     // Moves every element to the end of other; this list is left empty
     // without storage.
@@ -457,20 +457,20 @@ public:
     {
         if (&other == this)
             return;
-        if (other.fCount == 0)
+        if (other.count == 0)
         {
             other.Clear(0, 1);
             other.TakeStorage(*this, other.Inline(), Inline(), Info());
             return;
         }
-        other.Reallocate(static_cast<long long>(other.fCount) + fCount, other.Inline(), N, Info());
-        for (int i = 0; i < fCount; ++i)
+        other.Reallocate(static_cast<long long>(other.count) + count, other.Inline(), N, Info());
+        for (int i = 0; i < count; ++i)
         {
-            void* gap = other.OpenGap(other.fCount, other.Inline(), N, Info());
+            void* gap = other.OpenGap(other.count, other.Inline(), N, Info());
             MRelocateOne(static_cast<Slot*>(gap), Slots() + i);
-            ++other.fCount;
+            ++other.count;
         }
-        fCount = 0;
+        count = 0;
         Reallocate(0, Inline(), N, Info());
     }
 
@@ -479,7 +479,7 @@ public:
     requires MComparatorObject<C, T>
     void MergeSort(C comparator = C())
     {
-        MAlgorithms::MergeSortSlots<Slot>(Slots(), fCount,
+        MAlgorithms::MergeSortSlots<Slot>(Slots(), count,
                                           [&comparator](const Slot& a, const Slot& b)
                                           {
                                               if constexpr (IsPointerKind)
@@ -493,9 +493,9 @@ public:
     // set cuts down to n.
     void SetCount(int n, bool truncate) requires(K == MItemType::Owned)
     {
-        if (n >= fCount)
+        if (n >= count)
         {
-            while (fCount < n)
+            while (count < n)
             {
                 T* object = new T();
                 try
@@ -516,41 +516,41 @@ public:
     // MStaticList: sets the count, zero-filling new elements.
     void SetCountZeroIfChanged(int n) requires(K == MItemType::Value)
     {
-        if (n == fCount)
+        if (n == count)
             return;
-        if (n > fCount)
+        if (n > count)
         {
             const long long target = FitCapacity(n, N);
-            if (target > fCapacity)
+            if (target > capacity)
                 Reallocate(target, Inline(), N, Info());
-            std::memset(const_cast<void*>(static_cast<volatile void const*>(Slots() + fCount)), 0,
-                        static_cast<std::size_t>(n - fCount) * sizeof(Slot));
-            fCount = n;
+            std::memset(const_cast<void*>(static_cast<volatile void const*>(Slots() + count)), 0,
+                        static_cast<std::size_t>(n - count) * sizeof(Slot));
+            count = n;
         }
         else
         {
-            fCount = n < 0 ? 0 : n;
+            count = n < 0 ? 0 : n;
             Fit();
         }
     }
 
 private:
     static const MListSlotInfo& Info() noexcept { return MListSlotInfoOf<Slot>; }
-    void* Inline() noexcept { return fInline.Get(); }
-    Slot* Slots() noexcept { return static_cast<Slot*>(fData); }
-    const Slot* Slots() const noexcept { return static_cast<const Slot*>(fData); }
+    void* Inline() noexcept { return inlineSlots.Get(); }
+    Slot* Slots() noexcept { return static_cast<Slot*>(data); }
+    const Slot* Slots() const noexcept { return static_cast<const Slot*>(data); }
     // GrowthCapacity(count) <= capacity, cheaply for the common cases: room
     // left inline, or a power-of-two heap block with a slot free.
     bool HasRoomForOne() const noexcept
     {
-        if (fCount >= fCapacity)
+        if (count >= capacity)
             return false;
-        if (fCount < N || (fCapacity & (fCapacity - 1)) == 0)
+        if (count < N || (capacity & (capacity - 1)) == 0)
             return true;
-        return GrowthCapacity(fCount, N) <= fCapacity;
+        return GrowthCapacity(count, N) <= capacity;
     }
-    int Clamp(int index) const noexcept { return index < 0 ? 0 : (index > fCount ? fCount : index); }
-    void Fit() { Reallocate(FitCapacity(fCount, N), Inline(), N, Info()); }
+    int Clamp(int index) const noexcept { return index < 0 ? 0 : (index > count ? count : index); }
+    void Fit() { Reallocate(FitCapacity(count, N), Inline(), N, Info()); }
 
     static void DestroySlots(Slot* first, int n) noexcept
     {
@@ -593,24 +593,24 @@ private:
         if constexpr (N > 0)
         {
             // Growing within the inline storage changes only the capacity.
-            if (index == fCount && fCount < N && fCapacity <= N)
+            if (index == count && count < N && capacity <= N)
             {
-                if (fCapacity <= fCount)
+                if (capacity <= count)
                 {
-                    fData = Inline();
-                    fCapacity = fCount + 1;
+                    data = Inline();
+                    capacity = count + 1;
                 }
-                Slot* slot = ::new (SlotAt(fCount, sizeof(Slot))) Slot(std::forward<A>(args)...);
-                ++fCount;
+                Slot* slot = ::new (SlotAt(count, sizeof(Slot))) Slot(std::forward<A>(args)...);
+                ++count;
                 return slot;
             }
         }
         if (HasRoomForOne())
         {
-            if (index == fCount)
+            if (index == count)
             {
-                Slot* slot = ::new (SlotAt(fCount, sizeof(Slot))) Slot(std::forward<A>(args)...);
-                ++fCount;
+                Slot* slot = ::new (SlotAt(count, sizeof(Slot))) Slot(std::forward<A>(args)...);
+                ++count;
                 return slot;
             }
             if constexpr (K == MItemType::Value)
@@ -620,20 +620,20 @@ private:
                 const Slot made(std::forward<A>(args)...);
                 Slot* slot = Slots() + index;
                 std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot),
-                             static_cast<std::size_t>(fCount - index) * sizeof(Slot));
+                             static_cast<std::size_t>(count - index) * sizeof(Slot));
                 std::memcpy(static_cast<void*>(slot), static_cast<const void*>(&made), sizeof(Slot));
-                ++fCount;
+                ++count;
                 return slot;
             }
         }
         else if constexpr (K == MItemType::Value)
         {
-            if (index == fCount)
+            if (index == count)
             {
                 const Slot made(std::forward<A>(args)...);
                 void* slot = GrowForAppend(Inline(), N, Info());
                 std::memcpy(slot, static_cast<const void*>(&made), sizeof(Slot));
-                ++fCount;
+                ++count;
                 return std::launder(static_cast<Slot*>(slot));
             }
         }
@@ -658,7 +658,7 @@ private:
         }
         Slot* slot = static_cast<Slot*>(gap);
         MRelocateOne(slot, made);
-        ++fCount;
+        ++count;
         return std::launder(slot);
     }
 
@@ -666,40 +666,40 @@ private:
     {
         for (int i = 0; i < n; ++i)
         {
-            ::new (SlotAt(fCount, sizeof(Slot))) Slot(value);
-            ++fCount;
+            ::new (SlotAt(count, sizeof(Slot))) Slot(value);
+            ++count;
         }
     }
 
     void CopyFrom(const MListT& other)
     {
-        Reallocate(FitCapacity(other.fCount, N), Inline(), N, Info());
-        for (int i = 0; i < other.fCount; ++i)
+        Reallocate(FitCapacity(other.count, N), Inline(), N, Info());
+        for (int i = 0; i < other.count; ++i)
         {
-            CopySlot(SlotAt(fCount, sizeof(Slot)), other.Slots()[i]);
-            ++fCount;
+            CopySlot(SlotAt(count, sizeof(Slot)), other.Slots()[i]);
+            ++count;
         }
     }
 
     template <class C>
     int SortedPosition(const T& item, C& comparator) const
     {
-        if (fCount <= 7)
+        if (count <= 7)
         {
-            for (int i = 0; i < fCount; ++i)
+            for (int i = 0; i < count; ++i)
                 if (comparator.Compare(ElementAt(i), item) >= 0)
                     return i;
-            return fCount;
+            return count;
         }
-        if (comparator.Compare(ElementAt(fCount - 1), item) > 0)
+        if (comparator.Compare(ElementAt(count - 1), item) > 0)
         {
             ComparatorMethodWithIndex<C> byIndex{*this, comparator};
-            return MAlgorithms::BinarySearch<0>(0, fCount - 1, byIndex, item, 1);
+            return MAlgorithms::BinarySearch<0>(0, count - 1, byIndex, item, 1);
         }
-        return fCount;
+        return count;
     }
 
-    [[no_unique_address]] MPrivate::MListInline<sizeof(Slot), alignof(Slot), N> fInline;
+    [[no_unique_address]] MPrivate::MListInline<sizeof(Slot), alignof(Slot), N> inlineSlots;
 };
 
 template <class T, int N>

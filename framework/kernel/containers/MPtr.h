@@ -17,23 +17,23 @@ class MPtr
 {
 public:
     constexpr MPtr() noexcept = default;
-    constexpr MPtr(T* pointer) noexcept : fPointer(pointer) {}
+    constexpr MPtr(T* thePointer) noexcept : pointer(thePointer) {}
 
-    constexpr T* Get() const noexcept { return fPointer; }
-    constexpr operator T*() const noexcept { return fPointer; }
-    constexpr T* operator->() const noexcept { return fPointer; }
-    constexpr T& operator*() const noexcept { return *fPointer; }
+    constexpr T* Get() const noexcept { return pointer; }
+    constexpr operator T*() const noexcept { return pointer; }
+    constexpr T* operator->() const noexcept { return pointer; }
+    constexpr T& operator*() const noexcept { return *pointer; }
 
     // Order of the addresses as signed 64-bit numbers.
     int Compare(const MPtr& other) const noexcept
     {
-        const auto a = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(fPointer));
-        const auto b = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(other.fPointer));
+        const auto a = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(pointer));
+        const auto b = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(other.pointer));
         return a < b ? -1 : (a > b ? 1 : 0);
     }
 
 private:
-    T* fPointer = nullptr;
+    T* pointer = nullptr;
 };
 
 template <class T, bool Flag = false>
@@ -44,12 +44,12 @@ public:
     static constexpr MRelocationKind MRelocation = MRelocationKind::Bitwise;
 
     MPtrAutoRelease() noexcept = default;
-    explicit MPtrAutoRelease(T* object) noexcept : fPointer(object) {}
-    MPtrAutoRelease(MPtrAutoRelease&& other) noexcept : fPointer(std::exchange(other.fPointer, nullptr)) {}
+    explicit MPtrAutoRelease(T* object) noexcept : pointer(object) {}
+    MPtrAutoRelease(MPtrAutoRelease&& other) noexcept : pointer(std::exchange(other.pointer, nullptr)) {}
     MPtrAutoRelease& operator=(MPtrAutoRelease&& other) noexcept
     {
         if (this != &other)
-            Set(std::exchange(other.fPointer, nullptr));
+            Set(std::exchange(other.pointer, nullptr));
         return *this;
     }
     MPtrAutoRelease(const MPtrAutoRelease&) = delete;
@@ -60,10 +60,10 @@ public:
     // object's destructor runs.
     void Clear() noexcept
     {
-        if (fPointer != nullptr)
+        if (pointer != nullptr)
         {
-            T* object = fPointer;
-            fPointer = nullptr;
+            T* object = pointer;
+            pointer = nullptr;
             delete object;
         }
     }
@@ -71,21 +71,21 @@ public:
     // Holds object instead, deleting the one held before.
     void Set(T* object) noexcept
     {
-        if (object != fPointer)
+        if (object != pointer)
         {
             Clear();
-            fPointer = object;
+            pointer = object;
         }
     }
 
     // Gives up the object without deleting it.
-    T* Detach() noexcept { return std::exchange(fPointer, nullptr); }
+    T* Detach() noexcept { return std::exchange(pointer, nullptr); }
 
-    T* Get() const noexcept { return fPointer; }
-    T* operator->() const noexcept { return fPointer; }
-    T& operator*() const noexcept { return *fPointer; }
-    explicit operator bool() const noexcept { return fPointer != nullptr; }
+    T* Get() const noexcept { return pointer; }
+    T* operator->() const noexcept { return pointer; }
+    T& operator*() const noexcept { return *pointer; }
+    explicit operator bool() const noexcept { return pointer != nullptr; }
 
 private:
-    T* fPointer = nullptr;
+    T* pointer = nullptr;
 };

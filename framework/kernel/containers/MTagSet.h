@@ -34,8 +34,8 @@ public:
 
     struct Slot
     {
-        std::int32_t Tag = -1;
-        std::int32_t Kind = Empty;
+        std::int32_t tag = -1;
+        std::int32_t kind = Empty;
         MTagObject* Object = nullptr;
     };
 
@@ -50,15 +50,15 @@ public:
     // Frees every slot and deletes the objects it owns.
     ~MTagSet()
     {
-        for (Slot& slot : fSlots)
+        for (Slot& slot : slots)
         {
-            if (slot.Tag == -1)
+            if (slot.tag == -1)
                 continue;
-            slot.Tag = -1;
+            slot.tag = -1;
             MTagObject* object = slot.Object;
-            const std::int32_t kind = slot.Kind;
+            const std::int32_t kind = slot.kind;
             slot.Object = nullptr;
-            slot.Kind = Empty;
+            slot.kind = Empty;
             if (kind == Owned)
                 delete object;
         }
@@ -71,7 +71,7 @@ public:
             return -1;
         int slot = MPrivate::MTagStartSlot<N>(tag);
         for (int i = 0; i < N; ++i, slot = (slot + 1) & (N - 1))
-            if (fSlots[slot].Tag == tag)
+            if (slots[slot].tag == tag)
                 return slot;
         return -1;
     }
@@ -80,7 +80,7 @@ public:
     MTagObject* Get(std::int32_t tag) const noexcept
     {
         const int slot = Find(tag);
-        return slot < 0 ? nullptr : fSlots[slot].Object;
+        return slot < 0 ? nullptr : slots[slot].Object;
     }
 
     // Attaches object under tag, in the slot that holds the tag already or
@@ -96,22 +96,22 @@ public:
         {
             slot = MPrivate::MTagStartSlot<N>(tag);
             int i = 0;
-            for (; i < N && fSlots[slot].Tag != -1; ++i)
+            for (; i < N && slots[slot].tag != -1; ++i)
                 slot = (slot + 1) & (N - 1);
             if (i == N)
                 return -1;
         }
-        Slot& target = fSlots[slot];
-        MTagObject* replaced = target.Kind == Owned && target.Object != object ? target.Object : nullptr;
-        target.Tag = tag;
-        target.Kind = object == nullptr ? Empty : (owned ? Owned : Borrowed);
+        Slot& target = slots[slot];
+        MTagObject* replaced = target.kind == Owned && target.Object != object ? target.Object : nullptr;
+        target.tag = tag;
+        target.kind = object == nullptr ? Empty : (owned ? Owned : Borrowed);
         target.Object = object;
         delete replaced;
         return slot;
     }
 
-    const Slot& GetSlot(int index) const noexcept { return fSlots[index]; }
+    const Slot& GetSlot(int index) const noexcept { return slots[index]; }
 
 private:
-    Slot fSlots[N];
+    Slot slots[N];
 };

@@ -37,28 +37,28 @@ public:
     ~MTreeChainedT()
     {
         assert(this->GetPrevious() == nullptr && this->GetNext() == nullptr &&
-               (fParent == nullptr || Node(fParent)->fChildren.GetFirst() != Self()) &&
+               (parent == nullptr || Node(parent)->children.GetFirst() != Self()) &&
                "a node is destroyed while still linked among its siblings");
-        fChildren.Clear(false);
+        children.Clear(false);
     }
 
-    T* GetParent() const noexcept { return fParent; }
-    Children& GetChildren() noexcept { return fChildren; }
-    const Children& GetChildren() const noexcept { return fChildren; }
+    T* GetParent() const noexcept { return parent; }
+    Children& GetChildren() noexcept { return children; }
+    const Children& GetChildren() const noexcept { return children; }
 
     // Appends child (in no tree) to this node's children.
     void AddChild(T* child) noexcept
     {
-        Node(child)->fParent = Self();
-        fChildren.Add(child);
+        Node(child)->parent = Self();
+        children.Add(child);
     }
 
     // Destroys this node with its subtree; with a parent it is first taken
     // out of the parent's children.
     void Delete()
     {
-        if (fParent != nullptr)
-            Node(fParent)->fChildren.Delete(Self(), false);
+        if (parent != nullptr)
+            Node(parent)->children.Delete(Self(), false);
         else
             delete Self();
     }
@@ -66,10 +66,10 @@ public:
     // Appends deep copies of source's children (after any children this
     // node already has) and makes parent this node's parent. Each new node
     // is copy-constructed from its original, which copies its own content.
-    void DuplicateHierarchy(const T& source, T* parent)
+    void DuplicateHierarchy(const T& source, T* theParent)
     {
-        fParent = parent;
-        for (T* child = Node(&source)->fChildren.GetFirst(); child != nullptr; child = child->GetNext())
+        parent = theParent;
+        for (T* child = Node(&source)->children.GetFirst(); child != nullptr; child = child->GetNext())
         {
             T* copy = new T(*child);
             AddChild(copy);
@@ -83,6 +83,6 @@ private:
     static MTreeChainedT* Node(T* node) noexcept { return node; }
     static const MTreeChainedT* Node(const T* node) noexcept { return node; }
 
-    T* fParent = nullptr;
-    Children fChildren;
+    T* parent = nullptr;
+    Children children;
 };

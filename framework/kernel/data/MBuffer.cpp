@@ -34,11 +34,11 @@ MBuffer::MBuffer(MBuffer const& other)
         std::memcpy(Data, other.Data, static_cast<std::size_t>(Size));
 }
 
-MBuffer::MBuffer(MBuffer&& other) noexcept : Data(other.Data), Size(other.Size), Attached(other.Attached)
+MBuffer::MBuffer(MBuffer&& other) noexcept : Data(other.Data), Size(other.Size), attached(other.attached)
 {
     other.Data = nullptr;
     other.Size = 0;
-    other.Attached = false;
+    other.attached = false;
 }
 
 MBuffer& MBuffer::operator=(MBuffer const& other)
@@ -58,27 +58,27 @@ MBuffer& MBuffer::operator=(MBuffer&& other) noexcept
         Clear();
         Data = other.Data;
         Size = other.Size;
-        Attached = other.Attached;
+        attached = other.attached;
         other.Data = nullptr;
         other.Size = 0;
-        other.Attached = false;
+        other.attached = false;
     }
     return *this;
 }
 
 MBuffer::~MBuffer()
 {
-    if (!Attached)
+    if (!attached)
         std::free(Data);
 }
 
 void MBuffer::Clear()
 {
-    if (!Attached)
+    if (!attached)
         std::free(Data);
     Data = nullptr;
     Size = 0;
-    Attached = false;
+    attached = false;
 }
 
 void MBuffer::Attach(void* p, long long n)
@@ -86,14 +86,14 @@ void MBuffer::Attach(void* p, long long n)
     Clear();
     Data = static_cast<unsigned char*>(p);
     Size = n;
-    Attached = true;
+    attached = true;
 }
 
 void MBuffer::Allocate(long long n)
 {
     if (n < 0)
         Raise("Data range not available.");
-    if (Attached)
+    if (attached)
     {
         // Never resize memory somebody else owns: move to an owned copy.
         unsigned char* owned = Reallocate(nullptr, n);
@@ -101,7 +101,7 @@ void MBuffer::Allocate(long long n)
         if (keep > 0)
             std::memcpy(owned, Data, static_cast<std::size_t>(keep));
         Data = owned;
-        Attached = false;
+        attached = false;
     }
     else
         Data = Reallocate(Data, n);

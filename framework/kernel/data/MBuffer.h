@@ -25,7 +25,7 @@ public:
 
     unsigned char* GetData() const { return Data; }
     long long GetSize() const { return Size; }
-    bool IsAttached() const { return Attached; }
+    bool IsAttached() const { return attached; }
 
     // Owned: frees the storage; borrowed: forgets it. Empty and owned afterwards.
     void Clear();
@@ -48,5 +48,5 @@ public:
 private:
     unsigned char* Data = nullptr;
     long long Size = 0;
-    bool Attached = false;
+    bool attached = false;
 };

@@ -94,17 +94,17 @@ T ReadLittleEndian(unsigned char const* p)
 // ---------------------------------------------------------------------------
 // Life cycle
 
-MVariant::MVariant(MVariant const& other) : Kind(other.Kind), Value(other.Value), Text(other.Text)
+MVariant::MVariant(MVariant const& other) : kind(other.kind), Value(other.Value), Text(other.Text)
 {
-    if (other.Bytes)
-        Bytes.Set(new MBuffer(*other.Bytes));
+    if (other.bytes)
+        bytes.Set(new MBuffer(*other.bytes));
 }
 
 MVariant::MVariant(MVariant&& other) noexcept
-    : Kind(other.Kind), Value(other.Value), Text(static_cast<MStringT<24>&&>(other.Text)),
-      Bytes(static_cast<MPtrAutoRelease<MBuffer, false>&&>(other.Bytes))
+    : kind(other.kind), Value(other.Value), Text(static_cast<MStringT<24>&&>(other.Text)),
+      bytes(static_cast<MPtrAutoRelease<MBuffer, false>&&>(other.bytes))
 {
-    other.Kind = String;
+    other.kind = String;
     other.Value = Number{};
 }
 
@@ -112,12 +112,12 @@ MVariant& MVariant::operator=(MVariant const& other)
 {
     if (this != &other)
     {
-        MPtrAutoRelease<MBuffer, false> copy(other.Bytes ? new MBuffer(*other.Bytes) : nullptr);
+        MPtrAutoRelease<MBuffer, false> copy(other.bytes ? new MBuffer(*other.bytes) : nullptr);
         Reset();
-        Kind = other.Kind;
+        kind = other.kind;
         Value = other.Value;
         Text = other.Text;
-        Bytes = static_cast<MPtrAutoRelease<MBuffer, false>&&>(copy);
+        bytes = static_cast<MPtrAutoRelease<MBuffer, false>&&>(copy);
     }
     return *this;
 }
@@ -127,11 +127,11 @@ MVariant& MVariant::operator=(MVariant&& other) noexcept
     if (this != &other)
     {
         Reset();
-        Kind = other.Kind;
+        kind = other.kind;
         Value = other.Value;
         Text = static_cast<MStringT<24>&&>(other.Text);
-        Bytes = static_cast<MPtrAutoRelease<MBuffer, false>&&>(other.Bytes);
-        other.Kind = String;
+        bytes = static_cast<MPtrAutoRelease<MBuffer, false>&&>(other.bytes);
+        other.kind = String;
         other.Value = Number{};
     }
     return *this;
@@ -141,61 +141,61 @@ MVariant::~MVariant() = default;
 
 void MVariant::Reset() noexcept
 {
-    Bytes.Clear();
+    bytes.Clear();
     Text.InitializeEmptyString();
-    Kind = String;
+    kind = String;
     Value = Number{};
 }
 
-void MVariant::SetInteger(Type kind, long long value)
+void MVariant::SetInteger(Type theKind, long long value)
 {
-    Kind = kind;
+    kind = theKind;
     Value = Number{};
-    switch (kind)
+    switch (theKind)
     {
     case Int64:
-        Value.I64 = value;
+        Value.i64 = value;
         break;
     case Int32:
-        Value.I32 = static_cast<int>(value);
+        Value.i32 = static_cast<int>(value);
         break;
     case Int16:
-        Value.I16 = static_cast<short>(value);
+        Value.i16 = static_cast<short>(value);
         break;
     default:
-        Value.I8 = static_cast<signed char>(value);
+        Value.i8 = static_cast<signed char>(value);
         break;
     }
 }
 
 void MVariant::SetFloat(float value)
 {
-    Kind = Float;
+    kind = Float;
     Value = Number{};
     Value.F = value;
 }
 
 void MVariant::SetDouble(double value)
 {
-    Kind = Double;
+    kind = Double;
     Value = Number{};
     Value.D = value;
 }
 
 void MVariant::SetString(MStringT<24> const& text)
 {
-    Kind = String;
+    kind = String;
     Value = Number{};
     Text = text;
 }
 
-void MVariant::TakeBytes(MBuffer&& bytes, bool compressed)
+void MVariant::TakeBytes(MBuffer&& theBytes, bool compressed)
 {
-    MPtrAutoRelease<MBuffer, false> pooled(new MBuffer(static_cast<MBuffer&&>(bytes)));
+    MPtrAutoRelease<MBuffer, false> pooled(new MBuffer(static_cast<MBuffer&&>(theBytes)));
     Reset();
-    Kind = Buffer;
-    Value.Raw[0] = compressed ? 1 : 0;
-    Bytes = static_cast<MPtrAutoRelease<MBuffer, false>&&>(pooled);
+    kind = Buffer;
+    Value.raw[0] = compressed ? 1 : 0;
+    bytes = static_cast<MPtrAutoRelease<MBuffer, false>&&>(pooled);
 }
 
 // ---------------------------------------------------------------------------
@@ -210,16 +210,16 @@ template <typename Result>
 Result MVariant::GetIntegerAs() const
 {
     constexpr bool truth = sizeof(Result) == 1;
-    switch (Kind)
+    switch (kind)
     {
     case Int64:
-        return truth ? Result(Value.I64 != 0) : static_cast<Result>(Value.I64);
+        return truth ? Result(Value.i64 != 0) : static_cast<Result>(Value.i64);
     case Int32:
-        return truth ? Result(Value.I32 != 0) : static_cast<Result>(Value.I32);
+        return truth ? Result(Value.i32 != 0) : static_cast<Result>(Value.i32);
     case Int16:
-        return truth ? Result(Value.I16 != 0) : static_cast<Result>(Value.I16);
+        return truth ? Result(Value.i16 != 0) : static_cast<Result>(Value.i16);
     case Int8:
-        return static_cast<Result>(Value.I8);
+        return static_cast<Result>(Value.i8);
     case Float:
         if constexpr (truth)
             return std::fabs(Value.F) >= 1e-10 ? 1 : 0;
@@ -260,7 +260,7 @@ long long MVariant::GetInt64() const
 
 float MVariant::GetFloat() const
 {
-    switch (Kind)
+    switch (kind)
     {
     case Float:
         return Value.F;
@@ -277,7 +277,7 @@ float MVariant::GetFloat() const
 
 double MVariant::GetDouble() const
 {
-    switch (Kind)
+    switch (kind)
     {
     case Int64:
     case Int32:
@@ -298,7 +298,7 @@ double MVariant::GetDouble() const
 MStringT<60> MVariant::GetString() const
 {
     MStringT<60> result;
-    switch (Kind)
+    switch (kind)
     {
     case Int64:
     case Int32:
@@ -318,7 +318,7 @@ MStringT<60> MVariant::GetString() const
     case Buffer:
     {
         MMemoryStream stream;
-        stream.Attach(Bytes->GetData(), Bytes->GetSize());
+        stream.Attach(bytes->GetData(), bytes->GetSize());
         result = stream.GetBASE64String(1, 1);
         break;
     }
@@ -334,16 +334,16 @@ void MVariant::Get<MStringT<60>>(MStringT<60>& out) const
 
 bool MVariant::IsEmpty() const
 {
-    if (Kind == String)
+    if (kind == String)
         return Text.IsEmpty();
-    if (Kind == Buffer)
-        return Bytes->GetSize() == 0;
+    if (kind == Buffer)
+        return bytes->GetSize() == 0;
     return false;
 }
 
 void MVariant::AppendString(MStringT<60> const& t)
 {
-    if (Kind == String)
+    if (kind == String)
         Text << t;
     else
     {
@@ -403,22 +403,22 @@ long long MVariant::GetBuffer(MStream& out, char inflateText, char acceptHex, lo
 {
     if (maxLength < 0)
         maxLength = 0;
-    if (Kind == Buffer)
+    if (kind == Buffer)
     {
         if (!IsCompressed())
         {
-            long long count = Bytes->GetSize() < maxLength ? Bytes->GetSize() : maxLength;
+            long long count = bytes->GetSize() < maxLength ? bytes->GetSize() : maxLength;
             if (count > 0)
-                out.Write(Bytes->GetData(), count);
+                out.Write(bytes->GetData(), count);
             return count > 0 ? count : 0;
         }
         MMemoryStream source;
-        source.Attach(Bytes->GetData(), Bytes->GetSize());
+        source.Attach(bytes->GetData(), bytes->GetSize());
         MZLibStream zlib;
         zlib.Reset(&source, 0, 100);
         return InflateInto(zlib, out, maxLength);
     }
-    if (Kind != String)
+    if (kind != String)
         MStreamText::Raise("Not a buffer variant.", 0);
 
     MMemoryStream raw;
@@ -448,9 +448,9 @@ long long MVariant::GetBuffer(MStream& out, char inflateText, char acceptHex, lo
 
 int MVariant::Compare(MVariant const& other) const
 {
-    if (Kind == other.Kind)
+    if (kind == other.kind)
     {
-        switch (Kind)
+        switch (kind)
         {
         case Int64:
         case Int32:
@@ -469,18 +469,18 @@ int MVariant::Compare(MVariant const& other) const
             return CompareTextsCS(Text, other.Text);
         case Buffer:
         {
-            long long a = Bytes->GetSize(), b = other.Bytes->GetSize();
+            long long a = bytes->GetSize(), b = other.bytes->GetSize();
             if (a != b)
                 return a < b ? -1 : 1;
             if (a == 0)
                 return 0;
-            return Sign(std::memcmp(Bytes->GetData(), other.Bytes->GetData(), static_cast<std::size_t>(a)));
+            return Sign(std::memcmp(bytes->GetData(), other.bytes->GetData(), static_cast<std::size_t>(a)));
         }
         }
     }
-    if (Kind == String || Kind == Buffer || other.Kind == String || other.Kind == Buffer)
+    if (kind == String || kind == Buffer || other.kind == String || other.kind == Buffer)
         return CompareTextsCS(GetString(), other.GetString());
-    if (IsInteger(Kind) && IsInteger(other.Kind))
+    if (IsInteger(kind) && IsInteger(other.kind))
     {
         // Widths can change on the way through the binary form (Int64 5 comes
         // back as Int8 5): integers compare as integers, exactly.
@@ -495,7 +495,7 @@ int MVariant::Compare(MVariant const& other) const
 
 void MVariant::Save(MStreamWriter& w) const
 {
-    switch (Kind)
+    switch (kind)
     {
     case Int64:
     case Int32:
@@ -564,7 +564,7 @@ void MVariant::Save(MStreamWriter& w) const
     }
     case Buffer:
     {
-        long long size = Bytes->GetSize();
+        long long size = bytes->GetSize();
         bool compressed = IsCompressed();
         if (size > INT_MAX)
         {
@@ -576,7 +576,7 @@ void MVariant::Save(MStreamWriter& w) const
             w.WriteByte(compressed ? 'z' : 'b');
             w.WriteInt32(static_cast<int>(size));
         }
-        w.WriteBlock(Bytes->GetData(), size);
+        w.WriteBlock(bytes->GetData(), size);
         break;
     }
     }
@@ -646,18 +646,18 @@ long long MVariant::Load(MBuffer& b, long long pos)
         // unit U+0000, not an end: the pieces between zeros are decoded one
         // by one.
         MStringT<24> text;
-        unsigned char const* bytes = data + pos + 5;
-        unsigned char const* end = bytes + count;
+        unsigned char const* theBytes = data + pos + 5;
+        unsigned char const* end = theBytes + count;
         for (;;)
         {
-            auto const* zero = static_cast<unsigned char const*>(std::memchr(bytes, 0, std::size_t(end - bytes)));
+            auto const* zero = static_cast<unsigned char const*>(std::memchr(theBytes, 0, std::size_t(end - theBytes)));
             unsigned char const* pieceEnd = zero ? zero : end;
-            if (pieceEnd > bytes)
-                text << MEncoding::UTF8Codec::DecodeText(bytes, pieceEnd - bytes);
+            if (pieceEnd > theBytes)
+                text << MEncoding::UTF8Codec::DecodeText(theBytes, pieceEnd - theBytes);
             if (!zero)
                 break;
             text << MChar(u'\0');
-            bytes = zero + 1;
+            theBytes = zero + 1;
         }
         Reset();
         Text = text;
@@ -674,11 +674,11 @@ long long MVariant::Load(MBuffer& b, long long pos)
         long long count = wide ? ReadLittleEndian<long long>(data + pos + 1)
                                : static_cast<long long>(ReadLittleEndian<int>(data + pos + 1));
         b.EnsureAvailable(pos + header, count);
-        MBuffer bytes;
-        bytes.Allocate(count);
+        MBuffer theBytes;
+        theBytes.Allocate(count);
         if (count > 0)
-            std::memcpy(bytes.GetData(), data + pos + header, static_cast<std::size_t>(count));
-        TakeBytes(static_cast<MBuffer&&>(bytes), tag == 'z' || tag == 'Z');
+            std::memcpy(theBytes.GetData(), data + pos + header, static_cast<std::size_t>(count));
+        TakeBytes(static_cast<MBuffer&&>(theBytes), tag == 'z' || tag == 'Z');
         return pos + header + count;
     }
     default:

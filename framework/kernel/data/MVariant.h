@@ -61,7 +61,7 @@ public:
         return *this;
     }
 
-    Type GetType() const { return Kind; }
+    Type GetType() const { return kind; }
 
     // Conversions; they never fail, and a kind without a rule gives 0.
     signed char GetInt8() const;
@@ -79,8 +79,8 @@ public:
 
     // The bytes of a Buffer (null for other kinds) and whether they are a zlib
     // stream of the real bytes.
-    MBuffer const* GetBytes() const { return Bytes.Get(); }
-    bool IsCompressed() const { return Kind == Buffer && Value.Raw[0] != 0; }
+    MBuffer const* GetBytes() const { return bytes.Get(); }
+    bool IsCompressed() const { return kind == Buffer && Value.raw[0] != 0; }
 
     // Becomes a Buffer of the n bytes at p, stored as a zlib stream when
     // compress is set; n <= 0 gives an empty String.
@@ -116,19 +116,19 @@ private:
 
     union Number
     {
-        long long I64;
-        int I32;
-        short I16;
-        signed char I8;
+        long long i64;
+        int i32;
+        short i16;
+        signed char i8;
         float F;
         double D;
-        unsigned char Raw[8];
+        unsigned char raw[8];
     };
 
-    Type Kind = String;
+    Type kind = String;
     Number Value{};
     MStringT<24> Text;
-    MPtrAutoRelease<MBuffer, false> Bytes; // from the buffer pool
+    MPtrAutoRelease<MBuffer, false> bytes; // from the buffer pool
 };
 
 template <>

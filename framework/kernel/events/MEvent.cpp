@@ -21,36 +21,36 @@ MEventTarget::~MEventTarget()
 void MEventTarget::RegisterEvent(MEventBase* event)
 {
     MEventSynchronizer lock;
-    for (int i = 0; i < m_Events.GetCount(); ++i)
-        if (m_Events[i] == event)
+    for (int i = 0; i < events.GetCount(); ++i)
+        if (events[i] == event)
             return;
-    m_Events.Add(event);
+    events.Add(event);
 }
 
 void MEventTarget::UnRegisterEvent(MEventBase* event)
 {
     MEventSynchronizer lock;
-    for (int i = 0; i < m_Events.GetCount(); ++i)
-        if (m_Events[i] == event)
+    for (int i = 0; i < events.GetCount(); ++i)
+        if (events[i] == event)
         {
-            m_Events.Delete(i, 0, 1);
+            events.Delete(i, 0, 1);
             return;
         }
 }
 
 void MEventTarget::Clear()
 {
-    if (m_Events.GetCount() == 0)
+    if (events.GetCount() == 0)
         return;
     MEventSynchronizer lock;
-    while (m_Events.GetCount() > 0)
+    while (events.GetCount() > 0)
     {
-        MEventBase* first = m_Events[0];
+        MEventBase* first = events[0];
         first->Delete(this);
         // An event registered without a handler of this target would not
         // unregister itself; forget it here so the loop ends.
-        if (m_Events.GetCount() > 0 && m_Events[0] == first)
-            m_Events.Delete(0, 0, 1);
+        if (events.GetCount() > 0 && events[0] == first)
+            events.Delete(0, 0, 1);
     }
 }
 
@@ -61,7 +61,7 @@ MEventBase::~MEventBase()
 {
     // A handler may destroy the event whose handlers are running; the runs on
     // this thread end when that handler returns.
-    for (Run* run = ActiveRuns; run != nullptr; run = run->Outer)
+    for (Run* run = ActiveRuns; run != nullptr; run = run->outer)
         if (run->Event == this)
             run->Event = nullptr;
 }
@@ -69,30 +69,30 @@ MEventBase::~MEventBase()
 void MEventBase::BeginRun(Run& run, int count)
 {
     run.Event = this;
-    run.Next = 0;
-    run.End = count;
-    run.Outer = ActiveRuns;
+    run.next = 0;
+    run.end = count;
+    run.outer = ActiveRuns;
     ActiveRuns = &run;
 }
 
 void MEventBase::EndRun(Run& run)
 {
-    ActiveRuns = run.Outer;
+    ActiveRuns = run.outer;
 }
 
 void MEventBase::HandlerRemoved(int index)
 {
-    for (Run* run = ActiveRuns; run != nullptr; run = run->Outer)
+    for (Run* run = ActiveRuns; run != nullptr; run = run->outer)
     {
         if (run->Event != this)
             continue;
-        if (index < run->Next)
+        if (index < run->next)
         {
-            --run->Next;
-            --run->End;
+            --run->next;
+            --run->end;
         }
-        else if (index < run->End)
-            --run->End;
+        else if (index < run->end)
+            --run->end;
     }
 }
 
@@ -111,15 +111,15 @@ void MEventBase::HandlerFailed(char const* place)
     }
 }
 
-void MEventBase::Queue(MEventProcessor* processor)
+void MEventBase::Queue(MEventProcessor* theProcessor)
 {
-    processor->ExecuteEvent(this);
+    theProcessor->ExecuteEvent(this);
 }
 
 void MEventBase::Detach()
 {
-    if (m_Processor != nullptr)
-        m_Processor->UnRegisterEvent(this);
+    if (processor != nullptr)
+        processor->UnRegisterEvent(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -132,15 +132,15 @@ MEventProcessor::~MEventProcessor() = default;
 void MEventProcessor::ExecuteEvent(MEventBase* event)
 {
     MEventSynchronizer lock;
-    m_Queue.Add(event);
+    queue.Add(event);
 }
 
 void MEventProcessor::UnRegisterEvent(MEventBase* event)
 {
     MEventSynchronizer lock;
-    for (int i = m_Queue.GetCount() - 1; i >= 0; --i)
-        if (m_Queue[i] == event)
-            m_Queue.Delete(i, 0, 0);
+    for (int i = queue.GetCount() - 1; i >= 0; --i)
+        if (queue[i] == event)
+            queue.Delete(i, 0, 0);
 }
 
 void MEventProcessor::ExecuteEvents()
@@ -148,17 +148,17 @@ void MEventProcessor::ExecuteEvents()
     int count;
     {
         MEventSynchronizer lock;
-        count = m_Queue.GetCount();
+        count = queue.GetCount();
     }
     for (int i = 0; i < count; ++i)
     {
         MEventBase* event;
         {
             MEventSynchronizer lock;
-            if (m_Queue.GetCount() == 0)
+            if (queue.GetCount() == 0)
                 return;
-            event = m_Queue[0];
-            m_Queue.Delete(0, 0, 0);
+            event = queue[0];
+            queue.Delete(0, 0, 0);
         }
         event->ExecutePendingEvent();
     }
@@ -167,5 +167,5 @@ void MEventProcessor::ExecuteEvents()
 int MEventProcessor::GetQueuedCount() const
 {
     MEventSynchronizer lock;
-    return m_Queue.GetCount();
+    return queue.GetCount();
 }

@@ -71,10 +71,12 @@ struct MOnSystemEventParams : MOnNotifyParams
 // Raised by a thread as it starts and after it has finished.
 struct MOnThreadNotifyParams : MEventParams
 {
-    MThread* Thread = nullptr;
+    MThread* thread = nullptr;
 
     MOnThreadNotifyParams() = default;
-    MOnThreadNotifyParams(MEventProcessor* processor, MThread* thread) : MEventParams(processor), Thread(thread) {}
+    MOnThreadNotifyParams(MEventProcessor* processor, MThread* theThread) : MEventParams(processor), thread(theThread)
+    {
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -98,7 +100,7 @@ public:
     void Clear();
 
 private:
-    MPointerList<MEventBase, 5> m_Events;
+    MPointerList<MEventBase, 5> events;
 };
 
 // The type-free part of every event: the processor it was last queued on and
@@ -119,7 +121,7 @@ public:
     // Removes every handler of the target.
     virtual void Delete(MEventTarget* target) = 0;
 
-    MEventProcessor* GetProcessor() const { return m_Processor; }
+    MEventProcessor* GetProcessor() const { return processor; }
 
     // One run of the handlers on the calling thread: the next handler to call
     // and the end of the handlers counted when the run began. Removals made on
@@ -128,9 +130,9 @@ public:
     struct Run
     {
         MEventBase* Event;
-        int Next;
-        int End;
-        Run* Outer;
+        int next;
+        int end;
+        Run* outer;
     };
 
 protected:
@@ -149,7 +151,7 @@ protected:
     // processor's queue.
     void Detach();
 
-    MEventProcessor* m_Processor = nullptr;
+    MEventProcessor* processor = nullptr;
 };
 
 // Handler additionals of events whose handlers are plain (object, member
@@ -181,13 +183,13 @@ struct MHandler
 {
     struct Function
     {
-        alignas(void*) unsigned char Bytes[2 * sizeof(void*)];
+        alignas(void*) unsigned char bytes[2 * sizeof(void*)];
     };
     using CallerType = void (*)(T* target, Function const& function, P& record);
 
     A Additionals{};
-    T* Target = nullptr;
-    Function Member{};
+    T* target = nullptr;
+    Function member{};
     CallerType Caller = nullptr;
 
     // Calls a member function of Owner taking P2& (P or a base of P).
@@ -200,19 +202,19 @@ struct MHandler
         static void Caller(T* target, Function const& function, P& record)
         {
             Pointer member;
-            std::memcpy(&member, function.Bytes, sizeof member);
+            std::memcpy(&member, function.bytes, sizeof member);
             (static_cast<Owner*>(target)->*member)(record);
         }
     };
 
     MHandler() = default;
     template <class Owner, class P2, class R>
-    MHandler(Owner* owner, R (Owner::*member)(P2&), A additionals = A())
-        : Additionals(std::move(additionals)), Target(owner), Caller(&StubOwner<Owner, P2, R>::Caller)
+    MHandler(Owner* owner, R (Owner::*theMember)(P2&), A additionals = A())
+        : Additionals(std::move(additionals)), target(owner), Caller(&StubOwner<Owner, P2, R>::Caller)
     {
         static_assert(std::is_base_of_v<P2, P>, "the handler's record type must be the event's or a base of it");
-        static_assert(sizeof member == sizeof Member.Bytes, "a pointer to member function is two words");
-        std::memcpy(Member.Bytes, &member, sizeof member);
+        static_assert(sizeof theMember == sizeof member.bytes, "a pointer to member function is two words");
+        std::memcpy(member.bytes, &theMember, sizeof theMember);
     }
 };
 
@@ -239,7 +241,7 @@ public:
     int GetQueuedCount() const;
 
 private:
-    MPointerList<MEventBase, 32> m_Queue;
+    MPointerList<MEventBase, 32> queue;
 };
 
 // A typed event: handlers of (object, member function) pairs taking records
@@ -257,12 +259,12 @@ public:
     MEvent() = default;
     ~MEvent() override
     {
-        if (m_Processor != nullptr || m_Handlers.GetCount() > 0)
+        if (processor != nullptr || handlers.GetCount() > 0)
         {
             MEventSynchronizer lock;
             Detach();
-            for (int i = 0; i < m_Handlers.GetCount(); ++i)
-                m_Handlers[i].Target->UnRegisterEvent(this);
+            for (int i = 0; i < handlers.GetCount(); ++i)
+                handlers[i].target->UnRegisterEvent(this);
         }
     }
 
@@ -278,14 +280,14 @@ public:
     void AddHandler(Handler const& handler)
     {
         MEventSynchronizer lock;
-        m_Handlers.Add(handler);
-        handler.Target->RegisterEvent(this);
+        handlers.Add(handler);
+        handler.target->RegisterEvent(this);
     }
     void AddHandler(Handler&& handler)
     {
         MEventSynchronizer lock;
-        MEventTarget* const target = handler.Target;
-        m_Handlers.Add(std::move(handler));
+        MEventTarget* const target = handler.target;
+        handlers.Add(std::move(handler));
         target->RegisterEvent(this);
     }
 
@@ -295,34 +297,34 @@ public:
 
     // Queues a copy of the record on processor. False, with nothing queued,
     // when the event has no handler (or no handler accepts the record).
-    bool Execute(MEventProcessor* processor, P const& record)
+    bool Execute(MEventProcessor* theProcessor, P const& record)
     {
         MEventSynchronizer lock;
-        if (m_Handlers.GetCount() == 0)
+        if (handlers.GetCount() == 0)
             return false;
-        m_Processor = processor;
+        processor = theProcessor;
         P copy(record);
-        copy.Processor = processor;
+        copy.Processor = theProcessor;
         if constexpr (A::Filters)
         {
             A::Normalize(copy);
             if (!AnyMatch(copy))
                 return false;
         }
-        m_Pending.Add(copy);
-        Queue(processor);
+        pending.Add(copy);
+        Queue(theProcessor);
         return true;
     }
 
     // As Execute, but a record already pending is not joined by another.
-    bool ExecuteOnceNoCheck(MEventProcessor* processor, P const& record)
+    bool ExecuteOnceNoCheck(MEventProcessor* theProcessor, P const& record)
     {
         MEventSynchronizer lock;
-        if (m_Handlers.GetCount() == 0)
+        if (handlers.GetCount() == 0)
             return false;
-        if (m_Pending.GetCount() > 0)
+        if (pending.GetCount() > 0)
             return true;
-        return Execute(processor, record);
+        return Execute(theProcessor, record);
     }
 
     // Lets this event handle another event's record: deferred records are
@@ -340,10 +342,10 @@ public:
         std::optional<P> record;
         {
             MEventSynchronizer lock;
-            if (m_Pending.GetCount() == 0)
+            if (pending.GetCount() == 0)
                 return;
-            record.emplace(m_Pending[0]);
-            m_Pending.Delete(0, 0, 0);
+            record.emplace(pending[0]);
+            pending.Delete(0, 0, 0);
         }
         RunHandlers(*record, "MEvent::ExecutePendingEvent");
     }
@@ -351,21 +353,21 @@ public:
     void RemovePendingEvents() override
     {
         MEventSynchronizer lock;
-        if (m_Pending.GetCount() == 0)
+        if (pending.GetCount() == 0)
             return;
-        if (m_Processor != nullptr)
-            m_Processor->UnRegisterEvent(this);
-        m_Pending.Clear(0, 0);
+        if (processor != nullptr)
+            processor->UnRegisterEvent(this);
+        pending.Clear(0, 0);
     }
 
     void Delete(MEventTarget* target) override
     {
         MEventSynchronizer lock;
         bool removed = false;
-        for (int i = m_Handlers.GetCount() - 1; i >= 0; --i)
-            if (m_Handlers[i].Target == target)
+        for (int i = handlers.GetCount() - 1; i >= 0; --i)
+            if (handlers[i].target == target)
             {
-                m_Handlers.Delete(i, 0, 1);
+                handlers.Delete(i, 0, 1);
                 HandlerRemoved(i);
                 removed = true;
             }
@@ -373,14 +375,14 @@ public:
             target->UnRegisterEvent(this);
     }
 
-    int GetHandlerCount() const { return m_Handlers.GetCount(); }
-    int GetPendingCount() const { return m_Pending.GetCount(); }
+    int GetHandlerCount() const { return handlers.GetCount(); }
+    int GetPendingCount() const { return pending.GetCount(); }
 
 private:
     bool AnyMatch(P const& record) const
     {
-        for (int i = 0; i < m_Handlers.GetCount(); ++i)
-            if (m_Handlers[i].Additionals.Matches(record))
+        for (int i = 0; i < handlers.GetCount(); ++i)
+            if (handlers[i].Additionals.Matches(record))
                 return true;
         return false;
     }
@@ -389,17 +391,17 @@ private:
     {
         bool any = false;
         Run run;
-        BeginRun(run, m_Handlers.GetCount());
-        while (run.Event != nullptr && run.Next < run.End)
+        BeginRun(run, handlers.GetCount());
+        while (run.Event != nullptr && run.next < run.end)
         {
             // Read from the current storage: a handler may have grown or shrunk
             // the list since the last call.
-            Handler const& h = m_Handlers[run.Next++];
+            Handler const& h = handlers[run.next++];
             if (!h.Additionals.Matches(record))
                 continue;
             h.Additionals.Prepare(record);
-            MEventTarget* const target = h.Target;
-            typename Handler::Function const member = h.Member;
+            MEventTarget* const target = h.target;
+            typename Handler::Function const member = h.member;
             typename Handler::CallerType const caller = h.Caller;
             try
             {
@@ -415,9 +417,9 @@ private:
         return any;
     }
 
-    MStaticListC<Handler, 2> m_Handlers;
+    MStaticListC<Handler, 2> handlers;
     // Records waiting for the processor, oldest first. Kept as objects: a
     // record may hold texts or other counted data that a bitwise copy would
     // not keep alive.
-    MStaticListC<P, 1> m_Pending;
+    MStaticListC<P, 1> pending;
 };

@@ -82,15 +82,15 @@ public:
     private:
         char Next(MStringT<60>& name, char& directory, char& pathName, char& systemFolder);
 
-        MStringT<60> mPath;
-        char mFolders;
-        char mFiles;
-        MFileFilterBase const* mFilter;
-        int mPosition; // next special entry; -1: none left
-        int mMode;     // 0 ordinary, 1 users folder, 2 root, 3 users fallback
-        void* mFolder; // the open folder handle, null when not opened
-        char mVolumes; // every entry counts as a folder
-        int mCount;    // ordinary entries returned so far
+        MStringT<60> path;
+        char folders;
+        char files;
+        MFileFilterBase const* filter;
+        int position; // next special entry; -1: none left
+        int mode;     // 0 ordinary, 1 users folder, 2 root, 3 users fallback
+        void* folder; // the open folder handle, null when not opened
+        char volumes; // every entry counts as a folder
+        int count;    // ordinary entries returned so far
     };
 
     // The well-known folders. Get composes the table once per process

@@ -21,13 +21,13 @@ MFileFilter Make(const char* name, const char* extensions)
 
 } // namespace
 
-MFileType::MFileType(const MStringT<60>& name, const MStringT<60>& extensions) : m_Name(name)
+MFileType::MFileType(const MStringT<60>& theName, const MStringT<60>& theExtensions) : name(theName)
 {
-    const int length = extensions.GetLength();
+    const int length = theExtensions.GetLength();
     int start = 0;
     for (int i = 0; i <= length && length > 0; ++i)
     {
-        if (i < length && extensions[i] != MChar(';'))
+        if (i < length && theExtensions[i] != MChar(';'))
             continue;
         MStringT<60> part;
         if (i > start)
@@ -36,27 +36,27 @@ MFileType::MFileType(const MStringT<60>& name, const MStringT<60>& extensions) :
             part.PrepareToModifyAndResize(i - start);
             units = part.GetBuffer();
             for (int k = start; k < i; ++k)
-                units[k - start] = extensions[k];
+                units[k - start] = theExtensions[k];
             part.SetLength(i - start);
         }
         // Sorted insertion keeps the list ordered for the binary search.
-        int at = m_Extensions.GetCount();
-        while (at > 0 && Compare(m_Extensions[at - 1], part) > 0)
+        int at = extensions.GetCount();
+        while (at > 0 && Compare(extensions[at - 1], part) > 0)
             --at;
-        m_Extensions.Insert(at, part);
+        extensions.Insert(at, part);
         start = i + 1;
     }
 }
 
 bool MFileType::Matches(const MStringT<60>& extension) const
 {
-    int low = 0, high = m_Extensions.GetCount() - 1;
+    int low = 0, high = extensions.GetCount() - 1;
     if (high < 0)
         return true;
     while (low <= high)
     {
         int middle = (low + high) / 2;
-        int r = Compare(m_Extensions[middle], extension);
+        int r = Compare(extensions[middle], extension);
         if (r == 0)
             return true;
         if (r < 0)
@@ -72,7 +72,7 @@ void MFileFilter::Add(const MStringT<60>& name, const MStringT<60>& extensions)
     MFileType* type = new MFileType(name, extensions);
     try
     {
-        m_Types.Add(type);
+        types.Add(type);
     }
     catch (...)
     {
@@ -83,9 +83,9 @@ void MFileFilter::Add(const MStringT<60>& name, const MStringT<60>& extensions)
 
 const MFileType* MFileFilter::GetByExtension(const MStringT<60>& extension) const
 {
-    for (int i = 0; i < m_Types.GetCount(); ++i)
-        if (m_Types[i]->Matches(extension))
-            return m_Types[i];
+    for (int i = 0; i < types.GetCount(); ++i)
+        if (types[i]->Matches(extension))
+            return types[i];
     return nullptr;
 }
 

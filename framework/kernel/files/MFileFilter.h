@@ -13,15 +13,15 @@ public:
     // extensions: a ';'-separated list such as "wav;aif".
     MFileType(const MStringT<60>& name, const MStringT<60>& extensions);
 
-    const MStringT<60>& GetName() const { return m_Name; }
-    int GetExtensionCount() const { return m_Extensions.GetCount(); }
-    const MStringT<60>& GetExtension(int index) const { return m_Extensions[index]; }
+    const MStringT<60>& GetName() const { return name; }
+    int GetExtensionCount() const { return extensions.GetCount(); }
+    const MStringT<60>& GetExtension(int index) const { return extensions[index]; }
     // Whether the type has no extensions or lists this one.
     bool Matches(const MStringT<60>& extension) const;
 
 private:
-    MStringT<60> m_Name;
-    MListT<MStringT<60>, MItemType::Object, 0, 0> m_Extensions;
+    MStringT<60> name;
+    MListT<MStringT<60>, MItemType::Object, 0, 0> extensions;
 };
 
 // A list of file types, in the order added; accepts a path whose extension
@@ -30,8 +30,8 @@ class MFileFilter : public MFileFilterBase
 {
 public:
     void Add(const MStringT<60>& name, const MStringT<60>& extensions);
-    int GetCount() const { return m_Types.GetCount(); }
-    const MFileType& GetType(int index) const { return *m_Types[index]; }
+    int GetCount() const { return types.GetCount(); }
+    const MFileType& GetType(int index) const { return *types[index]; }
 
     // The first type that matches the extension; null when none does.
     const MFileType* GetByExtension(const MStringT<60>& extension) const;
@@ -43,5 +43,5 @@ public:
     static const MFileFilter Text;
 
 private:
-    MListT<MFileType, MItemType::Owned, 0, 0> m_Types;
+    MListT<MFileType, MItemType::Owned, 0, 0> types;
 };

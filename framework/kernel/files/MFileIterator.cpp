@@ -85,41 +85,41 @@ void MFile::GetDriveList(MStringList& list)
     GetFileList(1, 0, MStringT<60>(), MPathText::Decode(MPlatformFolders::Volumes()), 0, list);
 }
 
-MFile::Iterator::Iterator(MStringT<60> const& path, char folders, char files, MFileFilterBase const* filter)
-    : mPath(path), mFolders(folders), mFiles(files), mFilter(filter), mPosition(-1), mMode(0), mFolder(nullptr),
-      mVolumes(0), mCount(0)
+MFile::Iterator::Iterator(MStringT<60> const& thePath, char theFolders, char theFiles, MFileFilterBase const* theFilter)
+    : path(thePath), folders(theFolders), files(theFiles), filter(theFilter), position(-1), mode(0), folder(nullptr),
+      volumes(0), count(0)
 {
-    MStringT<60> const corrected = Path::GetCorrectPath(path);
+    MStringT<60> const corrected = Path::GetCorrectPath(thePath);
     if (corrected.GetLength() > 1)
     {
         if (corrected == MPathText::Decode(MPlatformFolders::Users()))
         {
-            mPosition = 0;
-            mMode = 1;
+            position = 0;
+            mode = 1;
         }
-        mVolumes = corrected == MPathText::Decode(MPlatformFolders::Volumes());
+        volumes = corrected == MPathText::Decode(MPlatformFolders::Volumes());
     }
     else
     {
         // The root: its real entries, then the user's well-known folders.
-        mPosition = 0;
-        mMode = 2;
+        position = 0;
+        mode = 2;
     }
-    mFolder = opendir(MPathText::Encode(corrected).c_str());
+    folder = opendir(MPathText::Encode(corrected).c_str());
 }
 
 MFile::Iterator::~Iterator()
 {
-    if (mFolder != nullptr)
-        closedir(static_cast<DIR*>(mFolder));
+    if (folder != nullptr)
+        closedir(static_cast<DIR*>(folder));
 }
 
 char MFile::Iterator::Next(MStringT<60>& name, char& directory, char& pathName, char& systemFolder)
 {
-    if (mFolder != nullptr)
+    if (folder != nullptr)
     {
-        DIR* folder = static_cast<DIR*>(mFolder);
-        while (dirent* entry = readdir(folder))
+        DIR* theFolder = static_cast<DIR*>(folder);
+        while (dirent* entry = readdir(theFolder))
         {
             char const* bytes = entry->d_name;
             if (std::strcmp(bytes, ".") == 0 || std::strcmp(bytes, "..") == 0)
@@ -128,39 +128,39 @@ char MFile::Iterator::Next(MStringT<60>& name, char& directory, char& pathName, 
             if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
             {
                 struct stat info;
-                isFolder = fstatat(dirfd(folder), bytes, &info, 0) == 0 && S_ISDIR(info.st_mode);
+                isFolder = fstatat(dirfd(theFolder), bytes, &info, 0) == 0 && S_ISDIR(info.st_mode);
             }
-            isFolder = isFolder || mVolumes;
+            isFolder = isFolder || volumes;
             MStringT<60> const text = MPathText::Decode(bytes);
-            if (isFolder ? !mFolders : !mFiles || (mFilter != nullptr && !mFilter->Is(text)))
+            if (isFolder ? !folders : !files || (filter != nullptr && !filter->Is(text)))
                 continue;
             name = text;
             directory = isFolder;
-            ++mCount;
+            ++count;
             return 1;
         }
-        closedir(folder);
-        mFolder = nullptr;
+        closedir(theFolder);
+        folder = nullptr;
     }
-    if (mMode == 1 && mCount == 0)
-        mMode = 3;
-    if ((mMode != 3 && mMode != 2) || mPosition < 0)
+    if (mode == 1 && count == 0)
+        mode = 3;
+    if ((mode != 3 && mode != 2) || position < 0)
         return 0;
-    if (mMode == 3)
+    if (mode == 3)
     {
         name = Path::ExtractFileName(SystemPath::Get(SystemPath::Home));
         directory = pathName = systemFolder = 1;
-        mPosition = -1;
-        return mFolders ? 1 : 0;
+        position = -1;
+        return folders ? 1 : 0;
     }
     static SystemPath::Enum const rootEntries[] = {SystemPath::Home, SystemPath::DesktopAlias, SystemPath::Documents,
                                                    SystemPath::Downloads};
-    if (!mFolders || mPosition >= int(std::size(rootEntries)))
+    if (!folders || position >= int(std::size(rootEntries)))
     {
-        mPosition = -1;
+        position = -1;
         return 0;
     }
-    name = SystemPath::Get(rootEntries[mPosition++]);
+    name = SystemPath::Get(rootEntries[position++]);
     directory = pathName = systemFolder = 1;
     return 1;
 }

@@ -35,9 +35,9 @@ struct PoolLockScope
 #define MPOOL_UNPOISON(address, size) ((void)(address), (void)(size))
 #endif
 
-MMemoryPoolBase::MMemoryPoolBase(std::size_t itemSize, std::size_t itemAlignment, std::size_t blockSize) noexcept
-    : fItemSize(itemSize), fFirstItemOffset((sizeof(void*) + itemAlignment - 1) / itemAlignment * itemAlignment),
-      fBlockSize(blockSize)
+MMemoryPoolBase::MMemoryPoolBase(std::size_t theItemSize, std::size_t itemAlignment, std::size_t theBlockSize) noexcept
+    : itemSize(theItemSize), firstItemOffset((sizeof(void*) + itemAlignment - 1) / itemAlignment * itemAlignment),
+      blockSize(theBlockSize)
 {
 }
 
@@ -61,13 +61,13 @@ struct ThreadCaches;
 // One thread's cache of one pool: a stack of released items, top last.
 struct MPoolCacheSlot
 {
-    MMemoryPoolBase* Pool = nullptr; // null: free slot
+    MMemoryPoolBase* pool = nullptr; // null: free slot
     int Count = 0;
     void* Items[SlotDepth] = {};
-    ThreadCaches* Owner = nullptr;
+    ThreadCaches* owner = nullptr;
     // The pool's list of caches; under the registry's lock.
-    MPoolCacheSlot* Previous = nullptr;
-    MPoolCacheSlot* Next = nullptr;
+    MPoolCacheSlot* previous = nullptr;
+    MPoolCacheSlot* next = nullptr;
 };
 
 namespace
@@ -83,10 +83,10 @@ namespace
 // threads do not slow each other down through it.
 struct alignas(64) ThreadCaches
 {
-    MCacheGuard Guard;
+    MCacheGuard guard;
     bool Active = false; // false once torn down
-    bool InUse = false;  // under the registry's lock
-    MPoolCacheSlot Slots[ThreadSlots];
+    bool inUse = false;  // under the registry's lock
+    MPoolCacheSlot slots[ThreadSlots];
 };
 
 // The calling thread's caches, and whether it goes without (it ended,
@@ -131,32 +131,32 @@ struct MPoolCaches
     static Slot FindSlot(ThreadCaches& c, MMemoryPoolBase& pool, MPoolCacheSlot*& slot) noexcept
     {
         MPoolCacheSlot* free = nullptr;
-        for (MPoolCacheSlot& s : c.Slots)
+        for (MPoolCacheSlot& s : c.slots)
         {
-            if (s.Pool == &pool)
+            if (s.pool == &pool)
             {
                 slot = &s;
                 return Slot::Found;
             }
-            if (s.Pool == nullptr && free == nullptr)
+            if (s.pool == nullptr && free == nullptr)
                 free = &s;
         }
         if (free == nullptr)
             return Slot::None;
-        c.Guard.Leave();
+        c.guard.Leave();
         RegistryScope scope;
         // Only the owner binds its slots, so the free slot is still free;
         // tear-down may have switched the caches off meanwhile.
         if (c.Active)
         {
-            free->Pool = &pool;
+            free->pool = &pool;
             free->Count = 0;
-            free->Owner = &c;
-            free->Previous = nullptr;
-            free->Next = pool.fCaches;
-            if (pool.fCaches)
-                pool.fCaches->Previous = free;
-            pool.fCaches = free;
+            free->owner = &c;
+            free->previous = nullptr;
+            free->next = pool.caches;
+            if (pool.caches)
+                pool.caches->previous = free;
+            pool.caches = free;
         }
         return Slot::Bound;
     }
@@ -171,7 +171,7 @@ struct MPoolCaches
             return nullptr;
         for (;;)
         {
-            if (!c->Guard.TryEnter())
+            if (!c->guard.TryEnter())
                 return nullptr;
             if (!c->Active)
                 break;
@@ -181,13 +181,13 @@ struct MPoolCaches
             case Slot::Found:
                 return slot;
             case Slot::None:
-                c->Guard.Leave();
+                c->guard.Leave();
                 return nullptr;
             case Slot::Bound:
                 continue;
             }
         }
-        c->Guard.Leave();
+        c->guard.Leave();
         return nullptr;
     }
 
@@ -200,13 +200,13 @@ struct MPoolCaches
         {
             // Refill from the shared free list, its head on top; when it is
             // empty, carve one never-used item.
-            PoolLockScope lock(pool.fLock);
+            PoolLockScope lock(pool.lock);
             int n = 0;
             void* taken[SlotMove];
-            while (n < SlotMove && pool.fFree != nullptr)
+            while (n < SlotMove && pool.freeList != nullptr)
             {
-                taken[n] = pool.fFree;
-                pool.fFree = *static_cast<void**>(pool.fFree);
+                taken[n] = pool.freeList;
+                pool.freeList = *static_cast<void**>(pool.freeList);
                 ++n;
             }
             for (int i = 0; i < n; ++i)
@@ -215,12 +215,12 @@ struct MPoolCaches
             if (n == 0)
             {
                 item = pool.TakeLocked();
-                s->Owner->Guard.Leave();
+                s->owner->guard.Leave();
                 return item != nullptr ? Result::Served : Result::Bypass;
             }
         }
         item = s->Items[--s->Count];
-        s->Owner->Guard.Leave();
+        s->owner->guard.Leave();
         return Result::Served;
     }
 
@@ -232,7 +232,7 @@ struct MPoolCaches
         if (s->Count == SlotDepth)
             SpillOldest(*s, SlotMove);
         s->Items[s->Count++] = item;
-        s->Owner->Guard.Leave();
+        s->owner->guard.Leave();
         return true;
     }
 
@@ -242,13 +242,13 @@ struct MPoolCaches
     {
         if (n == 0)
             return;
-        MMemoryPoolBase& pool = *s.Pool;
+        MMemoryPoolBase& pool = *s.pool;
         {
-            PoolLockScope lock(pool.fLock);
+            PoolLockScope lock(pool.lock);
             for (int i = 0; i < n; ++i)
             {
-                *static_cast<void**>(s.Items[i]) = pool.fFree;
-                pool.fFree = s.Items[i];
+                *static_cast<void**>(s.Items[i]) = pool.freeList;
+                pool.freeList = s.Items[i];
             }
         }
         s.Count -= n;
@@ -259,15 +259,15 @@ struct MPoolCaches
     // held, and the owner's guard unless the owner calls.
     static void Unbind(MPoolCacheSlot& s) noexcept
     {
-        MMemoryPoolBase& pool = *s.Pool;
-        if (s.Previous)
-            s.Previous->Next = s.Next;
+        MMemoryPoolBase& pool = *s.pool;
+        if (s.previous)
+            s.previous->next = s.next;
         else
-            pool.fCaches = s.Next;
-        if (s.Next)
-            s.Next->Previous = s.Previous;
-        s.Previous = s.Next = nullptr;
-        s.Pool = nullptr;
+            pool.caches = s.next;
+        if (s.next)
+            s.next->previous = s.previous;
+        s.previous = s.next = nullptr;
+        s.pool = nullptr;
         s.Count = 0;
     }
 
@@ -275,8 +275,8 @@ struct MPoolCaches
     // registry's lock is held, and the owner's guard unless the owner calls.
     static void GiveBack(ThreadCaches& c) noexcept
     {
-        for (MPoolCacheSlot& s : c.Slots)
-            if (s.Pool != nullptr)
+        for (MPoolCacheSlot& s : c.slots)
+            if (s.pool != nullptr)
             {
                 SpillOldest(s, s.Count);
                 Unbind(s);
@@ -307,7 +307,7 @@ struct MPoolCaches
         {
             GiveBack(c);
             c.Active = false;
-            c.InUse = false;
+            c.inUse = false;
         }
         tCaches = nullptr;
         tCacheless = true;
@@ -317,11 +317,11 @@ struct MPoolCaches
     static void Forget(MMemoryPoolBase& pool) noexcept
     {
         RegistryScope scope;
-        while (MPoolCacheSlot* s = pool.fCaches)
+        while (MPoolCacheSlot* s = pool.caches)
         {
-            s->Owner->Guard.Lock();
+            s->owner->guard.Lock();
             Unbind(*s);
-            s->Owner->Guard.Unlock();
+            s->owner->guard.Unlock();
         }
     }
 
@@ -330,16 +330,16 @@ struct MPoolCaches
     // threads that live on go back to their pools and are switched off.
     static void TearDown() noexcept
     {
-        gRegistry.EndHook.Stop();
+        gRegistry.endHook.Stop();
         RegistryScope scope;
-        gRegistry.TornDown = true;
-        for (ThreadCaches& c : gRegistry.Entries)
-            if (c.InUse)
+        gRegistry.tornDown = true;
+        for (ThreadCaches& c : gRegistry.entries)
+            if (c.inUse)
             {
-                c.Guard.Lock();
+                c.guard.Lock();
                 GiveBack(c);
                 c.Active = false;
-                c.Guard.Unlock();
+                c.guard.Unlock();
             }
     }
 };
@@ -366,39 +366,39 @@ TearDown gTearDown;
 MMemoryPoolBase::~MMemoryPoolBase()
 {
     MPrivate::MPoolCaches::Forget(*this);
-    void* block = fBlocks;
+    void* block = blocks;
     while (block != nullptr)
     {
         void* previous = *static_cast<void**>(block);
-        MPOOL_UNPOISON(block, fBlockSize);
+        MPOOL_UNPOISON(block, blockSize);
         ::operator delete[](block);
         block = previous;
     }
-    ::operator delete[](fSpare);
+    ::operator delete[](spare);
 }
 
 void* MMemoryPoolBase::TakeLocked() noexcept
 {
-    if (fFree != nullptr)
+    if (freeList != nullptr)
     {
-        void* item = fFree;
-        fFree = *static_cast<void**>(item);
+        void* item = freeList;
+        freeList = *static_cast<void**>(item);
         return item;
     }
-    if (fNext >= fLimit && fSpare != nullptr)
+    if (next >= limit && spare != nullptr)
     {
-        char* block = static_cast<char*>(fSpare);
-        fSpare = nullptr;
-        *reinterpret_cast<void**>(block) = fBlocks;
-        fBlocks = block;
-        fNext = block + fFirstItemOffset;
-        fLimit = block + fBlockSize - fItemSize + 1;
-        MPOOL_POISON(fNext, fBlockSize - fFirstItemOffset);
+        char* block = static_cast<char*>(spare);
+        spare = nullptr;
+        *reinterpret_cast<void**>(block) = blocks;
+        blocks = block;
+        next = block + firstItemOffset;
+        limit = block + blockSize - itemSize + 1;
+        MPOOL_POISON(next, blockSize - firstItemOffset);
     }
-    if (fNext < fLimit)
+    if (next < limit)
     {
-        void* item = fNext;
-        fNext += fItemSize;
+        void* item = next;
+        next += itemSize;
         return item;
     }
     return nullptr;
@@ -409,30 +409,30 @@ void* MMemoryPoolBase::Alloc()
     void* item = nullptr;
     if (MPrivate::MPoolCaches::Take(*this, item) == MPrivate::Result::Served)
     {
-        MPOOL_UNPOISON(item, fItemSize);
+        MPOOL_UNPOISON(item, itemSize);
         return item;
     }
     for (;;)
     {
         {
-            PoolLockScope scope(fLock);
+            PoolLockScope scope(lock);
             item = TakeLocked();
         }
         if (item != nullptr)
         {
-            MPOOL_UNPOISON(item, fItemSize);
+            MPOOL_UNPOISON(item, itemSize);
             return item;
         }
         // Every item is in use: the next block comes from the system without
         // the lock (throwing std::bad_alloc before anything changed), and is
         // put in place under it. When another thread got there first, the
         // block waits as the spare, or goes back when there is one.
-        void* block = ::operator new[](fBlockSize);
+        void* block = ::operator new[](blockSize);
         {
-            PoolLockScope scope(fLock);
-            if (fSpare == nullptr)
+            PoolLockScope scope(lock);
+            if (spare == nullptr)
             {
-                fSpare = block;
+                spare = block;
                 block = nullptr;
             }
         }
@@ -445,19 +445,19 @@ void MMemoryPoolBase::Release(void* item) noexcept
     if (item == nullptr)
         return;
     // The link stays readable; the rest of the item is out of bounds.
-    MPOOL_POISON(static_cast<char*>(item) + sizeof(void*), fItemSize - sizeof(void*));
+    MPOOL_POISON(static_cast<char*>(item) + sizeof(void*), itemSize - sizeof(void*));
     if (MPrivate::MPoolCaches::Give(*this, item))
         return;
-    PoolLockScope scope(fLock);
-    *static_cast<void**>(item) = fFree;
-    fFree = item;
+    PoolLockScope scope(lock);
+    *static_cast<void**>(item) = freeList;
+    freeList = item;
 }
 
 int MMemoryPoolBase::GetBlockCount() const noexcept
 {
-    PoolLockScope scope(const_cast<MLock&>(fLock));
+    PoolLockScope scope(const_cast<MLock&>(lock));
     int count = 0;
-    for (void* block = fBlocks; block != nullptr; block = *static_cast<void**>(block))
+    for (void* block = blocks; block != nullptr; block = *static_cast<void**>(block))
         ++count;
     return count;
 }

@@ -47,8 +47,8 @@ public:
     MMemoryPoolBase(const MMemoryPoolBase&) = delete;
     MMemoryPoolBase& operator=(const MMemoryPoolBase&) = delete;
 
-    std::size_t GetItemSize() const noexcept { return fItemSize; }
-    std::size_t GetBlockSize() const noexcept { return fBlockSize; }
+    std::size_t GetItemSize() const noexcept { return itemSize; }
+    std::size_t GetBlockSize() const noexcept { return blockSize; }
 
     // Storage for one item (uninitialised); never null. When a new block
     // cannot be taken, std::bad_alloc leaves the pool unchanged. A new block
@@ -78,16 +78,16 @@ private:
     // null when a new block is needed. The item is still poisoned.
     void* TakeLocked() noexcept;
 
-    void* fBlocks = nullptr; // newest block; its first word links to the one before
-    char* fNext = nullptr;   // next never-used item of the newest block
-    char* fLimit = nullptr;  // items start only below this
-    void* fFree = nullptr;   // newest released item; its first word links to the next
-    void* fSpare = nullptr;  // a block taken while another thread took one too; used next
-    MLock fLock;
-    MPrivate::MPoolCacheSlot* fCaches = nullptr; // threads' caches of this pool, under the caches' registry lock
-    std::size_t fItemSize;
-    std::size_t fFirstItemOffset;
-    std::size_t fBlockSize;
+    void* blocks = nullptr;   // newest block; its first word links to the one before
+    char* next = nullptr;     // next never-used item of the newest block
+    char* limit = nullptr;    // items start only below this
+    void* freeList = nullptr; // newest released item; its first word links to the next
+    void* spare = nullptr;    // a block taken while another thread took one too; used next
+    MLock lock;
+    MPrivate::MPoolCacheSlot* caches = nullptr; // threads' caches of this pool, under the caches' registry lock
+    std::size_t itemSize;
+    std::size_t firstItemOffset;
+    std::size_t blockSize;
 };
 
 // The pool of one class T, with blocks of BlockSize bytes. Flag is 1 in

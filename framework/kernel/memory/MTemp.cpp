@@ -38,7 +38,7 @@ void FreeChain(Block* b)
 {
     while (b)
     {
-        Block* next = b->Next;
+        Block* next = b->next;
         std::free(b->Data);
         std::free(b);
         b = next;
@@ -48,27 +48,27 @@ void FreeChain(Block* b)
 // List operations: the pipeline's lock is held.
 void Unlink(Pipeline& p, Block* b)
 {
-    if (b->Previous)
-        b->Previous->Next = b->Next;
+    if (b->previous)
+        b->previous->next = b->next;
     else
-        p.Head = b->Next;
-    if (b->Next)
-        b->Next->Previous = b->Previous;
+        p.head = b->next;
+    if (b->next)
+        b->next->previous = b->previous;
     else
-        p.Tail = b->Previous;
-    b->Previous = b->Next = nullptr;
+        p.tail = b->previous;
+    b->previous = b->next = nullptr;
     p.Count.AddShared(-1);
 }
 
 void PushFront(Pipeline& p, Block* b)
 {
-    b->Previous = nullptr;
-    b->Next = p.Head;
-    if (p.Head)
-        p.Head->Previous = b;
+    b->previous = nullptr;
+    b->next = p.head;
+    if (p.head)
+        p.head->previous = b;
     else
-        p.Tail = b;
-    p.Head = b;
+        p.tail = b;
+    p.head = b;
     p.Count.AddShared(1);
 }
 
@@ -93,11 +93,11 @@ constexpr int CachedThreads = 64;
 // of its own, so that threads do not slow each other down through it.
 struct alignas(64) ThreadCache
 {
-    MPrivate::MCacheGuard Guard;
+    MPrivate::MCacheGuard guard;
     bool Active = false; // false once torn down
-    bool InUse = false;  // under the registry's lock
+    bool inUse = false;  // under the registry's lock
     std::atomic<int> Count[SizeClasses] = {};
-    Block* Blocks[SizeClasses][CacheDepth] = {};
+    Block* blocks[SizeClasses][CacheDepth] = {};
 };
 
 // The calling thread's cache, and whether it goes without one (it ended,
@@ -122,8 +122,8 @@ Block* DetachBlocks(ThreadCache& c, Block* chain)
     {
         for (int i = 0; i < CountOf(c, d); ++i)
         {
-            c.Blocks[d][i]->Next = chain;
-            chain = c.Blocks[d][i];
+            c.blocks[d][i]->next = chain;
+            chain = c.blocks[d][i];
         }
         SetCount(c, d, 0);
     }
@@ -140,10 +140,10 @@ void SpillOldest(ThreadCache& c, int d, int n)
     {
         MLockerT<1> lock(p.Lock);
         for (int i = 0; i < n; ++i)
-            PushFront(p, c.Blocks[d][i]);
+            PushFront(p, c.blocks[d][i]);
     }
     int const left = CountOf(c, d) - n;
-    std::memmove(&c.Blocks[d][0], &c.Blocks[d][n], sizeof(Block*) * static_cast<size_t>(left));
+    std::memmove(&c.blocks[d][0], &c.blocks[d][n], sizeof(Block*) * static_cast<size_t>(left));
     SetCount(c, d, left);
 }
 
@@ -156,15 +156,15 @@ void Refill(ThreadCache& c, int d)
     int n = 0;
     {
         MLockerT<1> lock(p.Lock);
-        while (n < CacheMove && p.Head)
+        while (n < CacheMove && p.head)
         {
-            taken[n] = p.Head;
+            taken[n] = p.head;
             Unlink(p, taken[n]);
             ++n;
         }
     }
     for (int i = 0; i < n; ++i)
-        c.Blocks[d][n - 1 - i] = taken[i];
+        c.blocks[d][n - 1 - i] = taken[i];
     SetCount(c, d, n);
 }
 
@@ -209,7 +209,7 @@ void OnThreadEnd(void* data)
         for (int d = 0; d < SizeClasses; ++d)
             SpillOldest(c, d, CountOf(c, d));
         c.Active = false;
-        c.InUse = false;
+        c.inUse = false;
     }
     tCache = nullptr;
     tCacheless = true;
@@ -225,18 +225,18 @@ struct TearDown
     TearDown& operator=(TearDown const&) = delete;
     ~TearDown()
     {
-        gRegistry.EndHook.Stop();
+        gRegistry.endHook.Stop();
         Block* chain = nullptr;
         {
             RegistryScope scope;
-            gRegistry.TornDown = true;
-            for (ThreadCache& c : gRegistry.Entries)
-                if (c.InUse)
+            gRegistry.tornDown = true;
+            for (ThreadCache& c : gRegistry.entries)
+                if (c.inUse)
                 {
-                    c.Guard.Lock();
+                    c.guard.Lock();
                     chain = DetachBlocks(c, chain);
                     c.Active = false;
-                    c.Guard.Unlock();
+                    c.guard.Unlock();
                 }
         }
         FreeChain(chain);
@@ -252,11 +252,11 @@ ThreadCache* EnterOwnCache()
     ThreadCache* c = tCache;
     if (c == nullptr && (tCacheless || (c = Register()) == nullptr))
         return nullptr;
-    if (!c->Guard.TryEnter())
+    if (!c->guard.TryEnter())
         return nullptr;
     if (c->Active)
         return c;
-    c->Guard.Leave();
+    c->guard.Leave();
     return nullptr;
 }
 
@@ -282,11 +282,11 @@ CacheResult TakeCached(int d, Block*& block)
     CacheResult result = CacheResult::Empty;
     if (n > 0)
     {
-        block = c->Blocks[d][n - 1];
+        block = c->blocks[d][n - 1];
         SetCount(*c, d, n - 1);
         result = CacheResult::Served;
     }
-    c->Guard.Leave();
+    c->guard.Leave();
     return result;
 }
 
@@ -300,9 +300,9 @@ bool ReturnCached(int d, Block* block)
     if (CountOf(*c, d) == CacheDepth)
         SpillOldest(*c, d, CacheMove);
     int const n = CountOf(*c, d);
-    c->Blocks[d][n] = block;
+    c->blocks[d][n] = block;
     SetCount(*c, d, n + 1);
-    c->Guard.Leave();
+    c->guard.Leave();
     return true;
 }
 } // namespace
@@ -320,13 +320,13 @@ MTemp::BlockCount::operator int() const noexcept
     int n;
     {
         MLockerT<1> lock(owner->Lock);
-        n = fShared;
+        n = shared;
     }
     if (sizeClass >= 0)
     {
         RegistryScope scope;
-        for (ThreadCache const& c : gRegistry.Entries)
-            if (c.InUse)
+        for (ThreadCache const& c : gRegistry.entries)
+            if (c.inUse)
                 n += CountOf(c, sizeClass);
     }
     return n;
@@ -353,7 +353,7 @@ MTemp::Block* MTemp::GetBuffer(int size)
         {
             Pipeline& p = Pipelines[d];
             MLockerT<1> lock(p.Lock);
-            if ((b = p.Head) != nullptr)
+            if ((b = p.head) != nullptr)
             {
                 Unlink(p, b);
                 return b;
@@ -368,14 +368,14 @@ MTemp::Block* MTemp::GetBuffer(int size)
     Block* largest = nullptr;
     {
         MLockerT<1> lock(p.Lock);
-        for (Block* b = p.Head; b; b = b->Next)
+        for (Block* b = p.head; b; b = b->next)
         {
-            if (b->Capacity >= size)
+            if (b->capacity >= size)
             {
                 Unlink(p, b);
                 return b;
             }
-            if (largest == nullptr || b->Capacity > largest->Capacity)
+            if (largest == nullptr || b->capacity > largest->capacity)
                 largest = b;
         }
         if (largest)
@@ -392,7 +392,7 @@ MTemp::Block* MTemp::GetBuffer(int size)
         throw std::bad_alloc();
     }
     largest->Data = data;
-    largest->Capacity = size;
+    largest->capacity = size;
     return largest;
 }
 
@@ -400,9 +400,9 @@ void MTemp::ReturnBuffer(Block* block)
 {
     if (block == nullptr)
         return;
-    if (block->Pipeline >= 0 && ReturnCached(block->Pipeline, block))
+    if (block->pipeline >= 0 && ReturnCached(block->pipeline, block))
         return;
-    Pipeline& p = block->Pipeline < 0 ? PipelineUnlimited : Pipelines[block->Pipeline];
+    Pipeline& p = block->pipeline < 0 ? PipelineUnlimited : Pipelines[block->pipeline];
     MLockerT<1> lock(p.Lock);
     PushFront(p, block);
 }
@@ -412,12 +412,12 @@ void MTemp::Close()
     Block* chain = nullptr;
     {
         RegistryScope scope;
-        for (ThreadCache& c : gRegistry.Entries)
-            if (c.InUse)
+        for (ThreadCache& c : gRegistry.entries)
+            if (c.inUse)
             {
-                c.Guard.Lock();
+                c.guard.Lock();
                 chain = DetachBlocks(c, chain);
-                c.Guard.Unlock();
+                c.guard.Unlock();
             }
     }
     FreeChain(chain);
@@ -426,8 +426,8 @@ void MTemp::Close()
         Block* b;
         {
             MLockerT<1> lock(p.Lock);
-            b = p.Head;
-            p.Head = p.Tail = nullptr;
+            b = p.head;
+            p.head = p.tail = nullptr;
             p.Count.AddShared(-p.Count.GetShared());
         }
         FreeChain(b);
@@ -439,7 +439,7 @@ void MTemp::Close()
 
 MFFTTempType::~MFFTTempType()
 {
-    std::free(Memory);
-    Memory = nullptr;
-    Current = nullptr;
+    std::free(memory);
+    memory = nullptr;
+    current = nullptr;
 }

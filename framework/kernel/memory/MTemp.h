@@ -32,11 +32,11 @@ public:
     // One scratch block. The links are used while the block is free.
     struct Block
     {
-        Block* Previous;
-        Block* Next;
+        Block* previous;
+        Block* next;
         void* Data;
-        int Pipeline; // 0 to 4, or -1 for the large-block pipeline
-        int Capacity; // bytes of Data
+        int pipeline; // 0 to 4, or -1 for the large-block pipeline
+        int capacity; // bytes of Data
     };
 
     // The number of free blocks of a pipeline: for a size class, those on
@@ -51,11 +51,11 @@ public:
 
         // The blocks on the shared list alone; changed under the pipeline's
         // lock.
-        int GetShared() const noexcept { return fShared; }
-        void AddShared(int n) noexcept { fShared += n; }
+        int GetShared() const noexcept { return shared; }
+        void AddShared(int n) noexcept { shared += n; }
 
     private:
-        int fShared = 0;
+        int shared = 0;
     };
 
     // A shared free list of blocks with the spin lock that guards it. The
@@ -63,8 +63,8 @@ public:
     // allocated.
     struct Pipeline
     {
-        Block* Head = nullptr;
-        Block* Tail = nullptr;
+        Block* head = nullptr;
+        Block* tail = nullptr;
         BlockCount Count;
         MLock Lock;
     };
@@ -77,10 +77,10 @@ public:
 
     // Takes a block of at least size bytes; Take may hand out size bytes.
     explicit MTemp(int size)
-        : m_Block(GetBuffer(size)), m_Cursor(static_cast<char*>(m_Block->Data)), m_Free(size > 0 ? size : 0)
+        : block(GetBuffer(size)), cursor(static_cast<char*>(block->Data)), freeList(size > 0 ? size : 0)
     {
     }
-    ~MTemp() { ReturnBuffer(m_Block); }
+    ~MTemp() { ReturnBuffer(block); }
 
     MTemp(MTemp const&) = delete;
     MTemp& operator=(MTemp const&) = delete;
@@ -89,9 +89,9 @@ public:
     // allowed and not checked.
     void* Take(int bytes)
     {
-        char* p = m_Cursor;
-        m_Cursor += bytes;
-        m_Free -= bytes;
+        char* p = cursor;
+        cursor += bytes;
+        freeList -= bytes;
         return p;
     }
     template <class T>
@@ -100,8 +100,8 @@ public:
         return static_cast<T*>(Take(count * static_cast<int>(sizeof(T))));
     }
 
-    int GetFree() const { return m_Free; }
-    Block* GetBlock() const { return m_Block; }
+    int GetFree() const { return freeList; }
+    Block* GetBlock() const { return block; }
 
     // A block with at least size bytes, from the calling thread's cache, the
     // free lists or newly made. Its data is not cleared. Throws
@@ -122,9 +122,9 @@ public:
     static int SizeClassOf(int size);
 
 private:
-    Block* m_Block;
-    char* m_Cursor;
-    int m_Free;
+    Block* block;
+    char* cursor;
+    int freeList;
 };
 
 // Work memory of the FFT code: an owned heap block (from malloc) with a word
@@ -132,9 +132,9 @@ private:
 // clears the second pointer. Used by one thread at a time.
 struct MFFTTempType
 {
-    void* Memory = nullptr;
+    void* memory = nullptr;
     long long Size = 0;
-    void* Current = nullptr;
+    void* current = nullptr;
 
     MFFTTempType() = default;
     MFFTTempType(MFFTTempType const&) = delete;

@@ -17,11 +17,11 @@ template <class Cache, int N>
 struct MThreadCacheTable
 {
     MSpinLock Lock;
-    bool TornDown = false;
-    MThreadEndHook EndHook;
-    Cache Entries[N];
+    bool tornDown = false;
+    MThreadEndHook endHook;
+    Cache entries[N];
 
-    explicit constexpr MThreadCacheTable(MThreadEndHook::Function onThreadEnd) noexcept : EndHook(onThreadEnd) {}
+    explicit constexpr MThreadCacheTable(MThreadEndHook::Function onThreadEnd) noexcept : endHook(onThreadEnd) {}
 
     // Holds the table's lock for a scope.
     struct Scope
@@ -42,16 +42,16 @@ struct MThreadCacheTable
         MCacheGuardPrepare();
         Scope scope(*this);
         Cache* c = nullptr;
-        if (!TornDown)
-            for (Cache& candidate : Entries)
-                if (!candidate.InUse)
+        if (!tornDown)
+            for (Cache& candidate : entries)
+                if (!candidate.inUse)
                 {
                     c = &candidate;
                     break;
                 }
-        if (c == nullptr || !EndHook.Arm(c))
+        if (c == nullptr || !endHook.Arm(c))
             return nullptr;
-        c->InUse = true;
+        c->inUse = true;
         c->Active = true;
         return c;
     }

@@ -110,28 +110,28 @@ void MLargeResourceLibrary::MLoader::Reset()
 {
     ZLib.Close();
     BZip.Close();
-    SizeStream.Close();
+    sizeStream.Close();
     Window.Clear();
 }
 
-void MLargeResourceLibrary::MLoader::Initialize(unsigned char* mapped, MStream& stream, long long start, long long size,
-                                                long long end, int kind, char scramble)
+void MLargeResourceLibrary::MLoader::Initialize(unsigned char* mapped, MStream& theStream, long long start,
+                                                long long size, long long end, int kind, char scramble)
 {
     Reset();
-    Stream = &stream;
+    stream = &theStream;
     Start = start;
     Size = size;
     if (start < 0 || size < 0 || (mapped != nullptr && start > end))
         ThrowCorrupt();
 
-    MStream* source = &stream;
+    MStream* source = &theStream;
     if (mapped != nullptr)
     {
         Window.Attach(mapped + start, end - start);
         source = &Window;
     }
     else
-        stream.Seek(start, MStream::FromStart);
+        theStream.Seek(start, MStream::FromStart);
 
     MStream* reader = source;
     if (kind == 1)
@@ -145,7 +145,7 @@ void MLargeResourceLibrary::MLoader::Initialize(unsigned char* mapped, MStream& 
         BZip.Reset(source, 0, 100);
         reader = &BZip;
     }
-    SizeStream.Open(reader, size, 0, 0);
+    sizeStream.Open(reader, size, 0, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -180,20 +180,20 @@ MStream* MLargeResourceLibrary::MItemResolver::IsFile(MStringT<60> const& base, 
 MLargeResourceLibrary::MLargeResourceLibrary() = default;
 MLargeResourceLibrary::~MLargeResourceLibrary() = default;
 
-void MLargeResourceLibrary::Load(MStream& stream)
+void MLargeResourceLibrary::Load(MStream& theStream)
 {
-    long long const total = stream.GetSize();
+    long long const total = theStream.GetSize();
     if (total < TailSize)
         MStream::ThrowOperatorError();
-    stream.Seek(-TailSize, MStream::FromEnd);
+    theStream.Seek(-TailSize, MStream::FromEnd);
     unsigned char stored[16];
-    ReadExactly(stream, stored, 16);
+    ReadExactly(theStream, stored, 16);
     unsigned char word[8];
-    ReadExactly(stream, word, 8);
+    ReadExactly(theStream, word, 8);
     unsigned long long definitionSize = 0;
     for (int i = 7; i >= 0; --i)
         definitionSize = definitionSize << 8 | word[i];
-    ReadExactly(stream, word, 4);
+    ReadExactly(theStream, word, 4);
     int flags = static_cast<int>(static_cast<unsigned>(word[0]) | static_cast<unsigned>(word[1]) << 8 |
                                  static_cast<unsigned>(word[2]) << 16 | static_cast<unsigned>(word[3]) << 24);
 
@@ -206,10 +206,10 @@ void MLargeResourceLibrary::Load(MStream& stream)
         throw MException(message);
     }
     long long const partSize = static_cast<long long>(definitionSize);
-    stream.Seek(-(partSize + TailSize), MStream::FromEnd);
+    theStream.Seek(-(partSize + TailSize), MStream::FromEnd);
     MMemoryStream part;
     part.SetSize(partSize);
-    ReadExactly(stream, part.GetData(), partSize);
+    ReadExactly(theStream, part.GetData(), partSize);
     part.Seek(0, MStream::FromStart);
 
     MMemoryStream inflated;
@@ -226,17 +226,17 @@ void MLargeResourceLibrary::Load(MStream& stream)
         ThrowCorrupt();
 
     definition->Seek(0, MStream::FromStart);
-    Stream = &stream;
-    FlagWord = flags;
-    EntriesEnd = total - TailSize - partSize;
+    stream = &theStream;
+    flagWord = flags;
+    entriesEnd = total - TailSize - partSize;
     MXmlItem::Load(*definition);
 }
 
 void MLargeResourceLibrary::Load(MStringT<60> const& path)
 {
-    Stream = nullptr;
-    Mapping.Open(path);
-    Load(static_cast<MStream&>(Mapping));
+    stream = nullptr;
+    mapping.Open(path);
+    Load(static_cast<MStream&>(mapping));
 }
 
 MLargeResourceLibrary::MLoader* MLargeResourceLibrary::GetFile(MXmlItem& element, char unused)
@@ -244,18 +244,18 @@ MLargeResourceLibrary::MLoader* MLargeResourceLibrary::GetFile(MXmlItem& element
     (void)unused;
     long long start = element.GetExistingAttribute(MStringT<60>(AttributeFileStart)).GetInt64();
     long long size = element.GetExistingAttribute(MStringT<60>(AttributeFileSize)).GetInt64();
-    if (Stream == nullptr)
+    if (stream == nullptr)
         throw MException("The resource library has not been loaded.");
     // Entries lie in front of the definition part; a stored one wholly so.
-    if (start < 0 || size < 0 || start > EntriesEnd)
+    if (start < 0 || size < 0 || start > entriesEnd)
         ThrowCorrupt();
-    int kind = (FlagWord & CompressEntries) == 0 ? 0 : (FlagWord & UseBZip) != 0 ? 2 : 1;
-    if (kind == 0 && size > EntriesEnd - start)
+    int kind = (flagWord & CompressEntries) == 0 ? 0 : (flagWord & UseBZip) != 0 ? 2 : 1;
+    if (kind == 0 && size > entriesEnd - start)
         ThrowCorrupt();
 
-    unsigned char* mapped = Stream == &Mapping ? const_cast<unsigned char*>(Mapping.GetData()) : nullptr;
+    unsigned char* mapped = stream == &mapping ? const_cast<unsigned char*>(mapping.GetData()) : nullptr;
     auto loader = std::make_unique<MLoader>();
-    loader->Initialize(mapped, *Stream, start, size, EntriesEnd, kind, (FlagWord & Scramble) != 0 ? 1 : 0);
+    loader->Initialize(mapped, *stream, start, size, entriesEnd, kind, (flagWord & Scramble) != 0 ? 1 : 0);
     return loader.release();
 }
 
@@ -392,9 +392,9 @@ void MLargeResourceLibrary::CreateDefinitionFromPath(MStringList const& paths, M
 // ---------------------------------------------------------------------------
 // Compile task
 
-MLargeResourceLibraryCompileTask::MLargeResourceLibraryCompileTask(MXmlItem& element, MStream* source, int flags,
-                                                                   MStream& output, MLock& lock, long long base)
-    : Element(element), Source(source), Flags(flags), Output(output), Lock(lock), Base(base)
+MLargeResourceLibraryCompileTask::MLargeResourceLibraryCompileTask(MXmlItem& theElement, MStream* source, int flags,
+                                                                   MStream& theOutput, MLock& lock, long long theBase)
+    : element(theElement), Source(source), Flags(flags), output(theOutput), Lock(lock), base(theBase)
 {
 }
 
@@ -407,28 +407,28 @@ void MLargeResourceLibraryCompileTask::ProcessTask()
 {
     try
     {
-        MLargeResourceLibrary::WriteSource(*Source, Memory, Flags,
+        MLargeResourceLibrary::WriteSource(*Source, memory, Flags,
                                            (Flags & MLargeResourceLibrary::CompressEntries) != 0);
         long long const sourceSize = Source->GetSize();
         {
             MLockerT<1> locker(Lock, true, 1);
-            long long const start = Output.GetPosition() - Base;
-            Memory.Seek(0, MStream::FromStart);
-            CopyBlocks(Memory, Output);
-            SetPlace(Element, start, sourceSize);
+            long long const start = output.GetPosition() - base;
+            memory.Seek(0, MStream::FromStart);
+            CopyBlocks(memory, output);
+            SetPlace(element, start, sourceSize);
         }
     }
     catch (MException const& e)
     {
-        Failed = true;
-        Failure = e.GetMessage();
+        failed = true;
+        failure = e.GetMessage();
     }
     catch (...)
     {
-        Failed = true;
+        failed = true;
         MReportUnexpectedException("MLargeResourceLibraryCompileTask::ProcessTask");
     }
     delete Source;
     Source = nullptr;
-    Memory.Clear();
+    memory.Clear();
 }

@@ -71,7 +71,7 @@ public:
         void Initialize(unsigned char* mapped, MStream& stream, long long start, long long size, long long end,
                         int kind, char scramble);
 
-        MStream& GetStream() { return SizeStream; }
+        MStream& GetStream() { return sizeStream; }
         long long GetSize() const { return Size; }
 
     private:
@@ -80,8 +80,8 @@ public:
         MMemoryStream Window;
         MBZIPStream BZip;
         MZLibStream ZLib;
-        MSizeStream SizeStream;
-        MStream* Stream = nullptr;
+        MSizeStream sizeStream;
+        MStream* stream = nullptr;
         long long Start = 0;
         long long Size = 0;
     };
@@ -111,7 +111,7 @@ public:
     // A loader for the entry of a "file" element; unused has no effect.
     MLoader* GetFile(MXmlItem& element, char unused = 0);
 
-    int GetFlags() const { return FlagWord; }
+    int GetFlags() const { return flagWord; }
 
     // Writes a library for definition to output from its current position:
     // every element that resolver resolves becomes an entry, and its element
@@ -133,10 +133,10 @@ public:
     static void WriteSource(MStream& source, MStream& target, int flags, bool compress);
 
 private:
-    MFileMapping Mapping;
-    MStream* Stream = nullptr;
-    int FlagWord = 0;
-    long long EntriesEnd = 0; // where the definition part begins
+    MFileMapping mapping;
+    MStream* stream = nullptr;
+    int flagWord = 0;
+    long long entriesEnd = 0; // where the definition part begins
 };
 
 // One entry of a parallel compile: compresses its source into memory on a
@@ -151,17 +151,17 @@ public:
 
     void ProcessTask() override;
 
-    bool HasFailed() const { return Failed; }
-    MStringT<60> const& GetFailure() const { return Failure; }
+    bool HasFailed() const { return failed; }
+    MStringT<60> const& GetFailure() const { return failure; }
 
 private:
-    MXmlItem& Element;
+    MXmlItem& element;
     MStream* Source; // owned
-    MMemoryStream Memory;
+    MMemoryStream memory;
     int Flags;
-    MStream& Output;
+    MStream& output;
     MLock& Lock;
-    long long Base;
-    bool Failed = false;
-    MStringT<60> Failure;
+    long long base;
+    bool failed = false;
+    MStringT<60> failure;
 };

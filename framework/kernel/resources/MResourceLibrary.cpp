@@ -97,32 +97,32 @@ void ReadExactly(MStream& stream, MBuffer& target, long long n, bool sizeKnown)
 // ---------------------------------------------------------------------------
 // Items
 
-MResourceLibrary::Item::Item(MStringT<60> const& name, unsigned char* data, long long size, char compressed,
-                             MXmlItem* element)
-    : Name(name), Compressed(compressed), Element(element)
+MResourceLibrary::Item::Item(MStringT<60> const& name, unsigned char* data, long long size, char theCompressed,
+                             MXmlItem* theElement)
+    : Name(name), compressed(theCompressed), element(theElement)
 {
-    Memory.Attach(data, size);
+    memory.Attach(data, size);
 }
 
 MResourceLibrary::Item::~Item() = default;
 
 MStream& MResourceLibrary::Item::GetStream()
 {
-    Memory.Seek(0, MStream::FromStart);
-    if (!Compressed)
-        return Memory;
+    memory.Seek(0, MStream::FromStart);
+    if (!compressed)
+        return memory;
     ZLib.Close();
-    ZLib.Reset(&Memory, 0, 100);
-    Bounded.emplace(ZLib, MLibraryInternals::DocumentBound(), MStringT<60>("The resource is too large to load."));
-    return *Bounded;
+    ZLib.Reset(&memory, 0, 100);
+    bounded.emplace(ZLib, MLibraryInternals::DocumentBound(), MStringT<60>("The resource is too large to load."));
+    return *bounded;
 }
 
 MMemoryStream& MResourceLibrary::Item::GetMemoryStream()
 {
-    if (Compressed)
+    if (compressed)
         throw MException("Attempt to attach compressed resource using memory-stream.");
-    Memory.Seek(0, MStream::FromStart);
-    return Memory;
+    memory.Seek(0, MStream::FromStart);
+    return memory;
 }
 
 // ---------------------------------------------------------------------------
@@ -220,7 +220,7 @@ void MResourceLibrary::Save(MStream& stream) const
         stream.Write(Data.GetData(), Data.GetSize());
 }
 
-void MResourceLibrary::AddResource(MStringT<60> const& name, void const* data, long long size)
+void MResourceLibrary::AddResource(MStringT<60> const& theName, void const* data, long long size)
 {
     long long const offset = Data.GetSize();
     if (size < 0 || (size > 0 && data == nullptr) || offset + size > INT_MAX)
@@ -229,7 +229,7 @@ void MResourceLibrary::AddResource(MStringT<60> const& name, void const* data, l
     if (size > 0)
         std::memcpy(Data.GetData() + offset, data, static_cast<std::size_t>(size));
     MXmlItem* element = GetSubItem(MStringT<60>(RootName))->AddSubItem(MStringT<60>(ItemName));
-    element->SetAttribute(MStringAndHashT<24>(MStringT<60>(AttributeID)), MVariant(name));
+    element->SetAttribute(MStringAndHashT<24>(MStringT<60>(AttributeID)), MVariant(theName));
     element->SetAttribute(MStringAndHashT<24>(MStringT<60>(AttributeOffset)), MVariant(static_cast<int>(offset)));
     element->SetAttribute(MStringAndHashT<24>(MStringT<60>(AttributeSize)), MVariant(static_cast<int>(size)));
     DetectResources();
@@ -259,28 +259,28 @@ void MResourceLibrary::DetectResources()
     }
 }
 
-MResourceLibrary::Item* MResourceLibrary::Find(MStringT<60> const& name) const
+MResourceLibrary::Item* MResourceLibrary::Find(MStringT<60> const& theName) const
 {
     for (int i = 0; i < Items.GetCount(); ++i)
-        if (SameName(Items[i]->GetName(), name, INT_MAX))
+        if (SameName(Items[i]->GetName(), theName, INT_MAX))
             return Items[i];
     return nullptr;
 }
 
-MResourceLibrary::Item& MResourceLibrary::Get(MStringT<60> const& name)
+MResourceLibrary::Item& MResourceLibrary::Get(MStringT<60> const& theName)
 {
-    Item* item = Find(name);
+    Item* item = Find(theName);
     if (item == nullptr)
     {
         MStringT<60> message("Cannot find requested resource (");
-        message << name << ").";
+        message << theName << ").";
         throw MException(message);
     }
     item->Rewind();
     return *item;
 }
 
-bool MResourceLibrary::Exists(MStringT<60> const& name) const
+bool MResourceLibrary::Exists(MStringT<60> const& theName) const
 {
-    return Find(name) != nullptr;
+    return Find(theName) != nullptr;
 }

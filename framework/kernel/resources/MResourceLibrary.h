@@ -50,10 +50,10 @@ public:
         Item& operator=(Item const&) = delete;
 
         MStringT<60> const& GetName() const { return Name; }
-        bool IsCompressed() const { return Compressed != 0; }
-        MXmlItem* GetElement() const { return Element; }
+        bool IsCompressed() const { return compressed != 0; }
+        MXmlItem* GetElement() const { return element; }
         // The stored size in bytes (compressed size for compressed items).
-        long long GetStoredSize() const { return Memory.GetSize(); }
+        long long GetStoredSize() const { return memory.GetSize(); }
 
         // The item's content from its first byte: the window itself for a
         // plain item, an inflating stream over it for a compressed one. Each
@@ -64,15 +64,15 @@ public:
         // The window of a plain item at its start; throws for a compressed one.
         MMemoryStream& GetMemoryStream();
         // Moves the window to its start.
-        void Rewind() { Memory.Seek(0, MStream::FromStart); }
+        void Rewind() { memory.Seek(0, MStream::FromStart); }
 
     private:
         MStringT<60> Name;
-        MMemoryStream Memory; // lent over the library's data, never owning
+        MMemoryStream memory; // lent over the library's data, never owning
         MZLibStream ZLib;
-        std::optional<MBoundedReadStream> Bounded; // in front of ZLib
-        char Compressed;
-        MXmlItem* Element;
+        std::optional<MBoundedReadStream> bounded; // in front of ZLib
+        char compressed;
+        MXmlItem* element;
     };
 
     MResourceLibrary();

@@ -2,14 +2,14 @@
 
 #include <atomic>
 
-MException::MException(MStringT<60> const& message, unsigned short code)
-    : mMessage(message), mKind(static_cast<std::uint8_t>(code & 0xff)), mArea(static_cast<std::uint8_t>(code >> 8))
+MException::MException(MStringT<60> const& theMessage, unsigned short code)
+    : message(theMessage), kind(static_cast<std::uint8_t>(code & 0xff)), area(static_cast<std::uint8_t>(code >> 8))
 {
 }
 
-MException::MException(MStringT<60> const& otherText, MStringT<60> const& message, unsigned short code)
-    : mOtherText(otherText), mMessage(message), mKind(static_cast<std::uint8_t>(code & 0xff)),
-      mArea(static_cast<std::uint8_t>(code >> 8))
+MException::MException(MStringT<60> const& theOtherText, MStringT<60> const& theMessage, unsigned short code)
+    : otherText(theOtherText), message(theMessage), kind(static_cast<std::uint8_t>(code & 0xff)),
+      area(static_cast<std::uint8_t>(code >> 8))
 {
 }
 

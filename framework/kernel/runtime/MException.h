@@ -23,19 +23,19 @@ public:
     MException& operator=(MException const&) = default;
     virtual ~MException();
 
-    MStringT<60> const& GetMessage() const noexcept { return mMessage; }
+    MStringT<60> const& GetMessage() const noexcept { return message; }
     // A second text; every throwing site of the system leaves it empty.
-    MStringT<60> const& GetOtherText() const noexcept { return mOtherText; }
+    MStringT<60> const& GetOtherText() const noexcept { return otherText; }
     unsigned short GetCode() const noexcept
     {
-        return static_cast<unsigned short>(static_cast<unsigned>(mArea) << 8 | mKind);
+        return static_cast<unsigned short>(static_cast<unsigned>(area) << 8 | kind);
     }
 
 private:
-    MStringT<60> mOtherText;
-    MStringT<60> mMessage;
-    std::uint8_t mKind;
-    std::uint8_t mArea;
+    MStringT<60> otherText;
+    MStringT<60> message;
+    std::uint8_t kind;
+    std::uint8_t area;
 };
 
 // Receives the text of an unexpected exception caught at a catch-all place.

@@ -40,14 +40,14 @@ void ReturnPoolBlocks()
 }
 } // namespace
 
-MGlobals::MGlobals() : Constructed(true) {}
+MGlobals::MGlobals() : constructed(true) {}
 
 MGlobals::~MGlobals()
 {
     // The other units' static objects may be gone already: release only what
     // this object holds itself.
     Release(true);
-    Constructed = false;
+    constructed = false;
     // This object is constructed first and destroyed last, so no pooled
     // element, attribute or buffer of a static object outlives it. A module
     // file that is unloaded and loaded again must not leave its blocks
@@ -66,12 +66,12 @@ void MGlobals::Initialize()
         // The embedded bytes live as long as the module file: used in place.
         MMemoryStream embedded;
         embedded.Attach(const_cast<unsigned char*>(MModuleResourceBuffer), MModuleResourceBufferSize);
-        ResourceLibrary.Load(embedded);
+        resourceLibrary.Load(embedded);
     }
     if (MModuleTranslationBuffer != nullptr && MModuleTranslationBufferSize > 0)
     {
-        TranslationStream.Clear();
-        TranslationStream.Attach(const_cast<unsigned char*>(MModuleTranslationBuffer), MModuleTranslationBufferSize);
+        translationStream.Clear();
+        translationStream.Attach(const_cast<unsigned char*>(MModuleTranslationBuffer), MModuleTranslationBufferSize);
     }
     if (MModuleDocumentation != nullptr)
     {
@@ -81,12 +81,12 @@ void MGlobals::Initialize()
             if (name == nullptr)
                 break;
             char const* text = MModuleDocumentation[2 * pair + 1];
-            Documentation.Add(MStringT<60>(name), MStringT<60>(text != nullptr ? text : ""));
+            documentation.Add(MStringT<60>(name), MStringT<60>(text != nullptr ? text : ""));
         }
     }
     MGlobalsInitialized = true;
-    ++Generation;
-    MEventSynchronizer::AttachEventLock(&EventLock);
+    ++generation;
+    MEventSynchronizer::AttachEventLock(&eventLock);
 }
 
 void MGlobals::Destroy()
@@ -102,16 +102,16 @@ void MGlobals::Release(bool unloading)
     // Stops the workers first, so that none takes a task while the queues
     // are emptied. The tasks still queued belong to their owners (objects of
     // the module, gone or going now): the pool forgets them.
-    ThreadPool.DestroyThreads();
-    ThreadPool.ClearQueues();
+    threadPool.DestroyThreads();
+    threadPool.ClearQueues();
 
     DestroyMWindows();
     DestroyMWindowsAfterModules();
 
-    if (ControlXmlLoader != nullptr)
+    if (controlXmlLoader != nullptr)
     {
-        void* loader = ControlXmlLoader;
-        ControlXmlLoader = nullptr;
+        void* loader = controlXmlLoader;
+        controlXmlLoader = nullptr;
         if (MLayerHooks::DeleteControlXmlLoader != nullptr && !unloading)
             MLayerHooks::DeleteControlXmlLoader(loader);
     }
@@ -119,16 +119,16 @@ void MGlobals::Release(bool unloading)
     if (MLayerHooks::ReleaseGraphics != nullptr && !unloading)
         MLayerHooks::ReleaseGraphics();
 
-    ResourceLibrary.ClearLibrary();
-    TranslationStream.Clear();
+    resourceLibrary.ClearLibrary();
+    translationStream.Clear();
     if (!unloading)
         MEncoding::Clear();
-    Documentation.Clear();
+    documentation.Clear();
 }
 
 MStringT<60> MGlobals::LoadDocumentation(MStringT<60> const& name) const
 {
-    MStringT<60> const* text = Documentation.Get(name);
+    MStringT<60> const* text = documentation.Get(name);
     return text != nullptr ? *text : MStringT<60>();
 }
 

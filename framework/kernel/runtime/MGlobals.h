@@ -53,34 +53,34 @@ public:
     static void DestroyMWindows();
     static void DestroyMWindowsAfterModules();
 
-    MThreadPool& GetThreadPool() { return ThreadPool; }
-    MResourceLibrary& GetResourceLibrary() { return ResourceLibrary; }
-    MMemoryStream& GetTranslationStream() { return TranslationStream; }
-    int GetDocumentationCount() const { return Documentation.GetCount(); }
+    MThreadPool& GetThreadPool() { return threadPool; }
+    MResourceLibrary& GetResourceLibrary() { return resourceLibrary; }
+    MMemoryStream& GetTranslationStream() { return translationStream; }
+    int GetDocumentationCount() const { return documentation.GetCount(); }
     // True once the constructor has run: static objects of other units can
     // check that the globals came first.
-    bool IsConstructed() const { return Constructed; }
+    bool IsConstructed() const { return constructed; }
     // Counts the initialisations of the process: content that lives with the
     // globals (registered bitmaps, say) is rebuilt when it was made under an
     // earlier one. 0 before the first.
-    int GetGeneration() const { return Generation; }
+    int GetGeneration() const { return generation; }
 
-    MLock ModuleLock;  // creation, lookup and removal of modules
-    MLock EventLock;   // behind MEventSynchronizer while initialised
-    MLock FontLock;    // the font layer's processor list
-    MLock TextureLock; // the drawing layer's texture list
+    MLock moduleLock;  // creation, lookup and removal of modules
+    MLock eventLock;   // behind MEventSynchronizer while initialised
+    MLock fontLock;    // the font layer's processor list
+    MLock textureLock; // the drawing layer's texture list
     // The GUI definition loader, created by the GUI layer on first use.
-    void* ControlXmlLoader = nullptr;
+    void* controlXmlLoader = nullptr;
 
 private:
     void Release(bool unloading);
 
-    bool Constructed = false;
-    int Generation = 0;
-    MThreadPool ThreadPool;
-    MResourceLibrary ResourceLibrary;
-    MMemoryStream TranslationStream;
-    MHashMapStringToString Documentation;
+    bool constructed = false;
+    int generation = 0;
+    MThreadPool threadPool;
+    MResourceLibrary resourceLibrary;
+    MMemoryStream translationStream;
+    MHashMapStringToString documentation;
 };
 
 extern MGlobals MGlobalsInstance;
@@ -110,7 +110,7 @@ class MTranslator
 public:
     struct Item
     {
-        MStringT<60> Texts[3];
+        MStringT<60> texts[3];
     };
 
     MTranslator();
@@ -119,7 +119,7 @@ public:
     static MTranslator* Translator;
 
 private:
-    MList<Item, 0> Buckets[256];
+    MList<Item, 0> buckets[256];
     // Kept with the table; nothing in this product fills a translator.
     [[maybe_unused]] int Count = 0;
 };

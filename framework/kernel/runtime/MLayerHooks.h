@@ -23,6 +23,6 @@ struct MLayerHooks
     // under the font lock, texture lists under the texture lock) when the
     // globals are destroyed.
     static void (*ReleaseGraphics)();
-    // Deletes the GUI definition loader held in MGlobals::ControlXmlLoader.
+    // Deletes the GUI definition loader held in MGlobals::controlXmlLoader.
     static void (*DeleteControlXmlLoader)(void* loader);
 };

@@ -28,32 +28,32 @@ bool Unloading = false;
 // The map only points at the modules; the registry deletes them itself.
 struct ModuleRegistry
 {
-    MHashMapStringT<MModule, MItemType::Borrowed> Map;
+    MHashMapStringT<MModule, MItemType::Borrowed> map;
     ~ModuleRegistry()
     {
         Unloading = true;
-        for (int b = 0; b < Map.GetBucketCount(); ++b)
+        for (int b = 0; b < map.GetBucketCount(); ++b)
         {
-            auto& bucket = Map.GetBucket(b);
+            auto& bucket = map.GetBucket(b);
             for (int i = 0; i < bucket.GetCount(); ++i)
                 delete bucket[i].GetValue();
         }
-        Map.Clear();
+        map.Clear();
     }
 };
 } // namespace
 
 static ModuleRegistry ModuleRegistryInstance MINIT_STAGE(MInitStageModules);
-MHashMapStringT<MModule, MItemType::Borrowed>& ModuleInstances = ModuleRegistryInstance.Map;
+MHashMapStringT<MModule, MItemType::Borrowed>& ModuleInstances = ModuleRegistryInstance.map;
 
 // ---------------------------------------------------------------------------
 // Module object
 
-MModule::MModule() : SoftwareName(DefaultSoftwareName)
+MModule::MModule() : softwareName(DefaultSoftwareName)
 {
     ippInit();
     MGlobalsInstance.Initialize();
-    MainThread = MThreadCounter::GetCurrentThreadID();
+    mainThread = MThreadCounter::GetCurrentThreadID();
     ippSetDenormAreZeros(1);
     ippSetFlushToZero(1, nullptr);
     try
@@ -86,7 +86,7 @@ MModule::~MModule()
 
 void MModule::SetModuleID(MStringT<60> const& id)
 {
-    ModuleID = id;
+    moduleID = id;
 }
 
 MStringT<60> MModule::GetOwnModulePath()
@@ -103,20 +103,20 @@ void MModule::Initialize()
 {
     try
     {
-        if (ModulePath.IsEmpty())
-            ModulePath = GetOwnModulePath();
-        if (ModuleName.IsEmpty())
-            ModuleName = MPathFormat<0>::ExtractFileNameNoExt(ModulePath);
+        if (modulePath.IsEmpty())
+            modulePath = GetOwnModulePath();
+        if (moduleName.IsEmpty())
+            moduleName = MPathFormat<0>::ExtractFileNameNoExt(modulePath);
 
         MResourceLibrary& resources = MGlobalsInstance.GetResourceLibrary();
-        if (resources.HasResources() || ModulePath.IsEmpty())
+        if (resources.HasResources() || modulePath.IsEmpty())
             return;
 
         // "X.mrf" beside the module, else inside the bundle's resources.
-        MStringT<60> file = MPathFormat<0>::ChangeExtension(ModulePath, MStringT<60>(MResourceLibrary::FileExt));
+        MStringT<60> file = MPathFormat<0>::ChangeExtension(modulePath, MStringT<60>(MResourceLibrary::FileExt));
         if (!MFile::Exists(file))
         {
-            MStringT<60> inside = ModulePath;
+            MStringT<60> inside = modulePath;
             inside << "/Contents/Resources";
             file = MPathFormat<0>::AppendPath(inside, MPathFormat<0>::ExtractFileName(file));
         }
@@ -161,7 +161,7 @@ void MDLLEXPORTENTER(MStringT<60> const& name)
 
 MModule* MCreateModule(MStringT<60> const& name)
 {
-    MLockerT<1> lock(MGlobalsInstance.ModuleLock, true, 1);
+    MLockerT<1> lock(MGlobalsInstance.moduleLock, true, 1);
     if (MModule* found = MGetModuleByID(name))
         return found;
     if (ModuleInstances.GetCount() == 0)
@@ -184,7 +184,7 @@ MModule* MCreateModule(MStringT<60> const& name)
 MModule* MGetModuleByID(MStringT<60> const& name)
 {
     // The lock is recursive: MCreateModule calls this while holding it.
-    MLockerT<1> lock(MGlobalsInstance.ModuleLock, true, 1);
+    MLockerT<1> lock(MGlobalsInstance.moduleLock, true, 1);
     return ModuleInstances.Get(name);
 }
 
@@ -200,7 +200,7 @@ void MModuleDecRef(MModule& module)
         // Hosts destroy instances on several threads: the count, the registry
         // and the globals change together, under the module lock, so a
         // module being created on one thread is never torn down on another.
-        MLockerT<1> lock(MGlobalsInstance.ModuleLock, true, 1);
+        MLockerT<1> lock(MGlobalsInstance.moduleLock, true, 1);
         if (module.ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0)
             return;
         // Deleted through its virtual destructor.
@@ -223,12 +223,12 @@ MStringT<60> MModule::GetDataPath_Global(MStringT<60> sub)
 
 MStringT<60> MModule::GetDataPath_File_User(MStringT<60> name) const
 {
-    return MFile::GetDataPath_File_User(ModuleName, name);
+    return MFile::GetDataPath_File_User(moduleName, name);
 }
 
 MStringT<60> MModule::GetDataPath_File_Global(MStringT<60> name) const
 {
-    return MFile::GetDataPath_File_Global(ModuleName, name);
+    return MFile::GetDataPath_File_Global(moduleName, name);
 }
 
 MStringT<60> MModule::GetDataPath_File_User_RootLevel(MStringT<60> name)

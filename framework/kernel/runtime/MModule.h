@@ -34,15 +34,15 @@ public:
     // A hook the framework never calls.
     virtual int Main();
 
-    MStringT<60> const& GetModuleID() const { return ModuleID; }
+    MStringT<60> const& GetModuleID() const { return moduleID; }
     // The module file, or for a VST3 bundle the bundle's folder.
-    MStringT<60> const& GetModulePath() const { return ModulePath; }
-    void SetModulePath(MStringT<60> const& path) { ModulePath = path; }
+    MStringT<60> const& GetModulePath() const { return modulePath; }
+    void SetModulePath(MStringT<60> const& path) { modulePath = path; }
     // The file name of the module path without its extension.
-    MStringT<60> const& GetModuleName() const { return ModuleName; }
-    MStringT<60> const& GetSoftwareName() const { return SoftwareName; }
-    void SetSoftwareName(MStringT<60> const& name) { SoftwareName = name; }
-    std::uint32_t GetMainThread() const { return MainThread; }
+    MStringT<60> const& GetModuleName() const { return moduleName; }
+    MStringT<60> const& GetSoftwareName() const { return softwareName; }
+    void SetSoftwareName(MStringT<60> const& name) { softwareName = name; }
+    std::uint32_t GetMainThread() const { return mainThread; }
 
     // The module's data folders and files: the user's folder first (created
     // on demand; a missing user file is copied from the global one), then the
@@ -53,7 +53,7 @@ public:
     MStringT<60> GetDataPath_File_Global(MStringT<60> name) const;
     static MStringT<60> GetDataPath_File_User_RootLevel(MStringT<60> name);
     static MStringT<60> GetDataPath_File_Global_RootLevel(MStringT<60> name);
-    MConsoleStream& GetConsole() { return Console; }
+    MConsoleStream& GetConsole() { return console; }
     int GetReferenceCount() const { return ReferenceCount.load(std::memory_order_acquire); }
 
     // The path of the shared object that holds the framework's code, and the
@@ -67,18 +67,18 @@ private:
     std::atomic<int> ReferenceCount{0};
 
 protected:
-    MStringT<60> ModuleID;
-    MStringT<60> ModulePath;
-    MStringT<60> ModuleName;
-    std::uint32_t MainThread = 0;
-    MConsoleStream Console;
-    MStringT<60> SoftwareName;
+    MStringT<60> moduleID;
+    MStringT<60> modulePath;
+    MStringT<60> moduleName;
+    std::uint32_t mainThread = 0;
+    MConsoleStream console;
+    MStringT<60> softwareName;
 };
 
 // The registry of live modules: name (ASCII case ignored) to module. The
 // registry owns the modules (it deletes them on removal and at unload); the
 // map itself only points at them, because modules are not copyable. Changed
-// only under the module lock (MGlobalsInstance.ModuleLock).
+// only under the module lock (MGlobalsInstance.moduleLock).
 extern MHashMapStringT<MModule, MItemType::Borrowed>& ModuleInstances;
 
 // The first call of every host entry point: finds or creates the module.

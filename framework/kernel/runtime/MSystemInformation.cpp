@@ -39,25 +39,25 @@ MCpuidSnapshot MCpuidSnapshot::Read()
 #if MSYSTEMINFORMATION_X86
     unsigned r[4];
     Cpuid(0, 0, r);
-    cpu.MaxLeaf = r[0];
-    if (cpu.MaxLeaf >= 1)
+    cpu.maxLeaf = r[0];
+    if (cpu.maxLeaf >= 1)
     {
         Cpuid(1, 0, r);
-        cpu.Leaf1Ecx = r[2];
-        cpu.Leaf1Edx = r[3];
+        cpu.leaf1Ecx = r[2];
+        cpu.leaf1Edx = r[3];
         // XGETBV faults unless the system has enabled it (OSXSAVE).
-        if (cpu.Leaf1Ecx & (1u << 27))
-            cpu.Xcr0 = XGetBV(0);
+        if (cpu.leaf1Ecx & (1u << 27))
+            cpu.xcr0 = XGetBV(0);
     }
-    if (cpu.MaxLeaf >= 7)
+    if (cpu.maxLeaf >= 7)
     {
         Cpuid(7, 0, r);
-        cpu.Leaf7Ebx = r[1];
+        cpu.leaf7Ebx = r[1];
     }
-    if (cpu.MaxLeaf >= 13)
+    if (cpu.maxLeaf >= 13)
     {
         Cpuid(13, 0, r);
-        cpu.Leaf13Eax = r[0];
+        cpu.leaf13Eax = r[0];
     }
 #endif
     return cpu;
@@ -65,9 +65,9 @@ MCpuidSnapshot MCpuidSnapshot::Read()
 
 int MSystemInformationBase::InstructionSetFrom(MCpuidSnapshot const& cpu)
 {
-    if (cpu.MaxLeaf < 1)
+    if (cpu.maxLeaf < 1)
         return LevelNone;
-    unsigned const edx = cpu.Leaf1Edx, ecx = cpu.Leaf1Ecx;
+    unsigned const edx = cpu.leaf1Edx, ecx = cpu.leaf1Ecx;
     // FPU, CMOV, MMX, FXSR, SSE.
     if (!AllBits(edx, (1u << 0) | (1u << 15) | (1u << 23) | (1u << 24) | (1u << 25)))
         return LevelNone;
@@ -82,16 +82,16 @@ int MSystemInformationBase::InstructionSetFrom(MCpuidSnapshot const& cpu)
     if (!AllBits(ecx, (1u << 20) | (1u << 23)))
         return LevelSSE41;
     // AVX needs OSXSAVE, AVX, and the XMM and YMM states enabled by the system.
-    if (!AllBits(ecx, (1u << 27) | (1u << 28)) || (cpu.Xcr0 & 0x6) != 0x6)
+    if (!AllBits(ecx, (1u << 27) | (1u << 28)) || (cpu.xcr0 & 0x6) != 0x6)
         return LevelSSE42;
     // The AVX2 build is compiled with FMA as well, so a processor (or a virtual
     // machine) that offers AVX2 without FMA must stay on the AVX build.
-    if (cpu.MaxLeaf < 7 || !AllBits(cpu.Leaf7Ebx, 1u << 5) || !AllBits(ecx, 1u << 12))
+    if (cpu.maxLeaf < 7 || !AllBits(cpu.leaf7Ebx, 1u << 5) || !AllBits(ecx, 1u << 12))
         return LevelAVX;
     // The processor must have the opmask and upper-ZMM state components, and
     // the system must have enabled opmask, ZMM_Hi256 and Hi16_ZMM; otherwise
     // the first wide instruction would fault.
-    if (cpu.MaxLeaf < 13 || !AllBits(cpu.Leaf13Eax, (1u << 5) | (1u << 6)) || (cpu.Xcr0 & 0xE0) != 0xE0)
+    if (cpu.maxLeaf < 13 || !AllBits(cpu.leaf13Eax, (1u << 5) | (1u << 6)) || (cpu.xcr0 & 0xE0) != 0xE0)
         return LevelAVX2;
     return LevelAVX512;
 }

@@ -10,12 +10,12 @@
 // and operating systems other than the one running the tests.
 struct MCpuidSnapshot
 {
-    unsigned MaxLeaf = 0;  // CPUID leaf 0, EAX: highest basic leaf
-    unsigned Leaf1Ecx = 0; // CPUID leaf 1
-    unsigned Leaf1Edx = 0;
-    unsigned Leaf7Ebx = 0;       // CPUID leaf 7 subleaf 0 (0 when MaxLeaf < 7)
-    unsigned Leaf13Eax = 0;      // CPUID leaf 13 subleaf 0 (0 when MaxLeaf < 13)
-    unsigned long long Xcr0 = 0; // XGETBV register 0 (0 without OSXSAVE)
+    unsigned maxLeaf = 0;  // CPUID leaf 0, EAX: highest basic leaf
+    unsigned leaf1Ecx = 0; // CPUID leaf 1
+    unsigned leaf1Edx = 0;
+    unsigned leaf7Ebx = 0;       // CPUID leaf 7 subleaf 0 (0 when MaxLeaf < 7)
+    unsigned leaf13Eax = 0;      // CPUID leaf 13 subleaf 0 (0 when MaxLeaf < 13)
+    unsigned long long xcr0 = 0; // XGETBV register 0 (0 without OSXSAVE)
 
     // Reads the running processor.
     static MCpuidSnapshot Read();

@@ -9,7 +9,7 @@
 class MStreamLimitExceeded : public MException
 {
 public:
-    explicit MStreamLimitExceeded(MStringT<60> const& message) : MException(message, InputOutputFailure) {}
+    explicit MStreamLimitExceeded(MStringT<60> const& theMessage) : MException(theMessage, InputOutputFailure) {}
 };
 
 // Reads through to another stream (not owned) and throws

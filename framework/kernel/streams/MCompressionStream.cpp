@@ -48,17 +48,17 @@ class ZLibCodec final : public Codec
 {
 public:
     // Ready is false when the library could not start the record.
-    ZLibCodec(bool compress, int quality) : Compressing(compress)
+    ZLibCodec(bool compress, int quality) : compressing(compress)
     {
-        Ready =
+        ready =
             (compress ? deflateInit2(&Z, MCompressionLevelFromQuality(quality), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY)
                       : inflateInit(&Z)) == Z_OK;
     }
     ~ZLibCodec() override
     {
-        if (!Ready)
+        if (!ready)
             return;
-        if (Compressing)
+        if (compressing)
             deflateEnd(&Z);
         else
             inflateEnd(&Z);
@@ -96,26 +96,26 @@ public:
     // deflate has more to give as long as it filled the output.
     bool RunAgain() const override { return Z.avail_out == 0; }
 
-    bool Ready = false;
+    bool ready = false;
 
 private:
     z_stream Z{};
-    bool Compressing;
+    bool compressing;
 };
 
 class BZip2Codec final : public Codec
 {
 public:
-    BZip2Codec(bool compress, int quality) : Compressing(compress)
+    BZip2Codec(bool compress, int quality) : compressing(compress)
     {
-        Ready = (compress ? BZ2_bzCompressInit(&BZ, MCompressionLevelFromQuality(quality), 0, 30)
+        ready = (compress ? BZ2_bzCompressInit(&BZ, MCompressionLevelFromQuality(quality), 0, 30)
                           : BZ2_bzDecompressInit(&BZ, 0, 0)) == BZ_OK;
     }
     ~BZip2Codec() override
     {
-        if (!Ready)
+        if (!ready)
             return;
-        if (Compressing)
+        if (compressing)
             BZ2_bzCompressEnd(&BZ);
         else
             BZ2_bzDecompressEnd(&BZ);
@@ -152,11 +152,11 @@ public:
     // bzip2, so it runs again only while input is left.
     bool RunAgain() const override { return BZ.avail_in > 0; }
 
-    bool Ready = false;
+    bool ready = false;
 
 private:
     bz_stream BZ{};
-    bool Compressing;
+    bool compressing;
 };
 
 // The record, or null when the library could not start it.
@@ -164,7 +164,7 @@ template <class C>
 Codec* Started(bool compress, int quality)
 {
     auto* codec = new C(compress, quality);
-    if (codec->Ready)
+    if (codec->ready)
         return codec;
     delete codec;
     return nullptr;
@@ -204,36 +204,36 @@ void MCompressionStream::Release() noexcept
 {
     delete State;
     State = nullptr;
-    Target = nullptr;
+    target = nullptr;
 }
 
-void MCompressionStream::Reset(MStream* target, char compress, int quality)
+void MCompressionStream::Reset(MStream* theTarget, char compress, int quality)
 {
     Close();
-    Compressing = compress != 0;
-    Target = target;
+    compressing = compress != 0;
+    target = theTarget;
     Position = 0;
-    EndReached = false;
-    ScramblerState = MCypherInitialState;
-    if (target == nullptr)
+    endReached = false;
+    scramblerState = MCypherInitialState;
+    if (theTarget == nullptr)
         return;
-    State = NewCodec(Compressing, quality);
+    State = NewCodec(compressing, quality);
     if (State == nullptr)
-        MStreamText::Raise(Compressing ? "Could not initialize deflating." : "Could not initialize inflating.", 257);
+        MStreamText::Raise(compressing ? "Could not initialize deflating." : "Could not initialize inflating.", 257);
 }
 
 void MCompressionStream::Emit(unsigned produced)
 {
     if (produced == 0)
         return;
-    if (Scramble)
-        MArray_MCypher(Output, static_cast<int>(produced), ScramblerState);
-    Target->Write(Output, produced);
+    if (scramble)
+        MArray_MCypher(output, static_cast<int>(produced), scramblerState);
+    target->Write(output, produced);
 }
 
 void MCompressionStream::Write(void const* p, long long n)
 {
-    if (!Compressing || State == nullptr)
+    if (!compressing || State == nullptr)
         MStream::Write(p, n);
     if (n < 0)
         MStreamText::Raise("Trying to write a block of negative size.", 0);
@@ -245,10 +245,10 @@ void MCompressionStream::Write(void const* p, long long n)
         State->SetInput(next, static_cast<unsigned>(piece));
         do
         {
-            State->SetOutput(Output, OutputSize);
+            State->SetOutput(output, outputSize);
             if (State->Compress(false) == Codec::Failed)
                 MStreamText::Raise("Data could not be compressed.", 256);
-            Emit(OutputSize - State->OutputLeft());
+            Emit(outputSize - State->OutputLeft());
         } while (State->RunAgain());
         next += piece;
         left -= piece;
@@ -258,18 +258,18 @@ void MCompressionStream::Write(void const* p, long long n)
 
 void MCompressionStream::Finalize()
 {
-    if (!Compressing || State == nullptr)
+    if (!compressing || State == nullptr)
         return;
     State->SetInput(nullptr, 0);
     // Runs until the library reports the end: stopping earlier would cut the
     // last block off.
     for (;;)
     {
-        State->SetOutput(Output, OutputSize);
+        State->SetOutput(output, outputSize);
         Codec::Step step = State->Compress(true);
         if (step == Codec::Failed)
             MStreamText::Raise("Data could not be compressed.", 0);
-        Emit(OutputSize - State->OutputLeft());
+        Emit(outputSize - State->OutputLeft());
         if (step == Codec::Ended)
             break;
     }
@@ -279,11 +279,11 @@ void MCompressionStream::Finalize()
 
 long long MCompressionStream::Read(void* p, long long n)
 {
-    if (Compressing && State != nullptr)
+    if (compressing && State != nullptr)
         return MStream::Read(p, n);
     if (n < 0)
         MStreamText::Raise("Trying to read a block of negative size.", 0);
-    if (n == 0 || EndReached || State == nullptr)
+    if (n == 0 || endReached || State == nullptr)
         return 0;
     unsigned char* out = static_cast<unsigned char*>(p);
     long long given = std::min(n, MaxPiece); // bytes handed to the library so far
@@ -292,19 +292,19 @@ long long MCompressionStream::Read(void* p, long long n)
     {
         if (State->InputLeft() == 0)
         {
-            long long got = Target->Read(Input, sizeof Input);
+            long long got = target->Read(input, sizeof input);
             if (got <= 0)
                 InvalidContent(0); // the compressed data ended too early
-            if (Scramble)
-                MArray_MCypher(Input, static_cast<int>(got), ScramblerState);
-            State->SetInput(Input, static_cast<unsigned>(got));
+            if (scramble)
+                MArray_MCypher(input, static_cast<int>(got), scramblerState);
+            State->SetInput(input, static_cast<unsigned>(got));
         }
         Codec::Step step = State->Decompress();
         if (step == Codec::Ended)
         {
             long long count = given - State->OutputLeft();
             Position += count;
-            EndReached = true;
+            endReached = true;
             return count;
         }
         if (step == Codec::Failed)
@@ -325,15 +325,15 @@ long long MCompressionStream::Read(void* p, long long n)
 
 void MCompressionStream::Flush()
 {
-    if (Target != nullptr)
-        Target->Flush();
+    if (target != nullptr)
+        target->Flush();
 }
 
 void MCompressionStream::Close()
 {
-    if (Target == nullptr)
+    if (target == nullptr)
         return;
-    if (Compressing && State != nullptr)
-        MStreamText::Raise(Unterminated, 256);
+    if (compressing && State != nullptr)
+        MStreamText::Raise(unterminated, 256);
     Release();
 }

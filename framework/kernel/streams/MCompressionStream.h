@@ -28,12 +28,12 @@ public:
 
     void Reset(MStream* target, char compress, int quality);
 
-    MStream* GetStream() override { return Target; }
+    MStream* GetStream() override { return target; }
     void Write(void const* p, long long n) override;
     long long Read(void* p, long long n) override;
     long long GetPosition() const override { return Position; }
     void Flush() override;
-    bool Eof() const override { return EndReached; }
+    bool Eof() const override { return endReached; }
     virtual void Close();
     virtual void Finalize();
 
@@ -41,8 +41,8 @@ protected:
     // output: the buffer the library compresses or decompresses into, owned
     // by the derived stream; unterminated: Close's message for a compressing
     // stream that was not finalized.
-    MCompressionStream(unsigned char* output, unsigned outputSize, char const* unterminated)
-        : Output(output), OutputSize(outputSize), Unterminated(unterminated)
+    MCompressionStream(unsigned char* theOutput, unsigned theOutputSize, char const* theUnterminated)
+        : output(theOutput), outputSize(theOutputSize), unterminated(theUnterminated)
     {
     }
 
@@ -51,23 +51,23 @@ protected:
     virtual Codec* NewCodec(bool compress, int quality) const = 0;
 
     // Passes the compressed bytes through the byte scrambler when set.
-    bool Scramble = false;
+    bool scramble = false;
 
 private:
     void Release() noexcept;
     // Hands the first produced bytes of the output buffer to the target.
     void Emit(unsigned produced);
 
-    unsigned char* const Output;
-    unsigned const OutputSize;
-    char const* const Unterminated;
-    bool Compressing = false;
-    MStream* Target = nullptr;
+    unsigned char* const output;
+    unsigned const outputSize;
+    char const* const unterminated;
+    bool compressing = false;
+    MStream* target = nullptr;
     Codec* State = nullptr;
     long long Position = 0;
-    bool EndReached = false;
-    unsigned char ScramblerState = 0;
-    unsigned char Input[4096];
+    bool endReached = false;
+    unsigned char scramblerState = 0;
+    unsigned char input[4096];
 };
 
 // zlib in the zlib format (deflate data between the two-byte header and the
@@ -80,8 +80,8 @@ class MZLibStream : public MCompressionStream
 public:
     MZLibStream() : MCompressionStream(Buffer, sizeof Buffer, "ZLIB stream has not been terminated.") {}
 
-    void SetScramble(bool scramble) { Scramble = scramble; }
-    bool GetScramble() const { return Scramble; }
+    void SetScramble(bool theScramble) { scramble = theScramble; }
+    bool GetScramble() const { return scramble; }
 
 private:
     Codec* NewCodec(bool compress, int quality) const override;

@@ -113,7 +113,7 @@ void MFileStream::Open(MStringT<60> const& path, unsigned char mode)
     }
     if (fd < 0)
     {
-        Descriptor = -1;
+        descriptor = -1;
         if (create)
             MStreamText::Raise(MStringFormatter("File \"{0}\" could not be created. Make sure there is no "
                                                 "write-protected file already existing.")
@@ -122,24 +122,24 @@ void MFileStream::Open(MStringT<60> const& path, unsigned char mode)
         MStreamText::Raise(MStringFormatter("File \"{0}\" could not be opened. Make sure that it exists.").arg(Path),
                            257);
     }
-    Descriptor = fd;
-    Opened = true;
-    SizeAtOpen = GetSize();
+    descriptor = fd;
+    opened = true;
+    sizeAtOpen = GetSize();
 }
 
 void MFileStream::Close()
 {
-    if (Opened)
+    if (opened)
     {
-        Opened = false;
-        CloseDescriptor(Descriptor);
-        Descriptor = -1;
+        opened = false;
+        CloseDescriptor(descriptor);
+        descriptor = -1;
     }
 }
 
 void MFileStream::CheckOpen() const
 {
-    if (!Opened)
+    if (!opened)
         MStreamText::Raise("File stream is not initialized.", 258);
 }
 
@@ -152,7 +152,7 @@ long long MFileStream::Read(void* p, long long n)
     while (total < n)
     {
         ssize_t got =
-            ::read(Descriptor, static_cast<char*>(p) + total, static_cast<std::size_t>(std::min(n - total, MaxPiece)));
+            ::read(descriptor, static_cast<char*>(p) + total, static_cast<std::size_t>(std::min(n - total, MaxPiece)));
         if (got < 0)
         {
             if (errno == EINTR)
@@ -172,7 +172,7 @@ void MFileStream::Write(void const* p, long long n)
     long long total = 0;
     while (total < n)
     {
-        ssize_t put = ::write(Descriptor, static_cast<char const*>(p) + total,
+        ssize_t put = ::write(descriptor, static_cast<char const*>(p) + total,
                               static_cast<std::size_t>(std::min(n - total, MaxPiece)));
         if (put < 0 && errno == EINTR)
             continue;
@@ -187,14 +187,14 @@ void MFileStream::Seek(long long offset, SeekOrigin origin)
 {
     CheckOpen();
     int whence = origin == FromCurrent ? SEEK_CUR : origin == FromEnd ? SEEK_END : SEEK_SET;
-    if (::lseek(Descriptor, static_cast<off_t>(offset), whence) < 0)
+    if (::lseek(descriptor, static_cast<off_t>(offset), whence) < 0)
         MStreamText::Raise("Could not perform file seek.", 256);
 }
 
 long long MFileStream::GetPosition() const
 {
     CheckOpen();
-    off_t position = ::lseek(Descriptor, 0, SEEK_CUR);
+    off_t position = ::lseek(descriptor, 0, SEEK_CUR);
     if (position < 0)
         MStreamText::Raise("Could not perform file seek.", 256);
     return position;
@@ -204,7 +204,7 @@ long long MFileStream::GetSize() const
 {
     CheckOpen();
     struct stat info;
-    if (::fstat(Descriptor, &info) != 0)
+    if (::fstat(descriptor, &info) != 0)
         MStreamText::Raise(MStringFormatter("Error reading from file \"{0}\".").arg(Path), 256);
     return info.st_size;
 }
@@ -212,27 +212,27 @@ long long MFileStream::GetSize() const
 void MFileStream::Flush()
 {
     CheckOpen();
-    if (::fsync(Descriptor) != 0 && errno != EINVAL && errno != EROFS)
+    if (::fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS)
         MStreamText::Raise(MStringFormatter("Error writing to file \"{0}\". Probably the disk is full.").arg(Path),
                            256);
 }
 
 bool MFileStream::Eof() const
 {
-    return GetPosition() >= SizeAtOpen;
+    return GetPosition() >= sizeAtOpen;
 }
 
 void MFileStream::Truncate()
 {
     long long position = GetPosition();
-    if (::ftruncate(Descriptor, static_cast<off_t>(position)) != 0)
+    if (::ftruncate(descriptor, static_cast<off_t>(position)) != 0)
         MStreamText::Raise(MStringFormatter("Error writing to file \"{0}\". Probably the disk is full.").arg(Path),
                            256);
 }
 
 bool MFileStream::IsOpen() const
 {
-    return Opened;
+    return opened;
 }
 
 // ---------------------------------------------------------------------------
@@ -270,19 +270,19 @@ void MAtomicFileStream::Open(MStringT<60> const& path)
 {
     Close();
     if (!path.IsEmpty())
-        TargetPath = MPathFormat<0>::GetCorrectPath(path);
-    Path = TargetPath;
+        targetPath = MPathFormat<0>::GetCorrectPath(path);
+    Path = targetPath;
     auto fail = [this]()
     {
         MStreamText::Raise(MStringFormatter("File \"{0}\" could not be created. Make sure there is no "
                                             "write-protected file already existing.")
-                               .arg(TargetPath),
+                               .arg(targetPath),
                            257);
     };
-    if (TargetPath.IsEmpty())
+    if (targetPath.IsEmpty())
         fail();
 
-    std::string const target = SystemPath(TargetPath);
+    std::string const target = SystemPath(targetPath);
     struct stat old;
     bool hadOld = ::stat(PathChars(target), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode))
@@ -291,7 +291,7 @@ void MAtomicFileStream::Open(MStringT<60> const& path)
     // A new file beside the target, so that the final rename stays on one disk.
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        MStringT<60> candidate = TargetPath;
+        MStringT<60> candidate = targetPath;
         candidate << MStringT<60>(".~");
         candidate << MStringT<24>(static_cast<unsigned long long>(::getpid()));
         candidate << MStringT<60>("-");
@@ -309,10 +309,10 @@ void MAtomicFileStream::Open(MStringT<60> const& path)
         }
         if (hadOld)
             ::fchmod(fd, old.st_mode & 07777); // keep the old file's permissions
-        TemporaryPath = candidate;
-        Descriptor = fd;
-        Opened = true;
-        SizeAtOpen = 0;
+        temporaryPath = candidate;
+        descriptor = fd;
+        opened = true;
+        sizeAtOpen = 0;
         return;
     }
     fail();
@@ -321,30 +321,30 @@ void MAtomicFileStream::Open(MStringT<60> const& path)
 void MAtomicFileStream::Commit()
 {
     CheckOpen();
-    std::string const temporary = SystemPath(TemporaryPath);
-    std::string target = SystemPath(TargetPath);
+    std::string const temporary = SystemPath(temporaryPath);
+    std::string target = SystemPath(targetPath);
     // A symbolic link stays a link: the file it points at is replaced.
     if (char* resolved = ::realpath(PathChars(target), nullptr))
     {
         target = resolved;
         std::free(resolved);
     }
-    bool synced = ::fsync(Descriptor) == 0;
-    Opened = false;
-    bool closed = ::close(Descriptor) == 0;
-    Descriptor = -1;
+    bool synced = ::fsync(descriptor) == 0;
+    opened = false;
+    bool closed = ::close(descriptor) == 0;
+    descriptor = -1;
     if (!synced || !closed)
     {
         ::unlink(PathChars(temporary));
         MStreamText::Raise(
-            MStringFormatter("Error writing to file \"{0}\". Probably the disk is full.").arg(TargetPath), 256);
+            MStringFormatter("Error writing to file \"{0}\". Probably the disk is full.").arg(targetPath), 256);
     }
     if (::rename(PathChars(temporary), PathChars(target)) != 0)
     {
         ::unlink(PathChars(temporary));
         MStreamText::Raise(MStringFormatter("File \"{0}\" could not be created. Make sure there is no "
                                             "write-protected file already existing.")
-                               .arg(TargetPath),
+                               .arg(targetPath),
                            257);
     }
     SyncFolderOf(PathChars(target));
@@ -352,12 +352,12 @@ void MAtomicFileStream::Commit()
 
 void MAtomicFileStream::Close()
 {
-    if (Opened)
+    if (opened)
     {
-        Opened = false;
-        CloseDescriptor(Descriptor);
-        Descriptor = -1;
-        std::string const temporary = SystemPath(TemporaryPath);
+        opened = false;
+        CloseDescriptor(descriptor);
+        descriptor = -1;
+        std::string const temporary = SystemPath(temporaryPath);
         ::unlink(PathChars(temporary));
     }
 }
@@ -384,7 +384,7 @@ void MStdFileStream::Open(MStringT<60> const& path, unsigned char mode)
         Path = path;
     if (Path.IsEmpty())
     {
-        Input = Output = nullptr;
+        input = output = nullptr;
         MStreamText::Raise("Empty filename cannot be created. This is an internal error.", 0);
     }
     std::string const name = SystemPath(Path);
@@ -414,22 +414,22 @@ void MStdFileStream::Open(MStringT<60> const& path, unsigned char mode)
                                .arg(ErrorText(error)),
                            257);
     }
-    Input = Output = file;
-    SizeAtOpen = GetSize();
+    input = output = file;
+    sizeAtOpen = GetSize();
 }
 
 void MStdFileStream::Close()
 {
-    if (Input != nullptr)
-        std::fclose(Input);
-    if (Output != nullptr && Output != Input)
-        std::fclose(Output);
-    Input = Output = nullptr;
+    if (input != nullptr)
+        std::fclose(input);
+    if (output != nullptr && output != input)
+        std::fclose(output);
+    input = output = nullptr;
 }
 
 void MStdFileStream::CheckOpen() const
 {
-    if (Input == nullptr && Output == nullptr)
+    if (input == nullptr && output == nullptr)
         MStreamText::Raise("File stream is not initialized.", 258);
 }
 
@@ -440,7 +440,7 @@ void MStdFileStream::Write(void const* p, long long n)
     while (total < n)
     {
         std::size_t put = std::fwrite(static_cast<char const*>(p) + total, 1,
-                                      static_cast<std::size_t>(std::min(n - total, MaxPiece)), Output);
+                                      static_cast<std::size_t>(std::min(n - total, MaxPiece)), output);
         if (put == 0)
         {
             MStringT<60> error = ErrorText(errno);
@@ -458,8 +458,8 @@ long long MStdFileStream::Read(void* p, long long n)
         MStreamText::Raise("Trying to read a block of negative size.", 0);
     if (n == 0)
         return 0;
-    std::size_t got = std::fread(p, 1, static_cast<std::size_t>(n), Input);
-    if (static_cast<long long>(got) < n && !std::feof(Input) && std::ferror(Input))
+    std::size_t got = std::fread(p, 1, static_cast<std::size_t>(n), input);
+    if (static_cast<long long>(got) < n && !std::feof(input) && std::ferror(input))
     {
         MStringT<60> error = ErrorText(errno);
         MStreamText::Raise(MStringFormatter("Error reading from file \"{0}\", error \"{1}\".").arg(Path).arg(error),
@@ -471,7 +471,7 @@ long long MStdFileStream::Read(void* p, long long n)
 void MStdFileStream::Seek(long long offset, SeekOrigin origin)
 {
     CheckOpen();
-    if (::fseeko(Input, static_cast<off_t>(offset), static_cast<int>(origin)) != 0)
+    if (::fseeko(input, static_cast<off_t>(offset), static_cast<int>(origin)) != 0)
     {
         MStringT<60> error = ErrorText(errno);
         MStreamText::Raise(MStringFormatter("Error performing seek \"{0}\", error \"{1}\".").arg(Path).arg(error), 256);
@@ -481,28 +481,28 @@ void MStdFileStream::Seek(long long offset, SeekOrigin origin)
 long long MStdFileStream::GetPosition() const
 {
     CheckOpen();
-    return ::ftello(Input);
+    return ::ftello(input);
 }
 
 long long MStdFileStream::GetSize() const
 {
     CheckOpen();
-    off_t here = ::ftello(Input);
-    ::fseeko(Input, 0, SEEK_END);
-    off_t end = ::ftello(Input);
-    ::fseeko(Input, here, SEEK_SET);
+    off_t here = ::ftello(input);
+    ::fseeko(input, 0, SEEK_END);
+    off_t end = ::ftello(input);
+    ::fseeko(input, here, SEEK_SET);
     return end;
 }
 
 void MStdFileStream::Flush()
 {
     CheckOpen();
-    std::fflush(Output);
+    std::fflush(output);
 }
 
 bool MStdFileStream::Eof() const
 {
-    return GetPosition() >= SizeAtOpen;
+    return GetPosition() >= sizeAtOpen;
 }
 
 void MStdFileStream::Truncate()
@@ -523,7 +523,7 @@ void MStdFileStream::Truncate()
 
 bool MStdFileStream::IsOpen() const
 {
-    return Input != nullptr || Output != nullptr;
+    return input != nullptr || output != nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -531,21 +531,21 @@ bool MStdFileStream::IsOpen() const
 
 MConsoleStream::MConsoleStream()
 {
-    Input = stdin;
-    Output = stdout;
+    input = stdin;
+    output = stdout;
 }
 
 MConsoleStream::~MConsoleStream()
 {
     // The standard files belong to the process.
-    Input = Output = nullptr;
+    input = output = nullptr;
 }
 
 void MConsoleStream::Write(void const* p, long long n)
 {
     CheckOpen();
     for (long long i = 0; i < n; ++i)
-        std::putc(static_cast<unsigned char const*>(p)[i], Output);
+        std::putc(static_cast<unsigned char const*>(p)[i], output);
 }
 
 long long MConsoleStream::Read(void* p, long long n)
@@ -554,7 +554,7 @@ long long MConsoleStream::Read(void* p, long long n)
     long long count = 0;
     while (count < n)
     {
-        int c = std::getc(Input);
+        int c = std::getc(input);
         if (c == EOF)
             break;
         static_cast<unsigned char*>(p)[count++] = static_cast<unsigned char>(c);
@@ -570,7 +570,7 @@ MStream::LineResult MConsoleStream::ReadLineToBuffer(char* buf, long long size)
     if (size == 0)
         return LineEnded;
     int room = static_cast<int>(std::min<long long>(size, INT_MAX));
-    if (std::fgets(buf, room, Input) == nullptr)
+    if (std::fgets(buf, room, input) == nullptr)
     {
         buf[0] = 0;
         return NoMoreLines;
@@ -586,13 +586,13 @@ void MConsoleStream::WriteText(MStringT<60> const& t)
 {
     CheckOpen();
     MBuffer bytes = t.GetASCII(1);
-    std::fputs(reinterpret_cast<const char*>(bytes.GetData()), Output);
+    std::fputs(reinterpret_cast<const char*>(bytes.GetData()), output);
 }
 
 void MConsoleStream::WriteLine(MStringT<60> const& t)
 {
     WriteText(t);
-    std::fputc('\n', Output);
+    std::fputc('\n', output);
 }
 
 // ---------------------------------------------------------------------------
@@ -614,31 +614,31 @@ void MFileMapping::Open(MStringT<60> const& path)
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         MStreamText::Raise(MStringFormatter("Could not open file {0} for mapping.").arg(Path), 0);
-    Descriptor = fd;
+    descriptor = fd;
     struct stat info;
     if (::fstat(fd, &info) != 0)
         MStreamText::Raise(MStringFormatter("Could not retrieve size of file {0} for mapping.").arg(Path), 0);
-    void* address = MAP_FAILED;
+    void* theAddress = MAP_FAILED;
     if (info.st_size > 0 && S_ISREG(info.st_mode))
-        address = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    if (address == MAP_FAILED)
+        theAddress = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (theAddress == MAP_FAILED)
         MStreamText::Raise(MStringFormatter("Could not map file {0} to memory.").arg(Path), 0);
-    Address = address;
+    address = theAddress;
     Size = info.st_size;
     Position = 0;
 }
 
 void MFileMapping::Clear()
 {
-    if (Address != nullptr)
+    if (address != nullptr)
     {
-        ::munmap(Address, static_cast<std::size_t>(Size));
-        Address = nullptr;
+        ::munmap(address, static_cast<std::size_t>(Size));
+        address = nullptr;
     }
-    if (Descriptor >= 0)
+    if (descriptor >= 0)
     {
-        CloseDescriptor(Descriptor);
-        Descriptor = -1;
+        CloseDescriptor(descriptor);
+        descriptor = -1;
     }
     Size = 0;
     Position = 0;
@@ -652,7 +652,7 @@ long long MFileMapping::Read(void* p, long long n)
     long long count = std::min(n, Size - Position);
     if (count > 0)
     {
-        std::memcpy(p, static_cast<unsigned char const*>(Address) + Position, static_cast<std::size_t>(count));
+        std::memcpy(p, static_cast<unsigned char const*>(address) + Position, static_cast<std::size_t>(count));
         Position += count;
     }
     return count;

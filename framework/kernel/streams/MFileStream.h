@@ -39,9 +39,9 @@ protected:
     void CheckOpen() const;
 
     MStringT<60> Path;
-    int Descriptor = -1;
-    bool Opened = false;
-    long long SizeAtOpen = 0;
+    int descriptor = -1;
+    bool opened = false;
+    long long sizeAtOpen = 0;
 };
 
 // Replaces a whole file safely: the bytes go to a new file beside the target,
@@ -64,11 +64,11 @@ public:
     // Drops the new file; the target is left as it was.
     void Close() override;
 
-    MStringT<60> const& GetTargetPath() const { return TargetPath; }
+    MStringT<60> const& GetTargetPath() const { return targetPath; }
 
 private:
-    MStringT<60> TargetPath;    // the file that Commit replaces
-    MStringT<60> TemporaryPath; // the new file, beside it
+    MStringT<60> targetPath;    // the file that Commit replaces
+    MStringT<60> temporaryPath; // the new file, beside it
 };
 
 // A file stream over the C library's buffered files. The console stream is
@@ -98,9 +98,9 @@ protected:
     void CheckOpen() const;
 
     MStringT<60> Path;
-    std::FILE* Input = nullptr;
-    std::FILE* Output = nullptr;
-    long long SizeAtOpen = 0;
+    std::FILE* input = nullptr;
+    std::FILE* output = nullptr;
+    long long sizeAtOpen = 0;
 };
 
 // The process's standard input and output as a stream; lines end with a line
@@ -136,15 +136,15 @@ public:
     long long GetPosition() const override { return Position; }
     bool Eof() const override { return Position >= Size; }
     long long GetSize() const override { return Size; }
-    bool IsOpen() const override { return Address != nullptr; }
+    bool IsOpen() const override { return address != nullptr; }
 
     // The mapped bytes, or null.
-    unsigned char const* GetData() const { return static_cast<unsigned char const*>(Address); }
+    unsigned char const* GetData() const { return static_cast<unsigned char const*>(address); }
 
 private:
     MStringT<60> Path;
-    int Descriptor = -1;
-    void* Address = nullptr;
+    int descriptor = -1;
+    void* address = nullptr;
     long long Size = 0;
     long long Position = 0;
 };

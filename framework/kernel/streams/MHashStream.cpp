@@ -11,61 +11,61 @@ MHashStream::MHashStream() = default;
 
 MHashStream::~MHashStream()
 {
-    delete[] m_Block;
+    delete[] block;
 }
 
 void MHashStream::SetBlockSize(long long size)
 {
-    delete[] m_Block;
-    m_Block = nullptr;
-    m_BlockSize = size > 0 ? size : 0;
-    m_Waiting = 0;
-    if (m_BlockSize > 0)
-        m_Block = new unsigned char[(size_t)m_BlockSize];
+    delete[] block;
+    block = nullptr;
+    blockSize = size > 0 ? size : 0;
+    waiting = 0;
+    if (blockSize > 0)
+        block = new unsigned char[(size_t)blockSize];
 }
 
 void MHashStream::Reset()
 {
-    m_Waiting = 0;
+    waiting = 0;
 }
 
-void MHashStream::Write(const void* data, long long count)
+void MHashStream::Write(const void* data, long long theCount)
 {
-    if (m_BlockSize < 1)
+    if (blockSize < 1)
         throw MException("Cryptographic hash stream has not been initialized.");
-    if (count <= 0)
+    if (theCount <= 0)
         return;
     const unsigned char* p = static_cast<const unsigned char*>(data);
-    if (m_Waiting + count >= m_BlockSize)
+    if (waiting + theCount >= blockSize)
     {
-        long long fill = m_BlockSize - m_Waiting;
-        std::memcpy(m_Block + m_Waiting, p, (size_t)fill);
-        HashBuffer(m_Block);
+        long long fill = blockSize - waiting;
+        std::memcpy(block + waiting, p, (size_t)fill);
+        HashBuffer(block);
         p += fill;
-        count -= fill;
-        m_Waiting = 0;
-        while (count >= m_BlockSize)
+        theCount -= fill;
+        waiting = 0;
+        while (theCount >= blockSize)
         {
-            std::memcpy(m_Block, p, (size_t)m_BlockSize);
-            HashBuffer(m_Block);
-            p += m_BlockSize;
-            count -= m_BlockSize;
+            std::memcpy(block, p, (size_t)blockSize);
+            HashBuffer(block);
+            p += blockSize;
+            theCount -= blockSize;
         }
     }
-    if (count > 0)
+    if (theCount > 0)
     {
-        std::memcpy(m_Block + m_Waiting, p, (size_t)count);
-        m_Waiting += count;
+        std::memcpy(block + waiting, p, (size_t)theCount);
+        waiting += theCount;
     }
 }
 
 void MHashStream::Finalize()
 {
-    if (m_Waiting > 0)
+    if (waiting > 0)
     {
-        std::memset(m_Block + m_Waiting, 0, (size_t)(m_BlockSize - m_Waiting));
-        HashBuffer(m_Block);
-        m_Waiting = 0;
+        std::memset(block + waiting, 0, (size_t)(blockSize - waiting));
+        HashBuffer(block);
+        waiting = 0;
     }
 }
 
@@ -129,12 +129,12 @@ MMD5Stream::~MMD5Stream() = default;
 void MMD5Stream::Reset()
 {
     MHashStream::Reset();
-    m_Count[0] = m_Count[1] = 0;
-    m_State[0] = 0x67452301;
-    m_State[1] = 0xefcdab89;
-    m_State[2] = 0x98badcfe;
-    m_State[3] = 0x10325476;
-    std::memset(m_Input, 0, sizeof(m_Input));
+    count[0] = count[1] = 0;
+    state[0] = 0x67452301;
+    state[1] = 0xefcdab89;
+    state[2] = 0x98badcfe;
+    state[3] = 0x10325476;
+    std::memset(input, 0, sizeof(input));
 }
 
 void MMD5Stream::Transform(unsigned int* state, const unsigned int* x)
@@ -176,42 +176,42 @@ void MMD5Stream::Transform(unsigned int* state, const unsigned int* x)
     state[3] += d;
 }
 
-void MMD5Stream::Update(const unsigned char* data, size_t count)
+void MMD5Stream::Update(const unsigned char* data, size_t theCount)
 {
-    unsigned int index = (m_Count[0] >> 3) & 63;
-    unsigned long long bits = (unsigned long long)count << 3;
-    unsigned int low = m_Count[0] + (unsigned int)bits;
-    if (low < m_Count[0])
-        ++m_Count[1];
-    m_Count[0] = low;
-    m_Count[1] += (unsigned int)(bits >> 32);
+    unsigned int index = (count[0] >> 3) & 63;
+    unsigned long long bits = (unsigned long long)theCount << 3;
+    unsigned int low = count[0] + (unsigned int)bits;
+    if (low < count[0])
+        ++count[1];
+    count[0] = low;
+    count[1] += (unsigned int)(bits >> 32);
 
     unsigned int words[16];
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < theCount; ++i)
     {
-        m_Input[index++] = data[i];
+        input[index++] = data[i];
         if (index == 64)
         {
             for (int w = 0; w < 16; ++w)
-                words[w] = LoadLE32(m_Input + 4 * w);
-            Transform(m_State, words);
+                words[w] = LoadLE32(input + 4 * w);
+            Transform(state, words);
             index = 0;
         }
     }
 }
 
-void MMD5Stream::Write(const void* data, long long count)
+void MMD5Stream::Write(const void* data, long long theCount)
 {
-    if (count > 0)
-        Update(static_cast<const unsigned char*>(data), (size_t)count);
+    if (theCount > 0)
+        Update(static_cast<const unsigned char*>(data), (size_t)theCount);
 }
 
 void MMD5Stream::Finalize()
 {
     unsigned char length[8];
-    StoreLE32(length, m_Count[0]);
-    StoreLE32(length + 4, m_Count[1]);
-    unsigned int index = (m_Count[0] >> 3) & 63;
+    StoreLE32(length, count[0]);
+    StoreLE32(length + 4, count[1]);
+    unsigned int index = (count[0] >> 3) & 63;
     unsigned int padding = index < 56 ? 56 - index : 120 - index;
     static const unsigned char kPadding[64] = {0x80};
     Update(kPadding, padding);
@@ -221,7 +221,7 @@ void MMD5Stream::Finalize()
 void MMD5Stream::GetDigest(unsigned char out[16]) const
 {
     for (int i = 0; i < 4; ++i)
-        StoreLE32(out + 4 * i, m_State[i]);
+        StoreLE32(out + 4 * i, state[i]);
 }
 
 void MMD5Stream::WriteHash(MStream& target) const

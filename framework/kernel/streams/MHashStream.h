@@ -35,9 +35,9 @@ protected:
     // Gives the stream a block of the given size (bytes waiting are dropped).
     void SetBlockSize(long long size);
 
-    long long m_BlockSize = 0;
-    long long m_Waiting = 0;
-    unsigned char* m_Block = nullptr;
+    long long blockSize = 0;
+    long long waiting = 0;
+    unsigned char* block = nullptr;
 };
 
 // MD5 (RFC 1321) as a hash stream. Starts in the initial state; after
@@ -65,7 +65,7 @@ public:
 private:
     void Update(const unsigned char* data, size_t count);
 
-    unsigned int m_Count[2]; // message length in bits, low word first
-    unsigned char m_Input[64];
-    unsigned int m_State[4];
+    unsigned int count[2]; // message length in bits, low word first
+    unsigned char input[64];
+    unsigned int state[4];
 };

@@ -427,13 +427,13 @@ template int MBase64::Encode<char>(unsigned char const*, int, char*);
 
 void MMemoryStream::Reserve(long long needed)
 {
-    long long capacity = Storage.GetSize();
+    long long capacity = storage.GetSize();
     if (needed <= capacity)
         return;
-    if (Storage.IsAttached())
+    if (storage.IsAttached())
         MStreamText::Raise("The stream cannot be written, because its size is out of range.", 256);
     long long grown = needed;
-    if (Storage.GetData() != nullptr)
+    if (storage.GetData() != nullptr)
     {
         // The smallest power of two not below the need (beyond 2^62 the need itself).
         grown = 1;
@@ -443,7 +443,7 @@ void MMemoryStream::Reserve(long long needed)
             grown = needed;
         grown = std::max(grown, capacity);
     }
-    Storage.Allocate(grown);
+    storage.Allocate(grown);
 }
 
 void MMemoryStream::Write(void const* p, long long n)
@@ -455,14 +455,14 @@ void MMemoryStream::Write(void const* p, long long n)
     if (n > LLONG_MAX - Position)
         MStreamText::Raise("The stream cannot be written, because its size is out of range.", 256);
     long long end = Position + n;
-    unsigned char* old = Storage.GetData();
+    unsigned char* old = storage.GetData();
     // The source may lie inside the storage, which growing can move.
     bool inside = old != nullptr && static_cast<unsigned char const*>(p) >= old &&
-                  static_cast<unsigned char const*>(p) < old + Storage.GetSize();
+                  static_cast<unsigned char const*>(p) < old + storage.GetSize();
     long long offset = inside ? static_cast<unsigned char const*>(p) - old : 0;
     Reserve(std::max(Size, end));
-    unsigned char const* source = inside ? Storage.GetData() + offset : static_cast<unsigned char const*>(p);
-    std::memmove(Storage.GetData() + Position, source, static_cast<std::size_t>(n));
+    unsigned char const* source = inside ? storage.GetData() + offset : static_cast<unsigned char const*>(p);
+    std::memmove(storage.GetData() + Position, source, static_cast<std::size_t>(n));
     Position = end;
     Size = std::max(Size, Position);
 }
@@ -474,7 +474,7 @@ long long MMemoryStream::Read(void* p, long long n)
     long long count = std::min(n, Size - Position);
     if (count > 0)
     {
-        std::memcpy(p, Storage.GetData() + Position, static_cast<std::size_t>(count));
+        std::memcpy(p, storage.GetData() + Position, static_cast<std::size_t>(count));
         Position += count;
     }
     return count;
@@ -491,7 +491,7 @@ MStream::LineResult MMemoryStream::ReadLineToBuffer(char* buf, long long size)
         buf[0] = 0;
         return NoMoreLines;
     }
-    unsigned char const* data = Storage.GetData();
+    unsigned char const* data = storage.GetData();
     long long stored = 0;
     while (Position < Size)
     {
@@ -528,10 +528,10 @@ void MMemoryStream::SetSize(long long n)
 {
     if (n < 0)
         MStreamText::Raise("Trying to write a block of negative size.", 0);
-    if (n != Storage.GetSize())
+    if (n != storage.GetSize())
         Reserve(n);
     if (n > Size)
-        std::memset(Storage.GetData() + Size, 0, static_cast<std::size_t>(n - Size));
+        std::memset(storage.GetData() + Size, 0, static_cast<std::size_t>(n - Size));
     Size = n;
     if (Position > n)
         Position = n;
@@ -539,7 +539,7 @@ void MMemoryStream::SetSize(long long n)
 
 void MMemoryStream::Attach(void* p, long long n)
 {
-    Storage.Attach(p, n);
+    storage.Attach(p, n);
     Size = n;
     Position = 0;
 }
@@ -552,14 +552,14 @@ void MMemoryStream::Attach(MBuffer& b)
 MBuffer MMemoryStream::GetMBufferAndDetach()
 {
     MBuffer result;
-    if (Storage.IsAttached())
-        result.Attach(Storage.GetData(), Size);
-    else if (Storage.GetData() != nullptr)
+    if (storage.IsAttached())
+        result.Attach(storage.GetData(), Size);
+    else if (storage.GetData() != nullptr)
     {
-        Storage.Allocate(Size);
-        result = static_cast<MBuffer&&>(Storage);
+        storage.Allocate(Size);
+        result = static_cast<MBuffer&&>(storage);
     }
-    Storage = MBuffer();
+    storage = MBuffer();
     Size = 0;
     Position = 0;
     return result;
@@ -567,7 +567,7 @@ MBuffer MMemoryStream::GetMBufferAndDetach()
 
 void MMemoryStream::Clear()
 {
-    Storage.Clear();
+    storage.Clear();
     Size = 0;
     Position = 0;
 }
@@ -580,23 +580,23 @@ MSizeStream::~MSizeStream()
     Close();
 }
 
-void MSizeStream::Open(MStream* inner, long long size, char seekable, char ownsInner)
+void MSizeStream::Open(MStream* theInner, long long size, char theSeekable, char theOwnsInner)
 {
-    Inner = inner;
+    inner = theInner;
     Size = size < 0 ? 0 : size;
-    Seekable = seekable != 0;
-    OwnsInner = ownsInner != 0;
+    seekable = theSeekable != 0;
+    ownsInner = theOwnsInner != 0;
     Position = 0;
-    Start = Seekable && inner != nullptr ? inner->GetPosition() : 0;
+    Start = seekable && theInner != nullptr ? theInner->GetPosition() : 0;
 }
 
 void MSizeStream::Close()
 {
-    MStream* inner = Inner;
-    Inner = nullptr;
-    if (OwnsInner)
-        delete inner;
-    OwnsInner = false;
+    MStream* theInner = inner;
+    inner = nullptr;
+    if (ownsInner)
+        delete theInner;
+    ownsInner = false;
 }
 
 long long MSizeStream::Read(void* p, long long n)
@@ -604,9 +604,9 @@ long long MSizeStream::Read(void* p, long long n)
     if (n < 0)
         MStreamText::Raise("Trying to read a block of negative size.", 0);
     long long count = std::min(n, Size - Position);
-    if (count <= 0 || Inner == nullptr)
+    if (count <= 0 || inner == nullptr)
         return 0;
-    long long got = Inner->Read(p, count);
+    long long got = inner->Read(p, count);
     if (got > 0)
         Position += got;
     return got;
@@ -616,10 +616,10 @@ void MSizeStream::Write(void const* p, long long n)
 {
     if (n < 0)
         MStreamText::Raise("Trying to write a block of negative size.", 0);
-    long long count = Inner != nullptr ? std::min(n, Size - Position) : 0;
+    long long count = inner != nullptr ? std::min(n, Size - Position) : 0;
     if (count > 0)
     {
-        Inner->Write(p, count);
+        inner->Write(p, count);
         Position += count;
     }
     if (n > count)
@@ -628,19 +628,19 @@ void MSizeStream::Write(void const* p, long long n)
 
 void MSizeStream::Seek(long long offset, SeekOrigin origin)
 {
-    if (!Seekable)
+    if (!seekable)
     {
         if (offset == Position)
             return;
         MStreamText::Raise("Seeking operation is forbidden for the size-stream.", 256);
     }
     Position = ClampedSeek(offset, origin, Position, Size);
-    if (Inner != nullptr)
-        Inner->Seek(Start + Position, FromStart);
+    if (inner != nullptr)
+        inner->Seek(Start + Position, FromStart);
 }
 
 void MSizeStream::Flush()
 {
-    if (Inner != nullptr)
-        Inner->Flush();
+    if (inner != nullptr)
+        inner->Flush();
 }

@@ -129,13 +129,13 @@ public:
     void Clear();
 
     // The bytes held; valid until the next Clear or a write that grows them.
-    unsigned char* GetData() const { return Storage.GetData(); }
-    long long GetCapacity() const { return Storage.GetSize(); }
+    unsigned char* GetData() const { return storage.GetData(); }
+    long long GetCapacity() const { return storage.GetSize(); }
 
 private:
     void Reserve(long long needed);
 
-    MBuffer Storage; // its size is the capacity
+    MBuffer storage; // its size is the capacity
     long long Size = 0;
     long long Position = 0;
 };
@@ -154,7 +154,7 @@ public:
     void Open(MStream* inner, long long size, char seekable, char ownsInner);
     void Close();
 
-    MStream* GetStream() override { return Inner; }
+    MStream* GetStream() override { return inner; }
     void Write(void const* p, long long n) override;
     long long Read(void* p, long long n) override;
     void Seek(long long offset, SeekOrigin origin) override;
@@ -162,12 +162,12 @@ public:
     void Flush() override;
     bool Eof() const override { return Position == Size; }
     long long GetSize() const override { return Size; }
-    bool IsOpen() const override { return Inner != nullptr; }
+    bool IsOpen() const override { return inner != nullptr; }
 
 private:
-    MStream* Inner = nullptr;
-    bool OwnsInner = false;
-    bool Seekable = false;
+    MStream* inner = nullptr;
+    bool ownsInner = false;
+    bool seekable = false;
     long long Start = 0;
     long long Position = 0;
     long long Size = 0;

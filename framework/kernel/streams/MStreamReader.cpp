@@ -7,9 +7,10 @@
 #include <cstring>
 #include <new>
 
-MStreamReader::MStreamReader(MStream& source, int capacity) : Source(&source), Capacity(capacity < 2 ? 2 : capacity)
+MStreamReader::MStreamReader(MStream& source, int theCapacity)
+    : Source(&source), capacity(theCapacity < 2 ? 2 : theCapacity)
 {
-    Data = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(Capacity)));
+    Data = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(capacity)));
     if (Data == nullptr)
         throw std::bad_alloc();
 }
@@ -26,7 +27,7 @@ void MStreamReader::ThrowNoMoreData()
 
 void MStreamReader::Refill()
 {
-    long long got = Source->Read(Data, Capacity);
+    long long got = Source->Read(Data, capacity);
     Count = got > 0 ? static_cast<int>(got) : 0;
     Position = 0;
     if (got < 1)
@@ -44,7 +45,7 @@ unsigned short MStreamReader::ReadUnit()
             Data[0] = Data[Position];
         Count = left;
         Position = 0;
-        long long got = Source->Read(Data + left, Capacity - left);
+        long long got = Source->Read(Data + left, capacity - left);
         if (got < 1)
             ThrowNoMoreData();
         Count = left + static_cast<int>(got);

@@ -44,7 +44,7 @@ private:
 
     MStream* Source;
     unsigned char* Data;
-    long long Capacity;
+    long long capacity;
     int Count = 0;
     int Position = 0;
 };

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <new>
 
-MStreamWriter::MStreamWriter(MStream& target, int capacity) : Target(&target), Capacity(capacity < 16 ? 16 : capacity)
+MStreamWriter::MStreamWriter(MStream& theTarget, int theCapacity)
+    : target(&theTarget), capacity(theCapacity < 16 ? 16 : theCapacity)
 {
-    Data = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(Capacity)));
+    Data = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(capacity)));
     if (Data == nullptr)
         throw std::bad_alloc();
 }
@@ -20,7 +21,7 @@ MStreamWriter::~MStreamWriter()
 
 void MStreamWriter::Put(void const* bytes, int k)
 {
-    if (Position > 0 && Position >= Capacity - k)
+    if (Position > 0 && Position >= capacity - k)
         Flush();
     std::memcpy(Data + Position, bytes, static_cast<std::size_t>(k));
     Position += k;
@@ -78,14 +79,14 @@ void MStreamWriter::WriteBlock(void const* p, long long n)
 {
     if (n <= 0)
         return;
-    if (n < Capacity - Position)
+    if (n < capacity - Position)
     {
         std::memcpy(Data + Position, p, static_cast<std::size_t>(n));
         Position += static_cast<int>(n);
         return;
     }
     Flush();
-    Target->Write(p, n);
+    target->Write(p, n);
 }
 
 void MStreamWriter::Flush()
@@ -94,6 +95,6 @@ void MStreamWriter::Flush()
     {
         int filled = Position;
         Position = 0;
-        Target->Write(Data, filled);
+        target->Write(Data, filled);
     }
 }

@@ -28,14 +28,14 @@ public:
     // Hands the filled part of the buffer to the stream.
     void Flush();
 
-    MStream& GetStream() const { return *Target; }
+    MStream& GetStream() const { return *target; }
 
 private:
     // Puts k = 1, 2, 4 or 8 bytes, already in little-endian order.
     void Put(void const* bytes, int k);
 
-    MStream* Target;
+    MStream* target;
     unsigned char* Data;
-    long long Capacity;
+    long long capacity;
     int Position = 0;
 };

@@ -6,11 +6,11 @@
 
 unsigned char MChar::ConvertHexaToNumber() const
 {
-    if (mUnit >= u'0' && mUnit <= u'9')
-        return static_cast<unsigned char>(mUnit - u'0');
-    if (mUnit >= u'A' && mUnit <= u'F')
-        return static_cast<unsigned char>(mUnit - u'A' + 10);
-    if (mUnit >= u'a' && mUnit <= u'f')
-        return static_cast<unsigned char>(mUnit - u'a' + 10);
+    if (unit >= u'0' && unit <= u'9')
+        return static_cast<unsigned char>(unit - u'0');
+    if (unit >= u'A' && unit <= u'F')
+        return static_cast<unsigned char>(unit - u'A' + 10);
+    if (unit >= u'a' && unit <= u'f')
+        return static_cast<unsigned char>(unit - u'a' + 10);
     throw MException("Invalid character to be converted to a number.", MException::General);
 }

@@ -26,9 +26,9 @@ MChar MChar::LookUpWithoutDiacritics() const noexcept
     {
         int const middle = (low + high) / 2;
         std::uint16_t const character = RemoveDiacriticsTab[middle][0];
-        if (character == mUnit)
+        if (character == unit)
             return MChar(static_cast<char16_t>(RemoveDiacriticsTab[middle][1]));
-        if (character < mUnit)
+        if (character < unit)
             low = middle + 1;
         else
             high = middle - 1;
@@ -144,7 +144,7 @@ int CheckedSum(int a, int b)
 
 int MStringBase::GetHeapReferenceCount() const noexcept
 {
-    if (mState != StateHeap)
+    if (state != StateHeap)
         return 0;
     auto* header = const_cast<HeapHeader*>(HeaderOf(Units()));
     return CountOf(header).load(std::memory_order_relaxed);
@@ -152,7 +152,7 @@ int MStringBase::GetHeapReferenceCount() const noexcept
 
 int MStringBase::GetHeapCapacity() const noexcept
 {
-    return mState == StateHeap ? HeaderOf(Units())->capacity : 0;
+    return state == StateHeap ? HeaderOf(Units())->capacity : 0;
 }
 
 void MStringBase::SetLiteral(char const* text) noexcept
@@ -162,17 +162,17 @@ void MStringBase::SetLiteral(char const* text) noexcept
     SetLiteral(text, static_cast<int>(std::strlen(text)));
 }
 
-void MStringBase::SetLiteral(char const* text, int length) noexcept
+void MStringBase::SetLiteral(char const* text, int theLength) noexcept
 {
-    mLength = length;
-    mState = StateLiteral;
+    length = theLength;
+    state = StateLiteral;
     *reinterpret_cast<char const**>(Storage()) = text;
 }
 
 void MStringBase::SetUnit(MChar unit) noexcept
 {
-    mLength = 1;
-    mState = StateInline;
+    length = 1;
+    state = StateInline;
     MChar* units = reinterpret_cast<MChar*>(Storage());
     units[0] = unit;
     units[1] = MChar(u'\0');
@@ -180,41 +180,41 @@ void MStringBase::SetUnit(MChar unit) noexcept
 
 void MStringBase::Release() noexcept
 {
-    if (mState == StateHeap)
+    if (state == StateHeap)
         ReleaseBlock(Units());
 }
 
 // Fills a string that holds nothing.
 void MStringBase::AttachString(MStringBase const& source, int n)
 {
-    int const length = source.mLength;
-    if (source.mState == StateLiteral)
+    int const theLength = source.length;
+    if (source.state == StateLiteral)
     {
-        SetLiteral(source.LiteralText(), length);
+        SetLiteral(source.LiteralText(), theLength);
         return;
     }
     MChar const* units = source.Units();
-    if (length <= n - 1)
+    if (theLength <= n - 1)
     {
-        mLength = length;
-        mState = StateInline;
-        CopyUnits(reinterpret_cast<MChar*>(Storage()), units, length + 1);
+        length = theLength;
+        state = StateInline;
+        CopyUnits(reinterpret_cast<MChar*>(Storage()), units, theLength + 1);
         return;
     }
-    if (source.mState == StateHeap)
+    if (source.state == StateHeap)
     {
         MChar* shared = const_cast<MChar*>(units);
         AddReference(shared);
-        mLength = length;
-        mState = StateHeap;
+        length = theLength;
+        state = StateHeap;
         *reinterpret_cast<MChar**>(Storage()) = shared;
         return;
     }
     // An inline text of a larger size that does not fit inline here.
-    MChar* block = NewBlock(length);
-    CopyUnits(block, units, length + 1);
-    mLength = length;
-    mState = StateHeap;
+    MChar* block = NewBlock(theLength);
+    CopyUnits(block, units, theLength + 1);
+    length = theLength;
+    state = StateHeap;
     *reinterpret_cast<MChar**>(Storage()) = block;
 }
 
@@ -225,23 +225,23 @@ void MStringBase::AssignString(MStringBase const& source, int n)
     // Taking the new reference before letting go of the old one keeps a block
     // that both strings share alive; an allocation failure leaves this string
     // as it was.
-    if (source.mState == StateHeap && source.mLength > n - 1)
+    if (source.state == StateHeap && source.length > n - 1)
     {
         MChar* shared = const_cast<MChar*>(source.Units());
         AddReference(shared);
         Release();
-        mLength = source.mLength;
-        mState = StateHeap;
+        length = source.length;
+        state = StateHeap;
         *reinterpret_cast<MChar**>(Storage()) = shared;
         return;
     }
-    if (source.mState == StateInline && source.mLength > n - 1)
+    if (source.state == StateInline && source.length > n - 1)
     {
-        MChar* block = NewBlock(source.mLength);
-        CopyUnits(block, source.Units(), source.mLength + 1);
+        MChar* block = NewBlock(source.length);
+        CopyUnits(block, source.Units(), source.length + 1);
         Release();
-        mLength = source.mLength;
-        mState = StateHeap;
+        length = source.length;
+        state = StateHeap;
         *reinterpret_cast<MChar**>(Storage()) = block;
         return;
     }
@@ -252,10 +252,10 @@ void MStringBase::AssignString(MStringBase const& source, int n)
 // Same size only: the source's state fits here as it is.
 void MStringBase::MoveString(MStringBase& source, char const* sourceEmpty) noexcept
 {
-    mLength = source.mLength;
-    mState = source.mState;
-    if (source.mState == StateInline)
-        CopyUnits(reinterpret_cast<MChar*>(Storage()), source.Units(), source.mLength + 1);
+    length = source.length;
+    state = source.state;
+    if (source.state == StateInline)
+        CopyUnits(reinterpret_cast<MChar*>(Storage()), source.Units(), source.length + 1);
     else
         std::memcpy(Storage(), source.Storage(), sizeof(void*));
     source.SetLiteral(sourceEmpty, 0);
@@ -271,16 +271,16 @@ MChar* MStringBase::NewStorage(int count, int n)
     if (count <= n - 1)
     {
         target = reinterpret_cast<MChar*>(Storage());
-        mState = StateInline;
+        state = StateInline;
     }
     else
     {
         target = NewBlock(count);
-        mState = StateHeap;
+        state = StateHeap;
         *reinterpret_cast<MChar**>(Storage()) = target;
     }
     target[count] = MChar(u'\0');
-    mLength = count;
+    length = count;
     return target;
 }
 
@@ -296,26 +296,26 @@ void MStringBase::ReplaceStorageBytes(char const* bytes, int count, int n)
 
 void MStringBase::PrepareToModify(int n)
 {
-    if (mState == StateLiteral)
+    if (state == StateLiteral)
     {
         // The pointer lies where the inline units go: read it first.
-        ReplaceStorageBytes(LiteralText(), mLength, n);
+        ReplaceStorageBytes(LiteralText(), length, n);
         return;
     }
-    if (mState == StateHeap)
+    if (state == StateHeap)
     {
         MChar* old = Units();
         if (!IsShared(old))
             return;
-        int const length = mLength;
-        if (length <= n - 1)
+        int const theLength = length;
+        if (theLength <= n - 1)
         {
-            ReplaceStorage(old, length, n);
+            ReplaceStorage(old, theLength, n);
         }
         else
         {
-            MChar* block = NewBlock(length);
-            CopyUnits(block, old, length + 1);
+            MChar* block = NewBlock(theLength);
+            CopyUnits(block, old, theLength + 1);
             *reinterpret_cast<MChar**>(Storage()) = block;
         }
         ReleaseBlock(old);
@@ -326,8 +326,8 @@ void MStringBase::PrepareToModifyAndResize(int count, int n)
 {
     if (count < 0)
         count = 0;
-    int const keep = std::min(mLength, count);
-    switch (mState)
+    int const keep = std::min(length, count);
+    switch (state)
     {
     case StateInline:
         if (count < n)
@@ -336,8 +336,8 @@ void MStringBase::PrepareToModifyAndResize(int count, int n)
             MChar* block = NewBlock(count);
             CopyUnits(block, Units(), keep);
             block[keep] = MChar(u'\0');
-            mState = StateHeap;
-            mLength = keep;
+            state = StateHeap;
+            length = keep;
             *reinterpret_cast<MChar**>(Storage()) = block;
         }
         return;
@@ -349,17 +349,17 @@ void MStringBase::PrepareToModifyAndResize(int count, int n)
         {
             target = reinterpret_cast<MChar*>(Storage());
             WidenBytes(target, bytes, keep);
-            mState = StateInline;
+            state = StateInline;
         }
         else
         {
             target = NewBlock(count);
             WidenBytes(target, bytes, keep);
-            mState = StateHeap;
+            state = StateHeap;
             *reinterpret_cast<MChar**>(Storage()) = target;
         }
         target[keep] = MChar(u'\0');
-        mLength = keep;
+        length = keep;
         return;
     }
     default:
@@ -379,7 +379,7 @@ void MStringBase::PrepareToModifyAndResize(int count, int n)
                 grown = static_cast<HeapHeader*>(std::malloc(static_cast<std::size_t>(size)));
                 if (grown == nullptr)
                     throw std::bad_alloc();
-                std::memcpy(grown, header, sizeof(HeapHeader) + static_cast<std::size_t>(mLength + 1) * sizeof(MChar));
+                std::memcpy(grown, header, sizeof(HeapHeader) + static_cast<std::size_t>(length + 1) * sizeof(MChar));
                 std::free(header);
             }
             else
@@ -397,7 +397,7 @@ void MStringBase::PrepareToModifyAndResize(int count, int n)
         {
             target = reinterpret_cast<MChar*>(Storage());
             CopyUnits(target, old, keep);
-            mState = StateInline;
+            state = StateInline;
         }
         else
         {
@@ -407,7 +407,7 @@ void MStringBase::PrepareToModifyAndResize(int count, int n)
         }
         ReleaseBlock(old);
         target[keep] = MChar(u'\0');
-        mLength = keep;
+        length = keep;
         return;
     }
     }
@@ -422,15 +422,15 @@ MChar* MStringBase::GetBuffer(int n)
 void MStringBase::SetLength(int count, int n)
 {
     PrepareToModify(n);
-    int const room = mState == StateHeap ? UnitRoom(HeaderOf(Units())->capacity) : n - 1;
+    int const room = state == StateHeap ? UnitRoom(HeaderOf(Units())->capacity) : n - 1;
     count = std::clamp(count, 0, room);
     Units()[count] = MChar(u'\0');
-    mLength = count;
+    length = count;
 }
 
 void MStringBase::SetAt(int i, MChar unit, int n)
 {
-    if (i < 0 || i >= mLength)
+    if (i < 0 || i >= length)
         return;
     PrepareToModify(n);
     Units()[i] = unit;
@@ -441,28 +441,28 @@ void MStringBase::SetAt(int i, MChar unit, int n)
 
 void MStringBase::Append(MStringBase const& other, int n)
 {
-    int const otherLength = other.mLength;
+    int const otherLength = other.length;
     if (otherLength == 0)
         return;
-    int const length = mLength;
-    int const total = CheckedSum(length, otherLength);
+    int const theLength = length;
+    int const total = CheckedSum(theLength, otherLength);
     if (&other == this)
     {
         PrepareToModifyAndResize(total, n);
         MChar* units = Units();
-        CopyUnits(units + length, units, length);
+        CopyUnits(units + theLength, units, theLength);
     }
     else
     {
         PrepareToModifyAndResize(total, n);
         MChar* units = Units();
-        if (other.mState == StateLiteral)
-            WidenBytes(units + length, other.LiteralText(), otherLength);
+        if (other.state == StateLiteral)
+            WidenBytes(units + theLength, other.LiteralText(), otherLength);
         else
-            CopyUnits(units + length, other.Units(), otherLength);
+            CopyUnits(units + theLength, other.Units(), otherLength);
     }
     Units()[total] = MChar(u'\0');
-    mLength = total;
+    length = total;
 }
 
 void MStringBase::AppendBytes(char const* text, int n)
@@ -472,24 +472,24 @@ void MStringBase::AppendBytes(char const* text, int n)
     std::size_t const byteCount = std::strlen(text);
     if (byteCount > static_cast<std::size_t>(MaximumHeapUnits))
         throw std::bad_alloc();
-    int const length = mLength;
-    int const total = CheckedSum(length, static_cast<int>(byteCount));
+    int const theLength = length;
+    int const total = CheckedSum(theLength, static_cast<int>(byteCount));
     PrepareToModifyAndResize(total, n);
     MChar* units = Units();
-    WidenBytes(units + length, text, static_cast<int>(byteCount));
+    WidenBytes(units + theLength, text, static_cast<int>(byteCount));
     units[total] = MChar(u'\0');
-    mLength = total;
+    length = total;
 }
 
 void MStringBase::AppendUnit(MChar unit, int n)
 {
-    int const length = mLength;
-    int const total = CheckedSum(length, 1);
+    int const theLength = length;
+    int const total = CheckedSum(theLength, 1);
     PrepareToModifyAndResize(total, n);
     MChar* units = Units();
-    units[length] = unit;
+    units[theLength] = unit;
     units[total] = MChar(u'\0');
-    mLength = total;
+    length = total;
 }
 
 // ---------------------------------------------------------------------------
@@ -649,11 +649,11 @@ bool IsDigit(char c) noexcept
 
 double MStringBase::GetDouble() const
 {
-    int const length = mLength;
+    int const theLength = length;
     int i = 0;
     auto at = [&](int index) noexcept -> char
     {
-        return index < length ? NumberCharacter((*this)[index]) : '\0';
+        return index < theLength ? NumberCharacter((*this)[index]) : '\0';
     };
 
     while (true)
@@ -766,19 +766,19 @@ double MStringBase::GetDouble() const
 
 int MStringBase::GetASCII(char* destination, char zeroTerminate) const noexcept
 {
-    int const length = mLength;
-    if (mState == StateLiteral)
+    int const theLength = length;
+    if (state == StateLiteral)
     {
-        std::memcpy(destination, LiteralText(), static_cast<std::size_t>(length));
+        std::memcpy(destination, LiteralText(), static_cast<std::size_t>(theLength));
     }
     else
     {
         MChar const* units = Units();
-        for (int i = 0; i < length; ++i)
+        for (int i = 0; i < theLength; ++i)
             destination[i] = static_cast<char>(static_cast<std::uint8_t>(units[i].GetWithoutDiacritics()));
     }
     if (zeroTerminate == 0)
-        return length;
-    destination[length] = '\0';
-    return length + 1;
+        return theLength;
+    destination[theLength] = '\0';
+    return theLength + 1;
 }

@@ -15,19 +15,19 @@ class MChar
 {
 public:
     MChar() = default;
-    constexpr MChar(char16_t unit) noexcept : mUnit(unit) {}
+    constexpr MChar(char16_t theUnit) noexcept : unit(theUnit) {}
     constexpr MChar(char byte) noexcept
-        : mUnit(static_cast<char16_t>(static_cast<std::uint16_t>(static_cast<signed char>(byte))))
+        : unit(static_cast<char16_t>(static_cast<std::uint16_t>(static_cast<signed char>(byte))))
     {
     }
-    constexpr explicit MChar(int unit) noexcept : mUnit(static_cast<char16_t>(unit)) {}
-    constexpr explicit MChar(unsigned unit) noexcept : mUnit(static_cast<char16_t>(unit)) {}
+    constexpr explicit MChar(int theUnit) noexcept : unit(static_cast<char16_t>(theUnit)) {}
+    constexpr explicit MChar(unsigned theUnit) noexcept : unit(static_cast<char16_t>(theUnit)) {}
 
-    constexpr operator char16_t() const noexcept { return mUnit; }
+    constexpr operator char16_t() const noexcept { return unit; }
 
     // The base character: U+00E9 gives "e". Units below U+00C0 and units not
     // in RemoveDiacriticsTab come back unchanged.
-    MChar GetWithoutDiacritics() const noexcept { return mUnit < 0x00C0 ? *this : LookUpWithoutDiacritics(); }
+    MChar GetWithoutDiacritics() const noexcept { return unit < 0x00C0 ? *this : LookUpWithoutDiacritics(); }
 
     // Value 0..15 of a hexadecimal digit ("0"-"9", "A"-"F", "a"-"f"); throws
     // MException for any other unit (MCharHexa.cpp).
@@ -43,7 +43,7 @@ public:
 private:
     MChar LookUpWithoutDiacritics() const noexcept;
 
-    char16_t mUnit;
+    char16_t unit;
 };
 
 static_assert(sizeof(MChar) == 2 && std::is_trivially_copyable_v<MChar>);
@@ -72,12 +72,12 @@ public:
         StateHeap = 2
     };
 
-    int GetLength() const noexcept { return mLength; }
-    bool IsEmpty() const noexcept { return mLength == 0; }
+    int GetLength() const noexcept { return length; }
+    bool IsEmpty() const noexcept { return length == 0; }
 
     // Unit i (0 to length; length gives the terminator). Literal bytes are
     // taken as signed 8-bit values. No range check.
-    MChar operator[](int i) const noexcept { return mState == StateLiteral ? MChar(LiteralText()[i]) : Units()[i]; }
+    MChar operator[](int i) const noexcept { return state == StateLiteral ? MChar(LiteralText()[i]) : Units()[i]; }
 
     // The text as a number. Never fails: no number gives 0. GetDouble reads
     // "," as "." and ignores the C locale.
@@ -106,11 +106,11 @@ public:
     void SaveWithSize(W& w) const;
 
     // Raw access for the text algorithms and for tests.
-    int GetState() const noexcept { return mState; }
+    int GetState() const noexcept { return state; }
     // The 8-bit text of a literal string; null in the other states.
-    char const* GetLiteralText() const noexcept { return mState == StateLiteral ? LiteralText() : nullptr; }
+    char const* GetLiteralText() const noexcept { return state == StateLiteral ? LiteralText() : nullptr; }
     // The units of an inline or heap string; null for a literal.
-    MChar const* GetUnits() const noexcept { return mState == StateLiteral ? nullptr : Units(); }
+    MChar const* GetUnits() const noexcept { return state == StateLiteral ? nullptr : Units(); }
     // The heap block's reference count and size in bytes; 0 when not heap.
     int GetHeapReferenceCount() const noexcept;
     int GetHeapCapacity() const noexcept;
@@ -157,12 +157,12 @@ protected:
     char const* LiteralText() const noexcept { return *reinterpret_cast<char const* const*>(Storage()); }
     MChar const* Units() const noexcept
     {
-        return mState == StateHeap ? *reinterpret_cast<MChar* const*>(Storage())
-                                   : reinterpret_cast<MChar const*>(Storage());
+        return state == StateHeap ? *reinterpret_cast<MChar* const*>(Storage())
+                                  : reinterpret_cast<MChar const*>(Storage());
     }
     MChar* Units() noexcept
     {
-        return mState == StateHeap ? *reinterpret_cast<MChar**>(Storage()) : reinterpret_cast<MChar*>(Storage());
+        return state == StateHeap ? *reinterpret_cast<MChar**>(Storage()) : reinterpret_cast<MChar*>(Storage());
     }
 
     // Where count more units go without new storage or a copy: the inline
@@ -170,33 +170,33 @@ protected:
     // when the slow path must make room. count must not be negative.
     MChar* AppendRoom(int count, int n) noexcept
     {
-        if (mState == StateInline)
-            return count <= n - 1 - mLength ? reinterpret_cast<MChar*>(Storage()) : nullptr;
-        if (mState != StateHeap)
+        if (state == StateInline)
+            return count <= n - 1 - length ? reinterpret_cast<MChar*>(Storage()) : nullptr;
+        if (state != StateHeap)
             return nullptr;
         MChar* units = *reinterpret_cast<MChar**>(Storage());
         // The heap block's header (capacity in bytes, reference count) lies
         // right before the units; MString.cpp owns that layout.
         std::int32_t* header = reinterpret_cast<std::int32_t*>(units) - 2;
         int const room = (header[0] - 8) / 2 - 1;
-        if (count > room - mLength || std::atomic_ref<std::int32_t>(header[1]).load(std::memory_order_acquire) != 1)
+        if (count > room - length || std::atomic_ref<std::int32_t>(header[1]).load(std::memory_order_acquire) != 1)
             return nullptr;
         return units;
     }
     // Appends count units that AppendRoom made room for.
     void AppendInRoom(MChar* units, MChar const* source, int count) noexcept
     {
-        std::memcpy(units + mLength, source, static_cast<std::size_t>(count) * sizeof(MChar));
-        mLength += count;
-        units[mLength] = MChar(u'\0');
+        std::memcpy(units + length, source, static_cast<std::size_t>(count) * sizeof(MChar));
+        length += count;
+        units[length] = MChar(u'\0');
     }
     void AppendBytesInRoom(MChar* units, char const* bytes, int count) noexcept
     {
-        MChar* target = units + mLength;
+        MChar* target = units + length;
         for (int i = 0; i < count; ++i)
             target[i] = MChar(bytes[i]);
-        mLength += count;
-        units[mLength] = MChar(u'\0');
+        length += count;
+        units[length] = MChar(u'\0');
     }
 
     // The bodies behind MStringT<N>; n is the inline size N.
@@ -218,8 +218,8 @@ protected:
     void InitializeInt(bool negative, unsigned long long magnitude, int radix, int minDigits, MChar pad, int n);
     void InitializeFloat(double x, int decimals, int n);
 
-    std::int32_t mLength;
-    std::int32_t mState;
+    std::int32_t length;
+    std::int32_t state;
 
 private:
     MChar* NewStorage(int count, int n);
@@ -336,7 +336,7 @@ public:
     // without changing the length.
     void PrepareToModify()
     {
-        if (mState != StateInline)
+        if (state != StateInline)
             MStringBase::PrepareToModify(N);
     }
     // Makes room for count units and a terminator. Only the first
@@ -344,23 +344,23 @@ public:
     // writing the units.
     void PrepareToModifyAndResize(int count)
     {
-        if (mState != StateInline || count >= N)
+        if (state != StateInline || count >= N)
             MStringBase::PrepareToModifyAndResize(count, N);
     }
     // The writable unit array (made writable first if it is not).
-    MChar* GetBuffer() { return mState == StateInline ? mInline : MStringBase::GetBuffer(N); }
+    MChar* GetBuffer() { return state == StateInline ? inlineChars : MStringBase::GetBuffer(N); }
     // Records the length and writes the terminator after the units were
     // written; limited to the room the buffer has.
     void SetLength(int count)
     {
-        if (mState != StateInline)
+        if (state != StateInline)
         {
             MStringBase::SetLength(count, N);
             return;
         }
         count = count < 0 ? 0 : (count > N - 1 ? N - 1 : count);
-        mInline[count] = MChar(u'\0');
-        mLength = count;
+        inlineChars[count] = MChar(u'\0');
+        length = count;
     }
     void SetAt(int i, MChar unit) { MStringBase::SetAt(i, unit, N); }
 
@@ -377,8 +377,8 @@ public:
         int const count = other.GetLength();
         if (MChar* units = AppendRoom(count, N))
         {
-            if (char const* literal = other.GetLiteralText())
-                AppendBytesInRoom(units, literal, count);
+            if (char const* bytes = other.GetLiteralText())
+                AppendBytesInRoom(units, bytes, count);
             else
                 AppendInRoom(units, other.GetUnits(), count);
         }
@@ -500,9 +500,9 @@ private:
 
     union
     {
-        char const* mLiteral;
-        MChar* mHeapUnits;
-        MChar mInline[N];
+        char const* literal;
+        MChar* heapUnits;
+        MChar inlineChars[N];
     };
 };
 
@@ -513,8 +513,8 @@ private:
 template <int N>
 constexpr bool MStringT<N>::StorageIsAtStorageOffset() noexcept
 {
-    return offsetof(MStringT<N>, mInline) == static_cast<std::size_t>(StorageOffset) &&
-           offsetof(MStringT<N>, mLiteral) == static_cast<std::size_t>(StorageOffset);
+    return offsetof(MStringT<N>, inlineChars) == static_cast<std::size_t>(StorageOffset) &&
+           offsetof(MStringT<N>, literal) == static_cast<std::size_t>(StorageOffset);
 }
 #pragma GCC diagnostic pop
 static_assert(MStringT<4>::StorageIsAtStorageOffset());

@@ -15,13 +15,13 @@ struct MStringKey
 {
     template <std::size_t K>
     consteval MStringKey(char const (&literal)[K]) noexcept
-        : Text(literal), Length(LengthOf(literal)), Hash(MTextHash(literal, LengthOf(literal)))
+        : Text(literal), Length(LengthOf(literal)), hash(MTextHash(literal, LengthOf(literal)))
     {
     }
 
     char const* Text;
     int Length;
-    std::uint32_t Hash;
+    std::uint32_t hash;
 
 private:
     template <std::size_t K>
@@ -42,34 +42,34 @@ template <int N>
 class MStringAndHashT
 {
 public:
-    MStringAndHashT() noexcept : mHash(0) {}
+    MStringAndHashT() noexcept : hash(0) {}
     // The text is attached (a literal or a long heap text is shared), then
     // hashed over the stored units.
     template <int M>
-    MStringAndHashT(MStringT<M> const& text) : mHash(0), mText(text)
+    MStringAndHashT(MStringT<M> const& theText) : hash(0), text(theText)
     {
-        mHash = MTextHash(mText);
+        hash = MTextHash(text);
     }
     MStringAndHashT(MStringFormatter const& formatter) : MStringAndHashT(formatter.GetString()) {}
     // A constant key whose hash the compiler worked out.
-    MStringAndHashT(MStringKey const& key) noexcept : mHash(key.Hash), mText(key.Text) {}
+    MStringAndHashT(MStringKey const& key) noexcept : hash(key.hash), text(key.Text) {}
     // A string constant with its hash worked out in advance; the hash must
     // be MTextHash of the text.
-    MStringAndHashT(char const* text, std::uint32_t hash) noexcept : mHash(hash), mText(text) {}
+    MStringAndHashT(char const* theText, std::uint32_t theHash) noexcept : hash(theHash), text(theText) {}
 
-    std::uint32_t GetHash() const noexcept { return mHash; }
-    MStringT<N> const& GetString() const noexcept { return mText; }
+    std::uint32_t GetHash() const noexcept { return hash; }
+    MStringT<N> const& GetString() const noexcept { return text; }
 
     // Same hash, then the same text under CompareStrings.
     bool operator==(MStringAndHashT const& other) const noexcept
     {
-        return mHash == other.mHash &&
-               MStringCompare::CompareStrings(mText, 0, other.mText, 0, MStringCompare::MaximumCount) == 0;
+        return hash == other.hash &&
+               MStringCompare::CompareStrings(text, 0, other.text, 0, MStringCompare::MaximumCount) == 0;
     }
 
 private:
-    std::uint32_t mHash;
-    MStringT<N> mText;
+    std::uint32_t hash;
+    MStringT<N> text;
 };
 
 extern template class MStringAndHashT<24>;

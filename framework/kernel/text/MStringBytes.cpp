@@ -7,14 +7,14 @@
 
 MBuffer MStringBase::GetASCII(char zeroTerminate) const
 {
-    long long size = static_cast<long long>(mLength) + (zeroTerminate ? 1 : 0);
+    long long size = static_cast<long long>(length) + (zeroTerminate ? 1 : 0);
     MBuffer bytes;
-    if (mState == StateLiteral)
+    if (state == StateLiteral)
     {
         bytes.Attach(const_cast<char*>(LiteralText()), size);
         return bytes;
     }
-    bytes.Allocate(static_cast<long long>(mLength) + 1);
+    bytes.Allocate(static_cast<long long>(length) + 1);
     GetASCII(reinterpret_cast<char*>(bytes.GetData()), zeroTerminate);
     bytes.Allocate(size);
     return bytes;
@@ -22,9 +22,9 @@ MBuffer MStringBase::GetASCII(char zeroTerminate) const
 
 MBuffer MStringBase::GetUTF16(char zeroTerminate) const
 {
-    long long units = static_cast<long long>(mLength) + (zeroTerminate ? 1 : 0);
+    long long units = static_cast<long long>(length) + (zeroTerminate ? 1 : 0);
     MBuffer bytes;
-    if (mState != StateLiteral)
+    if (state != StateLiteral)
     {
         bytes.Attach(const_cast<MChar*>(Units()), 2 * units);
         return bytes;

@@ -118,9 +118,9 @@ MStringT<60> MStringT<N>::GetSubString(int start, int count) const
     }
     result.PrepareToModifyAndResize(take);
     MChar* out = result.GetBuffer();
-    if (char const* literal = GetLiteralText())
+    if (char const* bytes = GetLiteralText())
         for (int i = 0; i < take; ++i)
-            out[i] = MChar(literal[start + i]);
+            out[i] = MChar(bytes[start + i]);
     else
         std::memcpy(out, GetUnits() + start, static_cast<std::size_t>(take) * sizeof(MChar));
     result.SetLength(take);

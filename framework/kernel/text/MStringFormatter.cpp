@@ -207,9 +207,9 @@ char* WriteInteger(char* end, bool negative, unsigned long long magnitude, bool 
 // ---------------------------------------------------------------------------
 // MStringFormatter
 
-MStringFormatter::MStringFormatter(MStringT<60> const& pattern) : mArgumentCount(0), mNextArgument(0)
+MStringFormatter::MStringFormatter(MStringT<60> const& pattern) : argumentCount(0), nextArgument(0)
 {
-    for (Slot& slot : mSlots)
+    for (Slot& slot : slots)
         slot = Slot{-1, 0, 0, ' ', 4, 0};
     if (char const* bytes = pattern.GetLiteralText())
         Parse(bytes);
@@ -229,7 +229,7 @@ void MStringFormatter::Parse(Unit const* pattern)
     {
         if (staged == StageSize)
         {
-            AppendUnits(mResult, stage, staged);
+            AppendUnits(result, stage, staged);
             staged = 0;
         }
         stage[staged++] = unit;
@@ -252,12 +252,12 @@ void MStringFormatter::Parse(Unit const* pattern)
             Placeholder placeholder;
             position = ReadPlaceholder(pattern, position + 1, placeholder);
             int const n = placeholder.number;
-            mArgumentCount = std::max(mArgumentCount, n + 1);
-            Slot& slot = mSlots[n];
-            slot.offset = mResult.GetLength() + staged;
-            for (int j = 0; j < mArgumentCount; ++j)
+            argumentCount = std::max(argumentCount, n + 1);
+            Slot& slot = slots[n];
+            slot.offset = result.GetLength() + staged;
+            for (int j = 0; j < argumentCount; ++j)
             {
-                if (j != n && mSlots[j].offset == slot.offset && slot.rank < 255)
+                if (j != n && slots[j].offset == slot.offset && slot.rank < 255)
                     ++slot.rank;
             }
             slot.flags |= placeholder.flags;
@@ -288,23 +288,23 @@ void MStringFormatter::Parse(Unit const* pattern)
             ++position;
         }
     }
-    AppendUnits(mResult, stage, staged);
+    AppendUnits(result, stage, staged);
 }
 
 template <typename Unit>
 void MStringFormatter::Insert(Unit const* units, int count)
 {
-    int const k = mNextArgument++;
+    int const k = nextArgument++;
     // Calls beyond the placeholders, and numbers the pattern skipped, have
     // nowhere to go.
-    if (k >= mArgumentCount || mSlots[k].offset < 0 || count <= 0)
+    if (k >= argumentCount || slots[k].offset < 0 || count <= 0)
         return;
-    Slot const& slot = mSlots[k];
-    int const position = std::min(static_cast<int>(slot.offset), mResult.GetLength());
-    InsertUnits(mResult, position, units, count);
-    for (int j = k + 1; j < mArgumentCount; ++j)
+    Slot const& slot = slots[k];
+    int const position = std::min(static_cast<int>(slot.offset), result.GetLength());
+    InsertUnits(result, position, units, count);
+    for (int j = k + 1; j < argumentCount; ++j)
     {
-        Slot& later = mSlots[j];
+        Slot& later = slots[j];
         if (later.offset > position || (later.offset == position && later.rank > slot.rank))
             later.offset += count;
     }
@@ -317,9 +317,9 @@ void MStringFormatter::InsertNumber(char const* text, int count)
 
 MStringFormatter& MStringFormatter::arg(MStringBase const& text)
 {
-    if (&text == &mResult)
+    if (&text == &result)
     {
-        MStringT<60> const copy(mResult);
+        MStringT<60> const copy(result);
         return arg(copy);
     }
     if (char const* bytes = text.GetLiteralText())
@@ -337,7 +337,7 @@ MStringFormatter& MStringFormatter::arg(char const* text)
 
 MStringFormatter& MStringFormatter::arg(long long value)
 {
-    Slot const slot = mNextArgument < mArgumentCount ? mSlots[mNextArgument] : Slot{-1, 0, 0, ' ', 4, 0};
+    Slot const slot = nextArgument < argumentCount ? slots[nextArgument] : Slot{-1, 0, 0, ' ', 4, 0};
     bool const negative = value < 0;
     unsigned long long const magnitude =
         negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
@@ -351,7 +351,7 @@ MStringFormatter& MStringFormatter::arg(long long value)
 
 MStringFormatter& MStringFormatter::arg(unsigned long long value)
 {
-    Slot const slot = mNextArgument < mArgumentCount ? mSlots[mNextArgument] : Slot{-1, 0, 0, ' ', 4, 0};
+    Slot const slot = nextArgument < argumentCount ? slots[nextArgument] : Slot{-1, 0, 0, ' ', 4, 0};
     char text[80];
     char* const end = text + sizeof(text);
     char const* const start =
@@ -362,10 +362,10 @@ MStringFormatter& MStringFormatter::arg(unsigned long long value)
 
 MStringFormatter& MStringFormatter::arg(double value)
 {
-    Slot const slot = mNextArgument < mArgumentCount ? mSlots[mNextArgument] : Slot{-1, 0, 0, ' ', 4, 0};
+    Slot const slot = nextArgument < argumentCount ? slots[nextArgument] : Slot{-1, 0, 0, ' ', 4, 0};
     if (slot.offset < 0)
     {
-        ++mNextArgument;
+        ++nextArgument;
         return *this;
     }
     MStringT<60> text;
@@ -438,20 +438,20 @@ unsigned long long ParseInteger(MStringBase const& text, bool hexadecimal) noexc
 
 } // namespace
 
-MStringScanner::MStringScanner(MStringT<60> const& pattern, MStringT<60> const& text)
-    : mText(text), mFieldsReached(0), mNextArgument(0)
+MStringScanner::MStringScanner(MStringT<60> const& pattern, MStringT<60> const& theText)
+    : text(theText), fieldsReached(0), nextArgument(0)
 {
-    for (Field& field : mFields)
+    for (Field& field : fields)
         field.flags = 0;
     char const* const patternBytes = pattern.GetLiteralText();
-    char const* const textBytes = mText.GetLiteralText();
+    char const* const textBytes = text.GetLiteralText();
     if (patternBytes)
     {
         CheckPattern(patternBytes);
         if (textBytes)
             Scan(patternBytes, textBytes);
         else
-            Scan(patternBytes, mText.GetUnits());
+            Scan(patternBytes, text.GetUnits());
     }
     else
     {
@@ -459,23 +459,23 @@ MStringScanner::MStringScanner(MStringT<60> const& pattern, MStringT<60> const& 
         if (textBytes)
             Scan(pattern.GetUnits(), textBytes);
         else
-            Scan(pattern.GetUnits(), mText.GetUnits());
+            Scan(pattern.GetUnits(), text.GetUnits());
     }
 }
 
 template <typename P, typename T>
-void MStringScanner::Scan(P const* pattern, T const* text)
+void MStringScanner::Scan(P const* pattern, T const* theText)
 {
     int position = 0; // in the pattern
     int cursor = 0;   // in the text
-    while (MChar(pattern[position]) != 0 && MChar(text[cursor]) != 0)
+    while (MChar(pattern[position]) != 0 && MChar(theText[cursor]) != 0)
     {
         MChar unit = MChar(pattern[position]);
         if (unit == u'{')
         {
             if (MChar(pattern[position + 1]) == u'{')
             {
-                if (MChar(text[cursor]) != u'{')
+                if (MChar(theText[cursor]) != u'{')
                     return;
                 position += 2;
                 ++cursor;
@@ -483,21 +483,21 @@ void MStringScanner::Scan(P const* pattern, T const* text)
             }
             Placeholder placeholder;
             position = ReadPlaceholder(pattern, position + 1, placeholder);
-            ++mFieldsReached;
+            ++fieldsReached;
             char16_t const delimiter = MChar(pattern[position]);
             int end = cursor;
             if (delimiter > u' ')
             {
-                while (MChar(text[end]) != 0 && MChar(text[end]) != delimiter)
+                while (MChar(theText[end]) != 0 && MChar(theText[end]) != delimiter)
                     ++end;
             }
             else
             {
-                while (!IsBlank(MChar(text[end])))
+                while (!IsBlank(MChar(theText[end])))
                     ++end;
             }
-            Field& field = mFields[placeholder.number];
-            field.text = Span(text, cursor, end);
+            Field& field = fields[placeholder.number];
+            field.text = Span(theText, cursor, end);
             field.flags = placeholder.flags & FlagHexadecimal;
             cursor = end;
             continue;
@@ -512,17 +512,17 @@ void MStringScanner::Scan(P const* pattern, T const* text)
         if (IsBlank(unit))
         {
             // One or more blanks match one or more blanks of any kind.
-            if (!IsBlank(MChar(text[cursor])))
+            if (!IsBlank(MChar(theText[cursor])))
                 return;
             while (MChar(pattern[position]) != 0 && IsBlank(MChar(pattern[position])))
                 ++position;
-            while (MChar(text[cursor]) != 0 && IsBlank(MChar(text[cursor])))
+            while (MChar(theText[cursor]) != 0 && IsBlank(MChar(theText[cursor])))
                 ++cursor;
-            if (MChar(text[cursor]) == 0)
+            if (MChar(theText[cursor]) == 0)
                 return;
             continue;
         }
-        if (MChar(text[cursor]) != unit)
+        if (MChar(theText[cursor]) != unit)
             return;
         ++position;
         ++cursor;
@@ -534,15 +534,15 @@ MStringT<60> const& MStringScanner::GetField(int n) const noexcept
     static MStringT<60> const Empty;
     if (n < 0 || n >= MStringFormatter::MaximumPlaceholders)
         return Empty;
-    return mFields[n].text;
+    return fields[n].text;
 }
 
 MStringScanner::Field const* MStringScanner::NextField() noexcept
 {
-    int const k = mNextArgument;
-    if (k >= mFieldsReached || k >= MStringFormatter::MaximumPlaceholders)
+    int const k = nextArgument;
+    if (k >= fieldsReached || k >= MStringFormatter::MaximumPlaceholders)
         return nullptr;
-    return &mFields[k];
+    return &fields[k];
 }
 
 MStringScanner& MStringScanner::arg(long long& value)
@@ -550,7 +550,7 @@ MStringScanner& MStringScanner::arg(long long& value)
     if (Field const* field = NextField())
     {
         value = static_cast<long long>(ParseInteger(field->text, field->flags & FlagHexadecimal));
-        ++mNextArgument;
+        ++nextArgument;
     }
     return *this;
 }
@@ -567,12 +567,12 @@ MStringScanner& MStringScanner::ReadNarrow(Integer& value)
     {
         // Not a number: the scan ends here for every later call.
         value = 0;
-        mFieldsReached = mNextArgument;
+        fieldsReached = nextArgument;
         return *this;
     }
     using Unsigned = std::make_unsigned_t<Integer>;
     value = static_cast<Integer>(static_cast<Unsigned>(ParseInteger(field->text, hexadecimal)));
-    ++mNextArgument;
+    ++nextArgument;
     return *this;
 }
 
@@ -594,7 +594,7 @@ MStringScanner& MStringScanner::arg(double& value)
     if (Field const* field = NextField())
     {
         value = field->text.GetDouble();
-        ++mNextArgument;
+        ++nextArgument;
     }
     return *this;
 }
@@ -604,7 +604,7 @@ MStringScanner& MStringScanner::arg(float& value)
     if (Field const* field = NextField())
     {
         value = static_cast<float>(field->text.GetDouble());
-        ++mNextArgument;
+        ++nextArgument;
     }
     return *this;
 }

@@ -61,8 +61,8 @@ public:
 
     // The text built so far: the pattern's literal text with the arguments
     // given up to now in place.
-    MStringT<60> const& GetString() const noexcept { return mResult; }
-    operator MStringT<60> const&() const noexcept { return mResult; }
+    MStringT<60> const& GetString() const noexcept { return result; }
+    operator MStringT<60> const&() const noexcept { return result; }
 
     static constexpr int MaximumPlaceholders = 32;
 
@@ -83,10 +83,10 @@ private:
     void Insert(Unit const* units, int count);
     void InsertNumber(char const* text, int count);
 
-    Slot mSlots[MaximumPlaceholders];
-    MStringT<60> mResult;
-    std::int32_t mArgumentCount;
-    std::int32_t mNextArgument;
+    Slot slots[MaximumPlaceholders];
+    MStringT<60> result;
+    std::int32_t argumentCount;
+    std::int32_t nextArgument;
 };
 
 // Cuts a text into the fields of a pattern of the formatter's syntax at
@@ -118,7 +118,7 @@ public:
     MStringScanner& arg(float& value);
 
     // How many placeholders the scan reached, and the text of field n.
-    int GetFieldsReached() const noexcept { return mFieldsReached; }
+    int GetFieldsReached() const noexcept { return fieldsReached; }
     MStringT<60> const& GetField(int n) const noexcept;
 
 private:
@@ -135,8 +135,8 @@ private:
     template <typename Integer>
     MStringScanner& ReadNarrow(Integer& value);
 
-    Field mFields[MStringFormatter::MaximumPlaceholders];
-    MStringT<60> mText;
-    std::int32_t mFieldsReached;
-    std::int32_t mNextArgument;
+    Field fields[MStringFormatter::MaximumPlaceholders];
+    MStringT<60> text;
+    std::int32_t fieldsReached;
+    std::int32_t nextArgument;
 };

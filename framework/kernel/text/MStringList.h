@@ -18,9 +18,9 @@ void MStringT<N>::SplitT(Classifier const& separator, List& list, typename List:
         else
             list.Add(Item(piece.GetInt()));
     };
-    int length = GetLength();
+    int theLength = GetLength();
     int s = 0;
-    while (s < length)
+    while (s < theLength)
     {
         if (separator((*this)[s]))
         {
@@ -29,7 +29,7 @@ void MStringT<N>::SplitT(Classifier const& separator, List& list, typename List:
             continue;
         }
         int e = s + 1;
-        while (e < length && !separator((*this)[e]))
+        while (e < theLength && !separator((*this)[e]))
             ++e;
         add(s, e - s);
         s = e + 1;

@@ -64,9 +64,9 @@ void MCacheGuardHeavyBarrier() noexcept
 
 void MCacheGuard::Lock() noexcept
 {
-    fRequest.store(true, std::memory_order_seq_cst);
+    request.store(true, std::memory_order_seq_cst);
     MCacheGuardHeavyBarrier();
-    for (int tries = 0; fBusy.load(std::memory_order_seq_cst); ++tries)
+    for (int tries = 0; busy.load(std::memory_order_seq_cst); ++tries)
     {
         if (tries < 64)
             MPause();

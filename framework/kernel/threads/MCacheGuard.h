@@ -36,24 +36,24 @@ public:
         // otherwise the exchange is the barrier.
         if (MCacheGuardLightOwner.load(std::memory_order_relaxed))
         {
-            fBusy.store(true, std::memory_order_relaxed);
+            busy.store(true, std::memory_order_relaxed);
             std::atomic_signal_fence(std::memory_order_seq_cst);
         }
         else
-            fBusy.exchange(true, std::memory_order_seq_cst);
-        if (!fRequest.load(std::memory_order_seq_cst))
+            busy.exchange(true, std::memory_order_seq_cst);
+        if (!request.load(std::memory_order_seq_cst))
             return true;
-        fBusy.store(false, std::memory_order_release);
+        busy.store(false, std::memory_order_release);
         return false;
     }
-    void Leave() noexcept { fBusy.store(false, std::memory_order_release); }
+    void Leave() noexcept { busy.store(false, std::memory_order_release); }
 
     // Any thread but the owner inside an operation.
     void Lock() noexcept;
-    void Unlock() noexcept { fRequest.store(false, std::memory_order_release); }
+    void Unlock() noexcept { request.store(false, std::memory_order_release); }
 
 private:
-    std::atomic<bool> fBusy{false};
-    std::atomic<bool> fRequest{false};
+    std::atomic<bool> busy{false};
+    std::atomic<bool> request{false};
 };
 } // namespace MPrivate

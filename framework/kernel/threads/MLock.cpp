@@ -30,17 +30,17 @@ void MSpinLock::LockSlow() noexcept
     }
     // Then sleep on the word, marked as having sleepers, until it is
     // taken from free.
-    std::uint32_t seen = fWord.exchange(2, std::memory_order_acquire);
+    std::uint32_t seen = word.exchange(2, std::memory_order_acquire);
     while (seen != 0)
     {
-        fWord.wait(2, std::memory_order_relaxed);
-        seen = fWord.exchange(2, std::memory_order_acquire);
+        word.wait(2, std::memory_order_relaxed);
+        seen = word.exchange(2, std::memory_order_acquire);
     }
 }
 
 void MSpinLock::WakeOne() noexcept
 {
-    fWord.notify_one();
+    word.notify_one();
 }
 } // namespace MPrivate
 
@@ -93,16 +93,16 @@ void BackOff(bool spinOnly, Check&& check)
 
 struct GuardScope
 {
-    MPrivate::MSpinLock& Guard;
-    explicit GuardScope(MPrivate::MSpinLock& guard) noexcept : Guard(guard) { Guard.Lock(); }
-    ~GuardScope() { Guard.Unlock(); }
+    MPrivate::MSpinLock& guard;
+    explicit GuardScope(MPrivate::MSpinLock& theGuard) noexcept : guard(theGuard) { guard.Lock(); }
+    ~GuardScope() { guard.Unlock(); }
 };
 } // namespace
 
 int MRWLock::FindReader(std::uint32_t me) const noexcept
 {
-    for (int i = 0; i < fReaders.GetCount(); ++i)
-        if (fReaders[i].Thread == me)
+    for (int i = 0; i < readers.GetCount(); ++i)
+        if (readers[i].thread == me)
             return i;
     return -1;
 }
@@ -111,29 +111,29 @@ void MRWLock::AddReader(std::uint32_t me)
 {
     const int index = FindReader(me);
     if (index >= 0)
-        ++fReaders[index].Count;
+        ++readers[index].Count;
     else
-        fReaders.Add(MThreadCounter::MThreadListItem{me, 1});
+        readers.Add(MThreadCounter::MThreadListItem{me, 1});
 }
 
 // Guard held.
 bool MRWLock::CanWrite(std::uint32_t me) const noexcept
 {
-    if (fWriter.load(std::memory_order_relaxed) != 0)
+    if (writer.load(std::memory_order_relaxed) != 0)
         return false;
-    const int n = fReaders.GetCount();
-    return n == 0 || (n == 1 && fReaders[0].Thread == me);
+    const int n = readers.GetCount();
+    return n == 0 || (n == 1 && readers[0].thread == me);
 }
 
 // Guard held.
 bool MRWLock::CanRead(std::uint32_t me, unsigned attempt) const noexcept
 {
-    if (fWriter.load(std::memory_order_relaxed) != 0)
+    if (writer.load(std::memory_order_relaxed) != 0)
         return false;
-    if (fReadersFirst != 0 || fWaitingWriters.load(std::memory_order_relaxed) <= 0 || attempt % 16 >= 8)
+    if (readersFirst != 0 || waitingWriters.load(std::memory_order_relaxed) <= 0 || attempt % 16 >= 8)
         return true;
     const int index = FindReader(me);
-    return index >= 0 && fReaders[index].Count > 0;
+    return index >= 0 && readers[index].Count > 0;
 }
 
 bool MRWLock::Enter(bool wait, int mode, bool spinOnly)
@@ -142,43 +142,43 @@ bool MRWLock::Enter(bool wait, int mode, bool spinOnly)
 
     if (mode != 0)
     {
-        if (fWriter.load(std::memory_order_relaxed) == me)
+        if (writer.load(std::memory_order_relaxed) == me)
         {
-            fWriterDepth.fetch_add(1, std::memory_order_relaxed);
+            writerDepth.fetch_add(1, std::memory_order_relaxed);
             return true;
         }
-        fWaitingWriters.fetch_add(1, std::memory_order_relaxed);
+        waitingWriters.fetch_add(1, std::memory_order_relaxed);
         for (;;)
         {
             {
-                GuardScope scope(fGuard);
+                GuardScope scope(guard);
                 if (CanWrite(me))
                 {
-                    fWaitingWriters.fetch_sub(1, std::memory_order_relaxed);
-                    fWriterDepth.store(1, std::memory_order_relaxed);
-                    fWriter.store(me, std::memory_order_relaxed);
+                    waitingWriters.fetch_sub(1, std::memory_order_relaxed);
+                    writerDepth.store(1, std::memory_order_relaxed);
+                    writer.store(me, std::memory_order_relaxed);
                     return true;
                 }
             }
             if (!wait)
             {
-                fWaitingWriters.fetch_sub(1, std::memory_order_relaxed);
+                waitingWriters.fetch_sub(1, std::memory_order_relaxed);
                 return false;
             }
             BackOff(spinOnly,
                     [&]
                     {
-                        if (fWriter.load(std::memory_order_relaxed) != 0)
+                        if (writer.load(std::memory_order_relaxed) != 0)
                             return false;
-                        GuardScope scope(fGuard);
+                        GuardScope scope(guard);
                         return CanWrite(me);
                     });
         }
     }
 
-    if (fWriter.load(std::memory_order_relaxed) == me)
+    if (writer.load(std::memory_order_relaxed) == me)
     {
-        GuardScope scope(fGuard);
+        GuardScope scope(guard);
         AddReader(me);
         return true;
     }
@@ -186,7 +186,7 @@ bool MRWLock::Enter(bool wait, int mode, bool spinOnly)
     for (;;)
     {
         {
-            GuardScope scope(fGuard);
+            GuardScope scope(guard);
             if (CanRead(me, attempt))
             {
                 AddReader(me);
@@ -199,9 +199,9 @@ bool MRWLock::Enter(bool wait, int mode, bool spinOnly)
                 [&]
                 {
                     ++attempt;
-                    if (fWriter.load(std::memory_order_relaxed) != 0)
+                    if (writer.load(std::memory_order_relaxed) != 0)
                         return false;
-                    GuardScope scope(fGuard);
+                    GuardScope scope(guard);
                     return CanRead(me, attempt);
                 });
     }
@@ -210,14 +210,14 @@ bool MRWLock::Enter(bool wait, int mode, bool spinOnly)
 void MRWLock::Exit(int mode)
 {
     const std::uint32_t me = MThreadCounter::GetCurrentThreadID();
-    GuardScope scope(fGuard);
+    GuardScope scope(guard);
     if (mode != 0)
     {
-        if (fWriterDepth.fetch_sub(1, std::memory_order_relaxed) - 1 <= 0)
-            fWriter.store(0, std::memory_order_relaxed);
+        if (writerDepth.fetch_sub(1, std::memory_order_relaxed) - 1 <= 0)
+            writer.store(0, std::memory_order_relaxed);
         return;
     }
     const int index = FindReader(me);
-    if (index >= 0 && --fReaders[index].Count <= 0)
-        fReaders.Delete(index);
+    if (index >= 0 && --readers[index].Count <= 0)
+        readers.Delete(index);
 }

@@ -23,7 +23,7 @@ struct MThreadCounter
     // One reader of an MRWLock: its thread and how often it holds the lock.
     struct MThreadListItem
     {
-        std::uint32_t Thread;
+        std::uint32_t thread;
         std::int32_t Count;
     };
 
@@ -85,26 +85,26 @@ public:
     void Lock() noexcept
     {
         std::uint32_t expected = 0;
-        if (!fWord.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+        if (!word.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
             LockSlow();
     }
     bool TryLock() noexcept
     {
         std::uint32_t expected = 0;
-        return fWord.load(std::memory_order_relaxed) == 0 &&
-               fWord.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+        return word.load(std::memory_order_relaxed) == 0 &&
+               word.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
     }
     void Unlock() noexcept
     {
-        if (fWord.exchange(0, std::memory_order_release) == 2)
+        if (word.exchange(0, std::memory_order_release) == 2)
             WakeOne();
     }
-    bool IsLocked() const noexcept { return fWord.load(std::memory_order_relaxed) != 0; }
+    bool IsLocked() const noexcept { return word.load(std::memory_order_relaxed) != 0; }
 
 private:
     void LockSlow() noexcept;
     void WakeOne() noexcept;
-    std::atomic<std::uint32_t> fWord{0};
+    std::atomic<std::uint32_t> word{0};
 };
 } // namespace MPrivate
 
@@ -127,29 +127,29 @@ public:
         const std::uint32_t me = MThreadCounter::GetCurrentThreadID();
         // Only the owner writes its own id here, and it clears it before
         // unlocking: reading it without the lock is safe.
-        if (fOwner.load(std::memory_order_relaxed) != me)
+        if (owner.load(std::memory_order_relaxed) != me)
         {
             if (wait)
-                fSpin.Lock();
-            else if (!fSpin.TryLock())
+                spin.Lock();
+            else if (!spin.TryLock())
                 return false;
-            fOwner.store(me, std::memory_order_relaxed);
+            owner.store(me, std::memory_order_relaxed);
         }
         // Only the owner changes the count, under the spin lock: a plain
         // atomic store suffices and costs no locked instruction.
-        fCount.store(fCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return true;
     }
 
     void Exit(int mode = 1) final
     {
         (void)mode;
-        const std::int32_t count = fCount.load(std::memory_order_relaxed) - 1;
-        fCount.store(count, std::memory_order_relaxed);
-        if (count == 0)
+        const std::int32_t theCount = count.load(std::memory_order_relaxed) - 1;
+        count.store(theCount, std::memory_order_relaxed);
+        if (theCount == 0)
         {
-            fOwner.store(0, std::memory_order_relaxed);
-            fSpin.Unlock();
+            owner.store(0, std::memory_order_relaxed);
+            spin.Unlock();
         }
     }
 
@@ -158,14 +158,14 @@ public:
     // For assertions and tests.
     bool IsOwnedByCurrentThread() const noexcept
     {
-        return fOwner.load(std::memory_order_relaxed) == MThreadCounter::GetCurrentThreadID();
+        return owner.load(std::memory_order_relaxed) == MThreadCounter::GetCurrentThreadID();
     }
-    int GetCount() const noexcept { return fCount.load(std::memory_order_relaxed); }
+    int GetCount() const noexcept { return count.load(std::memory_order_relaxed); }
 
 private:
-    MPrivate::MSpinLock fSpin;
-    std::atomic<std::int32_t> fCount{0};
-    std::atomic<std::uint32_t> fOwner{0};
+    MPrivate::MSpinLock spin;
+    std::atomic<std::int32_t> count{0};
+    std::atomic<std::uint32_t> owner{0};
 };
 
 // Throws MException "Could not acquire lock.".
@@ -181,14 +181,14 @@ class MLockerT
     static_assert(N == 0 || N == 1, "a locker is shared (0) or exclusive (1)");
 
 public:
-    explicit MLockerT(MSynchronizer& synchronizer, bool wait = true, int mode = N) : fMode(mode)
+    explicit MLockerT(MSynchronizer& theSynchronizer, bool wait = true, int theMode = N) : mode(theMode)
     {
-        Acquire(&synchronizer, wait);
+        Acquire(&theSynchronizer, wait);
     }
-    explicit MLockerT(MSynchronizer* synchronizer, bool wait = true, int mode = N) : fMode(mode)
+    explicit MLockerT(MSynchronizer* theSynchronizer, bool wait = true, int theMode = N) : mode(theMode)
     {
-        if (synchronizer != nullptr)
-            Acquire(synchronizer, wait);
+        if (theSynchronizer != nullptr)
+            Acquire(theSynchronizer, wait);
     }
     ~MLockerT() { Release(); }
 
@@ -198,26 +198,26 @@ public:
     // Releases early; a second release does nothing.
     void Release() noexcept
     {
-        if (fSynchronizer != nullptr)
+        if (synchronizer != nullptr)
         {
-            MSynchronizer* held = fSynchronizer;
-            fSynchronizer = nullptr;
-            held->Exit(fMode);
+            MSynchronizer* held = synchronizer;
+            synchronizer = nullptr;
+            held->Exit(mode);
         }
     }
 
-    bool IsHolding() const noexcept { return fSynchronizer != nullptr; }
+    bool IsHolding() const noexcept { return synchronizer != nullptr; }
 
 private:
-    void Acquire(MSynchronizer* synchronizer, bool wait)
+    void Acquire(MSynchronizer* theSynchronizer, bool wait)
     {
-        if (!synchronizer->Enter(wait, fMode, false))
+        if (!theSynchronizer->Enter(wait, mode, false))
             MThrowCouldNotAcquireLock();
-        fSynchronizer = synchronizer;
+        synchronizer = theSynchronizer;
     }
 
-    MSynchronizer* fSynchronizer = nullptr;
-    int fMode;
+    MSynchronizer* synchronizer = nullptr;
+    int mode;
 };
 
 // The reader/writer lock. Any number of threads may hold shared access
@@ -230,7 +230,7 @@ class MRWLock : public MSynchronizer
 {
 public:
     // readersFirst: new readers never give way to waiting writers.
-    explicit MRWLock(bool readersFirst = false) noexcept : fReadersFirst(readersFirst ? 1 : 0) {}
+    explicit MRWLock(bool theReadersFirst = false) noexcept : readersFirst(theReadersFirst ? 1 : 0) {}
     MRWLock(const MRWLock&) = delete;
     MRWLock& operator=(const MRWLock&) = delete;
     ~MRWLock() = default;
@@ -244,12 +244,12 @@ private:
     int FindReader(std::uint32_t me) const noexcept;
     void AddReader(std::uint32_t me);
 
-    MPrivate::MSpinLock fGuard;
-    MListT<MThreadCounter::MThreadListItem, MItemType::Value, 1, 32> fReaders;
-    std::atomic<std::int32_t> fWriterDepth{0};
-    std::atomic<std::int32_t> fWaitingWriters{0};
-    std::int32_t fReadersFirst;
-    std::atomic<std::uint32_t> fWriter{0};
+    MPrivate::MSpinLock guard;
+    MListT<MThreadCounter::MThreadListItem, MItemType::Value, 1, 32> readers;
+    std::atomic<std::int32_t> writerDepth{0};
+    std::atomic<std::int32_t> waitingWriters{0};
+    std::int32_t readersFirst;
+    std::atomic<std::uint32_t> writer{0};
 };
 
 // Holds the process-wide event lock for a scope, once the process globals
@@ -259,15 +259,15 @@ private:
 class MEventSynchronizer
 {
 public:
-    MEventSynchronizer() noexcept : fLock(sEventLock.load(std::memory_order_acquire))
+    MEventSynchronizer() noexcept : lock(sEventLock.load(std::memory_order_acquire))
     {
-        if (fLock != nullptr)
-            fLock->Enter(true, 1, false);
+        if (lock != nullptr)
+            lock->Enter(true, 1, false);
     }
     ~MEventSynchronizer()
     {
-        if (fLock != nullptr)
-            fLock->Exit(1);
+        if (lock != nullptr)
+            lock->Exit(1);
     }
     MEventSynchronizer(const MEventSynchronizer&) = delete;
     MEventSynchronizer& operator=(const MEventSynchronizer&) = delete;
@@ -278,6 +278,6 @@ public:
     static MLock* GetEventLock() noexcept { return sEventLock.load(std::memory_order_acquire); }
 
 private:
-    MLock* fLock;
+    MLock* lock;
     static inline std::atomic<MLock*> sEventLock{nullptr};
 };

@@ -2,25 +2,25 @@
 
 #include <cerrno>
 
-MSemaphore::MSemaphore(int maximum, int initial) noexcept : fMaximum(maximum < 1 ? 1 : maximum)
+MSemaphore::MSemaphore(int theMaximum, int initial) noexcept : maximum(theMaximum < 1 ? 1 : theMaximum)
 {
     if (initial < 0)
         initial = 0;
-    if (initial > fMaximum)
-        initial = fMaximum;
-    ::sem_init(&fSemaphore, 0, static_cast<unsigned>(initial));
+    if (initial > maximum)
+        initial = maximum;
+    ::sem_init(&semaphore, 0, static_cast<unsigned>(initial));
 }
 
 MSemaphore::~MSemaphore()
 {
-    ::sem_destroy(&fSemaphore);
+    ::sem_destroy(&semaphore);
 }
 
 bool MSemaphore::SystemWait(bool wait) noexcept
 {
     for (;;)
     {
-        const int result = wait ? ::sem_wait(&fSemaphore) : ::sem_trywait(&fSemaphore);
+        const int result = wait ? ::sem_wait(&semaphore) : ::sem_trywait(&semaphore);
         if (result == 0)
             return true;
         // A signal handler interrupted the wait: it has not been satisfied.
@@ -33,11 +33,11 @@ void MSemaphore::SystemSignal() noexcept
 {
     // Waiters only ever lower the value, so two posters are all that can race
     // past the maximum; they take turns here.
-    fPosting.Lock();
+    posting.Lock();
     int value = 0;
-    if (::sem_getvalue(&fSemaphore, &value) != 0 || value < fMaximum)
-        ::sem_post(&fSemaphore);
-    fPosting.Unlock();
+    if (::sem_getvalue(&semaphore, &value) != 0 || value < maximum)
+        ::sem_post(&semaphore);
+    posting.Unlock();
 }
 
 bool MSemaphore::Enter(bool wait, int, bool)
@@ -56,20 +56,21 @@ bool MFastSemaphore::Enter(bool wait, int, bool)
     {
         // Take a unit only if there is one, so a failed try gives nothing
         // back and wakes nobody.
-        std::int32_t count = fCount.load(std::memory_order_relaxed);
-        while (count > 0)
-            if (fCount.compare_exchange_weak(count, count - 1, std::memory_order_acquire, std::memory_order_relaxed))
+        std::int32_t theCount = count.load(std::memory_order_relaxed);
+        while (theCount > 0)
+            if (count.compare_exchange_weak(theCount, theCount - 1, std::memory_order_acquire,
+                                            std::memory_order_relaxed))
                 return true;
         return false;
     }
-    if (fCount.fetch_sub(1, std::memory_order_acquire) > 0)
+    if (count.fetch_sub(1, std::memory_order_acquire) > 0)
         return true;
     return SystemWait(true);
 }
 
 void MFastSemaphore::Exit(int)
 {
-    if (fCount.fetch_add(1, std::memory_order_release) < 0)
+    if (count.fetch_add(1, std::memory_order_release) < 0)
         SystemSignal();
 }
 
@@ -77,7 +78,7 @@ bool MSignal::Enter(bool wait, int, bool)
 {
     if (!SystemWait(wait))
         return false;
-    if (fAutoReset.load(std::memory_order_relaxed) == 0)
+    if (autoReset.load(std::memory_order_relaxed) == 0)
         SystemSignal();
     return true;
 }

@@ -36,9 +36,9 @@ protected:
     void SystemSignal() noexcept;
 
 private:
-    sem_t fSemaphore;
-    int fMaximum;
-    MPrivate::MSpinLock fPosting; // makes "below the maximum, then post" one step
+    sem_t semaphore;
+    int maximum;
+    MPrivate::MSpinLock posting; // makes "below the maximum, then post" one step
 };
 
 class MFastSemaphore : public MSemaphore
@@ -53,10 +53,10 @@ public:
     void Exit(int mode = 1) override;
 
     // Units available (positive) or minus the threads blocked.
-    int GetCount() const noexcept { return fCount.load(std::memory_order_relaxed); }
+    int GetCount() const noexcept { return count.load(std::memory_order_relaxed); }
 
 private:
-    std::atomic<std::int32_t> fCount{0};
+    std::atomic<std::int32_t> count{0};
 };
 
 class MSignal : public MSemaphore
@@ -64,15 +64,15 @@ class MSignal : public MSemaphore
 public:
     // autoReset: one wait consumes one signal; otherwise a signal stays set
     // for every waiter. Signals do not accumulate beyond one.
-    explicit MSignal(bool autoReset = true) noexcept : MSemaphore(1, 0), fAutoReset(autoReset ? 1 : 0) {}
+    explicit MSignal(bool theAutoReset = true) noexcept : MSemaphore(1, 0), autoReset(theAutoReset ? 1 : 0) {}
 
     // Waits until the signal is set (wait false: tests it).
     bool Enter(bool wait = true, int mode = 1, bool spinOnly = false) override;
     // Sets the signal.
     void Exit(int mode = 1) override;
 
-    void SetAutoReset(bool autoReset) noexcept { fAutoReset.store(autoReset ? 1 : 0, std::memory_order_relaxed); }
+    void SetAutoReset(bool theAutoReset) noexcept { autoReset.store(theAutoReset ? 1 : 0, std::memory_order_relaxed); }
 
 private:
-    std::atomic<std::int32_t> fAutoReset;
+    std::atomic<std::int32_t> autoReset;
 };

@@ -42,19 +42,19 @@ public:
     virtual void FinishThread();
 
     // ResultNeverStarted, ResultStarted while running, then the body's value.
-    int GetResult() const { return m_Result.load(std::memory_order_acquire); }
+    int GetResult() const { return result.load(std::memory_order_acquire); }
     // Asks the body to end; bodies poll IsStopRequested().
-    void RequestStop() { m_StopRequests.fetch_add(1, std::memory_order_acq_rel); }
-    bool IsStopRequested() const { return m_StopRequests.load(std::memory_order_acquire) > 0; }
-    bool HasSystemThread() const { return m_HasSystemThread.load(std::memory_order_acquire); }
+    void RequestStop() { stopRequests.fetch_add(1, std::memory_order_acq_rel); }
+    bool IsStopRequested() const { return stopRequests.load(std::memory_order_acquire) > 0; }
+    bool HasSystemThread() const { return hasSystemThread.load(std::memory_order_acquire); }
 
     // Where FinishEvent is queued; null (the default) means no notification.
-    void SetEventProcessor(MEventProcessor* processor) { m_EventProcessor = processor; }
+    void SetEventProcessor(MEventProcessor* processor) { eventProcessor = processor; }
 
     // Raised on the new thread just before the body, and through the event
     // processor after it.
-    MEvent<MOnThreadNotifyParams> StartEvent;
-    MEvent<MOnThreadNotifyParams> FinishEvent;
+    MEvent<MOnThreadNotifyParams> startEvent;
+    MEvent<MOnThreadNotifyParams> finishEvent;
 
 protected:
     // Asks the thread to stop, lets a thread still waiting to start skip its
@@ -65,14 +65,14 @@ private:
     friend void* MThreadProc(void* thread);
     friend class MThreadPool;
 
-    pthread_t m_SystemThread{};
-    std::atomic<bool> m_HasSystemThread{false};
-    MSignal m_StartSignal;
-    std::atomic<int> m_Result{ResultNeverStarted};
-    std::atomic<int> m_StopRequests{0};
-    MLock m_ThreadLock;
-    MSemaphore m_BodyLock;
-    MEventProcessor* m_EventProcessor = nullptr;
+    pthread_t systemThread{};
+    std::atomic<bool> hasSystemThread{false};
+    MSignal startSignal;
+    std::atomic<int> result{ResultNeverStarted};
+    std::atomic<int> stopRequests{0};
+    MLock threadLock;
+    MSemaphore bodyLock;
+    MEventProcessor* eventProcessor = nullptr;
 };
 
 // The start routine of every system thread made by MThread.

@@ -13,26 +13,26 @@ bool MThreadEndHook::Arm(void* data) noexcept
         return false;
     // Setting the key under the lock keeps Stop from deleting it in between
     // (a deleted key may already belong to someone else).
-    fLock.Lock();
-    if (!fCreated && !fStopped)
+    lock.Lock();
+    if (!created && !stopped)
     {
-        pthread_key_t key;
-        if (::pthread_key_create(&key, fFunction) == 0)
+        pthread_key_t theKey;
+        if (::pthread_key_create(&theKey, function) == 0)
         {
-            fKey = static_cast<std::uint32_t>(key);
-            fCreated = true;
+            key = static_cast<std::uint32_t>(theKey);
+            created = true;
         }
     }
-    bool const armed = fCreated && !fStopped && ::pthread_setspecific(static_cast<pthread_key_t>(fKey), data) == 0;
-    fLock.Unlock();
+    bool const armed = created && !stopped && ::pthread_setspecific(static_cast<pthread_key_t>(key), data) == 0;
+    lock.Unlock();
     return armed;
 }
 
 void MThreadEndHook::Stop() noexcept
 {
-    fLock.Lock();
-    if (fCreated && !fStopped)
-        ::pthread_key_delete(static_cast<pthread_key_t>(fKey));
-    fStopped = true;
-    fLock.Unlock();
+    lock.Lock();
+    if (created && !stopped)
+        ::pthread_key_delete(static_cast<pthread_key_t>(key));
+    stopped = true;
+    lock.Unlock();
 }

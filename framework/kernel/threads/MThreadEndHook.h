@@ -20,7 +20,7 @@ class MThreadEndHook
 public:
     using Function = void (*)(void* data);
 
-    explicit constexpr MThreadEndHook(Function function) noexcept : fFunction(function) {}
+    explicit constexpr MThreadEndHook(Function theFunction) noexcept : function(theFunction) {}
     MThreadEndHook(MThreadEndHook const&) = delete;
     MThreadEndHook& operator=(MThreadEndHook const&) = delete;
 
@@ -35,9 +35,9 @@ public:
     void Stop() noexcept;
 
 private:
-    Function fFunction;
-    MPrivate::MSpinLock fLock;
-    std::uint32_t fKey = 0;
-    bool fCreated = false;
-    bool fStopped = false;
+    Function function;
+    MPrivate::MSpinLock lock;
+    std::uint32_t key = 0;
+    bool created = false;
+    bool stopped = false;
 };

@@ -45,20 +45,20 @@ MStringT<60> MThreadPool::Task::GetTaskName() const
 
 void MThreadPool::Task::SetNextTask(Task* next, int priority)
 {
-    if (m_FollowUp != nullptr)
+    if (followUp != nullptr)
         throw MException("Next task already set.");
-    m_FollowUp = next;
-    m_FollowUpPriority = ClampPriority(priority);
+    followUp = next;
+    followUpPriority = ClampPriority(priority);
 }
 
 void MThreadPool::Task::Process(MThreadPool& pool, ThreadType* worker)
 {
     bool cancelled;
     {
-        MLockerT<1> lock(pool.m_QueueLock, true, 1);
-        cancelled = m_Cancel.load(std::memory_order_acquire) != 0;
+        MLockerT<1> lock(pool.queueLock, true, 1);
+        cancelled = cancel.load(std::memory_order_acquire) != 0;
         if (cancelled)
-            m_FollowUp = nullptr;
+            followUp = nullptr;
     }
     if (!cancelled)
     {
@@ -68,75 +68,75 @@ void MThreadPool::Task::Process(MThreadPool& pool, ThreadType* worker)
         }
         catch (MException const& e)
         {
-            if (!m_ErrorText.IsEmpty())
-                m_ErrorText << "\n";
-            m_ErrorText << e.GetMessage();
+            if (!errorText.IsEmpty())
+                errorText << "\n";
+            errorText << e.GetMessage();
         }
         catch (...)
         {
             // Anything else is reported, and the task still ends: its owner may
             // be waiting for it, and the worker must go on serving the others.
             MReportUnexpectedException("MThreadPool::Task::Process");
-            if (!m_ErrorText.IsEmpty())
-                m_ErrorText << "\n";
-            m_ErrorText << "SYSTEM EXCEPTION! MThreadPool::Task::Process";
+            if (!errorText.IsEmpty())
+                errorText << "\n";
+            errorText << "SYSTEM EXCEPTION! MThreadPool::Task::Process";
         }
     }
 
     bool wake = false;
     {
-        MLockerT<1> lock(pool.m_QueueLock, true, 1);
+        MLockerT<1> lock(pool.queueLock, true, 1);
         if (worker != nullptr)
-            worker->m_CurrentTask.store(nullptr, std::memory_order_release);
-        Task* followUp = m_FollowUp;
-        m_FollowUp = nullptr;
+            worker->currentTask.store(nullptr, std::memory_order_release);
+        Task* theFollowUp = followUp;
+        followUp = nullptr;
         // A task cancelled while it ran has no follow-up, as one cancelled
         // before its run has none: in particular it does not run again, since
         // its owner may free it as soon as the cancel's wait sees it end.
-        if (m_Cancel.load(std::memory_order_acquire) != 0)
-            followUp = nullptr;
-        if (followUp == this)
+        if (cancel.load(std::memory_order_acquire) != 0)
+            theFollowUp = nullptr;
+        if (theFollowUp == this)
         {
             // Straight from running to queued again.
-            pool.Append(*this, m_FollowUpPriority);
-            m_State.store(Queued, std::memory_order_release);
+            pool.Append(*this, followUpPriority);
+            state.store(Queued, std::memory_order_release);
             wake = true;
         }
         else
         {
             // The follow-up is queued before this task turns idle, so whoever
             // sees the task idle also sees its follow-up queued.
-            if (followUp != nullptr)
+            if (theFollowUp != nullptr)
             {
                 bool appended = false;
                 try
                 {
-                    pool.Enqueue(*followUp, m_FollowUpPriority, 1, appended);
+                    pool.Enqueue(*theFollowUp, followUpPriority, 1, appended);
                 }
                 catch (MException const& e)
                 {
                     // A running follow-up with a follow-up of its own already: the
                     // request is dropped, but this task still ends.
-                    if (!m_ErrorText.IsEmpty())
-                        m_ErrorText << "\n";
-                    m_ErrorText << e.GetMessage();
+                    if (!errorText.IsEmpty())
+                        errorText << "\n";
+                    errorText << e.GetMessage();
                 }
                 wake = appended;
             }
             // The state turns idle together with the worker letting go of the
             // task, so "running" always means a worker holds it.
-            m_State.store(Idle, std::memory_order_release);
+            state.store(Idle, std::memory_order_release);
         }
     }
     if (wake)
-        pool.m_WorkCounter.Exit(1);
+        pool.workCounter.Exit(1);
 }
 
 void MThreadPool::Task::TaskWait(bool spinOnly)
 {
     auto idle = [this]
     {
-        return m_State.load(std::memory_order_acquire) == Idle;
+        return state.load(std::memory_order_acquire) == Idle;
     };
     if (idle())
         return;
@@ -188,14 +188,14 @@ int MThreadPool::ThreadType::Thread()
         if (IsStopRequested())
             return 1;
         // A failed system wait is retried after looking at the stop request.
-        if (!m_Pool->m_WorkCounter.Enter(true, 1, false))
+        if (!pool->workCounter.Enter(true, 1, false))
             continue;
         if (IsStopRequested())
             return 1;
         try
         {
-            if (Task* task = m_Pool->GetTaskToProcess(*this))
-                task->Process(*m_Pool, this);
+            if (Task* task = pool->GetTaskToProcess(*this))
+                task->Process(*pool, this);
         }
         catch (MException const&)
         {
@@ -220,9 +220,9 @@ MThreadPool::~MThreadPool()
 
 void MThreadPool::ClearQueues()
 {
-    MLockerT<1> lock(m_QueueLock, true, 1);
+    MLockerT<1> lock(queueLock, true, 1);
     for (int priority = 0; priority < Priorities; ++priority)
-        while (Task* task = m_Queues[priority].GetFirst())
+        while (Task* task = queues[priority].GetFirst())
         {
             // Links cleared before the task turns idle: an owner who sees it idle
             // may destroy it at once. The units it left in the work counter only
@@ -230,8 +230,8 @@ void MThreadPool::ClearQueues()
             Unlink(*task);
             // A follow-up recorded for a run that never comes must not be queued
             // by some later run of the task.
-            task->m_FollowUp = nullptr;
-            task->m_State.store(Task::Idle, std::memory_order_release);
+            task->followUp = nullptr;
+            task->state.store(Task::Idle, std::memory_order_release);
         }
 }
 
@@ -239,42 +239,42 @@ void MThreadPool::Initialize(int count)
 {
     if (count < 0)
         count = std::max(8, MSystemInformation::GetCPUCount());
-    std::lock_guard<std::mutex> guard(m_WorkersLock);
-    if (m_Workers.GetCount() == count)
+    std::lock_guard<std::mutex> guard(workersLock);
+    if (workers.GetCount() == count)
         return;
     DestroyThreadsLocked();
     for (int i = 0; i < count; ++i)
     {
         ThreadType* worker = new ThreadType(this);
         worker->Run();
-        m_Workers.Add(worker);
+        workers.Add(worker);
     }
-    m_WorkerCount.store(count, std::memory_order_release);
+    workerCount.store(count, std::memory_order_release);
 }
 
 int MThreadPool::GetThreadCount() const
 {
-    return m_WorkerCount.load(std::memory_order_acquire);
+    return workerCount.load(std::memory_order_acquire);
 }
 
 void MThreadPool::Append(Task& task, int priority)
 {
-    m_Queues[priority].Add(&task);
-    task.m_QueuePriority = priority;
+    queues[priority].Add(&task);
+    task.queuePriority = priority;
 }
 
 void MThreadPool::Unlink(Task& task)
 {
-    if (task.m_QueuePriority < 0)
+    if (task.queuePriority < 0)
         return;
-    m_Queues[task.m_QueuePriority].Delete(&task, true);
-    task.m_QueuePriority = -1;
+    queues[task.queuePriority].Delete(&task, true);
+    task.queuePriority = -1;
 }
 
 bool MThreadPool::Enqueue(Task& task, int priority, char again, bool& appended)
 {
     appended = false;
-    int const state = task.m_State.load(std::memory_order_acquire);
+    int const state = task.state.load(std::memory_order_acquire);
     if (state == Task::Queued)
         return false;
     if (state == Task::Running)
@@ -284,8 +284,8 @@ bool MThreadPool::Enqueue(Task& task, int priority, char again, bool& appended)
         task.SetNextTask(&task, 2);
         return true;
     }
-    task.m_Cancel.store(0, std::memory_order_release);
-    task.m_State.store(Task::Queued, std::memory_order_release);
+    task.cancel.store(0, std::memory_order_release);
+    task.state.store(Task::Queued, std::memory_order_release);
     Append(task, ClampPriority(priority));
     appended = true;
     return true;
@@ -296,23 +296,23 @@ char MThreadPool::AddTask(Task& task, int priority, char again)
     bool appended;
     bool result;
     {
-        MLockerT<1> lock(m_QueueLock, true, 1);
+        MLockerT<1> lock(queueLock, true, 1);
         result = Enqueue(task, priority, again, appended);
     }
     if (appended)
-        m_WorkCounter.Exit(1);
+        workCounter.Exit(1);
     return result;
 }
 
 MThreadPool::Task* MThreadPool::GetTaskToProcess(ThreadType& worker)
 {
-    MLockerT<1> lock(m_QueueLock, true, 1);
+    MLockerT<1> lock(queueLock, true, 1);
     for (int priority = Priorities - 1; priority >= 0; --priority)
-        if (Task* task = m_Queues[priority].GetFirst())
+        if (Task* task = queues[priority].GetFirst())
         {
             Unlink(*task);
-            worker.m_CurrentTask.store(task, std::memory_order_release);
-            task->m_State.store(Task::Running, std::memory_order_release);
+            worker.currentTask.store(task, std::memory_order_release);
+            task->state.store(Task::Running, std::memory_order_release);
             return task;
         }
     return nullptr;
@@ -320,21 +320,21 @@ MThreadPool::Task* MThreadPool::GetTaskToProcess(ThreadType& worker)
 
 void MThreadPool::RemoveTask(Task& task)
 {
-    MLockerT<1> lock(m_QueueLock, true, 1);
+    MLockerT<1> lock(queueLock, true, 1);
     Unlink(task);
 }
 
 char MThreadPool::CancelTask(Task& task, int waitRounds)
 {
     {
-        MLockerT<1> lock(m_QueueLock, true, 1);
-        task.m_Cancel.store(1, std::memory_order_release);
-        int const state = task.m_State.load(std::memory_order_acquire);
+        MLockerT<1> lock(queueLock, true, 1);
+        task.cancel.store(1, std::memory_order_release);
+        int const state = task.state.load(std::memory_order_acquire);
         if (state == Task::Queued)
         {
             Unlink(task);
-            task.m_State.store(Task::Idle, std::memory_order_release);
-            task.m_FollowUp = nullptr;
+            task.state.store(Task::Idle, std::memory_order_release);
+            task.followUp = nullptr;
             return 1;
         }
         if (state != Task::Running || waitRounds <= 0)
@@ -349,34 +349,34 @@ char MThreadPool::CancelTask(Task& task, int waitRounds)
 
 void MThreadPool::DestroyThreads()
 {
-    std::lock_guard<std::mutex> guard(m_WorkersLock);
+    std::lock_guard<std::mutex> guard(workersLock);
     DestroyThreadsLocked();
 }
 
 void MThreadPool::DestroyThreadsLocked()
 {
-    int const count = m_Workers.GetCount();
+    int const count = workers.GetCount();
     if (count == 0)
         return;
     for (int i = 0; i < count; ++i)
     {
-        m_Workers[i]->RequestStop();
-        m_Workers[i]->m_StartSignal.Exit(1);
+        workers[i]->RequestStop();
+        workers[i]->startSignal.Exit(1);
     }
     for (int i = 0; i < count; ++i)
-        m_WorkCounter.Exit(1);
+        workCounter.Exit(1);
     // Wait until every body that started has ended.
     for (int i = 0; i < count; ++i)
     {
-        ThreadType* worker = m_Workers[i];
+        ThreadType* worker = workers[i];
         if (worker->GetResult() == MThread::ResultStarted && worker->HasSystemThread())
         {
-            while (!worker->m_BodyLock.Enter(true, 1, false))
+            while (!worker->bodyLock.Enter(true, 1, false))
             {
             }
-            worker->m_BodyLock.Exit(1);
+            worker->bodyLock.Exit(1);
         }
     }
-    m_WorkerCount.store(0, std::memory_order_release);
-    m_Workers.Clear(0, 1);
+    workerCount.store(0, std::memory_order_release);
+    workers.Clear(0, 1);
 }

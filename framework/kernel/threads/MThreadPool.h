@@ -58,21 +58,21 @@ public:
         // or while the task is neither queued nor running.
         void SetNextTask(Task* next, int priority);
 
-        int GetState() const { return m_State.load(std::memory_order_acquire); }
-        bool IsCancelled() const { return m_Cancel.load(std::memory_order_acquire) != 0; }
+        int GetState() const { return state.load(std::memory_order_acquire); }
+        bool IsCancelled() const { return cancel.load(std::memory_order_acquire) != 0; }
         // The messages of the exceptions the work raised, one per line. Read it
         // once the task is idle.
-        MStringT<60> const& GetErrorText() const { return m_ErrorText; }
+        MStringT<60> const& GetErrorText() const { return errorText; }
 
     private:
         friend class MThreadPool;
 
-        int m_QueuePriority = -1; // the queue holding the task, -1 for none
-        std::atomic<int> m_Cancel{0};
-        std::atomic<int> m_State{Idle};
-        Task* m_FollowUp = nullptr;
-        int m_FollowUpPriority = 0;
-        MStringT<60> m_ErrorText;
+        int queuePriority = -1; // the queue holding the task, -1 for none
+        std::atomic<int> cancel{0};
+        std::atomic<int> state{Idle};
+        Task* followUp = nullptr;
+        int followUpPriority = 0;
+        MStringT<60> errorText;
     };
 
     // A worker: takes one unit of the work counter, asks the pool for a task
@@ -80,16 +80,16 @@ public:
     class ThreadType : public MThread
     {
     public:
-        explicit ThreadType(MThreadPool* pool) : m_Pool(pool) {}
+        explicit ThreadType(MThreadPool* thePool) : pool(thePool) {}
         ~ThreadType() override;
         int Thread() override;
 
-        Task* GetCurrentTask() const { return m_CurrentTask.load(std::memory_order_acquire); }
+        Task* GetCurrentTask() const { return currentTask.load(std::memory_order_acquire); }
 
     private:
         friend class MThreadPool;
-        MThreadPool* m_Pool;
-        std::atomic<Task*> m_CurrentTask{nullptr};
+        MThreadPool* pool;
+        std::atomic<Task*> currentTask{nullptr};
     };
 
     MThreadPool();
@@ -133,13 +133,13 @@ private:
     void DestroyThreadsLocked();
 
     // One queue of waiting tasks per priority; the pool only links them.
-    MArray<MChainListT<Task, 0>, Priorities, 0> m_Queues;
-    MLock m_QueueLock;
-    MFastSemaphore m_WorkCounter;
+    MArray<MChainListT<Task, 0>, Priorities, 0> queues;
+    MLock queueLock;
+    MFastSemaphore workCounter;
     // Serialises Initialize and DestroyThreads, which create, start, stop and
     // join workers: a blocking mutex, since a waiter may wait for a while and
     // should sleep rather than spin.
-    std::mutex m_WorkersLock;
-    MList<ThreadType, 0> m_Workers;
-    std::atomic<int> m_WorkerCount{0};
+    std::mutex workersLock;
+    MList<ThreadType, 0> workers;
+    std::atomic<int> workerCount{0};
 };

@@ -10,7 +10,7 @@ std::uint64_t MAttributeCollector::Key(const void* owner, std::uint32_t hash)
 
 void MAttributeCollector::Insert(const void* owner, MAttribute* attribute)
 {
-    m_Index.emplace(Key(owner, attribute->GetName().GetHash()), attribute);
+    index.emplace(Key(owner, attribute->GetName().GetHash()), attribute);
 }
 
 void MAttributeCollector::Add(const void* owner, MAttributeList& list, MAttribute* attribute)
@@ -20,7 +20,7 @@ void MAttributeCollector::Add(const void* owner, MAttributeList& list, MAttribut
         earlier = list.Find(attribute->GetName());
     else
     {
-        auto range = m_Index.equal_range(Key(owner, attribute->GetName().GetHash()));
+        auto range = index.equal_range(Key(owner, attribute->GetName().GetHash()));
         for (auto it = range.first; it != range.second && !earlier; ++it)
             if (it->second->Matches(attribute->GetName()))
                 earlier = it->second;

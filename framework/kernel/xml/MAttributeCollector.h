@@ -23,14 +23,14 @@ public:
     // must change only through Add while the collector knows it.
     void Add(const void* owner, MAttributeList& list, MAttribute* attribute);
     // Forgets every list (call when a list is emptied or handed on).
-    void Reset() { m_Index.clear(); }
+    void Reset() { index.clear(); }
 
 private:
     static constexpr int IndexFrom = 8;
     static std::uint64_t Key(const void* owner, std::uint32_t hash);
     void Insert(const void* owner, MAttribute* attribute);
 
-    std::unordered_multimap<std::uint64_t, MAttribute*> m_Index;
+    std::unordered_multimap<std::uint64_t, MAttribute*> index;
 };
 
 } // namespace MLibraryInternals

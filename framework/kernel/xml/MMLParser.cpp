@@ -246,26 +246,25 @@ bool MXMLParser::ProcessTag(MStringT<60> name, MAttributeList& attributes, char 
 {
     if (!closing)
     {
-        if (++m_Depth > MXmlItem::MaxDepth)
+        if (++depth > MXmlItem::MaxDepth)
             Fail(MStringT<60>("Elements are nested too deeply."));
-        m_Budget.Charge(MXmlLoadBudget::ElementCost(name));
-        if (!m_Current)
+        budget.Charge(MXmlLoadBudget::ElementCost(name));
+        if (!current)
         {
-            m_Root->SetName(name);
-            m_Current = m_Root;
-            m_HasRoot = true;
+            root->SetName(name);
+            current = root;
+            hasRoot = true;
         }
         else
-            m_Current = m_Current->AddSubItem(name);
-        m_Current->TakeAttributes(attributes);
+            current = current->AddSubItem(name);
+        current->TakeAttributes(attributes);
         return false;
     }
-    if (!m_Current ||
-        MStringCompare::CompareStrings(name, 0, m_Current->GetName(), 0, MStringCompare::MaximumCount) != 0)
+    if (!current || MStringCompare::CompareStrings(name, 0, current->GetName(), 0, MStringCompare::MaximumCount) != 0)
         Fail(MStringT<60>("Invalid closing element name."));
-    --m_Depth;
-    m_Current = m_Current == m_Root ? nullptr : m_Current->GetParent();
-    return m_Current == nullptr;
+    --depth;
+    current = current == root ? nullptr : current->GetParent();
+    return current == nullptr;
 }
 
 bool MXMLParser::ProcessText(MStringT<60> text)
@@ -273,13 +272,13 @@ bool MXMLParser::ProcessText(MStringT<60> text)
     Trim(text);
     if (text.IsEmpty())
         return false;
-    if (!m_Current)
+    if (!current)
     {
         MStringT<60> shown = text.GetLength() > 32 ? text.GetSubString(0, 32) : text;
         throw MException(MStringFormatter("Text outside of any element. '{0}'").arg(shown));
     }
-    m_Budget.Charge(2ll * (text.GetLength() + 1));
-    MVariant& value = m_Current->GetValue();
+    budget.Charge(2ll * (text.GetLength() + 1));
+    MVariant& value = current->GetValue();
     if (!value.IsEmpty())
         value.AppendString(" ");
     value.AppendString(text);

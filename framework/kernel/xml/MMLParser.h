@@ -42,24 +42,24 @@ namespace MLibraryInternals
 class MXMLParser : public MMLParser<MAttribute, MAttributeList>
 {
 public:
-    explicit MXMLParser(MXmlItem& root) : m_Root(&root) {}
+    explicit MXMLParser(MXmlItem& theRoot) : root(&theRoot) {}
 
     bool ProcessTag(MStringT<60> name, MAttributeList& attributes, char closing) override;
     bool ProcessText(MStringT<60> text) override;
-    void ChargeAttribute(long long bytes) override { m_Budget.Charge(bytes); }
+    void ChargeAttribute(long long bytes) override { budget.Charge(bytes); }
 
     // The element whose content is being read; null before the root and after
     // its end tag.
-    MXmlItem* GetCurrent() const { return m_Current; }
+    MXmlItem* GetCurrent() const { return current; }
     // Whether a start tag of the root has been read.
-    bool HasRoot() const { return m_HasRoot; }
+    bool HasRoot() const { return hasRoot; }
 
 private:
-    MXmlItem* m_Root;
-    MXmlItem* m_Current = nullptr;
-    int m_Depth = 0;
-    bool m_HasRoot = false;
-    MXmlLoadBudget m_Budget;
+    MXmlItem* root;
+    MXmlItem* current = nullptr;
+    int depth = 0;
+    bool hasRoot = false;
+    MXmlLoadBudget budget;
 };
 
 } // namespace MLibraryInternals

@@ -5,10 +5,10 @@
 #include "streams/MStreamWriter.h"
 
 MStreamTextWriter::MStreamTextWriter(MStream& stream, const MStringT<60>& encoding)
-    : m_Writer(nullptr), m_Codec(MEncoding::GetCodec(encoding))
+    : writer(nullptr), codec(MEncoding::GetCodec(encoding))
 {
-    MEncodingStream::WriteHeader(*m_Codec, stream);
-    m_Writer = new MStreamWriter(stream, 1024);
+    MEncodingStream::WriteHeader(*codec, stream);
+    writer = new MStreamWriter(stream, 1024);
 }
 
 MStreamTextWriter::~MStreamTextWriter()
@@ -21,17 +21,17 @@ MStreamTextWriter::~MStreamTextWriter()
     {
         // A failing stream has already reported its error to the writing code.
     }
-    delete m_Writer;
+    delete writer;
 }
 
 void MStreamTextWriter::WriteText(const MStringT<60>& text)
 {
-    MEncodingStream::WriteText(*m_Codec, *m_Writer, text);
+    MEncodingStream::WriteText(*codec, *writer, text);
 }
 
 void MStreamTextWriter::WriteLine(const MStringT<60>& text)
 {
-    MEncodingStream::WriteLine(*m_Codec, *m_Writer, text);
+    MEncodingStream::WriteLine(*codec, *writer, text);
 }
 
 void MStreamTextWriter::WriteTabs(int count)
@@ -41,12 +41,12 @@ void MStreamTextWriter::WriteTabs(int count)
     {
         // A tail of the literal: no copy, and encoded by the codec like all text.
         int n = count < 40 ? count : 40;
-        MEncodingStream::WriteText(*m_Codec, *m_Writer, MStringT<60>(kTabs + (40 - n)));
+        MEncodingStream::WriteText(*codec, *writer, MStringT<60>(kTabs + (40 - n)));
         count -= n;
     }
 }
 
 void MStreamTextWriter::Flush()
 {
-    m_Writer->Flush();
+    writer->Flush();
 }

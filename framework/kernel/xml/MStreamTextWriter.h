@@ -29,9 +29,9 @@ public:
     // Hands the buffered bytes to the stream.
     void Flush();
 
-    MStreamWriter& GetWriter() { return *m_Writer; }
+    MStreamWriter& GetWriter() { return *writer; }
 
 private:
-    MStreamWriter* m_Writer;
-    const MEncoding::Codec* m_Codec;
+    MStreamWriter* writer;
+    const MEncoding::Codec* codec;
 };

@@ -172,7 +172,7 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
     MXmlItem* current = nullptr;
     int depth = 0;
     MLibraryInternals::MXmlLoadBudget budget;
-    MLibraryInternals::MAttributeCollector attributes;
+    MLibraryInternals::MAttributeCollector theAttributes;
     for (;;)
     {
         // The data may end anywhere: never read past it.
@@ -183,15 +183,15 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
         {
         case 'X':
         {
-            MStringT<60> name = ReadElementName(buffer, position);
-            budget.Charge(MLibraryInternals::MXmlLoadBudget::ElementCost(name));
+            MStringT<60> theName = ReadElementName(buffer, position);
+            budget.Charge(MLibraryInternals::MXmlLoadBudget::ElementCost(theName));
             if (!current)
             {
-                SetName(name);
+                SetName(theName);
                 current = this;
             }
             else
-                current = current->AddSubItem(name);
+                current = current->AddSubItem(theName);
             CheckDepth(++depth);
             break;
         }
@@ -199,23 +199,23 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
         {
             if (!current)
                 throw MException("Incorrect MBX command identifier.");
-            MStringT<60> name = ReadAttributeName(buffer, position);
-            MVariant value;
-            position = value.Load(buffer, position);
-            budget.Charge(MLibraryInternals::MXmlLoadBudget::AttributeCost(name, value));
-            attributes.Add(current, current->m_Attributes, new MAttribute(MStringAndHashT<24>(name), value));
+            MStringT<60> theName = ReadAttributeName(buffer, position);
+            MVariant theValue;
+            position = theValue.Load(buffer, position);
+            budget.Charge(MLibraryInternals::MXmlLoadBudget::AttributeCost(theName, theValue));
+            theAttributes.Add(current, current->attributes, new MAttribute(MStringAndHashT<24>(theName), theValue));
             break;
         }
         case 'V':
             if (!current)
                 throw MException("Incorrect MBX command identifier.");
-            position = current->m_Value.Load(buffer, position);
-            budget.Charge(MLibraryInternals::MXmlLoadBudget::ValueCost(current->m_Value));
+            position = current->value.Load(buffer, position);
+            budget.Charge(MLibraryInternals::MXmlLoadBudget::ValueCost(current->value));
             break;
         case '/':
             if (!current || current == this)
                 throw MException("Incorrect MBX ending.");
-            current = current->m_Parent;
+            current = current->parent;
             --depth;
             break;
         case '~':

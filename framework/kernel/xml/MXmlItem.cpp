@@ -32,9 +32,9 @@ bool SameName(const MStringT<60>& a, const MStringT<60>& b)
 // ---------------------------------------------------------------------------
 // MAttribute
 
-MAttribute::MAttribute(const MStringAndHashT<24>& name, const MVariant& value) : m_Name(name), m_Value(value) {}
+MAttribute::MAttribute(const MStringAndHashT<24>& theName, const MVariant& theValue) : name(theName), value(theValue) {}
 
-MAttribute::MAttribute(const MAttribute& other) : m_Name(other.m_Name), m_Value(other.m_Value) {}
+MAttribute::MAttribute(const MAttribute& other) : name(other.name), value(other.value) {}
 
 void* MAttribute::operator new(size_t size)
 {
@@ -46,9 +46,9 @@ void MAttribute::operator delete(void* slot, size_t size) noexcept
     AttributePool::Global().Delete(slot, size);
 }
 
-bool MAttribute::Matches(const MStringAndHashT<24>& name) const
+bool MAttribute::Matches(const MStringAndHashT<24>& theName) const
 {
-    return m_Name == name;
+    return name == theName;
 }
 
 // ---------------------------------------------------------------------------
@@ -73,22 +73,22 @@ MAttributeList& MAttributeList::operator=(const MAttributeList& other)
 
 void MAttributeList::Append(MAttribute* attribute)
 {
-    m_Items.Add(attribute);
+    items.Add(attribute);
 }
 
 void MAttributeList::Delete(MAttribute& attribute, char keep)
 {
-    m_Items.Delete(&attribute, keep != 0);
+    items.Delete(&attribute, keep != 0);
 }
 
 void MAttributeList::Clear(char keep)
 {
-    m_Items.Clear(keep != 0);
+    items.Clear(keep != 0);
 }
 
 void MAttributeList::TakeAll(MAttributeList& other)
 {
-    m_Items.TakeAll(other.m_Items);
+    items.TakeAll(other.items);
 }
 
 MAttribute* MAttributeList::Find(const MStringAndHashT<24>& name) const
@@ -106,56 +106,56 @@ struct MXmlItem::ChildIndex
 {
     std::unordered_map<std::uint32_t, std::vector<MXmlItem*>> byHash;
 
-    void Add(MXmlItem* child) { byHash[MTextHash(child->m_Name)].push_back(child); }
+    void Add(MXmlItem* child) { byHash[MTextHash(child->name)].push_back(child); }
 };
 
-MXmlItem* MXmlItem::FindChild(const MStringT<60>& name) const
+MXmlItem* MXmlItem::FindChild(const MStringT<60>& theName) const
 {
-    if (m_Children.GetCount() < ChildIndexFrom)
+    if (children.GetCount() < ChildIndexFrom)
     {
-        for (MXmlItem* child = m_Children.GetFirst(); child; child = child->GetNext())
-            if (SameName(child->m_Name, name))
+        for (MXmlItem* child = children.GetFirst(); child; child = child->GetNext())
+            if (SameName(child->name, theName))
                 return child;
         return nullptr;
     }
-    if (!m_ChildIndex)
+    if (!childIndex)
     {
         auto index = std::make_unique<ChildIndex>();
-        for (MXmlItem* child = m_Children.GetFirst(); child; child = child->GetNext())
+        for (MXmlItem* child = children.GetFirst(); child; child = child->GetNext())
             index->Add(child);
-        m_ChildIndex = std::move(index);
+        childIndex = std::move(index);
     }
-    auto found = m_ChildIndex->byHash.find(MTextHash(name));
-    if (found == m_ChildIndex->byHash.end())
+    auto found = childIndex->byHash.find(MTextHash(theName));
+    if (found == childIndex->byHash.end())
         return nullptr;
     for (MXmlItem* child : found->second)
-        if (SameName(child->m_Name, name))
+        if (SameName(child->name, theName))
             return child;
     return nullptr;
 }
 
 void MXmlItem::ForgetChildIndex() const
 {
-    m_ChildIndex.reset();
+    childIndex.reset();
 }
 
 void MXmlItem::ForgetParentIndex() const
 {
-    if (m_Parent)
-        m_Parent->ForgetChildIndex();
+    if (parent)
+        parent->ForgetChildIndex();
 }
 
-void MXmlItem::SetName(const MStringT<60>& name)
+void MXmlItem::SetName(const MStringT<60>& theName)
 {
     ForgetParentIndex();
-    m_Name = name;
+    name = theName;
 }
 
 char MXmlItem::DisableMBX = 0;
 
 MXmlItem::MXmlItem() = default;
 
-MXmlItem::MXmlItem(const MStringT<60>& name) : m_Name(name) {}
+MXmlItem::MXmlItem(const MStringT<60>& theName) : name(theName) {}
 
 MXmlItem::MXmlItem(const MXmlItem& other)
 {
@@ -165,7 +165,7 @@ MXmlItem::MXmlItem(const MXmlItem& other)
 
 MXmlItem::~MXmlItem()
 {
-    m_Attributes.Clear(0);
+    attributes.Clear(0);
     DestroyChildren();
 }
 
@@ -183,39 +183,39 @@ void MXmlItem::DestroyChildren()
 {
     // Post-order walk over the links instead of recursion: a leaf is
     // destroyed, and a parent becomes a leaf once its last child is gone.
-    MXmlItem* current = m_Children.GetFirst();
+    MXmlItem* current = children.GetFirst();
     while (current)
     {
-        if (MXmlItem* first = current->m_Children.GetFirst())
+        if (MXmlItem* first = current->children.GetFirst())
         {
             current = first;
             continue;
         }
-        MXmlItem* parent = current->m_Parent;
-        MXmlItem* next = current->GetNext();
-        parent->m_Children.Delete(current);
-        current = next ? next : (parent == this ? nullptr : parent);
+        MXmlItem* theParent = current->parent;
+        MXmlItem* theNext = current->GetNext();
+        theParent->children.Delete(current);
+        current = theNext ? theNext : (theParent == this ? nullptr : theParent);
     }
-    m_SubItemCache = nullptr;
+    subItemCache = nullptr;
     ForgetChildIndex();
 }
 
 void MXmlItem::Clear()
 {
-    m_Attributes.Clear(0);
-    m_Value = MVariant();
+    attributes.Clear(0);
+    value = MVariant();
     DestroyChildren();
-    m_AttributeCache = nullptr;
-    m_SubItemCache = nullptr;
-    m_StoreMode = 0;
+    attributeCache = nullptr;
+    subItemCache = nullptr;
+    storeMode = 0;
 }
 
 void MXmlItem::CopyContent(const MXmlItem& other)
 {
     ForgetParentIndex();
-    m_Name = other.m_Name;
-    m_Value = other.m_Value;
-    m_Attributes = other.m_Attributes;
+    name = other.name;
+    value = other.value;
+    attributes = other.attributes;
 }
 
 MXmlItem& MXmlItem::operator=(const MXmlItem& other)
@@ -224,7 +224,7 @@ MXmlItem& MXmlItem::operator=(const MXmlItem& other)
         return *this;
     // Copying an ancestor into one of its descendants would destroy the
     // source along the way: take a copy first.
-    for (const MXmlItem* p = m_Parent; p; p = p->m_Parent)
+    for (const MXmlItem* p = parent; p; p = p->parent)
         if (p == &other)
         {
             MXmlItem copy(other);
@@ -232,36 +232,36 @@ MXmlItem& MXmlItem::operator=(const MXmlItem& other)
         }
     Clear();
     CopyContent(other);
-    DuplicateHierarchy(other, m_Parent);
+    DuplicateHierarchy(other, parent);
     return *this;
 }
 
 MXmlItem& MXmlItem::operator+=(const MXmlItem& other)
 {
-    for (const MXmlItem* p = this; p; p = p->m_Parent)
+    for (const MXmlItem* p = this; p; p = p->parent)
         if (p == &other)
         {
             MXmlItem copy(other);
             return *this += copy;
         }
-    for (MAttribute* a = other.m_Attributes.GetFirst(); a; a = a->GetNext())
+    for (MAttribute* a = other.attributes.GetFirst(); a; a = a->GetNext())
         SetAttribute(a->GetName(), a->GetValue());
-    DuplicateHierarchy(other, m_Parent);
+    DuplicateHierarchy(other, parent);
     return *this;
 }
 
-void MXmlItem::DuplicateHierarchy(const MXmlItem& source, MXmlItem* parent)
+void MXmlItem::DuplicateHierarchy(const MXmlItem& source, MXmlItem* theParent)
 {
-    for (const MXmlItem* p = this; p; p = p->m_Parent)
+    for (const MXmlItem* p = this; p; p = p->parent)
         if (p == &source)
         {
             MXmlItem copy(source);
-            DuplicateHierarchy(copy, parent);
+            DuplicateHierarchy(copy, theParent);
             return;
         }
-    m_Parent = parent;
+    parent = theParent;
     // Pre-order walk over the source, without recursion.
-    const MXmlItem* from = source.m_Children.GetFirst();
+    const MXmlItem* from = source.children.GetFirst();
     MXmlItem* into = this;
     while (from)
     {
@@ -276,16 +276,16 @@ void MXmlItem::DuplicateHierarchy(const MXmlItem& source, MXmlItem* parent)
             throw;
         }
         into->LinkChild(copy);
-        if (from->m_Children.GetFirst())
+        if (from->children.GetFirst())
         {
             into = copy;
-            from = from->m_Children.GetFirst();
+            from = from->children.GetFirst();
             continue;
         }
         while (from != &source && !from->GetNext())
         {
-            from = from->m_Parent;
-            into = into->m_Parent;
+            from = from->parent;
+            into = into->parent;
         }
         if (from == &source)
             break;
@@ -299,32 +299,32 @@ void MXmlItem::DuplicateHierarchy(const MXmlItem& source, MXmlItem* parent)
 MXmlItem* MXmlItem::GetRoot()
 {
     MXmlItem* item = this;
-    while (item->m_Parent)
-        item = item->m_Parent;
+    while (item->parent)
+        item = item->parent;
     return item;
 }
 
 void MXmlItem::LinkChild(MXmlItem* child)
 {
-    child->m_Parent = this;
-    m_Children.Add(child);
-    if (m_ChildIndex)
-        m_ChildIndex->Add(child);
+    child->parent = this;
+    children.Add(child);
+    if (childIndex)
+        childIndex->Add(child);
 }
 
 void MXmlItem::ForgetCachesInto(const MXmlItem* removed)
 {
-    for (MXmlItem* owner = this; owner; owner = owner->m_Parent)
+    for (MXmlItem* owner = this; owner; owner = owner->parent)
     {
-        const MXmlItem* cached = owner->m_SubItemCache;
+        const MXmlItem* cached = owner->subItemCache;
         if (!cached)
             continue;
         // The cache of owner points at a descendant of owner; it is stale when
         // removed lies on the way up from it.
-        for (const MXmlItem* p = cached; p && p != owner; p = p->m_Parent)
+        for (const MXmlItem* p = cached; p && p != owner; p = p->parent)
             if (p == removed)
             {
-                owner->m_SubItemCache = nullptr;
+                owner->subItemCache = nullptr;
                 break;
             }
     }
@@ -334,13 +334,13 @@ void MXmlItem::UnlinkChild(MXmlItem& child)
 {
     ForgetCachesInto(&child);
     ForgetChildIndex();
-    m_Children.Delete(&child, true);
-    child.m_Parent = nullptr;
+    children.Delete(&child, true);
+    child.parent = nullptr;
 }
 
-MXmlItem* MXmlItem::AddSubItem(const MStringT<60>& name)
+MXmlItem* MXmlItem::AddSubItem(const MStringT<60>& theName)
 {
-    MXmlItem* child = new MXmlItem(name);
+    MXmlItem* child = new MXmlItem(theName);
     LinkChild(child);
     return child;
 }
@@ -360,151 +360,151 @@ void MXmlItem::DeleteSubItem(MXmlItem& child, char keep)
 void MXmlItem::DeleteAllSubItems()
 {
     // Every cache of an ancestor that points below this element goes stale.
-    if (m_Parent)
-        for (MXmlItem* child = m_Children.GetFirst(); child; child = child->GetNext())
-            m_Parent->ForgetCachesInto(child);
+    if (parent)
+        for (MXmlItem* child = children.GetFirst(); child; child = child->GetNext())
+            parent->ForgetCachesInto(child);
     DestroyChildren();
 }
 
-void MXmlItem::DeleteSubItems(const MStringT<60>& name)
+void MXmlItem::DeleteSubItems(const MStringT<60>& theName)
 {
-    MXmlItem* child = m_Children.GetFirst();
+    MXmlItem* child = children.GetFirst();
     while (child)
     {
-        MXmlItem* next = child->GetNext();
-        if (SameName(child->m_Name, name))
+        MXmlItem* theNext = child->GetNext();
+        if (SameName(child->name, theName))
             DeleteSubItem(*child, 0);
-        child = next;
+        child = theNext;
     }
 }
 
 // ---------------------------------------------------------------------------
 // attributes
 
-void MXmlItem::SetAttribute(const MStringAndHashT<24>& name, const MVariant& value)
+void MXmlItem::SetAttribute(const MStringAndHashT<24>& theName, const MVariant& theValue)
 {
-    if (MAttribute* a = m_Attributes.Find(name))
+    if (MAttribute* a = attributes.Find(theName))
     {
-        a->GetValue() = value;
+        a->GetValue() = theValue;
         return;
     }
     // The key is rebuilt from the name's text so that its hash always
     // matches the stored name.
-    m_Attributes.Append(new MAttribute(MStringAndHashT<24>(name.GetString()), value));
+    attributes.Append(new MAttribute(MStringAndHashT<24>(theName.GetString()), theValue));
 }
 
-bool MXmlItem::HasAttribute(const MStringAndHashT<24>& name) const
+bool MXmlItem::HasAttribute(const MStringAndHashT<24>& theName) const
 {
-    m_AttributeCache = m_Attributes.Find(name);
-    return m_AttributeCache != nullptr;
+    attributeCache = attributes.Find(theName);
+    return attributeCache != nullptr;
 }
 
 MVariant& MXmlItem::GetAttribute() const
 {
-    if (!m_AttributeCache)
+    if (!attributeCache)
         throw MException("There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.");
-    return m_AttributeCache->GetValue();
+    return attributeCache->GetValue();
 }
 
-const MVariant& MXmlItem::GetExistingAttribute(const MStringAndHashT<24>& name) const
+const MVariant& MXmlItem::GetExistingAttribute(const MStringAndHashT<24>& theName) const
 {
-    MAttribute* a = m_Attributes.Find(name);
+    MAttribute* a = attributes.Find(theName);
     if (!a)
         throw MException(
-            MStringFormatter("Could not find required attribute ({0}).").arg(MStringT<60>(name.GetString())));
+            MStringFormatter("Could not find required attribute ({0}).").arg(MStringT<60>(theName.GetString())));
     return a->GetValue();
 }
 
-MStringT<60> MXmlItem::GetAttribute(const MStringAndHashT<24>& name, const MStringT<60>& defaultText) const
+MStringT<60> MXmlItem::GetAttribute(const MStringAndHashT<24>& theName, const MStringT<60>& defaultText) const
 {
-    MAttribute* a = m_Attributes.Find(name);
+    MAttribute* a = attributes.Find(theName);
     return a ? a->GetValue().GetString() : defaultText;
 }
 
-void MXmlItem::DeleteAttribute(const MStringAndHashT<24>& name)
+void MXmlItem::DeleteAttribute(const MStringAndHashT<24>& theName)
 {
-    MAttribute* a = m_Attributes.Find(name);
+    MAttribute* a = attributes.Find(theName);
     if (!a)
         return;
-    if (m_AttributeCache == a)
-        m_AttributeCache = nullptr;
-    m_Attributes.Delete(*a, 0);
+    if (attributeCache == a)
+        attributeCache = nullptr;
+    attributes.Delete(*a, 0);
 }
 
 // ---------------------------------------------------------------------------
 // children
 
-MXmlItem* MXmlItem::GetSubItem(const MStringT<60>& name)
+MXmlItem* MXmlItem::GetSubItem(const MStringT<60>& theName)
 {
-    if (MXmlItem* child = GetExistingSubItem(name))
+    if (MXmlItem* child = GetExistingSubItem(theName))
         return child;
-    return AddSubItem(name);
+    return AddSubItem(theName);
 }
 
-MXmlItem* MXmlItem::GetExistingSubItem(const MStringT<60>& name) const
+MXmlItem* MXmlItem::GetExistingSubItem(const MStringT<60>& theName) const
 {
-    return FindChild(name);
+    return FindChild(theName);
 }
 
-MXmlItem* MXmlItem::GetExistingSubItemOrException(const MStringT<60>& name) const
+MXmlItem* MXmlItem::GetExistingSubItemOrException(const MStringT<60>& theName) const
 {
-    if (MXmlItem* child = GetExistingSubItem(name))
+    if (MXmlItem* child = GetExistingSubItem(theName))
         return child;
-    throw MException(MStringFormatter("Could not find required subitem ({0}).").arg(name));
+    throw MException(MStringFormatter("Could not find required subitem ({0}).").arg(theName));
 }
 
-MXmlItem* MXmlItem::GetExistingSubItem(const MStringT<60>& name, const MStringT<60>& attribute,
-                                       const MVariant& value) const
+MXmlItem* MXmlItem::GetExistingSubItem(const MStringT<60>& theName, const MStringT<60>& attribute,
+                                       const MVariant& theValue) const
 {
     MStringAndHashT<24> key(attribute);
-    for (MXmlItem* child = m_Children.GetFirst(); child; child = child->GetNext())
-        if (SameName(child->m_Name, name) && child->HasAttribute(key) && child->GetAttribute().Compare(value) == 0)
+    for (MXmlItem* child = children.GetFirst(); child; child = child->GetNext())
+        if (SameName(child->name, theName) && child->HasAttribute(key) && child->GetAttribute().Compare(theValue) == 0)
             return child;
     return nullptr;
 }
 
-MXmlItem* MXmlItem::GetSubItem(const MStringT<60>& name, const MStringT<60>& attribute, const MVariant& value)
+MXmlItem* MXmlItem::GetSubItem(const MStringT<60>& theName, const MStringT<60>& attribute, const MVariant& theValue)
 {
-    if (MXmlItem* child = GetExistingSubItem(name, attribute, value))
+    if (MXmlItem* child = GetExistingSubItem(theName, attribute, theValue))
         return child;
-    MXmlItem* child = AddSubItem(name);
-    child->SetAttribute(MStringAndHashT<24>(attribute), value);
+    MXmlItem* child = AddSubItem(theName);
+    child->SetAttribute(MStringAndHashT<24>(attribute), theValue);
     return child;
 }
 
-MXmlItem* MXmlItem::GetExistingSubItemWithValue(const MStringT<60>& name, const MStringT<60>& text) const
+MXmlItem* MXmlItem::GetExistingSubItemWithValue(const MStringT<60>& theName, const MStringT<60>& text) const
 {
-    MVariant value(text);
-    for (MXmlItem* child = m_Children.GetFirst(); child; child = child->GetNext())
-        if (SameName(child->m_Name, name) && child->m_Value.Compare(value) == 0)
+    MVariant theValue(text);
+    for (MXmlItem* child = children.GetFirst(); child; child = child->GetNext())
+        if (SameName(child->name, theName) && child->value.Compare(theValue) == 0)
             return child;
     return nullptr;
 }
 
-bool MXmlItem::HasSubItem(const MStringT<60>& name) const
+bool MXmlItem::HasSubItem(const MStringT<60>& theName) const
 {
-    m_SubItemCache = GetExistingSubItem(name);
-    return m_SubItemCache != nullptr;
+    subItemCache = GetExistingSubItem(theName);
+    return subItemCache != nullptr;
 }
 
-bool MXmlItem::HasSubItemRecursive(const MStringT<60>& name) const
+bool MXmlItem::HasSubItemRecursive(const MStringT<60>& theName) const
 {
-    m_SubItemCache = nullptr;
-    const MXmlItem* item = m_Children.GetFirst();
+    subItemCache = nullptr;
+    const MXmlItem* item = children.GetFirst();
     while (item)
     {
-        if (SameName(item->m_Name, name))
+        if (SameName(item->name, theName))
         {
-            m_SubItemCache = const_cast<MXmlItem*>(item);
+            subItemCache = const_cast<MXmlItem*>(item);
             return true;
         }
-        if (item->m_Children.GetFirst())
+        if (item->children.GetFirst())
         {
-            item = item->m_Children.GetFirst();
+            item = item->children.GetFirst();
             continue;
         }
         while (item != this && !item->GetNext())
-            item = item->m_Parent;
+            item = item->parent;
         if (item == this)
             break;
         item = item->GetNext();
@@ -514,9 +514,9 @@ bool MXmlItem::HasSubItemRecursive(const MStringT<60>& name) const
 
 MXmlItem* MXmlItem::GetSubItem() const
 {
-    if (!m_SubItemCache)
+    if (!subItemCache)
         throw MException("There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.");
-    return m_SubItemCache;
+    return subItemCache;
 }
 
 // ---------------------------------------------------------------------------
@@ -526,27 +526,27 @@ void MXmlItem::SetValue(const void* data, long long size, char compress)
 {
     if (size <= 0)
     {
-        m_Value = MVariant();
+        value = MVariant();
         return;
     }
-    m_Value.SetBuffer(const_cast<void*>(data), size, compress);
+    value.SetBuffer(const_cast<void*>(data), size, compress);
 }
 
 void MXmlItem::GetValue(MStream& stream, char decompress) const
 {
-    if (m_Value.IsEmpty())
+    if (value.IsEmpty())
         return;
     // A compressed value inflates to at most the document bound; one byte
     // more shows that it goes on, and fails the read instead of being cut.
     const long long bound = MLibraryInternals::DocumentBound();
-    if (m_Value.GetBuffer(stream, decompress, 1, bound + 1) > bound)
+    if (value.GetBuffer(stream, decompress, 1, bound + 1) > bound)
         throw MStreamLimitExceeded(MLibraryInternals::DocumentTooLargeMessage());
     stream.Seek(0, MStream::FromStart);
 }
 
 int MXmlItem::GetValue(void* out, int size, char decompress, int mode) const
 {
-    if (m_Value.IsEmpty())
+    if (value.IsEmpty())
     {
         if (size > 0 && mode != 0)
             std::memset(out, 0, (size_t)size);
@@ -556,7 +556,7 @@ int MXmlItem::GetValue(void* out, int size, char decompress, int mode) const
         return 0;
     MMemoryStream memory;
     memory.Attach(out, size);
-    long long got = m_Value.GetBuffer(memory, decompress, 1, size);
+    long long got = value.GetBuffer(memory, decompress, 1, size);
     if (got < size)
     {
         if (mode == 0)
@@ -570,52 +570,52 @@ int MXmlItem::GetValue(void* out, int size, char decompress, int mode) const
 // ---------------------------------------------------------------------------
 // iterators
 
-void MXmlItem::IteratorName::Reset(MXmlItem& parent, const MStringT<60>& name)
+void MXmlItem::IteratorName::Reset(MXmlItem& theParent, const MStringT<60>& theName)
 {
-    m_Parent = &parent;
-    m_Current = nullptr;
-    m_First = true;
-    m_Name = name;
+    parent = &theParent;
+    current = nullptr;
+    first = true;
+    name = theName;
 }
 
 bool MXmlItem::IteratorName::operator++()
 {
-    if (!m_Parent)
+    if (!parent)
         return false;
-    MXmlItem* item = m_First ? m_Parent->GetFirstSubItem() : (m_Current ? m_Current->GetNext() : nullptr);
-    m_First = false;
-    while (item && !SameName(item->GetName(), m_Name))
+    MXmlItem* item = first ? parent->GetFirstSubItem() : (current ? current->GetNext() : nullptr);
+    first = false;
+    while (item && !SameName(item->GetName(), name))
         item = item->GetNext();
-    m_Current = item;
+    current = item;
     return item != nullptr;
 }
 
-void MXmlItem::IteratorRecursive::Reset(MXmlItem& start)
+void MXmlItem::IteratorRecursive::Reset(MXmlItem& theStart)
 {
-    m_Start = &start;
-    m_Current = &start;
-    m_First = true;
+    start = &theStart;
+    current = &theStart;
+    first = true;
 }
 
 bool MXmlItem::IteratorRecursive::operator++()
 {
-    if (!m_Current)
+    if (!current)
         return false;
-    if (m_First)
+    if (first)
     {
-        m_First = false;
+        first = false;
         return true;
     }
-    MXmlItem* item = m_Current;
+    MXmlItem* item = current;
     if (item->GetFirstSubItem())
     {
-        m_Current = item->GetFirstSubItem();
+        current = item->GetFirstSubItem();
         return true;
     }
-    while (item != m_Start && !item->GetNext())
+    while (item != start && !item->GetNext())
         item = item->GetParent();
-    m_Current = item == m_Start ? nullptr : item->GetNext();
-    return m_Current != nullptr;
+    current = item == start ? nullptr : item->GetNext();
+    return current != nullptr;
 }
 
 // ---------------------------------------------------------------------------

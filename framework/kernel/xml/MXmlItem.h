@@ -29,9 +29,9 @@ public:
     static void* operator new(size_t, void* where) noexcept { return where; }
     static void operator delete(void* slot, size_t size) noexcept;
 
-    const MStringAndHashT<24>& GetName() const { return m_Name; }
-    const MVariant& GetValue() const { return m_Value; }
-    MVariant& GetValue() { return m_Value; }
+    const MStringAndHashT<24>& GetName() const { return name; }
+    const MVariant& GetValue() const { return value; }
+    MVariant& GetValue() { return value; }
 
     // Whether this attribute's key is the given one: hashes first, then the
     // names without regard to case.
@@ -40,8 +40,8 @@ public:
 private:
     friend class MAttributeList;
 
-    MStringAndHashT<24> m_Name;
-    MVariant m_Value;
+    MStringAndHashT<24> name;
+    MVariant value;
 };
 
 // An ordered chain of attributes. It owns what it links: clearing or
@@ -55,9 +55,9 @@ public:
     MAttributeList& operator=(const MAttributeList& other);
     ~MAttributeList() { Clear(0); }
 
-    MAttribute* GetFirst() const { return m_Items.GetFirst(); }
-    MAttribute* GetLast() const { return m_Items.GetLast(); }
-    int GetCount() const { return m_Items.GetCount(); }
+    MAttribute* GetFirst() const { return items.GetFirst(); }
+    MAttribute* GetLast() const { return items.GetLast(); }
+    int GetCount() const { return items.GetCount(); }
 
     void Append(MAttribute* attribute);
     // Unlinks one attribute; destroys it unless keep is set.
@@ -70,7 +70,7 @@ public:
     MAttribute* Find(const MStringAndHashT<24>& name) const;
 
 private:
-    MChainListT<MAttribute, 0> m_Items;
+    MChainListT<MAttribute, 0> items;
 };
 
 // The document tree of every stored or exchanged structure: an element with
@@ -120,28 +120,28 @@ public:
     void Clear();
 
     // --- identity and links
-    const MStringT<60>& GetName() const { return m_Name; }
+    const MStringT<60>& GetName() const { return name; }
     void SetName(const MStringT<60>& name);
-    MXmlItem* GetParent() const { return m_Parent; }
+    MXmlItem* GetParent() const { return parent; }
     MXmlItem* GetRoot();
-    MXmlItem* GetFirstSubItem() const { return m_Children.GetFirst(); }
-    MXmlItem* GetLastSubItem() const { return m_Children.GetLast(); }
-    int GetSubItemCount() const { return m_Children.GetCount(); }
+    MXmlItem* GetFirstSubItem() const { return children.GetFirst(); }
+    MXmlItem* GetLastSubItem() const { return children.GetLast(); }
+    int GetSubItemCount() const { return children.GetCount(); }
     // GetNext and GetPrevious (the siblings) come from MChainItemT.
-    const MAttributeList& GetAttributes() const { return m_Attributes; }
-    int GetAttributeCount() const { return m_Attributes.GetCount(); }
+    const MAttributeList& GetAttributes() const { return attributes; }
+    int GetAttributeCount() const { return attributes.GetCount(); }
 
     // Store mode bits: bit 0 is the preset-load mark of a settings tree.
     // Cleared on creation, by Clear and in copies; never written to files.
-    unsigned char GetStoreMode() const { return m_StoreMode; }
-    void SetStoreMode(unsigned char mode) { m_StoreMode = mode & 3; }
-    bool HasPresetMark() const { return (m_StoreMode & 1) != 0; }
-    void SetPresetMark(bool on) { m_StoreMode = (unsigned char)(on ? (m_StoreMode | 1) : (m_StoreMode & ~1)); }
+    unsigned char GetStoreMode() const { return storeMode; }
+    void SetStoreMode(unsigned char mode) { storeMode = mode & 3; }
+    bool HasPresetMark() const { return (storeMode & 1) != 0; }
+    void SetPresetMark(bool on) { storeMode = (unsigned char)(on ? (storeMode | 1) : (storeMode & ~1)); }
 
     // --- value
-    const MVariant& GetValue() const { return m_Value; }
-    MVariant& GetValue() { return m_Value; }
-    void SetValue(const MVariant& value) { m_Value = value; }
+    const MVariant& GetValue() const { return value; }
+    MVariant& GetValue() { return value; }
+    void SetValue(const MVariant& theValue) { value = theValue; }
     // A byte block copy of the data (deflated when compress is set); size <= 0
     // makes the value empty text.
     void SetValue(const void* data, long long size, char compress);
@@ -162,7 +162,7 @@ public:
     MStringT<60> GetAttribute(const MStringAndHashT<24>& name, const MStringT<60>& defaultText) const;
     void DeleteAttribute(const MStringAndHashT<24>& name);
     // Moves every attribute of the list to the end of this element's chain.
-    void TakeAttributes(MAttributeList& list) { m_Attributes.TakeAll(list); }
+    void TakeAttributes(MAttributeList& list) { attributes.TakeAll(list); }
 
     // --- children
     // Appends a new, empty child of that name and returns it.
@@ -228,15 +228,15 @@ public:
     public:
         void Reset(MXmlItem& parent, const MStringT<60>& name);
         bool operator++();
-        MXmlItem* GetCurrent() const { return m_Current; }
-        MXmlItem* operator->() const { return m_Current; }
-        MXmlItem& operator*() const { return *m_Current; }
+        MXmlItem* GetCurrent() const { return current; }
+        MXmlItem* operator->() const { return current; }
+        MXmlItem& operator*() const { return *current; }
 
     private:
-        MXmlItem* m_Parent = nullptr;
-        MXmlItem* m_Current = nullptr;
-        bool m_First = true;
-        MStringT<60> m_Name;
+        MXmlItem* parent = nullptr;
+        MXmlItem* current = nullptr;
+        bool first = true;
+        MStringT<60> name;
     };
 
     // Walks an element and all its descendants in document order.
@@ -248,14 +248,14 @@ public:
         IteratorRecursive& operator=(const IteratorRecursive&) = delete;
         void Reset(MXmlItem& start);
         bool operator++();
-        MXmlItem* GetCurrent() const { return m_Current; }
-        MXmlItem* operator->() const { return m_Current; }
-        MXmlItem& operator*() const { return *m_Current; }
+        MXmlItem* GetCurrent() const { return current; }
+        MXmlItem* operator->() const { return current; }
+        MXmlItem& operator*() const { return *current; }
 
     private:
-        MXmlItem* m_Start = nullptr;
-        MXmlItem* m_Current = nullptr;
-        bool m_First = true;
+        MXmlItem* start = nullptr;
+        MXmlItem* current = nullptr;
+        bool first = true;
     };
 
 private:
@@ -283,13 +283,13 @@ private:
     MXmlItem* FindChild(const MStringT<60>& name) const;
     void LoadFromRewindable(MStream& stream);
 
-    MXmlItem* m_Parent = nullptr;
-    MChainListT<MXmlItem, 0> m_Children;
-    MStringT<60> m_Name;
-    MVariant m_Value;
-    MAttributeList m_Attributes;
-    mutable MAttribute* m_AttributeCache = nullptr;
-    mutable MXmlItem* m_SubItemCache = nullptr;
+    MXmlItem* parent = nullptr;
+    MChainListT<MXmlItem, 0> children;
+    MStringT<60> name;
+    MVariant value;
+    MAttributeList attributes;
+    mutable MAttribute* attributeCache = nullptr;
+    mutable MXmlItem* subItemCache = nullptr;
     // Children by name hash, in document order, built by the first lookup of
     // an element with at least ChildIndexFrom children and followed by
     // appends; other changes of the children or their names drop it. Lookups
@@ -297,8 +297,8 @@ private:
     // linear time.
     struct ChildIndex;
     static constexpr int ChildIndexFrom = 16;
-    mutable std::unique_ptr<ChildIndex> m_ChildIndex;
-    unsigned char m_StoreMode = 0;
+    mutable std::unique_ptr<ChildIndex> childIndex;
+    unsigned char storeMode = 0;
 };
 
 namespace MLibraryInternals

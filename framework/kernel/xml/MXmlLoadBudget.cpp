@@ -8,8 +8,8 @@ namespace MLibraryInternals
 
 void MXmlLoadBudget::Charge(long long bytes)
 {
-    m_Used += bytes;
-    if (m_Used > MXmlLoadBounds::treeBytes.load(std::memory_order_relaxed))
+    used += bytes;
+    if (used > MXmlLoadBounds::treeBytes.load(std::memory_order_relaxed))
         ThrowDocumentTooLarge();
 }
 

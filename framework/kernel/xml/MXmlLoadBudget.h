@@ -21,7 +21,7 @@ public:
     static long long ValueCost(const MVariant& value);
 
 private:
-    long long m_Used = 0;
+    long long used = 0;
 };
 
 } // namespace MLibraryInternals

@@ -53,11 +53,11 @@ void MXmlStore::StoreNewParameterIDs()
 {
     static const MStringAndHashT<24> kMarker("#");
     if (IsSaving())
-        m_Item->SetAttribute(kMarker, MVariant("1"));
-    else if (m_Item->HasAttribute(kMarker) && (m_Item->GetAttribute().GetInt32() & 1))
-        m_Mode |= ModeNewParameterIDs;
+        item->SetAttribute(kMarker, MVariant("1"));
+    else if (item->HasAttribute(kMarker) && (item->GetAttribute().GetInt32() & 1))
+        mode |= ModeNewParameterIDs;
     else
-        m_Mode &= (unsigned char)~ModeNewParameterIDs;
+        mode &= (unsigned char)~ModeNewParameterIDs;
 }
 
 // --- plain attributes
@@ -140,17 +140,17 @@ void MXmlStore::Store(const MStringAndHashT<24>& key, MStringT<24>& value)
 void MXmlStore::Store(const MStringAndHashT<24>& key, MStringT<60>& value)
 {
     if (IsSaving())
-        m_Item->SetAttribute(key, MVariant(value));
-    else if (m_Item->HasAttribute(key))
-        value = m_Item->GetAttribute().GetString();
+        item->SetAttribute(key, MVariant(value));
+    else if (item->HasAttribute(key))
+        value = item->GetAttribute().GetString();
 }
 
 void MXmlStore::Store(const MStringAndHashT<24>& key, MVariant& value)
 {
     if (IsSaving())
-        m_Item->SetAttribute(key, value);
-    else if (m_Item->HasAttribute(key))
-        value = m_Item->GetAttribute();
+        item->SetAttribute(key, value);
+    else if (item->HasAttribute(key))
+        value = item->GetAttribute();
 }
 
 // --- attributes with a default
@@ -196,19 +196,19 @@ int MXmlStore::StoreBinary(void* data, int size, char compress)
 {
     if (IsSaving())
     {
-        m_Item->SetValue(data, size, compress);
+        item->SetValue(data, size, compress);
         return size > 0 ? size : 0;
     }
-    return m_Item->GetValue(data, size, compress, 2);
+    return item->GetValue(data, size, compress, 2);
 }
 
 // --- children
 
 void MXmlStore::RemoveChildIfEmpty(const MStringT<60>& name)
 {
-    MXmlItem* child = m_Item->GetExistingSubItem(name);
+    MXmlItem* child = item->GetExistingSubItem(name);
     if (child && child->GetAttributeCount() == 0 && child->GetSubItemCount() == 0)
-        m_Item->DeleteSubItem(*child, 0);
+        item->DeleteSubItem(*child, 0);
 }
 
 // --- arrays
@@ -223,16 +223,16 @@ MStringT<60> MXmlStore::EntryKey(const MStringT<60>& name, int index)
 bool MXmlStore::FindEntry(const MStringT<60>& key, MVariant& value) const
 {
     static const MStringAndHashT<24> kValue("value");
-    if (MXmlItem* child = m_Item->GetExistingSubItem(key))
+    if (MXmlItem* child = item->GetExistingSubItem(key))
         if (child->HasAttribute(kValue))
         {
             value = child->GetAttribute();
             return true;
         }
     MStringAndHashT<24> attribute(key);
-    if (m_Item->HasAttribute(attribute))
+    if (item->HasAttribute(attribute))
     {
-        value = m_Item->GetAttribute();
+        value = item->GetAttribute();
         return true;
     }
     return false;
@@ -243,7 +243,7 @@ void MXmlStore::StoreArrayEntry(const MStringT<60>& key, double& value, double d
     if (IsSaving())
     {
         if (std::fabs(value - defaultValue) >= kTolerance)
-            m_Item->SetAttribute(MStringAndHashT<24>(key), MVariant(value));
+            item->SetAttribute(MStringAndHashT<24>(key), MVariant(value));
         return;
     }
     MVariant v;
@@ -255,7 +255,7 @@ void MXmlStore::StoreArrayEntry(const MStringT<60>& key, float& value, float def
     if (IsSaving())
     {
         if (std::fabs((double)value - (double)defaultValue) >= kTolerance)
-            m_Item->SetAttribute(MStringAndHashT<24>(key), MVariant(value));
+            item->SetAttribute(MStringAndHashT<24>(key), MVariant(value));
         return;
     }
     MVariant v;
@@ -267,7 +267,7 @@ void MXmlStore::StoreArrayEntry(const MStringT<60>& key, int& value, int default
     if (IsSaving())
     {
         if (value != defaultValue)
-            m_Item->SetAttribute(MStringAndHashT<24>(key), MVariant(value));
+            item->SetAttribute(MStringAndHashT<24>(key), MVariant(value));
         return;
     }
     MVariant v;
@@ -279,7 +279,7 @@ void MXmlStore::StoreArrayEntry(const MStringT<60>& key, char& value, char defau
     if (IsSaving())
     {
         if (value != defaultValue)
-            m_Item->SetAttribute(MStringAndHashT<24>(key), MVariant((signed char)value));
+            item->SetAttribute(MStringAndHashT<24>(key), MVariant((signed char)value));
         return;
     }
     MVariant v;
@@ -304,7 +304,7 @@ void MXmlStore::StoreArrayEntryAlways(const MStringT<60>& key, double& value)
 {
     if (IsSaving())
     {
-        m_Item->SetAttribute(MStringAndHashT<24>(key), MVariant(value));
+        item->SetAttribute(MStringAndHashT<24>(key), MVariant(value));
         return;
     }
     MVariant v;
@@ -315,7 +315,7 @@ void MXmlStore::StoreArrayEntryAlways(const MStringT<60>& key, float& value)
 {
     if (IsSaving())
     {
-        m_Item->SetAttribute(MStringAndHashT<24>(key), MVariant(value));
+        item->SetAttribute(MStringAndHashT<24>(key), MVariant(value));
         return;
     }
     MVariant v;
@@ -326,7 +326,7 @@ void MXmlStore::StoreArrayEntryAlways(const MStringT<60>& key, int& value)
 {
     if (IsSaving())
     {
-        m_Item->SetAttribute(MStringAndHashT<24>(key), MVariant(value));
+        item->SetAttribute(MStringAndHashT<24>(key), MVariant(value));
         return;
     }
     MVariant v;

@@ -16,7 +16,7 @@
 //   void MyEffect::Store(MXmlStore& store)
 //   {
 //     store.Store("Mix", m_Mix, 1.0);        // default: omitted when equal
-//     store.Store("Name", m_Name);           // missing on load: unchanged
+//     store.Store("Name", name);           // missing on load: unchanged
 //     MXmlStore band(store, "Band");         // nested archive on a child
 //     m_Band.Store(band);
 //     store.StoreList(m_Points, "Point", 1); // one child per element
@@ -39,30 +39,30 @@ public:
         ModeNewParameterIDs = 2 // bit 1: parameter attributes use the current names
     };
 
-    MXmlStore(MXmlItem& item, bool saving) : m_Mode(saving ? ModeSaving : 0), m_Item(&item) {}
+    MXmlStore(MXmlItem& theItem, bool saving) : mode(saving ? ModeSaving : 0), item(&theItem) {}
     // A nested archive over the child of that name (created when missing),
     // with the parent's mode bits.
     MXmlStore(const MXmlStore& parent, const MStringT<60>& child)
-        : m_Mode(parent.m_Mode & 3), m_Item(parent.m_Item->GetSubItem(child))
+        : mode(parent.mode & 3), item(parent.item->GetSubItem(child))
     {
     }
     // A nested archive over a given element, with the parent's mode bits.
-    MXmlStore(const MXmlStore& parent, MXmlItem& item) : m_Mode(parent.m_Mode & 3), m_Item(&item) {}
+    MXmlStore(const MXmlStore& parent, MXmlItem& theItem) : mode(parent.mode & 3), item(&theItem) {}
 
-    bool IsSaving() const { return (m_Mode & ModeSaving) != 0; }
-    bool IsLoading() const { return (m_Mode & ModeSaving) == 0; }
-    unsigned char GetMode() const { return m_Mode; }
-    void SetMode(unsigned char mode) { m_Mode = mode; }
-    MXmlItem& GetItem() const { return *m_Item; }
-    MXmlItem* operator->() const { return m_Item; }
+    bool IsSaving() const { return (mode & ModeSaving) != 0; }
+    bool IsLoading() const { return (mode & ModeSaving) == 0; }
+    unsigned char GetMode() const { return mode; }
+    void SetMode(unsigned char theMode) { mode = theMode; }
+    MXmlItem& GetItem() const { return *item; }
+    MXmlItem* operator->() const { return item; }
 
     // Whether the document's root carries the preset-load mark.
-    bool IsPreset() const { return m_Item->GetRoot()->HasPresetMark(); }
+    bool IsPreset() const { return item->GetRoot()->HasPresetMark(); }
 
     // Saving writes the marker "#" = "1"; loading sets ModeNewParameterIDs
     // from it (clear when it is missing or even).
     void StoreNewParameterIDs();
-    bool HasNewParameterIDs() const { return (m_Mode & ModeNewParameterIDs) != 0; }
+    bool HasNewParameterIDs() const { return (mode & ModeNewParameterIDs) != 0; }
 
     // --- attributes; a missing attribute leaves the member unchanged
     void Store(const MStringAndHashT<24>& key, bool& value);
@@ -122,7 +122,7 @@ public:
     int StoreBinary(void* data, int size, char compress);
 
     // --- children
-    bool HasChild(const MStringT<60>& name) const { return m_Item->GetExistingSubItem(name) != nullptr; }
+    bool HasChild(const MStringT<60>& name) const { return item->GetExistingSubItem(name) != nullptr; }
     // Deletes the child of that name when it holds neither attributes nor
     // children (for groups that turned out empty).
     void RemoveChildIfEmpty(const MStringT<60>& name);
@@ -206,8 +206,8 @@ private:
         return *x;
     }
 
-    unsigned char m_Mode;
-    MXmlItem* m_Item;
+    unsigned char mode;
+    MXmlItem* item;
 };
 
 // ---------------------------------------------------------------------------
@@ -221,7 +221,7 @@ void MXmlStore::StoreList(List& list, const MStringT<60>& name, char replace)
     {
         for (int i = 0; i < (int)list.GetCount(); ++i)
         {
-            MXmlStore nested(*this, *m_Item->AddSubItem(name));
+            MXmlStore nested(*this, *item->AddSubItem(name));
             Element(list[i]).Store(nested);
         }
         return;
@@ -229,7 +229,7 @@ void MXmlStore::StoreList(List& list, const MStringT<60>& name, char replace)
     if (replace)
         list.Clear();
     MXmlItem::IteratorName children;
-    children.Reset(*m_Item, name);
+    children.Reset(*item, name);
     while (++children)
     {
         std::unique_ptr<Type> element(new Type());
@@ -246,17 +246,17 @@ int MXmlStore::StoreListConstantCount(List& list, const MStringT<60>& name)
     const int count = (int)list.GetCount();
     if (IsSaving())
     {
-        m_Item->DeleteAllSubItems();
+        item->DeleteAllSubItems();
         for (int i = 0; i < count; ++i)
         {
-            MXmlStore nested(*this, *m_Item->AddSubItem(name));
+            MXmlStore nested(*this, *item->AddSubItem(name));
             Element(list[i]).Store(nested);
         }
         return count;
     }
     int loaded = 0;
     MXmlItem::IteratorName children;
-    children.Reset(*m_Item, name);
+    children.Reset(*item, name);
     while (loaded < count && ++children)
     {
         MXmlStore nested(*this, *children);
@@ -275,7 +275,7 @@ void MXmlStore::StoreListWithParamForConstructor(List& list, const MStringT<60>&
     {
         for (int i = 0; i < (int)list.GetCount(); ++i)
         {
-            MXmlStore nested(*this, *m_Item->AddSubItem(name));
+            MXmlStore nested(*this, *item->AddSubItem(name));
             Element(list[i]).Store(nested, param);
         }
         return;
@@ -283,7 +283,7 @@ void MXmlStore::StoreListWithParamForConstructor(List& list, const MStringT<60>&
     if (clearFirst)
         list.Clear();
     MXmlItem::IteratorName children;
-    children.Reset(*m_Item, name);
+    children.Reset(*item, name);
     while (++children)
     {
         std::unique_ptr<Type> element(new Type(argument));
@@ -309,7 +309,7 @@ void MXmlStore::StoreArrayIfDefined(List& list, const MStringT<60>& stem, int fi
                 element.Store(nested);
             }
         }
-        else if (MXmlItem* child = m_Item->GetExistingSubItem(key))
+        else if (MXmlItem* child = item->GetExistingSubItem(key))
         {
             MXmlStore nested(*this, *child);
             element.Store(nested);

@@ -47,22 +47,22 @@ Item* NextInSubtree(Item* item, const MXmlItem* top)
 
 unsigned int (*MXmlItem::RandomDraw)() = DefaultDraw;
 
-int MXmlItem::GetSubItemCountRecursive(const MStringT<60>& name) const
+int MXmlItem::GetSubItemCountRecursive(const MStringT<60>& theName) const
 {
     int count = 0;
-    for (const MXmlItem* item = m_Children.GetFirst(); item; item = NextInSubtree(item, this))
-        if (SameName(item->m_Name, name))
+    for (const MXmlItem* item = children.GetFirst(); item; item = NextInSubtree(item, this))
+        if (SameName(item->name, theName))
             ++count;
     return count;
 }
 
-int MXmlItem::GetSubItemCountRecursiveSearch(const MStringT<60>& name, const MStringT<60>& attribute1,
+int MXmlItem::GetSubItemCountRecursiveSearch(const MStringT<60>& theName, const MStringT<60>& attribute1,
                                              const MStringT<60>& attribute2, MKeywordFilter& filter) const
 {
     const MStringAndHashT<24> key1(attribute1), key2(attribute2);
     int count = 0;
-    for (const MXmlItem* item = m_Children.GetFirst(); item; item = NextInSubtree(item, this))
-        if (SameName(item->m_Name, name))
+    for (const MXmlItem* item = children.GetFirst(); item; item = NextInSubtree(item, this))
+        if (SameName(item->name, theName))
         {
             MStringT<60> text = item->GetAttribute(key1, MStringT<60>());
             text << " " << item->GetAttribute(key2, MStringT<60>());
@@ -77,7 +77,7 @@ int MXmlItem::GetSubItemCountRecursiveSearch(const MStringT<60>& name, const MSt
 
 void MXmlItem::SortByAttribute(const MStringT<60>& attribute)
 {
-    if (m_Children.GetCount() < 2)
+    if (children.GetCount() < 2)
         return;
     const MStringAndHashT<24> key(attribute);
     // Bidirectional exchange sort (a forward pass, then a backward pass,
@@ -93,7 +93,7 @@ void MXmlItem::SortByAttribute(const MStringT<60>& attribute)
         }
     };
     ForgetChildIndex(); // the order of equal names may change
-    m_Children.BubbleSort(ByAttribute{key});
+    children.BubbleSort(ByAttribute{key});
 }
 
 // ---------------------------------------------------------------------------
@@ -134,16 +134,16 @@ int MXmlItem::CompareTheEntireXML(const MXmlItem& other) const
     {
         if (int r = CompareOne(*a, *b))
             return r;
-        if (a->m_Children.GetFirst())
+        if (a->children.GetFirst())
         {
-            a = a->m_Children.GetFirst();
-            b = b->m_Children.GetFirst();
+            a = a->children.GetFirst();
+            b = b->children.GetFirst();
             continue;
         }
         while (a != this && !a->GetNext())
         {
-            a = a->m_Parent;
-            b = b->m_Parent;
+            a = a->parent;
+            b = b->parent;
         }
         if (a == this)
             break;
@@ -159,18 +159,18 @@ int MXmlItem::CompareTheEntireXML(const MXmlItem& other) const
 void MXmlItem::RandomMerge(MXmlItem& other, char recurse)
 {
     if (Draw() & 1)
-        m_Value = other.m_Value;
+        value = other.value;
 
-    MXmlItem* x = m_Children.GetFirst();
+    MXmlItem* x = children.GetFirst();
     while (x)
     {
-        MXmlItem* y = other.GetExistingSubItem(x->m_Name);
+        MXmlItem* y = other.GetExistingSubItem(x->name);
         if (!y)
         {
             x = x->GetNext();
             continue;
         }
-        MXmlItem* next = nullptr;
+        MXmlItem* theNext = nullptr;
         bool removed = false;
         const unsigned int k = Draw() & 7;
         if (k == 0)
@@ -181,13 +181,13 @@ void MXmlItem::RandomMerge(MXmlItem& other, char recurse)
             x->DeleteAllSubItems();
             x->Clear();
             x->CopyContent(*y);
-            x->DuplicateHierarchy(*y, x->m_Parent);
+            x->DuplicateHierarchy(*y, x->parent);
         }
-        else if (k == 2 && x->GetNext() && SameName(x->GetNext()->m_Name, x->m_Name))
+        else if (k == 2 && x->GetNext() && SameName(x->GetNext()->name, x->name))
         {
             if (Draw() & 1)
             {
-                next = x->GetNext();
+                theNext = x->GetNext();
                 DeleteSubItem(*x, 0);
                 removed = true;
             }
@@ -197,10 +197,10 @@ void MXmlItem::RandomMerge(MXmlItem& other, char recurse)
         else if (recurse)
             x->RandomMerge(*y, 1);
         other.DeleteSubItem(*y, 0);
-        x = removed ? next : x->GetNext();
+        x = removed ? theNext : x->GetNext();
     }
 
-    for (MXmlItem* z = other.m_Children.GetFirst(); z; z = z->GetNext())
+    for (MXmlItem* z = other.children.GetFirst(); z; z = z->GetNext())
         if (Draw() & 1)
         {
             MXmlItem* copy = new MXmlItem();
@@ -208,7 +208,7 @@ void MXmlItem::RandomMerge(MXmlItem& other, char recurse)
             AppendSubItem(copy);
         }
 
-    for (const MAttribute* a = other.m_Attributes.GetFirst(); a; a = a->GetNext())
+    for (const MAttribute* a = other.attributes.GetFirst(); a; a = a->GetNext())
         if (Draw() % 3 == 0)
             SetAttribute(a->GetName(), a->GetValue());
 }

@@ -52,11 +52,11 @@ float* MOscillatorFFTTemp::GetBuffer()
         void* memory = std::malloc(static_cast<std::size_t>(bytes));
         if (memory == nullptr)
             throw std::bad_alloc();
-        std::free(block->Memory);
-        block->Memory = memory;
+        std::free(block->memory);
+        block->memory = memory;
         block->Size = bytes;
     }
-    return static_cast<float*>(block->Memory);
+    return static_cast<float*>(block->memory);
 }
 
 // ---- settings --------------------------------------------------------------

@@ -15,9 +15,9 @@ struct Node : MChainItemT<Node>
 {
     static inline int Live = 0;
     std::string Name;
-    int Sequence = 0;
-    Node(std::string name, int sequence = 0) : Name(std::move(name)), Sequence(sequence) { ++Live; }
-    Node(const Node& other) : MChainItemT<Node>(other), Name(other.Name), Sequence(other.Sequence) { ++Live; }
+    int sequence = 0;
+    Node(std::string name, int theSequence = 0) : Name(std::move(name)), sequence(theSequence) { ++Live; }
+    Node(const Node& other) : MChainItemT<Node>(other), Name(other.Name), sequence(other.sequence) { ++Live; }
     ~Node() { --Live; }
 };
 
@@ -145,7 +145,7 @@ TEST(ChainList, BubbleSortOrdersByRelinkingAndKeepsEqualItemsInOrder)
         for (Node* node = list.GetFirst(); node != nullptr; node = node->GetNext(), ++i)
         {
             EXPECT_EQ(node->Name, expected[i].Name);
-            EXPECT_EQ(node->Sequence, expected[i].Sequence);
+            EXPECT_EQ(node->sequence, expected[i].sequence);
         }
         Names(list);
         list.Clear();

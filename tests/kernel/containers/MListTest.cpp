@@ -33,7 +33,7 @@ struct SelfPointing
 {
     static constexpr MRelocationKind MRelocation = MRelocationKind::BitwiseRepair;
     int Value = 0;
-    int* Self = &Value;
+    int* self = &Value;
     explicit SelfPointing(int value) : Value(value) {}
     SelfPointing(const SelfPointing& other) : Value(other.Value) {}
     SelfPointing& operator=(const SelfPointing& other)
@@ -41,8 +41,8 @@ struct SelfPointing
         Value = other.Value;
         return *this;
     }
-    void RepairAfterRelocation() noexcept { Self = &Value; }
-    bool Sound() const { return Self == &Value; }
+    void RepairAfterRelocation() noexcept { self = &Value; }
+    bool Sound() const { return self == &Value; }
 };
 
 template <class L>
@@ -546,12 +546,12 @@ namespace
 {
 struct Keyed
 {
-    int Key;
-    int Sequence;
+    int key;
+    int sequence;
 };
 struct ByKey
 {
-    int Compare(const Keyed& a, const Keyed& b) const { return a.Key - b.Key; }
+    int Compare(const Keyed& a, const Keyed& b) const { return a.key - b.key; }
 };
 } // namespace
 
@@ -572,13 +572,13 @@ TEST(ListSort, MergeSortIsStableLikeStdStableSortForAllSizes)
         const Keyed* block = list.GetData();
         list.MergeSort(ByKey());
         std::stable_sort(expected.begin(), expected.end(),
-                         [](const Keyed& a, const Keyed& b) { return a.Key < b.Key; });
+                         [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
         ASSERT_EQ(list.GetCount(), n);
         EXPECT_EQ(list.GetData(), block);
         for (int i = 0; i < n; ++i)
         {
-            ASSERT_EQ(list[i].Key, expected[i].Key) << n << ":" << i;
-            ASSERT_EQ(list[i].Sequence, expected[i].Sequence) << n << ":" << i;
+            ASSERT_EQ(list[i].key, expected[i].key) << n << ":" << i;
+            ASSERT_EQ(list[i].sequence, expected[i].sequence) << n << ":" << i;
         }
     }
 }

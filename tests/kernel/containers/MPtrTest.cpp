@@ -10,25 +10,25 @@ namespace
 struct Watcher;
 struct Holder
 {
-    MPtrAutoRelease<Watcher, false> Held;
+    MPtrAutoRelease<Watcher, false> held;
 };
 
 // Looks at its holder while being destroyed.
 struct Watcher
 {
-    Holder* Owner;
-    bool* SawEmpty;
-    ~Watcher() { *SawEmpty = Owner->Held.Get() == nullptr; }
+    Holder* owner;
+    bool* sawEmpty;
+    ~Watcher() { *sawEmpty = owner->held.Get() == nullptr; }
 };
 
 struct Ordered
 {
     static inline int Next = 0;
     static inline int Destroyed[8] = {};
-    int Index = Next++;
-    ~Ordered() { Destroyed[Index] = Next++; }
-    int Cleared = 0;
-    void Clear() { ++Cleared; }
+    int index = Next++;
+    ~Ordered() { Destroyed[index] = Next++; }
+    int cleared = 0;
+    void Clear() { ++cleared; }
 };
 } // namespace
 
@@ -36,11 +36,11 @@ TEST(Ptr, AutoReleaseEmptiesItselfBeforeDeleting)
 {
     Holder holder;
     bool sawEmpty = false;
-    holder.Held.Set(new Watcher{&holder, &sawEmpty});
-    holder.Held.Clear();
+    holder.held.Set(new Watcher{&holder, &sawEmpty});
+    holder.held.Clear();
     EXPECT_TRUE(sawEmpty);
-    holder.Held.Clear(); // empty: nothing
-    EXPECT_EQ(holder.Held.Get(), nullptr);
+    holder.held.Clear(); // empty: nothing
+    EXPECT_EQ(holder.held.Get(), nullptr);
 }
 
 TEST(Ptr, PlainPointerOrdersByAddress)
@@ -66,8 +66,8 @@ TEST(Ptr, FixedArrayDestroysInReverseOrderAndClearsAll)
         MPrivate::MArrayFeatures<0>::Clear(array);
         for (int i = 0; i < 4; ++i)
         {
-            EXPECT_EQ(array[i].Index, i);
-            EXPECT_EQ(array[i].Cleared, 2);
+            EXPECT_EQ(array[i].index, i);
+            EXPECT_EQ(array[i].cleared, 2);
         }
     }
     // Constructed 0..3, destroyed 3, 2, 1, 0.
@@ -78,5 +78,5 @@ TEST(Ptr, FixedArrayDestroysInReverseOrderAndClearsAll)
     MList<Ordered, 0> owned;
     owned.Add(new Ordered());
     MClearAll(owned);
-    EXPECT_EQ(owned[0]->Cleared, 1);
+    EXPECT_EQ(owned[0]->cleared, 1);
 }

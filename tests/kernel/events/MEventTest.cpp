@@ -30,15 +30,15 @@ struct Call
 class Recorder : public MEventTarget
 {
 public:
-    Recorder(std::vector<Call>& log, int id) : m_Log(log), m_Id(id) {}
-    void OnNotify(MOnNotifyParams& p) { m_Log.push_back({m_Id, p.Value, p.Processor}); }
-    void OnItem(MOnItemParams<int>& p) { m_Log.push_back({m_Id, p.Item, p.Processor}); }
+    Recorder(std::vector<Call>& theLog, int theId) : log(theLog), id(theId) {}
+    void OnNotify(MOnNotifyParams& p) { log.push_back({id, p.Value, p.Processor}); }
+    void OnItem(MOnItemParams<int>& p) { log.push_back({id, p.Item, p.Processor}); }
     void Throw(MOnNotifyParams&) { throw MException("handler failed"); }
     void ThrowOther(MOnNotifyParams&) { throw 42; }
 
 private:
-    std::vector<Call>& m_Log;
-    int m_Id;
+    std::vector<Call>& log;
+    int id;
 };
 
 // Each test starts and ends with an empty global queue.

@@ -25,26 +25,26 @@ std::string S(MStringT<60> const& text)
 class ScopedEnvironment
 {
 public:
-    ScopedEnvironment(char const* name, char const* value) : mName(name)
+    ScopedEnvironment(char const* theName, char const* value) : name(theName)
     {
-        if (char const* old = std::getenv(name))
-            mOld = old;
+        if (char const* theOld = std::getenv(theName))
+            old = theOld;
         if (value)
-            setenv(name, value, 1);
+            setenv(theName, value, 1);
         else
-            unsetenv(name);
+            unsetenv(theName);
     }
     ~ScopedEnvironment()
     {
-        if (mOld)
-            setenv(mName, mOld->c_str(), 1);
+        if (old)
+            setenv(name, old->c_str(), 1);
         else
-            unsetenv(mName);
+            unsetenv(name);
     }
 
 private:
-    char const* mName;
-    std::optional<std::string> mOld;
+    char const* name;
+    std::optional<std::string> old;
 };
 
 struct UnaryCase

@@ -19,7 +19,7 @@ namespace
 {
 struct Item64
 {
-    unsigned char Bytes[64];
+    unsigned char bytes[64];
 };
 
 // A pooled class as the byte buffer and the XML element are.
@@ -32,7 +32,7 @@ public:
 
     PooledNode() = default;
     virtual ~PooledNode() = default;
-    long long Payload[3] = {1, 2, 3};
+    long long payload[3] = {1, 2, 3};
 };
 
 // A derived class is larger than the pool's items (as a resource library
@@ -40,8 +40,8 @@ public:
 class LargerNode : public PooledNode
 {
 public:
-    LargerNode() { std::memset(Extra, 0x5A, sizeof(Extra)); }
-    unsigned char Extra[200];
+    LargerNode() { std::memset(extra, 0x5A, sizeof(extra)); }
+    unsigned char extra[200];
 };
 } // namespace
 
@@ -84,7 +84,7 @@ TEST(MemoryPool, BlocksAreCarvedIntoAlignedItemsAndTakenOnlyWhenFull)
     items.push_back(pool.Alloc());
     EXPECT_EQ(pool.GetBlockCount(), 2);
     for (int i = 0; i < 63; ++i)
-        EXPECT_EQ(items[i]->Bytes[63], static_cast<unsigned char>(i)); // no item overlaps another
+        EXPECT_EQ(items[i]->bytes[63], static_cast<unsigned char>(i)); // no item overlaps another
     for (Item64* item : items)
         pool.Release(item);
 
@@ -110,7 +110,7 @@ TEST(MemoryPool, OperatorNewOfDerivedClassFallsBackToTheHeap)
     delete again;
     PooledNode* larger = new LargerNode();
     EXPECT_NE(larger, base);
-    EXPECT_EQ(static_cast<LargerNode*>(larger)->Extra[199], 0x5A);
+    EXPECT_EQ(static_cast<LargerNode*>(larger)->extra[199], 0x5A);
     delete larger; // through the base: the sized delete sees the derived size
     EXPECT_EQ(new PooledNode(), base);
     delete base;
@@ -132,13 +132,13 @@ TEST(MemoryPool, ThreadsNeverShareAnItem)
                 for (int i = 0; i < rounds; ++i)
                 {
                     Item64* item = pool.Alloc();
-                    std::memset(item->Bytes, t + 1, sizeof(item->Bytes));
+                    std::memset(item->bytes, t + 1, sizeof(item->bytes));
                     mine.push_back(item);
                     if (static_cast<int>(mine.size()) == held)
                     {
                         for (Item64* m : mine)
                         {
-                            if (m->Bytes[8] != t + 1 || m->Bytes[63] != t + 1)
+                            if (m->bytes[8] != t + 1 || m->bytes[63] != t + 1)
                                 ++corrupted[t];
                             pool.Release(m);
                         }
@@ -162,7 +162,7 @@ TEST(MemoryPool, SanitizerCatchesUseOfAReleasedItem)
     MMemoryPoolT<Item64, 1, 4096> pool;
     Item64* item = pool.Alloc();
     pool.Release(item);
-    EXPECT_DEATH({ item->Bytes[40] = 1; }, "use-after-poison");
+    EXPECT_DEATH({ item->bytes[40] = 1; }, "use-after-poison");
 }
 #endif
 
@@ -184,7 +184,7 @@ TEST(MemoryPool, BlocksTakenByThreadsTogetherServeEveryItemOnce)
                 for (int i = 0; i < perThread; ++i)
                 {
                     Item64* item = pool.Alloc();
-                    std::memset(item->Bytes, t + 1, sizeof(item->Bytes));
+                    std::memset(item->bytes, t + 1, sizeof(item->bytes));
                     taken[t].push_back(item);
                 }
             });
@@ -194,8 +194,8 @@ TEST(MemoryPool, BlocksTakenByThreadsTogetherServeEveryItemOnce)
     for (int t = 0; t < threads; ++t)
         for (Item64* item : taken[t])
         {
-            EXPECT_EQ(item->Bytes[0], t + 1);
-            EXPECT_EQ(item->Bytes[63], t + 1);
+            EXPECT_EQ(item->bytes[0], t + 1);
+            EXPECT_EQ(item->bytes[63], t + 1);
             distinct.insert(item);
         }
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(threads * perThread));
@@ -342,7 +342,7 @@ TEST(MemoryPool, ManyThreadsNeitherShareNorLoseItems)
     std::vector<std::set<Item64*>> seen(threads);
     auto intact = [](Item64 const* item, int tag)
     {
-        for (unsigned char byte : item->Bytes)
+        for (unsigned char byte : item->bytes)
             if (byte != tag)
                 return false;
         return true;
@@ -361,7 +361,7 @@ TEST(MemoryPool, ManyThreadsNeitherShareNorLoseItems)
                     {
                         held[i] = pool.Alloc();
                         seen[t].insert(held[i]);
-                        std::memset(held[i]->Bytes, t + 1, sizeof(held[i]->Bytes));
+                        std::memset(held[i]->bytes, t + 1, sizeof(held[i]->bytes));
                     }
                     for (int i = 0; i < count; ++i)
                         if (!intact(held[i], t + 1))
@@ -383,7 +383,7 @@ TEST(MemoryPool, ManyThreadsNeitherShareNorLoseItems)
                     }
                     if (passed != nullptr)
                     {
-                        int const tag = passed->Bytes[8];
+                        int const tag = passed->bytes[8];
                         if (tag < 1 || tag > threads || !intact(passed, tag))
                             ++corrupted[t];
                         pool.Release(passed);
@@ -468,7 +468,7 @@ TEST(MemoryPoolDeathTest, ProcessEndsCleanlyWhileAThreadKeepsUsingAPool)
                     {
                         PooledNode* a = new PooledNode();
                         PooledNode* b = new PooledNode();
-                        a->Payload[0] = b->Payload[2];
+                        a->payload[0] = b->payload[2];
                         delete a;
                         delete b;
                         running.store(true);

@@ -43,8 +43,8 @@ TEST_F(Temp, RequestsRoundUpToTheirSizeClass)
     for (Case const& c : cases)
     {
         MTemp t(c.request);
-        EXPECT_EQ(t.GetBlock()->Capacity, c.capacity) << c.request;
-        EXPECT_EQ(t.GetBlock()->Pipeline, c.pipeline) << c.request;
+        EXPECT_EQ(t.GetBlock()->capacity, c.capacity) << c.request;
+        EXPECT_EQ(t.GetBlock()->pipeline, c.pipeline) << c.request;
         EXPECT_EQ(t.GetFree(), c.request > 0 ? c.request : 0);
     }
 }
@@ -101,7 +101,7 @@ TEST_F(Temp, LargeRequestTakesFirstBlockThatFits)
     {
         MTemp c(80000);
         EXPECT_EQ(c.GetBlock(), big);
-        EXPECT_EQ(c.GetBlock()->Capacity, 100000); // taken whole
+        EXPECT_EQ(c.GetBlock()->capacity, 100000); // taken whole
         MTemp d(70000);
         EXPECT_EQ(d.GetBlock(), small);
     }
@@ -117,7 +117,7 @@ TEST_F(Temp, LargeRequestGrowsTheLargestFreeBlock)
     } // free list: 70000, then 100000
     MTemp c(200000);
     EXPECT_EQ(c.GetBlock(), big);
-    EXPECT_EQ(c.GetBlock()->Capacity, 200000);
+    EXPECT_EQ(c.GetBlock()->capacity, 200000);
     EXPECT_EQ(FreeCount(-1), 1);
     std::memset(c.Take(200000), 0x5A, 200000); // the grown block is usable
 }
@@ -299,13 +299,13 @@ TEST_F(Temp, ManyThreadsNeitherShareNorLoseBlocks)
     {
         auto* p = static_cast<unsigned char*>(b->Data);
         std::memset(p, tag, Marked);
-        std::memset(p + b->Capacity - Marked, tag, Marked);
+        std::memset(p + b->capacity - Marked, tag, Marked);
     };
     auto intact = [](MTemp::Block* b, int tag)
     {
         auto const* p = static_cast<unsigned char const*>(b->Data);
         for (int i = 0; i < Marked; ++i)
-            if (p[i] != tag || p[b->Capacity - 1 - i] != tag)
+            if (p[i] != tag || p[b->capacity - 1 - i] != tag)
                 return false;
         return true;
     };
@@ -365,7 +365,7 @@ TEST_F(Temp, ManyThreadsNeitherShareNorLoseBlocks)
         all.insert(s.begin(), s.end());
     int made[MTemp::SizeClasses] = {};
     for (MTemp::Block* b : all)
-        ++made[b->Pipeline];
+        ++made[b->pipeline];
     for (int d = 0; d < MTemp::SizeClasses; ++d)
         EXPECT_EQ(FreeCount(d), made[d]) << d;
 }
@@ -453,7 +453,7 @@ TEST(TempDeathTest, ProcessEndsCleanlyWhileAThreadKeepsTakingBlocks)
 TEST(FFTTemp, DestructionFreesTheBlock)
 {
     MFFTTempType t;
-    t.Memory = std::malloc(64);
-    t.Current = t.Memory;
+    t.memory = std::malloc(64);
+    t.current = t.memory;
     // Freed by the destructor; the leak checker of the sanitizer build tells.
 }

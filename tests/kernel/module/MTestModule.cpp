@@ -43,8 +43,8 @@ MModule* CreateTestModule(MStringT<60> const& name)
 // already.
 struct StartCheck
 {
-    bool GlobalsFirst;
-    StartCheck() : GlobalsFirst(MGlobalsInstance.IsConstructed())
+    bool globalsFirst;
+    StartCheck() : globalsFirst(MGlobalsInstance.IsConstructed())
     {
         MLayerHooks::CreateModuleInstance = &CreateTestModule;
     }
@@ -75,7 +75,7 @@ MTEST_EXPORT int MTestCreateInstance(char const* name)
 {
     try
     {
-        MLockerT<1> lock(MGlobalsInstance.ModuleLock, true, 1);
+        MLockerT<1> lock(MGlobalsInstance.moduleLock, true, 1);
         MDLLEXPORTENTER(Text(name));
         MModule* module = MGetModuleByID(Text(name));
         if (module == nullptr)
@@ -125,12 +125,12 @@ MTEST_EXPORT int MTestDestructions()
 
 MTEST_EXPORT int MTestGlobalsConstructedFirst()
 {
-    return Start.GlobalsFirst ? 1 : 0;
+    return Start.globalsFirst ? 1 : 0;
 }
 
 MTEST_EXPORT int MTestEventLockAttached()
 {
-    return MEventSynchronizer::GetEventLock() == &MGlobalsInstance.EventLock ? 1 : 0;
+    return MEventSynchronizer::GetEventLock() == &MGlobalsInstance.eventLock ? 1 : 0;
 }
 
 // Texts of a module: 0 path, 1 name, 2 software name, 3 identifier.

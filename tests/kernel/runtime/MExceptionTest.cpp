@@ -25,11 +25,11 @@ protected:
     void SetUp() override
     {
         SeenTexts.clear();
-        mPrevious = MSetFatalExceptionObserver(&RecordText);
+        previous = MSetFatalExceptionObserver(&RecordText);
     }
-    void TearDown() override { MSetFatalExceptionObserver(mPrevious); }
+    void TearDown() override { MSetFatalExceptionObserver(previous); }
 
-    MFatalExceptionObserver mPrevious = nullptr;
+    MFatalExceptionObserver previous = nullptr;
 };
 
 } // namespace

@@ -28,21 +28,21 @@ class LoadedModule
 public:
     explicit LoadedModule(std::string const& path) : Path(path)
     {
-        Handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (Handle == nullptr)
-            Error = dlerror();
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            error = dlerror();
     }
     ~LoadedModule() { Unload(); }
 
-    bool IsLoaded() const { return Handle != nullptr; }
+    bool IsLoaded() const { return handle != nullptr; }
 
     // Unloads; true when the file is really gone from the process.
     bool Unload()
     {
-        if (Handle == nullptr)
+        if (handle == nullptr)
             return true;
-        dlclose(Handle);
-        Handle = nullptr;
+        dlclose(handle);
+        handle = nullptr;
         void* again = dlopen(Path.c_str(), RTLD_NOW | RTLD_NOLOAD);
         if (again == nullptr)
             return true;
@@ -53,7 +53,7 @@ public:
     template <class F>
     F* Get(char const* name) const
     {
-        return reinterpret_cast<F*>(dlsym(Handle, name));
+        return reinterpret_cast<F*>(dlsym(handle, name));
     }
 
     int CreateInstance(char const* name) const { return Get<int(char const*)>("MTestCreateInstance")(name); }
@@ -70,10 +70,10 @@ public:
     }
 
     std::string Path;
-    std::string Error;
+    std::string error;
 
 private:
-    void* Handle = nullptr;
+    void* handle = nullptr;
 };
 
 // A test folder that can hold copies of the module file.
@@ -102,7 +102,7 @@ TEST(Module, LoadEnterReleaseAndAgainTwiceInOneProcess)
     {
         SCOPED_TRACE(round);
         LoadedModule module(ModuleFile);
-        ASSERT_TRUE(module.IsLoaded()) << module.Error;
+        ASSERT_TRUE(module.IsLoaded()) << module.error;
 
         // Fresh static state on every load, built in the declared order.
         EXPECT_EQ(1, module.Count("MTestGlobalsConstructedFirst"));
@@ -147,7 +147,7 @@ TEST(Module, LoadEnterReleaseAndAgainTwiceInOneProcess)
 TEST(Module, UnloadDeletesModulesAHostLeftBehind)
 {
     LoadedModule module(ModuleFile);
-    ASSERT_TRUE(module.IsLoaded()) << module.Error;
+    ASSERT_TRUE(module.IsLoaded()) << module.error;
     EXPECT_EQ(1, module.CreateInstance("First"));
     EXPECT_EQ(1, module.CreateInstance("Second"));
     EXPECT_EQ(2, module.Count("MTestModuleCount"));
@@ -165,13 +165,13 @@ TEST(Module, PathComesFromTheModuleFileNotTheProgram)
     std::string bundled = folder.PlaceModule("bundles/Reverb.vst3/Contents/x86_64-linux/Reverb.so");
 
     LoadedModule a(plain);
-    ASSERT_TRUE(a.IsLoaded()) << a.Error;
+    ASSERT_TRUE(a.IsLoaded()) << a.error;
     a.Enter("Driftchamber");
     EXPECT_EQ(plain, a.ModuleText("Driftchamber", 0));
     EXPECT_EQ("Reverb", a.ModuleText("Driftchamber", 1));
 
     LoadedModule b(bundled);
-    ASSERT_TRUE(b.IsLoaded()) << b.Error;
+    ASSERT_TRUE(b.IsLoaded()) << b.error;
     b.Enter("Driftchamber");
     EXPECT_EQ((folder.Root / "bundles/Reverb.vst3").string(), b.ModuleText("Driftchamber", 0));
     EXPECT_EQ("Reverb", b.ModuleText("Driftchamber", 1));
@@ -199,7 +199,7 @@ TEST(Module, ResourceFileBesideTheModuleThenInsideTheBundle)
         if (c.resourceFile != nullptr)
             folder.Write(c.resourceFile, LibraryWith("Hello", "hello"));
         LoadedModule module(path);
-        ASSERT_TRUE(module.IsLoaded()) << module.Error;
+        ASSERT_TRUE(module.IsLoaded()) << module.error;
         EXPECT_EQ(1, module.CreateInstance("Driftchamber"));
         EXPECT_EQ(c.expected, module.ResourceSize("hello"));
         EXPECT_EQ(0, module.Count("MTestResourcesBorrowed"));
@@ -220,7 +220,7 @@ TEST(Module, EmbeddedResourcesAreUsedInPlaceAndWinOverTheFile)
     ResourceTest::Bytes embedded = LibraryWith("Embedded", "embedded!");
 
     LoadedModule module(path);
-    ASSERT_TRUE(module.IsLoaded()) << module.Error;
+    ASSERT_TRUE(module.IsLoaded()) << module.error;
     module.Get<void(unsigned char const*, int)>("MTestEmbedResources")(embedded.data(),
                                                                        static_cast<int>(embedded.size()));
     EXPECT_EQ(1, module.CreateInstance("Driftchamber"));
@@ -235,7 +235,7 @@ TEST(Module, DocumentationPairsUpToTheFirstNullName)
     static char const* const pairs[] = {"Reverb", "Adds space.", "EQ",    "Shapes tone.", "Empty", "",
                                         nullptr,  "ignored",     "After", "never read",   nullptr};
     LoadedModule module(ModuleFile);
-    ASSERT_TRUE(module.IsLoaded()) << module.Error;
+    ASSERT_TRUE(module.IsLoaded()) << module.error;
     module.Get<void(char const* const*)>("MTestSetDocumentation")(pairs);
     EXPECT_EQ(1, module.CreateInstance("Driftchamber"));
     EXPECT_EQ(3, module.Count("MTestDocumentationCount"));
@@ -260,7 +260,7 @@ TEST(Module, DocumentationPairsUpToTheFirstNullName)
 TEST(ModuleThreads, InstancesCreatedAndDestroyedOnSeveralThreads)
 {
     LoadedModule module(ModuleFile);
-    ASSERT_TRUE(module.IsLoaded()) << module.Error;
+    ASSERT_TRUE(module.IsLoaded()) << module.error;
     constexpr int Threads = 4;
     constexpr int Rounds = 200;
     std::barrier start(Threads);

@@ -91,7 +91,7 @@ class RecordingHash : public MHashStream
 {
 public:
     RecordingHash() { SetBlockSize(4); }
-    void HashBuffer(void* block) override { blocks += std::string(static_cast<char*>(block), 4) + "|"; }
+    void HashBuffer(void* theBlock) override { blocks += std::string(static_cast<char*>(theBlock), 4) + "|"; }
     void WriteHash(MStream&) const override {}
     int GetHashSize() const override { return 0; }
     std::string blocks;

@@ -32,7 +32,7 @@ public:
         long long count = std::min<long long>(n, static_cast<long long>(Data.size()) - Position);
         std::memcpy(p, Data.data() + Position, static_cast<size_t>(count));
         Position += count;
-        ++Reads;
+        ++reads;
         return count;
     }
     long long GetPosition() const override { return Position; }
@@ -40,7 +40,7 @@ public:
 
     ByteVector Data;
     long long Position = 0;
-    int Reads = 0;
+    int reads = 0;
 };
 
 // 'café' held as 16-bit units.
@@ -74,7 +74,7 @@ TEST(Stream, DefaultSeekSkipsForwardOnlyByReading)
     ForwardStream stream(ByteVector(3000, 7));
     stream.Seek(2500, MStream::FromStart);
     EXPECT_EQ(stream.Position, 2500);
-    EXPECT_EQ(stream.Reads, 3); // pieces of at most 1024
+    EXPECT_EQ(stream.reads, 3); // pieces of at most 1024
     stream.Seek(10, MStream::FromCurrent);
     EXPECT_EQ(stream.Position, 2510);
     stream.Seek(-10, MStream::FromEnd);
@@ -505,9 +505,9 @@ TEST(SizeStream, OwnedInnerStreamIsDeletedOnClose)
 {
     struct Watched : MMemoryStream
     {
-        explicit Watched(bool& flag) : Deleted(flag) {}
-        ~Watched() override { Deleted = true; }
-        bool& Deleted;
+        explicit Watched(bool& flag) : deleted(flag) {}
+        ~Watched() override { deleted = true; }
+        bool& deleted;
     };
     bool deleted = false;
     MSizeStream window;
@@ -533,15 +533,15 @@ protected:
     {
         char pattern[] = "/tmp/drift-streams-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        Folder = pattern;
+        folder = pattern;
     }
     void TearDown() override
     {
         for (std::string const& name : Names())
-            std::remove((Folder + "/" + name).c_str());
-        rmdir(Folder.c_str());
+            std::remove((folder + "/" + name).c_str());
+        rmdir(folder.c_str());
     }
-    std::string PathOf(std::string const& name) const { return Folder + "/" + name; }
+    std::string PathOf(std::string const& name) const { return folder + "/" + name; }
     // A copied (not literal) text of the path.
     MStringT<60> Path(std::string const& name) const
     {
@@ -552,7 +552,7 @@ protected:
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        if (DIR* dir = opendir(Folder.c_str()))
+        if (DIR* dir = opendir(folder.c_str()))
         {
             while (dirent* entry = readdir(dir))
                 if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
@@ -571,7 +571,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::string Folder;
+    std::string folder;
 };
 
 constexpr unsigned char ReadMode = MOpenModes(MStream::OpenRead);
@@ -605,12 +605,12 @@ TEST_F(FileStreams, FileStreamOpensHomeAndRelativePathsLikeTheFileOperations)
     std::string const savedHome = oldHome ? oldHome : "";
     char oldFolder[4096];
     ASSERT_NE(getcwd(oldFolder, sizeof oldFolder), nullptr);
-    setenv("HOME", Folder.c_str(), 1);
+    setenv("HOME", folder.c_str(), 1);
     {
         MFileStream home(MStringT<60>("~/home.txt"), CreateMode);
         home.Write("h", 1);
     }
-    ASSERT_EQ(chdir(Folder.c_str()), 0);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
     {
         MFileStream relative(MStringT<60>("relative.txt"), CreateMode);
         relative.Write("r", 1);

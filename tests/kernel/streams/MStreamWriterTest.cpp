@@ -11,10 +11,10 @@ class RecordingStream : public MMemoryStream
 public:
     void Write(void const* p, long long n) override
     {
-        Writes.push_back(n);
+        writes.push_back(n);
         MMemoryStream::Write(p, n);
     }
-    std::vector<long long> Writes;
+    std::vector<long long> writes;
 };
 
 } // namespace
@@ -41,11 +41,11 @@ TEST(StreamWriter, BufferIsHandedOverBeforeItCannotTakeTheNextValue)
     MStreamWriter writer(stream, 16);
     for (int i = 0; i < 4; ++i)
         writer.WriteInt32(i); // the fourth would reach the capacity: 12 bytes go first
-    EXPECT_EQ(stream.Writes, std::vector<long long>{12});
+    EXPECT_EQ(stream.writes, std::vector<long long>{12});
     writer.Flush();
-    EXPECT_EQ(stream.Writes, (std::vector<long long>{12, 4}));
+    EXPECT_EQ(stream.writes, (std::vector<long long>{12, 4}));
     writer.Flush(); // nothing left
-    EXPECT_EQ(stream.Writes.size(), 2u);
+    EXPECT_EQ(stream.writes.size(), 2u);
     EXPECT_EQ(Content(stream), (ByteVector{0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
 }
 
@@ -57,7 +57,7 @@ TEST(StreamWriter, BlockThatDoesNotFitGoesToTheStreamDirectly)
     writer.WriteBlock("0123456789ABCDEF", 16);
     writer.WriteBlock("x", 1);
     writer.Flush();
-    EXPECT_EQ(stream.Writes, (std::vector<long long>{3, 16, 1}));
+    EXPECT_EQ(stream.writes, (std::vector<long long>{3, 16, 1}));
     EXPECT_EQ(Content(stream), Bytes("abc0123456789ABCDEFx"));
 }
 

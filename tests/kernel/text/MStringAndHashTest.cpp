@@ -26,8 +26,8 @@ TEST(TextHash, CompileTimeKeysEqualRunTimeHash)
     static constexpr MStringKey keys[] = {"id", "Visible", "controltype", "PosX", "a", ""};
     for (MStringKey const& key : keys)
     {
-        EXPECT_EQ(key.Hash, MTextHash(MStringT<60>(key.Text))) << key.Text;
-        EXPECT_EQ(key.Hash, MTextHash(Wide(key.Text))) << key.Text;
+        EXPECT_EQ(key.hash, MTextHash(MStringT<60>(key.Text))) << key.Text;
+        EXPECT_EQ(key.hash, MTextHash(Wide(key.Text))) << key.Text;
     }
 }
 
@@ -64,14 +64,14 @@ TEST(StringAndHash, HashIsOverTheStoredText)
     EXPECT_EQ(key.GetHash(), MTextHash(thirty));
 
     MStringAndHashT<24> const formatted(MStringFormatter("Key{0}").arg(7));
-    EXPECT_EQ(formatted.GetHash(), MStringKey("key7").Hash);
+    EXPECT_EQ(formatted.GetHash(), MStringKey("key7").hash);
     EXPECT_TRUE(formatted == MStringAndHashT<24>(MStringKey("KEY7")));
 }
 
 // Constant keys hashed by the compiler carry the run-time hash of their text.
-static_assert(MStringKey("id").Hash == 0x1B60404D);
-static_assert(MStringKey("ID").Hash == 0x1B60404D);
-static_assert(MStringKey("visible").Hash == 0x96C79D31);
+static_assert(MStringKey("id").hash == 0x1B60404D);
+static_assert(MStringKey("ID").hash == 0x1B60404D);
+static_assert(MStringKey("visible").hash == 0x96C79D31);
 static_assert(MStringKey("controltype").Length == 11);
 
 } // namespace

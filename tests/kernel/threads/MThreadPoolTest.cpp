@@ -32,27 +32,27 @@ constexpr auto Patience = 30s;
 class Gate
 {
 public:
-    void Open(int n = 1) { m_Semaphore.release(n); }
-    bool Wait() { return m_Semaphore.try_acquire_for(Patience); }
+    void Open(int n = 1) { semaphore.release(n); }
+    bool Wait() { return semaphore.try_acquire_for(Patience); }
 
 private:
-    std::counting_semaphore<1 << 20> m_Semaphore{0};
+    std::counting_semaphore<1 << 20> semaphore{0};
 };
 
 class FunctionTask : public MThreadPool::Task
 {
 public:
-    explicit FunctionTask(std::function<void()> work = {}) : m_Work(std::move(work)) {}
+    explicit FunctionTask(std::function<void()> theWork = {}) : work(std::move(theWork)) {}
     void ProcessTask() override
     {
         ++runs;
-        if (m_Work)
-            m_Work();
+        if (work)
+            work();
     }
     std::atomic<int> runs{0};
 
 private:
-    std::function<void()> m_Work;
+    std::function<void()> work;
 };
 
 bool WaitIdle(MThreadPool::Task const& task)

@@ -62,12 +62,12 @@ public:
     void OnStart(MOnThreadNotifyParams& p)
     {
         startThread = std::this_thread::get_id();
-        started = p.Thread;
+        started = p.thread;
         startProcessor = p.Processor;
     }
     void OnFinish(MOnThreadNotifyParams& p)
     {
-        finished = p.Thread;
+        finished = p.thread;
         finishProcessor = p.Processor;
     }
     std::thread::id startThread;
@@ -100,8 +100,8 @@ TEST_F(Thread, BodyRunsOnItsOwnThreadBetweenTheTwoEvents)
     TestThread::Counts counts;
     TestThread t(counts);
     Listener l;
-    t.StartEvent.Add(&l, &Listener::OnStart);
-    t.FinishEvent.Add(&l, &Listener::OnFinish);
+    t.startEvent.Add(&l, &Listener::OnStart);
+    t.finishEvent.Add(&l, &Listener::OnFinish);
     t.SetEventProcessor(&MEventProcessor::Global);
     EXPECT_EQ(t.GetResult(), MThread::ResultNeverStarted);
     t.Run();
@@ -141,7 +141,7 @@ TEST_F(Thread, ForeignExceptionIsCaughtByTheStartRoutine)
         TestThread t(counts);
         t.ending = TestThread::Ending::Foreign;
         t.SetEventProcessor(&MEventProcessor::Global);
-        t.FinishEvent.Add(&l, &Listener::OnFinish);
+        t.finishEvent.Add(&l, &Listener::OnFinish);
         t.Run();
         ASSERT_TRUE(t.entered.try_acquire_for(Patience));
         t.proceed.release();

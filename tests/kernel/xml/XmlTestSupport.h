@@ -85,20 +85,20 @@ inline std::string ErrorOf(const std::function<void()>& f)
 class ForwardOnlyStream : public MStream
 {
 public:
-    explicit ForwardOnlyStream(std::vector<unsigned char> bytes) : m_Bytes(std::move(bytes)) {}
+    explicit ForwardOnlyStream(std::vector<unsigned char> theBytes) : bytes(std::move(theBytes)) {}
     long long Read(void* p, long long n) override
     {
-        long long left = (long long)m_Bytes.size() - m_At;
+        long long left = (long long)bytes.size() - at;
         long long count = n < left ? n : left;
         for (long long i = 0; i < count; ++i)
-            static_cast<unsigned char*>(p)[i] = m_Bytes[(size_t)(m_At + i)];
-        m_At += count;
+            static_cast<unsigned char*>(p)[i] = bytes[(size_t)(at + i)];
+        at += count;
         return count;
     }
 
 private:
-    std::vector<unsigned char> m_Bytes;
-    long long m_At = 0;
+    std::vector<unsigned char> bytes;
+    long long at = 0;
 };
 
 // The element's tree in a compact text form for comparisons:

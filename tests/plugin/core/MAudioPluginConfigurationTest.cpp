@@ -58,7 +58,7 @@ void Write(std::string const& path, std::string const& text)
 class TestModule : public MModule
 {
 public:
-    explicit TestModule(char const* name) { ModuleName = name; }
+    explicit TestModule(char const* name) { moduleName = name; }
 };
 
 class ConfigurationTest : public CoreTest
