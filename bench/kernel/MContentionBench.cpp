@@ -11,7 +11,7 @@
 // "reference_p9999_us" the same of the reference (what the machine's
 // preemptions alone cost); for MRWLock, "ratio" is the time per read with
 // that many readers over one reader.
-#include "memory/MPool.h"
+#include "memory/MMemoryPool.h"
 #include "memory/MTemp.h"
 #include "threads/MLock.h"
 

@@ -1,7 +1,7 @@
 // The recursive spin lock against std::recursive_mutex, uncontended and
 // with threads taking turns, and the pool against the general heap.
 #include "threads/MLock.h"
-#include "memory/MPool.h"
+#include "memory/MMemoryPool.h"
 
 #include <benchmark/benchmark.h>
 

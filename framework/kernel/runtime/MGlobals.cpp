@@ -5,7 +5,7 @@
 
 #include "text/MEncoding.h"
 #include "runtime/MException.h"
-#include "memory/MPool.h"
+#include "memory/MMemoryPool.h"
 #include "xml/MXmlItem.h"
 
 // Constant-initialised: valid before any constructor runs, so a product unit

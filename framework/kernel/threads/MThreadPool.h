@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "containers/MArray.h"
-#include "containers/MChainedList.h"
+#include "containers/MChainList.h"
 #include "containers/MList.h"
 #include "threads/MLock.h"
 #include "text/MString.h"

@@ -11,7 +11,7 @@
 #include "streams/MStream.h"
 #include "text/MStringFormatter.h"
 
-#include "memory/MPool.h"
+#include "memory/MMemoryPool.h"
 #include "text/MStringAndHash.h"
 
 namespace

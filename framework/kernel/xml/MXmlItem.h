@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "containers/MChainedList.h"
+#include "containers/MChainList.h"
 #include "text/MString.h"
 #include "text/MStringCompare.h"
 #include "data/MVariant.h"

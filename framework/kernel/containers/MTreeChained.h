@@ -11,7 +11,7 @@
 
 #include <cassert>
 
-#include "containers/MChainedList.h"
+#include "containers/MChainList.h"
 
 template <class T, char Flag = 0>
 class MTreeChainedT : public MChainItemT<T>

@@ -1,4 +1,4 @@
-#include "memory/MPool.h"
+#include "memory/MMemoryPool.h"
 
 #include <cstring>
 

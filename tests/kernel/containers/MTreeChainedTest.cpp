@@ -1,4 +1,4 @@
-#include "containers/MTree.h"
+#include "containers/MTreeChained.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "containers/MChainedList.h"
+#include "containers/MChainList.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "memory/MPool.h"
+#include "memory/MMemoryPool.h"
 
 namespace
 {
