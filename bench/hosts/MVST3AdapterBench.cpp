@@ -16,6 +16,7 @@
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "AudioBenchSupport.h"
 #include "MHostTestPlugin.h"
 #include "MVST3HostObjects.h"

@@ -1,6 +1,7 @@
 // The zlib stream against one direct compress2 call over the same bytes, and
 // reading back through the stream against one uncompress call.
 #include "streams/MCompressionStream.h"
+#include "streams/MMemoryStream.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -14,6 +14,7 @@
 #include "memory/MMemoryPool.h"
 #include "memory/MTemp.h"
 #include "threads/MLock.h"
+#include "threads/MRWLock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,8 @@
 // The recursive spin lock against std::recursive_mutex, uncontended and
 // with threads taking turns, and the pool against the general heap.
-#include "threads/MLock.h"
 #include "memory/MMemoryPool.h"
+#include "threads/MLock.h"
+#include "threads/MRWLock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,7 @@
 // Memory stream writes: many small writes (growth by powers of two), the
 // buffered writer in front of it, and large block writes.
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStreamWriter.h"
 #include "data/MVariant.h"
 

@@ -3,6 +3,7 @@
 // pugixml parsing the same bytes in the same run. "ours_MBps" and
 // "reference_MBps" are the two speeds; "ratio" is our time over pugixml's
 // (the target is within 2).
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"
 

@@ -5,6 +5,7 @@
 // multiple of the plain document's at 0.1, 1 and 4 MB; the "ratio" counter
 // gives that multiple against the plain document of the same size, read in
 // the same run.
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"
 

@@ -16,6 +16,7 @@
 #include "core/MAudioPlugin.h"
 #include "parameters/MParameterDouble.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "values/MValuePercents.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"

@@ -6,6 +6,7 @@
 
 #include "AAX_CEffectParameters.h"
 #include "core/MAudioPluginInterface.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "threads/MLock.h"
 

@@ -17,6 +17,7 @@
 #include "parameters/MParameter.h"
 #include "runtime/MException.h"
 #include "runtime/MModule.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "text/MEncoding.h"
 

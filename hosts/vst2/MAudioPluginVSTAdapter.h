@@ -5,6 +5,7 @@
 #include "AEffEditor.h"
 #include "AudioEffect.h"
 #include "core/MAudioPluginInterface.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "vst2/MVST2ChannelLayout.h"
 #include "vst2/MVST2MIDIQueue.h"

@@ -21,6 +21,8 @@
 #include "runtime/MModule.h"
 #include "parameters/MParameter.h"
 #include "streams/MStream.h"
+#include "threads/MSynchronizer.h"
+#include "streams/MMemoryStream.h"
 #include "text/MStringFormatter.h"
 
 using namespace Steinberg;

@@ -1,5 +1,6 @@
 #include "resources/MCustomPluginDefinition.h"
 
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"
 

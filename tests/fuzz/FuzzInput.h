@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlLoadBounds.h"
 

@@ -3,6 +3,7 @@
 // decoded through the encoders.
 #include "FuzzInput.h"
 #include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
 #include "text/MString.h"
 
 #include <vector>

@@ -6,6 +6,7 @@
 #include "runtime/MException.h"
 #include "streams/MBoundedReadStream.h"
 #include "streams/MCompressionStream.h"
+#include "streams/MMemoryStream.h"
 
 #include <vector>
 

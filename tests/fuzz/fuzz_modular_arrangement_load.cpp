@@ -9,6 +9,7 @@
 #include "FuzzPluginParams.h"
 #include "modular/MXXXPlugin.h"
 #include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"

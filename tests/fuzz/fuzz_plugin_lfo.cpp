@@ -20,6 +20,7 @@
 #include "runtime/MException.h"
 #include "streams/MStream.h"
 #include "threads/MLock.h"
+#include "streams/MMemoryStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"

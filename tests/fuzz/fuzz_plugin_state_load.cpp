@@ -9,6 +9,7 @@
 #include "MPluginCreateParams.h"
 #include "core/MAudioPlugin.h"
 #include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"

@@ -4,6 +4,7 @@
 #include "FuzzInput.h"
 #include "runtime/MException.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStreamWriter.h"
 #include "data/MVariant.h"
 

@@ -4,6 +4,7 @@
 #include "text/MEncoding.h"
 #include "runtime/MException.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStreamReader.h"
 #include "text/MWordParser.h"
 #include "text/MEscapeConvertor.h"

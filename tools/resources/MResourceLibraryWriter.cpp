@@ -13,6 +13,7 @@
 
 #include "resources/MResourceLibrary.h"
 #include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 
 namespace

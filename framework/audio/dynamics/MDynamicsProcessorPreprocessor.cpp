@@ -9,6 +9,7 @@
 #include "runtime/MModule.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
+#include "threads/MSynchronizer.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 
 #include "runtime/MException.h"
 #include "threads/MLock.h"
+#include "threads/MSynchronizer.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 
 namespace

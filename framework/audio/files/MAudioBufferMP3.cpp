@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "data/MBuffer.h"
 
-#include "runtime/MException.h"
 #include "memory/MMemoryPool.h"
+#include "runtime/MException.h"
 #include "text/MString.h"
 
 #include <cstdlib>

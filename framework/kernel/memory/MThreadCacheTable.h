@@ -2,6 +2,7 @@
 
 #include "threads/MCacheGuard.h"
 #include "threads/MLock.h"
+#include "threads/MSpinLock.h"
 #include "threads/MThreadEndHook.h"
 
 namespace MPrivate

@@ -7,6 +7,8 @@
 #include "files/MFile.h"
 #include "runtime/MGlobals.h"
 #include "streams/MHashStream.h"
+#include "streams/MMD5Stream.h"
+#include "streams/MMemoryStream.h"
 #include "files/MPathFormat.h"
 #include "text/MStringList.h"
 #include "streams/MBoundedReadStream.h"

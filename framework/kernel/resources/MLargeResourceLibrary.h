@@ -5,6 +5,8 @@
 #include "threads/MLock.h"
 #include "streams/MFileStream.h"
 #include "streams/MStream.h"
+#include "streams/MSizeStream.h"
+#include "streams/MMemoryStream.h"
 #include "text/MString.h"
 #include "threads/MThreadPool.h"
 #include "xml/MXmlItem.h"

@@ -7,6 +7,7 @@
 
 #include "runtime/MException.h"
 #include "streams/MFileStream.h"
+#include "streams/MMemoryStream.h"
 #include "text/MStringAndHash.h"
 
 char const* const MResourceLibrary::FileExt = "mrf";

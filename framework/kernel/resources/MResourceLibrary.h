@@ -7,6 +7,7 @@
 #include "streams/MCompressionStream.h"
 #include "containers/MList.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "text/MString.h"
 #include "xml/MXmlItem.h"
 

@@ -7,6 +7,7 @@
 #include "runtime/MException.h"
 #include "memory/MMemoryPool.h"
 #include "xml/MXmlItem.h"
+#include "streams/MMemoryStream.h"
 
 // Constant-initialised: valid before any constructor runs, so a product unit
 // may set them from its own static initialisation in any order.

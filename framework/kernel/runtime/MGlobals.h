@@ -5,6 +5,7 @@
 #include "threads/MLock.h"
 #include "resources/MResourceLibrary.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "text/MString.h"
 #include "threads/MThreadPool.h"
 

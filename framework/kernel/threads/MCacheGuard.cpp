@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "threads/MLock.h"
+#include "threads/MSpinLock.h"
 
 namespace MPrivate
 {

@@ -4,9 +4,10 @@
 //
 // Every lock implements MSynchronizer and is taken for a scope with
 // MLockerT. MLock is the recursive spin lock behind nearly everything
-// (plug-in state, event lists, memory pools, scratch memory); MRWLock is the
-// reader/writer form; MEventSynchronizer holds the process-wide event lock
-// for a scope. The counting semaphores live in MSemaphore.h.
+// (plug-in state, event lists, memory pools, scratch memory); MRWLock (in
+// MRWLock.h) is the reader/writer form; MEventSynchronizer holds the
+// process-wide event lock for a scope. The counting semaphores live in
+// MSemaphore.h, MFastSemaphore.h and MSignal.h.
 //
 // All of them spin (and yield the processor when spinning takes long): they
 // are meant for sections of a few microseconds. Locks are owned by the
@@ -15,7 +16,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "containers/MList.h"
+#include "threads/MSpinLock.h"
+#include "threads/MSynchronizer.h"
 
 // Identity of threads as the locks see it.
 struct MThreadCounter
@@ -40,73 +42,6 @@ struct MThreadCounter
 private:
     static std::uint32_t QueryCurrentThreadID() noexcept;
 };
-
-// The interface of every lock. Enter acquires (a single try when wait is
-// false; mode 0 asks for shared access, any other value for exclusive
-// access; spinOnly keeps a waiting thread spinning instead of yielding) and
-// returns whether it did; Exit releases one acquisition made with the same
-// mode on the same thread. Locks are not deleted through this interface.
-class MSynchronizer
-{
-public:
-    virtual bool Enter(bool wait = true, int mode = 1, bool spinOnly = false) = 0;
-    virtual void Exit(int mode = 1) = 0;
-
-protected:
-    MSynchronizer() noexcept = default;
-    MSynchronizer(const MSynchronizer&) noexcept = default;
-    MSynchronizer& operator=(const MSynchronizer&) noexcept = default;
-    ~MSynchronizer() = default;
-};
-
-namespace MPrivate
-{
-// One pause of a spinning processor.
-inline void MPause() noexcept
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-// Gives the processor to another thread once.
-void MYieldProcessor() noexcept;
-
-// A non-recursive lock word: spins for a short while, then sleeps on the
-// word until the owner hands it on, so that waiting threads neither burn
-// the processor nor keep a preempted owner from running. The word is 0
-// when free, 1 when held, 2 when held with sleepers to wake. An
-// uncontended lock and unlock cost one locked instruction each.
-class MSpinLock
-{
-public:
-    void Lock() noexcept
-    {
-        std::uint32_t expected = 0;
-        if (!word.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-            LockSlow();
-    }
-    bool TryLock() noexcept
-    {
-        std::uint32_t expected = 0;
-        return word.load(std::memory_order_relaxed) == 0 &&
-               word.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
-    }
-    void Unlock() noexcept
-    {
-        if (word.exchange(0, std::memory_order_release) == 2)
-            WakeOne();
-    }
-    bool IsLocked() const noexcept { return word.load(std::memory_order_relaxed) != 0; }
-
-private:
-    void LockSlow() noexcept;
-    void WakeOne() noexcept;
-    std::atomic<std::uint32_t> word{0};
-};
-} // namespace MPrivate
 
 // The recursive spin lock. The owner may enter any number of times and
 // leaves as often; re-entering costs no lock operation. Any thread. A copy
@@ -218,38 +153,6 @@ private:
 
     MSynchronizer* synchronizer = nullptr;
     int mode;
-};
-
-// The reader/writer lock. Any number of threads may hold shared access
-// (mode 0) together; exclusive access excludes everybody else. Both are
-// recursive, a writer may take shared access on top, and a thread that is
-// the only reader may take exclusive access on top. Waiting writers are
-// preferred: new readers give way to them, except on 8 of every 16 checks,
-// so readers are not locked out either. Any thread.
-class MRWLock : public MSynchronizer
-{
-public:
-    // readersFirst: new readers never give way to waiting writers.
-    explicit MRWLock(bool theReadersFirst = false) noexcept : readersFirst(theReadersFirst ? 1 : 0) {}
-    MRWLock(const MRWLock&) = delete;
-    MRWLock& operator=(const MRWLock&) = delete;
-    ~MRWLock() = default;
-
-    bool Enter(bool wait = true, int mode = 1, bool spinOnly = false) final;
-    void Exit(int mode = 1) final;
-
-private:
-    bool CanWrite(std::uint32_t me) const noexcept;
-    bool CanRead(std::uint32_t me, unsigned attempt) const noexcept;
-    int FindReader(std::uint32_t me) const noexcept;
-    void AddReader(std::uint32_t me);
-
-    MPrivate::MSpinLock guard;
-    MListT<MThreadCounter::MThreadListItem, MItemType::Value, 1, 32> readers;
-    std::atomic<std::int32_t> writerDepth{0};
-    std::atomic<std::int32_t> waitingWriters{0};
-    std::int32_t readersFirst;
-    std::atomic<std::uint32_t> writer{0};
 };
 
 // Holds the process-wide event lock for a scope, once the process globals

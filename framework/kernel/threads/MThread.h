@@ -6,6 +6,7 @@
 #include "events/MEvent.h"
 #include "threads/MLock.h"
 #include "threads/MSemaphore.h"
+#include "threads/MSignal.h"
 
 // A system thread with a virtual body. The object owns one POSIX thread:
 // Run starts it, the new thread raises StartEvent at once and runs Thread(),

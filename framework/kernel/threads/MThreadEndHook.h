@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "threads/MLock.h"
+#include "threads/MSpinLock.h"
 
 // Calls a function of this module when a thread that asked for it ends, so
 // that per-thread caches can give their contents back. Unlike a

@@ -7,6 +7,7 @@
 #include "containers/MChainList.h"
 #include "containers/MList.h"
 #include "threads/MLock.h"
+#include "threads/MFastSemaphore.h"
 #include "text/MString.h"
 #include "threads/MThread.h"
 

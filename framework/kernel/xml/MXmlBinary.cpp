@@ -16,6 +16,7 @@
 #include "runtime/MException.h"
 #include "streams/MFileStream.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStreamWriter.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlLoadBudget.h"

@@ -8,6 +8,7 @@
 
 #include "runtime/MException.h"
 #include "streams/MFileStream.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "text/MStringFormatter.h"
 

@@ -1,6 +1,7 @@
 #include "xml/MXmlLoadBounds.h"
 
 #include "streams/MBoundedReadStream.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 
 namespace MLibraryInternals

@@ -6,6 +6,7 @@
 #include "streams/MEncodingStream.h"
 #include "streams/MFileStream.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStreamWriter.h"
 #include "xml/MXmlItem.h"
 #include "streams/MCompressionStream.h"

@@ -15,6 +15,7 @@
 #include "parameters/MParameterBool.h"
 #include "parameters/MParameterEnum.h"
 #include "text/MString.h"
+#include "threads/MSynchronizer.h"
 
 class MControl;
 class MMemoryStream;

@@ -14,6 +14,7 @@
 #include "text/MStringList.h"
 #include "text/MStringSet.h"
 #include "threads/MLock.h"
+#include "threads/MSynchronizer.h"
 #include "xml/MXmlItem.h"
 
 class MAudioPluginInterface;

@@ -20,6 +20,7 @@
 #include "runtime/MException.h"
 #include "runtime/MModule.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "text/MStringFormatter.h"
 #include "text/MStringCompare.h"
 #include "text/MCharFilter.h"

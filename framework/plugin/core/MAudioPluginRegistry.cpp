@@ -13,6 +13,7 @@
 #include "parameters/MParameter.h"
 #include "parameters/MParameterGroup.h"
 #include "streams/MHashStream.h"
+#include "streams/MMD5Stream.h"
 #include "text/MStringCompare.h"
 
 namespace

@@ -16,6 +16,7 @@
 #include "runtime/MException.h"
 #include "streams/MCompressionStream.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
 

@@ -15,6 +15,7 @@
 #include "kernels/MStereoKernels.h"
 #include "modulators/MArp.h"
 #include "parameters/MParameterDouble.h"
+#include "threads/MSynchronizer.h"
 #include "values/MValueGain.h"
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"

@@ -12,6 +12,7 @@
 #include "events/MEvent.h"
 #include "text/MString.h"
 #include "threads/MLock.h"
+#include "threads/MSynchronizer.h"
 
 class MModule;
 class MParameterWithGUI;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "threads/MLock.h"
+#include "threads/MSynchronizer.h"
 
 // Holds a lock for a scope when it could be taken at once, and never waits
 // nor throws when it could not (MLockerT throws for a failed try). The

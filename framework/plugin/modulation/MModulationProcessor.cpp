@@ -12,6 +12,7 @@
 #include "text/MKeywordResolver.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
+#include "threads/MSynchronizer.h"
 
 char const* const MModulationProcessorOp::Names[MModulationProcessorOp::Count] = {"Mul", "Add", "Sub", "Max", "Min"};
 

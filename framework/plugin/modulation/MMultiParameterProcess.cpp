@@ -4,6 +4,7 @@
 #include "events/MRealTimeScope.h"
 #include "events/MTryLocker.h"
 #include "modulation/MXYPad.h"
+#include "threads/MSynchronizer.h"
 
 #include <cmath>
 

@@ -8,6 +8,7 @@
 #include "text/MLocale.h"
 #include "text/MStringFormatter.h"
 #include "threads/MLock.h"
+#include "threads/MSynchronizer.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include "common/MRand.h"
 #include "modulators/MOscillator.h"
 #include "threads/MLock.h"
+#include "threads/MSynchronizer.h"
 #include "xml/MXmlStore.h"
 
 double const MADSR::MinTremoloRate = -2.0;

@@ -3,6 +3,7 @@
 #include "modulators/MLFO.h"
 #include "modulators/MLFODynamics.h"
 #include "runtime/MException.h"
+#include "threads/MSynchronizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "common/MRand.h"
 #include "text/MStringFormatter.h"
+#include "threads/MSynchronizer.h"
 
 #include <algorithm>
 #include <cmath>

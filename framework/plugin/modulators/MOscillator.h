@@ -17,6 +17,8 @@
 #include "text/MKeywordResolver.h"
 #include "text/MString.h"
 #include "threads/MLock.h"
+#include "threads/MSynchronizer.h"
+#include "threads/MRWLock.h"
 
 #include <atomic>
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "runtime/MException.h"
 #include "text/MLocale.h"
 #include "text/MStringFormatter.h"
+#include "threads/MSynchronizer.h"
 
 #include <algorithm>
 #include <cmath>

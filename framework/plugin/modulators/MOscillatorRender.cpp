@@ -5,6 +5,7 @@
 #include "interpolation/MInterpolation.h"
 #include "kernels/MArrayKernels.h"
 #include "memory/MTemp.h"
+#include "threads/MSynchronizer.h"
 
 #include <algorithm>
 #include <cmath>

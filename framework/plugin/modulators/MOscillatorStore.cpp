@@ -4,6 +4,7 @@
 
 #include "runtime/MException.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
 

@@ -1,6 +1,7 @@
 #include "parameters/MParameterProxy.h"
 
 #include "threads/MLock.h"
+#include "threads/MSynchronizer.h"
 
 namespace
 {

@@ -1,6 +1,7 @@
 #include "parameters/MParameterTextProxy.h"
 
 #include "core/MAudioPluginBase.h"
+#include "threads/MSynchronizer.h"
 
 // ---------------------------------------------------------------------------
 // MParameterTextProxy

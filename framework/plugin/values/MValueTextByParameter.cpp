@@ -3,6 +3,7 @@
 #include "parameters/MParameter.h"
 #include "text/MLocale.h"
 #include "threads/MLock.h"
+#include "threads/MSynchronizer.h"
 
 namespace
 {

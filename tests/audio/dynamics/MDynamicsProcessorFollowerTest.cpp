@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"

@@ -17,6 +17,7 @@
 #include "containers/MList.h"
 #include "runtime/MModule.h"
 #include "threads/MLock.h"
+#include "threads/MSynchronizer.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"

@@ -11,6 +11,8 @@
 #include "EnvelopeTestSupport.h"
 #include "runtime/MException.h"
 #include "threads/MLock.h"
+#include "threads/MRWLock.h"
+#include "threads/MSynchronizer.h"
 
 using EnvelopeTest::PointSpec;
 using EnvelopeTest::SetPoints;

@@ -16,6 +16,8 @@
 #include "EnvelopeTestSupport.h"
 #include "streams/MStream.h"
 #include "threads/MLock.h"
+#include "threads/MSynchronizer.h"
+#include "streams/MMemoryStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"

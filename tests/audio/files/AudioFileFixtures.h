@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "text/MString.h"
 

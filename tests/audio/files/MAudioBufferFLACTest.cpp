@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/AudioFileFixtures.h"
+#include "streams/MMemoryStream.h"
 
 using namespace AudioFiles;
 

@@ -15,6 +15,7 @@
 #include "reverb/early/MEarlyGeneratorParameterTable.h"
 #include "reverb/late/MLateGeneratorParameterTable.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"

@@ -18,6 +18,7 @@
 #include "runtime/MModule.h"
 #include "parameters/MParameter.h"
 #include "vst2/MVST2Entry.h"
+#include "threads/MSynchronizer.h"
 
 using namespace Vst2;
 

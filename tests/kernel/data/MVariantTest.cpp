@@ -1,6 +1,7 @@
 #include "data/MVariant.h"
 
 #include "streams/MCompressionStreamFixtures.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStreamTestSupport.h"
 #include "streams/MStreamWriter.h"
 

@@ -8,6 +8,7 @@
 
 #include "resources/MLargeResourceLibrary.h"
 #include "resources/MResourceTestSupport.h"
+#include "streams/MMemoryStream.h"
 #include "text/MStringList.h"
 
 using namespace ResourceTest;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "streams/MHashStream.h"
+#include "streams/MMD5Stream.h"
+#include "streams/MMemoryStream.h"
 #include "resources/MResourceTestSupport.h"
 #include "text/MStringList.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "resources/MResourceTestSupport.h"
+#include "streams/MMemoryStream.h"
 
 using namespace ResourceTest;
 

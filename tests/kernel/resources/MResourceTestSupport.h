@@ -17,6 +17,7 @@
 #include "xml/MXmlLoadBounds.h"
 #include "files/MPathFormat.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "text/MString.h"
 #include "xml/MXmlItem.h"
 

@@ -3,6 +3,7 @@
 #include "streams/MCompressionStreamFixtures.h"
 #include "data/MCypher.h"
 #include "streams/MStreamTestSupport.h"
+#include "streams/MMemoryStream.h"
 
 #include <algorithm>
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "runtime/MException.h"
 #include "streams/MBoundedReadStream.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "streams/MStreamReader.h"
 #include "streams/MStreamWriter.h"

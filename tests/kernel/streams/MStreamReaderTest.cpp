@@ -1,5 +1,6 @@
 #include "streams/MStreamReader.h"
 
+#include "streams/MMemoryStream.h"
 #include "streams/MStreamTestSupport.h"
 
 namespace

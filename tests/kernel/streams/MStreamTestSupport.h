@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "text/MStringTestSupport.h"
 

@@ -1,5 +1,6 @@
 #include "streams/MStreamWriter.h"
 
+#include "streams/MMemoryStream.h"
 #include "streams/MStreamTestSupport.h"
 
 namespace

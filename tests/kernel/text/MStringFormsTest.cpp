@@ -5,6 +5,7 @@
 #include "streams/MStreamTestSupport.h"
 #include "streams/MStreamWriter.h"
 #include "data/MVariant.h"
+#include "streams/MMemoryStream.h"
 
 namespace
 {

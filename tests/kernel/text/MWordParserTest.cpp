@@ -3,6 +3,7 @@
 #include "text/MEncoding.h"
 #include "runtime/MException.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStreamReader.h"
 #include "text/MStringTestSupport.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "streams/MCompressionStream.h"
+#include "streams/MMemoryStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/XmlTestSupport.h"
 

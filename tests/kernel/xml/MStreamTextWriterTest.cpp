@@ -1,6 +1,7 @@
 #include "xml/MStreamTextWriter.h"
 
 #include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "text/MStringTestSupport.h"
 

@@ -11,6 +11,7 @@
 #include "xml/MXmlItem.h"
 #include "xml/MXmlLoadBounds.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "xml/XmlTestSupport.h"
 #include "text/MStringAndHash.h"
 

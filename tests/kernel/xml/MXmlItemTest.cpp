@@ -5,6 +5,7 @@
 #include "xml/MXmlItem.h"
 #include "xml/XmlTestSupport.h"
 #include "text/MStringAndHash.h"
+#include "streams/MMemoryStream.h"
 
 using namespace XmlTest;
 

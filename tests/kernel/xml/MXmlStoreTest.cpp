@@ -4,6 +4,7 @@
 #include "xml/MXmlStore.h"
 #include "xml/XmlTestSupport.h"
 #include "text/MStringAndHash.h"
+#include "streams/MMemoryStream.h"
 
 using namespace XmlTest;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "text/MString.h"
 #include "xml/MXmlItem.h"

@@ -12,6 +12,7 @@
 #include "core/StateTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
 
 using namespace StateTest;
 namespace fs = std::filesystem;

@@ -15,6 +15,7 @@
 #include "runtime/MException.h"
 #include "xml/MXmlStore.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "support/plugin/HostHarness.h"
 
 namespace

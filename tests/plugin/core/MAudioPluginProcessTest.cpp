@@ -22,6 +22,7 @@
 #include "data/MBuffer.h"
 #include "runtime/MException.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "support/plugin/HostHarness.h"
 #include "modulation/MController.h"
 #include "modulators/MArp.h"

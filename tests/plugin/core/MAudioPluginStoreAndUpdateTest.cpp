@@ -10,6 +10,7 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "runtime/MException.h"
 #include "text/MStringAndHash.h"
+#include "threads/MSynchronizer.h"
 
 using namespace StateTest;
 

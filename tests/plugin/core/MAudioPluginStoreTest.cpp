@@ -10,6 +10,7 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "runtime/MException.h"
 #include "streams/MCompressionStream.h"
+#include "streams/MMemoryStream.h"
 #include "text/MStringAndHash.h"
 
 using namespace StateTest;

@@ -18,6 +18,7 @@
 #include "modulators/MArp.h"
 #include "modulators/MLFO.h"
 #include "parameters/MParameterDouble.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "values/MValuePercents.h"
 #include "xml/MXmlItem.h"

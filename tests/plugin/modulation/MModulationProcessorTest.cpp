@@ -10,6 +10,7 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "kernel/xml/XmlTestSupport.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "values/MValueTestSupport.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"

@@ -9,6 +9,7 @@
 #include "kernel/xml/XmlTestSupport.h"
 #include "parameters/MParameterDouble.h"
 #include "streams/MStream.h"
+#include "threads/MSynchronizer.h"
 #include "values/MValuePercents.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"

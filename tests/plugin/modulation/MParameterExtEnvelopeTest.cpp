@@ -11,6 +11,7 @@
 #include "envelopes/MEnvelopeComputer.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "threads/MLock.h"
+#include "threads/MRWLock.h"
 
 namespace
 {

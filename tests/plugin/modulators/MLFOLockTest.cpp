@@ -8,6 +8,7 @@
 
 #include "core/CoreTestSupport.h"
 #include "data/MBuffer.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "support/plugin/HostHarness.h"
 

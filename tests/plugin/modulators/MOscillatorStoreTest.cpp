@@ -3,6 +3,7 @@
 #include "common/MRand.h"
 #include "events/MRealTimeScope.h"
 #include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"

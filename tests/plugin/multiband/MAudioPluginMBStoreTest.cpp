@@ -14,6 +14,7 @@
 #include "MultibandTestSupport.h"
 #include "data/MVariant.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"

@@ -6,6 +6,7 @@
 #include "parameters/MParameterInt.h"
 #include "presets/MPresetManagerPluginGroup.h"
 #include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"

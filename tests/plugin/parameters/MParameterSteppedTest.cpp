@@ -12,6 +12,7 @@
 #include "merger/MSignalMerger.h"
 #include "saturation/MSaturation.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 

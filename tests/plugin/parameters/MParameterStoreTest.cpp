@@ -5,6 +5,7 @@
 #include "modulation/MModulationManager.h"
 #include "modulation/MModulationProcessor.h"
 #include "streams/MStream.h"
+#include "streams/MMemoryStream.h"
 #include "values/MValueFrequency.h"
 #include "values/MValueGain.h"
 #include "values/MValuePercents.h"

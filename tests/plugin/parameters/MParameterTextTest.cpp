@@ -5,6 +5,7 @@
 #include "files/MFileFilter.h"
 #include "files/MPathFormat.h"
 #include "kernel/xml/XmlTestSupport.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"

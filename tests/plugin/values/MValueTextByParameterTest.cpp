@@ -4,6 +4,7 @@
 #include "parameters/MParameter.h"
 #include "text/MStringFormatter.h"
 #include "threads/MLock.h"
+#include "threads/MSynchronizer.h"
 #include "values/MValuePercents.h"
 #include "values/MValueTestSupport.h"
 

@@ -11,6 +11,7 @@
 #include "modular/GridTestModules.h"
 #include "modular/MModularSubPlugin.h"
 #include "modular/MXXXPlugin.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlStore.h"
 

@@ -4,6 +4,7 @@
 
 #include "resources/MResourceLibrary.h"
 #include "runtime/MGlobals.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 
 // The resources unit's initialiser has pointed the kernel at the embedded
