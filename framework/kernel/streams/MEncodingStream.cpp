@@ -48,6 +48,9 @@ public:
         for (int i = 0; i < n; ++i)
             block[count + i] = bytes[i];
         count += n;
+        // Put stores into the block before it looks: it must never find it full.
+        if (count == 64)
+            Flush();
     }
 
     // True when the unit ends the line.

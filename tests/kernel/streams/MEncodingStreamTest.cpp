@@ -118,6 +118,21 @@ TEST(EncodingReadLine, UTF8PlainBytesInsideASequenceBreakIt)
         EXPECT_EQ(ReadLines(*utf8, c.in), c.lines);
 }
 
+// A run of plain bytes that fills the line's gathering block to the last
+// unit, then a character: the block must have been emptied first.
+TEST(EncodingReadLine, UTF8PlainRunThatFillsABlockThenACharacter)
+{
+    for (int run : {63, 64, 65, 128})
+    {
+        SCOPED_TRACE(run);
+        Bytes bytes(static_cast<std::size_t>(run), 'a');
+        bytes.insert(bytes.end(), {0xC3, 0xA9, 0x62, 0x0A});
+        std::u16string expected(static_cast<std::size_t>(run), u'a');
+        expected += u"\u00E9b";
+        EXPECT_EQ(ReadLines(*MEncoding::GetCodec("utf8"), bytes, 256), (std::vector<std::u16string>{expected}));
+    }
+}
+
 TEST(EncodingReadLine, LongLinesCrossBlocksAndReaderRefills)
 {
     std::u16string expected;
