@@ -458,15 +458,10 @@ void MConvolution<T, N>::BlockBoundary(State& state)
             continue;
         }
         stage.pending.store(1, std::memory_order_release);
-        try
-        {
-            SharedPool().AddTask(stage, k == 1 ? 4 : (k == 2 ? 3 : 2), 1);
-        }
-        catch (MException const&)
-        {
-            // The task is still running with a further run recorded: that
-            // run, or the audio thread at the next boundary, takes the block.
-        }
+        // A task still running with a further run recorded keeps that
+        // request: that run, or the audio thread at the next boundary,
+        // takes the block.
+        SharedPool().AddTaskKeepingRunAgain(stage, k == 1 ? 4 : (k == 2 ? 3 : 2));
     }
 }
 

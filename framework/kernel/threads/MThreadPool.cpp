@@ -291,6 +291,20 @@ bool MThreadPool::Enqueue(Task& task, int priority, char again, bool& appended)
     return true;
 }
 
+char MThreadPool::AddTaskKeepingRunAgain(Task& task, int priority)
+{
+    bool appended = false;
+    bool result = true;
+    {
+        MLockerT<1> lock(queueLock, true, 1);
+        if (task.state.load(std::memory_order_acquire) != Task::Running || task.followUp != &task)
+            result = Enqueue(task, priority, 1, appended);
+    }
+    if (appended)
+        workCounter.Exit(1);
+    return result;
+}
+
 char MThreadPool::AddTask(Task& task, int priority, char again)
 {
     bool appended;

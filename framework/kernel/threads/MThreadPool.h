@@ -106,6 +106,11 @@ public:
     // set is recorded to run once more, at priority 2, when its run ends.
     // False when the task is queued already, or running without again.
     char AddTask(Task& task, int priority, char again);
+    // AddTask with again set, for callers on the audio thread: where the
+    // running task already has its one further run recorded, that request
+    // stands and the result is true, instead of the exception a second
+    // run-again request raises (throwing would allocate).
+    char AddTaskKeepingRunAgain(Task& task, int priority);
     // The next task for worker, or null with all queues empty.
     Task* GetTaskToProcess(ThreadType& worker);
     // Takes task out of its queue; its state is left to the caller.

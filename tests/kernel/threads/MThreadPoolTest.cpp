@@ -232,6 +232,33 @@ TEST_F(ThreadPool, RunningTaskAddedAgainRunsOnceMoreAtPriorityTwo)
     EXPECT_EQ(log.names, (std::vector<std::string>{"task", "3", "task", "1"}));
 }
 
+// The audio thread's form of run-again: repeated requests during one run
+// stand as the one further run, without the exception; an idle task is
+// queued as by AddTask.
+TEST_F(ThreadPool, KeepingRunAgainRepeatsWithoutThrowingAndRunsOnceMore)
+{
+    MThreadPool pool;
+    pool.Initialize(1);
+    Gate started, release;
+    FunctionTask task(
+        [&]
+        {
+            started.Open();
+            release.Wait();
+        });
+    pool.AddTask(task, 4, 0);
+    ASSERT_TRUE(started.Wait());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(pool.AddTaskKeepingRunAgain(task, 4)) << k;
+    release.Open(2);
+    ASSERT_TRUE(WaitIdle(task));
+    EXPECT_EQ(task.runs, 2);
+    release.Open(1);
+    EXPECT_TRUE(pool.AddTaskKeepingRunAgain(task, 4));
+    ASSERT_TRUE(WaitIdle(task));
+    EXPECT_EQ(task.runs, 3);
+}
+
 TEST_F(ThreadPool, CancelledQueuedTaskNeverRunsUntilAddedAgain)
 {
     MThreadPool pool;
