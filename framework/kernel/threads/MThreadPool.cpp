@@ -111,7 +111,7 @@ void MThreadPool::Task::Process(MThreadPool& pool, ThreadType* worker)
                 bool appended = false;
                 try
                 {
-                    pool.Enqueue(*theFollowUp, followUpPriority, 1, appended);
+                    pool.Enqueue(*theFollowUp, followUpPriority, 1, appended, false);
                 }
                 catch (MException const& e)
                 {
@@ -271,7 +271,7 @@ void MThreadPool::Unlink(Task& task)
     task.queuePriority = -1;
 }
 
-bool MThreadPool::Enqueue(Task& task, int priority, char again, bool& appended)
+bool MThreadPool::Enqueue(Task& task, int priority, char again, bool& appended, bool keepRunAgain)
 {
     appended = false;
     int const state = task.state.load(std::memory_order_acquire);
@@ -281,6 +281,8 @@ bool MThreadPool::Enqueue(Task& task, int priority, char again, bool& appended)
     {
         if (!again)
             return false;
+        if (keepRunAgain && task.followUp == &task)
+            return true;
         task.SetNextTask(&task, 2);
         return true;
     }
@@ -291,31 +293,27 @@ bool MThreadPool::Enqueue(Task& task, int priority, char again, bool& appended)
     return true;
 }
 
-char MThreadPool::AddTaskKeepingRunAgain(Task& task, int priority)
+char MThreadPool::Submit(Task& task, int priority, char again, bool keepRunAgain)
 {
     bool appended = false;
-    bool result = true;
+    bool result;
     {
         MLockerT<1> lock(queueLock, true, 1);
-        if (task.state.load(std::memory_order_acquire) != Task::Running || task.followUp != &task)
-            result = Enqueue(task, priority, 1, appended);
+        result = Enqueue(task, priority, again, appended, keepRunAgain);
     }
     if (appended)
         workCounter.Exit(1);
     return result;
 }
 
+char MThreadPool::AddTaskKeepingRunAgain(Task& task, int priority)
+{
+    return Submit(task, priority, 1, true);
+}
+
 char MThreadPool::AddTask(Task& task, int priority, char again)
 {
-    bool appended;
-    bool result;
-    {
-        MLockerT<1> lock(queueLock, true, 1);
-        result = Enqueue(task, priority, again, appended);
-    }
-    if (appended)
-        workCounter.Exit(1);
-    return result;
+    return Submit(task, priority, again, false);
 }
 
 MThreadPool::Task* MThreadPool::GetTaskToProcess(ThreadType& worker)

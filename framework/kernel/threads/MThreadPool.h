@@ -135,7 +135,11 @@ private:
     // Under the queue lock.
     void Append(Task& task, int priority);
     void Unlink(Task& task);
-    bool Enqueue(Task& task, int priority, char again, bool& appended);
+    // keepRunAgain: a running task whose own further run is recorded
+    // already keeps it (true) instead of raising "Next task already set.".
+    bool Enqueue(Task& task, int priority, char again, bool& appended, bool keepRunAgain);
+    // Enqueue under the queue lock, then wakes a worker for an appended task.
+    char Submit(Task& task, int priority, char again, bool keepRunAgain);
     void DestroyThreadsLocked();
 
     // One queue of waiting tasks per priority; the pool only links them.
