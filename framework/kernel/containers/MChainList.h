@@ -20,6 +20,16 @@
 template <class T, char Flag>
 class MChainListT;
 
+// Asks for the cache lines of an object (up to its first four) ahead of
+// its use.
+template <class T>
+inline void MPrefetchObject(const T* object) noexcept
+{
+    const char* const bytes = reinterpret_cast<const char*>(object);
+    for (unsigned offset = 0; offset < sizeof(T) && offset < 256; offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 // The links of a chained item. Copying an item never copies its links: a
 // copy starts outside every list.
 template <class T>
@@ -166,6 +176,10 @@ public:
         while (item != nullptr)
         {
             T* next = Links(item).nextInChain;
+            // The next item is fetched while this one is destroyed: the
+            // items of a long list are seldom in the cache any more.
+            if (next != nullptr && !keep)
+                MPrefetchObject(next);
             Links(item).previousInChain = nullptr;
             Links(item).nextInChain = nullptr;
             if (!keep)

@@ -53,6 +53,10 @@ public:
     {
         SetString(MStringT<24>(text));
     }
+    // Takes the text over without a copy.
+    template <int N>
+    requires(N == 24) MVariant(MStringT<N>&& text)
+    noexcept : Text(static_cast<MStringT<24>&&>(text)) {}
 
     template <typename T>
     MVariant& operator=(T const& value)

@@ -1,5 +1,6 @@
 #include "memory/MMemoryPool.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "threads/MCacheGuard.h"
@@ -198,26 +199,53 @@ struct MPoolCaches
             return Result::Bypass;
         if (s->Count == 0)
         {
-            // Refill from the shared free list, its head on top; when it is
-            // empty, carve one never-used item.
-            PoolLockScope lock(pool.lock);
+            // Refill under the pool's lock without walking items there (they
+            // are cold, and each would be a cache miss with the lock held): a
+            // whole batch, else up to SlotMove single released items, else
+            // one never-used item.
+            void** batch = nullptr;
             int n = 0;
             void* taken[SlotMove];
-            while (n < SlotMove && pool.freeList != nullptr)
             {
-                taken[n] = pool.freeList;
-                pool.freeList = *static_cast<void**>(pool.freeList);
-                ++n;
+                PoolLockScope lock(pool.lock);
+                batch = static_cast<void**>(pool.batches);
+                if (batch != nullptr)
+                    pool.batches = batch[0];
+                else
+                {
+                    while (n < SlotMove && pool.freeList != nullptr)
+                    {
+                        taken[n] = pool.freeList;
+                        pool.freeList = *static_cast<void**>(pool.freeList);
+                        ++n;
+                    }
+                    if (n == 0)
+                    {
+                        // Never-used items one at a time: a cache holds no
+                        // item that its thread has not used.
+                        item = pool.TakeLocked();
+                        s->owner->guard.Leave();
+                        return item != nullptr ? Result::Served : Result::Bypass;
+                    }
+                }
             }
-            for (int i = 0; i < n; ++i)
-                s->Items[n - 1 - i] = taken[i];
+            if (batch != nullptr)
+            {
+                // The head lists the other items; they are fetched together
+                // (not one after the other as they are used), and the head,
+                // now warm, is served first.
+                n = static_cast<int>(reinterpret_cast<std::uintptr_t>(batch[1]));
+                for (int i = 0; i < n; ++i)
+                {
+                    s->Items[i] = batch[2 + i];
+                    __builtin_prefetch(batch[2 + i], 1);
+                }
+                s->Items[n++] = batch;
+            }
+            else
+                for (int i = 0; i < n; ++i)
+                    s->Items[n - 1 - i] = taken[i];
             s->Count = n;
-            if (n == 0)
-            {
-                item = pool.TakeLocked();
-                s->owner->guard.Leave();
-                return item != nullptr ? Result::Served : Result::Bypass;
-            }
         }
         item = s->Items[--s->Count];
         s->owner->guard.Leave();
@@ -236,23 +264,50 @@ struct MPoolCaches
         return true;
     }
 
-    // Moves the n oldest items of a slot to the head of its pool's shared
-    // free list, the newest of them at the head.
+    // Moves the n oldest items of a slot to its pool's shared batches. A
+    // batch is a head item that lists the others in its own words (word 0
+    // links to the next batch, word 1 counts the others), so that neither
+    // giving back nor taking a batch walks cold items; only the heads are
+    // written, outside the lock, and the lock only links the batches in.
     static void SpillOldest(MPoolCacheSlot& s, int n) noexcept
     {
         if (n == 0)
             return;
         MMemoryPoolBase& pool = *s.pool;
+        const int room = BatchRoom(pool);
+        void** first = nullptr;
+        void** last = nullptr;
+        for (int i = 0; i < n;)
+        {
+            void** head = static_cast<void**>(s.Items[i]);
+            const int others = n - i - 1 < room ? n - i - 1 : room;
+            MPOOL_UNPOISON(head, sizeof(void*) * static_cast<std::size_t>(2 + others));
+            head[0] = nullptr;
+            head[1] = reinterpret_cast<void*>(static_cast<std::uintptr_t>(others));
+            for (int j = 0; j < others; ++j)
+                head[2 + j] = s.Items[i + 1 + j];
+            if (last != nullptr)
+                last[0] = head;
+            else
+                first = head;
+            last = head;
+            i += 1 + others;
+        }
         {
             PoolLockScope lock(pool.lock);
-            for (int i = 0; i < n; ++i)
-            {
-                *static_cast<void**>(s.Items[i]) = pool.freeList;
-                pool.freeList = s.Items[i];
-            }
+            last[0] = pool.batches;
+            pool.batches = first;
         }
         s.Count -= n;
         std::memmove(&s.Items[0], &s.Items[n], sizeof(void*) * static_cast<std::size_t>(s.Count));
+    }
+
+    // How many other items a batch head lists: what its words hold past
+    // the link and the count, at most a full move.
+    static int BatchRoom(const MMemoryPoolBase& pool) noexcept
+    {
+        const std::size_t words = pool.itemSize / sizeof(void*) - 2;
+        return words < static_cast<std::size_t>(SlotMove - 1) ? static_cast<int>(words) : SlotMove - 1;
     }
 
     // Takes a slot off its pool's list and frees it. The registry's lock is
@@ -384,6 +439,25 @@ void* MMemoryPoolBase::TakeLocked() noexcept
         void* item = freeList;
         freeList = *static_cast<void**>(item);
         return item;
+    }
+    if (batches != nullptr)
+    {
+        // The head of the first batch; its last listed item heads the rest.
+        void** head = static_cast<void**>(batches);
+        const std::size_t others = reinterpret_cast<std::uintptr_t>(head[1]);
+        if (others > 0)
+        {
+            void** rest = static_cast<void**>(head[1 + others]);
+            MPOOL_UNPOISON(rest, sizeof(void*) * (others + 1));
+            rest[0] = head[0];
+            rest[1] = reinterpret_cast<void*>(others - 1);
+            for (std::size_t j = 0; j + 1 < others; ++j)
+                rest[2 + j] = head[2 + j];
+            batches = rest;
+        }
+        else
+            batches = head[0];
+        return head;
     }
     if (next >= limit && spare != nullptr)
     {

@@ -11,11 +11,13 @@
 // released items of each of the first eight pools it uses in a cache of its
 // own, in front of the pool's shared free list, so that threads do not meet
 // on the pool's lock. A thread's Alloc takes its own last released item
-// first, without a locked instruction; a full or empty cache moves 16 items
-// to or from the shared free list under the pool's lock, and never-used
-// items are carved one at a time under it. When a thread ends, its cached
-// items go back to the shared free list, and a pool that is destroyed first
-// forgets what the threads' caches held of it.
+// first, without a locked instruction. A full cache gives its 16 oldest
+// items back as one batch, and an empty one takes a whole batch or 16
+// single released items (never-used items are carved one at a time): the
+// pool's lock is held only to push or pop, never while cold items are
+// walked. When a thread ends,
+// its cached items go back to the shared free storage, and a pool that is
+// destroyed first forgets what the threads' caches held of it.
 //
 // A pooled class routes its allocation through the pool with
 //
@@ -73,16 +75,21 @@ protected:
 private:
     friend struct MPrivate::MPoolCaches;
 
-    // With the lock held: an item from the free list, or a never-used one
-    // (putting the spare block in place when the current block is used up);
-    // null when a new block is needed. The item is still poisoned.
+    // With the lock held: an item from the free list or the batches, or a
+    // never-used one (putting the spare block in place when the current
+    // block is used up); null when a new block is needed. The item is still
+    // poisoned.
     void* TakeLocked() noexcept;
 
     void* blocks = nullptr;   // newest block; its first word links to the one before
     char* next = nullptr;     // next never-used item of the newest block
     char* limit = nullptr;    // items start only below this
     void* freeList = nullptr; // newest released item; its first word links to the next
-    void* spare = nullptr;    // a block taken while another thread took one too; used next
+    // Newest batch of items that a thread's cache gave back at once: a head
+    // item whose first word links to the next batch, whose second word
+    // counts the other items and whose further words list them.
+    void* batches = nullptr;
+    void* spare = nullptr; // a block taken while another thread took one too; used next
     MLock lock;
     MPrivate::MPoolCacheSlot* caches = nullptr; // threads' caches of this pool, under the caches' registry lock
     std::size_t itemSize;
@@ -96,10 +103,11 @@ template <class T, char Flag, std::size_t BlockSize>
 class MMemoryPoolT : public MMemoryPoolBase
 {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned items are not supported");
-    // An item holds the free-list link when released, and items follow each
-    // other without breaking the alignment of T or of the link.
+    // An item holds two words when released (a link and, as the head of a
+    // batch, a count), and items follow each other without breaking the
+    // alignment of T or of the links.
     static constexpr std::size_t Link = sizeof(void*);
-    static constexpr std::size_t ItemSize = ((sizeof(T) > Link ? sizeof(T) : Link) + Link - 1) / Link * Link;
+    static constexpr std::size_t ItemSize = ((sizeof(T) > 2 * Link ? sizeof(T) : 2 * Link) + Link - 1) / Link * Link;
     static_assert(BlockSize >= 2 * sizeof(void*) + ItemSize, "a block must hold at least one item");
 
 public:

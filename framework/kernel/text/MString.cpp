@@ -162,13 +162,6 @@ void MStringBase::SetLiteral(char const* text) noexcept
     SetLiteral(text, static_cast<int>(std::strlen(text)));
 }
 
-void MStringBase::SetLiteral(char const* text, int theLength) noexcept
-{
-    length = theLength;
-    state = StateLiteral;
-    *reinterpret_cast<char const**>(Storage()) = text;
-}
-
 void MStringBase::SetUnit(MChar unit) noexcept
 {
     length = 1;
@@ -178,10 +171,9 @@ void MStringBase::SetUnit(MChar unit) noexcept
     units[1] = MChar(u'\0');
 }
 
-void MStringBase::Release() noexcept
+void MStringBase::ReleaseHeap() noexcept
 {
-    if (state == StateHeap)
-        ReleaseBlock(Units());
+    ReleaseBlock(Units());
 }
 
 // Fills a string that holds nothing.

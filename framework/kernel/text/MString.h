@@ -201,9 +201,21 @@ protected:
 
     // The bodies behind MStringT<N>; n is the inline size N.
     void SetLiteral(char const* text) noexcept;
-    void SetLiteral(char const* text, int length) noexcept;
+    // Inline: every empty string begins here.
+    void SetLiteral(char const* text, int theLength) noexcept
+    {
+        length = theLength;
+        state = StateLiteral;
+        *reinterpret_cast<char const**>(Storage()) = text;
+    }
     void SetUnit(MChar unit) noexcept;
-    void Release() noexcept;
+    // Inline for the common strings that hold no heap block.
+    void Release() noexcept
+    {
+        if (state == StateHeap)
+            ReleaseHeap();
+    }
+    void ReleaseHeap() noexcept;
     void AttachString(MStringBase const& source, int n);
     void AssignString(MStringBase const& source, int n);
     void MoveString(MStringBase& source, char const* sourceEmpty) noexcept;
@@ -344,6 +356,13 @@ public:
     // writing the units.
     void PrepareToModifyAndResize(int count)
     {
+        if (state == StateLiteral && length == 0 && count < N)
+        {
+            // A fresh string that will fit inline: nothing to keep.
+            state = StateInline;
+            inlineChars[0] = MChar(u'\0');
+            return;
+        }
         if (state != StateInline || count >= N)
             MStringBase::PrepareToModifyAndResize(count, N);
     }

@@ -50,6 +50,10 @@ public:
     {
         hash = MTextHash(text);
     }
+    // The text is taken over, then hashed.
+    template <int M>
+    requires(M == N) MStringAndHashT(MStringT<M>&& theText)
+    noexcept : hash(0), text(static_cast<MStringT<N>&&>(theText)) { hash = MTextHash(text); }
     MStringAndHashT(MStringFormatter const& formatter) : MStringAndHashT(formatter.GetString()) {}
     // A constant key whose hash the compiler worked out.
     MStringAndHashT(MStringKey const& key) noexcept : hash(key.hash), text(key.Text) {}

@@ -1,9 +1,11 @@
 #include "xml/MMLParser.h"
 #include "xml/MAttributeCollector.h"
+#include "xml/MXmlMemoryReader.h"
 
 #include "text/MEncoding.h"
 #include "runtime/MException.h"
 #include "streams/MEncodingStream.h"
+#include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "text/MStringFormatter.h"
 #include "text/MWordParser.h"
@@ -293,6 +295,21 @@ bool MXMLParser::ProcessText(MStringT<60> text)
 void MXmlItem::LoadXML(MStream& stream)
 {
     Clear();
+    // A document in memory is read in one pass where it can be; the
+    // scanner below reads (and reports) every other one.
+    if (MMemoryStream* memory = dynamic_cast<MMemoryStream*>(&stream))
+    {
+        const long long at = memory->GetPosition();
+        const long long size = memory->GetSize();
+        std::size_t consumed = 0;
+        if (at >= 0 && at <= size && memory->GetData() != nullptr &&
+            MLibraryInternals::ReadXmlInMemory(*this, memory->GetData() + at, static_cast<std::size_t>(size - at),
+                                               consumed))
+        {
+            memory->Seek(at + static_cast<long long>(consumed), MStream::FromStart);
+            return;
+        }
+    }
     MStreamReader reader(stream, 1024);
     MWordParser::Source source;
     source.reader = &reader;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "runtime/MException.h"
@@ -34,6 +35,11 @@ bool SameName(const MStringT<60>& a, const MStringT<60>& b)
 // MAttribute
 
 MAttribute::MAttribute(const MStringAndHashT<24>& theName, const MVariant& theValue) : name(theName), value(theValue) {}
+
+MAttribute::MAttribute(MStringAndHashT<24>&& theName, MVariant&& theValue) noexcept
+    : name(std::move(theName)), value(std::move(theValue))
+{
+}
 
 MAttribute::MAttribute(const MAttribute& other) : name(other.name), value(other.value) {}
 
@@ -194,6 +200,8 @@ void MXmlItem::DestroyChildren()
         }
         MXmlItem* theParent = current->parent;
         MXmlItem* theNext = current->GetNext();
+        if (theNext)
+            MPrefetchObject(theNext);
         theParent->children.Delete(current);
         current = theNext ? theNext : (theParent == this ? nullptr : theParent);
     }

@@ -23,6 +23,7 @@ class MAttribute : public MChainItemT<MAttribute>
 {
 public:
     MAttribute(const MStringAndHashT<24>& name, const MVariant& value);
+    MAttribute(MStringAndHashT<24>&& name, MVariant&& value) noexcept;
     MAttribute(const MAttribute& other);
 
     static void* operator new(size_t size);

@@ -88,9 +88,9 @@ TEST(MemoryPool, BlocksAreCarvedIntoAlignedItemsAndTakenOnlyWhenFull)
     for (Item64* item : items)
         pool.Release(item);
 
-    // Items smaller than a pointer still hold the free-list link.
+    // Items smaller than two pointers still hold a released item's two words.
     MMemoryPoolT<char, 1, 4096> tiny;
-    EXPECT_EQ(tiny.GetItemSize(), sizeof(void*));
+    EXPECT_EQ(tiny.GetItemSize(), 2 * sizeof(void*));
     char* x = tiny.Alloc();
     tiny.Release(x);
     EXPECT_EQ(tiny.Alloc(), x);

@@ -1,0 +1,549 @@
+#include "xml/MXmlMemoryReader.h"
+
+#include "text/MEncoding.h"
+#include "text/MStringAndHash.h"
+#include "xml/MAttributeCollector.h"
+#include "xml/MXmlItem.h"
+#include "xml/MXmlLoadBounds.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace
+{
+
+using Byte = unsigned char;
+
+// Bytes up to the space are blanks; line ends are blanks too (a carriage
+// return only ever stands before a line feed here).
+inline bool IsBlank(Byte b)
+{
+    return b <= 0x20;
+}
+
+// The bytes of a word: no blank and none of the scanner's special
+// characters. Bytes of multi-byte characters are word bytes.
+struct WordBytes
+{
+    bool table[256];
+    constexpr WordBytes() : table()
+    {
+        for (int i = 0; i < 256; ++i)
+            table[i] = i > 0x20;
+        for (const char* s = "!\"/<=>"; *s; ++s)
+            table[static_cast<Byte>(*s)] = false;
+    }
+};
+constexpr WordBytes kWordBytes;
+
+inline bool IsWordByte(Byte b)
+{
+    return kWordBytes.table[b];
+}
+
+inline std::uint64_t Load8(const Byte* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Whether any byte of v is zero.
+inline bool HasZeroByte(std::uint64_t v)
+{
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
+// The length of the well-formed multi-byte character at p (lead byte first),
+// or 0 when it is not one the decoder reads at its value: a broken or
+// overlong sequence, a value past U+10FFFF, or a byte-order mark (which the
+// decoder drops, changing what the blanks around it join).
+int SequenceLength(const Byte* p, const Byte* end)
+{
+    const Byte lead = p[0];
+    int n;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        n = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        n = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        n = 4;
+    else
+        return 0;
+    if (end - p < n)
+        return 0;
+    for (int i = 1; i < n; ++i)
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+    if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] >= 0x90))
+        return 0;
+    if (lead == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        return 0;
+    return n;
+}
+
+// Whether the bytes hold only what this reader takes: no zero byte, no
+// carriage return other than before a line feed, and only well-formed
+// characters. Plain ASCII goes eight bytes at a time.
+bool IsPlainText(const Byte* p, const Byte* end)
+{
+    while (p < end)
+    {
+        if (end - p >= 8)
+        {
+            const std::uint64_t v = Load8(p);
+            if ((v & 0x8080808080808080ull) == 0 && !HasZeroByte(v) && !HasZeroByte(v ^ 0x0D0D0D0D0D0D0D0Dull))
+            {
+                p += 8;
+                continue;
+            }
+        }
+        const Byte b = *p;
+        if (b == 0)
+            return false;
+        if (b == 0x0D)
+        {
+            if (end - p < 2 || p[1] != 0x0A)
+                return false;
+            p += 2;
+            continue;
+        }
+        if (b < 0x80)
+        {
+            ++p;
+            continue;
+        }
+        const int n = SequenceLength(p, end);
+        if (n == 0)
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+// Decodes one well-formed multi-byte character (checked before) into out;
+// returns the units written (1 or 2).
+int DecodeSequence(const Byte* p, int n, char16_t* out)
+{
+    std::uint32_t value;
+    if (n == 2)
+        value = (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    else if (n == 3)
+        value = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    else
+        value = (p[0] & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+    if (value < 0x10000)
+    {
+        out[0] = static_cast<char16_t>(value);
+        return 1;
+    }
+    out[0] = static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+    out[1] = static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+    return 2;
+}
+
+// The predefined references the scanner decodes, written exactly; a
+// reference in any other form is left to the scanner.
+struct Reference
+{
+    const char* text; // without the "&"
+    int length;
+    char16_t unit;
+};
+constexpr Reference kReferences[] = {
+    {"amp;", 4, u'&'}, {"lt;", 3, u'<'}, {"gt;", 3, u'>'}, {"apos;", 5, u'\''}, {"quot;", 5, u'"'}, {"#10;", 4, u'\n'},
+};
+
+// How a run of bytes is read: the texts of character data and values have
+// their references decoded (and a value its line ends dropped); names are
+// taken as they stand.
+enum class Run
+{
+    Name,
+    Text,
+    Value
+};
+
+// Decodes the bytes [p, end) of one run to units at out; returns the units
+// written, or -1 for a reference the scanner would read differently.
+int DecodeRun(const Byte* p, const Byte* end, char16_t* out, Run kind)
+{
+    char16_t* const first = out;
+    while (p < end)
+    {
+        const Byte b = *p;
+        if (b < 0x80)
+        {
+            if (b == '&' && kind != Run::Name)
+            {
+                const Reference* found = nullptr;
+                for (const Reference& r : kReferences)
+                    if (end - p > r.length && std::memcmp(p + 1, r.text, static_cast<std::size_t>(r.length)) == 0)
+                    {
+                        found = &r;
+                        break;
+                    }
+                if (found == nullptr)
+                    return -1;
+                *out++ = found->unit;
+                p += 1 + found->length;
+                continue;
+            }
+            if (!(kind == Run::Value && (b == 0x0A || b == 0x0D)))
+                *out++ = b;
+            ++p;
+            continue;
+        }
+        const int n = SequenceLength(p, end);
+        out += DecodeSequence(p, n, out);
+        p += n;
+    }
+    return static_cast<int>(out - first);
+}
+
+// Sets text to the decoded bytes of one run; false as DecodeRun.
+template <int N>
+bool AssignRun(MStringT<N>& text, const Byte* p, const Byte* end, Run kind)
+{
+    const int room = static_cast<int>(end - p);
+    text.PrepareToModifyAndResize(room);
+    const int n = DecodeRun(p, end, reinterpret_cast<char16_t*>(text.GetBuffer()), kind);
+    if (n < 0)
+        return false;
+    text.SetLength(n);
+    return true;
+}
+
+// Whether an encoding name is "utf-8" in any case of letters.
+bool NamesUTF8(const MStringT<60>& name)
+{
+    static const char kName[] = "utf-8";
+    if (name.GetLength() != 5)
+        return false;
+    for (int i = 0; i < 5; ++i)
+    {
+        char16_t u = name[i];
+        if (u >= u'A' && u <= u'Z')
+            u = static_cast<char16_t>(u + 0x20);
+        if (u != static_cast<char16_t>(kName[i]))
+            return false;
+    }
+    return true;
+}
+
+class Reader
+{
+public:
+    Reader(MXmlItem& theRoot, const Byte* data, std::size_t size)
+        : root(theRoot), begin(data), p(data), end(data + size),
+          treeLimit(MLibraryInternals::MXmlLoadBounds::treeBytes.load(std::memory_order_relaxed)),
+          utf8(MEncoding::GetCodec("utf-8"))
+    {
+    }
+
+    // True once the root's end tag is read.
+    bool Read(std::size_t& consumed)
+    {
+        // A byte-order mark at the start is dropped, as the decoder does.
+        if (end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+            p += 3;
+        if (!IsPlainText(p, end))
+            return false;
+        for (;;)
+        {
+            const Byte* text = p;
+            p = static_cast<const Byte*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+            if (p == nullptr || !Text(text, p))
+                return false;
+            if (++p == end)
+                return false;
+            bool done = false;
+            if (*p == '/')
+            {
+                if (!EndTag(done))
+                    return false;
+            }
+            else if (*p == '!')
+            {
+                if (!Comment())
+                    return false;
+            }
+            else if (IsWordByte(*p))
+            {
+                if (!StartTag(done))
+                    return false;
+            }
+            else
+                return false;
+            if (done)
+            {
+                consumed = static_cast<std::size_t>(p - begin);
+                return true;
+            }
+        }
+    }
+
+private:
+    struct Open
+    {
+        const Byte* name;
+        std::size_t length;
+    };
+
+    // The scans run on locals: the position is stored once, not per byte.
+    void SkipBlanks()
+    {
+        const Byte* q = p;
+        while (q < end && IsBlank(*q))
+            ++q;
+        p = q;
+    }
+
+    // The word at p (possibly empty), consumed.
+    std::pair<const Byte*, const Byte*> Word()
+    {
+        const Byte* const start = p;
+        const Byte* q = start;
+        while (q < end && IsWordByte(*q))
+            ++q;
+        p = q;
+        return {start, q};
+    }
+
+    bool Charge(long long bytes)
+    {
+        used += bytes;
+        return used <= treeLimit;
+    }
+
+    // Character data before a tag: blank runs fold to one space, references
+    // are decoded, blanks at both ends go; the rest joins the current
+    // element's value, after a space when it has one.
+    bool Text(const Byte* from, const Byte* to)
+    {
+        const Byte* q = from;
+        while (q < to && IsBlank(*q))
+            ++q;
+        if (q == to)
+            return true;
+        if (current == nullptr)
+            return false;
+        MStringT<60> text;
+        text.PrepareToModifyAndResize(static_cast<int>(to - q));
+        char16_t* const units = reinterpret_cast<char16_t*>(text.GetBuffer());
+        int n = 0;
+        while (q < to)
+        {
+            const Byte* run = q;
+            while (q < to && !IsBlank(*q))
+                ++q;
+            if (n > 0)
+                units[n++] = u' ';
+            const int got = DecodeRun(run, q, units + n, Run::Text);
+            if (got < 0)
+                return false;
+            n += got;
+            while (q < to && IsBlank(*q))
+                ++q;
+        }
+        // A decoded line feed may stand at either end.
+        int first = 0;
+        while (first < n && units[first] <= 0x20)
+            ++first;
+        while (n > first && units[n - 1] <= 0x20)
+            --n;
+        if (first > 0)
+            std::memmove(units, units + first, sizeof(char16_t) * static_cast<std::size_t>(n - first));
+        n -= first;
+        text.SetLength(n);
+        if (n == 0)
+            return true;
+        if (!Charge(2ll * (n + 1)))
+            return false;
+        MVariant& value = current->GetValue();
+        if (!value.IsEmpty())
+            value.AppendString(" ");
+        value.AppendString(text);
+        return true;
+    }
+
+    // p at the '!': a comment runs from the first '-' to the next "-->".
+    bool Comment()
+    {
+        if (end - p < 2 || p[1] != '-')
+            return false;
+        p += 2;
+        for (const Byte* q = p; end - q >= 3; ++q)
+        {
+            q = static_cast<const Byte*>(std::memchr(q, '-', static_cast<std::size_t>(end - q - 2)));
+            if (q == nullptr)
+                return false;
+            if (q[1] == '-' && q[2] == '>')
+            {
+                p = q + 3;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // p at the '/'.
+    bool EndTag(bool& done)
+    {
+        ++p;
+        SkipBlanks();
+        const auto [from, to] = Word();
+        SkipBlanks();
+        if (from == to || p == end || *p != '>' || depth == 0)
+            return false;
+        ++p;
+        const Open& open = opened[depth - 1];
+        if (open.length != static_cast<std::size_t>(to - from) || std::memcmp(open.name, from, open.length) != 0)
+            return false;
+        Close(done);
+        return true;
+    }
+
+    void Close(bool& done)
+    {
+        --depth;
+        current = current == &root ? nullptr : current->GetParent();
+        done = current == nullptr;
+    }
+
+    // p at the first byte of the name.
+    bool StartTag(bool& done)
+    {
+        const auto [from, to] = Word();
+        const bool instruction = *from == '?';
+        MStringT<60> name;
+        if (!AssignRun(name, from, to, Run::Name))
+            return false;
+        collector.Reset();
+        bool selfClosed = false;
+        for (;;)
+        {
+            SkipBlanks();
+            if (p == end)
+                return false;
+            const Byte c = *p;
+            if (c == '>')
+            {
+                ++p;
+                break;
+            }
+            if (c == '/')
+            {
+                ++p;
+                SkipBlanks();
+                if (instruction || p == end || *p != '>')
+                    return false;
+                ++p;
+                selfClosed = true;
+                break;
+            }
+            if (!IsWordByte(c))
+                return false;
+            const auto [nameFrom, nameTo] = Word();
+            if (nameTo - nameFrom == 1 && *nameFrom == '?')
+            {
+                // Ends a processing instruction; in an element the scanner
+                // reads it its own way.
+                SkipBlanks();
+                if (!instruction || p == end || *p != '>')
+                    return false;
+                ++p;
+                break;
+            }
+            SkipBlanks();
+            if (p == end || *p != '=')
+                return false;
+            ++p;
+            SkipBlanks();
+            if (p == end || *p != '"')
+                return false;
+            const Byte* valueFrom = ++p;
+            p = static_cast<const Byte*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+            if (p == nullptr)
+                return false;
+            const Byte* valueTo = p++;
+            MStringT<24> attributeName;
+            MStringT<24> text;
+            if (!AssignRun(attributeName, nameFrom, nameTo, Run::Name) ||
+                !AssignRun(text, valueFrom, valueTo, Run::Value))
+                return false;
+            if (!Charge(static_cast<long long>(sizeof(MAttribute)) +
+                        2ll * (attributeName.GetLength() + text.GetLength())))
+                return false;
+            collector.Add(&attributes, attributes,
+                          new MAttribute(MStringAndHashT<24>(std::move(attributeName)), MVariant(std::move(text))));
+        }
+
+        if (instruction)
+        {
+            // Only a declaration of UTF-8 (or of none) keeps the bytes read
+            // as they are.
+            MStringAndHashT<24> encoding("encoding");
+            bool same = true;
+            for (MAttribute* a = attributes.GetFirst(); a; a = a->GetNext())
+                if (a->Matches(encoding))
+                {
+                    // Other names (and unknown ones, which the scanner
+                    // reports) are the scanner's.
+                    const MStringT<60> named = a->GetValue().GetString();
+                    same = NamesUTF8(named) && MEncoding::GetCodec(named) == utf8;
+                    break;
+                }
+            attributes.Clear(0);
+            return same;
+        }
+
+        if (depth + 1 > MXmlItem::MaxDepth ||
+            !Charge(static_cast<long long>(sizeof(MXmlItem)) + 2ll * name.GetLength()))
+            return false;
+        if (current == nullptr)
+        {
+            current = &root;
+            root.SetName(name);
+        }
+        else
+            current = current->AddSubItem(name);
+        current->TakeAttributes(attributes);
+        opened[depth++] = Open{from, static_cast<std::size_t>(to - from)};
+        if (selfClosed)
+            Close(done);
+        return true;
+    }
+
+    MXmlItem& root;
+    const Byte* const begin;
+    const Byte* p;
+    const Byte* const end;
+    const long long treeLimit;
+    MEncoding::Codec* const utf8;
+    MXmlItem* current = nullptr;
+    long long used = 0;
+    int depth = 0;
+    MAttributeList attributes;
+    MLibraryInternals::MAttributeCollector collector;
+    Open opened[MXmlItem::MaxDepth];
+};
+
+} // namespace
+
+namespace MLibraryInternals
+{
+
+bool ReadXmlInMemory(MXmlItem& root, const unsigned char* data, std::size_t size, std::size_t& consumed)
+{
+    const MStringT<60> name = root.GetName();
+    Reader reader(root, data, size);
+    if (reader.Read(consumed))
+        return true;
+    root.Clear();
+    root.SetName(name);
+    return false;
+}
+
+} // namespace MLibraryInternals

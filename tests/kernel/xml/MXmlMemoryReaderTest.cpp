@@ -1,0 +1,203 @@
+// The one-pass reader of documents in memory against the general scanner:
+// for every document, loading from a memory stream (the one-pass reader
+// where it takes the document) and from a forward-only stream (always the
+// scanner) gives the same tree or the same error, and leaves the target's
+// name the same way.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "XmlTestSupport.h"
+#include "xml/MXmlMemoryReader.h"
+
+using namespace XmlTest;
+
+namespace
+{
+
+struct Outcome
+{
+    std::string error;
+    std::string tree;
+};
+
+Outcome LoadFromMemory(const std::string& document)
+{
+    MMemoryStream stream;
+    Fill(stream, document);
+    MXmlItem item(MStringT<60>("Keep"));
+    Outcome out;
+    out.error = ErrorOf([&] { item.LoadXML(stream); });
+    out.tree = Dump(item);
+    return out;
+}
+
+Outcome LoadThroughTheScanner(const std::string& document)
+{
+    ForwardOnlyStream stream(Bytes(document));
+    MXmlItem item(MStringT<60>("Keep"));
+    Outcome out;
+    out.error = ErrorOf([&] { item.LoadXML(stream); });
+    out.tree = Dump(item);
+    return out;
+}
+
+// Whether the one-pass reader takes the document itself.
+bool TakenDirectly(const std::string& document)
+{
+    MXmlItem item(MStringT<60>("Keep"));
+    std::size_t consumed = 0;
+    const bool taken = MLibraryInternals::ReadXmlInMemory(item, reinterpret_cast<const unsigned char*>(document.data()),
+                                                          document.size(), consumed);
+    if (!taken)
+    {
+        // Declined: nothing of the document stays behind.
+        EXPECT_EQ(Dump(item), "Keep") << document;
+    }
+    return taken;
+}
+
+struct Case
+{
+    const char* document;
+    bool direct; // the one-pass reader takes it
+};
+
+const Case kCases[] = {
+    // What this system writes, and plain mark-up like it.
+    {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a x=\"1\" y=\"two words\"><b/><c>text</c></a>\n", true},
+    {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", true},
+    {"<?xml version=\"1.0\"?><a/>", true},
+    {"<?xml?><a/>", true},
+    {"<a>\r\n\t<b   x = \"1\"  >  several \t\r\n blanks  </b >\r\n</a>", true},
+    {"<a>one<b/>two<!-- between -->three</a>", true},
+    {"<a t=\"&lt;&gt;&amp;&apos;&quot;&#10;\">&lt;x&gt; &amp;amp; y</a>", true},
+    {"<a>&#10;&#10;inner&#10;line&#10;</a>", true},
+    {"<a v=\"line one\nline two\r\nthree\"/>", true},
+    {"<a v=\"&lt;b&gt;\" w=\"a>b<c\">x > y</a>", true},
+    {"\xEF\xBB\xBF<a>caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB9</a>", true},
+    {"<\xC3\xA9l \xC3\xA0=\"\xE6\x97\xA5\"/>", true},
+    {"<a x=\"1\" x=\"2\" y=\"3\" x=\"4\"/>", true},
+    {"<a><!----><!-- - -- ---><b/></a>", true},
+    {"<a></a>trailing garbage \xFF", false}, // declined for the invalid byte, read the same
+    {"<a/><b/>", true},
+    {"<r><a></a><a/></r>", true},
+    {"<a?b c?=\"1\"/>", true},
+    {"<?pi x=\"1\"?><a/>", true},
+    {"<a>&#10;</a>", true},
+    {"  \n  <a/>", true},
+    // Names are taken as they stand: references are decoded only in texts.
+    {"<&amp;a b&#10;=\"&amp;\">&amp;</&amp;a>", true},
+    // Declined: the scanner reads (or refuses) these its own way.
+    {"<a>t<?xml encoding=\"utf-4\"?></a>", false}, // an unknown encoding: the root keeps its name
+    {"<?xml encoding=\"utf8\"?><a/>", false},
+    {"<a><![CDATA[ raw <text> ]]></a>", false},
+    {"<!DOCTYPE a><a/>", false},
+    {"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>caf\xE9</a>", false},
+    {"<a x='1'/>", false},
+    {"<a x=1/>", false},
+    {"<a>&nbsp;</a>", false},
+    {"<a>&AMP;</a>", false},
+    {"<a>&amp</a>", false},
+    {"<a>\xC0\x80</a>", false},
+    {"<a>x\xEF\xBB\xBFy</a>", false},
+    {"<a>x\ry</a>", false},
+    {"<a>x\x01y</a>", true},
+    {"<A></a>", false},
+    {"<a></b>", false},
+    {"<a>", false},
+    {"<a x=\"1", false},
+    {"<a><!-- open", false},
+    {"text<a/>", false},
+    {"< a/>", false},
+    {"<a ?>", false},
+    {"<><a/>", false},
+    {"<a/ >", true},
+    {"<a x=\"1\"y=\"2\"/>", true},
+    {"<a x\"1\"/>", false},
+    {"</a>", false},
+    {"", false},
+    {"<!-- only a comment -->", false},
+    {"<a>\xE2\x82</a>", false},
+};
+
+} // namespace
+
+TEST(XmlMemoryReader, LoadsEveryDocumentAsTheScannerDoes)
+{
+    for (const Case& c : kCases)
+    {
+        const std::string document = c.document;
+        const Outcome direct = LoadFromMemory(document);
+        const Outcome scanned = LoadThroughTheScanner(document);
+        EXPECT_EQ(direct.error, scanned.error) << document;
+        EXPECT_EQ(direct.tree, scanned.tree) << document;
+        EXPECT_EQ(TakenDirectly(document), c.direct) << document;
+    }
+}
+
+TEST(XmlMemoryReader, ZeroByteEndsTheScannersLineAndIsLeftToIt)
+{
+    const std::string document("<a>x\0y</a>", 10);
+    EXPECT_FALSE(TakenDirectly(document));
+    const Outcome direct = LoadFromMemory(document);
+    const Outcome scanned = LoadThroughTheScanner(document);
+    EXPECT_EQ(direct.error, scanned.error);
+    EXPECT_EQ(direct.tree, scanned.tree);
+}
+
+TEST(XmlMemoryReader, TakesWhatTheWriterWrites)
+{
+    MXmlItem root(MStringT<60>("Settings"));
+    MStringT<60> title("Tom's \"big\" <room> & hall ");
+    title << MChar(u'\u00E9') << MChar(u'\u20AC');
+    root.SetAttribute(MStringAndHashT<24>(MStringT<60>("Title")), MVariant(title));
+    MXmlItem* band = root.AddSubItem(MStringT<60>("Band"));
+    band->SetAttribute(MStringAndHashT<24>(MStringT<60>("Gain")), MVariant(MStringT<60>("-1.5")));
+    band->SetValue(MVariant(MStringT<60>("line one\nline two")));
+    root.AddSubItem(MStringT<60>("Empty"));
+    root.AddSubItem(MStringT<60>("Outer"))->AddSubItem(MStringT<60>("Inner"))->AddSubItem(MStringT<60>("Leaf"));
+    for (char minimal : {0, 1})
+    {
+        MMemoryStream out;
+        root.SaveXML(out, 0, minimal);
+        const std::string text = ContentsText(out);
+        EXPECT_TRUE(TakenDirectly(text)) << text;
+        EXPECT_EQ(LoadFromMemory(text).tree, Dump(root));
+        EXPECT_EQ(LoadFromMemory(text).tree, LoadThroughTheScanner(text).tree);
+    }
+}
+
+TEST(XmlMemoryReader, ReadsFromTheStreamPositionAndStopsAfterTheRoot)
+{
+    MMemoryStream stream;
+    Fill(stream, std::string("junk<a><b/></a><c/>"));
+    stream.Seek(4, MStream::FromStart);
+    MXmlItem item;
+    item.LoadXML(stream);
+    EXPECT_EQ(Dump(item), "a{b}");
+    EXPECT_EQ(stream.GetPosition(), 15);
+}
+
+TEST(XmlMemoryReader, DeepAndLargeDocumentsFailAsTheScannerFails)
+{
+    std::string deep;
+    for (int i = 0; i < MXmlItem::MaxDepth + 1; ++i)
+        deep += "<e>";
+    for (int i = 0; i < MXmlItem::MaxDepth + 1; ++i)
+        deep += "</e>";
+    std::string fits;
+    for (int i = 0; i < MXmlItem::MaxDepth; ++i)
+        fits += "<e>";
+    for (int i = 0; i < MXmlItem::MaxDepth; ++i)
+        fits += "</e>";
+    for (const std::string& document : {deep, fits})
+    {
+        const Outcome direct = LoadFromMemory(document);
+        const Outcome scanned = LoadThroughTheScanner(document);
+        EXPECT_EQ(direct.error, scanned.error);
+        EXPECT_EQ(direct.tree, scanned.tree);
+    }
+    EXPECT_EQ(LoadFromMemory(deep).error, "Invalid file contents. Elements are nested too deeply.");
+    EXPECT_TRUE(TakenDirectly(fits));
+}
