@@ -21,10 +21,8 @@ struct Outcome
     std::string tree;
 };
 
-Outcome LoadFromMemory(const std::string& document)
+Outcome LoadFrom(MStream& stream)
 {
-    MMemoryStream stream;
-    Fill(stream, document);
     MXmlItem item(MStringT<60>("Keep"));
     Outcome out;
     out.error = ErrorOf([&] { item.LoadXML(stream); });
@@ -32,14 +30,17 @@ Outcome LoadFromMemory(const std::string& document)
     return out;
 }
 
+Outcome LoadFromMemory(const std::string& document)
+{
+    MMemoryStream stream;
+    Fill(stream, document);
+    return LoadFrom(stream);
+}
+
 Outcome LoadThroughTheScanner(const std::string& document)
 {
     ForwardOnlyStream stream(Bytes(document));
-    MXmlItem item(MStringT<60>("Keep"));
-    Outcome out;
-    out.error = ErrorOf([&] { item.LoadXML(stream); });
-    out.tree = Dump(item);
-    return out;
+    return LoadFrom(stream);
 }
 
 // Whether the one-pass reader takes the document itself.
