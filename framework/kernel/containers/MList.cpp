@@ -18,6 +18,14 @@ void RelocateSlots(void* destination, void* source, int count, const MListSlotIn
     else
         info.relocate(destination, source, count);
 }
+
+// Whether Reallocate to needed (above capacity) takes a fresh heap block:
+// not for the inline room, and not where a large heap block is realloc'ed.
+bool TakesFreshBlock(long long needed, int capacity, int inlineCapacity, std::size_t size) noexcept
+{
+    return needed > inlineCapacity && needed <= INT_MAX &&
+           (capacity <= inlineCapacity || static_cast<std::size_t>(needed) * size <= SmallBlockBytes);
+}
 } // namespace
 
 void MListBase::Reallocate(long long theCapacity, void* inlineStorage, int inlineCapacity, const MListSlotInfo& info)
@@ -82,32 +90,70 @@ void* MListBase::OpenGap(int index, void* inlineStorage, int inlineCapacity, con
 {
     const long long needed = GrowthCapacity(count, inlineCapacity);
     if (needed > capacity)
+    {
+        if (info.relocation == MRelocationKind::Bitwise && TakesFreshBlock(needed, capacity, inlineCapacity, info.size))
+        {
+            // Into the new block the elements before index go to its start
+            // and the rest one slot further up: the gap costs no second move.
+            void* block = std::malloc(static_cast<std::size_t>(needed) * info.size);
+            if (block == nullptr)
+                throw std::bad_alloc();
+            if (index > 0)
+                std::memcpy(block, data, static_cast<std::size_t>(index) * info.size);
+            if (index < count)
+                std::memcpy(static_cast<char*>(block) + static_cast<std::size_t>(index + 1) * info.size,
+                            SlotAt(index, info.size), static_cast<std::size_t>(count - index) * info.size);
+            if (capacity > inlineCapacity)
+                std::free(data);
+            data = block;
+            capacity = static_cast<int>(needed);
+            return SlotAt(index, info.size);
+        }
         Reallocate(needed, inlineStorage, inlineCapacity, info);
+    }
     if (index < count)
         RelocateSlots(SlotAt(index + 1, info.size), SlotAt(index, info.size), count - index, info);
     return SlotAt(index, info.size);
 }
 
-void* MListBase::GrowForAppend(void* inlineStorage, int inlineCapacity, const MListSlotInfo& info)
+MListBase::GrownBlock MListBase::GrowBlockForAppend(void* data, int capacity, int count, int inlineCapacity,
+                                                    std::size_t size)
 {
+    assert(count >= inlineCapacity);
     const long long needed = GrowthCapacity(count, inlineCapacity);
-    if (needed > capacity)
+    if (needed <= capacity)
+        return {data, capacity};
+    if (needed > INT_MAX)
+        throw std::bad_alloc();
+    // The choices of Reallocate for a heap target and bytewise slots.
+    const bool inHeap = capacity > inlineCapacity;
+    const std::size_t bytes = static_cast<std::size_t>(needed) * size;
+    void* block;
+    if (inHeap && bytes > SmallBlockBytes)
     {
-        const std::size_t bytes = static_cast<std::size_t>(needed) * info.size;
-        if (capacity > inlineCapacity && bytes <= SmallBlockBytes)
-        {
-            void* block = std::malloc(bytes);
-            if (block == nullptr)
-                throw std::bad_alloc();
-            std::memcpy(block, data, static_cast<std::size_t>(count) * info.size);
-            std::free(data);
-            data = block;
-            capacity = static_cast<int>(needed);
-        }
-        else
-            Reallocate(needed, inlineStorage, inlineCapacity, info);
+        block = std::realloc(data, bytes);
+        if (block == nullptr)
+            throw std::bad_alloc();
     }
-    return SlotAt(count, info.size);
+    else
+    {
+        block = std::malloc(bytes);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        if (count > 0)
+            std::memcpy(block, data, static_cast<std::size_t>(count) * size);
+        if (inHeap)
+            std::free(data);
+    }
+    return {block, static_cast<int>(needed)};
+}
+
+void MListBase::ReleaseStorage(int inlineCapacity) noexcept
+{
+    if (capacity > inlineCapacity)
+        std::free(data);
+    data = nullptr;
+    capacity = 0;
 }
 
 void MListBase::CloseGap(int index, int n, const MListSlotInfo& info) noexcept

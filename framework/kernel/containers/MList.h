@@ -102,9 +102,23 @@ protected:
     // up by one; the count is unchanged and the returned slot is raw.
     void* OpenGap(int index, void* inlineStorage, int inlineCapacity, const MListSlotInfo& info);
 
-    // OpenGap at the end for slots that move bytewise with no repair: the
-    // append path of plain data, one call deep.
-    void* GrowForAppend(void* inlineStorage, int inlineCapacity, const MListSlotInfo& info);
+    // A block and its capacity, as the append growth hands them back.
+    struct GrownBlock
+    {
+        void* data;
+        int capacity;
+    };
+
+    // The storage an append to count elements (count >= inlineCapacity)
+    // grows into by the growth rule, for slots of size bytes that move
+    // bytewise with no repair: the elements are moved, the caller stores the
+    // block and capacity. It takes the fields rather than the list, so that
+    // the compiler may keep them in registers around an append loop instead
+    // of storing and reloading them for every element.
+    static GrownBlock GrowBlockForAppend(void* data, int capacity, int count, int inlineCapacity, std::size_t size);
+
+    // Reallocate(0) of an empty list: frees a heap block, forgets the storage.
+    void ReleaseStorage(int inlineCapacity) noexcept;
 
     // Moves the elements behind the n dead slots at index down over them;
     // count -= n.
@@ -332,19 +346,25 @@ public:
     requires MComparatorObject<C, T>
     int InsertSorted(const T& item, C comparator = C()) requires(!IsPointerKind)
     {
-        return Insert(SortedPosition(item, comparator), item);
+        const int at = SortedPosition(item, comparator);
+        EmplaceAt(at, item);
+        return at;
     }
     template <class C = ComparatorMethod>
     requires MComparatorObject<C, T>
     int InsertSorted(T&& item, C comparator = C()) requires(K == MItemType::Object)
     {
-        return Insert(SortedPosition(item, comparator), std::move(item));
+        const int at = SortedPosition(item, comparator);
+        EmplaceAt(at, std::move(item));
+        return at;
     }
     template <class C = ComparatorMethod>
     requires MComparatorObject<C, T>
     int InsertSorted(T* item, C comparator = C()) requires IsPointerKind
     {
-        return Insert(SortedPosition(*item, comparator), item);
+        const int at = SortedPosition(*item, comparator);
+        EmplaceAt(at, item);
+        return at;
     }
 
     // Appends n copies of value (not for owned pointers: they would be
@@ -445,7 +465,7 @@ public:
                 std::memset(static_cast<void*>(Slots()), 0, static_cast<std::size_t>(n) * sizeof(Slot));
         }
         if (release && capacity != 0)
-            Reallocate(0, Inline(), N, Info());
+            ReleaseStorage(N);
     }
 
     // Sets the capacity to exactly capacity (never below the count).
@@ -539,15 +559,23 @@ private:
     void* Inline() noexcept { return inlineSlots.Get(); }
     Slot* Slots() noexcept { return static_cast<Slot*>(data); }
     const Slot* Slots() const noexcept { return static_cast<const Slot*>(data); }
-    // GrowthCapacity(count) <= capacity, cheaply for the common cases: room
-    // left inline, or a power-of-two heap block with a slot free.
-    bool HasRoomForOne() const noexcept
+
+    // Slots that are plain data or pointers and move bytewise with no repair:
+    // EmplaceAt shifts them with memmove and grows them by GrowBlockForAppend.
+    static constexpr bool BytewiseSlots =
+        K != MItemType::Object && MRelocationTraits<Slot>::Kind == MRelocationKind::Bitwise;
+
+    // GrowthCapacity(count) <= capacity without computing it. Within the
+    // inline room that is count < capacity; beyond it the next power of two
+    // above count must fit, that is count < bit_floor(capacity), which holds
+    // exactly when capacity has a set bit above count's highest one:
+    // (capacity & ~count) > count.
+    static bool HasRoomForOne(int count, int capacity) noexcept
     {
-        if (count >= capacity)
-            return false;
-        if (count < N || (capacity & (capacity - 1)) == 0)
-            return true;
-        return GrowthCapacity(count, N) <= capacity;
+        if constexpr (N > 0)
+            if (count < N)
+                return count < capacity;
+        return (capacity & ~count) > count;
     }
     int Clamp(int index) const noexcept { return index < 0 ? 0 : (index > count ? count : index); }
     void Fit() { Reallocate(FitCapacity(count, N), Inline(), N, Info()); }
@@ -587,54 +615,61 @@ private:
     // Constructs the element from args at index (0..count). Appending within
     // the capacity constructs in place; otherwise the element is made first,
     // so that an argument inside this list survives the storage moving.
+    //
+    // The count is read once and written after the element: a slot store
+    // may alias the int members for all the compiler knows, and re-reading
+    // the count after it would chain every append through memory.
     template <class... A>
     Slot* EmplaceAt(int index, A&&... args)
     {
+        const int n = count;
         if constexpr (N > 0)
         {
             // Growing within the inline storage changes only the capacity.
-            if (index == count && count < N && capacity <= N)
+            if (index == n && n < N && capacity <= N)
             {
-                if (capacity <= count)
+                if (capacity <= n)
                 {
                     data = Inline();
-                    capacity = count + 1;
+                    capacity = n + 1;
                 }
-                Slot* slot = ::new (SlotAt(count, sizeof(Slot))) Slot(std::forward<A>(args)...);
-                ++count;
+                Slot* slot = ::new (SlotAt(n, sizeof(Slot))) Slot(std::forward<A>(args)...);
+                count = n + 1;
                 return slot;
             }
         }
-        if (HasRoomForOne())
+        if (HasRoomForOne(n, capacity)) [[likely]]
         {
-            if (index == count)
+            Slot* slot = Slots() + index;
+            if (index == n)
             {
-                Slot* slot = ::new (SlotAt(count, sizeof(Slot))) Slot(std::forward<A>(args)...);
-                ++count;
+                slot = ::new (static_cast<void*>(slot)) Slot(std::forward<A>(args)...);
+                count = n + 1;
                 return slot;
             }
-            if constexpr (K == MItemType::Value)
+            if constexpr (BytewiseSlots)
             {
-                // Plain data inserted within the capacity: the value is taken
-                // before the elements move, as it may be one of them.
+                // Inserted within the capacity: the value is taken before the
+                // elements move, as it may be one of them.
                 const Slot made(std::forward<A>(args)...);
-                Slot* slot = Slots() + index;
                 std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot),
-                             static_cast<std::size_t>(count - index) * sizeof(Slot));
+                             static_cast<std::size_t>(n - index) * sizeof(Slot));
                 std::memcpy(static_cast<void*>(slot), static_cast<const void*>(&made), sizeof(Slot));
-                ++count;
+                count = n + 1;
                 return slot;
             }
         }
-        else if constexpr (K == MItemType::Value)
+        else if constexpr (BytewiseSlots)
         {
-            if (index == count)
+            if (index == n)
             {
                 const Slot made(std::forward<A>(args)...);
-                void* slot = GrowForAppend(Inline(), N, Info());
-                std::memcpy(slot, static_cast<const void*>(&made), sizeof(Slot));
-                ++count;
-                return std::launder(static_cast<Slot*>(slot));
+                const GrownBlock grown = GrowBlockForAppend(data, capacity, n, N, sizeof(Slot));
+                data = grown.data;
+                capacity = grown.capacity;
+                Slot* slot = ::new (SlotAt(n, sizeof(Slot))) Slot(made);
+                count = n + 1;
+                return slot;
             }
         }
         return EmplaceMoving(index, std::forward<A>(args)...);
@@ -681,22 +716,42 @@ private:
         }
     }
 
+    // Short lists: before the first element not below item. Long ones: at
+    // the end unless the last element is above item; else before the first
+    // element when it is not below item; else bisection between first and
+    // last with the midpoints of MAlgorithms::BinarySearch<0> (after set),
+    // stopping at the first midpoint equal to item. Written out here on the
+    // slots themselves, so that no index comparator stands between the loop
+    // and the element reads.
     template <class C>
     int SortedPosition(const T& item, C& comparator) const
     {
-        if (count <= 7)
+        const int n = count;
+        if (n <= 7)
         {
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < n; ++i)
                 if (comparator.Compare(ElementAt(i), item) >= 0)
                     return i;
-            return count;
+            return n;
         }
-        if (comparator.Compare(ElementAt(count - 1), item) > 0)
+        if (!(comparator.Compare(ElementAt(n - 1), item) > 0))
+            return n;
+        if (comparator.Compare(ElementAt(0), item) >= 0)
+            return 0;
+        int first = 0;
+        int last = n - 1;
+        while (last - first > 1)
         {
-            ComparatorMethodWithIndex<C> byIndex{*this, comparator};
-            return MAlgorithms::BinarySearch<0>(0, count - 1, byIndex, item, 1);
+            const int mid = first + static_cast<int>(static_cast<unsigned>(last - first) >> 1);
+            const int c = comparator.Compare(ElementAt(mid), item);
+            if (c == 0)
+                return mid;
+            if (c > 0)
+                last = mid;
+            else
+                first = mid;
         }
-        return count;
+        return last;
     }
 
     [[no_unique_address]] MPrivate::MListInline<sizeof(Slot), alignof(Slot), N> inlineSlots;

@@ -151,6 +151,53 @@ TEST(ListCapacity, RemovalKeepsStorageUnlessAsked)
     EXPECT_EQ(list.GetData(), nullptr);
 }
 
+// Appends to a list given an exact capacity first: the capacity after each
+// append, for plain values and for borrowed pointers, which must agree.
+template <int N>
+std::vector<int> GrowthFromExact(int allocated, int appends)
+{
+    static int targets[64];
+    MStaticList<int, N> plain;
+    MPointerList<int, N> pointers;
+    plain.AllocateSpecific(allocated);
+    pointers.AllocateSpecific(allocated);
+    std::vector<int> capacities;
+    for (int i = 0; i < appends; ++i)
+    {
+        plain.Add(i);
+        pointers.Add(&targets[i]);
+        capacities.push_back(plain.GetCapacity());
+        if (pointers.GetCapacity() != plain.GetCapacity())
+            capacities.push_back(-pointers.GetCapacity());
+    }
+    for (int i = 0; i < appends; ++i)
+        if (plain[i] != i || pointers[i] != &targets[i])
+            capacities.push_back(-1000 - i);
+    return capacities;
+}
+
+TEST(ListCapacity, AppendsKeepAnExactCapacityUntilTheGrowthRuleExceedsIt)
+{
+    // Beyond the inline room an append needs the next power of two above
+    // the count, so a block that is not a power of two is left early.
+    struct Case
+    {
+        std::vector<int> actual;
+        std::vector<int> expected;
+    } cases[] = {
+        {GrowthFromExact<0>(1, 3), {1, 2, 4}},
+        {GrowthFromExact<0>(6, 6), {6, 6, 6, 6, 8, 8}},
+        {GrowthFromExact<0>(13, 10), {13, 13, 13, 13, 13, 13, 13, 13, 16, 16}},
+        {GrowthFromExact<0>(9, 9), {9, 9, 9, 9, 9, 9, 9, 9, 16}},
+        {GrowthFromExact<0>(16, 17), {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 32}},
+        {GrowthFromExact<4>(3, 6), {3, 3, 3, 4, 8, 8}},
+        {GrowthFromExact<4>(5, 6), {5, 5, 5, 5, 8, 8}},
+        {GrowthFromExact<4>(12, 10), {12, 12, 12, 12, 12, 12, 12, 12, 16, 16}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.actual, c.expected);
+}
+
 TEST(ListCapacity, AllocateSpecificSetsExactCapacityAcrossInlineAndHeap)
 {
     MStaticList<int, 4> list;
@@ -620,6 +667,56 @@ TEST(ListSort, InsertSortedPlacesTiesByListLength)
         sorted.InsertSorted(static_cast<int>(random() % 50));
     for (int i = 1; i < sorted.GetCount(); ++i)
         ASSERT_LE(sorted[i - 1], sorted[i]);
+}
+
+TEST(ListSort, InsertSortedInLongListsStopsAtTheFirstEqualMidpoint)
+{
+    // Ten elements: the first midpoint (4) already holds a 5, so the new 5
+    // goes there, inside the run of equal keys rather than at either end.
+    MStaticList<Keyed, 0> list;
+    for (int k : {1, 2, 3, 5, 5, 5, 5, 5, 5, 9})
+        list.Add(Keyed{k, 0});
+    EXPECT_EQ(list.InsertSorted(Keyed{5, 1}, ByKey()), 4);
+    EXPECT_EQ(list[4].sequence, 1);
+    EXPECT_EQ(list[3].sequence, 0);
+    EXPECT_EQ(list[5].sequence, 0);
+}
+
+TEST(ListSort, InsertSortedInLongListsBisectsLikeTheInsertionSearch)
+{
+    // Lists of 8 to 70 elements full of equal keys, some with room to spare
+    // and some full: every key lands where the insertion-mode binary search
+    // with `after` set puts it (at the end when the last one is not above),
+    // and the elements around it keep their order.
+    struct ByIndex
+    {
+        const std::vector<int>& keys;
+        int Compare(int index, const int& key) const { return keys[static_cast<std::size_t>(index)] - key; }
+    };
+    std::mt19937 random(11);
+    for (int n = 8; n <= 70; ++n)
+    {
+        std::vector<int> keys(static_cast<std::size_t>(n));
+        for (int& k : keys)
+            k = static_cast<int>(random() % static_cast<unsigned>(1 + n / 4));
+        std::sort(keys.begin(), keys.end());
+        MStaticList<Keyed, 0> list;
+        for (int i = 0; i < n; ++i)
+            list.Add(Keyed{keys[static_cast<std::size_t>(i)], i});
+        ByIndex byIndex{keys};
+        for (int key = -1; key <= keys.back() + 1; ++key)
+        {
+            const int expected = keys.back() <= key ? n : MAlgorithms::BinarySearch<0>(0, n - 1, byIndex, key, 1);
+            MStaticList<Keyed, 0> copy(list);
+            ASSERT_EQ(copy.InsertSorted(Keyed{key, -1}, ByKey()), expected) << n << " " << key;
+            ASSERT_EQ(copy.GetCount(), n + 1);
+            for (int i = 0; i <= n; ++i)
+            {
+                const int sequence = i < expected ? i : (i == expected ? -1 : i - 1);
+                ASSERT_EQ(copy[i].sequence, sequence) << n << " " << key << " " << i;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
