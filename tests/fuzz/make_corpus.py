@@ -114,6 +114,14 @@ def main():
     document = '<?xml version="1.0" encoding="utf-8"?>\n<Root a="1" b="&amp;x"><C>text</C><!-- c --><D/></Root>'
     for target in ("fuzz_xml_reader", "fuzz_mbx_load"):
         write(target, "document", document)
+    # The reader in memory against the scanner: what each takes, and what
+    # the first declines (references, encodings, line ends, sections).
+    write("fuzz_xml_reader", "settings",
+          '<?xml version="1.0" encoding="utf-8"?>\r\n<State version="3">\r\n  <Module id="1" name="Hall &amp; '
+          'Plate" v="a\nb&#10;c"><Param id="Mix"/>\n    <Text>Room &lt;large&gt; caf\u00e9 \U0001F3B5</Text>'
+          '<!-- a - comment --></Module>\n</State>\n')
+    write("fuzz_xml_reader", "declined",
+          b'\xef\xbb\xbf<?xml encoding="iso-8859-1"?><a x=\'1\' y=2>\xe9<![CDATA[ <raw> ]]>&nbsp;&AMP;\r</A>')
     write("fuzz_mbx_load", "mbx", b"\x00MBXXR\x00Aa\x001\x01XC\x00As\x00shi\x00V2\x2c\x01/XE\x00/~")
     write("fuzz_mbx_load", "compressed_text", zlib.compress(document.encode()))
     write("fuzz_utf8", "mixed", "caf\u00e9 \U0001F3B5\nline\r\n".encode() + b"\xc0\x80\xed\xa0\x80\xff")
