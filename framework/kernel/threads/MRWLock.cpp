@@ -51,6 +51,17 @@ struct GuardScope
 };
 } // namespace
 
+namespace
+{
+std::atomic<unsigned> gThreadsThatRead{0};
+} // namespace
+
+MRWLock::ReaderSlot& MRWLock::OwnSlot() noexcept
+{
+    thread_local const unsigned number = gThreadsThatRead.fetch_add(1, std::memory_order_relaxed);
+    return slots[number % SlotCount];
+}
+
 int MRWLock::FindReader(std::uint32_t me) const noexcept
 {
     for (int i = 0; i < readers.GetCount(); ++i)
@@ -68,24 +79,71 @@ void MRWLock::AddReader(std::uint32_t me)
         readers.Add(MThreadCounter::MThreadListItem{me, 1});
 }
 
-// Guard held.
-bool MRWLock::CanWrite(std::uint32_t me) const noexcept
+// Guard held. Whether no thread but me reads: the slots and the list.
+bool MRWLock::MayWrite(std::uint32_t me) const noexcept
 {
-    if (writer.load(std::memory_order_relaxed) != 0)
-        return false;
     const int n = readers.GetCount();
-    return n == 0 || (n == 1 && readers[0].thread == me);
+    if (!(n == 0 || (n == 1 && readers[0].thread == me)))
+        return false;
+    for (const ReaderSlot& slot : slots)
+    {
+        const std::uint32_t thread = slot.thread.load(std::memory_order_seq_cst);
+        if (thread != 0 && thread != me)
+            return false;
+    }
+    return true;
 }
 
-// Guard held.
-bool MRWLock::CanRead(std::uint32_t me, unsigned attempt) const noexcept
+// Guard held. The writer is announced before the slots are looked at, and a
+// new reader claims its slot before it looks for a writer: one of the two
+// always sees the other.
+bool MRWLock::TryWrite(std::uint32_t me) noexcept
 {
     if (writer.load(std::memory_order_relaxed) != 0)
         return false;
-    if (readersFirst != 0 || waitingWriters.load(std::memory_order_relaxed) <= 0 || attempt % 16 >= 8)
+    writer.store(me, std::memory_order_seq_cst);
+    if (MayWrite(me))
         return true;
+    writer.store(0, std::memory_order_release);
+    return false;
+}
+
+// A read that this thread does not yet hold in its slot.
+bool MRWLock::TryRead(std::uint32_t me, unsigned attempt)
+{
+    const bool giveWay = readersFirst == 0 && waitingWriters.load(std::memory_order_relaxed) > 0 && attempt % 16 < 8;
+    ReaderSlot& slot = OwnSlot();
+    if (!giveWay && writer.load(std::memory_order_relaxed) == 0)
+    {
+        std::uint32_t expected = 0;
+        if (slot.thread.load(std::memory_order_relaxed) == 0 &&
+            slot.thread.compare_exchange_strong(expected, me, std::memory_order_seq_cst))
+        {
+            slot.count.store(1, std::memory_order_relaxed);
+            if (writer.load(std::memory_order_seq_cst) == 0)
+                return true;
+            // A writer came in between: it goes first.
+            slot.count.store(0, std::memory_order_relaxed);
+            slot.thread.store(0, std::memory_order_release);
+            return false;
+        }
+    }
+    // The slot is another thread's, or writers wait: the list decides, where
+    // a thread that reads already never gives way (it would wait for
+    // itself).
+    GuardScope scope(guard);
+    if (writer.load(std::memory_order_relaxed) != 0)
+        return false;
     const int index = FindReader(me);
-    return index >= 0 && readers[index].Count > 0;
+    if (index >= 0)
+    {
+        ++readers[index].Count;
+        return true;
+    }
+    if (giveWay)
+        return false;
+    readers.Add(MThreadCounter::MThreadListItem{me, 1});
+    return true;
 }
 
 bool MRWLock::Enter(bool wait, int mode, bool spinOnly)
@@ -104,11 +162,10 @@ bool MRWLock::Enter(bool wait, int mode, bool spinOnly)
         {
             {
                 GuardScope scope(guard);
-                if (CanWrite(me))
+                if (TryWrite(me))
                 {
                     waitingWriters.fetch_sub(1, std::memory_order_relaxed);
                     writerDepth.store(1, std::memory_order_relaxed);
-                    writer.store(me, std::memory_order_relaxed);
                     return true;
                 }
             }
@@ -123,7 +180,7 @@ bool MRWLock::Enter(bool wait, int mode, bool spinOnly)
                         if (writer.load(std::memory_order_relaxed) != 0)
                             return false;
                         GuardScope scope(guard);
-                        return CanWrite(me);
+                        return MayWrite(me);
                     });
         }
     }
@@ -134,27 +191,25 @@ bool MRWLock::Enter(bool wait, int mode, bool spinOnly)
         AddReader(me);
         return true;
     }
+    // Held already in the slot: only its owner writes the count.
+    ReaderSlot& slot = OwnSlot();
+    if (slot.thread.load(std::memory_order_relaxed) == me)
+    {
+        slot.count.store(slot.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return true;
+    }
     unsigned attempt = 0;
     for (;;)
     {
-        {
-            GuardScope scope(guard);
-            if (CanRead(me, attempt))
-            {
-                AddReader(me);
-                return true;
-            }
-        }
+        if (TryRead(me, attempt))
+            return true;
         if (!wait)
             return false;
         BackOff(spinOnly,
                 [&]
                 {
                     ++attempt;
-                    if (writer.load(std::memory_order_relaxed) != 0)
-                        return false;
-                    GuardScope scope(guard);
-                    return CanRead(me, attempt);
+                    return writer.load(std::memory_order_relaxed) == 0;
                 });
     }
 }
@@ -162,13 +217,23 @@ bool MRWLock::Enter(bool wait, int mode, bool spinOnly)
 void MRWLock::Exit(int mode)
 {
     const std::uint32_t me = MThreadCounter::GetCurrentThreadID();
-    GuardScope scope(guard);
     if (mode != 0)
     {
+        GuardScope scope(guard);
         if (writerDepth.fetch_sub(1, std::memory_order_relaxed) - 1 <= 0)
-            writer.store(0, std::memory_order_relaxed);
+            writer.store(0, std::memory_order_release);
         return;
     }
+    ReaderSlot& slot = OwnSlot();
+    if (slot.thread.load(std::memory_order_relaxed) == me)
+    {
+        const std::int32_t left = slot.count.load(std::memory_order_relaxed) - 1;
+        slot.count.store(left, std::memory_order_relaxed);
+        if (left <= 0)
+            slot.thread.store(0, std::memory_order_release);
+        return;
+    }
+    GuardScope scope(guard);
     const int index = FindReader(me);
     if (index >= 0 && --readers[index].Count <= 0)
         readers.Delete(index);

@@ -170,3 +170,54 @@ TEST(RWLock, MixedThreadsKeepWritersExclusive)
     EXPECT_EQ(violations.load(), 0);
     EXPECT_EQ(value, static_cast<long long>(threads) * rounds / 4);
 }
+
+// More readers at once than there are reader slots: those that share a slot
+// are counted in the list, every one of them still shares the lock, each
+// may read again on top while a writer waits (none waits for itself), and
+// the writer gets in once all have left.
+TEST(RWLock, ReadersBeyondTheSlotsShareAndReadAgainWhileAWriterWaits)
+{
+    MRWLock lock;
+    constexpr int threads = 40;
+    std::latch reading(threads + 1), writerStarted(1), again(threads + 1), release(1);
+    std::atomic<int> readAgain{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < threads; ++t)
+        readers.emplace_back(
+            [&]
+            {
+                lock.Enter(true, 0);
+                reading.arrive_and_wait();
+                writerStarted.wait();
+                if (lock.Enter(true, 0))
+                    ++readAgain;
+                again.arrive_and_wait();
+                release.wait();
+                lock.Exit(0);
+                lock.Exit(0);
+            });
+    reading.arrive_and_wait();
+    EXPECT_FALSE(TryOnOtherThread(lock, 1));
+
+    std::atomic<bool> written{false};
+    std::thread writer(
+        [&]
+        {
+            lock.Enter(true, 1);
+            written = true;
+            lock.Exit(1);
+        });
+    // Once the writer waits, new readers are turned away.
+    EXPECT_TRUE(Eventually([&] { return !TryOnOtherThread(lock, 0); }));
+    writerStarted.count_down();
+    again.arrive_and_wait();
+    EXPECT_EQ(readAgain.load(), threads);
+    EXPECT_FALSE(written.load());
+    release.count_down();
+    for (auto& r : readers)
+        r.join();
+    writer.join();
+    EXPECT_TRUE(written.load());
+    EXPECT_TRUE(TryOnOtherThread(lock, 1));
+    EXPECT_TRUE(TryOnOtherThread(lock, 0));
+}
