@@ -25,6 +25,18 @@ auto OnOtherThread(Body body)
 
 namespace
 {
+// A thread that takes exclusive access once and marks that it had it.
+std::thread Writer(MRWLock& lock, std::atomic<bool>& written)
+{
+    return std::thread(
+        [&lock, &written]
+        {
+            lock.Enter(true, 1);
+            written = true;
+            lock.Exit(1);
+        });
+}
+
 bool TryOnOtherThread(MRWLock& lock, int mode)
 {
     return OnOtherThread(
@@ -57,13 +69,7 @@ TEST(RWLock, ReadersShareAndAWriterWaitsForAllOfThem)
     EXPECT_TRUE(TryOnOtherThread(lock, 0));
 
     std::atomic<bool> written{false};
-    std::thread writer(
-        [&]
-        {
-            lock.Enter(true, 1);
-            written = true;
-            lock.Exit(1);
-        });
+    std::thread writer = Writer(lock, written);
     EXPECT_FALSE(written.load());
     release.count_down();
     for (auto& r : readers)
@@ -96,13 +102,7 @@ TEST(RWLock, WaitingWriterTurnsNewReadersAwayButNotCurrentOnes)
     MRWLock lock;
     ASSERT_TRUE(lock.Enter(true, 0));
     std::atomic<bool> writerIn{false};
-    std::thread writer(
-        [&]
-        {
-            lock.Enter(true, 1);
-            writerIn = true;
-            lock.Exit(1);
-        });
+    std::thread writer = Writer(lock, writerIn);
     // While the writer waits, a new reader's try fails, ours succeeds.
     ASSERT_TRUE(Eventually([&] { return !TryOnOtherThread(lock, 0); }));
     EXPECT_TRUE(lock.Enter(false, 0));
@@ -200,13 +200,7 @@ TEST(RWLock, ReadersBeyondTheSlotsShareAndReadAgainWhileAWriterWaits)
     EXPECT_FALSE(TryOnOtherThread(lock, 1));
 
     std::atomic<bool> written{false};
-    std::thread writer(
-        [&]
-        {
-            lock.Enter(true, 1);
-            written = true;
-            lock.Exit(1);
-        });
+    std::thread writer = Writer(lock, written);
     // Once the writer waits, new readers are turned away.
     EXPECT_TRUE(Eventually([&] { return !TryOnOtherThread(lock, 0); }));
     writerStarted.count_down();
