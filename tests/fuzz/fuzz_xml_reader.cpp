@@ -24,7 +24,8 @@ public:
     long long Read(void* p, long long n) override
     {
         const size_t count = n < (long long)(size - at) ? (size_t)n : size - at;
-        std::memcpy(p, data + at, count);
+        if (count > 0)
+            std::memcpy(p, data + at, count);
         at += count;
         return (long long)count;
     }
