@@ -11,19 +11,13 @@ void MYieldProcessor() noexcept
 
 void MSpinLock::LockSlow() noexcept
 {
-    // Spin for a short while (most sections are a few instructions long),
-    // with the pauses between two looks doubling: the owner that takes the
-    // lock again at once keeps it on its processor, instead of every
-    // release passing it (and its cache line) to another one.
-    int pauses = 1;
-    for (int tries = 0; tries < 16; ++tries)
+    // Spin with pauses for a short while: most sections are a few
+    // instructions long.
+    for (int tries = 0; tries < 100; ++tries)
     {
-        for (int i = 0; i < pauses; ++i)
-            MPause();
+        MPause();
         if (TryLock())
             return;
-        if (pauses < 32)
-            pauses *= 2;
     }
     // Then sleep on the word, marked as having sleepers, until it is
     // taken from free.
