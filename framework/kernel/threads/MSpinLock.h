@@ -21,8 +21,11 @@ void MYieldProcessor() noexcept;
 // A non-recursive lock word: spins for a short while, then sleeps on the
 // word until the owner hands it on, so that waiting threads neither burn
 // the processor nor keep a preempted owner from running. The word is 0
-// when free, 1 when held, 2 when held with sleepers to wake. An
-// uncontended lock and unlock cost one locked instruction each.
+// when free, 1 when held and 3 when released to the threads that sleep on
+// it: then only one of them may take it, so that a thread that tries the
+// lock again and again (an audio thread that runs blocks back to back)
+// cannot keep a sleeping one out for ever. An uncontended lock costs one
+// locked instruction, an unlock one store with a fence.
 class MSpinLock
 {
 public:
@@ -38,16 +41,12 @@ public:
         return word.load(std::memory_order_relaxed) == 0 &&
                word.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
     }
-    void Unlock() noexcept
-    {
-        if (word.exchange(0, std::memory_order_release) == 2)
-            WakeOne();
-    }
+    void Unlock() noexcept;
     bool IsLocked() const noexcept { return word.load(std::memory_order_relaxed) != 0; }
 
 private:
     void LockSlow() noexcept;
-    void WakeOne() noexcept;
     std::atomic<std::uint32_t> word{0};
+    std::atomic<std::uint32_t> sleepers{0}; // threads in the sleeping part of LockSlow
 };
 } // namespace MPrivate

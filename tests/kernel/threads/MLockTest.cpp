@@ -83,6 +83,45 @@ TEST(Lock, ThreadsIncrementingUnderTheLockLoseNoUpdate)
     EXPECT_EQ(lock.GetCount(), 0);
 }
 
+// A thread that takes the lock again right after each release (an audio
+// thread trying it for every block, back to back) does not keep a thread
+// that waits for it out: a released lock goes to the sleeping waiter. Were
+// it not so, this test would not end.
+TEST(Lock, ThreadTryingAgainAndAgainDoesNotKeepAWaiterOut)
+{
+    MLock lock;
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread trier(
+        [&]
+        {
+            while (!stop.load())
+                if (lock.Enter(false))
+                {
+                    for (int i = 0; i < 2000; ++i)
+                        MPrivate::MPause();
+                    ++blocks;
+                    lock.Exit();
+                }
+        });
+    while (blocks.load() == 0)
+        std::this_thread::yield();
+    int entered = 0;
+    for (int i = 0; i < 50; ++i)
+    {
+        lock.Enter();
+        ++entered;
+        lock.Exit();
+    }
+    // And the lock is not left reserved for sleepers that are gone: the
+    // trier gets it again.
+    const int before = blocks.load();
+    EXPECT_TRUE(Eventually([&] { return blocks.load() > before; }));
+    stop = true;
+    trier.join();
+    EXPECT_EQ(entered, 50);
+}
+
 TEST(Lock, CopyOfALockIsANewFreeLock)
 {
     MLock lock;
