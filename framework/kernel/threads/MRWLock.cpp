@@ -122,15 +122,17 @@ bool MRWLock::TryRead(std::uint32_t me, unsigned attempt)
             slot.count.store(1, std::memory_order_relaxed);
             if (writer.load(std::memory_order_seq_cst) == 0)
                 return true;
-            // A writer came in between: it goes first.
+            // A writer came in between, perhaps only trying (it announces
+            // itself before it looks at the slots): the slot is given up
+            // and the guard, inside which every try of a writer runs,
+            // tells which.
             slot.count.store(0, std::memory_order_relaxed);
             slot.thread.store(0, std::memory_order_release);
-            return false;
         }
     }
-    // The slot is another thread's, or writers wait: the list decides, where
-    // a thread that reads already never gives way (it would wait for
-    // itself).
+    // The slot is another thread's, a writer is or was about, or writers
+    // wait: the list decides, where a thread that reads already never gives
+    // way (it would wait for itself).
     GuardScope scope(guard);
     if (writer.load(std::memory_order_relaxed) != 0)
         return false;
