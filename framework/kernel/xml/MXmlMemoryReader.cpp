@@ -122,25 +122,15 @@ bool IsPlainText(const Byte* p, const Byte* end)
     return true;
 }
 
-// Decodes one well-formed multi-byte character (checked before) into out;
-// returns the units written (1 or 2).
+// Decodes one well-formed multi-byte character (checked before) into out
+// with the codec's own decoder; returns the units written (1 or 2).
 int DecodeSequence(const Byte* p, int n, char16_t* out)
 {
-    std::uint32_t value;
-    if (n == 2)
-        value = (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
-    else if (n == 3)
-        value = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-    else
-        value = (p[0] & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
-    if (value < 0x10000)
-    {
-        out[0] = static_cast<char16_t>(value);
-        return 1;
-    }
-    out[0] = static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
-    out[1] = static_cast<char16_t>(0xDC00 + (value & 0x3FF));
-    return 2;
+    MEncoding::UTF8Decoder decoder;
+    int units = 0;
+    for (int i = 0; i < n; ++i)
+        units = decoder.Put(p[i], out);
+    return units;
 }
 
 // The predefined references the scanner decodes, written exactly; a
@@ -215,7 +205,8 @@ bool AssignRun(MStringT<N>& text, const Byte* p, const Byte* end, Run kind)
     return true;
 }
 
-// Whether an encoding name is "utf-8" in any case of letters.
+// Whether an encoding name is "utf-8" in any case of letters (the codec
+// lookup folds case, so such a name always selects the UTF-8 codec).
 bool NamesUTF8(const MStringT<60>& name)
 {
     static const char kName[] = "utf-8";
@@ -237,8 +228,7 @@ class Reader
 public:
     Reader(MXmlItem& theRoot, const Byte* data, std::size_t size)
         : root(theRoot), begin(data), p(data), end(data + size),
-          treeLimit(MLibraryInternals::MXmlLoadBounds::treeBytes.load(std::memory_order_relaxed)),
-          utf8(MEncoding::GetCodec("utf-8"))
+          treeLimit(MLibraryInternals::MXmlLoadBounds::treeBytes.load(std::memory_order_relaxed))
     {
     }
 
@@ -491,8 +481,7 @@ private:
                 {
                     // Other names (and unknown ones, which the scanner
                     // reports) are the scanner's.
-                    const MStringT<60> named = a->GetValue().GetString();
-                    same = NamesUTF8(named) && MEncoding::GetCodec(named) == utf8;
+                    same = NamesUTF8(a->GetValue().GetString());
                     break;
                 }
             attributes.Clear(0);
@@ -521,7 +510,6 @@ private:
     const Byte* p;
     const Byte* const end;
     const long long treeLimit;
-    MEncoding::Codec* const utf8;
     MXmlItem* current = nullptr;
     long long used = 0;
     int depth = 0;

@@ -15,17 +15,6 @@
 
 namespace
 {
-// Runs body on a new thread and waits for it; for one-shot probes such
-// as "can another thread take this lock now?".
-template <class Body>
-auto OnOtherThread(Body body)
-{
-    decltype(body()) result{};
-    std::thread thread([&] { result = body(); });
-    thread.join();
-    return result;
-}
-
 std::string Message(const MException& e)
 {
     std::string out;

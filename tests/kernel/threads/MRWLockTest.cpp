@@ -11,20 +11,6 @@
 
 namespace
 {
-// Runs body on a new thread and waits for it; for one-shot probes such
-// as "can another thread take this lock now?".
-template <class Body>
-auto OnOtherThread(Body body)
-{
-    decltype(body()) result{};
-    std::thread thread([&] { result = body(); });
-    thread.join();
-    return result;
-}
-} // namespace
-
-namespace
-{
 // A thread that takes exclusive access once and marks that it had it.
 std::thread Writer(MRWLock& lock, std::atomic<bool>& written)
 {

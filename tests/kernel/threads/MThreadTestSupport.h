@@ -17,3 +17,14 @@ bool Eventually(Condition condition)
     }
     return true;
 }
+
+// Runs body on a new thread and waits for it; for one-shot probes such
+// as "can another thread take this lock now?".
+template <class Body>
+auto OnOtherThread(Body body)
+{
+    decltype(body()) result{};
+    std::thread thread([&] { result = body(); });
+    thread.join();
+    return result;
+}
