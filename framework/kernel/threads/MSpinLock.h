@@ -18,35 +18,49 @@ inline void MPause() noexcept
 // Gives the processor to another thread once.
 void MYieldProcessor() noexcept;
 
-// A non-recursive lock word: spins for a short while, then sleeps on the
-// word until the owner hands it on, so that waiting threads neither burn
-// the processor nor keep a preempted owner from running. The word is 0
-// when free, 1 when held and 3 when released to the threads that sleep on
-// it: then only one of them may take it, so that a thread that tries the
-// lock again and again (an audio thread that runs blocks back to back)
-// cannot keep a sleeping one out for ever. An uncontended lock costs one
-// locked instruction, an unlock one store with a fence.
+// A non-recursive lock word: it spins for a very short while, then sleeps
+// on the word until a release wakes it, so that waiting threads neither
+// burn the processor nor keep a preempted owner from running. A release
+// frees the word for whoever comes first, which keeps a busy lock on one
+// processor; once a sleeper has waited long, releases hand the word to the
+// sleepers instead, so that a thread that takes the lock again and again (an
+// audio thread that runs blocks back to back) cannot keep a sleeping one out
+// for ever. An uncontended lock and unlock cost one locked instruction
+// each.
 class MSpinLock
 {
 public:
     void Lock() noexcept
     {
-        std::uint32_t expected = 0;
-        if (!word.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+        std::uint32_t expected = Free;
+        if (!word.compare_exchange_strong(expected, Held, std::memory_order_acquire, std::memory_order_relaxed))
             LockSlow();
     }
     bool TryLock() noexcept
     {
-        std::uint32_t expected = 0;
-        return word.load(std::memory_order_relaxed) == 0 &&
-               word.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+        std::uint32_t expected = Free;
+        return word.load(std::memory_order_relaxed) == Free &&
+               word.compare_exchange_strong(expected, Held, std::memory_order_acquire, std::memory_order_relaxed);
     }
-    void Unlock() noexcept;
-    bool IsLocked() const noexcept { return word.load(std::memory_order_relaxed) != 0; }
+    void Unlock() noexcept
+    {
+        std::uint32_t expected = Held;
+        if (!word.compare_exchange_strong(expected, Free, std::memory_order_release, std::memory_order_relaxed))
+            UnlockSlow();
+    }
+    bool IsLocked() const noexcept { return word.load(std::memory_order_relaxed) != Free; }
 
 private:
+    enum : std::uint32_t
+    {
+        Free = 0,
+        Held = 1,
+        HeldWithSleepers = 2, // held, and there may be threads asleep on the word
+        HandedOn = 3          // released to the sleepers: only one of them may take it
+    };
     void LockSlow() noexcept;
-    std::atomic<std::uint32_t> word{0};
-    std::atomic<std::uint32_t> sleepers{0}; // threads in the sleeping part of LockSlow
+    void UnlockSlow() noexcept;
+    std::atomic<std::uint32_t> word{Free};
+    std::atomic<std::uint32_t> starving{0}; // sleepers that have waited long
 };
 } // namespace MPrivate

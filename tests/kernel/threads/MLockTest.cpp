@@ -74,8 +74,8 @@ TEST(Lock, ThreadsIncrementingUnderTheLockLoseNoUpdate)
 
 // A thread that takes the lock again right after each release (an audio
 // thread trying it for every block, back to back) does not keep a thread
-// that waits for it out: a released lock goes to the sleeping waiter. Were
-// it not so, this test would not end.
+// that waits for it out: once the waiter has slept a while, a released
+// lock goes to it. Were it not so, this test would not end.
 TEST(Lock, ThreadTryingAgainAndAgainDoesNotKeepAWaiterOut)
 {
     MLock lock;

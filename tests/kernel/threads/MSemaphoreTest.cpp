@@ -1,4 +1,5 @@
 #include "threads/MSemaphore.h"
+#include "support/SanitizedBuild.h"
 #include "threads/MThreadTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,8 @@ void CountInterruption(int)
 
 TEST(Semaphore, WaitSurvivesInterruptingSignals)
 {
+    if (DRIFT_THREAD_SANITIZED_BUILD)
+        GTEST_SKIP() << "the thread sanitizer defers signals that arrive just before a thread blocks";
     struct sigaction action = {}, previous = {};
     action.sa_handler = CountInterruption;
     sigemptyset(&action.sa_mask);
