@@ -12,6 +12,7 @@
 #include "vst3/MAudioPluginVST3Adapter.h"
 
 using namespace Steinberg;
+using namespace Steinberg::Vst;
 
 namespace
 {

@@ -29,16 +29,23 @@ public:
         IntRandom = 1u << 0
     };
 
+    // The constructors are templates of their own so that the explicit
+    // instantiations of this class (in the .cpp) leave out the ones whose
+    // constraints the value kind fails: some compilers instantiate even
+    // those with the class.
+
     // Own storage 0 on the range 0..1.
-    MParameterIntT() requires std::default_initializable<V> { SetFlag(FlagStepped, true); }
-    MParameterIntT() requires(!std::default_initializable<V>) : value(typename V::Storage(0), 0, 1)
+    template <class W = V>
+    requires std::default_initializable<W> MParameterIntT() { SetFlag(FlagStepped, true); }
+    template <class W = V>
+    requires(!std::default_initializable<W>) MParameterIntT() : value(typename W::Storage(0), 0, 1)
     {
         SetFlag(FlagStepped, true);
     }
     // Bound to storage (an outside int, or an own start value) on a range.
-    MParameterIntT(typename V::Storage const& storage, int minimum,
-                   int maximum) requires std::constructible_from<V, typename V::Storage const&, int, int>
-        : value(storage, minimum, maximum)
+    template <class W = V>
+    requires std::constructible_from<W, typename W::Storage const&, int, int>
+    MParameterIntT(typename W::Storage const& storage, int minimum, int maximum) : value(storage, minimum, maximum)
     {
         SetFlag(FlagStepped, true);
     }
