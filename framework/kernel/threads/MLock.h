@@ -9,8 +9,9 @@
 // process-wide event lock for a scope. The counting semaphores live in
 // MSemaphore.h, MFastSemaphore.h and MSignal.h.
 //
-// All of them spin (and yield the processor when spinning takes long): they
-// are meant for sections of a few microseconds. Locks are owned by the
+// They are meant for sections of a few microseconds: a thread that finds
+// MLock taken sleeps until a release wakes it; MRWLock waits by spinning
+// and yielding the processor. Locks are owned by the
 // objects they protect and are never allocated on their own.
 
 #include <atomic>
