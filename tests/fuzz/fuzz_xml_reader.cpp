@@ -6,9 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "kernel/xml/XmlTestSupport.h"
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
@@ -16,26 +17,6 @@
 
 namespace
 {
-// Reads forward over the bytes, so that the reader takes the scanner's way.
-class ForwardStream : public MStream
-{
-public:
-    ForwardStream(const uint8_t* theData, size_t theSize) : data(theData), size(theSize) {}
-    long long Read(void* p, long long n) override
-    {
-        const size_t count = n < (long long)(size - at) ? (size_t)n : size - at;
-        if (count > 0)
-            std::memcpy(p, data + at, count);
-        at += count;
-        return (long long)count;
-    }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-};
-
 void Put(std::u16string& out, const MStringT<60>& text)
 {
     for (int i = 0; i < text.GetLength(); ++i)
@@ -90,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MStringT<60> message;
     const bool loaded = Load(item, stream, message);
 
-    ForwardStream forward(data, size);
+    // A stream that is no memory stream takes the scanner's way.
+    XmlTest::ForwardOnlyStream forward(std::vector<unsigned char>(data, data + size));
     MXmlItem scanned(MStringT<60>("Keep"));
     MStringT<60> scannedMessage;
     const bool scannedLoaded = Load(scanned, forward, scannedMessage);
