@@ -74,6 +74,8 @@ double MEqualizerBandPoint::WidthToQ(double ratio)
 
 double MEqualizerBandPoint::QToWidth(double q)
 {
+    if (std::isnan(q))
+        return DefaultWidth;
     // A Q above 20 would land on the width of its mirror image below 20
     // (40 on Q 0.05): the range ends hold instead.
     q = q > 20.0 ? 20.0 : (q < 0.05 ? 0.05 : q);
@@ -103,8 +105,7 @@ void MEqualizerBandPoint::Store(MXmlStore& store)
     }
     else if (store->HasAttribute(MStringAndHashT<24>(QKey)))
     {
-        const double q = store->GetAttribute().GetDouble();
-        width = std::isnan(q) ? DefaultWidth : QToWidth(q);
+        width = QToWidth(store->GetAttribute().GetDouble());
     }
     else
         width = DefaultWidth;

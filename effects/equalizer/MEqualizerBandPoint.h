@@ -90,7 +90,7 @@ public:
 
     static double WidthToQ(double width);
     // The width of a Q limited to 0.05..20 (above 20 the narrowest, below
-    // 0.05 the widest).
+    // 0.05 the widest); DefaultWidth for a Q that is not a number.
     static double QToWidth(double q);
 
     MEqualizerBandTypes const& GetTypes() const { return *types; }
