@@ -36,6 +36,28 @@ def large_library(entries, definition, flags):
     return entries + part + tail
 
 
+def mbx_value(value):
+    """The compact variant form: 8-bit and 32-bit integers, doubles, ASCII text."""
+    if isinstance(value, bool) or (isinstance(value, int) and -128 <= value <= 127):
+        return b"1" + struct.pack("<b", int(value))
+    if isinstance(value, int):
+        return b"4" + struct.pack("<i", value)
+    if isinstance(value, float):
+        return b"d" + struct.pack("<d", value)
+    return b"s" + value.encode("ascii") + b"\x00"
+
+
+def mbx_element(name, attributes=(), children=(), top=True):
+    """An element as MBX commands; the top one with the magic and '~'."""
+    out = b"X" + name.encode("utf-8") + b"\x00"
+    for key, value in attributes:
+        out += b"A" + key.encode("ascii") + b"\x00" + mbx_value(value)
+    for child in children:
+        out += mbx_element(*child, top=False)
+    out += b"~" if top else b"/"
+    return (b"\x00MBX" + out) if top else out
+
+
 def main():
     # Resource library: one plain and one compressed item.
     plain = b"HELLO"
@@ -109,6 +131,31 @@ def main():
           '<LFO0 Mode="Pitch"><Envelope/><Pitch ShiftOctaves="-2" ShiftCents="-25" MinFrequency="2" '
           'MaxFrequency="3.5" Accuracy="0.6" FFTSize="20" AutoTuneEnable="1"/></LFO0>')
     write("fuzz_plugin_lfo", "legacy", '<LFO0 Mode="Random"><Envelope Enabled="1" Release="0.4"/></LFO0>')
+
+    # Equalizer band lists and areas as MBX: static and dynamic band names,
+    # Q values inside and beyond the range, orders and harmonic counts
+    # beyond the switches, harmonic switches in both entry forms, dynamics
+    # with a link grid of twelve channels (separated and joined cell names),
+    # and areas with both colour forms.
+    points = [
+        ("point", [("X", 2.5), ("Y", -3.0), ("q", 40.0), ("type", "lowpass"), ("Order", 40),
+                   ("Harmonics.MaxCount", -5), ("Harmonics.Depth", 0.5)],
+         [("Harmonics", [("Item2", 0), ("Item15", "")], [("Item4", [("value", "0")], [])])]),
+        ("point", [("X", 5.0), ("Y", -40.0), ("Enabled", 0), ("type", "LowShelfHO"), ("q", 0.01),
+                   ("Dynamics.Depth", -6.0), ("Dynamics.Mode", "Entire spectrum"), ("Dynamics.Shape", ""),
+                   ("Dynamics.LinkGridEnabled", 1), ("LinkGrid1_11", 0.25), ("LinkGrid111", 0.5)],
+         [("DynamicGainShape", [], [("Point", [("x", 0.0), ("y", 0.5)], []), ("Point", [("x", 1.0), ("y", 1.0)], [])])]),
+        ("point", [("type", "Bell"), ("Harmonics.Semitones", 7.0), ("L", 0), ("Mute", 1)], []),
+    ]
+    areas = [
+        ("Item", [("Color", "00FF0080"), ("Name", "Low"), ("Row", 1), ("Height", 2)],
+         [("Min", [("value", "1.5")], []), ("Max", [("value", "2.5")], [])]),
+        ("Item", [("Color", "102030"), ("Enabled", 0)], []),
+    ]
+    write("fuzz_equalizer_graph_load", "bands",
+          mbx_element("Equalizer", [], [("Graph", [], points), ("Areas", [("MaximizeRows", 1), ("Alpha", 0.25)], areas)]))
+    write("fuzz_equalizer_graph_load", "empty",
+          mbx_element("Equalizer", [("AutoListenEnabled", 1)], [("Graph", [], []), ("Areas", [], [])]))
 
     # Documents and texts for the older kernel targets.
     document = '<?xml version="1.0" encoding="utf-8"?>\n<Root a="1" b="&amp;x"><C>text</C><!-- c --><D/></Root>'
