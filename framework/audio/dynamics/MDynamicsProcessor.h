@@ -41,7 +41,10 @@
 // run goes through Publish: a Prepared record (the settings with their curve
 // converted and compiled) is handed over by an atomic exchange and taken at
 // the next block boundary by TakePublished; records the block no longer
-// uses are freed by the next Publish, never on the audio thread.
+// uses are freed by the next Publish, never on the audio thread. An owner
+// whose change handler runs on the audio thread hands the building of the
+// record to a worker (the shared thread pool) or the main thread; offline,
+// it may build and Initialize on the calling thread.
 class MDynamicsProcessor : public MDynamicsProcessorFollower
 {
 public:

@@ -150,11 +150,12 @@ struct Rig
 
 TEST(DynamicsRealTime, TenThousandBlocksWithSettingsChangingEveryBlockAllocateNothing)
 {
-    if (!MAllocationTrap::Available())
-        GTEST_SKIP() << "the sanitizer owns the allocator";
+    // Under a sanitizer nothing is counted, but a tenth of the blocks still
+    // run for it.
+    const int blocks = MAllocationTrap::Available() ? 10000 : 1000;
     Rig rig;
     long allocations = 0;
-    for (int b = 1; b <= 10000; ++b)
+    for (int b = 1; b <= blocks; ++b)
     {
         // Where the settings change: a new record every block.
         rig.engine.Publish(Record(b));
@@ -162,7 +163,10 @@ TEST(DynamicsRealTime, TenThousandBlocksWithSettingsChangingEveryBlockAllocateNo
         rig.RunBlock(b);
         allocations += trap.GetCount();
     }
-    EXPECT_EQ(0, allocations);
+    if (MAllocationTrap::Available())
+    {
+        EXPECT_EQ(0, allocations);
+    }
     for (const auto& ch : rig.out)
         for (float v : ch)
             ASSERT_TRUE(std::isfinite(v));
