@@ -171,15 +171,25 @@ inline void MVectorizeManualto1(Processor& processor, TOut* out, const TIn* in, 
         out[i] = processor(MWideStep<T>{}, in + 2 * static_cast<long>(i));
 }
 
-// The records of MVectorizeManualto1 as lanes: the first words (fractions)
-// and the second words (indices) of 8 or 4 consecutive records.
+// The records of MVectorizeManualto1 as lanes: the first words (word 0,
+// for the resampler the fractions) or the second words (word 1, the
+// indices) of 8 or 4 consecutive records, from contiguous loads.
 inline MVec8I MWideRecordWords(const std::int32_t* records, int word, MWideStep<MVec8F>)
 {
-    return _mm256_i32gather_epi32(records + word, _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14), 4);
+    const __m256 low = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(records)));
+    const __m256 high = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(records + 8)));
+    // Per 128-bit half: words of records 0, 1 of low, 0, 1 of high; then the halves in order.
+    const __m256 words = word == 0 ? _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))
+                                   : _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(words), _MM_SHUFFLE(3, 1, 2, 0));
 }
 inline MVec4I MWideRecordWords(const std::int32_t* records, int word, MWideStep<MVec4F>)
 {
-    return _mm_i32gather_epi32(records + word, _mm_setr_epi32(0, 2, 4, 6), 4);
+    const __m128 low = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(records)));
+    const __m128 high = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(records + 4)));
+    const __m128 words = word == 0 ? _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))
+                                   : _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm_castps_si128(words);
 }
 
 } // namespace DRIFT_WIDE_NAMESPACE

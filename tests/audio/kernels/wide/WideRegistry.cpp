@@ -339,6 +339,15 @@ std::vector<WideCall::Result> WideCall::Results() const
     return results;
 }
 
+std::size_t WideCall::Bytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto& b : buffers)
+        if (b)
+            bytes += b->Bytes();
+    return bytes;
+}
+
 std::string WideCall::Damage() const
 {
     for (const auto& b : buffers)

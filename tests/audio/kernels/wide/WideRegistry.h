@@ -162,6 +162,9 @@ public:
     std::vector<Result> Results() const;
     void SetReturn(char kind, double value, std::uint64_t bits);
 
+    // The bytes of all the call's arrays.
+    std::size_t Bytes() const;
+
     // Empty when every canary is intact and every input unchanged; else what was hit.
     std::string Damage() const;
 
