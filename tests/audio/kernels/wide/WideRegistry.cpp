@@ -365,7 +365,7 @@ std::string WideCall::Damage() const
                 if (after[i] != canary)
                     return b->name + ": written after its last element";
         }
-        if (!b->written && std::memcmp(b->initial.data(), b->data, b->Bytes()) != 0)
+        if (!b->written && b->Bytes() != 0 && std::memcmp(b->initial.data(), b->data, b->Bytes()) != 0)
             return b->name + ": an input changed";
     }
     return "";

@@ -41,7 +41,12 @@ def check(path):
         if routine.endswith(suffix):
             continue
         problems.append(f"{path}: {readable} is outside {namespace}")
-    sections = subprocess.run(["objdump", "-h", path], capture_output=True, text=True, check=True).stdout
+    # The sections by name. A sanitizer's module constructor, the compiler's
+    # own, sits in a prioritised .init_array.NNNNN; a static initialiser of
+    # the source in .init_array itself.
+    headers = subprocess.run(["objdump", "-h", path], capture_output=True, text=True, check=True).stdout
+    sections = {fields[1] for fields in (line.split() for line in headers.splitlines())
+                if len(fields) > 1 and fields[0].isdigit()}
     for section in (".init_array", ".ctors"):
         if section in sections:
             problems.append(f"{path}: a static initialiser ({section})")
