@@ -6,11 +6,12 @@
 // document is loaded for a second preset identifier. Every outcome is a
 // loaded preset or an MException; names the file gives never lead outside
 // the presets folder, and what loaded saves again. The presets live in a
-// scratch home of the process's own.
+// scratch home of the process's own, removed when it ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "FuzzInput.h"
@@ -77,7 +78,14 @@ std::string Home()
         const char* made = ::mkdtemp(pattern);
         if (made == nullptr)
             std::abort();
-        const std::string base(made);
+        static const std::string base(made);
+        // Gone with the process (libFuzzer ends with exit).
+        std::atexit(
+            []
+            {
+                std::error_code ignored;
+                std::filesystem::remove_all(base, ignored);
+            });
         setenv("HOME", base.c_str(), 1);
         setenv("XDG_DOCUMENTS_DIR", (base + "/Documents").c_str(), 1);
         setenv("XDG_DATA_DIRS", (base + "/share").c_str(), 1);
