@@ -7,6 +7,10 @@
 // filter-bank set-up each type is built with.
 struct MDynamicEqProcessorFilters
 {
+    // One band section of the dynamic equalizer; it comes with the dynamic
+    // processor (the equalizer frame only names it).
+    struct Filter;
+
     // The type of a dynamic band, stored by name ("type" of a band point).
     struct FilterType
     {
