@@ -1,5 +1,7 @@
 #include "modular/MModuleFactories.h"
 
+#include "dynamics/MSaturatorMBPlugin.h"
+#include "dynamics/MSaturatorPlugin.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
 #include "modular/MXXXPlugin.h"
 #include "reverb/MVastcavePlugin.h"
@@ -20,6 +22,8 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.modular32ZeroLatencyBasic = &MXXX32ZeroLatencyPluginBasicInterface;
         f.modular = &MXXXPluginInterface;
         f.vastcave = &MVastcavePluginInterface;
+        f.saturatorBasic = &MSaturatorPluginBasicInterface;
+        f.saturatorMB = &MSaturatorMBPluginInterface;
         f.volumePanoramaBasic = &MVolumePanoramaPluginBasicInterface;
         return f;
     }();
