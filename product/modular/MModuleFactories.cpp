@@ -5,6 +5,7 @@
 #include "dynamics/MVolumePanoramaPlugin.h"
 #include "modular/MXXXPlugin.h"
 #include "reverb/MVastcavePlugin.h"
+#include "transient/MTransientPlugin.h"
 
 // Each effect module's factory joins here when its library is part of the
 // build; until then its registry row has no factory. The nested grid types
@@ -25,6 +26,8 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.saturatorBasic = &MSaturatorPluginBasicInterface;
         f.saturatorMB = &MSaturatorMBPluginInterface;
         f.volumePanoramaBasic = &MVolumePanoramaPluginBasicInterface;
+        f.transientBasic = &MTransientPluginBasicInterface;
+        f.transient = &MTransientPluginInterface;
         return f;
     }();
     return factories;
