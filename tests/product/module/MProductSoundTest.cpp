@@ -518,4 +518,54 @@ TEST_F(ProductSound, AStateLoadPlaysWhatTheSameValuesSetByTheHostPlay)
     EXPECT_GT(Rms(fromState, 0.5, 0.6), 0.0);
 }
 
+// ---------------------------------------------------------------------------
+// what the controls of the reverbs and the triggers do
+
+TEST_F(ProductSound, EveryControlOfTheReverbsChangesTheirSound)
+{
+    // Mode, X, Y, Time, Size, Damp, Predelay, Modulation, Resonate, Inertia.
+    Script script;
+    script.seconds = 0.8;
+    for (int id : {Mode, X, Y, 12, Size, 14, 17, 18, 21, 22})
+    {
+        Script low = script;
+        low.changes = {{-1, id, 0.0}};
+        Script high = script;
+        high.changes = {{-1, id, 1.0}};
+        EXPECT_NE(-1, FirstDifference(Render(Face::VST3, low, true), Render(Face::VST3, high, true), EarlyPart))
+            << "control " << id << " plays the same at 0 and 1";
+    }
+}
+
+TEST_F(ProductSound, APressOfARandomisingTriggerMovesTheControlsItNames)
+{
+    struct Trigger
+    {
+        int id;
+        int first, last; // the controls it draws
+    } const triggers[] = {{6, X, Y}, {7, Mode, 20}, {8, Mode, 24}};
+    for (Trigger const& t : triggers)
+    {
+        VST3Instance instance;
+        ASSERT_TRUE(instance.Open(false));
+        std::vector<double> before(Published);
+        for (int id = 0; id < Published; ++id)
+            before[static_cast<std::size_t>(id)] = instance.Get(id);
+        Script press;
+        press.seconds = 0.05;
+        press.changes = {{0, t.id, 1.0}};
+        Play(instance, press);
+        EXPECT_EQ(0.0, instance.Get(t.id)) << "trigger " << t.id << " springs back";
+        for (int id = Mode; id <= 24; ++id)
+        {
+            bool const drawn = id >= t.first && id <= t.last;
+            double const now = instance.Get(id);
+            if (drawn)
+                EXPECT_NE(before[static_cast<std::size_t>(id)], now) << "trigger " << t.id << ", control " << id;
+            else
+                EXPECT_EQ(before[static_cast<std::size_t>(id)], now) << "trigger " << t.id << ", control " << id;
+        }
+    }
+}
+
 } // namespace
