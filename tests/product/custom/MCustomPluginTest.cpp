@@ -141,9 +141,19 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
     EXPECT_EQ(settingsOf(plugins, 6), "Bypass=1 Mode=Ducking Range=30 SideChain=1");
     EXPECT_EQ(settingsOf(plugins, 7), "Volume1=0.707701562501 Volume2=0.707701562501");
     EXPECT_EQ(settingsOf(plugins, 9), "Character=Clean Shape=Logarithmic Attack=Fast Release=Slow");
-    EXPECT_EQ(settingsOf(inner, 0), "#DryWet=1");
-    EXPECT_EQ(settingsOf(inner, 2), "#DryWet=1");
-    EXPECT_EQ(settingsOf(inner, 3), "#DryWet=0 Bypass=1");
+    // The reverbs' own content (algorithm, seeds, modulation, the ringing
+    // early reflections) aside.
+    auto reverbOf = [](MXmlItem& list, int index)
+    {
+        MXmlItem* cell = list.GetFirstSubItem();
+        for (int i = 0; i < index; ++i)
+            cell = cell->GetNext();
+        return Attributes(*cell->GetExistingSubItem(MStringT<60>("PluginSettings")),
+                          {"#", "#AlgorithmL1", "#SeedL1", "#ModulationL1", "#ModulationRateL1", "#Early4", "#ModeE4"});
+    };
+    EXPECT_EQ(reverbOf(inner, 0), "#DryWet=1");
+    EXPECT_EQ(reverbOf(inner, 2), "#DryWet=1");
+    EXPECT_EQ(reverbOf(inner, 3), "#DryWet=0 Bypass=1");
     EXPECT_EQ(settingsOf(inner, 5), "OutputGain=9 ChannelMode=Mono + Stereo HighPass=HP 12 LowPass=LP 12");
 }
 
