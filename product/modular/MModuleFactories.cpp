@@ -7,6 +7,10 @@
 #include "reverb/MVastcavePlugin.h"
 #include "transient/MTransientPlugin.h"
 
+#include "utility/MRatioMBPlugin.h"
+#include "utility/MRatioPlugin.h"
+#include "utility/MRatioSplitterPlugin.h"
+
 // Each effect module's factory joins here when its library is part of the
 // build; until then its registry row has no factory. The nested grid types
 // are this library's own.
@@ -15,6 +19,12 @@ MModuleFactories const& MModuleFactories::Shipped()
     static MModuleFactories const factories = []
     {
         MModuleFactories f;
+        // The ratio family. The other building blocks and utilities (the
+        // crossover, the mixer, the AGC, the math and the phat dynamics
+        // modules) keep null factories until their modules are built.
+        f.ratioBasic = &MRatioPluginBasicInterface;
+        f.ratioMB = &MRatioMBPluginInterface;
+        f.ratioSplitterBasic = &MRatioSplitterPluginBasicInterface;
         f.modularBasic = &MXXXPluginBasicInterface;
         f.modularZeroLatencySideChainBasic = &MXXXZeroLatencyPluginWithSideChainBasicInterface;
         f.modular16Basic = &MXXX16PluginBasicInterface;
