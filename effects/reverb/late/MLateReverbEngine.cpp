@@ -395,13 +395,20 @@ void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
 void MLateReverbEngine::Wake() noexcept
 {
     // One run queued or recorded at a time: the worker clears the mark
-    // before it looks at the hand-off, so nothing posted is missed.
-    if (!posted.exchange(true, std::memory_order_acq_rel))
-        SharedPool().AddTask(worker, 2, 1);
+    // before it looks at the hand-off, so nothing posted is missed. The
+    // pool's submission never waits; when its ring is full the wake-up
+    // stands for the next block.
+    if (!posted.exchange(true, std::memory_order_acq_rel) && !SharedPool().PostTask(worker, 2, 1))
+    {
+        posted.store(false, std::memory_order_release);
+        wakeAgain.store(true, std::memory_order_release);
+    }
 }
 
 void MLateReverbEngine::BeginBlock() noexcept
 {
+    if (wakeAgain.load(std::memory_order_relaxed) && wakeAgain.exchange(false, std::memory_order_acq_rel))
+        Wake();
     HandOver();
     if (Adopt() || retry)
         Reconcile();

@@ -195,7 +195,8 @@ private:
     std::atomic<Network*> adopted{nullptr};
     std::atomic<Network*> failedBuild{nullptr};
     std::atomic<Network*> outgoing[OutgoingSlots] = {};
-    std::atomic<bool> posted{false}; // a run of the worker is queued or recorded
+    std::atomic<bool> posted{false};    // a run of the worker is queued or recorded
+    std::atomic<bool> wakeAgain{false}; // the pool refused a wake-up: the next block asks again
     Worker worker{*this};
 
     mutable std::mutex statusLock;
