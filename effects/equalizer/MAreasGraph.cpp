@@ -55,9 +55,9 @@ void MAreasGraphT<V>::Item::Store(MXmlStore& store)
         store->SetAttribute(MStringAndHashT<24>(ColorKey), MVariant(color.GetString()));
     else
     {
+        // A missing colour reads as the empty text: opaque black.
         const bool present = store->HasAttribute(MStringAndHashT<24>(ColorKey));
-        if (!present || !color.ParseString(store->GetAttribute().GetString()))
-            color = MColor(0, 0, 0, 255);
+        color.ParseString(present ? store->GetAttribute().GetString() : MStringT<60>());
     }
 
     static constexpr MStringKey EnabledKey("Enabled");

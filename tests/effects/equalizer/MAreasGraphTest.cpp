@@ -87,6 +87,9 @@ TEST(EqualizerAreas, AnEmptyItemLoadsTheNewAreaInOpaqueBlack)
     EXPECT_EQ(Areas::Item().color, MColor(255, 0, 0, 100));
 }
 
+// Colours read as the colour text does: the digits up to the first other
+// character, all four bytes from a text of eight characters, R, G, B with
+// alpha 255 from any other.
 TEST(EqualizerAreas, ColourTextsOfSixAndEightDigits)
 {
     struct
@@ -94,7 +97,8 @@ TEST(EqualizerAreas, ColourTextsOfSixAndEightDigits)
         const char* text;
         MColor color;
     } cases[] = {{"102030", {16, 32, 48, 255}}, {"00FF0080", {0, 255, 0, 128}}, {"aabbccdd", {170, 187, 204, 221}},
-                 {"", {0, 0, 0, 255}},          {"12345", {0, 0, 0, 255}},      {"GGGGGG", {0, 0, 0, 255}}};
+                 {"", {0, 0, 0, 255}},          {"12345", {1, 35, 69, 255}},    {"GGGGGG", {0, 0, 0, 255}},
+                 {"#102030", {0, 0, 0, 255}}};
     for (const auto& c : cases)
     {
         Areas graph;
