@@ -50,14 +50,16 @@ void StoreNumber(MXmlStore& store, MStringKey key, double& value, double absent)
 } // namespace
 
 const MEqualizerBandTypes MEqualizerBandTypes::Static = {
-    MFilterType::Names, StaticBandTypeCount, &ParseStaticType, &StaticIsQPercentual, 0, false};
+    MFilterType::Names, StaticBandTypeCount, &ParseStaticType, &StaticIsQPercentual, 0, false, "LowShelf", "HighShelf"};
 
 const MEqualizerBandTypes MEqualizerBandTypes::Dynamic = {MDynamicEqProcessorFilters::FilterType::Names,
                                                           MDynamicEqProcessorFilters::FilterType::Count,
                                                           &MDynamicEqProcessorFilters::FilterType::ParseString,
                                                           &DynamicIsQPercentual,
                                                           5,
-                                                          true};
+                                                          true,
+                                                          "LowShelfHO",
+                                                          "HighShelfHO"};
 
 MEqualizerBandPoint::MEqualizerBandPoint(MEqualizerBandTypes const& theTypes) : types(&theTypes)
 {

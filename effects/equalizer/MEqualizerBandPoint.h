@@ -22,13 +22,18 @@ struct MEqualizerBandTypes
     bool (*isQPercentual)(int type);
     int defaultOrder;
     bool storesDynamics;
+    // The shelves the default layout puts at the ends of the range.
+    const char* lowShelf;
+    const char* highShelf;
 
     // The static equalizer's: MFilterType, of whose names a stored band
-    // knows the first ten ("Peak" to "Notch"); "Order" 0; no dynamics.
+    // knows the first ten ("Peak" to "Notch"); "Order" 0; no dynamics; the
+    // layout's shelves "LowShelf" and "HighShelf".
     static const MEqualizerBandTypes Static;
     // The dynamic equalizer's: MDynamicEqProcessorFilters::FilterType (15
     // names, the high-order shelves with their width in percent); "Order"
-    // 5; the dynamics settings are stored with the band.
+    // 5; the dynamics settings are stored with the band; the layout's
+    // shelves "LowShelfHO" and "HighShelfHO".
     static const MEqualizerBandTypes Dynamic;
 };
 

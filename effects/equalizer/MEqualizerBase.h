@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 #include "equalizer/MDynamicEqProcessorFilters.h"
+#include "equalizer/MDynamicEqualizerCore.h"
 #include "equalizer/MEqualizerBandPoint.h"
 #include "equalizer/MEqualizerCore.h"
 #include "equalizer/MEqualizerProcessorFilter.h"
@@ -17,7 +19,9 @@ class MXmlStore;
 // equalizer (Dynamic 1). FilterItem names the element of the instance's
 // section list (MEqualizerProcessorFilter::Filter for the static instance)
 // and FilterType the vocabulary of its bands' "type" (MFilterType). All the
-// frame's work is in MEqualizerCore; this layer adds the typed bands:
+// frame's work is in MEqualizerCore, and what the dynamic instance adds (the
+// cut filters' host parameters, the link grids) in MDynamicEqualizerCore,
+// its base instead; this layer adds the typed bands:
 //
 // - BandPoint, one band, with the instance's filter-type table (the static
 //   instance MFilterType, the dynamic one MDynamicEqProcessorFilters::
@@ -27,11 +31,11 @@ class MXmlStore;
 //   "point" children (StoreConstantCount for the equalizer's "Graph",
 //   Store for the band editor's saved state).
 //
-// The processors (MEqualizerProcessor<0> for the static instance) derive
-// from their instance and build and run the sections. Threads as for
-// MEqualizerCore.
+// The processors (MEqualizerProcessor<0> for the static instance,
+// MDynamicEqProcessor for the dynamic one) derive from their instance and
+// build and run the sections. Threads as for MEqualizerCore.
 template <char Variant, char Dynamic, class FilterItem, class FilterType>
-class MEqualizerBase : public MEqualizerCore
+class MEqualizerBase : public std::conditional_t<Dynamic != 0, MDynamicEqualizerCore, MEqualizerCore>
 {
 public:
     using Filter = FilterItem;
@@ -58,11 +62,11 @@ public:
     public:
         BandList()
         {
-            this->minX = MINEQFREQUENCYLOG;
-            this->maxX = MAXEQFREQUENCYLOG;
+            this->minX = MEqualizerCore::MINEQFREQUENCYLOG;
+            this->maxX = MEqualizerCore::MAXEQFREQUENCYLOG;
             this->minY = -24.0;
             this->maxY = 24.0;
-            this->maxCount = MaxBandCount;
+            this->maxCount = MEqualizerCore::MaxBandCount;
         }
 
         void Store(MXmlStore& store)
@@ -116,6 +120,7 @@ using MDynamicEqualizerBase =
     MEqualizerBase<0, 1, MDynamicEqProcessorFilters::Filter, MDynamicEqProcessorFilters::FilterType>;
 
 // The processor that completes an instance with its signal path; the static
-// one is MEqualizerProcessor<0> (MEqualizerProcessor.h).
+// one is MEqualizerProcessor<0> (MEqualizerProcessor.h), the dynamic one
+// MDynamicEqProcessor (MDynamicEqProcessor.h).
 template <char Variant>
 class MEqualizerProcessor;

@@ -20,12 +20,15 @@ int TypeOfName(MEqualizerBandPoint const& band, const char* name)
     return type < 0 ? 0 : type;
 }
 
-// Resets every field of a band but its position and enabled switch.
+// Resets every field of a band but its position and enabled switch; the
+// "Order" and the dynamics settings as the band's instance defaults them.
 void ResetBand(MEqualizerBandPoint& band)
 {
     band.width = MEqualizerBandPoint::DefaultWidth;
     band.type = 0;
-    band.order = 0;
+    band.order = band.GetTypes().defaultOrder;
+    if (band.GetTypes().storesDynamics)
+        band.dynamics.Clear(MEqualizerBandPoint::DefaultWidth);
     band.harmonicsDepth = 0.0;
     band.harmonicsMaxCount = MEqualizerBandPoint::MaxHarmonicsCount;
     band.harmonicsSemitones = 12.0;
@@ -138,6 +141,7 @@ void MEqualizerCore::Setup(int theChannels, double theSampleRate)
         Access access(*this, true);
         channels = theChannels;
         sampleRate = theSampleRate;
+        PrepareBandsForChannels(theChannels);
         TakeProcessingCopies();
         RaiseChanged();
     }
@@ -188,10 +192,10 @@ void MEqualizerCore::LayOutBands(char force)
             MEqualizerBandPoint& low = GetBandPoint(0);
             MEqualizerBandPoint& middle = GetBandPoint(1);
             MEqualizerBandPoint& high = GetBandPoint(2);
-            low.type = TypeOfName(low, "LowShelf");
+            low.type = TypeOfName(low, low.GetTypes().lowShelf);
             low.X = 2.3010299956639813; // 200 Hz
             low.Y = -3.0;
-            high.type = TypeOfName(high, "HighShelf");
+            high.type = TypeOfName(high, high.GetTypes().highShelf);
             high.X = 4.0; // 10 kHz
             high.Y = -3.0;
             middle.type = TypeOfName(middle, "Peak");
@@ -215,8 +219,10 @@ void MEqualizerCore::LayOutBands(char force)
             }
             if (n > 0)
             {
-                GetBandPoint(0).type = TypeOfName(GetBandPoint(0), "LowShelf");
-                GetBandPoint(n - 1).type = TypeOfName(GetBandPoint(n - 1), "HighShelf");
+                MEqualizerBandPoint& first = GetBandPoint(0);
+                MEqualizerBandPoint& last = GetBandPoint(n - 1);
+                first.type = TypeOfName(first, first.GetTypes().lowShelf);
+                last.type = TypeOfName(last, last.GetTypes().highShelf);
             }
         }
     }
@@ -254,6 +260,7 @@ void MEqualizerCore::Store(MXmlStore& store)
         if (store.IsSaving())
             return;
         TakeProcessingCopies();
+        CutsLoaded();
     }
     RequestInitialize();
 }
@@ -272,6 +279,11 @@ void MEqualizerCore::TakeProcessingCopies()
 
 void MEqualizerCore::DesignCutFilters(CutFilters& cuts) const
 {
+    DesignCutFilters(cuts, highPassCut, lowPassCut);
+}
+
+void MEqualizerCore::DesignCutFilters(CutFilters& cuts, CutSetting const& highPass, CutSetting const& lowPass) const
+{
     cuts.highPassOn = 0;
     cuts.lowPassOn = 0;
     cuts.highPass.count = 0;
@@ -280,22 +292,22 @@ void MEqualizerCore::DesignCutFilters(CutFilters& cuts) const
     if (IsSoloing() || listening)
         return;
     const double rate = sampleRate;
-    if (highPassCut.activated)
+    if (highPass.activated)
     {
-        const double f = std::pow(10.0, highPassCut.frequencyLog);
+        const double f = std::pow(10.0, highPass.frequencyLog);
         if (f >= 21.0 && 0.499 * rate >= f)
         {
             cuts.highPassOn = 1;
-            DesignCut(cuts.highPass, highPassCut.type, MFilterType::HighPass6, MFilterType::HighPass, f, rate);
+            DesignCut(cuts.highPass, highPass.type, MFilterType::HighPass6, MFilterType::HighPass, f, rate);
         }
     }
-    if (lowPassCut.activated)
+    if (lowPass.activated)
     {
-        const double f = std::pow(10.0, lowPassCut.frequencyLog);
+        const double f = std::pow(10.0, lowPass.frequencyLog);
         if (f <= 19999.0 && 0.499 * rate >= f)
         {
             cuts.lowPassOn = 1;
-            DesignCut(cuts.lowPass, lowPassCut.type, MFilterType::LowPass6, MFilterType::LowPass, f, rate);
+            DesignCut(cuts.lowPass, lowPass.type, MFilterType::LowPass6, MFilterType::LowPass, f, rate);
         }
     }
 }

@@ -116,13 +116,16 @@ public:
 
     // The default band layout. Unless force is set or the list does not
     // hold the band count, the bands keep their settings. Otherwise the list
-    // is brought to the band count and: with 3 bands, a "LowShelf" at 200 Hz
-    // and a "HighShelf" at 10 kHz, both -3 dB, around a "Peak" of +3 dB at
+    // is brought to the band count and: with 3 bands, a low shelf at 200 Hz
+    // and a high shelf at 10 kHz, both -3 dB, around a "Peak" of +3 dB at
     // about 1414 Hz, all of width 0.9 and disabled, other fields kept; with
     // any other count n every band j reset to its defaults at
     // 20 * 1000^((j + 1) / (n + 1)) Hz, only band n / 2 enabled, band 0 a
-    // "LowShelf" and band n - 1 a "HighShelf". Either way every band's
-    // processing copies are then taken. Main thread.
+    // low shelf and band n - 1 a high shelf. The shelves are the instance's
+    // ("LowShelf"/"HighShelf", or "LowShelfHO"/"HighShelfHO" in the dynamic
+    // instance), and so are a reset band's "Order" (0, or 5) and, in the
+    // dynamic instance, its cleared dynamics settings. Either way every
+    // band's processing copies are then taken. Main thread.
     void InitEqualizerGraph(char force);
 
     // Saves or loads the settings on the store's current element: "Graph"
@@ -160,6 +163,9 @@ public:
     // section, "HP 6" one first-order section, "HP 12" .. "HP 120" one to
     // ten Butterworth sections at the corner. Called by the rebuilds.
     void DesignCutFilters(CutFilters& cuts) const;
+    // The same from cut settings of the caller's (the dynamic instance's
+    // host parameters as processing sees them).
+    void DesignCutFilters(CutFilters& cuts, CutSetting const& highPass, CutSetting const& lowPass) const;
 
     // The lock every rebuild holds while it reads the bands (null: none);
     // the owner's processing synchronizer. Main thread, at set-up.
@@ -221,6 +227,10 @@ protected:
 
     // Sizes the processor's storage once the band count is known.
     virtual void Created() {}
+    // Fits the bands to a channel count; Setup calls it under the locks.
+    virtual void PrepareBandsForChannels(int) {}
+    // After a load, under the locks: the cut settings were read.
+    virtual void CutsLoaded() {}
     // Rebuilds now if the calling thread is not a real-time one and the
     // rebuild needs no waiting; the processors override it.
     virtual void RebuildOffAudioThread() {}
