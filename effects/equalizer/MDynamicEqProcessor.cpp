@@ -195,8 +195,14 @@ void MDynamicEqProcessor::RebuildOffAudioThread()
 void MDynamicEqProcessor::ScheduleRebuild()
 {
     RaiseChanged();
-    if (poolReady)
+    if (!poolReady)
+        return;
+    // The audio thread queues through the pool's bounded ring, which never
+    // waits; other threads may take the queue lock.
+    if (!MRealTimeScope::IsActive())
         SharedPool().AddTaskKeepingRunAgain(rebuildTask, 2);
+    else if (!SharedPool().PostTask(rebuildTask, 2, 1))
+        rebuildAgain.store(true, std::memory_order_release);
 }
 
 void MDynamicEqProcessor::FreeRetired()
@@ -738,6 +744,8 @@ void MDynamicEqProcessor::SetBandGainTarget(int band, double gainDb)
 
 MDynamicEqProcessor::FilterList* MDynamicEqProcessor::BeginBlock()
 {
+    if (rebuildAgain.load(std::memory_order_relaxed) && rebuildAgain.exchange(false, std::memory_order_acq_rel))
+        ScheduleRebuild();
     if (pending.load(std::memory_order_relaxed) != nullptr)
         if (FilterList* next = pending.exchange(nullptr, std::memory_order_acq_rel))
         {

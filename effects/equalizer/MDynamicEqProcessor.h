@@ -332,4 +332,7 @@ private:
     int scratchSize = 0;
     RebuildTask rebuildTask{*this};
     bool poolReady = false;
+    // The pool's submission ring was full when the audio thread asked for a
+    // rebuild: the next block asks again.
+    std::atomic<bool> rebuildAgain{false};
 };
