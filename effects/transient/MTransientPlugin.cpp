@@ -9,6 +9,7 @@
 #include "runtime/MGlobals.h"
 #include "text/MStringAndHash.h"
 #include "text/MStringCompare.h"
+#include "threads/MSynchronizer.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
@@ -413,7 +414,12 @@ void MTransientPlugin::Store(MXmlStore& store)
             store->SetAttribute(key, MVariant(char(1)));
     }
     else
+    {
         TransformationEnabled = store->HasAttribute(key) && store->GetAttribute().GetInt8() != 0;
+        // The loader holds the processing lock: the loaded curve is compiled
+        // here, with room for its points, rather than by the next block.
+        PrepareTransformation();
+    }
 }
 
 void MTransientPlugin::SetupBasicPlugin()
@@ -422,8 +428,47 @@ void MTransientPlugin::SetupBasicPlugin()
     MainVoice.Setup(*this);
     MainVoice.ReserveWindows(*this);
     Transformation.synchronizer = &GetAutomationLock();
-    TransformationComputer.ReserveForPoints(MEnvelope::BoundPointCount);
-    TransformationComputer.Initialize(Transformation, 0, 0);
+    PrepareTransformation();
+    SizeKernelScratch();
+}
+
+void MTransientPlugin::PrepareTransformation()
+{
+    int const points = std::max(Transformation.items.GetCount(), static_cast<int>(MEnvelope::BoundPointCount));
+    TransformationComputer.ReserveForPoints(points);
+    // Holding the curve's lock (it is recursive: the set-up and the loader
+    // hold it already) keeps the stand-in below from being the curve a
+    // block finds when the real compile could not take the lock.
+    struct Hold
+    {
+        explicit Hold(MSynchronizer* s) : lock(s), held(s == nullptr || s->Enter(false, 0, false)) {}
+        ~Hold()
+        {
+            if (lock != nullptr && held)
+                lock->Exit(0);
+        }
+        Hold(Hold const&) = delete;
+        Hold& operator=(Hold const&) = delete;
+        MSynchronizer* lock;
+        bool held;
+    } hold(Transformation.synchronizer);
+    if (!hold.held)
+    {
+        TransformationComputer.Initialize(Transformation, 0, 0);
+        return;
+    }
+    if (points > transformationRoom && Transformation.items.GetCount() < points)
+    {
+        // The evaluator copies the points before it compiles them, into
+        // storage that ReserveForPoints does not reach: compiling a stand-in
+        // of that many points once gives the copy its room.
+        MEnvelope standIn;
+        for (int i = 0; i < points; ++i)
+            standIn.items.Add(new MEnvelopeItem(static_cast<double>(i) / (points - 1), 0.0, 0.0));
+        TransformationComputer.Initialize(standIn, 1, 1);
+    }
+    transformationRoom = std::max(transformationRoom, points);
+    TransformationComputer.Initialize(Transformation, 0, 1);
 }
 
 void MTransientPlugin::ProcessBasicPlugin(float** in, float** out, int count)

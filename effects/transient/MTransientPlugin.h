@@ -160,14 +160,61 @@ public:
     int ProcessVoice(MVoiceInfo const& voice, MVoiceData* data, float** in, float** out, int count,
                      char first) override;
 
-    // The block routine of one voice: builds the detector signal, brings the
-    // curve's evaluator up to date, runs the block kernel that the cached
-    // flags select and applies the output gain with CompensationGain.
-    // Defined in MTransientProcess.cpp. Audio thread.
+    // The block routine of one voice: builds the detector signal (squared
+    // main or side-chain input, the channels linked by "linkchannels"),
+    // brings the curve's evaluator up to date, runs the block kernel that
+    // the current flags select and applies the output gain with
+    // CompensationGain. Blocks longer than the scratch reserved at set-up
+    // run through the kernel in pieces, with the same result. Defined in
+    // MTransientProcess.cpp. Audio thread; allocates nothing and never
+    // waits for the curve's lock (while it is held elsewhere the block runs
+    // with the curve compiled last).
     void ProcessTransient(MVoice& voice, float** in, float** out, int count);
+
+    // The eight compile-time flags of the block kernel, in template order.
+    struct MKernelFlags
+    {
+        int OutputMode = MOutputMode::Normal;
+        bool Saturate = false;
+        bool LevelIndependent = false;
+        bool WindowedPower = false;
+        bool WindowedLevel = false;
+        bool Transform = false; // never without AttackActive
+        bool AttackActive = false;
+        bool SustainActive = false;
+    };
+    // The flags a block with this saturation amount (the "Saturation" value
+    // in single precision) runs with: the cached flags, "Output", the
+    // amount above 1e-8, and Transform only while the curve is enabled and
+    // the attack active.
+    MKernelFlags GetKernelFlags(float saturationAmount) const;
+
+    // The block kernel: for every channel the two detector stages over the
+    // detector signal (power values), the difference law (LevelIndependent
+    // off) or the ratio law, and the output mode's signal written to out,
+    // which may be in. Only the voice lists the flags select change. One
+    // body per combination that behaves differently; they are defined and
+    // instantiated, with the table that picks one by flags, in
+    // MTransientKernels.cpp only. Audio thread; count is at most
+    // GetKernelScratchLength() with Saturate.
+    template <int OutputMode, int Saturate, int LevelIndependent, int WindowedPower, int WindowedLevel, int Transform,
+              int AttackActive, int SustainActive>
+    void ProcessBlock(MVoice& voice, float** in, float** detector, float** out, int count, float saturation);
+    using Kernel = void (MTransientPlugin::*)(MVoice&, float**, float**, float**, int, float);
+    // The kernel with these flags (the body of an equivalent combination
+    // where flags have no effect). Defined in MTransientKernels.cpp.
+    static Kernel SelectKernel(MKernelFlags const& flags);
+    // How many combinations there are (216) and how many bodies serve them.
+    static int GetKernelCombinationCount();
+    static int GetKernelBodyCount();
 
     // The channels every voice list holds and the kernels process.
     int GetChannelCount() const { return dspChannels; }
+    // The channels the kernels process for this voice: the channel count,
+    // bounded by what the voice's lists and the scratch hold.
+    int GetKernelChannelCount(MVoice const& voice) const;
+    // Samples one kernel call may take (the scratch's length per channel).
+    int GetKernelScratchLength() const { return kernelScratchLength; }
 
     // The attack ceiling of the level-independent (ratio) law for a
     // detector mode (other than 0 and 1: "Hybrid") at a resolution in
@@ -234,6 +281,30 @@ public:
     // The curve's points as automatable parameters; created only when the
     // product's "TransientAutomateShapes" switch is on.
     MParameterExtEnvelope ShapeExtension;
+
+private:
+    // Sizes the block scratch for the channel count and the largest block
+    // (bounded; longer blocks run in pieces). Main thread, set-up.
+    void SizeKernelScratch();
+    // Compiles the curve on the main thread with room for at least the
+    // points it has (and the bound point count), so that the audio thread
+    // recompiles an edited curve of up to that many points without
+    // allocating.
+    void PrepareTransformation();
+
+    // The detector buffers (one per channel, each on a 32-byte boundary),
+    // then the attack and the dry part of the saturation; the pointer tables
+    // of one kernel call (detector, main input, output).
+    MStaticList<float, 0> kernelScratch;
+    MStaticList<float*, 0> kernelTables;
+    float* kernelDetectors = nullptr;
+    float* kernelAttack = nullptr;
+    float* kernelDry = nullptr;
+    int kernelStride = 0;
+    int kernelScratchLength = 0;
+    int kernelScratchChannels = 0;
+    // The most points the evaluator has room for, point copy included.
+    int transformationRoom = 0;
 };
 
 // The Basic variant: the grid's "Transient" module and the bands of the

@@ -12,6 +12,7 @@
 #include <pthread.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/MVoiceInfo.h"
 #include "effects/transient/TransientTestSupport.h"
@@ -105,4 +106,68 @@ TEST(TransientRealTime, ChangesBlocksAndVoicesAllocateAndLockNothing)
         EXPECT_EQ(v.InitializedSettingsCount, p.SettingsCount);
         data->~MVoiceData();
     }
+}
+
+// The detector's cases (own squares, a blend, one shared mean, the side
+// chain), the saturation, blocks longer than the scratch and the curve's
+// evaluator, which recompiles an edited curve of up to the bound point
+// count, and a loaded curve of more, within the room the set-up and the
+// load made for it.
+TEST(TransientRealTime, DetectorCasesLongBlocksAndCurveEditsAllocateAndLockNothing)
+{
+    if (!MAllocationTrap::Available())
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+    Module m(Module::Kind::Basic, 48000.0, 2);
+    MTransientPlugin& p = m.plugin;
+    p.maxBlockSize = 256;
+    p.SetupBasicPlugin();
+    ASSERT_EQ(p.GetKernelScratchLength(), 256);
+    p.TransformationEnabled = true;
+    DynamicsModuleTest::SetValue(p.attack, 6.0);
+    DynamicsModuleTest::SetValue(p.sustain, -6.0);
+    DynamicsModuleTest::SetValue(p.saturation, 0.5);
+    p.AnyChangeNotify();
+    int const n = 1000;
+    DynamicsModuleTest::Channels in(p.channelSlots + 2, n);
+    DynamicsModuleTest::Channels out(2, n);
+    for (int c = 0; c < p.channelSlots + 2; ++c)
+        for (int i = 0; i < n; ++i)
+            in[c][i] = static_cast<float>(std::sin(0.013 * i * (c + 1)) * (i % 300 < 40 ? 0.9 : 0.1));
+
+    // A curve of 50 points, loaded (and so compiled) on the main thread.
+    std::string points;
+    for (int i = 0; i < 50; ++i)
+        points += "<Point x=\"" + std::to_string(i / 49.0) + "\" y=\"" + std::to_string((i * i) / 2401.0) + "\"/>";
+    long allocations = 0;
+    long locked = 0;
+    for (int block = 0; block < 24; ++block)
+    {
+        // Main-thread edits between the blocks: up to 32 points, then the
+        // load of 50.
+        if (block < 12)
+        {
+            int const count = 2 + (block * 3) % 31;
+            p.Transformation.items.Clear();
+            for (int k = 0; k < count; ++k)
+                p.Transformation.items.Add(new MEnvelopeItem(k / (count - 1.0), (k % 3) / 2.0, 0.0));
+            p.Transformation.AdvanceChangeCounter();
+        }
+        else if (block == 12)
+            Load(p, "#=\"1\" TransformationEnabled=\"1\"><Transformation>" + points + "</Transformation></S>");
+        else
+            p.Transformation.AdvanceChangeCounter();
+        static double const links[] = {0.0, 0.5, 1.0};
+        DynamicsModuleTest::SetValue(p.linkChannels, links[block % 3]);
+        SetSwitch(p.sideChain, block % 4 == 1);
+        MAllocationTrap trap;
+        countingLocks = true;
+        long const before = locks;
+        p.ProcessBasicPlugin(in.Get(), out.Get(), block % 2 == 0 ? n : 100);
+        locked += locks - before;
+        countingLocks = false;
+        allocations += trap.GetCount();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locked, 0);
+    EXPECT_EQ(p.Transformation.items.GetCount(), 50);
 }
