@@ -6,9 +6,12 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -57,12 +60,61 @@ bool SameFile(int descriptor, std::string const& path)
            open.st_ino == named.st_ino;
 }
 
+// Wakes a waiter as soon as the lock file is closed anywhere on this machine,
+// which is how a holder lets go (its descriptor is closed right after the
+// unlock), so that the waiter tries again at once instead of after a pause
+// in which the holder may take the lock again. Where the system cannot
+// watch the file (or the holder is on another machine), short pauses stand
+// in.
+class CloseWatch
+{
+public:
+    explicit CloseWatch(std::string const& path) : descriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (descriptor >= 0 && inotify_add_watch(descriptor, path.c_str(),
+                                                 IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_DELETE_SELF | IN_MOVE_SELF) < 0)
+        {
+            close(descriptor);
+            descriptor = -1;
+        }
+    }
+    ~CloseWatch()
+    {
+        if (descriptor >= 0)
+            close(descriptor);
+    }
+    CloseWatch(CloseWatch const&) = delete;
+    CloseWatch& operator=(CloseWatch const&) = delete;
+
+    // Returns when the file was closed somewhere, or after at most
+    // milliseconds.
+    void Wait(int milliseconds)
+    {
+        if (descriptor < 0)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            return;
+        }
+        pollfd watched{descriptor, POLLIN, 0};
+        if (poll(&watched, 1, milliseconds) > 0)
+        {
+            alignas(inotify_event) char events[4096];
+            while (read(descriptor, events, sizeof events) > 0)
+            {
+            }
+        }
+    }
+
+private:
+    int descriptor;
+};
+
 // Opens the lock file and takes its system lock by the deadline; -1 when
 // the file cannot be opened or the file system has no locks. Throws the
 // busy message at the deadline.
 int LockSystemFile(std::string const& path, MStringT<60> const& file, Clock::time_point deadline)
 {
-    int pause = 1;
+    std::unique_ptr<CloseWatch> watch;
     for (;;)
     {
         // Never through a link planted at the lock's place; a lock file that
@@ -85,13 +137,21 @@ int LockSystemFile(std::string const& path, MStringT<60> const& file, Clock::tim
                 close(descriptor);
                 return -1;
             }
-            if (Clock::now() >= deadline)
+            Clock::time_point const now = Clock::now();
+            if (now >= deadline)
             {
                 close(descriptor);
                 FailBusy(file);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-            pause = pause < 16 ? pause * 2 : 16;
+            if (!watch)
+            {
+                // Watching from now on; a release before the watch began is
+                // caught by trying once more at once.
+                watch = std::make_unique<CloseWatch>(path);
+                continue;
+            }
+            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+            watch->Wait(int(left < 10 ? left : 10));
         }
         // Locked; but when the lock file was removed or replaced meanwhile,
         // the lock is on a file that others no longer open: take it again.

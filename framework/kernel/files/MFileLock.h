@@ -12,7 +12,9 @@
 //
 // The lock is re-entrant on the thread that holds it, and the process keeps
 // one descriptor per lock file for all its holders; another thread of the
-// process waits for it as another process does. The wait lasts at most
+// process waits for it as another process does. A waiter tries again as
+// soon as the lock file is closed anywhere (holders close it when they let
+// go), else every few milliseconds. The wait lasts at most
 // WaitMilliseconds, then the constructor throws MException with a message
 // that names the file and asks to try again. Where the file system has no
 // lock support, or the lock file cannot be opened (a folder without write
