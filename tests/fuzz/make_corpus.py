@@ -443,6 +443,23 @@ def main():
           'ValueMode="By bank name" Speed="0"/><MultiParameter2 Name="Link" Mode="Switch" Value="1"/>'
           '</MultiParameters></MXXXsettings>')
 
+    # Preset databases: the former text file of the preset database tests,
+    # a packed MBX database (the preset's content a plain block), an
+    # exchange folder with a folder inside, a nameless preset with content.
+    with open(os.path.join(HERE, "..", "plugin", "presets", "fixtures", "mcolorpresets.xml"), "rb") as f:
+        write("fuzz_preset_database", "former_text", f.read())
+    content = mbx(("preset", [("name", "A"), ("Hue", "3")], [("state", [("X", "1")], [])]))
+    write("fuzz_preset_database", "packed",
+          b"\0MBXXfuzzpresets\0Xpreset\0Aname\0sA\0Acompressed\0s1\0Vb" + struct.pack("<i", len(content))
+          + content + b"/~")
+    write("fuzz_preset_database", "exchange",
+          mbx(("fuzzpresets", [], [("Directory", [("Name", "ONLINE EXCHANGE")],
+                                    [("preset", [("name", "E1")], []),
+                                     ("Directory", [("Name", "D")], [("preset", [("name", "E2")], [])])])])))
+    write("fuzz_preset_database", "nameless",
+          mbx(("fuzzpresets", [], [("preset", [("name", "A")], []), ("preset", [("Hue", "1")], []),
+                                   ("preset", [], [])])))
+
 
 if __name__ == "__main__":
     main()
