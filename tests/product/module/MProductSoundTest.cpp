@@ -37,7 +37,7 @@ constexpr double Rate = 48000.0;
 constexpr int Block = 128;
 constexpr int Published = 26;
 // The identifiers of the published controls are their positions.
-constexpr int Mode = 9, X = 10, Y = 11, Size = 13, ParSer = 16, Resonate = 21, Inertia = 22;
+constexpr int Out = 5, Mode = 9, X = 10, Y = 11, Size = 13, EarlyLate = 15, ParSer = 16, Resonate = 21, Inertia = 22;
 // The early part: the longest predelay and early reflections the defaults
 // give (16 ms and 100 ms), with room; decays are measured after it.
 constexpr double EarlyPart = 0.2;
@@ -517,8 +517,12 @@ TEST_F(ProductSound, EveryInstancePlaysTheSameFromTheFirstSample)
 
 TEST_F(ProductSound, AStateLoadPlaysWhatTheSameValuesSetByTheHostPlay)
 {
-    std::vector<Script::Change> const values = {{-1, 12, 0.3}, {-1, 14, 0.8}, {-1, Size, 0.7}, {-1, 17, 0.2},
-                                                {-1, X, 0.2},  {-1, Y, 0.9},  {-1, 18, 0.9}};
+    // The reverbs' controls, and the blends and the output gain, whose
+    // modules ramp from the value of their previous block: a value set
+    // before the first block plays at once, as a loaded one does.
+    std::vector<Script::Change> const values = {{-1, 12, 0.3},        {-1, 14, 0.8}, {-1, Size, 0.7}, {-1, 17, 0.2},
+                                                {-1, X, 0.2},         {-1, Y, 0.9},  {-1, 18, 0.9},   {-1, ParSer, 0.3},
+                                                {-1, EarlyLate, 0.8}, {-1, Out, 0.7}};
     std::vector<char> state;
     {
         VST3Instance source;
