@@ -1,8 +1,9 @@
 // The block pipeline through the offline harness: sub-block cuts, automation
 // trajectories against an independent script, MIDI order, the limiter, the
 // clamp, bypass and its crossfade, sleep on silence, the busy path, the
-// latency-aligned impulse, channel modes, phase synchronisation, and that a
-// block allocates nothing while other threads edit and set up.
+// latency-aligned impulse, channel modes, phase synchronisation, a value set
+// before the first block playing at once, and that a block allocates nothing
+// while other threads edit and set up.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 #include "support/plugin/HostHarness.h"
 #include "modulation/MController.h"
 #include "modulators/MArp.h"
+#include "parameters/MParameterGain.h"
+#include "values/MValueGain.h"
 
 // Counts allocations made on threads that ask for it. Every form of new and
 // delete is replaced, all on malloc and free (GCC cannot see that they pair).
@@ -274,6 +277,54 @@ TEST_F(PipelineTest, AutomationFollowsThePiecewiseLinearTrajectory)
             EXPECT_NEAR(out[0][static_cast<std::size_t>(t.subs[i].start)], t.subs[i].value, 1e-6)
                 << t.name << " sub-block " << i;
         }
+    }
+}
+
+// A plug-in whose output is its input through its volume, by the core's
+// gain helper: a moved volume ramps from the value of the previous block.
+class VolumeProbe : public ProbePlugin
+{
+public:
+    VolumeProbe() : ProbePlugin(Pass) { volume.SetD(this, "Volume", "", ""); }
+    void ProcessBasicPlugin(float** in, float** out, int n) override { ProcessGain(volume, in, out, n, 1.0, 0); }
+    // As a multiparameter's link sets its target: edited, then processing.
+    void Set(double ratio)
+    {
+        volume.SetParameterEdited(ratio);
+        volume.SetParameterProcessing(volume.GetParameterEdited());
+    }
+    double Gain() const { return volume.GetProcessingValue() * volume.GetProcessingValue(); }
+
+    MParameterVolumeSqrT<MValueVolumeSqr> volume;
+};
+
+TEST_F(PipelineTest, AValueSetBetweenTheSetUpAndTheFirstBlockPlaysAtOnce)
+{
+    int const n = 64;
+    std::vector<std::vector<float>> const ones(2, std::vector<float>(n, 1.0f));
+    adapter = std::make_unique<TestAdapter>();
+    auto* plugin = new VolumeProbe();
+    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+    plugin->disableOnSilence = 0;
+    for (int setup = 0; setup < 2; ++setup)
+    {
+        SCOPED_TRACE(setup);
+        adapter->Prepare(48000.0, 2, 2, 512);
+        double const before = plugin->Gain();
+        plugin->Set(0.5);
+        double const at = plugin->Gain();
+        ASSERT_NE(before, at);
+        auto const first = adapter->Render(ones, n);
+        for (int k = 0; k < n; ++k)
+            ASSERT_FLOAT_EQ(first[0][static_cast<std::size_t>(k)], static_cast<float>(at)) << "sample " << k;
+        // Between blocks the value ramps from where the last block ended.
+        plugin->Set(1.0);
+        double const to = plugin->Gain();
+        auto const second = adapter->Render(ones, n);
+        EXPECT_FLOAT_EQ(second[0][0], static_cast<float>(at));
+        EXPECT_FLOAT_EQ(second[0][n - 1], static_cast<float>(at + (to - at) * (n - 1) / n));
+        auto const third = adapter->Render(ones, n);
+        EXPECT_FLOAT_EQ(third[0][0], static_cast<float>(to));
     }
 }
 

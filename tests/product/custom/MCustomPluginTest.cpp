@@ -14,6 +14,8 @@
 #include "modular/MModularSubPlugin.h"
 #include "modulation/MMultiParameter.h"
 #include "resources/MCustomPluginSettings.h"
+#include "reverb/MVastcavePlugin.h"
+#include "reverb/early/MEarlyTapStore.h"
 #include "runtime/MException.h"
 #include "utility/MRatioPlugin.h"
 #include "xml/MXmlItem.h"
@@ -289,8 +291,10 @@ TEST_F(CustomPluginTest, FeatureSetUpTakesTheDefinitionsBlockSizeBeforeThePatchR
 }
 
 // The nested grid's two ratio blends are real modules: "Par/Ser" and
-// "Early/Late" drive their "Ratio", and each keeps the value the patch
-// gives it.
+// "Early/Late" drive their "Ratio". After initialisation each plays what its
+// multiparameter shows: the link's mapping of the multiparameter's default,
+// whatever ratio the cell stores ("Ratio 4" stores 1, which the link
+// replaces).
 TEST_F(CustomPluginTest, TheBlendMultiparametersDriveTheNestedRatioModules)
 {
     Product product;
@@ -303,9 +307,7 @@ TEST_F(CustomPluginTest, TheBlendMultiparametersDriveTheNestedRatioModules)
         int multi;
         char const* target;
         int x, y;
-        double ratio;
-    } const blends[] = {{15, "Modular 1 - Ratio 5 - Ratio", 1, 11, 0.5},
-                        {16, "Modular 1 - Ratio 4 - Ratio", 1, 2, 1.0}};
+    } const blends[] = {{15, "Modular 1 - Ratio 5 - Ratio", 1, 11}, {16, "Modular 1 - Ratio 4 - Ratio", 1, 2}};
     for (Blend const& b : blends)
     {
         SCOPED_TRACE(b.target);
@@ -317,8 +319,56 @@ TEST_F(CustomPluginTest, TheBlendMultiparametersDriveTheNestedRatioModules)
         ASSERT_EQ(multi.GetCount(), 1);
         EXPECT_EQ(Text(multi.GetItem(0).targetID), b.target);
         EXPECT_EQ(multi.GetItem(0).GetTarget(), &module->ratio);
-        EXPECT_EQ(module->ratio.GetEditedValue(), b.ratio);
+        double const shown = multi.GetParameter().GetParameterEdited();
+        EXPECT_EQ(shown, multi.GetParameter().GetParameterDefaultValue());
+        double const expected = multi.MapValue(0, shown);
+        EXPECT_DOUBLE_EQ(module->ratio.GetParameterEdited(), expected);
+        EXPECT_DOUBLE_EQ(module->ratio.GetParameterProcessing(), expected);
     }
+}
+
+// The product's state holds only its published values, so every instance
+// must take the reverbs' early taps from the patch rather than from the
+// process-wide generator: otherwise two instances, or one session and the
+// next, would play different reflections (and through the serial blend a
+// different tail) at the same values.
+TEST_F(CustomPluginTest, EveryInstanceTakesTheReverbsEarlyTapsFromThePatch)
+{
+    Product first;
+    Product second;
+    auto nested = [](MCustomPlugin& p) -> MAudioPluginModular&
+    {
+        return static_cast<MAudioPluginModular&>(p.GetCell(0, 8)->GetPlugin());
+    };
+    struct Cell
+    {
+        char const* name;
+        int x, y;
+    } const reverbs[] = {{"Vastcave 5", 0, 0}, {"Vastcave 1", 2, 5}, {"Vastcave 6", 2, 9}};
+    std::vector<double> firstTimes;
+    for (Cell const& cell : reverbs)
+    {
+        SCOPED_TRACE(cell.name);
+        auto* a = dynamic_cast<MVastcavePlugin*>(&nested(first.plugin).GetCell(cell.x, cell.y)->GetPlugin());
+        auto* b = dynamic_cast<MVastcavePlugin*>(&nested(second.plugin).GetCell(cell.x, cell.y)->GetPlugin());
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        int differing = 0;
+        for (int g = 0; g < MVastcavePlugin::EarlyCount; ++g)
+            for (int c = 0; c < 2; ++c)
+                for (int t = 0; t < MEarlyTapStore::TapCount; ++t)
+                {
+                    differing +=
+                        a->early[g].tapTimes[c][t].GetEditedValue() != b->early[g].tapTimes[c][t].GetEditedValue();
+                    differing +=
+                        a->early[g].tapLevels[c][t].GetEditedValue() != b->early[g].tapLevels[c][t].GetEditedValue();
+                }
+        EXPECT_EQ(differing, 0);
+        firstTimes.push_back(a->early[0].tapTimes[0][0].GetEditedValue());
+    }
+    // Each reverb has taps of its own.
+    EXPECT_NE(firstTimes[0], firstTimes[1]);
+    EXPECT_NE(firstTimes[1], firstTimes[2]);
 }
 
 TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichStayUnresolved)

@@ -8,11 +8,11 @@
 // a nudge of a hundredth moves the decay only a little; a loaded state
 // plays what the same values set by the host play.
 //
-// The early reflections draw their taps from a clock-seeded generator in
-// every instance (inside the bundle, out of a test's reach), so two renders
-// agree sample for sample only after the early part; the comparisons start
-// there. The runs stay short: every instance costs a fifth of a second of
-// set-up.
+// Every instance plays the same at the same values: the patch carries the
+// reverbs' early taps (the process-wide, clock-seeded generator would give
+// each instance its own, and the serial blend would carry them into the
+// whole tail), so renders that should agree do so from the first sample.
+// The runs stay short: every instance costs a fifth of a second of set-up.
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,9 @@ constexpr double Rate = 48000.0;
 constexpr int Block = 128;
 constexpr int Published = 26;
 // The identifiers of the published controls are their positions.
-constexpr int Mode = 9, X = 10, Y = 11, Size = 13;
+constexpr int Out = 5, Mode = 9, X = 10, Y = 11, Size = 13, EarlyLate = 15, ParSer = 16, Resonate = 21, Inertia = 22;
 // The early part: the longest predelay and early reflections the defaults
-// give (16 ms and 100 ms), with room.
+// give (16 ms and 100 ms), with room; decays are measured after it.
 constexpr double EarlyPart = 0.2;
 
 using Stereo = std::array<std::vector<float>, 2>;
@@ -462,7 +462,7 @@ TEST_P(EveryDefault, PlaysWhatSettingItPlaysAndANudgeMovesTheSoundALittle)
     Script set = script;
     set.changes = {{-1, id, value}};
     Stereo const explicitly = Play(instance, set);
-    EXPECT_EQ(-1, FirstDifference(fresh, explicitly, script.impulseAt + EarlyPart))
+    EXPECT_EQ(-1, FirstDifference(fresh, explicitly, 0.0))
         << "control " << id << " at its value " << value << " plays something else once set";
     // A hundredth either way moves the energy decay only a little.
     for (double nudge : {-0.01, 0.01})
@@ -490,10 +490,39 @@ class ProductSound : public HostTest
 {
 };
 
+TEST_F(ProductSound, EveryInstancePlaysTheSameFromTheFirstSample)
+{
+    // The default, the reverbs in series, the third reverb and the ringing
+    // early stage on: every reverb and early stage the controls reach.
+    struct Setting
+    {
+        char const* name;
+        std::vector<Script::Change> changes;
+    } const settings[] = {{"default", {}},
+                          {"in series", {{-1, ParSer, 0.0}}},
+                          {"third reverb", {{-1, Inertia, 1.0}}},
+                          {"ringing", {{-1, Resonate, 1.0}, {-1, Inertia, 0.5}}}};
+    for (Setting const& setting : settings)
+    {
+        Script script;
+        script.impulseAt = 0.0;
+        script.seconds = 1.0;
+        script.changes = setting.changes;
+        Stereo const first = Render(Face::VST3, script, true);
+        Stereo const second = Render(Face::VST3, script, true);
+        EXPECT_EQ(-1, FirstDifference(first, second, 0.0)) << setting.name;
+        EXPECT_GT(Rms(first, 0.5, 0.6), 0.0) << setting.name;
+    }
+}
+
 TEST_F(ProductSound, AStateLoadPlaysWhatTheSameValuesSetByTheHostPlay)
 {
-    std::vector<Script::Change> const values = {{-1, 12, 0.3}, {-1, 14, 0.8}, {-1, Size, 0.7}, {-1, 17, 0.2},
-                                                {-1, X, 0.2},  {-1, Y, 0.9},  {-1, 18, 0.9}};
+    // The reverbs' controls, and the blends and the output gain, whose
+    // modules ramp from the value of their previous block: a value set
+    // before the first block plays at once, as a loaded one does.
+    std::vector<Script::Change> const values = {{-1, 12, 0.3},        {-1, 14, 0.8}, {-1, Size, 0.7}, {-1, 17, 0.2},
+                                                {-1, X, 0.2},         {-1, Y, 0.9},  {-1, 18, 0.9},   {-1, ParSer, 0.3},
+                                                {-1, EarlyLate, 0.8}, {-1, Out, 0.7}};
     std::vector<char> state;
     {
         VST3Instance source;
@@ -514,7 +543,7 @@ TEST_F(ProductSound, AStateLoadPlaysWhatTheSameValuesSetByTheHostPlay)
     Stereo const fromState = Play(loaded, script);
     script.changes = values;
     Stereo const fromHost = Render(Face::VST3, script, true);
-    EXPECT_EQ(-1, FirstDifference(fromState, fromHost, script.impulseAt + EarlyPart));
+    EXPECT_EQ(-1, FirstDifference(fromState, fromHost, 0.0));
     EXPECT_GT(Rms(fromState, 0.5, 0.6), 0.0);
 }
 
