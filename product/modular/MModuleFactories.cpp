@@ -5,6 +5,7 @@
 #include "dynamics/MVolumePanoramaPlugin.h"
 #include "modular/MXXXPlugin.h"
 #include "reverb/MVastcavePlugin.h"
+#include "transient/MTransientMBPlugin.h"
 #include "transient/MTransientPlugin.h"
 
 #include "utility/MRatioMBPlugin.h"
@@ -38,6 +39,8 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.volumePanoramaBasic = &MVolumePanoramaPluginBasicInterface;
         f.transientBasic = &MTransientPluginBasicInterface;
         f.transient = &MTransientPluginInterface;
+        // The multiband transient shaper.
+        f.transientMB = &MTransientMBPluginInterface;
         return f;
     }();
     return factories;

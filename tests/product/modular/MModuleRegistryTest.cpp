@@ -12,6 +12,7 @@
 #include "modular/GridTestModules.h"
 #include "modular/MXXXPlugin.h"
 #include "reverb/MVastcavePlugin.h"
+#include "transient/MTransientMBPlugin.h"
 #include "utility/MRatioMBPlugin.h"
 #include "utility/MRatioSplitterPlugin.h"
 #include "xml/MXmlStore.h"
@@ -237,7 +238,7 @@ TEST(ModuleRegistry, EveryBuiltModulesRowHasItsFactory)
         {"Grumbo", nullptr},
         {"Transient", nullptr},
         {"TransientEx", nullptr},
-        {"TransientMB", nullptr},
+        {"TransientMB", &MTransientMBPluginInterface},
         {"DynamicsEq", nullptr},
         {"Vastcave", &MVastcavePluginInterface},
         {"Saturator", nullptr},
