@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "core/MAudioPlugin.h"
+#include "dynamics/MSaturatorMBPlugin.h"
+#include "dynamics/MSaturatorPlugin.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
 #include "modular/GridTestModules.h"
 #include "modular/MXXXPlugin.h"
 #include "reverb/MVastcavePlugin.h"
 #include "transient/MTransientMBPlugin.h"
+#include "transient/MTransientPlugin.h"
 #include "utility/MRatioMBPlugin.h"
 #include "utility/MRatioSplitterPlugin.h"
 #include "xml/MXmlStore.h"
@@ -236,13 +239,13 @@ TEST(ModuleRegistry, EveryBuiltModulesRowHasItsFactory)
         {"Limiter", nullptr},
         {"LimiterMB", nullptr},
         {"Grumbo", nullptr},
-        {"Transient", nullptr},
-        {"TransientEx", nullptr},
+        {"Transient", &MTransientPluginBasicInterface},
+        {"TransientEx", &MTransientPluginInterface},
         {"TransientMB", &MTransientMBPluginInterface},
         {"DynamicsEq", nullptr},
         {"Vastcave", &MVastcavePluginInterface},
-        {"Saturator", nullptr},
-        {"SaturatorMB", nullptr},
+        {"Saturator", &MSaturatorPluginBasicInterface},
+        {"SaturatorMB", &MSaturatorMBPluginInterface},
         {"Crossover", nullptr},
         {"Mixer", nullptr},
         {"Ratio", &MRatioPluginBasicInterface},
