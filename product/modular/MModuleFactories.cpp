@@ -1,5 +1,6 @@
 #include "modular/MModuleFactories.h"
 
+#include "dynamics/MVolumePanoramaPlugin.h"
 #include "modular/MXXXPlugin.h"
 #include "reverb/MVastcavePlugin.h"
 
@@ -19,6 +20,7 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.modular32ZeroLatencyBasic = &MXXX32ZeroLatencyPluginBasicInterface;
         f.modular = &MXXXPluginInterface;
         f.vastcave = &MVastcavePluginInterface;
+        f.volumePanoramaBasic = &MVolumePanoramaPluginBasicInterface;
         return f;
     }();
     return factories;

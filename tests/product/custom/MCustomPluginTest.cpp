@@ -8,6 +8,7 @@
 
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"
+#include "dynamics/MVolumePanoramaPlugin.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "modular/GridTestModules.h"
 #include "modular/MModularSubPlugin.h"
@@ -151,7 +152,8 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     Product product;
     MCustomPlugin& p = product.plugin;
 
-    // Only the grid module and the reverbs are part of this build.
+    // Only the grid module, the reverbs and the volume and panorama modules
+    // are part of this build.
     auto* modular = p.GetCell(0, 8);
     ASSERT_NE(modular, nullptr);
     EXPECT_EQ(Text(modular->fullName), "Modular 1");
@@ -159,7 +161,29 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     for (int y = 0; y < MAudioPluginModular::RowCount; ++y)
         for (int x = 0; x < p.GetLaneLimit(); ++x)
             placed += p.GetCell(x, y) != nullptr ? 1 : 0;
-    EXPECT_EQ(placed, 1);
+    EXPECT_EQ(placed, 5);
+    struct VolPanCell
+    {
+        int x, y;
+        char const* name;
+        int input0, output0;
+    } const volPans[] = {
+        {0, 0, "Volume & Panorama 4", -1, 0},
+        {5, 1, "Volume & Panorama 3", 0, 5},
+        {0, 5, "Volume & Panorama 2", -1, 0},
+        {0, 14, "Volume & Panorama 1", -1, 0},
+    };
+    for (VolPanCell const& c : volPans)
+    {
+        auto* module = p.GetCell(c.x, c.y);
+        ASSERT_NE(module, nullptr) << c.name;
+        EXPECT_EQ(Text(module->fullName), c.name);
+        EXPECT_EQ(Text(module->descriptor->identifier), "VolPan") << c.name;
+        EXPECT_NE(dynamic_cast<MVolumePanoramaPluginBasic*>(&module->GetPlugin()), nullptr) << c.name;
+        EXPECT_TRUE(module->GetPlugin().basic) << c.name;
+        EXPECT_EQ(module->inputIndex[0], c.input0) << c.name;
+        EXPECT_EQ(module->outputIndex[0], c.output0) << c.name;
+    }
     auto& nested = static_cast<MAudioPluginModular&>(modular->GetPlugin());
     struct Cell
     {
@@ -269,22 +293,16 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
         start = end + 1;
     }
     std::vector<std::string> const expected = {
-        "Module not found: VolPan",
-        "Module not found: VolPan",
         "Module not found: Crossover",
         "Module not found: Mixer",
-        "Module not found: VolPan",
         "Module not found: Ratio",
         "Module not found: Ratio",
         "Module not found: DynamicsEq",
         "Module not found: Grumbo",
         "Module not found: Mixer",
-        "Module not found: VolPan",
         "Module not found: Limiter",
         "Link of Wet not resolved: Mixer 3 - Input 1 volume",
         "Link of Dry not resolved: Mixer 3 - Input 2 volume",
-        "Link of In not resolved: Volume & Panorama 4 - Gain",
-        "Link of Out not resolved: Volume & Panorama 1 - Gain",
         "Link of Early/Late not resolved: Modular 1 - Ratio 5 - Ratio",
         "Link of Par/Ser not resolved: Modular 1 - Ratio 4 - Ratio",
         "Link of Filter not resolved: Modular 1 - DynamicEq 1 - Low-pass frequency",
@@ -313,6 +331,27 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
     EXPECT_EQ(Text(wet.GetItem(0).targetID), "Mixer 3 - Input 1 volume");
     EXPECT_EQ(wet.GetItem(0).GetTarget(), nullptr);
     EXPECT_EQ(wet.GetItem(1).GetTarget(), &p.multiParameters[26]->GetParameter());
+    // The input and output gains bind to the "Gain" of their volume and
+    // panorama modules.
+    struct GainLink
+    {
+        int multi;
+        char const* target;
+        int x, y;
+    } const gains[] = {{3, "Volume & Panorama 4 - Gain", 0, 0}, {5, "Volume & Panorama 1 - Gain", 0, 14}};
+    for (GainLink const& g : gains)
+    {
+        MAudioPlugin::MMultiParameter& multi = *p.multiParameters[g.multi];
+        auto& module = static_cast<MVolumePanoramaPlugin&>(p.GetCell(g.x, g.y)->GetPlugin());
+        int found = 0;
+        for (int k = 0; k < multi.GetCount(); ++k)
+            if (Text(multi.GetItem(k).targetID) == g.target)
+            {
+                ++found;
+                EXPECT_EQ(multi.GetItem(k).GetTarget(), &module.gain) << g.target;
+            }
+        EXPECT_EQ(found, 1) << g.target;
+    }
     MAudioPlugin::MMultiParameter& time = *p.multiParameters[12];
     ASSERT_EQ(time.GetCount(), 3);
     for (int k = 0; k < 3; ++k)

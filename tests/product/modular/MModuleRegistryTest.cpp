@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/MAudioPlugin.h"
+#include "dynamics/MVolumePanoramaPlugin.h"
 #include "kernel/text/MStringTestSupport.h"
+#include "plugin/core/CoreTestSupport.h"
 
 namespace
 {
@@ -205,6 +207,28 @@ TEST(ModuleRegistry, ZeroLatencyChoosesOnlyTheNestedGridFactories)
         EXPECT_EQ(normal.registry.GetPluginDescriptorByID(c.name)->factory, c.normal) << c.name;
         EXPECT_EQ(zero.registry.GetPluginDescriptorByID(c.name)->factory, c.zero) << c.name;
     }
+}
+
+// The "VolPan" row makes the Basic volume and panorama module from the
+// grid's own creation record.
+class ModuleRegistryFactories : public CoreTest
+{
+};
+
+TEST_F(ModuleRegistryFactories, TheVolPanRowMakesTheBasicVolumeAndPanoramaModule)
+{
+    Shipped shipped;
+    MPluginDescriptor const* d = shipped.registry.GetPluginDescriptorByID("VolPan");
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->HasFactory());
+    EXPECT_EQ(d->factory, MModuleFactories::Shipped().volumePanoramaBasic);
+    MPluginCreateParams params(nullptr, "Driftchamber", "Reverb");
+    MAudioPlugin& made = d->factory(params);
+    EXPECT_NE(dynamic_cast<MVolumePanoramaPluginBasic*>(&made), nullptr);
+    EXPECT_TRUE(made.basic);
+    EXPECT_EQ(Text(made.GetName()), "Driftchamber");
+    EXPECT_EQ(Text(made.GetCategory()), "Reverb");
+    delete &made;
 }
 
 TEST(ModuleRegistry, RowsWithoutAFactoryKeepTheirPlace)
