@@ -1,5 +1,6 @@
 #include "dynamics/MVolumePanoramaPlugin.h"
 
+#include "dynamics/MModuleParameter.h"
 #include "dynamics/MPluginBasic.h"
 #include "runtime/MGlobals.h"
 
@@ -16,22 +17,6 @@ char const* const GainRightHelp = "<name>Gain right</name> defines the output vo
 MStringT<4> Documentation(char const* key)
 {
     return MStringT<4>(MGlobalsInstance.LoadDocumentation(MStringT<60>(key)));
-}
-
-// Gives the parameter its range and default, sets it to the default and
-// declares it on the plug-in. The module reads every value in every block,
-// so no parameter asks the plug-in for a change notification.
-template <class P>
-void Declare(P& parameter, MPlugin& plugin, char const* name, char const* id, MStringT<4> const& help, double minimum,
-             double maximum, double defaultValue)
-{
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
-    parameter.value.OnRangeChanged();
-    parameter.value.SetDefaultValue(defaultValue);
-    parameter.value.SetValue(defaultValue);
-    parameter.SetD(&plugin, name, id, help);
-    parameter.SetFlag(MParameter::FlagMarksUpdate, false);
 }
 
 } // namespace
@@ -53,15 +38,16 @@ MAudioPlugin& MVolumePanoramaPluginBasicInterface(MPluginCreateParams& params)
 void MVolumePanoramaPlugin::InitializePluginFeatures()
 {
     MAudioPlugin::InitializePluginFeatures();
-    Declare(volume, *this, "Volume", "", VolumeHelp, 0.0, 1.0, 1.0);
-    Declare(gain, *this, "Gain", "", GainHelp, -24.0, 24.0, 0.0);
+    MDeclareModuleParameter(volume, *this, "Volume", "", VolumeHelp, 0.0, 1.0, 1.0);
+    MDeclareModuleParameter(gain, *this, "Gain", "", GainHelp, -24.0, 24.0, 0.0);
     gain.alternativeName = "Output";
-    Declare(panorama, *this, "Panorama", "", PanoramaHelp, -1.0, 1.0, 0.0);
-    Declare(panoramaLaw, *this, "Panorama law", "PanoramaLaw", Documentation("P_PanLaw"), -12.0, 12.0, 6.0);
-    Declare(gainLeft, *this, "Gain left", "GainLeft", GainLeftHelp, -24.0, 24.0, 0.0);
-    Declare(gainRight, *this, "Gain right", "GainRight", GainRightHelp, -24.0, 24.0, 0.0);
-    Declare(widening, *this, "Widening", "", Documentation("P_Widening"), MValueWidening::DefaultMinimum,
-            MValueWidening::DefaultMaximum, 0.0);
+    MDeclareModuleParameter(panorama, *this, "Panorama", "", PanoramaHelp, -1.0, 1.0, 0.0);
+    MDeclareModuleParameter(panoramaLaw, *this, "Panorama law", "PanoramaLaw", Documentation("P_PanLaw"), -12.0, 12.0,
+                            6.0);
+    MDeclareModuleParameter(gainLeft, *this, "Gain left", "GainLeft", GainLeftHelp, -24.0, 24.0, 0.0);
+    MDeclareModuleParameter(gainRight, *this, "Gain right", "GainRight", GainRightHelp, -24.0, 24.0, 0.0);
+    MDeclareModuleParameter(widening, *this, "Widening", "", Documentation("P_Widening"),
+                            MValueWidening::DefaultMinimum, MValueWidening::DefaultMaximum, 0.0);
     // Drawn from where 0 lies on -1..2.
     widening.value.SetOriginPosition(1.0 / 3.0);
 }

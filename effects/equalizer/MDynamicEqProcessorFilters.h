@@ -2,11 +2,15 @@
 
 #include "text/MString.h"
 
-// The band filters of the dynamic equalizer. What exists so far is the
-// vocabulary of its bands: the filter types, their stored names and the
-// filter-bank set-up each type is built with.
+// The band filters of the dynamic equalizer: the vocabulary of its bands
+// (the filter types, their stored names and the filter-bank set-up each type
+// is built with) and Filter, the run-time form of one band
+// (MDynamicEqProcessorFilter.h).
 struct MDynamicEqProcessorFilters
 {
+    // One band section of the dynamic equalizer (MDynamicEqProcessorFilter.h).
+    class Filter;
+
     // The type of a dynamic band, stored by name ("type" of a band point).
     struct FilterType
     {

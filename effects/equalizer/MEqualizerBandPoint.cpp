@@ -139,6 +139,9 @@ void MEqualizerBandPoint::Store(MXmlStore& store)
         // past the switches.
         order = Limit(order, 0, MaxOrder);
         harmonicsMaxCount = Limit(harmonicsMaxCount, 0, MaxHarmonicsCount);
+        // Each harmonic has the gain of the one before times the depth: a
+        // depth beyond 1 in magnitude would let the series grow without end.
+        harmonicsDepth = harmonicsDepth < -1.0 ? -1.0 : (harmonicsDepth > 1.0 ? 1.0 : harmonicsDepth);
     }
 
     static const MStringT<60> harmonicsName("Harmonics");

@@ -75,8 +75,8 @@ public:
     // the child keeps the switches), and in the dynamic instance the
     // dynamics settings. Everything is written only when it differs from its
     // default, and a missing key loads the default. "Order" and
-    // "Harmonics.MaxCount" load limited to 0..16, numbers that are not
-    // finite as missing. A load ends with the processing copies taken.
+    // "Harmonics.MaxCount" load limited to 0..16 and "Harmonics.Depth" to
+    // -1..1, numbers that are not finite as missing. A load ends with the processing copies taken.
     void Store(MXmlStore& store);
 
     // The processing copies from X, Y, width and the dynamic depth.

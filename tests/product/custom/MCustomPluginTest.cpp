@@ -15,6 +15,7 @@
 #include "modulation/MMultiParameter.h"
 #include "resources/MCustomPluginSettings.h"
 #include "runtime/MException.h"
+#include "utility/MRatioPlugin.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
@@ -141,9 +142,19 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
     EXPECT_EQ(settingsOf(plugins, 6), "Bypass=1 Mode=Ducking Range=30 SideChain=1");
     EXPECT_EQ(settingsOf(plugins, 7), "Volume1=0.707701562501 Volume2=0.707701562501");
     EXPECT_EQ(settingsOf(plugins, 9), "Character=Clean Shape=Logarithmic Attack=Fast Release=Slow");
-    EXPECT_EQ(settingsOf(inner, 0), "#DryWet=1");
-    EXPECT_EQ(settingsOf(inner, 2), "#DryWet=1");
-    EXPECT_EQ(settingsOf(inner, 3), "#DryWet=0 Bypass=1");
+    // The reverbs' own content (algorithm, seeds, modulation, the ringing
+    // early reflections) aside.
+    auto reverbOf = [](MXmlItem& list, int index)
+    {
+        MXmlItem* cell = list.GetFirstSubItem();
+        for (int i = 0; i < index; ++i)
+            cell = cell->GetNext();
+        return Attributes(*cell->GetExistingSubItem(MStringT<60>("PluginSettings")),
+                          {"#", "#AlgorithmL1", "#SeedL1", "#ModulationL1", "#ModulationRateL1", "#Early4", "#ModeE4"});
+    };
+    EXPECT_EQ(reverbOf(inner, 0), "#DryWet=1");
+    EXPECT_EQ(reverbOf(inner, 2), "#DryWet=1");
+    EXPECT_EQ(reverbOf(inner, 3), "#DryWet=0 Bypass=1");
     EXPECT_EQ(settingsOf(inner, 5), "OutputGain=9 ChannelMode=Mono + Stereo HighPass=HP 12 LowPass=LP 12");
 }
 
@@ -277,6 +288,39 @@ TEST_F(CustomPluginTest, FeatureSetUpTakesTheDefinitionsBlockSizeBeforeThePatchR
     EXPECT_EQ(p.controllerCount, 0);
 }
 
+// The nested grid's two ratio blends are real modules: "Par/Ser" and
+// "Early/Late" drive their "Ratio", and each keeps the value the patch
+// gives it.
+TEST_F(CustomPluginTest, TheBlendMultiparametersDriveTheNestedRatioModules)
+{
+    Product product;
+    MCustomPlugin& p = product.plugin;
+    MAudioPluginModular::MModularSubPlugin* cell = p.GetCell(0, 8);
+    ASSERT_NE(cell, nullptr);
+    auto& nested = static_cast<MAudioPluginModular&>(cell->GetPlugin());
+    struct Blend
+    {
+        int multi;
+        char const* target;
+        int x, y;
+        double ratio;
+    } const blends[] = {{15, "Modular 1 - Ratio 5 - Ratio", 1, 11, 0.5},
+                        {16, "Modular 1 - Ratio 4 - Ratio", 1, 2, 1.0}};
+    for (Blend const& b : blends)
+    {
+        SCOPED_TRACE(b.target);
+        MAudioPluginModular::MModularSubPlugin* blend = nested.GetCell(b.x, b.y);
+        ASSERT_NE(blend, nullptr);
+        auto* module = dynamic_cast<MRatioPluginBasic*>(&blend->GetPlugin());
+        ASSERT_NE(module, nullptr);
+        MAudioPlugin::MMultiParameter& multi = *p.multiParameters[b.multi];
+        ASSERT_EQ(multi.GetCount(), 1);
+        EXPECT_EQ(Text(multi.GetItem(0).targetID), b.target);
+        EXPECT_EQ(multi.GetItem(0).GetTarget(), &module->ratio);
+        EXPECT_EQ(module->ratio.GetEditedValue(), b.ratio);
+    }
+}
+
 TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichStayUnresolved)
 {
     Product product;
@@ -295,16 +339,12 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
     std::vector<std::string> const expected = {
         "Module not found: Crossover",
         "Module not found: Mixer",
-        "Module not found: Ratio",
-        "Module not found: Ratio",
         "Module not found: DynamicsEq",
         "Module not found: Grumbo",
         "Module not found: Mixer",
         "Module not found: Limiter",
         "Link of Wet not resolved: Mixer 3 - Input 1 volume",
         "Link of Dry not resolved: Mixer 3 - Input 2 volume",
-        "Link of Early/Late not resolved: Modular 1 - Ratio 5 - Ratio",
-        "Link of Par/Ser not resolved: Modular 1 - Ratio 4 - Ratio",
         "Link of Filter not resolved: Modular 1 - DynamicEq 1 - Low-pass frequency",
         "Link of Filter not resolved: Modular 1 - DynamicEq 1 - High-pass frequency",
         "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 5 gain",

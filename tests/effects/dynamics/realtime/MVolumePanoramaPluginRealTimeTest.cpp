@@ -6,36 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
 #include <cmath>
 
 #include "core/MVoiceInfo.h"
+#include "LockCounter.h"
 #include "effects/dynamics/DynamicsModuleTestSupport.h"
-#include "support/SanitizedBuild.h"
 #include "support/realtime/MAllocationTrap.h"
 
 using namespace DynamicsModuleTest;
 
-namespace
-{
-thread_local bool countingLocks = false;
-thread_local long locks = 0;
-} // namespace
-
-#if !DRIFT_SANITIZED_BUILD
-// Every blocking mutex acquisition of the counting thread (try-locks are
-// not counted).
-extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
-{
-    using Lock = int (*)(pthread_mutex_t*);
-    static Lock const next = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    if (countingLocks)
-        ++locks;
-    return next(mutex);
-}
-#endif
+using LockCounter::locks;
 
 namespace
 {
@@ -83,7 +63,7 @@ TEST(VolumePanoramaRealTime, BlockAndVoicePathsAllocateAndLockNothing)
             int const count = block % 2 == 0 ? 128 : 512;
             {
                 MAllocationTrap trap;
-                countingLocks = true;
+                LockCounter::counting = true;
                 long const before = locks;
                 p.ProcessBasicPlugin(in.Get(), out.Get(), count);
                 if (block % 4 == 1)
@@ -91,7 +71,7 @@ TEST(VolumePanoramaRealTime, BlockAndVoicePathsAllocateAndLockNothing)
                 p.ProcessVoicesBefore(count);
                 (void)p.ProcessVoice(voice, nullptr, in.Get(), out.Get(), count, 1);
                 locked += locks - before;
-                countingLocks = false;
+                LockCounter::counting = false;
                 allocations += trap.GetCount();
             }
         }
