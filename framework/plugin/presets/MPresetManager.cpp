@@ -296,7 +296,10 @@ void MPresetManager::ReadFile(bool previous, bool markFirst)
     else
     {
         empty();
-        if (MFile::Exists(filePathInUse))
+        // A file that was missing when the reading began and exists now
+        // was written meanwhile (another instance's first save): it counts
+        // as missing, and the next LoadXML reads it.
+        if (stamped && MFile::Exists(filePathInUse))
         {
             // Damaged, truncated, not permitted or past the bound: the file
             // keeps its presets, and the empty document may not replace it.
