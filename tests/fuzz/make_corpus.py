@@ -476,6 +476,17 @@ def main():
     write("fuzz_preset_owner_load", "text",
           '<preset name="Text" Attack="0.5" SharedAttribute0="own"><Osc value="3"/></preset>')
 
+    # Alpha masks: the "MASK" stream raw and deflated, reserved fields set,
+    # the empty mask and a gradient.
+    def mask(w, h, coverage, reserved=(0, 0)):
+        return b"MASK" + struct.pack("<4i", w, h, *reserved) + bytes(coverage)
+    write("fuzz_graphics_mask_load", "raw_2x1", mask(2, 1, [10, 250]))
+    write("fuzz_graphics_mask_load", "zlib_2x1", zlib.compress(mask(2, 1, [10, 250]), 9))
+    write("fuzz_graphics_mask_load", "reserved_3x2", mask(3, 2, [0, 1, 2, 253, 254, 255], (7, -1)))
+    write("fuzz_graphics_mask_load", "empty", mask(0, 0, []))
+    write("fuzz_graphics_mask_load", "zlib_gradient_16x16",
+          zlib.compress(mask(16, 16, [(x * 16 + y) & 255 for y in range(16) for x in range(16)])))
+
 
 if __name__ == "__main__":
     main()
