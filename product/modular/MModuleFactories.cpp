@@ -7,6 +7,7 @@
 #include "reverb/MVastcavePlugin.h"
 #include "transient/MTransientPlugin.h"
 
+#include "utility/MCrossoverPlugin.h"
 #include "utility/MRatioMBPlugin.h"
 #include "utility/MRatioPlugin.h"
 #include "utility/MRatioSplitterPlugin.h"
@@ -38,6 +39,8 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.volumePanoramaBasic = &MVolumePanoramaPluginBasicInterface;
         f.transientBasic = &MTransientPluginBasicInterface;
         f.transient = &MTransientPluginInterface;
+        // The crossover (a building block: its row is no longer null).
+        f.crossoverBasic = &MCrossoverPluginBasicInterface;
         return f;
     }();
     return factories;

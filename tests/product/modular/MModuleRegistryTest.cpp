@@ -12,6 +12,7 @@
 #include "modular/GridTestModules.h"
 #include "modular/MXXXPlugin.h"
 #include "reverb/MVastcavePlugin.h"
+#include "utility/MCrossoverPlugin.h"
 #include "utility/MRatioMBPlugin.h"
 #include "utility/MRatioSplitterPlugin.h"
 #include "xml/MXmlStore.h"
@@ -242,7 +243,7 @@ TEST(ModuleRegistry, EveryBuiltModulesRowHasItsFactory)
         {"Vastcave", &MVastcavePluginInterface},
         {"Saturator", nullptr},
         {"SaturatorMB", nullptr},
-        {"Crossover", nullptr},
+        {"Crossover", &MCrossoverPluginBasicInterface},
         {"Mixer", nullptr},
         {"Ratio", &MRatioPluginBasicInterface},
         {"RatioMB", &MRatioMBPluginInterface},
