@@ -8,6 +8,7 @@
 #include "transient/MTransientMBPlugin.h"
 #include "transient/MTransientPlugin.h"
 
+#include "utility/MCrossoverPlugin.h"
 #include "utility/MRatioMBPlugin.h"
 #include "utility/MRatioPlugin.h"
 #include "utility/MRatioSplitterPlugin.h"
@@ -49,6 +50,8 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.transient = &MTransientPluginInterface;
         // The multiband transient shaper.
         f.transientMB = &MTransientMBPluginInterface;
+        // The crossover (a building block: its row is no longer null).
+        f.crossoverBasic = &MCrossoverPluginBasicInterface;
         return f;
     }();
     return factories;

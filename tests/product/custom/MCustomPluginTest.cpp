@@ -18,6 +18,7 @@
 #include "reverb/MVastcavePlugin.h"
 #include "reverb/early/MEarlyTapStore.h"
 #include "runtime/MException.h"
+#include "utility/MCrossoverPlugin.h"
 #include "utility/MMixerPlugin.h"
 #include "utility/MRatioPlugin.h"
 #include "xml/MXmlItem.h"
@@ -141,7 +142,8 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
             cell = cell->GetNext();
         return Attributes(*cell->GetExistingSubItem(MStringT<60>("PluginSettings")), {"#"});
     };
-    EXPECT_EQ(settingsOf(plugins, 2), "Bypass=1 Mode=Spectrum");
+    // The crossover starts bypassed without a crossfade.
+    EXPECT_EQ(settingsOf(plugins, 2), "Bypass=1 SmartBypass=0 Mode=Spectrum");
     EXPECT_EQ(settingsOf(plugins, 4), "Volume=0.707945784384");
     EXPECT_EQ(settingsOf(plugins, 6), "Bypass=1 Mode=Ducking Range=30 SideChain=1");
     EXPECT_EQ(settingsOf(plugins, 7), "Volume1=0.707701562501 Volume2=0.707701562501");
@@ -167,8 +169,8 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     Product product;
     MCustomPlugin& p = product.plugin;
 
-    // Only the grid module, the reverbs, the volume and panorama modules and
-    // the mixers are part of this build.
+    // Only the grid module, the reverbs, the volume and panorama modules, the
+    // crossover and the mixers are part of this build.
     for (auto [y, name] : {std::pair{4, "Mixer 1"}, std::pair{13, "Mixer 3"}})
     {
         auto* mixer = p.GetCell(0, y);
@@ -183,7 +185,7 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     for (int y = 0; y < MAudioPluginModular::RowCount; ++y)
         for (int x = 0; x < p.GetLaneLimit(); ++x)
             placed += p.GetCell(x, y) != nullptr ? 1 : 0;
-    EXPECT_EQ(placed, 7);
+    EXPECT_EQ(placed, 8);
     struct VolPanCell
     {
         int x, y;
@@ -206,6 +208,18 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
         EXPECT_EQ(module->inputIndex[0], c.input0) << c.name;
         EXPECT_EQ(module->outputIndex[0], c.output0) << c.name;
     }
+    // The crossover splits lane 0 onto lanes 0 and 1; the grid's six lanes
+    // give it six bands at most.
+    auto* split = p.GetCell(0, 2);
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(Text(split->fullName), "Crossover 2");
+    auto* crossover = dynamic_cast<MCrossoverPluginBasic*>(&split->GetPlugin());
+    ASSERT_NE(crossover, nullptr);
+    EXPECT_TRUE(crossover->basic);
+    EXPECT_EQ(crossover->GetMaximumBandCount(), 6);
+    EXPECT_EQ(crossover->bandLimits.size(), 5u);
+    EXPECT_EQ(crossover->bandGains.size(), 6u);
+    EXPECT_EQ(split->outputIndex[0], 0);
     auto& nested = static_cast<MAudioPluginModular&>(modular->GetPlugin());
     struct Cell
     {
@@ -396,7 +410,6 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
         start = end + 1;
     }
     std::vector<std::string> const expected = {
-        "Module not found: Crossover",
         "Module not found: DynamicsEq",
         "Module not found: Grumbo",
         "Module not found: Limiter",
@@ -406,9 +419,6 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
         "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 5 enabled",
         "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 6 gain",
         "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 6 enabled",
-        "Link of Focus not resolved: Crossover 2 - Bypass",
-        "Link of Focus not resolved: Crossover 2 - Band 1 gain",
-        "Link of Focus not resolved: Crossover 2 - Band 2 gain",
         "Link of Duck not resolved: Grumbo 1 - Bypass",
         "Link of Duck not resolved: Grumbo 1 - Dynamics",
         "Link of Duck not resolved: Grumbo 1 - Output gain",
@@ -451,6 +461,15 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
             }
         EXPECT_EQ(found, 1) << g.target;
     }
+    // "Focus" binds to the crossover's switch and its first two band gains.
+    auto& crossover = static_cast<MCrossoverPlugin&>(p.GetCell(0, 2)->GetPlugin());
+    MAudioPlugin::MMultiParameter& focus = *p.multiParameters[23];
+    ASSERT_GE(focus.GetCount(), 3);
+    EXPECT_EQ(focus.GetItem(0).GetTarget(), &crossover.bypass);
+    EXPECT_EQ(focus.GetItem(1).GetTarget(), crossover.bandGains[0].get());
+    EXPECT_EQ(focus.GetItem(2).GetTarget(), crossover.bandGains[1].get());
+    // At its default of 0 it holds the crossover bypassed.
+    EXPECT_TRUE(crossover.bypass.IsOn());
     MAudioPlugin::MMultiParameter& time = *p.multiParameters[12];
     ASSERT_EQ(time.GetCount(), 3);
     for (int k = 0; k < 3; ++k)

@@ -17,6 +17,7 @@
 #include "transient/MTransientMBPlugin.h"
 #include "transient/MTransientPlugin.h"
 #include "utility/MAGCPlugin.h"
+#include "utility/MCrossoverPlugin.h"
 #include "utility/MMathPlugin.h"
 #include "utility/MMixerPlugin.h"
 #include "utility/MRatioMBPlugin.h"
@@ -249,7 +250,7 @@ TEST(ModuleRegistry, EveryBuiltModulesRowHasItsFactory)
         {"Vastcave", &MVastcavePluginInterface},
         {"Saturator", &MSaturatorPluginBasicInterface},
         {"SaturatorMB", &MSaturatorMBPluginInterface},
-        {"Crossover", nullptr},
+        {"Crossover", &MCrossoverPluginBasicInterface},
         {"Mixer", &MMixerPluginBasicInterface},
         {"Ratio", &MRatioPluginBasicInterface},
         {"RatioMB", &MRatioMBPluginInterface},
