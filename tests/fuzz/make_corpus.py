@@ -476,6 +476,16 @@ def main():
     write("fuzz_preset_owner_load", "text",
           '<preset name="Text" Attack="0.5" SharedAttribute0="own"><Osc value="3"/></preset>')
 
+    # Word lists of random preset names: two bytes for the length of the
+    # first list, eight of the generator's seed, then the two lists.
+    def word_lists(first, second, seed):
+        return struct.pack("<HQ", len(first), seed) + first + second
+
+    write("fuzz_word_lists", "plain", word_lists(b"Alpha\nBravo\nCharlie\n", b"one\ntwo\nthree\n", 7))
+    write("fuzz_word_lists", "crlf_unended", word_lists(b"Silver\r\n  Gold \r\n", b"lake\r\nhill", 12345))
+    write("fuzz_word_lists", "blank_and_zero", word_lists(b"\n\nWord\0Other\n", b"\xc9cole\n", 99))
+    write("fuzz_word_lists", "empty_second", word_lists(b"a\nb\n", b"", 1))
+
 
 if __name__ == "__main__":
     main()
