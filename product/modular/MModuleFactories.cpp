@@ -16,6 +16,8 @@
 #include "utility/MMathPlugin.h"
 #include "utility/MMixerPlugin.h"
 
+#include "utility/MGrumboPlugin.h"
+
 // Each effect module's factory joins here when its library is part of the
 // build; until then its registry row has no factory. The nested grid types
 // are this library's own.
@@ -24,9 +26,8 @@ MModuleFactories const& MModuleFactories::Shipped()
     static MModuleFactories const factories = []
     {
         MModuleFactories f;
-        // The ratio family. The other building blocks and utilities (the
-        // crossover and the phat dynamics modules) keep null factories until
-        // their modules are built.
+        // The ratio family. The crossover keeps a null factory until its
+        // module is built.
         f.ratioBasic = &MRatioPluginBasicInterface;
         f.ratioMB = &MRatioMBPluginInterface;
         f.ratioSplitterBasic = &MRatioSplitterPluginBasicInterface;
@@ -49,6 +50,8 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.transient = &MTransientPluginInterface;
         // The multiband transient shaper.
         f.transientMB = &MTransientMBPluginInterface;
+        // The phat dynamics module (the default patch's ducking stage).
+        f.grumboBasic = &MGrumboPluginBasicInterface;
         return f;
     }();
     return factories;

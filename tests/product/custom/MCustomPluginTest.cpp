@@ -167,8 +167,8 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     Product product;
     MCustomPlugin& p = product.plugin;
 
-    // Only the grid module, the reverbs, the volume and panorama modules and
-    // the mixers are part of this build.
+    // Only the grid module, the reverbs, the volume and panorama modules,
+    // the mixers and the phat dynamics module are part of this build.
     for (auto [y, name] : {std::pair{4, "Mixer 1"}, std::pair{13, "Mixer 3"}})
     {
         auto* mixer = p.GetCell(0, y);
@@ -183,7 +183,7 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     for (int y = 0; y < MAudioPluginModular::RowCount; ++y)
         for (int x = 0; x < p.GetLaneLimit(); ++x)
             placed += p.GetCell(x, y) != nullptr ? 1 : 0;
-    EXPECT_EQ(placed, 7);
+    EXPECT_EQ(placed, 8);
     struct VolPanCell
     {
         int x, y;
@@ -398,7 +398,6 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
     std::vector<std::string> const expected = {
         "Module not found: Crossover",
         "Module not found: DynamicsEq",
-        "Module not found: Grumbo",
         "Module not found: Limiter",
         "Link of Filter not resolved: Modular 1 - DynamicEq 1 - Low-pass frequency",
         "Link of Filter not resolved: Modular 1 - DynamicEq 1 - High-pass frequency",
@@ -409,10 +408,6 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
         "Link of Focus not resolved: Crossover 2 - Bypass",
         "Link of Focus not resolved: Crossover 2 - Band 1 gain",
         "Link of Focus not resolved: Crossover 2 - Band 2 gain",
-        "Link of Duck not resolved: Grumbo 1 - Bypass",
-        "Link of Duck not resolved: Grumbo 1 - Dynamics",
-        "Link of Duck not resolved: Grumbo 1 - Output gain",
-        "Link of Duck not resolved: Grumbo 1 - Sustain",
         "Link of Limiter not resolved: Limiter 1 - Bypass",
     };
     EXPECT_EQ(lines, expected);

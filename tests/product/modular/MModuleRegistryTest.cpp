@@ -17,6 +17,7 @@
 #include "transient/MTransientMBPlugin.h"
 #include "transient/MTransientPlugin.h"
 #include "utility/MAGCPlugin.h"
+#include "utility/MGrumboPlugin.h"
 #include "utility/MMathPlugin.h"
 #include "utility/MMixerPlugin.h"
 #include "utility/MRatioMBPlugin.h"
@@ -241,7 +242,7 @@ TEST(ModuleRegistry, EveryBuiltModulesRowHasItsFactory)
         {"DynamicsMB", nullptr},
         {"Limiter", nullptr},
         {"LimiterMB", nullptr},
-        {"Grumbo", nullptr},
+        {"Grumbo", &MGrumboPluginBasicInterface},
         {"Transient", &MTransientPluginBasicInterface},
         {"TransientEx", &MTransientPluginInterface},
         {"TransientMB", &MTransientMBPluginInterface},
