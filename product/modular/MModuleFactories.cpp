@@ -17,6 +17,8 @@
 #include "utility/MMathPlugin.h"
 #include "utility/MMixerPlugin.h"
 
+#include "utility/MGrumboPlugin.h"
+
 // Each effect module's factory joins here when its library is part of the
 // build; until then its registry row has no factory. The nested grid types
 // are this library's own.
@@ -25,9 +27,8 @@ MModuleFactories const& MModuleFactories::Shipped()
     static MModuleFactories const factories = []
     {
         MModuleFactories f;
-        // The ratio family. The other building blocks and utilities (the
-        // crossover and the phat dynamics modules) keep null factories until
-        // their modules are built.
+        // The ratio family. The crossover keeps a null factory until its
+        // module is built.
         f.ratioBasic = &MRatioPluginBasicInterface;
         f.ratioMB = &MRatioMBPluginInterface;
         f.ratioSplitterBasic = &MRatioSplitterPluginBasicInterface;
@@ -52,6 +53,8 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.transientMB = &MTransientMBPluginInterface;
         // The crossover (a building block: its row is no longer null).
         f.crossoverBasic = &MCrossoverPluginBasicInterface;
+        // The phat dynamics module (the default patch's ducking stage).
+        f.grumboBasic = &MGrumboPluginBasicInterface;
         return f;
     }();
     return factories;

@@ -170,7 +170,7 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     MCustomPlugin& p = product.plugin;
 
     // Only the grid module, the reverbs, the volume and panorama modules, the
-    // crossover and the mixers are part of this build.
+    // crossover, the mixers and the phat dynamics module are part of this build.
     for (auto [y, name] : {std::pair{4, "Mixer 1"}, std::pair{13, "Mixer 3"}})
     {
         auto* mixer = p.GetCell(0, y);
@@ -185,7 +185,7 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     for (int y = 0; y < MAudioPluginModular::RowCount; ++y)
         for (int x = 0; x < p.GetLaneLimit(); ++x)
             placed += p.GetCell(x, y) != nullptr ? 1 : 0;
-    EXPECT_EQ(placed, 8);
+    EXPECT_EQ(placed, 9);
     struct VolPanCell
     {
         int x, y;
@@ -411,7 +411,6 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
     }
     std::vector<std::string> const expected = {
         "Module not found: DynamicsEq",
-        "Module not found: Grumbo",
         "Module not found: Limiter",
         "Link of Filter not resolved: Modular 1 - DynamicEq 1 - Low-pass frequency",
         "Link of Filter not resolved: Modular 1 - DynamicEq 1 - High-pass frequency",
@@ -419,10 +418,6 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
         "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 5 enabled",
         "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 6 gain",
         "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 6 enabled",
-        "Link of Duck not resolved: Grumbo 1 - Bypass",
-        "Link of Duck not resolved: Grumbo 1 - Dynamics",
-        "Link of Duck not resolved: Grumbo 1 - Output gain",
-        "Link of Duck not resolved: Grumbo 1 - Sustain",
         "Link of Limiter not resolved: Limiter 1 - Bypass",
     };
     EXPECT_EQ(lines, expected);

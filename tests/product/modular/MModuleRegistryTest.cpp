@@ -18,6 +18,7 @@
 #include "transient/MTransientPlugin.h"
 #include "utility/MAGCPlugin.h"
 #include "utility/MCrossoverPlugin.h"
+#include "utility/MGrumboPlugin.h"
 #include "utility/MMathPlugin.h"
 #include "utility/MMixerPlugin.h"
 #include "utility/MRatioMBPlugin.h"
@@ -242,7 +243,7 @@ TEST(ModuleRegistry, EveryBuiltModulesRowHasItsFactory)
         {"DynamicsMB", nullptr},
         {"Limiter", nullptr},
         {"LimiterMB", nullptr},
-        {"Grumbo", nullptr},
+        {"Grumbo", &MGrumboPluginBasicInterface},
         {"Transient", &MTransientPluginBasicInterface},
         {"TransientEx", &MTransientPluginInterface},
         {"TransientMB", &MTransientMBPluginInterface},
