@@ -1,5 +1,7 @@
 #include "modular/MModuleFactories.h"
 
+#include "dynamics/MDynamicsMBPlugin.h"
+#include "dynamics/MDynamicsPlugin.h"
 #include "dynamics/MSaturatorMBPlugin.h"
 #include "dynamics/MSaturatorPlugin.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
@@ -49,6 +51,10 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.transient = &MTransientPluginInterface;
         // The multiband transient shaper.
         f.transientMB = &MTransientMBPluginInterface;
+        // The dynamics module, Basic and full, and the multiband dynamics.
+        f.dynamicsBasic = &MDynamicsPluginBasicInterface;
+        f.dynamics = &MDynamicsPluginInterface;
+        f.dynamicsMBLarge = &MDynamicsMBPluginInterface;
         return f;
     }();
     return factories;
