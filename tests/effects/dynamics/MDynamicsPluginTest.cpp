@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -64,6 +66,16 @@ MDynamicsProcessor::ItemSettings Item(double threshold, double ratio, double kne
     item.range = range;
     item.above = above;
     return item;
+}
+
+// A hand-built state of the fixtures folder (run from tests/effects), its
+// line breaks removed.
+std::string Fixture(char const* name)
+{
+    std::ifstream file(std::string("dynamics/fixtures/") + name);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    return text;
 }
 
 bool HasAttribute(std::string const& state, std::string const& attribute)
@@ -367,6 +379,62 @@ TEST(DynamicsModule, LoadingGivesTheFlagsAndModesTheirStoredMeaning)
         EXPECT_EQ(HasAttribute(state, "ReleaseMode"), c.release != Curve::Slow);
         EXPECT_EQ(HasAttribute(state, "Expander2"), c.expander2);
     }
+}
+
+// The same asymmetries from the hand-built fixture files, and a fresh
+// module's stored form: its start tag exactly (the core's marker and LFO
+// block size, then the module's settings in their order, nothing at its
+// default but these) and its children in order.
+TEST(DynamicsModule, TheStorageFixtures)
+{
+    {
+        Module m;
+        std::string const state = State(m.plugin);
+        std::string const fixture = Fixture("dynamics_fresh_state.xml");
+        EXPECT_EQ(state.substr(0, state.find('>') + 1), fixture.substr(0, fixture.find('>') + 1));
+        EXPECT_LT(state.find("<graph>"), state.find("<CustomShapes/>"));
+        EXPECT_EQ(state.find("<graph>"), state.find('>') + 1) << "the graph is the first child";
+    }
+    struct Case
+    {
+        char const* file;
+        bool trueHold;
+        Curve::Enum attack;
+        Curve::Enum release;
+    } const cases[] = {
+        {"dynamics_without_release_mode.xml", true, Curve::Fast, Curve::Slow},
+        {"dynamics_unknown_release_mode.xml", true, Curve::Medium, Curve::Fast},
+        {"dynamics_without_true_hold.xml", false, Curve::Fast, Curve::Fast},
+        {"dynamics_custom_release.xml", true, Curve::Fast, Curve::CustomLogarithmic},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        Module m;
+        MDynamicsPlugin& p = m.plugin;
+        std::string const text = Fixture(c.file);
+        ASSERT_FALSE(text.empty());
+        Load(p, text.substr(3));
+        EXPECT_EQ(p.trueHold, c.trueHold);
+        EXPECT_EQ(p.attackMode, c.attack);
+        EXPECT_EQ(p.releaseMode, c.release);
+        EXPECT_EQ(p.GetBuiltSettings().TrueHold, c.trueHold);
+        EXPECT_EQ(p.GetBuiltSettings().ReleaseMode, c.release);
+    }
+    // The custom release curve is loaded; the attack curve, its mode not
+    // custom, is not.
+    Module fresh;
+    int const attackPoints = fresh.plugin.engine.GetAttackCurve().items.GetCount();
+    Module m;
+    Load(m.plugin, Fixture("dynamics_custom_release.xml").substr(3));
+    MEnvelope const& release = m.plugin.engine.GetReleaseCurve();
+    ASSERT_EQ(release.items.GetCount(), 3);
+    EXPECT_DOUBLE_EQ(release.items.Point(1).x, 0.4);
+    EXPECT_DOUBLE_EQ(release.items.Point(1).y, 2.0);
+    EXPECT_EQ(m.plugin.engine.GetAttackCurve().items.GetCount(), attackPoints);
+    std::string const state = State(m.plugin);
+    EXPECT_NE(state.find("<CustomReleaseShape>"), std::string::npos);
+    EXPECT_EQ(state.find("<CustomAttackShape"), std::string::npos);
 }
 
 // A custom curve is stored only in a custom mode: a release curve kept in a
