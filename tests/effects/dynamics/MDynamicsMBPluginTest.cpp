@@ -56,8 +56,9 @@ struct Multiband : Configured
     std::vector<float> Render(std::vector<float> const& x)
     {
         std::vector<float> y;
-        std::vector<std::vector<float>> in(2, std::vector<float>(256)), out(2, std::vector<float>(256));
-        float* inputs[] = {in[0].data(), in[1].data()};
+        std::vector<std::vector<float>> in(4, std::vector<float>(256)), out(2, std::vector<float>(256));
+        // The main input, then the side chain (silent).
+        float* inputs[] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
         float* outputs[] = {out[0].data(), out[1].data()};
         for (std::size_t at = 0; at + 256 <= x.size(); at += 256)
         {
@@ -92,8 +93,10 @@ TEST(DynamicsMultiband, IdentityFeaturesAndOptions)
     // compensation and the further option.
     EXPECT_EQ(p.multibandFlags, 0x4168 | MAudioPluginMB::FlagTempGain | MAudioPluginMB::FlagLatencyCompensation |
                                     MAudioPluginMB::FlagBit12);
-    // A main and a side-chain input, as its bands have.
+    // A main and a side-chain input, as its bands have (the blocks here
+    // give both, of two channels each).
     EXPECT_EQ(p.inputBusCount, 2);
+    EXPECT_EQ(p.channelSlots, 2);
 }
 
 TEST(DynamicsMultiband, SixBasicDynamicsBandsHostedByTheModule)
