@@ -13,10 +13,9 @@
 #include "events/MTryLocker.h"
 #include "kernel/text/MStringTestSupport.h"
 
-using namespace DynamicsPluginTest;
-
 namespace MDynamicsMBPluginTest
 {
+using namespace DynamicsPluginTest;
 
 // A host adapter that asks nothing of a host.
 class QuietAdapter : public MAudioPluginInterface
@@ -73,10 +72,6 @@ struct Multiband : Configured
     MDynamicsMBPlugin& plugin;
     QuietAdapter adapter;
 };
-
-} // namespace MDynamicsMBPluginTest
-
-using MDynamicsMBPluginTest::Multiband;
 
 TEST(DynamicsMultiband, IdentityFeaturesAndOptions)
 {
@@ -226,3 +221,5 @@ TEST(DynamicsMultiband, ABandTakesItsRecordOutsideBlocksOnlyWhileTheModuleIsIdle
     m.Render(std::vector<float>(256, 0.0f));
     EXPECT_EQ(band.GetRecordsTaken(), before + 2);
 }
+
+} // namespace MDynamicsMBPluginTest

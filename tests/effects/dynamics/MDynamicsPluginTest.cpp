@@ -17,10 +17,9 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "values/MValueNumber.h"
 
-using namespace DynamicsPluginTest;
-
 namespace MDynamicsPluginTestCases
 {
+using namespace DynamicsPluginTest;
 
 using Curve = MDynamicsPlugin::CurveMode;
 constexpr double Rate = 48000.0;
@@ -92,9 +91,7 @@ std::string AttributeValue(std::string const& state, std::string const& attribut
     return state.substr(from, state.find('"', from) - from);
 }
 
-} // namespace MDynamicsPluginTestCases
-
-using namespace MDynamicsPluginTestCases;
+// ---- the cases (in the namespace, so that a unity batch keeps them apart)
 
 // ---- parameters ------------------------------------------------------------
 
@@ -903,3 +900,5 @@ TEST(DynamicsModule, ACompressorSettlesOnItsStaticCurve)
     EXPECT_NEAR(PeakDb(y[0], 38400, 48000), -15.0, 0.1);
     EXPECT_NEAR(PeakDb(y[1], 38400, 48000), -15.0, 0.1);
 }
+
+} // namespace MDynamicsPluginTestCases

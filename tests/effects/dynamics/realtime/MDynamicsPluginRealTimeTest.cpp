@@ -28,10 +28,9 @@
 #include "support/realtime/MAllocationTrap.h"
 #include "xml/MXmlStore.h"
 
-using namespace DynamicsModuleTest;
-
 namespace MDynamicsPluginRealTimeTest
 {
+using namespace DynamicsModuleTest;
 
 // What the interface timer runs on the main thread.
 void ServiceEvents()
@@ -149,11 +148,7 @@ std::string Saved(MAudioPlugin& plugin)
     return XmlText(state);
 }
 
-} // namespace MDynamicsPluginRealTimeTest
-
-using namespace MDynamicsPluginRealTimeTest;
-
-TEST(DynamicsRealTime, TheBlockAllocatesAndLocksNothingWhileEverythingChanges)
+TEST(DynamicsModuleRealTime, TheBlockAllocatesAndLocksNothingWhileEverythingChanges)
 {
     if (!MAllocationTrap::Available())
         GTEST_SKIP() << "the sanitizer owns the allocator";
@@ -212,7 +207,7 @@ TEST(DynamicsRealTime, TheBlockAllocatesAndLocksNothingWhileEverythingChanges)
 // The multiband module's blocks while its bands' enums, sections, ratios
 // and thresholds move (the look-ahead stays: a change of the bands'
 // latencies resizes the base's alignment lines).
-TEST(DynamicsRealTime, TheMultibandBlockAllocatesAndLocksNothingWhileTheBandsMove)
+TEST(DynamicsModuleRealTime, TheMultibandBlockAllocatesAndLocksNothingWhileTheBandsMove)
 {
     if (!MAllocationTrap::Available())
         GTEST_SKIP() << "the sanitizer owns the allocator";
@@ -273,7 +268,7 @@ TEST(DynamicsRealTime, TheMultibandBlockAllocatesAndLocksNothingWhileTheBandsMov
 // the core does) and moves the values as automation does; each block takes
 // the newest record at its start, and a save waits for the block to take
 // the record in flight (the sanitizer builds check the hand-over).
-TEST(DynamicsRealTime, RecordsAndSavesOnTheMainThreadMeetTheRunningBlocks)
+TEST(DynamicsModuleRealTime, RecordsAndSavesOnTheMainThreadMeetTheRunningBlocks)
 {
     Dynamics d(2);
     MDynamicsPlugin& p = d.plugin;
@@ -339,7 +334,7 @@ TEST(DynamicsRealTime, RecordsAndSavesOnTheMainThreadMeetTheRunningBlocks)
 // module's processing lock (taken by the core's block on the audio thread):
 // a band's record built on the main thread is taken by the band's next
 // block, or by the main thread only while the module's blocks are idle.
-TEST(DynamicsRealTime, BandRecordsAndSavesOnTheMainThreadMeetTheMultibandBlocks)
+TEST(DynamicsModuleRealTime, BandRecordsAndSavesOnTheMainThreadMeetTheMultibandBlocks)
 {
     Multiband m;
     int const blocks = DRIFT_SANITIZED_BUILD ? 200 : 2000;
@@ -395,3 +390,5 @@ TEST(DynamicsRealTime, BandRecordsAndSavesOnTheMainThreadMeetTheMultibandBlocks)
     EXPECT_GT(saves, 0);
     EXPECT_GT(now, before + 3);
 }
+
+} // namespace MDynamicsPluginRealTimeTest

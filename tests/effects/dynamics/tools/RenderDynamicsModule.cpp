@@ -45,13 +45,19 @@ Setter Value(P& parameter)
 template <class P>
 Setter Switch(P& parameter)
 {
-    return [&parameter](char const* text) { parameter.SetParameterEdited(std::atof(text) >= 0.5 ? 1.0 : 0.0); };
+    return [&parameter](char const* text)
+    {
+        parameter.SetParameterEdited(std::atof(text) >= 0.5 ? 1.0 : 0.0);
+    };
 }
 
 template <class P>
 Setter Index(P& parameter)
 {
-    return [&parameter](char const* text) { parameter.SetIndex(std::atoi(text)); };
+    return [&parameter](char const* text)
+    {
+        parameter.SetIndex(std::atoi(text));
+    };
 }
 
 std::map<std::string, Setter> Setters(MDynamicsPlugin& p)
@@ -112,20 +118,20 @@ int main(int argc, char** argv)
     double hertz = 1000.0;
     double decibels = 0.0;
     RenderCommandLine::Options o;
-    bool const parsed = RenderCommandLine::Parse(argc, argv, "dynamics_module_render", o,
-                                                 [&](std::string const& id, char const* text)
-                                                 {
-                                                     if (id == "@hz")
-                                                         hertz = std::atof(text);
-                                                     else if (id == "@db")
-                                                         decibels = std::atof(text);
-                                                     else if (auto const found = setters.find(id);
-                                                              found != setters.end())
-                                                         found->second(text);
-                                                     else
-                                                         return false;
-                                                     return true;
-                                                 });
+    bool const parsed =
+        RenderCommandLine::Parse(argc, argv, "dynamics_module_render", o,
+                                 [&](std::string const& id, char const* text)
+                                 {
+                                     if (id == "@hz")
+                                         hertz = std::atof(text);
+                                     else if (id == "@db")
+                                         decibels = std::atof(text);
+                                     else if (auto const found = setters.find(id); found != setters.end())
+                                         found->second(text);
+                                     else
+                                         return false;
+                                     return true;
+                                 });
     int status = parsed ? 0 : 1;
     if (parsed)
     {
@@ -145,8 +151,8 @@ int main(int argc, char** argv)
             signal.assign(static_cast<std::size_t>(o.channels), std::vector<float>(frames));
             for (auto& channel : signal)
                 for (std::size_t i = 0; i < frames; ++i)
-                    channel[i] = static_cast<float>(amplitude *
-                                                    std::sin(2.0 * M_PI * hertz * static_cast<double>(i) / o.rate));
+                    channel[i] =
+                        static_cast<float>(amplitude * std::sin(2.0 * M_PI * hertz * static_cast<double>(i) / o.rate));
         }
         else
             signal = RenderCommandLine::MakeInput(o);
