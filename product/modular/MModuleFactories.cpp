@@ -1,5 +1,7 @@
 #include "modular/MModuleFactories.h"
 
+#include "dynamics/MDynamicsMBPlugin.h"
+#include "dynamics/MDynamicsPlugin.h"
 #include "dynamics/MSaturatorMBPlugin.h"
 #include "dynamics/MSaturatorPlugin.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
@@ -55,6 +57,10 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.crossoverBasic = &MCrossoverPluginBasicInterface;
         // The phat dynamics module (the default patch's ducking stage).
         f.grumboBasic = &MGrumboPluginBasicInterface;
+        // The dynamics module, Basic and full, and the multiband dynamics.
+        f.dynamicsBasic = &MDynamicsPluginBasicInterface;
+        f.dynamics = &MDynamicsPluginInterface;
+        f.dynamicsMBLarge = &MDynamicsMBPluginInterface;
         return f;
     }();
     return factories;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/MAudioPlugin.h"
+#include "dynamics/MDynamicsMBPlugin.h"
+#include "dynamics/MDynamicsPlugin.h"
 #include "dynamics/MSaturatorMBPlugin.h"
 #include "dynamics/MSaturatorPlugin.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
@@ -238,9 +240,9 @@ TEST(ModuleRegistry, EveryBuiltModulesRowHasItsFactory)
         char const* identifier;
         MPluginFactory factory; // null: the module is not built yet
     } const rows[] = {
-        {"Dynamics", nullptr},
-        {"DynamicsEx", nullptr},
-        {"DynamicsMB", nullptr},
+        {"Dynamics", &MDynamicsPluginBasicInterface},
+        {"DynamicsEx", &MDynamicsPluginInterface},
+        {"DynamicsMB", &MDynamicsMBPluginInterface},
         {"Limiter", nullptr},
         {"LimiterMB", nullptr},
         {"Grumbo", &MGrumboPluginBasicInterface},
