@@ -92,35 +92,6 @@ std::vector<float*> Pointers(std::vector<std::vector<float>>& channels)
     return p;
 }
 
-// The plain reference of the engine's benchmark: one-pole follower and
-// hard-knee gain per channel, in double like the engine's running values.
-struct ScalarFollower
-{
-    double envelope[Channels] = {};
-    double attack = std::exp(-1.0 / (0.001 * Rate));
-    double release = std::exp(-1.0 / (0.01 * Rate));
-    double threshold = 0.1;
-    double slope = 0.25;
-
-    void Process(float** x, int n)
-    {
-        for (int k = 0; k < Channels; ++k)
-        {
-            double e = envelope[k];
-            float* v = x[k];
-            for (int i = 0; i < n; ++i)
-            {
-                double const m = std::fabs(v[i]);
-                double const a = m > e ? attack : release;
-                e = m + (e - m) * a;
-                double const g = e > threshold ? (threshold + (e - threshold) * slope) / e : 1.0;
-                v[i] = static_cast<float>(v[i] * g);
-            }
-            envelope[k] = e;
-        }
-    }
-};
-
 // A bare engine with what a module built: its record and the values the
 // module's block applies with it.
 struct BareEngine
@@ -202,7 +173,7 @@ void DynamicsModuleBlock(benchmark::State& state)
             benchmark::DoNotOptimize(y[1].data());
         },
         repetitions);
-    ScalarFollower scalar;
+    AudioBench::ScalarCompressor<Channels> scalar{Rate};
     AudioBench::ReportRatio(
         state, "vs_scalar_follower", subject,
         [&]
