@@ -3,6 +3,7 @@
 #include "dynamics/MSaturatorMBPlugin.h"
 #include "dynamics/MSaturatorPlugin.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
+#include "equalizer/MDynamicEqPlugin.h"
 #include "modular/MXXXPlugin.h"
 #include "reverb/MVastcavePlugin.h"
 #include "transient/MTransientMBPlugin.h"
@@ -49,6 +50,8 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.transient = &MTransientPluginInterface;
         // The multiband transient shaper.
         f.transientMB = &MTransientMBPluginInterface;
+        // The automatic dynamic equalizer ("DynamicsEq").
+        f.autoDynamicEqBasic = &MAutoDynamicEqPluginBasicInterface;
         return f;
     }();
     return factories;
