@@ -659,11 +659,26 @@ void MDynamicEqProcessor::PrepareState(State& state, FilterList const& list)
         else if (!e->Holds(list.channels, needs))
         {
             // Too small for this filter: a larger one for the audio thread to
-            // swap in; one it has not taken yet is replaced.
+            // swap in. One it has not taken yet is replaced, so the new one
+            // also holds what that one held: a list published before this
+            // one may still be the next the audio thread runs.
             FilterNeeds larger = needs;
-            larger.window = std::max(needs.window, e->window);
-            larger.delay = std::max(needs.delay, e->delayRoom);
-            auto* made = new FilterState(std::max(list.channels, e->channels), larger);
+            int channels = std::max(list.channels, e->channels);
+            auto merge = [&](FilterState const& other)
+            {
+                channels = std::max(channels, other.channels);
+                larger.window = std::max(larger.window, other.window);
+                larger.delay = std::max(larger.delay, other.delayRoom);
+                if (larger.transientRate <= 0.0 && other.transients != nullptr)
+                {
+                    larger.transientRate = other.transientRate;
+                    larger.transientTime = other.transients[0].time;
+                }
+            };
+            merge(*e);
+            if (const FilterState* waiting = state.replacements[key].load(std::memory_order_acquire))
+                merge(*waiting);
+            auto* made = new FilterState(channels, larger);
             delete state.replacements[key].exchange(made, std::memory_order_acq_rel);
         }
     }
