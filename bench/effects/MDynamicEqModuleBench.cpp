@@ -28,6 +28,10 @@
 #include "equalizer/MEqualizerCutParameters.h"
 #include "kernels/MFilterRunners.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicEqModuleBenchFile
+{
+
 namespace
 {
 constexpr int Channels = 2;
@@ -195,3 +199,5 @@ void DynamicEqModulePatchCell(benchmark::State& state)
 
 BENCHMARK(DynamicEqModuleBands)->ArgsProduct({{32, 128, 1024}, {1, 4, 7}});
 BENCHMARK(DynamicEqModulePatchCell)->Arg(32)->Arg(128)->Arg(1024);
+
+} // namespace MDynamicEqModuleBenchFile

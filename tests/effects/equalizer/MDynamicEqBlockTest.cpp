@@ -22,6 +22,10 @@
 #include "kernels/MFilterRunners.h"
 #include "runtime/MModule.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicEqBlockTestFile
+{
+
 namespace
 {
 using Eq = MDynamicEqProcessor;
@@ -760,3 +764,5 @@ TEST(DynamicEqBlock, BlocksSplitAnywhereGiveTheSameOutput)
     for (auto const& blocks : std::vector<std::vector<int>>{{1}, {64}, {1023, 1, 1025}, {3000}, {17, 4096}})
         EXPECT_LT(Worst(render(blocks), whole), 1e-6) << blocks[0];
 }
+
+} // namespace MDynamicEqBlockTestFile

@@ -23,8 +23,13 @@
 #include "effects/dynamics/DynamicsModuleTestSupport.h"
 #include "equalizer/MEqualizerCutParameters.h"
 #include "kernel/text/MStringTestSupport.h"
-#include "plugin/core/CoreTestSupport.h"
+#include "events/MDeferredNotification.h"
+#include "kernel/events/MEventTestSupport.h"
 #include "xml/MXmlStore.h"
+
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicEqPluginTestFile
+{
 
 namespace
 {
@@ -35,6 +40,14 @@ using DynamicsModuleTest::MoveValue;
 using DynamicsModuleTest::SetValue;
 using Type = MDynamicEqProcessorFilters::FilterType;
 constexpr double Pi = 3.14159265358979323846;
+
+// What the GUI timer runs: the hand-off of real-time requests, then the
+// global processor's queue.
+void ServiceEvents()
+{
+    MDeferredNotification::ServicePending();
+    MEventProcessor::Global.ExecuteEvents();
+}
 
 // The module as the grid makes it (Basic), as a plug-in of its own (Full,
 // with a host parameter list) or the plain 5-band variant, set up the way
@@ -647,3 +660,5 @@ TEST(DynamicEqModule, AVoiceRendersLikeTheOwnPathAndFollowsReinitialisations)
     EXPECT_EQ(voice.processorInitializeCount, before + 1);
     data->~MVoiceData();
 }
+
+} // namespace MDynamicEqPluginTestFile

@@ -26,13 +26,14 @@
 #include "runtime/MModule.h"
 
 using namespace EqualizerXml;
-using BandParameterDump::Dump;
-using BandParameterDump::ReadFile;
 
 namespace
 {
 using Ext = MParameterExtEQ;
 using Type = MDynamicEqProcessorFilters::FilterType;
+using Number = MValueNumber<double, double, 0, 0>;
+using BandParameterDump::Dump;
+using BandParameterDump::ReadFile;
 constexpr double Low = 1.3010299956639813; // log10 20
 constexpr double High = 4.301029995663981; // log10 20000
 

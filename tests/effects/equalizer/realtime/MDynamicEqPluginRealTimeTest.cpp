@@ -28,6 +28,10 @@
 #include "support/SanitizedBuild.h"
 #include "support/realtime/MAllocationTrap.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicEqPluginRealTimeTestFile
+{
+
 namespace
 {
 using Type = MDynamicEqProcessorFilters::FilterType;
@@ -175,7 +179,9 @@ TEST(DynamicEqModuleRealTime, BlocksAndVoicesWithEverythingAutomatedAllocateAndL
             LockCounter::counting = true;
             const long before = LockCounter::locks;
             if (b == 0)
+            {
                 EXPECT_TRUE(m.plugin.CreateVoice(info, voice.data));
+            }
             m.Automate(b);
             m.plugin.ProcessBasicPlugin(own.in, own.out, n);
             m.plugin.ProcessVoicesBefore(n);
@@ -272,3 +278,5 @@ TEST(DynamicEqModuleRealTime, MainThreadEditsWhileBlocksRun)
     }
     ServiceEvents();
 }
+
+} // namespace MDynamicEqPluginRealTimeTestFile
