@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +71,7 @@ struct Module : Configured
         plugin.sampleRate = 48000.0;
         plugin.dspChannels = channels;
         plugin.processingChannels = channels;
+        plugin.channelSlots = std::max(2, channels);
         plugin.maxBlockSize = block;
         plugin.SetupBasicPlugin();
     }
@@ -563,6 +566,119 @@ TEST(DynamicEqModule, BandParametersAreTheDefinedOnesShownToTheHost)
         shown += line + "\n";
     }
     EXPECT_EQ(bands, shown);
+}
+
+// ---- the independent model ------------------------------------------------------
+
+// One case of the block's model (make_dynamic_eq_block_fixtures.py): a
+// dynamic peak band at 1 kHz hearing the whole spectrum, the globals, and
+// every BlockFixtureStride-th output sample of each channel.
+struct BlockFixture
+{
+    const char* name;
+    int channels;
+    int shape;
+    double threshold, depth, levelGain, staticGain, link;
+    bool grid;
+    float weights[2][2];
+    bool left, right;
+    double inputGain, outputGain, dryWet;
+    double saturation[2];
+    double q;
+    std::vector<float> samples;
+};
+
+#include "MDynamicEqBlockFixtures.inc"
+
+// The model's input: an integer generator under a triangular swell.
+std::vector<float> FixtureSignal(int c, int n)
+{
+    const double amplitude[] = {0.4, 0.3, 0.25, 0.2};
+    std::uint64_t state = 12345 + 977 * static_cast<std::uint64_t>(c);
+    std::vector<float> x(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        state = (state * 1103515245u + 12345u) % (std::uint64_t(1) << 31);
+        const double noise = static_cast<double>(state) / static_cast<double>(1 << 30) - 1.0;
+        const double swell = 0.25 + 0.75 * std::abs((i % 512) - 256) / 256.0;
+        x[static_cast<size_t>(i)] = static_cast<float>(amplitude[c] * swell * noise);
+    }
+    return x;
+}
+
+TEST(DynamicEqModule, RendersMatchTheIndependentModelOfTheBlock)
+{
+    for (const BlockFixture& f : BlockFixtures)
+    {
+        SCOPED_TRACE(f.name);
+        Module m(Module::Kind::Basic, f.channels, BlockFixtureBlock);
+        MDynamicEqPlugin::Processor& eq = m.Eq();
+        for (int i = 0; i < eq.GetBandPointCount(); ++i)
+            eq.GetBandPoint(i).Enabled = false;
+        MEqualizerBandPoint& b = m.Band(0, 1000.0, f.staticGain, f.depth);
+        b.width = 0.5;
+        b.left = f.left;
+        b.right = f.right;
+        MEqualizerBandPointDynamicSettings& d = b.dynamics;
+        d.mode = MDynamicBandEqMode::EntireSpectrum;
+        d.shape = f.shape;
+        d.threshold = f.threshold;
+        d.levelGain = f.levelGain;
+        d.linkChannels = f.link;
+        d.linkGridEnabled = f.grid;
+        d.linkGrid.SetCount(2, 2);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                d.linkGrid[r][c] = f.weights[r][c];
+        d.attack = 1e-9;
+        d.release = 1e-9;
+        d.rmsLength = 0.0;
+        d.peakHold = 0.0;
+        SetValue(eq.inputGainParameter, f.inputGain);
+        SetValue(eq.outputGainParameter, f.outputGain);
+        SetValue(eq.dryWetParameter, f.dryWet);
+        SetValue(eq.softSaturationParameter, f.saturation[0]);
+        m.Rebuild();
+        const MDynamicEqProcessor::FilterList& list = *eq.GetLatestList();
+        ASSERT_EQ(list.GetCount(), 1);
+        const MFilterBank& bank = list.GetFilter(0).banks[0];
+        ASSERT_EQ(bank.GetCount(), 1);
+        EXPECT_NEAR(bank.filters[0].q, f.q, 1e-12) << "the model's section";
+        EXPECT_EQ(bank.weights[0], 1.0);
+
+        const int n = BlockFixtureBlock * BlockFixtureBlocks;
+        Channels x(f.channels, n);
+        for (int c = 0; c < f.channels; ++c)
+            x[c] = FixtureSignal(c, n);
+        for (int block = 0; block < BlockFixtureBlocks; ++block)
+        {
+            if (block > 0)
+                MoveValue(eq.softSaturationParameter, f.saturation[1]);
+            Channels piece(f.channels, BlockFixtureBlock);
+            for (int c = 0; c < f.channels; ++c)
+                std::copy(x[c].begin() + block * BlockFixtureBlock, x[c].begin() + (block + 1) * BlockFixtureBlock,
+                          piece[c].begin());
+            m.Process(piece);
+            for (int c = 0; c < f.channels; ++c)
+                std::copy(piece[c].begin(), piece[c].end(), x[c].begin() + block * BlockFixtureBlock);
+        }
+        const int per = n / BlockFixtureStride;
+        ASSERT_EQ(f.samples.size(), static_cast<size_t>(per * f.channels));
+        double worst = 0.0;
+        for (int c = 0; c < f.channels; ++c)
+            for (int k = 0; k < per; ++k)
+                worst = std::max(worst, std::fabs(static_cast<double>(x[c][k * BlockFixtureStride]) -
+                                                  f.samples[static_cast<size_t>(c * per + k)]));
+        EXPECT_LT(worst, 1e-6);
+        double moved = 0.0;
+        for (int c = 0; c < f.channels; ++c)
+        {
+            const std::vector<float> in = FixtureSignal(c, n);
+            for (int i = 0; i < n; ++i)
+                moved = std::max(moved, std::fabs(static_cast<double>(x[c][i]) - in[static_cast<size_t>(i)]));
+        }
+        EXPECT_GT(moved, 0.05) << "the band acts";
+    }
 }
 
 // ---- processing -------------------------------------------------------------------
