@@ -5,6 +5,7 @@
 #include "dynamics/MSaturatorMBPlugin.h"
 #include "dynamics/MSaturatorPlugin.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
+#include "equalizer/MDynamicEqPlugin.h"
 #include "modular/MXXXPlugin.h"
 #include "reverb/MVastcavePlugin.h"
 #include "transient/MTransientMBPlugin.h"
@@ -61,6 +62,8 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.dynamicsBasic = &MDynamicsPluginBasicInterface;
         f.dynamics = &MDynamicsPluginInterface;
         f.dynamicsMBLarge = &MDynamicsMBPluginInterface;
+        // The automatic dynamic equalizer ("DynamicsEq").
+        f.autoDynamicEqBasic = &MAutoDynamicEqPluginBasicInterface;
         return f;
     }();
     return factories;

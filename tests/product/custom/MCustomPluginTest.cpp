@@ -10,6 +10,8 @@
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
+#include "equalizer/MDynamicEqPlugin.h"
+#include "equalizer/MEqualizerCutParameters.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "modular/GridTestModules.h"
 #include "modular/MModularSubPlugin.h"
@@ -410,14 +412,7 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
         start = end + 1;
     }
     std::vector<std::string> const expected = {
-        "Module not found: DynamicsEq",
         "Module not found: Limiter",
-        "Link of Filter not resolved: Modular 1 - DynamicEq 1 - Low-pass frequency",
-        "Link of Filter not resolved: Modular 1 - DynamicEq 1 - High-pass frequency",
-        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 5 gain",
-        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 5 enabled",
-        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 6 gain",
-        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 6 enabled",
         "Link of Limiter not resolved: Limiter 1 - Bypass",
     };
     EXPECT_EQ(lines, expected);
@@ -425,10 +420,20 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
     // A link to an absent module keeps its identifier and no target; the
     // mixers' links bind to their inputs' volumes, and the links to the
     // built reverbs to exactly their parameters.
-    MAudioPlugin::MMultiParameter& tilt = *p.multiParameters[20];
-    ASSERT_EQ(tilt.GetCount(), 4);
-    EXPECT_EQ(Text(tilt.GetItem(0).targetID), "Modular 1 - DynamicEq 1 - Band 5 gain");
-    EXPECT_EQ(tilt.GetItem(0).GetTarget(), nullptr);
+    MAudioPlugin::MMultiParameter& focus = *p.multiParameters[23];
+    ASSERT_GE(focus.GetCount(), 1);
+    EXPECT_EQ(Text(focus.GetItem(0).targetID), "Crossover 2 - Bypass");
+    EXPECT_EQ(focus.GetItem(0).GetTarget(), nullptr);
+    // "Filter" drives the cut frequencies of the dynamic equalizer.
+    auto& nested = static_cast<MAudioPluginModular&>(p.GetCell(0, 8)->GetPlugin());
+    ASSERT_NE(nested.GetCell(1, 13), nullptr);
+    auto* equalizer = dynamic_cast<MAutoDynamicEqPluginBasic*>(&nested.GetCell(1, 13)->GetPlugin());
+    ASSERT_NE(equalizer, nullptr);
+    MEqualizerCutParameters const& cuts = *equalizer->processor.GetCutParameters();
+    MAudioPlugin::MMultiParameter& filter = *p.multiParameters[19];
+    ASSERT_EQ(filter.GetCount(), 2);
+    EXPECT_EQ(filter.GetItem(0).GetTarget(), cuts.lowPassFrequency.get());
+    EXPECT_EQ(filter.GetItem(1).GetTarget(), cuts.highPassFrequency.get());
     auto& mixer = static_cast<MMixerPlugin&>(p.GetCell(0, 13)->GetPlugin());
     MAudioPlugin::MMultiParameter& wet = *p.multiParameters[0];
     ASSERT_EQ(wet.GetCount(), 2);
