@@ -3,6 +3,7 @@
 #include "kernels/MFilterRunners.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -260,11 +261,32 @@ void RunGroup(const Access& a, int first, int n, const T* in, T* out, int count,
         last.Store();
 }
 
+// Before a cascade runs: a section that runs on its own (every section
+// without pairing, the odd last one with it) while its fused block says the
+// records hold its pair's fused history starts from silence, and so does the
+// next section of the call, whose record holds the other half of that
+// history. The fused direction is InitializeFilterOrder4Optimization's.
+template <class Access>
+void SeparateFusedHistories(const Access& a, int sections, bool pairing)
+{
+    for (int k = pairing ? (sections & 1 ? sections - 1 : sections) : 0; k < sections; ++k)
+    {
+        MFilterOrder4* fused = a.Filter(k).order4;
+        if (fused == nullptr || !fused->fusedHistory)
+            continue;
+        a.State(k) = MFilterState();
+        if (k + 1 < sections)
+            a.State(k + 1) = MFilterState();
+        fused->fusedHistory = 0;
+    }
+}
+
 template <class T, class Access>
 void RunCascadeNoVec(const Access& a, int sections, const T* in, T* out, int count, bool pairing)
 {
     if (count < 1 || sections < 1)
         return;
+    SeparateFusedHistories(a, sections, pairing);
     RunGroup(a, 0, std::min(sections, 4), in, out, count, pairing);
     for (int k = 4; k < sections; k += 4)
         RunGroup(a, k, std::min(sections - k, 4), out, out, count, pairing);
@@ -299,6 +321,7 @@ void RunCascade(const Access& a, int sections, const T* in, T* out, int count, c
         return;
     }
     const bool pairing = pairingRequest != 0 && a.Filter(0).pairable != 0;
+    SeparateFusedHistories(a, sections, pairing);
     if (count < 8)
     {
         RunCascadeNoVec(a, sections, in, out, count, pairing);
@@ -321,11 +344,9 @@ void RunCascade(const Access& a, int sections, const T* in, T* out, int count, c
             {
                 MFilterOrder4* fused =
                     a.Filter(k).InitializeFilterOrder4Optimization(a.Filter(k + 1), a.State(k), a.State(k + 1));
-                ippsCopy_64f(current, other, m);
                 MFilterOrder4State state = Assemble(a.State(k), a.State(k + 1));
-                MFilterOrder4ProcessSamplesBlock4Ptr(*fused, state, other, m);
+                MFilterOrder4ProcessSamplesBlock4Ptr(*fused, state, current, m);
                 Disassemble(state, a.State(k), a.State(k + 1));
-                std::swap(current, other);
             }
         }
         for (; k < sections; ++k)
@@ -363,7 +384,8 @@ void MFilterProcessSamplesDouble_Default(MFilter& filter, MFilterState& state, c
 
 void MFilterProcessSamplesBlock4_Default(MFilter& filter, MFilterState& state, double* in, double* out, int count)
 {
-    RunSection(filter, state, in, out, count);
+    assert(count <= 0 || count % 4 == 0);
+    RunSection(filter, state, in, out, count > 0 ? count & ~3 : 0);
 }
 
 void MFilterProcessSamplesFloat_Default(MFilter& filter, MFilterState& state, const float* in, float* out, int count)
@@ -422,10 +444,12 @@ double MFilterOrder1ProcessSamples_Default(float* out, const float* in, int coun
 void MFilterOrder4ProcessSamplesBlock4_Default(MFilterOrder4& filter, MFilterOrder4State& state, double* data,
                                                int count)
 {
-    if (count <= 0)
+    assert(count <= 0 || count % 4 == 0);
+    const int blocked = count > 0 ? count & ~3 : 0;
+    if (blocked == 0)
         return;
     Order4Memory m(state);
-    for (int n = 0; n < count; ++n)
+    for (int n = 0; n < blocked; ++n)
         data[n] = m.Step(filter, data[n]);
     m.Store(state);
 }

@@ -125,10 +125,19 @@ struct WideRule
     std::vector<double> switchPoints;  // further special inputs
     std::vector<double> worked;        // the worked inputs
     std::vector<double> specials = {}; // when given, in place of the element kind's special values
+    // Non-empty for a family whose arguments are records the generic invoker
+    // cannot make (the filter runners' sections, states and fused sections):
+    // the test suite of that name compares its builds instead, and the rule
+    // has no parameters.
+    std::string suite = {};
 };
 
 // The rules, by family name (WideRules.cpp).
 const std::vector<WideRule>& WideRules();
+
+// The rules of the filter runner families (WideRules.cpp), apart from the
+// others: all but the one-pole runner name their own suite.
+const std::vector<WideRule>& WideFilterRunnerRules();
 
 // The arrays and scalars of one call of one build.
 class WideCall
