@@ -380,7 +380,7 @@ TEST(MDrawerToMBitmapReference, EveryScenePaintsTheReferencePixelsUnderEveryOper
     }
     EXPECT_EQ(failures, 0);
     // Every family under all 26 operations, several scenes each.
-    for (int kind = Rectangle; kind <= VLine; ++kind)
+    for (int kind = int(Rectangle); kind <= int(VLine); ++kind)
     {
         EXPECT_GE(counts[kind], 26 * 5) << KindNames[kind];
         EXPECT_EQ(counts[kind] % 26, 0) << KindNames[kind];

@@ -347,4 +347,23 @@ TEST(MBitmapFamilies, PalettisedOrEmptyBitmapsAreLeftAlone)
     EXPECT_TRUE(visits.empty());
     EXPECT_EQ(std::memcmp(before.data(), palettised.Pixels, before.size()), 0);
 }
+// The loops' whole-word AlphaBlend against the rule itself, for every pair
+// of channel values at every weight (each channel of the grid pixel meets
+// all pairs; A varies and must stay).
+TEST(MRasterPixel, WholeWordAlphaBlendIsTheRuleForEveryPairAndWeight)
+{
+    int wrong = 0;
+    for (int k = 0; k <= 255; ++k)
+        for (int d = 0; d <= 255; ++d)
+            for (int s = 0; s <= 255; ++s)
+            {
+                MColor const pixel(std::uint8_t(d), std::uint8_t(s), std::uint8_t(255 - d), std::uint8_t(d ^ s));
+                MColor const operand(std::uint8_t(s), std::uint8_t(d), std::uint8_t(255 - s), std::uint8_t(k));
+                MColor word = pixel, rule = pixel;
+                MRasterPixel::AlphaBlendWord(word, operand, unsigned(k));
+                MColorOp::AlphaBlendOp::Apply(rule, operand, k);
+                wrong += word != rule;
+            }
+    EXPECT_EQ(wrong, 0);
+}
 } // namespace MBitmapFamiliesTest
