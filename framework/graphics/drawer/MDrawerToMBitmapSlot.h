@@ -6,7 +6,6 @@
 // operation and operand colour and a generic lambda that calls the family
 // member on the target with the operand it is given.
 
-#include "drawer/MDrawerToMBitmap.h"
 #include "raster/MColorOpDispatch.h"
 #include "runtime/MException.h"
 
