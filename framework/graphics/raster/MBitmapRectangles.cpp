@@ -2,12 +2,12 @@
 
 #include "raster/MColorOpDispatch.h"
 
-// The line and fill members of every operation, and the outline of all but
-// the four whose outline the drawer draws from lines.
+// The line members of every operation, and the outline of all but the four
+// whose outline the drawer draws from lines (the fills are instantiated in
+// MBitmapFills.cpp, to share the compile time out).
 #define MBITMAP_RECTANGLES_LINES(Name)                                                                                 \
     template void MBitmap::HLine<MColorOp::Name##Op>(int, int, int, MColorOp::Name##Op);                               \
-    template void MBitmap::VLine<MColorOp::Name##Op>(int, int, int, MColorOp::Name##Op);                               \
-    template void MBitmap::FillRectangle<MColorOp::Name##Op>(MRectT<int>, MColorOp::Name##Op);
+    template void MBitmap::VLine<MColorOp::Name##Op>(int, int, int, MColorOp::Name##Op);
 MCOLOROP_EACH(MBITMAP_RECTANGLES_LINES)
 #undef MBITMAP_RECTANGLES_LINES
 

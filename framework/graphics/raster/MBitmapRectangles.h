@@ -2,8 +2,9 @@
 
 // The definitions of the rectangle families of MBitmap: HLine, VLine, the
 // outline Rectangle and FillRectangle (declared in bitmap/MBitmap.h).
-// Included by MBitmapRectangles.cpp, which instantiates them for the
-// operations, and by tests that run them with operand types of their own.
+// Included by MBitmapRectangles.cpp and MBitmapFills.cpp, which instantiate
+// them for the operations, and by tests that run them with operand types of
+// their own.
 
 #include "raster/MRasterPixel.h"
 
