@@ -1,5 +1,6 @@
 // The software drawer's slots by their cases: what draws nothing, what the
-// fast paths write and flag, the clip and the sizes, the rounding of
+// fast paths write and flag, the blits' and masks' cases at weight 0 and
+// full weight and where they land, the clip and the sizes, the rounding of
 // StretchBltF, the slots' guard, and that no slot allocates. The pixels of
 // every operation are held to the numpy reference in
 // MDrawerToMBitmapReferenceTest.cpp.
@@ -211,6 +212,186 @@ TEST(MDrawerToMBitmap, CopyBlitCopiesEveryByteWhateverTheOpacity)
     MBitmap target = Pattern(6, 5, 4);
     MDrawerToMBitmap(&target).BitBlt(MRectT<int>(0, 0, 5, 4), source, MVector2DT<int>(0, 0), 0, MColorOp::Copy);
     EXPECT_EQ(Bytes(target), Bytes(source));
+}
+
+// Weight 0 (a transparent source pixel, opacity 0, a mask value of 0 or a
+// colour of alpha 0) leaves the pixel under every operation but three: Copy
+// writes the operand's R, G, B with alpha 0 (the BitBlt Copy copies the
+// source pixel as it is), and Overlay and Average do the same on a pixel of
+// alpha 0.
+bool ActsAtWeightZero(MColorOp::Enum op, MColor pixel)
+{
+    return op == MColorOp::Copy || ((op == MColorOp::Overlay || op == MColorOp::Average) && pixel.A == 0);
+}
+
+TEST(MDrawerToMBitmap, WeightZeroChangesOnlyCopyAndOverlayOrAverageOnAlphaZero)
+{
+    MColor const paint(40, 140, 240, 255);
+    struct Case
+    {
+        char const* what;
+        MColor sourcePixel;  // the blits' source pixel
+        unsigned char value; // the blits' opacity, the mask's value
+        MColor color;        // the mask's colour
+    };
+    Case const cases[] = {
+        {"transparent source, mask value 0", MColor(40, 140, 240, 0), 255, paint},
+        {"opacity 0, colour of alpha 0", MColor(40, 140, 240, 255), 0, MColor(40, 140, 240, 0)},
+    };
+    for (Case const& c : cases)
+        for (MColor const before : {MColor(50, 60, 70, 99), MColor(50, 60, 70, 0)})
+            for (int op = 1; op <= 26; ++op)
+            {
+                MColorOp::Enum const o = static_cast<MColorOp::Enum>(op);
+                MBitmap source(MVector2DT<int>(1, 1));
+                source.PixelAt(0, 0) = c.sourcePixel;
+                MAlphaMask mask;
+                mask.Create(MVector2DT<int>(3, 2));
+                mask.Fill(c.value == 255 ? 0 : 255);
+                MBitmap blit(MVector2DT<int>(1, 1)), tiled(MVector2DT<int>(3, 2)), masked(MVector2DT<int>(3, 2));
+                blit.Fill(before);
+                tiled.Fill(before);
+                masked.Fill(before);
+                MDrawerToMBitmap(&blit).BitBlt(MRectT<int>(0, 0, 0, 0), source, MVector2DT<int>(0, 0), c.value, o);
+                MDrawerToMBitmap(&tiled).PatBltFromRect(MRectT<int>(0, 0, 2, 1), source, MRectT<int>(0, 0, 0, 0),
+                                                        c.value, o);
+                MDrawerToMBitmap(&masked).AlphaMask(MRectT<int>(0, 0, 2, 1), mask, MVector2DT<int>(0, 0), c.color, o);
+                bool const acts = ActsAtWeightZero(o, before);
+                MColor const replaced(40, 140, 240, 0);
+                MColor const blitted = o == MColorOp::Copy ? c.sourcePixel : replaced;
+                EXPECT_EQ(blit.PixelAt(0, 0), acts ? blitted : before)
+                    << "BitBlt, " << c.what << ", " << MColorOp::Names[op] << ", pixel alpha " << int(before.A);
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < 3; ++x)
+                    {
+                        EXPECT_EQ(tiled.PixelAt(x, y), acts ? replaced : before)
+                            << "PatBlt, " << c.what << ", " << MColorOp::Names[op] << ", pixel alpha " << int(before.A);
+                        EXPECT_EQ(masked.PixelAt(x, y), acts ? replaced : before)
+                            << "AlphaMask, " << c.what << ", " << MColorOp::Names[op] << ", pixel alpha "
+                            << int(before.A);
+                    }
+            }
+}
+
+TEST(MDrawerToMBitmap, FullWeightAndOverlayCasesOfTheBlitsAndMasks)
+{
+    struct Case
+    {
+        char const* what;
+        bool mask;
+        MColor before;
+        MColor operand;      // the source pixel, or the mask's colour
+        unsigned char value; // the opacity, or the mask value
+        MColorOp::Enum op;
+        MColor after;
+    };
+    // Overlay: R, G, B mixed with weight k, (d (255 - k) + s k) >> 8, and
+    // alpha min(255, a + k): (50 * 155 + 250 * 100) >> 8 = 127,
+    // (60 * 155) >> 8 = 36, (70 * 155 + 10 * 100) >> 8 = 46.
+    Case const cases[] = {
+        {"opaque source at opacity 255", false, MColor(50, 60, 70, 99), MColor(250, 0, 10, 255), 255,
+         MColorOp::AlphaBlend, MColor(250, 0, 10, 99)},
+        {"opaque colour, mask 255", true, MColor(50, 60, 70, 99), MColor(250, 0, 10, 255), 255, MColorOp::AlphaBlend,
+         MColor(250, 0, 10, 99)},
+        {"opaque colour, mask 0", true, MColor(50, 60, 70, 99), MColor(250, 0, 10, 255), 0, MColorOp::AlphaBlend,
+         MColor(50, 60, 70, 99)},
+        {"Overlay, mask 100 on alpha 50", true, MColor(50, 60, 70, 50), MColor(250, 0, 10, 255), 100, MColorOp::Overlay,
+         MColor(127, 36, 46, 150)},
+        {"Overlay, mask 100 on alpha 200", true, MColor(50, 60, 70, 200), MColor(250, 0, 10, 255), 100,
+         MColorOp::Overlay, MColor(127, 36, 46, 255)},
+        {"Overlay, mask 100 on alpha 0", true, MColor(50, 60, 70, 0), MColor(250, 0, 10, 255), 100, MColorOp::Overlay,
+         MColor(250, 0, 10, 100)},
+        {"Copy mask: the mask becomes the alpha", true, MColor(50, 60, 70, 99), MColor(250, 0, 10, 255), 37,
+         MColorOp::Copy, MColor(250, 0, 10, 37)},
+        // k = ((127 + 1) * 100) >> 8 = 50: (50 * 205 + 250 * 50) >> 8 = 88,
+        // (60 * 205) >> 8 = 48, (70 * 205 + 10 * 50) >> 8 = 58, alpha 100.
+        {"Overlay source of alpha 127 at opacity 100", false, MColor(50, 60, 70, 50), MColor(250, 0, 10, 127), 100,
+         MColorOp::Overlay, MColor(88, 48, 58, 100)},
+    };
+    for (Case const& c : cases)
+    {
+        MBitmap target(MVector2DT<int>(2, 2));
+        target.Fill(c.before);
+        MDrawerToMBitmap drawer(&target);
+        if (c.mask)
+        {
+            MAlphaMask mask;
+            mask.Create(MVector2DT<int>(2, 2));
+            mask.Fill(c.value);
+            drawer.AlphaMask(MRectT<int>(0, 0, 1, 1), mask, MVector2DT<int>(0, 0), c.operand, c.op);
+        }
+        else
+        {
+            MBitmap source(MVector2DT<int>(2, 2));
+            source.Fill(c.operand);
+            drawer.BitBlt(MRectT<int>(0, 0, 1, 1), source, MVector2DT<int>(0, 0), c.value, c.op);
+        }
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(target.PixelAt(x, y), c.after) << c.what;
+    }
+}
+
+// Where a blit and a mask land: the source or mask column each target
+// column takes (-1: untouched), for a moved point, a narrow source and a
+// one-pixel pattern.
+TEST(MDrawerToMBitmap, BlitsAndMasksLandWhereTheirPointAndExtentPut)
+{
+    struct Case
+    {
+        char const* what;
+        int slot; // 0 BitBlt, 1 AlphaMask, 2 PatBltFromRect
+        int destX1, destX2;
+        int point;       // the point's x, or the pattern's first column
+        int sourceWidth; // the source's or the mask's width
+        std::vector<int> columns;
+    };
+    std::vector<int> const fromThirteen = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3, 4, -1, -1};
+    Case const cases[] = {
+        {"BitBlt from x = -3 onto x = 10", 0, 10, 19, -3, 5, fromThirteen},
+        {"mask from x = -3 onto x = 10", 1, 10, 19, -3, 5, fromThirteen},
+        {"BitBlt of a 3-pixel source into 8", 0, 2, 9, 0, 3, {-1, -1, 0,  1,  2,  -1, -1, -1, -1, -1,
+                                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {"mask of 3 pixels from column 1 into 8", 1, 2, 9, 1, 3, {-1, -1, 1,  2,  -1, -1, -1, -1, -1, -1,
+                                                                  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {"pattern of one pixel", 2, 4, 16, 3, 5, {-1, -1, -1, -1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, -1, -1, -1}},
+    };
+    for (Case const& c : cases)
+    {
+        // Column i of the source or mask holds 10 + 20 i; the colour op
+        // Copy shows it in the target's red channel (and its alpha for the
+        // mask), untouched columns keep red 0 and alpha 255.
+        MBitmap target(MVector2DT<int>(20, 1));
+        target.Fill(MColor(0, 0, 0, 255));
+        MDrawerToMBitmap drawer(&target);
+        MRectT<int> const dest(c.destX1, 0, c.destX2, 0);
+        if (c.slot == 1)
+        {
+            MAlphaMask mask;
+            mask.Create(MVector2DT<int>(c.sourceWidth, 1));
+            for (int i = 0; i < c.sourceWidth; ++i)
+                mask.At(i, 0) = static_cast<unsigned char>(10 + 20 * i);
+            drawer.AlphaMask(dest, mask, MVector2DT<int>(c.point, 0), MColor(1, 0, 0, 255), MColorOp::Copy);
+        }
+        else
+        {
+            MBitmap source(MVector2DT<int>(c.sourceWidth, 1));
+            for (int i = 0; i < c.sourceWidth; ++i)
+                source.PixelAt(i, 0) = MColor(std::uint8_t(10 + 20 * i), 0, 0, 255);
+            if (c.slot == 0)
+                drawer.BitBlt(dest, source, MVector2DT<int>(c.point, 0), 255, MColorOp::Copy);
+            else
+                drawer.PatBltFromRect(dest, source, MRectT<int>(c.point, 0, c.point, 0), 255, MColorOp::Copy);
+        }
+        std::vector<int> columns;
+        for (int x = 0; x < 20; ++x)
+        {
+            MColor const p = target.PixelAt(x, 0);
+            int const value = c.slot == 1 ? p.A : p.R;
+            columns.push_back(p == MColor(0, 0, 0, 255) ? -1 : (value - 10) / 20);
+        }
+        EXPECT_EQ(columns, c.columns) << c.what;
+    }
 }
 
 TEST(MDrawerToMBitmap, WithoutABitmapSizesAreZeroAndNothingIsDrawn)
