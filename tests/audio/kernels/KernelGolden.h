@@ -38,6 +38,12 @@ struct GoldenCase
     std::map<std::string, std::string> aliases;
     int ulps = 0;
     double absolute = 0.0;
+    // Where the wide builds are bound (kernel level 8 and above): the
+    // outputs they give in place of those above (fused steps round once),
+    // and their tolerance (ulps -1: the one above).
+    std::map<std::string, GoldenArray> wideOutputs;
+    int wideUlps = -1;
+    double wideAbsolute = 0.0;
 };
 
 // Every case of the fixture file, loaded once.
