@@ -487,6 +487,16 @@ def main():
     write("fuzz_graphics_mask_load", "zlib_gradient_16x16",
           zlib.compress(mask(16, 16, [(x * 16 + y) & 255 for y in range(16) for x in range(16)])))
 
+    # Word lists of random preset names: two bytes for the length of the
+    # first list, eight of the generator's seed, then the two lists.
+    def word_lists(first, second, seed):
+        return struct.pack("<HQ", len(first), seed) + first + second
+
+    write("fuzz_word_lists", "plain", word_lists(b"Alpha\nBravo\nCharlie\n", b"one\ntwo\nthree\n", 7))
+    write("fuzz_word_lists", "crlf_unended", word_lists(b"Silver\r\n  Gold \r\n", b"lake\r\nhill", 12345))
+    write("fuzz_word_lists", "blank_and_zero", word_lists(b"\n\nWord\0Other\n", b"\xc9cole\n", 99))
+    write("fuzz_word_lists", "empty_second", word_lists(b"a\nb\n", b"", 1))
+
 
 if __name__ == "__main__":
     main()

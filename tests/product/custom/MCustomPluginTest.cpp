@@ -10,6 +10,8 @@
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
+#include "equalizer/MDynamicEqPlugin.h"
+#include "equalizer/MEqualizerCutParameters.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "modular/GridTestModules.h"
 #include "modular/MModularSubPlugin.h"
@@ -170,7 +172,7 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     MCustomPlugin& p = product.plugin;
 
     // Only the grid module, the reverbs, the volume and panorama modules, the
-    // crossover and the mixers are part of this build.
+    // crossover, the mixers and the phat dynamics module are part of this build.
     for (auto [y, name] : {std::pair{4, "Mixer 1"}, std::pair{13, "Mixer 3"}})
     {
         auto* mixer = p.GetCell(0, y);
@@ -185,7 +187,7 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     for (int y = 0; y < MAudioPluginModular::RowCount; ++y)
         for (int x = 0; x < p.GetLaneLimit(); ++x)
             placed += p.GetCell(x, y) != nullptr ? 1 : 0;
-    EXPECT_EQ(placed, 8);
+    EXPECT_EQ(placed, 9);
     struct VolPanCell
     {
         int x, y;
@@ -410,19 +412,7 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
         start = end + 1;
     }
     std::vector<std::string> const expected = {
-        "Module not found: DynamicsEq",
-        "Module not found: Grumbo",
         "Module not found: Limiter",
-        "Link of Filter not resolved: Modular 1 - DynamicEq 1 - Low-pass frequency",
-        "Link of Filter not resolved: Modular 1 - DynamicEq 1 - High-pass frequency",
-        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 5 gain",
-        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 5 enabled",
-        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 6 gain",
-        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 6 enabled",
-        "Link of Duck not resolved: Grumbo 1 - Bypass",
-        "Link of Duck not resolved: Grumbo 1 - Dynamics",
-        "Link of Duck not resolved: Grumbo 1 - Output gain",
-        "Link of Duck not resolved: Grumbo 1 - Sustain",
         "Link of Limiter not resolved: Limiter 1 - Bypass",
     };
     EXPECT_EQ(lines, expected);
@@ -430,10 +420,20 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
     // A link to an absent module keeps its identifier and no target; the
     // mixers' links bind to their inputs' volumes, and the links to the
     // built reverbs to exactly their parameters.
-    MAudioPlugin::MMultiParameter& tilt = *p.multiParameters[20];
-    ASSERT_EQ(tilt.GetCount(), 4);
-    EXPECT_EQ(Text(tilt.GetItem(0).targetID), "Modular 1 - DynamicEq 1 - Band 5 gain");
-    EXPECT_EQ(tilt.GetItem(0).GetTarget(), nullptr);
+    MAudioPlugin::MMultiParameter& focus = *p.multiParameters[23];
+    ASSERT_GE(focus.GetCount(), 1);
+    EXPECT_EQ(Text(focus.GetItem(0).targetID), "Crossover 2 - Bypass");
+    EXPECT_EQ(focus.GetItem(0).GetTarget(), nullptr);
+    // "Filter" drives the cut frequencies of the dynamic equalizer.
+    auto& nested = static_cast<MAudioPluginModular&>(p.GetCell(0, 8)->GetPlugin());
+    ASSERT_NE(nested.GetCell(1, 13), nullptr);
+    auto* equalizer = dynamic_cast<MAutoDynamicEqPluginBasic*>(&nested.GetCell(1, 13)->GetPlugin());
+    ASSERT_NE(equalizer, nullptr);
+    MEqualizerCutParameters const& cuts = *equalizer->processor.GetCutParameters();
+    MAudioPlugin::MMultiParameter& filter = *p.multiParameters[19];
+    ASSERT_EQ(filter.GetCount(), 2);
+    EXPECT_EQ(filter.GetItem(0).GetTarget(), cuts.lowPassFrequency.get());
+    EXPECT_EQ(filter.GetItem(1).GetTarget(), cuts.highPassFrequency.get());
     auto& mixer = static_cast<MMixerPlugin&>(p.GetCell(0, 13)->GetPlugin());
     MAudioPlugin::MMultiParameter& wet = *p.multiParameters[0];
     ASSERT_EQ(wet.GetCount(), 2);
