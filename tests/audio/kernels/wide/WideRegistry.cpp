@@ -236,7 +236,8 @@ WideCall::WideCall(const WideRule& rule_, const std::string& kinds_, int count_,
             else
                 scalars[k] = std::uniform_real_distribution<double>(p.low, p.high)(random);
         }
-        integerScalars[k] = static_cast<long long>(scalars[k]);
+        // (Only finite scalars give integers: a NaN or infinite value is a float parameter's.)
+        integerScalars[k] = std::isfinite(scalars[k]) ? static_cast<long long>(scalars[k]) : 0;
     }
     auto lengthOf = [&](const WideParam& p) -> long
     {
