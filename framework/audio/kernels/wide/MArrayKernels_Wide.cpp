@@ -21,30 +21,34 @@ DRIFT_WIDE_GROUP(MArrayKernels)
 namespace DRIFT_WIDE_NAMESPACE
 {
 // Helpers of this source only (a name of their own, for unity batches).
+// Inline, so that the compiler may inline them into the loops: in
+// position-independent code it never inlines a function of external
+// linkage that another module could interpose, and a call per block (with
+// its register spills) made some families slower than the portable build.
 namespace MWideArrayDetail
 {
 // The lanes (before[7], x[0], ..., x[6]): x moved up one lane, the last
 // lane of the block before entering lane 0.
-MVec8F ShiftInFrom(MVec8F x, MVec8F before)
+inline MVec8F ShiftInFrom(MVec8F x, MVec8F before)
 {
     const __m256i up = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
     return _mm256_blend_ps(_mm256_permutevar8x32_ps(x.v, up), _mm256_permutevar8x32_ps(before.v, up), 1);
 }
 
-float LastLane(MVec8F x)
+inline float LastLane(MVec8F x)
 {
     return _mm256_cvtss_f32(_mm256_permutevar8x32_ps(x.v, _mm256_set1_epi32(7)));
 }
 
 // Lanes 0, 2, 4, ... (even) or 1, 3, 5, ... (odd) of the 16 floats at p.
-MVec8F EvenLanes(const float* p)
+inline MVec8F EvenLanes(const float* p)
 {
     const __m256 low = _mm256_loadu_ps(p);
     const __m256 high = _mm256_loadu_ps(p + 8);
     const __m256 words = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
     return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(words), _MM_SHUFFLE(3, 1, 2, 0)));
 }
-MVec8F OddLanes(const float* p)
+inline MVec8F OddLanes(const float* p)
 {
     const __m256 low = _mm256_loadu_ps(p);
     const __m256 high = _mm256_loadu_ps(p + 8);
@@ -53,7 +57,7 @@ MVec8F OddLanes(const float* p)
 }
 
 // Lanes 0, 4, 8, ..., 28 of the 32 floats at p.
-MVec8F EveryFourthLane(const float* p)
+inline MVec8F EveryFourthLane(const float* p)
 {
     const __m256 a = _mm256_loadu_ps(p);
     const __m256 b = _mm256_loadu_ps(p + 8);
@@ -67,7 +71,7 @@ MVec8F EveryFourthLane(const float* p)
 }
 
 // Lanes 0, f, 2f, ..., 7f of p, element by element (no gather).
-MVec8F StridedLanes(const float* p, std::ptrdiff_t f)
+inline MVec8F StridedLanes(const float* p, std::ptrdiff_t f)
 {
     return _mm256_setr_ps(p[0], p[f], p[2 * f], p[3 * f], p[4 * f], p[5 * f], p[6 * f], p[7 * f]);
 }
@@ -126,10 +130,28 @@ V SquareSum(float* const* channels, int channelCount, int at)
 }
 
 // d[i] = the sum of squares, times factor when scale. Each element reads
-// every channel before d[i] is written, so d may be channel 0.
-void SumOfSquares(float* d, float* const* channels, int channelCount, int count, bool scale, float factor)
+// every channel before d[i] is written, so d may be channel 0. Four
+// registers a turn, each its own chain of fused steps over the channels.
+inline void SumOfSquares(float* d, float* const* channels, int channelCount, int count, bool scale, float factor)
 {
     int i = 0;
+    for (; count - i >= 32; i += 32)
+    {
+        MVec8F sums[4];
+        for (int r = 0; r < 4; ++r)
+        {
+            const MVec8F x = MVec8F::Load(channels[0] + i + 8 * r);
+            sums[r] = x * x;
+        }
+        for (int c = 1; c < channelCount; ++c)
+            for (int r = 0; r < 4; ++r)
+            {
+                const MVec8F y = MVec8F::Load(channels[c] + i + 8 * r);
+                sums[r] = MulAdd(y, y, sums[r]);
+            }
+        for (int r = 0; r < 4; ++r)
+            (scale ? sums[r] * MVec8F(factor) : sums[r]).Store(d + i + 8 * r);
+    }
     for (; count - i >= 8; i += 8)
     {
         const MVec8F sum = SquareSum<MVec8F>(channels, channelCount, i);
