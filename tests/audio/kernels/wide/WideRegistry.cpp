@@ -293,7 +293,15 @@ WideCall::WideCall(const WideRule& rule_, const std::string& kinds_, int count_,
     {
         const bool integer = b->kind == 'i' || b->kind == 'l' || b->kind == 'c';
         const std::vector<double> specials = SpecialValues(b->kind, rule);
-        std::uniform_real_distribution<double> real(p.low, p.high);
+        // One 32-bit draw per value, scaled into [low, high): finer than a
+        // float's mantissa, and several times cheaper than the standard
+        // distribution (which takes two draws and a logarithm per value), which
+        // dominated the harness under the sanitizers.
+        const double span = p.high - p.low;
+        auto real = [&](std::mt19937& engine)
+        {
+            return p.low + span * (static_cast<double>(engine()) * 0x1p-32);
+        };
         std::uniform_int_distribution<long long> whole(static_cast<long long>(p.low), static_cast<long long>(p.high));
         for (long e = 0; e < b->length; ++e)
         {
@@ -576,8 +584,7 @@ struct MakeFamily<R(A...)>
         constexpr bool invocable = (WideArgument<A>::supported && ...) && ReturnSupported<R>();
         family.invocable = invocable;
         const Function builds[3] = {portable, avx2, avx512};
-        const std::size_t arity = sizeof...(A);
-        family.run = [builds, arity](WideBuild build, WideCall& call, std::string& why)
+        family.run = [=](WideBuild build, WideCall& call, std::string& why)
         {
             if constexpr (!invocable)
             {
@@ -592,7 +599,6 @@ struct MakeFamily<R(A...)>
                     why = std::string("no ") + WideBuildName(build) + " build";
                     return false;
                 }
-                (void)arity;
                 Invoke(function, call, std::index_sequence_for<A...>{});
                 return true;
             }
