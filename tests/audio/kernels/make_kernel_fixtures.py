@@ -4,6 +4,8 @@ computed here with numpy from the kernels' documented formulas, independently
 of the C++ code.
 
 Usage: make_kernel_fixtures.py [OUTPUT]   (needs numpy; Debian's python3-numpy)
+With --check nothing is written: the exit status says whether the committed
+fixture is what the script writes.
 
 Single-precision arithmetic is done on numpy float32 values one operation at
 a time, in the evaluation order the kernel documents, so most results are
@@ -933,19 +935,29 @@ def main():
         stretch()
         slope()
         convolution()
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), 'fixtures',
-                                                              'kernel_golden.txt')
+    text = ['# Written by make_kernel_fixtures.py; do not edit.\n']
+    for c in cases:
+        text.append(f'case {c.family} {c.name}\n')
+        for line in c.lines:
+            text.append(line + '\n')
+        if c.tol != (0, 0.0):
+            text.append(f'tolerance {c.tol[0]} {hexval("d", c.tol[1])}\n')
+        text.append('end\n')
+    text = ''.join(text)
+    committed = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fixtures', 'kernel_golden.txt')
+    if sys.argv[1:] == ['--check']:
+        with open(committed) as f:
+            if f.read() != text:
+                print(f'{committed} is not what make_kernel_fixtures.py writes: run it and commit the result')
+                return 1
+        print(f'{committed} matches its {len(cases)} cases')
+        return 0
+    path = sys.argv[1] if len(sys.argv) > 1 else committed
     with open(path, 'w') as f:
-        f.write('# Written by make_kernel_fixtures.py; do not edit.\n')
-        for c in cases:
-            f.write(f'case {c.family} {c.name}\n')
-            for line in c.lines:
-                f.write(line + '\n')
-            if c.tol != (0, 0.0):
-                f.write(f'tolerance {c.tol[0]} {hexval("d", c.tol[1])}\n')
-            f.write('end\n')
+        f.write(text)
     print(f'{len(cases)} cases written to {path}')
+    return 0
 
 
 if __name__ == '__main__':
-    main()
+    sys.exit(main())
