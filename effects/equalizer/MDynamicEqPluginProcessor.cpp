@@ -95,8 +95,13 @@ MDynamicEqPluginProcessor::MDynamicEqPluginProcessor()
     voiceSaturator.Initialize(MSaturationMode::Soft1, 0.0, 1, 1);
 }
 
-// The own state leaves the rebuilds as it goes, before the engine.
-MDynamicEqPluginProcessor::~MDynamicEqPluginProcessor() = default;
+// A rebuild on the pool reads the parameters through TakeGlobalSettings: it
+// ends before they go. The own state leaves the rebuilds as it goes, before
+// the engine.
+MDynamicEqPluginProcessor::~MDynamicEqPluginProcessor()
+{
+    StopRebuilds();
+}
 
 void MDynamicEqPluginProcessor::Create(MAudioPluginBase& theOwner, int bandCount)
 {
