@@ -140,7 +140,6 @@ void MVastcaveDynamicsData::Declare(MVastcavePlugin& plugin)
 
 void MVastcaveDynamicsData::Setup(MVastcavePlugin& plugin, double rate, int channels, int maxBlock)
 {
-    owner = &plugin;
     sampleRate = rate;
     channels = std::max(channels, 0);
     MDynamicsProcessor::Capacity capacity;
@@ -178,7 +177,10 @@ void MVastcaveDynamicsData::Setup(MVastcavePlugin& plugin, double rate, int chan
 
 void MVastcaveDynamicsData::Update(MVastcavePlugin& plugin)
 {
-    owner = &plugin;
+    gateOn.store(MVastcaveIsOn(gate), std::memory_order_relaxed);
+    compressorOn.store(MVastcaveIsOn(compressor), std::memory_order_relaxed);
+    secondaryOn.store(sideChain.IsOn() || drySideChain.IsOn(), std::memory_order_relaxed);
+    releaseModeIndex.store(releaseMode.GetIndex(), std::memory_order_relaxed);
     enabled = MVastcaveIsOn(group);
     if (!enabled)
         return;
@@ -194,7 +196,7 @@ void MVastcaveDynamicsData::OnBuildRequest(MOnNotifyParams&)
 {
     try
     {
-        if (owner != nullptr && enabled)
+        if (owner != nullptr)
             Build(*owner);
     }
     MCATCHALL("MVastcaveDynamicsData::OnBuildRequest")
@@ -229,7 +231,8 @@ void MVastcaveDynamicsData::Build(MVastcavePlugin& plugin)
     s.PeakHold = peakHold.GetProcessingValue();
     s.TrueHold = true;
     s.ReleaseTimeMode = static_cast<MDynamicsProcessorFollower::MReleaseTimeProcessor::Mode::Enum>(
-        std::clamp(releaseMode.GetIndex(), 0, MDynamicsProcessorFollower::MReleaseTimeProcessor::Mode::Count - 1));
+        std::clamp(releaseModeIndex.load(std::memory_order_relaxed), 0,
+                   MDynamicsProcessorFollower::MReleaseTimeProcessor::Mode::Count - 1));
     s.Mix = dryWet.GetProcessingValue();
     s.InputGain = std::exp(inputGain.GetProcessingValue() * DecibelToLog);
     s.OutputGain = std::exp(outputGain.GetProcessingValue() * DecibelToLog);
@@ -247,7 +250,7 @@ void MVastcaveDynamicsData::Build(MVastcavePlugin& plugin)
         item.above = true;
     }
     int count = 0;
-    if (MVastcaveIsOn(gate))
+    if (gateOn.load(std::memory_order_relaxed))
     {
         MDynamicsProcessor::ItemSettings& item = items[count++];
         double const t = gateThreshold.GetProcessingValue();
@@ -258,7 +261,7 @@ void MVastcaveDynamicsData::Build(MVastcavePlugin& plugin)
         item.range = gateRange.GetProcessingValue();
         item.above = false;
     }
-    if (MVastcaveIsOn(compressor))
+    if (compressorOn.load(std::memory_order_relaxed))
     {
         MDynamicsProcessor::ItemSettings& item = items[count++];
         double const t = compressorThreshold.GetProcessingValue();
@@ -276,7 +279,7 @@ void MVastcaveDynamicsData::Build(MVastcavePlugin& plugin)
     EngineValues v;
     v.minimumFrequency = frequencyMin.GetProcessingValue();
     v.maximumFrequency = frequencyMax.GetProcessingValue();
-    v.secondary = sideChain.IsOn() || drySideChain.IsOn();
+    v.secondary = secondaryOn.load(std::memory_order_relaxed);
     // Ties to even.
     v.lookAhead = static_cast<int>(std::nearbyint(lookAhead.GetProcessingValue() * sampleRate));
 

@@ -45,7 +45,11 @@ MVastcaveEQData::MVastcaveEQData()
     location.SetE(nullptr, "Location", "", "", MVastcaveEQLocation::Reverb);
 }
 
-MVastcaveEQData::~MVastcaveEQData() = default;
+MVastcaveEQData::~MVastcaveEQData()
+{
+    // No rebuild may still run on the pool while the processor goes.
+    processor.StopRebuilds();
+}
 
 void MVastcaveEQData::Declare(MVastcavePlugin& plugin, int slot)
 {

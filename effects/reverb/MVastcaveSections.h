@@ -162,6 +162,13 @@ private:
     double sampleRate = 0.0;
     // The engine took a record: it has a curve to run.
     bool engineReady = false;
+    // The switches and the list a build reads, as the last change
+    // notification saw them: their parameters' bytes belong to the thread
+    // that automates them.
+    std::atomic<bool> gateOn{true};
+    std::atomic<bool> compressorOn{false};
+    std::atomic<bool> secondaryOn{false};
+    std::atomic<int> releaseModeIndex{0};
     // The hand-over: values for the record in flight, published and taken
     // counts, a build asked for while one was in flight.
     EngineValues valueSlot;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -15,6 +16,8 @@
 #include "effects/reverb/VastcaveTestSupport.h"
 #include "equalizer/MParameterExtEQ.h"
 #include "events/MDeferredNotification.h"
+#include "events/MRealTimeScope.h"
+#include "kernel/events/MEventTestSupport.h"
 #include "midi/MMIDIState.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
@@ -85,12 +88,16 @@ void SetBands(MVastcaveEQData::Processor& eq)
     eq.TakeProcessingCopies();
     eq.Initialize();
 }
+// The event lists guarded as in the running system.
+class VastcaveSectionsRealTime : public EventLockTest
+{
+};
 } // namespace
 } // namespace VastcaveSectionsRealTimeTestFile
 
 using namespace VastcaveSectionsRealTimeTestFile;
 
-TEST(VastcaveSectionsRealTime, DynamicsAndEqualizerSlotsUnderAutomationAllocateNothing)
+TEST_F(VastcaveSectionsRealTime, DynamicsAndEqualizerSlotsUnderAutomationAllocateNothing)
 {
     CoreModule m;
     MVastcavePlugin& p = m.plugin;
@@ -163,4 +170,53 @@ TEST(VastcaveSectionsRealTime, DynamicsAndEqualizerSlotsUnderAutomationAllocateN
     }
     EXPECT_EQ(d.engine.lookAhead, wanted);
     EXPECT_EQ(d.engine.sideChainSecondaryChannel, d.sideChain.IsOn() || d.drySideChain.IsOn());
+}
+
+// The same with real threads: an audio thread runs and automates blocks
+// while the main thread serves the section's build requests, refreshes the
+// editor side and edits a slot's band, for the thread sanitizer.
+TEST_F(VastcaveSectionsRealTime, BlocksBesideTheMainThreadsBuildsAndEdits)
+{
+    CoreModule m;
+    MVastcavePlugin& p = m.plugin;
+    MVastcaveDynamicsData& d = p.dynamics;
+    SetSwitch(d.group, true);
+    SetSwitch(d.compressor, true);
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        SetSwitch(p.eq[slot].group, true);
+        SetBands(p.eq[slot].processor);
+    }
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            // Host automation arrives on the audio thread, as in a block.
+            MRealTimeScope realTime;
+            for (int b = 0; b < 400; ++b)
+            {
+                double const r = 0.5 + 0.4 * std::sin(0.37 * b);
+                Automate(d.lookAhead, 0.2 * r);
+                Automate(d.gateThreshold, r);
+                Automate(d.drySideChain, b % 30 < 15 ? 1.0 : 0.0);
+                Automate(p.eq[0].processor.dryWetParameter, 0.5 + 0.5 * r);
+                Automate(p.eq[1].processor.shiftParameter, 0.45 + 0.1 * r);
+                m.Run(b);
+            }
+            done = true;
+        });
+    int edits = 0;
+    while (!done.load())
+    {
+        ServiceEvents();
+        p.ProcessUpdate();
+        if (++edits % 50 == 0)
+            p.eq[0].processor.GetParameterExtension().GetBand(edits / 50 % 5).gain.SetParameterEdited(0.3);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    audio.join();
+    ServiceEvents();
+    EXPECT_GT(d.buildCount.load(), 1);
+    for (int i = 0; i < Block; ++i)
+        ASSERT_TRUE(std::isfinite(m.out[0][i]) && std::isfinite(m.out[1][i]));
 }
