@@ -9,6 +9,8 @@
 
 #include "equalizer/MEqualizerCutParameters.h"
 #include "equalizer/MParameterExtEQ.h"
+#include "xml/MXmlItem.h"
+#include "xml/MXmlStore.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MVastcaveEQTestFile
@@ -404,5 +406,84 @@ TEST(VastcaveEQ, AnOutputSlotFiltersTheDrySignalAReverbSlotDoesNot)
             EXPECT_LT(Level(out, 0), 0.02 * dry);
         else
             EXPECT_NEAR(Level(out, 0), dry, 1e-6);
+    }
+}
+
+// The module's state keeps each slot's bands and cuts under "Eq" and "EqMS"
+// and the slots' and the section's parameters beside the others; a fresh
+// module loaded from it sounds the same.
+TEST(VastcaveEQ, TheModuleStateKeepsBothSlotsAndTheSection)
+{
+    Slot a(0, 2, 256);
+    MVastcavePlugin& p = a.module.plugin;
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        MVastcaveEQData& e = p.eq[slot];
+        SetSwitch(e.group, true);
+        MEqualizerBandPoint& b = e.processor.GetBandPoint(slot + 1);
+        b.Enabled = true;
+        b.type = Type::Peak;
+        b.X = std::log10(slot == 0 ? 800.0 : 3000.0);
+        b.Y = slot == 0 ? 5.0 : -4.0;
+        b.dynamics.depth = -3.0;
+        e.processor.TakeProcessingCopies();
+        SetValue(e.processor.shiftParameter, slot == 0 ? 2.0 : -3.0);
+        e.location.SetIndex(slot == 0 ? MVastcaveEQLocation::Output : MVastcaveEQLocation::InputAfterDynamics);
+    }
+    SetValue(*p.eq[1].processor.GetCutParameters()->highPassFrequency, 2.5);
+    SetSwitch(p.dynamics.group, true);
+    SetValue(p.dynamics.lookAhead, 0.003);
+    MXmlItem root;
+    root.SetName("PluginSettings");
+    {
+        MXmlStore store(root, true);
+        p.Store(store);
+    }
+    ASSERT_NE(root.GetExistingSubItem("Eq"), nullptr);
+    ASSERT_NE(root.GetExistingSubItem("EqMS"), nullptr);
+
+    VastcaveModule fresh;
+    MVastcavePlugin& q = fresh.plugin;
+    {
+        MXmlStore store(root, false);
+        q.Store(store);
+    }
+    q.AnyChangeNotify();
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        MEqualizerBandPoint const& b = q.eq[slot].processor.GetBandPoint(slot + 1);
+        EXPECT_TRUE(b.Enabled);
+        EXPECT_NEAR(b.X, p.eq[slot].processor.GetBandPoint(slot + 1).X, 1e-9);
+        EXPECT_NEAR(b.Y, slot == 0 ? 5.0 : -4.0, 1e-9);
+        EXPECT_NEAR(b.dynamics.depth, -3.0, 1e-9);
+        EXPECT_TRUE(q.eq[slot].group.IsOn());
+        EXPECT_EQ(q.eq[slot].location.GetIndex(), p.eq[slot].location.GetIndex());
+        EXPECT_NEAR(q.eq[slot].processor.shiftParameter.GetProcessingValue(), slot == 0 ? 2.0 : -3.0, 1e-9);
+    }
+    EXPECT_NEAR(q.eq[1].processor.GetCutParameters()->highPassFrequency->GetProcessingValue(),
+                p.eq[1].processor.GetCutParameters()->highPassFrequency->GetProcessingValue(), 1e-9);
+    EXPECT_TRUE(q.dynamics.group.IsOn());
+    EXPECT_NEAR(q.dynamics.lookAhead.GetProcessingValue(), 0.003, 1e-12);
+
+    // Both slots sound the same.
+    for (MVastcavePlugin* m : {&p, &q})
+    {
+        m->dynamics.TakeRecord();
+        for (auto& e : m->eq)
+        {
+            e.processor.TakeProcessingCopies();
+            e.processor.Initialize();
+        }
+    }
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        Channels x = Tones(2, 256, 0.3, 900.0);
+        Channels y = x;
+        y.pointers = {y.data[0].data(), y.data[1].data()};
+        p.ProcessEQ(slot, x.Get(), nullptr, 256);
+        q.ProcessEQ(slot, y.Get(), nullptr, 256);
+        EXPECT_EQ(x.data, y.data) << slot;
+        EXPECT_NE(x.data, Tones(2, 256, 0.3, 900.0).data) << "the slot acts";
     }
 }
