@@ -487,3 +487,33 @@ TEST(VastcaveEQ, TheModuleStateKeepsBothSlotsAndTheSection)
         EXPECT_NE(x.data, Tones(2, 256, 0.3, 900.0).data) << "the slot acts";
     }
 }
+
+// A band on channel 1 only: on two channels channel 0 stays untouched in the
+// static and the dynamic form; on four channels a static band applies the
+// enables of channels 0 and 1 to channels 2 and 3, a dynamic one filters all
+// four.
+TEST(VastcaveEQ, ChannelEnablesOfStaticAndDynamicBands)
+{
+    struct Case
+    {
+        int channels;
+        double depth;
+        bool touched[4];
+    } const cases[] = {{2, 0.0, {false, true}},
+                       {2, -12.0, {false, true}},
+                       {4, 0.0, {false, true, false, true}},
+                       {4, -12.0, {true, true, true, true}}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, depth " << c.depth);
+        Slot s(0, c.channels, 256);
+        MEqualizerBandPoint& b = s.Band(0, 1000.0, 9.0, c.depth);
+        b.left = false;
+        s.Rebuild();
+        Channels x = Tones(c.channels, 256, 0.4, 1000.0);
+        Channels const before = x;
+        s.Process(x);
+        for (int ch = 0; ch < c.channels; ++ch)
+            EXPECT_EQ(x.data[ch] != before.data[ch], c.touched[ch]) << ch;
+    }
+}
