@@ -349,17 +349,14 @@ void MFilter::InitializeWithMultiplier(double multiplier)
 
 MFilterOrder4* MFilter::InitializeFilterOrder4Optimization(MFilter& next, MFilterState& state, MFilterState& nextState)
 {
-    const bool created = order4 == nullptr;
-    if (created)
-        order4 = new MFilterOrder4();
-    if (!order4->fusedHistory)
+    if (!changed && !next.changed && order4 != nullptr)
+        return order4;
+    if (order4 == nullptr)
     {
+        order4 = new MFilterOrder4();
         state = MFilterState();
         nextState = MFilterState();
-        order4->fusedHistory = 1;
     }
-    if (!created && !changed && !next.changed)
-        return order4;
     if (arrays == nullptr || changed)
         MFilterUpdateArraysPtr(*this);
     if (next.arrays == nullptr || next.changed)

@@ -25,8 +25,6 @@
 //
 //   MFilterOrder4   b0, b1, b2, b3, b4, a1, a2, a3, a4       9 doubles
 //                   arraysStale                              1 byte
-//                   fusedHistory                             1 byte (set while the pair's two state
-//                                                            records hold the fused history)
 //                   matrixStorage                            room for 48 doubles at a 32-byte boundary
 //                   matrix                                   pointer into matrixStorage, or null
 //
@@ -93,13 +91,6 @@ struct MFilterOrder4
     double b0 = 0.0, b1 = 0.0, b2 = 0.0, b3 = 0.0, b4 = 0.0;
     double a1 = 0.0, a2 = 0.0, a3 = 0.0, a4 = 0.0;
     char arraysStale = 0;
-    // Which of the two readings of the pair's state records the last run
-    // left: 1 the fused section's history (the layout of MFilterOrder4State
-    // spread over the two records), 0 the two sections' own histories.
-    // Kept by InitializeFilterOrder4Optimization and the cascade runners, so
-    // that a pair switched between fused and separate runs starts from
-    // silence instead of reading its records the other way.
-    char fusedHistory = 0;
     double matrixStorage[48 + 3] = {};
     double* matrix = nullptr;
 
@@ -169,10 +160,7 @@ public:
     // Called by the cascade runners on the first section of a pair: returns
     // the pair's up-to-date fused block, rebuilt only when either section
     // was redesigned. The first call creates the block and zeroes both
-    // states (a fused pair starts from silence); later calls keep the states,
-    // unless the pair ran as two separate sections since (fusedHistory
-    // clear): their records then hold two separate histories, which the
-    // fused section cannot read, so both start from silence again.
+    // states (a fused pair starts from silence); later calls keep the states.
     // Allocates on the first call only, so owners that run on the audio
     // thread make that call in set-up.
     MFilterOrder4* InitializeFilterOrder4Optimization(MFilter& next, MFilterState& state, MFilterState& nextState);

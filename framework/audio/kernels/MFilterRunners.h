@@ -35,13 +35,18 @@
 //        request and the first section's pairable byte set, consecutive
 //        sections (0, 1), (2, 3), ... run fused. A section count of 0 or less
 //        copies in to out when they differ. The two records of a fused pair
-//        hold the fused section's history, not the sections' own: when a
-//        pair's mode changes between calls (pairing asked or not, the pairable
-//        byte, an odd last section that becomes half of a pair or the other
-//        way round), its records start from silence instead of being read the
-//        other way (MFilterOrder4::fusedHistory). That mode is kept per pair,
-//        not per channel: of several channels that share the sections, the
-//        first to run after a change finds it.
+//        hold the fused section's history, not the sections' own: a pair
+//        whose records are read in the other layout than the one they were
+//        written in (pairing asked or not, the pairable byte changed) starts
+//        from silence. The layout is told by the records themselves: those of
+//        two separate sections are chained (the second's last inputs are the
+//        first's last outputs), a fused history never is (a coincidence is
+//        moved by one unit in the last place of its oldest input), so every
+//        channel, and every set of sections an owner swaps over the same
+//        records, is served. Not told: the odd last section of a pairing
+//        cascade, whose partner's record is not part of the call, so a
+//        section count that turns it into half of a pair or back reads its
+//        record as it stands (owners that change the count reset the states).
 //
 // The wide builds (kernels/wide/MFilterRunners_Wide.cpp) run blocks of four
 // outputs per step from the block matrices, rebuilt through their kernel

@@ -131,6 +131,30 @@ inline MFilterOrder4State Assemble(const MFilterState& first, const MFilterState
     return MFilterOrder4State{first.x1, first.x2, second.x1, second.x2, first.y1, first.y2, second.y1, second.y2};
 }
 
+// Whether a pair's two records read as two chained sections' own histories:
+// the second section's last two inputs are the first's last two outputs.
+// Records written by separate runs always do (both keep the same limited,
+// settled values), silence among them; a fused history does only by
+// coincidence, which Disassemble removes.
+inline bool Chained(const MFilterState& first, const MFilterState& second)
+{
+    return second.x1 == first.y1 && second.x2 == first.y2;
+}
+
+// A fused history whose values happen to read as chained records (a steady
+// level that the pair passes exactly, say) has its oldest input moved by one
+// unit in the last place, an immeasurable change, so that the next fused run
+// does not take it for separate histories. Silence stays silence.
+inline void MarkFused(MFilterState& first, MFilterState& second)
+{
+    if (!Chained(first, second))
+        return;
+    if (first.y1 == 0.0 && first.x1 == 0.0 && first.y2 == 0.0 && first.x2 == 0.0 && second.y1 == 0.0 &&
+        second.x1 == 0.0 && second.y2 == 0.0 && second.x2 == 0.0)
+        return;
+    second.x2 = std::nextafter(second.x2, INFINITY);
+}
+
 inline void Disassemble(const MFilterOrder4State& s, MFilterState& first, MFilterState& second)
 {
     first.x1 = s.x1;
@@ -141,6 +165,7 @@ inline void Disassemble(const MFilterOrder4State& s, MFilterState& first, MFilte
     first.y2 = s.y2;
     second.y1 = s.y3;
     second.y2 = s.y4;
+    MarkFused(first, second);
 }
 
 // One plain section's recursion on local memories.
@@ -261,23 +286,28 @@ void RunGroup(const Access& a, int first, int n, const T* in, T* out, int count,
         last.Store();
 }
 
-// Before a cascade runs: a section that runs on its own (every section
-// without pairing, the odd last one with it) while its fused block says the
-// records hold its pair's fused history starts from silence, and so does the
-// next section of the call, whose record holds the other half of that
-// history. The fused direction is InitializeFilterOrder4Optimization's.
+// Before a cascade runs: a pair whose two records are read in the other
+// layout than the one they were written in starts from silence. A pair that
+// runs fused and finds chained records (two separate histories) zeroes them;
+// a pair of sections that could be fused (the first has its fused block)
+// but runs separately and finds records that are not chained (a fused
+// history) zeroes them too. The test is on the records themselves, so every
+// channel and every set of sections over the same records is served alike.
+// The odd last section of a pairing cascade, whose partner's record is not
+// part of the call, is not tested.
 template <class Access>
-void SeparateFusedHistories(const Access& a, int sections, bool pairing)
+void ReadRecordsInTheirLayout(const Access& a, int sections, bool pairing)
 {
-    for (int k = pairing ? (sections & 1 ? sections - 1 : sections) : 0; k < sections; ++k)
+    for (int k = 0; k + 1 < sections; k += 2)
     {
-        MFilterOrder4* fused = a.Filter(k).order4;
-        if (fused == nullptr || !fused->fusedHistory)
-            continue;
-        a.State(k) = MFilterState();
-        if (k + 1 < sections)
-            a.State(k + 1) = MFilterState();
-        fused->fusedHistory = 0;
+        MFilterState& first = a.State(k);
+        MFilterState& second = a.State(k + 1);
+        const bool chained = Chained(first, second);
+        if (pairing ? chained : (a.Filter(k).order4 != nullptr && !chained))
+        {
+            first = MFilterState();
+            second = MFilterState();
+        }
     }
 }
 
@@ -286,7 +316,7 @@ void RunCascadeNoVec(const Access& a, int sections, const T* in, T* out, int cou
 {
     if (count < 1 || sections < 1)
         return;
-    SeparateFusedHistories(a, sections, pairing);
+    ReadRecordsInTheirLayout(a, sections, pairing);
     RunGroup(a, 0, std::min(sections, 4), in, out, count, pairing);
     for (int k = 4; k < sections; k += 4)
         RunGroup(a, k, std::min(sections - k, 4), out, out, count, pairing);
@@ -321,7 +351,7 @@ void RunCascade(const Access& a, int sections, const T* in, T* out, int count, c
         return;
     }
     const bool pairing = pairingRequest != 0 && a.Filter(0).pairable != 0;
-    SeparateFusedHistories(a, sections, pairing);
+    ReadRecordsInTheirLayout(a, sections, pairing);
     if (count < 8)
     {
         RunCascadeNoVec(a, sections, in, out, count, pairing);

@@ -247,6 +247,30 @@ inline double Saturate(double y)
     return CopySign(curve, y);
 }
 
+// Whether a pair's two records read as two chained sections' own histories:
+// the second section's last two inputs are the first's last two outputs.
+// Records written by separate runs always do (both keep the same limited,
+// settled values), silence among them; a fused history does only by
+// coincidence, which MarkFused removes.
+inline bool Chained(const MFilterState& first, const MFilterState& second)
+{
+    return second.x1 == first.y1 && second.x2 == first.y2;
+}
+
+// A fused history whose values happen to read as chained records (a steady
+// level that the pair passes exactly, say) has its oldest input moved by one
+// unit in the last place, an immeasurable change, so that the next fused run
+// does not take it for separate histories. Silence stays silence.
+inline void MarkFused(MFilterState& first, MFilterState& second)
+{
+    if (!Chained(first, second))
+        return;
+    if (first.y1 == 0.0 && first.x1 == 0.0 && first.y2 == 0.0 && first.x2 == 0.0 && second.y1 == 0.0 &&
+        second.x1 == 0.0 && second.y2 == 0.0 && second.x2 == 0.0)
+        return;
+    second.x2 = __builtin_nextafter(second.x2, __builtin_inf());
+}
+
 // The eight values of a fused pair's history, newest first.
 struct FusedHistory
 {
@@ -300,6 +324,7 @@ struct FusedHistory
         first.y2 = Settle(y2);
         second.y1 = Settle(y3);
         second.y2 = Settle(y4);
+        MarkFused(first, second);
     }
 
     void Push(double x, double y)
@@ -371,23 +396,26 @@ inline void Silence(MFilterState& s)
     s.x2 = 0.0;
 }
 
-// Before a cascade runs: a section that runs on its own (every section
-// without pairing, the odd last one with it) while its fused block says the
-// records hold its pair's fused history starts from silence, and so does the
-// next section of the call, whose record holds the other half of that
-// history. The fused direction is MFilter::InitializeFilterOrder4Optimization's.
+// Before a cascade runs: a pair whose two records are read in the other
+// layout than the one they were written in starts from silence. A pair that
+// runs fused and finds chained records (two separate histories) zeroes them;
+// a pair of sections that could be fused (the first has its fused block)
+// but runs separately and finds records that are not chained (a fused
+// history) zeroes them too. The odd last section of a pairing cascade, whose
+// partner's record is not part of the call, is not tested.
 template <class Access>
-void SeparateFusedHistories(const Access& a, int sections, bool pairing)
+void ReadRecordsInTheirLayout(const Access& a, int sections, bool pairing)
 {
-    for (int k = pairing ? (sections & 1 ? sections - 1 : sections) : 0; k < sections; ++k)
+    for (int k = 0; k + 1 < sections; k += 2)
     {
-        MFilterOrder4* fused = a.Filter(k).order4;
-        if (fused == nullptr || !fused->fusedHistory)
-            continue;
-        Silence(a.State(k));
-        if (k + 1 < sections)
-            Silence(a.State(k + 1));
-        fused->fusedHistory = 0;
+        MFilterState& first = a.State(k);
+        MFilterState& second = a.State(k + 1);
+        const bool chained = Chained(first, second);
+        if (pairing ? chained : (a.Filter(k).order4 != nullptr && !chained))
+        {
+            Silence(first);
+            Silence(second);
+        }
     }
 }
 
@@ -468,7 +496,7 @@ void RunCascadeNoVec(const Access& a, int sections, const T* in, T* out, int cou
 {
     if (count < 1 || sections < 1)
         return;
-    SeparateFusedHistories(a, sections, pairing);
+    ReadRecordsInTheirLayout(a, sections, pairing);
     RunGroup(a, 0, sections < 4 ? sections : 4, in, out, count, pairing);
     for (int k = 4; k < sections; k += 4)
         RunGroup(a, k, sections - k < 4 ? sections - k : 4, out, out, count, pairing);
@@ -515,7 +543,7 @@ void RunCascade(const Access& a, int sections, const T* in, T* out, int count, c
         RunCascadeNoVec(a, sections, in, out, count, pairing);
         return;
     }
-    SeparateFusedHistories(a, sections, pairing);
+    ReadRecordsInTheirLayout(a, sections, pairing);
 
     const int blocked = count & ~3;
     alignas(32) double first[chunkSamples];

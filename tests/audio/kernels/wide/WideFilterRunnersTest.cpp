@@ -982,65 +982,131 @@ TEST(WideFilterRunners, EveryPathStaysWithinTheLimit)
 }
 
 // A pair that changes between fused and separate runs (pairing asked or
-// not, or an odd last section that becomes half of a pair and back) starts
-// from silence instead of reading its records the other way, while the
-// sections that keep their mode keep their history: against a direct form
-// in long double that runs on through the calls and zeroes just those
-// sections. In every build, contiguous and through pointers.
+// not, the pairable byte) starts from silence instead of reading its records
+// in the other layout, while the sections that keep their mode keep their
+// history (the odd last section among them): against a direct form in long
+// double that runs on through the calls and zeroes just those sections. Two
+// channels share the sections; with two section sets over the same records
+// (as owners swap a rebuilt set in, each set made ready with the set-up call
+// on scratch records) the calls alternate between the sets. Calls of 300, 7
+// and 301 samples: blocks, sample steps alone, blocks and a tail. In every
+// build, contiguous and through pointers.
 TEST(WideFilterRunners, ChangingAPairsModeStartsItFromSilence)
 {
     const std::vector<MFilter> designs = RandomSections(4, 83);
-    const std::vector<double> x = Noise(900, 13);
+    const int lengths[3] = {300, 7, 301};
     struct Call
     {
         int sections;
         char pairing;
+        char pairable;
         unsigned silenced; // the sections that start this call from silence
     };
     const Call plans[][3] = {
-        {{4, 1, 0}, {4, 0, 0xF}, {4, 1, 0xF}}, // fused, separate, fused again
-        {{3, 1, 0}, {3, 0, 0x3}, {3, 1, 0x3}}, // the odd last section keeps its history
-        {{4, 1, 0}, {3, 1, 0x4}, {4, 1, 0xC}}, // section 2 alone, then half of its pair again
-        {{4, 1, 0}, {4, 1, 0}, {4, 1, 0}},     // no change, no silence
+        {{4, 1, 1, 0}, {4, 0, 1, 0xF}, {4, 1, 1, 0xF}}, // fused, separate, fused again
+        {{3, 1, 1, 0}, {3, 0, 1, 0x3}, {3, 1, 1, 0x3}}, // the odd last section keeps its history
+        {{4, 1, 1, 0}, {4, 1, 0, 0xF}, {4, 1, 1, 0xF}}, // the pairable byte cleared and set again
+        {{4, 1, 1, 0}, {4, 1, 1, 0}, {4, 1, 1, 0}},     // no change, no silence
+        {{3, 1, 1, 0}, {3, 1, 1, 0}, {3, 1, 1, 0}},
     };
     for (const RunnerBuild* runnable : RunnableBuilds())
         for (int pointers = 0; pointers < 2; ++pointers)
-            for (const auto& plan : plans)
-            {
-                const RunnerBuild& build = *runnable;
-                std::vector<MFilter> f = Fresh(designs);
-                f[0].pairable = 1;
-                std::vector<MFilterState> s(f.size());
-                std::vector<double> y = x;
-                long double memory[4][4] = {}; // y1, x1, y2, x2 of each section
-                for (int call = 0; call < 3; ++call)
+            for (int setCount = 1; setCount <= 2; ++setCount)
+                for (const auto& plan : plans)
                 {
-                    const Call c = plan[call];
-                    double* block = y.data() + 300 * call;
-                    RunCascade<double>(build, pointers != 0, f, s, block, block, 300, c.pairing, c.sections);
-                    std::vector<double> want(x.begin() + 300 * call, x.begin() + 300 * (call + 1));
-                    for (int k = 0; k < c.sections; ++k)
-                    {
-                        long double(&m)[4] = memory[k];
-                        if (c.silenced & (1u << k))
-                            m[0] = m[1] = m[2] = m[3] = 0.0L;
-                        const MFilter& d = designs[static_cast<size_t>(k)];
-                        for (double& v : want)
+                    const RunnerBuild& build = *runnable;
+                    const BindRunners bind(build);
+                    std::vector<MFilter> sets[2] = {Fresh(designs), Fresh(designs)};
+                    for (std::vector<MFilter>& f : sets)
+                        for (int k = 0; k + 1 < 4; k += 2)
                         {
-                            const long double out = d.b0 * v + d.b1 * m[1] + d.b2 * m[3] + d.f1 * m[0] + d.f2 * m[2];
-                            m[3] = m[1];
-                            m[1] = v;
-                            m[2] = m[0];
-                            m[0] = out;
-                            v = static_cast<double>(out);
+                            MFilterState scratch[2];
+                            f[static_cast<size_t>(k)].InitializeFilterOrder4Optimization(f[static_cast<size_t>(k + 1)],
+                                                                                         scratch[0], scratch[1]);
                         }
+                    std::vector<MFilterState> s[2] = {std::vector<MFilterState>(4), std::vector<MFilterState>(4)};
+                    long double memory[2][4][4] = {}; // y1, x1, y2, x2 of each channel's sections
+                    int start = 0;
+                    for (int call = 0; call < 3; ++call)
+                    {
+                        const Call c = plan[call];
+                        const int n = lengths[call];
+                        std::vector<MFilter>& f = sets[call % setCount];
+                        f[0].pairable = c.pairable;
+                        for (int channel = 0; channel < 2; ++channel)
+                        {
+                            const std::vector<double> x = Noise(start + n, static_cast<unsigned>(13 + channel));
+                            std::vector<double> got(x.begin() + start, x.end()), want = got;
+                            RunCascade<double>(build, pointers != 0, f, s[channel], got.data(), got.data(), n,
+                                               c.pairing, c.sections);
+                            for (int k = 0; k < c.sections; ++k)
+                            {
+                                long double(&m)[4] = memory[channel][k];
+                                if (c.silenced & (1u << k))
+                                    m[0] = m[1] = m[2] = m[3] = 0.0L;
+                                const MFilter& d = designs[static_cast<size_t>(k)];
+                                for (double& v : want)
+                                {
+                                    const long double out =
+                                        d.b0 * v + d.b1 * m[1] + d.b2 * m[3] + d.f1 * m[0] + d.f2 * m[2];
+                                    m[3] = m[1];
+                                    m[1] = v;
+                                    m[2] = m[0];
+                                    m[0] = out;
+                                    v = static_cast<double>(out);
+                                }
+                            }
+                            ExpectFollows(
+                                want, got, true,
+                                std::string(build.label) + " pointers " + std::to_string(pointers) + " sets " +
+                                    std::to_string(setCount) + " channel " + std::to_string(channel) + " call " +
+                                    std::to_string(call) + " sections " + std::to_string(c.sections) + " pairing " +
+                                    std::to_string(int(c.pairing)) + " pairable " + std::to_string(int(c.pairable)));
+                        }
+                        start += n;
                     }
-                    ExpectFollows(want, std::vector<double>(block, block + 300), true,
-                                  std::string(build.label) + " pointers " + std::to_string(pointers) + " call " +
-                                      std::to_string(call) + " sections " + std::to_string(c.sections) + " pairing " +
-                                      std::to_string(int(c.pairing)));
+                }
+}
+
+// A fused pair that passes a steady level exactly leaves records that read
+// like two separate histories (the oldest inputs equal the newest outputs);
+// the fused runs must still take them for their own history, call after
+// call, in blocks and sample steps: two half-sum sections pass 0.5 as 0.5
+// from the third sample on, in every build, float and double.
+TEST(WideFilterRunners, ASteadyLevelKeepsAFusedPairsHistory)
+{
+    for (const RunnerBuild* runnable : RunnableBuilds())
+    {
+        const RunnerBuild& build = *runnable;
+        for (int precision = 0; precision < 2; ++precision)
+        {
+            std::vector<MFilter> f = {Section(0.5, 0.5, 0.0, 0.0, 0.0), Section(0.5, 0.5, 0.0, 0.0, 0.0)};
+            f[0].pairable = 1;
+            std::vector<MFilterState> s(2);
+            int n = 0;
+            for (int call = 0; call < 12; ++call)
+            {
+                const int count = call % 2 == 0 ? 8 : 5;
+                std::vector<double> d(static_cast<size_t>(count), 0.5);
+                std::vector<float> x(static_cast<size_t>(count), 0.5f);
+                if (precision == 0)
+                    RunCascade<double>(build, false, f, s, d.data(), d.data(), count, 1);
+                else
+                {
+                    RunCascade<float>(build, false, f, s, x.data(), x.data(), count, 1);
+                    d = Doubles(x);
+                }
+                for (int i = 0; i < count; ++i, ++n)
+                {
+                    if (n >= 2)
+                    {
+                        ASSERT_EQ(0.5, d[static_cast<size_t>(i)])
+                            << build.label << (precision == 0 ? " double" : " float") << " sample " << n;
+                    }
                 }
             }
+        }
+    }
 }
 
 // The block runners run whole blocks of four: a count that is not a
