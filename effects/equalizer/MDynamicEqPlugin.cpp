@@ -59,7 +59,12 @@ MDynamicEqPlugin::MDynamicEqPlugin(MPluginCreateParams& params) : MAudioPlugin(p
     equalizerBandCount = 5;
 }
 
-MDynamicEqPlugin::~MDynamicEqPlugin() = default;
+// A rebuild on the pool reads the plug-in's parameters: it ends before
+// any part of the plug-in goes.
+MDynamicEqPlugin::~MDynamicEqPlugin()
+{
+    processor.StopRebuilds();
+}
 
 MAutoDynamicEqPlugin::MAutoDynamicEqPlugin(MPluginCreateParams& params) : MDynamicEqPlugin(params)
 {

@@ -155,7 +155,8 @@ class SuffixOwner : public MAudioPlugin
 {
 public:
     SuffixOwner() : MAudioPlugin(GridParams()) {}
-    ~SuffixOwner() override = default;
+    // As every owner does: the pool's rebuilds end before the owner goes.
+    ~SuffixOwner() override { processor.StopRebuilds(); }
     void InitializePluginFeatures() override
     {
         MAudioPlugin::InitializePluginFeatures();
