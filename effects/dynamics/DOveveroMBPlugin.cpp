@@ -159,6 +159,19 @@ void DOveveroMBPlugin::UpdateBandThresholds()
     lastMarked = changed;
 }
 
+int DOveveroMBPlugin::GetBandLatencyCapacity(int band)
+{
+    int const now = MAudioPluginMB::GetBandLatencyCapacity(band);
+    auto* limiter =
+        band >= 0 && band < GetBandPluginCount() ? dynamic_cast<DOveveroPlugin*>(&GetBandPlugin(band)) : nullptr;
+    if (limiter == nullptr)
+        return now;
+    int const longest =
+        DOveveroPlugin::LookAheadSamples(limiter->attack.value.GetMaximum(), limiter->peakHold.value.GetMaximum(),
+                                         limiter->lookAhead.value.GetMaximum(), limiter->sampleRate);
+    return std::max(now, longest);
+}
+
 void DOveveroMBPlugin::PreProcessAudioInitial(int count)
 {
     MAudioPluginMB::PreProcessAudioInitial(count);

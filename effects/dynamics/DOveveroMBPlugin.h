@@ -61,6 +61,8 @@ public:
     double GetCeiling() override;
     // The base's step, then the band thresholds and the compensation.
     void PreProcessAudioInitial(int count) override;
+    // The band's look-ahead at the longest attack, hold and look-ahead.
+    int GetBandLatencyCapacity(int band) override;
 
     // The band offsets for a slope and the band edges (log10 Hz, count - 1
     // of them), into offsets; the position of a band is that of its centre
