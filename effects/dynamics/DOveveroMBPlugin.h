@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "multiband/MAudioPluginMB.h"
@@ -78,7 +79,9 @@ public:
     // Bands asked to rebuild by the last UpdateBandThresholds (bit per band).
     unsigned GetLastMarkedBands() const noexcept { return lastMarked; }
 
-    double thresholdCompensation = 1.0;
+    // Written before the blocks, read by the bands' rebuilds on the main
+    // thread.
+    std::atomic<double> thresholdCompensation{1.0};
     int mode = DOveveroMBMode::Manual;
     Gain slope;
     int bandCount = BandCount;

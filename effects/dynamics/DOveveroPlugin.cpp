@@ -350,8 +350,10 @@ void DOveveroPlugin::ProcessUpdate()
 
 void DOveveroPlugin::AnyChangeNotify()
 {
-    // The rebuild compiles a curve: never in a block, except offline.
-    if (!MRealTimeScope::IsActive() || IsOffline())
+    // The rebuild compiles a curve and allocates: never on the audio
+    // thread, offline blocks included (the main thread builds it and the
+    // next block takes it).
+    if (!MRealTimeScope::IsActive())
         BuildEngineRecord();
     else
         rebuildRequest.QueueOnce();

@@ -44,8 +44,8 @@
 //
 // Threads. Construction, InitializePluginFeatures, set-up, storing and the
 // building of engine records on the main thread (or the thread of a state
-// load, or an offline block). AnyChangeNotify runs where the framework
-// serves a change: on the audio thread before a block it only asks the main
+// load). AnyChangeNotify runs where the framework serves a change: on the
+// audio thread before a block (offline blocks too) it only asks the main
 // thread for a rebuild (a deferred notification, lock-free); anywhere else
 // it rebuilds on the calling thread. A rebuild compiles the curve into a
 // prepared engine record and writes the values the block applies with it
@@ -142,7 +142,7 @@ public:
     // product switches off. Audio thread.
     void ProcessLimiter(MVoice& voice, float** in, float** out, int count, char reports);
     // Builds the engine record and its values for the sample rate and hands
-    // them to the block. Never on the audio thread, except offline.
+    // them to the block. Never on the audio thread.
     void BuildEngineRecord();
     // The engine settings the parameters and stored settings give now, and
     // the values that go with them.
@@ -194,8 +194,10 @@ public:
     CurveMode::Enum releaseMode = CurveMode::Fast;
 
     // Written by the multiband limiter for its bands; read by rebuilds.
-    double* thresholdCompensation = nullptr;
-    double bandThresholdOffset = 0.0;
+    // The multiband limiter writes them before its blocks; the rebuilds read
+    // them on the main thread.
+    std::atomic<double> const* thresholdCompensation = nullptr;
+    std::atomic<double> bandThresholdOffset{0.0};
     // The threshold gain of the record the block runs (linear).
     double thresholdGain = 1.0;
 

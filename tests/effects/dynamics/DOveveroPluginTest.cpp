@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -302,7 +303,7 @@ TEST(LimiterModule, ThresholdGivesAFlatCurveWithMakeUpGain)
     // the compensation factor.
     Parent parent("DOveveroMB");
     Limiter band(48000.0, 2, &parent.plugin);
-    double factor = 0.5;
+    std::atomic<double> factor{0.5};
     band.plugin.thresholdCompensation = &factor;
     band.plugin.bandThresholdOffset = -6.0;
     SetValue(band.plugin.bandThreshold, 2.0);
