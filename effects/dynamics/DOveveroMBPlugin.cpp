@@ -127,7 +127,8 @@ void DOveveroMBPlugin::UpdateBandThresholds()
     }
 
     double const previousCompensation = thresholdCompensation;
-    if (mode == DOveveroMBMode::Manual)
+    int const current = GetMode();
+    if (current == DOveveroMBMode::Manual)
     {
         outputFactor = 1.0f;
         thresholdCompensation = 1.0;
@@ -141,7 +142,7 @@ void DOveveroMBPlugin::UpdateBandThresholds()
             sum += std::exp((band.bandThreshold.GetProcessingValue() + band.bandThresholdOffset) * DecibelToFactor);
         }
         double const f = 1.0 / sum;
-        if (mode == DOveveroMBMode::OutputGainCompensation)
+        if (current == DOveveroMBMode::OutputGainCompensation)
         {
             thresholdCompensation = 1.0;
             outputFactor = static_cast<float>(f);
@@ -190,8 +191,8 @@ void DOveveroMBPlugin::Store(MXmlStore& store)
     }
     // Always written; a state without it keeps the mode (the text stays the
     // current name), an empty or unknown name loads "Manual".
-    MStringT<60> name(DOveveroMBMode::Names[mode]);
+    MStringT<60> name(DOveveroMBMode::Names[GetMode()]);
     store.Store("LimiterMode", name);
     if (!store.IsSaving())
-        mode = DOveveroMBMode::ParseString(name);
+        SetMode(DOveveroMBMode::ParseString(name));
 }

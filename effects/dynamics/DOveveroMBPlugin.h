@@ -73,8 +73,11 @@ public:
     // thread, or anywhere while no block runs.
     void UpdateBandThresholds();
 
-    int GetMode() const noexcept { return mode; }
-    void SetMode(int value) noexcept { mode = value < 0 || value >= DOveveroMBMode::Count ? 0 : value; }
+    int GetMode() const noexcept { return mode.load(std::memory_order_relaxed); }
+    void SetMode(int value) noexcept
+    {
+        mode.store(value < 0 || value >= DOveveroMBMode::Count ? 0 : value, std::memory_order_relaxed);
+    }
     double GetThresholdCompensation() const noexcept { return thresholdCompensation; }
     // Bands asked to rebuild by the last UpdateBandThresholds (bit per band).
     unsigned GetLastMarkedBands() const noexcept { return lastMarked; }
@@ -82,7 +85,9 @@ public:
     // Written before the blocks, read by the bands' rebuilds on the main
     // thread.
     std::atomic<double> thresholdCompensation{1.0};
-    int mode = DOveveroMBMode::Manual;
+    // Changed by state loads (and tests) on the main thread, read before
+    // every block.
+    std::atomic<int> mode{DOveveroMBMode::Manual};
     Gain slope;
     int bandCount = BandCount;
 

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "LockCounter.h"
@@ -20,8 +23,11 @@
 #include "effects/dynamics/DynamicsModuleTestSupport.h"
 #include "events/MDeferredNotification.h"
 #include "events/MRealTimeScope.h"
+#include "events/MTryLocker.h"
 #include "runtime/MModule.h"
+#include "support/SanitizedBuild.h"
 #include "support/realtime/MAllocationTrap.h"
+#include "xml/MXmlStore.h"
 
 namespace DOveveroPluginRealTimeTest
 {
@@ -107,6 +113,14 @@ void Change(DOveveroPlugin& p, int block)
     MoveValue(p.saturation, block % 4 == 0 ? 0.0 : 0.1 * (block % 8));
     MoveValue(p.ceilingGain, -0.5 * (block % 13));
     p.SetUpdateNeeded();
+}
+
+std::string Saved(MAudioPlugin& plugin)
+{
+    MXmlItem state(MStringT<60>("S"));
+    MXmlStore store(state, true);
+    plugin.Store(store);
+    return XmlText(state);
 }
 
 } // namespace DOveveroPluginRealTimeTest
@@ -234,4 +248,106 @@ TEST(LimiterModuleRealTime, TheMultibandBlockAllocatesNothingWhileTheBandLatenci
     for (auto const& channel : out)
         for (float x : channel)
             ASSERT_TRUE(std::isfinite(x));
+}
+
+// The records are built, the character edited and the state saved on a main
+// thread while an audio thread runs blocks under the processing lock (as the
+// core does) and moves the values as automation does; each block takes the
+// newest record at its start, and a save waits for the block to take the
+// record in flight (the sanitizer builds check the hand-over).
+TEST(LimiterModuleRealTime, RecordsAndSavesOnTheMainThreadMeetTheRunningBlocks)
+{
+    Limiter l;
+    DOveveroPlugin& p = l.plugin;
+    int const blocks = DRIFT_SANITIZED_BUILD ? 400 : 4000;
+    int const before = p.GetRecordsTaken();
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            MRealTimeScope scope;
+            Channels buffer(2, 64);
+            for (int block = 0; block < blocks; ++block)
+            {
+                MTryLocker processing(p.GetProcessingLock());
+                if (!processing.IsHolding())
+                    continue;
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 64; ++i)
+                        buffer[c][i] = static_cast<float>(2.0 * std::sin(0.02 * (block * 64 + i) + c));
+                MoveValue(p.threshold, 0.2 + 0.001 * (block % 200));
+                MoveValue(p.attack, 0.0001 * (block % 7));
+                p.AnyChangeNotify();
+                p.ProcessBasicPlugin(buffer.Get(), buffer.Get(), 64);
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_TRUE(std::isfinite(buffer[c][63]));
+                processing.Release();
+                if (block % 16 == 0)
+                    std::this_thread::yield();
+            }
+            done.store(true);
+        });
+    int saves = 0;
+    int edits = 0;
+    while (!done.load())
+    {
+        ServiceEvents();
+        p.character.SetIndex(++edits % 2);
+        p.AnyChangeNotify();
+        if (saves < 50)
+        {
+            std::string const state = Saved(p);
+            ASSERT_NE(state.find("LookAheadDelay=\""), std::string::npos);
+            ++saves;
+        }
+        std::this_thread::yield();
+    }
+    audio.join();
+    EXPECT_GT(saves, 0);
+    EXPECT_GT(p.GetRecordsTaken(), before + 1);
+}
+
+// The multiband limiter's blocks on an audio thread while the main thread
+// serves the bands' rebuilds that the slope and the mode ask for.
+TEST(LimiterModuleRealTime, BandRebuildsOnTheMainThreadMeetTheMultibandBlocks)
+{
+    Multiband m;
+    int const blocks = DRIFT_SANITIZED_BUILD ? 200 : 2000;
+    int before = 0;
+    for (int b = 0; b < 6; ++b)
+        before += m.Band(b).GetRecordsTaken();
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            MRealTimeScope scope;
+            std::vector<std::vector<float>> in(2, std::vector<float>(128)), out(2, std::vector<float>(128));
+            float* inputs[] = {in[0].data(), in[1].data()};
+            float* outputs[] = {out[0].data(), out[1].data()};
+            for (int block = 0; block < blocks; ++block)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 128; ++i)
+                        in[c][i] = static_cast<float>(1.5 * std::sin(0.03 * (block * 128 + i) + c));
+                MoveValue(m.plugin.slope, -6.0 + block % 13);
+                m.adapter.ProcessAudio(inputs, outputs, 128);
+                ASSERT_TRUE(std::isfinite(out[0][127]));
+                if (block % 16 == 0)
+                    std::this_thread::yield();
+            }
+            done.store(true);
+        });
+    int modes = 0;
+    while (!done.load())
+    {
+        ServiceEvents();
+        m.plugin.SetMode(++modes / 50 % 3);
+        std::this_thread::yield();
+    }
+    audio.join();
+    ServiceEvents();
+    int now = 0;
+    for (int b = 0; b < 6; ++b)
+        now += m.Band(b).GetRecordsTaken();
+    EXPECT_GT(now, before);
 }
