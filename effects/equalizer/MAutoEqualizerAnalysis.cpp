@@ -74,6 +74,10 @@ void MAutoEqualizerAccumulator::Add(float const* const* channels, int count, int
         Clear();
     if (channels == nullptr || channelCount <= 0 || fifo.GetCount() != FFTSize)
         return;
+    // A bus without buffers (an unconnected side chain) adds nothing.
+    for (int c = 0; c < channelCount; ++c)
+        if (channels[c] == nullptr)
+            return;
     float* x = fifo.GetData();
     for (int i = 0; i < count; ++i)
     {

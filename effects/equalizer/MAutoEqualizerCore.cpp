@@ -150,6 +150,13 @@ bool MAutoEqualizerCore::Equalize(char separate)
             lastMessage << MStringT<60>("\n\n") << MStringT<60>(SeparationHint);
         return false;
     }
+    // The settings are read here, on the thread that changes them; the
+    // worker only fits and writes.
+    PreprocessTarget(task.curve, Points, 0.0f);
+    task.sampleRate = sampleRate;
+    task.bands = GetBandLimit();
+    task.allowPassNotch = disablePassNotch == 0 ? 1 : 0;
+    task.algorithm = adaptionAlgorithm;
     MThreadPool& pool = MGlobalsInstance.GetThreadPool();
     pool.Initialize(-1);
     pool.AddTask(task, 2, 0);
@@ -172,7 +179,7 @@ void MAutoEqualizerCore::FitTask::ProcessTask()
 {
     try
     {
-        core.PerformEqualization(curve, Points);
+        core.FitAndWrite(curve, sampleRate, bands, allowPassNotch, algorithm);
     }
     catch (MException const& e)
     {
@@ -221,11 +228,15 @@ void MAutoEqualizerCore::WriteBands(int count, Write&& write)
 void MAutoEqualizerCore::PerformEqualization(float* curve, int count)
 {
     PreprocessTarget(curve, count, 0.0f);
-    if (!(sampleRate >= 1.0))
+    FitAndWrite(curve, sampleRate, GetBandLimit(), disablePassNotch == 0 ? 1 : 0, adaptionAlgorithm);
+}
+
+void MAutoEqualizerCore::FitAndWrite(float* curve, double rate, int bandLimit, char allowPassNotch, int algorithm)
+{
+    if (!(rate >= 1.0))
         throw MException(MStringT<60>(MAutoEqualizerCorePrivate::InvalidSource));
     MStaticList<Fitter::Result, 0> results;
-    fitter.Process(curve, sampleRate, results, GetBandLimit(), disablePassNotch == 0 ? 1 : 0,
-                   static_cast<MFAAlgorithm::Enum>(adaptionAlgorithm), 20.0);
+    fitter.Process(curve, rate, results, bandLimit, allowPassNotch, static_cast<MFAAlgorithm::Enum>(algorithm), 20.0);
     const int n = std::min(results.GetCount(), equalizer != nullptr ? equalizer->bands.GetCount() : 0);
     WriteBands(n,
                [&](int i, MEqualizerBandPoint& band)

@@ -87,6 +87,10 @@ private:
 
         MAutoEqualizerCore& core;
         float curve[Points];
+        double sampleRate = 0.0;
+        int bands = 1;
+        char allowPassNotch = 0;
+        int algorithm = 0;
         // The failed fit's message (written by the worker, read after the
         // wait).
         MStringT<60> error;
@@ -95,6 +99,9 @@ private:
     // The number of bands an equalization may write: maxAdaptionBars
     // limited to 1 .. the band count.
     int GetBandLimit() const;
+    // The fit of a prepared curve and the band writes (throws the fit's
+    // MException, writing nothing then).
+    void FitAndWrite(float* curve, double rate, int bandLimit, char allowPassNotch, int algorithm);
     // Writes the results into the first band points and disables the rest,
     // under the synchronizer, then asks for the rebuild.
     template <class Write>
