@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "envelopes/MEnvelopeComputer.h"
+#include "files/MFile.h"
 #include "xml/MXmlStore.h"
 
 namespace MAutoEqualizerAnalysisPrivate
@@ -139,6 +140,26 @@ void MAutoEqualizerAnalysis::Initialize()
     analysingSource = 0;
     sideChain = 0;
     blocked = 0;
+}
+
+void MAutoEqualizerAnalysis::ActualiseGUI()
+{
+    const bool a = IsAnalysing();
+    const bool s = analysingSource != 0;
+    const bool c = blocked != 0;
+    guiState.liveGraph = a;
+    guiState.targetGraph = !a && targetDefined;
+    guiState.sourceGraph = !a && sourceDefined && !c;
+    guiState.sourceCurveGraph = c;
+    guiState.targetButtonEnabled = !(a && s) && !c;
+    guiState.sourceButtonEnabled = !a || s || c;
+    guiState.sourceButtonSwitched = a && s;
+    guiState.equalizeButtonsEnabled = !a && targetDefined && sourceDefined && !c;
+}
+
+MStringT<60> MAutoEqualizerAnalysis::GetComparisonFolder()
+{
+    return MFile::GetDataPath_User(MStringT<60>("Comparisons"), 0);
 }
 
 void MAutoEqualizerAnalysis::Actualise(double rate, char)

@@ -119,8 +119,31 @@ public:
     // Whether an analysis runs (any thread).
     bool IsAnalysing() const { return analysing.load(std::memory_order_seq_cst); }
 
+    // What the editor shows of the analysis, brought in line with the state
+    // flags by ActualiseGUI (the editor reads it; there is no editor yet).
+    struct GuiState
+    {
+        bool liveGraph = false;        // while an analysis runs
+        bool targetGraph = false;      // the stored target, while idle
+        bool sourceGraph = false;      // the stored source, while idle and not blocked
+        bool sourceCurveGraph = false; // the source analysis curve, while blocked
+        // The target button: not during a source analysis, not blocked.
+        bool targetButtonEnabled = true;
+        // The source buttons: idle, during their own analysis or blocked;
+        // switched during a source analysis.
+        bool sourceButtonEnabled = true;
+        bool sourceButtonSwitched = false;
+        // The equalization buttons: idle, both spectra defined, not blocked.
+        bool equalizeButtonsEnabled = false;
+    };
+
+    // The comparison files' extension and folder (the per-user data folder's
+    // "Comparisons", made when missing).
+    static constexpr const char* ComparisonExtension = "MAutoEqComparison";
+    static MStringT<60> GetComparisonFolder();
+
     // The hooks of the core.
-    virtual void ActualiseGUI() {}
+    virtual void ActualiseGUI();
     virtual void UpdateEnableEqProcessing() {}
     virtual void PerformEqualization(float* curve, int count) = 0;
     virtual void PerformRemoveResonances(float* curve, int count) = 0;
@@ -146,6 +169,7 @@ public:
     // Blocks the equalization buttons (an owner's own use).
     std::uint8_t blocked = 0;
     double sampleRate = 0.0;
+    GuiState guiState;
 
 protected:
     // Starts an analysis (the accumulation reset by the audio thread at its

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "EqualizerXmlSupport.h"
 #include "equalizer/MDynamicEqPluginProcessor.h"
 #include "envelopes/MEnvelopeItem.h"
+#include "files/MFile.h"
 #include "runtime/MException.h"
 #include "runtime/MModule.h"
 
@@ -313,6 +316,71 @@ TEST(AutoEqualizerAnalysis, SideChainSourceReadsTheSideChain)
     rig.core.Feed(m, s, 8192, 2);
     ASSERT_TRUE(rig.core.AnalyseAsSource(1));
     EXPECT_GT(rig.core.sourceSpectrum[GridIndex(4000.0)], 100.0f * rig.core.sourceSpectrum[GridIndex(500.0)]);
+}
+
+TEST(AutoEqualizerAnalysis, EditorStateFollowsTheFlags)
+{
+    struct Case
+    {
+        const char* name;
+        bool target, source; // analyses to start (one at most)
+        std::uint8_t blocked;
+        MAutoEqualizerAnalysis::GuiState expected;
+    };
+    // live, target, source, source curve graphs; target button; source
+    // buttons enabled, switched; equalize buttons.
+    const Case cases[] = {
+        {"idle, both defined", false, false, 0, {false, true, true, false, true, true, false, true}},
+        {"target analysis", true, false, 0, {true, false, false, false, true, false, false, false}},
+        {"source analysis", false, true, 0, {true, false, false, false, false, true, true, false}},
+        {"blocked", false, false, 1, {false, true, false, true, false, true, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        Rig rig;
+        auto& core = rig.core;
+        core.targetDefined = core.sourceDefined = 1;
+        core.blocked = c.blocked;
+        if (c.target)
+            core.OnAnalyse();
+        if (c.source)
+            core.AnalyseAsSource(0);
+        core.ActualiseGUI();
+        const auto& g = core.guiState;
+        const auto& e = c.expected;
+        EXPECT_EQ(g.liveGraph, e.liveGraph) << c.name;
+        EXPECT_EQ(g.targetGraph, e.targetGraph) << c.name;
+        EXPECT_EQ(g.sourceGraph, e.sourceGraph) << c.name;
+        EXPECT_EQ(g.sourceCurveGraph, e.sourceCurveGraph) << c.name;
+        EXPECT_EQ(g.targetButtonEnabled, e.targetButtonEnabled) << c.name;
+        EXPECT_EQ(g.sourceButtonEnabled, e.sourceButtonEnabled) << c.name;
+        EXPECT_EQ(g.sourceButtonSwitched, e.sourceButtonSwitched) << c.name;
+        EXPECT_EQ(g.equalizeButtonsEnabled, e.equalizeButtonsEnabled) << c.name;
+    }
+}
+
+TEST(AutoEqualizerAnalysis, ComparisonsLiveInTheUsersDataFolder)
+{
+    namespace fs = std::filesystem;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old != nullptr ? old : "";
+    char pattern[] = "/tmp/drift-autoeq-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string root = pattern;
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    MFile::SystemPath::Reset();
+    const std::string folder = Std(MAutoEqualizerAnalysis::GetComparisonFolder());
+    EXPECT_EQ(folder.rfind(root + "/", 0), 0u) << folder;
+    EXPECT_EQ(fs::path(folder).filename().string(), "Comparisons") << folder;
+    EXPECT_TRUE(fs::is_directory(folder)) << folder;
+    EXPECT_STREQ(MAutoEqualizerAnalysis::ComparisonExtension, "MAutoEqComparison");
+    if (old != nullptr)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    MFile::SystemPath::Reset();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
 }
 
 // --- equalize
