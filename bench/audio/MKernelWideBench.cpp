@@ -1,11 +1,20 @@
 // Every family of the wide registry (tests/audio/kernels/wide: the families
-// with wide builds and the test families) at 64, 1024 and 4096 elements,
-// with its three builds in one run. The timed loop is the _AVX2 build;
-// counters measured in the same run:
+// with wide builds and the test families) at 64, 1024 and 4096 elements
+// (a family whose count is a size, such as the matrix product's, at its
+// rule's largest count instead), and a few representative families out of
+// cache (4M elements), with the three builds in one run. The timed loop is
+// the _AVX2 build; counters measured in the same run:
 //   AVX2_per_Default    _AVX2 time / _Default time (below 1: the wide build is faster)
 //   AVX512_per_AVX2     _AVX512 time / _AVX2 time (the same code: 1 within noise)
 //   memcpy_per_AVX2     memcpy of the call's array bytes / _AVX2 time (1: memory speed)
+//   memcpy_per_Default  the same for the portable build
 // The binding of the run is printed in the context ("kernel builds").
+//
+// Goals of the float array, stereo and modulation families: element-wise
+// arithmetic at 1024 (in L1) AVX2_per_Default <= 1 / 1.7 (twice the lanes
+// bound it near 0.5; above 1 / 1.2 the loop did not vectorise), the
+// panorama and stereo-control families <= 1 / 1.5, and out of cache both
+// builds' memcpy ratios >= 0.8.
 
 #include "AudioBenchSupport.h"
 
@@ -44,7 +53,7 @@ void Run(benchmark::State& state, const WideFamily* family, int count)
     }
     const std::size_t bytes = calls[1]->Bytes();
     std::vector<unsigned char> from(bytes + 1), to(bytes + 1);
-    const int repetitions = count <= 64 ? 2000 : count <= 1024 ? 200 : 50;
+    const int repetitions = count <= 64 ? 2000 : count <= 1024 ? 200 : count <= 4096 ? 50 : 4;
     const double avx2 = AudioBench::BestSeconds([&] { runner(WideBuild::AVX2); }, repetitions);
     const double portable = AudioBench::BestSeconds([&] { runner(WideBuild::Portable); }, repetitions);
     const double avx512 = AudioBench::BestSeconds([&] { runner(WideBuild::AVX512); }, repetitions);
@@ -58,8 +67,14 @@ void Run(benchmark::State& state, const WideFamily* family, int count)
     state.counters["AVX2_per_Default"] = avx2 / portable;
     state.counters["AVX512_per_AVX2"] = avx512 / avx2;
     state.counters["memcpy_per_AVX2"] = copy / avx2;
+    state.counters["memcpy_per_Default"] = copy / portable;
     state.SetItemsProcessed(state.iterations() * count);
 }
+
+// Out of cache: element-wise arithmetic, a mix of two arrays by a third,
+// the panorama, the stereo width and a modulation blend.
+constexpr const char* outOfCache[] = {"MArray_MultiplyAdd_Float", "MArray_DryWet_Float", "MArray_Panorama_Float",
+                                      "MArray_StereoControl_Float", "MModulationOp_Var_Mul_Float"};
 
 const bool registered = []
 {
@@ -68,7 +83,16 @@ const bool registered = []
     {
         if (!family.builds[1] || family.rule == nullptr || !family.invocable)
             continue;
+        std::vector<int> counts;
         for (const int count : {64, 1024, 4096})
+            if (count <= family.rule->maxCount)
+                counts.push_back(count);
+        if (counts.empty())
+            counts.push_back(family.rule->maxCount);
+        for (const char* name : outOfCache)
+            if (family.name == name)
+                counts.push_back(4 << 20);
+        for (const int count : counts)
             benchmark::RegisterBenchmark(("Wide/" + family.name + "/" + std::to_string(count)).c_str(),
                                          [&family, count](benchmark::State& state) { Run(state, &family, count); });
     }

@@ -55,7 +55,7 @@
       (d, s, n, previous, previousDifference))                                                                         \
     /* n interleaved floats into n / 2 of each; d1 and d2 must not overlap s */                                       \
     X(MArray_Split_Float, void, (float* d1, float* d2, const float* s, int n), (d1, d2, s, n))                        \
-    /* d[i] = s[i * factor], factor >= 1; d may be s */                                                               \
+    /* d[i] = s[i * factor], factor >= 1 (0 or less: nothing); d may be s */                                           \
     X(MArray_Unpad_Float, void, (float* d, const float* s, int n, int factor), (d, s, n, factor))                     \
     X(MArray_UnpadAdd_Float, void, (float* d, const float* s, int n, int factor), (d, s, n, factor))                  \
     X(MArray_MultiplyIncreasing_Float, void, (float* d, const float* s, int n, double start, double step),            \
@@ -92,12 +92,12 @@
     /* d[i] = (wet[i] - dry[i]) * mix[i] + dry[i] */                                                                  \
     X(MArray_DryWet_Float, void, (float* d, const float* dry, const float* wet, int n, const float* mix),             \
       (d, dry, wet, n, mix))                                                                                           \
-    /* channelCount >= 1; d may be channels[0], no later channel may overlap d */                                     \
+    /* channelCount >= 1 (or nothing); d may be channels[0], no later channel may overlap d */                         \
     X(MArray_SumSquares_Float, void, (float* d, float** channels, int channelCount, int n),                           \
       (d, channels, channelCount, n))                                                                                  \
     X(MArray_SumSquaresAndMultiply_Float, void,                                                                        \
       (float* d, float** channels, int channelCount, int n, float factor), (d, channels, channelCount, n, factor))    \
-    /* centred average over window >= 1 samples (outside samples count as 0); d must not overlap s */                 \
+    /* centred average over window >= 1 samples (or nothing), outside ones as 0; d must not overlap s */               \
     X(MArray_MovingAverage_Float, void, (float* d, const float* s, int n, int window, char clampNegative),            \
       (d, s, n, window, clampNegative))
 // clang-format on

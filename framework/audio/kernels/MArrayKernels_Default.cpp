@@ -289,7 +289,7 @@ void MArray_Split_Float_Default(float* d1, float* d2, const float* s, int n)
 
 void MArray_Unpad_Float_Default(float* d, const float* s, int n, int factor)
 {
-    if (n <= 0)
+    if (n <= 0 || factor <= 0)
         return;
     if (factor == 1)
     {
@@ -302,6 +302,8 @@ void MArray_Unpad_Float_Default(float* d, const float* s, int n, int factor)
 
 void MArray_UnpadAdd_Float_Default(float* d, const float* s, int n, int factor)
 {
+    if (n <= 0 || factor <= 0)
+        return;
     if (factor == 1)
     {
         Map(
@@ -402,7 +404,7 @@ void MArray_DryWet_Float_Default(float* d, const float* dry, const float* wet, i
 
 void MArray_SumSquares_Float_Default(float* d, float** channels, int channelCount, int n)
 {
-    if (n <= 0)
+    if (n <= 0 || channelCount <= 0)
         return;
     if (channelCount == 1)
         Map(
@@ -416,7 +418,7 @@ void MArray_SumSquares_Float_Default(float* d, float** channels, int channelCoun
 
 void MArray_SumSquaresAndMultiply_Float_Default(float* d, float** channels, int channelCount, int n, float factor)
 {
-    if (n <= 0)
+    if (n <= 0 || channelCount <= 0)
         return;
     if (channelCount == 1)
         Map(
@@ -433,10 +435,10 @@ void MArray_SumSquaresAndMultiply_Float_Default(float* d, float** channels, int 
 
 void MArray_MovingAverage_Float_Default(float* d, const float* s, int n, int window, char clampNegative)
 {
-    if (n <= 0)
+    if (n <= 0 || window <= 0)
         return;
     const int back = window / 2;
-    const int ahead = (window + 1) / 2;
+    const int ahead = window - back; // (window + 1) / 2 without overflow
     // Two running sums carry the window: before the current sample and from
     // it on. Where a sample leaves and another enters, their difference is
     // formed in single precision first.
@@ -447,11 +449,11 @@ void MArray_MovingAverage_Float_Default(float* d, const float* s, int n, int win
     for (int i = 0; i < n; ++i)
     {
         d[i] = static_cast<float>(before + from);
-        if (i + ahead < n)
+        if (ahead < n - i)
             from += static_cast<double>(s[i + ahead] - s[i]);
         else
             from -= static_cast<double>(s[i]);
-        if (i - back >= 0)
+        if (i >= back)
             before += static_cast<double>(s[i] - s[i - back]);
         else
             before += static_cast<double>(s[i]);

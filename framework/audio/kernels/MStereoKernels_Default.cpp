@@ -59,6 +59,45 @@ float EqualPowerScale(float w)
     return 0.5f / std::sqrt(w * w * 0.5f + 0.5f);
 }
 
+// Copies of the two channels where the outputs differ from the inputs. The
+// right input is read before the left output overwrites it, so outputs that
+// cross over onto the inputs keep both channels (exchanged through
+// registers when both cross).
+void CopyPair(float* outL, float* outR, const float* inL, const float* inR, int n)
+{
+    if (outL == inR && outR == inL && outL != outR)
+    {
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const MFloat4 l = MFloat4::Load(inL + i);
+            const MFloat4 r = MFloat4::Load(inR + i);
+            l.Store(outL + i);
+            r.Store(outR + i);
+        }
+        for (; i < n; ++i)
+        {
+            const float l = inL[i];
+            const float r = inR[i];
+            outL[i] = l;
+            outR[i] = r;
+        }
+        return;
+    }
+    if (outL == inR)
+    {
+        if (outR != inR)
+            ippsCopy_32f(inR, outR, n);
+        if (outL != inL)
+            ippsCopy_32f(inL, outL, n);
+        return;
+    }
+    if (outL != inL)
+        ippsCopy_32f(inL, outL, n);
+    if (outR != inR)
+        ippsCopy_32f(inR, outR, n);
+}
+
 // The single-precision ramp value start + i * step.
 inline MFloat4 FloatRamp(float start, float step, MLaneIndex<4> index)
 {
@@ -260,10 +299,7 @@ void MArray_StereoControl_Float_Default(float* outL, float* outR, const float* i
     // Unity (and NaN) passes the pair through unchanged.
     if (!(std::fabs(static_cast<double>(c - 1.0f)) >= 1e-10))
     {
-        if (outL != inL)
-            ippsCopy_32f(inL, outL, n);
-        if (outR != inR)
-            ippsCopy_32f(inR, outR, n);
+        CopyPair(outL, outR, inL, inR, n);
         return;
     }
     const float k = constantPower ? EqualPowerScale(c) : 0.5f;

@@ -1,5 +1,7 @@
 #include "kernels/KernelGolden.h"
 
+#include "kernels/MKernelDispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -96,6 +98,19 @@ void LoadFile(const std::string& path, std::vector<GoldenCase>& cases)
             std::string name, other;
             line >> name >> other;
             current.aliases[name] = other;
+        }
+        else if (word == "wideout")
+        {
+            std::string kind, name;
+            line >> kind >> name;
+            current.wideOutputs[name] = ParseArray(kind[0], line);
+        }
+        else if (word == "widetolerance")
+        {
+            std::string ulps, absolute;
+            line >> ulps >> absolute;
+            current.wideUlps = static_cast<int>(ParseInteger(ulps));
+            current.wideAbsolute = ParseReal(absolute);
         }
         else if (word == "tolerance")
         {
@@ -264,8 +279,13 @@ long long KernelCall::Integer(const std::string& name) const
 
 void KernelCall::ExpectOutputs() const
 {
-    for (const auto& [name, expected] : golden.outputs)
+    const bool wide = MKernelLevel() >= MSystemInformationBase::LevelAVX2;
+    const int ulps = wide && golden.wideUlps >= 0 ? golden.wideUlps : golden.ulps;
+    const double absolute = wide && golden.wideUlps >= 0 ? golden.wideAbsolute : golden.absolute;
+    for (const auto& [name, portable] : golden.outputs)
     {
+        const auto wideOutput = golden.wideOutputs.find(name);
+        const GoldenArray& expected = wide && wideOutput != golden.wideOutputs.end() ? wideOutput->second : portable;
         const Buffer* b = Find(name);
         ASSERT_NE(b, nullptr) << Where() << ": " << name;
         int reported = 0;
@@ -279,14 +299,14 @@ void KernelCall::ExpectOutputs() const
                 float actual;
                 std::memcpy(&actual, e, 4);
                 const float want = static_cast<float>(expected.values[k]);
-                ok = Matches<std::uint32_t>(actual, want, golden.ulps, golden.absolute);
+                ok = Matches<std::uint32_t>(actual, want, ulps, absolute);
                 shown << std::hexfloat << "expected " << want << ", got " << actual;
             }
             else if (b->kind == 'd')
             {
                 double actual;
                 std::memcpy(&actual, e, 8);
-                ok = Matches<std::uint64_t>(actual, expected.values[k], golden.ulps, golden.absolute);
+                ok = Matches<std::uint64_t>(actual, expected.values[k], ulps, absolute);
                 shown << std::hexfloat << "expected " << expected.values[k] << ", got " << actual;
             }
             else

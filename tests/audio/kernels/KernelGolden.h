@@ -5,6 +5,11 @@
 // written by make_oscillator_fixtures.py, from the documented formulas) and a
 // table-driven way to run a kernel family on them.
 //
+// A case may also hold the values its family's wide builds give (a product
+// that meets a sum rounds once there) and their tolerance: the checks use
+// them where the kernel level binds the wide builds (level 8 and above,
+// after any cap by DRIFT_KERNEL_LEVEL), and the portable values below it.
+//
 // Each family's test file holds a table from the family name to a runner: a
 // lambda that calls the family through its kernel pointer with the case's
 // buffers and scalars. The harness gives every buffer guard zones on both
@@ -38,6 +43,12 @@ struct GoldenCase
     std::map<std::string, std::string> aliases;
     int ulps = 0;
     double absolute = 0.0;
+    // Where the wide builds are bound (kernel level 8 and above): the
+    // outputs they give in place of those above (fused steps round once),
+    // and their tolerance (ulps -1: the one above).
+    std::map<std::string, GoldenArray> wideOutputs;
+    int wideUlps = -1;
+    double wideAbsolute = 0.0;
 };
 
 // Every case of the fixture file, loaded once.

@@ -145,13 +145,17 @@ namespace
 struct Family
 {
     std::string name;
-    bool (*boundToPortable)();
+    bool (*boundToItsLevel)();
 };
 
+// Whether the family's pointer holds the build its table gives for the
+// kernel level: the portable one below AVX2 and for a family without wide
+// builds, else the wide build of the level.
 #define TEST_FAMILY_ENTRY(name, result, parameters, arguments)                                                         \
     Family{#name, []                                                                                                   \
            {                                                                                                           \
-               return name##Ptr.Get() == &name##_Default;                                                              \
+               const MKernelBuilds<result(*) parameters> builds{&name##_Default, &name##_AVX2, &name##_AVX512};        \
+               return name##Ptr.Get() == MKernelChooseBuild(builds, MKernelLevel());                                   \
            }},
 
 const std::vector<Family>& AllFamilies()
@@ -168,9 +172,9 @@ const std::vector<Family>& AllFamilies()
 } // namespace
 
 // Every family has a runner in its test file and golden cases, and a call
-// through its pointer (here with a count of 0) binds the portable build:
-// this build has no wide builds, so every level binds it.
-TEST(KernelDispatch, EveryFamilyBindsItsPortableBuild)
+// through its pointer (here with a count of 0) binds the build of the
+// kernel level: the portable one where the family has no wide build yet.
+TEST(KernelDispatch, EveryFamilyBindsTheBuildOfItsLevel)
 {
     std::map<std::string, const KernelRunner*> runners;
     for (const KernelRunners* table :
@@ -192,7 +196,7 @@ TEST(KernelDispatch, EveryFamilyBindsItsPortableBuild)
         ASSERT_NE(golden, nullptr) << family.name << " has no golden case";
         KernelCall call(*golden, 0);
         (*runner->second)(call);
-        EXPECT_TRUE(family.boundToPortable()) << family.name;
+        EXPECT_TRUE(family.boundToItsLevel()) << family.name;
     }
     EXPECT_EQ(names.size(), AllFamilies().size());
     EXPECT_EQ(names.size(), 150u);

@@ -4,6 +4,8 @@ computed here with numpy from the kernels' documented formulas, independently
 of the C++ code.
 
 Usage: make_kernel_fixtures.py [OUTPUT]   (needs numpy; Debian's python3-numpy)
+With --check nothing is written: the exit status says whether the committed
+fixture is what the script writes.
 
 Single-precision arithmetic is done on numpy float32 values one operation at
 a time, in the evaluation order the kernel documents, so most results are
@@ -17,11 +19,20 @@ File format, one record per case:
   out f|d|i NAME COUNT VALUES...     expected contents after the call
   alias NAME OTHER                   NAME is the same buffer as OTHER
   tolerance ULPS ABSOLUTE            a value passes within either
+  wideout f|d|i NAME COUNT VALUES... expected contents where the wide builds
+                                     are bound (kernel level 8 and above),
+                                     in place of the out line of NAME
+  widetolerance ULPS ABSOLUTE        the tolerance there, in place of the above
   end
 Floating values are C99 hexadecimal floats without the 0x prefix (nan, inf
 and their negatives as words); integers are decimal. A buffer that only
 appears as output starts filled with a marker value.
+
+The wide builds compute a product that meets a sum as one fused step, with a
+single rounding (fma32 below, exact); their expected values are the same
+formulas with those steps fused, in the order the kernels document.
 """
+import fractions
 import math
 import os
 import sys
@@ -77,6 +88,13 @@ class Case:
         self.tol = (ulps, absolute)
         return self
 
+    def wideout(self, kind, name, values):
+        return self.array('wideout', kind, name, values)
+
+    def widetolerance(self, ulps, absolute=0.0):
+        self.lines.append(f'widetolerance {ulps} {hexval("d", absolute)}')
+        return self
+
 
 def case(family, name, n):
     c = Case(family, name)
@@ -95,6 +113,38 @@ def rndd(n, lo=-4.0, hi=4.0):
 
 def f32(x):
     return np.asarray(x, dtype=F)
+
+
+def _round32(exact):
+    """The float32 nearest to an exact rational, ties to even."""
+    guess = np.float32(float(exact))
+    candidates = [np.nextafter(guess, np.float32(-np.inf)), guess, np.nextafter(guess, np.float32(np.inf))]
+    best = None
+    for c in candidates:
+        if not np.isfinite(c):
+            continue
+        distance = abs(fractions.Fraction(float(c)) - exact)
+        even = int(np.array(c, dtype=F).view(np.uint32)) % 2 == 0
+        key = (distance, not even)
+        if best is None or key < best[0]:
+            best = (key, c)
+    return best[1]
+
+
+def fma32(a, b, c):
+    """a * b + c on float32 values with one rounding, element by element."""
+    a, b, c = np.broadcast_arrays(np.asarray(a, dtype=F), np.asarray(b, dtype=F), np.asarray(c, dtype=F))
+    out = np.empty(a.shape, dtype=F)
+    for i in np.ndindex(a.shape):
+        x, y, z = a[i], b[i], c[i]
+        approximate = D(x) * D(y) + D(z)
+        if not (np.isfinite(x) and np.isfinite(y) and np.isfinite(z)) or not np.isfinite(approximate) \
+                or abs(approximate) > 3.4e38:
+            out[i] = F(approximate)
+        else:
+            exact = fractions.Fraction(float(x)) * fractions.Fraction(float(y)) + fractions.Fraction(float(z))
+            out[i] = _round32(exact) if exact != 0 else F(approximate)
+    return out
 
 
 def ramp32(start, step, n):
@@ -155,24 +205,28 @@ def float_arrays():
     d0 = rnd(N)
     factor = F(-0.625)
     case('MArray_MultiplyAdd_Float', 'random', N).inp('f', 's', s).inp('f', 'd', d0).scalar('f', 'factor', factor) \
-        .out('f', 'd', s * factor + d0)
+        .out('f', 'd', s * factor + d0).wideout('f', 'd', fma32(s, factor, d0))
     case('MArray_MultiplyAdd_Float', 'in_place', N).inp('f', 's', s).alias('d', 's').scalar('f', 'factor', factor) \
-        .out('f', 's', s * factor + s)
+        .out('f', 's', s * factor + s).wideout('f', 's', fma32(s, factor, s))
 
     b = np.concatenate([rnd(N - 3, -3, 3), f32([1.0, -1.0, 0.0])])
     case('MArray_Mod_Float', 'random', N).inp('f', 'a', a).inp('f', 'b', b).out('f', 'd', np.fmod(a, b))
 
-    def conj(x, y):
+    def conj(x, y, fused=False):
         xr, xi, yr, yi = x[0::2], x[1::2], y[0::2], y[1::2]
         out = np.empty_like(x)
-        out[0::2] = xr * yr + xi * yi
-        out[1::2] = xi * yr - xr * yi
+        if fused:  # the first product fused, the second rounded
+            out[0::2] = fma32(xr, yr, xi * yi)
+            out[1::2] = fma32(xi, yr, -(xr * yi))
+        else:
+            out[0::2] = xr * yr + xi * yi
+            out[1::2] = xi * yr - xr * yi
         return out
     ca, cb = rnd(2 * 9), rnd(2 * 9)
     case('MArray_MultiplyArraysComplexConjugate_Float', 'nine_values', 9).inp('f', 'a', ca).inp('f', 'b', cb) \
-        .out('f', 'd', conj(ca, cb))
+        .out('f', 'd', conj(ca, cb)).wideout('f', 'd', conj(ca, cb, True))
     case('MArray_MultiplyArraysComplexConjugate_Float', 'in_place_squared_magnitudes', 9).inp('f', 'a', ca) \
-        .alias('b', 'a').alias('d', 'a').out('f', 'a', conj(ca, ca))
+        .alias('b', 'a').alias('d', 'a').out('f', 'a', conj(ca, ca)).wideout('f', 'a', conj(ca, ca, True))
 
     for size in (2, 5, 7, 9):
         ma, mb = rnd(size * size), rnd(size * size)
@@ -189,7 +243,16 @@ def float_arrays():
                     total = total + ma[r * size + k] * mb[k * size + c]
                     k += 1
                 d[r * size + c] = total
-        case('MArray_MatrixMultiply_Float', f'size_{size}', size).inp('f', 'a', ma).inp('f', 'b', mb).out('f', 'd', d)
+        # The wide builds: one running sum from 0, every product fused into it.
+        wide = np.empty(size * size, dtype=F)
+        for r in range(size):
+            for c in range(size):
+                total = F(0.0)
+                for k in range(size):
+                    total = fma32(ma[r * size + k], mb[k * size + c], total)[()]
+                wide[r * size + c] = total
+        case('MArray_MatrixMultiply_Float', f'size_{size}', size).inp('f', 'a', ma).inp('f', 'b', mb).out('f', 'd', d) \
+            .wideout('f', 'd', wide)
 
     m1 = np.concatenate([rnd(N - 4, -9, 9), f32([-0.25, -1e-9, 3.0, -0.0])])
     case('MArray_Mod1_Float', 'above_floor', N).inp('f', 's', m1).out('f', 'd', m1 - np.floor(m1))
@@ -205,14 +268,14 @@ def float_arrays():
     case('MArray_AddThenMultiply_Float', 'random', N).inp('f', 's', s).scalar('f', 'add', add) \
         .scalar('f', 'factor', factor).out('f', 'd', (s + add) * factor)
     case('MArray_MultiplyThenAdd_Float', 'random', N).inp('f', 's', s).scalar('f', 'factor', factor) \
-        .scalar('f', 'add', add).out('f', 'd', s * factor + add)
+        .scalar('f', 'add', add).out('f', 'd', s * factor + add).wideout('f', 'd', fma32(s, factor, add))
     case('MArray_AddThenMultiplyAndLimit_Float', 'random', N).inp('f', 's', lim).scalar('f', 'add', add) \
         .scalar('f', 'factor', factor).scalar('f', 'low', -2.0).scalar('f', 'high', 3.0) \
         .out('f', 'd', vmax(vmin((lim + add) * factor, F(3.0)), F(-2.0)))
 
     fd, fs = F(0.8125), F(-0.3)
     case('MArray_CombineI_Float', 'random', N).inp('f', 'd', d0).inp('f', 's', s).scalar('f', 'factorD', fd) \
-        .scalar('f', 'factorS', fs).out('f', 'd', d0 * fd + s * fs)
+        .scalar('f', 'factorS', fs).out('f', 'd', d0 * fd + s * fs).wideout('f', 'd', fma32(s, fs, d0 * fd))
 
     p, pd = F(0.5), F(-0.25)
     t = s - np.concatenate([[p], s[:-1]]).astype(F)
@@ -249,46 +312,56 @@ def float_arrays():
     case('MArray_MultiplyIncreasing_Float', 'ramp', N).inp('f', 's', s).scalar('d', 'start', start) \
         .scalar('d', 'step', step).out('f', 'd', r * s).tolerance(1)
     case('MArray_MultiplyAddIncreasing_Float', 'ramp', N).inp('f', 's', s).inp('f', 'd', d0) \
-        .scalar('d', 'start', start).scalar('d', 'step', step).out('f', 'd', r * s + d0).tolerance(1)
+        .scalar('d', 'start', start).scalar('d', 'step', step).out('f', 'd', r * s + d0).tolerance(1) \
+        .wideout('f', 'd', fma32(r, s, d0))
 
     d1, d2 = rnd(N), rnd(N)
     bb = rnd(N)
     case('MArray_Multiply2Dst_Float', 'random', N).inp('f', 's', s).scalar('f', 'factor', factor) \
         .out('f', 'd1', s * F(factor)).out('f', 'd2', s * F(factor))
     case('MArray_Multiply2DstAdd_Float', 'random', N).inp('f', 's', s).inp('f', 'd1', d1).inp('f', 'd2', d2) \
-        .scalar('f', 'factor', factor).out('f', 'd1', d1 + s * F(factor)).out('f', 'd2', d2 + s * F(factor))
+        .scalar('f', 'factor', factor).out('f', 'd1', d1 + s * F(factor)).out('f', 'd2', d2 + s * F(factor)) \
+        .wideout('f', 'd1', fma32(s, factor, d1)).wideout('f', 'd2', fma32(s, factor, d2))
     case('MArray_Multiply2DstAdd_Float', 'first_destination_is_source', N).inp('f', 's', s).alias('d1', 's') \
         .inp('f', 'd2', d2).scalar('f', 'factor', factor).out('f', 's', s + s * F(factor)) \
-        .out('f', 'd2', d2 + s * F(factor))
+        .out('f', 'd2', d2 + s * F(factor)).wideout('f', 's', fma32(s, factor, s)) \
+        .wideout('f', 'd2', fma32(s, factor, d2))
     case('MArray_MultiplyArrays2Dst_Float', 'random', N).inp('f', 'a', s).inp('f', 'b', bb) \
         .out('f', 'd1', s * bb).out('f', 'd2', s * bb)
     case('MArray_MultiplyArrays2DstAdd_Float', 'random', N).inp('f', 'a', s).inp('f', 'b', bb).inp('f', 'd1', d1) \
-        .inp('f', 'd2', d2).out('f', 'd1', d1 + s * bb).out('f', 'd2', d2 + s * bb)
+        .inp('f', 'd2', d2).out('f', 'd1', d1 + s * bb).out('f', 'd2', d2 + s * bb) \
+        .wideout('f', 'd1', fma32(s, bb, d1)).wideout('f', 'd2', fma32(s, bb, d2))
 
     mf = F(1.75)
     case('MArray_MultiplyArraysMul_Float', 'random', N).inp('f', 'a', s).inp('f', 'b', bb).scalar('f', 'factor', mf) \
         .out('f', 'd', (s * mf) * bb)
     case('MArray_MultiplyArraysMulAdd_Float', 'random', N).inp('f', 'a', s).inp('f', 'b', bb).inp('f', 'd', d0) \
-        .scalar('f', 'factor', mf).out('f', 'd', (s * mf) * bb + d0)
+        .scalar('f', 'factor', mf).out('f', 'd', (s * mf) * bb + d0).wideout('f', 'd', fma32(s * mf, bb, d0))
 
     fa, fb = F(0.7), F(-1.3)
     case('MArray_Combine_Float', 'random', N).inp('f', 'a', s).inp('f', 'b', bb).scalar('f', 'factorA', fa) \
-        .scalar('f', 'factorB', fb).out('f', 'd', s * fa + bb * fb)
+        .scalar('f', 'factorB', fb).out('f', 'd', s * fa + bb * fb).wideout('f', 'd', fma32(bb, fb, s * fa))
     wa, wb = rnd(N, 0, 1), rnd(N, 0, 1)
     case('MArray_CombineByArrays_Float', 'random', N).inp('f', 'a', s).inp('f', 'b', bb).inp('f', 'weightsA', wa) \
-        .inp('f', 'weightsB', wb).out('f', 'd', s * wa + bb * wb)
+        .inp('f', 'weightsB', wb).out('f', 'd', s * wa + bb * wb).wideout('f', 'd', fma32(bb, wb, s * wa))
     case('MArray_CombineByArraysI_Float', 'random', N).inp('f', 'd', d0).inp('f', 's', s).inp('f', 'weightsD', wa) \
-        .inp('f', 'weightsS', wb).out('f', 'd', d0 * wa + s * wb)
+        .inp('f', 'weightsS', wb).out('f', 'd', d0 * wa + s * wb).wideout('f', 'd', fma32(s, wb, d0 * wa))
     ra, rb = ramp32(1.0, -0.05, N), ramp32(0.0, 0.05, N)
     case('MArray_CombineIncreasing_Float', 'crossfade', N).inp('f', 'a', s).inp('f', 'b', bb) \
         .scalar('d', 'startA', 1.0).scalar('d', 'stepA', -0.05).scalar('d', 'startB', 0.0) \
-        .scalar('d', 'stepB', 0.05).out('f', 'd', ra * s + rb * bb).tolerance(1)
+        .scalar('d', 'stepB', 0.05).out('f', 'd', ra * s + rb * bb).tolerance(1) \
+        .wideout('f', 'd', fma32(rb, bb, ra * s))
 
     mix = np.concatenate([rnd(N - 2, 0, 1), f32([0.0, 1.0])])
     case('MArray_DryWet_Float', 'random', N).inp('f', 'dry', s).inp('f', 'wet', bb).inp('f', 'mix', mix) \
-        .out('f', 'd', (bb - s) * mix + s)
+        .out('f', 'd', (bb - s) * mix + s).wideout('f', 'd', fma32(bb - s, mix, s))
 
     chans = [rnd(N) for _ in range(4)]
+    def wide_squares(count):  # channel 0 squared, every further square fused into the sum
+        total = chans[0] * chans[0]
+        for c in range(1, count):
+            total = fma32(chans[c], chans[c], total)
+        return total
     for count in (1, 2, 3, 4):
         if count == 1:
             total = chans[0] * chans[0]
@@ -299,15 +372,17 @@ def float_arrays():
             for c in range(1, count):
                 total = chans[c] * chans[c] + total
         scale = F(0.125 if count != 3 else 0.3)
-        for fam, expect in (('MArray_SumSquares_Float', total), ('MArray_SumSquaresAndMultiply_Float', total * scale)):
+        for fam, expect, wide in (('MArray_SumSquares_Float', total, wide_squares(count)),
+                                  ('MArray_SumSquaresAndMultiply_Float', total * scale, wide_squares(count) * scale)):
             c = case(fam, f'channels_{count}', N).scalar('i', 'channelCount', count).scalar('f', 'factor', scale)
             for k in range(count):
                 c.inp('f', f'c{k}', chans[k])
-            c.out('f', 'd', expect)
+            c.out('f', 'd', expect).wideout('f', 'd', wide)
     c = case('MArray_SumSquares_Float', 'into_first_channel', N).scalar('i', 'channelCount', 3)
     for k in range(3):
         c.inp('f', f'c{k}', chans[k])
-    c.alias('d', 'c0').out('f', 'c0', chans[2] * chans[2] + (chans[1] * chans[1] + chans[0] * chans[0]))
+    c.alias('d', 'c0').out('f', 'c0', chans[2] * chans[2] + (chans[1] * chans[1] + chans[0] * chans[0])) \
+        .wideout('f', 'c0', wide_squares(3))
 
     # The moving average against the plain windowed sum in double precision:
     # the kernel's running sums may differ from it only by rounding.
@@ -358,6 +433,18 @@ def pan_law(g, p):
     return (g, (-g) * p, F(0), (F(1) + p) * g)
 
 
+def pan_law_fused(g, p):
+    """The wide builds' panorama matrix: g (1 - p) and g (1 + p) fused."""
+    g, p = F(g), F(p)
+    if p >= 0:
+        return (fma32(-p, g, g)[()], F(0), p * g, g)
+    return (g, (-g) * p, F(0), fma32(p, g, g)[()])
+
+
+def law_factor_fused(law, p):
+    return fma32(F(law) - F(1), abs(F(p)), F(1))[()]
+
+
 def stereo():
     l, r = rnd(N), rnd(N)
     case('MArray_LRtoMS_Float', 'random', N).inp('f', 'left', l).inp('f', 'right', r) \
@@ -370,14 +457,17 @@ def stereo():
     oldL, oldR = rnd(N), rnd(N)
     gain = rnd(N, 0, 1.5)
 
-    def mixed(ll, rl, lr, rr, add, use_gain):
+    def mixed(ll, rl, lr, rr, add, use_gain, fused=False):
         a, b = (l * gain, r * gain) if use_gain else (l, r)
-        outl, outr = a * ll + b * rl, a * lr + b * rr
+        if fused:  # the first product of each output fused, the second rounded
+            outl, outr = fma32(a, ll, b * rl), fma32(a, lr, b * rr)
+        else:
+            outl, outr = a * ll + b * rl, a * lr + b * rr
         if add:
             outl, outr = oldL + outl, oldR + outr
         return outl, outr
 
-    def stereo_case(fam, name, add, use_gain, outs, scalars):
+    def stereo_case(fam, name, add, use_gain, outs, scalars, wide=None):
         c = case(fam, name, N).inp('f', 'inL', l).inp('f', 'inR', r).scalar('i', 'add', add)
         for kind, key, val in scalars:
             c.scalar(kind, key, val)
@@ -386,6 +476,8 @@ def stereo():
         if add:
             c.inp('f', 'outL', oldL).inp('f', 'outR', oldR)
         c.out('f', 'outL', outs[0]).out('f', 'outR', outs[1])
+        if wide is not None:
+            c.wideout('f', 'outL', wide[0]).wideout('f', 'outR', wide[1])
         return c
 
     for g, p in ((1.0, 0.0), (0.8, 0.5), (1.2, -0.35), (1.0, 1.0), (0.5, float('nan'))):
@@ -393,25 +485,35 @@ def stereo():
             for use_gain in (0, 1):
                 co = pan_law(g, p)
                 stereo_case('MArray_Panorama_Float', f'g_{g}_p_{p}_add_{add}_gain_{use_gain}', add, use_gain,
-                            mixed(*co, add, use_gain), [('f', 'g', g), ('f', 'p', p)])
+                            mixed(*co, add, use_gain), [('f', 'g', g), ('f', 'p', p)],
+                            mixed(*pan_law_fused(g, p), add, use_gain, True))
     for g, p, law in ((0.9, 0.6, 1.5), (1.1, -0.8, 0.5), (1.0, 0.0, 2.0)):
         co = pan_law(g, p)
         t = (F(law) - F(1)) * abs(F(p)) + F(1)
         co = tuple(F(x) * t for x in co)
+        tw = law_factor_fused(law, p)
+        cw = tuple(F(x) * tw for x in pan_law_fused(g, p))
         for add in (0, 1):
             stereo_case('MArray_PanoramaLaw_Float', f'g_{g}_p_{p}_law_{law}_add_{add}', add, 1,
-                        mixed(*co, add, 1), [('f', 'g', g), ('f', 'p', p), ('f', 'law', law)])
+                        mixed(*co, add, 1), [('f', 'g', g), ('f', 'p', p), ('f', 'law', law)],
+                        mixed(*cw, add, 1, True))
 
-    def ramped(gs, gstep, ps, pstep, lawfn, add, use_gain):
+    def ramped(gs, gstep, ps, pstep, lawfn, add, use_gain, fused=False):
         outl, outr = np.empty(N, F), np.empty(N, F)
         for i in range(N):
             gi = F(gs) + F(i) * F(gstep)
             pi = F(ps) + F(i) * F(pstep)
-            ll, rl, lr, rr = pan_law(gi, pi)
+            ll, rl, lr, rr = pan_law_fused(gi, pi) if fused else pan_law(gi, pi)
             a, b = (l[i] * gain[i], r[i] * gain[i]) if use_gain else (l[i], r[i])
-            x, y = a * ll + b * rl, a * lr + b * rr
+            if fused:
+                x, y = fma32(a, ll, b * rl)[()], fma32(a, lr, b * rr)[()]
+            else:
+                x, y = a * ll + b * rl, a * lr + b * rr
             if lawfn is not None:
-                t = lawfn(i, pi)
+                t = lawfn(i, pi, fused)
+                if fused and add:  # the old output plus the factor times the sum, fused
+                    outl[i], outr[i] = fma32(x, t, oldL[i])[()], fma32(y, t, oldR[i])[()]
+                    continue
                 x, y = x * t, y * t
             if add:
                 x, y = oldL[i] + x, oldR[i] + y
@@ -425,19 +527,20 @@ def stereo():
             stereo_case('MArray_PanoramaIncreasing_Float', f'crossing_centre_add_{add}_gain_{use_gain}', add, use_gain,
                         ramped(0.5, 0.03125, -0.5, 0.0625, None, add, use_gain),
                         [('f', 'gStart', 0.5), ('f', 'gStep', 0.03125), ('f', 'pStart', -0.5),
-                         ('f', 'pStep', 0.0625)])
+                         ('f', 'pStep', 0.0625)], ramped(0.5, 0.03125, -0.5, 0.0625, None, add, use_gain, True))
 
-            def law(i, pi):
+            def law(i, pi, fused):
                 li = F(1.5) + F(i) * F(-0.03125)
-                return (li - F(1)) * abs(pi) + F(1)
+                return law_factor_fused(li, pi) if fused else (li - F(1)) * abs(pi) + F(1)
             stereo_case('MArray_PanoramaLawIncreasing_Float', f'crossing_centre_add_{add}_gain_{use_gain}', add,
                         use_gain, ramped(1.0, -0.015625, 0.4375, -0.0625, law, add, use_gain),
                         [('f', 'gStart', 1.0), ('f', 'gStep', -0.015625), ('f', 'pStart', 0.4375),
-                         ('f', 'pStep', -0.0625), ('f', 'lawStart', 1.5), ('f', 'lawStep', -0.03125)])
+                         ('f', 'pStep', -0.0625), ('f', 'lawStart', 1.5), ('f', 'lawStep', -0.03125)],
+                        ramped(1.0, -0.015625, 0.4375, -0.0625, law, add, use_gain, True))
     stereo_case('MArray_PanoramaIncreasing_Float', 'inexact_steps', 1, 1,
                 ramped(0.5, 0.03, -0.5, 0.06, None, 1, 1),
-                [('f', 'gStart', 0.5), ('f', 'gStep', 0.03), ('f', 'pStart', -0.5), ('f', 'pStep', 0.06)]) \
-        .tolerance(2, 1e-6)
+                [('f', 'gStart', 0.5), ('f', 'gStep', 0.03), ('f', 'pStart', -0.5), ('f', 'pStep', 0.06)],
+                ramped(0.5, 0.03, -0.5, 0.06, None, 1, 1, True)).tolerance(2, 1e-6)
 
     for g, p, w in ((1.0, 0.0, 1.0), (1.0, 0.0, 0.0), (0.9, -0.3, 1.6), (1.1, 0.7, 0.4)):
         w32 = F(w)
@@ -445,20 +548,37 @@ def stereo():
         A, B = (F(1) + w32) * k, (F(1) - w32) * k
         ll, rl, lr, rr = pan_law(g, p)
         co = (ll * A + rl * B, ll * B + rl * A, lr * A + rr * B, lr * B + rr * A)
+        # The wide builds: the scale from the refined reciprocal square-root
+        # estimate (within a few ulp of the exact one taken here), then fused steps.
+        kw = F(0.5) / np.sqrt(fma32(F(0.5) * w32, w32, F(0.5))[()])
+        Aw, Bw = fma32(w32, kw, kw)[()], fma32(-w32, kw, kw)[()]
+        ll, rl, lr, rr = pan_law_fused(g, p)
+        cw = (fma32(ll, Aw, rl * Bw)[()], fma32(ll, Bw, rl * Aw)[()], fma32(lr, Aw, rr * Bw)[()],
+              fma32(lr, Bw, rr * Aw)[()])
         for add in (0, 1):
             stereo_case('MArray_PanoramaWidening_Float', f'g_{g}_p_{p}_w_{w}_add_{add}', add, 1,
-                        mixed(*co, add, 1), [('f', 'g', g), ('f', 'p', p), ('f', 'width', w)])
+                        mixed(*co, add, 1), [('f', 'g', g), ('f', 'p', p), ('f', 'width', w)],
+                        mixed(*cw, add, 1, True)).widetolerance(4, 4e-6)
 
     for c_, cp in ((1.0, 0), (1.0, 1), (0.0, 0), (0.0, 1), (2.0, 0), (2.0, 1), (0.35, 1), (float('nan'), 1)):
         c32 = F(c_)
         k = F(0.5) / np.sqrt(c32 * c32 * F(0.5) + F(0.5)) if cp else F(0.5)
         A, B = (F(1) + c32) * k, (F(1) - c32) * k
+        if cp:  # the wide builds' scale: the refined estimate, within a few ulp of this
+            kw = F(0.5) / np.sqrt(fma32(F(0.5) * c32, c32, F(0.5))[()])
+        else:
+            kw = F(0.5)
+        Aw, Bw = fma32(c32, kw, kw)[()], fma32(-c32, kw, kw)[()]
         if c_ == 1.0 or math.isnan(c_):  # unity and NaN pass the pair through
-            outs = (l, r)
+            outs = wide = (l, r)
         else:
             outs = (l * A + r * B, l * B + r * A)
-        case('MArray_StereoControl_Float', f'c_{c_}_constant_power_{cp}', N).inp('f', 'inL', l).inp('f', 'inR', r) \
-            .scalar('f', 'c', c_).scalar('i', 'constantPower', cp).out('f', 'outL', outs[0]).out('f', 'outR', outs[1])
+            wide = (fma32(l, Aw, r * Bw), fma32(l, Bw, r * Aw))
+        c = case('MArray_StereoControl_Float', f'c_{c_}_constant_power_{cp}', N).inp('f', 'inL', l) \
+            .inp('f', 'inR', r).scalar('f', 'c', c_).scalar('i', 'constantPower', cp).out('f', 'outL', outs[0]) \
+            .out('f', 'outR', outs[1]).wideout('f', 'outL', wide[0]).wideout('f', 'outR', wide[1])
+        if cp:
+            c.widetolerance(4, 4e-6)
 
     for cs, cstep, cp in ((1.0, 0.0, 0), (1.0, 0.0, 1), (0.2, 0.09, 0), (1.9, -0.1, 1)):
         ci = D(cs) + np.arange(N, dtype=D) * D(cstep)
@@ -469,7 +589,8 @@ def stereo():
             A, B = (ci * 0.5 + 0.5).astype(F), (0.5 - ci * 0.5).astype(F)
         case('MArray_StereoControlInterpolated_Float', f'c_{cs}_step_{cstep}_constant_power_{cp}', N) \
             .inp('f', 'inL', l).inp('f', 'inR', r).scalar('d', 'cStart', cs).scalar('d', 'cStep', cstep) \
-            .scalar('i', 'constantPower', cp).out('f', 'outL', l * A + r * B).out('f', 'outR', l * B + r * A)
+            .scalar('i', 'constantPower', cp).out('f', 'outL', l * A + r * B).out('f', 'outR', l * B + r * A) \
+            .wideout('f', 'outL', fma32(l, A, r * B)).wideout('f', 'outR', fma32(l, B, r * A))
 
 
 # ---------------------------------------------------------------- double arrays
@@ -512,18 +633,27 @@ def modulation():
     m = np.concatenate([rnd(N - 3), f32([0.5, np.nan, np.nan])])
     for a in (F(0.0), F(0.4), F(1.0), F(-1.0), F(1.7)):
         mc = F(0.9)
-        for fam, expect in (('Add', h + mc * a), ('Sub', h - mc * a), ('Max', (vmax(mc, h) - h) * a + h),
-                            ('Min', (vmin(mc, h) - h) * a + h)):
+        # The wide builds fuse every blend: h + (target - h) a with one rounding.
+        for fam, expect, wide in (('Add', h + mc * a, h + mc * a), ('Sub', h - mc * a, h - mc * a),
+                                  ('Max', (vmax(mc, h) - h) * a + h, fma32(vmax(mc, h) - h, a, h)),
+                                  ('Min', (vmin(mc, h) - h) * a + h, fma32(vmin(mc, h) - h, a, h))):
             case(f'MModulationOp_{fam}_Float', f'amount_{float(a)}', N).inp('f', 'buffer', h) \
-                .scalar('f', 'm', mc).scalar('f', 'a', a).out('f', 'buffer', expect)
-        for fam, fn in (('Mul', lambda hh, mm: (mm * hh - hh) * a + hh), ('Add', lambda hh, mm: mm * a + hh),
-                        ('Sub', lambda hh, mm: hh - mm * a), ('Max', lambda hh, mm: (vmax(mm, hh) - hh) * a + hh),
-                        ('Min', lambda hh, mm: (vmin(mm, hh) - hh) * a + hh)):
+                .scalar('f', 'm', mc).scalar('f', 'a', a).out('f', 'buffer', expect).wideout('f', 'buffer', wide)
+        for fam, fn, wfn in (('Mul', lambda hh, mm: (mm * hh - hh) * a + hh,
+                              lambda hh, mm: fma32(-a, fma32(-mm, hh, hh), hh)),
+                             ('Add', lambda hh, mm: mm * a + hh, lambda hh, mm: fma32(mm, a, hh)),
+                             ('Sub', lambda hh, mm: hh - mm * a, lambda hh, mm: fma32(-mm, a, hh)),
+                             ('Max', lambda hh, mm: (vmax(mm, hh) - hh) * a + hh,
+                              lambda hh, mm: fma32(vmax(mm, hh) - hh, a, hh)),
+                             ('Min', lambda hh, mm: (vmin(mm, hh) - hh) * a + hh,
+                              lambda hh, mm: fma32(vmin(mm, hh) - hh, a, hh))):
             case(f'MModulationOp_Var_{fam}_Float', f'amount_{float(a)}', N).inp('f', 'buffer', h) \
-                .inp('f', 'source', m).scalar('f', 'a', a).out('f', 'buffer', fn(h, m))
+                .inp('f', 'source', m).scalar('f', 'a', a).out('f', 'buffer', fn(h, m)) \
+                .wideout('f', 'buffer', wfn(h, m))
             if float(a) == 0.4:
                 case(f'MModulationOp_Var_{fam}_Float', 'source_is_buffer', N).inp('f', 'buffer', h) \
-                    .alias('source', 'buffer').scalar('f', 'a', a).out('f', 'buffer', fn(h, h))
+                    .alias('source', 'buffer').scalar('f', 'a', a).out('f', 'buffer', fn(h, h)) \
+                    .wideout('f', 'buffer', wfn(h, h))
 
 
 # ---------------------------------------------------------------- envelopes
@@ -579,10 +709,15 @@ def envelopes():
             tol = ((2, 0.0) if single else (2, 1e-15)) if kind == 'Sines' else (0, 0.0)
             n = N
             x = (rnd(n, -0.5, 1.5) if single else rndd(n, -0.5, 1.5))
-            case(f'MEnvelope_Item{kind}_GetByIndices_{prec}', 'random', n).inp('d', 'item', item).inp(kk, 'x', x) \
-                .out(kk, 'd', item_value(kind, p, x, single)).tolerance(*tol)
-            case(f'MEnvelope_Item{kind}_GetByIndices_{prec}', 'in_place', n).inp('d', 'item', item) \
+            first = case(f'MEnvelope_Item{kind}_GetByIndices_{prec}', 'random', n).inp('d', 'item', item) \
+                .inp(kk, 'x', x).out(kk, 'd', item_value(kind, p, x, single)).tolerance(*tol)
+            second = case(f'MEnvelope_Item{kind}_GetByIndices_{prec}', 'in_place', n).inp('d', 'item', item) \
                 .inp(kk, 'x', x).alias('d', 'x').out(kk, 'x', item_value(kind, p, x, single)).tolerance(*tol)
+            if kind == 'Linear' and single:
+                # Through the float multiply-then-add, whose wide builds fuse.
+                wide = fma32(x, p[1], p[0])
+                first.wideout(kk, 'd', wide)
+                second.wideout(kk, 'x', wide)
             for start, step in ((-0.13, 0.071), (0.4, 1e-12)):
                 if kind == 'Linear':
                     first, vstep = D(start) * D(p[1]) + D(p[0]), D(step) * D(p[1])
@@ -800,19 +935,29 @@ def main():
         stretch()
         slope()
         convolution()
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), 'fixtures',
-                                                              'kernel_golden.txt')
+    text = ['# Written by make_kernel_fixtures.py; do not edit.\n']
+    for c in cases:
+        text.append(f'case {c.family} {c.name}\n')
+        for line in c.lines:
+            text.append(line + '\n')
+        if c.tol != (0, 0.0):
+            text.append(f'tolerance {c.tol[0]} {hexval("d", c.tol[1])}\n')
+        text.append('end\n')
+    text = ''.join(text)
+    committed = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fixtures', 'kernel_golden.txt')
+    if sys.argv[1:] == ['--check']:
+        with open(committed) as f:
+            if f.read() != text:
+                print(f'{committed} is not what make_kernel_fixtures.py writes: run it and commit the result')
+                return 1
+        print(f'{committed} matches its {len(cases)} cases')
+        return 0
+    path = sys.argv[1] if len(sys.argv) > 1 else committed
     with open(path, 'w') as f:
-        f.write('# Written by make_kernel_fixtures.py; do not edit.\n')
-        for c in cases:
-            f.write(f'case {c.family} {c.name}\n')
-            for line in c.lines:
-                f.write(line + '\n')
-            if c.tol != (0, 0.0):
-                f.write(f'tolerance {c.tol[0]} {hexval("d", c.tol[1])}\n')
-            f.write('end\n')
+        f.write(text)
     print(f'{len(cases)} cases written to {path}')
+    return 0
 
 
 if __name__ == '__main__':
-    main()
+    sys.exit(main())

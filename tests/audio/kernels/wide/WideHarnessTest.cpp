@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -27,7 +28,15 @@ std::vector<int> Counts()
     return counts;
 }
 
-bool Within(const WideCall::Result& a, const WideCall::Result& b, std::size_t e, const WideTolerance& t, bool exact)
+// The terms of an element, for the tolerance where terms cancel.
+struct TermsOf
+{
+    const WideTerms* terms = nullptr;
+    const WideCall* call = nullptr;
+};
+
+bool Within(const WideCall::Result& a, const WideCall::Result& b, std::size_t e, const WideTolerance& t, bool exact,
+            const TermsOf& termsOf)
 {
     if (exact || a.kind == 'i' || a.kind == 'l' || a.kind == 'c')
     {
@@ -44,6 +53,12 @@ bool Within(const WideCall::Result& a, const WideCall::Result& b, std::size_t e,
     const double difference = std::fabs(x - y);
     if (difference <= t.absolute + t.relative * std::fabs(y))
         return true;
+    if (t.terms > 0.0 && termsOf.terms && *termsOf.terms && termsOf.call)
+    {
+        const double terms = (*termsOf.terms)(*termsOf.call, a.param, static_cast<long>(e));
+        if (difference <= t.terms * terms)
+            return true;
+    }
     if (t.ulps > 0)
     {
         const double ulp = a.kind == 'f'
@@ -56,13 +71,13 @@ bool Within(const WideCall::Result& a, const WideCall::Result& b, std::size_t e,
 
 // The first disagreement between two builds' results, or "".
 std::string Disagreement(const std::vector<WideCall::Result>& a, const std::vector<WideCall::Result>& b,
-                         const WideTolerance& t, bool exact)
+                         const WideTolerance& t, bool exact, const TermsOf& termsOf = {})
 {
     if (a.size() != b.size())
         return "different results";
     for (std::size_t r = 0; r < a.size(); ++r)
         for (std::size_t e = 0; e < a[r].values.size(); ++e)
-            if (!Within(a[r], b[r], e, t, exact))
+            if (!Within(a[r], b[r], e, t, exact, termsOf))
             {
                 std::ostringstream text;
                 text.precision(9);
@@ -76,7 +91,7 @@ std::vector<const WideFamily*> WideOnes()
 {
     std::vector<const WideFamily*> families;
     for (const WideFamily& family : WideFamilies())
-        if (family.builds[1] || family.builds[2])
+        if ((family.builds[1] || family.builds[2]) && (family.rule == nullptr || family.rule->suite.empty()))
             families.push_back(&family);
     return families;
 }
@@ -100,6 +115,11 @@ TEST(WideRegistry, EveryWideFamilyHasBothBuildsAndARule)
         if (!family.builds[1])
             continue;
         ASSERT_NE(family.rule, nullptr) << family.name << " has a wide build but no rule in WideRules.cpp";
+        if (!family.rule->suite.empty())
+        {
+            EXPECT_TRUE(family.rule->params.empty()) << family.name << ": compared by " << family.rule->suite;
+            continue;
+        }
         EXPECT_EQ(family.rule->params.size(), family.kinds.size()) << family.name;
         EXPECT_TRUE(family.invocable) << family.name << ": give it a runner";
     }
@@ -114,7 +134,8 @@ TEST_P(WideHarness, WideBuildsFollowThePortableBuild)
     const WideFamily& family = *GetParam();
     ASSERT_NE(family.rule, nullptr);
     const WideRule& rule = *family.rule;
-    const bool exact = rule.tolerance.absolute == 0.0 && rule.tolerance.relative == 0.0 && rule.tolerance.ulps == 0;
+    const bool exact = rule.tolerance.absolute == 0.0 && rule.tolerance.relative == 0.0 && rule.tolerance.ulps == 0 &&
+                       rule.tolerance.terms == 0.0;
     bool canInPlace = false;
     for (const WideParam& p : rule.params)
         canInPlace = canInPlace || (p.role == WideParam::Role::Output && p.sameAs >= 0);
@@ -130,6 +151,8 @@ TEST_P(WideHarness, WideBuildsFollowThePortableBuild)
         for (const int count : Counts())
             for (int offset = 0; offset < 8; ++offset)
             {
+                if (count > rule.maxCount)
+                    continue;
                 if (sanitized && offset != count % 8 && offset != 7 - count % 8)
                     continue;
                 for (const bool inPlace : {false, true})
@@ -138,21 +161,24 @@ TEST_P(WideHarness, WideBuildsFollowThePortableBuild)
                         continue;
                     ++seed;
                     std::vector<WideCall::Result> results[3];
+                    std::unique_ptr<WideCall> calls[3];
                     for (const WideBuild build : {WideBuild::Portable, WideBuild::AVX2, WideBuild::AVX512})
                     {
-                        WideCall call(rule, family.kinds, count, offset, inPlace, data, seed);
+                        auto& call = calls[static_cast<int>(build)];
+                        call = std::make_unique<WideCall>(rule, family.kinds, count, offset, inPlace, data, seed);
                         std::string why;
-                        ASSERT_TRUE(family.run(build, call, why)) << why;
-                        const std::string damage = call.Damage();
+                        ASSERT_TRUE(family.run(build, *call, why)) << why;
+                        const std::string damage = call->Damage();
                         if (!damage.empty())
                         {
                             ADD_FAILURE() << WideBuildName(build) << " count " << count << " offset " << offset
                                           << (inPlace ? " in place: " : ": ") << damage;
                             ++failures;
                         }
-                        results[static_cast<int>(build)] = call.Results();
+                        results[static_cast<int>(build)] = call->Results();
                     }
-                    const std::string wide = Disagreement(results[1], results[0], rule.tolerance, exact);
+                    const std::string wide =
+                        Disagreement(results[1], results[0], rule.tolerance, exact, {&rule.terms, calls[0].get()});
                     const std::string identity = Disagreement(results[2], results[1], {}, true);
                     if (!wide.empty())
                     {

@@ -236,7 +236,8 @@ WideCall::WideCall(const WideRule& rule_, const std::string& kinds_, int count_,
             else
                 scalars[k] = std::uniform_real_distribution<double>(p.low, p.high)(random);
         }
-        integerScalars[k] = static_cast<long long>(scalars[k]);
+        // (Only finite scalars give integers: a NaN or infinite value is a float parameter's.)
+        integerScalars[k] = std::isfinite(scalars[k]) ? static_cast<long long>(scalars[k]) : 0;
     }
     auto lengthOf = [&](const WideParam& p) -> long
     {
@@ -248,41 +249,59 @@ WideCall::WideCall(const WideRule& rule_, const std::string& kinds_, int count_,
     };
     // Inputs that an output is written over in place are guarded.
     std::vector<bool> writtenInPlace(n, false);
+    auto ownsArray = [&](const WideParam& p)
+    {
+        if (p.role == WideParam::Role::Output || p.role == WideParam::Role::InOut)
+            return !(inPlace && p.sameAs >= 0);
+        return p.role == WideParam::Role::Input || p.role == WideParam::Role::State;
+    };
     if (inPlace)
         for (const WideParam& p : rule.params)
-            if (p.role == WideParam::Role::Output && p.sameAs >= 0)
+            if ((p.role == WideParam::Role::Output || p.role == WideParam::Role::InOut) && p.sameAs >= 0)
                 writtenInPlace[static_cast<std::size_t>(p.sameAs)] = true;
+    channels.resize(n);
+    channelPointers.resize(n);
     for (std::size_t k = 0; k < n; ++k)
     {
         const WideParam& p = rule.params[k];
-        if (p.role == WideParam::Role::Input || p.role == WideParam::Role::State ||
-            (p.role == WideParam::Role::Output && !(inPlace && p.sameAs >= 0)))
+        const std::string name = "parameter " + std::to_string(k);
+        if (p.role == WideParam::Role::Channels)
         {
-            const bool guarded = p.role != WideParam::Role::Input || writtenInPlace[k];
-            auto buffer =
-                std::make_unique<Buffer>(kinds[k], lengthOf(p), offset, guarded, "parameter " + std::to_string(k));
-            buffer->written = guarded;
-            if (p.role == WideParam::Role::Output)
-                std::memset(buffer->data, unwritten, buffer->Bytes());
-            buffers[k] = std::move(buffer);
+            const long long number = integerScalars[static_cast<std::size_t>(p.channelsOf)];
+            for (long long c = 0; c < number; ++c)
+            {
+                const bool guarded = c == 0 && writtenInPlace[k];
+                auto buffer =
+                    std::make_unique<Buffer>('f', lengthOf(p), offset, guarded, name + " channel " + std::to_string(c));
+                buffer->written = guarded;
+                channelPointers[k].push_back(buffer->data);
+                channels[k].push_back(std::move(buffer));
+            }
+            continue;
         }
+        if (!ownsArray(p) || (p.role == WideParam::Role::Input && p.nullable && seed % 4 == 0))
+            continue;
+        const bool guarded = p.role != WideParam::Role::Input || writtenInPlace[k];
+        auto buffer = std::make_unique<Buffer>(kinds[k], lengthOf(p), offset, guarded, name);
+        buffer->written = guarded;
+        if (p.role == WideParam::Role::Output)
+            std::memset(buffer->data, unwritten, buffer->Bytes());
+        buffers[k] = std::move(buffer);
     }
     // Input values.
-    for (std::size_t k = 0; k < n; ++k)
+    auto fill = [&](const WideParam& p, Buffer* b)
     {
-        const WideParam& p = rule.params[k];
-        Buffer* b = buffers[k].get();
-        if (b == nullptr || p.role == WideParam::Role::Output)
-            continue;
-        if (p.role == WideParam::Role::State)
-        {
-            StoreValue(b->kind, b->data, p.values.empty() ? 0.0 : p.values[seed % p.values.size()]);
-            b->Keep();
-            continue;
-        }
         const bool integer = b->kind == 'i' || b->kind == 'l' || b->kind == 'c';
         const std::vector<double> specials = SpecialValues(b->kind, rule);
-        std::uniform_real_distribution<double> real(p.low, p.high);
+        // One 32-bit draw per value, scaled into [low, high): finer than a
+        // float's mantissa, and several times cheaper than the standard
+        // distribution (which takes two draws and a logarithm per value), which
+        // dominated the harness under the sanitizers.
+        const double span = p.high - p.low;
+        auto real = [&](std::mt19937& engine)
+        {
+            return p.low + span * (static_cast<double>(engine()) * 0x1p-32);
+        };
         std::uniform_int_distribution<long long> whole(static_cast<long long>(p.low), static_cast<long long>(p.high));
         for (long e = 0; e < b->length; ++e)
         {
@@ -294,17 +313,72 @@ WideCall::WideCall(const WideRule& rule_, const std::string& kinds_, int count_,
             StoreValue(b->kind, b->data + static_cast<std::size_t>(e) * b->width, value);
         }
         b->Keep();
+    };
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        const WideParam& p = rule.params[k];
+        for (const auto& channel : channels[k])
+            fill(p, channel.get());
+        Buffer* b = buffers[k].get();
+        if (b == nullptr || p.role == WideParam::Role::Output)
+            continue;
+        if (p.role == WideParam::Role::State)
+        {
+            StoreValue(b->kind, b->data, p.values.empty() ? 0.0 : p.values[seed % p.values.size()]);
+            b->Keep();
+            continue;
+        }
+        fill(p, b);
     }
 }
 
 WideCall::~WideCall() = default;
 
+WideCall::Buffer* WideCall::BufferOf(int k) const
+{
+    const WideParam& p = rule.params[static_cast<std::size_t>(k)];
+    const auto index = static_cast<std::size_t>(k);
+    if (buffers[index])
+        return buffers[index].get();
+    if ((p.role == WideParam::Role::Output || p.role == WideParam::Role::InOut) && p.sameAs >= 0 && !(buffers[index]))
+    {
+        const auto target = static_cast<std::size_t>(p.sameAs);
+        if (buffers[target])
+            return buffers[target].get();
+        if (!channels[target].empty())
+            return channels[target][0].get();
+    }
+    return nullptr;
+}
+
 void* WideCall::Array(int k) const
 {
     const WideParam& p = rule.params[static_cast<std::size_t>(k)];
-    if (p.role == WideParam::Role::Output && !buffers[static_cast<std::size_t>(k)])
-        return buffers[static_cast<std::size_t>(p.sameAs)]->data;
-    return buffers[static_cast<std::size_t>(k)]->data;
+    if (p.role == WideParam::Role::Channels)
+        return const_cast<void**>(channelPointers[static_cast<std::size_t>(k)].data());
+    Buffer* b = BufferOf(k);
+    return b ? b->data : nullptr;
+}
+
+bool WideCall::IsNull(int k) const
+{
+    return Array(k) == nullptr;
+}
+
+double WideCall::Initial(int k, long e, int c) const
+{
+    const Buffer* b = nullptr;
+    if (rule.params[static_cast<std::size_t>(k)].role == WideParam::Role::Channels)
+    {
+        const auto& list = channels[static_cast<std::size_t>(k)];
+        if (c >= 0 && static_cast<std::size_t>(c) < list.size())
+            b = list[static_cast<std::size_t>(c)].get();
+    }
+    else
+        b = BufferOf(k);
+    if (b == nullptr || e < 0 || static_cast<std::size_t>(e + 1) * b->width > b->initial.size())
+        return 0.0;
+    return ValueAt(b->kind, b->initial.data() + static_cast<std::size_t>(e) * b->width);
 }
 
 double WideCall::Scalar(int k) const
@@ -315,17 +389,41 @@ double WideCall::Scalar(int k) const
 void WideCall::SetReturn(char kind, double value, std::uint64_t bits)
 {
     hasReturn = true;
-    returned = {"result", kind, {value}, {bits}};
+    returned = {"result", -1, kind, {value}, {bits}};
+}
+
+std::vector<const WideCall::Buffer*> WideCall::AllBuffers(std::vector<int>* params) const
+{
+    std::vector<const Buffer*> all;
+    for (std::size_t k = 0; k < buffers.size(); ++k)
+    {
+        if (buffers[k])
+        {
+            all.push_back(buffers[k].get());
+            if (params)
+                params->push_back(static_cast<int>(k));
+        }
+        for (const auto& channel : channels[k])
+        {
+            all.push_back(channel.get());
+            if (params)
+                params->push_back(static_cast<int>(k));
+        }
+    }
+    return all;
 }
 
 std::vector<WideCall::Result> WideCall::Results() const
 {
     std::vector<Result> results;
-    for (const auto& b : buffers)
+    std::vector<int> params;
+    const std::vector<const Buffer*> all = AllBuffers(&params);
+    for (std::size_t index = 0; index < all.size(); ++index)
     {
-        if (!b || !b->written)
+        const Buffer* b = all[index];
+        if (!b->written)
             continue;
-        Result r{b->name, b->kind, {}, {}};
+        Result r{b->name, params[index], b->kind, {}, {}};
         for (long e = 0; e < b->length; ++e)
         {
             const unsigned char* p = b->data + static_cast<std::size_t>(e) * b->width;
@@ -342,18 +440,15 @@ std::vector<WideCall::Result> WideCall::Results() const
 std::size_t WideCall::Bytes() const
 {
     std::size_t bytes = 0;
-    for (const auto& b : buffers)
-        if (b)
-            bytes += b->Bytes();
+    for (const Buffer* b : AllBuffers())
+        bytes += b->Bytes();
     return bytes;
 }
 
 std::string WideCall::Damage() const
 {
-    for (const auto& b : buffers)
+    for (const Buffer* b : AllBuffers())
     {
-        if (!b)
-            continue;
         if (b->guarded)
         {
             const std::size_t guard = guardElements * b->width;
@@ -413,6 +508,15 @@ requires(!std::is_const_v<T>) struct WideArgument<T&>
     static constexpr char kind = PointeeKind<T>();
     static constexpr bool supported = kind != '?';
     static T& Get(WideCall& call, int k) { return *static_cast<T*>(call.Array(k)); }
+};
+
+// A list of channel arrays (a Channels parameter).
+template <>
+struct WideArgument<float**>
+{
+    static constexpr char kind = 'p';
+    static constexpr bool supported = true;
+    static float** Get(WideCall& call, int k) { return static_cast<float**>(call.Array(k)); }
 };
 
 template <>
@@ -480,8 +584,7 @@ struct MakeFamily<R(A...)>
         constexpr bool invocable = (WideArgument<A>::supported && ...) && ReturnSupported<R>();
         family.invocable = invocable;
         const Function builds[3] = {portable, avx2, avx512};
-        const std::size_t arity = sizeof...(A);
-        family.run = [builds, arity](WideBuild build, WideCall& call, std::string& why)
+        family.run = [=](WideBuild build, WideCall& call, std::string& why)
         {
             if constexpr (!invocable)
             {
@@ -496,7 +599,6 @@ struct MakeFamily<R(A...)>
                     why = std::string("no ") + WideBuildName(build) + " build";
                     return false;
                 }
-                (void)arity;
                 Invoke(function, call, std::index_sequence_for<A...>{});
                 return true;
             }

@@ -45,11 +45,13 @@ struct WideParam
 {
     enum class Role
     {
-        Count,  // the element count (int)
-        Scalar, // a value: cycled from `values` by case, or drawn from [low, high]
-        Input,  // an array that is only read
-        Output, // an array that is written (in place: the array of parameter sameAs)
-        State   // a reference (T&) read and written: one element
+        Count,   // the element count (int)
+        Scalar,  // a value: cycled from `values` by case, or drawn from [low, high]
+        Input,   // an array that is only read
+        Output,  // an array that is written (in place: the array of parameter sameAs)
+        InOut,   // an array that is read, then written (in place: the array of parameter sameAs)
+        State,   // a reference (T&) read and written: one element
+        Channels // float**: channelsOf's value of input arrays (an Output in place is channel 0)
     };
     Role role = Role::Scalar;
     double low = -1.0, high = 1.0;
@@ -58,8 +60,10 @@ struct WideParam
     int perElement = 1;
     int extra = 0;
     std::function<long(int count, const std::vector<long long>& scalars)> lengthOf;
-    bool specials = true; // whether Special data puts the special values into this input
-    int sameAs = -1;      // an output's input in place
+    bool specials = true;  // whether Special data puts the special values into this input
+    int sameAs = -1;       // an output's input in place
+    bool nullable = false; // an input that every fourth case passes as a null pointer
+    int channelsOf = -1;   // Channels: the parameter that gives their number
 
     static WideParam Count() { return Of(Role::Count); }
     static WideParam Output(int sameAs = -1)
@@ -74,6 +78,23 @@ struct WideParam
         p.low = low;
         p.high = high;
         p.specials = specials;
+        return p;
+    }
+    // Read and written; in place it is the array of parameter sameAs instead.
+    static WideParam InOut(double low, double high, int sameAs = -1)
+    {
+        WideParam p = Of(Role::InOut);
+        p.low = low;
+        p.high = high;
+        p.sameAs = sameAs;
+        return p;
+    }
+    static WideParam Channels(double low, double high, int channelsOf)
+    {
+        WideParam p = Of(Role::Channels);
+        p.low = low;
+        p.high = high;
+        p.channelsOf = channelsOf;
         return p;
     }
     static WideParam Values(std::vector<double> values)
@@ -105,17 +126,32 @@ struct WideParam
         lengthOf = std::move(lengthOf_);
         return *this;
     }
+    WideParam& Nullable()
+    {
+        nullable = true;
+        return *this;
+    }
 };
 
-// How two builds' results must agree: |a - b| <= absolute + relative * |b|
-// or within ulps units in the last place; NaN matches NaN, an infinity only
+class WideCall;
+
+// How two builds' results must agree: |a - b| <= absolute + relative * |b|,
+// or within ulps units in the last place, or within terms times the sum of
+// the magnitudes of the terms that form the element (the rule's terms
+// function: where terms cancel, the fused steps of a wide build may change
+// more than the last bits of the result); NaN matches NaN, an infinity only
 // the same infinity. Integers compare exactly.
 struct WideTolerance
 {
     double absolute = 0.0;
     double relative = 0.0;
     int ulps = 0;
+    double terms = 0.0;
 };
+
+// The sum of the magnitudes of the terms of element e of the result of
+// parameter k, from the call's arguments before it ran.
+using WideTerms = std::function<double(const WideCall& call, int k, long e)>;
 
 struct WideRule
 {
@@ -125,10 +161,21 @@ struct WideRule
     std::vector<double> switchPoints;  // further special inputs
     std::vector<double> worked;        // the worked inputs
     std::vector<double> specials = {}; // when given, in place of the element kind's special values
+    WideTerms terms = {};              // for tolerance.terms
+    int maxCount = 1 << 30;            // larger counts are not run (the count gives a size, say)
+    // Non-empty for a family whose arguments are records the generic invoker
+    // cannot make (the saturation selector, whose routines take the shaper
+    // and its state): the test suite of that name compares its builds
+    // instead, and the rule has no parameters.
+    std::string suite = {};
 };
 
 // The rules, by family name (WideRules.cpp).
 const std::vector<WideRule>& WideRules();
+// Those of the array, stereo and modulation families (WideArrayRules.cpp).
+std::vector<WideRule> WideArrayRules();
+std::vector<WideRule> WideStereoRules();
+std::vector<WideRule> WideModulationRules();
 
 // The arrays and scalars of one call of one build.
 class WideCall
@@ -148,6 +195,10 @@ public:
     void* Array(int k) const;
     double Scalar(int k) const;
     int Count() const { return count; }
+    // Element e of array parameter k (of channel c for Channels) as it was
+    // before the call; 0 for a null array.
+    double Initial(int k, long e, int c = 0) const;
+    bool IsNull(int k) const;
 
     // What the call wrote: every output, in-place array and state, and the
     // result (kept here by the invoker), as element texts for messages and
@@ -155,6 +206,7 @@ public:
     struct Result
     {
         std::string name;
+        int param; // the parameter whose array it is (-1: the result)
         char kind; // 'f', 'd', 'i' (32-bit), 'l' (64-bit), 'c' (char / bool)
         std::vector<double> values;
         std::vector<std::uint64_t> bits;
@@ -171,10 +223,17 @@ public:
     struct Buffer;
 
 private:
+    // The array that parameter k passes (its own, or the one it is in place of); null for none.
+    Buffer* BufferOf(int k) const;
+    std::vector<const Buffer*> AllBuffers(std::vector<int>* params = nullptr) const;
+
     const WideRule& rule;
     std::string kinds;
     int count;
     std::vector<std::unique_ptr<Buffer>> buffers; // one per parameter (null for count and scalars)
+    // The arrays of Channels parameters, and their pointer lists.
+    std::vector<std::vector<std::unique_ptr<Buffer>>> channels;
+    std::vector<std::vector<void*>> channelPointers;
     std::vector<double> scalars;
     bool hasReturn = false;
     Result returned;

@@ -8,7 +8,11 @@
   compiled for AVX2, which the linker could keep for a portable caller;
 - a static initialiser (it would run on every processor while loading);
 - a 512-bit register, or a BMI2 instruction (level 8 does not promise
-  BMI2).
+  BMI2);
+- in the kernel families' objects (not the test families' probe, which
+  exercises the drivers' gathered loads), a gather instruction: the
+  emulator the CI runs the level-8 checks on mis-executes vpgatherdd, and
+  the families load contiguously and shuffle instead.
 Exits 1 with the findings."""
 
 import re
@@ -16,6 +20,7 @@ import subprocess
 import sys
 
 BMI2 = re.compile(r"\s(shlx|shrx|sarx|rorx|bzhi|pdep|pext|mulx)\s")
+GATHER = re.compile(r"\sv(p?gather[dq][dq]|gather[dq]p[sd])\s")
 
 
 def build_of(path):
@@ -63,6 +68,11 @@ def check(path):
         if BMI2.search(line):
             problems.append(f"{path}: a BMI2 instruction: {line.strip()}")
             break
+    if "audio_kernels_" in path:
+        for line in code.splitlines():
+            if GATHER.search(line):
+                problems.append(f"{path}: a gather instruction: {line.strip()}")
+                break
     return problems
 
 
