@@ -500,7 +500,7 @@ bool MDynamicEqProcessor::Build()
         // applied again when the audio thread takes the list.
         list->targetSerials = TargetSerials();
         context.rate = sampleRate;
-        context.channels = std::clamp(channels, 1, MaxChannels);
+        context.channels = std::clamp(GetChannelCount(), 1, MaxChannels);
         context.soloing = IsSoloing();
         context.frequencyFactor = frequencyFactor;
         audition = listening != 0;

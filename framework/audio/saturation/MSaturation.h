@@ -22,7 +22,8 @@ struct MSaturationMode
         Folder2 = 8,
         Disabled = 9
     };
-    static const char* const Names[10];
+    static constexpr int Count = 10;
+    static const char* const Names[Count];
     // An unknown or empty text gives Disabled.
     static Enum ParseString(MStringT<60> const& text);
 };
