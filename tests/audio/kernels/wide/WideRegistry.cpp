@@ -562,6 +562,9 @@ const WideRule* RuleFor(const std::string& name)
     for (const WideRule& rule : WideRules())
         if (rule.family == name)
             return &rule;
+    for (const WideRule& rule : WideFilterRunnerRules())
+        if (rule.family == name)
+            return &rule;
     return nullptr;
 }
 
