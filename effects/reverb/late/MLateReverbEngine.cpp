@@ -305,17 +305,21 @@ void MLateReverbEngine::Reconcile() noexcept
     MRS::GeneratorSettings const target = MakeGeneratorSettings(wanted, sampleRate, channels);
     Network* const n = current;
     bool needsBuild;
+    // A group switched on starts from a fresh network, as any other change
+    // of the generator's values does: the worker builds it.
+    bool const fresh = switchedOn;
     if (n == nullptr)
         needsBuild = true;
     else if (n->compileFailed)
         needsBuild = !n->values.SameCompileInputs(wanted);
     else
-        needsBuild = rebuild || !n->values.SameCompileInputs(wanted) || n->values.panic != wanted.panic ||
-                     !KeepsDelays(n->settings, target);
+        needsBuild = rebuild || fresh || !n->values.SameCompileInputs(wanted) || n->values.panic != wanted.panic ||
+                     !n->settings.EqualsForGeneration(target);
+    switchedOn = false;
     if (needsBuild)
     {
-        bool const inFlight = requestValid && !rebuild && requested.SameCompileInputs(wanted) &&
-                              requested.panic == wanted.panic && KeepsDelays(requestedSettings, target);
+        bool const inFlight = requestValid && !rebuild && !fresh && requested.SameCompileInputs(wanted) &&
+                              requested.panic == wanted.panic && requestedSettings.EqualsForGeneration(target);
         if (!inFlight || retry)
             Request(target);
         return;
@@ -331,49 +335,25 @@ void MLateReverbEngine::Reconcile() noexcept
         rejected = false;
         statusStale = true;
     }
-    bool const force = switchedOn;
-    switchedOn = false;
-    if (n->compileFailed || n->refused)
-        return;
-    if (!force && n->settings.EqualsForGeneration(target))
-        return;
-    // Same delay lengths: the running network takes the new gains and
-    // coefficients between blocks without allocating.
-    try
-    {
-        n->driver.Generate(target, force);
-    }
-    catch (...)
-    {
-        n->refused = true;
-    }
-    n->settings = target;
-    n->values = wanted;
+    // The values that need no new network (the text's case, a parameter
+    // moved by less than the compile's tolerance) are the running ones.
+    if (!n->compileFailed)
+        n->values = wanted;
 }
 
 void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
 {
-    if (synchronous || !poolReady)
-    {
-        // Offline: build here. A network still arriving from the worker
-        // is taken first, so that it cannot replace this one later.
-        Adopt();
-        try
-        {
-            Take(Build(wanted, sampleRate, channels, ++serial), true);
-        }
-        catch (...)
-        {
-            return;
-        }
-        requested = wanted;
-        requestedSettings = target;
-        requestValid = true;
-        rebuild = false;
-        retry = false;
+    if (!poolReady)
         return;
+    bool locked = requestLock.try_lock();
+    if (!locked && synchronous)
+    {
+        // The worker is copying the previous request: offline, its run is
+        // waited for (it lets go of the lock within it).
+        worker.TaskWait(true);
+        locked = requestLock.try_lock();
     }
-    if (!requestLock.try_lock())
+    if (!locked)
     {
         retry = true;
         return;
@@ -390,6 +370,37 @@ void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
     rebuild = false;
     retry = false;
     Wake();
+    if (synchronous)
+        AwaitBuild();
+}
+
+void MLateReverbEngine::AwaitBuild() noexcept
+{
+    // Offline: the block waits for the worker (spinning; nothing is locked
+    // or allocated here), so that the network for these values plays from
+    // this block on, as if it had been built in it. A run may only publish
+    // the previous swap: the next one builds.
+    for (int round = 0; round < 4; ++round)
+    {
+        worker.TaskWait(true);
+        if (wakeAgain.exchange(false, std::memory_order_acq_rel))
+        {
+            Wake();
+            continue;
+        }
+        HandOver();
+        Adopt();
+        bool pending = true;
+        if (requestLock.try_lock())
+        {
+            pending = requestPending;
+            requestLock.unlock();
+        }
+        if (!pending && incoming.load(std::memory_order_acquire) == nullptr)
+            return;
+        if (!posted.load(std::memory_order_acquire))
+            Wake();
+    }
 }
 
 void MLateReverbEngine::Wake() noexcept

@@ -14,18 +14,19 @@
 // changes reach it without the audio thread allocating or waiting.
 //
 // The change path (Change, audio thread between blocks) only compares the
-// new values with those of the running network and, when the network must
-// be rebuilt (algorithm text, Complexity, user parameters, Panic, any
-// setting that moves delay lengths, a failed network), hands a request to a
-// task of the shared thread pool. The task builds a complete network
+// new values with those of the running network and, when they differ in
+// anything the network is built or generated from (algorithm text,
+// Complexity, user parameters, Panic, every generator setting: Length, the
+// dampening filters, the input and output coefficients as much as the
+// delay lengths; a group switched on; a failed network), hands a request
+// to a task of the shared thread pool. The task builds a complete network
 // (substitution, embedded expressions, compilation, generation of every
 // channel, the memory budget, initialisation) while the old one plays; the
 // audio thread swaps it in at the next block boundary (Process), and the
 // task then frees what the audio thread let go of and publishes the new
-// network's status. A change that keeps every delay length (Length, the
-// dampening filters' gain, frequency and Q, input and output coefficients)
-// regenerates the running network in place between blocks and allocates
-// nothing.
+// network's status. Nothing of a network is generated or initialised on
+// the audio thread, so no node's set-up (its locks, its allocations) ever
+// runs there.
 //
 // A rebuilt network starts from silence, so the one it replaces is not cut
 // off: it rings out on silent input beside the new one, which takes the
@@ -36,9 +37,12 @@
 // that network playing and publishes the failure's message once; it is not
 // built again until an input changes.
 //
-// A text that fails waits for a changed compile input; a group switched on
-// re-initialises every channel. Setup, and every change while synchronous
-// (offline rendering), build on the calling thread.
+// A text that fails waits for a changed compile input. Setup builds on the
+// calling thread. While synchronous (offline rendering) a change that needs
+// a network waits in its block for the worker's build (spinning on the
+// task's state: no lock, no system call, nothing allocated) and swaps it in
+// at once, so that an offline render plays the same whatever the worker's
+// timing; the networks it lets go are freed by the worker as in real time.
 //
 // Threads: Setup, SetSynchronous, the destructor and the status readers on
 // the main thread (Setup and the destructor while the audio thread does not
@@ -78,7 +82,8 @@ public:
     // The group is on and a network is running.
     bool IsActive() const noexcept;
 
-    // While set, changes build on the calling thread (offline rendering).
+    // While set, a change waits in its block for the worker's network
+    // (offline rendering).
     void SetSynchronous(bool on) noexcept { synchronous = on; }
 
     // The running network's status message (empty when it compiled), as
@@ -126,10 +131,11 @@ private:
     bool Adopt() noexcept;
     // Takes a finished network over (see the class comment); false when the
     // running network plays on instead. direct: on the thread that may free
-    // and publish itself (set-up, synchronous changes).
+    // and publish itself (set-up).
     bool Take(Network* network, bool direct) noexcept;
     void Reconcile() noexcept;
     void Request(MRS::GeneratorSettings const& settings) noexcept;
+    void AwaitBuild() noexcept;
     void Replace(Network* network);
     void Publish(Network const& network);
     void Drain();
@@ -141,7 +147,7 @@ private:
     void RetireRinging(bool direct) noexcept;
     // Hands the retired networks to the worker as its slots free up.
     void HandOver() noexcept;
-    bool Direct() const noexcept { return synchronous || !poolReady; }
+    bool Direct() const noexcept { return !poolReady; }
 
     // Audio-thread state.
     Network* current = nullptr;
