@@ -21,6 +21,12 @@ constexpr double QuietSeconds = 0.1;
 constexpr double LongestRingSeconds = 60.0;
 // A network still ringing out that a newer swap displaces fades over this.
 constexpr double FadeSeconds = 0.02;
+// A newer network waits until the one ringing out has rung this part of
+// its decay time (10 dB of its decay; a second at most): by then the
+// running one, which took the input at the swap, has built up what the
+// ringing one lost, so that steadily automated values never empty the tail.
+constexpr double HoldPartOfLength = 1.0 / 6.0;
+constexpr double LongestHoldSeconds = 1.0;
 } // namespace
 
 MLateReverbEngine::MLateReverbEngine() = default;
@@ -109,6 +115,7 @@ void MLateReverbEngine::Setup(double rate, int count, MLateGeneratorValues const
     sampleRate = rate;
     channels = count;
     wanted = values;
+    awaitDeferred = false;
     switchedOn = false;
     rebuild = false;
     retry = false;
@@ -214,6 +221,14 @@ void MLateReverbEngine::Change(MLateGeneratorValues const& values) noexcept
     Reconcile();
 }
 
+bool MLateReverbEngine::SwapAllowed() const noexcept
+{
+    if (tail == nullptr || !Runs(current))
+        return true;
+    double const hold = std::min(std::max(tail->values.length, 0.0) * HoldPartOfLength, LongestHoldSeconds);
+    return static_cast<double>(tailRung) >= hold * sampleRate;
+}
+
 bool MLateReverbEngine::Adopt() noexcept
 {
     if (incoming.load(std::memory_order_acquire) == nullptr)
@@ -226,13 +241,27 @@ bool MLateReverbEngine::Adopt() noexcept
     Network* const n = incoming.exchange(nullptr, std::memory_order_acq_rel);
     if (n == nullptr)
         return false;
-    if (n->serial < dropBelow)
+    if (n->serial < dropBelow || (synchronous && n->serial != serial))
     {
         // Built for values that changed back meanwhile: the worker frees it.
         // (A build overtaken by newer requests still plays until the newest
-        // arrives, so that steadily automated values keep being heard.)
+        // arrives, so that steadily automated values keep being heard; not
+        // offline, where only the newest is taken, so that the render does
+        // not depend on the worker's timing.)
         Retire(n, false);
         HandOver();
+        return false;
+    }
+    if (Runs(n) && !SwapAllowed())
+    {
+        // Not yet (a failure is told at once): back into the slot, unless
+        // the worker put a newer one there meanwhile.
+        Network* empty = nullptr;
+        if (!incoming.compare_exchange_strong(empty, n, std::memory_order_acq_rel))
+        {
+            Retire(n, false);
+            HandOver();
+        }
         return false;
     }
     bool const taken = Take(n, false);
@@ -370,7 +399,10 @@ void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
     rebuild = false;
     retry = false;
     Wake();
-    if (synchronous)
+    // Offline the block waits for the network when it may be swapped in at
+    // once, else at the first block boundary that may take it.
+    awaitDeferred = synchronous && !SwapAllowed();
+    if (synchronous && !awaitDeferred)
         AwaitBuild();
 }
 
@@ -421,7 +453,17 @@ void MLateReverbEngine::BeginBlock() noexcept
     if (wakeAgain.load(std::memory_order_relaxed) && wakeAgain.exchange(false, std::memory_order_acq_rel))
         Wake();
     HandOver();
-    if (Adopt() || retry)
+    bool awaited = false;
+    if (awaitDeferred && SwapAllowed())
+    {
+        awaitDeferred = false;
+        if (synchronous)
+        {
+            AwaitBuild();
+            awaited = true;
+        }
+    }
+    if (Adopt() || awaited || retry)
         Reconcile();
     if (statusStale)
     {

@@ -32,7 +32,10 @@
 // off: it rings out on silent input beside the new one, which takes the
 // input from the swap on, until its output stays below the silence level
 // (about -140 dB) for a tenth of a second or a minute has passed. A newer
-// swap fades a network still ringing out over 20 ms. A build that fails
+// network is swapped in only once the ringing one has rung a sixth of its
+// decay time (a second at most; at once when none rings), and then fades
+// the ringing one over 20 ms: under steady automation the tail is rebuilt
+// a few times a second and never emptied. A build that fails
 // (a fault of the text, the memory budget) while a network plays leaves
 // that network playing and publishes the failure's message once; it is not
 // built again until an input changes.
@@ -42,7 +45,9 @@
 // a network waits in its block for the worker's build (spinning on the
 // task's state: no lock, no system call, nothing allocated) and swaps it in
 // at once, so that an offline render plays the same whatever the worker's
-// timing; the networks it lets go are freed by the worker as in real time.
+// timing (while a swap must wait, the block that may take it waits for the
+// newest request's network instead); the networks it lets go are freed by
+// the worker as in real time.
 //
 // Threads: Setup, SetSynchronous, the destructor and the status readers on
 // the main thread (Setup and the destructor while the audio thread does not
@@ -129,6 +134,8 @@ private:
     Network* Build(MLateGeneratorValues const& values, double sampleRate, int channels, unsigned serial);
     bool Runs(Network const* network) const noexcept;
     bool Adopt() noexcept;
+    // Whether a finished network may be swapped in now (see HoldPartOfLength).
+    bool SwapAllowed() const noexcept;
     // Takes a finished network over (see the class comment); false when the
     // running network plays on instead. direct: on the thread that may free
     // and publish itself (set-up).
@@ -161,6 +168,7 @@ private:
     double sampleRate = 0.0;
     int channels = 0;
     bool synchronous = false;
+    bool awaitDeferred = false; // offline: a request waits for the swap to be allowed
     bool poolReady = false;
     unsigned serial = 0;      // of the newest request
     unsigned dropBelow = 0;   // builds of older requests are not taken over

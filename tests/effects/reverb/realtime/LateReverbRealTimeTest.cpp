@@ -37,6 +37,13 @@ void ExpectQuiet(char const* what)
     EXPECT_EQ(c.locks, 0) << what;
 }
 
+// Blocks of 128 until a network built after steady changes is swapped in:
+// the one ringing out rings a sixth of its decay first (a second at most).
+int HoldBlocks(double rate)
+{
+    return static_cast<int>(rate / 128.0) + 4;
+}
+
 bool Runs(MLateReverbEngine const& engine, MLateGeneratorValues const& v)
 {
     MLateGeneratorValues const* r = engine.GetRunningValues();
@@ -96,7 +103,7 @@ TEST(LateReverbRealTime, ChangesThatKeepTheDelaysBuildOnTheWorker)
     }
     ExpectQuiet("while the generation settings change");
     int blocks = 0;
-    while (!Runs(engine, v) && blocks < 4)
+    while (!Runs(engine, v) && blocks < HoldBlocks(96000))
     {
         engine.WaitForWorker();
         audio.Block(engine, v, false);
