@@ -8,12 +8,12 @@
 #include "MAccelerate.h"
 #include "MIpp.h"
 #include "core/MVoiceInfo.h"
+#include "dynamics/MModuleParameter.h"
 #include "dynamics/MPluginBasic.h"
 #include "events/MRealTimeScope.h"
 #include "kernels/MArrayKernels.h"
 #include "parameters/MParameterDoubleImpl.h"
 #include "runtime/MException.h"
-#include "runtime/MGlobals.h"
 #include "saturation/MHarmonicGenerator.h"
 #include "text/MStringCompare.h"
 
@@ -89,12 +89,6 @@ char const* const CompanderRatioHelp =
 // The compander group's colour: opaque, red 127, green 93, blue 0.
 constexpr std::uint32_t CompanderColor = 0xff005d7fu;
 
-// The documentation text under key, empty when the product has none.
-MStringT<4> Documentation(char const* key)
-{
-    return MStringT<4>(MGlobalsInstance.LoadDocumentation(MStringT<60>(key)));
-}
-
 // Gives a continuous parameter its range and default, sets it to the
 // default, declares it on the plug-in and sets its version attribute.
 template <class P>
@@ -113,16 +107,6 @@ void Declare(P& parameter, MPlugin& plugin, char const* name, char const* id, MS
 bool SameIdentifier(MStringT<60> const& id, char const* text)
 {
     return MStringCompare::CompareStringsCS(id, 0, MStringT<4>(text), 0, MStringCompare::MaximumCount) == 0;
-}
-
-// The wide gain range (±48 dB) belongs to every plug-in that is not a Basic
-// variant, and a plug-in inside another takes it from the one that hosts it.
-bool WideGainRange(MAudioPlugin const& plugin)
-{
-    for (MAudioPlugin const* p = &plugin; p != nullptr; p = p->parent)
-        if (p->featureSetInitialised)
-            return true;
-    return false;
 }
 
 // A start value, an end value and whether they differ by the tolerance.
@@ -238,7 +222,7 @@ void MSaturatorPlugin::InitializePluginFeatures()
     standalone = role == Role::Standalone;
     ceilingMode = role == Role::LimiterStage;
 
-    double const g = WideGainRange(*this) ? 48.0 : 24.0;
+    double const g = MHasWideGainRange(*this) ? 48.0 : 24.0;
     bool const band = role == Role::Band;
     if (fullVariant)
     {
@@ -281,9 +265,10 @@ void MSaturatorPlugin::InitializePluginFeatures()
         Declare(companderThreshold, *this, "Threshold", "CompanderThreshold", CompanderThresholdHelp,
                 static_cast<double>(0.01f), 1.0, 0.1, 140500);
         Declare(companderRatio, *this, "Ratio", "CompanderRatio", CompanderRatioHelp, 1.0, 20.0, 20.0, 140500);
-        Declare(companderAttack, *this, "Attack", "CompanderAttack", Documentation("D_Attack"), 0.0, 1.0, 0.01, 140500);
-        Declare(companderRelease, *this, "Release", "CompanderRelease", Documentation("D_Release"), 0.001, 10.0, 0.1,
+        Declare(companderAttack, *this, "Attack", "CompanderAttack", MDocumentationHelp("D_Attack"), 0.0, 1.0, 0.01,
                 140500);
+        Declare(companderRelease, *this, "Release", "CompanderRelease", MDocumentationHelp("D_Release"), 0.001, 10.0,
+                0.1, 140500);
     }
     if (ceilingMode)
         ceiling = 1.0;

@@ -1,15 +1,26 @@
 #include "modular/MModuleFactories.h"
 
+#include "dynamics/MDynamicsMBPlugin.h"
+#include "dynamics/MDynamicsPlugin.h"
 #include "dynamics/MSaturatorMBPlugin.h"
 #include "dynamics/MSaturatorPlugin.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
+#include "equalizer/MDynamicEqPlugin.h"
 #include "modular/MXXXPlugin.h"
 #include "reverb/MVastcavePlugin.h"
+#include "transient/MTransientMBPlugin.h"
 #include "transient/MTransientPlugin.h"
 
+#include "utility/MCrossoverPlugin.h"
 #include "utility/MRatioMBPlugin.h"
 #include "utility/MRatioPlugin.h"
 #include "utility/MRatioSplitterPlugin.h"
+
+#include "utility/MAGCPlugin.h"
+#include "utility/MMathPlugin.h"
+#include "utility/MMixerPlugin.h"
+
+#include "utility/MGrumboPlugin.h"
 
 // Each effect module's factory joins here when its library is part of the
 // build; until then its registry row has no factory. The nested grid types
@@ -19,12 +30,15 @@ MModuleFactories const& MModuleFactories::Shipped()
     static MModuleFactories const factories = []
     {
         MModuleFactories f;
-        // The ratio family. The other building blocks and utilities (the
-        // crossover, the mixer, the AGC, the math and the phat dynamics
-        // modules) keep null factories until their modules are built.
+        // The ratio family. The crossover keeps a null factory until its
+        // module is built.
         f.ratioBasic = &MRatioPluginBasicInterface;
         f.ratioMB = &MRatioMBPluginInterface;
         f.ratioSplitterBasic = &MRatioSplitterPluginBasicInterface;
+        // The mixer, the automatic gain control and the math module.
+        f.mixerBasic = &MMixerPluginBasicInterface;
+        f.agcBasic = &MAGCPluginBasicInterface;
+        f.mathBasic = &MMathPluginBasicInterface;
         f.modularBasic = &MXXXPluginBasicInterface;
         f.modularZeroLatencySideChainBasic = &MXXXZeroLatencyPluginWithSideChainBasicInterface;
         f.modular16Basic = &MXXX16PluginBasicInterface;
@@ -38,6 +52,18 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.volumePanoramaBasic = &MVolumePanoramaPluginBasicInterface;
         f.transientBasic = &MTransientPluginBasicInterface;
         f.transient = &MTransientPluginInterface;
+        // The multiband transient shaper.
+        f.transientMB = &MTransientMBPluginInterface;
+        // The crossover (a building block: its row is no longer null).
+        f.crossoverBasic = &MCrossoverPluginBasicInterface;
+        // The phat dynamics module (the default patch's ducking stage).
+        f.grumboBasic = &MGrumboPluginBasicInterface;
+        // The dynamics module, Basic and full, and the multiband dynamics.
+        f.dynamicsBasic = &MDynamicsPluginBasicInterface;
+        f.dynamics = &MDynamicsPluginInterface;
+        f.dynamicsMBLarge = &MDynamicsMBPluginInterface;
+        // The automatic dynamic equalizer ("DynamicsEq").
+        f.autoDynamicEqBasic = &MAutoDynamicEqPluginBasicInterface;
         return f;
     }();
     return factories;

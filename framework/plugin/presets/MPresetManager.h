@@ -143,6 +143,158 @@ public:
     MStringT<60> const& GetFilePathInUse() const { return filePathInUse; }
     MFileStamp const& GetSeenStamp() const { return seenStamp; }
 
+    // ---- Identifiers, the flat preset list and the owner's load ----------
+    //
+    // A preset is remembered by its identifier: the "Name" values of the
+    // folders that enclose it below the root, then its own "name", joined by
+    // "~" ("E~F~A"; a preset directly under the root is its name alone; the
+    // root's name is never part of it). A preset without a name is "~" and
+    // its position in the flat preset list. Values compare case-sensitively
+    // (keys do not), so "randomizer" is an ordinary folder. The flat preset
+    // list is the order the user steps through: a folder's own presets in
+    // document order, then its sub-folders by name. Its pointers are valid
+    // until the generation changes; build it anew after each LoadXML.
+
+    // A folder's "Directory" element as an item of a list to sort: folders
+    // order by their "Name" (empty when missing) under CompareStrings (case
+    // and diacritics ignored); the sort is stable, so equal names keep their
+    // document order. A view: it points at the element and owns nothing.
+    class MDirectoryItem
+    {
+    public:
+        explicit MDirectoryItem(MXmlItem& folder) : folder(&folder) {}
+        MXmlItem& GetFolder() const { return *folder; }
+        int Compare(MDirectoryItem const& other) const;
+
+    private:
+        MXmlItem* folder;
+    };
+
+    // Appends to list (not emptied first) the presets of folder and of all
+    // folders below it, in list order. With skipRandomizer set, the first
+    // direct sub-folders named "Randomizer" and "Randomizer Multi" are left
+    // out with everything in them; deeper folders of those names are listed.
+    static void GetPresetList(MXmlItem& folder, MPointerList<MXmlItem, 0>& list, char skipRandomizer);
+    // The position in list of the preset that id names below root, or -1:
+    // "" gives -1; "~" and a decimal (an optional "-", digits up to the
+    // first other unit, none read as 0) names that position when it lies in
+    // the list; otherwise each part but the last steps into the first
+    // direct sub-folder of that "Name", the last is the first direct preset
+    // of that "name", and its position is found by identity.
+    static int GetPresetIndexByID(MXmlItem const& root, MPointerList<MXmlItem, 0> const& list, MStringT<60> id);
+    // The identifier of a preset of the list: its name path when it has a
+    // "name", otherwise "~" and its position in list (-1 when absent).
+    static MStringT<60> GetPresetID(MXmlItem const& preset, MPointerList<MXmlItem, 0> const& list);
+    // The name path of a preset (its "name", empty when missing, after the
+    // enclosing folders' "Name"s). The separator is always "~", whatever is
+    // passed: identifiers must read back.
+    static MStringT<60> GetPresetIDBase(MXmlItem const& preset, MChar separator = MChar(u'~'));
+
+    // Hands a stored preset to the owner: its full content (ExtractPreset)
+    // in a document of its own whose top element carries the preset mark
+    // during the owner's LoadPreset, so the database itself never changes.
+    // False when unbound, without an owner, or when the owner refused or
+    // threw MException (not shown; no event). On true raises onPresetLoaded
+    // at once with the owner control as the notifying control, then has the
+    // owner control measured and initialised again (MPluginHooks::
+    // InitializeWindow), so that a changed layout takes effect. A packed
+    // value that cannot be read raises the reader's MException; the owner
+    // is not called.
+    bool LoadPreset(MXmlItem& preset, MControl* control);
+    // The full content of a stored preset into target (emptied first): a
+    // packed preset's value read as a document, an unpacked preset copied
+    // whole (name, attributes, value, children). Neither shared attributes
+    // nor the preset mark are applied. The reader's MException passes on.
+    static void LoadPresetXML(MXmlItem const& preset, MXmlItem& target);
+    // The content of a stored preset as its owner receives it:
+    // LoadPresetXML, then its shared attributes, the preset's own values
+    // winning over its folder's whether it is packed or not (packing moves
+    // them into the content): a folder's value fills only a number the
+    // preset lacks. Every reader of a preset's settings (the load, a list's
+    // extracted item) goes through this.
+    static void ExtractPreset(MXmlItem const& preset, MXmlItem& target);
+    // Shared attributes "SharedAttribute0" to "SharedAttribute99": for each
+    // number from 0, stored's own value, else its direct parent's, is set on
+    // target; the first number on neither ends the set. Nothing here reads
+    // their values; they are for the owner.
+    static void CopySharedAttributes(MXmlItem const& stored, MXmlItem& target);
+    // Sets "ExchangeIndex" to value on the presets of folder and of all
+    // folders below it (with overwrite clear, only on those without one);
+    // returns how many it set.
+    static int SetExchangeIndex(MXmlItem& folder, char overwrite, MStringT<60> const& value);
+    // The key by which presets of two databases are matched when merging:
+    // the "name" when present, else GetPresetIDFromAttributes.
+    static MStringT<60> GetPresetName(MXmlItem const& preset);
+    // The key of a preset without a name: a packed one's value as text
+    // (Base64), else "key=value;" over its attributes in stored order
+    // without "ExchangeIndex". MException "Cannot merge presets without
+    // names." for a preset with child elements, which has no such key.
+    static MStringT<60> GetPresetIDFromAttributes(MXmlItem const& preset);
+
+    // ---- Quick operations -------------------------------------------------
+    //
+    // What a caption button, a menu or another control does without the
+    // preset window. On an unbound manager each does nothing (false); those
+    // that read the database bring it up to date first (LoadXML). Where the
+    // owner writes a preset, it writes into a free-standing "preset" element
+    // carrying the preset mark, outside the file's lock (it may ask the
+    // user); only on its success is that element put in place, under the
+    // lock, on the freshly read document (Change). Main thread.
+
+    // Loads the preset step places from the current one (-1 previous, +1
+    // next) in the flat list without the randomizer folders, wrapping at
+    // both ends; without a current preset in the list next gives the first
+    // and previous the second-to-last. The preset becomes the current one
+    // whatever the owner's load answered (an unreadable packed value counts
+    // as refused, so stepping passes it), its name is shown and the preset
+    // window destroyed. False for an empty list.
+    bool LoadNextPreset(MControl* control, int step);
+    // As LoadNextPreset with a preset drawn from the shared generator: up to
+    // ten draws (output modulo count), the first whose identifier is not the
+    // current one's (CompareStrings) standing, else the tenth; then
+    // onRandomPresetSelected at once.
+    bool SelectRandomPreset(MControl* control);
+    // Stores the owner's present settings as the current preset (the list
+    // with the randomizer folders): the owner writes silently into a fresh
+    // element holding the stored preset's attributes without "compressed"
+    // ("name", "info", "Favourite" and the rest stay), which then replaces
+    // the stored preset's content. A refusal or an exception of the owner
+    // leaves the file as it was (false; the exception passes on). False for
+    // an empty list; MException "No preset is selected." when the current
+    // preset is not found. control null: the owner control; neither: false.
+    bool ReplaceCurrentPreset(MControl* control);
+    // Appends a new preset at the end of the root with the owner's settings
+    // written silently and the given "name". Nothing is stored when the
+    // owner refuses.
+    void AddNamedPreset(MControl& control, MStringT<60> name);
+    // The same with the owner's naming window (name proposed, or "Preset 1"):
+    // the owner sets "name" and "info"; cancelling stores nothing.
+    void AddPreset(MControl& control, MStringT<60> const& name);
+    // The owner's settings (written silently into an element named after the
+    // database) onto the clipboard as text: the Base64 text of the
+    // compressed MBX, or with Alt held (0x20) text XML. False when the
+    // clipboard is not there, the owner refused, or on an MException; other
+    // exceptions are reported ("MPresetManager::ClipboardCopy") and false.
+    bool ClipboardCopy(MControl& control);
+    // The clipboard's text read as a document of any stored form (an empty
+    // element when it is none) and handed to the owner's LoadPreset; on
+    // true onPresetLoaded and the owner control's re-measure follow, as in
+    // LoadPreset. The current preset stays. Exceptions as in ClipboardCopy.
+    bool ClipboardPaste(MControl& control);
+
+    // One word of the word list "WORDLIST<number>.txt" at the top of the
+    // user's data folder (copied there from the machine-wide one on first
+    // use; 8-bit text, a byte a character): a position drawn from the shared
+    // generator (output modulo the file's size), the rest of its line
+    // skipped, the next line with whitespace cut off both ends. The lists
+    // are read as rings: after the last line comes the first. MException
+    // for a missing or empty list; the file is closed on every path.
+    static MStringT<60> ReadWordFromWordList(int number);
+    // A word of list 1, a space and a word of list 2 (in this order), in
+    // lower case with the first character made upper case when it is one of
+    // "a" to "z".
+    static MStringT<60> GenerateRandomName();
+
     // Random settings made from the database's presets, loaded through the
     // owner.
     void Randomize();
@@ -150,6 +302,38 @@ public:
     void UpdatePresetName();
     // Destroys the preset window, if any, through the GUI library.
     void DestroyPresetWindow();
+    // The preset window over control (toggled by the GUI library), and the
+    // root menu: 0 nothing more to do, 1 "Presets" chosen, 255 "Edit"
+    // chosen (0 without the GUI library).
+    void ShowPresetWindow(MControl& control, char modal);
+    char ShowRootMenu(MControl& control, char withEdit);
+
+    // ---- Handlers ----------------------------------------------------------
+    //
+    // For buttons and menus: the notifying control is the clicked one. Add
+    // them with the manager as the event target, so that they go with it.
+    // Exceptions are left to the event dispatch (an MException ends the
+    // handler quietly), except in OnCreatePreset.
+
+    // Unbound: nothing. With the command modifier held (0x10) a random
+    // preset, otherwise the preset window.
+    void OnSelectPreset(MOnNotifyParams& params);
+    // The root menu; the preset window when it answers non-zero.
+    void OnSelectPresetSimple(MOnNotifyParams& params);
+    void OnLoadPreviousPreset(MOnNotifyParams& params);
+    void OnLoadNextPreset(MOnNotifyParams& params);
+    void OnSelectRandomPreset(MOnNotifyParams& params);
+    void OnReplaceCurrentPreset(MOnNotifyParams& params);
+    // Unbound: nothing. A preset added under a random name; an MException
+    // of the naming or the adding is shown (MPluginHooks::ShowError) over
+    // the control with an empty window name.
+    void OnCreatePreset(MOnNotifyParams& params);
+    void OnClipboardCopy(MOnNotifyParams& params);
+    void OnClipboardPaste(MOnNotifyParams& params);
+    void OnRandomizeHandler(MOnNotifyParams& params);
+    // The "Presets" caption button is being destroyed: the manager forgets
+    // it and empties (and frees) its list of caption buttons.
+    void OnPresetButtonDestroy(MOnNotifyParams& params);
 
     MPresetBase* GetOwner() const { return owner; }
     MStringT<60> const& GetName() const { return name; }
@@ -186,6 +370,16 @@ private:
         return (*static_cast<std::remove_reference_t<Apply>*>(apply))(document);
     }
     ChangeResult RunChange(bool read, bool (*apply)(void*, MXmlItem&), void* context);
+    // After the owner took settings: onPresetLoaded at once with the owner
+    // control as the notifying control, then the owner control measured
+    // and initialised again.
+    void NotifyPresetLoaded();
+    // The shared step of LoadNextPreset and SelectRandomPreset: loads the
+    // preset at index of list, records it as current, shows its name.
+    void LoadAsCurrent(MPointerList<MXmlItem, 0> const& list, int index, MControl* control);
+    // A new preset from the owner (silent or with its naming window),
+    // stored at the end of the root when the owner wrote it.
+    void AddOwnersPreset(MControl& control, char silent, MStringT<60> const& name);
 
     // Reads the file in use into the document (the former name as well when
     // asked); the document's root name and, when asked, the mark first.
@@ -236,4 +430,16 @@ struct MPresetManagerHooks
     static void (*UpdatePresetName)(MPresetManager& manager);
     // Destroys a preset window that the GUI library made for a manager.
     static void (*DestroyPresetWindow)(MPresetManager::MPresetWindow* window);
+    // Toggles the preset window over control; shows the root menu and
+    // answers as MPresetManager::ShowRootMenu does.
+    static void (*ShowPresetWindow)(MPresetManager& manager, MControl& control, char modal);
+    static char (*ShowRootMenu)(MPresetManager& manager, MControl& control, char withEdit);
+    // The mouse-button and modifier flags of a control's window (1 left,
+    // 2 middle, 4 right, 0x10 command, 0x20 Alt, 0x40 Shift); unset: none.
+    static int (*GetButtons)(MControl& control);
+    // The system clipboard as plain text. Set puts a text on it; Get reads
+    // its text (empty when it holds none). Both answer false when there is
+    // no clipboard; unset, copy and paste answer false.
+    static bool (*SetClipboardText)(MStringT<60> const& text);
+    static bool (*GetClipboardText)(MStringT<60>& text);
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "effects/dynamics/DynamicsModuleTestSupport.h"
+#include "transient/MTransientMBPlugin.h"
 #include "transient/MTransientPlugin.h"
 #include "xml/MXmlStore.h"
 
@@ -59,6 +60,36 @@ struct Module : Configured
 
     MAudioPlugin bandParent;
     MTransientPlugin& plugin;
+};
+
+// The multiband transient shaper as its plain factory makes it, with a band
+// count and a crossover type, set up for stereo at a rate the way a host
+// prepares a plug-in of its own; blocks run through Full_Process with two
+// buses of channelSlots channels each (main input, side chain).
+struct Multiband : Configured
+{
+    explicit Multiband(int bands = 1, int type = MAudioPluginMB::MCrossoverType::Analog, int block = 256,
+                       double rate = 48000.0)
+        : plugin(static_cast<MTransientMBPlugin&>(MTransientMBPluginInterface(GridParams())))
+    {
+        plugin.InitializePlugin();
+        plugin.interfaceSampleRate = rate;
+        plugin.fullChannels = 2;
+        plugin.maxBlockSize = block;
+        plugin.disableOnSilence = 0;
+        if (bands != plugin.activeBandCount)
+            plugin.CreateDefaultBands(bands, 0);
+        plugin.crossoverType.SetIndex(type);
+        plugin.Setup();
+    }
+    ~Multiband()
+    {
+        plugin.DestroyPlugin();
+        delete &plugin;
+    }
+    MTransientPlugin& Band(int i) { return static_cast<MTransientPlugin&>(plugin.GetBandPlugin(i)); }
+
+    MTransientMBPlugin& plugin;
 };
 
 // Sets an on/off parameter as an edit does.

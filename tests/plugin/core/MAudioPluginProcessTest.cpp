@@ -25,110 +25,11 @@
 #include "streams/MStream.h"
 #include "streams/MMemoryStream.h"
 #include "support/plugin/HostHarness.h"
+#include "support/realtime/MAllocationTrap.h"
 #include "modulation/MController.h"
 #include "modulators/MArp.h"
 #include "parameters/MParameterGain.h"
 #include "values/MValueGain.h"
-
-// Counts allocations made on threads that ask for it. Every form of new and
-// delete is replaced, all on malloc and free (GCC cannot see that they pair).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace
-{
-thread_local bool countAllocations = false;
-std::atomic<int> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (countAllocations)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size > 0 ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void* operator new(std::size_t size, std::nothrow_t const&) noexcept
-{
-    if (countAllocations)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size > 0 ? size : 1);
-}
-
-void* operator new[](std::size_t size, std::nothrow_t const& tag) noexcept
-{
-    return operator new(size, tag);
-}
-
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    if (countAllocations)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t const a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return operator new(size, alignment);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::nothrow_t const&) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::nothrow_t const&) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -808,17 +709,15 @@ TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditSaveLoadAndSetUp
                 }
             }
         });
-    int blockAllocations = 0;
+    long blockAllocations = 0;
     for (int block = 0; block < 300; ++block)
     {
         char note[4] = {static_cast<char>(0x90), 60, 100, 0};
-        allocations.store(0);
-        countAllocations = true;
+        MAllocationTrap trap;
         plugin.ProcessHostAutomationRequest(block % 200, index, (block % 10) / 10.0);
         plugin.ScheduleMIDIEvent(block % 256, note);
         adapter->ProcessAudio(in.data(), out.data(), 256);
-        countAllocations = false;
-        blockAllocations += allocations.load();
+        blockAllocations += trap.GetCount();
     }
     stop.store(true);
     editor.join();
@@ -874,20 +773,18 @@ TEST_F(PipelineTest, TheArpeggiatorAndMIDILearnAllocateNothingInTheBlock)
     out[0] = outL.data();
     out[1] = outR.data();
     adapter->ProcessAudio(in.data(), out.data(), 256); // warm
-    int blockAllocations = 0;
+    long blockAllocations = 0;
     for (int block = 0; block < 200; ++block)
     {
         char note[4] = {static_cast<char>(block % 2 ? 0x80 : 0x90), static_cast<char>(48 + block % 24), 100, 0};
         char cc[4] = {static_cast<char>(0xB0), static_cast<char>(74 + block % 3), static_cast<char>(block % 128), 0};
         char bend[4] = {static_cast<char>(0xE0), 0, static_cast<char>(block % 128), 0};
-        allocations.store(0);
-        countAllocations = true;
+        MAllocationTrap trap;
         plugin->ScheduleMIDIEvent(block % 256, note);
         plugin->ScheduleMIDIEvent((block * 7) % 256, cc);
         plugin->ScheduleMIDIEvent((block * 13) % 256, bend);
         adapter->ProcessAudio(in.data(), out.data(), 256);
-        countAllocations = false;
-        blockAllocations += allocations.load();
+        blockAllocations += trap.GetCount();
     }
     EXPECT_EQ(blockAllocations, 0);
     EXPECT_GT(plugin->sent, 1000) << "the arpeggiator played";

@@ -40,6 +40,11 @@ def check(path):
         routine = readable.split("(")[0]
         if routine.endswith(suffix):
             continue
+        # The type descriptions of function types that clang's UBSan emits
+        # for its indirect-call checks (_ZTIF..., _ZTSF...) are data, the
+        # same in every build: no code a portable caller could run.
+        if re.match(r"_ZT[IS]F", mangled):
+            continue
         problems.append(f"{path}: {readable} is outside {namespace}")
     # The sections by name. A sanitizer's module constructor, the compiler's
     # own, sits in a prioritised .init_array.NNNNN; a static initialiser of

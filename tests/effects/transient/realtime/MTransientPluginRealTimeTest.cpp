@@ -2,7 +2,8 @@
 // blocking lock: the block, the change of every derived value (with the
 // resolution and the detector mode moving, so that the windows change
 // length) and the voices that re-initialise after a change. The voice lists
-// and the window rings are sized at set-up and voice creation.
+// and the window rings are sized at set-up and voice creation. The same holds
+// for the multiband shaper's block, whose six bands are prepared with it.
 
 #include "transient/MTransientPlugin.h"
 
@@ -12,9 +13,11 @@
 #include <pthread.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "core/MVoiceInfo.h"
+#include "midi/MMIDIState.h"
 #include "effects/transient/TransientTestSupport.h"
 #include "support/SanitizedBuild.h"
 #include "support/realtime/MAllocationTrap.h"
@@ -170,4 +173,55 @@ TEST(TransientRealTime, DetectorCasesLongBlocksAndCurveEditsAllocateAndLockNothi
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(locked, 0);
     EXPECT_EQ(p.Transformation.items.GetCount(), 50);
+}
+
+// Six bands behind the "Analog" and the "Linear phase" crossover, every
+// band's settings (the side-chain switch among them) moving every block, in
+// blocks of the set-up's length and shorter.
+TEST(TransientRealTime, TheMultibandShapersBlockAllocatesAndLocksNothing)
+{
+    if (!MAllocationTrap::Available())
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+    using Type = MAudioPluginMB::MCrossoverType;
+    for (int type : {Type::Analog, Type::LinearPhase})
+    {
+        Multiband m(6, type, 512);
+        MTransientMBPlugin& p = m.plugin;
+        ASSERT_EQ(p.activeBandCount, 6);
+        int const slots = p.channelSlots;
+        DynamicsModuleTest::Channels in(2 * slots, 512);
+        DynamicsModuleTest::Channels out(2 * slots, 512);
+        for (int c = 0; c < 2 * slots; ++c)
+            for (int i = 0; i < 512; ++i)
+                in[c][i] = static_cast<float>(std::sin(0.02 * i * (c + 1)) * (i % 200 < 30 ? 0.9 : 0.1));
+        std::uint32_t counts[6];
+        for (int band = 0; band < 6; ++band)
+            counts[band] = m.Band(band).SettingsCount;
+        long allocations = 0;
+        long locked = 0;
+        for (int block = 0; block < 40; ++block)
+        {
+            int const count = block % 2 == 0 ? 512 : 100;
+            MAllocationTrap trap;
+            countingLocks = true;
+            long const before = locks;
+            for (int band = 0; band < 6; ++band)
+            {
+                MoveAll(m.Band(band), block + band);
+                m.Band(band).sideChain.SetParameterProcessing((block + band) % 4 == 1 ? 1.0 : 0.0);
+            }
+            p.Full_Process(in.Get(), out.Get(), count, MMIDIState());
+            locked += locks - before;
+            countingLocks = false;
+            allocations += trap.GetCount();
+        }
+        EXPECT_EQ(allocations, 0) << type;
+        EXPECT_EQ(locked, 0) << type;
+        for (int c = 0; c < 2; ++c)
+            for (float x : out[c])
+                ASSERT_TRUE(std::isfinite(x));
+        // Every band took its changes on the audio thread, block by block.
+        for (int band = 0; band < 6; ++band)
+            EXPECT_GE(m.Band(band).SettingsCount - counts[band], 40u) << band;
+    }
 }

@@ -183,10 +183,12 @@ std::intptr_t MVst2TestHost::Answer(std::int32_t opcode, std::int32_t index, std
         if (!recordCalls)
             return 1;
         ++receivedBlocks;
+        // The record declares room for two pointers; senders allocate more.
+        Vst2::VstEvent* const* list = events->events;
         for (int i = 0; i < events->numEvents; ++i)
         {
             Vst2::VstMidiEvent copy;
-            std::memcpy(&copy, events->events[i], sizeof(copy));
+            std::memcpy(&copy, list[i], sizeof(copy));
             receivedEvents.push_back(copy);
         }
         return 1;
