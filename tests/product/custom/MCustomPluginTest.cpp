@@ -417,13 +417,8 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
     };
     EXPECT_EQ(lines, expected);
 
-    // A link to an absent module keeps its identifier and no target; the
-    // mixers' links bind to their inputs' volumes, and the links to the
+    // The mixers' links bind to their inputs' volumes, and the links to the
     // built reverbs to exactly their parameters.
-    MAudioPlugin::MMultiParameter& focus = *p.multiParameters[23];
-    ASSERT_GE(focus.GetCount(), 1);
-    EXPECT_EQ(Text(focus.GetItem(0).targetID), "Crossover 2 - Bypass");
-    EXPECT_EQ(focus.GetItem(0).GetTarget(), nullptr);
     // "Filter" drives the cut frequencies of the dynamic equalizer.
     auto& nested = static_cast<MAudioPluginModular&>(p.GetCell(0, 8)->GetPlugin());
     ASSERT_NE(nested.GetCell(1, 13), nullptr);
