@@ -433,7 +433,10 @@ void MAudioPluginModular::OnProcessGridAndUpdate(MOnNotifyParams&)
     {
         // Compiling allocates: the next block posts it to the shared pool
         // (PostSwitchCompile), and the timer reports a latency change it
-        // makes.
+        // makes. The pool's compile reads the switches as they are now.
+        for (int i = 0; i < subPlugins.GetCount(); ++i)
+            if (auto* module = dynamic_cast<MModularSubPlugin*>(subPlugins[i]))
+                module->switchedOn.store(module->enabled.IsOn() ? 1 : 0, std::memory_order_release);
         switchRequested.store(true, std::memory_order_release);
         return;
     }
@@ -478,7 +481,7 @@ bool MAudioPluginModular::ReportCompiledLatency(int before)
 
 void MAudioPluginModular::CompileTask::ProcessTask()
 {
-    owner.ProcessGrid(0);
+    owner.Rebuild(0, true);
     done.store(true, std::memory_order_release);
 }
 

@@ -324,8 +324,11 @@ private:
     // compile lock (no block runs and none is compiled).
     void DeleteSchedule();
     bool ReportCompiledLatency(int before);
+    // ProcessGrid's work; fromPool: the switches are read from what the
+    // thread serving them last saw (MModularSubPlugin::switchedOn).
+    void Rebuild(char setup, bool fromPool);
     // The schedule of the placed modules (compile lock held).
-    Schedule* Compile(bool crossfade);
+    Schedule* Compile(bool crossfade, bool fromPool);
     // Hands a compiled schedule over: at once (direct), else for the audio
     // thread. Compile lock held.
     void HandOver(Schedule* schedule, bool direct);

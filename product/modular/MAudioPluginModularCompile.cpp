@@ -47,8 +47,11 @@ struct LaneState
 
 void MAudioPluginModular::ProcessGrid(char setup)
 {
-    if (tempBuffers.IsEmpty() || compileGuard > 0)
-        return;
+    Rebuild(setup, false);
+}
+
+void MAudioPluginModular::Rebuild(char setup, bool fromPool)
+{
     // Beside running blocks only the compile lock is held, and the schedule
     // waits for the audio thread; otherwise the processing and store locks
     // (taken before the compile lock, the one order) make it play at once.
@@ -64,7 +67,7 @@ void MAudioPluginModular::ProcessGrid(char setup)
     MLockerT<1> processing(beside ? nullptr : &GetProcessingLock());
     MLockerT<1> store(beside ? nullptr : &GetAutomationLock());
     std::lock_guard<std::recursive_mutex> compiling(compileLock);
-    if (compileGuard > 0)
+    if (tempBuffers.IsEmpty() || compileGuard > 0)
         return;
     ++compileGuard;
     struct GuardRelease
@@ -76,12 +79,12 @@ void MAudioPluginModular::ProcessGrid(char setup)
                 guard = 0;
         }
     } release{compileGuard};
-    Schedule* const schedule = Compile(beside);
+    Schedule* const schedule = Compile(beside, fromPool);
     HandOver(schedule, !beside);
     UpdateModularStructures();
 }
 
-MAudioPluginModular::Schedule* MAudioPluginModular::Compile(bool crossfade)
+MAudioPluginModular::Schedule* MAudioPluginModular::Compile(bool crossfade, bool fromPool)
 {
     auto* schedule = new Schedule();
     schedule->crossfade = crossfade ? 1 : 0;
@@ -95,7 +98,13 @@ MAudioPluginModular::Schedule* MAudioPluginModular::Compile(bool crossfade)
     for (int i = 0; i < subPlugins.GetCount(); ++i)
         if (auto* module = dynamic_cast<MModularSubPlugin*>(subPlugins[i]))
         {
-            module->active = module->enabled.IsOn() ? 1 : 0;
+            // The pool's compile reads the switches as the thread that serves
+            // them last saw them (the main thread may be editing them now);
+            // every other compile runs there or under the store lock.
+            bool const on = fromPool ? module->switchedOn.load(std::memory_order_acquire) != 0 : module->enabled.IsOn();
+            if (!fromPool)
+                module->switchedOn.store(on ? 1 : 0, std::memory_order_release);
+            module->active = on ? 1 : 0;
             anyActive = anyActive || module->active != 0;
         }
     if (!anyActive)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "containers/MList.h"
@@ -94,6 +95,9 @@ public:
     std::uint64_t maskInSteal = 0;
     std::uint64_t maskOut = 0;
     std::uint8_t active = 0;
+    // The switch as the thread that serves its changes last saw it: what a
+    // compile on the shared pool reads, beside edits on that thread.
+    std::atomic<std::uint8_t> switchedOn{1};
     // The fade a swap gives the module (audio thread): its output is mixed
     // with its inputs by fadeGain, which moves toward fadeTarget.
     float fadeGain = 1.0f;

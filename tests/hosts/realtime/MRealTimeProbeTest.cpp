@@ -3,7 +3,7 @@
 // published parameter automated in every block, the main thread setting,
 // reading and formatting values, round-tripping the state every 100 ms and
 // flipping the process mode once a second. Nothing may allocate, wait,
-// sleep or touch a file on the audio thread.
+// sleep or touch a file on the audio thread: the count is exactly zero.
 #include "MRealTimeProbe.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +21,16 @@ double FromEnvironment(char const* name, double fallback)
     return text != nullptr && *text != 0 ? std::atof(text) : fallback;
 }
 
-// What the counted calls are blamed on, first match wins. The expected
-// ones are work of the reverb engine itself that still allocates on the
-// audio thread, owned by the engine's own real-time work: counted and
-// reported apart, and not failed here.
+// What the counted calls are blamed on, first match wins. None is
+// expected: the engine prepares every change off the audio thread (grid
+// schedules, late networks, early-reflection lines), so a count of any
+// cause fails the run; the markers only name where a count came from.
 std::vector<MRealTimeCause> const Causes = {
     {"MAudioPluginInterface::Setup", "a set-up on the audio thread", false},
     {"MThreadPool::Submit", "the pool's locked submission", false},
-    {"MLateReverbEngine::Build", "the late engine builds a network on the audio thread", true},
-    {"MEarlyTapRenderer::Render", "the early reflections grow their lines on the audio thread", true},
+    {"MAudioPluginModular::ProcessGrid", "a grid compile on the audio thread", false},
+    {"MLateReverbEngine::Build", "the late engine builds a network on the audio thread", false},
+    {"MEarlyTapRenderer::Render", "the early reflections grow their lines on the audio thread", false},
 };
 
 struct ProbeCase
@@ -69,6 +70,8 @@ TEST_P(RealTimeProbe, TheAudioThreadNeitherAllocatesNorWaits)
     std::vector<MRealTimeGroup> const groups = MGroupRealTimeEvents(report, Causes);
     std::cout << c.name << ", " << scenario.Describe() << ": " << MFormatRealTimeReport(report, groups);
     EXPECT_EQ(MCountUnexpected(report, groups), 0) << "see the report above";
+    // Exactly nothing on the audio thread, whatever it is blamed on.
+    EXPECT_EQ(report.counted, 0) << "see the report above";
     EXPECT_GT(report.stateRoundTrips, 0);
     EXPECT_GT(report.flips, 0);
 }

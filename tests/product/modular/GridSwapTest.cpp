@@ -267,7 +267,9 @@ TEST_F(GridSwapTest, SwitchesAndLatencyChangesBesideRunningBlocksNeitherAllocate
     stop.store(true);
     audio.join();
     if (MAllocationTrap::Available())
+    {
         EXPECT_EQ(allocations, 0);
+    }
     EXPECT_EQ(player.dryBlocks, 0);
     EXPECT_LT(player.DeepestFall(static_cast<std::size_t>(Rate * 0.05)), 6.0);
     EXPECT_GE(latencyChanges.load(), 3);
