@@ -2,7 +2,8 @@
 // formats and three block regimes: ten seconds of audio with every
 // published parameter automated in every block, the main thread setting,
 // reading and formatting values, round-tripping the state every 100 ms and
-// flipping the process mode once a second. Nothing may allocate, wait,
+// flipping the process mode once a second (in two cases resuming on a new
+// audio thread after each flip). Nothing may allocate, wait,
 // sleep or touch a file on the audio thread: the count is exactly zero.
 #include "MRealTimeProbe.h"
 
@@ -38,6 +39,8 @@ struct ProbeCase
     char const* name;
     bool vst3;
     int block;
+    // The host resumes on a new audio thread after every flip.
+    bool newThreads = false;
 };
 
 void PrintTo(ProbeCase const& c, std::ostream* out)
@@ -62,6 +65,7 @@ TEST_P(RealTimeProbe, TheAudioThreadNeitherAllocatesNorWaits)
     ProbeCase const& c = GetParam();
     MRealTimeScenario scenario;
     scenario.block = c.block;
+    scenario.newThreadAfterStop = c.newThreads;
     scenario.seconds = FromEnvironment("DRIFT_PROBE_SECONDS", scenario.seconds);
     scenario.speed = FromEnvironment("DRIFT_PROBE_SPEED", scenario.speed);
     MRealTimeReport const report = c.vst3 ? MProbeVST3Module(DRIFT_PRODUCT_BUNDLE, scenario)
@@ -74,11 +78,22 @@ TEST_P(RealTimeProbe, TheAudioThreadNeitherAllocatesNorWaits)
     EXPECT_EQ(report.counted, 0) << "see the report above";
     EXPECT_GT(report.stateRoundTrips, 0);
     EXPECT_GT(report.flips, 0);
+    // A new thread after every stop (in VST 2 every other flip stops).
+    if (c.newThreads)
+    {
+        EXPECT_GE(report.audioThreads, 1 + report.flips / 2);
+    }
+    else
+    {
+        EXPECT_EQ(report.audioThreads, 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Product, RealTimeProbe,
                          testing::Values(ProbeCase{"VST3Block128", true, 128}, ProbeCase{"VST3Block32", true, 32},
                                          ProbeCase{"VST3VariableBlocks", true, 0},
                                          ProbeCase{"VST2Block128", false, 128}, ProbeCase{"VST2Block32", false, 32},
-                                         ProbeCase{"VST2VariableBlocks", false, 0}),
+                                         ProbeCase{"VST2VariableBlocks", false, 0},
+                                         ProbeCase{"VST3NewAudioThreads", true, 128, true},
+                                         ProbeCase{"VST2NewAudioThreads", false, 128, true}),
                          NameOf);
