@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "events/MRealTimeScope.h"
+#include "multiband/MAudioPluginMB.h"
 #include "product/modular/GridTestModules.h"
 #include "support/realtime/MAllocationTrap.h"
 #include "support/realtime/MWaitProbe.h"
@@ -33,7 +34,8 @@ constexpr int Block = 128;
 // 1 reach the output, the side chain comes in on the second bus.
 struct Patch
 {
-    Patch() : grid(6, 2)
+    // crossover: the multiband module's crossover type.
+    explicit Patch(int crossover = MAudioPluginMB::MCrossoverType::Analog) : grid(6, 2)
     {
         grid.registry.FillShipped(false);
         for (char const* type : {"DynamicsEq", "Dynamics", "DynamicsMB"})
@@ -43,6 +45,9 @@ struct Patch
                 throw MException("no shipped module");
             switched.push_back(&grid.Put(0, static_cast<int>(switched.size()), descriptor));
         }
+        auto& multiband = static_cast<MAudioPluginMB&>(switched.back()->GetPlugin());
+        multiband.crossoverType.SetIndex(crossover);
+        ServiceEvents();
         delay = &grid.Put(1, 0, grid.delay);
         Grid::Module(*delay).SetDelay(64);
         Grid::Module(grid.Put(1, 1, grid.gain)).gain = 0.7;
@@ -210,6 +215,28 @@ TEST_F(GridModuleSwap, SwapsOfTheDynamicsModulesNeitherAllocateNorWaitOnTheAudio
     }
     EXPECT_EQ(second.dryBlocks, 0);
     EXPECT_GE(second.latencyChanges, 3);
+}
+
+// The multiband module's linear-phase crossover runs its FIR blocks on
+// pooled scratch: a new audio thread's first blocks find it too.
+TEST_F(GridModuleSwap, ALinearPhaseMultibandTakesNoNewScratchOnANewAudioThread)
+{
+    Patch patch(MAudioPluginMB::MCrossoverType::LinearPhase);
+    Session one(patch, 6);
+    Session two(patch, 6);
+    Session three(patch, 6);
+    for (Counts const* counts : {&one.counts, &two.counts, &three.counts})
+    {
+        if (MAllocationTrap::Available())
+        {
+            EXPECT_EQ(counts->allocations, 0);
+        }
+        if (MWaitProbe::Available())
+        {
+            EXPECT_EQ(counts->waits, 0);
+        }
+        EXPECT_EQ(counts->dryBlocks, 0);
+    }
 }
 
 } // namespace GridModuleSwapRealTimeTest
