@@ -194,13 +194,18 @@ MDynamicEqProcessor::MDynamicEqProcessor()
         target.store(Nan, std::memory_order_relaxed);
 }
 
-MDynamicEqProcessor::~MDynamicEqProcessor()
+void MDynamicEqProcessor::StopRebuilds() noexcept
 {
     if (poolReady)
     {
         SharedPool().CancelTask(rebuildTask, INT_MAX);
         rebuildTask.TaskWait(false);
     }
+}
+
+MDynamicEqProcessor::~MDynamicEqProcessor()
+{
+    StopRebuilds();
     {
         Hold hold(builder);
         for (State* state : attached)

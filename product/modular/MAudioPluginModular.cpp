@@ -386,6 +386,10 @@ int MAudioPluginModular::LaneLength() const
 
 void MAudioPluginModular::Setup_Locked()
 {
+    // A compile the audio thread posted reads what the set-up changes: it
+    // ends first (it takes only the compile lock, which this thread does
+    // not hold here).
+    compileTask.TaskWait(false);
     MAudioPluginModularBase::Setup_Locked();
     InitFeedback();
     int const length = LaneLength();

@@ -55,7 +55,9 @@ void MAudioPluginModular::Rebuild(char setup, bool fromPool)
     // Beside running blocks only the compile lock is held, and the schedule
     // waits for the audio thread; otherwise the processing and store locks
     // (taken before the compile lock, the one order) make it play at once.
-    bool const beside = BesideBlocks();
+    // The pool's compile never takes the processing or store lock (a set-up
+    // holding them may wait for it): it always publishes.
+    bool const beside = fromPool || BesideBlocks();
     if (setup && !beside)
     {
         // Everything set up again: the grid's set-up sets up every module,

@@ -34,7 +34,9 @@ constexpr double Rate = 48000.0;
 class Player
 {
 public:
-    explicit Player(Grid& grid_) : grid(grid_), buffers(1, 1, grid_.channelSlots, Block)
+    // The stride is read here: a set-up on the main thread writes it while
+    // blocks run.
+    explicit Player(Grid& grid_) : grid(grid_), stride(grid_.channelSlots), buffers(1, 1, stride, Block)
     {
         // Room for a minute: keeping the output allocates nothing.
         for (auto& channel : out)
@@ -45,7 +47,7 @@ public:
     {
         for (int b = 0; b < blocks; ++b)
         {
-            for (int c = 0; c < grid.channelSlots; ++c)
+            for (int c = 0; c < stride; ++c)
                 for (int i = 0; i < Block; ++i)
                 {
                     seed = seed * 1664525u + 1013904223u;
@@ -90,6 +92,7 @@ public:
     }
 
     Grid& grid;
+    int stride;
     GridBuffers buffers;
     std::vector<float> out[2];
     int dryBlocks = 0;

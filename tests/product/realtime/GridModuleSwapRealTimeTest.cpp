@@ -55,11 +55,15 @@ struct Patch
         grid.Setup();
         for (int x = 2; x < grid.outputSettings.GetCount(); ++x)
             grid.outputSettings[x].enabled = 0;
+        stride = grid.channelSlots;
     }
 
     Grid grid;
     std::vector<Module*> switched;
     Module* delay = nullptr;
+    // Read once set up: a set-up on the main thread writes it while blocks
+    // run.
+    int stride = 0;
 };
 
 // What the blocks of one audio thread counted.
@@ -80,7 +84,7 @@ Counts Play(Patch& patch, std::atomic<bool>& stop, std::atomic<bool>& started)
 {
     MRealTimeScope realTime;
     Grid& grid = patch.grid;
-    GridBuffers buffers(2, 1, grid.channelSlots, Block);
+    GridBuffers buffers(2, 1, patch.stride, Block);
     Counts counts;
     std::uint32_t seed = 7u;
     bool compensating = false;
