@@ -194,7 +194,7 @@ MDynamicEqProcessor::MDynamicEqProcessor()
         target.store(Nan, std::memory_order_relaxed);
 }
 
-void MDynamicEqProcessor::StopRebuilds()
+void MDynamicEqProcessor::StopRebuilds() noexcept
 {
     if (poolReady)
     {

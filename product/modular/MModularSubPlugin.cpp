@@ -118,6 +118,24 @@ void MAudioPluginModular::MModularSubPlugin::SetMIDIChannel(int channel)
 
 void MAudioPluginModular::MModularSubPlugin::Initialize(int lane)
 {
+    Route(lane);
+    ApplyRouting(descriptor->inputCount < 0 ? inputCount : -1, outputCount);
+}
+
+void MAudioPluginModular::MModularSubPlugin::ApplyRouting(int inputBuses, int outputBuses)
+{
+    sustainState = 0;
+    controllerState = 0;
+    if (inputBuses >= 0)
+    {
+        plugin->inputBusCount = inputBuses;
+        plugin->inputBusesInUse = inputBuses;
+    }
+    plugin->outputBusCount = outputBuses;
+}
+
+void MAudioPluginModular::MModularSubPlugin::Route(int lane)
+{
     int const lanes = LanesOf(*modular);
     Fit(inputIndex, lanes, -1);
     Fit(inputSteal, lanes, std::uint8_t{0});
@@ -125,8 +143,6 @@ void MAudioPluginModular::MModularSubPlugin::Initialize(int lane)
     if (lane < 0 || lane >= lanes)
         lane = 0;
     maskOut = 0;
-    sustainState = 0;
-    controllerState = 0;
 
     if (descriptor->inputCount < 0)
     {
@@ -138,8 +154,6 @@ void MAudioPluginModular::MModularSubPlugin::Initialize(int lane)
                 inputSteal[inputCount] = static_cast<std::uint8_t>((maskInSteal >> n) & 1u);
                 ++inputCount;
             }
-        plugin->inputBusCount = inputCount;
-        plugin->inputBusesInUse = inputCount;
     }
     else
     {
@@ -170,7 +184,6 @@ void MAudioPluginModular::MModularSubPlugin::Initialize(int lane)
         maskOut |= Bit(target);
         target = target + 1 < lanes ? target + 1 : 0;
     }
-    plugin->outputBusCount = outputCount;
 }
 
 // ---------------------------------------------------------------------------

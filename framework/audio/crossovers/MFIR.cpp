@@ -149,8 +149,8 @@ void MFIRFFT<T>::Reserve(StateFFT& state, int maximumBlock) const
         state.overlap.SetCountZeroIfChanged(b);
     state.input.Reserve(b + std::max(maximumBlock, 0));
     state.output.Reserve(b + std::max(maximumBlock, 0));
-    if (fftSize > 0)
-        MTemp warm(fftSize * static_cast<int>(sizeof(T)));
+    if (state.block.GetCount() < fftSize)
+        state.block.SetCountZeroIfChanged(fftSize);
 }
 
 template <class T>
@@ -168,6 +168,8 @@ void MFIRFFT<T>::ProcessSamplesFFT(StateFFT& state, const T* in, T* out, int n)
     }
     if (state.overlap.GetCount() < b)
         state.overlap.SetCountZeroIfChanged(b);
+    if (state.block.GetCount() < s)
+        state.block.SetCountZeroIfChanged(s);
     if (state.prime)
     {
         state.prime = 0;
@@ -176,8 +178,7 @@ void MFIRFFT<T>::ProcessSamplesFFT(StateFFT& state, const T* in, T* out, int n)
     state.input.Put(in, n);
     if (state.input.GetCount() >= b)
     {
-        MTemp temp(s * static_cast<int>(sizeof(T)));
-        T* block = temp.Take<T>(s);
+        T* block = state.block.GetData();
         const T* h = spectrum.GetData();
         T* overlap = state.overlap.GetData();
         while (state.input.GetCount() >= b)

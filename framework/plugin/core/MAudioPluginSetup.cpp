@@ -118,6 +118,7 @@ void MAudioPlugin::Setup_Locked()
         lastNoteOnChannel = -1;
         baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags | BaseProcessingNoBlockSinceSetup |
                                                         BaseProcessingBypassUnread);
+        blockSinceSetup.store(false, std::memory_order_release);
         editRampLength = static_cast<std::int32_t>(sampleRate * 0.02);
         // The modulation processors' scratch blocks for the longest block at
         // the processing rate, so that voices never make room in a block.
