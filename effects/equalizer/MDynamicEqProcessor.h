@@ -386,14 +386,11 @@ public:
     // class that overrides TakeGlobalSettings first thing in its destructor:
     // a rebuild still running would call into a half-destroyed object.
     // Main thread.
-    void StopRebuilds();
+    void StopRebuilds() noexcept;
 
 protected:
     void Created() override;
     void RebuildOffAudioThread() override;
-    // Ends a rebuild queued or running on the pool: a derived owner calls it
-    // first in its destructor, since a rebuild calls its overrides.
-    void StopRebuilds() noexcept;
     // Called by every rebuild at its start, under the equalizer's locks:
     // an owner brings dryWet and frequencyFactor up to date from its own
     // settings there. Nothing here.
