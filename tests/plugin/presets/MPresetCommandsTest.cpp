@@ -7,6 +7,7 @@
 #include "kernel/xml/XmlTestSupport.h"
 #include "presets/MPresetCommands.h"
 #include "streams/MMemoryStream.h"
+#include "xml/MXmlLoadBounds.h"
 #include "support/plugin/ScriptedPresetCommandUI.h"
 
 #include <memory>
@@ -385,6 +386,37 @@ TEST_F(PresetCommands, ImportFailuresAndAStaleDatabaseApplyNothing)
               (Lines{ImportWindow, ImportQuestion, std::string("error|") + MPresetCommands::StaleMessage, "reload"}));
     EXPECT_EQ(Stored(), "cmdpresets{preset}");
     EXPECT_EQ(PresetNames(manager.GetDocument()), (std::vector<std::string>{"elsewhere"}));
+}
+
+// An import is outside input: one that would make the database too large to
+// be read again is refused by the save, with nothing written.
+TEST_F(PresetCommands, ImportPastTheDocumentBoundWritesNothing)
+{
+    std::string xml = "<x>";
+    for (int i = 0; i < 20; ++i)
+        xml += "<preset name=\"big" + std::to_string(i) + "\" info=\"" + std::string(80, 'i') + "\"/>";
+    std::string const file = WriteImport("big.mpresets", xml + "</x>");
+    auto const before = static_cast<long long>(ReadBytes(Data("cmd.presets")).size());
+    ui.script = {Ok(file), Chosen(Choice::Add)};
+    MPresetCommands::ImportDirectory(manager, ui);
+    std::string const once = ReadBytes(Data("cmd.presets"));
+    auto const grown = static_cast<long long>(once.size()) - before;
+    ASSERT_GT(grown, 0);
+
+    struct Bound
+    {
+        explicit Bound(long long bytes) { MLibraryInternals::MXmlLoadBounds::documentBytes = bytes; }
+        ~Bound() { MLibraryInternals::MXmlLoadBounds::documentBytes = MXmlItem::MaxDocumentBytes; }
+    } const bound(static_cast<long long>(once.size()) + grown / 2);
+    ui.calls.clear();
+    ui.script = {Ok(file), Chosen(Choice::Add)};
+    MPresetCommands::ImportDirectory(manager, ui);
+    ASSERT_EQ(ui.calls.size(), 4u);
+    EXPECT_EQ(ui.calls[2], "error|The presets were not saved: the preset file \"" + Data("cmd.presets") +
+                               "\" would grow too large to be read again. The file was left unchanged.");
+    EXPECT_EQ(ui.calls[3], "reload");
+    EXPECT_EQ(ReadBytes(Data("cmd.presets")), once);
+    EXPECT_EQ(PresetNames(manager.GetDocument()).size(), 24u) << "the document as stored";
 }
 
 TEST_F(PresetCommands, ImportAllAddsEveryExportBelowTheFolderWithCategories)
