@@ -171,6 +171,9 @@ const std::vector<WideRule>& WideRules();
 std::vector<WideRule> WideArrayRules();
 std::vector<WideRule> WideStereoRules();
 std::vector<WideRule> WideModulationRules();
+// Those of the double array, stretch, slope and convolution families (WideStretchRules.cpp).
+std::vector<WideRule> WideStretchRules();
+std::vector<WideRule> WideDoubleRules();
 
 // The arrays and scalars of one call of one build.
 class WideCall

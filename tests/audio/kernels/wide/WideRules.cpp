@@ -83,7 +83,8 @@ const std::vector<WideRule>& WideRules()
             {"WideProbe_RecordManual", {P::Output(), P::Input(-1e9, 1e9).Length(2), P::Count()}, {}, {}, {}},
             {"WideProbe_RecordDouble", {P::Output(1), P::Input(-1.0, 1.0), P::Count()}, {}, {}, {}},
         };
-        for (std::vector<WideRule> group : {WideArrayRules(), WideStereoRules(), WideModulationRules()})
+        for (std::vector<WideRule> group :
+             {WideArrayRules(), WideStereoRules(), WideModulationRules(), WideDoubleRules(), WideStretchRules()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();
