@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace AudioBench
 {
@@ -70,6 +72,55 @@ struct ScalarCompressor
                 v[i] = static_cast<float>(v[i] * g);
             }
             envelope[k] = e;
+        }
+    }
+};
+
+// The plain reference of the limiter benchmarks: a peak follower (instant
+// attack, one-pole release of 10 ms) with the flat gain min(1, d / e) / d
+// above the threshold d, on the signal delayed by the look-ahead through a
+// line moved with memcpy, per channel, in double like the engines' running
+// values.
+template <int Channels>
+struct ScalarLimiter
+{
+    ScalarLimiter(double rate, int lookAheadSamples, int block)
+        : release(std::exp(-1.0 / (0.01 * rate))), lookAhead(lookAheadSamples)
+    {
+        for (int k = 0; k < Channels; ++k)
+        {
+            line[k].assign(static_cast<std::size_t>(lookAhead + block), 0.0f);
+            gains[k].assign(static_cast<std::size_t>(block), 1.0f);
+        }
+    }
+
+    double envelope[Channels] = {};
+    double release;
+    double threshold = 0.5;
+    int lookAhead;
+    std::vector<float> line[Channels];
+    std::vector<float> gains[Channels];
+
+    void Process(float** x, int n)
+    {
+        double const makeUp = 1.0 / threshold;
+        for (int k = 0; k < Channels; ++k)
+        {
+            double e = envelope[k];
+            float* v = x[k];
+            float* g = gains[k].data();
+            for (int i = 0; i < n; ++i)
+            {
+                double const m = std::fabs(v[i]);
+                e = m > e ? m : m + (e - m) * release;
+                g[i] = static_cast<float>((e > threshold ? threshold / e : 1.0) * makeUp);
+            }
+            envelope[k] = e;
+            float* d = line[k].data();
+            std::memcpy(d + lookAhead, v, sizeof(float) * static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                v[i] = d[i] * g[i];
+            std::memmove(d, d + n, sizeof(float) * static_cast<std::size_t>(lookAhead));
         }
     }
 };

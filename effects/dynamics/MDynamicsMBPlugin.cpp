@@ -1,6 +1,7 @@
 #include "dynamics/MDynamicsMBPlugin.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dynamics/MDynamicsPlugin.h"
 
@@ -43,6 +44,17 @@ double MDynamicsMBPlugin::TemporaryGainCompensation()
     if (compressing == 0)
         return 1.0;
     return 1.0 / std::max(sum / compressing, 1.0);
+}
+
+int MDynamicsMBPlugin::GetBandLatencyCapacity(int band)
+{
+    int const now = MAudioPluginMB::GetBandLatencyCapacity(band);
+    auto* dynamics =
+        band >= 0 && band < GetBandPluginCount() ? dynamic_cast<MDynamicsPlugin*>(&GetBandPlugin(band)) : nullptr;
+    if (dynamics == nullptr)
+        return now;
+    double const rate = std::max(dynamics->sampleRate, 0.0);
+    return std::max(now, static_cast<int>(std::lround(dynamics->lookAhead.value.GetMaximum() * rate)));
 }
 
 void MDynamicsMBPlugin::PreProcessAudioInitial(int count)

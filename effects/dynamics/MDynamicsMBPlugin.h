@@ -23,6 +23,8 @@ public:
 
     // The base's preparation, then the compensation factor. Audio thread.
     void PreProcessAudioInitial(int count) override;
+    // The band's look-ahead at its longest.
+    int GetBandLatencyCapacity(int band) override;
 
     // The factor by which the output removes the temporary gain: 1 for a
     // negative temporary gain or when no band in use has its first

@@ -59,7 +59,12 @@ MDynamicEqPlugin::MDynamicEqPlugin(MPluginCreateParams& params) : MAudioPlugin(p
     equalizerBandCount = 5;
 }
 
-MDynamicEqPlugin::~MDynamicEqPlugin() = default;
+// A rebuild on the pool reads the plug-in's parameters: it ends before
+// any part of the plug-in goes.
+MDynamicEqPlugin::~MDynamicEqPlugin()
+{
+    processor.StopRebuilds();
+}
 
 MAutoDynamicEqPlugin::MAutoDynamicEqPlugin(MPluginCreateParams& params) : MDynamicEqPlugin(params)
 {
@@ -123,6 +128,16 @@ void MDynamicEqPlugin::InitializePluginFeatures()
             b.parameter.OnChange.Add(this, b.handler);
         }
     }
+    if (autoEqualizerMode)
+    {
+        autoEqualizer.equalizer = &processor;
+        autoEqualizer.Initialize();
+        // The module never fits pass or notch bands.
+        autoEqualizer.passNotchLocked = 1;
+        autoEqualizer.disablePassNotch = 1;
+        autoEqualizer.maxAdaptionBars.SetMaximum(equalizerBandCount);
+        autoEqualizer.maxAdaptionBars.OnRangeChanged();
+    }
     bandsPanelCollapsed = 1;
     autoEqPanelCollapsed = 1;
 }
@@ -138,22 +153,29 @@ bool MDynamicEqPlugin::TakeButton(int index, MParameterBool& button)
 
 void MDynamicEqPlugin::OnPerformAnalyseSourceHandler(MOnNotifyParams&)
 {
-    (void)TakeButton(0, analyseSourceButton);
+    if (TakeButton(0, analyseSourceButton) && autoEqualizerMode &&
+        (lastButtonStates[0] != 0) != autoEqualizer.IsAnalysing())
+        (void)autoEqualizer.AnalyseAsSource(0);
 }
 
 void MDynamicEqPlugin::OnPerformAnalyseSourceAsSidechainHandler(MOnNotifyParams&)
 {
-    (void)TakeButton(1, analyseSourceFromSideChainButton);
+    if (TakeButton(1, analyseSourceFromSideChainButton) && autoEqualizerMode &&
+        (lastButtonStates[1] != 0) != autoEqualizer.IsAnalysing())
+        (void)autoEqualizer.AnalyseAsSource(1);
 }
 
 void MDynamicEqPlugin::OnPerformAnalyseTargetHandler(MOnNotifyParams&)
 {
-    (void)TakeButton(2, analyseTargetButton);
+    if (TakeButton(2, analyseTargetButton) && autoEqualizerMode &&
+        (lastButtonStates[2] != 0) != autoEqualizer.IsAnalysing())
+        (void)autoEqualizer.OnAnalyse();
 }
 
 void MDynamicEqPlugin::OnPerformEqualizeHandler(MOnNotifyParams&)
 {
-    (void)TakeButton(3, equalizeButton);
+    if (TakeButton(3, equalizeButton) && autoEqualizerMode && lastButtonStates[3] != 0)
+        (void)autoEqualizer.Equalize(0);
 }
 
 void MDynamicEqPlugin::Store(MXmlStore& store)
@@ -166,20 +188,8 @@ void MDynamicEqPlugin::Store(MXmlStore& store)
     }
     if (autoEqualizerMode)
     {
-        // Kept as it was loaded until the automatic equalizer reads it.
-        const MStringT<60> name(DynamicEqModule::AutoEqualizerElement);
-        if (store.IsSaving())
-        {
-            if (keptAutoEqualizer != nullptr)
-            {
-                store->DeleteSubItems(name);
-                store->AppendSubItem(new MXmlItem(*keptAutoEqualizer));
-            }
-        }
-        else if (MXmlItem* loaded = store->GetExistingSubItem(name))
-            keptAutoEqualizer = std::make_unique<MXmlItem>(*loaded);
-        else
-            keptAutoEqualizer.reset();
+        MXmlStore autoEqualizerStore(store, MStringT<60>(DynamicEqModule::AutoEqualizerElement));
+        autoEqualizer.Store(autoEqualizerStore);
     }
     DynamicEqModule::StoreByte(store, DynamicEqModule::CollapsedBandsPanelKey, bandsPanelCollapsed, 0, 1);
     if (autoEqualizerMode)
@@ -193,6 +203,8 @@ void MDynamicEqPlugin::SetupBasicPlugin()
     processor.ReserveBlockSize(std::max({maxBlockSize, effectiveMaxBlockSize, 1}));
     analyzer.synchronizer = &GetAutomationLock();
     analyzer.Initialize(sampleRate, 1);
+    if (autoEqualizerMode)
+        autoEqualizer.Actualise(sampleRate, 1);
 }
 
 void MDynamicEqPlugin::ProcessBasicPlugin(float** in, float** out, int count)
@@ -206,6 +218,8 @@ void MDynamicEqPlugin::ProcessBasicPlugin(float** in, float** out, int count)
         analyzer.ProcessInput(in, sideChain, count, dspChannels);
         analyzer.ProcessOutput(out, count, dspChannels);
     }
+    if (autoEqualizerMode)
+        autoEqualizer.Feed(in, sideChain, count, dspChannels);
 }
 
 void MDynamicEqPlugin::ProcessUpdate()

@@ -5,6 +5,7 @@
 
 #include "core/MAudioPlugin.h"
 #include "core/MVoiceData.h"
+#include "equalizer/MAutoEqualizerCore.h"
 #include "equalizer/MDynamicEqPluginProcessor.h"
 #include "parameters/MParameterBool.h"
 #include "spectrum/MSpectralAnalyzerAdvanced.h"
@@ -23,7 +24,7 @@ class MXmlItem;
 // Settings: the core's parameters (the processor's six globals among them;
 // the band parameters are stored with the bands), the equalizer's bands and
 // keys, the sub-items "Analyzer13" and (automatic variant) "AutoEqualizer",
-// which this build keeps as loaded and writes back unchanged, and the
+// the automatic equalizer's settings and spectra, and the
 // editor's panel states "CollapsedBandsPanel" (written only while expanded)
 // and "CollapsedAutoEqPanel" (written only while collapsed).
 //
@@ -80,19 +81,21 @@ public:
                      char first) override;
 
     // The analysis buttons' handlers: each acts only on a value it has not
-    // seen last. The analyses come with the automatic equalizer; here the
-    // handlers only keep the value.
+    // seen last. Switching an analyse button on starts its analysis (unless
+    // another one runs), switching it off stores the result; switching
+    // "Perform equalize" on starts an equalization (its fit runs on the
+    // shared pool).
     void OnPerformAnalyseSourceHandler(MOnNotifyParams& params);
     void OnPerformAnalyseSourceAsSidechainHandler(MOnNotifyParams& params);
     void OnPerformAnalyseTargetHandler(MOnNotifyParams& params);
     void OnPerformEqualizeHandler(MOnNotifyParams& params);
 
-    // The "AutoEqualizer" element as last loaded (null: none).
-    MXmlItem const* GetKeptAutoEqualizer() const { return keptAutoEqualizer.get(); }
-
     std::uint8_t autoEqualizerMode = 0;
     Processor processor;
     MSpectralAnalyzerAdvancedT<float, 1024> analyzer;
+    // The automatic equalizer (automatic variant only); fed on the audio
+    // thread while an analysis runs.
+    MAutoEqualizerCore autoEqualizer;
     MParameterBool analyseSourceButton;
     MParameterBool analyseSourceFromSideChainButton;
     MParameterBool analyseTargetButton;
@@ -105,8 +108,6 @@ public:
 private:
     // Whether button index saw a new value v (which it then keeps).
     bool TakeButton(int index, MParameterBool& button);
-
-    std::unique_ptr<MXmlItem> keptAutoEqualizer;
 };
 
 // The automatic variant: 7 bands and the analysis buttons.

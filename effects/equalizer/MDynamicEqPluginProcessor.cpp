@@ -49,10 +49,10 @@ void Declare(P& parameter, MPlugin* plugin, const char* name, MStringT<60> const
     parameter.SetD(plugin, name, MStringT<4>(id), help);
 }
 
-MStringT<60> Identifier(const char* stem, MStringT<60> const& suffix)
+MStringT<60> Identifier(MStringT<60> const& prefix, const char* stem, MStringT<60> const& suffix)
 {
-    MStringT<60> id(stem);
-    id << suffix;
+    MStringT<60> id(prefix);
+    id << stem << suffix;
     return id;
 }
 
@@ -95,8 +95,13 @@ MDynamicEqPluginProcessor::MDynamicEqPluginProcessor()
     voiceSaturator.Initialize(MSaturationMode::Soft1, 0.0, 1, 1);
 }
 
-// The own state leaves the rebuilds as it goes, before the engine.
-MDynamicEqPluginProcessor::~MDynamicEqPluginProcessor() = default;
+// A rebuild on the pool reads the parameters through TakeGlobalSettings: it
+// ends before they go. The own state leaves the rebuilds as it goes, before
+// the engine.
+MDynamicEqPluginProcessor::~MDynamicEqPluginProcessor()
+{
+    StopRebuilds();
+}
 
 void MDynamicEqPluginProcessor::Create(MAudioPluginBase& theOwner, int bandCount)
 {
@@ -110,14 +115,15 @@ void MDynamicEqPluginProcessor::Create(MAudioPluginBase& theOwner, int bandCount
 
 void MDynamicEqPluginProcessor::CreateParameterDryWet()
 {
-    DynamicEqGlobals::Declare(dryWetParameter, owner, "Dry/Wet", DynamicEqGlobals::Identifier("Depth", idSuffix),
-                              DynamicEqGlobals::DryWetHelp, 0.0, 1.0, 1.0);
+    DynamicEqGlobals::Declare(dryWetParameter, owner, "Dry/Wet",
+                              DynamicEqGlobals::Identifier(idPrefix, "Depth", idSuffix), DynamicEqGlobals::DryWetHelp,
+                              0.0, 1.0, 1.0);
     dryWetParameter.OnChangeProcessing.Add(this, &MDynamicEqPluginProcessor::OnParameterChange);
 }
 
 void MDynamicEqPluginProcessor::CreateParameterPitchShift()
 {
-    DynamicEqGlobals::Declare(shiftParameter, owner, "Shift", DynamicEqGlobals::Identifier("Shift", idSuffix),
+    DynamicEqGlobals::Declare(shiftParameter, owner, "Shift", DynamicEqGlobals::Identifier(idPrefix, "Shift", idSuffix),
                               DynamicEqGlobals::ShiftHelp, -24.0, 24.0, 0.0);
     shiftParameter.SetHostNumber(ShiftHostNumber);
     shiftParameter.OnChangeProcessing.Add(this, &MDynamicEqPluginProcessor::OnParameterChange);
@@ -125,8 +131,9 @@ void MDynamicEqPluginProcessor::CreateParameterPitchShift()
 
 void MDynamicEqPluginProcessor::CreateParameterGain()
 {
-    DynamicEqGlobals::Declare(inputGainParameter, owner, "Input gain", DynamicEqGlobals::Identifier("Gain", idSuffix),
-                              DynamicEqGlobals::InputGainHelp, -24.0, 24.0, 0.0);
+    DynamicEqGlobals::Declare(inputGainParameter, owner, "Input gain",
+                              DynamicEqGlobals::Identifier(idPrefix, "Gain", idSuffix), DynamicEqGlobals::InputGainHelp,
+                              -24.0, 24.0, 0.0);
     inputGainParameter.alternativeName = "Input";
     // The block reads it; the owner need not update for it.
     inputGainParameter.SetFlag(MParameter::FlagMarksUpdate, false);
@@ -136,8 +143,8 @@ void MDynamicEqPluginProcessor::CreateParameterGain()
 void MDynamicEqPluginProcessor::CreateParameterGainOut()
 {
     DynamicEqGlobals::Declare(outputGainParameter, owner, "Output gain",
-                              DynamicEqGlobals::Identifier("GainOut", idSuffix), DynamicEqGlobals::OutputGainHelp,
-                              -24.0, 24.0, 0.0);
+                              DynamicEqGlobals::Identifier(idPrefix, "GainOut", idSuffix),
+                              DynamicEqGlobals::OutputGainHelp, -24.0, 24.0, 0.0);
     outputGainParameter.alternativeName = "Output";
     outputGainParameter.SetFlag(MParameter::FlagMarksUpdate, false);
     outputGainParameter.OnChangeProcessing.Add(this, &MDynamicEqPluginProcessor::OnParameterChange);
@@ -146,7 +153,7 @@ void MDynamicEqPluginProcessor::CreateParameterGainOut()
 void MDynamicEqPluginProcessor::CreateParameterSoftSaturation()
 {
     DynamicEqGlobals::Declare(softSaturationParameter, owner, "Soft saturation",
-                              DynamicEqGlobals::Identifier("SoftSaturation", idSuffix),
+                              DynamicEqGlobals::Identifier(idPrefix, "SoftSaturation", idSuffix),
                               DynamicEqGlobals::SoftSaturationHelp, 0.0, 1.0, 0.0);
     softSaturationParameter.alternativeName = "Saturation";
     softSaturationParameter.displayColor = SaturationColor;
@@ -154,8 +161,9 @@ void MDynamicEqPluginProcessor::CreateParameterSoftSaturation()
 
 void MDynamicEqPluginProcessor::CreateParameterAnalog()
 {
-    DynamicEqGlobals::Declare(analogParameter, owner, "Analog", DynamicEqGlobals::Identifier("Analog", idSuffix),
-                              DynamicEqGlobals::AnalogHelp, 0.0, 1.0, 0.0);
+    DynamicEqGlobals::Declare(analogParameter, owner, "Analog",
+                              DynamicEqGlobals::Identifier(idPrefix, "Analog", idSuffix), DynamicEqGlobals::AnalogHelp,
+                              0.0, 1.0, 0.0);
     analogParameter.displayColor = SaturationColor;
     analogParameter.SetFlag(MParameter::FlagShownToHost, false);
 }

@@ -53,10 +53,10 @@ public:
 // The dynamic equalizer as a plug-in component: the engine
 // (MDynamicEqProcessor) with the six global parameters a module declares
 // around it ("Depth" dry/wet, "Shift", input "Gain", "GainOut",
-// "SoftSaturation", "Analog", each identifier followed by idSuffix), the
-// owner's own state, two soft saturators and the block wrapper: input gain,
-// the engine, soft saturation ramped over the block, output gain raised to
-// the dry/wet ratio. The type-free part of MDynamicEqPluginProcessorT.
+// "SoftSaturation", "Analog", each identifier between idPrefix and
+// idSuffix), the owner's own state, two soft saturators and the block
+// wrapper: input gain, the engine, soft saturation ramped over the block,
+// output gain raised to the dry/wet ratio. The type-free part of MDynamicEqPluginProcessorT.
 //
 // Dry/wet and shift reach the band filters through the rebuilds, which take
 // them under the equalizer's locks; a change of dry/wet, shift or either
@@ -137,8 +137,9 @@ public:
     Percent softSaturationParameter;
     Percent analogParameter;
     Pitch shiftParameter;
-    // Appended to every global parameter's identifier; set before the
-    // declarations.
+    // Put before and appended to every global parameter's identifier (the
+    // reverb's slots prefix theirs, "EQDepth"); set before the declarations.
+    MStringT<60> idPrefix;
     MStringT<60> idSuffix;
     MAudioPluginBase* owner = nullptr;
     // The wet amount the dry/wet parameter scales.

@@ -194,13 +194,18 @@ MDynamicEqProcessor::MDynamicEqProcessor()
         target.store(Nan, std::memory_order_relaxed);
 }
 
-MDynamicEqProcessor::~MDynamicEqProcessor()
+void MDynamicEqProcessor::StopRebuilds()
 {
     if (poolReady)
     {
         SharedPool().CancelTask(rebuildTask, INT_MAX);
         rebuildTask.TaskWait(false);
     }
+}
+
+MDynamicEqProcessor::~MDynamicEqProcessor()
+{
+    StopRebuilds();
     {
         Hold hold(builder);
         for (State* state : attached)
@@ -495,7 +500,7 @@ bool MDynamicEqProcessor::Build()
         // applied again when the audio thread takes the list.
         list->targetSerials = TargetSerials();
         context.rate = sampleRate;
-        context.channels = std::clamp(channels, 1, MaxChannels);
+        context.channels = std::clamp(GetChannelCount(), 1, MaxChannels);
         context.soloing = IsSoloing();
         context.frequencyFactor = frequencyFactor;
         audition = listening != 0;

@@ -381,6 +381,13 @@ public:
     int listenBand = -1;
     int displayBand = -1;
 
+    // Takes a queued rebuild off the shared pool and waits for a running
+    // one. Owners call it before the processor's destruction begins, and a
+    // class that overrides TakeGlobalSettings first thing in its destructor:
+    // a rebuild still running would call into a half-destroyed object.
+    // Main thread.
+    void StopRebuilds();
+
 protected:
     void Created() override;
     void RebuildOffAudioThread() override;

@@ -1,6 +1,7 @@
 #include "equalizer/MDynamicEqualizerCore.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "equalizer/MEqualizerCutParameters.h"
 
@@ -126,10 +127,25 @@ void MDynamicEqualizerCore::ActivateLP(MPlugin* plugin, MStringT<60> const& suff
     MarkCutsChanged();
 }
 
+namespace
+{
+// The cut settings' frequency and type are their parameters' variables,
+// which a load or the editor writes (atomically) while a rebuild on the pool
+// reads them here.
+MEqualizerCore::CutSetting ReadCut(MEqualizerCore::CutSetting const& cut)
+{
+    MEqualizerCore::CutSetting read;
+    read.activated = cut.activated;
+    read.frequencyLog = std::atomic_ref<double>(const_cast<double&>(cut.frequencyLog)).load(std::memory_order_relaxed);
+    read.type = std::atomic_ref<int>(const_cast<int&>(cut.type)).load(std::memory_order_relaxed);
+    return read;
+}
+} // namespace
+
 void MDynamicEqualizerCore::GetProcessingCuts(CutSetting& highPass, CutSetting& lowPass) const
 {
-    highPass = highPassCut;
-    lowPass = lowPassCut;
+    highPass = ReadCut(highPassCut);
+    lowPass = ReadCut(lowPassCut);
     if (cutParameters == nullptr)
         return;
     if (cutParameters->highPassFrequency != nullptr)

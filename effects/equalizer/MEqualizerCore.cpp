@@ -146,7 +146,7 @@ void MEqualizerCore::Setup(int theChannels, double theSampleRate)
 {
     {
         Access access(*this, true);
-        channels = theChannels;
+        channels.store(theChannels, std::memory_order_relaxed);
         sampleRate = theSampleRate;
         PrepareBandsForChannels(theChannels);
         TakeProcessingCopies();

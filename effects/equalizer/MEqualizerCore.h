@@ -191,7 +191,7 @@ public:
     MSynchronizer* GetSynchronizer() const { return synchronizer.load(std::memory_order_acquire); }
 
     double GetSampleRate() const { return sampleRate; }
-    int GetChannelCount() const { return channels; }
+    int GetChannelCount() const { return channels.load(std::memory_order_relaxed); }
     // Whether the last rebuild of a multi-channel equalizer processed a band
     // that serves only one channel. Any thread.
     bool ChannelsDiffer() const { return channelsDiffer.load(std::memory_order_acquire) != 0; }
@@ -290,7 +290,9 @@ protected:
     virtual int StoreBandPoints(MXmlStore& graph) = 0;
 
     double sampleRate = 0.0;
-    int channels = 1;
+    // Written by a set-up under the build lock; a rebuild on the pool reads
+    // it first without it, to see whether there is anything to build.
+    std::atomic<int> channels{1};
 
 private:
     void LayOutBands(char force);

@@ -279,7 +279,7 @@ void MVastcavePlugin::Store(MXmlStore& store)
     for (int slot = 0; slot < 2; ++slot)
     {
         MXmlStore eqStore(store, MStringT<60>(eqNames[slot]));
-        eq[slot].equalizer.Store(eqStore);
+        eq[slot].processor.Store(eqStore);
         MXmlStore analyzerStore(store, MStringT<60>(analyzerNames[slot]));
         eq[slot].analyzer.Store(analyzerStore);
     }

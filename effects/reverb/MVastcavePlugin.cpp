@@ -119,18 +119,24 @@ void MVastcavePlugin::InitializePluginFeatures()
     InitializeEQ(1);
 }
 
-void MVastcavePlugin::InitializeDynamics() {}
+void MVastcavePlugin::InitializeDynamics()
+{
+    dynamics.Declare(*this);
+}
 
-void MVastcavePlugin::InitializeEQ(int) {}
+void MVastcavePlugin::InitializeEQ(int slot)
+{
+    eq[slot].Declare(*this, slot);
+}
 
 void MVastcavePlugin::SetupDynamics()
 {
-    dynamics.Setup(sampleRate, dspChannels);
+    dynamics.Setup(*this, sampleRate, dspChannels, std::max(maxBlockSize, 1) * std::max(oversamplingFactor, 1));
 }
 
 void MVastcavePlugin::UpdateDynamics()
 {
-    dynamics.Update();
+    dynamics.Update(*this);
 }
 
 void MVastcavePlugin::SetupBasicPlugin()
@@ -147,13 +153,13 @@ void MVastcavePlugin::SetupBasicPlugin()
     SetupLR(random);
 
     bool const midSide = GetShared().midSide;
+    int const longestBlock = std::max(maxBlockSize, 1) * std::max(oversamplingFactor, 1);
     for (int slot = 0; slot < 2; ++slot)
     {
         EQData& data = eq[slot];
         data.refreshEditor = true;
-        data.Setup(slot == 0 ? channels : std::min(channels, 2), rate, slot == 0 ? midSide : !midSide);
-        data.analyzer.synchronizer = &GetAutomationLock();
-        data.analyzer.Initialize(rate, 1);
+        data.Setup(*this, slot == 0 ? channels : std::min(channels, 2), rate, longestBlock,
+                   slot == 0 ? midSide : !midSide);
     }
     SetupDynamics();
 
@@ -240,6 +246,7 @@ void MVastcavePlugin::ProcessUpdate()
         }
         for (EQData& slot : eq)
             slot.ProcessUpdate();
+        dynamics.ProcessUpdate();
         dynamics.meters.Update();
         for (LateGenerator& generator : late)
             if (generator.engine.TakeStatusChanged())

@@ -310,10 +310,10 @@ void MVastcavePlugin::RunOutputStages(GeneratorBase& state, MVastcaveGeneratorPa
 
 void MVastcavePlugin::ProcessEQ(int slot, float** channels, float** side, int count)
 {
-    eq[slot].Process(slot, channels, side, count);
+    eq[slot].Process(*this, slot, channels, side, count);
 }
 
 void MVastcavePlugin::ProcessDynamics(float** key, float** source, float** side, float** destination, int count)
 {
-    dynamics.Process(key, source, side, destination, count, dspChannels);
+    dynamics.Process(*this, key, source, side, destination, count, dspChannels);
 }

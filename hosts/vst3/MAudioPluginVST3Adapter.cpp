@@ -11,6 +11,7 @@
 #include "MPluginCreateParams.h"
 #include "core/MAudioPlugin.h"
 #include "data/MBuffer.h"
+#include "events/MRealTimeScope.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -710,6 +711,10 @@ void MAudioPluginVST3Adapter::HandOutEvents(IEventList& events)
 
 tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
 {
+    // The host's audio thread from here on, the parameter changes included:
+    // what they notify is handed to the main thread without taking its
+    // event queue's lock.
+    MRealTimeScope realTime;
     MAudioPlugin* plugin = GetPlugin();
     if (plugin == nullptr)
         return kResultOk;

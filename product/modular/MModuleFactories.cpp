@@ -1,5 +1,7 @@
 #include "modular/MModuleFactories.h"
 
+#include "dynamics/DOveveroMBPlugin.h"
+#include "dynamics/DOveveroPlugin.h"
 #include "dynamics/MDynamicsMBPlugin.h"
 #include "dynamics/MDynamicsPlugin.h"
 #include "dynamics/MSaturatorMBPlugin.h"
@@ -64,6 +66,9 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.dynamicsMBLarge = &MDynamicsMBPluginInterface;
         // The automatic dynamic equalizer ("DynamicsEq").
         f.autoDynamicEqBasic = &MAutoDynamicEqPluginBasicInterface;
+        // The limiter and the multiband limiter.
+        f.limiterBasic = &DOveveroPluginBasicInterface;
+        f.limiterMB = &DOveveroMBPluginInterface;
         return f;
     }();
     return factories;

@@ -205,15 +205,28 @@ void MCrossoverGeneralized::Initialize(int bands, const double* frequencies, dou
     bandCount = std::max(bands, 1);
     type = static_cast<MCrossoverGeneralizedType::Enum>(std::clamp(static_cast<int>(newType), 0, 7));
     const int splits = bandCount - 1;
-    highPasses.DeleteAllFrom(0);
-    lowPasses.DeleteAllFrom(0);
-    allPasses.DeleteAllFrom(0);
-    for (int s = 0; s < splits; ++s)
+    if (highPasses.GetCount() != splits || lowPasses.GetCount() != splits || allPasses.GetCount() != splits)
     {
-        highPasses.Add(Cascade());
-        lowPasses.Add(Cascade());
-        allPasses.Add(Cascade());
+        highPasses.DeleteAllFrom(0);
+        lowPasses.DeleteAllFrom(0);
+        allPasses.DeleteAllFrom(0);
+        for (int s = 0; s < splits; ++s)
+        {
+            highPasses.Add(Cascade());
+            lowPasses.Add(Cascade());
+            allPasses.Add(Cascade());
+        }
     }
+    else
+        // The same splits at new frequencies (a moved edge, on the audio
+        // thread): the cascades are designed again in place, which
+        // allocates nothing.
+        for (int s = 0; s < splits; ++s)
+        {
+            highPasses[s] = Cascade();
+            lowPasses[s] = Cascade();
+            allPasses[s] = Cascade();
+        }
     // A split at or above half the sample rate has no filter; it is kept
     // just below, where the sections are still stable.
     const double highest = MFilter::MaximumFrequencyRatio * sampleRate;

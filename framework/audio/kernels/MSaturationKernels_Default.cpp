@@ -231,3 +231,19 @@ MSaturationProcessSamplesFn MGetSaturationProcessSamplesFn_Default(char antiAlia
         return curve.antialiased;
     return curve.plain[knee != 0 ? 1 : 0][folder != 0 ? 1 : 0];
 }
+
+int MSaturationRoutineKind_Default(MSaturationProcessSamplesFn routine)
+{
+    if (routine == nullptr)
+        return -1;
+    for (int curve = 0; curve < 7; ++curve)
+    {
+        if (routine == Curves[curve].antialiased)
+            return curve * 8 + 4;
+        for (int knee = 0; knee < 2; ++knee)
+            for (int fold = 0; fold < 2; ++fold)
+                if (routine == Curves[curve].plain[knee][fold])
+                    return curve * 8 + knee * 2 + fold;
+    }
+    return -1;
+}

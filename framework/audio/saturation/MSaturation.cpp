@@ -17,19 +17,41 @@ namespace
 {
 
 // One anti-aliasing step: the divided difference of the antiderivative
-// between the previous and the current scaled input, or the previous output
-// when the input did not move.
-template <class Inside, class Outside>
-inline float AntialiasStep(MSaturationState& state, float x, double k, Inside inside, Outside outside)
+// between the previous and the current scaled input. When the input moves by
+// 1e-10 or less the quotient is the curve itself at the midpoint of the two
+// arguments, its limit: holding the previous quotient instead would keep an
+// input that stops at a level (or silence after a sample) at the last
+// quotient for ever, a constant offset. A step that is not a number (a NaN
+// input) keeps the previous quotient. `slope` is the curve, the derivative of
+// both antiderivative branches: `inside` for |t| <= `bound`, the straight
+// continuation's slope beyond.
+template <class Inside, class Outside, class Slope>
+inline float AntialiasStep(MSaturationState& state, float x, double k, Inside inside, Outside outside, Slope slope)
 {
     const double t = k * static_cast<double>(x);
     const double f = std::fabs(x) <= 1.0f ? inside(t) : outside(std::fabs(t));
     const double step = t - state.previousInput;
-    const double y = std::fabs(step) > 1e-10 ? (f - state.previousAntiderivative) / step : state.previousOutput;
+    const double distance = std::fabs(step);
+    double y = state.previousOutput;
+    if (distance > 1e-10)
+        y = (f - state.previousAntiderivative) / step;
+    else if (distance <= 1e-10)
+        y = slope(0.5 * (t + state.previousInput));
     state.previousInput = t;
     state.previousAntiderivative = f;
     state.previousOutput = y;
     return static_cast<float>(y);
+}
+
+// The curve of a step at m: inside(m) up to |m| = bound, beyond it the
+// continuation's slope with the sign of m.
+template <class Inside>
+inline auto SlopeOf(double bound, double end, Inside inside)
+{
+    return [=](double m)
+    {
+        return std::fabs(m) <= bound ? inside(m) : std::copysign(end, m);
+    };
 }
 
 } // namespace
@@ -113,7 +135,8 @@ float MSaturationBase::ProcessSoft1AA(MSaturationState& state, float x) const
 {
     return AntialiasStep(
         state, x, 1.5707963267948966, [](double t) { return 1.0 - std::cos(t); },
-        [](double a) { return a - 0.5707963267948966; });
+        [](double a) { return a - 0.5707963267948966; },
+        SlopeOf(1.5707963267948966, 1.0, [](double m) { return std::sin(m); }));
 }
 
 float MSaturationBase::ProcessSoft2AA(MSaturationState& state, float x) const
@@ -125,28 +148,33 @@ float MSaturationBase::ProcessSoft2AA(MSaturationState& state, float x) const
             const double a = std::fabs(t);
             return 0.5 * t * t - 0.05 * a * a * a - 0.0375 * t * t * t * t;
         },
-        [](double a) { return 0.7248232177119183 * a - 0.31394781631824953; });
+        [](double a) { return 0.7248232177119183 * a - 0.31394781631824953; },
+        SlopeOf(1.1941918983186133, 0.7248232177119183,
+                [](double m) { return m - 0.15 * m * std::fabs(m) - 0.15 * m * m * m; }));
 }
 
 float MSaturationBase::ProcessSoft3AA(MSaturationState& state, float x) const
 {
     return AntialiasStep(
         state, x, 1.0, [](double t) { return t * t - std::fabs(t) * t * t * 0.3333333333333333; },
-        [](double a) { return a - 0.33333333333333326; });
+        [](double a) { return a - 0.33333333333333326; },
+        SlopeOf(1.0, 1.0, [](double m) { return 2.0 * m - m * std::fabs(m); }));
 }
 
 float MSaturationBase::ProcessSoft4AA(MSaturationState& state, float x) const
 {
     return AntialiasStep(
         state, x, 1.0, [](double t) { return 0.5 * std::log(1.0 + t * t); },
-        [](double a) { return 0.5 * a - 0.15342640972002736; });
+        [](double a) { return 0.5 * a - 0.15342640972002736; },
+        SlopeOf(1.0, 0.5, [](double m) { return m / (1.0 + m * m); }));
 }
 
 float MSaturationBase::ProcessClip1AA(MSaturationState& state, float x) const
 {
     return AntialiasStep(
         state, x, 3.141592653589793, [](double t) { return std::log(std::cosh(std::fabs(t))); },
-        [](double a) { return 0.99627207622075 * a - 0.6795698613736127; });
+        [](double a) { return 0.99627207622075 * a - 0.6795698613736127; },
+        SlopeOf(3.141592653589793, 0.99627207622075, [](double m) { return std::tanh(m); }));
 }
 
 float MSaturationBase::ProcessClip2AA(MSaturationState& state, float x) const
@@ -155,7 +183,8 @@ float MSaturationBase::ProcessClip2AA(MSaturationState& state, float x) const
         state, x, 3.0,
         [](double t)
         { return t * t * 0.05555555555555555 - 4.394449155 + 1.3333333333333333 * std::log(9.0 * t * t + 27.0); },
-        [](double a) { return a - 0.651607518834374; });
+        [](double a) { return a - 0.651607518834374; },
+        SlopeOf(3.0, 1.0, [](double m) { return m * (m * m + 27.0) / (9.0 * m * m + 27.0); }));
 }
 
 float MSaturationBase::ProcessClip3AA(MSaturationState& state, float x) const
@@ -167,7 +196,8 @@ float MSaturationBase::ProcessClip3AA(MSaturationState& state, float x) const
             const double a = std::fabs(t);
             return a * std::atan(a) - 0.5 * std::log(1.0 + t * t);
         },
-        [](double a) { return 1.4129651365067377 * a - 1.8503844667068492; });
+        [](double a) { return 1.4129651365067377 * a - 1.8503844667068492; },
+        SlopeOf(6.283185307179586, 1.4129651365067377, [](double m) { return std::atan(m); }));
 }
 
 float MSaturationBase::Fold(float v)

@@ -22,15 +22,17 @@ struct MSaturationMode
         Folder2 = 8,
         Disabled = 9
     };
-    static const char* const Names[10];
+    static constexpr int Count = 10;
+    static const char* const Names[Count];
     // An unknown or empty text gives Disabled.
     static Enum ParseString(MStringT<60> const& text);
 };
 
 // The running state of one channel: the previous scaled input t, the
-// previous antiderivative value F(t) and the previous output value. Only the
-// anti-aliased curves read and write it. Zero at start; owners zero it when
-// they reset and whenever the configuration changes.
+// previous antiderivative value F(t) and the previous output value (the
+// last quotient). Only the anti-aliased curves read and write it. Zero at
+// start; owners zero it when they reset and whenever the configuration
+// changes.
 struct MSaturationState
 {
     double previousInput = 0.0;
@@ -79,7 +81,9 @@ using MSaturationProcessSamplesFn = void (*)(const MSaturation& saturation, MSat
 //   anti-aliased:       t = K * x in double, F = the antiderivative at t
 //                       (inside for |x| <= 1, else the straight continuation);
 //                       y = (F - F_prev) / (t - t_prev) when |t - t_prev| >
-//                       1e-10, else y = y_prev; the state keeps t, F, y;
+//                       1e-10, else the curve (the derivative of F) at the
+//                       midpoint (t + t_prev) / 2, the quotient's limit (a
+//                       NaN step keeps y_prev); the state keeps t, F, y;
 //                       s = (float)y * g.
 //   output stage:       d = s - x; m = min(|d|, |s|);
 //                       result = x + amount * (d + evenHarmonics * (m * m)).

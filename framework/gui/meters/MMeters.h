@@ -17,6 +17,13 @@ public:
     MMeters(MMeters const&) = delete;
     MMeters& operator=(MMeters const&) = delete;
 
+    // The gain-reduction source and view (meters/MViewGainReduction.h).
+    class MSourceGainReduction;
+    class MViewGainReduction;
+
+    // The range of the panel's time graphs, in dB.
+    static constexpr double DefaultTimeGraphRange = 40.0;
+
     void Initialize(int channels, double sampleRate);
     // Clears the running values.
     void Reset();
@@ -28,6 +35,7 @@ public:
     void Store(MXmlStore& store);
 
     int GetChannelCount() const { return channels; }
+    double GetTimeGraphRange() const { return timeGraphRange; }
     double GetSampleRate() const { return sampleRate; }
 
     // The lock that guards the panel (the owner's meter lock); borrowed.
@@ -36,4 +44,5 @@ public:
 private:
     int channels = 0;
     double sampleRate = 0.0;
+    double timeGraphRange = DefaultTimeGraphRange;
 };

@@ -385,16 +385,13 @@ void MAudioPluginMB::Setup_Locked()
         if (masterPlugin != nullptr)
             SetupSubPlugin(*masterPlugin, 1);
         ReInitializeCrossover(0, 1);
-        for (auto& lists : {&alignmentDelays, &dryDelays})
-            for (auto& band : *lists)
-                for (auto& line : band)
-                    line.SetCountZeroIfChanged(0);
         analyzer.synchronizer = &GetAutomationLock();
         analyzer.Initialize(sampleRate, 1);
         if (crossoverInUse == MCrossoverType::Spectrum || crossoverInUse == MCrossoverType::TonalTransient)
             for (auto& crossover : spectralCrossovers)
                 crossover->ResetCrossover();
         SizeBlockBuffers();
+        PrepareLatencyCompensation();
     }
     MCATCHALL("MAudioPluginMB::Setup_Locked")
 }

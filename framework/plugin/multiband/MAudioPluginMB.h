@@ -185,7 +185,18 @@ public:
                                int n);
     void ProcessBypassed(float* samples, int n, int channel) override;
     void PreProcessAudioInitial(int n) override;
+    // The bands' latencies aligned (each band delayed to the largest) and
+    // the dry signals delayed with their bands, by lines made at set-up:
+    // only their lengths change before a block. Audio thread.
     void InitMultiBandLatencyCompensation();
+    // The lines for every band and channel, each with room for the longest
+    // latency the bands declare. Set-up.
+    void PrepareLatencyCompensation();
+    // The longest latency a band can report until the next set-up, in
+    // samples; the base takes the band's latency now. Modules whose bands'
+    // latency follows their parameters give the longest the parameters
+    // allow. Set-up.
+    virtual int GetBandLatencyCapacity(int band);
     void ProcessUpdate() override;
 
     // ---- meters -----------------------------------------------------------
@@ -303,6 +314,10 @@ public:
     MSpectralAnalyzerAdvancedT<float, 1024> analyzer;
     std::vector<std::vector<MDelay<float>>> alignmentDelays;
     std::vector<std::vector<MDelay<float>>> dryDelays;
+    // Whether the lines above run, and the room their storage was made for.
+    bool alignmentInUse = false;
+    bool dryDelaysInUse = false;
+    int latencyRoom = 0;
     bool collapsedBandEditor = false;
     bool collapsedMultiBandMeters = true;
 

@@ -445,7 +445,8 @@ void MAudioPluginMB::ProcessMultiBand_Crossover(MultiBandProcessingState const& 
     }
 
     // Alignment to the largest band latency.
-    if (type != MCrossoverType::Serial && (f & FlagLatencyCompensation) != 0 && k < alignmentDelays.size())
+    if (type != MCrossoverType::Serial && (f & FlagLatencyCompensation) != 0 && alignmentInUse &&
+        k < alignmentDelays.size())
     {
         auto& lines = alignmentDelays[k];
         for (int bus = 0; bus < buses; ++bus)
@@ -527,8 +528,8 @@ void MAudioPluginMB::ProcessMultiBand_Band(MultiBandProcessingState const& state
         if ((f & FlagDryWet) != 0)
         {
             bool const separate = (f & FlagSeparateDry) != 0;
-            bool const delayed =
-                (f & FlagLatencyCompensation) != 0 && crossoverInUse != MCrossoverType::Serial && k < dryDelays.size();
+            bool const delayed = (f & FlagLatencyCompensation) != 0 && crossoverInUse != MCrossoverType::Serial &&
+                                 dryDelaysInUse && k < dryDelays.size();
             for (int bus = 0; bus < m; ++bus)
                 for (int c = 0; c < channels; ++c)
                 {
@@ -637,6 +638,62 @@ void MAudioPluginMB::PreProcessAudioInitial(int n)
     splitSideChain = split;
 }
 
+int MAudioPluginMB::GetBandLatencyCapacity(int band)
+{
+    if (band < 0 || band >= GetBandPluginCount())
+        return 0;
+    return std::max(bandPlugins[static_cast<std::size_t>(band)]->GetFull_Latency(), 0);
+}
+
+namespace
+{
+// Zeroes a line's stored samples (its length and storage stay).
+void ClearLine(MDelay<float>& line)
+{
+    auto& samples = line.GetSamples();
+    if (samples.GetCount() > 0)
+        vDSP_vclr(samples.GetData(), 1, static_cast<vDSP_Length>(samples.GetCount()));
+}
+} // namespace
+
+void MAudioPluginMB::PrepareLatencyCompensation()
+{
+    latencyRoom = 0;
+    alignmentInUse = false;
+    dryDelaysInUse = false;
+    if ((multibandFlags & FlagLatencyCompensation) == 0)
+    {
+        alignmentDelays.clear();
+        dryDelays.clear();
+        return;
+    }
+    int capacity = 0;
+    for (int b = 0; b < GetBandPluginCount(); ++b)
+        capacity = std::max(capacity, GetBandLatencyCapacity(b));
+    // A line's ring may need twice its length while it is rotated to a new
+    // length.
+    latencyRoom = capacity;
+    int const storage = 2 * capacity + 1;
+    std::size_t const bands = static_cast<std::size_t>(std::max(GetBandPluginCount(), 1));
+    std::size_t const lines = static_cast<std::size_t>(std::max(inputBusCount, 1) * std::max(blockChannels, 1));
+    // Dry signals are delayed only with the dry/wet mix.
+    if ((multibandFlags & FlagDryWet) == 0)
+        dryDelays.clear();
+    for (auto* lists : {&alignmentDelays, &dryDelays})
+    {
+        if (lists == &dryDelays && (multibandFlags & FlagDryWet) == 0)
+            continue;
+        lists->assign(bands, std::vector<MDelay<float>>(lines));
+        for (auto& band : *lists)
+            for (auto& line : band)
+            {
+                line.SetCountZeroIfChanged(storage);
+                line.SetCount(0);
+                ClearLine(line);
+            }
+    }
+}
+
 void MAudioPluginMB::InitMultiBandLatencyCompensation()
 {
     if ((multibandFlags & FlagLatencyCompensation) == 0)
@@ -657,48 +714,62 @@ void MAudioPluginMB::InitMultiBandLatencyCompensation()
         any = any || latencies[b] != 0;
     }
     std::size_t const c = static_cast<std::size_t>(std::max(inputBusCount, 1) * std::max(blockChannels, 1));
-    // Lines keep their storage while the shape stays; only a change of the
-    // band latencies sets new lengths.
+    // The lines were made at set-up for the longest latency the bands
+    // declared: here only their lengths change, which allocates nothing.
+    // Lists that set-up did not shape (or a band beyond what it declared)
+    // are made here as a last resort.
     auto shape = [c](std::vector<std::vector<MDelay<float>>>& lists, int count)
     {
-        if (lists.size() != static_cast<std::size_t>(count))
+        if (lists.size() < static_cast<std::size_t>(count))
             lists.resize(static_cast<std::size_t>(count));
         for (auto& list : lists)
-            if (list.size() != c)
+            if (list.size() < c)
                 list.resize(c);
+    };
+    // Lines taken into use again start from silence.
+    auto lengths = [](std::vector<std::vector<MDelay<float>>>& lists, int const* values, int count, bool wasInUse)
+    {
+        for (int b = 0; b < count; ++b)
+            for (auto& line : lists[static_cast<std::size_t>(b)])
+            {
+                line.SetCount(values[b]);
+                if (!wasInUse)
+                    ClearLine(line);
+            }
     };
     bool const dryWetOn = (multibandFlags & FlagDryWet) != 0;
     if (bands >= 2)
     {
         if (high != low)
         {
-            shape(alignmentDelays, bands);
+            int offsets[8] = {};
             for (int b = 0; b < bands; ++b)
-                for (auto& line : alignmentDelays[static_cast<std::size_t>(b)])
-                    line.SetCount(high - latencies[b]);
+                offsets[b] = high - latencies[b];
+            shape(alignmentDelays, bands);
+            lengths(alignmentDelays, offsets, bands, alignmentInUse);
+            alignmentInUse = true;
         }
         else
-            alignmentDelays.clear();
+            alignmentInUse = false;
         if (dryWetOn && any)
         {
             shape(dryDelays, bands);
-            for (int b = 0; b < bands; ++b)
-                for (auto& line : dryDelays[static_cast<std::size_t>(b)])
-                    line.SetCount(latencies[b]);
+            lengths(dryDelays, latencies, bands, dryDelaysInUse);
+            dryDelaysInUse = true;
         }
         else
-            dryDelays.clear();
+            dryDelaysInUse = false;
         return;
     }
-    alignmentDelays.clear();
+    alignmentInUse = false;
     if (latencies[0] != 0 && dryWetOn)
     {
         shape(dryDelays, 1);
-        for (auto& line : dryDelays[0])
-            line.SetCount(latencies[0]);
+        lengths(dryDelays, latencies, 1, dryDelaysInUse);
+        dryDelaysInUse = true;
     }
     else
-        dryDelays.clear();
+        dryDelaysInUse = false;
 }
 
 void MAudioPluginMB::ProcessUpdate()

@@ -79,37 +79,47 @@ bool SameBits(float a, float b)
 }
 } // namespace
 
-TEST(SaturationKernels, SelectorPicksTheRoutineOfModeAndFlags)
+TEST(SaturationKernels, PortableSelectorPicksTheRoutineOfModeAndFlags)
 {
-    EXPECT_EQ(nullptr, MGetSaturationProcessSamplesFnPtr(0, 0, 0, -1));
-    EXPECT_EQ(nullptr, MGetSaturationProcessSamplesFnPtr(1, 0, 0, 9));
-    EXPECT_EQ(nullptr, MGetSaturationProcessSamplesFnPtr(0, 1, 1, 100));
+    EXPECT_EQ(nullptr, MGetSaturationProcessSamplesFn_Default(0, 0, 0, -1));
+    EXPECT_EQ(nullptr, MGetSaturationProcessSamplesFn_Default(1, 0, 0, 9));
+    EXPECT_EQ(nullptr, MGetSaturationProcessSamplesFn_Default(0, 1, 1, 100));
     std::vector<MSaturationProcessSamplesFn> seen;
     for (int mode = 0; mode <= 6; ++mode)
         for (char knee : {0, 1})
             for (char folder : {0, 1})
             {
-                const MSaturationProcessSamplesFn plain = MGetSaturationProcessSamplesFnPtr(0, knee, folder, mode);
+                const MSaturationProcessSamplesFn plain = MGetSaturationProcessSamplesFn_Default(0, knee, folder, mode);
                 ASSERT_NE(nullptr, plain);
                 for (MSaturationProcessSamplesFn other : seen)
                     EXPECT_NE(other, plain) << mode << " " << int(knee) << " " << int(folder);
                 seen.push_back(plain);
                 // Anti-aliasing ignores the other flags.
-                EXPECT_EQ(MGetSaturationProcessSamplesFnPtr(1, 0, 0, mode),
-                          MGetSaturationProcessSamplesFnPtr(1, knee, folder, mode));
+                EXPECT_EQ(MGetSaturationProcessSamplesFn_Default(1, 0, 0, mode),
+                          MGetSaturationProcessSamplesFn_Default(1, knee, folder, mode));
             }
     // The folders shape with the "Soft 2" and "Clip 3" curves.
     for (char knee : {0, 1})
     {
-        EXPECT_EQ(MGetSaturationProcessSamplesFnPtr(0, knee, 1, 1), MGetSaturationProcessSamplesFnPtr(0, knee, 1, 7));
-        EXPECT_EQ(MGetSaturationProcessSamplesFnPtr(0, knee, 1, 6), MGetSaturationProcessSamplesFnPtr(0, knee, 1, 8));
+        EXPECT_EQ(MGetSaturationProcessSamplesFn_Default(0, knee, 1, 1),
+                  MGetSaturationProcessSamplesFn_Default(0, knee, 1, 7));
+        EXPECT_EQ(MGetSaturationProcessSamplesFn_Default(0, knee, 1, 6),
+                  MGetSaturationProcessSamplesFn_Default(0, knee, 1, 8));
     }
-    EXPECT_EQ(MGetSaturationProcessSamplesFn_Default, MGetSaturationProcessSamplesFnPtr.Get());
+    // The pointer binds the build of the kernel level (the wide builds of
+    // kernels/wide at level 8 and above).
+    (void)MGetSaturationProcessSamplesFnPtr(0, 0, 0, 0);
+    const MKernelBuilds<MSaturationProcessSamplesFn (*)(char, char, char, int)> builds{
+        &MGetSaturationProcessSamplesFn_Default, &MGetSaturationProcessSamplesFn_AVX2,
+        &MGetSaturationProcessSamplesFn_AVX512};
+    EXPECT_EQ(MKernelChooseBuild(builds, MKernelLevel()), MGetSaturationProcessSamplesFnPtr.Get());
 }
 
-// The vector step and the single-sample step give the same bits: a whole
-// block (four samples per step and a tail) equals the samples shaped one at a
-// time, for every routine, with and without the even-harmonic term.
+// The portable build's vector step and single-sample step give the same
+// bits: a whole block (four samples per step and a tail) equals the samples
+// shaped one at a time, for every routine, with and without the
+// even-harmonic term. (The wide builds' lanes may differ from their single
+// samples in the last bits: the lane sine, the refined reciprocal.)
 TEST(SaturationKernels, BlocksEqualSamplesShapedOneByOne)
 {
     SwitchGuard guard;
@@ -120,6 +130,8 @@ TEST(SaturationKernels, BlocksEqualSamplesShapedOneByOne)
             for (char antiAlias : {char(0), setting.antiAlias})
             {
                 MSaturation s = Configured(setting.mode, setting.hardness, setting.compensate, antiAlias, 0.8, analog);
+                s.vectorRoutine = MGetSaturationProcessSamplesFn_Default(s.antialiasing, char(setting.hardness > 1e-8),
+                                                                         char(setting.mode >= 7), setting.mode);
                 MSaturationState blockState, sampleState;
                 std::vector<float> block(x.size()), single(x.size());
                 s.vectorRoutine(s, blockState, x.data(), block.data(), n);
@@ -266,8 +278,9 @@ TEST(SaturationKernels, WetAndAnalogAmountsMixAsDefined)
     }
 }
 
-// The anti-aliased routines equal the shaper's one-sample step, carry their
-// state across blocks, and hold the last secant slope while the input holds.
+// The anti-aliased routines carry their state across blocks, and while the
+// input holds they give the curve at that input (the quotient's limit), not
+// the last secant slope held.
 TEST(SaturationKernels, AntiAliasedRoutinesCarryTheirState)
 {
     SwitchGuard guard;
@@ -282,9 +295,12 @@ TEST(SaturationKernels, AntiAliasedRoutinesCarryTheirState)
         s.vectorRoutine(s, split, x.data(), b.data(), 4);
         s.vectorRoutine(s, split, x.data() + 4, b.data() + 4, static_cast<int>(x.size()) - 4);
         EXPECT_EQ(a, b) << mode;
-        EXPECT_EQ(a[2], a[1]) << mode;
-        EXPECT_EQ(a[3], a[1]) << mode;
-        EXPECT_EQ(a[7], a[6]) << mode;
+        EXPECT_EQ(a[3], a[2]) << mode;
+        // Normalised, the curve at 0.5 is the plain routine's level there,
+        // and beyond 1 the continuation's slope times the gain.
+        EXPECT_NEAR(a[2], Shape(Configured(mode, 0.0, 1, 0), 0.5f), 2e-6) << mode;
+        const double ends[7] = {1.0, 0.7248232177119183, 1.0, 0.5, 0.99627207622075, 1.0, 1.4129651365067377};
+        EXPECT_NEAR(a[7], ends[mode] * s.outputGain, 1e-6) << mode;
         EXPECT_EQ(whole.previousInput, split.previousInput);
         EXPECT_EQ(whole.previousAntiderivative, split.previousAntiderivative);
     }

@@ -1,7 +1,10 @@
 #include "saturation/MSaturation.h"
 
+#include "kernels/MKernelDispatch.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -92,7 +95,8 @@ double Rms(const std::vector<float>& v, size_t from)
 // Every mode, threshold, normalisation and anti-aliasing request against the
 // independent reference, through all three paths: the block routine, the
 // per-sample routine (ramped call with zero steps) and the direct routine.
-// The paths must agree sample for sample.
+// The per-sample and direct paths agree sample for sample, and so does the
+// block routine of the portable build.
 TEST(Saturation, EveryPathMatchesTheCurveFormulas)
 {
     SwitchGuard guard;
@@ -101,6 +105,9 @@ TEST(Saturation, EveryPathMatchesTheCurveFormulas)
     std::vector<FixtureCase> cases;
     ASSERT_TRUE(ReadFixture(input, cases));
     ASSERT_EQ(cases.size(), 192u);
+    // The portable block routines give the per-sample routine's bits; the
+    // wide ones (bound at level 8 and above) may differ in the last bits.
+    const bool portable = MKernelLevel() < MSystemInformationBase::LevelAVX2;
     const int n = static_cast<int>(input.size());
     for (const FixtureCase& c : cases)
     {
@@ -128,8 +135,16 @@ TEST(Saturation, EveryPathMatchesTheCurveFormulas)
         {
             const float want = c.expected[size_t(i)];
             EXPECT_NEAR(block[size_t(i)], want, 2e-6f * std::max(1.0f, std::fabs(want))) << "sample " << i;
-            EXPECT_EQ(perSample[size_t(i)], block[size_t(i)]) << "sample " << i;
-            EXPECT_EQ(direct[size_t(i)], block[size_t(i)]) << "sample " << i;
+            EXPECT_EQ(direct[size_t(i)], perSample[size_t(i)]) << "sample " << i;
+            if (portable)
+            {
+                EXPECT_EQ(perSample[size_t(i)], block[size_t(i)]) << "sample " << i;
+            }
+            else
+            {
+                EXPECT_NEAR(perSample[size_t(i)], block[size_t(i)], 1e-6f * std::max(1.0f, std::fabs(want)))
+                    << "sample " << i;
+            }
         }
     }
 }
@@ -239,7 +254,7 @@ TEST(Saturation, SwitchChangeReachesTheNextInitialize)
     EXPECT_FALSE(sat.IsAntialiasingActive());
 }
 
-TEST(Saturation, AntialiasedStepRepeatsOutputOnConstantInputAndStartsAtFOverT)
+TEST(Saturation, AntialiasedStepStartsAtFOverTAndSettlesOnTheCurveOnConstantInput)
 {
     SwitchGuard guard;
     MSaturation::SaturationAntialiasing.store(1);
@@ -249,11 +264,48 @@ TEST(Saturation, AntialiasedStepRepeatsOutputOnConstantInputAndStartsAtFOverT)
     // Soft 4 without threshold: K = 1, F(t) = 0.5 ln(1 + t^2), gain 1.
     const float first = (sat.*sat.sampleRoutine)(state, 0.8f);
     EXPECT_NEAR(first, 0.5 * std::log(1 + 0.64) / 0.8, 1e-7);
-    EXPECT_EQ((sat.*sat.sampleRoutine)(state, 0.8f), first);
-    EXPECT_EQ((sat.*sat.sampleRoutine)(state, 0.8f), first);
+    // The input stands still: the curve t / (1 + t^2) at t = 0.8, the limit
+    // of the quotient, not the secant from 0 held.
+    const double curve = double(0.8f) / (1.0 + double(0.8f) * double(0.8f));
+    EXPECT_NEAR((sat.*sat.sampleRoutine)(state, 0.8f), curve, 1e-7);
+    EXPECT_NEAR((sat.*sat.sampleRoutine)(state, 0.8f), curve, 1e-7);
     const float next = (sat.*sat.sampleRoutine)(state, 0.6f);
     const double f8 = 0.5 * std::log(1 + 0.64), f6 = 0.5 * std::log(1 + 0.36);
     EXPECT_NEAR(next, (f6 - f8) / (double(0.6f) - double(0.8f)), 1e-6);
+}
+
+// A sample followed by silence used to hold the output at the last quotient
+// (Soft 1 at about 0.37 after 0.5), a constant offset fed on into the
+// reverb: now the second silent sample is the curve at 0, for every curve,
+// through the block routine and the per-sample routine alike. A NaN input
+// still keeps the quotient before it.
+TEST(Saturation, AntialiasedOutputDecaysToZeroInSilence)
+{
+    SwitchGuard guard;
+    MSaturation::SaturationAntialiasing.store(1);
+    std::vector<float> input(65, 0.0f);
+    input[0] = 0.5f;
+    for (int type = MSaturationMode::Soft1; type <= MSaturationMode::Clip3; ++type)
+    {
+        SCOPED_TRACE(type);
+        MSaturation sat;
+        sat.Initialize(type, 0.0, 1, 1);
+        ASSERT_TRUE(sat.IsAntialiasingActive());
+        const std::vector<float> out = RunBlock(sat, input, 1.0);
+        EXPECT_GT(std::fabs(out[1]), 0.1f) << "the step down from 0.5 is a real quotient";
+        for (size_t i = 2; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], 0.0f, 1e-7f) << "sample " << i;
+        MSaturationState state;
+        for (const float x : input)
+            (void)(sat.*sat.sampleRoutine)(state, x);
+        EXPECT_EQ(state.previousOutput, 0.0);
+        // A NaN keeps the quotient held before it.
+        MSaturationState nan;
+        (void)(sat.*sat.sampleRoutine)(nan, 0.5f);
+        const double held = nan.previousOutput;
+        EXPECT_TRUE(std::isnan((sat.*sat.sampleRoutine)(nan, NAN)));
+        EXPECT_EQ(nan.previousOutput, held);
+    }
 }
 
 // Modes 9, -1 and 12 copy the input; amount and even harmonics are not

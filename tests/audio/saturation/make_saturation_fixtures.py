@@ -50,6 +50,22 @@ AA = {
         lambda a: 1.4129651365067377 * a - 1.8503844667068492),
 }
 
+# mode -> the curve, the derivative of F: inside up to |t| = K, the
+# continuation's slope beyond.
+def slope(bound, end, inside):
+    return lambda m: inside(m) if abs(m) <= bound else math.copysign(end, m)
+
+
+SLOPE = {
+    0: slope(1.5707963267948966, 1.0, math.sin),
+    1: slope(1.1941918983186133, 0.7248232177119183, lambda m: m - 0.15 * m * abs(m) - 0.15 * m ** 3),
+    2: slope(1.0, 1.0, lambda m: 2 * m - m * abs(m)),
+    3: slope(1.0, 0.5, lambda m: m / (1 + m * m)),
+    4: slope(math.pi, 0.99627207622075, math.tanh),
+    5: slope(3.0, 1.0, lambda m: m * (m * m + 27) / (9 * m * m + 27)),
+    6: slope(2 * math.pi, 1.4129651365067377, math.atan),
+}
+
 
 def fold(v):
     n = math.floor(v)
@@ -103,7 +119,9 @@ class Sat:
             t = K * float(x)
             F = fin(t) if abs(x) <= 1 else fout(abs(t))
             pt, pF, py = self.state
-            y = (F - pF) / (t - pt) if abs(t - pt) > 1e-10 else py
+            # A step of 1e-10 or less takes the curve at the midpoint, the
+            # quotient's limit (holding the last quotient would hold the output).
+            y = (F - pF) / (t - pt) if abs(t - pt) > 1e-10 else SLOPE[self.curve]((t + pt) / 2)
             self.state = [t, F, y]
             s = f32(f32(y) * self.g)
         else:

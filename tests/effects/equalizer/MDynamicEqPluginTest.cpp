@@ -155,7 +155,8 @@ class SuffixOwner : public MAudioPlugin
 {
 public:
     SuffixOwner() : MAudioPlugin(GridParams()) {}
-    ~SuffixOwner() override = default;
+    // As every owner does: the pool's rebuilds end before the owner goes.
+    ~SuffixOwner() override { processor.StopRebuilds(); }
     void InitializePluginFeatures() override
     {
         MAudioPlugin::InitializePluginFeatures();
@@ -462,19 +463,60 @@ TEST(DynamicEqModule, PanelStatesAreStoredOnlyAwayFromTheirDefaults)
     EXPECT_EQ(m.plugin.autoEqPanelCollapsed, 1);
 }
 
-// The automatic equalizer's element comes back as it was loaded.
-TEST(DynamicEqModule, TheAutomaticEqualizerSettingsAreKeptAsLoaded)
+// The automatic equalizer's element is read and written by it: a stored
+// document comes back with the same settings, "DisablePassNotch" is never
+// written (the module never fits pass or notch bands) and "MaxAdaptionBars"
+// is held to the module's seven bands.
+TEST(DynamicEqModule, TheAutomaticEqualizerSettingsRoundTrip)
 {
     Module m;
-    EqualizerXml::Load(m.plugin,
-                       std::string("<S><AutoEqualizer Smoothness=\"0.25\"><Source a=\"1\"/></AutoEqualizer></S>"));
-    ASSERT_NE(m.plugin.GetKeptAutoEqualizer(), nullptr);
+    EqualizerXml::Load(m.plugin, std::string("<S><AutoEqualizer MaxAdaptionBars=\"9\" DisablePassNotch=\"0\" "
+                                             "AdaptionAlgorithm=\"Optimized\" NeverAmplify=\"1\">"
+                                             "<SpaceInMixLimit value=\"-20\"/></AutoEqualizer></S>"));
+    auto& core = m.plugin.autoEqualizer;
+    EXPECT_EQ(core.maxAdaptionBars.GetValue(), 7);
+    EXPECT_EQ(core.disablePassNotch, 1);
+    EXPECT_EQ(core.adaptionAlgorithm, 1);
+    EXPECT_EQ(core.neverAmplify, 1);
+    EXPECT_DOUBLE_EQ(core.spaceInMixLimit.GetValue(), -20.0);
     const std::string text = StateText(m.plugin);
-    EXPECT_NE(text.find("<AutoEqualizer Smoothness=\"0.25\"><Source a=\"1\"/></AutoEqualizer>"), std::string::npos)
+    EXPECT_NE(text.find("<AutoEqualizer MaxAdaptionBars=\"7\" AdaptionAlgorithm=\"Optimized\" "
+                        "TargetAnalysisDefined=\"0\" SourceAnalysisDefined=\"0\" NeverAmplify=\"1\">"),
+              std::string::npos)
         << text;
-    EqualizerXml::Load(m.plugin, std::string("<S/>"));
-    EXPECT_EQ(m.plugin.GetKeptAutoEqualizer(), nullptr);
-    EXPECT_EQ(StateText(m.plugin).find("AutoEqualizer"), std::string::npos);
+    EXPECT_EQ(text.find("DisablePassNotch"), std::string::npos) << text;
+    Module back;
+    EqualizerXml::Load(back.plugin, *EqualizerXml::Save(m.plugin, "S"));
+    EXPECT_EQ(StateText(back.plugin), text);
+}
+
+// The analyse buttons drive the analyses through the module's blocks: the
+// target button on and off measures the main input, a source button
+// pressed meanwhile is refused, and the equalizer rests while measured.
+TEST(DynamicEqModule, AnalyseButtonsMeasureTheBlocks)
+{
+    Module m(Module::Kind::Full);
+    m.plugin.analyseTargetButton.SetParameterEdited(1.0);
+    ServiceEvents();
+    EXPECT_TRUE(m.plugin.autoEqualizer.IsAnalysing());
+    EXPECT_FALSE(m.Eq().eqProcessingEnabled.load());
+    m.plugin.analyseSourceButton.SetParameterEdited(1.0);
+    ServiceEvents();
+    for (int i = 0; i < 20; ++i)
+    {
+        Channels x = Tones(2, 512, 0.3, 2000.0);
+        m.Process(x);
+    }
+    m.plugin.analyseTargetButton.SetParameterEdited(0.0);
+    ServiceEvents();
+    EXPECT_FALSE(m.plugin.autoEqualizer.IsAnalysing());
+    EXPECT_TRUE(m.Eq().eqProcessingEnabled.load());
+    EXPECT_EQ(m.plugin.autoEqualizer.targetDefined, 1);
+    EXPECT_EQ(m.plugin.autoEqualizer.sourceDefined, 0);
+    const int k = int(std::lround((std::log10(2000.0) - std::log10(20.0)) * 1023.0 / 3.0));
+    // Channel 0 holds 2 kHz at 0.3, channel 1 2.2 kHz: their mean 0.15 at 2 kHz,
+    // read as half its amplitude.
+    EXPECT_NEAR(m.plugin.autoEqualizer.targetSpectrum[k], 0.075f / 2.0f, 0.01f);
 }
 
 TEST(DynamicEqModule, ThePlainModuleHasNeitherButtonsNorAutomaticEqualizerSettings)

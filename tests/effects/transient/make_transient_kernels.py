@@ -32,7 +32,8 @@ precision over single-precision buffers:
     the dry part and writes 0; after the channel the attack part goes
     through the anti-aliased "Clip 2" curve (t = 3 x, antiderivative
     t^2/18 - 4.394449155 + 4/3 ln(9 t^2 + 27) for |x| <= 1, else
-    |t| - 0.651607518834374, divided differences over steps above 1e-10,
+    |t| - 0.651607518834374, divided differences over steps above 1e-10
+    and the curve t (t^2 + 27) / (9 t^2 + 27) at the midpoint of smaller ones,
     scaled by the normalised output gain, blended by the amount) and
     output = (dry + saturated) + output, in float;
   - the detector of a whole block: x^2, or linked by the amount L over N
@@ -160,7 +161,15 @@ class Clip2:
             else:
                 f = abs(t) - 0.651607518834374
             step = t - self.t
-            y = (f - self.f) / step if abs(step) > 1e-10 else self.y
+            if abs(step) > 1e-10:
+                y = (f - self.f) / step
+            elif abs(step) <= 1e-10:
+                # The curve at the midpoint, the quotient's limit (a held
+                # quotient would keep a sample's level through silence).
+                m = (t + self.t) / 2
+                y = m * (m * m + 27) / (9 * m * m + 27) if abs(m) <= 3 else math.copysign(1.0, m)
+            else:
+                y = self.y
             self.t, self.f, self.y = t, f, y
             s = f32(f32(y) * self.gain)
             d = f32(s - f32(x))

@@ -9,6 +9,7 @@
 
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"
+#include "dynamics/DOveveroPlugin.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
 #include "equalizer/MDynamicEqPlugin.h"
 #include "equalizer/MEqualizerCutParameters.h"
@@ -149,7 +150,7 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
     EXPECT_EQ(settingsOf(plugins, 4), "Volume=0.707945784384");
     EXPECT_EQ(settingsOf(plugins, 6), "Bypass=1 Mode=Ducking Range=30 SideChain=1");
     EXPECT_EQ(settingsOf(plugins, 7), "Volume1=0.707701562501 Volume2=0.707701562501");
-    EXPECT_EQ(settingsOf(plugins, 9), "Character=Clean Shape=Logarithmic Attack=Fast Release=Slow");
+    EXPECT_EQ(settingsOf(plugins, 9), "#character=Clean #shapemode=Logarithmic AttackMode=Fast ReleaseMode=Slow");
     // The reverbs' own content (algorithm, seeds, modulation, the ringing
     // early reflections) aside.
     auto reverbOf = [](MXmlItem& list, int index)
@@ -171,8 +172,9 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     Product product;
     MCustomPlugin& p = product.plugin;
 
-    // Only the grid module, the reverbs, the volume and panorama modules, the
-    // crossover, the mixers and the phat dynamics module are part of this build.
+    // Every module of the patch is part of this build: the grid module, the
+    // reverbs, the volume and panorama modules, the crossover, the mixers,
+    // the phat dynamics module and the limiter.
     for (auto [y, name] : {std::pair{4, "Mixer 1"}, std::pair{13, "Mixer 3"}})
     {
         auto* mixer = p.GetCell(0, y);
@@ -187,7 +189,19 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     for (int y = 0; y < MAudioPluginModular::RowCount; ++y)
         for (int x = 0; x < p.GetLaneLimit(); ++x)
             placed += p.GetCell(x, y) != nullptr ? 1 : 0;
-    EXPECT_EQ(placed, 9);
+    EXPECT_EQ(placed, 10);
+    // The limiter: character "Clean", shape "Logarithmic", fast attack and
+    // slow release curves.
+    auto* limiterCell = p.GetCell(0, 15);
+    ASSERT_NE(limiterCell, nullptr);
+    EXPECT_EQ(Text(limiterCell->fullName), "Limiter 1");
+    auto* limiter = dynamic_cast<DOveveroPluginBasic*>(&limiterCell->GetPlugin());
+    ASSERT_NE(limiter, nullptr);
+    EXPECT_FALSE(limiter->IsBandRole());
+    EXPECT_EQ(limiter->character.GetIndex(), 1);
+    EXPECT_EQ(limiter->shapeMode.GetIndex(), 2);
+    EXPECT_EQ(limiter->attackMode, DOveveroPlugin::CurveMode::Fast);
+    EXPECT_EQ(limiter->releaseMode, DOveveroPlugin::CurveMode::Slow);
     struct VolPanCell
     {
         int x, y;
@@ -396,7 +410,7 @@ TEST_F(CustomPluginTest, EveryInstanceTakesTheReverbsEarlyTapsFromThePatch)
     EXPECT_NE(firstTimes[1], firstTimes[2]);
 }
 
-TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichStayUnresolved)
+TEST_F(CustomPluginTest, LoadReportIsEmptyOnceEveryModuleOfThePatchIsBuiltAndItsLinksResolve)
 {
     Product product;
     MCustomPlugin& p = product.plugin;
@@ -411,11 +425,19 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
             break;
         start = end + 1;
     }
-    std::vector<std::string> const expected = {
-        "Module not found: Limiter",
-        "Link of Limiter not resolved: Limiter 1 - Bypass",
-    };
-    EXPECT_EQ(lines, expected);
+    // Every module of the default patch is built: nothing to report.
+    std::vector<std::string> const expected = {""};
+    EXPECT_EQ(lines, expected) << report;
+    // The limiter's link binds to its bypass switch.
+    int limiterLinks = 0;
+    for (int m = 0; m < p.multiParameters.GetCount(); ++m)
+        for (int k = 0; k < p.multiParameters[m]->GetCount(); ++k)
+            if (Text(p.multiParameters[m]->GetItem(k).targetID) == "Limiter 1 - Bypass")
+            {
+                ++limiterLinks;
+                EXPECT_NE(p.multiParameters[m]->GetItem(k).GetTarget(), nullptr);
+            }
+    EXPECT_GE(limiterLinks, 1);
 
     // The mixers' links bind to their inputs' volumes, and the links to the
     // built reverbs to exactly their parameters.
@@ -460,6 +482,7 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
     auto& crossover = static_cast<MCrossoverPlugin&>(p.GetCell(0, 2)->GetPlugin());
     MAudioPlugin::MMultiParameter& focus = *p.multiParameters[23];
     ASSERT_GE(focus.GetCount(), 3);
+    EXPECT_EQ(Text(focus.GetItem(0).targetID), "Crossover 2 - Bypass");
     EXPECT_EQ(focus.GetItem(0).GetTarget(), &crossover.bypass);
     EXPECT_EQ(focus.GetItem(1).GetTarget(), crossover.bandGains[0].get());
     EXPECT_EQ(focus.GetItem(2).GetTarget(), crossover.bandGains[1].get());

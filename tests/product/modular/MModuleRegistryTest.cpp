@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/MAudioPlugin.h"
+#include "dynamics/DOveveroMBPlugin.h"
+#include "dynamics/DOveveroPlugin.h"
 #include "dynamics/MDynamicsMBPlugin.h"
 #include "dynamics/MDynamicsPlugin.h"
 #include "dynamics/MSaturatorMBPlugin.h"
@@ -246,8 +248,8 @@ TEST(ModuleRegistry, EveryBuiltModulesRowHasItsFactory)
         {"Dynamics", &MDynamicsPluginBasicInterface},
         {"DynamicsEx", &MDynamicsPluginInterface},
         {"DynamicsMB", &MDynamicsMBPluginInterface},
-        {"Limiter", nullptr},
-        {"LimiterMB", nullptr},
+        {"Limiter", &DOveveroPluginBasicInterface},
+        {"LimiterMB", &DOveveroMBPluginInterface},
         {"Grumbo", &MGrumboPluginBasicInterface},
         {"Transient", &MTransientPluginBasicInterface},
         {"TransientEx", &MTransientPluginInterface},
@@ -553,5 +555,54 @@ TEST(ModuleRegistry, EmptyNamesTakeTheShortNameThenTheIdentifier)
         EXPECT_EQ(d.midiInputDefault, 1);
         EXPECT_TRUE(d.HasVariableOutputs());
         EXPECT_FALSE(d.HasVariableInputs());
+    }
+}
+
+// The nine factories of the dynamics family (with the reverb's): each row
+// as the family gives it, and every module made receives the product's
+// creation record unchanged, as a Basic variant where the row is Basic.
+TEST(ModuleRegistry, DynamicsFamilyFactoriesMakeTheirModulesFromTheProductsRecord)
+{
+    struct Row
+    {
+        char const* shortName;
+        char const* identifier;
+        char const* fullName;
+        char const* category;
+        MPluginFactory factory;
+        bool basic;
+        int inputs;
+        int outputs;
+    } const rows[] = {
+        {"VCave", "Vastcave", "Vastcave", "Reverb & delay", &MVastcavePluginInterface, false, 2, 1},
+        {"VolPan", "VolPan", "Volume & Panorama", "Utility", &MVolumePanoramaPluginBasicInterface, true, 1, 1},
+        {"DynEx", "DynamicsEx", "DynamicsEx", "Dynamics", &MDynamicsPluginInterface, false, 2, 1},
+        {"Dynamics", "Dynamics", "Dynamics", "Dynamics", &MDynamicsPluginBasicInterface, true, 2, 1},
+        {"DynMB", "DynamicsMB", "DynamicsMB", "Dynamics", &MDynamicsMBPluginInterface, false, 2, 1},
+        {"Saturator", "Saturator", "Saturator", "Distortion", &MSaturatorPluginBasicInterface, true, 1, 1},
+        {"SatMB", "SaturatorMB", "SaturatorMB", "Distortion", &MSaturatorMBPluginInterface, false, 2, 1},
+        {"Limiter", "Limiter", "Limiter", "Dynamics", &DOveveroPluginBasicInterface, true, 1, 1},
+        {"LimiterMB", "LimiterMB", "LimiterMB", "Dynamics", &DOveveroMBPluginInterface, false, 2, 1},
+    };
+    Shipped shipped;
+    MPluginCreateParams params(nullptr, "Driftchamber", "Reverb");
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.identifier);
+        MPluginDescriptor const* d = shipped.registry.GetPluginDescriptorByID(row.identifier);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(Text(d->shortName), row.shortName);
+        EXPECT_EQ(Text(d->fullName), row.fullName);
+        EXPECT_EQ(Text(d->category), row.category);
+        EXPECT_EQ(d->factory, row.factory);
+        EXPECT_EQ(d->inputCount, row.inputs);
+        EXPECT_EQ(d->outputCount, row.outputs);
+        MAudioPlugin& made = d->factory(params);
+        MPluginCreateParams const copy = made.GetCreateParams();
+        EXPECT_EQ(Text(copy.name), "Driftchamber");
+        EXPECT_EQ(Text(copy.category), "Reverb");
+        EXPECT_EQ(copy.module, nullptr);
+        EXPECT_EQ(made.basic, row.basic);
+        delete &made;
     }
 }

@@ -91,7 +91,7 @@ std::vector<const WideFamily*> WideOnes()
 {
     std::vector<const WideFamily*> families;
     for (const WideFamily& family : WideFamilies())
-        if (family.builds[1] || family.builds[2])
+        if ((family.builds[1] || family.builds[2]) && (family.rule == nullptr || family.rule->suite.empty()))
             families.push_back(&family);
     return families;
 }
@@ -115,6 +115,11 @@ TEST(WideRegistry, EveryWideFamilyHasBothBuildsAndARule)
         if (!family.builds[1])
             continue;
         ASSERT_NE(family.rule, nullptr) << family.name << " has a wide build but no rule in WideRules.cpp";
+        if (!family.rule->suite.empty())
+        {
+            EXPECT_TRUE(family.rule->params.empty()) << family.name << ": compared by " << family.rule->suite;
+            continue;
+        }
         EXPECT_EQ(family.rule->params.size(), family.kinds.size()) << family.name;
         EXPECT_TRUE(family.invocable) << family.name << ": give it a runner";
     }

@@ -163,6 +163,11 @@ struct WideRule
     std::vector<double> specials = {}; // when given, in place of the element kind's special values
     WideTerms terms = {};              // for tolerance.terms
     int maxCount = 1 << 30;            // larger counts are not run (the count gives a size, say)
+    // Non-empty for a family whose arguments are records the generic invoker
+    // cannot make (the saturation selector, whose routines take the shaper
+    // and its state): the test suite of that name compares its builds
+    // instead, and the rule has no parameters.
+    std::string suite = {};
 };
 
 // The rules, by family name (WideRules.cpp).

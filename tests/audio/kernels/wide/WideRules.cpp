@@ -83,6 +83,14 @@ const std::vector<WideRule>& WideRules()
             {"WideProbe_RecordManual", {P::Output(), P::Input(-1e9, 1e9).Length(2), P::Count()}, {}, {}, {}},
             {"WideProbe_RecordDouble", {P::Output(1), P::Input(-1.0, 1.0), P::Count()}, {}, {}, {}},
         };
+        // The saturation selector's routines take the shaper and its state:
+        // WideSaturationTest.cpp runs them.
+        {
+            WideRule saturation;
+            saturation.family = "MGetSaturationProcessSamplesFn";
+            saturation.suite = "WideSaturation";
+            all.push_back(saturation);
+        }
         for (std::vector<WideRule> group :
              {WideArrayRules(), WideStereoRules(), WideModulationRules(), WideDoubleRules(), WideStretchRules()})
             all.insert(all.end(), group.begin(), group.end());

@@ -4,7 +4,8 @@
 // dry/wet and shift, allocate nothing and take no blocking lock; the
 // rebuilds run on the pool and are heard from a later block. Then the same
 // with real threads while the main thread edits bands and updates the
-// views, for the thread sanitizer.
+// views, and while the automatic equalizer analyses and equalizes, for the
+// thread sanitizer.
 
 #include "equalizer/MDynamicEqPlugin.h"
 
@@ -272,6 +273,71 @@ TEST(DynamicEqModuleRealTime, MainThreadEditsWhileBlocksRun)
         std::this_thread::yield();
     done = true;
     audio.join();
+    if (MAllocationTrap::Available())
+    {
+        EXPECT_EQ(audioAllocations.load(), 0);
+    }
+    ServiceEvents();
+}
+
+// The automatic equalizer under real threads: while blocks run, the main
+// thread starts and ends target and source analyses (the accumulation's
+// reset handed to the audio thread, the results collected once it stopped
+// adding) and equalizes, the fit on the pool writing the bands under the
+// processing lock that blocks only try; the audio thread allocates
+// nothing throughout.
+TEST(DynamicEqModuleRealTime, AnalysesAndAnEqualizationWhileBlocksRun)
+{
+    Module m;
+    auto& core = m.plugin.autoEqualizer;
+    core.adaptionAlgorithm = MFAAlgorithm::Optimized;
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::atomic<long> audioAllocations{0};
+    std::thread audio(
+        [&]
+        {
+            Buffers own;
+            MRealTimeScope realTime;
+            MAllocationTrap trap;
+            for (int b = 0; !done.load(); ++b)
+            {
+                own.Fill(b);
+                m.plugin.ProcessBasicPlugin(own.in, own.out, Block);
+                blocks.fetch_add(1);
+            }
+            audioAllocations = trap.GetCount();
+        });
+    auto waitBlocks = [&](int n)
+    {
+        const int until = blocks.load() + n;
+        while (blocks.load() < until)
+            std::this_thread::yield();
+    };
+    MParameterBool* buttons[] = {&m.plugin.analyseTargetButton, &m.plugin.analyseSourceFromSideChainButton};
+    const int rounds = DRIFT_SANITIZED_BUILD ? 2 : 4;
+    for (int r = 0; r < rounds; ++r)
+        for (MParameterBool* button : buttons)
+        {
+            button->SetParameterEdited(1.0);
+            ServiceEvents();
+            waitBlocks(40);
+            button->SetParameterEdited(0.0);
+            ServiceEvents();
+        }
+    EXPECT_EQ(core.targetDefined, 1);
+    EXPECT_EQ(core.sourceDefined, 1);
+    m.plugin.equalizeButton.SetParameterEdited(1.0);
+    ServiceEvents();
+    core.WaitForFit();
+    EXPECT_TRUE(core.GetLastMessage().IsEmpty());
+    waitBlocks(10);
+    done = true;
+    audio.join();
+    int enabled = 0;
+    for (int i = 0; i < m.plugin.processor.bands.GetCount(); ++i)
+        enabled += m.plugin.processor.bands[i].Enabled ? 1 : 0;
+    EXPECT_GE(enabled, 1);
     if (MAllocationTrap::Available())
     {
         EXPECT_EQ(audioAllocations.load(), 0);
