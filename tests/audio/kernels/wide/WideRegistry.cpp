@@ -529,7 +529,7 @@ struct WideArgument<int>
 
 template <typename T>
 requires(std::is_floating_point_v<T> || std::is_same_v<T, char> || std::is_same_v<T, bool> ||
-         std::is_same_v<T, long long>) struct WideArgument<T>
+         std::is_same_v<T, long long> || std::is_same_v<T, long>) struct WideArgument<T>
 {
     static constexpr char kind = std::is_floating_point_v<T> ? 's' : 'c';
     static constexpr bool supported = true;

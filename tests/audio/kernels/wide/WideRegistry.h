@@ -177,6 +177,9 @@ const std::vector<WideRule>& WideRules();
 std::vector<WideRule> WideArrayRules();
 std::vector<WideRule> WideStereoRules();
 std::vector<WideRule> WideModulationRules();
+// Those of the double array, stretch, slope and convolution families (WideStretchRules.cpp).
+std::vector<WideRule> WideStretchRules();
+std::vector<WideRule> WideDoubleRules();
 
 // The rules of the filter runner families (WideRules.cpp), apart from the
 // others: all but the one-pole runner name their own suite.
