@@ -4,15 +4,15 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <vector>
 
 namespace
 {
-constexpr double Pi = 3.141592653589793;
 
 std::complex<double> Response(MFilter const& f, double frequency, double rate)
 {
-    std::complex<double> const z1 = std::polar(1.0, -2 * Pi * frequency / rate);
+    std::complex<double> const z1 = std::polar(1.0, -2 * std::numbers::pi * frequency / rate);
     return (f.b0 + f.b1 * z1 + f.b2 * z1 * z1) / (1.0 - f.f1 * z1 - f.f2 * z1 * z1);
 }
 
@@ -27,7 +27,7 @@ std::complex<double> Chain(MPhaseShifter const& shifter, int first, double frequ
 
 double PhaseDifferenceDegrees(MPhaseShifter const& shifter, double frequency)
 {
-    double d = std::arg(Chain(shifter, 1, frequency) / Chain(shifter, 0, frequency)) * 180 / Pi;
+    double d = std::arg(Chain(shifter, 1, frequency) / Chain(shifter, 0, frequency)) * 180 / std::numbers::pi;
     return std::fabs(d);
 }
 
@@ -68,7 +68,7 @@ TEST(PhaseShifter, ProcessRunsBothChainsOverOneInput)
     shifter.Initialize(MPhaseShifterCharacter::Wide);
     std::vector<float> in(2000), a(2000), b(2000);
     for (int i = 0; i < 2000; ++i)
-        in[i] = static_cast<float>(0.5 * std::sin(2 * Pi * 1000 * i / 44100.0));
+        in[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000 * i / 44100.0));
     MPhaseShifter::State state;
     shifter.Process(state, in.data(), a.data(), b.data(), 1000);
     // In place for a, in a second block.

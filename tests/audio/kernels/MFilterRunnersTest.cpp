@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MFilterRunnersTestFile
+{
+
 namespace
 {
 #include "kernels/MFilterRunnerFixtures.inc"
@@ -493,3 +497,5 @@ TEST(FilterRunner, EveryFamilyBindsItsPortableBuild)
 #undef EXPECT_PORTABLE
 }
 } // namespace
+
+} // namespace MFilterRunnersTestFile

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MSaturationTestFile
+{
+
 namespace
 {
 
@@ -361,3 +365,5 @@ TEST(Saturation, ModeNamesParse)
     EXPECT_EQ(MSaturationMode::ParseString("Tube"), MSaturationMode::Disabled);
     EXPECT_STREQ(MSaturationMode::Names[MSaturationMode::Soft4], "Soft 4");
 }
+
+} // namespace MSaturationTestFile
