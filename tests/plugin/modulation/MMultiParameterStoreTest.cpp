@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MMultiParameterStoreTestFile
+{
+
 namespace
 {
 
@@ -300,3 +304,5 @@ TEST_F(MultiParameterStoreTest, PresetValuesSnapToTenDigitsAndLoadDefaults)
 }
 
 } // namespace
+
+} // namespace MMultiParameterStoreTestFile

@@ -21,6 +21,10 @@
 #include <thread>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MMultiParameterTestFile
+{
+
 namespace
 {
 
@@ -517,3 +521,5 @@ TEST_F(MultiParameterTest, ReEntryIsDetectedPerThread)
 }
 
 } // namespace
+
+} // namespace MMultiParameterTestFile

@@ -17,6 +17,10 @@
 #include <stdexcept>
 #include <string>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterGroupTestFile
+{
+
 namespace
 {
 
@@ -315,3 +319,5 @@ TEST_F(GroupTest, AFailingLoadStillUpdatesThePlugin)
 }
 
 } // namespace
+
+} // namespace MParameterGroupTestFile

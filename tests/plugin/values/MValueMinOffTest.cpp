@@ -10,6 +10,10 @@
 
 #include <cmath>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MValueMinOffTestFile
+{
+
 namespace
 {
 
@@ -69,3 +73,5 @@ TEST(ValueEndTexts, OnlyTheTextChangesNotTheStoredNumberOrParsing)
     EXPECT_EQ(Text(gain.GetRatioText(0.5)), "-56.25 dB");
     EXPECT_EQ(gain.GetOrigin(), std::sqrt(std::sqrt(0.5)));
 }
+
+} // namespace MValueMinOffTestFile
