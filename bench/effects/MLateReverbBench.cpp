@@ -22,6 +22,10 @@
 #include "reverb/late/MLateReverbEngine.h"
 #include "reverb_network/MRSNetworkDriver.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MLateReverbBenchFile
+{
+
 namespace
 {
 constexpr int Channels = 2;
@@ -240,3 +244,5 @@ BENCHMARK(Defaults)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Large)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ModuleDefaults)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ModuleLarge)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
+
+} // namespace MLateReverbBenchFile

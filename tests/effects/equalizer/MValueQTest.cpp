@@ -1,20 +1,10 @@
 #include "equalizer/MValueQ.h"
+#include "kernel/text/MStringTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
-
-namespace
-{
-std::string Text(const MStringT<60>& s)
-{
-    std::string out;
-    for (int i = 0; i < s.GetLength(); ++i)
-        out += static_cast<char>(s[i]);
-    return out;
-}
-} // namespace
 
 TEST(EqualizerQ, RatioToText)
 {

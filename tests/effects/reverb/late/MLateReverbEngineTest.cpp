@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MLateReverbEngineTestFile
+{
+
 namespace
 {
 std::string Narrow(MStringT<60> const& s)
@@ -258,3 +262,5 @@ TEST(LateReverbEngine, ABuildForValuesChangedBackIsNotTakenOver)
     }
 }
 } // namespace
+
+} // namespace MLateReverbEngineTestFile

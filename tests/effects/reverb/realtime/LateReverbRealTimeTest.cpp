@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
+#include "reverb/early/MEarlyTapRenderer.h"
 #include "reverb/late/MLateReverbEngine.h"
 
 namespace
@@ -116,10 +118,6 @@ TEST(LateReverbRealTime, GroupSwitchAndFailedTextsStayQuiet)
     audio.Block(engine, v, false);
 }
 } // namespace
-
-#include <random>
-
-#include "reverb/early/MEarlyTapRenderer.h"
 
 namespace
 {
