@@ -15,7 +15,7 @@ int LanesOf(MAudioPluginModular const& modular)
     return modular.GetLaneLimit();
 }
 
-std::uint64_t Bit(int lane)
+std::uint64_t LaneBit(int lane)
 {
     return std::uint64_t{1} << lane;
 }
@@ -132,7 +132,7 @@ void MAudioPluginModular::MModularSubPlugin::Initialize(int lane)
     {
         inputCount = 0;
         for (int n = 0; n < lanes; ++n)
-            if ((maskIn & Bit(n)) != 0)
+            if ((maskIn & LaneBit(n)) != 0)
             {
                 inputIndex[inputCount] = n;
                 inputSteal[inputCount] = static_cast<std::uint8_t>((maskInSteal >> n) & 1u);
@@ -155,9 +155,9 @@ void MAudioPluginModular::MModularSubPlugin::Initialize(int lane)
                 source = firstLane;
             if (i == 0)
                 firstLane = source;
-            maskIn |= Bit(source);
+            maskIn |= LaneBit(source);
             if (inputSteal[i] != 0)
-                maskInSteal |= Bit(source);
+                maskInSteal |= LaneBit(source);
         }
     }
 
@@ -167,7 +167,7 @@ void MAudioPluginModular::MModularSubPlugin::Initialize(int lane)
     for (int j = 0; j < outputCount; ++j)
     {
         outputIndex[j] = target;
-        maskOut |= Bit(target);
+        maskOut |= LaneBit(target);
         target = target + 1 < lanes ? target + 1 : 0;
     }
     plugin->outputBusCount = outputCount;

@@ -5,6 +5,10 @@
 
 #include "MVST3TestHost.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MTestModuleLoadTestFile
+{
+
 using namespace Steinberg;
 
 // The test module loads, answers with its factory and unloads; twice in one
@@ -81,3 +85,5 @@ TEST(TestModuleLoad, BundleEntriesAnswerTrueInAnyState)
     EXPECT_TRUE(moduleEntry(nullptr));
     EXPECT_TRUE(moduleExit());
 }
+
+} // namespace MTestModuleLoadTestFile

@@ -18,6 +18,10 @@
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MCustomPluginTestFile
+{
+
 namespace
 {
 
@@ -466,3 +470,5 @@ TEST_F(CustomPluginTest, IgnoredMultiparametersAreLeftOutOfStorageAndBadItemsFai
         p.DestroyPlugin();
     }
 }
+
+} // namespace MCustomPluginTestFile
