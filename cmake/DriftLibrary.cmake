@@ -6,6 +6,11 @@
 # already name it.
 #
 #   drift_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+#
+# Libraries, test and benchmark programs are unity builds (DRIFT_UNITY, see
+# drift_unity below): a file's file-local helpers (anonymous namespaces,
+# static functions, using-declarations) share a translation unit with its
+# neighbours' and must not clash with them.
 
 # Sources under dir, leaving out sub-trees that are libraries of their own.
 # Further sub-folders to leave out may follow (relative to dir).
@@ -26,6 +31,33 @@ function(drift_collect_sources dir out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Makes target a unity build when DRIFT_UNITY is on: its sources are
+# compiled BATCH at a time (in folder order, so neighbours share headers),
+# one generated translation unit per batch. C files stay on their own, and so
+# does every file marked SKIP_UNITY_BUILD_INCLUSION: files that interpose C
+# library functions, have a main() of their own or are generated (the reason
+# is given where the mark is set).
+#
+#   drift_unity(<target> BATCH <size>)
+function(drift_unity target)
+  cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
+  if(NOT DRIFT_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                             UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
+  # GCC takes every merged source for a header and warns of each test fixture
+  # in an anonymous namespace that a test class derives from.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    if(source MATCHES "\\.c$")
+      # C files: not ours to merge (and a language of their own).
+      set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 function(drift_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   drift_collect_sources("${CMAKE_CURRENT_SOURCE_DIR}" sources)
@@ -33,6 +65,7 @@ function(drift_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    drift_unity(${name} BATCH ${DRIFT_UNITY_LIBRARY_BATCH})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -61,6 +94,7 @@ function(drift_tests name)
   # The code under test keeps the build's optimisation; the test code itself
   # does not need -O3, whose compile time is a good part of a Release build.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+  drift_unity(${name} BATCH ${DRIFT_UNITY_BATCH})
   if(DRIFT_TESTS_PER_SUITE)
     # One CTest entry per test suite ("Suite.*"): one process per suite
     # instead of one per test, for builds whose processes are slow to start
@@ -90,4 +124,5 @@ function(drift_bench name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  drift_unity(${name} BATCH ${DRIFT_UNITY_BATCH})
 endfunction()
