@@ -58,6 +58,28 @@ function(drift_unity target)
   endforeach()
 endfunction()
 
+# With DRIFT_PCH, each family of targets (the libraries of more than one
+# translation unit, the test programs, the benchmark programs) shares one
+# precompiled header of the outside headers most of its sources include: it
+# is compiled once, by the family's owner, instead of parsed once per
+# translation unit. The owner is an empty target of the family's kind, so
+# that it is compiled with the family's options (-fPIC or -fPIE too), and
+# defines no macros of its own, so that a member's definitions (paths of
+# fixtures and modules, the VST 3 SDK's RELEASE) only add to the header's.
+#
+#   drift_pch_owner(<owner> LIBRARY|PROGRAM <headers>...)
+function(drift_pch_owner owner kind)
+  set(source "${PROJECT_BINARY_DIR}/${owner}.cpp")
+  if(kind STREQUAL "PROGRAM")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Compiles a shared precompiled header.\nint main() { return 0; }\n")
+    add_executable(${owner} "${source}")
+  else()
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Compiles a shared precompiled header.\n")
+    add_library(${owner} OBJECT "${source}")
+  endif()
+  target_precompile_headers(${owner} PRIVATE ${ARGN})
+endfunction()
+
 function(drift_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   drift_collect_sources("${CMAKE_CURRENT_SOURCE_DIR}" sources)
@@ -66,12 +88,36 @@ function(drift_library name)
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     drift_unity(${name} BATCH ${DRIFT_UNITY_LIBRARY_BATCH})
+    list(LENGTH sources units)
+    if(DRIFT_UNITY AND DRIFT_UNITY_LIBRARY_BATCH EQUAL 0)
+      set(units 1) # a batch size of 0: the whole library in one
+    elseif(DRIFT_UNITY)
+      math(EXPR units "(${units} + ${DRIFT_UNITY_LIBRARY_BATCH} - 1) / ${DRIFT_UNITY_LIBRARY_BATCH}")
+    endif()
+    if(DRIFT_PCH AND units GREATER 1)
+      if(NOT TARGET drift_library_pch)
+        drift_pch_owner(drift_library_pch LIBRARY
+          <cmath> <cstdint> <cstring> <algorithm> <atomic> <memory> <string> <vector>)
+        drift_unity(drift_library_pch BATCH ${DRIFT_UNITY_LIBRARY_BATCH})
+      endif()
+      target_precompile_headers(${name} REUSE_FROM drift_library_pch)
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
   add_library(drift::${name} ALIAS ${name})
+endfunction()
+
+# What every test program's sources are compiled with (and the owner of the
+# precompiled header they share, which needs the same options).
+function(drift_test_options target)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+  # The code under test keeps the build's optimisation; the test code itself
+  # does not need -O3, whose compile time is a good part of a Release build.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+  drift_unity(${target} BATCH ${DRIFT_UNITY_BATCH})
 endfunction()
 
 # One GoogleTest executable per test folder (its sub-folders mirror the
@@ -91,10 +137,15 @@ function(drift_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # The code under test keeps the build's optimisation; the test code itself
-  # does not need -O3, whose compile time is a good part of a Release build.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
-  drift_unity(${name} BATCH ${DRIFT_UNITY_BATCH})
+  drift_test_options(${name})
+  if(DRIFT_PCH)
+    if(NOT TARGET drift_test_pch)
+      drift_pch_owner(drift_test_pch PROGRAM
+        <gtest/gtest.h> <vector> <string> <cmath> <cstring> <thread> <memory> <atomic> <algorithm>)
+      drift_test_options(drift_test_pch)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM drift_test_pch)
+  endif()
   if(DRIFT_TESTS_PER_SUITE)
     # One CTest entry per test suite ("Suite.*"): one process per suite
     # instead of one per test, for builds whose processes are slow to start
@@ -125,4 +176,13 @@ function(drift_bench name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   drift_unity(${name} BATCH ${DRIFT_UNITY_BATCH})
+  if(DRIFT_PCH)
+    if(NOT TARGET drift_bench_pch)
+      drift_pch_owner(drift_bench_pch PROGRAM
+        <benchmark/benchmark.h> <vector> <chrono> <cmath> <algorithm> <string> <memory>)
+      target_link_libraries(drift_bench_pch PRIVATE benchmark::benchmark)
+      drift_unity(drift_bench_pch BATCH ${DRIFT_UNITY_BATCH})
+    endif()
+    target_precompile_headers(${name} REUSE_FROM drift_bench_pch)
+  endif()
 endfunction()
