@@ -131,6 +131,9 @@ endfunction()
 function(drift_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   drift_collect_sources("${CMAKE_CURRENT_SOURCE_DIR}" sources ${ARG_EXCLUDE})
+  if(DRIFT_TEST_SELECT)
+    drift_select_test_sources(sources "${DRIFT_TEST_SELECT}")
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -160,8 +163,10 @@ drift_add_test_suites(\"${name}\" \"\${exe}\" \"\${workdir}\")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
   else()
     include(GoogleTest)
+    # A test that calls GTEST_SKIP() (a wide kernel build on a processor
+    # below its level, say) shows as skipped, not as passed.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES TIMEOUT 120
+                         PROPERTIES TIMEOUT 120 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\] 1 test"
                          WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
 endfunction()

@@ -1,5 +1,4 @@
 #include "MProductIdentity.h"
 
-char const* const MCompanyWWW = DRIFT_VENDOR_URL;
 char const* const MCompanyEmail = DRIFT_VENDOR_EMAIL;
 char const* const MVersion = "2.1";

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the module tells hosts about its maker and version. The vendor name
-// itself is the kernel's MCompany; the addresses are values of the build
-// (DRIFT_VENDOR_URL, DRIFT_VENDOR_EMAIL), empty when not configured.
+// and web address are the kernel's MCompany and MCompanyWWW; the addresses
+// are values of the build (DRIFT_VENDOR_URL, DRIFT_VENDOR_EMAIL), empty when
+// not configured.
 extern char const* const MCompanyWWW;
 extern char const* const MCompanyEmail;
 // The product version text ("2.1") and number (0x20100).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "events/MRealTimeScope.h"
 #include "presets/MPresetManagerPluginGroup.h"
 #include "reverb/MVastcaveRowKinds.h"
 #include "reverb/early/MEarlyGeneratorParameterTable.h"
@@ -195,6 +196,7 @@ void MVastcavePlugin::InitializeLR()
             MParameterWithGUI& parameter = generator.GetRowParameter(row);
             DeclareRow(this, r, MLateParameterTable::Default(row, number), parameter, name,
                        MLateParameterTable::Identifier(row, number));
+            parameter.OnChangeProcessing.Add(this, &MVastcavePlugin::OnLateParameterChange);
             if (row == 1)
                 MPresetManagerPluginGroup::Create(generator.group, "MVastcaveLate", 39);
             else if (r.kind == Row::Group || r.kind == Row::GroupNoSwitch)
@@ -225,6 +227,16 @@ void MVastcavePlugin::OnAlgorithmChange(MOnNotifyParams&)
 {
     RefreshAlgorithms();
     SetUpdateNeeded();
+}
+
+void MVastcavePlugin::OnLateParameterChange(MOnNotifyParams&)
+{
+    // Asleep, the plug-in runs no change path: the first sound after the
+    // change would reach the old network, and the new one would arrive
+    // after it. The sleep state belongs to the audio thread, where host
+    // changes and multiparameters set the processing values.
+    if (MRealTimeScope::IsActive())
+        UserDisableDisableOnSilenceActive();
 }
 
 void MVastcavePlugin::UpdateEarlyGraphs()

@@ -102,6 +102,11 @@ public:
     // A late generator's "Algorithm" text changed: its copy for the change
     // path is refreshed and the change path asked for. Main thread.
     void OnAlgorithmChange(MOnNotifyParams& params);
+    // A late-generator parameter's processing value changed: wakes the
+    // plug-in when it sleeps on silence (audio thread only), so that the
+    // change path builds the network the change needs while it is silent
+    // rather than with the sound that would wake it.
+    void OnLateParameterChange(MOnNotifyParams& params);
 
     // The samples of the longest block the scratch holds.
     int GetScratchCapacity() const { return scratchCapacity; }

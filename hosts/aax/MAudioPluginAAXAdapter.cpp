@@ -69,8 +69,6 @@ AAX_Result Answer(char const* place, Body&& body)
 
 MAudioPluginAAXAdapter::MAudioPluginAAXAdapter(MAudioPlugin& plugin)
 {
-    // Produced MIDI never allocates on the audio thread: the queue is sized once.
-    midiOutputQueue.reserve(MidiOutputCapacity);
     try
     {
         SetPlugin(plugin, MStringT<60>("AAX"));
@@ -590,7 +588,8 @@ void MAudioPluginAAXAdapter::Process(MAAXContext const& context)
                     p->ScheduleMIDIEvent(static_cast<int>(stream->mBuffer[i].mTimestamp),
                                          reinterpret_cast<char*>(stream->mBuffer[i].mData));
 
-        int const stride = std::max(p->channelSlots, 1);
+        // As published by the last set-up, which a load may be running now.
+        int const stride = std::max(GetChannelSlots(), 1);
         int const buses = std::min(p->inputBusCount, 2);
         if (stride * std::max(buses, 1) > MaxPointerSlots)
             return;
@@ -617,12 +616,12 @@ void MAudioPluginAAXAdapter::Process(MAAXContext const& context)
 
         if (p->sendsMIDI)
         {
-            MLockerT<1> hold(midiOutputLock);
-            if (context.midiOutput != nullptr)
-                for (AAX_CMidiPacket& packet : midiOutputQueue)
+            // At most one queue's worth: packets queued meanwhile wait for
+            // the next block. Without an output node they are dropped.
+            AAX_CMidiPacket packet;
+            for (int i = 0; i < MidiOutputCapacity && midiOutputQueue.Pop(packet); ++i)
+                if (context.midiOutput != nullptr)
                     context.midiOutput->PostMIDIPacket(&packet);
-            // The queue keeps its memory for the next block.
-            midiOutputQueue.clear();
         }
     }
     catch (MException const&)
@@ -641,17 +640,12 @@ void MAudioPluginAAXAdapter::GenerateMIDIEvent(int offset, char* message)
     MCatchAll("MAudioPluginAAXAdapter::GenerateMIDIEvent",
               [&]
               {
-                  MLockerT<1> hold(midiOutputLock);
-                  if (midiOutputQueue.size() >= static_cast<std::size_t>(MidiOutputCapacity))
-                  {
-                      ++droppedMidiOutput;
-                      return;
-                  }
                   AAX_CMidiPacket packet{};
                   packet.mTimestamp = static_cast<std::uint32_t>(offset);
                   packet.mLength = 4;
                   std::memcpy(packet.mData, message, 4);
                   packet.mIsImmediate = false;
-                  midiOutputQueue.push_back(packet);
+                  if (!midiOutputQueue.Push(packet))
+                      droppedMidiOutput.fetch_add(1, std::memory_order_relaxed);
               });
 }

@@ -8,7 +8,7 @@
 #include "core/MAudioPluginInterface.h"
 #include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
-#include "threads/MLock.h"
+#include "threads/MBoundedQueue.h"
 
 class MAudioPlugin;
 class MAAXGUI;
@@ -46,8 +46,8 @@ enum MAAXField : AAX_CFieldIndex
 //
 // Threads: the host's main thread constructs, initialises, notifies and
 // calls the chunk and name operations; values arrive on any thread; Process
-// runs on its audio thread (allocating nothing, taking the MIDI output
-// lock only to post).
+// runs on its audio thread (allocating nothing, taking no lock: produced
+// MIDI waits in a queue that never blocks).
 class MAudioPluginAAXAdapter : public AAX_CEffectParameters, public MAudioPluginInterface
 {
 public:
@@ -91,7 +91,7 @@ public:
     // ---- processing --------------------------------------------------------------------------
     void Process(MAAXContext const& context);
     void GetPlaybackInfo();
-    int GetDroppedMidiOutput() const noexcept { return droppedMidiOutput; }
+    int GetDroppedMidiOutput() const noexcept { return droppedMidiOutput.load(std::memory_order_relaxed); }
 
     // ---- host interface ------------------------------------------------------------------------
     void StartAutomation(int index) override;
@@ -112,9 +112,9 @@ private:
     int inputChannels = 0;
     int outputChannels = 0;
     bool initialized = false;
-    MLock midiOutputLock;
-    std::vector<AAX_CMidiPacket> midiOutputQueue;
+    // Sized once: queueing and posting never allocate nor wait.
+    MBoundedQueueT<AAX_CMidiPacket> midiOutputQueue{MidiOutputCapacity};
     MAAXGUI* editor = nullptr;
     bool constructionFailed = false;
-    int droppedMidiOutput = 0;
+    std::atomic<int> droppedMidiOutput{0};
 };

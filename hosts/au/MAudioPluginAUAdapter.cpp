@@ -187,11 +187,8 @@ MAudioPluginAUAdapter::MAudioPluginAUAdapter(MPluginCreateParams& params, char i
                                              ComponentInstanceRecord* instance)
     : MusicDeviceBase(instance, 0, 0), unitInstance(instance)
 {
-    // Both MIDI lists and the packet list are sized once, here: queueing and
-    // rendering then never allocate.
-    midiOutputList.reserve(NoteCapacity);
-    noteList.reserve(NoteCapacity);
-    notesDelivered.reserve(NoteCapacity);
+    // The packet list is sized once, here, as the MIDI queues are: queueing
+    // and rendering then never allocate.
     packetList.assign(PacketListBytes(NoteCapacity), 0);
     componentType = instrument != 0 ? kAudioUnitType_MusicDevice : kAudioUnitType_MusicEffect;
     componentSubType = static_cast<OSType>(subtype);
@@ -224,6 +221,7 @@ void MAudioPluginAUAdapter::Construct(MPluginCreateParams& params, int)
             throw MException(MStringT<60>("The plug-in could not be created."), MException::InvalidArgument);
         SetPlugin(*made, MStringT<60>("AU"));
         midiOutput = AUMIDIOutputCallbackStruct{};
+        hasMidiOutput.store(false, std::memory_order_release);
         inPlace = false;
         AddPropertyListener(kAudioUnitProperty_ContextName, &ContextNameDispatcher, this);
         int const inputs = GetInputBusCount();
@@ -696,6 +694,7 @@ OSStatus MAudioPluginAUAdapter::SetProperty(AudioUnitPropertyID id, AudioUnitSco
                 return kAudioUnitErr_InvalidPropertyValue;
             MLockerT<1> hold(midiOutputLock);
             std::memcpy(&midiOutput, data, sizeof midiOutput);
+            hasMidiOutput.store(midiOutput.midiOutputCallback != nullptr, std::memory_order_release);
             return noErr;
         }
         default:
@@ -939,18 +938,13 @@ void MAudioPluginAUAdapter::ProcessNotes()
 {
     try
     {
-        {
-            MLockerT<1> hold(noteLock);
-            // Both lists keep their storage: the swap hands over the
-            // queued events without allocating.
-            noteList.swap(notesDelivered);
-        }
+        // At most one queue's worth: notes queued meanwhile wait for the
+        // next render.
         MAudioPlugin* p = GetPlugin();
-        for (Note& note : notesDelivered)
+        Note note;
+        for (int i = 0; i < NoteCapacity && hostNotes.Pop(note); ++i)
             if (p != nullptr)
                 p->ScheduleMIDIEvent(note.offset, reinterpret_cast<char*>(note.bytes));
-        notesDelivered.clear();
-        return;
     }
     catch (MException const&)
     {
@@ -959,31 +953,38 @@ void MAudioPluginAUAdapter::ProcessNotes()
     {
         MReportUnexpectedException("MAudioPluginAUAdapter::ProcessNotes");
     }
-    notesDelivered.clear();
 }
 
 void MAudioPluginAUAdapter::DeliverProducedMIDI(AudioTimeStamp const& time)
 {
-    MLockerT<1> hold(midiOutputLock);
-    if (!midiOutputList.empty() && midiOutput.midiOutputCallback != nullptr)
+    // The main thread may be setting the callback: the events then wait for
+    // the next render.
+    MTryLocker hold(midiOutputLock);
+    if (!hold.IsHolding())
+        return;
+    // One list, one four-byte packet per event, packed as hosts walk it;
+    // without a callback the events are dropped.
+    bool const deliver = midiOutput.midiOutputCallback != nullptr;
+    unsigned char* bytes = packetList.data();
+    unsigned char* packet = bytes + offsetof(MIDIPacketList, packet);
+    UInt32 count = 0;
+    Note note;
+    while (count < static_cast<UInt32>(NoteCapacity) && producedNotes.Pop(note))
     {
-        // One list, one four-byte packet per event, packed as hosts walk it.
-        unsigned char* bytes = packetList.data();
-        auto const count = static_cast<UInt32>(midiOutputList.size());
-        std::memcpy(bytes, &count, sizeof count);
-        unsigned char* packet = bytes + offsetof(MIDIPacketList, packet);
-        for (Note const& note : midiOutputList)
-        {
-            MIDITimeStamp const stamp = static_cast<MIDITimeStamp>(static_cast<std::int64_t>(note.offset));
-            UInt16 const length = 4;
-            std::memcpy(packet + offsetof(MIDIPacket, timeStamp), &stamp, sizeof stamp);
-            std::memcpy(packet + offsetof(MIDIPacket, length), &length, sizeof length);
-            std::memcpy(packet + offsetof(MIDIPacket, data), note.bytes, 4);
-            packet += MIDIPacketSize(4);
-        }
-        midiOutput.midiOutputCallback(midiOutput.userData, &time, 0, reinterpret_cast<MIDIPacketList const*>(bytes));
+        if (!deliver)
+            continue;
+        MIDITimeStamp const stamp = static_cast<MIDITimeStamp>(static_cast<std::int64_t>(note.offset));
+        UInt16 const length = 4;
+        std::memcpy(packet + offsetof(MIDIPacket, timeStamp), &stamp, sizeof stamp);
+        std::memcpy(packet + offsetof(MIDIPacket, length), &length, sizeof length);
+        std::memcpy(packet + offsetof(MIDIPacket, data), note.bytes, 4);
+        packet += MIDIPacketSize(4);
+        ++count;
     }
-    midiOutputList.clear();
+    if (!deliver || count == 0)
+        return;
+    std::memcpy(bytes, &count, sizeof count);
+    midiOutput.midiOutputCallback(midiOutput.userData, &time, 0, reinterpret_cast<MIDIPacketList const*>(bytes));
 }
 
 OSStatus MAudioPluginAUAdapter::Render(AudioUnitRenderActionFlags& flags, AudioTimeStamp const& time, UInt32 frames)
@@ -1009,7 +1010,8 @@ OSStatus MAudioPluginAUAdapter::Render(AudioUnitRenderActionFlags& flags, AudioT
         if (static_cast<std::size_t>(inBuses) != inputElements.size() ||
             static_cast<std::size_t>(outBuses) != outputElements.size())
             return kAudioUnitErr_NoConnection;
-        int const slots = std::max(p->channelSlots, 1);
+        // As published by the last set-up, which a load may be running now.
+        int const slots = std::max(GetChannelSlots(), 1);
         if (inBuses * slots > MaxPointerSlots || outBuses * slots > MaxPointerSlots)
             return kAudioUnitErr_FormatNotSupported;
         float* inputs[MaxPointerSlots] = {};
@@ -1036,18 +1038,22 @@ OSStatus MAudioPluginAUAdapter::Render(AudioUnitRenderActionFlags& flags, AudioT
         }
         for (int j = 0; j < outBuses; ++j)
         {
+            // A missing element, one that does not allocate its own buffer
+            // or a buffer list that is not ready abandons the render with
+            // result 0, the outputs as they are; nothing is thrown on the
+            // render thread.
             AUOutputElement* element = outputElements[static_cast<std::size_t>(j)];
             if (element == nullptr)
-                throw static_cast<OSStatus>(kAudioUnitErr_InvalidElement);
+                return noErr;
             if (element->IsInterleaved())
                 return kAudioUnitErr_FormatNotSupported;
             if (!element->WillAllocateBuffer())
-                throw static_cast<OSStatus>(kAudioUnitErr_InvalidPropertyValue);
+                return noErr;
             AudioBufferList& list = element->PrepareBuffer(frames);
             for (UInt32 c = 0; c < list.mNumberBuffers && static_cast<int>(c) < slots; ++c)
             {
                 if (list.mBuffers[c].mData == nullptr)
-                    throw static_cast<OSStatus>(kAudioUnitErr_InvalidPropertyValue);
+                    return noErr;
                 outputs[j * slots + static_cast<int>(c)] = static_cast<float*>(list.mBuffers[c].mData);
             }
         }
@@ -1070,13 +1076,10 @@ OSStatus MAudioPluginAUAdapter::Render(AudioUnitRenderActionFlags& flags, AudioT
 
 // ---- MIDI in and out ------------------------------------------------------------------------------------
 
-void MAudioPluginAUAdapter::Queue(std::vector<Note>& list, MLock& lock, int& dropped, Note const& note)
+void MAudioPluginAUAdapter::Queue(MBoundedQueueT<Note>& queue, std::atomic<int>& dropped, Note const& note)
 {
-    MLockerT<1> hold(lock);
-    if (list.size() < static_cast<std::size_t>(NoteCapacity))
-        list.push_back(note);
-    else
-        ++dropped;
+    if (!queue.Push(note))
+        dropped.fetch_add(1, std::memory_order_relaxed);
 }
 
 OSStatus MAudioPluginAUAdapter::MIDIEvent(UInt32 status, UInt32 data1, UInt32 data2, UInt32 offset)
@@ -1087,7 +1090,7 @@ OSStatus MAudioPluginAUAdapter::MIDIEvent(UInt32 status, UInt32 data1, UInt32 da
                   Note const note{static_cast<std::int32_t>(offset),
                                   {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
                                    static_cast<std::uint8_t>(data2), 0}};
-                  Queue(noteList, noteLock, droppedHostNotes, note);
+                  Queue(hostNotes, droppedHostNotes, note);
               });
     return noErr;
 }
@@ -1107,7 +1110,7 @@ OSStatus MAudioPluginAUAdapter::StartNote(MusicDeviceInstrumentID, MusicDeviceGr
                   int const velocity = whole(params.mVelocity);
                   if (outNote != nullptr)
                       *outNote = static_cast<NoteInstanceID>(note);
-                  Queue(noteList, noteLock, droppedHostNotes,
+                  Queue(hostNotes, droppedHostNotes,
                         Note{static_cast<std::int32_t>(offset),
                              {0x90, static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity), 0}});
               });
@@ -1119,7 +1122,7 @@ OSStatus MAudioPluginAUAdapter::StopNote(MusicDeviceGroupID, NoteInstanceID note
     MCatchAll("MAudioPluginAUAdapter::StopNote",
               [&]
               {
-                  Queue(noteList, noteLock, droppedHostNotes,
+                  Queue(hostNotes, droppedHostNotes,
                         Note{static_cast<std::int32_t>(offset), {0x80, static_cast<std::uint8_t>(note), 0, 0}});
               });
     return noErr;
@@ -1129,16 +1132,12 @@ void MAudioPluginAUAdapter::GenerateMIDIEvent(int offset, char* message)
 {
     if (message == nullptr)
         return;
-    MLockerT<1> hold(midiOutputLock);
     // Produced MIDI before the host asked for it is dropped, not kept.
-    if (midiOutput.midiOutputCallback == nullptr)
+    if (!hasMidiOutput.load(std::memory_order_acquire))
         return;
     Note note{offset, {}};
     std::memcpy(note.bytes, message, 4);
-    if (midiOutputList.size() < static_cast<std::size_t>(NoteCapacity))
-        midiOutputList.push_back(note);
-    else
-        ++droppedOutputNotes;
+    Queue(producedNotes, droppedOutputNotes, note);
 }
 
 // ---- host interface -------------------------------------------------------------------------------

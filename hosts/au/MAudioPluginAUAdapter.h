@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <vector>
 
 #include "MusicDeviceBase.h"
 #include "core/MAudioPluginInterface.h"
 #include "text/MString.h"
+#include "threads/MBoundedQueue.h"
 #include "threads/MLock.h"
 
 class MMemoryStream;
@@ -89,8 +91,8 @@ public:
     // The most events either list holds between deliveries; more are
     // dropped and counted.
     static constexpr int NoteCapacity = 1024;
-    int GetDroppedHostNotes() const noexcept { return droppedHostNotes; }
-    int GetDroppedOutputNotes() const noexcept { return droppedOutputNotes; }
+    int GetDroppedHostNotes() const noexcept { return droppedHostNotes.load(std::memory_order_relaxed); }
+    int GetDroppedOutputNotes() const noexcept { return droppedOutputNotes.load(std::memory_order_relaxed); }
 
     // ---- host interface ---------------------------------------------------------------------
     void StartAutomation(int index) override;
@@ -107,7 +109,7 @@ public:
 
 private:
     void SendParameterEvent(int index, UInt32 type);
-    void Queue(std::vector<Note>& list, MLock& lock, int& dropped, Note const& note);
+    void Queue(MBoundedQueueT<Note>& queue, std::atomic<int>& dropped, Note const& note);
     void FillHostTransport();
     void DeliverProducedMIDI(AudioTimeStamp const& time);
 
@@ -119,20 +121,23 @@ private:
     std::vector<AUChannelInfo> channelInfo;
     OSType componentType = 0;
     OSType componentSubType = 0;
+    // Guards the host's MIDI output callback, which the main thread sets;
+    // the render only tries it, and a busy lock keeps the produced MIDI for
+    // the next render.
     MLock midiOutputLock;
-    std::vector<Note> midiOutputList;
-    MLock noteLock;
-    std::vector<Note> noteList;
+    std::atomic<bool> hasMidiOutput{false};
+    // Host MIDI in and produced MIDI out, sized once: queueing and
+    // rendering never allocate nor wait.
+    MBoundedQueueT<Note> hostNotes{NoteCapacity};
+    MBoundedQueueT<Note> producedNotes{NoteCapacity};
     MStringT<60> presetName;
     AUMIDIOutputCallbackStruct midiOutput{};
     void (*viewInfoFunction)(AudioUnitCocoaViewInfo&) = nullptr;
     bool constructionFailed = false;
-    // The render thread's side of the note list and the packet list for
-    // produced MIDI, both sized before any render.
-    std::vector<Note> notesDelivered;
+    // The packet list for produced MIDI, sized before any render.
     std::vector<unsigned char> packetList;
-    int droppedHostNotes = 0;
-    int droppedOutputNotes = 0;
+    std::atomic<int> droppedHostNotes{0};
+    std::atomic<int> droppedOutputNotes{0};
     MModule* heldModule = nullptr;
 };
 

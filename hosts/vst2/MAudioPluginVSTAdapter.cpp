@@ -86,6 +86,7 @@ MAudioPluginVSTAdapter::MAudioPluginVSTAdapter(HostCallback host, MAudioPlugin& 
         layout.Build(ch, inNames, outNames);
         SetChannels(ch, ch);
         p.fullChannels = ch;
+        PublishLayout();
         setNumInputs(layout.NumInputsForHost(hostVersion));
         setNumOutputs(layout.totalOutputs);
 
@@ -137,6 +138,7 @@ void MAudioPluginVSTAdapter::setSampleRate(float rate)
     try
     {
         SetOffline(IsOfflineNow() ? 1 : 0);
+        levelSeen.store(0, std::memory_order_release);
         if (rate > 100.0f)
         {
             SetSampleRate(rate);
@@ -154,9 +156,41 @@ void MAudioPluginVSTAdapter::resume()
         if ((cEffect.flags & EffectFlag::IsSynth) != 0 || canDo(receive) == 1)
             wantEvents(1);
         SetOffline(IsOfflineNow() ? 1 : 0);
+        // Settled by this set-up: the blocks report the level again from here.
+        levelSeen.store(0, std::memory_order_release);
         Setup(0);
     }
     MCATCHALL("MAudioPluginVSTAdapter::resume")
+}
+
+std::int32_t MAudioPluginVSTAdapter::startProcess()
+{
+    ServeProcessLevel();
+    return AudioEffectX::startProcess();
+}
+
+bool MAudioPluginVSTAdapter::ServeProcessLevel()
+{
+    int const seen = levelSeen.load(std::memory_order_acquire);
+    MAudioPlugin* p = GetPlugin();
+    if (seen == 0 || p == nullptr || (seen == 2) == p->IsOffline())
+        return false;
+    try
+    {
+        SetOfflineAndInitialize(seen == 2 ? 1 : 0);
+        return true;
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::ServeProcessLevel")
+    return false;
+}
+
+void MAudioPluginVSTAdapter::MEditor::idle()
+{
+    try
+    {
+        adapter.ServeProcessLevel();
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::MEditor::idle")
 }
 
 // ---- audio and MIDI ------------------------------------------------------------
@@ -168,14 +202,20 @@ void MAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, s
     try
     {
         bool const offline = IsOfflineNow();
-        SetOfflineAndInitialize(offline ? 1 : 0);
+        // A change of level is set up off this thread (ServeProcessLevel):
+        // a set-up here would allocate and wait for the processing lock.
+        int const level = offline ? 2 : 1;
+        if (levelSeen.load(std::memory_order_relaxed) != level)
+            levelSeen.store(level, std::memory_order_release);
         MVST2FillTransport(hostTransport, getTimeInfo(MVST2TimeInfoMask), offline);
         ProcessNotes();
         MAudioPlugin* p = GetPlugin();
         if (p != nullptr)
         {
-            int const hc = p->fullChannels;
-            int const pc = p->processingChannels;
+            // The layout as the last set-up published it: a set-up on the
+            // main thread may be rewriting the plug-in's own fields now.
+            int const hc = GetPublishedFullChannels();
+            int const pc = GetPublishedProcessingChannels();
             int const stride = GetChannelSlots();
             if (layout.PassesThrough(hc, stride))
             {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "AEffEditor.h"
@@ -20,18 +21,28 @@ namespace Vst2
 // MVST2DispatchCreateInstance; the host's close opcode deletes it, which
 // destroys the plug-in and releases its module.
 //
-// Threads: construction, identity, programs, chunks, pins, activation and
-// the parameter texts arrive on the host's main thread; processReplacing
-// and processEvents on its audio thread (allocating nothing, taking only
-// the MIDI queues' short locks); setParameter on any thread.
+// Threads: construction, identity, programs, chunks, pins, activation,
+// the editor's idle calls and the parameter texts arrive on the host's main
+// thread; processReplacing and processEvents on its audio thread
+// (allocating nothing, taking no lock: the MIDI queues never wait);
+// setParameter on any thread.
+//
+// A host may change its process level (a bounce starts or ends) between
+// any two blocks. processReplacing only notes the level it finds; the
+// set-up for it runs on the main thread at the next start of processing
+// (resume, startProcess) or idle call, and the plug-in switches mode at
+// the block boundary where that set-up ends. Until then it renders in the
+// mode it was set up for.
 class MAudioPluginVSTAdapter : public AudioEffectX, public MAudioPluginInterface
 {
 public:
     // The editor the host opens (the window itself belongs to the plug-in).
+    // Its idle calls come on the main thread whether it is open or not.
     class MEditor : public AEffEditor
     {
     public:
         explicit MEditor(MAudioPluginVSTAdapter& owner) : AEffEditor(&owner), adapter(owner) {}
+        void idle() override;
 
         MAudioPluginVSTAdapter& adapter;
     };
@@ -49,6 +60,10 @@ public:
     // ---- effect: activation -------------------------------------------------
     void resume() override;
     void setSampleRate(float rate) override;
+    std::int32_t startProcess() override;
+    // Main thread: sets the plug-in up for the process level the last block
+    // found, when it differs from the plug-in's mode. Answers whether it did.
+    bool ServeProcessLevel();
 
     // ---- effect: audio and MIDI (audio thread) ---------------------------------
     void processReplacing(float** inputs, float** outputs, std::int32_t sampleFrames) override;
@@ -131,5 +146,9 @@ private:
     int hostVersion = 1;
     // The block handed to the host by SendNotes, with room for a full queue.
     VstEvents* outEvents = nullptr;
+    // The process level the last block found: 0 none since the main thread
+    // last set the mode itself (resume, setSampleRate), 1 real time,
+    // 2 offline. Written by the audio thread, served by the main thread.
+    std::atomic<int> levelSeen{0};
 };
 } // namespace Vst2

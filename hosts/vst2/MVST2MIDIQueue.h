@@ -4,17 +4,15 @@
 #include <memory>
 
 #include "Vst2Abi.h"
-#include "threads/MLock.h"
+#include "threads/MBoundedQueue.h"
 
 namespace Vst2
 {
-// A queue of MIDI events between two threads, held by value in storage
-// allocated once at construction: appending never allocates, and a full
-// queue drops the new event and counts it. The consumer takes the whole
-// queue at once by swapping it with a second, empty buffer; what it took
-// stays valid until its next Take. The lock is held only to append one
-// event or to swap the buffers, never while the plug-in or the host is
-// called.
+// A queue of MIDI events between threads, held by value in storage
+// allocated once at construction: appending never allocates nor waits, and
+// a full queue drops the new event and counts it. The consumer takes what
+// is queued at once into a buffer of its own; what it took stays valid
+// until its next Take. No lock: the host's audio thread may be either end.
 //
 // Any number of producer threads; one consumer thread (Take).
 class MVST2MIDIQueue
@@ -34,15 +32,13 @@ public:
     // they were appended, until the next Take. Returns their count.
     int Take(VstMidiEvent** events) noexcept;
 
-    int GetCount() noexcept;
+    int GetCount() const noexcept { return queue.GetCount(); }
     // Events dropped because the queue was full, since construction.
     int GetDropped() const noexcept { return dropped.load(std::memory_order_relaxed); }
 
 private:
-    MLock lock;
-    std::unique_ptr<VstMidiEvent[]> buffers[2];
-    int counts[2] = {0, 0};
-    int active = 0;
+    MBoundedQueueT<VstMidiEvent> queue{Capacity};
+    std::unique_ptr<VstMidiEvent[]> taken;
     std::atomic<int> dropped{0};
 };
 } // namespace Vst2

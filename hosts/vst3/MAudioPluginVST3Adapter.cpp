@@ -75,7 +75,6 @@ constexpr long long MaxStateBytes = 512LL * 1024 * 1024;
 } // namespace
 
 MAudioPluginVST3Adapter::MAudioPluginVST3Adapter(MAudioPlugin& plugin)
-    : outputEvents(static_cast<std::size_t>(OutputEventCapacity))
 {
     SetPlugin(plugin, MStringT<60>("VST3"));
 }
@@ -694,18 +693,19 @@ void MAudioPluginVST3Adapter::ScheduleInputEvents(IEventList& events)
 
 void MAudioPluginVST3Adapter::HandOutEvents(IEventList& events)
 {
-    MLockerT<1> lock(outputEventLock, true, 1);
-    for (int i = 0; i < outputEventCount; ++i)
+    // At most one queue's worth: events queued meanwhile wait for the next
+    // block.
+    QueuedEvent queued;
+    for (int i = 0; i < OutputEventCapacity && outputEventQueue.Pop(queued); ++i)
     {
-        Event e = outputEvents[static_cast<std::size_t>(i)];
-        if (e.type == Event::kDataEvent)
+        Event e = queued.event;
+        if (queued.data)
         {
-            std::memcpy(handedEventBytes[i], outputEventBytes[i], 4);
+            std::memcpy(handedEventBytes[i], queued.bytes, 4);
             e.data.bytes = handedEventBytes[i];
         }
         events.addEvent(e);
     }
-    outputEventCount = 0;
 }
 
 tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
@@ -743,10 +743,8 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
                                         }
                                         if (data.numSamples <= 0)
                                             return;
-                                        {
-                                            MLockerT<1> lock(hostValueLock, true, 1);
-                                            hostValues.Clear(false, false);
-                                        }
+                                        // The values the host set before this block read back no more.
+                                        blocksProcessed.fetch_add(1, std::memory_order_release);
                                         FillTransport(data.processContext);
                                         if (data.inputEvents != nullptr)
                                             ScheduleInputEvents(*data.inputEvents);
@@ -754,7 +752,8 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
     if (!prepared || data.numSamples <= 0 || (data.numInputs == 0 && data.numOutputs == 0))
         return kResultOk;
 
-    int const slots = std::max(plugin->channelSlots, 1);
+    // As published by the last set-up, which a load may be running now.
+    int const slots = std::max(GetChannelSlots(), 1);
     int const inputBuses = std::max(plugin->inputBusCount, 0);
     int const outputBuses = std::max(plugin->outputBusCount, 0);
     constexpr int MaxPointers = 512;
@@ -793,14 +792,20 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
 tresult PLUGIN_API MAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value)
 {
     tresult const result = EditControllerEx1::setParamNormalized(id, value);
+    std::uint32_t const block = blocksProcessed.load(std::memory_order_acquire);
     MLockerT<1> lock(hostValueLock, true, 1);
+    // Values of blocks that have ended make room.
+    for (int i = hostValues.GetCount() - 1; i >= 0; --i)
+        if (hostValues[i].block != block && hostValues[i].id != id)
+            hostValues.Delete(i);
     for (int i = 0; i < hostValues.GetCount(); ++i)
         if (hostValues[i].id == id)
         {
             hostValues[i].value = value;
+            hostValues[i].block = block;
             return result;
         }
-    hostValues.Add(setParamNormalizedInstance{id, value});
+    hostValues.Add(setParamNormalizedInstance{id, value, block});
     return result;
 }
 
@@ -816,9 +821,10 @@ ParamValue PLUGIN_API MAudioPluginVST3Adapter::getParamNormalized(ParamID id)
                   // What the host set reads back until the next block, for
                   // every identifier: hosts and validators check it.
                   {
+                      std::uint32_t const block = blocksProcessed.load(std::memory_order_acquire);
                       MLockerT<1> lock(hostValueLock, true, 1);
                       for (int i = 0; i < hostValues.GetCount(); ++i)
-                          if (hostValues[i].id == id)
+                          if (hostValues[i].id == id && hostValues[i].block == block)
                           {
                               answer = hostValues[i].value;
                               return;
@@ -1071,17 +1077,13 @@ void MAudioPluginVST3Adapter::GenerateMIDIEvent(int offset, char* message)
                       data = true;
                       break;
                   }
-                  MLockerT<1> lock(outputEventLock, true, 1);
+                  QueuedEvent queued;
+                  queued.event = e;
+                  queued.data = data;
+                  // A data event points at its bytes once it is handed out.
+                  std::memcpy(queued.bytes, message, 4);
                   // A host that never takes the events loses the newest, never memory.
-                  if (outputEventCount >= OutputEventCapacity)
-                      return;
-                  if (data)
-                  {
-                      std::memcpy(outputEventBytes[outputEventCount], message, 4);
-                      e.data.bytes = outputEventBytes[outputEventCount];
-                  }
-                  outputEvents[static_cast<std::size_t>(outputEventCount)] = e;
-                  ++outputEventCount;
+                  (void)outputEventQueue.Push(queued);
               });
 }
 

@@ -15,6 +15,7 @@
 #include "containers/MList.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "text/MString.h"
+#include "threads/MBoundedQueue.h"
 #include "threads/MLock.h"
 
 class MAudioPlugin;
@@ -29,7 +30,9 @@ class MAudioPlugin;
 //
 // Threads: the host's main thread for everything but process (the audio
 // thread). The host-call depth guards re-entry on one thread, not
-// concurrent calls.
+// concurrent calls. The audio thread shares no lock with the others: the
+// values the host set read back until a block ends by a block counter,
+// and produced MIDI reaches the host through a queue that never waits.
 class MAudioPluginVST3Adapter : public Steinberg::Vst::EditControllerEx1,
                                 public Steinberg::Vst::IComponent,
                                 public Steinberg::Vst::IAudioProcessor,
@@ -145,7 +148,7 @@ public:
     static constexpr int OutputEventCapacity = 1024;
     // Applies one normalized point of the current block. Audio thread.
     void ProcessParameterChangeNoGUI(Steinberg::uint32 id, int sampleOffset, double value);
-    int GetPendingOutputEventCount() const { return outputEventCount; }
+    int GetPendingOutputEventCount() const { return outputEventQueue.GetCount(); }
     bool IsLatencyReportPending() const { return latencyReportPending; }
 
     // ---- the adapter's own steps ----------------------------------------------
@@ -201,11 +204,13 @@ private:
     void HandOutEvents(Steinberg::Vst::IEventList& events);
 
 public:
-    // One host value set since the last block.
+    // One host value set, and the block it was set in: it reads back
+    // until that block ends.
     struct setParamNormalizedInstance
     {
         Steinberg::uint32 id;
         double value;
+        std::uint32_t block;
     };
 
 private:
@@ -215,16 +220,23 @@ private:
     bool resizeRequestInProgress = false;
     Steinberg::IPlugFrame* plugFrame = nullptr;                    // borrowed
     Steinberg::Vst::IComponentHandler* componentHandler = nullptr; // borrowed; the SDK base holds the reference
-    MLock outputEventLock;
-    // Storage kept for the adapter's life: no block allocates.
-    std::vector<Steinberg::Vst::Event> outputEvents;
-    int outputEventCount = 0;
-    // The four bytes of each queued data event, and of those handed to the
-    // host in the last block (valid until the next process).
-    unsigned char outputEventBytes[OutputEventCapacity][4] = {};
+    // A produced event with the four bytes a data event points at.
+    struct QueuedEvent
+    {
+        Steinberg::Vst::Event event;
+        unsigned char bytes[4];
+        bool data;
+    };
+    // Sized once: queuing and handing out never allocate or wait.
+    MBoundedQueueT<QueuedEvent> outputEventQueue{OutputEventCapacity};
+    // The four bytes of the data events handed to the host in the last
+    // block (valid until the next process).
     unsigned char handedEventBytes[OutputEventCapacity][4] = {};
+    // Host values and their lock belong to the host's other threads; the
+    // audio thread only counts blocks.
     MStaticList<setParamNormalizedInstance, 16> hostValues;
     MLock hostValueLock;
+    std::atomic<std::uint32_t> blocksProcessed{0};
     bool processing = false;
     bool active = false;
     bool resizeRequestsAllowed = true;

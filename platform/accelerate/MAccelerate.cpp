@@ -1,6 +1,8 @@
 #include "MAccelerate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // Dense arrays take a loop the compiler vectorises; strided ones the general
 // walk. Results are those of the plain formulas, element by element.
@@ -106,6 +108,14 @@ extern "C"
 
     void vDSP_vclr(float* C, vDSP_Stride IC, vDSP_Length N)
     {
+        // Dense: the C library's clear (all bits zero is +0.0f), which the
+        // long delay lines of the reverbs take at every set-up.
+        if (IC == 1)
+        {
+            if (N > 0)
+                std::memset(C, 0, N * sizeof(float));
+            return;
+        }
         for (vDSP_Length i = 0; i < N; ++i)
             C[static_cast<vDSP_Stride>(i) * IC] = 0.0f;
     }
@@ -113,6 +123,11 @@ extern "C"
     void vDSP_vfill(const float* A, float* C, vDSP_Stride IC, vDSP_Length N)
     {
         const float a = N > 0 ? *A : 0.0f;
+        if (IC == 1)
+        {
+            std::fill_n(C, N, a);
+            return;
+        }
         for (vDSP_Length i = 0; i < N; ++i)
             C[static_cast<vDSP_Stride>(i) * IC] = a;
     }

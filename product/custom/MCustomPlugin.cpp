@@ -142,6 +142,9 @@ void MCustomPlugin::InitializePlugin()
             // "StorableInPresets": the definition's list is applied again, or
             // it would have no effect.
             ApplyIgnoredMultiParameters();
+            // Loading links moves no target: without this the modules would
+            // play their own defaults until a control is first touched.
+            ApplyMultiParameters();
             SetBypass(false);
             MCustomPluginData const& data = *customPluginData;
             latencyReporting =
@@ -179,6 +182,8 @@ void MCustomPlugin::LoadStoredModules()
 void MCustomPlugin::StoreCustomPluginBaseSettings(MXmlStore& store)
 {
     MAudioPluginModular::Store(store);
+    if (store.IsLoading())
+        ApplyMultiParameters();
 }
 
 void MCustomPlugin::Store(MXmlStore& store)
@@ -274,6 +279,9 @@ void MCustomPlugin::StoreProduct(MXmlStore& store)
         // before they are applied.
         CustomFitLoadedState();
         CustomCopyABToMulti(false);
+        // The values set one by one left chained targets and the controls
+        // that are not stored where they were: settle them all.
+        ApplyMultiParameters();
     }
     data.otherSlotInitialized = 1;
 }

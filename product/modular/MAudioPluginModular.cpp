@@ -287,12 +287,14 @@ bool MAudioPluginModular::UpdateLatencyCompensation()
     }
     if (MRealTimeScope::IsActive())
     {
-        // Compiling allocates: the shared pool does it, and the core asks
-        // again at its next block.
+        // Compiling allocates: the shared pool does it, posted without
+        // waiting, and the core asks again at its next block. A compile
+        // queued or running already serves this request too; a full
+        // submission ring refuses it, and the next block asks again.
         compileTask.latencyBefore.store(gridLatency, std::memory_order_relaxed);
         compileTask.done.store(false, std::memory_order_relaxed);
         compilePosted.store(true, std::memory_order_release);
-        if (SharedPool().AddTask(compileTask, 2, 0) == 0 && compileTask.GetState() == MThreadPool::Task::Idle)
+        if (!SharedPool().PostTask(compileTask, 2, 0))
             compilePosted.store(false, std::memory_order_release);
         return false;
     }

@@ -1,7 +1,16 @@
 #include "modular/MModuleFactories.h"
 
+#include "dynamics/MSaturatorMBPlugin.h"
+#include "dynamics/MSaturatorPlugin.h"
+#include "dynamics/MVolumePanoramaPlugin.h"
 #include "modular/MXXXPlugin.h"
 #include "reverb/MVastcavePlugin.h"
+#include "transient/MTransientMBPlugin.h"
+#include "transient/MTransientPlugin.h"
+
+#include "utility/MRatioMBPlugin.h"
+#include "utility/MRatioPlugin.h"
+#include "utility/MRatioSplitterPlugin.h"
 
 // Each effect module's factory joins here when its library is part of the
 // build; until then its registry row has no factory. The nested grid types
@@ -11,6 +20,12 @@ MModuleFactories const& MModuleFactories::Shipped()
     static MModuleFactories const factories = []
     {
         MModuleFactories f;
+        // The ratio family. The other building blocks and utilities (the
+        // crossover, the mixer, the AGC, the math and the phat dynamics
+        // modules) keep null factories until their modules are built.
+        f.ratioBasic = &MRatioPluginBasicInterface;
+        f.ratioMB = &MRatioMBPluginInterface;
+        f.ratioSplitterBasic = &MRatioSplitterPluginBasicInterface;
         f.modularBasic = &MXXXPluginBasicInterface;
         f.modularZeroLatencySideChainBasic = &MXXXZeroLatencyPluginWithSideChainBasicInterface;
         f.modular16Basic = &MXXX16PluginBasicInterface;
@@ -19,6 +34,13 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.modular32ZeroLatencyBasic = &MXXX32ZeroLatencyPluginBasicInterface;
         f.modular = &MXXXPluginInterface;
         f.vastcave = &MVastcavePluginInterface;
+        f.saturatorBasic = &MSaturatorPluginBasicInterface;
+        f.saturatorMB = &MSaturatorMBPluginInterface;
+        f.volumePanoramaBasic = &MVolumePanoramaPluginBasicInterface;
+        f.transientBasic = &MTransientPluginBasicInterface;
+        f.transient = &MTransientPluginInterface;
+        // The multiband transient shaper.
+        f.transientMB = &MTransientMBPluginInterface;
         return f;
     }();
     return factories;

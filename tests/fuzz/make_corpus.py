@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the kernel's fuzz targets under corpus/<target>/.
+"""Writes the seed corpus of the fuzz targets under corpus/<target>/.
 
 Each seed is a small valid input of the target's format, built here from the
 formats' own rules (the resource library header, the large library's tail
-with its MD5, zlib and bzip2 streams), so that a short fuzzing run starts
-inside the format instead of at its first byte. Run again after changing a
-seed; the files are kept in the repository.
+with its MD5, zlib and bzip2 streams, RIFF and FORM chunks, FLAC frames with
+their CRCs, MPEG frame headers, stored documents), so that a short fuzzing
+run starts inside the format instead of at its first byte. Run again after
+changing a seed; the files are kept in the repository.
 """
 import bz2
 import hashlib
@@ -34,6 +35,205 @@ def large_library(entries, definition, flags):
     part = zlib.compress(definition) if flags & 2 else definition
     tail = hashlib.md5(definition).digest() + struct.pack("<QI", len(part), flags)
     return entries + part + tail
+
+
+def mbx_value(value):
+    """The compact variant form: 8-bit and 32-bit integers, doubles, ASCII text."""
+    if isinstance(value, bool) or (isinstance(value, int) and -128 <= value <= 127):
+        return b"1" + struct.pack("<b", int(value))
+    if isinstance(value, int):
+        return b"4" + struct.pack("<i", value)
+    if isinstance(value, float):
+        return b"d" + struct.pack("<d", value)
+    return b"s" + value.encode("ascii") + b"\x00"
+
+
+def mbx_element(name, attributes=(), children=(), top=True):
+    """An element as MBX commands; the top one with the magic and '~'."""
+    out = b"X" + name.encode("utf-8") + b"\x00"
+    for key, value in attributes:
+        out += b"A" + key.encode("ascii") + b"\x00" + mbx_value(value)
+    for child in children:
+        out += mbx_element(*child, top=False)
+    out += b"~" if top else b"/"
+    return (b"\x00MBX" + out) if top else out
+
+
+class Bits:
+    """Bit fields, most significant bit first."""
+
+    def __init__(self):
+        self.bytes = bytearray()
+        self.used = 0
+
+    def put(self, value, bits):
+        for i in range(bits - 1, -1, -1):
+            if self.used % 8 == 0:
+                self.bytes.append(0)
+            if value >> i & 1:
+                self.bytes[-1] |= 0x80 >> (self.used % 8)
+            self.used += 1
+
+    def signed(self, value, bits):
+        self.put(value & ((1 << bits) - 1), bits)
+
+    def align(self):
+        while self.used % 8:
+            self.put(0, 1)
+
+
+def chunk(ident, data, big_endian=False):
+    """A RIFF or FORM chunk with its pad byte."""
+    size = struct.pack(">I" if big_endian else "<I", len(data))
+    return ident + size + data + (b"\0" if len(data) & 1 else b"")
+
+
+def wav(tag, channels, rate, bits, data, extra=b""):
+    block = channels * bits // 8
+    fmt = struct.pack("<HHIIHH", tag, channels, rate, rate * block, block, bits)
+    if tag == 0xFFFE:
+        sub = 3 if bits == 32 else 1
+        fmt += struct.pack("<HHIH", 22, bits, 3, sub) + bytes.fromhex("000000001000800000aa00389b71")
+    body = b"WAVE" + chunk(b"fmt ", fmt) + extra + chunk(b"data", data)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def extended(rate):
+    """The 80-bit extended number of an integer sample rate."""
+    top = rate.bit_length() - 1
+    return struct.pack(">HQ", 16383 + top, rate << (63 - top))
+
+
+def aiff(form, channels, rate, bits, data, compression=None):
+    comm = struct.pack(">hIh", channels, len(data) // max(1, channels * bits // 8), bits) + extended(rate)
+    if compression:
+        comm += compression + b"\0\0"
+    body = form + chunk(b"COMM", comm, True) + chunk(b"SSND", struct.pack(">II", 0, 0) + data, True)
+    return b"FORM" + struct.pack(">I", len(body)) + body
+
+
+def crc(data, polynomial, width):
+    top, mask, value = 1 << (width - 1), (1 << width) - 1, 0
+    for byte in data:
+        value ^= byte << (width - 8)
+        for _ in range(8):
+            value = ((value << 1) ^ polynomial if value & top else value << 1) & mask
+    return value
+
+
+def flac_metadata(channels, bits, rate, block, more=()):
+    """"fLaC", STREAMINFO (no MD5, sizes unknown) and further blocks."""
+    info = Bits()
+    for value, width in ((block, 16), (block, 16), (0, 24), (0, 24), (rate, 20), (channels - 1, 3),
+                         (bits - 1, 5), (0, 36)):
+        info.put(value, width)
+    blocks = [(0, bytes(info.bytes) + bytes(16))] + list(more)
+    out = b"fLaC"
+    for i, (kind, data) in enumerate(blocks):
+        out += bytes([(0x80 if i == len(blocks) - 1 else 0) | kind]) + len(data).to_bytes(3, "big") + data
+    return out
+
+
+def rice(w, residuals):
+    """One partition of Rice-coded residuals, its parameter from their mean."""
+    folded = [(r << 1) ^ (r >> 63) for r in residuals]
+    k = min(14, (sum(folded) // max(1, len(folded))).bit_length())
+    w.put(0, 2)  # 4-bit parameters
+    w.put(0, 4)  # partition order 0
+    w.put(k, 4)
+    for u in folded:
+        w.put(0, u >> k)
+        w.put(1, 1)
+        w.put(u & ((1 << k) - 1), k)
+
+
+def flac_frame(number, bits, subframes, assignment=None):
+    """A frame of fixed block size; subframes are (kind, samples, extra)
+    with kind "constant", "verbatim", ("fixed", order) or ("lpc", coefficients,
+    shift); assignment 8 is left/side (the second subframe one bit wider)."""
+    block = len(subframes[0][1])
+    w = Bits()
+    w.put(0x3FFE, 14)
+    w.put(0, 2)
+    w.put(6, 4)  # block size - 1 in 8 bits
+    w.put(0, 4)  # the stream's sample rate
+    w.put(assignment if assignment is not None else len(subframes) - 1, 4)
+    w.put({8: 1, 16: 4, 24: 6}[bits], 3)
+    w.put(0, 1)
+    w.put(number, 8)
+    w.put(block - 1, 8)
+    w.put(crc(w.bytes, 0x07, 8), 8)
+    for index, (kind, x) in enumerate(subframes):
+        width = bits + (1 if assignment == 8 and index == 1 else 0)
+        if kind == "constant":
+            w.put(0, 8)
+            w.signed(x[0], width)
+        elif kind == "verbatim":
+            w.put(0x02, 8)
+            for v in x:
+                w.signed(v, width)
+        elif kind[0] == "fixed":
+            order = kind[1]
+            w.put((0x08 | order) << 1, 8)
+            for v in x[:order]:
+                w.signed(v, width)
+            residual = list(x)
+            for _ in range(order):
+                residual = [residual[i] - residual[i - 1] for i in range(1, len(residual))]
+            rice(w, residual)
+        else:
+            coefficients, shift = kind[1], kind[2]
+            order = len(coefficients)
+            w.put((0x20 | (order - 1)) << 1, 8)
+            for v in x[:order]:
+                w.signed(v, width)
+            w.put(14, 4)  # 15-bit coefficients
+            w.signed(shift, 5)
+            for c in coefficients:
+                w.signed(c, 15)
+            rice(w, [x[n] - (sum(c * x[n - 1 - j] for j, c in enumerate(coefficients)) >> shift)
+                     for n in range(order, len(x))])
+    w.align()
+    w.put(crc(w.bytes, 0x8005, 16), 16)
+    return bytes(w.bytes)
+
+
+def mpeg_frames(header, size, count, body=b""):
+    """count MPEG audio frames of size bytes: header, body, zeros."""
+    frame = header + body
+    return (frame + bytes(size - len(frame))) * count
+
+
+def layer1_loud(channels):
+    """MPEG-1 Layer I, 48 kHz, 448 kbit/s: subband 0 loud."""
+    w = Bits()
+    for value, width in ((0xFFF, 12), (1, 1), (3, 2), (1, 1), (14, 4), (1, 2), (0, 2),
+                         (3 if channels == 1 else 0, 2), (0, 6)):
+        w.put(value, width)
+    for sb in range(32):
+        for _ in range(channels):
+            w.put(3 if sb == 0 else 0, 4)
+    for _ in range(channels):
+        w.put(0, 6)
+    for s in range(12):
+        for _ in range(channels):
+            w.put(0 if s & 1 else 15, 4)
+    return bytes(w.bytes) + bytes(448 - len(w.bytes))
+
+
+def mbx(element):
+    """An element (name, [(attribute, text)], [children]) in MBX form."""
+
+    def put(e, top):
+        name, attributes, children = e
+        out = b"X" + name.encode() + b"\0"
+        for key, value in attributes:
+            out += b"A" + key.encode() + b"\0s" + value.encode() + b"\0"
+        for c in children:
+            out += put(c, False)
+        return out + (b"~" if top else b"/")
+
+    return b"\0MBX" + put(element, True)
 
 
 def main():
@@ -110,6 +310,31 @@ def main():
           'MaxFrequency="3.5" Accuracy="0.6" FFTSize="20" AutoTuneEnable="1"/></LFO0>')
     write("fuzz_plugin_lfo", "legacy", '<LFO0 Mode="Random"><Envelope Enabled="1" Release="0.4"/></LFO0>')
 
+    # Equalizer band lists and areas as MBX: static and dynamic band names,
+    # Q values inside and beyond the range, orders and harmonic counts
+    # beyond the switches, harmonic switches in both entry forms, dynamics
+    # with a link grid of twelve channels (separated and joined cell names),
+    # and areas with both colour forms.
+    points = [
+        ("point", [("X", 2.5), ("Y", -3.0), ("q", 40.0), ("type", "lowpass"), ("Order", 40),
+                   ("Harmonics.MaxCount", -5), ("Harmonics.Depth", 0.5)],
+         [("Harmonics", [("Item2", 0), ("Item15", "")], [("Item4", [("value", "0")], [])])]),
+        ("point", [("X", 5.0), ("Y", -40.0), ("Enabled", 0), ("type", "LowShelfHO"), ("q", 0.01),
+                   ("Dynamics.Depth", -6.0), ("Dynamics.Mode", "Entire spectrum"), ("Dynamics.Shape", ""),
+                   ("Dynamics.LinkGridEnabled", 1), ("LinkGrid1_11", 0.25), ("LinkGrid111", 0.5)],
+         [("DynamicGainShape", [], [("Point", [("x", 0.0), ("y", 0.5)], []), ("Point", [("x", 1.0), ("y", 1.0)], [])])]),
+        ("point", [("type", "Bell"), ("Harmonics.Semitones", 7.0), ("L", 0), ("Mute", 1)], []),
+    ]
+    areas = [
+        ("Item", [("Color", "00FF0080"), ("Name", "Low"), ("Row", 1), ("Height", 2)],
+         [("Min", [("value", "1.5")], []), ("Max", [("value", "2.5")], [])]),
+        ("Item", [("Color", "102030"), ("Enabled", 0)], []),
+    ]
+    write("fuzz_equalizer_graph_load", "bands",
+          mbx_element("Equalizer", [], [("Graph", [], points), ("Areas", [("MaximizeRows", 1), ("Alpha", 0.25)], areas)]))
+    write("fuzz_equalizer_graph_load", "empty",
+          mbx_element("Equalizer", [("AutoListenEnabled", 1)], [("Graph", [], []), ("Areas", [], [])]))
+
     # Documents and texts for the older kernel targets.
     document = '<?xml version="1.0" encoding="utf-8"?>\n<Root a="1" b="&amp;x"><C>text</C><!-- c --><D/></Root>'
     for target in ("fuzz_xml_reader", "fuzz_mbx_load"):
@@ -128,6 +353,112 @@ def main():
     write("fuzz_variant_load", "values", b"sabc\x00" + b"4" + struct.pack("<i", 7) + b"u" +
           struct.pack("<i", 3) + "\u00e9x".encode() + b"b" + struct.pack("<i", 2) + b"xy")
     write("fuzz_word_parser", "words", 'one "two three" four=5 <six/> seven')
+
+    # Audio files: the readers' layouts, with chunks they skip or keep.
+    ramp16 = b"".join(struct.pack("<hh", 1000 * k, -1000 * k) for k in range(16))
+    smpl = struct.pack("<9I", 0, 0, 20833, 60, 0, 0, 0, 1, 0) + struct.pack("<6I", 0, 0, 2, 12, 0, 0)
+    write("fuzz_audio_wav_load", "pcm16_stereo",
+          wav(1, 2, 44100, 16, ramp16, chunk(b"LIST", b"INFOISFT\x04\0\0\0drc\0") + chunk(b"smpl", smpl)))
+    write("fuzz_audio_wav_load", "float_stereo",
+          wav(3, 2, 48000, 32, b"".join(struct.pack("<ff", 0.5, -0.25) for _ in range(8))))
+    write("fuzz_audio_wav_load", "extensible_24",
+          wav(0xFFFE, 3, 96000, 24, bytes(range(3 * 3 * 4)), chunk(b"inst", bytes([60, 0, 0, 0, 127, 1, 127]))))
+    write("fuzz_audio_wav_load", "pcm8_mono", wav(1, 1, 8000, 8, bytes(range(128, 160))))
+    big16 = b"".join(struct.pack(">hh", 1000 * k, -1000 * k) for k in range(16))
+    write("fuzz_audio_aiff_load", "aiff16_stereo", aiff(b"AIFF", 2, 44100, 16, big16))
+    write("fuzz_audio_aiff_load", "aifc_sowt", aiff(b"AIFC", 2, 22050, 16, ramp16, b"sowt"))
+    write("fuzz_audio_aiff_load", "aifc_fl32",
+          aiff(b"AIFC", 1, 48000, 32, b"".join(struct.pack(">f", 0.125 * k) for k in range(8)), b"fl32"))
+    write("fuzz_audio_aiff_load", "aiff8_mono", aiff(b"AIFF", 1, 8000, 8, bytes(range(0, 64, 2))))
+    write("fuzz_audio_maf_load", "stereo",
+          b"MAF1" + bytes(32) + struct.pack("<iiif", 44100, 2, 4, 1.0) + bytes(8) +
+          struct.pack("<8i", 0, 1 << 30, -(1 << 30), 5, 7, -7, 1 << 20, 0))
+    # FLAC: every kind of subframe, stereo decorrelation, the metadata the
+    # reader does not use.
+    x = [int(1000 * ((k * 37) % 23 - 11)) for k in range(32)]
+    y = [v // 2 + 5 for v in x]
+    comment = struct.pack("<I", 5) + b"drift" + struct.pack("<I", 1) + struct.pack("<I", 9) + b"TITLE=Hal"
+    seek = struct.pack(">QQH", 0, 0, 32)
+    write("fuzz_audio_flac_load", "subframes",
+          flac_metadata(2, 16, 44100, 32, [(3, seek), (4, comment), (1, bytes(8))]) +
+          flac_frame(0, 16, [("verbatim", x), ("constant", [77] * 32)]) +
+          flac_frame(1, 16, [(("fixed", 2), x), (("lpc", [1 << 12, -(1 << 10)], 12), y)]) +
+          flac_frame(2, 16, [(("fixed", 1), x), (("fixed", 0), [a - b for a, b in zip(x, y)])], 8))
+    write("fuzz_audio_flac_load", "mono24",
+          flac_metadata(1, 24, 96000, 16) + flac_frame(0, 24, [(("lpc", [3000], 12), [k * 1000 for k in range(16)])]))
+    write("fuzz_audio_flac_load", "six8",
+          flac_metadata(6, 8, 48000, 16) + flac_frame(0, 8, [("verbatim", [(k * c) % 100 - 50 for k in range(16)])
+                                                            for c in range(6)]))
+    # MPEG audio: frames of each layer (silent where all allocations are 0,
+    # which every decoder takes), in MPEG-1 and MPEG-2.
+    write("fuzz_audio_mpeg_load", "layer1", layer1_loud(2) * 3 + layer1_loud(1) * 2)
+    write("fuzz_audio_mpeg_load", "layer2", mpeg_frames(b"\xff\xfd\xa4\x00", 576, 3))
+    write("fuzz_audio_mpeg_load", "layer3", mpeg_frames(b"\xff\xfb\x90\x00", 417, 3))
+    write("fuzz_audio_mpeg_load", "layer3_mpeg2_mono", mpeg_frames(b"\xff\xf3\x80\xc0", 208, 3))
+
+    # Custom preset files: the multiparameters' values and a link, the
+    # stored modules, the other identifiers' current presets (one of them
+    # hostile), in text and MBX form.
+    write("fuzz_plugin_custom_preset", "main",
+          '<?xml version="1.0" encoding="UTF-8"?>\n<preset 1="0.25" 2="0.3333333333" 3="1" 4="0.5">'
+          '<MultiParameter0 Mode="Banks" BankCount="2" BankName0="A" BankName1="B" Speed="0.5">'
+          '<Parameter ParameterName="Mix" Min="0.1" Max="0.9"/></MultiParameter0>'
+          '<Kept #="1" ModFreq="0.75"/><Left ModFreq="0.5"/>'
+          '<Presets><Room name="Cathedral">Halls/Large</Room><Tail name="INIT"/></Presets></preset>\n')
+    write("fuzz_plugin_custom_preset", "hostile",
+          '<preset 1="2" 3="nan"><Presets><Room name="../../x">/etc</Room><Tail name="a\\b">..</Tail>'
+          '</Presets></preset>')
+    write("fuzz_plugin_custom_preset", "mbx",
+          mbx(("preset", [("1", "0.5"), ("3", "0.75")],
+               [("Kept", [("ModFreq", "0.1")], []), ("Presets", [], [("Room", [("name", "Small")], [])])])))
+
+    # The state blob of the test plug-in, through either adapter: its
+    # parameters, the parameter lock, in text and MBX form.
+    state = [("#", "1"), ("Mix", "0.25"), ("Steps", "3"), ("Shape", "Saw"), ("Enabled", "0"), ("Group", "1")]
+    for target in ("fuzz_vst3_set_state", "fuzz_vst2_set_chunk"):
+        write(target, "text", "<Driftchambersettings %s><ParamLock Enabled=\"1\"/></Driftchambersettings>"
+              % " ".join('%s="%s"' % a for a in state))
+        write(target, "mbx", mbx(("Driftchambersettings", state, [("ParamLock", [("Enabled", "1")], [])])))
+
+    # Arrangements for the grid: modules without a factory in this build
+    # (they end in the load report), a nested grid with its own modules,
+    # multiparameter links and banks; small, so that each runs in well
+    # under a millisecond.
+    write("fuzz_modular_arrangement_load", "unknown_modules",
+          '<MXXXsettings #="1" SelectedPlugin="0,1"><Plugins>'
+          '<Plugin X="0" Y="0" Name="VolPan" FullName="Volume &amp; Panorama 1"><PluginSettings #="1" Gain="0"/>'
+          '</Plugin><Plugin X="0" Y="2" Name="Mixer" FullName="Mixer 1" InputIndex0="0" InputIndex1="1" '
+          'InputSteal0="1" MaskIn="3" MaskInSteal="1" OutputIndex1="-1"><Bank0/><PluginSettings #="1"/></Plugin>'
+          '</Plugins></MXXXsettings>')
+    write("fuzz_modular_arrangement_load", "nested",
+          '<MXXXsettings #="1"><Plugins><Plugin X="0" Y="1" Name="Modular" FullName="Modular 1" '
+          'OutputIndex1="-1"><PluginSettings #="1"><Plugins><Plugin X="1" Y="2" Name="Ratio" FullName="Ratio 4" '
+          'InputIndex0="0" MaskIn="1" MaskOut="2" OutputIndex0="1"><PluginSettings #="1" Ratio="0.5"/></Plugin>'
+          '</Plugins></PluginSettings></Plugin></Plugins></MXXXsettings>')
+    write("fuzz_modular_arrangement_load", "multiparameters",
+          '<MXXXsettings #="1"><Plugins><Plugin X="0" Y="0" Name="Modular" FullName="Modular 1"/></Plugins>'
+          '<MultiParameters><MultiParameter0 Name="Wet" Group="Globals" Mode="Normal" Speed="0">'
+          '<Parameter ParameterName="Modular 1 - Bypass"/><Parameter ParameterName="Param 27"/></MultiParameter0>'
+          '<MultiParameter1 Name="Mode" Mode="Banks" BankCount="2" BankName0="A" BankName1="B" '
+          'ValueMode="By bank name" Speed="0"/><MultiParameter2 Name="Link" Mode="Switch" Value="1"/>'
+          '</MultiParameters></MXXXsettings>')
+
+    # Preset databases: the former text file of the preset database tests,
+    # a packed MBX database (the preset's content a plain block), an
+    # exchange folder with a folder inside, a nameless preset with content.
+    with open(os.path.join(HERE, "..", "plugin", "presets", "fixtures", "mcolorpresets.xml"), "rb") as f:
+        write("fuzz_preset_database", "former_text", f.read())
+    content = mbx(("preset", [("name", "A"), ("Hue", "3")], [("state", [("X", "1")], [])]))
+    write("fuzz_preset_database", "packed",
+          b"\0MBXXfuzzpresets\0Xpreset\0Aname\0sA\0Acompressed\0s1\0Vb" + struct.pack("<i", len(content))
+          + content + b"/~")
+    write("fuzz_preset_database", "exchange",
+          mbx(("fuzzpresets", [], [("Directory", [("Name", "ONLINE EXCHANGE")],
+                                    [("preset", [("name", "E1")], []),
+                                     ("Directory", [("Name", "D")], [("preset", [("name", "E2")], [])])])])))
+    write("fuzz_preset_database", "nameless",
+          mbx(("fuzzpresets", [], [("preset", [("name", "A")], []), ("preset", [("Hue", "1")], []),
+                                   ("preset", [], [])])))
 
 
 if __name__ == "__main__":

@@ -21,3 +21,33 @@ TEST(AllocationTrap, CountsOnlyInsideTheScopeOnThisThread)
     std::free(p);
     std::free(before);
 }
+
+// The aligned forms count too (operator new with an alignment ends in
+// aligned_alloc), and a held scope counts nothing.
+TEST(AllocationTrap, CountsTheAlignedFormsAndNothingWhileHeld)
+{
+    if (!MAllocationTrap::Available())
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+    MAllocationTrap trap;
+    // volatile: the compiler may leave out an allocation that is only freed.
+    void* volatile a = std::aligned_alloc(64, 256);
+    void* b = nullptr;
+    EXPECT_EQ(0, posix_memalign(&b, 128, 64));
+    asm volatile("" : : "r"(b) : "memory");
+    struct alignas(64) Wide
+    {
+        char bytes[64];
+    };
+    auto* w = new Wide;
+    asm volatile("" : : "r"(w) : "memory");
+    EXPECT_EQ(3, trap.GetCount());
+    {
+        MAllocationTrap::Hold hold;
+        void* volatile c = std::malloc(8);
+        std::free(c);
+    }
+    EXPECT_EQ(3, trap.GetCount());
+    delete w;
+    std::free(b);
+    std::free(a);
+}

@@ -85,8 +85,8 @@ TEST_F(HostTest, VST3ProcessAllocatesNothing)
 }
 
 // A host thread sets and reads values while the audio thread processes
-// blocks with points for the same parameters: the value cache is shared
-// between them only under its lock (ThreadSanitizer watches this test),
+// blocks with points for the same parameters: the two share only the block
+// counter that ends the host's values (ThreadSanitizer watches this test),
 // and the last value the host set answers until the next block.
 TEST_F(HostTest, VST3HostThreadSetsValuesWhileProcessRuns)
 {

@@ -72,6 +72,10 @@ TEST(Accelerate, FillClearConvertSwapAndZeroLength)
     EXPECT_FLOAT_EQ(7.0f, f[0]);
     vDSP_vclr(f.data(), 1, 6);
     EXPECT_EQ(std::vector<float>(6, 0.0f), f);
+    vDSP_vfill(&seven, f.data(), 1, 4);
+    EXPECT_EQ((std::vector<float>{7, 7, 7, 7, 0, 0}), f);
+    vDSP_vclr(f.data() + 1, 2, 2);
+    EXPECT_EQ((std::vector<float>{7, 0, 7, 0, 0, 0}), f);
 
     const std::vector<double> d{1.0 / 3.0, -2.5};
     std::vector<float> s(2);

@@ -1,5 +1,8 @@
 #include "reverb/late/MLateReverbEngine.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "reverb/late/MLateAlgorithmText.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
@@ -10,6 +13,14 @@ MThreadPool& SharedPool()
 {
     return MGlobalsInstance.GetThreadPool();
 }
+
+// A replaced network has rung out once its output stays below this level
+// (about -140 dB) for a tenth of a second; it rings a minute at most.
+constexpr float SilenceLevel = 1e-7f;
+constexpr double QuietSeconds = 0.1;
+constexpr double LongestRingSeconds = 60.0;
+// A network still ringing out that a newer swap displaces fades over this.
+constexpr double FadeSeconds = 0.02;
 } // namespace
 
 MLateReverbEngine::MLateReverbEngine() = default;
@@ -32,7 +43,19 @@ void MLateReverbEngine::Drain()
     delete incoming.exchange(nullptr, std::memory_order_acq_rel);
     if (Network* a = adopted.exchange(nullptr, std::memory_order_acq_rel))
         Publish(*a);
-    delete outgoing.exchange(nullptr, std::memory_order_acq_rel);
+    if (Network* r = failedBuild.exchange(nullptr, std::memory_order_acq_rel))
+    {
+        Publish(*r);
+        delete r;
+    }
+    for (std::atomic<Network*>& slot : outgoing)
+        delete slot.exchange(nullptr, std::memory_order_acq_rel);
+    for (int i = 0; i < retiredCount; ++i)
+        delete retired[i];
+    retiredCount = 0;
+    delete tail;
+    delete dropping;
+    tail = dropping = nullptr;
     std::lock_guard<std::mutex> guard(requestLock);
     requestPending = false;
 }
@@ -90,6 +113,18 @@ void MLateReverbEngine::Setup(double rate, int count, MLateGeneratorValues const
     rebuild = false;
     retry = false;
     requestValid = false;
+    rejected = false;
+    statusStale = false;
+    int const ringChannels = std::clamp(count, 0, MRS::NetworkDriver::MaximumChannels);
+    silence.SetCountZeroIfChanged(MRS::NetworkDriver::MaximumChunk);
+    ringBuffer.SetCountZeroIfChanged(ringChannels * MRS::NetworkDriver::MaximumChunk);
+    ringIn.SetCountZeroIfChanged(ringChannels);
+    ringOut.SetCountZeroIfChanged(ringChannels);
+    for (int c = 0; c < ringChannels; ++c)
+    {
+        ringIn[c] = silence.GetData();
+        ringOut[c] = ringBuffer.GetData() + static_cast<std::size_t>(c) * MRS::NetworkDriver::MaximumChunk;
+    }
     if (!values.enabled)
         return;
     MRS::GeneratorSettings const settings = MakeGeneratorSettings(values, rate, count);
@@ -100,7 +135,31 @@ void MLateReverbEngine::Setup(double rate, int count, MLateGeneratorValues const
         current->settings = settings;
     }
     else
-        Replace(Build(values, rate, count, ++serial));
+    {
+        bool const played = Runs(current);
+        MLateGeneratorValues const previous = played ? current->values : values;
+        Network* const built = Build(values, rate, count, ++serial);
+        if (!Runs(built) && played)
+        {
+            // The running values again at the new rate, with the failure's
+            // message, so that the generator keeps sounding.
+            Network* const again = Build(previous, rate, count, serial);
+            if (Runs(again))
+            {
+                again->status = built->status;
+                delete built;
+                Replace(again);
+                rejected = true;
+            }
+            else
+            {
+                delete again;
+                Replace(built);
+            }
+        }
+        else
+            Replace(built);
+    }
     requested = values;
     requestedSettings = settings;
     requestValid = true;
@@ -144,7 +203,12 @@ void MLateReverbEngine::Change(MLateGeneratorValues const& values) noexcept
     bool const wasOn = wanted.enabled;
     wanted = values;
     if (!values.enabled)
+    {
+        // Switched off: nothing of this generator sounds any more.
+        RetireRinging(Direct());
+        HandOver();
         return;
+    }
     if (!wasOn)
         switchedOn = true;
     Reconcile();
@@ -154,8 +218,10 @@ bool MLateReverbEngine::Adopt() noexcept
 {
     if (incoming.load(std::memory_order_acquire) == nullptr)
         return false;
-    // The worker has not yet dealt with the last swap: wait a block.
-    if (outgoing.load(std::memory_order_acquire) != nullptr || adopted.load(std::memory_order_acquire) != nullptr)
+    // The worker has not yet dealt with the last swap, or networks wait to
+    // be handed over: wait a block.
+    if (adopted.load(std::memory_order_acquire) != nullptr || failedBuild.load(std::memory_order_acquire) != nullptr ||
+        retiredCount > RetiredCapacity - 3)
         return false;
     Network* const n = incoming.exchange(nullptr, std::memory_order_acq_rel);
     if (n == nullptr)
@@ -165,15 +231,69 @@ bool MLateReverbEngine::Adopt() noexcept
         // Built for values that changed back meanwhile: the worker frees it.
         // (A build overtaken by newer requests still plays until the newest
         // arrives, so that steadily automated values keep being heard.)
-        outgoing.store(n, std::memory_order_release);
-        Wake();
+        Retire(n, false);
+        HandOver();
+        return false;
+    }
+    bool const taken = Take(n, false);
+    HandOver();
+    Wake();
+    return taken;
+}
+
+bool MLateReverbEngine::Take(Network* n, bool direct) noexcept
+{
+    if (!Runs(n) && Runs(current))
+    {
+        // The running network plays on; the failure is reported once and
+        // not built again until an input changes (the request stays valid).
+        rejected = true;
+        statusStale = false;
+        if (direct)
+        {
+            try
+            {
+                Publish(*n);
+            }
+            catch (...)
+            {
+            }
+            delete n;
+        }
+        else
+            failedBuild.store(n, std::memory_order_release);
         return false;
     }
     Network* const old = current;
     current = n;
-    outgoing.store(old, std::memory_order_release);
-    adopted.store(n, std::memory_order_release);
-    Wake();
+    rejected = false;
+    statusStale = false;
+    if (direct)
+    {
+        try
+        {
+            Publish(*n);
+        }
+        catch (...)
+        {
+        }
+    }
+    else
+        adopted.store(n, std::memory_order_release);
+    if (Runs(old) && channels > 0)
+    {
+        // The replaced network rings out beside the new one; one still
+        // ringing fades, and one still fading goes at once.
+        if (dropping != nullptr)
+            Retire(dropping, direct);
+        dropping = tail;
+        droppingGain = 1.0f;
+        tail = old;
+        tailRung = 0;
+        tailQuiet = 0;
+    }
+    else if (old != nullptr)
+        Retire(old, direct);
     return true;
 }
 
@@ -201,10 +321,16 @@ void MLateReverbEngine::Reconcile() noexcept
         return;
     }
     // The running network is what is wanted: a build still under way is
-    // stale and will not be taken over.
+    // stale and will not be taken over, and a failure reported meanwhile no
+    // longer stands.
     if (requestValid && n->serial != serial)
         dropBelow = serial + 1;
     requestValid = false;
+    if (rejected)
+    {
+        rejected = false;
+        statusStale = true;
+    }
     bool const force = switchedOn;
     switchedOn = false;
     if (n->compileFailed || n->refused)
@@ -234,7 +360,7 @@ void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
         Adopt();
         try
         {
-            Replace(Build(wanted, sampleRate, channels, ++serial));
+            Take(Build(wanted, sampleRate, channels, ++serial), true);
         }
         catch (...)
         {
@@ -269,28 +395,193 @@ void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
 void MLateReverbEngine::Wake() noexcept
 {
     // One run queued or recorded at a time: the worker clears the mark
-    // before it looks at the hand-off, so nothing posted is missed.
-    if (!posted.exchange(true, std::memory_order_acq_rel))
-        SharedPool().AddTask(worker, 2, 1);
+    // before it looks at the hand-off, so nothing posted is missed. The
+    // pool's submission never waits; when its ring is full the wake-up
+    // stands for the next block.
+    if (!posted.exchange(true, std::memory_order_acq_rel) && !SharedPool().PostTask(worker, 2, 1))
+    {
+        posted.store(false, std::memory_order_release);
+        wakeAgain.store(true, std::memory_order_release);
+    }
 }
 
 void MLateReverbEngine::BeginBlock() noexcept
 {
+    if (wakeAgain.load(std::memory_order_relaxed) && wakeAgain.exchange(false, std::memory_order_acq_rel))
+        Wake();
+    HandOver();
     if (Adopt() || retry)
         Reconcile();
+    if (statusStale)
+    {
+        // The running network's own status again, now that the failure
+        // reported for other values no longer stands.
+        if (Direct())
+        {
+            statusStale = false;
+            try
+            {
+                Publish(*current);
+            }
+            catch (...)
+            {
+            }
+        }
+        else if (current != nullptr && adopted.load(std::memory_order_acquire) == nullptr)
+        {
+            statusStale = false;
+            adopted.store(current, std::memory_order_release);
+            Wake();
+        }
+    }
 }
 
 bool MLateReverbEngine::Process(float* const* in, float* const* out, int samples, int count) noexcept
 {
     BeginBlock();
     if (!IsActive())
+    {
+        RetireRinging(Direct());
+        HandOver();
         return false;
+    }
     if (!current->driver.Process(in, out, samples, count))
     {
         rebuild = true;
         Reconcile();
     }
+    RingOut(out, samples, count);
+    HandOver();
     return true;
+}
+
+void MLateReverbEngine::RingOut(float* const* out, int samples, int count) noexcept
+{
+    if ((tail == nullptr && dropping == nullptr) || samples <= 0)
+        return;
+    int const n = std::min(count, ringOut.GetCount());
+    constexpr int Chunk = MRS::NetworkDriver::MaximumChunk;
+    float const fadeStep = static_cast<float>(1.0 / std::max(FadeSeconds * sampleRate, 1.0));
+    // The fading one first: a tail that ends its minute below becomes the
+    // next block's fading one.
+    if (dropping != nullptr)
+    {
+        bool fine = true;
+        float gain = droppingGain;
+        for (int offset = 0; offset < samples && fine && gain > 0.0f; offset += Chunk)
+        {
+            int const k = std::min(Chunk, samples - offset);
+            std::fill_n(silence.GetData(), k, 0.0f);
+            fine = dropping->driver.Process(ringIn.GetData(), ringOut.GetData(), k, n);
+            float g = gain;
+            for (int c = 0; c < n && fine; ++c)
+            {
+                g = gain;
+                float const* ring = ringOut[c];
+                float* const o = out[c] + offset;
+                for (int i = 0; i < k; ++i)
+                {
+                    g = std::max(g - fadeStep, 0.0f);
+                    o[i] += ring[i] * g;
+                }
+            }
+            gain = g;
+        }
+        droppingGain = gain;
+        if (!fine || gain <= 0.0f)
+        {
+            Retire(dropping, Direct());
+            dropping = nullptr;
+        }
+    }
+    if (tail != nullptr)
+    {
+        bool fine = true;
+        float peak = 0.0f;
+        for (int offset = 0; offset < samples && fine; offset += Chunk)
+        {
+            int const k = std::min(Chunk, samples - offset);
+            std::fill_n(silence.GetData(), k, 0.0f);
+            fine = tail->driver.Process(ringIn.GetData(), ringOut.GetData(), k, n);
+            for (int c = 0; c < n && fine; ++c)
+            {
+                float const* ring = ringOut[c];
+                float* const o = out[c] + offset;
+                for (int i = 0; i < k; ++i)
+                {
+                    o[i] += ring[i];
+                    peak = std::max(peak, std::fabs(ring[i]));
+                }
+            }
+        }
+        tailRung += samples;
+        tailQuiet = peak < SilenceLevel ? tailQuiet + samples : 0;
+        if (!fine || static_cast<double>(tailQuiet) >= QuietSeconds * sampleRate)
+        {
+            Retire(tail, Direct());
+            tail = nullptr;
+        }
+        else if (static_cast<double>(tailRung) >= LongestRingSeconds * sampleRate && dropping == nullptr)
+        {
+            dropping = tail;
+            droppingGain = 1.0f;
+            tail = nullptr;
+        }
+    }
+}
+
+void MLateReverbEngine::Retire(Network* network, bool direct) noexcept
+{
+    if (network == nullptr)
+        return;
+    if (direct)
+    {
+        delete network;
+        return;
+    }
+    // Room enough: a swap lets go of one network at most and waits while
+    // fewer than three places are free, and only the two ringing ones are
+    // let go between swaps.
+    if (retiredCount < RetiredCapacity)
+        retired[retiredCount++] = network;
+    else
+        delete network; // not reached
+}
+
+void MLateReverbEngine::RetireRinging(bool direct) noexcept
+{
+    Retire(tail, direct);
+    Retire(dropping, direct);
+    tail = dropping = nullptr;
+}
+
+void MLateReverbEngine::HandOver() noexcept
+{
+    if (retiredCount == 0)
+        return;
+    bool handed = false;
+    int kept = 0;
+    for (int i = 0; i < retiredCount; ++i)
+    {
+        Network* const n = retired[i];
+        bool placed = false;
+        for (std::atomic<Network*>& slot : outgoing)
+        {
+            Network* expected = nullptr;
+            if (slot.compare_exchange_strong(expected, n, std::memory_order_acq_rel))
+            {
+                placed = true;
+                break;
+            }
+        }
+        if (placed)
+            handed = true;
+        else
+            retired[kept++] = n;
+    }
+    retiredCount = kept;
+    if (handed)
+        Wake();
 }
 
 void MLateReverbEngine::Worker::ProcessTask()
@@ -299,7 +590,13 @@ void MLateReverbEngine::Worker::ProcessTask()
     e.posted.store(false, std::memory_order_release);
     if (Network* a = e.adopted.exchange(nullptr, std::memory_order_acq_rel))
         e.Publish(*a);
-    delete e.outgoing.exchange(nullptr, std::memory_order_acq_rel);
+    if (Network* r = e.failedBuild.exchange(nullptr, std::memory_order_acq_rel))
+    {
+        e.Publish(*r);
+        delete r;
+    }
+    for (std::atomic<Network*>& slot : e.outgoing)
+        delete slot.exchange(nullptr, std::memory_order_acq_rel);
     MLateGeneratorValues values;
     double rate = 0.0;
     int count = 0;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "containers/MList.h"
 #include "reverb/late/MLateGeneratorValues.h"
 #include "reverb_network/MRSNetworkDriver.h"
 #include "reverb_network/MRSSettings.h"
@@ -20,12 +21,20 @@
 // (substitution, embedded expressions, compilation, generation of every
 // channel, the memory budget, initialisation) while the old one plays; the
 // audio thread swaps it in at the next block boundary (Process), and the
-// task then frees the old network and publishes the new one's status. A
-// change that keeps every delay length (Length, the dampening filters'
-// gain, frequency and Q, input and output coefficients) regenerates the
-// running network in place between blocks and allocates nothing. A
-// rebuilt network starts from silence: its tail restarts instead of
-// gliding.
+// task then frees what the audio thread let go of and publishes the new
+// network's status. A change that keeps every delay length (Length, the
+// dampening filters' gain, frequency and Q, input and output coefficients)
+// regenerates the running network in place between blocks and allocates
+// nothing.
+//
+// A rebuilt network starts from silence, so the one it replaces is not cut
+// off: it rings out on silent input beside the new one, which takes the
+// input from the swap on, until its output stays below the silence level
+// (about -140 dB) for a tenth of a second or a minute has passed. A newer
+// swap fades a network still ringing out over 20 ms. A build that fails
+// (a fault of the text, the memory budget) while a network plays leaves
+// that network playing and publishes the failure's message once; it is not
+// built again until an input changes.
 //
 // A text that fails waits for a changed compile input; a group switched on
 // re-initialises every channel. Setup, and every change while synchronous
@@ -55,10 +64,11 @@ public:
     void Change(MLateGeneratorValues const& values) noexcept;
 
     // One block: takes over a network the worker finished, then runs the
-    // active network from in to out (the same buffers allowed). Returns
-    // false, writing nothing, when the generator is not active. A network
-    // that puts out a sample that is not finite is silenced and rebuilt.
-    // Audio thread; never allocates.
+    // active network from in to out (the same buffers allowed) and adds what
+    // the networks it replaced still ring out. Returns false, writing
+    // nothing, when the generator is not active (the ringing networks are
+    // let go). A network that puts out a sample that is not finite is
+    // silenced and rebuilt. Audio thread; never allocates.
     bool Process(float* const* in, float* const* out, int samples, int channels) noexcept;
     // The block boundary alone: takes over a network the worker finished
     // (Process does it as well), so that IsActive holds for the block.
@@ -84,6 +94,8 @@ public:
     MRS::NetworkDriver const* GetDriver() const noexcept { return current ? &current->driver : nullptr; }
     // How many networks were built (compiled or failed) since construction.
     int GetBuildCount() const noexcept { return buildCount.load(std::memory_order_acquire); }
+    // Whether a replaced network still rings out; audio thread or tests.
+    bool IsRingingOut() const noexcept { return tail != nullptr || dropping != nullptr; }
     // The values the running network was built or last regenerated from.
     MLateGeneratorValues const* GetRunningValues() const noexcept { return current ? &current->values : nullptr; }
 
@@ -112,12 +124,24 @@ private:
     Network* Build(MLateGeneratorValues const& values, double sampleRate, int channels, unsigned serial);
     bool Runs(Network const* network) const noexcept;
     bool Adopt() noexcept;
+    // Takes a finished network over (see the class comment); false when the
+    // running network plays on instead. direct: on the thread that may free
+    // and publish itself (set-up, synchronous changes).
+    bool Take(Network* network, bool direct) noexcept;
     void Reconcile() noexcept;
     void Request(MRS::GeneratorSettings const& settings) noexcept;
     void Replace(Network* network);
     void Publish(Network const& network);
     void Drain();
     void Wake() noexcept;
+    // Adds what the replaced networks ring out on silence to out.
+    void RingOut(float* const* out, int samples, int channels) noexcept;
+    // Lets a network go: freed here when direct, else by the worker.
+    void Retire(Network* network, bool direct) noexcept;
+    void RetireRinging(bool direct) noexcept;
+    // Hands the retired networks to the worker as its slots free up.
+    void HandOver() noexcept;
+    bool Direct() const noexcept { return synchronous || !poolReady; }
 
     // Audio-thread state.
     Network* current = nullptr;
@@ -132,8 +156,28 @@ private:
     int channels = 0;
     bool synchronous = false;
     bool poolReady = false;
-    unsigned serial = 0;    // of the newest request
-    unsigned dropBelow = 0; // builds of older requests are not taken over
+    unsigned serial = 0;      // of the newest request
+    unsigned dropBelow = 0;   // builds of older requests are not taken over
+    bool rejected = false;    // the newest build failed; the running one plays on
+    bool statusStale = false; // the running network's status is to be published again
+
+    // Replaced networks still sounding: tail rings out on silence, dropping
+    // fades out. Both belong to the audio thread.
+    Network* tail = nullptr;
+    Network* dropping = nullptr;
+    long long tailRung = 0;  // samples the tail has rung
+    long long tailQuiet = 0; // samples in a row below the silence level
+    float droppingGain = 0.0f;
+    // Networks let go, waiting for a free slot of the worker's.
+    static constexpr int RetiredCapacity = 6;
+    Network* retired[RetiredCapacity] = {};
+    int retiredCount = 0;
+    // Work memory of the ringing networks, sized at set-up: one chunk of
+    // silence, one chunk of output per channel, their pointer tables.
+    MStaticList<float, 0> silence;
+    MStaticList<float, 0> ringBuffer;
+    MStaticList<float*, 0> ringIn;
+    MStaticList<float*, 0> ringOut;
 
     // Hand-off to the worker: the newest request, taken under a lock the
     // audio thread only tries.
@@ -144,11 +188,15 @@ private:
     unsigned requestSerial = 0;
     bool requestPending = false;
     // Networks travelling between the threads: built and not yet running,
-    // running and not yet published, replaced and not yet freed.
+    // running and not yet published (or published again), failed while
+    // another plays (published, then freed), let go and not yet freed.
+    static constexpr int OutgoingSlots = 4;
     std::atomic<Network*> incoming{nullptr};
     std::atomic<Network*> adopted{nullptr};
-    std::atomic<Network*> outgoing{nullptr};
-    std::atomic<bool> posted{false}; // a run of the worker is queued or recorded
+    std::atomic<Network*> failedBuild{nullptr};
+    std::atomic<Network*> outgoing[OutgoingSlots] = {};
+    std::atomic<bool> posted{false};    // a run of the worker is queued or recorded
+    std::atomic<bool> wakeAgain{false}; // the pool refused a wake-up: the next block asks again
     Worker worker{*this};
 
     mutable std::mutex statusLock;

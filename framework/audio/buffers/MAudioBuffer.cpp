@@ -86,7 +86,10 @@ void MAudioBuffer::Clear()
 
 void MAudioBuffer::Allocate(int newChannels, int newLength)
 {
-    if (newChannels == channels && newLength == length)
+    // The storage is kept only when it is there: after Clear the channel
+    // count stays while the channels are gone, and a reader that finds no
+    // whole frame asks for that count and length 0.
+    if (newChannels == channels && newLength == length && channelStarts.GetCount() == newChannels)
         return;
     Clear();
     if (newChannels < 0 || newLength < 0)
@@ -220,6 +223,8 @@ void MAudioBuffer::Convert(void const* data, int byteCount, int bitsPerSample, i
     if (frameChannels < 1 || skipChannels < 0)
         throw MException("Invalid channel count.");
     const long long frameBytes = (long long)(frameChannels + (long long)skipChannels) * bytes;
+    // The fast paths read frames of exactly the channels written.
+    bool whole = skipChannels == 0;
     long long frames = byteCount < 0 ? 0 : byteCount / frameBytes;
     if (offset <= 0)
     {
@@ -230,14 +235,20 @@ void MAudioBuffer::Convert(void const* data, int byteCount, int bitsPerSample, i
     {
         // Into the existing storage: what does not fit is left out.
         if (frameChannels > channelStarts.GetCount())
+        {
             frameChannels = channelStarts.GetCount();
+            whole = false;
+        }
         if (frames > (long long)length - offset)
             frames = length > offset ? length - offset : 0;
     }
     const int n = int(frames);
+    // No whole frame: nothing to write, and no channel storage to touch.
+    if (n == 0)
+        return;
     const bool floating = isFloat != 0;
     unsigned char const* src = static_cast<unsigned char const*>(data);
-    if (frameChannels == 1 && skipChannels == 0)
+    if (frameChannels == 1 && whole)
     {
         float* out = channelStarts[0] + offset;
         if (bytes == 4 && floating)
@@ -246,7 +257,7 @@ void MAudioBuffer::Convert(void const* data, int byteCount, int bitsPerSample, i
             for (int k = 0; k < n; ++k)
                 out[k] = Sample(src + std::size_t(k) * bytes, bytes, floating);
     }
-    else if (frameChannels == 2 && skipChannels == 0 && bytes == 4 && floating)
+    else if (frameChannels == 2 && whole && bytes == 4 && floating)
     {
         float* left = channelStarts[0] + offset;
         float* right = channelStarts[1] + offset;

@@ -47,8 +47,9 @@ public:
     // Frees owned channels and the custom chunks; keeps the channel count,
     // sample rate, source bit depth and name.
     void Clear();
-    // Nothing when channels and length are the current ones; otherwise Clear
-    // and new owned channels (samples not cleared). Throws "Out of memory.".
+    // Nothing when channels and length are the current ones and the channels
+    // are there; otherwise Clear and new owned channels (samples not
+    // cleared). Throws "Out of memory.".
     void Allocate(int channels, int length);
     void AllocateChannel(int channel, int length);
     // A borrowing view of external arrays: channel i starts at arrays[i] +
@@ -68,7 +69,8 @@ public:
     // each frame has skipChannels further samples that are ignored. With
     // offset 0 the buffer is first sized to the frames; a positive offset
     // writes into the existing storage from that sample on (frames that do
-    // not fit are left out). Throws "Invalid source bitrate.".
+    // not fit are left out). Data shorter than one frame writes nothing.
+    // Throws "Invalid source bitrate.".
     void Convert(void const* data, int byteCount, int bitsPerSample, int channels, char isFloat, int skipChannels,
                  int offset);
 

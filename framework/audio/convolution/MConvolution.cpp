@@ -458,10 +458,11 @@ void MConvolution<T, N>::BlockBoundary(State& state)
             continue;
         }
         stage.pending.store(1, std::memory_order_release);
-        // A task still running with a further run recorded keeps that
-        // request: that run, or the audio thread at the next boundary,
+        // Posted without waiting. A task still running with a further run
+        // recorded keeps that request, and a full submission ring refuses
+        // this one: that run, or the audio thread at the next boundary,
         // takes the block.
-        SharedPool().AddTaskKeepingRunAgain(stage, k == 1 ? 4 : (k == 2 ? 3 : 2));
+        SharedPool().PostTask(stage, k == 1 ? 4 : (k == 2 ? 3 : 2), 1);
     }
 }
 

@@ -131,7 +131,13 @@ void MProcessorCrossFaded<P>::ProcessSamples(const float* const* inputs, float* 
     {
         regenerationRequest.store(0, std::memory_order_relaxed);
         generationQueued = 1;
-        GlobalPool().AddTask(*this, 2, 1);
+        // Posted without waiting; a full submission ring keeps the request
+        // for the next block.
+        if (!GlobalPool().PostTask(*this, 2, 1))
+        {
+            generationQueued = 0;
+            regenerationRequest.store(1, std::memory_order_relaxed);
+        }
     }
     PerformProcessSamples(*current, inputs, outputs, count, channelCount);
     if (!fading)

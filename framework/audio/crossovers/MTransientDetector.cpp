@@ -9,6 +9,22 @@ MTransientDetector::MTransientDetector()
     rmsWindow.SetWindowSize(1);
 }
 
+void MTransientDetector::Initialize(double sampleRate)
+{
+    rate = sampleRate;
+    scale = sampleRate * 2.2675736961451248e-05;
+    limit = RiseLimit(time);
+    powerWindow.SetWindowSize(std::max(time, 0.01) * sampleRate);
+    rmsWindow.SetWindowSize(time * sampleRate);
+}
+
+double MTransientDetector::RiseLimit(double t)
+{
+    const double t2 = t * t;
+    return ((6571.60321045 * t2 + 1110.73858786) * t2 + 9.19609538838) * t2 + 0.01040297688 +
+           ((-4340.17949486 * t2 - 139.423931897) * t2 - 0.354776623542) * t;
+}
+
 template <int Mode, class T>
 void MTransientDetector::ProcessSamples(const T* power, T* out, int count, char multiply)
 {

@@ -12,6 +12,17 @@ class MTransientDetector
 public:
     MTransientDetector();
 
+    // Prepares the detector for a sample rate: rate, the rate's ratio to
+    // 44.1 kHz as scale, RiseLimit(time) as limit, and the two windows at
+    // max(time, 0.01) and time seconds (a window keeps its history when its
+    // length is unchanged). Allocates only for a window longer than any
+    // before: set-up.
+    void Initialize(double sampleRate);
+
+    // The largest relative rise the detector reports for windows of t
+    // seconds (a fitted polynomial; 0.003914884068869563 at 0.05 s).
+    static double RiseLimit(double t);
+
     // Per value: out = rise, or rise x power with multiply set. The windows
     // and the last RMS value persist between calls. Instantiated for
     // <0, float>.

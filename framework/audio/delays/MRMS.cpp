@@ -58,12 +58,32 @@ void MRMS::SetWindowSizeInterpolated(double samples, char keepNegative)
     float* p = ring.GetData();
     if (position > 0 && position < ring.GetCount())
         std::rotate(p, p + position, p + ring.GetCount());
-    MInterpolation::ResizeArray(ring, length);
+    // The count changes within the storage the ring has (a shrink keeps it),
+    // so that a window with reserved room changes length without allocating.
+    const int old = ring.GetCount();
+    if (length > old)
+    {
+        ring.SetCountZeroIfChanged(length);
+        MInterpolation::ResizeBuffer<float>(ring.GetData(), old, length);
+    }
+    else
+    {
+        MInterpolation::ResizeBuffer<float>(ring.GetData(), old, length);
+        ring.DeleteRange(length, old - 1);
+    }
     if (!keepNegative)
         ippsThreshold_LT_32f_I(ring.GetData(), length, 0.0f);
     RecomputeSum();
     position = 0;
     scale = 1.0 / length;
+}
+
+void MRMS::ReserveWindow(double samples)
+{
+    const long long fit = MListBase::FitCapacity(LengthOf(samples), 8);
+    const int room = fit > INT_MAX ? INT_MAX : static_cast<int>(fit);
+    if (room > ring.GetCapacity())
+        ring.AllocateSpecific(room);
 }
 
 void MRMS::WriteSamplesLinear(const float* values, int n)

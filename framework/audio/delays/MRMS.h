@@ -12,7 +12,8 @@
 // Windows of up to 8 values live inside the object. One thread at a time:
 // the push operations run on the audio thread and never allocate; the window
 // setters allocate when a longer window needs storage, so owners call them in
-// set-up.
+// set-up, or reserve the longest window there (ReserveWindow) and change the
+// length later with SetWindowSizeInterpolated, which then allocates nothing.
 class MRMS
 {
 public:
@@ -24,8 +25,14 @@ public:
     // current length.
     void SetWindowSize(double samples);
     // Changes the window length keeping the history, stretched or squeezed
-    // in time; values below 0 are set to 0 unless keepNegative is set.
+    // in time; values below 0 are set to 0 unless keepNegative is set. The
+    // ring keeps its storage when it shrinks, and grows into reserved room
+    // without allocating.
     void SetWindowSizeInterpolated(double samples, char keepNegative);
+    // Makes room for windows of up to max(1, (int)samples) values, so that
+    // SetWindowSizeInterpolated up to that length allocates nothing; length,
+    // history and sum stay. Set-up.
+    void ReserveWindow(double samples);
     // Pushes n values.
     void WriteSamplesLinear(const float* values, int n);
     // Pushes n values, writing the window mean after each one into out (never

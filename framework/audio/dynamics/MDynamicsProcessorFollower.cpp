@@ -108,6 +108,69 @@ int ValidReleaseTimeMode(int mode)
     return mode >= 0 && mode < ReleaseTime::Mode::Count ? mode : ReleaseTime::Mode::Manual;
 }
 
+// The length MRMS::SetWindowSize gives a window of samples.
+int WindowLength(double samples)
+{
+    if (!(samples >= 1.0))
+        return 1;
+    if (samples >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(samples);
+}
+
+// The list holds exactly length zeros; within its capacity it keeps its
+// storage (the list's own resizing fits the storage on every shrink).
+template <class List>
+void ZerosInPlace(List& list, int length)
+{
+    list.Clear();
+    list.AddMultiple(length, 0);
+}
+
+// MRMS::SetWindowSize without giving up reserved storage.
+void SizeWindow(MRMS& rms, double samples)
+{
+    const int length = WindowLength(samples);
+    if (length == rms.ring.GetCount())
+        return;
+    if (length > rms.ring.GetCapacity())
+    {
+        rms.SetWindowSize(samples);
+        return;
+    }
+    ZerosInPlace(rms.ring, length);
+    rms.scale = 1.0 / length;
+    rms.position = 0;
+    rms.sum = 0.0;
+}
+
+// MRunningMaximumT::SetWindowSize(n, false) without giving up reserved
+// storage.
+void SizeHold(MRunningMaximumT<float>& hold, int n)
+{
+    const int size = std::max(1, n);
+    if (size == hold.window)
+        return;
+    if (size > hold.ring.GetCapacity() || size > hold.queue.GetCapacity())
+    {
+        hold.SetWindowSize(size, 0);
+        return;
+    }
+    hold.window = size;
+    hold.queueModulus = size;
+    ZerosInPlace(hold.ring, size);
+    ZerosInPlace(hold.queue, size);
+    hold.Reset();
+}
+
+template <class List>
+void Reserve(List& list, int n)
+{
+    const long long room = MListBase::FitCapacity(n, 0);
+    if (room > list.GetCapacity() && room <= INT_MAX)
+        list.AllocateSpecific(static_cast<int>(room));
+}
+
 // A double saved when it differs from its default by at least 1e-10; a
 // missing one loads the default.
 void StoreDouble(MXmlStore& store, MStringKey key, double& value, double defaultValue)
@@ -434,14 +497,22 @@ void MDynamicsProcessorFollower::InitializeState(State& state)
     state.follower = this;
     state.attackCoefficient = attackCoefficient;
     if (trueRMS && !noWindow)
-        state.rms.SetWindowSize(rmsSamples);
+        SizeWindow(state.rms, rmsSamples);
     if (trueHold)
-        state.runningMaximum.SetWindowSize(holdSamples + 1, 0);
+        SizeHold(state.runningMaximum, holdSamples + 1);
     if (releaseTimeMode == MReleaseTimeProcessor::Mode::Automatic ||
         releaseTimeMode == MReleaseTimeProcessor::Mode::AutomaticFast)
         state.adaptiveReleaseTime = 0.0;
     if (releaseTimeMode == MReleaseTimeProcessor::Mode::Manual)
         state.releaseCoefficient = manualReleaseCoefficient;
+}
+
+void MDynamicsProcessorFollower::ReserveState(State& state, int windowSamples)
+{
+    const int n = std::max(windowSamples, 1);
+    Reserve(state.rms.ring, n);
+    Reserve(state.runningMaximum.ring, n + 1);
+    Reserve(state.runningMaximum.queue, n + 1);
 }
 
 void MDynamicsProcessorFollower::ProcessFollower(State& state, float* samples, int count)

@@ -21,11 +21,13 @@ class MXmlStore;
 // 1.0.
 //
 // One follower holds what Initialize derives from the Settings and serves
-// every channel of its owner; each channel keeps its own State. Initialize,
-// InitDefaults and InitializeState run on the main thread while no block is
-// processed (InitializeState may allocate the detection windows);
-// ProcessFollower and ResetState run on the audio thread and allocate
-// nothing. The gain computer of the dynamics engine derives from it, and its
+// every channel of its owner; each channel keeps its own State. Initialize
+// and InitDefaults run while no block is processed, or on the audio thread
+// between blocks (Initialize allocates nothing then, unless a custom curve
+// was edited to more points than its evaluator has room for); ReserveState
+// runs at set-up;
+// ProcessFollower, ResetState and InitializeState run on the audio thread
+// and allocate nothing within the reserved room. The gain computer of the dynamics engine derives from it, and its
 // channel state from State.
 class MDynamicsProcessorFollower
 {
@@ -189,9 +191,14 @@ public:
     // release time and counter 0, both windows cleared. Audio thread.
     void ResetState(State& state);
     // Prepares a state for the current settings (after every Initialize and
-    // every ResetState): back pointer, attack coefficient, window sizes (this
-    // may allocate), release time and coefficient of the release-time mode.
+    // every ResetState): back pointer, attack coefficient, window sizes,
+    // release time and coefficient of the release-time mode. Windows within
+    // the room ReserveState made are resized in it, so that this runs on the
+    // audio thread without allocating; longer windows allocate.
     void InitializeState(State& state);
+    // Makes room in a state for a detection window and a peak hold of up to
+    // windowSamples samples (allocates; set-up).
+    void ReserveState(State& state, int windowSamples);
     // samples: count squared detector values, replaced by the level of each
     // one. Afterwards the state holds the last level and the block's
     // maximum; an empty block changes nothing. Audio thread; never

@@ -195,6 +195,10 @@ public:
     using PointList = MEnvelopeT<MStaticList<MEnvelopeItem, 8>>;
     using ItemList = MListT<Item, MItemType::Value, 1, 8>;
 
+    // Nothing compiled yet (no item): the first Initialize always compiles.
+    // Owners that keep the evaluator beside the envelope make it this way and
+    // compile it once the envelope has its points.
+    MEnvelopeComputer() = default;
     // Compiles the envelope (waiting for its synchronizer if need be).
     // Throws what Initialize throws; nothing is left half made.
     explicit MEnvelopeComputer(MEnvelope& envelope);

@@ -250,8 +250,9 @@ void MAudioBuffer::LoadFLAC(MStream& stream, int maxSamples)
     {
         Clear();
         sampleRate = context.sampleRate;
-        Allocate(context.channels, int(frames));
     }
+    // Also for the shape the buffer reports: its channels may be gone.
+    Allocate(context.channels, int(frames));
     for (int c = 0; c < context.channels; ++c)
     {
         MMemoryStream& in = context.channelStreams.ElementAt(c);
@@ -266,6 +267,10 @@ void MAudioBuffer::LoadFLAC(MStream& stream, int maxSamples)
             std::memcpy(&v, bytes + 4 * i, 4);
             out[i] = float(double(v) * (1.0 / 2147483647.0));
         }
+        // Frames of fewer channels than the stream information names leave
+        // the later channels short: silent where they carried nothing.
+        if (n < length)
+            std::memset(out + n, 0, std::size_t(length - n) * sizeof(float));
     }
 }
 

@@ -174,7 +174,7 @@ void MAudioBuffer::LoadAIFF(MStream& stream)
             const long long offset = BE32(s);
             if (!haveCommon)
                 Fail("No AIFF common chunk before the sound data.");
-            if (channels < 1 || bits < 8)
+            if (channels < 1 || !ConvertibleWidth(bits))
                 Fail("Unsupported AIFF sample format.");
             if (offset > chunkLength - 8)
                 Fail("Invalid AIFF sound data offset.");
@@ -195,7 +195,7 @@ void MAudioBuffer::LoadAIFF(MStream& stream)
             }
             else if (!littleEndian)
             {
-                const std::size_t width = bits == 16 ? 2 : bits == 24 ? 3 : bits == 32 ? 4 : bits == 64 ? 8 : 1;
+                const std::size_t width = std::size_t(bits / 8);
                 for (std::size_t i = 0; i + width <= n; i += width)
                     for (std::size_t a = 0, b = width - 1; a < b; ++a, --b)
                         std::swap(p[i + a], p[i + b]);

@@ -36,6 +36,9 @@ enum mad_flow mp3output(void* data, struct mad_header const*, struct mad_pcm* pc
     context.sampleRate = int(pcm->samplerate);
     context.channels = pcm->channels > 2 ? 2 : int(pcm->channels);
     const std::size_t at = context.channelSamples[0].size();
+    // The buffer's length is an int: decoding stops before a longer one.
+    if (at + pcm->length > 0x7fffffffu)
+        return MAD_FLOW_STOP;
     try
     {
         for (int c = 0; c < context.channels; ++c)
@@ -85,13 +88,15 @@ void MAudioBuffer::LoadMP3(MStream& stream)
         // Without a decoded frame there is no rate to take.
         if (context.sampleRate > 0)
             sampleRate = context.sampleRate;
-        Allocate(context.channels, frames);
     }
+    // Also for the shape the buffer reports: its channels may be gone.
+    Allocate(context.channels, frames);
     for (int c = 0; c < context.channels; ++c)
     {
         const std::vector<float>& in = context.channelSamples[c];
         const std::size_t n = in.size() < std::size_t(frames) ? in.size() : std::size_t(frames);
-        std::memcpy(channelStarts[c], in.data(), n * sizeof(float));
+        if (n > 0)
+            std::memcpy(channelStarts[c], in.data(), n * sizeof(float));
         // A channel that fewer frames carried is silent where it has none.
         std::memset(channelStarts[c] + n, 0, (std::size_t(frames) - n) * sizeof(float));
     }

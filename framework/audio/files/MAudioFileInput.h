@@ -21,6 +21,14 @@ void ReadOrThrow(MStream& stream, void* p, long long n);
 // Bytes between the stream's position and its end (0 when past the end).
 long long Remaining(MStream& stream);
 
+// Whether samples of this many bits are a width the converter takes (8,
+// 16, 24, 32 or 64): the readers refuse others with their own texts before
+// anything is sized for them.
+inline bool ConvertibleWidth(int bits)
+{
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == 64;
+}
+
 inline std::uint16_t LE16(unsigned char const* p)
 {
     return std::uint16_t(p[0] | p[1] << 8);

@@ -75,7 +75,7 @@ void MWAVReader::Initialize(MStream& source)
                 floatingPoint = LE16(extension + 8) == FloatSubFormat;
                 rest -= 24;
             }
-            if (channels < 1 || bitsPerSample < 8)
+            if (channels < 1 || !ConvertibleWidth(bitsPerSample))
                 Fail("Unsupported WAVe sample format.");
             haveFormat = true;
             source.Seek(rest, MStream::FromCurrent);
@@ -145,8 +145,11 @@ void MAudioBuffer::LoadWAV(MStream& stream)
     {
         Clear();
         sampleRate = reader.GetSampleRate();
-        Allocate(reader.GetChannels(), frames);
     }
+    // Also when the shape is the one the buffer reports: its channels may
+    // be gone (Clear keeps the count), and data shorter than one frame
+    // still gives a buffer of the file's channels, of length 0.
+    Allocate(reader.GetChannels(), frames);
     reader.Read(*this);
 }
 

@@ -1,15 +1,5 @@
 #pragma once
 
-// A point or vector in the plane: the curve shapes take their end and control
-// points as MVector2DT<double>. A plain value; copy it freely, any thread.
-template <class T>
-struct MVector2DT
-{
-    T x = T();
-    T y = T();
-
-    constexpr MVector2DT() = default;
-    constexpr MVector2DT(T px, T py) : x(px), y(py) {}
-
-    friend constexpr bool operator==(const MVector2DT&, const MVector2DT&) = default;
-};
+// The plane vector is shared with the graphics library, so it lives in the
+// kernel; this header keeps the audio code's include working.
+#include "containers/MVector2D.h"

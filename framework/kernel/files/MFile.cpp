@@ -18,6 +18,10 @@
 using namespace MLibraryInternals::Files;
 
 char const* MCompany = "Tarvolin";
+#ifndef DRIFT_VENDOR_URL
+#define DRIFT_VENDOR_URL ""
+#endif
+char const* const MCompanyWWW = DRIFT_VENDOR_URL;
 
 char const* const MFile::AudioFileMask = "wav;rf64;maf;aif;aiff;mp3;flac;aifc;m4a;aac;ac3;caf;mp4;snd;au;sd2";
 char const* const MFile::ImageFileMask = "png;jpg;jpeg;tga;mimg";
@@ -292,6 +296,27 @@ void MFile::GetFileTime(MStringT<60> const& path, MDateTime* created, MDateTime*
         modified->SecondsToDateTime(UnixEpoch + info.stx_mtime.tv_sec);
     if (accessed != nullptr)
         accessed->SecondsToDateTime(UnixEpoch + info.stx_atime.tv_sec);
+}
+
+bool MFileStamp::operator==(MFileStamp const& other) const
+{
+    return size == other.size && device == other.device && inode == other.inode &&
+           modified.DateTimeToNanoSeconds() == other.modified.DateTimeToNanoSeconds();
+}
+
+MFileStamp MFile::GetFileStamp(MStringT<60> const& path)
+{
+    struct statx info;
+    if (path.IsEmpty() || statx(AT_FDCWD, SystemBytes(path).c_str(), 0, STATX_BASIC_STATS, &info) != 0)
+        Fail("Cannot retrieve file time of  \"{0}\".", path);
+    constexpr long long UnixEpoch = 719162LL * 86400;
+    MFileStamp stamp;
+    stamp.modified.SecondsToDateTime(UnixEpoch + info.stx_mtime.tv_sec);
+    stamp.modified.fraction = int(info.stx_mtime.tv_nsec / 1000);
+    stamp.size = (long long)info.stx_size;
+    stamp.device = (unsigned long long)info.stx_dev_major << 32 | info.stx_dev_minor;
+    stamp.inode = (unsigned long long)info.stx_ino;
+    return stamp;
 }
 
 // ---- Creating folders

@@ -1,14 +1,35 @@
 #pragma once
 
+#include "text/MDateTime.h"
 #include "text/MString.h"
 
 class MStringList;
-struct MDateTime;
 class MBitmap; // graphics; the icon operations are completed by the graphics library
 
 // The vendor name (8-bit text) that names the vendor folder inside both data
 // folders: "Tarvolin".
 extern char const* MCompany;
+// The product's web address (8-bit text, no trailing "/"): a value of the
+// build (DRIFT_VENDOR_URL), empty when not configured. Hosts show it with
+// the vendor name.
+extern char const* const MCompanyWWW;
+
+// What tells one state of a file from another without reading it: its size,
+// its content-modification time, and the device and inode that hold it.
+// Every atomic save puts a new inode in the file's place, so a rewrite of
+// equal size within one tick of the file system's clock is still told
+// apart. The default stamp (1980-01-01 00:00:00, size 0, no device, no
+// inode) stands for no file. Plain value; any thread.
+struct MFileStamp
+{
+    MDateTime modified;
+    long long size = 0;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+
+    // All four equal, the times compared to the microsecond.
+    bool operator==(MFileStamp const& other) const;
+};
 
 // What a folder listing asks of a file filter: whether a file name (or, when
 // a single file is listed, its path) passes. Implemented by MFileFilter.
@@ -126,6 +147,10 @@ public:
         };
 
         static MStringT<60> Get(Enum value);
+        // Test hook: the table is composed again at the next Get, from the
+        // environment as it is then (for tests that point HOME and the XDG
+        // folders at folders of their own).
+        static void Reset();
     };
 
     // Questions about a path.
@@ -138,6 +163,8 @@ public:
     // Fills the records that are not null. Where the file system keeps no
     // creation time, the modification time stands in for it.
     static void GetFileTime(MStringT<60> const& path, MDateTime* created, MDateTime* modified, MDateTime* accessed);
+    // The stamp of the file (a link is followed); fails like GetFileTime.
+    static MFileStamp GetFileStamp(MStringT<60> const& path);
     static void SetFilePermissions(MStringT<60> const& path, int mode);
 
     // Folders are made with the process's umask applied.

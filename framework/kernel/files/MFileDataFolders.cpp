@@ -83,6 +83,13 @@ MStringT<60> MFile::SystemPath::Get(Enum value)
     return result;
 }
 
+void MFile::SystemPath::Reset()
+{
+    FolderTable& table = Table();
+    MLockerT<1> locker(table.lock);
+    table.filled = false;
+}
+
 MStringT<60> MFile::GetDataPath_User(MStringT<60> sub, char fallback)
 {
     MStringT<60> const path = Path::GetCorrectPath(Path::AppendPath(SystemPath::Get(SystemPath::UserData), sub));

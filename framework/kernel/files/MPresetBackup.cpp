@@ -6,6 +6,7 @@
 
 #include "runtime/MException.h"
 #include "files/MFile.h"
+#include "files/MFileLock.h"
 #include "resources/MLargeResourceLibrary.h"
 #include "files/MPathFormat.h"
 #include "text/MStringList.h"
@@ -155,6 +156,9 @@ int MPresetBackup::Restore(MStringT<60> const& path, MStringT<60> const& folder)
         MStringT<60> const target = PrepareEntryPath(folder, relative);
         if (target.IsEmpty() || target == folder)
             continue;
+        // Under the database's own lock, so that a preset manager's change
+        // in between sees the file as changed instead of replacing it.
+        MFileLock lock(target);
         MAtomicFileStream file(target);
         long long copied = loader->GetStream().CopyTo(file, 0x7fffffffffffffffLL);
         // A truncated entry must not replace the file it backs up.

@@ -14,10 +14,11 @@ class MStringList;
 // whose path is absolute or climbs out with ".." are skipped, and so are
 // entries whose path meets a symbolic link already in the folder (nothing
 // is written through a link). Each file is
-// replaced whole, only once its entry has been read completely.
+// replaced whole, only once its entry has been read completely, under the
+// file's lock (MFileLock), which the preset managers' changes take as well.
 //
 // Stateless; any thread may call, but one backup or restore of a folder at a
-// time (database files are not locked against other writers).
+// time.
 class MPresetBackup
 {
 public:
@@ -39,7 +40,9 @@ public:
     // Writes every "file" entry of the backup at path into folder; returns
     // the number written. Entries with unsafe paths are skipped. A backup
     // with an entry larger than MXmlItem::MaxDocumentBytes is refused with
-    // "The document is too large to load." before anything is written.
+    // "The document is too large to load." before anything is written. A
+    // file whose lock another program holds too long ends the restore with
+    // MFileLock's message; the files written before it stay.
     static int Restore(MStringT<60> const& path, MStringT<60> const& folder);
 
     // Whether an entry's path stays inside the folder it is restored to: not

@@ -13,7 +13,9 @@
 class MStream
 {
 public:
-    enum SeekOrigin
+    // A fixed underlying type: an origin that comes from outside may hold any
+    // value, and Seek refuses the ones that name no origin.
+    enum SeekOrigin : int
     {
         FromStart = 0,
         FromCurrent = 1,

@@ -35,8 +35,12 @@ const char* MStringSet::Add(MStringT<60> const& text)
         used = 0;
     }
     char* out = blocks[blocks.GetCount() - 1] + used;
+    // Not a literal (above): the units are there to walk, without the
+    // indexing's test of the text's kind at every character (every
+    // parameter's host name of a grid of modules passes here).
+    MChar const* units = text.GetUnits();
     for (int i = 0; i < n; ++i)
-        out[i] = char(text[i].GetWithoutDiacritics() & 0xFF);
+        out[i] = char(units[i].GetWithoutDiacritics() & 0xFF);
     out[n] = 0;
     used += n + 1;
     return out;

@@ -23,3 +23,9 @@ void MFastSemaphore::Exit(int)
     if (count.fetch_add(1, std::memory_order_release) < 0)
         SystemSignal();
 }
+
+void MFastSemaphore::ExitWithoutWaiting() noexcept
+{
+    if (count.fetch_add(1, std::memory_order_release) < 0)
+        SystemSignalWithoutWaiting();
+}

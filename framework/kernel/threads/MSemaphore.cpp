@@ -40,6 +40,11 @@ void MSemaphore::SystemSignal() noexcept
     posting.Unlock();
 }
 
+void MSemaphore::SystemSignalWithoutWaiting() noexcept
+{
+    ::sem_post(&semaphore);
+}
+
 bool MSemaphore::Enter(bool wait, int, bool)
 {
     return SystemWait(wait);

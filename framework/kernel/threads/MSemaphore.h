@@ -35,6 +35,10 @@ public:
 protected:
     bool SystemWait(bool wait) noexcept;
     void SystemSignal() noexcept;
+    // The system post alone, without the maximum's lock: one compare-exchange
+    // on the semaphore and, with a thread asleep on it, one futex wake;
+    // neither ever waits.
+    void SystemSignalWithoutWaiting() noexcept;
 
 private:
     sem_t semaphore;

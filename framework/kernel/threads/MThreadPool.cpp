@@ -43,6 +43,15 @@ MStringT<60> MThreadPool::Task::GetTaskName() const
     return name;
 }
 
+void MThreadPool::Task::SetState(int newState) noexcept
+{
+    int word = state.load(std::memory_order_relaxed);
+    while (!state.compare_exchange_weak(word, (word & ~StateMask) | newState, std::memory_order_acq_rel,
+                                        std::memory_order_relaxed))
+    {
+    }
+}
+
 void MThreadPool::Task::SetNextTask(Task* next, int priority)
 {
     if (followUp != nullptr)
@@ -86,6 +95,8 @@ void MThreadPool::Task::Process(MThreadPool& pool, ThreadType* worker)
     bool wake = false;
     {
         MLockerT<1> lock(pool.queueLock, true, 1);
+        // A request posted while the task ran becomes its further run.
+        pool.TakePostedTasks();
         if (worker != nullptr)
             worker->currentTask.store(nullptr, std::memory_order_release);
         Task* theFollowUp = followUp;
@@ -99,7 +110,7 @@ void MThreadPool::Task::Process(MThreadPool& pool, ThreadType* worker)
         {
             // Straight from running to queued again.
             pool.Append(*this, followUpPriority);
-            state.store(Queued, std::memory_order_release);
+            SetState(Queued);
             wake = true;
         }
         else
@@ -125,7 +136,7 @@ void MThreadPool::Task::Process(MThreadPool& pool, ThreadType* worker)
             }
             // The state turns idle together with the worker letting go of the
             // task, so "running" always means a worker holds it.
-            state.store(Idle, std::memory_order_release);
+            SetState(Idle);
         }
     }
     if (wake)
@@ -136,7 +147,7 @@ void MThreadPool::Task::TaskWait(bool spinOnly)
 {
     auto idle = [this]
     {
-        return state.load(std::memory_order_acquire) == Idle;
+        return GetState() == Idle;
     };
     if (idle())
         return;
@@ -221,6 +232,7 @@ MThreadPool::~MThreadPool()
 void MThreadPool::ClearQueues()
 {
     MLockerT<1> lock(queueLock, true, 1);
+    TakePostedTasks();
     for (int priority = 0; priority < Priorities; ++priority)
         while (Task* task = queues[priority].GetFirst())
         {
@@ -231,7 +243,7 @@ void MThreadPool::ClearQueues()
             // A follow-up recorded for a run that never comes must not be queued
             // by some later run of the task.
             task->followUp = nullptr;
-            task->state.store(Task::Idle, std::memory_order_release);
+            task->SetState(Task::Idle);
         }
 }
 
@@ -274,20 +286,20 @@ void MThreadPool::Unlink(Task& task)
 bool MThreadPool::Enqueue(Task& task, int priority, char again, bool& appended, bool keepRunAgain)
 {
     appended = false;
-    int const state = task.state.load(std::memory_order_acquire);
+    int const state = task.GetPlainState();
     if (state == Task::Queued)
         return false;
     if (state == Task::Running)
     {
         if (!again)
             return false;
-        if (keepRunAgain && task.followUp == &task)
-            return true;
+        if (keepRunAgain && task.followUp != nullptr)
+            return task.followUp == &task;
         task.SetNextTask(&task, 2);
         return true;
     }
     task.cancel.store(0, std::memory_order_release);
-    task.state.store(Task::Queued, std::memory_order_release);
+    task.SetState(Task::Queued);
     Append(task, ClampPriority(priority));
     appended = true;
     return true;
@@ -306,6 +318,65 @@ char MThreadPool::Submit(Task& task, int priority, char again, bool keepRunAgain
     return result;
 }
 
+char MThreadPool::PostTask(Task& task, int priority, char again) noexcept
+{
+    int const request =
+        Task::PostedBit | (again ? Task::PostedAgain : 0) | (ClampPriority(priority) << Task::PostedShift);
+    int word = task.state.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        if ((word & Task::PostedBit) != 0)
+        {
+            // One request per task in the ring; a later one only adds again.
+            if (!again || (word & Task::PostedAgain) != 0)
+                return 1;
+            if (task.state.compare_exchange_weak(word, word | Task::PostedAgain, std::memory_order_acq_rel,
+                                                 std::memory_order_relaxed))
+                return 1;
+            continue;
+        }
+        if (task.state.compare_exchange_weak(word, word | request, std::memory_order_acq_rel,
+                                             std::memory_order_relaxed))
+            break;
+    }
+    if (!postedTasks.Push(&task))
+    {
+        task.state.fetch_and(Task::StateMask, std::memory_order_acq_rel);
+        return 0;
+    }
+    // One unit per request in the ring. With a worker asleep this is one
+    // atomic operation and one futex wake, neither of which ever waits.
+    workCounter.ExitWithoutWaiting();
+    return 1;
+}
+
+int MThreadPool::TakePostedTasks() noexcept
+{
+    int appended = 0;
+    Task* task = nullptr;
+    while (postedTasks.Pop(task))
+    {
+        int const request = task->state.load(std::memory_order_acquire);
+        if ((request & Task::PostedBit) == 0)
+            continue;
+        int const priority = request >> Task::PostedShift;
+        // Queued (or running) before the request is cleared, in the same
+        // word, so that nobody sees the task idle in between. With
+        // keepRunAgain set, Enqueue neither throws nor allocates.
+        bool added = false;
+        Enqueue(*task, priority, (request & Task::PostedAgain) != 0 ? 1 : 0, added, true);
+        appended += added ? 1 : 0;
+        int const last = task->state.fetch_and(Task::StateMask, std::memory_order_acq_rel);
+        // A post meanwhile may have added again to the standing request.
+        if ((last & Task::PostedAgain) != 0 && (request & Task::PostedAgain) == 0)
+        {
+            Enqueue(*task, priority, 1, added, true);
+            appended += added ? 1 : 0;
+        }
+    }
+    return appended;
+}
+
 char MThreadPool::AddTaskKeepingRunAgain(Task& task, int priority)
 {
     return Submit(task, priority, 1, true);
@@ -318,21 +389,34 @@ char MThreadPool::AddTask(Task& task, int priority, char again)
 
 MThreadPool::Task* MThreadPool::GetTaskToProcess(ThreadType& worker)
 {
-    MLockerT<1> lock(queueLock, true, 1);
-    for (int priority = Priorities - 1; priority >= 0; --priority)
-        if (Task* task = queues[priority].GetFirst())
-        {
-            Unlink(*task);
-            worker.currentTask.store(task, std::memory_order_release);
-            task->state.store(Task::Running, std::memory_order_release);
-            return task;
-        }
+    {
+        MLockerT<1> lock(queueLock, true, 1);
+        TakePostedTasks();
+        for (int priority = Priorities - 1; priority >= 0; --priority)
+            if (Task* task = queues[priority].GetFirst())
+            {
+                Unlink(*task);
+                worker.currentTask.store(task, std::memory_order_release);
+                task->SetState(Task::Running);
+                return task;
+            }
+        if (postedTasks.IsEmpty())
+            return nullptr;
+    }
+    // A poster has claimed a place in the ring but not yet filled it, so the
+    // requests behind it, whose units were posted, are out of reach until it
+    // has: the unit taken may be one of theirs. It is given back rather than
+    // lost (whoever takes those requests in leaves their units as they are),
+    // and the poster is let run.
+    workCounter.Exit(1);
+    std::this_thread::yield();
     return nullptr;
 }
 
 void MThreadPool::RemoveTask(Task& task)
 {
     MLockerT<1> lock(queueLock, true, 1);
+    TakePostedTasks();
     Unlink(task);
 }
 
@@ -340,12 +424,15 @@ char MThreadPool::CancelTask(Task& task, int waitRounds)
 {
     {
         MLockerT<1> lock(queueLock, true, 1);
+        // A posted request is queued first, so that it is cancelled with
+        // the task and the ring keeps no reference to it.
+        TakePostedTasks();
         task.cancel.store(1, std::memory_order_release);
-        int const state = task.state.load(std::memory_order_acquire);
+        int const state = task.GetPlainState();
         if (state == Task::Queued)
         {
             Unlink(task);
-            task.state.store(Task::Idle, std::memory_order_release);
+            task.SetState(Task::Idle);
             task.followUp = nullptr;
             return 1;
         }

@@ -6,6 +6,7 @@
 #include "containers/MArray.h"
 #include "containers/MChainList.h"
 #include "containers/MList.h"
+#include "threads/MBoundedQueue.h"
 #include "threads/MLock.h"
 #include "threads/MFastSemaphore.h"
 #include "text/MString.h"
@@ -18,6 +19,10 @@
 // be called from any thread, also from a task's own work, except that a
 // task must not wait for or cancel-and-wait itself, and Initialize and
 // DestroyThreads (which wait for the workers) must not run inside a task.
+//
+// The host's audio thread queues through PostTask only: a bounded ring of
+// requests that it fills with one compare-exchange and a worker empties
+// into the queues under the queue lock, and a wake-up that never waits.
 class MThreadPool
 {
 public:
@@ -59,7 +64,14 @@ public:
         // or while the task is neither queued nor running.
         void SetNextTask(Task* next, int priority);
 
-        int GetState() const { return state.load(std::memory_order_acquire); }
+        // Queued also while a request posted for an idle task waits in the
+        // pool's ring.
+        int GetState() const
+        {
+            int const word = state.load(std::memory_order_acquire);
+            int const s = word & StateMask;
+            return s == Idle && (word & PostedBit) != 0 ? Queued : s;
+        }
         bool IsCancelled() const { return cancel.load(std::memory_order_acquire) != 0; }
         // The messages of the exceptions the work raised, one per line. Read it
         // once the task is idle.
@@ -70,10 +82,19 @@ public:
 
         int queuePriority = -1; // the queue holding the task, -1 for none
         std::atomic<int> cancel{0};
+        // The state in the low bits and, with PostedBit set, a request from
+        // PostTask not yet taken into the queues (PostedAgain for again, the
+        // priority from PostedShift on). One word, so that nobody sees the
+        // task idle between the request being taken and the task queued.
+        static constexpr int StateMask = 3, PostedBit = 4, PostedAgain = 8, PostedShift = 4;
         std::atomic<int> state{Idle};
         Task* followUp = nullptr;
         int followUpPriority = 0;
         MStringT<60> errorText;
+
+        // Sets the state and keeps a posted request.
+        void SetState(int newState) noexcept;
+        int GetPlainState() const noexcept { return state.load(std::memory_order_acquire) & StateMask; }
     };
 
     // A worker: takes one unit of the work counter, asks the pool for a task
@@ -106,12 +127,23 @@ public:
     // set is recorded to run once more, at priority 2, when its run ends.
     // False when the task is queued already, or running without again.
     char AddTask(Task& task, int priority, char again);
-    // AddTask with again set, for callers on the audio thread: where the
-    // running task already has its one further run recorded, that request
-    // stands and the result is true, instead of the exception a second
+    // AddTask with again set, that never throws: where the running task
+    // already has its one further run recorded, that request stands and the
+    // result is true, instead of the exception a second
     // run-again request raises (throwing would allocate).
     char AddTaskKeepingRunAgain(Task& task, int priority);
-    // The next task for worker, or null with all queues empty.
+    // The audio thread's AddTaskKeepingRunAgain: never locks, allocates,
+    // throws or waits. The request goes into a ring of SubmissionCapacity
+    // requests and a worker is woken without waiting; the next worker to
+    // look at the queues applies it as AddTaskKeepingRunAgain would (again
+    // 0: a queued or running task is left as it is). A task with a request
+    // standing takes no second one (true; again adds to it). False only
+    // when the ring is full: nothing was queued, and the caller asks again
+    // at its next block. Any thread.
+    char PostTask(Task& task, int priority, char again) noexcept;
+    static constexpr int SubmissionCapacity = 1024;
+    // The next task for worker, or null with all queues empty. The worker's
+    // unit of the work counter is given back while a post is half done.
     Task* GetTaskToProcess(ThreadType& worker);
     // Takes task out of its queue; its state is left to the caller.
     void RemoveTask(Task& task);
@@ -135,17 +167,23 @@ private:
     // Under the queue lock.
     void Append(Task& task, int priority);
     void Unlink(Task& task);
-    // keepRunAgain: a running task whose own further run is recorded
-    // already keeps it (true) instead of raising "Next task already set.".
+    // keepRunAgain: a running task with a follow-up recorded already keeps
+    // it instead of raising "Next task already set." (true when it is its
+    // own further run, false when it is another task).
     bool Enqueue(Task& task, int priority, char again, bool& appended, bool keepRunAgain);
     // Enqueue under the queue lock, then wakes a worker for an appended task.
     char Submit(Task& task, int priority, char again, bool keepRunAgain);
     void DestroyThreadsLocked();
+    // Under the queue lock: moves the posted requests into the queues and
+    // answers how many tasks were appended.
+    int TakePostedTasks() noexcept;
 
     // One queue of waiting tasks per priority; the pool only links them.
     MArray<MChainListT<Task, 0>, Priorities, 0> queues;
     MLock queueLock;
     MFastSemaphore workCounter;
+    // PostTask's requests, sized once at construction.
+    MBoundedQueueT<Task*> postedTasks{SubmissionCapacity};
     // Serialises Initialize and DestroyThreads, which create, start, stop and
     // join workers: a blocking mutex, since a waiter may wait for a while and
     // should sleep rather than spin.

@@ -1,5 +1,4 @@
 #include "xml/MMLParser.h"
-#include "xml/MAttributeCollector.h"
 #include "xml/MXmlMemoryReader.h"
 
 #include "text/MEncoding.h"
@@ -117,7 +116,6 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
     InstallCharacterClasses(parser);
     MEscapeConvertor convertor;
     AttributeList attributes;
-    MLibraryInternals::MAttributeCollector collector;
     int passes = 0;
 
     for (;; ++passes)
@@ -174,7 +172,6 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
         if (name.IsEmpty())
             FailContents("No element name found. '{0}'", " ");
         bool selfClosed = false;
-        collector.Reset();
         for (;;)
         {
             MChar c = parser.ReadSpecChar();
@@ -209,7 +206,9 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
                 parser.ReadSpecChar() == MChar('"') ? parser.ReadToCharacter(MChar('"'), 0) : parser.Read();
             Decode(convertor, value);
             ChargeAttribute((long long)sizeof(Attribute) + 2ll * (attributeName.GetLength() + value.GetLength()));
-            collector.Add(&attributes, attributes, new Attribute(MStringAndHashT<24>(attributeName), MVariant(value)));
+            // Every attribute is kept, in order, also a second one of a
+            // name: lookups find the first.
+            attributes.Append(new Attribute(MStringAndHashT<24>(attributeName), MVariant(value)));
         }
 
         if (StartsWithQuestionMark(name))

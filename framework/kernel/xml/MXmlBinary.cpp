@@ -20,7 +20,6 @@
 #include "streams/MStreamWriter.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlLoadBudget.h"
-#include "xml/MAttributeCollector.h"
 #include "xml/MXmlLoadBounds.h"
 #include "streams/MCompressionStream.h"
 #include "streams/MBoundedReadStream.h"
@@ -169,7 +168,6 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
     MXmlItem* current = nullptr;
     int depth = 0;
     MLibraryInternals::MXmlLoadBudget budget;
-    MLibraryInternals::MAttributeCollector theAttributes;
     for (;;)
     {
         // The data may end anywhere: never read past it.
@@ -200,7 +198,8 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
             MVariant theValue;
             position = theValue.Load(buffer, position);
             budget.Charge(MLibraryInternals::MXmlLoadBudget::AttributeCost(theName, theValue));
-            theAttributes.Add(current, current->attributes, new MAttribute(MStringAndHashT<24>(theName), theValue));
+            // In order, a repeated name too, as the text forms keep them.
+            current->attributes.Append(new MAttribute(MStringAndHashT<24>(theName), theValue));
             break;
         }
         case 'V':

@@ -2,7 +2,6 @@
 
 #include "text/MEncoding.h"
 #include "text/MStringAndHash.h"
-#include "xml/MAttributeCollector.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlLoadBounds.h"
 
@@ -410,7 +409,6 @@ private:
         MStringT<60> name;
         if (!AssignRun(name, from, to, Run::Name))
             return false;
-        collector.Reset();
         bool selfClosed = false;
         for (;;)
         {
@@ -466,8 +464,8 @@ private:
             if (!Charge(static_cast<long long>(sizeof(MAttribute)) +
                         2ll * (attributeName.GetLength() + text.GetLength())))
                 return false;
-            collector.Add(&attributes, attributes,
-                          new MAttribute(MStringAndHashT<24>(std::move(attributeName)), MVariant(std::move(text))));
+            // Kept as they come, as the scanner keeps them.
+            attributes.Append(new MAttribute(MStringAndHashT<24>(std::move(attributeName)), MVariant(std::move(text))));
         }
 
         if (instruction)
@@ -514,7 +512,6 @@ private:
     long long used = 0;
     int depth = 0;
     MAttributeList attributes;
-    MLibraryInternals::MAttributeCollector collector;
     Open opened[MXmlItem::MaxDepth];
 };
 

@@ -102,6 +102,25 @@ void MXmlItem::SortByAttribute(const MStringT<60>& attribute)
 namespace
 {
 
+// The value of the attribute of other that pairs with one of a's, or null:
+// the one of the same name, and where a name repeats the one in the same
+// place among those of that name (the second "x" of a with the second "x"
+// of other).
+const MVariant* Counterpart(const MXmlItem& a, const MAttribute& attribute, const MXmlItem& other)
+{
+    const MStringAndHashT<24>& name = attribute.GetName();
+    int earlier = 0;
+    for (const MAttribute* x = a.GetAttributes().GetFirst(); x != &attribute; x = x->GetNext())
+        if (x->Matches(name))
+            ++earlier;
+    if (earlier == 0)
+        return other.HasAttribute(name) ? &other.GetAttribute() : nullptr;
+    for (const MAttribute* y = other.GetAttributes().GetFirst(); y; y = y->GetNext())
+        if (y->Matches(name) && earlier-- == 0)
+            return &y->GetValue();
+    return nullptr;
+}
+
 int CompareOne(const MXmlItem& a, const MXmlItem& b)
 {
     if (a.GetAttributeCount() != b.GetAttributeCount())
@@ -112,11 +131,22 @@ int CompareOne(const MXmlItem& a, const MXmlItem& b)
         return r;
     if (int r = a.GetValue().Compare(b.GetValue()))
         return r;
-    for (const MAttribute* attribute = a.GetAttributes().GetFirst(); attribute; attribute = attribute->GetNext())
+    // Attributes pair by name; a name given twice pairs by its place among
+    // the attributes of that name, so a tree equals itself and its saved and
+    // loaded copy. While both elements name their attributes in the same
+    // order (a copy, a reload) that pairing is the one by position, found
+    // without a search.
+    const MAttribute* attribute = a.GetAttributes().GetFirst();
+    for (const MAttribute* same = b.GetAttributes().GetFirst(); attribute && same->Matches(attribute->GetName());
+         attribute = attribute->GetNext(), same = same->GetNext())
+        if (int r = attribute->GetValue().Compare(same->GetValue()))
+            return r;
+    for (; attribute; attribute = attribute->GetNext())
     {
-        if (!b.HasAttribute(attribute->GetName()))
+        const MVariant* counterpart = Counterpart(a, *attribute, b);
+        if (!counterpart)
             return 1;
-        if (int r = attribute->GetValue().Compare(b.GetAttribute()))
+        if (int r = attribute->GetValue().Compare(*counterpart))
             return r;
     }
     return 0;

@@ -262,6 +262,12 @@ public:
     // The compact state of the multiparameter values ("MP") with the global
     // and advanced settings; a tree without "MP" loads as a full state.
     void StoreMultiParameters(MXmlStore& store, char flag);
+    // Applies every multiparameter's value to its links' targets at once,
+    // twice so that chained ones settle: after the links were loaded or the
+    // values replaced, the targets play what the controls show. Leaves out
+    // randomising triggers (pressed, not set) and multiparameters that
+    // control others (their targets keep their own values).
+    void ApplyMultiParameters();
     void StoreGUISettings();
     // The guarded entry for a whole state: locks (a load takes the
     // parameter-access synchronizer, processing and automation locks; a

@@ -139,12 +139,17 @@ void MAudioPluginBase::Setup_Locked()
 
     for (int i = 0; i < automation.GetCount(); ++i)
         automation[i].parameter->InitializeByEdited();
-    for (int i = 0; i < parameters.GetCount(); ++i)
-        parameters[i]->CopyValueToPrevious();
+    CopyValuesToPrevious();
     InterpolationClear();
     SetUpdateNeeded();
     setupGUIEvent.ExecuteOnceNoCheck(&MEventProcessor::Global, MOnNotifyParams());
     pluginEvent.ExecuteOnceNoCheck(&MEventProcessor::Global, MOnNotifyParams());
+}
+
+void MAudioPluginBase::CopyValuesToPrevious()
+{
+    for (int i = 0; i < parameters.GetCount(); ++i)
+        parameters[i]->CopyValueToPrevious();
 }
 
 void MAudioPluginBase::SetupGUI()

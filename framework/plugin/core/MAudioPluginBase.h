@@ -206,6 +206,11 @@ public:
     // Empties the automation queue, recycling its nodes. Takes the
     // automation lock.
     void InterpolationClear();
+    // Every parameter's previous value := its edited value, so that the
+    // next block starts on the values without a ramp. The set-up does it,
+    // and the first block after a set-up again (audio thread: plain atomic
+    // stores, no lock, no allocation).
+    void CopyValuesToPrevious();
 
     // ---- registry -------------------------------------------------------
     MAutomaton& AddParameter(MParameter& parameter, MStringT<60> section);

@@ -128,7 +128,7 @@ void MAudioPluginInterface::SetPlugin(MAudioPlugin& plugin_, MStringT<60> hostTa
         MModuleAddRef(*pluginModule);
     plugin.reset(&plugin_);
     plugin->hostInterface = this;
-    publishedSlots.store(plugin->channelSlots, std::memory_order_release);
+    PublishLayout();
     hostTag = hostTag_;
     try
     {
@@ -184,6 +184,9 @@ bool MAudioPluginInterface::SetOffline(char offline)
     bool const on = offline != 0;
     if (plugin->IsOffline() == on)
         return false;
+    // Under the processing lock, where a block reads it: a host may change
+    // the level while its audio thread renders.
+    MLockerT<1> processing(plugin->GetProcessingLock());
     plugin->processingFlags =
         static_cast<std::uint8_t>(on ? (plugin->processingFlags | 1u) : (plugin->processingFlags & ~1u));
     return true;
@@ -725,5 +728,14 @@ int MAudioPluginInterface::GetParameterCount() const
 
 int MAudioPluginInterface::GetChannelSlots() const
 {
-    return plugin != nullptr ? plugin->channelSlots : 0;
+    return plugin != nullptr ? publishedSlots.load(std::memory_order_acquire) : 0;
+}
+
+void MAudioPluginInterface::PublishLayout()
+{
+    if (plugin == nullptr)
+        return;
+    publishedSlots.store(plugin->channelSlots, std::memory_order_release);
+    publishedFullChannels.store(plugin->fullChannels, std::memory_order_release);
+    publishedProcessingChannels.store(plugin->processingChannels, std::memory_order_release);
 }

@@ -157,7 +157,13 @@ public:
     // (bus b's channel c is element b x S + c). Adapters size their own
     // pointer arrays to bus count x S after every Setup; ProcessAudio never
     // writes into the arrays it is given, nor into the host's samples.
+    // As the last set-up left it, so the audio thread may read it while a
+    // set-up or a load runs (the plug-in's own field changes under the
+    // processing lock).
     int GetChannelSlots() const;
+    // The plug-in's full and processing channel counts, published alike.
+    int GetPublishedFullChannels() const { return publishedFullChannels.load(std::memory_order_acquire); }
+    int GetPublishedProcessingChannels() const { return publishedProcessingChannels.load(std::memory_order_acquire); }
     // The most pointer slots (buses x S) ProcessAudio handles.
     static constexpr int MaxPointerSlots = 512;
 
@@ -172,6 +178,11 @@ public:
     // a block that cannot take the processing lock (set-up running) or a
     // plug-in that failed to start reads instead of the plug-in's field.
     std::atomic<int> publishedSlots{2};
+    std::atomic<int> publishedFullChannels{2};
+    std::atomic<int> publishedProcessingChannels{2};
+    // Stores the three from the plug-in's fields: set-up under the
+    // processing lock, or binding.
+    void PublishLayout();
 
 protected:
     // Runs the timer tick from the window system's timer.

@@ -555,6 +555,12 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
 
     MMIDIState::GlobalTempo = midiState.tempo;
     lastBlockTime.store(MPluginMilliseconds(), std::memory_order_relaxed);
+    // Values that arrived between the set-up and the first block (a host's
+    // values before processing, the links a controlling parameter applied)
+    // take effect at once, as a state load's do: no ramp from the values
+    // the set-up saw.
+    if ((baseProcessingFlags & BaseProcessingNoBlockSinceSetup) != 0)
+        CopyValuesToPrevious();
     baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags & ~BaseProcessingNoBlockSinceSetup);
 
     // Our own pointer arrays: every swap below stays in this block.

@@ -94,7 +94,7 @@ void MAudioPlugin::Setup()
         MLockerT<1> automationLock(GetAutomationLock(), true, 1);
         Setup_Locked();
         if (hostInterface != nullptr)
-            hostInterface->publishedSlots.store(channelSlots, std::memory_order_release);
+            hostInterface->PublishLayout();
     }
     MCATCHALL("MAudioPlugin::Setup")
 }

@@ -433,6 +433,18 @@ void MAudioPlugin::UpdateAnyMultiParameterProcessing()
     anyMultiParameterProcessing.store(any, std::memory_order_relaxed);
 }
 
+void MAudioPlugin::ApplyMultiParameters()
+{
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < multiParameters.GetCount(); ++i)
+        {
+            MMultiParameter& m = *multiParameters[i];
+            if (m.controlsMPs || (m.mode == MMultiParameterMode::Trigger && m.randomizer) || !m.IsDefined())
+                continue;
+            m.Process(false, true);
+        }
+}
+
 void MAudioPlugin::OnUpdateAnyMultiParameterProcessing(MOnNotifyParams&)
 {
     UpdateAnyMultiParameterProcessing();

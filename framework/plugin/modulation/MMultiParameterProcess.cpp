@@ -300,7 +300,13 @@ void MAudioPlugin::MMultiParameter::ProcessBeforeAudioProcessing(int samples)
         return;
     if (mode == MMultiParameterMode::Trigger && randomizer)
     {
-        transitionRunning.store(0, std::memory_order_relaxed);
+        // A press through the host (its value reached 0.5, which started a
+        // transition) draws once, as the randomise button does: hosts have
+        // no button, and a published control must do what it says. A draw
+        // whose locks were busy is made on the next pass.
+        bool const pressed = transitionRunning.exchange(0, std::memory_order_relaxed) != 0;
+        if (pressed || IsProcessPending())
+            Process(false, false);
         return;
     }
     double const sr = owner != nullptr ? owner->sampleRate : 0.0;

@@ -49,6 +49,27 @@ void StoreEnum(MXmlStore& store, char const* key, int& v, char const* const (&na
     v = store->HasAttribute(k) ? ParseName(resolver, store->GetAttribute().GetString()) : defaultValue;
 }
 
+// A stored colour text as the multiparameters have always read it: an
+// optional "#", then exactly six (RRGGBB) or eight (RRGGBBAA) hexadecimal
+// digits of either case. The digits, without the "#", go to digits.
+bool IsStoredColorText(MStringT<60> const& text, MStringT<60>& digits)
+{
+    int const start = text.GetLength() > 0 && text[0] == u'#' ? 1 : 0;
+    int const count = text.GetLength() - start;
+    if (count != 6 && count != 8)
+        return false;
+    for (int i = start; i < text.GetLength(); ++i)
+    {
+        char16_t const c = text[i];
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
+    }
+    digits = start == 0 ? text : text.GetSubString(start, count);
+    return true;
+}
+
+// A colour: grey (with alpha 0) when missing or when its text is no stored
+// colour text, which MColor::ParseString alone would read as some colour.
 void StoreColor(MXmlStore& store, char const* key, MColor& color)
 {
     MColor const grey(128, 128, 128, 0);
@@ -56,15 +77,16 @@ void StoreColor(MXmlStore& store, char const* key, MColor& color)
     if (store.IsSaving())
     {
         // A fully transparent colour is never written.
-        if (color.alpha == 0)
+        if (color.A == 0)
             color = grey;
         if (!(color == grey))
             store->SetAttribute(k, MVariant(color.GetString()));
         return;
     }
     color = grey;
-    if (store->HasAttribute(k) && !color.ParseString(store->GetAttribute().GetString()))
-        color = grey;
+    MStringT<60> digits;
+    if (store->HasAttribute(k) && IsStoredColorText(store->GetAttribute().GetString(), digits))
+        color.ParseString(digits);
 }
 
 void StoreTrimmed(MXmlStore& store, char const* key, MStringT<60>& text)

@@ -10,9 +10,7 @@
 
 double MAudioPlugin::MLFO::MLFODynamics::Normaliser(double d)
 {
-    double const d2 = d * d;
-    return ((6571.60321045 * d2 + 1110.73858786) * d2 + 9.19609538838) * d2 + 0.01040297688 +
-           ((-4340.17949486 * d2 - 139.423931897) * d2 - 0.354776623542) * d;
+    return MTransientDetector::RiseLimit(d);
 }
 
 MAudioPlugin::MLFO::MLFODynamics::MLFODynamics(MAudioPlugin& plugin)
@@ -67,11 +65,7 @@ void MAudioPlugin::MLFO::MLFODynamics::Initialize(MAudioPlugin& plugin, int mini
     // first never below 0.01 s), scaled to 44.1 kHz and normalised.
     MTransientDetector& t = transient;
     t.time = TransientWindow;
-    t.rate = rate;
-    t.scale = rate * 2.2675736961451248e-05;
-    t.limit = Normaliser(TransientWindow);
-    t.powerWindow.SetWindowSize(std::max(TransientWindow, 0.01) * rate);
-    t.rmsWindow.SetWindowSize(TransientWindow * rate);
+    t.Initialize(rate);
     t.powerWindow.Reset();
     t.rmsWindow.Reset();
     t.lastRms = 0.0;

@@ -149,7 +149,7 @@ MOscillator::MOscillator()
     SetRenderLock(nullptr);
     SetDefault();
     presetManager.Initialize(*this, "MSignalGenerator", nullptr, MStringT<60>());
-    presetManager.onRandomize.Add(this, &MOscillator::OnRandomizeHandler);
+    presetManager.onRandomized.Add(this, &MOscillator::OnRandomizeHandler);
 }
 
 MOscillator::~MOscillator() = default;

@@ -1,9 +1,127 @@
 #include "presets/MPresetManager.h"
 
+#include "files/MFileLock.h"
+#include "files/MPathFormat.h"
+#include "runtime/MException.h"
+#include "runtime/MModule.h"
+#include "streams/MFileStream.h"
+#include "streams/MMemoryStream.h"
+#include "text/MStringFormatter.h"
+#include "xml/MXmlLoadBounds.h"
 #include "xml/MXmlStore.h"
 
 void (*MPresetManagerHooks::Randomize)(MPresetManager&) = nullptr;
 void (*MPresetManagerHooks::UpdatePresetName)(MPresetManager&) = nullptr;
+void (*MPresetManagerHooks::DestroyPresetWindow)(MPresetManager::MPresetWindow*) = nullptr;
+
+namespace
+{
+
+constexpr MStringKey NameKey("name");
+constexpr MStringKey InfoKey("info");
+constexpr MStringKey FavouriteKey("Favourite");
+constexpr MStringKey ExchangeIndexKey("ExchangeIndex");
+constexpr MStringKey CompressedKey("compressed");
+
+MStringT<60> const& PresetName()
+{
+    static MStringT<60> const text("preset");
+    return text;
+}
+
+MStringT<60> const& DirectoryName()
+{
+    static MStringT<60> const text("Directory");
+    return text;
+}
+
+// Unit for unit: database names and paths name files, whose names differ
+// in case.
+bool SameText(MStringT<60> const& a, MStringT<60> const& b)
+{
+    if (a.GetLength() != b.GetLength())
+        return false;
+    for (int i = 0; i < a.GetLength(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+MStringT<60> Joined(MStringT<60> const& text, char const* tail)
+{
+    MStringT<60> result = text;
+    result << tail;
+    return result;
+}
+
+// The element after element in document order below root, its children
+// first when enter is set.
+MXmlItem* NextInDocument(MXmlItem* element, MXmlItem& root, bool enter)
+{
+    if (enter && element->GetFirstSubItem() != nullptr)
+        return element->GetFirstSubItem();
+    while (element != &root)
+    {
+        if (element->GetNext() != nullptr)
+            return element->GetNext();
+        element = element->GetParent();
+    }
+    return nullptr;
+}
+
+MXmlItem* FirstFolder(MXmlItem& parent)
+{
+    for (MXmlItem* child = parent.GetFirstSubItem(); child != nullptr; child = child->GetNext())
+        if (MStringCompare::CompareStrings(child->GetName(), 0, DirectoryName(), 0, MStringCompare::MaximumCount) == 0)
+            return child;
+    return nullptr;
+}
+
+bool IsPreset(MXmlItem const& element)
+{
+    return MStringCompare::CompareStrings(element.GetName(), 0, PresetName(), 0, MStringCompare::MaximumCount) == 0;
+}
+
+// The packed form: the whole element as MBX without zlib in its value, and
+// on it only the attributes that lists and menus read.
+void Pack(MXmlItem& preset)
+{
+    MStringT<60> const name = preset.GetAttribute(NameKey, MStringT<60>());
+    MStringT<60> const info = preset.GetAttribute(InfoKey, MStringT<60>());
+    bool const favourite = preset.HasAttribute(FavouriteKey);
+    bool const exchanged = preset.HasAttribute(ExchangeIndexKey);
+    MMemoryStream content;
+    preset.SaveMBX(content, 0);
+    preset.Clear();
+    preset.SetAttribute(NameKey, MVariant(name));
+    if (!info.IsEmpty())
+        preset.SetAttribute(InfoKey, MVariant(info));
+    preset.SetAttribute(CompressedKey, MVariant("1"));
+    if (favourite)
+        preset.SetAttribute(FavouriteKey, MVariant("1"));
+    if (exchanged)
+        preset.SetAttribute(ExchangeIndexKey, MVariant("0"));
+    preset.GetValue().SetBuffer(content.GetData(), content.GetSize(), 0);
+}
+
+[[noreturn]] void FailUnreadable(MStringT<60> const& path)
+{
+    throw MException(MStringFormatter("The preset file \"{0}\" could not be read, so it was left unchanged and "
+                                      "nothing was saved. Move it elsewhere to start afresh with an empty one.")
+                         .arg(path));
+}
+
+[[noreturn]] void FailTooLarge(MStringT<60> const& path)
+{
+    throw MException(MStringFormatter("The presets were not saved: the preset file \"{0}\" would grow too large to "
+                                      "be read again. The file was left unchanged.")
+                         .arg(path));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// MPresetManagerState
 
 void MPresetManagerState::Store(MXmlStore& store)
 {
@@ -12,18 +130,358 @@ void MPresetManagerState::Store(MXmlStore& store)
     store.Store("CurrentPresetName", currentPresetName, none);
 }
 
-MPresetManager::MPresetManager() = default;
+// ---------------------------------------------------------------------------
+// Binding and paths
 
-MPresetManager::~MPresetManager() = default;
+MPresetManager::MPresetManager()
+    : onlineExchangeAddress(Joined(MStringT<60>(MCompanyWWW), "/presetexchange.php")), captionText("Presets")
+{
+}
 
-void MPresetManager::Initialize(MPresetBase& owner_, MStringT<60> const& name_, MControl* parent_,
+MPresetManager::~MPresetManager()
+{
+    DestroyPresetWindow();
+}
+
+long long MPresetManager::GetDocumentBound()
+{
+    return MLibraryInternals::DocumentBound();
+}
+
+void MPresetManager::Initialize(MPresetBase& owner_, MStringT<60> const& name_, MControl* ownerControl_,
                                 MStringT<60> const& path_)
 {
     owner = &owner_;
-    parent = parent_;
+    ownerControl = ownerControl_;
+    if (SameText(name, name_) && SameText(path, path_))
+        return;
+    document.Clear();
+    ++generation;
     name = name_;
     path = path_;
+    // Nothing of the other file is carried over: neither its path (a save
+    // before the next read would write the emptied document there) nor its
+    // unreadable mark. The seen stamp stays; it is another file's, so a save
+    // before reading finds the new file changed.
+    filePathInUse = MStringT<60>();
+    unreadable = false;
+    DestroyPresetWindow();
 }
+
+MStringT<60> MPresetManager::GetPresetFilePath() const
+{
+    if (!path.IsEmpty())
+        return path;
+    return MModule::GetDataPath_File_User_RootLevel(GetPresetFileName());
+}
+
+MStringT<60> MPresetManager::GetPresetFileName() const
+{
+    if (!path.IsEmpty())
+        return MPathFormat<0>::ExtractFileName(path);
+    return Joined(name, ".presets");
+}
+
+MStringT<60> MPresetManager::GetPresetFileNamePrev() const
+{
+    return Joined(name, "presets.xml");
+}
+
+MStringT<60> MPresetManager::GetPresetFilePathPrev() const
+{
+    if (!path.IsEmpty())
+        return MStringT<60>();
+    return MModule::GetDataPath_File_User_RootLevel(GetPresetFileNamePrev());
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+void MPresetManager::LoadXML()
+{
+    if (!IsBound())
+        return;
+    filePathInUse = GetPresetFilePath();
+    // An empty document is always read again, and so is a file that could
+    // not be read: a repaired file lifts the block whatever its stamp.
+    if (!unreadable && (document.GetAttributeCount() > 0 || document.GetSubItemCount() > 0))
+    {
+        try
+        {
+            if (MFile::GetFileStamp(filePathInUse) == seenStamp)
+                return;
+        }
+        catch (MException const&)
+        {
+        }
+        catch (...)
+        {
+            MReportUnexpectedException("LoadXML test cache");
+        }
+    }
+    ReadFile(true, true);
+}
+
+void MPresetManager::LoadXMLForced()
+{
+    if (!IsBound())
+        return;
+    filePathInUse = GetPresetFilePath();
+    ReadFile(false, false);
+}
+
+void MPresetManager::ReadFile(bool previous, bool markFirst)
+{
+    ++generation;
+    MStringT<60> const rootName = Joined(name, "presets");
+    auto empty = [&]
+    {
+        document.Clear();
+        document.SetName(rootName);
+    };
+    empty();
+    if (markFirst)
+        document.SetPresetMark(true);
+    // The stamp of what is read is taken before reading: a write in between
+    // makes the next LoadXML read again, where a stamp taken afterwards
+    // would hide that write and let the next save replace it.
+    MFileStamp read;
+    bool stamped = false;
+    try
+    {
+        read = MFile::GetFileStamp(filePathInUse);
+        stamped = true;
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        MReportUnexpectedException("LoadXML test cache");
+    }
+    // Until the reading succeeds, saving is blocked, whatever ends it.
+    unreadable = true;
+    bool loaded = false;
+    try
+    {
+        document.Load(filePathInUse);
+        loaded = true;
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        empty();
+        document.SetPresetMark(true);
+        throw;
+    }
+    if (loaded)
+    {
+        unreadable = false;
+        seenStamp = read;
+        int changed = 0;
+        try
+        {
+            changed = Compress(document);
+        }
+        catch (MException const&)
+        {
+            // A preset that cannot be written as MBX stays as it was; a save
+            // will report it.
+        }
+        if (changed != 0)
+            WriteBack(read);
+    }
+    else
+    {
+        empty();
+        if (MFile::Exists(filePathInUse))
+        {
+            // Damaged, truncated, not permitted or past the bound: the file
+            // keeps its presets, and the empty document may not replace it.
+            seenStamp = stamped ? read : MFileStamp();
+        }
+        else
+        {
+            unreadable = false;
+            seenStamp = MFileStamp();
+            MStringT<60> const former = previous ? GetPresetFilePathPrev() : MStringT<60>();
+            if (!former.IsEmpty() && MFile::Exists(former))
+            {
+                try
+                {
+                    document.Load(former);
+                }
+                catch (MException const&)
+                {
+                    empty();
+                }
+            }
+        }
+    }
+    document.SetPresetMark(true);
+}
+
+void MPresetManager::WriteBack(MFileStamp const& read)
+{
+    try
+    {
+        MFileLock lock(filePathInUse);
+        if (!(CurrentStamp() == read))
+            return; // another writer came first; the recorded stamp has the next LoadXML read its file
+        WriteDocument(filePathInUse);
+        UpdateXMLTime();
+    }
+    catch (MException const&)
+    {
+        // The file keeps its unpacked form; the next change writes it packed.
+    }
+}
+
+void MPresetManager::UpdateXMLTime()
+{
+    if (!IsBound())
+        return;
+    try
+    {
+        seenStamp = MFile::GetFileStamp(filePathInUse);
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        MReportUnexpectedException("LoadXML test cache");
+    }
+}
+
+MFileStamp MPresetManager::CurrentStamp() const
+{
+    try
+    {
+        return MFile::GetFileStamp(filePathInUse);
+    }
+    catch (MException const&)
+    {
+        return MFileStamp();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Packing
+
+int MPresetManager::Compress(MXmlItem& root)
+{
+    int changed = 0;
+    MXmlItem* exchange = root.GetExistingSubItem(DirectoryName(), MStringT<60>("Name"), MVariant("ONLINE EXCHANGE"));
+    if (exchange != nullptr)
+    {
+        // Each folder's children move to the end in their order, so folders
+        // nested deeper come up and are dissolved in turn.
+        while (MXmlItem* folder = FirstFolder(*exchange))
+        {
+            while (MXmlItem* child = folder->GetFirstSubItem())
+            {
+                folder->DeleteSubItem(*child, 1);
+                exchange->AppendSubItem(child);
+            }
+            exchange->DeleteSubItem(*folder);
+            changed = 1;
+        }
+    }
+    // The root is the database itself, never one of its presets.
+    MXmlItem* element = NextInDocument(&root, root, true);
+    while (element != nullptr)
+    {
+        if (IsPreset(*element))
+        {
+            if (element->HasAttribute(NameKey))
+            {
+                if (!element->HasAttribute(CompressedKey))
+                {
+                    Pack(*element);
+                    ++changed;
+                }
+            }
+            else if (element->GetAttributeCount() == 0 && element->GetSubItemCount() == 0)
+            {
+                MXmlItem* const next = NextInDocument(element, root, false);
+                element->GetParent()->DeleteSubItem(*element);
+                element = next;
+                continue;
+            }
+            else
+            {
+                // A preset that cannot be told apart from others: the file is
+                // not rewritten by the reading.
+                return 0;
+            }
+        }
+        element = NextInDocument(element, root, true);
+    }
+    return changed;
+}
+
+// ---------------------------------------------------------------------------
+// Changing and saving
+
+void MPresetManager::CheckReadable() const
+{
+    if (unreadable)
+        FailUnreadable(filePathInUse);
+}
+
+void MPresetManager::WriteDocument(MStringT<60> const& target)
+{
+    MMemoryStream memory;
+    document.SaveMBX(memory, 0);
+    if (memory.GetSize() > GetDocumentBound())
+        FailTooLarge(target);
+    MAtomicFileStream file(target);
+    file.Write(memory.GetData(), memory.GetSize());
+    file.Commit();
+}
+
+MPresetManager::ChangeResult MPresetManager::Save()
+{
+    if (!IsBound())
+        return ChangeResult::Unchanged;
+    if (filePathInUse.IsEmpty())
+        filePathInUse = GetPresetFilePath();
+    MFileLock lock(filePathInUse);
+    CheckReadable();
+    if (!(CurrentStamp() == seenStamp))
+        return ChangeResult::Stale;
+    document.SetPresetMark(true);
+    Compress(document);
+    WriteDocument(filePathInUse);
+    UpdateXMLTime();
+    return ChangeResult::Saved;
+}
+
+MPresetManager::ChangeResult MPresetManager::RunChange(bool read, bool (*apply)(void*, MXmlItem&), void* context)
+{
+    if (!IsBound())
+    {
+        apply(context, document);
+        return ChangeResult::Unchanged;
+    }
+    if (read || filePathInUse.IsEmpty())
+        filePathInUse = GetPresetFilePath();
+    MFileLock lock(filePathInUse);
+    if (read)
+        LoadXML();
+    CheckReadable();
+    if (!read && !(CurrentStamp() == seenStamp))
+        return ChangeResult::Stale;
+    if (!apply(context, document))
+        return ChangeResult::Unchanged;
+    return Save();
+}
+
+// ---------------------------------------------------------------------------
+// What the GUI library does
 
 void MPresetManager::Randomize()
 {
@@ -35,4 +493,12 @@ void MPresetManager::UpdatePresetName()
 {
     if (MPresetManagerHooks::UpdatePresetName != nullptr)
         MPresetManagerHooks::UpdatePresetName(*this);
+}
+
+void MPresetManager::DestroyPresetWindow()
+{
+    MPresetWindow* const window = presetWindow;
+    presetWindow = nullptr;
+    if (window != nullptr && MPresetManagerHooks::DestroyPresetWindow != nullptr)
+        MPresetManagerHooks::DestroyPresetWindow(window);
 }

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "containers/MList.h"
 #include "events/MEvent.h"
+#include "files/MFile.h"
 #include "text/MString.h"
+#include "xml/MXmlItem.h"
 
+#include <type_traits>
+
+class MCaptionButton;
 class MControl;
 class MPresetBase;
 class MXmlStore;
@@ -18,44 +24,209 @@ public:
     MStringT<60> currentPresetName;
 };
 
-// The preset database of one preset owner: it saves and loads presets
-// through the owner's SavePreset and LoadPreset. The database, its window
-// and its randomizer belong to the GUI library, which reaches a manager
-// through MPresetManagerHooks; without them the manager keeps its binding
-// and state and does nothing visible. Main thread.
-class MPresetManager
+// The named preset database of one preset owner: a document of "preset"
+// elements sorted into "Directory" folders, kept in memory and in one file
+// per database name at the top of the user's data folder ("<name>.presets",
+// MBX without zlib; "<name>presets.xml" is the former name, read while the
+// current file is missing and never written). Presets with a name are kept
+// packed: the element carries only "name", "info", "compressed",
+// "Favourite" and "ExchangeIndex", its value the whole preset as MBX.
+//
+// Several managers (instances, processes) share one file. Reading takes no
+// lock: every write is an atomic rename. The document is read again when the
+// file's stamp (size, time, device, inode) differs from the one seen at the
+// last read or write. Every change follows one protocol: the file's lock
+// (MFileLock) is taken, the file is checked against the seen stamp, the
+// change is applied and saved, the lock is let go. Quick operations read
+// the file again under the lock first (Change); commands that change what a
+// window showed earlier are refused as stale when the file changed since
+// (ChangeShown). A file that exists but cannot be read leaves the document
+// empty and blocks every save to it, so that its presets are never replaced
+// by an empty database.
+//
+// The window, the caption buttons and the randomizer belong to the GUI
+// library, which reaches a manager through MPresetManagerHooks; without them
+// the manager keeps its database and does nothing visible. An unbound
+// manager (no name, no path) reads, writes and creates nothing. Main thread.
+class MPresetManager : public MEventTarget
 {
 public:
+    // Defined by the GUI library.
+    class MPresetManagerCaptionButton;
+    class MPresetWindow;
+
+    // What a change of the database came to.
+    enum class ChangeResult : char
+    {
+        Saved,     // written to the file
+        Unchanged, // nothing written: nothing was changed, or the manager is unbound
+        Stale      // the file changed since the document was read or written:
+                   // nothing written; read it again (LoadXMLForced) and refuse
+    };
+
+    // The reader's bound that a saved database must keep within, so that it
+    // loads again (MXmlItem::MaxDocumentBytes unless a test lowered it).
+    static long long GetDocumentBound();
+
     MPresetManager();
     MPresetManager(MPresetManager const&) = delete;
     MPresetManager& operator=(MPresetManager const&) = delete;
-    virtual ~MPresetManager();
+    ~MPresetManager() override;
 
-    // Binds the manager to its owner, the name of its preset collection, an
-    // optional parent control and an optional explicit file path.
-    void Initialize(MPresetBase& owner, MStringT<60> const& name, MControl* parent, MStringT<60> const& path);
-    // Random settings made from the collection's presets, loaded through
-    // the owner.
+    // Binds the manager to its owner, the database name, the owner's control
+    // (may be null) and an explicit database file (empty: the standard
+    // place). With the same name and path only owner and control change;
+    // otherwise the document is emptied and the preset window closed.
+    // Nothing is read until the first LoadXML.
+    void Initialize(MPresetBase& owner, MStringT<60> const& name, MControl* ownerControl, MStringT<60> const& path);
+    // A name or a path is set.
+    bool IsBound() const { return !name.IsEmpty() || !path.IsEmpty(); }
+
+    // The database file: the explicit path, or "<name>.presets" in the
+    // user's data folder (copied there from the machine-wide one on first
+    // use). The former file "<name>presets.xml" beside it; none with an
+    // explicit path.
+    MStringT<60> GetPresetFilePath() const;
+    MStringT<60> GetPresetFileName() const;
+    MStringT<60> GetPresetFileNamePrev() const;
+    MStringT<60> GetPresetFilePathPrev() const;
+
+    // Brings the document up to date: read again unless the document has
+    // content and the file's stamp is the one seen. Freshly read unpacked
+    // presets are packed and, under the lock and only while the file is
+    // still the one read, written back. A missing file falls back to the
+    // former name (read as it is, nothing written). A file that cannot be
+    // read leaves the document empty and blocks saving (IsFileUnreadable)
+    // until a later read succeeds. MException of the reading is not passed
+    // on.
+    void LoadXML();
+    // Reads the file whatever its stamp, without the former name.
+    void LoadXMLForced();
+    // Records the stamp of the file in use as seen (after an own write). An
+    // MException leaves it; other exceptions are reported and passed over.
+    void UpdateXMLTime();
+
+    // Packs the document below root: flattens the "ONLINE EXCHANGE" folder,
+    // packs every named unpacked preset, removes empty nameless ones; stops
+    // and returns 0 at a nameless preset with content. Non-zero when it
+    // changed the document.
+    static int Compress(MXmlItem& root);
+
+    // The save steps, under the lock: refused with MException while the file
+    // is unreadable or when the written form would pass the reader's bound;
+    // Stale when the file changed since the document was read or written.
+    // Otherwise marks, packs and writes the document and records the stamp.
+    ChangeResult Save();
+    // A quick operation's change: under the lock, reads the file when it
+    // changed (LoadXML), runs apply(document) and saves when it returns
+    // true. Unbound: apply in memory only.
+    template <typename Apply>
+    ChangeResult Change(Apply&& apply)
+    {
+        return RunChange(true, &Call<Apply>, Context(apply));
+    }
+    // A change of the document as it was shown earlier: under the lock,
+    // Stale without calling apply when the file changed since; otherwise
+    // as Change.
+    template <typename Apply>
+    ChangeResult ChangeShown(Apply&& apply)
+    {
+        return RunChange(false, &Call<Apply>, Context(apply));
+    }
+
+    // The database document. Its elements are valid until the generation
+    // changes (every read or emptying that replaces the document).
+    MXmlItem& GetDocument() { return document; }
+    unsigned long long GetGeneration() const { return generation; }
+    // The file in use exists but could not be read at the last reading.
+    bool IsFileUnreadable() const { return unreadable; }
+    MStringT<60> const& GetFilePathInUse() const { return filePathInUse; }
+    MFileStamp const& GetSeenStamp() const { return seenStamp; }
+
+    // Random settings made from the database's presets, loaded through the
+    // owner.
     void Randomize();
-    // Shows the current preset's name on the manager's button.
+    // Shows the current preset's name on the "Presets" button.
     void UpdatePresetName();
+    // Destroys the preset window, if any, through the GUI library.
+    void DestroyPresetWindow();
 
     MPresetBase* GetOwner() const { return owner; }
     MStringT<60> const& GetName() const { return name; }
     MStringT<60> const& GetPath() const { return path; }
-    MControl* GetParent() const { return parent; }
+    // The owner control: the control the manager's windows and menus belong
+    // to; may be null.
+    MControl* GetParent() const { return ownerControl; }
+    MStringT<60> const& GetOnlineExchangeAddress() const { return onlineExchangeAddress; }
+    MStringT<60> const& GetCaptionText() const { return captionText; }
     MPresetManagerState& GetState() { return state; }
+    MPresetManagerState& GetCurrentPreset() { return *currentPreset; }
 
-    // Raised by the randomizer after a random preset was loaded into the
-    // owner; owners subscribe to re-derive what the preset leaves open.
-    MEvent<MOnNotifyParams, MHandlerNoAdditionals> onRandomize;
+    // What the GUI library keeps in the manager: the "Presets" button and
+    // every caption button it made for the manager (borrowed), whether the
+    // button shows the current preset's name, and the preset window (owned,
+    // destroyed through MPresetManagerHooks).
+    MPresetManagerCaptionButton* GetPresetsButton() const { return presetsButton; }
+    void SetPresetsButton(MPresetManagerCaptionButton* button) { presetsButton = button; }
+    MPointerList<MCaptionButton, 8>& GetCaptionButtons() { return captionButtons; }
+    char GetShowName() const { return showName; }
+    void SetShowName(char show) { showName = show; }
+    MPresetWindow* GetPresetWindow() const { return presetWindow; }
+    void SetPresetWindow(MPresetWindow* window) { presetWindow = window; }
 
 private:
-    MPresetBase* owner = nullptr;
-    MControl* parent = nullptr;
+    template <typename Apply>
+    static void* Context(Apply& apply)
+    {
+        return const_cast<void*>(static_cast<void const*>(&apply));
+    }
+    template <typename Apply>
+    static bool Call(void* apply, MXmlItem& document)
+    {
+        return (*static_cast<std::remove_reference_t<Apply>*>(apply))(document);
+    }
+    ChangeResult RunChange(bool read, bool (*apply)(void*, MXmlItem&), void* context);
+
+    // Reads the file in use into the document (the former name as well when
+    // asked); the document's root name and, when asked, the mark first.
+    void ReadFile(bool previous, bool markFirst);
+    // The written form of the document into path, refused past the bound.
+    void WriteDocument(MStringT<60> const& path);
+    // Writes the freshly packed document back when the file is still the
+    // one read (stamp read), under the lock.
+    void WriteBack(MFileStamp const& read);
+    // The present stamp of the file in use; the default stamp for none.
+    MFileStamp CurrentStamp() const;
+    void CheckReadable() const;
+
     MStringT<60> name;
     MStringT<60> path;
+    MPresetBase* owner = nullptr;
+    MControl* ownerControl = nullptr;
+    MStringT<60> onlineExchangeAddress;
+    MPresetManagerCaptionButton* presetsButton = nullptr;
+    MPointerList<MCaptionButton, 8> captionButtons;
+    char showName = 1;
+
+public:
+    // Raised at once after the owner took settings from a preset, the
+    // clipboard or the randomizer; after the randomizer loaded a blend
+    // (owners subscribe to re-derive what the preset leaves open); after a
+    // random preset was selected.
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals> onPresetLoaded;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals> onRandomized;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals> onRandomPresetSelected;
+
+private:
     MPresetManagerState state;
+    MPresetManagerState* currentPreset = &state;
+    MXmlItem document;
+    MStringT<60> filePathInUse;
+    MFileStamp seenStamp;
+    MPresetWindow* presetWindow = nullptr;
+    MStringT<60> captionText;
+    unsigned long long generation = 0;
+    bool unreadable = false;
 };
 
 // What the GUI library's preset database does for a manager; unset, nothing.
@@ -63,4 +234,6 @@ struct MPresetManagerHooks
 {
     static void (*Randomize)(MPresetManager& manager);
     static void (*UpdatePresetName)(MPresetManager& manager);
+    // Destroys a preset window that the GUI library made for a manager.
+    static void (*DestroyPresetWindow)(MPresetManager::MPresetWindow* window);
 };

@@ -112,6 +112,23 @@ TEST(AudioBuffer, ConvertAtAnOffsetWritesIntoTheStorageItHas)
     b.Convert(data.v.data(), int(data.size()), 32, 1, 1, 0, 2);
     // Two frames fit after offset 2; the third is left out.
     EXPECT_EQ(Channel(b, 0), (std::vector<float>{0, 0, 1, 2}));
+
+    // Frames of more channels than the storage has: each frame's first
+    // samples, stepping over the rest of the frame (not read as mono).
+    for (int bits : {16, 32})
+    {
+        MAudioBuffer one;
+        one.Create(1, 48000, 3, 1);
+        Bytes stereo;
+        for (int k = 1; k <= 2; ++k)
+            if (bits == 16)
+                stereo.le16(unsigned(1000 * k)).le16(unsigned(-1000 * k));
+            else
+                stereo.f32(0.25f * k).f32(-0.25f * k);
+        one.Convert(stereo.v.data(), int(stereo.size()), bits, 2, bits == 32, 0, 1);
+        const float first = bits == 16 ? 1000 * 3.0518509e-05f : 0.25f;
+        EXPECT_EQ(Channel(one, 0), (std::vector<float>{0, first, 2 * first})) << bits;
+    }
 }
 
 TEST(AudioBuffer, GainClampsItsRange)

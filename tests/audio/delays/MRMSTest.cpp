@@ -174,6 +174,32 @@ TEST(RMS, InterpolatedResizeKeepsTheHistory)
         }
 }
 
+// A window with reserved room changes its length up and down without its
+// ring moving; the room is a power of two (8 values stay inside the object).
+TEST(RMS, ReservedRoomServesEveryShorterWindowInPlace)
+{
+    MRMS rms;
+    rms.SetWindowSize(3);
+    rms.ReserveWindow(100.7);
+    EXPECT_EQ(rms.ring.GetCapacity(), 128);
+    EXPECT_EQ(rms.GetWindowLength(), 3);
+    const float* ring = rms.ring.GetData();
+    for (int to : {100, 1, 57, 8, 100, 2})
+    {
+        rms.SetWindowSizeInterpolated(to, 0);
+        EXPECT_EQ(to, rms.GetWindowLength());
+        EXPECT_EQ(ring, rms.ring.GetData()) << to;
+        EXPECT_EQ(128, rms.ring.GetCapacity()) << to;
+    }
+    // Less room than the ring has changes nothing.
+    rms.ReserveWindow(20);
+    EXPECT_EQ(128, rms.ring.GetCapacity());
+    MRMS small;
+    small.ReserveWindow(6);
+    EXPECT_EQ(6, small.ring.GetCapacity());
+    EXPECT_EQ(0, small.GetWindowLength());
+}
+
 TEST(RMS, ClearedWindowReadsSilence)
 {
     MRMS rms;

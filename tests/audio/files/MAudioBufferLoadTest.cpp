@@ -11,46 +11,6 @@ using namespace AudioFiles;
 
 namespace
 {
-// The 80-bit extended form of a positive integer rate.
-std::vector<unsigned char> Extended(unsigned rate)
-{
-    int top = 31;
-    while (!(rate >> top))
-        --top;
-    const unsigned long long mantissa = (unsigned long long)rate << (63 - top);
-    Bytes b;
-    b.be16(16383 + top).be32(std::uint32_t(mantissa >> 32)).be32(std::uint32_t(mantissa));
-    return b.v;
-}
-
-Bytes Aiff(char const* form, unsigned channels, unsigned rate, unsigned bits, std::vector<unsigned char> const& data,
-           char const* compression = nullptr, unsigned offset = 0)
-{
-    Bytes comm;
-    comm.be16(channels).be32(0).be16(bits).raw(Extended(rate));
-    if (compression)
-        comm.id(compression).u8(0).u8(0);
-    Bytes ssnd;
-    ssnd.be32(offset).be32(0).zeros(offset).raw(data);
-    Bytes body;
-    body.id(form)
-        .raw(Chunk("COMM", comm.v, true).v)
-        .raw(Chunk("ANNO", {'x'}, true).v)
-        .raw(Chunk("SSND", ssnd.v, true).v);
-    Bytes file;
-    file.id("FORM").be32(std::uint32_t(body.size())).raw(body.v);
-    return file;
-}
-
-Bytes Maf(int rate, int channels, int length, float scale, std::vector<int> const& samples)
-{
-    Bytes b;
-    b.id("MAF1").zeros(32).le32(rate).le32(channels).le32(length).f32(scale).zeros(8);
-    for (int v : samples)
-        b.le32(std::uint32_t(v));
-    return b;
-}
-
 template <class Load>
 std::string Fails(Bytes const& file, Load load)
 {

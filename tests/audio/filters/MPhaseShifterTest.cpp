@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -9,6 +10,7 @@
 
 namespace
 {
+#include "MPhaseShifterFixtures.inc"
 
 std::complex<double> Response(MFilter const& f, double frequency, double rate)
 {
@@ -78,5 +80,57 @@ TEST(PhaseShifter, ProcessRunsBothChainsOverOneInput)
     // A sine in quadrature: a^2 + b^2 is its amplitude squared.
     for (int i = 1000; i < 2000; ++i)
         ASSERT_NEAR(a[i] * a[i] + b[i] * b[i], 0.25, 0.01) << i;
+}
+// The quadrature pair measured on tones: after two seconds of settling, the
+// phase and level of each chain's output over one second (whole periods of
+// every tone) against the input sine, compared with the chains' responses
+// that make_phase_shifter_fixtures.py evaluates from the design table. The
+// design stays that of 44.1 kHz at other rates: a 1 kHz tone at 48 kHz and
+// 96 kHz sees the responses at its digital frequency.
+TEST(PhaseShifter, MeasuredPhaseDifferencesMatchTheDesignTable)
+{
+    MPhaseShifter shifter;
+    shifter.Initialize(MPhaseShifterCharacter::Wide);
+    for (PhaseShifterTone const& tone : PhaseShifterTones)
+    {
+        SCOPED_TRACE(testing::Message() << tone.frequency << " Hz at " << tone.rate << " Hz");
+        int const second = static_cast<int>(tone.rate);
+        int const n = 3 * second;
+        double const w = 2 * std::numbers::pi * tone.frequency / tone.rate;
+        std::vector<float> in(n), a(n), b(n);
+        for (int i = 0; i < n; ++i)
+            in[i] = static_cast<float>(std::sin(w * i));
+        MPhaseShifter::State state;
+        // In blocks, as its users run it.
+        for (int done = 0; done < n; done += 512)
+            shifter.Process(state, in.data() + done, a.data() + done, b.data() + done, std::min(512, n - done));
+        // y = A sin(w i + phase) over whole periods: phase = atan2(C, S) with
+        // C, S its correlations with cos and sin.
+        auto measure = [&](std::vector<float> const& y, double& level)
+        {
+            double c = 0;
+            double s = 0;
+            for (int i = 2 * second; i < n; ++i)
+            {
+                c += y[i] * std::cos(w * i);
+                s += y[i] * std::sin(w * i);
+            }
+            level = 2 * std::hypot(c, s) / second;
+            return std::atan2(c, s);
+        };
+        double levelA = 0;
+        double levelB = 0;
+        double const phaseA = measure(a, levelA);
+        double const phaseB = measure(b, levelB);
+        double difference = (phaseB - phaseA) * 180 / std::numbers::pi;
+        if (difference > 180)
+            difference -= 360;
+        if (difference <= -180)
+            difference += 360;
+        EXPECT_NEAR(difference, tone.differenceDegrees, 0.01);
+        EXPECT_NEAR(levelA, 1.0, 1e-4);
+        EXPECT_NEAR(levelB, 1.0, 1e-4);
+    }
+    EXPECT_LT(PhaseShifterWorstDeviation, 1.5);
 }
 } // namespace

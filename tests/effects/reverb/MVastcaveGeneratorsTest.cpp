@@ -367,18 +367,35 @@ TEST(VastcaveGenerators, SeedAndAlgorithmChangesReachTheNetworkThroughTheCore)
     EXPECT_GT(l.engine.GetBuildCount(), built);
     EXPECT_EQ(l.active, 1);
 
-    // A text that fails: the generator falls silent and the status shows it.
+    // A text that fails while the network plays: the network plays on (a
+    // broken text must not end the reverb) and the status shows why.
     l.algorithm.SetText("{1+2");
     MOnNotifyParams record(nullptr, nullptr, 0);
     m.plugin.OnAlgorithmChange(record);
-    for (int b = 0; b < 20 && l.active != 0; ++b)
+    int const before = l.engine.GetBuildCount();
+    for (int b = 0; b < 20 && l.engine.GetBuildCount() == before; ++b)
     {
         m.Run(0.5f);
         l.engine.WaitForWorker();
     }
-    EXPECT_EQ(l.active, 0);
+    m.Run(0.5f);
+    l.engine.WaitForWorker();
+    EXPECT_EQ(l.engine.GetBuildCount(), before + 1);
+    EXPECT_EQ(l.active, 1);
+    ASSERT_NE(l.engine.GetRunningValues(), nullptr);
+    EXPECT_EQ(l.engine.GetRunningValues()->seed, 777);
     m.plugin.ProcessUpdate();
-    EXPECT_EQ(Text(m.plugin.lateStatus[0]).rfind("Status: <cred>", 0), 0u) << Text(m.plugin.lateStatus[0]);
+    EXPECT_EQ(Text(m.plugin.lateStatus[0]), "Status: <cred>Expression '' is empty.");
+    // It is not built again for each block, and the late tail goes on.
+    double late = 0.0;
+    for (int b = 0; b < 10; ++b)
+    {
+        m.Run(0.0f);
+        for (int i = 0; i < m.n; ++i)
+            late += std::fabs(m.out[0][i]);
+    }
+    EXPECT_EQ(l.engine.GetBuildCount(), before + 1);
+    EXPECT_GT(late, 0.0);
 }
 
 TEST(VastcaveGenerators, StoredStateHasItsChildrenInOrder)

@@ -11,7 +11,10 @@ the reverb network's node kinds.
 Measures: RT60 per octave band from 125 Hz to 8 kHz (backward integration of
 the band's energy, line fitted from -5 to -35 dB), the normalised echo
 density over time (20 ms Hann windows) and the time it first reaches 0.9,
-the inter-channel correlation of the late part, the spectral flatness and
+the time from the onset after which it holds at 0.9 or more (its 50 ms
+moving mean, through the first second: single 20 ms windows of ideal
+diffuse noise dip below 0.9 now and then), the inter-channel correlation of
+the late part, the spectral flatness and
 peak-to-median ratio of the late part's spectrum, the DC share (mean over
 RMS) and the count of subnormal samples. The reference reverb the checks
 report against is exponentially decaying Gaussian noise, independent per
@@ -89,6 +92,31 @@ def first_reaching(times, values, level=0.9):
     return float(times[above[0]]) if len(above) else float("nan")
 
 
+def onset(x):
+    """The first sample above a thousandth of the peak."""
+    peak = float(np.max(np.abs(x))) if len(x) else 0.0
+    return int(np.argmax(np.abs(x) > 1e-3 * peak)) if peak > 0 else 0
+
+
+def echo_density_held(x, rate, level=0.9, smooth=0.05, span=1.0):
+    """Seconds from the onset after which the echo density, smoothed by a
+    moving mean of `smooth` seconds, stays at `level` or more until `span`
+    seconds; nan when it never does."""
+    start = onset(x)
+    times, values = echo_density(x[start:start + int((span + smooth) * rate)], rate)
+    k = max(1, int(round(smooth / 0.001)))
+    if len(values) < k:
+        return float("nan")
+    smoothed = np.convolve(values, np.ones(k) / k, mode="valid")
+    centres = times[k // 2:k // 2 + len(smoothed)]
+    keep = centres <= span
+    smoothed, centres = smoothed[keep], centres[keep]
+    below = np.nonzero(smoothed < level)[0]
+    if len(below) == 0:
+        return 0.0
+    return float(centres[below[-1] + 1]) if below[-1] + 1 < len(centres) else float("nan")
+
+
 def late_spectrum(x, rate):
     _, power = signal.welch(x, fs=rate, nperseg=min(4096, len(x)))
     power = power[1:]
@@ -100,7 +128,8 @@ def late_spectrum(x, rate):
 
 def measures(rate, channels, late=0.1):
     start = int(late * rate)
-    out = {"rate": int(rate), "channels": len(channels), "rt60": {}, "echoDensity09": [], "flatness": [],
+    out = {"rate": int(rate), "channels": len(channels), "rt60": {}, "echoDensity09": [], "echoDensityHeld09": [],
+           "flatness": [],
            "peakToMedianDb": [], "dc": [], "subnormals": 0, "finite": bool(np.all(np.isfinite(channels)))}
     for centre in BANDS:
         values = []
@@ -113,6 +142,7 @@ def measures(rate, channels, late=0.1):
     for x in channels:
         times, values = echo_density(x, rate)
         out["echoDensity09"].append(first_reaching(times, values))
+        out["echoDensityHeld09"].append(echo_density_held(x, rate))
         flatness, peak = late_spectrum(x[start:], rate)
         out["flatness"].append(flatness)
         out["peakToMedianDb"].append(peak)
@@ -178,7 +208,9 @@ def check_decay(checks, renderer, workdir, name, text, rate, length, bands, tole
 def report(name, m):
     reached = [t for t in m["echoDensity09"] if not math.isnan(t)]
     density = f"{np.mean(reached) * 1000:7.1f} ms" if reached else "  never  "
-    print(f"{name:28s} ED 0.9 at {density}  "
+    held = m.get("echoDensityHeld09", [])
+    holds = f"{max(held) * 1000:7.1f} ms" if held and not any(math.isnan(t) for t in held) else "  never  "
+    print(f"{name:28s} ED 0.9 at {density}, held from {holds}  "
           f"IC {m.get('interChannelCorrelation', float('nan')):+.3f}  "
           f"flatness {np.mean(m['flatness']):.3f}  peak/median {np.mean(m['peakToMedianDb']):5.1f} dB")
 

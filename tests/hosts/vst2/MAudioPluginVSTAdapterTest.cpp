@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <atomic>
 #include <memory>
@@ -446,6 +448,10 @@ TEST_F(Vst2Adapter, TransportReachesTheInterfaceEachBlock)
     host.timeInfo.ppqPos = 0.0;
     host.timeInfo.flags = TimeFlag::PpqPosValid;
     Block();
+    // The block only notes the level; the main thread's idle call sets the
+    // plug-in up for it.
+    EXPECT_FALSE(adapter->GetPlugin()->IsOffline());
+    host.Dispatch(Eff::EditIdle);
     EXPECT_TRUE(adapter->GetPlugin()->IsOffline());
     EXPECT_EQ(-1, adapter->hostTransport.samplePosition);
     EXPECT_EQ(-1.0, adapter->hostTransport.position);
@@ -552,6 +558,83 @@ TEST_F(Vst2Adapter, ProcessReplacingAllocatesNothing)
     ::operator delete(events);
     EXPECT_EQ(0, allocations);
     EXPECT_EQ(64u, host.receivedEvents.size());
+}
+
+// A host that changes its process level between blocks (a bounce starts or
+// ends): the blocks only note it, allocating nothing and rendering on in
+// the mode they were set up for; the set-up for the new level runs on the
+// main thread at the next idle call, start of processing or resume.
+TEST_F(Vst2Adapter, AProcessLevelChangeIsSetUpOnTheMainThread)
+{
+    MAudioPluginVSTAdapter* adapter = Start();
+    ASSERT_NE(nullptr, adapter);
+    host.recordCalls = false;
+    Block();
+    MAudioPlugin& plugin = *adapter->GetPlugin();
+    struct Step
+    {
+        char const* how;
+        std::int32_t opcode;
+        std::intptr_t value;
+    } const steps[] = {{"idle", Eff::EditIdle, 0}, {"start", Eff::StartProcess, 0}, {"resume", Eff::MainsChanged, 1}};
+    bool offline = false;
+    for (Step const& step : steps)
+    {
+        offline = !offline;
+        host.processLevel = offline ? ProcessLevel::Offline : ProcessLevel::Realtime;
+        long allocations = 0;
+        {
+            MAllocationTrap trap;
+            Block();
+            Block();
+            allocations = trap.GetCount();
+        }
+        if (MAllocationTrap::Available())
+            EXPECT_EQ(0, allocations) << step.how;
+        EXPECT_EQ(!offline, plugin.IsOffline()) << step.how;
+        host.Dispatch(step.opcode, 0, step.value);
+        EXPECT_EQ(offline, plugin.IsOffline()) << step.how;
+        EXPECT_FALSE(adapter->ServeProcessLevel()) << step.how << ": nothing is left to set up";
+    }
+}
+
+TEST_F(Vst2Adapter, ALevelSetUpWhileBlocksRunLeavesTheBlocksAlone)
+{
+    // The host's idle calls come while its audio thread renders: the set-up
+    // they run rewrites the plug-in's layout fields, which a block reads
+    // only as set-up published them (the thread sanitizer's case).
+    MAudioPluginVSTAdapter* adapter = Start();
+    ASSERT_NE(nullptr, adapter);
+    host.recordCalls = false;
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            for (int n = 0; !stop.load(); ++n)
+            {
+                host.processLevel = (n / 4) % 2 != 0 ? ProcessLevel::Offline : ProcessLevel::Realtime;
+                Block();
+                blocks.fetch_add(1);
+            }
+        });
+    int served = 0;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((served < 20 || blocks.load() < 200) && std::chrono::steady_clock::now() < deadline)
+    {
+        served += adapter->ServeProcessLevel() ? 1 : 0;
+        host.Dispatch(Eff::EditIdle, 0, 0);
+        std::this_thread::yield();
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_GT(served, 0);
+    host.processLevel = ProcessLevel::Realtime;
+    Block();
+    host.Dispatch(Eff::EditIdle, 0, 0);
+    EXPECT_FALSE(adapter->GetPlugin()->IsOffline());
+    for (float const sample : output[0])
+        EXPECT_TRUE(std::isfinite(sample));
 }
 
 TEST(Vst2AdapterConstruction, FailureInTheGuardedStepsIsReported)

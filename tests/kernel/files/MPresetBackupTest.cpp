@@ -1,10 +1,12 @@
 #include "files/MPresetBackup.h"
+#include "files/MFileLock.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "resources/MLargeResourceLibrary.h"
 #include "resources/MResourceTestSupport.h"
@@ -104,10 +106,15 @@ TEST(PresetBackupPool, RestoreWritesOnlyInsideTheTargetFolder)
     EXPECT_FALSE(std::filesystem::exists(folder.Root / "escaped.presets"));
     EXPECT_FALSE(std::filesystem::exists(folder.Root / "escaped2.presets"));
     EXPECT_FALSE(std::filesystem::exists(folder.Root / "absolute.presets"));
-    int written = 0;
+    // Beside each written file its lock file, which restores and preset
+    // managers take; nothing else.
+    int written = 0, locks = 0;
     for (auto const& entry : std::filesystem::recursive_directory_iterator(folder.Root / "target"))
-        written += entry.is_regular_file() ? 1 : 0;
+        if (entry.is_regular_file())
+            ++(entry.path().extension() == ".lock" ? locks : written);
     EXPECT_EQ(3, written);
+    EXPECT_EQ(3, locks);
+    EXPECT_TRUE(std::filesystem::exists(folder.Root / "target/nested/inner.presets.lock"));
 }
 
 TEST(PresetBackup, EntryPathSafety)
@@ -144,6 +151,31 @@ TEST(PresetBackupPool, DamagedBackupReplacesNothing)
     {
     }
     EXPECT_EQ("old", Content(folder, "target/a.presets"));
+}
+
+// A restore writes each database under its lock, as the preset managers'
+// changes do: while another holder keeps it past the wait, the file stays.
+TEST(PresetBackupPool, RestoreWritesUnderTheDatabasesLock)
+{
+    TempFolder folder;
+    folder.Write("backup.presetbackup", HandMadeBackup(folder, {{"a.presets", "new"}}));
+    folder.Write("target/a.presets", "old");
+    std::string error;
+    {
+        MFileLock held(folder.Text("target/a.presets"));
+        std::thread restore(
+            [&] {
+                error = ErrorText(
+                    [&] { MPresetBackup::Restore(folder.Text("backup.presetbackup"), folder.Text("target")); });
+            });
+        restore.join();
+    }
+    EXPECT_EQ("The file \"" + (folder.Root / "target/a.presets").string() +
+                  "\" is being changed by another program. Please try again in a moment.",
+              error);
+    EXPECT_EQ("old", Content(folder, "target/a.presets"));
+    EXPECT_EQ(1, MPresetBackup::Restore(folder.Text("backup.presetbackup"), folder.Text("target")));
+    EXPECT_EQ("new", Content(folder, "target/a.presets"));
 }
 
 // An entry that inflates past the document bound (a preset database is a

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <semaphore>
 #include <string>
@@ -513,13 +514,15 @@ TEST_F(ThreadPool, ClearedQueuesLeaveTasksIdleForTheirOwners)
 // Many producers queue and re-queue tasks while all workers run them.
 TEST_F(ThreadPool, EveryTaskRunsUnderContention)
 {
-    MThreadPool pool;
-    pool.Initialize(-1);
     constexpr int Producers = 4, TasksEach = 50, Rounds = 20;
-    std::vector<std::unique_ptr<FunctionTask>> tasks;
     std::atomic<int> total{0};
+    // The tasks outlive the pool, so that a failure leaves nothing queued
+    // that is already gone.
+    std::vector<std::unique_ptr<FunctionTask>> tasks;
     for (int i = 0; i < Producers * TasksEach; ++i)
         tasks.push_back(std::make_unique<FunctionTask>([&] { ++total; }));
+    MThreadPool pool;
+    pool.Initialize(-1);
     std::barrier start(Producers);
     std::vector<std::thread> producers;
     std::atomic<int> queued{0};
@@ -535,6 +538,148 @@ TEST_F(ThreadPool, EveryTaskRunsUnderContention)
                         // Wait for the previous run before queueing the next.
                         task.TaskWait(false);
                         if (pool.AddTask(task, (i + round) % 5, 0))
+                            ++queued;
+                    }
+            });
+    for (auto& p : producers)
+        p.join();
+    for (auto& t : tasks)
+        ASSERT_TRUE(WaitIdle(*t));
+    EXPECT_EQ(queued, Producers * TasksEach * Rounds);
+    EXPECT_EQ(total, Producers * TasksEach * Rounds);
+}
+
+// The audio thread's submission: requests wait in the ring until a worker
+// looks at the queues, then run at their priority; a task with a request
+// standing takes no second one.
+TEST_F(ThreadPool, PostedTasksRunAtTheirPriorityAndARepeatedPostStandsAsOneRequest)
+{
+    MThreadPool pool;
+    pool.Initialize(1);
+    OrderLog log;
+    Blocker blocker;
+    ASSERT_TRUE(blocker.Occupy(pool));
+    FunctionTask low(log.Entry("low")), high(log.Entry("high"));
+    EXPECT_TRUE(pool.PostTask(low, 1, 0));
+    EXPECT_TRUE(pool.PostTask(high, 3, 0));
+    EXPECT_TRUE(pool.PostTask(low, 4, 1)); // stands: the first request's priority holds
+    EXPECT_EQ(low.GetState(), MThreadPool::Task::Queued);
+    blocker.release.Open();
+    ASSERT_TRUE(WaitIdle(low));
+    ASSERT_TRUE(WaitIdle(high));
+    EXPECT_EQ(log.names, (std::vector<std::string>{"high", "low"}));
+    EXPECT_EQ(low.runs, 1);
+}
+
+// A post for a running task with again runs it once more when the run
+// ends, however often it is posted; without again it is left alone.
+TEST_F(ThreadPool, PostingARunningTaskAgainRunsItOnceMore)
+{
+    MThreadPool pool;
+    pool.Initialize(1);
+    Gate started, release;
+    FunctionTask task(
+        [&]
+        {
+            started.Open();
+            release.Wait();
+        });
+    ASSERT_TRUE(pool.PostTask(task, 4, 0));
+    ASSERT_TRUE(started.Wait());
+    EXPECT_TRUE(pool.PostTask(task, 2, 0));
+    release.Open();
+    ASSERT_TRUE(WaitIdle(task));
+    EXPECT_EQ(task.runs, 1);
+
+    ASSERT_TRUE(pool.PostTask(task, 4, 0));
+    ASSERT_TRUE(started.Wait());
+    for (int k = 0; k < 5; ++k)
+        EXPECT_TRUE(pool.PostTask(task, 4, 1)) << k;
+    release.Open(2);
+    ASSERT_TRUE(WaitIdle(task));
+    EXPECT_EQ(task.runs, 3);
+}
+
+// With the ring full a post is refused and nothing is queued; the caller's
+// request made again later runs.
+TEST_F(ThreadPool, AFullRingRefusesAPostAndALaterOneRuns)
+{
+    MThreadPool pool;
+    std::vector<std::unique_ptr<FunctionTask>> tasks;
+    for (int i = 0; i < MThreadPool::SubmissionCapacity; ++i)
+    {
+        tasks.push_back(std::make_unique<FunctionTask>());
+        ASSERT_TRUE(pool.PostTask(*tasks.back(), i % 5, 0)) << i;
+    }
+    FunctionTask refused;
+    EXPECT_FALSE(pool.PostTask(refused, 2, 0));
+    EXPECT_EQ(refused.GetState(), MThreadPool::Task::Idle);
+    pool.Initialize(2);
+    for (auto& task : tasks)
+        ASSERT_TRUE(WaitIdle(*task));
+    EXPECT_TRUE(pool.PostTask(refused, 2, 0));
+    ASSERT_TRUE(WaitIdle(refused));
+    EXPECT_EQ(refused.runs, 1);
+    for (auto& task : tasks)
+        EXPECT_EQ(task->runs, 1);
+}
+
+// Cancelling a task whose post no worker has taken yet leaves nothing of it
+// in the pool: its owner may destroy it at once (AddressSanitizer watches
+// the pool's later rounds), and a later post runs it normally.
+TEST_F(ThreadPool, CancelTakesAPostedRequestOutOfThePool)
+{
+    MThreadPool pool;
+    auto task = std::make_unique<FunctionTask>();
+    FunctionTask kept;
+    ASSERT_TRUE(pool.PostTask(*task, 2, 0));
+    ASSERT_TRUE(pool.PostTask(kept, 2, 0));
+    EXPECT_TRUE(pool.CancelTask(*task, 0));
+    EXPECT_EQ(task->GetState(), MThreadPool::Task::Idle);
+    task.reset();
+    pool.Initialize(1);
+    ASSERT_TRUE(WaitIdle(kept));
+    EXPECT_EQ(kept.runs, 1);
+    EXPECT_TRUE(pool.CancelTask(kept, 0) == 0);
+    ASSERT_TRUE(pool.PostTask(kept, 2, 0));
+    ASSERT_TRUE(WaitIdle(kept));
+    EXPECT_EQ(kept.runs, 2);
+}
+
+// Posts from several threads, mixed with AddTask, while every worker runs
+// them: each accepted request runs exactly once.
+TEST_F(ThreadPool, EveryPostedTaskRunsUnderContention)
+{
+    constexpr int Producers = 4, TasksEach = 50, Rounds = 20;
+    std::atomic<int> total{0};
+    // The tasks outlive the pool, so that a failure leaves nothing queued
+    // that is already gone.
+    std::vector<std::unique_ptr<FunctionTask>> tasks;
+    for (int i = 0; i < Producers * TasksEach; ++i)
+        tasks.push_back(std::make_unique<FunctionTask>([&] { ++total; }));
+    MThreadPool pool;
+    pool.Initialize(-1);
+    std::barrier start(Producers);
+    std::vector<std::thread> producers;
+    std::atomic<int> queued{0};
+    for (int p = 0; p < Producers; ++p)
+        producers.emplace_back(
+            [&, p]
+            {
+                start.arrive_and_wait();
+                for (int round = 0; round < Rounds; ++round)
+                    for (int i = 0; i < TasksEach; ++i)
+                    {
+                        FunctionTask& task = *tasks[p * TasksEach + i];
+                        // A wake-up lost would leave the task queued for ever.
+                        if (!WaitIdle(task))
+                        {
+                            ADD_FAILURE() << "A task stayed queued in round " << round;
+                            return;
+                        }
+                        bool const ok = (i + round) % 3 == 0 ? pool.AddTask(task, i % 5, 0) != 0
+                                                             : pool.PostTask(task, i % 5, 0) != 0;
+                        if (ok)
                             ++queued;
                     }
             });

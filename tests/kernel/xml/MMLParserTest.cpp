@@ -51,7 +51,7 @@ TEST(XmlReader, LenientRulesOfTheFormat)
         {"whitespace in end tags", "<a>< / a >", "a"},
         {"single quotes are part of the value", "<a v='x'/>", "a[v='x']"},
         {"unquoted value ends at a special character", "<a v=abc/>", "a[v=abc]"},
-        {"a later attribute of the same name replaces the earlier value", "<a k=\"1\" j=\"3\" K=\"2\"/>", "a[k=2,j=3]"},
+        {"attributes of one name are all kept, in order", "<a k=\"1\" j=\"3\" K=\"2\"/>", "a[k=1,j=3,K=2]"},
         {"end tag differing in case", "<Band></BAND>", "Band"},
         {"only the first of two roots", "<a/><b/>", "a"},
         {"whitespace before the root", "  \n <a/>", "a"},

@@ -82,57 +82,78 @@ TEST(Mbx, ValuesEmptyOrZero)
     EXPECT_EQ(SaveMBX(item), (Bytes_{0, 'M', 'B', 'X', 'X', 'v', 0, 'V', '1', 0, '~'}));
 }
 
-TEST(Mbx, AttributeOrderSurvivesAndALaterDuplicateReplacesTheEarlierValue)
+TEST(Mbx, AttributeOrderAndDuplicatesSurvive)
 {
     MMemoryStream stream;
     Fill(stream,
          Bytes_{0, 'M', 'B', 'X', 'X', 'e', 0, 'A', 'b', 0, '1', 2, 'A', 'a', 0, '1', 1, 'A', 'B', 0, '1', 3, '~'});
     MXmlItem item;
     item.LoadMBX(stream);
-    EXPECT_EQ(Dump(item), "e[b=3,a=1]");
-    EXPECT_EQ(SaveMBX(item), (Bytes_{0, 'M', 'B', 'X', 'X', 'e', 0, 'A', 'b', 0, '1', 3, 'A', 'a', 0, '1', 1, '~'}));
+    EXPECT_EQ(Dump(item), "e[b=2,a=1,B=3]");
+    EXPECT_EQ(SaveMBX(item), Contents(stream));
 }
 
-// Both readers hold one rule for a name given twice, so the tree equals
-// itself and the text and binary forms of one document load to one tree,
-// also past the number of attributes from which the names are indexed.
-TEST(DocumentLoad, DuplicateAttributeNamesFollowOneRuleInTextAndBinaryForm)
+// Stored documents may name an attribute twice: both readers keep every
+// attribute in order (lookups find the first), both writers write them
+// back, and a tree equals itself, its copy and its reload in either form,
+// also past the number of attributes from which the reader of the text in
+// memory would index names.
+TEST(DocumentLoad, RepeatedAttributeNamesSurviveTextAndBinaryForm)
 {
-    for (int count : {2, 7, 8, 9, 40})
+    for (int count : {3, 7, 8, 9, 40})
     {
         std::string text = "<e";
         Bytes_ mbx = {0, 'M', 'B', 'X', 'X', 'e', 0};
+        std::string dump = "e[";
         for (int i = 0; i < count; ++i)
         {
-            const std::string name = "n" + std::to_string(i % (count / 2 + 1));
+            const std::string name = (i % 3 == 2 ? "N" : "n") + std::to_string(i % (count / 2 + 1));
             text += " " + name + "=\"" + std::to_string(i) + "\"";
             mbx.push_back('A');
             mbx.insert(mbx.end(), name.begin(), name.end());
             mbx.push_back(0);
             mbx.push_back('1');
             mbx.push_back((unsigned char)i);
+            dump += (i ? "," : "") + name + "=" + std::to_string(i);
         }
         // A child between two runs of attributes of its parent.
         text += "><c x=\"1\" x=\"2\"/></e>";
         mbx.insert(mbx.end(), {'X', 'c', 0, 'A', 'x', 0, '1', 1, 'A', 'x', 0, '1', 2, '/', '~'});
+        dump += "]{c[x=1,x=2]}";
 
+        MXmlItem fromText, fromMbx;
         MMemoryStream textStream;
         Fill(textStream, text);
-        MXmlItem fromText;
         fromText.Load(textStream);
         MMemoryStream mbxStream;
         Fill(mbxStream, mbx);
-        MXmlItem fromMbx;
         fromMbx.Load(mbxStream);
+        EXPECT_EQ(Dump(fromText), dump) << count;
+        EXPECT_EQ(Dump(fromMbx), dump) << count;
+        // Lookups find the first of a name.
+        ASSERT_TRUE(fromText.HasAttribute(Key("N0")));
+        EXPECT_EQ(Text(fromText.GetAttribute().GetString()), "0") << count;
 
-        EXPECT_EQ(fromText.GetAttributeCount(), count / 2 + 1) << count;
-        EXPECT_EQ(fromText.CompareTheEntireXML(fromText), 0) << count;
-        EXPECT_EQ(fromMbx.CompareTheEntireXML(fromMbx), 0) << count;
-        EXPECT_EQ(Dump(fromText), Dump(fromMbx)) << count;
-        // The last value given to a name is the one kept.
-        ASSERT_TRUE(fromText.HasAttribute(Key("n0")));
-        EXPECT_EQ(fromText.GetAttribute().GetInt32(), (count - 1) / (count / 2 + 1) * (count / 2 + 1)) << count;
-        EXPECT_EQ(Dump(*fromText.GetFirstSubItem()), "c[x=2]");
+        for (MXmlItem* tree : {&fromText, &fromMbx})
+        {
+            EXPECT_EQ(tree->CompareTheEntireXML(*tree), 0) << count;
+            EXPECT_EQ(MXmlItem(*tree).CompareTheEntireXML(*tree), 0) << count;
+            EXPECT_EQ(fromText.CompareTheEntireXML(*tree), 0) << count;
+            for (char binary : {0, 1})
+            {
+                MMemoryStream saved;
+                if (binary)
+                    tree->SaveMBX(saved, 0);
+                else
+                    tree->SaveXML(saved, 0, 0);
+                saved.Seek(0, MStream::FromStart);
+                MXmlItem again;
+                again.Load(saved);
+                EXPECT_EQ(Dump(again), dump) << count << " " << int(binary);
+                EXPECT_EQ(again.CompareTheEntireXML(*tree), 0) << count << " " << int(binary);
+                EXPECT_EQ(tree->CompareTheEntireXML(again), 0) << count << " " << int(binary);
+            }
+        }
     }
 }
 

@@ -137,6 +137,42 @@ TEST(XmlUtilities, TreeComparison)
     EXPECT_NE(a.CompareTheEntireXML(swapped), 0);
 }
 
+// Where a name repeats, the attributes of that name pair in their order
+// among themselves (the second "x" with the second "x"); other names still
+// pair by name wherever they stand.
+TEST(XmlUtilities, TreeComparisonPairsRepeatedNamesInTheirOrder)
+{
+    auto tree = [](std::initializer_list<std::pair<const char*, int>> attributes)
+    {
+        MXmlItem t("e");
+        MAttributeList list;
+        for (const auto& [name, value] : attributes)
+            list.Append(new MAttribute(Key(name), MVariant(value)));
+        t.TakeAttributes(list);
+        return t;
+    };
+    const MXmlItem base = tree({{"x", 1}, {"y", 0}, {"x", 2}});
+    const struct
+    {
+        MXmlItem other;
+        bool equal;
+    } cases[] = {
+        {tree({{"x", 1}, {"y", 0}, {"x", 2}}), true},  {tree({{"y", 0}, {"x", 1}, {"X", 2}}), true},
+        {tree({{"x", 1}, {"x", 2}, {"y", 0}}), true},  {tree({{"x", 2}, {"y", 0}, {"x", 1}}), false},
+        {tree({{"x", 1}, {"y", 0}, {"x", 3}}), false}, {tree({{"x", 1}, {"y", 0}, {"y", 0}}), false},
+        {tree({{"x", 1}, {"x", 2}, {"z", 0}}), false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(base.CompareTheEntireXML(c.other) == 0, c.equal) << Dump(c.other);
+        EXPECT_EQ(c.other.CompareTheEntireXML(base) == 0, c.equal) << Dump(c.other);
+        EXPECT_EQ(c.other.CompareTheEntireXML(c.other), 0) << Dump(c.other);
+    }
+    // The first difference decides, as for names given once.
+    EXPECT_LT(base.CompareTheEntireXML(tree({{"x", 1}, {"y", 0}, {"x", 3}})), 0);
+    EXPECT_GT(base.CompareTheEntireXML(tree({{"x", 0}, {"y", 0}, {"x", 2}})), 0);
+}
+
 TEST_F(RandomMergeTest, OneDrawForAnEmptyOtherElementAndOddDrawsCopyTheValue)
 {
     MXmlItem base("b");

@@ -1,8 +1,9 @@
 // The block pipeline through the offline harness: sub-block cuts, automation
 // trajectories against an independent script, MIDI order, the limiter, the
 // clamp, bypass and its crossfade, sleep on silence, the busy path, the
-// latency-aligned impulse, channel modes, phase synchronisation, and that a
-// block allocates nothing while other threads edit and set up.
+// latency-aligned impulse, channel modes, phase synchronisation, a value set
+// before the first block playing at once, and that a block allocates nothing
+// while other threads edit and set up.
 
 #include <gtest/gtest.h>
 
@@ -24,108 +25,11 @@
 #include "streams/MStream.h"
 #include "streams/MMemoryStream.h"
 #include "support/plugin/HostHarness.h"
+#include "support/realtime/MAllocationTrap.h"
 #include "modulation/MController.h"
 #include "modulators/MArp.h"
-
-// Counts allocations made on threads that ask for it. Every form of new and
-// delete is replaced, all on malloc and free (GCC cannot see that they pair).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace
-{
-thread_local bool countAllocations = false;
-std::atomic<int> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (countAllocations)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size > 0 ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void* operator new(std::size_t size, std::nothrow_t const&) noexcept
-{
-    if (countAllocations)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size > 0 ? size : 1);
-}
-
-void* operator new[](std::size_t size, std::nothrow_t const& tag) noexcept
-{
-    return operator new(size, tag);
-}
-
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    if (countAllocations)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t const a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return operator new(size, alignment);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::nothrow_t const&) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::nothrow_t const&) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
+#include "parameters/MParameterGain.h"
+#include "values/MValueGain.h"
 
 namespace
 {
@@ -274,6 +178,54 @@ TEST_F(PipelineTest, AutomationFollowsThePiecewiseLinearTrajectory)
             EXPECT_NEAR(out[0][static_cast<std::size_t>(t.subs[i].start)], t.subs[i].value, 1e-6)
                 << t.name << " sub-block " << i;
         }
+    }
+}
+
+// A plug-in whose output is its input through its volume, by the core's
+// gain helper: a moved volume ramps from the value of the previous block.
+class VolumeProbe : public ProbePlugin
+{
+public:
+    VolumeProbe() : ProbePlugin(Pass) { volume.SetD(this, "Volume", "", ""); }
+    void ProcessBasicPlugin(float** in, float** out, int n) override { ProcessGain(volume, in, out, n, 1.0, 0); }
+    // As a multiparameter's link sets its target: edited, then processing.
+    void Set(double ratio)
+    {
+        volume.SetParameterEdited(ratio);
+        volume.SetParameterProcessing(volume.GetParameterEdited());
+    }
+    double Gain() const { return volume.GetProcessingValue() * volume.GetProcessingValue(); }
+
+    MParameterVolumeSqrT<MValueVolumeSqr> volume;
+};
+
+TEST_F(PipelineTest, AValueSetBetweenTheSetUpAndTheFirstBlockPlaysAtOnce)
+{
+    int const n = 64;
+    std::vector<std::vector<float>> const ones(2, std::vector<float>(n, 1.0f));
+    adapter = std::make_unique<TestAdapter>();
+    auto* plugin = new VolumeProbe();
+    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+    plugin->disableOnSilence = 0;
+    for (int setup = 0; setup < 2; ++setup)
+    {
+        SCOPED_TRACE(setup);
+        adapter->Prepare(48000.0, 2, 2, 512);
+        double const before = plugin->Gain();
+        plugin->Set(0.5);
+        double const at = plugin->Gain();
+        ASSERT_NE(before, at);
+        auto const first = adapter->Render(ones, n);
+        for (int k = 0; k < n; ++k)
+            ASSERT_FLOAT_EQ(first[0][static_cast<std::size_t>(k)], static_cast<float>(at)) << "sample " << k;
+        // Between blocks the value ramps from where the last block ended.
+        plugin->Set(1.0);
+        double const to = plugin->Gain();
+        auto const second = adapter->Render(ones, n);
+        EXPECT_FLOAT_EQ(second[0][0], static_cast<float>(at));
+        EXPECT_FLOAT_EQ(second[0][n - 1], static_cast<float>(at + (to - at) * (n - 1) / n));
+        auto const third = adapter->Render(ones, n);
+        EXPECT_FLOAT_EQ(third[0][0], static_cast<float>(to));
     }
 }
 
@@ -714,17 +666,15 @@ TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditSaveLoadAndSetUp
                 }
             }
         });
-    int blockAllocations = 0;
+    long blockAllocations = 0;
     for (int block = 0; block < 300; ++block)
     {
         char note[4] = {static_cast<char>(0x90), 60, 100, 0};
-        allocations.store(0);
-        countAllocations = true;
+        MAllocationTrap trap;
         plugin.ProcessHostAutomationRequest(block % 200, index, (block % 10) / 10.0);
         plugin.ScheduleMIDIEvent(block % 256, note);
         adapter->ProcessAudio(in.data(), out.data(), 256);
-        countAllocations = false;
-        blockAllocations += allocations.load();
+        blockAllocations += trap.GetCount();
     }
     stop.store(true);
     editor.join();
@@ -780,20 +730,18 @@ TEST_F(PipelineTest, TheArpeggiatorAndMIDILearnAllocateNothingInTheBlock)
     out[0] = outL.data();
     out[1] = outR.data();
     adapter->ProcessAudio(in.data(), out.data(), 256); // warm
-    int blockAllocations = 0;
+    long blockAllocations = 0;
     for (int block = 0; block < 200; ++block)
     {
         char note[4] = {static_cast<char>(block % 2 ? 0x80 : 0x90), static_cast<char>(48 + block % 24), 100, 0};
         char cc[4] = {static_cast<char>(0xB0), static_cast<char>(74 + block % 3), static_cast<char>(block % 128), 0};
         char bend[4] = {static_cast<char>(0xE0), 0, static_cast<char>(block % 128), 0};
-        allocations.store(0);
-        countAllocations = true;
+        MAllocationTrap trap;
         plugin->ScheduleMIDIEvent(block % 256, note);
         plugin->ScheduleMIDIEvent((block * 7) % 256, cc);
         plugin->ScheduleMIDIEvent((block * 13) % 256, bend);
         adapter->ProcessAudio(in.data(), out.data(), 256);
-        countAllocations = false;
-        blockAllocations += allocations.load();
+        blockAllocations += trap.GetCount();
     }
     EXPECT_EQ(blockAllocations, 0);
     EXPECT_GT(plugin->sent, 1000) << "the arpeggiator played";

@@ -305,8 +305,10 @@ TEST_F(RegistryTest, NamesHashMatchesTheIndependentScript)
     ASSERT_FALSE(f.names.empty());
     RecordingInterface host;
     std::vector<std::unique_ptr<TestParameter>> hiddenParameters;
-    for (auto const& [digest, names] : f.names)
+    for (auto const& entry : f.names)
     {
+        auto const& digest = entry.first;
+        auto const& names = entry.second;
         RegistryPlugin plugin;
         plugin.hostInterface = &host;
         std::vector<TestParameter> parameters(names.size());

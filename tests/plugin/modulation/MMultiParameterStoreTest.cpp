@@ -211,6 +211,30 @@ TEST_F(MultiParameterStoreTest, TransparentColoursAndTabsFollowTheirRules)
     EXPECT_EQ(other.selectedTab, 3);
 }
 
+// Stored colours keep the multiparameters' own reading: an optional "#" and
+// exactly six or eight hexadecimal digits, anything else the grey default
+// (where the colour text alone would read some colour).
+TEST_F(MultiParameterStoreTest, StoredColoursAreSixOrEightDigitsOrGrey)
+{
+    struct
+    {
+        char const* text;
+        MColor color;
+    } const cases[] = {
+        {"102030", {16, 32, 48, 255}},   {"#102030", {16, 32, 48, 255}}, {"aabbccdd", {170, 187, 204, 221}},
+        {"#00FF0080", {0, 255, 0, 128}}, {"12345", {128, 128, 128, 0}},  {"1020304", {128, 128, 128, 0}},
+        {"10203G", {128, 128, 128, 0}},  {"", {128, 128, 128, 0}},       {"#", {128, 128, 128, 0}}};
+    for (auto const& c : cases)
+    {
+        MXmlItem element("MultiParameter0");
+        element.SetAttribute(MStringAndHashT<24>(MStringT<60>("GUIColor")), MVariant(MStringT<60>(c.text)));
+        MP& m = plugin.M(0);
+        m.color = MColor(5, 5, 5, 5);
+        Load(m, element);
+        EXPECT_EQ(m.color, c.color) << c.text;
+    }
+}
+
 TEST_F(MultiParameterStoreTest, RangesEnabledNeedsLinksAndSpeedDefaultsForOldStates)
 {
     MXmlItem element("MultiParameter0");

@@ -433,6 +433,57 @@ TEST_F(MultiParameterTest, ARandomisingTriggerDrawsOnceForEveryLink)
     EXPECT_EQ(plugin.mix.GetParameterEdited(), before);
 }
 
+TEST_F(MultiParameterTest, AHostPressOfARandomisingTriggerDrawsOnce)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    Link(m, "Size", 0.2, 0.6);
+    Link(m, "Tone", 0.9, 0.1);
+    m.mode = MMultiParameterMode::Trigger;
+    m.randomizer = 1;
+    double const before[3] = {plugin.mix.GetParameterEdited(), plugin.size.GetParameterEdited(),
+                              plugin.tone.GetParameterEdited()};
+    Host(m, 1.0);
+    EXPECT_EQ(plugin.mix.GetParameterEdited(), before[0]) << "setting the value draws nothing by itself";
+    EXPECT_EQ(plugin.size.GetParameterEdited(), before[1]);
+    EXPECT_EQ(plugin.tone.GetParameterEdited(), before[2]);
+    MRandT<MRandBase, unsigned>::Global.SetSeed(12345);
+    Block(m, 32);
+    std::vector<double> const& expected = Sequence("random_seed_12345");
+    EXPECT_NEAR(plugin.mix.GetParameterEdited(), expected[0], 1e-12);
+    EXPECT_NEAR(plugin.size.GetParameterEdited(), expected[1], 1e-12);
+    EXPECT_NEAR(plugin.tone.GetParameterEdited(), expected[2], 1e-12);
+    EXPECT_DOUBLE_EQ(m.GetParameter().GetParameterProcessing(), 0.0) << "momentary";
+    for (int k = 0; k < 4; ++k)
+        Block(m, 32);
+    EXPECT_NEAR(plugin.mix.GetParameterEdited(), expected[0], 1e-12) << "one press, one draw";
+    EXPECT_FALSE(m.IsTransitionRunning());
+}
+
+TEST_F(MultiParameterTest, ApplyingTheMultiParametersMovesTheirTargetsToTheirValues)
+{
+    MP& normal = plugin.M(0);
+    MP& controlling = plugin.M(1);
+    MP& randomising = plugin.M(2);
+    normal.name = "Normal";
+    controlling.name = "Controlling";
+    randomising.name = "Randomising";
+    Link(normal, "Mix", 0.2, 0.6);
+    Link(controlling, "Size", 0.2, 0.6);
+    Link(randomising, "Tone");
+    controlling.controlsMPs = 1;
+    randomising.mode = MMultiParameterMode::Trigger;
+    randomising.randomizer = 1;
+    // Targets elsewhere than the values say, as right after a load.
+    plugin.mix.SetParameterEdited(0.9);
+    plugin.size.SetParameterEdited(0.9);
+    plugin.tone.SetParameterEdited(0.9);
+    plugin.ApplyMultiParameters();
+    EXPECT_NEAR(plugin.mix.GetParameterEdited(), 0.4, 1e-12) << "0.5 of 0.2 .. 0.6";
+    EXPECT_DOUBLE_EQ(plugin.size.GetParameterEdited(), 0.9) << "a controller of multiparameters is left alone";
+    EXPECT_DOUBLE_EQ(plugin.tone.GetParameterEdited(), 0.9) << "a randomiser is pressed, not set";
+}
+
 TEST_F(MultiParameterTest, ADisabledMultiParameterIgnoresTheHostUnlessMarked)
 {
     MP& m = plugin.M(0);

@@ -8,12 +8,16 @@
 
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"
+#include "dynamics/MVolumePanoramaPlugin.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "modular/GridTestModules.h"
 #include "modular/MModularSubPlugin.h"
 #include "modulation/MMultiParameter.h"
 #include "resources/MCustomPluginSettings.h"
+#include "reverb/MVastcavePlugin.h"
+#include "reverb/early/MEarlyTapStore.h"
 #include "runtime/MException.h"
+#include "utility/MRatioPlugin.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
@@ -144,9 +148,19 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
     EXPECT_EQ(settingsOf(plugins, 6), "Bypass=1 Mode=Ducking Range=30 SideChain=1");
     EXPECT_EQ(settingsOf(plugins, 7), "Volume1=0.707701562501 Volume2=0.707701562501");
     EXPECT_EQ(settingsOf(plugins, 9), "Character=Clean Shape=Logarithmic Attack=Fast Release=Slow");
-    EXPECT_EQ(settingsOf(inner, 0), "#DryWet=1");
-    EXPECT_EQ(settingsOf(inner, 2), "#DryWet=1");
-    EXPECT_EQ(settingsOf(inner, 3), "#DryWet=0 Bypass=1");
+    // The reverbs' own content (algorithm, seeds, modulation, the ringing
+    // early reflections) aside.
+    auto reverbOf = [](MXmlItem& list, int index)
+    {
+        MXmlItem* cell = list.GetFirstSubItem();
+        for (int i = 0; i < index; ++i)
+            cell = cell->GetNext();
+        return Attributes(*cell->GetExistingSubItem(MStringT<60>("PluginSettings")),
+                          {"#", "#AlgorithmL1", "#SeedL1", "#ModulationL1", "#ModulationRateL1", "#Early4", "#ModeE4"});
+    };
+    EXPECT_EQ(reverbOf(inner, 0), "#DryWet=1");
+    EXPECT_EQ(reverbOf(inner, 2), "#DryWet=1");
+    EXPECT_EQ(reverbOf(inner, 3), "#DryWet=0 Bypass=1");
     EXPECT_EQ(settingsOf(inner, 5), "OutputGain=9 ChannelMode=Mono + Stereo HighPass=HP 12 LowPass=LP 12");
 }
 
@@ -155,7 +169,8 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     Product product;
     MCustomPlugin& p = product.plugin;
 
-    // Only the grid module and the reverbs are part of this build.
+    // Only the grid module, the reverbs and the volume and panorama modules
+    // are part of this build.
     auto* modular = p.GetCell(0, 8);
     ASSERT_NE(modular, nullptr);
     EXPECT_EQ(Text(modular->fullName), "Modular 1");
@@ -163,7 +178,29 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     for (int y = 0; y < MAudioPluginModular::RowCount; ++y)
         for (int x = 0; x < p.GetLaneLimit(); ++x)
             placed += p.GetCell(x, y) != nullptr ? 1 : 0;
-    EXPECT_EQ(placed, 1);
+    EXPECT_EQ(placed, 5);
+    struct VolPanCell
+    {
+        int x, y;
+        char const* name;
+        int input0, output0;
+    } const volPans[] = {
+        {0, 0, "Volume & Panorama 4", -1, 0},
+        {5, 1, "Volume & Panorama 3", 0, 5},
+        {0, 5, "Volume & Panorama 2", -1, 0},
+        {0, 14, "Volume & Panorama 1", -1, 0},
+    };
+    for (VolPanCell const& c : volPans)
+    {
+        auto* module = p.GetCell(c.x, c.y);
+        ASSERT_NE(module, nullptr) << c.name;
+        EXPECT_EQ(Text(module->fullName), c.name);
+        EXPECT_EQ(Text(module->descriptor->identifier), "VolPan") << c.name;
+        EXPECT_NE(dynamic_cast<MVolumePanoramaPluginBasic*>(&module->GetPlugin()), nullptr) << c.name;
+        EXPECT_TRUE(module->GetPlugin().basic) << c.name;
+        EXPECT_EQ(module->inputIndex[0], c.input0) << c.name;
+        EXPECT_EQ(module->outputIndex[0], c.output0) << c.name;
+    }
     auto& nested = static_cast<MAudioPluginModular&>(modular->GetPlugin());
     struct Cell
     {
@@ -257,6 +294,87 @@ TEST_F(CustomPluginTest, FeatureSetUpTakesTheDefinitionsBlockSizeBeforeThePatchR
     EXPECT_EQ(p.controllerCount, 0);
 }
 
+// The nested grid's two ratio blends are real modules: "Par/Ser" and
+// "Early/Late" drive their "Ratio". After initialisation each plays what its
+// multiparameter shows: the link's mapping of the multiparameter's default,
+// whatever ratio the cell stores ("Ratio 4" stores 1, which the link
+// replaces).
+TEST_F(CustomPluginTest, TheBlendMultiparametersDriveTheNestedRatioModules)
+{
+    Product product;
+    MCustomPlugin& p = product.plugin;
+    MAudioPluginModular::MModularSubPlugin* cell = p.GetCell(0, 8);
+    ASSERT_NE(cell, nullptr);
+    auto& nested = static_cast<MAudioPluginModular&>(cell->GetPlugin());
+    struct Blend
+    {
+        int multi;
+        char const* target;
+        int x, y;
+    } const blends[] = {{15, "Modular 1 - Ratio 5 - Ratio", 1, 11}, {16, "Modular 1 - Ratio 4 - Ratio", 1, 2}};
+    for (Blend const& b : blends)
+    {
+        SCOPED_TRACE(b.target);
+        MAudioPluginModular::MModularSubPlugin* blend = nested.GetCell(b.x, b.y);
+        ASSERT_NE(blend, nullptr);
+        auto* module = dynamic_cast<MRatioPluginBasic*>(&blend->GetPlugin());
+        ASSERT_NE(module, nullptr);
+        MAudioPlugin::MMultiParameter& multi = *p.multiParameters[b.multi];
+        ASSERT_EQ(multi.GetCount(), 1);
+        EXPECT_EQ(Text(multi.GetItem(0).targetID), b.target);
+        EXPECT_EQ(multi.GetItem(0).GetTarget(), &module->ratio);
+        double const shown = multi.GetParameter().GetParameterEdited();
+        EXPECT_EQ(shown, multi.GetParameter().GetParameterDefaultValue());
+        double const expected = multi.MapValue(0, shown);
+        EXPECT_DOUBLE_EQ(module->ratio.GetParameterEdited(), expected);
+        EXPECT_DOUBLE_EQ(module->ratio.GetParameterProcessing(), expected);
+    }
+}
+
+// The product's state holds only its published values, so every instance
+// must take the reverbs' early taps from the patch rather than from the
+// process-wide generator: otherwise two instances, or one session and the
+// next, would play different reflections (and through the serial blend a
+// different tail) at the same values.
+TEST_F(CustomPluginTest, EveryInstanceTakesTheReverbsEarlyTapsFromThePatch)
+{
+    Product first;
+    Product second;
+    auto nested = [](MCustomPlugin& p) -> MAudioPluginModular&
+    {
+        return static_cast<MAudioPluginModular&>(p.GetCell(0, 8)->GetPlugin());
+    };
+    struct Cell
+    {
+        char const* name;
+        int x, y;
+    } const reverbs[] = {{"Vastcave 5", 0, 0}, {"Vastcave 1", 2, 5}, {"Vastcave 6", 2, 9}};
+    std::vector<double> firstTimes;
+    for (Cell const& cell : reverbs)
+    {
+        SCOPED_TRACE(cell.name);
+        auto* a = dynamic_cast<MVastcavePlugin*>(&nested(first.plugin).GetCell(cell.x, cell.y)->GetPlugin());
+        auto* b = dynamic_cast<MVastcavePlugin*>(&nested(second.plugin).GetCell(cell.x, cell.y)->GetPlugin());
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        int differing = 0;
+        for (int g = 0; g < MVastcavePlugin::EarlyCount; ++g)
+            for (int c = 0; c < 2; ++c)
+                for (int t = 0; t < MEarlyTapStore::TapCount; ++t)
+                {
+                    differing +=
+                        a->early[g].tapTimes[c][t].GetEditedValue() != b->early[g].tapTimes[c][t].GetEditedValue();
+                    differing +=
+                        a->early[g].tapLevels[c][t].GetEditedValue() != b->early[g].tapLevels[c][t].GetEditedValue();
+                }
+        EXPECT_EQ(differing, 0);
+        firstTimes.push_back(a->early[0].tapTimes[0][0].GetEditedValue());
+    }
+    // Each reverb has taps of its own.
+    EXPECT_NE(firstTimes[0], firstTimes[1]);
+    EXPECT_NE(firstTimes[1], firstTimes[2]);
+}
+
 TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichStayUnresolved)
 {
     Product product;
@@ -273,24 +391,14 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
         start = end + 1;
     }
     std::vector<std::string> const expected = {
-        "Module not found: VolPan",
-        "Module not found: VolPan",
         "Module not found: Crossover",
         "Module not found: Mixer",
-        "Module not found: VolPan",
-        "Module not found: Ratio",
-        "Module not found: Ratio",
         "Module not found: DynamicsEq",
         "Module not found: Grumbo",
         "Module not found: Mixer",
-        "Module not found: VolPan",
         "Module not found: Limiter",
         "Link of Wet not resolved: Mixer 3 - Input 1 volume",
         "Link of Dry not resolved: Mixer 3 - Input 2 volume",
-        "Link of In not resolved: Volume & Panorama 4 - Gain",
-        "Link of Out not resolved: Volume & Panorama 1 - Gain",
-        "Link of Early/Late not resolved: Modular 1 - Ratio 5 - Ratio",
-        "Link of Par/Ser not resolved: Modular 1 - Ratio 4 - Ratio",
         "Link of Filter not resolved: Modular 1 - DynamicEq 1 - Low-pass frequency",
         "Link of Filter not resolved: Modular 1 - DynamicEq 1 - High-pass frequency",
         "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 5 gain",
@@ -317,6 +425,27 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
     EXPECT_EQ(Text(wet.GetItem(0).targetID), "Mixer 3 - Input 1 volume");
     EXPECT_EQ(wet.GetItem(0).GetTarget(), nullptr);
     EXPECT_EQ(wet.GetItem(1).GetTarget(), &p.multiParameters[26]->GetParameter());
+    // The input and output gains bind to the "Gain" of their volume and
+    // panorama modules.
+    struct GainLink
+    {
+        int multi;
+        char const* target;
+        int x, y;
+    } const gains[] = {{3, "Volume & Panorama 4 - Gain", 0, 0}, {5, "Volume & Panorama 1 - Gain", 0, 14}};
+    for (GainLink const& g : gains)
+    {
+        MAudioPlugin::MMultiParameter& multi = *p.multiParameters[g.multi];
+        auto& module = static_cast<MVolumePanoramaPlugin&>(p.GetCell(g.x, g.y)->GetPlugin());
+        int found = 0;
+        for (int k = 0; k < multi.GetCount(); ++k)
+            if (Text(multi.GetItem(k).targetID) == g.target)
+            {
+                ++found;
+                EXPECT_EQ(multi.GetItem(k).GetTarget(), &module.gain) << g.target;
+            }
+        EXPECT_EQ(found, 1) << g.target;
+    }
     MAudioPlugin::MMultiParameter& time = *p.multiParameters[12];
     ASSERT_EQ(time.GetCount(), 3);
     for (int k = 0; k < 3; ++k)

@@ -4,8 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "core/MAudioPlugin.h"
+#include "dynamics/MSaturatorMBPlugin.h"
+#include "dynamics/MSaturatorPlugin.h"
+#include "dynamics/MVolumePanoramaPlugin.h"
+#include "modular/GridTestModules.h"
+#include "modular/MXXXPlugin.h"
+#include "reverb/MVastcavePlugin.h"
+#include "transient/MTransientMBPlugin.h"
+#include "transient/MTransientPlugin.h"
+#include "utility/MRatioMBPlugin.h"
+#include "utility/MRatioSplitterPlugin.h"
+#include "xml/MXmlStore.h"
 #include "kernel/text/MStringTestSupport.h"
+#include "plugin/core/CoreTestSupport.h"
 
 namespace
 {
@@ -205,6 +220,167 @@ TEST(ModuleRegistry, ZeroLatencyChoosesOnlyTheNestedGridFactories)
         EXPECT_EQ(normal.registry.GetPluginDescriptorByID(c.name)->factory, c.normal) << c.name;
         EXPECT_EQ(zero.registry.GetPluginDescriptorByID(c.name)->factory, c.zero) << c.name;
     }
+}
+
+// Every row whose module is built has its factory. A row listed with null
+// waits for its module: the issue that builds the module puts the factory
+// into MModuleFactories and names it here, so that a row losing its
+// factory fails.
+TEST(ModuleRegistry, EveryBuiltModulesRowHasItsFactory)
+{
+    struct Row
+    {
+        char const* identifier;
+        MPluginFactory factory; // null: the module is not built yet
+    } const rows[] = {
+        {"Dynamics", nullptr},
+        {"DynamicsEx", nullptr},
+        {"DynamicsMB", nullptr},
+        {"Limiter", nullptr},
+        {"LimiterMB", nullptr},
+        {"Grumbo", nullptr},
+        {"Transient", &MTransientPluginBasicInterface},
+        {"TransientEx", &MTransientPluginInterface},
+        {"TransientMB", &MTransientMBPluginInterface},
+        {"DynamicsEq", nullptr},
+        {"Vastcave", &MVastcavePluginInterface},
+        {"Saturator", &MSaturatorPluginBasicInterface},
+        {"SaturatorMB", &MSaturatorMBPluginInterface},
+        {"Crossover", nullptr},
+        {"Mixer", nullptr},
+        {"Ratio", &MRatioPluginBasicInterface},
+        {"RatioMB", &MRatioMBPluginInterface},
+        {"RatioSplit", &MRatioSplitterPluginBasicInterface},
+        {"Modular", &MXXXPluginBasicInterface},
+        {"Modular16", &MXXX16PluginBasicInterface},
+        {"Modular32", &MXXX32PluginBasicInterface},
+        {"ModularEx", &MXXXPluginInterface},
+        {"AGC", nullptr},
+        {"Math", nullptr},
+        {"VolPan", &MVolumePanoramaPluginBasicInterface},
+    };
+    Shipped shipped;
+    ASSERT_EQ(shipped.registry.GetCount(), static_cast<int>(std::size(rows)));
+    for (int i = 0; i < shipped.registry.GetCount(); ++i)
+    {
+        MPluginDescriptor const& d = shipped.registry.Get(i);
+        ASSERT_EQ(Text(d.identifier), rows[i].identifier) << "row " << i + 1;
+        if (rows[i].factory != nullptr)
+        {
+            EXPECT_EQ(d.factory, rows[i].factory) << rows[i].identifier;
+        }
+    }
+}
+
+// The building blocks are found by their name, their identifier and their
+// full name.
+TEST(ModuleRegistry, BuildingBlocksAreFoundByNameIdentifierAndFullName)
+{
+    struct Case
+    {
+        char const* name;
+        int row;
+    } const cases[] = {
+        {"Cross", 14},   {"Crossover", 14},  {"crossover", 14},     {"Ratio", 16},
+        {"RatioMB", 17}, {"RatioSplit", 18}, {"RatioSplitter", 18}, {"ratiosplitter", 18},
+    };
+    Shipped shipped;
+    for (Case const& c : cases)
+        EXPECT_EQ(RowOf(shipped.registry, shipped.registry.GetPluginDescriptorByID(c.name)), c.row) << c.name;
+}
+
+// The "VolPan" row makes the Basic volume and panorama module from the
+// grid's own creation record.
+class ModuleRegistryFactories : public CoreTest
+{
+};
+
+TEST_F(ModuleRegistryFactories, TheVolPanRowMakesTheBasicVolumeAndPanoramaModule)
+{
+    Shipped shipped;
+    MPluginDescriptor const* d = shipped.registry.GetPluginDescriptorByID("VolPan");
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->HasFactory());
+    EXPECT_EQ(d->factory, MModuleFactories::Shipped().volumePanoramaBasic);
+    MPluginCreateParams params(nullptr, "Driftchamber", "Reverb");
+    MAudioPlugin& made = d->factory(params);
+    EXPECT_NE(dynamic_cast<MVolumePanoramaPluginBasic*>(&made), nullptr);
+    EXPECT_TRUE(made.basic);
+    EXPECT_EQ(Text(made.GetName()), "Driftchamber");
+    EXPECT_EQ(Text(made.GetCategory()), "Reverb");
+    delete &made;
+}
+
+// The ratio rows make their modules from the grid's own creation record:
+// Ratio and RatioSplit their Basic variants, RatioMB a full module.
+TEST_F(ModuleRegistryFactories, TheRatioRowsMakeTheirModules)
+{
+    Shipped shipped;
+    MPluginCreateParams params(nullptr, "Driftchamber", "Reverb");
+    struct Case
+    {
+        char const* name;
+        char const* pluginID;
+        bool basic;
+    } const cases[] = {
+        {"Ratio", "MRatio", true}, {"RatioSplitter", "MRatioSplitter", true}, {"RatioMB", "MRatioMB", false}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MPluginDescriptor const* d = shipped.registry.GetPluginDescriptorByID(c.name);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(d->HasFactory());
+        MAudioPlugin& made = d->factory(params);
+        EXPECT_EQ(Text(made.GetPluginID()), c.pluginID);
+        EXPECT_EQ(made.basic, c.basic);
+        EXPECT_EQ(Text(made.GetName()), "Driftchamber");
+        EXPECT_EQ(Text(made.GetCategory()), "Reverb");
+        delete &made;
+    }
+    MAudioPlugin& splitter = MModuleFactories::Shipped().ratioSplitterBasic(params);
+    EXPECT_NE(dynamic_cast<MRatioSplitterPluginBasic*>(&splitter), nullptr);
+    delete &splitter;
+}
+
+// In a stored arrangement a Basic module's settings hold its parameters
+// only: no "Version", no controller switch and none of the modulation
+// sections, which its host keeps; a module made by a plain factory (here the
+// multiband ratio) writes its "Version" and its controllers' switch.
+TEST_F(ModuleRegistryFactories, BasicModulesStoreNoVersionNorModulationSectionsInAnArrangement)
+{
+    ModularTestGrid grid;
+    grid.registry.FillShipped(false);
+    grid.Setup();
+    MPluginDescriptor* ratio = grid.registry.GetPluginDescriptorByID("Ratio");
+    MPluginDescriptor* multiband = grid.registry.GetPluginDescriptorByID("RatioMB");
+    ASSERT_NE(ratio, nullptr);
+    ASSERT_NE(multiband, nullptr);
+    static_cast<MRatioPlugin&>(grid.Put(0, 0, ratio).GetPlugin()).ratio.value.SetValue(0.25);
+    (void)grid.Put(0, 1, multiband);
+    MXmlItem root(MStringT<60>("Settings"));
+    MXmlStore store(root, true);
+    grid.Store(store);
+    MXmlItem* plugins = root.GetExistingSubItem(MStringT<60>("Plugins"));
+    ASSERT_NE(plugins, nullptr);
+    std::vector<MXmlItem*> settings;
+    for (MXmlItem* cell = plugins->GetFirstSubItem(); cell != nullptr; cell = cell->GetNext())
+        settings.push_back(cell->GetExistingSubItem(MStringT<60>("PluginSettings")));
+    ASSERT_EQ(settings.size(), 2u);
+    ASSERT_NE(settings[0], nullptr);
+    ASSERT_NE(settings[1], nullptr);
+    MXmlItem& basic = *settings[0];
+    MXmlItem& full = *settings[1];
+    EXPECT_FALSE(basic.HasAttribute(MStringKey("Version")));
+    EXPECT_TRUE(basic.HasAttribute(MStringKey("#Ratio")));
+    for (char const* section : {"MultiParameters", "LFOs", "Arp", "ParamLock"})
+        EXPECT_EQ(basic.GetExistingSubItem(MStringT<60>(section)), nullptr) << section;
+    EXPECT_FALSE(basic.HasAttribute(MStringKey("ControllersEnabled")));
+    EXPECT_TRUE(full.HasAttribute(MStringKey("Version")));
+    EXPECT_TRUE(full.HasAttribute(MStringKey("ControllersEnabled")));
+    // Its bands are Basic ratio modules again.
+    MXmlItem* band = full.GetExistingSubItem(MStringT<60>("band0"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_FALSE(band->HasAttribute(MStringKey("Version")));
 }
 
 TEST(ModuleRegistry, RowsWithoutAFactoryKeepTheirPlace)

@@ -24,6 +24,9 @@ bool MProductVST3Session::Open(std::string const& bundle, double rate, int block
         error = "component not initialised";
         return false;
     }
+    // The single-component product answers the controller interface itself.
+    if (component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller)) != kResultOk)
+        controller = nullptr;
     ProcessSetup setup = {offline ? kOffline : kRealtime, kSample32, block, rate};
     if (processor->setupProcessing(setup) != kResultOk || component->setActive(true) != kResultOk)
     {
@@ -42,10 +45,41 @@ bool MProductVST3Session::Open(std::string const& bundle, double rate, int block
     return true;
 }
 
+bool MProductVST3Session::Restart()
+{
+    if (processor == nullptr || component == nullptr)
+        return false;
+    processor->setProcessing(false);
+    if (component->setActive(false) != kResultOk || component->setActive(true) != kResultOk)
+        return false;
+    processor->setProcessing(true);
+    return true;
+}
+
 tresult MProductVST3Session::Process()
 {
     outEvents.events.clear();
-    return processor->process(data);
+    tresult const result = processor->process(data);
+    changes.Clear();
+    return result;
+}
+
+void MProductVST3Session::SetParameter(ParamID id, double value, int offset)
+{
+    int32 index = 0;
+    if (IParamValueQueue* queue = changes.addParameterData(id, index))
+        queue->addPoint(offset, value, index);
+}
+
+double MProductVST3Session::GetParameter(ParamID id)
+{
+    return controller != nullptr ? controller->getParamNormalized(id) : -1.0;
+}
+
+bool MProductVST3Session::SetState(std::vector<char> const& blob)
+{
+    MVST3PiecewiseStream stream(blob, 1 << 20);
+    return component != nullptr && component->setState(&stream) == kResultOk;
 }
 
 std::vector<char> MProductVST3Session::GetState()
@@ -65,6 +99,11 @@ void MProductVST3Session::Close()
         processor->setProcessing(false);
         processor->release();
         processor = nullptr;
+    }
+    if (controller != nullptr)
+    {
+        controller->release();
+        controller = nullptr;
     }
     if (component != nullptr)
     {

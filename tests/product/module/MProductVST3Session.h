@@ -7,6 +7,7 @@
 #include "MVST3TestHost.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
 // The product loaded from its built bundle as a host loads it: module entry,
@@ -22,7 +23,19 @@ public:
 
     float* Input(int channel) { return buffers.Input(0, channel); }
     float* Output(int channel) { return buffers.Output(0, channel); }
+    // Runs one block with the parameter changes queued since the last one.
     Steinberg::tresult Process();
+    // Stops and deactivates the component, then activates and starts it
+    // again, as a host does around a change of its set-up; the parameter
+    // changes queued meanwhile reach the first block after it.
+    bool Restart();
+    // Queues a change of a host parameter (normalised value) at a sample
+    // offset of the next block.
+    void SetParameter(Steinberg::Vst::ParamID id, double value, int offset = 0);
+    // The component's own value of a parameter through its controller face.
+    double GetParameter(Steinberg::Vst::ParamID id);
+    // Loads a state blob as a host restoring a project does.
+    bool SetState(std::vector<char> const& blob);
     // The plug-in state as the host receives it from getState.
     std::vector<char> GetState();
 
@@ -31,6 +44,7 @@ private:
     Steinberg::Vst::HostApplication host;
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr;
     MVST3ProcessBuffers buffers;
     MVST3ParameterChanges changes;
     MVST3EventList events;

@@ -263,4 +263,154 @@ TEST(LateReverbEngine, ABuildForValuesChangedBackIsNotTakenOver)
 }
 } // namespace
 
+namespace
+{
+// The left channel of an impulse's response, blocks of 128 samples, with
+// change applied to the values after the given block (never: -1).
+std::vector<float> Response(bool synchronous, int changeAfter, void (*change)(MLateGeneratorValues&), int blocks,
+                            MLateReverbEngine* keep = nullptr)
+{
+    MLateReverbEngine local;
+    MLateReverbEngine& engine = keep != nullptr ? *keep : local;
+    MLateGeneratorValues v = On();
+    v.length = 1.0;
+    engine.Setup(48000, 2, v);
+    engine.SetSynchronous(synchronous);
+    std::vector<float> l(128), r(128), out;
+    float* pointers[2] = {l.data(), r.data()};
+    for (int b = 0; b < blocks; ++b)
+    {
+        std::fill(l.begin(), l.end(), 0.0f);
+        std::fill(r.begin(), r.end(), 0.0f);
+        l[0] = r[0] = b == 0 ? 1.0f : 0.0f;
+        if (change != nullptr && b == changeAfter + 1)
+        {
+            change(v);
+            engine.Change(v);
+            // The build is finished before the block: the swap comes now.
+            engine.WaitForWorker();
+        }
+        engine.Process(pointers, pointers, 128, 2);
+        out.insert(out.end(), l.begin(), l.end());
+    }
+    return out;
+}
+
+// A rebuilt network starts from silence: the one it replaces rings out
+// beside it, so a change in the middle of a tail leaves the tail as it was
+// (the new network hears only the silence after the swap), on the worker's
+// road and on the offline one alike.
+TEST(LateReverbEngine, ARebuildInTheMiddleOfATailLetsTheTailRingOut)
+{
+    struct Case
+    {
+        char const* what;
+        void (*change)(MLateGeneratorValues&);
+    };
+    Case const cases[] = {
+        {"Size",
+         [](MLateGeneratorValues& v)
+         {
+             v.size = 0.6;
+         }},
+        {"Param 1",
+         [](MLateGeneratorValues& v)
+         {
+             v.parameters[0] = -1.0;
+         }},
+        {"Complexity",
+         [](MLateGeneratorValues& v)
+         {
+             v.complexity = 4;
+         }},
+        {"Algorithm",
+         [](MLateGeneratorValues& v)
+         {
+             v.algorithm = "fdn4";
+         }},
+    };
+    std::vector<float> const unchanged = Response(false, -1, nullptr, 250);
+    for (Case const& c : cases)
+        for (bool synchronous : {false, true})
+        {
+            MLateReverbEngine engine;
+            std::vector<float> const changed = Response(synchronous, 20, c.change, 250, &engine);
+            ASSERT_EQ(changed.size(), unchanged.size());
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < changed.size(); ++i)
+                differing += changed[i] != unchanged[i] ? 1 : 0;
+            EXPECT_EQ(differing, 0u) << c.what << (synchronous ? " offline" : "");
+            EXPECT_TRUE(engine.IsRingingOut()) << c.what;
+            ASSERT_NE(engine.GetRunningValues(), nullptr);
+            MLateGeneratorValues wanted = On();
+            wanted.length = 1.0;
+            c.change(wanted);
+            EXPECT_TRUE(engine.GetRunningValues()->SameCompileInputs(wanted)) << c.what;
+        }
+}
+
+// Once it is quiet the replaced network is let go; the new one plays alone.
+TEST(LateReverbEngine, AReplacedNetworkIsLetGoOnceItIsQuiet)
+{
+    MLateReverbEngine engine;
+    // 1 s to -60 dB: below -140 dB after 2.4 s, let go a tenth later.
+    Response(
+        false, 20, [](MLateGeneratorValues& v) { v.size = 0.7; }, 48000 * 3 / 128, &engine);
+    EXPECT_FALSE(engine.IsRingingOut());
+    engine.WaitForWorker();
+    Blocks b;
+    b.left[0] = b.right[0] = 1.0f;
+    EXPECT_TRUE(b.Run(engine));
+    EXPECT_DOUBLE_EQ(engine.GetRunningValues()->size, 0.7);
+}
+
+// A build that fails while a network plays leaves that network playing,
+// says why once, and is not tried again until an input changes; going back
+// to the running values clears the message.
+TEST(LateReverbEngine, AFailedRebuildKeepsTheRunningNetworkAndSaysWhyOnce)
+{
+    for (bool synchronous : {false, true})
+    {
+        MLateReverbEngine engine;
+        MLateGeneratorValues v = On();
+        engine.Setup(48000, 2, v);
+        engine.SetSynchronous(synchronous);
+        MRS::NetworkDriver const* running = engine.GetDriver();
+        engine.TakeStatusChanged();
+        int const builds = engine.GetBuildCount();
+        MLateGeneratorValues broken = v;
+        broken.algorithm = "reverb;nonsense";
+        Blocks b;
+        engine.Change(broken);
+        for (int block = 0; block < 20; ++block)
+        {
+            engine.WaitForWorker();
+            b.left[0] = b.right[0] = 1.0f;
+            ASSERT_TRUE(b.Run(engine));
+            engine.Change(broken);
+        }
+        engine.WaitForWorker();
+        EXPECT_EQ(engine.GetBuildCount(), builds + 1);
+        EXPECT_TRUE(engine.IsActive());
+        EXPECT_EQ(engine.GetDriver(), running);
+        EXPECT_NE(b.left[5], 0.0f);
+        EXPECT_EQ(Narrow(engine.GetStatusMessage()), "Unknown processor 'nonsense'.");
+        EXPECT_TRUE(engine.TakeStatusChanged());
+        EXPECT_FALSE(engine.TakeStatusChanged());
+        // The running values again: nothing is built, the message goes.
+        engine.Change(v);
+        Settle(engine);
+        EXPECT_EQ(engine.GetBuildCount(), builds + 1);
+        EXPECT_EQ(engine.GetDriver(), running);
+        EXPECT_EQ(Narrow(engine.GetStatusMessage()), "");
+        // The memory budget refuses the same way.
+        MLateGeneratorValues huge = v;
+        huge.algorithm = "100d(60000)";
+        engine.Change(huge);
+        Settle(engine);
+        EXPECT_EQ(engine.GetDriver(), running);
+        EXPECT_NE(Narrow(engine.GetStatusMessage()).find("MB"), std::string::npos) << synchronous;
+    }
+}
+} // namespace
 } // namespace MLateReverbEngineTestFile

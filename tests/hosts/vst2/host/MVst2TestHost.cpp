@@ -148,7 +148,8 @@ std::intptr_t MVst2TestHost::Callback(Vst2::AEffect* effect, std::int32_t opcode
 
 std::intptr_t MVst2TestHost::Answer(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt)
 {
-    calls.push_back(HostCall{opcode, index, value, opt});
+    if (recordCalls)
+        calls.push_back(HostCall{opcode, index, value, opt});
     switch (opcode)
     {
     case Vst2::Host::Version:
@@ -165,9 +166,10 @@ std::intptr_t MVst2TestHost::Answer(std::int32_t opcode, std::int32_t index, std
         return 1;
     }
     case Vst2::Host::GetCurrentProcessLevel:
-        return processLevel;
+        return processLevel.load(std::memory_order_acquire);
     case Vst2::Host::GetTime:
-        timeMasks.push_back(static_cast<std::int32_t>(value));
+        if (recordCalls)
+            timeMasks.push_back(static_cast<std::int32_t>(value));
         return hasTimeInfo ? reinterpret_cast<std::intptr_t>(&timeInfo) : 0;
     case Vst2::Host::Automate:
         if (onAutomate)
@@ -178,11 +180,15 @@ std::intptr_t MVst2TestHost::Answer(std::int32_t opcode, std::int32_t index, std
         auto* events = static_cast<Vst2::VstEvents*>(ptr);
         if (events == nullptr)
             return 0;
+        if (!recordCalls)
+            return 1;
         ++receivedBlocks;
+        // The record declares room for two pointers; senders allocate more.
+        Vst2::VstEvent* const* list = events->events;
         for (int i = 0; i < events->numEvents; ++i)
         {
             Vst2::VstMidiEvent copy;
-            std::memcpy(&copy, events->events[i], sizeof(copy));
+            std::memcpy(&copy, list[i], sizeof(copy));
             receivedEvents.push_back(copy);
         }
         return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,7 +15,9 @@
 // process entries. Text calls run on guarded buffers: bytes beyond the size
 // a call may write are checked afterwards.
 //
-// One host object per effect; not thread-safe. The callback finds its host
+// One host object per effect; not thread-safe, except that with recordCalls
+// cleared the callback writes nothing, so the effect may call it from the
+// host's audio and main threads at once. The callback finds its host
 // through the effect record's user field (set right after creation) or,
 // during VSTPluginMain, through the host being constructed.
 class MVst2TestHost
@@ -64,7 +67,11 @@ public:
     std::intptr_t version = 2400;
     std::string productString = "Driftchamber Test Host";
     std::string vendorString = "Tarvolin Tests";
-    std::int32_t processLevel = Vst2::ProcessLevel::Realtime;
+    // Read by the callback on whatever thread the effect asks from.
+    std::atomic<std::int32_t> processLevel{Vst2::ProcessLevel::Realtime};
+    // False: the callback keeps no record (calls, time masks, received
+    // events), so that it neither allocates nor races.
+    bool recordCalls = true;
     bool hasTimeInfo = true;
     Vst2::VstTimeInfo timeInfo{};
     // Called on the automate opcode after it is recorded.

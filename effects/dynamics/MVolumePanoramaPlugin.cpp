@@ -1,0 +1,99 @@
+#include "dynamics/MVolumePanoramaPlugin.h"
+
+#include "dynamics/MModuleParameter.h"
+#include "dynamics/MPluginBasic.h"
+#include "runtime/MGlobals.h"
+
+namespace
+{
+
+char const* const VolumeHelp = "<name>Volume</name> controls the output level.";
+char const* const GainHelp = "<name>Output gain</name> defines the output gain.";
+char const* const PanoramaHelp = "<name>Panorama</name> defines the output panorama.";
+char const* const GainLeftHelp = "<name>Gain left</name> defines the output volume adjustment for the left channel.";
+char const* const GainRightHelp = "<name>Gain right</name> defines the output volume adjustment for the right channel.";
+
+// The documentation text under key, empty when the product has none.
+MStringT<4> Documentation(char const* key)
+{
+    return MStringT<4>(MGlobalsInstance.LoadDocumentation(MStringT<60>(key)));
+}
+
+} // namespace
+
+MVolumePanoramaPlugin::MVolumePanoramaPlugin(MPluginCreateParams& params) : MAudioPlugin(params)
+{
+    InitializePluginID("MQVVolumePanorama", "Filter");
+}
+
+MVolumePanoramaPlugin::~MVolumePanoramaPlugin() = default;
+
+MVolumePanoramaPluginBasic::~MVolumePanoramaPluginBasic() = default;
+
+MAudioPlugin& MVolumePanoramaPluginBasicInterface(MPluginCreateParams& params)
+{
+    return MCreatePluginBasic<MVolumePanoramaPluginBasic>(params);
+}
+
+void MVolumePanoramaPlugin::InitializePluginFeatures()
+{
+    MAudioPlugin::InitializePluginFeatures();
+    MDeclareModuleParameter(volume, *this, "Volume", "", VolumeHelp, 0.0, 1.0, 1.0);
+    MDeclareModuleParameter(gain, *this, "Gain", "", GainHelp, -24.0, 24.0, 0.0);
+    gain.alternativeName = "Output";
+    MDeclareModuleParameter(panorama, *this, "Panorama", "", PanoramaHelp, -1.0, 1.0, 0.0);
+    MDeclareModuleParameter(panoramaLaw, *this, "Panorama law", "PanoramaLaw", Documentation("P_PanLaw"), -12.0, 12.0,
+                            6.0);
+    MDeclareModuleParameter(gainLeft, *this, "Gain left", "GainLeft", GainLeftHelp, -24.0, 24.0, 0.0);
+    MDeclareModuleParameter(gainRight, *this, "Gain right", "GainRight", GainRightHelp, -24.0, 24.0, 0.0);
+    MDeclareModuleParameter(widening, *this, "Widening", "", Documentation("P_Widening"),
+                            MValueWidening::DefaultMinimum, MValueWidening::DefaultMaximum, 0.0);
+    // Drawn from where 0 lies on -1..2.
+    widening.value.SetOriginPosition(1.0 / 3.0);
+}
+
+void MVolumePanoramaPlugin::ProcessBasicPlugin(float** in, float** out, int count)
+{
+    ProcessGain(gain, in, out, count, 1.0, 0);
+    ProcessGain(volume, out, count, 1.0);
+    ProcessGainSingleChannel(gainLeft, out[0], out[0], count, 1.0, 0);
+    if (dspChannels >= 2)
+    {
+        ProcessGainSingleChannel(gainRight, out[1], out[1], count, 1.0, 0);
+        ProcessPan(panorama, panoramaLaw, out[0], out[1], out[0], out[1], count, 0);
+    }
+    // The plain width matrix: the mid stays as it is, so "Widening" at its
+    // minimum gives both channels the mono sum (left + right) / 2.
+    ProcessWidening(widening, out, count, 0);
+}
+
+int MVolumePanoramaPlugin::GetTailSamples()
+{
+    return 0;
+}
+
+void MVolumePanoramaPlugin::ProcessVoicesBefore(int)
+{
+    if (TakeUpdateNeeded())
+        AnyChangeNotify();
+    // The core's own step before a block's voices: the voiced ramps of
+    // modulated parameters.
+    PrepareVoicedValues();
+}
+
+int MVolumePanoramaPlugin::ProcessVoice(MVoiceInfo const& voice, MVoiceData*, float** in, float** out, int count, char)
+{
+    ProcessVoiceGain(voice, gain, in, out, count, 1.0f, dspChannels);
+    ProcessVoiceVolume(voice, volume, out, out, count, 0);
+    ProcessVoicePanorama(voice, panorama, panoramaLaw, out, out, count, 0);
+    // The trims in their per-voice form too, so that every voice gets the
+    // same gain (a block helper would ramp for the first voice only).
+    ProcessVoiceGain(voice, gainLeft, out, out, count, 1.0f, 1);
+    if (dspChannels >= 2)
+    {
+        float* right[1] = {out[1]};
+        ProcessVoiceGain(voice, gainRight, right, right, count, 1.0f, 1);
+    }
+    ProcessVoiceWidening(voice, widening, out, count);
+    return 0;
+}

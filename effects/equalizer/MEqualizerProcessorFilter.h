@@ -1,0 +1,17 @@
+#pragma once
+
+#include "filters/MFilter.h"
+
+// The band sections of the static equalizer.
+struct MEqualizerProcessorFilter
+{
+    // One section of the flat section list: the designed MFilter and the
+    // channels it applies to, copied from its band's "L" and "R" right after
+    // the design. A channel runs the section when the switch of its parity
+    // (even: left, odd: right) is on.
+    struct Filter : MFilter
+    {
+        char left = 1;
+        char right = 1;
+    };
+};

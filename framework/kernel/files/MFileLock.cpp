@@ -1,0 +1,235 @@
+#include "files/MFileLock.h"
+#include "files/MFileInternals.h"
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace MLibraryInternals::Files;
+
+// One lock file of the process: its descriptor (-1 while nothing is locked
+// at the system level), the thread that holds it and how often.
+struct MFileLock::Holding
+{
+    std::string key; // the lock file's path in the system's bytes
+    int descriptor = -1;
+    std::thread::id owner;
+    int depth = 0;
+};
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// The lock files held in this process, by path.
+struct Registry
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    std::map<std::string, MFileLock::Holding*> held;
+};
+
+Registry& TheRegistry()
+{
+    // Never destroyed: a lock may still be let go while the process ends.
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+[[noreturn]] void FailBusy(MStringT<60> const& file)
+{
+    Fail("The file \"{0}\" is being changed by another program. Please try again in a moment.", file);
+}
+
+bool SameFile(int descriptor, std::string const& path)
+{
+    struct stat open, named;
+    return fstat(descriptor, &open) == 0 && lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// Wakes a waiter as soon as the lock file is closed anywhere on this machine,
+// which is how a holder lets go (its descriptor is closed right after the
+// unlock), so that the waiter tries again at once instead of after a pause
+// in which the holder may take the lock again. Where the system cannot
+// watch the file (or the holder is on another machine), short pauses stand
+// in.
+class CloseWatch
+{
+public:
+    explicit CloseWatch(std::string const& path) : descriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (descriptor >= 0 && inotify_add_watch(descriptor, path.c_str(),
+                                                 IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_DELETE_SELF | IN_MOVE_SELF) < 0)
+        {
+            close(descriptor);
+            descriptor = -1;
+        }
+    }
+    ~CloseWatch()
+    {
+        if (descriptor >= 0)
+            close(descriptor);
+    }
+    CloseWatch(CloseWatch const&) = delete;
+    CloseWatch& operator=(CloseWatch const&) = delete;
+
+    // Returns when the file was closed somewhere, or after at most
+    // milliseconds.
+    void Wait(int milliseconds)
+    {
+        if (descriptor < 0)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            return;
+        }
+        pollfd watched{descriptor, POLLIN, 0};
+        if (poll(&watched, 1, milliseconds) > 0)
+        {
+            alignas(inotify_event) char events[4096];
+            while (read(descriptor, events, sizeof events) > 0)
+            {
+            }
+        }
+    }
+
+private:
+    int descriptor;
+};
+
+// Opens the lock file and takes its system lock by the deadline; -1 when
+// the file cannot be opened or the file system has no locks. Throws the
+// busy message at the deadline.
+int LockSystemFile(std::string const& path, MStringT<60> const& file, Clock::time_point deadline)
+{
+    std::unique_ptr<CloseWatch> watch;
+    for (;;)
+    {
+        // Never through a link planted at the lock's place; a lock file that
+        // another user owns may still be locked through a reading descriptor.
+        int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+            descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0)
+            return -1;
+        for (;;)
+        {
+            if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+                break;
+            int const error = errno;
+            if (error == EINTR)
+                continue;
+            if (error != EWOULDBLOCK)
+            {
+                // ENOLCK and the like: no lock support here.
+                close(descriptor);
+                return -1;
+            }
+            Clock::time_point const now = Clock::now();
+            if (now >= deadline)
+            {
+                close(descriptor);
+                FailBusy(file);
+            }
+            if (!watch)
+            {
+                // Watching from now on; a release before the watch began is
+                // caught by trying once more at once.
+                watch = std::make_unique<CloseWatch>(path);
+                continue;
+            }
+            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+            watch->Wait(int(left < 10 ? left : 10));
+        }
+        // Locked; but when the lock file was removed or replaced meanwhile,
+        // the lock is on a file that others no longer open: take it again.
+        if (SameFile(descriptor, path))
+            return descriptor;
+        close(descriptor);
+    }
+}
+
+} // namespace
+
+MFileLock::MFileLock(MStringT<60> const& file) : holding(nullptr)
+{
+    std::string const key = SystemBytes(GetLockPath(file));
+    Registry& registry = TheRegistry();
+    Clock::time_point const deadline = Clock::now() + std::chrono::milliseconds(WaitMilliseconds);
+    std::unique_lock<std::mutex> guard(registry.mutex);
+    for (;;)
+    {
+        auto const found = registry.held.find(key);
+        if (found == registry.held.end())
+            break;
+        if (found->second->owner == std::this_thread::get_id())
+        {
+            holding = found->second;
+            ++holding->depth;
+            return;
+        }
+        if (registry.released.wait_until(guard, deadline) == std::cv_status::timeout && registry.held.count(key) != 0)
+            FailBusy(file);
+    }
+    // Entered before the system lock is taken, so that the process's other
+    // threads wait here instead of opening a second descriptor.
+    Holding* const own = new Holding;
+    own->key = key;
+    own->owner = std::this_thread::get_id();
+    own->depth = 1;
+    registry.held.emplace(key, own);
+    guard.unlock();
+    try
+    {
+        own->descriptor = LockSystemFile(key, file, deadline);
+    }
+    catch (...)
+    {
+        guard.lock();
+        registry.held.erase(key);
+        delete own;
+        registry.released.notify_all();
+        throw;
+    }
+    holding = own;
+}
+
+MFileLock::~MFileLock()
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    if (--holding->depth > 0)
+        return;
+    if (holding->descriptor >= 0)
+    {
+        flock(holding->descriptor, LOCK_UN);
+        close(holding->descriptor);
+    }
+    registry.held.erase(holding->key);
+    delete holding;
+    registry.released.notify_all();
+}
+
+bool MFileLock::IsHeld() const
+{
+    return holding->descriptor >= 0;
+}
+
+MStringT<60> MFileLock::GetLockPath(MStringT<60> const& file)
+{
+    MStringT<60> path = Path::GetCorrectPath(file);
+    path << MStringT<60>(".lock");
+    return path;
+}

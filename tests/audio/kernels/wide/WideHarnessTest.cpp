@@ -1,0 +1,175 @@
+// The differential harness of the wide builds: every family of the registry
+// with a wide build, over counts 0..67, 255, 256, 257, 600 and 1025, start
+// offsets 0..7 elements, in place and with separate arrays, on random,
+// special and worked inputs. Its _AVX2 build must follow its portable build
+// within the family's tolerance and its _AVX512 build must equal its _AVX2
+// build bit for bit; no build may write outside its outputs or change an
+// input (and under AddressSanitizer read past one).
+
+#include "kernels/wide/WideRegistry.h"
+#include "kernels/wide/WideTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <sstream>
+
+namespace
+{
+std::vector<int> Counts()
+{
+    std::vector<int> counts;
+    for (int c = 0; c <= 67; ++c)
+        counts.push_back(c);
+    for (const int c : {255, 256, 257, 600, 1025})
+        counts.push_back(c);
+    return counts;
+}
+
+bool Within(const WideCall::Result& a, const WideCall::Result& b, std::size_t e, const WideTolerance& t, bool exact)
+{
+    if (exact || a.kind == 'i' || a.kind == 'l' || a.kind == 'c')
+    {
+        if (a.bits[e] == b.bits[e])
+            return true;
+        // Any NaN matches any NaN where bits are not asked for.
+        return !exact && std::isnan(a.values[e]) && std::isnan(b.values[e]);
+    }
+    const double x = a.values[e], y = b.values[e];
+    if (std::isnan(x) || std::isnan(y))
+        return std::isnan(x) && std::isnan(y);
+    if (std::isinf(x) || std::isinf(y))
+        return x == y;
+    const double difference = std::fabs(x - y);
+    if (difference <= t.absolute + t.relative * std::fabs(y))
+        return true;
+    if (t.ulps > 0)
+    {
+        const double ulp = a.kind == 'f'
+                               ? std::fabs(std::nextafter(static_cast<float>(y), INFINITY) - static_cast<float>(y))
+                               : std::fabs(std::nextafter(y, INFINITY) - y);
+        return difference <= t.ulps * ulp;
+    }
+    return false;
+}
+
+// The first disagreement between two builds' results, or "".
+std::string Disagreement(const std::vector<WideCall::Result>& a, const std::vector<WideCall::Result>& b,
+                         const WideTolerance& t, bool exact)
+{
+    if (a.size() != b.size())
+        return "different results";
+    for (std::size_t r = 0; r < a.size(); ++r)
+        for (std::size_t e = 0; e < a[r].values.size(); ++e)
+            if (!Within(a[r], b[r], e, t, exact))
+            {
+                std::ostringstream text;
+                text.precision(9);
+                text << a[r].name << " element " << e << ": " << a[r].values[e] << " against " << b[r].values[e];
+                return text.str();
+            }
+    return "";
+}
+
+std::vector<const WideFamily*> WideOnes()
+{
+    std::vector<const WideFamily*> families;
+    for (const WideFamily& family : WideFamilies())
+        if (family.builds[1] || family.builds[2])
+            families.push_back(&family);
+    return families;
+}
+
+class WideHarness : public testing::TestWithParam<const WideFamily*>
+{
+};
+} // namespace
+
+// Every family of the kernel lists and the test families is in the
+// registry once; a family with a wide build has both (one source), a rule
+// with one entry per parameter, and arguments the invoker can make.
+TEST(WideRegistry, EveryWideFamilyHasBothBuildsAndARule)
+{
+    std::set<std::string> names;
+    for (const WideFamily& family : WideFamilies())
+    {
+        EXPECT_TRUE(names.insert(family.name).second) << family.name;
+        EXPECT_TRUE(family.builds[0]) << family.name;
+        EXPECT_EQ(family.builds[1], family.builds[2]) << family.name << ": one wide build without the other";
+        if (!family.builds[1])
+            continue;
+        ASSERT_NE(family.rule, nullptr) << family.name << " has a wide build but no rule in WideRules.cpp";
+        EXPECT_EQ(family.rule->params.size(), family.kinds.size()) << family.name;
+        EXPECT_TRUE(family.invocable) << family.name << ": give it a runner";
+    }
+    EXPECT_EQ(names.size(), 164u + 12u) << "the kernel families and the test families";
+    for (const WideRule& rule : WideRules())
+        EXPECT_EQ(names.count(rule.family), 1u) << rule.family << " is not a family";
+}
+
+TEST_P(WideHarness, WideBuildsFollowThePortableBuild)
+{
+    DRIFT_WIDE_REQUIRE_AVX2();
+    const WideFamily& family = *GetParam();
+    ASSERT_NE(family.rule, nullptr);
+    const WideRule& rule = *family.rule;
+    const bool exact = rule.tolerance.absolute == 0.0 && rule.tolerance.relative == 0.0 && rule.tolerance.ulps == 0;
+    bool canInPlace = false;
+    for (const WideParam& p : rule.params)
+        canInPlace = canInPlace || (p.role == WideParam::Role::Output && p.sameAs >= 0);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Sanitized runs are slow: two offsets per count, still all eight in turn.
+    const bool sanitized = true;
+#else
+    const bool sanitized = false;
+#endif
+    unsigned seed = 0;
+    int failures = 0;
+    for (const WideData data : {WideData::Random, WideData::Special, WideData::Worked})
+        for (const int count : Counts())
+            for (int offset = 0; offset < 8; ++offset)
+            {
+                if (sanitized && offset != count % 8 && offset != 7 - count % 8)
+                    continue;
+                for (const bool inPlace : {false, true})
+                {
+                    if (inPlace && !canInPlace)
+                        continue;
+                    ++seed;
+                    std::vector<WideCall::Result> results[3];
+                    for (const WideBuild build : {WideBuild::Portable, WideBuild::AVX2, WideBuild::AVX512})
+                    {
+                        WideCall call(rule, family.kinds, count, offset, inPlace, data, seed);
+                        std::string why;
+                        ASSERT_TRUE(family.run(build, call, why)) << why;
+                        const std::string damage = call.Damage();
+                        if (!damage.empty())
+                        {
+                            ADD_FAILURE() << WideBuildName(build) << " count " << count << " offset " << offset
+                                          << (inPlace ? " in place: " : ": ") << damage;
+                            ++failures;
+                        }
+                        results[static_cast<int>(build)] = call.Results();
+                    }
+                    const std::string wide = Disagreement(results[1], results[0], rule.tolerance, exact);
+                    const std::string identity = Disagreement(results[2], results[1], {}, true);
+                    if (!wide.empty())
+                    {
+                        ADD_FAILURE() << "_AVX2 against _Default, count " << count << " offset " << offset
+                                      << (inPlace ? " in place" : "") << " seed " << seed << ": " << wide;
+                        ++failures;
+                    }
+                    if (!identity.empty())
+                    {
+                        ADD_FAILURE() << "_AVX512 against _AVX2, count " << count << " offset " << offset
+                                      << (inPlace ? " in place" : "") << " seed " << seed << ": " << identity;
+                        ++failures;
+                    }
+                    ASSERT_LT(failures, 10) << "stopping after 10 failures";
+                }
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wide, WideHarness, testing::ValuesIn(WideOnes()),
+                         [](const testing::TestParamInfo<const WideFamily*>& info) { return info.param->name; });

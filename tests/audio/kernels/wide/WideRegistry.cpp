@@ -1,0 +1,526 @@
+#include "kernels/wide/WideRegistry.h"
+
+#include "kernels/MArrayDoubleKernels.h"
+#include "kernels/MArrayKernels.h"
+#include "kernels/MArrayStretchKernels.h"
+#include "kernels/MConvolutionDirect.h"
+#include "kernels/MEnvelopeKernels.h"
+#include "kernels/MFilterRunners.h"
+#include "kernels/MInterpolationKernels.h"
+#include "kernels/MModulationKernels.h"
+#include "kernels/MOscillatorKernels.h"
+#include "kernels/MSaturationKernels.h"
+#include "kernels/MStereoKernels.h"
+#include "kernels/MWaveformTransformKernels.h"
+#include "kernels/wide/WideProbe.h"
+
+#include "runtime/MSystemInformation.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <type_traits>
+#include <utility>
+
+const char* WideBuildName(WideBuild build)
+{
+    switch (build)
+    {
+    case WideBuild::Portable:
+        return "_Default";
+    case WideBuild::AVX2:
+        return "_AVX2";
+    case WideBuild::AVX512:
+        return "_AVX512";
+    }
+    return "?";
+}
+
+std::string WideBuildUnavailable(WideBuild build)
+{
+    const int level = MSystemInformationBase::GetInstructionSet();
+    if (build == WideBuild::Portable || level >= MSystemInformationBase::LevelAVX2)
+        return "";
+    // Both wide builds are AVX2 code: a direct call needs level 8 only.
+    return "needs AVX2 and FMA (level 8), processor at level " + std::to_string(level);
+}
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+namespace
+{
+constexpr int guardElements = 16;
+constexpr unsigned char canary = 0xA5;
+constexpr unsigned char unwritten = 0x5A;
+
+std::size_t WidthOf(char kind)
+{
+    switch (kind)
+    {
+    case 'f':
+    case 'i':
+        return 4;
+    case 'd':
+    case 'l':
+        return 8;
+    default:
+        return 1;
+    }
+}
+
+double ValueAt(char kind, const unsigned char* p)
+{
+    switch (kind)
+    {
+    case 'f':
+    {
+        float v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    case 'd':
+    {
+        double v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    case 'i':
+    {
+        std::int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    case 'l':
+    {
+        std::int64_t v;
+        std::memcpy(&v, p, 8);
+        return static_cast<double>(v);
+    }
+    default:
+        return *p;
+    }
+}
+
+void StoreValue(char kind, unsigned char* p, double value)
+{
+    switch (kind)
+    {
+    case 'f':
+    {
+        const float v = static_cast<float>(value);
+        std::memcpy(p, &v, 4);
+        break;
+    }
+    case 'd':
+        std::memcpy(p, &value, 8);
+        break;
+    case 'i':
+    {
+        const auto v = static_cast<std::int32_t>(value);
+        std::memcpy(p, &v, 4);
+        break;
+    }
+    case 'l':
+    {
+        const auto v = static_cast<std::int64_t>(value);
+        std::memcpy(p, &v, 8);
+        break;
+    }
+    default:
+        *p = static_cast<unsigned char>(value);
+    }
+}
+
+std::uint64_t BitsAt(char kind, const unsigned char* p)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, p, WidthOf(kind));
+    return bits;
+}
+
+// The special values of an element kind, with a rule's switch points and
+// their negatives.
+std::vector<double> SpecialValues(char kind, const WideRule& rule)
+{
+    const std::vector<double>& switchPoints = rule.switchPoints;
+    std::vector<double> values = rule.specials;
+    if (!values.empty())
+        kind = 'x'; // the rule's own list instead of the kind's
+    if (kind == 'f')
+        values = {0.0,
+                  -0.0,
+                  std::numeric_limits<float>::denorm_min(),
+                  -1e-40,
+                  std::numeric_limits<float>::min(),
+                  -std::numeric_limits<float>::min(),
+                  INFINITY,
+                  -INFINITY,
+                  NAN,
+                  1.0,
+                  -1.0};
+    else if (kind == 'd')
+        values = {0.0,
+                  -0.0,
+                  std::numeric_limits<double>::denorm_min(),
+                  -1e-310,
+                  std::numeric_limits<double>::min(),
+                  -std::numeric_limits<double>::min(),
+                  INFINITY,
+                  -INFINITY,
+                  NAN,
+                  1.0,
+                  -1.0};
+    for (const double point : switchPoints)
+    {
+        values.push_back(point);
+        values.push_back(-point);
+    }
+    return values;
+}
+} // namespace
+
+struct WideCall::Buffer
+{
+    char kind = 'f';
+    std::size_t width = 4;
+    long length = 0;
+    bool guarded = false; // canaries around it (outputs, arrays written in place, states)
+    bool written = false; // whether a call may change it
+    std::string name;
+    std::unique_ptr<unsigned char[]> block;
+    std::size_t blockBytes = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned char> initial;
+
+    Buffer(char kind_, long length_, int offset, bool guarded_, std::string name_)
+        : kind(kind_), width(WidthOf(kind_)), length(length_ < 0 ? 0 : length_), guarded(guarded_),
+          name(std::move(name_))
+    {
+        const std::size_t guard = guarded ? guardElements * width : 0;
+        blockBytes =
+            guard + static_cast<std::size_t>(offset) * width + static_cast<std::size_t>(length) * width + guard;
+        // An input that is only read ends where its heap block ends.
+        block.reset(new unsigned char[blockBytes == 0 ? 0 : blockBytes]);
+        std::memset(block.get(), canary, blockBytes);
+        data = block.get() + guard + static_cast<std::size_t>(offset) * width;
+    }
+    std::size_t Bytes() const { return static_cast<std::size_t>(length) * width; }
+    void Keep() { initial.assign(data, data + Bytes()); }
+};
+
+WideCall::WideCall(const WideRule& rule_, const std::string& kinds_, int count_, int offset, bool inPlace,
+                   WideData data, unsigned seed)
+    : rule(rule_), kinds(kinds_), count(count_)
+{
+    const std::size_t n = rule.params.size();
+    buffers.resize(n);
+    scalars.assign(n, 0.0);
+    std::mt19937 random(seed * 2654435761u + 17u);
+    // Scalars first: array lengths may depend on them.
+    std::vector<long long> integerScalars(n, 0);
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        const WideParam& p = rule.params[k];
+        if (p.role == WideParam::Role::Count)
+            scalars[k] = count;
+        else if (p.role == WideParam::Role::Scalar)
+        {
+            if (!p.values.empty())
+                scalars[k] = p.values[seed % p.values.size()];
+            else if (kinds[k] == 'n' || kinds[k] == 'c')
+                scalars[k] = static_cast<double>(std::uniform_int_distribution<long long>(
+                    static_cast<long long>(p.low), static_cast<long long>(p.high))(random));
+            else
+                scalars[k] = std::uniform_real_distribution<double>(p.low, p.high)(random);
+        }
+        integerScalars[k] = static_cast<long long>(scalars[k]);
+    }
+    auto lengthOf = [&](const WideParam& p) -> long
+    {
+        if (p.role == WideParam::Role::State)
+            return 1;
+        if (p.lengthOf)
+            return p.lengthOf(count, integerScalars);
+        return count < 0 ? 0 : static_cast<long>(count) * p.perElement + p.extra;
+    };
+    // Inputs that an output is written over in place are guarded.
+    std::vector<bool> writtenInPlace(n, false);
+    if (inPlace)
+        for (const WideParam& p : rule.params)
+            if (p.role == WideParam::Role::Output && p.sameAs >= 0)
+                writtenInPlace[static_cast<std::size_t>(p.sameAs)] = true;
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        const WideParam& p = rule.params[k];
+        if (p.role == WideParam::Role::Input || p.role == WideParam::Role::State ||
+            (p.role == WideParam::Role::Output && !(inPlace && p.sameAs >= 0)))
+        {
+            const bool guarded = p.role != WideParam::Role::Input || writtenInPlace[k];
+            auto buffer =
+                std::make_unique<Buffer>(kinds[k], lengthOf(p), offset, guarded, "parameter " + std::to_string(k));
+            buffer->written = guarded;
+            if (p.role == WideParam::Role::Output)
+                std::memset(buffer->data, unwritten, buffer->Bytes());
+            buffers[k] = std::move(buffer);
+        }
+    }
+    // Input values.
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        const WideParam& p = rule.params[k];
+        Buffer* b = buffers[k].get();
+        if (b == nullptr || p.role == WideParam::Role::Output)
+            continue;
+        if (p.role == WideParam::Role::State)
+        {
+            StoreValue(b->kind, b->data, p.values.empty() ? 0.0 : p.values[seed % p.values.size()]);
+            b->Keep();
+            continue;
+        }
+        const bool integer = b->kind == 'i' || b->kind == 'l' || b->kind == 'c';
+        const std::vector<double> specials = SpecialValues(b->kind, rule);
+        std::uniform_real_distribution<double> real(p.low, p.high);
+        std::uniform_int_distribution<long long> whole(static_cast<long long>(p.low), static_cast<long long>(p.high));
+        for (long e = 0; e < b->length; ++e)
+        {
+            double value = integer ? static_cast<double>(whole(random)) : real(random);
+            if (data == WideData::Special && p.specials && !specials.empty() && e % 3 == 1)
+                value = specials[static_cast<std::size_t>(e / 3 + seed) % specials.size()];
+            else if (data == WideData::Worked && !rule.worked.empty())
+                value = rule.worked[static_cast<std::size_t>(e) % rule.worked.size()];
+            StoreValue(b->kind, b->data + static_cast<std::size_t>(e) * b->width, value);
+        }
+        b->Keep();
+    }
+}
+
+WideCall::~WideCall() = default;
+
+void* WideCall::Array(int k) const
+{
+    const WideParam& p = rule.params[static_cast<std::size_t>(k)];
+    if (p.role == WideParam::Role::Output && !buffers[static_cast<std::size_t>(k)])
+        return buffers[static_cast<std::size_t>(p.sameAs)]->data;
+    return buffers[static_cast<std::size_t>(k)]->data;
+}
+
+double WideCall::Scalar(int k) const
+{
+    return scalars[static_cast<std::size_t>(k)];
+}
+
+void WideCall::SetReturn(char kind, double value, std::uint64_t bits)
+{
+    hasReturn = true;
+    returned = {"result", kind, {value}, {bits}};
+}
+
+std::vector<WideCall::Result> WideCall::Results() const
+{
+    std::vector<Result> results;
+    for (const auto& b : buffers)
+    {
+        if (!b || !b->written)
+            continue;
+        Result r{b->name, b->kind, {}, {}};
+        for (long e = 0; e < b->length; ++e)
+        {
+            const unsigned char* p = b->data + static_cast<std::size_t>(e) * b->width;
+            r.values.push_back(ValueAt(b->kind, p));
+            r.bits.push_back(BitsAt(b->kind, p));
+        }
+        results.push_back(std::move(r));
+    }
+    if (hasReturn)
+        results.push_back(returned);
+    return results;
+}
+
+std::size_t WideCall::Bytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto& b : buffers)
+        if (b)
+            bytes += b->Bytes();
+    return bytes;
+}
+
+std::string WideCall::Damage() const
+{
+    for (const auto& b : buffers)
+    {
+        if (!b)
+            continue;
+        if (b->guarded)
+        {
+            const std::size_t guard = guardElements * b->width;
+            for (std::size_t i = 0; i < guard; ++i)
+                if (b->block[i] != canary)
+                    return b->name + ": written before its first element";
+            const unsigned char* after = b->data + b->Bytes();
+            for (std::size_t i = 0; i < guard; ++i)
+                if (after[i] != canary)
+                    return b->name + ": written after its last element";
+        }
+        if (!b->written && b->Bytes() != 0 && std::memcmp(b->initial.data(), b->data, b->Bytes()) != 0)
+            return b->name + ": an input changed";
+    }
+    return "";
+}
+
+// ---------------------------------------------------------------------------
+// The generic invoker
+
+namespace
+{
+template <typename T>
+struct WideArgument
+{
+    static constexpr bool supported = false;
+    static constexpr char kind = '?';
+};
+
+template <typename T>
+constexpr char PointeeKind()
+{
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<U, float>)
+        return 'f';
+    else if constexpr (std::is_same_v<U, double>)
+        return 'd';
+    else if constexpr (std::is_integral_v<U> && sizeof(U) == 4)
+        return 'i';
+    else if constexpr (std::is_integral_v<U> && sizeof(U) == 8)
+        return 'l';
+    else
+        return '?';
+}
+
+template <typename T>
+struct WideArgument<T*>
+{
+    static constexpr char kind = PointeeKind<T>();
+    static constexpr bool supported = kind != '?';
+    static T* Get(WideCall& call, int k) { return static_cast<T*>(call.Array(k)); }
+};
+
+template <typename T>
+requires(!std::is_const_v<T>) struct WideArgument<T&>
+{
+    static constexpr char kind = PointeeKind<T>();
+    static constexpr bool supported = kind != '?';
+    static T& Get(WideCall& call, int k) { return *static_cast<T*>(call.Array(k)); }
+};
+
+template <>
+struct WideArgument<int>
+{
+    static constexpr char kind = 'n';
+    static constexpr bool supported = true;
+    static int Get(WideCall& call, int k) { return static_cast<int>(call.Scalar(k)); }
+};
+
+template <typename T>
+requires(std::is_floating_point_v<T> || std::is_same_v<T, char> || std::is_same_v<T, bool> ||
+         std::is_same_v<T, long long>) struct WideArgument<T>
+{
+    static constexpr char kind = std::is_floating_point_v<T> ? 's' : 'c';
+    static constexpr bool supported = true;
+    static T Get(WideCall& call, int k) { return static_cast<T>(call.Scalar(k)); }
+};
+
+template <typename R>
+constexpr bool ReturnSupported()
+{
+    return std::is_void_v<R> || std::is_arithmetic_v<R>;
+}
+
+template <typename R, typename... A, std::size_t... I>
+void Invoke(R (*function)(A...), WideCall& call, std::index_sequence<I...>)
+{
+    if constexpr (std::is_void_v<R>)
+        function(WideArgument<A>::Get(call, static_cast<int>(I))...);
+    else
+    {
+        const R value = function(WideArgument<A>::Get(call, static_cast<int>(I))...);
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(R));
+        call.SetReturn(std::is_floating_point_v<R> ? (sizeof(R) == 4 ? 'f' : 'd') : 'i', static_cast<double>(value),
+                       bits);
+    }
+}
+
+const WideRule* RuleFor(const std::string& name)
+{
+    for (const WideRule& rule : WideRules())
+        if (rule.family == name)
+            return &rule;
+    return nullptr;
+}
+
+template <typename Signature>
+struct MakeFamily;
+
+template <typename R, typename... A>
+struct MakeFamily<R(A...)>
+{
+    using Function = R (*)(A...);
+    static WideFamily Make(const char* name, Function portable, Function avx2, Function avx512)
+    {
+        WideFamily family;
+        family.name = name;
+        family.builds[0] = portable != nullptr;
+        family.builds[1] = avx2 != nullptr;
+        family.builds[2] = avx512 != nullptr;
+        family.rule = RuleFor(name);
+        family.kinds = std::string{WideArgument<A>::kind...};
+        constexpr bool invocable = (WideArgument<A>::supported && ...) && ReturnSupported<R>();
+        family.invocable = invocable;
+        const Function builds[3] = {portable, avx2, avx512};
+        const std::size_t arity = sizeof...(A);
+        family.run = [builds, arity](WideBuild build, WideCall& call, std::string& why)
+        {
+            if constexpr (!invocable)
+            {
+                why = "the generic invoker cannot make this family's arguments: give it a runner";
+                return false;
+            }
+            else
+            {
+                const Function function = builds[static_cast<int>(build)];
+                if (function == nullptr)
+                {
+                    why = std::string("no ") + WideBuildName(build) + " build";
+                    return false;
+                }
+                (void)arity;
+                Invoke(function, call, std::index_sequence_for<A...>{});
+                return true;
+            }
+        };
+        return family;
+    }
+};
+
+#define DRIFT_WIDE_REGISTRY_ENTRY(name, result, parameters, arguments)                                                 \
+    MakeFamily<result parameters>::Make(#name, &name##_Default, &name##_AVX2, &name##_AVX512),
+} // namespace
+
+const std::vector<WideFamily>& WideFamilies()
+{
+    static const std::vector<WideFamily> families = {
+        DRIFT_ARRAY_FLOAT_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY) DRIFT_ARRAY_DOUBLE_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)
+            DRIFT_STEREO_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY) DRIFT_MODULATION_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)
+                DRIFT_ENVELOPE_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY) DRIFT_INTERPOLATION_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)
+                    DRIFT_ARRAY_STRETCH_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)
+                        DRIFT_CONVOLUTION_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)
+                            DRIFT_SATURATION_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)
+                                DRIFT_FILTER_RUNNER_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)
+                                    DRIFT_OSCILLATOR_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)
+                                        DRIFT_WAVEFORM_TRANSFORM_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)
+                                            DRIFT_WIDE_PROBE_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)};
+    return families;
+}

@@ -1,0 +1,201 @@
+#pragma once
+
+// The registry of the wide kernel builds, for the differential harness
+// (WideHarnessTest.cpp) and the benchmark (bench/audio/MKernelWideBench.cpp).
+//
+// Every kernel family enters it from the families' own X-macro lists, with
+// its three builds (the wide ones null while not written) and the rule of
+// WideRules.cpp for its name: how to make its arguments (parameter by
+// parameter: arrays with their lengths and value ranges, the count,
+// scalars, state references) and how to compare two builds' results. A
+// family whose wide build exists must have a rule; the issue that writes a
+// family's wide build adds its rule there.
+//
+// A call's arrays are laid out as the harness needs them: every output
+// (and every array written in place) has canaries before and after it;
+// every input that is only read ends where its heap block ends, so that
+// AddressSanitizer reports a read past it; arrays start `offset` elements
+// into their blocks (0 to 7: unaligned by 4 or 8 bytes).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The builds, in table order.
+enum class WideBuild : int
+{
+    Portable = 0,
+    AVX2 = 1,
+    AVX512 = 2
+};
+const char* WideBuildName(WideBuild build);
+
+// The inputs a call is made of.
+enum class WideData
+{
+    Random,  // seeded values in each parameter's range
+    Special, // ±0, subnormals, ±inf, NaN, the rule's switch points, mixed into random values
+    Worked   // the rule's worked values, cycled
+};
+
+// One parameter of a family, in the order of its signature.
+struct WideParam
+{
+    enum class Role
+    {
+        Count,  // the element count (int)
+        Scalar, // a value: cycled from `values` by case, or drawn from [low, high]
+        Input,  // an array that is only read
+        Output, // an array that is written (in place: the array of parameter sameAs)
+        State   // a reference (T&) read and written: one element
+    };
+    Role role = Role::Scalar;
+    double low = -1.0, high = 1.0;
+    std::vector<double> values;
+    // Array length: count * perElement + extra, or lengthOf(count, integer scalars by parameter index).
+    int perElement = 1;
+    int extra = 0;
+    std::function<long(int count, const std::vector<long long>& scalars)> lengthOf;
+    bool specials = true; // whether Special data puts the special values into this input
+    int sameAs = -1;      // an output's input in place
+
+    static WideParam Count() { return Of(Role::Count); }
+    static WideParam Output(int sameAs = -1)
+    {
+        WideParam p = Of(Role::Output);
+        p.sameAs = sameAs;
+        return p;
+    }
+    static WideParam Input(double low, double high, bool specials = true)
+    {
+        WideParam p = Of(Role::Input);
+        p.low = low;
+        p.high = high;
+        p.specials = specials;
+        return p;
+    }
+    static WideParam Values(std::vector<double> values)
+    {
+        WideParam p = Of(Role::Scalar);
+        p.values = std::move(values);
+        return p;
+    }
+    static WideParam State(std::vector<double> values)
+    {
+        WideParam p = Of(Role::State);
+        p.values = std::move(values);
+        return p;
+    }
+    static WideParam Of(Role role)
+    {
+        WideParam p;
+        p.role = role;
+        return p;
+    }
+    WideParam& Length(int perElement_, int extra_ = 0)
+    {
+        perElement = perElement_;
+        extra = extra_;
+        return *this;
+    }
+    WideParam& Length(std::function<long(int, const std::vector<long long>&)> lengthOf_)
+    {
+        lengthOf = std::move(lengthOf_);
+        return *this;
+    }
+};
+
+// How two builds' results must agree: |a - b| <= absolute + relative * |b|
+// or within ulps units in the last place; NaN matches NaN, an infinity only
+// the same infinity. Integers compare exactly.
+struct WideTolerance
+{
+    double absolute = 0.0;
+    double relative = 0.0;
+    int ulps = 0;
+};
+
+struct WideRule
+{
+    std::string family;
+    std::vector<WideParam> params;
+    WideTolerance tolerance;           // the wide builds against the portable one
+    std::vector<double> switchPoints;  // further special inputs
+    std::vector<double> worked;        // the worked inputs
+    std::vector<double> specials = {}; // when given, in place of the element kind's special values
+};
+
+// The rules, by family name (WideRules.cpp).
+const std::vector<WideRule>& WideRules();
+
+// The arrays and scalars of one call of one build.
+class WideCall
+{
+public:
+    // kinds: the element kind of each parameter of the signature ('f' float,
+    // 'd' double, 'i' 32-bit and 'l' 64-bit integer, 'c' char or bool, 'n'
+    // int, '?' a type the generic invoker does not make).
+    WideCall(const WideRule& rule, const std::string& kinds, int count, int offset, bool inPlace, WideData data,
+             unsigned seed);
+    ~WideCall();
+    WideCall(const WideCall&) = delete;
+    WideCall& operator=(const WideCall&) = delete;
+
+    // The argument of parameter k: a pointer to its array or state cell,
+    // or its scalar value.
+    void* Array(int k) const;
+    double Scalar(int k) const;
+    int Count() const { return count; }
+
+    // What the call wrote: every output, in-place array and state, and the
+    // result (kept here by the invoker), as element texts for messages and
+    // bit patterns for comparisons.
+    struct Result
+    {
+        std::string name;
+        char kind; // 'f', 'd', 'i' (32-bit), 'l' (64-bit), 'c' (char / bool)
+        std::vector<double> values;
+        std::vector<std::uint64_t> bits;
+    };
+    std::vector<Result> Results() const;
+    void SetReturn(char kind, double value, std::uint64_t bits);
+
+    // The bytes of all the call's arrays.
+    std::size_t Bytes() const;
+
+    // Empty when every canary is intact and every input unchanged; else what was hit.
+    std::string Damage() const;
+
+    struct Buffer;
+
+private:
+    const WideRule& rule;
+    std::string kinds;
+    int count;
+    std::vector<std::unique_ptr<Buffer>> buffers; // one per parameter (null for count and scalars)
+    std::vector<double> scalars;
+    bool hasReturn = false;
+    Result returned;
+};
+
+// One family of the registry.
+struct WideFamily
+{
+    std::string name;
+    bool builds[3] = {true, false, false}; // which builds exist
+    const WideRule* rule = nullptr;        // null: no rule yet
+    std::string kinds;                     // the parameters' kinds (WideCall)
+    bool invocable = false;                // whether the generic invoker makes every parameter
+    // Runs one build on the call's arguments; false (with the reason) when
+    // the family's parameter types are beyond the generic invoker.
+    std::function<bool(WideBuild, WideCall&, std::string& why)> run;
+};
+
+// Every family of every kernel list and the test families, in list order.
+const std::vector<WideFamily>& WideFamilies();
+
+// The processor's level for the wide builds, and a skip reason for a build
+// below it ("" when the build can run here).
+std::string WideBuildUnavailable(WideBuild build);

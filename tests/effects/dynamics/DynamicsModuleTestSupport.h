@@ -1,0 +1,94 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "MPluginCreateParams.h"
+#include "core/MAudioPlugin.h"
+#include "streams/MMemoryStream.h"
+#include "streams/MStream.h"
+#include "xml/MXmlItem.h"
+
+// What the dynamics family's module tests share: the plug-in core's
+// process-wide configuration as a fresh process without a configuration
+// file leaves it (so that no test reads the user's data folder), channel
+// buffers, parameter setters and the stored state as text.
+namespace DynamicsModuleTest
+{
+
+inline void Configure()
+{
+    if (MAudioPluginBase::AutomationCompatibilityMode == -1)
+    {
+        MAudioPluginBase::AutomationCompatibilityMode = 0;
+        MAudioPlugin::SurroundActivated = 0;
+        MAudioPlugin::AmbisonicsActivated = 0;
+        MAudioPlugin::ConfirmationEnabled = 1;
+        MAudioPlugin::DefaultColorsByType = 1;
+        MAudioPlugin::AllowStyleChangeToFit = 1;
+    }
+}
+
+// Configures the core before a member plug-in is constructed.
+struct Configured
+{
+    Configured() { Configure(); }
+};
+
+// The creation parameters a grid hands to every module it makes.
+inline MPluginCreateParams& GridParams()
+{
+    static MPluginCreateParams params(nullptr, "Driftchamber", "Reverb");
+    return params;
+}
+
+// Channel buffers with their pointer table.
+class Channels
+{
+public:
+    Channels(int channels, int samples) : data(channels, std::vector<float>(samples, 0.0f)), pointers(channels)
+    {
+        for (int c = 0; c < channels; ++c)
+            pointers[c] = data[c].data();
+    }
+    float** Get() { return pointers.data(); }
+    std::vector<float>& operator[](int c) { return data[c]; }
+
+    std::vector<std::vector<float>> data;
+    std::vector<float*> pointers;
+};
+
+// Sets a continuous parameter (edited, processing and previous value), so
+// that the next block does not ramp.
+template <class P>
+void SetValue(P& parameter, double value)
+{
+    parameter.value.SetValue(value);
+    parameter.InitializeByEdited();
+}
+
+// Sets the processing value only: the next block ramps from the previous one.
+template <class P>
+void MoveValue(P& parameter, double value)
+{
+    parameter.SetParameterProcessing(parameter.value.ValueToRatio(value));
+}
+
+// An element as its minimal text form, without the XML declaration.
+inline std::string XmlText(MXmlItem const& item)
+{
+    MMemoryStream stream;
+    item.SaveXML(stream, 0, 1);
+    std::string text(static_cast<std::size_t>(stream.GetSize()), '\0');
+    stream.Seek(0, MStream::FromStart);
+    stream.Read(text.data(), static_cast<long long>(text.size()));
+    if (text.rfind("<?", 0) == 0)
+        text.erase(0, text.find("?>") + 2);
+    while (!text.empty() && (text.front() == '\n' || text.front() == '\r'))
+        text.erase(text.begin());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace DynamicsModuleTest

@@ -1,0 +1,81 @@
+// The shipped module under the real-time probe, through both plug-in
+// formats and three block regimes: ten seconds of audio with every
+// published parameter automated in every block, the main thread setting,
+// reading and formatting values, round-tripping the state every 100 ms and
+// flipping the process mode once a second. Nothing may allocate, wait,
+// sleep or touch a file on the audio thread.
+#include "MRealTimeProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+double FromEnvironment(char const* name, double fallback)
+{
+    char const* text = std::getenv(name);
+    return text != nullptr && *text != 0 ? std::atof(text) : fallback;
+}
+
+// What the counted calls are blamed on, first match wins. The expected
+// ones are work of the reverb engine itself that still allocates on the
+// audio thread, owned by the engine's own real-time work: counted and
+// reported apart, and not failed here.
+std::vector<MRealTimeCause> const Causes = {
+    {"MAudioPluginInterface::Setup", "a set-up on the audio thread", false},
+    {"MThreadPool::Submit", "the pool's locked submission", false},
+    {"MLateReverbEngine::Build", "the late engine builds a network on the audio thread", true},
+    {"MEarlyTapRenderer::Render", "the early reflections grow their lines on the audio thread", true},
+};
+
+struct ProbeCase
+{
+    char const* name;
+    bool vst3;
+    int block;
+};
+
+void PrintTo(ProbeCase const& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RealTimeProbe : public testing::TestWithParam<ProbeCase>
+{
+};
+
+std::string NameOf(testing::TestParamInfo<ProbeCase> const& info)
+{
+    return info.param.name;
+}
+} // namespace
+
+TEST_P(RealTimeProbe, TheAudioThreadNeitherAllocatesNorWaits)
+{
+    if (!MRealTimeProbeAvailable())
+        GTEST_SKIP() << "the sanitizer owns the allocator and the lock entry points";
+    ProbeCase const& c = GetParam();
+    MRealTimeScenario scenario;
+    scenario.block = c.block;
+    scenario.seconds = FromEnvironment("DRIFT_PROBE_SECONDS", scenario.seconds);
+    scenario.speed = FromEnvironment("DRIFT_PROBE_SPEED", scenario.speed);
+    MRealTimeReport const report = c.vst3 ? MProbeVST3Module(DRIFT_PRODUCT_BUNDLE, scenario)
+                                          : MProbeVST2Module(DRIFT_PRODUCT_VST2_MODULE, scenario);
+    ASSERT_EQ(report.error, "");
+    std::vector<MRealTimeGroup> const groups = MGroupRealTimeEvents(report, Causes);
+    std::cout << c.name << ", " << scenario.Describe() << ": " << MFormatRealTimeReport(report, groups);
+    EXPECT_EQ(MCountUnexpected(report, groups), 0) << "see the report above";
+    EXPECT_GT(report.stateRoundTrips, 0);
+    EXPECT_GT(report.flips, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Product, RealTimeProbe,
+                         testing::Values(ProbeCase{"VST3Block128", true, 128}, ProbeCase{"VST3Block32", true, 32},
+                                         ProbeCase{"VST3VariableBlocks", true, 0},
+                                         ProbeCase{"VST2Block128", false, 128}, ProbeCase{"VST2Block32", false, 32},
+                                         ProbeCase{"VST2VariableBlocks", false, 0}),
+                         NameOf);

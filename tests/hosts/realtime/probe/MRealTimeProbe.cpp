@@ -1,0 +1,633 @@
+#include "MRealTimeProbe.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
+#include "MVST3HostObjects.h"
+#include "MVST3TestHost.h"
+#include "MVst2TestHost.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "public.sdk/source/common/memorystream.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "support/realtime/MAllocationTrap.h"
+#include "support/realtime/MRealTimeRecorder.h"
+#include "support/realtime/MWaitProbe.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr double Pi = 3.14159265358979323846;
+
+// The counters of one watched call on the audio thread.
+struct Watch
+{
+    MAllocationTrap allocations;
+    MWaitProbe waits;
+    long Total() const { return allocations.GetCount() + waits.GetTotal(); }
+};
+
+// The main thread stops the audio thread between two blocks (as a host
+// stops calling process before it deactivates) and lets it go on again.
+class AudioGate
+{
+public:
+    void Stop()
+    {
+        request.store(true);
+        while (!stopped.load() && !finished.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    void Resume()
+    {
+        request.store(false);
+        while (stopped.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    // Audio thread, between blocks.
+    void Boundary()
+    {
+        if (!request.load())
+            return;
+        stopped.store(true);
+        while (request.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        stopped.store(false);
+    }
+    std::atomic<bool> finished{false};
+
+private:
+    std::atomic<bool> request{false};
+    std::atomic<bool> stopped{false};
+};
+
+// The value parameter k has at t seconds: each sweeps its range at a rate of
+// its own, so stepped ones change step now and then and continuous ones in
+// every block.
+double Automated(int k, double t)
+{
+    return 0.5 + 0.49 * std::sin(2.0 * Pi * (0.15 + 0.045 * k) * t + 0.7 * k);
+}
+
+// Block lengths: fixed, or drawn from 1 to maxBlock.
+class BlockSizes
+{
+public:
+    explicit BlockSizes(MRealTimeScenario const& s) : fixed(s.block), largest(s.maxBlock) {}
+    int Next()
+    {
+        if (fixed > 0)
+            return fixed;
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return 1 + static_cast<int>((state >> 33) % static_cast<std::uint64_t>(largest));
+    }
+
+private:
+    int fixed;
+    int largest;
+    std::uint64_t state = 0x2545F4914F6CDD1DULL;
+};
+
+// A dry signal: decaying noise bursts twice a second.
+void FillInput(float* left, float* right, int n, long position, double rate)
+{
+    std::uint32_t seed = static_cast<std::uint32_t>(position * 2654435761u);
+    for (int i = 0; i < n; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        double const t = std::fmod((position + i) / rate, 0.5);
+        float const noise = static_cast<float>(static_cast<std::int32_t>(seed) / 2147483648.0);
+        float const v = static_cast<float>(std::exp(-t * 30.0)) * noise * 0.5f;
+        left[i] = v;
+        right[i] = -v;
+    }
+}
+
+// The main thread's schedule, in samples of audio rendered.
+struct Schedule
+{
+    explicit Schedule(MRealTimeScenario const& s)
+        : state(static_cast<long>(s.statePeriod * s.sampleRate)), flip(static_cast<long>(s.flipPeriod * s.sampleRate))
+    {
+        nextState = state;
+        nextFlip = flip;
+    }
+    bool StateDue(long position)
+    {
+        if (state <= 0 || position < nextState)
+            return false;
+        while (nextState <= position)
+            nextState += state;
+        return true;
+    }
+    bool FlipDue(long position)
+    {
+        if (flip <= 0 || position < nextFlip)
+            return false;
+        while (nextFlip <= position)
+            nextFlip += flip;
+        return true;
+    }
+    long state, flip, nextState = 0, nextFlip = 0;
+};
+
+// The audio thread's loop around one watched block call.
+template <class Block>
+void RunAudio(MRealTimeScenario const& s, AudioGate& gate, std::atomic<long>& position, MRealTimeReport& report,
+              Block&& block)
+{
+    long const total = static_cast<long>(s.seconds * s.sampleRate);
+    BlockSizes sizes(s);
+    auto const start = Clock::now();
+    long done = 0;
+    while (done < total)
+    {
+        gate.Boundary();
+        int const n = static_cast<int>(std::min<long>(sizes.Next(), total - done));
+        bool offline = false;
+        auto const began = Clock::now();
+        long const counted = block(done, n, offline);
+        auto const ended = Clock::now();
+        report.counted += counted;
+        report.countedOffline += offline ? counted : 0;
+        report.blockMicroseconds.push_back(std::chrono::duration<double, std::micro>(ended - began).count());
+        ++report.blocks;
+        done += n;
+        position.store(done);
+        // No faster than speed times real time.
+        auto const due = start + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(done / (s.sampleRate * s.speed)));
+        if (due > Clock::now())
+            std::this_thread::sleep_until(due);
+    }
+    gate.finished.store(true);
+}
+
+// The recorded stacks as module frames.
+void CollectEvents(std::string const& module, MRealTimeReport& report)
+{
+    MRealTimeRecorder::Stop();
+    std::string const name = module.substr(module.find_last_of('/') + 1);
+    report.overflow = MRealTimeRecorder::GetOverflowCount();
+    for (int i = 0; i < MRealTimeRecorder::GetEventCount(); ++i)
+    {
+        MRealTimeRecorder::Event const& e = MRealTimeRecorder::GetEvent(i);
+        MRealTimeEvent event;
+        event.what = e.what;
+        event.count = e.count;
+        std::vector<std::string> any;
+        for (int f = 0; f < e.frames; ++f)
+        {
+            MRealTimeRecorder::Frame const frame = MRealTimeRecorder::Symbolize(e.stack[f]);
+            std::string const file = frame.file.substr(frame.file.find_last_of('/') + 1);
+            std::string const function = frame.function.empty() ? "?" : frame.function;
+            if (file == name)
+                event.functions.push_back(function);
+            else if (any.size() < 6)
+                any.push_back(function + " (" + file + ")");
+        }
+        if (event.functions.empty())
+            event.functions = any;
+        report.events.push_back(std::move(event));
+    }
+}
+
+// The function's name without its parameter list, for short reports.
+std::string ShortName(std::string const& function)
+{
+    int depth = 0;
+    for (std::size_t i = 0; i < function.size(); ++i)
+    {
+        char const c = function[i];
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (c == '(' && depth == 0 && i > 0)
+            return function.substr(0, i);
+    }
+    return function;
+}
+} // namespace
+
+std::string MRealTimeScenario::Describe() const
+{
+    std::ostringstream text;
+    if (block > 0)
+        text << "block " << block;
+    else
+        text << "blocks of 1 to " << maxBlock;
+    text << ", " << seconds << " s at " << sampleRate << " Hz";
+    return text.str();
+}
+
+double MRealTimeReport::MedianMicroseconds() const
+{
+    if (blockMicroseconds.empty())
+        return 0.0;
+    std::vector<double> sorted = blockMicroseconds;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    return sorted[sorted.size() / 2];
+}
+
+double MRealTimeReport::WorstMicroseconds() const
+{
+    return blockMicroseconds.empty() ? 0.0 : *std::max_element(blockMicroseconds.begin(), blockMicroseconds.end());
+}
+
+bool MRealTimeProbeAvailable()
+{
+    return MAllocationTrap::Available() && MWaitProbe::Available();
+}
+
+// ---------------------------------------------------------------------------
+// VST 3
+
+MRealTimeReport MProbeVST3Module(std::string const& bundle, MRealTimeScenario const& s)
+{
+    MRealTimeReport report;
+    MVST3TestModule module;
+    if (!module.Open(bundle, report.error))
+        return report;
+    IPluginFactory* factory = module.GetFactory();
+    PClassInfo info;
+    IComponent* component = nullptr;
+    if (factory->getClassInfo(0, &info) != kResultOk ||
+        factory->createInstance(info.cid, IComponent::iid, reinterpret_cast<void**>(&component)) != kResultOk ||
+        component == nullptr)
+    {
+        report.error = "no component";
+        return report;
+    }
+    HostApplication host;
+    IAudioProcessor* processor = nullptr;
+    IEditController* controller = nullptr;
+    if (component->initialize(&host) != kResultOk ||
+        component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor)) != kResultOk ||
+        component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller)) != kResultOk)
+    {
+        report.error = "no processor or controller";
+        component->release();
+        return report;
+    }
+
+    // The published parameters: everything a host may automate.
+    std::vector<ParamID> ids;
+    ParamID bypass = 0;
+    bool hasBypass = false;
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        ParameterInfo p = {};
+        if (controller->getParameterInfo(i, p) != kResultOk || (p.flags & ParameterInfo::kCanAutomate) == 0)
+            continue;
+        if ((p.flags & ParameterInfo::kIsBypass) != 0)
+        {
+            bypass = p.id;
+            hasBypass = true;
+        }
+        ids.push_back(p.id);
+    }
+
+    int const largest = s.block > 0 ? s.block : s.maxBlock;
+    ProcessSetup setup = {kRealtime, kSample32, largest, s.sampleRate};
+    processor->setupProcessing(setup);
+    component->setActive(true);
+    processor->setProcessing(true);
+
+    // Everything the audio thread hands over is built before it starts.
+    MVST3ProcessBuffers buffers;
+    buffers.Prepare({2}, {2}, largest);
+    MVST3ParameterChanges changes;
+    std::vector<MVST3ParamValueQueue*> queues;
+    for (ParamID id : ids)
+    {
+        int32 index = 0;
+        auto* queue = static_cast<MVST3ParamValueQueue*>(changes.addParameterData(id, index));
+        queue->points.assign(2, MVST3ParamValueQueue::Point{0, 0.0});
+        queues.push_back(queue);
+    }
+    MVST3EventList events, outEvents;
+    outEvents.events.reserve(8192);
+    ProcessData data;
+    buffers.Bind(data, largest);
+    data.inputParameterChanges = &changes;
+    data.inputEvents = &events;
+    data.outputEvents = &outEvents;
+    std::atomic<int> mode{kRealtime};
+    report.blockMicroseconds.reserve(static_cast<std::size_t>(s.seconds * s.sampleRate) + 16);
+
+    MRealTimeRecorder::Start();
+    AudioGate gate;
+    std::atomic<long> position{0};
+    bool finite = true;
+    std::thread audio(
+        [&]
+        {
+            RunAudio(s, gate, position, report,
+                     [&](long at, int n, bool& offline)
+                     {
+                         FillInput(buffers.Input(0, 0), buffers.Input(0, 1), n, at, s.sampleRate);
+                         double const t0 = at / s.sampleRate, t1 = (at + n) / s.sampleRate;
+                         for (std::size_t k = 0; k < queues.size(); ++k)
+                         {
+                             auto& points = queues[k]->points;
+                             bool const isBypass = hasBypass && ids[k] == bypass;
+                             // Bypass on for a tenth of a second every two seconds.
+                             auto value = [&](double t)
+                             {
+                                 return isBypass ? (std::fmod(t, 2.0) < 0.1 ? 1.0 : 0.0) : Automated(int(k), t);
+                             };
+                             points[0] = {0, value(t0)};
+                             points[1] = {n - 1, value(t1)};
+                         }
+                         buffers.Bind(data, n);
+                         data.processMode = mode.load();
+                         offline = data.processMode == kOffline;
+                         outEvents.events.clear();
+                         long counted = 0;
+                         {
+                             Watch watch;
+                             processor->process(data);
+                             counted = watch.Total();
+                         }
+                         for (int c = 0; c < 2; ++c)
+                             for (int i = 0; i < n; ++i)
+                                 finite = finite && std::isfinite(buffers.Output(0, c)[i]);
+                         return counted;
+                     });
+        });
+
+    // The host's main thread.
+    Schedule schedule(s);
+    std::size_t next = 0;
+    while (!gate.finished.load())
+    {
+        long const at = position.load();
+        if (schedule.StateDue(at))
+        {
+            MemoryStream saved;
+            if (component->getState(&saved) == kResultOk)
+            {
+                saved.seek(0, IBStream::kIBSeekSet, nullptr);
+                component->setState(&saved);
+                ++report.stateRoundTrips;
+            }
+        }
+        if (schedule.FlipDue(at))
+        {
+            gate.Stop();
+            processor->setProcessing(false);
+            component->setActive(false);
+            setup.processMode = setup.processMode == kRealtime ? kOffline : kRealtime;
+            processor->setupProcessing(setup);
+            component->setActive(true);
+            processor->setProcessing(true);
+            mode.store(setup.processMode);
+            ++report.flips;
+            gate.Resume();
+        }
+        for (int k = 0; k < 8 && !ids.empty(); ++k, ++next)
+        {
+            ParamID const id = ids[next % ids.size()];
+            double const v = Automated(static_cast<int>(next % 97), next * 0.001);
+            if (!(hasBypass && id == bypass))
+                controller->setParamNormalized(id, v);
+            (void)controller->getParamNormalized(id);
+            String128 text = {};
+            controller->getParamStringByValue(id, v, text);
+            report.mainThreadCalls += 3;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    audio.join();
+    CollectEvents(MVST3TestModule::SharedObjectOf(bundle), report);
+    if (!finite)
+        report.error = "the output held a sample that is not a finite number";
+
+    processor->setProcessing(false);
+    component->setActive(false);
+    controller->release();
+    processor->release();
+    component->terminate();
+    component->release();
+    module.Close();
+    return report;
+}
+
+// ---------------------------------------------------------------------------
+// VST 2
+
+MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario const& s)
+{
+    using namespace Vst2;
+    MRealTimeReport report;
+    MVst2TestHost host;
+    host.recordCalls = false;
+    if (!host.Load(path))
+    {
+        report.error = host.GetError();
+        return report;
+    }
+    AEffect* effect = host.Create();
+    if (effect == nullptr)
+    {
+        report.error = "no effect";
+        return report;
+    }
+    int const largest = s.block > 0 ? s.block : s.maxBlock;
+    host.Dispatch(Eff::Open);
+    host.Dispatch(Eff::SetSampleRate, 0, 0, nullptr, static_cast<float>(s.sampleRate));
+    host.Dispatch(Eff::SetBlockSize, 0, largest);
+    host.Dispatch(Eff::MainsChanged, 0, 1);
+    host.Dispatch(Eff::StartProcess);
+    int const parameters = effect->numParams;
+    int const inputs = std::max(effect->numInputs, 0);
+    int const outputs = std::max(effect->numOutputs, 0);
+    std::vector<std::vector<float>> in(static_cast<std::size_t>(std::max(inputs, 2)),
+                                       std::vector<float>(static_cast<std::size_t>(largest)));
+    std::vector<std::vector<float>> out(static_cast<std::size_t>(std::max(outputs, 2)),
+                                        std::vector<float>(static_cast<std::size_t>(largest)));
+    std::vector<float*> inPointers, outPointers;
+    for (auto& channel : in)
+        inPointers.push_back(channel.data());
+    for (auto& channel : out)
+        outPointers.push_back(channel.data());
+    report.blockMicroseconds.reserve(static_cast<std::size_t>(s.seconds * s.sampleRate) + 16);
+
+    MRealTimeRecorder::Start();
+    AudioGate gate;
+    std::atomic<long> position{0};
+    bool finite = true;
+    std::thread audio(
+        [&]
+        {
+            RunAudio(s, gate, position, report,
+                     [&](long at, int n, bool& offline)
+                     {
+                         FillInput(inPointers[0], inPointers[1], n, at, s.sampleRate);
+                         offline = host.processLevel.load() == ProcessLevel::Offline;
+                         double const t = at / s.sampleRate;
+                         long counted = 0;
+                         {
+                             // The host's automation arrives on the audio
+                             // thread before the block.
+                             Watch watch;
+                             for (int k = 0; k < parameters; ++k)
+                                 host.SetParameter(k, static_cast<float>(Automated(k, t)));
+                             host.ProcessReplacing(inPointers.data(), outPointers.data(), n);
+                             counted = watch.Total();
+                         }
+                         for (int c = 0; c < 2 && c < outputs; ++c)
+                             for (int i = 0; i < n; ++i)
+                                 finite = finite && std::isfinite(outPointers[c][i]);
+                         return counted;
+                     });
+        });
+
+    Schedule schedule(s);
+    int next = 0;
+    auto lastIdle = Clock::now();
+    while (!gate.finished.load())
+    {
+        long const at = position.load();
+        if (schedule.StateDue(at))
+        {
+            void* chunk = nullptr;
+            auto const size = host.Dispatch(Eff::GetChunk, 0, 0, &chunk);
+            if (size > 0 && chunk != nullptr)
+            {
+                std::vector<char> copy(static_cast<char*>(chunk), static_cast<char*>(chunk) + size);
+                host.Dispatch(Eff::SetChunk, 0, size, copy.data());
+                ++report.stateRoundTrips;
+            }
+        }
+        if (schedule.FlipDue(at))
+        {
+            std::int32_t const level =
+                host.processLevel.load() == ProcessLevel::Offline ? ProcessLevel::Realtime : ProcessLevel::Offline;
+            if (report.flips % 2 == 0)
+                // Most hosts only change their answer: the plug-in finds out
+                // in its next block.
+                host.processLevel.store(level);
+            else
+            {
+                // Others stop and start processing around the change.
+                gate.Stop();
+                host.Dispatch(Eff::StopProcess);
+                host.Dispatch(Eff::MainsChanged, 0, 0);
+                host.processLevel.store(level);
+                host.Dispatch(Eff::MainsChanged, 0, 1);
+                host.Dispatch(Eff::StartProcess);
+                gate.Resume();
+            }
+            ++report.flips;
+        }
+        // The editor's idle calls, as a host sends them with its window open.
+        if (Clock::now() - lastIdle > std::chrono::milliseconds(5))
+        {
+            host.Dispatch(Eff::EditIdle);
+            lastIdle = Clock::now();
+        }
+        for (int k = 0; k < 8 && parameters > 0; ++k, ++next)
+        {
+            int const index = next % parameters;
+            host.SetParameter(index, static_cast<float>(Automated(next % 97, next * 0.001)));
+            (void)host.GetParameter(index);
+            char text[256] = {};
+            host.Dispatch(Eff::GetParamDisplay, index, 0, text);
+            report.mainThreadCalls += 3;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    audio.join();
+    CollectEvents(path, report);
+    if (!finite)
+        report.error = "the output held a sample that is not a finite number";
+    host.Dispatch(Eff::StopProcess);
+    host.Dispatch(Eff::MainsChanged, 0, 0);
+    host.Close();
+    return report;
+}
+
+// ---------------------------------------------------------------------------
+// reports
+
+std::vector<MRealTimeGroup> MGroupRealTimeEvents(MRealTimeReport const& report,
+                                                 std::vector<MRealTimeCause> const& causes)
+{
+    std::map<std::tuple<bool, std::string, std::string, std::string>, long> counts;
+    for (MRealTimeEvent const& e : report.events)
+    {
+        MRealTimeCause const* cause = nullptr;
+        for (MRealTimeCause const& c : causes)
+        {
+            for (std::string const& function : e.functions)
+                if (function.find(c.marker) != std::string::npos)
+                {
+                    cause = &c;
+                    break;
+                }
+            if (cause != nullptr)
+                break;
+        }
+        std::string where;
+        for (std::size_t f = 0; f < e.functions.size() && f < 6; ++f)
+            where += (f > 0 ? " < " : "") + ShortName(e.functions[f]);
+        bool const expected = cause != nullptr && cause->expected;
+        counts[{expected, cause != nullptr ? cause->cause : "unattributed", e.what, where}] += e.count;
+    }
+    std::vector<MRealTimeGroup> groups;
+    for (auto const& [key, count] : counts)
+        groups.push_back({std::get<1>(key), std::get<0>(key), std::get<2>(key), std::get<3>(key), count});
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](MRealTimeGroup const& a, MRealTimeGroup const& b)
+                     {
+                         if (a.expected != b.expected)
+                             return !a.expected;
+                         if (a.cause != b.cause)
+                             return a.cause < b.cause;
+                         return a.count > b.count;
+                     });
+    return groups;
+}
+
+long MCountUnexpected(MRealTimeReport const& report, std::vector<MRealTimeGroup> const& groups)
+{
+    long n = report.overflow;
+    for (MRealTimeGroup const& g : groups)
+        n += g.expected ? 0 : g.count;
+    return n;
+}
+
+std::string MFormatRealTimeReport(MRealTimeReport const& report, std::vector<MRealTimeGroup> const& groups)
+{
+    std::ostringstream text;
+    text << report.blocks << " blocks, " << report.counted << " counted on the audio thread (" << report.countedOffline
+         << " in offline blocks)";
+    if (report.overflow > 0)
+        text << " (" << report.overflow << " beyond the recorder)";
+    text << "; " << report.stateRoundTrips << " state round trips, " << report.flips << " mode flips, "
+         << report.mainThreadCalls << " main-thread value calls; block median " << report.MedianMicroseconds()
+         << " us, worst " << report.WorstMicroseconds() << " us\n";
+    long expected = 0;
+    for (MRealTimeGroup const& g : groups)
+        expected += g.expected ? g.count : 0;
+    text << "  unexpected: " << MCountUnexpected(report, groups) << ", expected (known, owned elsewhere): " << expected
+         << "\n";
+    for (MRealTimeGroup const& g : groups)
+        text << "  " << g.count << " x " << g.what << " [" << (g.expected ? "expected: " : "") << g.cause << "] "
+             << g.where << "\n";
+    return text.str();
+}

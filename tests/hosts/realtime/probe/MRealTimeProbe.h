@@ -1,0 +1,89 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A real-time probe of a built plug-in module, driven as a busy host drives
+// it: an audio thread renders blocks, every published parameter automated
+// in every block, while the host's main thread sets, reads and formats
+// values in a loop, saves and loads the state every statePeriod seconds of
+// audio and flips the process mode between real time and offline every
+// flipPeriod seconds. Only the audio thread's calls into the module are
+// watched (VST3 process; VST2 setParameter and processReplacing): the
+// allocation trap and the wait probe count there, and the recorder keeps
+// the stack of each counted call.
+//
+// The audio thread runs at most speed times faster than real time, so that
+// the main thread's work overlaps a fixed amount of audio whatever the
+// machine.
+struct MRealTimeScenario
+{
+    double seconds = 10.0;
+    double sampleRate = 48000.0;
+    // The host's block; 0 for sizes drawn from 1 to maxBlock.
+    int block = 128;
+    int maxBlock = 512;
+    double speed = 6.0;
+    double statePeriod = 0.1;
+    double flipPeriod = 1.0;
+    // A label for reports ("block 128").
+    std::string Describe() const;
+};
+
+// Counted calls on the audio thread with one stack, and where they came
+// from.
+struct MRealTimeEvent
+{
+    std::string what;                   // "malloc", "futex wait", ...
+    long count = 0;                     // calls with this stack
+    std::vector<std::string> functions; // innermost first, module frames only
+};
+
+struct MRealTimeReport
+{
+    std::string error; // empty when the run went through
+    long blocks = 0;
+    long counted = 0;        // allocations and waits together
+    long countedOffline = 0; // of them, in blocks the host rendered offline
+    long overflow = 0;
+    int stateRoundTrips = 0;
+    int flips = 0;
+    long mainThreadCalls = 0;
+    std::vector<MRealTimeEvent> events;
+    // The duration of every watched block, in microseconds.
+    std::vector<double> blockMicroseconds;
+    double MedianMicroseconds() const;
+    double WorstMicroseconds() const;
+};
+
+// What a counted call is blamed on: the first entry of the table whose
+// marker is part of the name of any function on its stack. Expected causes
+// are known faults that other work owns: counted and reported apart.
+struct MRealTimeCause
+{
+    char const* marker;
+    char const* cause;
+    bool expected;
+};
+
+// Whether the probe can count in this build (not under a sanitizer).
+bool MRealTimeProbeAvailable();
+MRealTimeReport MProbeVST3Module(std::string const& bundle, MRealTimeScenario const& scenario);
+MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario const& scenario);
+
+// The events grouped by cause (unmatched: "unattributed", not expected),
+// kind and innermost frames, with counts: unexpected causes first, then
+// the biggest groups.
+struct MRealTimeGroup
+{
+    std::string cause;
+    bool expected = false;
+    std::string what;
+    std::string where; // the innermost module frames, " < " between
+    long count = 0;
+};
+// Counted calls of unexpected causes, with those the recorder could not keep.
+long MCountUnexpected(MRealTimeReport const& report, std::vector<MRealTimeGroup> const& groups);
+std::vector<MRealTimeGroup> MGroupRealTimeEvents(MRealTimeReport const& report,
+                                                 std::vector<MRealTimeCause> const& causes);
+std::string MFormatRealTimeReport(MRealTimeReport const& report, std::vector<MRealTimeGroup> const& groups);

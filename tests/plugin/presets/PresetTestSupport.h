@@ -1,0 +1,270 @@
+#pragma once
+
+// What the preset database tests share: a data home of their own for every
+// test (HOME, XDG_DATA_HOME and XDG_DATA_DIRS in a fresh mkdtemp folder, the
+// well-known-folder table composed again from them), files as bytes, an
+// owner that does nothing, and child processes of the database tool with
+// pipes on their standard input and output.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/MPresetBase.h"
+#include "files/MFile.h"
+#include "files/MPathFormat.h"
+#include "kernel/events/MEventTestSupport.h"
+#include "presets/MPresetManager.h"
+#include "runtime/MException.h"
+#include "text/MString.h"
+#include "xml/MXmlItem.h"
+
+extern char** environ;
+
+namespace PresetTest
+{
+
+namespace fs = std::filesystem;
+
+inline std::string Text(MStringT<60> const& text)
+{
+    return MPathText::Encode(text);
+}
+
+inline MStringT<60> M(std::string const& text)
+{
+    return MPathText::Decode(text);
+}
+
+inline std::string ReadBytes(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(std::string const& path, std::string const& bytes)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The message of the MException that f throws; "<no exception>" otherwise.
+template <typename F>
+std::string ErrorOf(F&& f)
+{
+    try
+    {
+        f();
+    }
+    catch (MException const& e)
+    {
+        return Text(e.GetMessage());
+    }
+    return "<no exception>";
+}
+
+// An owner whose presets the tests write themselves.
+class Owner : public MPresetBase
+{
+};
+
+// Adds a named preset at the end of the root; the change for Change.
+struct AddPreset
+{
+    std::string name;
+    bool operator()(MXmlItem& root) const
+    {
+        root.AddSubItem(MStringT<60>("preset"))->SetAttribute(MStringT<60>("name"), MVariant(M(name)));
+        return true;
+    }
+};
+
+// The names of the presets anywhere in the document, in document order.
+inline std::vector<std::string> PresetNames(MXmlItem& root)
+{
+    std::vector<std::string> names;
+    MXmlItem::IteratorRecursive it;
+    it.Reset(root);
+    while (++it)
+        if (Text(it->GetName()) == "preset")
+            names.push_back(Text(it->GetAttribute(MStringT<60>("name"), MStringT<60>())));
+    return names;
+}
+
+class DataHomeTest : public EventLockTest
+{
+protected:
+    void SetUp() override
+    {
+        EventLockTest::SetUp();
+        for (char const* name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
+        {
+            char const* value = std::getenv(name);
+            saved.push_back({name, value != nullptr, value != nullptr ? value : ""});
+        }
+        char pattern[] = "/tmp/drift-presets-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        root = pattern;
+        fs::create_directories(root + "/home");
+        fs::create_directories(root + "/global");
+        setenv("HOME", (root + "/home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (root + "/global").c_str(), 1);
+        MFile::SystemPath::Reset();
+    }
+    void TearDown() override
+    {
+        for (Saved const& s : saved)
+            if (s.set)
+                setenv(s.name, s.value.c_str(), 1);
+            else
+                unsetenv(s.name);
+        MFile::SystemPath::Reset();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // The user's data folder and a file at its top.
+    std::string Data() const { return root + "/data/Tarvolin"; }
+    std::string Data(std::string const& name) const { return Data() + "/" + name; }
+    // The machine-wide data folder.
+    std::string Global() const { return root + "/global/Tarvolin"; }
+
+    struct Saved
+    {
+        char const* name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> saved;
+    std::string root;
+};
+
+// The database tool, built beside the test program.
+inline std::string ToolPath()
+{
+    std::error_code error;
+    return (fs::read_symlink("/proc/self/exe", error).parent_path() / "presets" / "tools" / "preset_database_tool")
+        .string();
+}
+
+// A run of the database tool (tools/MPresetDatabaseTool.cpp) with its
+// standard input and output on pipes; the environment is the test's.
+class Child
+{
+public:
+    // With otherUser set the tool runs as the user "nobody" (for a test
+    // run with every permission, which would read any file).
+    explicit Child(std::vector<std::string> const& arguments, bool otherUser = false)
+    {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            return;
+        std::string const tool = ToolPath();
+        std::vector<std::string> all = {tool};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (otherUser)
+        {
+            pid = fork();
+            if (pid == 0)
+            {
+                // Only what may run between fork and exec.
+                if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                    setuid(65534) != 0)
+                    _exit(127);
+                execve(tool.c_str(), argv.data(), environ);
+                _exit(127);
+            }
+        }
+        else
+        {
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+            if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+                pid = -1;
+            posix_spawn_file_actions_destroy(&actions);
+        }
+        close(in[0]);
+        close(out[1]);
+        input = in[1];
+        output = out[0];
+    }
+    ~Child()
+    {
+        if (pid > 0 && !waited)
+        {
+            kill(pid, SIGKILL);
+            Wait();
+        }
+        CloseInput();
+        if (output >= 0)
+            close(output);
+    }
+    Child(Child const&) = delete;
+    Child& operator=(Child const&) = delete;
+
+    bool Started() const { return pid > 0; }
+
+    // The next line the tool printed, without its end; empty at the end.
+    std::string ReadLine()
+    {
+        std::string line;
+        char c;
+        while (read(output, &c, 1) == 1)
+        {
+            if (c == '\n')
+                return line;
+            line += c;
+        }
+        return line;
+    }
+    void Send(std::string const& line)
+    {
+        std::string const text = line + "\n";
+        ssize_t const written = write(input, text.data(), text.size());
+        (void)written;
+    }
+    void CloseInput()
+    {
+        if (input >= 0)
+            close(input);
+        input = -1;
+    }
+    void Kill() { kill(pid, SIGKILL); }
+    // The exit status (-1 when the tool did not exit normally).
+    int Wait()
+    {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        waited = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid = -1;
+    int input = -1;
+    int output = -1;
+    bool waited = false;
+};
+
+} // namespace PresetTest
