@@ -4,6 +4,10 @@
 #include "parameters/MParameter.h"
 #include "text/MString.h"
 
+// The documentation text under key, the help of a module's parameter (empty
+// when the product has none).
+MStringT<4> MModuleParameterHelp(char const* key);
+
 // How the grid's small modules declare a continuous parameter: the range and
 // default on its value, the value set to the default, the declaration on the
 // plug-in (SetD), and the plug-in's change notification switched off. These

@@ -8,6 +8,7 @@
 #include "MAccelerate.h"
 #include "MIpp.h"
 #include "core/MVoiceInfo.h"
+#include "dynamics/MModuleParameter.h"
 #include "dynamics/MPluginBasic.h"
 #include "events/MRealTimeScope.h"
 #include "kernels/MArrayKernels.h"
@@ -88,12 +89,6 @@ char const* const CompanderRatioHelp =
 
 // The compander group's colour: opaque, red 127, green 93, blue 0.
 constexpr std::uint32_t CompanderColor = 0xff005d7fu;
-
-// The documentation text under key, empty when the product has none.
-MStringT<4> Documentation(char const* key)
-{
-    return MStringT<4>(MGlobalsInstance.LoadDocumentation(MStringT<60>(key)));
-}
 
 // Gives a continuous parameter its range and default, sets it to the
 // default, declares it on the plug-in and sets its version attribute.
@@ -281,9 +276,10 @@ void MSaturatorPlugin::InitializePluginFeatures()
         Declare(companderThreshold, *this, "Threshold", "CompanderThreshold", CompanderThresholdHelp,
                 static_cast<double>(0.01f), 1.0, 0.1, 140500);
         Declare(companderRatio, *this, "Ratio", "CompanderRatio", CompanderRatioHelp, 1.0, 20.0, 20.0, 140500);
-        Declare(companderAttack, *this, "Attack", "CompanderAttack", Documentation("D_Attack"), 0.0, 1.0, 0.01, 140500);
-        Declare(companderRelease, *this, "Release", "CompanderRelease", Documentation("D_Release"), 0.001, 10.0, 0.1,
+        Declare(companderAttack, *this, "Attack", "CompanderAttack", MModuleParameterHelp("D_Attack"), 0.0, 1.0, 0.01,
                 140500);
+        Declare(companderRelease, *this, "Release", "CompanderRelease", MModuleParameterHelp("D_Release"), 0.001, 10.0,
+                0.1, 140500);
     }
     if (ceilingMode)
         ceiling = 1.0;

@@ -13,12 +13,6 @@ char const* const PanoramaHelp = "<name>Panorama</name> defines the output panor
 char const* const GainLeftHelp = "<name>Gain left</name> defines the output volume adjustment for the left channel.";
 char const* const GainRightHelp = "<name>Gain right</name> defines the output volume adjustment for the right channel.";
 
-// The documentation text under key, empty when the product has none.
-MStringT<4> Documentation(char const* key)
-{
-    return MStringT<4>(MGlobalsInstance.LoadDocumentation(MStringT<60>(key)));
-}
-
 } // namespace
 
 MVolumePanoramaPlugin::MVolumePanoramaPlugin(MPluginCreateParams& params) : MAudioPlugin(params)
@@ -42,11 +36,11 @@ void MVolumePanoramaPlugin::InitializePluginFeatures()
     MDeclareModuleParameter(gain, *this, "Gain", "", GainHelp, -24.0, 24.0, 0.0);
     gain.alternativeName = "Output";
     MDeclareModuleParameter(panorama, *this, "Panorama", "", PanoramaHelp, -1.0, 1.0, 0.0);
-    MDeclareModuleParameter(panoramaLaw, *this, "Panorama law", "PanoramaLaw", Documentation("P_PanLaw"), -12.0, 12.0,
-                            6.0);
+    MDeclareModuleParameter(panoramaLaw, *this, "Panorama law", "PanoramaLaw", MModuleParameterHelp("P_PanLaw"), -12.0,
+                            12.0, 6.0);
     MDeclareModuleParameter(gainLeft, *this, "Gain left", "GainLeft", GainLeftHelp, -24.0, 24.0, 0.0);
     MDeclareModuleParameter(gainRight, *this, "Gain right", "GainRight", GainRightHelp, -24.0, 24.0, 0.0);
-    MDeclareModuleParameter(widening, *this, "Widening", "", Documentation("P_Widening"),
+    MDeclareModuleParameter(widening, *this, "Widening", "", MModuleParameterHelp("P_Widening"),
                             MValueWidening::DefaultMinimum, MValueWidening::DefaultMaximum, 0.0);
     // Drawn from where 0 lies on -1..2.
     widening.value.SetOriginPosition(1.0 / 3.0);
