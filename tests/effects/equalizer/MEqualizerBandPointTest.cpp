@@ -16,6 +16,10 @@
 #include "equalizer/MDynamicEqProcessorFilters.h"
 #include "equalizer/MEqualizerBase.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MEqualizerBandPointTestFile
+{
+
 using namespace EqualizerXml;
 
 namespace
@@ -402,3 +406,5 @@ TEST(EqualizerBandPoint, WidthAndHeightTexts)
     }
     EXPECT_EQ(Std(MParametricEqualizerBase::RatioToQText(0.0)), "20.00");
 }
+
+} // namespace MEqualizerBandPointTestFile

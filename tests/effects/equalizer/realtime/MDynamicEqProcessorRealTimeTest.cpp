@@ -44,6 +44,10 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
 }
 #endif
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicEqProcessorRealTimeTestFile
+{
+
 namespace
 {
 using Type = MDynamicEqProcessorFilters::FilterType;
@@ -243,3 +247,5 @@ TEST(DynamicEqRealTime, MainThreadRebuildsAreTakenWhileBlocksRun)
     }
     EXPECT_EQ(lastSerial.load(), newest);
 }
+
+} // namespace MDynamicEqProcessorRealTimeTestFile
