@@ -33,29 +33,164 @@ endfunction()
 
 # Makes target a unity build when DRIFT_UNITY is on: its sources are
 # compiled BATCH at a time (in folder order, so neighbours share headers),
-# one generated translation unit per batch. C files stay on their own, and so
-# does every file marked SKIP_UNITY_BUILD_INCLUSION: files that interpose C
-# library functions, have a main() of their own or are generated (the reason
-# is given where the mark is set).
+# one translation unit per batch. C files stay on their own, and so does
+# every file marked SKIP_UNITY_BUILD_INCLUSION (files that interpose C
+# library functions, have a main() of their own or are generated; the reason
+# is given where the mark is set), and every file with compile options,
+# definitions or include folders of its own.
 #
-#   drift_unity(<target> BATCH <size>)
+# The batch files are written here (drift_unity_batches), not by CMake's
+# UNITY_BUILD, whose batches include their sources by absolute path: ours
+# include them by their path relative to the batch file, so that a clone in
+# another folder compiles the same text and hits the compiler cache. They
+# are rewritten only when their text changes. A file's batch is its place
+# among ORDER (default: the target's sources) divided by BATCH: a test
+# program that builds only some of its sources (DRIFT_TEST_SELECT) keeps
+# each of them beside the neighbours it has in the full program, so that its
+# batches are parts of batches the full build compiles. The sources that
+# include the build's paths (DriftBuildPaths.h, drift_build_paths) are
+# batched among themselves: only their batch differs between clones.
+#
+#   drift_unity(<target> BATCH <size> [ORDER <sources>...])
 function(drift_unity target)
-  cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "ORDER" ${ARGN})
   if(NOT DRIFT_UNITY)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                                             UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
   # GCC takes every merged source for a header and warns of each test fixture
   # in an anonymous namespace that a test class derives from.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  get_target_property(sources ${target} SOURCES)
-  foreach(source ${sources})
-    if(source MATCHES "\\.c$")
-      # C files: not ours to merge (and a language of their own).
-      set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  set_property(TARGET ${target} PROPERTY DRIFT_UNITY_BATCH_SIZE ${ARG_BATCH})
+  if(ARG_ORDER)
+    set_property(TARGET ${target} PROPERTY DRIFT_UNITY_ORDER ${ARG_ORDER})
+  endif()
+  # At the end of the folder, once its CMakeLists.txt has marked the files
+  # that stay on their own and named the build's paths.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL drift_unity_batches [[${target}]])")
+endfunction()
+
+# Whether source (absolute) can join a batch; the answer in out.
+function(drift_unity_mergeable source out)
+  set(${out} OFF PARENT_SCOPE)
+  if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+    return() # C files: not ours to merge (and a language of their own)
+  endif()
+  foreach(property SKIP_UNITY_BUILD_INCLUSION GENERATED HEADER_FILE_ONLY COMPILE_OPTIONS COMPILE_DEFINITIONS
+                   COMPILE_FLAGS INCLUDE_DIRECTORIES)
+    get_source_file_property(value "${source}" ${property})
+    if(value)
+      return()
     endif()
   endforeach()
+  set(${out} ON PARENT_SCOPE)
+endfunction()
+
+function(drift_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(batch ${target} DRIFT_UNITY_BATCH_SIZE)
+  get_target_property(order ${target} DRIFT_UNITY_ORDER)
+  get_target_property(paths ${target} DRIFT_BUILD_PATHS)
+  if(NOT order)
+    set(order ${sources})
+  endif()
+  # The original list, for whoever copies the target's sources (the fuzz
+  # build's instrumented libraries).
+  set_property(TARGET ${target} PROPERTY DRIFT_SOURCES ${sources})
+  # Every mergeable source of the order gets its group (paths or plain) and
+  # its place in that group.
+  set(places_plain 0)
+  set(places_paths 0)
+  foreach(source ${order})
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${source_dir}/${source}")
+    endif()
+    drift_unity_mergeable("${source}" mergeable)
+    if(NOT mergeable)
+      continue()
+    endif()
+    set(group plain)
+    if(paths)
+      file(STRINGS "${source}" uses REGEX "^#include \"DriftBuildPaths\\.h\"" LIMIT_COUNT 1)
+      if(uses)
+        set(group paths)
+      endif()
+    endif()
+    if(batch EQUAL 0)
+      set(number 0)
+    else()
+      math(EXPR number "${places_${group}} / ${batch}")
+    endif()
+    math(EXPR places_${group} "${places_${group}} + 1")
+    string(MD5 key "${source}")
+    set(batch_of_${key} "${group}_${number}")
+  endforeach()
+  # The target's sources by batch; what joins none stays as it is.
+  set(kept "")
+  set(batches "")
+  foreach(source ${sources})
+    set(absolute "${source}")
+    if(NOT IS_ABSOLUTE "${absolute}")
+      set(absolute "${source_dir}/${absolute}")
+    endif()
+    string(MD5 key "${absolute}")
+    if(DEFINED batch_of_${key})
+      set(name "${batch_of_${key}}")
+      if(NOT name IN_LIST batches)
+        list(APPEND batches "${name}")
+        set(members_${name} "")
+      endif()
+      list(APPEND members_${name} "${absolute}")
+    else()
+      list(APPEND kept "${source}")
+    endif()
+  endforeach()
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity")
+  foreach(name ${batches})
+    list(LENGTH members_${name} count)
+    if(count LESS 2)
+      list(APPEND kept ${members_${name}}) # a batch of one is the file itself
+      continue()
+    endif()
+    set(text "// Sources of ${target} compiled as one translation unit (DRIFT_UNITY).\n")
+    foreach(member ${members_${name}})
+      file(RELATIVE_PATH relative "${folder}" "${member}")
+      string(APPEND text "#include \"${relative}\"\n")
+    endforeach()
+    set(file "${folder}/unity_${name}.cpp")
+    set(old "")
+    if(EXISTS "${file}")
+      file(READ "${file}" old)
+    endif()
+    if(NOT old STREQUAL text)
+      file(WRITE "${file}" "${text}")
+    endif()
+    list(APPEND kept "${file}")
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+endfunction()
+
+# The paths of the build and source trees that a target's sources need (test
+# modules, fixtures, tools), as macros of a header generated in the build
+# tree, DriftBuildPaths.h, which only the sources that use them include: the
+# others compile the same text in every clone and hit the compiler cache
+# there, which -D options with a clone's paths would prevent. Values may
+# hold generator expressions ($<TARGET_FILE:...>).
+#
+#   drift_build_paths(<target> <macro> <value> [<macro> <value>]...)
+function(drift_build_paths target)
+  set(text "// The paths that the sources of ${target} use, generated by CMake (drift_build_paths).\n#pragma once\n")
+  set(arguments ${ARGN})
+  list(LENGTH arguments count)
+  while(count GREATER 1)
+    list(POP_FRONT arguments macro value)
+    string(APPEND text "#define ${macro} \"${value}\"\n")
+    list(LENGTH arguments count)
+  endwhile()
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths")
+  file(GENERATE OUTPUT "${folder}/DriftBuildPaths.h" CONTENT "${text}")
+  target_include_directories(${target} PRIVATE "${folder}")
+  set_property(TARGET ${target} PROPERTY DRIFT_BUILD_PATHS ON)
 endfunction()
 
 # With DRIFT_PCH, each family of targets (the libraries of more than one
@@ -117,7 +252,7 @@ function(drift_test_options target)
   # The code under test keeps the build's optimisation; the test code itself
   # does not need -O3, whose compile time is a good part of a Release build.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
-  drift_unity(${target} BATCH ${DRIFT_UNITY_BATCH})
+  drift_unity(${target} BATCH ${DRIFT_UNITY_BATCH} ${ARGN})
 endfunction()
 
 # One GoogleTest executable per test folder (its sub-folders mirror the
@@ -131,6 +266,7 @@ endfunction()
 function(drift_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   drift_collect_sources("${CMAKE_CURRENT_SOURCE_DIR}" sources ${ARG_EXCLUDE})
+  set(all_sources ${sources})
   if(DRIFT_TEST_SELECT)
     drift_select_test_sources(sources "${DRIFT_TEST_SELECT}")
   endif()
@@ -140,7 +276,7 @@ function(drift_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  drift_test_options(${name})
+  drift_test_options(${name} ORDER ${all_sources})
   if(DRIFT_PCH)
     if(NOT TARGET drift_test_pch)
       drift_pch_owner(drift_test_pch PROGRAM
