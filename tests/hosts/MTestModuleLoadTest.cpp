@@ -4,6 +4,7 @@
 #include <string>
 
 #include "MVST3TestHost.h"
+#include "DriftBuildPaths.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MTestModuleLoadTestFile

@@ -16,6 +16,7 @@
 #include "aax/MAAXEntry.h"
 #include "hosts/HostTestSupport.h"
 #include "hosts/au/MAUTestHost.h"
+#include "DriftBuildPaths.h"
 
 namespace
 {

@@ -15,6 +15,7 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "xml/MXmlItem.h"
 #include "text/MStringAndHash.h"
+#include "DriftBuildPaths.h"
 
 namespace
 {
