@@ -15,8 +15,8 @@ MStringT<4> MModuleParameterHelp(char const* key);
 // notification; a module whose other parameters must reach AnyChangeNotify
 // declares those itself. Main thread, in InitializePluginFeatures.
 template <class P>
-void MDeclareModuleParameter(P& parameter, MPlugin& plugin, char const* name, char const* id, MStringT<4> const& help,
-                             double minimum, double maximum, double defaultValue)
+void MDeclareModuleParameter(P& parameter, MPlugin& plugin, MStringT<4> const& name, MStringT<4> const& id,
+                             MStringT<4> const& help, double minimum, double maximum, double defaultValue)
 {
     parameter.value.SetMinimum(minimum);
     parameter.value.SetMaximum(maximum);

@@ -187,6 +187,17 @@ void MDynamicEqProcessor::RebuildOffAudioThread()
         Initialize();
 }
 
+void MDynamicEqProcessor::RequestRebuild()
+{
+    ScheduleRebuild();
+}
+
+void MDynamicEqProcessor::RequestBandGain(int band, double gainDb)
+{
+    SetBandGainTarget(band, gainDb);
+    RaiseChanged();
+}
+
 void MDynamicEqProcessor::ScheduleRebuild()
 {
     RaiseChanged();

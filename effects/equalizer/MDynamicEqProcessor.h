@@ -290,6 +290,11 @@ public:
 protected:
     void Created() override;
     void RebuildOffAudioThread() override;
+    // A band parameter's change: a rebuild on the shared pool (the audio
+    // thread posts it through the pool's ring, which never waits), and a new
+    // band gain as a gain target.
+    void RequestRebuild() override;
+    void RequestBandGain(int band, double gainDb) override;
 
 private:
     class RebuildTask : public MThreadPool::Task

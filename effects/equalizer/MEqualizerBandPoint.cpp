@@ -62,6 +62,43 @@ MEqualizerBandPoint::MEqualizerBandPoint(MEqualizerBandTypes const& theTypes) : 
     TakeProcessingCopies();
 }
 
+MEqualizerBandPoint::MEqualizerBandPoint(const MEqualizerBandPoint& other)
+    : MPullPoint(other), width(MRelaxedLoad(other.width)), type(MRelaxedLoad(other.type)), order(other.order),
+      left(other.left), right(other.right), bitmap(other.bitmap), mute(other.mute),
+      processX(MRelaxedLoad(other.processX)), processY(MRelaxedLoad(other.processY)),
+      processWidth(MRelaxedLoad(other.processWidth)), processDynamicGain(MRelaxedLoad(other.processDynamicGain)),
+      harmonicsDepth(MRelaxedLoad(other.harmonicsDepth)), harmonicsMaxCount(other.harmonicsMaxCount),
+      harmonicsSemitones(MRelaxedLoad(other.harmonicsSemitones)), harmonicsEnabled(other.harmonicsEnabled),
+      harmonicsLinear(other.harmonicsLinear), dynamics(other.dynamics), types(other.types)
+{
+}
+
+MEqualizerBandPoint& MEqualizerBandPoint::operator=(const MEqualizerBandPoint& other)
+{
+    if (this == &other)
+        return *this;
+    MPullPoint::operator=(other);
+    width = MRelaxedLoad(other.width);
+    type = MRelaxedLoad(other.type);
+    order = other.order;
+    left = other.left;
+    right = other.right;
+    bitmap = other.bitmap;
+    mute = other.mute;
+    processX = MRelaxedLoad(other.processX);
+    processY = MRelaxedLoad(other.processY);
+    processWidth = MRelaxedLoad(other.processWidth);
+    processDynamicGain = MRelaxedLoad(other.processDynamicGain);
+    harmonicsDepth = MRelaxedLoad(other.harmonicsDepth);
+    harmonicsMaxCount = other.harmonicsMaxCount;
+    harmonicsSemitones = MRelaxedLoad(other.harmonicsSemitones);
+    harmonicsEnabled = other.harmonicsEnabled;
+    harmonicsLinear = other.harmonicsLinear;
+    dynamics = other.dynamics;
+    types = other.types;
+    return *this;
+}
+
 double MEqualizerBandPoint::WidthToQ(double ratio)
 {
     return 20.0 - 19.95 * std::sqrt(std::sqrt(ratio));
@@ -81,10 +118,10 @@ double MEqualizerBandPoint::QToWidth(double q)
 
 void MEqualizerBandPoint::TakeProcessingCopies()
 {
-    processX = X;
-    processY = Y;
-    processWidth = width;
-    processDynamicGain = dynamics.depth;
+    MRelaxedStore(processX, MRelaxedLoad(X));
+    MRelaxedStore(processY, MRelaxedLoad(Y));
+    MRelaxedStore(processWidth, MRelaxedLoad(width));
+    MRelaxedStore(processDynamicGain, MRelaxedLoad(dynamics.depth));
 }
 
 void MEqualizerBandPoint::Store(MXmlStore& store)

@@ -51,7 +51,12 @@ struct MEqualizerBandTypes
 // they follow the edited fields only through TakeProcessingCopies (after a
 // load, a reset, a set-up, a parameter hand-over), never while a band is
 // dragged. The point is owned by its list; edited on the main thread under
-// the equalizer's synchronizer.
+// the equalizer's synchronizer. The fields that band parameters are bound
+// to (X, Y, Enabled, the width, the type, the harmonics' depth and
+// semitones, the processing copies and the dynamics settings' numbers) may
+// also be written atomically from any thread (MRelaxedStore): a copy and
+// TakeProcessingCopies read them atomically, so a rebuild can copy a band
+// while automation writes it.
 class MEqualizerBandPoint : public MPullPoint
 {
 public:
@@ -70,6 +75,8 @@ public:
     // All fields at their defaults, X and Y at 0, the dynamics settings
     // cleared with DefaultWidth, the processing copies taken.
     explicit MEqualizerBandPoint(MEqualizerBandTypes const& types);
+    MEqualizerBandPoint(const MEqualizerBandPoint& other);
+    MEqualizerBandPoint& operator=(const MEqualizerBandPoint& other);
 
     // Saves or loads the band on the store's current element: the point's
     // "X", "Y", "Enabled", then "q" (the Q, not written within 1e-5 of Q
@@ -84,7 +91,8 @@ public:
     // -1..1, numbers that are not finite as missing. A load ends with the processing copies taken.
     void Store(MXmlStore& store);
 
-    // The processing copies from X, Y, width and the dynamic depth.
+    // The processing copies from X, Y, width and the dynamic depth (relaxed
+    // atomic reads and writes: any thread).
     void TakeProcessingCopies();
 
     // "Q " and the width: the Q with two decimals, or for the types shown in

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "equalizer/MPullPoint.h"
 #include "text/MKeywordResolver.h"
 #include "text/MStringAndHash.h"
 #include "xml/MXmlItem.h"
@@ -51,6 +52,56 @@ int MDynamicBandEqShape::ParseString(MStringT<60> const& text)
 MEqualizerBandPointDynamicSettings::MEqualizerBandPointDynamicSettings()
 {
     Clear(DefaultWidth);
+}
+
+MEqualizerBandPointDynamicSettings::MEqualizerBandPointDynamicSettings(const MEqualizerBandPointDynamicSettings& other)
+    : enabled(other.enabled), depth(MRelaxedLoad(other.depth)), attack(MRelaxedLoad(other.attack)),
+      release(MRelaxedLoad(other.release)), rmsLength(MRelaxedLoad(other.rmsLength)),
+      peakHold(MRelaxedLoad(other.peakHold)), threshold(MRelaxedLoad(other.threshold)),
+      levelGain(MRelaxedLoad(other.levelGain)), linkChannels(MRelaxedLoad(other.linkChannels)),
+      detectorDelay(MRelaxedLoad(other.detectorDelay)), transient(MRelaxedLoad(other.transient)),
+      linkGrid(other.linkGrid), linkGridEnabled(other.linkGridEnabled), mode(other.mode), shape(other.shape),
+      inputMeasurement(other.inputMeasurement), sideChain(other.sideChain), highPass(other.highPass),
+      highPassQ(other.highPassQ), lowPass(other.lowPass), lowPassQ(other.lowPassQ),
+      bandPassEnabled(other.bandPassEnabled), gainShape(other.gainShape), gainShapeEnabled(other.gainShapeEnabled),
+      gainShapeShift(other.gainShapeShift), gainShapeScale(other.gainShapeScale),
+      harmonicsByFundamental(other.harmonicsByFundamental)
+{
+}
+
+MEqualizerBandPointDynamicSettings&
+MEqualizerBandPointDynamicSettings::operator=(const MEqualizerBandPointDynamicSettings& other)
+{
+    if (this == &other)
+        return *this;
+    enabled = other.enabled;
+    depth = MRelaxedLoad(other.depth);
+    attack = MRelaxedLoad(other.attack);
+    release = MRelaxedLoad(other.release);
+    rmsLength = MRelaxedLoad(other.rmsLength);
+    peakHold = MRelaxedLoad(other.peakHold);
+    threshold = MRelaxedLoad(other.threshold);
+    levelGain = MRelaxedLoad(other.levelGain);
+    linkChannels = MRelaxedLoad(other.linkChannels);
+    detectorDelay = MRelaxedLoad(other.detectorDelay);
+    transient = MRelaxedLoad(other.transient);
+    linkGrid = other.linkGrid;
+    linkGridEnabled = other.linkGridEnabled;
+    mode = other.mode;
+    shape = other.shape;
+    inputMeasurement = other.inputMeasurement;
+    sideChain = other.sideChain;
+    highPass = other.highPass;
+    highPassQ = other.highPassQ;
+    lowPass = other.lowPass;
+    lowPassQ = other.lowPassQ;
+    bandPassEnabled = other.bandPassEnabled;
+    gainShape = other.gainShape;
+    gainShapeEnabled = other.gainShapeEnabled;
+    gainShapeShift = other.gainShapeShift;
+    gainShapeScale = other.gainShapeScale;
+    harmonicsByFundamental = other.harmonicsByFundamental;
+    return *this;
 }
 
 void MEqualizerBandPointDynamicSettings::Clear(double widthRatio)

@@ -79,7 +79,10 @@ public:
 // Widths are ratios 0..1 of Q = 20 - 19.95 * ratio^(1/4); frequencies are
 // log10 Hz. The band point owns the record, and the record owns its curve
 // and its link grid. Edited and stored on the main thread; the band
-// filters take copies of the grid and the curve when they are set up.
+// filters take copies of the grid and the curve when they are set up. The
+// depth, the times, threshold, level gain, link, delay and transient may
+// be written atomically by band parameters on any thread; a copy reads
+// them atomically.
 class MEqualizerBandPointDynamicSettings
 {
 public:
@@ -93,6 +96,8 @@ public:
 
     // Cleared with the width of Q 1/sqrt(2).
     MEqualizerBandPointDynamicSettings();
+    MEqualizerBandPointDynamicSettings(const MEqualizerBandPointDynamicSettings& other);
+    MEqualizerBandPointDynamicSettings& operator=(const MEqualizerBandPointDynamicSettings& other);
 
     // Every field to its cleared value: dynamics on, no depth, automatic
     // times, 2 ms RMS length and peak hold, full channel link, shape

@@ -29,7 +29,10 @@ class MXmlStore;
 // - BandList, the bands with the equalizer's ranges
 //   (MINEQFREQUENCYLOG..MAXEQFREQUENCYLOG in X, -24..24 dB in Y), stored as
 //   "point" children (StoreConstantCount for the equalizer's "Graph",
-//   Store for the band editor's saved state).
+//   Store for the band editor's saved state);
+// - MParameterExtEQ, the instance's band parameters (seven a band for the
+//   static instance, seventeen for the dynamic one), reached through
+//   GetParameterExtension.
 //
 // The processors (MEqualizerProcessor<0> for the static instance,
 // MDynamicEqProcessor for the dynamic one) derive from their instance and
@@ -40,6 +43,9 @@ class MEqualizerBase : public std::conditional_t<Dynamic != 0, MDynamicEqualizer
 public:
     using Filter = FilterItem;
     using Types = FilterType;
+    // The band parameters (equalizer/MParameterExtEQ.h); one class for both
+    // instances, which differ in their band-type table.
+    using MParameterExtEQ = ::MParameterExtEQ;
 
     // The filter-type table of this instance's bands.
     static MEqualizerBandTypes const& BandTypes()
@@ -94,6 +100,7 @@ public:
 
     int GetBandPointCount() const override { return bands.GetCount(); }
     MEqualizerBandPoint& GetBandPoint(int index) override { return bands[index]; }
+    MEqualizerBandTypes const& GetBandTypes() const override { return BandTypes(); }
 
     // The bands, in band order; made by Create. Write them under the
     // synchronizer and call RequestInitialize.

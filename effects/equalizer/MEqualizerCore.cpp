@@ -4,6 +4,7 @@
 
 #include "crossovers/MHigherOrderFilterDefinitions.h"
 #include "equalizer/MHighPassType.h"
+#include "equalizer/MParameterExtEQ.h"
 #include "runtime/MException.h"
 #include "text/MStringAndHash.h"
 #include "threads/MSynchronizer.h"
@@ -109,7 +110,7 @@ MEqualizerCore::Access::~Access()
         synchronizer->Exit(1);
 }
 
-MEqualizerCore::MEqualizerCore()
+MEqualizerCore::MEqualizerCore() : parameterExtension(std::make_unique<MParameterExtEQ>(*this))
 {
     highPassCut.frequencyLog = MINEQFREQUENCYLOG;
     lowPassCut.frequencyLog = MAXEQFREQUENCYLOG;
@@ -130,6 +131,7 @@ void MEqualizerCore::Create(MModule& theModule, int theBandCount, char theParall
     {
         Access access(*this, true);
         bandCount = theBandCount;
+        parameterExtension->Create(*this, MStringT<60>());
         LayOutBands(0);
     }
     Created();
@@ -227,6 +229,8 @@ void MEqualizerCore::LayOutBands(char force)
         }
     }
     TakeProcessingCopies();
+    // The band points may be new: the parameters follow them.
+    parameterExtension->UpdateParameterAssociations();
 }
 
 void MEqualizerCore::Store(MXmlStore& store)
@@ -269,6 +273,24 @@ void MEqualizerCore::RequestInitialize()
 {
     RaiseChanged();
     RebuildOffAudioThread();
+}
+
+void MEqualizerCore::BandParameterChanged()
+{
+    RequestRebuild();
+    NotifyChanged();
+}
+
+void MEqualizerCore::BandParameterEdited()
+{
+    RaiseChanged();
+    NotifyChanged();
+}
+
+void MEqualizerCore::BandGainChanged(int band, double gainDb)
+{
+    RequestBandGain(band, gainDb);
+    NotifyChanged();
 }
 
 void MEqualizerCore::TakeProcessingCopies()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "color/MColor.h"
 #include "equalizer/MAreasGraph.h"
@@ -11,6 +12,7 @@
 #include "threads/MLock.h"
 
 class MModule;
+class MParameterExtEQ;
 class MSynchronizer;
 class MXmlStore;
 
@@ -19,9 +21,10 @@ class MXmlStore;
 // dynamic one: the equalizer's constants, its band count, the auto-listen
 // state, the global high-pass and low-pass cut settings with their design,
 // the frequency areas, the changed flag with the change event, the default
-// band layout and the stored form. The bands themselves, typed by the
-// instance, live in MEqualizerBase and are reached through the band access
-// below; the processors build and run the filter sections.
+// band layout, the stored form and the band parameters (MParameterExtEQ).
+// The bands themselves, typed by the instance, live in MEqualizerBase and
+// are reached through the band access below; the processors build and run
+// the filter sections.
 //
 // Driving order: Create once (1 to 32 bands), Setup at every change of rate
 // or channels, a rebuild (the processor's Initialize or TryInitialize)
@@ -33,7 +36,9 @@ class MXmlStore;
 // (or GUI) thread and hold the synchronizer and the equalizer's own build
 // lock while they write; rebuilds hold both while they read the bands. The
 // audio thread only try-locks them (TryInitialize) and otherwise reads
-// nothing of this object but what the processor published for it. The
+// nothing of this object but what the processor published for it. Band
+// parameters write band fields atomically from any thread and report
+// through the Band... calls, which take none of the equalizer's locks. The
 // statics are constant-initialised and read by any thread.
 class MEqualizerCore : public MEventTarget
 {
@@ -86,14 +91,24 @@ public:
     MEqualizerCore& operator=(const MEqualizerCore&) = delete;
     ~MEqualizerCore() override;
 
-    // Keeps the module and the band count and builds the default band
-    // layout (InitEqualizerGraph(false)). The third argument is kept as
-    // parallelAllowed; nothing in this program sets it. Throws MException
-    // for a band count outside 1 to 32 and for a second call: the section
-    // storage is sized here for this band count. Main thread.
+    // Keeps the module and the band count, makes the band parameters
+    // (MParameterExtEQ::Create) and builds the default band layout
+    // (InitEqualizerGraph(false)), to which they are then bound. The third
+    // argument is kept as parallelAllowed; nothing in this program sets it.
+    // Throws MException for a band count outside 1 to 32 and for a second
+    // call: the section storage is sized here for this band count. Main
+    // thread.
     void Create(MModule& module, int bandCount, char parallelAllowed);
     int GetBandCount() const { return bandCount; }
     MModule* GetModule() const { return module; }
+
+    // The band parameters. The owner sets their version attribute and
+    // host-visible flag and appends them to its plug-in's extension list
+    // (MAudioPluginBase::AddParameterExtension); they must outlive its
+    // registry. Exists from construction; empty until Create.
+    MParameterExtEQ& GetParameterExtension() { return *parameterExtension; }
+    // Set once a plug-in registered the band parameters.
+    char parametersAdded = 0;
 
     // Stores the channel count and rate, copies every band's edited values
     // into its processing copies and raises the changed flag; off the
@@ -178,9 +193,29 @@ public:
     // that serves only one channel. Any thread.
     bool ChannelsDiffer() const { return channelsDiffer.load(std::memory_order_acquire) != 0; }
 
-    // The band access of the instance's band list.
+    // The band access of the instance's band list, and the filter-type
+    // table of its bands.
     virtual int GetBandPointCount() const = 0;
     virtual MEqualizerBandPoint& GetBandPoint(int index) = 0;
+    virtual MEqualizerBandTypes const& GetBandTypes() const = 0;
+
+    // ---- what the band parameters report after writing a band field ------
+    // Each raises the changed flag and queues OnChanged once. A rebuild never
+    // runs in the call and none takes the equalizer's or the plug-in's locks,
+    // so any thread may call them, under any lock; on a real-time thread
+    // none locks, waits or allocates (elsewhere only the event and pool
+    // queues' own short locks are taken).
+    // A field the band filters are built from changed: the instance's
+    // rebuild is asked for (the dynamic processor's on the shared pool; the
+    // static processor's at its owner's next block).
+    void BandParameterChanged();
+    // Only an edited value with a processing copy of its own changed (X, Y,
+    // the width, the dynamic depth): the filters stay, the views follow.
+    void BandParameterEdited();
+    // The processing gain of band (0-based) is now gainDb: the dynamic
+    // processor moves the band's filters to it at the next block, without a
+    // rebuild where it can; the static one rebuilds.
+    void BandGainChanged(int band, double gainDb);
 
     // ---- settings, read by the rebuilds (write them under the synchronizer
     // and call RequestInitialize) ----------------------------------------
@@ -234,6 +269,12 @@ protected:
     // Rebuilds now if the calling thread is not a real-time one and the
     // rebuild needs no waiting; the processors override it.
     virtual void RebuildOffAudioThread() {}
+    // Asks for a rebuild without rebuilding, on any thread (on a real-time
+    // one without locking, waiting or allocating): here the changed flag
+    // alone, which the owner's block or a view turns into a rebuild.
+    virtual void RequestRebuild() { RaiseChanged(); }
+    // The same for a new processing gain of one band.
+    virtual void RequestBandGain(int, double) { RequestRebuild(); }
     // Raises the changed flag alone.
     void RaiseChanged() { changed.store(true, std::memory_order_release); }
     // Queues OnChanged once; lock-free on a real-time thread.
@@ -261,4 +302,5 @@ private:
     std::atomic<char> repaintRequest{0};
     std::atomic<char> channelsDiffer{0};
     MDeferredNotification changedNotification{OnChanged, MOnNotifyParams()};
+    std::unique_ptr<MParameterExtEQ> parameterExtension;
 };

@@ -157,7 +157,9 @@ bool MEqualizerProcessor<0>::Build()
         for (int i = first; i <= last && i < n; ++i)
         {
             MEqualizerBandPoint const& band = GetBandPoint(i);
-            if (!band.Enabled || band.mute)
+            // Band parameters may write the bound fields from another
+            // thread: those are read atomically.
+            if (!MRelaxedLoad(band.Enabled) || band.mute)
                 continue;
             ProcessBand(band, set, used, dryWet);
             if (!band.left || !band.right)
@@ -202,12 +204,12 @@ void MEqualizerProcessor<0>::AddSection(SectionSet& set, int& used, MEqualizerBa
 
 void MEqualizerProcessor<0>::ProcessBand(MEqualizerBandPoint const& band, SectionSet& set, int& used, float gainScale)
 {
-    const int type = band.type;
+    const int type = MRelaxedLoad(band.type);
     const double nyquist = 0.5 * sampleRate;
-    double q = WidthToQ(band.processWidth);
-    double f = std::pow(10.0, band.processX) * frequencyFactor;
+    double q = WidthToQ(MRelaxedLoad(band.processWidth));
+    double f = std::pow(10.0, MRelaxedLoad(band.processX)) * frequencyFactor;
     f = std::fmax(std::fmin(f, nyquist - 1.0), 20.0);
-    double g = static_cast<double>(gainScale) * band.processY;
+    double g = static_cast<double>(gainScale) * MRelaxedLoad(band.processY);
 
     // "Order" and "Harmonics.MaxCount" count the switches of the series; a
     // larger value from an edited file gets no further stage.
@@ -239,8 +241,9 @@ void MEqualizerProcessor<0>::ProcessBand(MEqualizerBandPoint const& band, Sectio
     }
     else
     {
-        const double depth = std::clamp(std::isnan(band.harmonicsDepth) ? 0.0 : band.harmonicsDepth, -1.0, 1.0);
-        const double semitones = band.harmonicsSemitones;
+        const double storedDepth = MRelaxedLoad(band.harmonicsDepth);
+        const double depth = std::clamp(std::isnan(storedDepth) ? 0.0 : storedDepth, -1.0, 1.0);
+        const double semitones = MRelaxedLoad(band.harmonicsSemitones);
         const bool octaves = std::fabs(semitones - 12.0) < 1e-10;
         const double step = std::exp(semitones * 0.6931471805599453 / 12.0);
         const double linearPower = std::pow(2.0, semitones / 12.0) / 2.0;

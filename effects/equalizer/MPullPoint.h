@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <climits>
 #include <memory>
 
@@ -7,17 +8,35 @@
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
+// Relaxed atomic access to a point field that a parameter may write from
+// another thread (host automation on the audio thread) while a rebuild or
+// the editor reads it: each field is read and written whole, nothing more
+// is ordered. Any thread.
+template <class T>
+T MRelaxedLoad(const T& field)
+{
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+}
+template <class T>
+void MRelaxedStore(T& field, T value)
+{
+    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+
 // One draggable point of a pull-point graph: its position (X, Y) in the
-// graph's units, whether it is enabled, and the editor's selection mark.
-// Point kinds with more settings (the equalizer's bands) derive from it and
-// store their own keys after these. One thread at a time; the graph that
-// shows the points holds its synchronizer while it reads or writes them.
+// graph's units, whether it is enabled (a byte, so that an on/off parameter
+// can be bound to it), and the editor's selection mark. Point kinds with
+// more settings (the equalizer's bands) derive from it and store their own
+// keys after these. One thread at a time, except that parameters bound to
+// X, Y and Enabled write them atomically from any thread, and a copy reads
+// those three atomically; the graph that shows the points holds its
+// synchronizer while it reads or writes them.
 class MPullPoint
 {
 public:
     MPullPoint() = default;
-    MPullPoint(const MPullPoint&) = default;
-    MPullPoint& operator=(const MPullPoint&) = default;
+    MPullPoint(const MPullPoint& other);
+    MPullPoint& operator=(const MPullPoint& other);
     virtual ~MPullPoint() = default;
 
     // "X" and "Y" as doubles, written when at least 1e-10 away from 0 and 0
@@ -28,7 +47,7 @@ public:
     bool selected = false; // the editor's selection mark; not stored
     double X = 0.0;
     double Y = 0.0;
-    bool Enabled = true;
+    char Enabled = 1;
 };
 
 // What every pull-point list keeps besides its points: the ranges into

@@ -12,8 +12,8 @@ void (*MPluginHooks::InvalidateControl)(MControl&) = nullptr;
 void (*MPluginHooks::InitializeControl)(MControl&) = nullptr;
 bool (*MPluginHooks::SecretFeaturesEnabled)() = nullptr;
 void (*MPluginHooks::SetModuleName)(MModule&, MStringT<60> const&) = nullptr;
-void (*MPluginHooks::GetPresetContent)(MPresetBase&, MXmlItem&, MContent&, MControl&) = nullptr;
-bool (*MPluginHooks::SavePreset)(MPresetBase&, MXmlItem&, int, MControl&, char, MStringT<60> const&) = nullptr;
+bool (*MPluginHooks::EditTextAndInfo)(MControl&, MStringT<60> const&, MStringT<60>&, MStringT<60> const&, MStringT<60>&,
+                                      char, MCharFilter::Interface const&, char) = nullptr;
 bool (*MPluginHooks::GetWindowGeometry)(MControl&, WindowGeometry&) = nullptr;
 void (*MPluginHooks::SetRequestedClientSize)(MControl&, int, int) = nullptr;
 void (*MPluginHooks::ShowMessageBox)(MStringT<60> const&) = nullptr;

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "text/MCharFilter.h"
 #include "text/MString.h"
 
 class MAudioPlugin;
-class MContent;
 class MControl;
 class MModule;
-class MPresetBase;
-class MXmlItem;
 
 // The calls through which the plug-in core starts work that the layers
 // above it implement: windows, controls, message windows, the preset
@@ -15,7 +13,7 @@ class MXmlItem;
 // includes the GUI or the hosts; each layer sets its entries from its own
 // static initialisation, and they are read afterwards without a lock. An
 // entry left null does nothing visible and fails safe: no window opens, a
-// message is dropped, a default answers "nothing done".
+// message is dropped, a question answers "cancelled".
 struct MPluginHooks
 {
     // Shows a window over parent with a title and a read-only multi-line
@@ -38,10 +36,15 @@ struct MPluginHooks
     // Sets the name field of a plug-in's module object, from which its data
     // folders are named.
     static void (*SetModuleName)(MModule& module, MStringT<60> const& name);
-    // The preset manager's default preset display and preset writing.
-    static void (*GetPresetContent)(MPresetBase& owner, MXmlItem& preset, MContent& content, MControl& parent);
-    static bool (*SavePreset)(MPresetBase& owner, MXmlItem& preset, int index, MControl& parent, char askName,
-                              MStringT<60> const& name);
+    // The text-entry window with an information field, over control: the
+    // caption, the edited text, the information field's caption and text,
+    // whether it offers Cancel, the characters it accepts and whether the
+    // main field is masked. Blocks; on ok writes both texts back and
+    // returns true, otherwise changes neither and returns false (also when
+    // unset). The preset owners' default save asks a preset's name with it.
+    static bool (*EditTextAndInfo)(MControl& control, MStringT<60> const& caption, MStringT<60>& text,
+                                   MStringT<60> const& infoCaption, MStringT<60>& info, char withCancel,
+                                   MCharFilter::Interface const& filter, char masked);
 
     // What the window system knows of a plug-in window: the zoom factor of
     // its main style, its client size and the screen area it may use

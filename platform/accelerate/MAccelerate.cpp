@@ -157,6 +157,29 @@ extern "C"
         }
     }
 
+    void vDSP_vdiv(const float* B, vDSP_Stride IB, const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC,
+                   vDSP_Length N)
+    {
+        Binary(A, IA, B, IB, C, IC, N, [](float a, float b) { return a / b; });
+    }
+
+    void vDSP_vabs(const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N)
+    {
+        Unary(A, IA, C, IC, N, [](float a) { return std::fabs(a); });
+    }
+
+    void vDSP_vmax(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
+                   vDSP_Length N)
+    {
+        Binary(A, IA, B, IB, C, IC, N, [](float a, float b) { return a > b ? a : b; });
+    }
+
+    void vDSP_vmin(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
+                   vDSP_Length N)
+    {
+        Binary(A, IA, B, IB, C, IC, N, [](float a, float b) { return a < b ? a : b; });
+    }
+
     void vDSP_vswap(float* A, vDSP_Stride IA, float* B, vDSP_Stride IB, vDSP_Length N)
     {
         for (vDSP_Length i = 0; i < N; ++i)
@@ -196,6 +219,42 @@ extern "C"
     {
         for (int i = 0; i < *n; ++i)
             y[i] = std::sin(x[i]);
+    }
+
+    void vvcosf(float* y, const float* x, const int* n)
+    {
+        for (int i = 0; i < *n; ++i)
+            y[i] = std::cos(x[i]);
+    }
+
+    void vvtanf(float* y, const float* x, const int* n)
+    {
+        for (int i = 0; i < *n; ++i)
+            y[i] = std::tan(x[i]);
+    }
+
+    void vvatanf(float* y, const float* x, const int* n)
+    {
+        for (int i = 0; i < *n; ++i)
+            y[i] = std::atan(x[i]);
+    }
+
+    void vvtanhf(float* y, const float* x, const int* n)
+    {
+        for (int i = 0; i < *n; ++i)
+            y[i] = std::tanh(x[i]);
+    }
+
+    void vvrecf(float* y, const float* x, const int* n)
+    {
+        for (int i = 0; i < *n; ++i)
+            y[i] = 1.0f / x[i];
+    }
+
+    void vvpowf(float* z, const float* y, const float* x, const int* n)
+    {
+        for (int i = 0; i < *n; ++i)
+            z[i] = std::pow(x[i], y[i]);
     }
 
     void vvsincosf(float* z, float* y, const float* x, const int* n)

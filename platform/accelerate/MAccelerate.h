@@ -81,6 +81,17 @@ extern "C"
     void vDSP_vspdp(const float* A, vDSP_Stride IA, double* C, vDSP_Stride IC, vDSP_Length N);
     // Exchanges A[n] and B[n].
     void vDSP_vswap(float* A, vDSP_Stride IA, float* B, vDSP_Stride IB, vDSP_Length N);
+    // C[n] = A[n] / B[n]: the divisor comes first, as on the platform.
+    void vDSP_vdiv(const float* B, vDSP_Stride IB, const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC,
+                   vDSP_Length N);
+    // C[n] = |A[n]|
+    void vDSP_vabs(const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N);
+    // C[n] = A[n] > B[n] ? A[n] : B[n], and C[n] = A[n] < B[n] ? A[n] : B[n]
+    // (a NaN in A gives B[n]).
+    void vDSP_vmax(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
+                   vDSP_Length N);
+    void vDSP_vmin(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
+                   vDSP_Length N);
 
     // Makes a set-up for transforms of up to 2^log2n points (radix 2 only);
     // null when log2n is 0 or above 30, for another radix, or when memory or
@@ -112,4 +123,13 @@ extern "C"
     void vvsinf(float* y, const float* x, const int* n);
     // z[i] = sin(x[i]), y[i] = cos(x[i])
     void vvsincosf(float* z, float* y, const float* x, const int* n);
+    void vvcosf(float* y, const float* x, const int* n);
+    void vvtanf(float* y, const float* x, const int* n);
+    void vvatanf(float* y, const float* x, const int* n);
+    void vvtanhf(float* y, const float* x, const int* n);
+    // y[i] = 1 / x[i]
+    void vvrecf(float* y, const float* x, const int* n);
+    // z[i] = x[i] raised to y[i] (the exponent array comes first, as on the
+    // platform; NaN for a negative base and a non-integer exponent)
+    void vvpowf(float* z, const float* y, const float* x, const int* n);
 }

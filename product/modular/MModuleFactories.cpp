@@ -12,6 +12,10 @@
 #include "utility/MRatioPlugin.h"
 #include "utility/MRatioSplitterPlugin.h"
 
+#include "utility/MAGCPlugin.h"
+#include "utility/MMathPlugin.h"
+#include "utility/MMixerPlugin.h"
+
 // Each effect module's factory joins here when its library is part of the
 // build; until then its registry row has no factory. The nested grid types
 // are this library's own.
@@ -21,11 +25,15 @@ MModuleFactories const& MModuleFactories::Shipped()
     {
         MModuleFactories f;
         // The ratio family. The other building blocks and utilities (the
-        // crossover, the mixer, the AGC, the math and the phat dynamics
-        // modules) keep null factories until their modules are built.
+        // crossover and the phat dynamics modules) keep null factories until
+        // their modules are built.
         f.ratioBasic = &MRatioPluginBasicInterface;
         f.ratioMB = &MRatioMBPluginInterface;
         f.ratioSplitterBasic = &MRatioSplitterPluginBasicInterface;
+        // The mixer, the automatic gain control and the math module.
+        f.mixerBasic = &MMixerPluginBasicInterface;
+        f.agcBasic = &MAGCPluginBasicInterface;
+        f.mathBasic = &MMathPluginBasicInterface;
         f.modularBasic = &MXXXPluginBasicInterface;
         f.modularZeroLatencySideChainBasic = &MXXXZeroLatencyPluginWithSideChainBasicInterface;
         f.modular16Basic = &MXXX16PluginBasicInterface;

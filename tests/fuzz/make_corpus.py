@@ -460,6 +460,22 @@ def main():
           mbx(("fuzzpresets", [], [("preset", [("name", "A")], []), ("preset", [("Hue", "1")], []),
                                    ("preset", [], [])])))
 
+    # Packed preset values for the owners' loads: a reverb group's trimmed
+    # parameter names, an ADSR's times, a signal generator's shape and steps,
+    # and one in text XML.
+    write("fuzz_preset_owner_load", "reverb_group",
+          mbx(("preset", [("name", "Hall"), ("#", "1"), ("#Early reflections", "1"), ("#Mode", "2"),
+                          ("#Length", "0.4"), ("#Decay", "-12")], [])))
+    write("fuzz_preset_owner_load", "adsr",
+          mbx(("preset", [("name", "Pluck"), ("Attack", "0.01"), ("Release", "0.3"), ("Delay", "0"),
+                          ("Decay", "0.2"), ("Sustain", "0.5"), ("CustomShape", "1")], [])))
+    write("fuzz_preset_owner_load", "oscillator",
+          mbx(("preset", [("name", "Saw"), ("value", "7.5"), ("Smoothness", "0.3")],
+               [("Step", [("StepItemCount", "3"), ("Item0", "0.5")], []),
+                ("Harmonics", [("Count", "4"), ("Seed", "7")], [])])))
+    write("fuzz_preset_owner_load", "text",
+          '<preset name="Text" Attack="0.5" SharedAttribute0="own"><Osc value="3"/></preset>')
+
 
 if __name__ == "__main__":
     main()

@@ -106,6 +106,41 @@ TEST(Accelerate, VectorFunctionsInPlace)
     EXPECT_FLOAT_EQ(std::exp(1.0f), e[1]);
 }
 
+// The platform's argument orders: the divisor before the dividend, the
+// exponent before the base; the extremes leave a NaN of the first operand
+// to the second.
+TEST(Accelerate, DivisionPowersAndExtremesTakeThePlatformsOperandOrder)
+{
+    std::vector<float> const a{6.0f, -1.0f, 2.0f, NAN};
+    std::vector<float> const b{3.0f, 4.0f, 0.5f, 1.0f};
+    std::vector<float> out(4);
+    vDSP_vdiv(b.data(), 1, a.data(), 1, out.data(), 1, 4);
+    EXPECT_FLOAT_EQ(2.0f, out[0]);
+    EXPECT_FLOAT_EQ(-0.25f, out[1]);
+    int const n = 3;
+    vvpowf(out.data(), b.data(), a.data(), &n); // a[i]^b[i]
+    EXPECT_FLOAT_EQ(216.0f, out[0]);
+    EXPECT_FLOAT_EQ(1.0f, out[1]);
+    EXPECT_FLOAT_EQ(std::sqrt(2.0f), out[2]);
+    vDSP_vmax(a.data(), 1, b.data(), 1, out.data(), 1, 4);
+    EXPECT_EQ(out, (std::vector<float>{6.0f, 4.0f, 2.0f, 1.0f}));
+    vDSP_vmin(a.data(), 1, b.data(), 1, out.data(), 1, 4);
+    EXPECT_EQ(out, (std::vector<float>{3.0f, -1.0f, 0.5f, 1.0f}));
+    vDSP_vabs(a.data(), 1, out.data(), 1, 3);
+    EXPECT_FLOAT_EQ(1.0f, out[1]);
+    std::vector<float> x{0.5f, -2.0f, 4.0f};
+    vvrecf(out.data(), x.data(), &n);
+    EXPECT_FLOAT_EQ(-0.5f, out[1]);
+    vvtanf(out.data(), x.data(), &n);
+    EXPECT_FLOAT_EQ(std::tan(0.5f), out[0]);
+    vvatanf(out.data(), x.data(), &n);
+    EXPECT_FLOAT_EQ(std::atan(-2.0f), out[1]);
+    vvtanhf(out.data(), x.data(), &n);
+    EXPECT_FLOAT_EQ(std::tanh(4.0f), out[2]);
+    vvcosf(x.data(), x.data(), &n);
+    EXPECT_FLOAT_EQ(std::cos(0.5f), x[0]);
+}
+
 TEST(IppSignals, StatusCodesAndResults)
 {
     std::vector<float> a{3, -1, 8, 0.5f};

@@ -38,6 +38,18 @@ MAutoGainControl::MAutoGainControl()
     weighting.count = 2;
 }
 
+void MAutoGainControl::InitializeWeighting(MMultiFilter<2>& weighting, double rate)
+{
+    weighting.sections[0].Initialize(MFilterType::HighShelf, 4.0, 1501.5, rate, 0.7072);
+    MFilter& highPass = weighting.sections[1];
+    highPass.Initialize(MFilterType::HighPass, 0.0, 38.05, rate, 0.5);
+    constexpr double Trim = 1.0049859725991726; // +0.0432 dB
+    highPass.b0 *= Trim;
+    highPass.b1 *= Trim;
+    highPass.b2 *= Trim;
+    weighting.count = 2;
+}
+
 void MAutoGainControl::Initialize(int channels, double rate)
 {
     sampleRate = rate;
@@ -51,14 +63,7 @@ void MAutoGainControl::Initialize(int channels, double rate)
 
     if (weightingOn)
     {
-        weighting.sections[0].Initialize(MFilterType::HighShelf, 4.0, 1501.5, rate, 0.7072);
-        MFilter& highPass = weighting.sections[1];
-        highPass.Initialize(MFilterType::HighPass, 0.0, 38.05, rate, 0.5);
-        constexpr double Trim = 1.0049859725991726; // +0.0432 dB
-        highPass.b0 *= Trim;
-        highPass.b1 *= Trim;
-        highPass.b2 *= Trim;
-        weighting.count = 2;
+        InitializeWeighting(weighting, rate);
         Resize(inputStates, channelCount, MMultiFilter<2>::State());
         Resize(outputStates, channelCount, MMultiFilter<2>::State());
         for (MMultiFilter<2>::State& s : inputStates)

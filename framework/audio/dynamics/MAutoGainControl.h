@@ -38,6 +38,12 @@ public:
     // place to every channel.
     void ProcessOut(float** output, int n, int channels);
 
+    // Designs the loudness weighting for a sample rate: the high shelf
+    // (+4 dB at 1501.5 Hz, Q 0.7072) and the high-pass (38.05 Hz, Q 0.5,
+    // trimmed by +0.0432 dB), count 2. Shared with the grid's automatic gain
+    // control module. Any thread that owns the cascade.
+    static void InitializeWeighting(MMultiFilter<2>& weighting, double sampleRate);
+
     double GetPreviousGain() const noexcept { return previousGain; }
     int GetStartupCounter() const noexcept { return startupCounter; }
     int GetChannelCount() const noexcept { return channelCount; }

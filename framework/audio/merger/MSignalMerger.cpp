@@ -9,17 +9,17 @@
 #include "kernels/MFilterRunners.h"
 #include "text/MKeywordResolver.h"
 
-const char* const MSignalMergerMode::Names[11] = {"Mix",
-                                                  "Frequency modulation",
-                                                  "Frequency modulation (abs)",
-                                                  "Ring modulation",
-                                                  "Frequency shift",
-                                                  "Maximization",
-                                                  "Convolution",
-                                                  "Sync",
-                                                  "Matching",
-                                                  "Matching (no boost)",
-                                                  "Ducking"};
+const char* const MSignalMergerMode::Names[MSignalMergerMode::Count] = {"Mix",
+                                                                        "Frequency modulation",
+                                                                        "Frequency modulation (abs)",
+                                                                        "Ring modulation",
+                                                                        "Frequency shift",
+                                                                        "Maximization",
+                                                                        "Convolution",
+                                                                        "Sync",
+                                                                        "Matching",
+                                                                        "Matching (no boost)",
+                                                                        "Ducking"};
 MKEYWORD_PARSESTRING(MSignalMergerMode, 11, MSignalMergerMode::Mix)
 
 namespace

@@ -24,7 +24,8 @@ struct MSignalMergerMode
         MatchingNoBoost = 9,
         Ducking = 10
     };
-    static const char* const Names[11];
+    static constexpr int Count = 11;
+    static const char* const Names[Count];
     // An unknown or empty text gives Mix.
     static Enum ParseString(MStringT<60> const& text);
 };

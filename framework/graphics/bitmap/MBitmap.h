@@ -1,58 +1,262 @@
 #pragma once
 
 #include "color/MColor.h"
+#include "containers/MSet.h"
+#include "containers/MTagSet.h"
 #include "containers/MVector2D.h"
 #include "geometry/MRect.h"
 
 #include <cstddef>
 #include <cstdint>
 
+class MOpenGLTexture;
+
 // The part of an image shared by bitmaps and coverage masks: the size in
-// pixels (0 x 0 when empty) and the clip rectangle (inclusive corners; the
+// pixels (0 x 0 when empty), the clip rectangle (inclusive corners; the
 // empty (0, 0, -1, -1) for an empty image) to which every drawing operation
-// cuts what it draws.
+// cuts what it draws, the flags, the objects other components attach, and
+// the OpenGL texture cached from the image. Not copyable: the derived image
+// copies what it owns and starts with fresh flags, tags and no texture.
+// One thread at a time.
 class MBaseBitmap
 {
 public:
+    // The values of Flags (value n is bit n).
+    enum Flag
+    {
+        // The pixels changed since the OpenGL texture cache last built a
+        // texture from them (the cache clears it). Set by every whole-image
+        // operation; the per-operation drawing families do not set it, so
+        // code that draws into an image later shown through OpenGL does.
+        Modified = 0,
+        // OpenGL samples the image with nearest filtering when it draws it
+        // enlarged in both directions.
+        NearestWhenEnlarged = 1,
+        // The size is in standard units, which content painting converts
+        // through the drawer (divided by ScaleDivisor).
+        StandardSize = 2
+    };
+
+    // Empty, flags {StandardSize}, ScaleDivisor 1, no tags, no texture.
     MBaseBitmap() = default;
     MBaseBitmap(MBaseBitmap const&) = delete;
     MBaseBitmap& operator=(MBaseBitmap const&) = delete;
-    virtual ~MBaseBitmap() = default;
+    // Deletes the texture (its GL name is queued); the tag slots delete the
+    // objects they own.
+    virtual ~MBaseBitmap();
+
+    // ClipRect = rect cut to the image: (max(0, x1), max(0, y1),
+    // min(x2, Width - 1), min(y2, Height - 1)), stored as it comes out, empty
+    // or not.
+    void SetClipRect(MRectT<int> const& rect);
+    // Cuts rect in place to ClipRect (an inverted rect stays inverted and so
+    // empty); true when nothing remains.
+    bool ClipRectangle(MRectT<int>& rect) const;
+    // Fits a block transfer of source pixels starting at point into dest of
+    // this image, adjusting both in place; true when nothing remains. Dest is
+    // cut to ClipRect (the point moving with its left and top), a negative
+    // point moves dest instead, and dest is cut to the part the source has
+    // pixels for; the source's own clip rectangle plays no part.
+    bool ClipBlockTransfer(MRectT<int>& dest, MBaseBitmap const& source, MVector2DT<int>& point) const;
+
+    // Deletes the cached texture, if any: done whenever the pixel store is
+    // replaced or freed.
+    void DeleteTexture();
+
+    // The pixel count of an image of the size, 0 when a side is below 1.
+    // Every store of an image is sized through it: more than 2^26 pixels
+    // (256 MiB of 32-bit pixels) throw MException ("Image of {0} x {1}
+    // pixels is too large.").
+    static std::size_t PixelCount(MVector2DT<int> size);
+
+    bool IsModified() const { return Flags.Contains(Modified); }
+    void SetModified() { Flags.Include(Modified); }
 
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     MRectT<int> ClipRect;
+    MSet<unsigned char> Flags = MSet<unsigned char>(1 << StandardSize);
+    // With StandardSize, content measures the image as its converted size
+    // divided by this. Set to 1 by every constructor and never copied.
+    signed char ScaleDivisor = 1;
+    // Objects attached by other components; never copied.
+    MTagSet<8> Tags;
+    // Owned; null when none.
+    MOpenGLTexture* Texture = nullptr;
 };
 
-// The framework's image of 32-bit pixels: Width x Height colours (bytes R,
-// G, B, A), row-major, top row first, the row stride exactly Width pixels.
-// The bitmap owns its pixel store outright. The colour operations and the
-// drawing families read and write pixels through PixelAt, which checks
-// nothing: callers clip first. Not shared between threads while drawn into.
+// The 256 colours of a palettised bitmap (1024 bytes).
+struct MPalette
+{
+    MColor Colors[256];
+};
+
+// The framework's image. It owns its pixel store outright (a copy copies
+// it) in one of two forms:
+// - 32-bit (Palletized 0): Width x Height colours (bytes R, G, B, A),
+//   row-major, top row first, the row stride exactly Width pixels: pixel
+//   (x, y) is the 4 bytes at (y * Width + x) * 4, so OpenGL takes the store
+//   as it is. Every drawing, sampling and blitting operation works on it.
+// - palettised (Palletized 1): one block of the 1024 palette bytes, the
+//   pointer IndexPlane to the index bytes behind it, then Width x Height
+//   index bytes with stride Width. Creation, copying, Fill, Invert,
+//   SetAlpha, the colour adjustments, CreateHalfSized, CreateSized,
+//   RotateRight and MakeNonpalletized handle it; the other operations
+//   leave a palettised image (as source or target) alone.
+// Sizes are computed in 64 bits and no store holds more than 2^26 pixels:
+// Create and CreatePalletized throw MException above that, so every reader
+// and resize inherits one bound.
+//
+// The drawing families of the rasteriser are member templates over the
+// operand type of a colour operation (MColorOp::CopyOp ...), declared here
+// and instantiated in .cpp files (the Copy ones in MBitmapResampling.cpp),
+// so this header stays light. Drawn into by one thread at a time.
 class MBitmap : public MBaseBitmap
 {
 public:
-    MBitmap() = default;
+    // The empty bitmap.
+    MBitmap();
     // Create(size): opaque white.
     explicit MBitmap(MVector2DT<int> size);
+    // A deep copy of other's size, form, palette and pixels, with fresh
+    // flags plus Modified, no tags and no texture.
+    MBitmap(MBitmap const& other);
+    // Clear, then Duplicate(other); this bitmap's NearestWhenEnlarged and
+    // StandardSize flags, its ScaleDivisor and its tags stay. Assigning a
+    // bitmap to itself changes nothing.
+    MBitmap& operator=(MBitmap const& other);
     ~MBitmap() override;
 
-    // A store of opaque white pixels of the size; at the size the bitmap
-    // already has, its pixels stay as they are. A side of 0 or less gives
-    // the empty bitmap; more than 2^26 pixels throw MException.
-    void Create(MVector2DT<int> size);
-    // Frees the store: the empty bitmap.
+    // Makes this bitmap a copy of other's size, form, palette and pixels
+    // (a new store), ClipRect the whole image, Modified set. What this
+    // bitmap held before is released first.
+    virtual void Duplicate(MBitmap const& other);
+
+    // Sets the empty state (no store, no texture, 0 x 0, empty ClipRect)
+    // without freeing anything.
+    void Init();
+    // Deletes the texture and frees the store: the empty bitmap. Modified
+    // stays as it is.
     void Clear();
 
+    // A 32-bit store of opaque white pixels of the size. At the size the
+    // bitmap already has (32-bit) the pixels stay as they are and only
+    // Modified is set. Otherwise the old store is freed first; a side of 0
+    // or less leaves the bitmap empty (Modified unchanged), more than 2^26
+    // pixels throw MException and leave it empty.
+    void Create(MVector2DT<int> const& size);
+    // The same for the palettised form (palette and indices 0); with a
+    // palette, its 1024 bytes are copied in.
+    void CreatePalletized(MVector2DT<int> const& size);
+    void CreatePalletized(MVector2DT<int> const& size, MPalette const& palette);
+    // A palettised bitmap becomes a 32-bit one, each pixel the palette entry
+    // of its index. The new store is built beside the old one, so a failure
+    // leaves the bitmap as it was. Nothing for a 32-bit or empty bitmap.
+    void MakeNonpalletized();
+
+    // The palette and the index bytes of the palettised form.
+    MPalette& GetPalette() { return *reinterpret_cast<MPalette*>(Pixels); }
+    MPalette const& GetPalette() const { return *reinterpret_cast<MPalette const*>(Pixels); }
+    unsigned char* IndexPlane() const;
+
+    // Copies the block of source pixels starting at point into dest, all
+    // four bytes, clipped as ClipBlockTransfer does; sets Modified after a
+    // copy. The source may be this bitmap: overlapping blocks come out as a
+    // copy of the pixels as they were.
+    void BitBltFast(MRectT<int> dest, MBitmap& source, MVector2DT<int> point);
+    // Sets every pixel of rect cut to ClipRect to color, all four bytes;
+    // sets Modified after a fill.
+    void FillRectangleFast(MRectT<int> rect, MColor color);
+    // Sets every pixel, or for the palettised form every palette entry, to
+    // color; sets Modified.
+    void Fill(MColor color);
+
+    // The bilinear sample at (x, y): 8-bit weights 255 * the fraction
+    // (rounded to nearest, ties to even, modulo 256) between the pixel pair
+    // at and after x truncated (clamped to the image), mixed as
+    // (b * w + a * (255 - w)) >> 8, exact at w = 0 and 255. Positions beyond
+    // the last pixel pair wrap their weight; callers stay inside
+    // [0, Width - 1] x [0, Height - 1]. Transparent black for an empty or
+    // palettised bitmap.
+    MColor GetItemf(float x, float y) const;
+    // The bicubic (Catmull-Rom) sample at (x, y) in single precision over
+    // the 4 x 4 pixels around it (clamped to the image), each pass clamped
+    // to 0..255 and truncated; NaN gives 0. Transparent black for an empty
+    // or palettised bitmap.
+    MColor GetItemfCubic(float x, float y) const;
+
+    // The source rectangle (sx1, sy1)-(sx2, sy2), in source pixels, scaled
+    // onto dest, cut to ClipRect and to the source's pixels; quality 0
+    // nearest, 1 bilinear, 2 bicubic (0 for a source narrower or lower than
+    // 2 pixels), any other value draws nothing. Each sample goes through
+    // op's blit rule with the opacity in op.Color.A.
+    template <class Op, class Source>
+    void StretchBlt(MRectT<int> dest, Source const& source, float sx1, float sy1, float sx2, float sy2, Op op,
+                    int quality);
+    // The source rectangle rotated by angle (radians) about its centre and
+    // scaled onto dest, sampled bilinearly; pixels whose source point falls
+    // outside the source rectangle stay as they are.
+    template <class Op, class Source>
+    void RotatedBlt(MRectT<int> dest, Source& source, float sx1, float sy1, float sx2, float sy2, float angle, Op op);
+
+    // This bitmap becomes source reduced to (Width / 2, Height / 2): each
+    // pixel from its 2 x 2 block (palettised: the block's top-left index).
+    void CreateHalfSized(MBitmap const& source);
+    // This bitmap becomes source resampled to size: an exact copy at the
+    // same size, CreateHalfSized at the integer halves, otherwise the Copy
+    // stretch at quality (at least 1 when the width grows).
+    void CreateSized(MBitmap const& source, MVector2DT<int> const& size, int quality);
+    // Resamples this bitmap in place as CreateSized does; nothing at the
+    // current size. A failure leaves the bitmap as it was.
+    void ChangeSize(MVector2DT<int> const& size, int quality);
+    // A quarter turn clockwise (width and height swap); new pixel (x, y) is
+    // old pixel (y, Height - 1 - x). The palettised form keeps its palette.
+    // A failure leaves the bitmap as it was.
+    void RotateRight();
+
+    // The whole-image adjustments, on every pixel or, palettised, on every
+    // palette entry; each sets Modified. A stays unless the name says so.
+    // Invert: R, G, B become 255 minus themselves.
+    void Invert();
+    // A becomes alpha.
+    void SetAlpha(unsigned char alpha);
+    // Gives fully transparent pixels the colour of their nearest visible
+    // neighbours, so that filtering does not pull black into visible edges:
+    // each transparent pixel next to a visible one takes the colour of its
+    // most opaque neighbour, and that colour spreads diagonally; pixels no
+    // spread reaches become (255, 0, 0, 0). Visible pixels never change.
+    // Nothing for a palettised bitmap; Modified is not set.
+    void FixZeroAlpha();
+    // Linear contrast about 127 and a brightness offset, both in units of
+    // 255 (1, 0 changes nothing).
+    void AdjustContrastBrightness(double contrast, double brightness);
+    // Hue rotation, saturation scaling and value offset in byte HSV, in
+    // units of 255 (0, 0, 0 changes nothing).
+    void AdjustHSV(double hue, double saturation, double value);
+    // The byte HSV saturation s becomes offset + s * factor, clamped.
+    void ChangeSaturation(int offset, float factor);
+    // The value (largest channel) v becomes 255 - v, hue and saturation
+    // kept; black becomes white.
+    void InvertBrightness();
+
+    // Pixel (x, y) of the 32-bit form; checks nothing: callers clip first.
     MColor& PixelAt(int x, int y) { return Colors()[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
     MColor const& PixelAt(int x, int y) const { return Colors()[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
 
-    // 1 when the store holds palette indices instead of colours.
+    // 1 when the store is in the palettised form.
     char Palletized = 0;
     // The pixel store; null when empty.
     unsigned char* Pixels = nullptr;
+    // The pen points of the integer and real-valued line chains.
+    MVector2DT<int> PenPoint;
+    MVector2DT<double> PenPointF;
 
 private:
     MColor* Colors() { return reinterpret_cast<MColor*>(Pixels); }
     MColor const* Colors() const { return reinterpret_cast<MColor const*>(Pixels); }
+
+    // Frees this bitmap's texture and store and takes over other's size,
+    // form and store (other is left empty); ClipRect the whole image,
+    // Modified set.
+    void TakeStore(MBitmap& other);
 };

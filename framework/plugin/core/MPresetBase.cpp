@@ -1,7 +1,22 @@
 #include "core/MPresetBase.h"
 
 #include "MPluginHooks.h"
+#include "content/MContent.h"
+#include "text/MCharFilter.h"
+#include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+
+namespace
+{
+
+constexpr MStringKey NameKey("name");
+constexpr MStringKey InfoKey("info");
+
+// The text flags of a plain text content made without others: centred
+// vertically.
+constexpr unsigned char DefaultTextFlags = 8;
+
+} // namespace
 
 MPresetBase::~MPresetBase() = default;
 
@@ -10,17 +25,40 @@ bool MPresetBase::IsPresetContentNeedData()
     return false;
 }
 
-void MPresetBase::GetPresetContent(MXmlItem& preset, MContent& content, MControl& parent)
+bool MPresetBase::GetPresetContent(MXmlItem& preset, MContent& content, MControl&)
 {
-    if (MPluginHooks::GetPresetContent != nullptr)
-        MPluginHooks::GetPresetContent(*this, preset, content, parent);
+    if (!preset.HasAttribute(NameKey))
+        return false;
+    MStringT<60> const name = preset.GetAttribute().GetString();
+    content = name.IsEmpty() ? MContent("Unnamed preset", DefaultTextFlags) : MContent(name, DefaultTextFlags);
+    return true;
 }
 
-bool MPresetBase::SavePreset(MXmlItem& preset, int index, MControl& parent, char askName, MStringT<60> const& name)
+bool MPresetBase::SavePreset(MXmlItem& preset, int number, MControl& control, char silent, MStringT<60> const& name)
 {
-    if (MPluginHooks::SavePreset == nullptr)
-        return false;
-    return MPluginHooks::SavePreset(*this, preset, index, parent, askName, name);
+    if (silent != 0)
+        return true;
+    MStringT<60> text = name;
+    if (text.IsEmpty())
+    {
+        MStringT<60> digits;
+        digits.InitializeInt(static_cast<long long>(number) + 1, 10, 0, MChar(u'0'));
+        text = "Preset ";
+        text << digits;
+    }
+    MStringT<60> info = preset.GetAttribute(InfoKey, MStringT<60>());
+    // An empty name is no answer: the window comes again with the texts as
+    // they were left, until a name is given or it is cancelled.
+    do
+    {
+        if (MPluginHooks::EditTextAndInfo == nullptr ||
+            !MPluginHooks::EditTextAndInfo(control, MStringT<60>("Enter the name of the new preset"), text,
+                                           MStringT<60>("Information"), info, 1, MCharFilter::All, 0))
+            return false;
+    } while (text.IsEmpty());
+    preset.SetAttribute(NameKey, MVariant(text));
+    preset.SetAttribute(InfoKey, MVariant(info));
+    return true;
 }
 
 bool MPresetBase::LoadPreset(MXmlItem&, MControl*)
@@ -30,8 +68,11 @@ bool MPresetBase::LoadPreset(MXmlItem&, MControl*)
 
 void MPresetBase::RandomizeUsingPresets() {}
 
-bool MPresetBaseWithStore::SavePreset(MXmlItem& preset, int, MControl&, char, MStringT<60> const&)
+bool MPresetBaseWithStore::SavePreset(MXmlItem& preset, int number, MControl& control, char silent,
+                                      MStringT<60> const& name)
 {
+    if (!MPresetBase::SavePreset(preset, number, control, silent, name))
+        return false;
     MXmlStore store(preset, true);
     Store(store);
     return true;

@@ -8,35 +8,50 @@ class MControl;
 class MXmlItem;
 class MXmlStore;
 
-// The interface of anything that has presets: the preset manager asks it
-// for a preset's display content, has it write a preset into an element and
-// load one back. An event target, so that handlers attached on its behalf go
-// with it. The defaults of the display and the writing are the preset
-// manager's (reached through MPluginHooks; without it nothing is written).
-// Main thread.
+// The interface of anything that has presets (the preset owner): the preset
+// manager has it write its settings into a preset element, load them back
+// and describe a preset for lists and menus. The manager knows nothing of
+// what a preset holds. An event target, so that handlers attached on its
+// behalf go with it. Main thread.
 class MPresetBase : public MEventTarget
 {
 public:
     MPresetBase() = default;
     ~MPresetBase() override;
 
-    // Whether the display content needs the preset's data; false.
+    // Whether GetPresetContent needs the preset's full settings (a packed
+    // preset is then unpacked first); false.
     virtual bool IsPresetContentNeedData();
-    virtual void GetPresetContent(MXmlItem& preset, MContent& content, MControl& parent);
-    // Writes the preset into the element; false when nothing was written
-    // (cancelled, or no preset manager).
-    virtual bool SavePreset(MXmlItem& preset, int index, MControl& parent, char askName, MStringT<60> const& name);
-    // Loads the preset from the element; false here.
-    virtual bool LoadPreset(MXmlItem& preset, MControl* parent);
+    // Fills content with what lists and menus show for the preset; false,
+    // content untouched, when there is nothing to show. Here: the preset's
+    // "name" as plain text ("Unnamed preset" when empty); false without a
+    // "name". control is not used here.
+    virtual bool GetPresetContent(MXmlItem& preset, MContent& content, MControl& control);
+    // Writes the owner's settings into the preset element; false when the
+    // user cancelled (the caller then discards or restores the element).
+    // Unless silent is set, "name" and "info" are asked first with the
+    // naming window (MPluginHooks::EditTextAndInfo; unset it answers
+    // "cancelled"), proposing name or, when empty, "Preset " and number + 1
+    // (number: the presets the caller shows). Silent asks nothing; a caller
+    // that needs a name sets it itself. Here only the naming: owners that
+    // replace this run it first and then write their settings.
+    virtual bool SavePreset(MXmlItem& preset, int number, MControl& control, char silent, MStringT<60> const& name);
+    // Takes the owner's settings from the preset; true when it did. The
+    // preset's top-most element carries the preset mark during the call; an
+    // MException counts as false. False here: a plain owner takes nothing.
+    virtual bool LoadPreset(MXmlItem& preset, MControl* control);
+    // The randomizer's call after it loaded a blend; nothing here.
     virtual void RandomizeUsingPresets();
 };
 
-// A preset owner whose presets are its settings: saving and loading a preset
-// run its two-way Store on the preset element.
+// A preset owner whose presets are its settings: saving (after the naming)
+// and loading a preset run its two-way Store on the preset element.
 class MPresetBaseWithStore : public MPresetBase
 {
 public:
-    bool SavePreset(MXmlItem& preset, int index, MControl& parent, char askName, MStringT<60> const& name) override;
-    bool LoadPreset(MXmlItem& preset, MControl* parent) override;
+    // The base SavePreset first; the settings are stored only when it
+    // returned true.
+    bool SavePreset(MXmlItem& preset, int number, MControl& control, char silent, MStringT<60> const& name) override;
+    bool LoadPreset(MXmlItem& preset, MControl* control) override;
     virtual void Store(MXmlStore& store);
 };

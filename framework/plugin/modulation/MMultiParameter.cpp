@@ -129,11 +129,20 @@ bool MAudioPlugin::MMultiParameter::MParameterMultiParameter::SetParameterEdited
 
 double MAudioPlugin::MMultiParameter::MParameterMultiParameter::GetParameterEdited()
 {
-    double r = MParameterDoubleT::GetParameterEdited();
+    return SnapToValues(MParameterDoubleT::GetParameterEdited());
+}
+
+double MAudioPlugin::MMultiParameter::MParameterMultiParameter::GetParameterDefaultValue()
+{
+    return SnapToValues(MParameterDoubleT::GetParameterDefaultValue());
+}
+
+double MAudioPlugin::MMultiParameter::MParameterMultiParameter::SnapToValues(double ratio)
+{
     int const count = GetParameterValueCount();
     if (count >= 3)
-        r = std::nearbyint(r * (count - 1)) / (count - 1);
-    return r;
+        ratio = std::nearbyint(ratio * (count - 1)) / (count - 1);
+    return ratio;
 }
 
 // ---------------------------------------------------------------------------

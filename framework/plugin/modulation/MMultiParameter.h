@@ -134,6 +134,9 @@ public:
         bool SetParameterEdited(double ratio) override;
         // Snapped to the host value grid when there are 3 or more values.
         double GetParameterEdited() override;
+        // The stored "DefaultValue" as a ratio, snapped as the edited value
+        // is: what a host resets to is a value the parameter can report.
+        double GetParameterDefaultValue() override;
         int GetParameterValueCount() override;
         bool HasParameterIDForHost() override;
         MStringT<60> GetParameterIDForHost(char forHost) override;
@@ -161,6 +164,11 @@ public:
         void SetBoth(double ratio);
 
         MMultiParameter* owner = nullptr;
+
+    private:
+        // The nearest of GetParameterValueCount evenly spaced ratios when
+        // there are 3 or more, else the ratio itself.
+        double SnapToValues(double ratio);
     };
 
     explicit MMultiParameter(MAudioPlugin& plugin);

@@ -1,6 +1,5 @@
 #include "modulation/MParameterAccessSet.h"
 
-#include "MPluginHooks.h"
 #include "core/MAudioPluginBase.h"
 #include "runtime/MException.h"
 #include "text/MStringFormatter.h"
@@ -209,11 +208,11 @@ void MAudioPlugin::MParameterAccessSetT<T>::StoreParameterList(MXmlStore& store)
 }
 
 template <class T>
-bool MAudioPlugin::MParameterAccessSetT<T>::SavePreset(MXmlItem& preset, int index, MControl& parent, char askName,
+bool MAudioPlugin::MParameterAccessSetT<T>::SavePreset(MXmlItem& preset, int index, MControl& parent, char silent,
                                                        MStringT<60> const& name)
 {
-    // The preset manager asks for the name; without it the save is quiet.
-    if (MPluginHooks::SavePreset != nullptr && !MPresetBase::SavePreset(preset, index, parent, askName, name))
+    // The naming first; a cancelled one writes nothing.
+    if (!MPresetBase::SavePreset(preset, index, parent, silent, name))
         return false;
     MXmlStore store(preset, true);
     StoreParameterList(store);

@@ -49,10 +49,10 @@ public:
     explicit MParameterAccessSetT(MAudioPlugin& plugin) : MParameterAccessSetT(&plugin) {}
     ~MParameterAccessSetT() override;
 
-    // Writes the links into the preset element after the preset manager
-    // agreed (without a preset manager the save is quiet); false when it
-    // refused.
-    bool SavePreset(MXmlItem& preset, int index, MControl& parent, char askName, MStringT<60> const& name) override;
+    // Writes the links into the preset element after the owners' default
+    // naming (MPresetBase::SavePreset; silent asks nothing); false when the
+    // naming was cancelled.
+    bool SavePreset(MXmlItem& preset, int index, MControl& parent, char silent, MStringT<60> const& name) override;
     // Under the plug-in's automation lock: empties the plug-in's rename
     // report and loads the links from the element; then shows the report.
     // False when loading failed (the links loaded so far stay; an

@@ -215,9 +215,9 @@ void MOscillator::OnRandomizeHandler(MOnNotifyParams&)
 
 // ---- presets -------------------------------------------------------------------
 
-bool MOscillator::SavePreset(MXmlItem& preset, int index, MControl& parent, char askName, MStringT<60> const& name)
+bool MOscillator::SavePreset(MXmlItem& preset, int index, MControl& parent, char silent, MStringT<60> const& name)
 {
-    return MPresetBaseWithStore::SavePreset(preset, index, parent, askName, name);
+    return MPresetBaseWithStore::SavePreset(preset, index, parent, silent, name);
 }
 
 bool MOscillator::LoadPreset(MXmlItem& preset, MControl* parent)

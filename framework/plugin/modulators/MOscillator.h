@@ -229,7 +229,7 @@ public:
     void StoreHarmonicGenerator(MXmlStore& store);
 
     // ---- presets ---------------------------------------------------------
-    bool SavePreset(MXmlItem& preset, int index, MControl& parent, char askName, MStringT<60> const& name) override;
+    bool SavePreset(MXmlItem& preset, int index, MControl& parent, char silent, MStringT<60> const& name) override;
     bool LoadPreset(MXmlItem& preset, MControl* parent) override;
     void RandomizeUsingPresets() override;
 

@@ -250,6 +250,11 @@ public:
     MControl* GetEditor() const { return editor; }
     void SetEditor(MControl* control) { editor = control; }
 
+    // How the editor lays the parameter's control out in its panel (0 after
+    // construction, 2 from a group declaration); a module may set another
+    // code after declaring. The editor's to interpret.
+    std::uint8_t layoutCode = 0;
+
 protected:
     std::uint16_t editorFlags = InitialEditorFlags;
     MStringT<4> name;

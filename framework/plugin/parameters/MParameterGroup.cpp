@@ -24,6 +24,7 @@ void MParameterGroup::Declare(MPlugin* plugin, MStringT<4> const& name_, MString
     collapsed = 0;
     Initialize(plugin, name_, id, MStringT<60>(help_));
     SetFlag(FlagStepped, true);
+    layoutCode = 2;
     if ((flag & 1) != 0)
         groupFlags |= GroupOption;
     defaultState = defaultValue;

@@ -1,5 +1,7 @@
 #include "presets/MPresetManager.h"
 
+#include "MPluginHooks.h"
+#include "core/MPresetBase.h"
 #include "files/MFileLock.h"
 #include "files/MPathFormat.h"
 #include "runtime/MException.h"
@@ -80,6 +82,11 @@ MXmlItem* FirstFolder(MXmlItem& parent)
 bool IsPreset(MXmlItem const& element)
 {
     return MStringCompare::CompareStrings(element.GetName(), 0, PresetName(), 0, MStringCompare::MaximumCount) == 0;
+}
+
+bool IsFolder(MXmlItem const& element)
+{
+    return MStringCompare::CompareStrings(element.GetName(), 0, DirectoryName(), 0, MStringCompare::MaximumCount) == 0;
 }
 
 // The packed form: the whole element as MBX without zlib in its value, and
@@ -296,7 +303,10 @@ void MPresetManager::ReadFile(bool previous, bool markFirst)
     else
     {
         empty();
-        if (MFile::Exists(filePathInUse))
+        // A file that was missing when the reading began and exists now
+        // was written meanwhile (another instance's first save): it counts
+        // as missing, and the next LoadXML reads it.
+        if (stamped && MFile::Exists(filePathInUse))
         {
             // Damaged, truncated, not permitted or past the bound: the file
             // keeps its presets, and the empty document may not replace it.
@@ -478,6 +488,289 @@ MPresetManager::ChangeResult MPresetManager::RunChange(bool read, bool (*apply)(
     if (!apply(context, document))
         return ChangeResult::Unchanged;
     return Save();
+}
+
+// ---------------------------------------------------------------------------
+// Identifiers and the flat preset list
+
+namespace
+{
+
+// Folders carry "Name", presets "name": keys match without regard to case,
+// so one lookup reads both.
+constexpr MStringKey FolderNameKey("Name");
+
+MStringT<60> const& FolderNameText()
+{
+    static MStringT<60> const text("Name");
+    return text;
+}
+
+MStringT<60> const& PresetNameText()
+{
+    static MStringT<60> const text("name");
+    return text;
+}
+
+int PositionIn(MPointerList<MXmlItem, 0> const& list, MXmlItem const* element)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list[i] == element)
+            return i;
+    return -1;
+}
+
+MStringT<60> Decimal(long long value)
+{
+    MStringT<60> text;
+    text.InitializeInt(value, 10, 0, MChar(u'0'));
+    return text;
+}
+
+// An optional "-", then the digits from start up to the first other unit;
+// no digits read as 0. Saturates far beyond any list's count.
+long long ReadDecimal(MStringT<60> const& text, int start)
+{
+    bool negative = false;
+    if (start < text.GetLength() && text[start] == MChar(u'-'))
+    {
+        negative = true;
+        ++start;
+    }
+    long long value = 0;
+    for (int i = start; i < text.GetLength() && text[i] >= MChar(u'0') && text[i] <= MChar(u'9'); ++i)
+        if (value < (1ll << 40))
+            value = value * 10 + (text[i] - MChar(u'0'));
+    return negative ? -value : value;
+}
+
+} // namespace
+
+int MPresetManager::MDirectoryItem::Compare(MDirectoryItem const& other) const
+{
+    MStringT<60> const mine = folder->GetAttribute(FolderNameKey, MStringT<60>());
+    MStringT<60> const theirs = other.folder->GetAttribute(FolderNameKey, MStringT<60>());
+    return MStringCompare::CompareStrings(mine, 0, theirs, 0, MStringCompare::MaximumCount);
+}
+
+void MPresetManager::GetPresetList(MXmlItem& folder, MPointerList<MXmlItem, 0>& list, char skipRandomizer)
+{
+    MXmlItem const* randomizer = nullptr;
+    MXmlItem const* randomizerMulti = nullptr;
+    if (skipRandomizer != 0)
+    {
+        randomizer = folder.GetExistingSubItem(DirectoryName(), FolderNameText(), MVariant("Randomizer"));
+        randomizerMulti = folder.GetExistingSubItem(DirectoryName(), FolderNameText(), MVariant("Randomizer Multi"));
+    }
+    MStaticList<MDirectoryItem, 16> folders;
+    for (MXmlItem* child = folder.GetFirstSubItem(); child != nullptr; child = child->GetNext())
+    {
+        if (IsPreset(*child))
+            list.Add(child);
+        else if (IsFolder(*child) && child != randomizer && child != randomizerMulti)
+            folders.Add(MDirectoryItem(*child));
+    }
+    folders.MergeSort();
+    for (MDirectoryItem const& sub : folders)
+        GetPresetList(sub.GetFolder(), list, 0);
+}
+
+int MPresetManager::GetPresetIndexByID(MXmlItem const& root, MPointerList<MXmlItem, 0> const& list, MStringT<60> id)
+{
+    if (id.IsEmpty())
+        return -1;
+    if (id[0] == MChar(u'~'))
+    {
+        long long const position = ReadDecimal(id, 1);
+        return position >= 0 && position < list.GetCount() ? static_cast<int>(position) : -1;
+    }
+    MXmlItem const* folder = &root;
+    int start = 0;
+    for (;;)
+    {
+        int end = start;
+        while (end < id.GetLength() && id[end] != MChar(u'~'))
+            ++end;
+        MVariant const part(id.GetSubString(start, end - start));
+        if (end == id.GetLength())
+        {
+            MXmlItem const* preset = folder->GetExistingSubItem(PresetName(), PresetNameText(), part);
+            return preset == nullptr ? -1 : PositionIn(list, preset);
+        }
+        folder = folder->GetExistingSubItem(DirectoryName(), FolderNameText(), part);
+        if (folder == nullptr)
+            return -1;
+        start = end + 1;
+    }
+}
+
+MStringT<60> MPresetManager::GetPresetID(MXmlItem const& preset, MPointerList<MXmlItem, 0> const& list)
+{
+    if (preset.HasAttribute(NameKey))
+        return GetPresetIDBase(preset, MChar(u'~'));
+    MStringT<60> id("~");
+    id << Decimal(PositionIn(list, &preset));
+    return id;
+}
+
+MStringT<60> MPresetManager::GetPresetIDBase(MXmlItem const& preset, MChar)
+{
+    MStringT<60> id = preset.GetAttribute(NameKey, MStringT<60>());
+    // Every enclosing folder, never the root (the one without a parent).
+    for (MXmlItem const* folder = preset.GetParent(); folder != nullptr && folder->GetParent() != nullptr;
+         folder = folder->GetParent())
+    {
+        MStringT<60> path = folder->GetAttribute(FolderNameKey, MStringT<60>());
+        path << MChar(u'~') << id;
+        id = path;
+    }
+    return id;
+}
+
+// ---------------------------------------------------------------------------
+// A preset's content and its owner
+
+namespace
+{
+
+MStringAndHashT<24> SharedKey(int number)
+{
+    MStringT<60> text("SharedAttribute");
+    text << Decimal(number);
+    return MStringAndHashT<24>(text);
+}
+
+// The shared attributes onto target, stored's own first, then (with
+// keepTarget) what target holds already, then stored's direct parent's;
+// the first number on none of them ends the set.
+void CopyShared(MXmlItem const& stored, MXmlItem& target, bool keepTarget)
+{
+    MXmlItem const* const folder = stored.GetParent();
+    for (int number = 0; number < 100; ++number)
+    {
+        MStringAndHashT<24> const key = SharedKey(number);
+        if (stored.HasAttribute(key))
+        {
+            if (&stored != &target)
+                target.SetAttribute(key, stored.GetAttribute());
+        }
+        else if (keepTarget && target.HasAttribute(key))
+        {
+        }
+        else if (folder != nullptr && folder->HasAttribute(key))
+            target.SetAttribute(key, folder->GetAttribute());
+        else
+            return;
+    }
+}
+
+// The preset mark on a document's top element while an owner reads it,
+// cleared however the reading ends.
+class PresetMarkScope
+{
+public:
+    explicit PresetMarkScope(MXmlItem& top) : top(top) { top.SetPresetMark(true); }
+    ~PresetMarkScope() { top.SetPresetMark(false); }
+    PresetMarkScope(PresetMarkScope const&) = delete;
+    PresetMarkScope& operator=(PresetMarkScope const&) = delete;
+
+private:
+    MXmlItem& top;
+};
+
+} // namespace
+
+void MPresetManager::LoadPresetXML(MXmlItem const& preset, MXmlItem& target)
+{
+    if (!preset.HasAttribute(CompressedKey))
+    {
+        if (&target != &preset)
+            target = preset;
+        return;
+    }
+    MMemoryStream content;
+    preset.GetValue(content, 1);
+    target.Load(content);
+}
+
+void MPresetManager::ExtractPreset(MXmlItem const& preset, MXmlItem& target)
+{
+    LoadPresetXML(preset, target);
+    CopyShared(preset, target, true);
+}
+
+void MPresetManager::CopySharedAttributes(MXmlItem const& stored, MXmlItem& target)
+{
+    CopyShared(stored, target, false);
+}
+
+bool MPresetManager::LoadPreset(MXmlItem& preset, MControl* control)
+{
+    if (!IsBound() || owner == nullptr)
+        return false;
+    // A document of its own, also for an unpacked preset: the folder's
+    // shared attributes go onto it, never onto the database.
+    MXmlItem content;
+    ExtractPreset(preset, content);
+    bool loaded = false;
+    {
+        PresetMarkScope const mark(content);
+        try
+        {
+            loaded = owner->LoadPreset(content, control);
+        }
+        catch (MException const&)
+        {
+            loaded = false;
+        }
+    }
+    if (!loaded)
+        return false;
+    MOnNotifyParams notice(nullptr, ownerControl, 0);
+    onPresetLoaded.ExecuteImmediately(notice);
+    if (ownerControl != nullptr && MPluginHooks::InitializeWindow != nullptr)
+        MPluginHooks::InitializeWindow(*ownerControl);
+    return true;
+}
+
+int MPresetManager::SetExchangeIndex(MXmlItem& folder, char overwrite, MStringT<60> const& value)
+{
+    int count = 0;
+    for (MXmlItem* child = folder.GetFirstSubItem(); child != nullptr; child = child->GetNext())
+    {
+        if (!IsPreset(*child) || (overwrite == 0 && child->HasAttribute(ExchangeIndexKey)))
+            continue;
+        child->SetAttribute(ExchangeIndexKey, MVariant(value));
+        ++count;
+    }
+    for (MXmlItem* child = folder.GetFirstSubItem(); child != nullptr; child = child->GetNext())
+        if (IsFolder(*child))
+            count += SetExchangeIndex(*child, overwrite, value);
+    return count;
+}
+
+MStringT<60> MPresetManager::GetPresetName(MXmlItem const& preset)
+{
+    if (preset.HasAttribute(NameKey))
+        return preset.GetAttribute().GetString();
+    return GetPresetIDFromAttributes(preset);
+}
+
+MStringT<60> MPresetManager::GetPresetIDFromAttributes(MXmlItem const& preset)
+{
+    if (preset.GetSubItemCount() > 0)
+        throw MException("Cannot merge presets without names.");
+    if (!preset.GetValue().IsEmpty() && preset.HasAttribute(CompressedKey) && preset.GetAttribute().GetInt64() != 0)
+        return preset.GetValue().GetString();
+    MStringAndHashT<24> const exchange(ExchangeIndexKey);
+    MStringT<60> key;
+    for (MAttribute const* a = preset.GetAttributes().GetFirst(); a != nullptr; a = a->GetNext())
+    {
+        if (a->Matches(exchange))
+            continue;
+        key << a->GetName().GetString() << "=" << a->GetValue().GetString() << ";";
+    }
+    return key;
 }
 
 // ---------------------------------------------------------------------------

@@ -143,6 +143,94 @@ public:
     MStringT<60> const& GetFilePathInUse() const { return filePathInUse; }
     MFileStamp const& GetSeenStamp() const { return seenStamp; }
 
+    // ---- Identifiers, the flat preset list and the owner's load ----------
+    //
+    // A preset is remembered by its identifier: the "Name" values of the
+    // folders that enclose it below the root, then its own "name", joined by
+    // "~" ("E~F~A"; a preset directly under the root is its name alone; the
+    // root's name is never part of it). A preset without a name is "~" and
+    // its position in the flat preset list. Values compare case-sensitively
+    // (keys do not), so "randomizer" is an ordinary folder. The flat preset
+    // list is the order the user steps through: a folder's own presets in
+    // document order, then its sub-folders by name. Its pointers are valid
+    // until the generation changes; build it anew after each LoadXML.
+
+    // A folder's "Directory" element as an item of a list to sort: folders
+    // order by their "Name" (empty when missing) under CompareStrings (case
+    // and diacritics ignored); the sort is stable, so equal names keep their
+    // document order. A view: it points at the element and owns nothing.
+    class MDirectoryItem
+    {
+    public:
+        explicit MDirectoryItem(MXmlItem& folder) : folder(&folder) {}
+        MXmlItem& GetFolder() const { return *folder; }
+        int Compare(MDirectoryItem const& other) const;
+
+    private:
+        MXmlItem* folder;
+    };
+
+    // Appends to list (not emptied first) the presets of folder and of all
+    // folders below it, in list order. With skipRandomizer set, the first
+    // direct sub-folders named "Randomizer" and "Randomizer Multi" are left
+    // out with everything in them; deeper folders of those names are listed.
+    static void GetPresetList(MXmlItem& folder, MPointerList<MXmlItem, 0>& list, char skipRandomizer);
+    // The position in list of the preset that id names below root, or -1:
+    // "" gives -1; "~" and a decimal (an optional "-", digits up to the
+    // first other unit, none read as 0) names that position when it lies in
+    // the list; otherwise each part but the last steps into the first
+    // direct sub-folder of that "Name", the last is the first direct preset
+    // of that "name", and its position is found by identity.
+    static int GetPresetIndexByID(MXmlItem const& root, MPointerList<MXmlItem, 0> const& list, MStringT<60> id);
+    // The identifier of a preset of the list: its name path when it has a
+    // "name", otherwise "~" and its position in list (-1 when absent).
+    static MStringT<60> GetPresetID(MXmlItem const& preset, MPointerList<MXmlItem, 0> const& list);
+    // The name path of a preset (its "name", empty when missing, after the
+    // enclosing folders' "Name"s). The separator is always "~", whatever is
+    // passed: identifiers must read back.
+    static MStringT<60> GetPresetIDBase(MXmlItem const& preset, MChar separator = MChar(u'~'));
+
+    // Hands a stored preset to the owner: its full content (ExtractPreset)
+    // in a document of its own whose top element carries the preset mark
+    // during the owner's LoadPreset, so the database itself never changes.
+    // False when unbound, without an owner, or when the owner refused or
+    // threw MException (not shown; no event). On true raises onPresetLoaded
+    // at once with the owner control as the notifying control, then has the
+    // owner control measured and initialised again (MPluginHooks::
+    // InitializeWindow), so that a changed layout takes effect. A packed
+    // value that cannot be read raises the reader's MException; the owner
+    // is not called.
+    bool LoadPreset(MXmlItem& preset, MControl* control);
+    // The full content of a stored preset into target (emptied first): a
+    // packed preset's value read as a document, an unpacked preset copied
+    // whole (name, attributes, value, children). Neither shared attributes
+    // nor the preset mark are applied. The reader's MException passes on.
+    static void LoadPresetXML(MXmlItem const& preset, MXmlItem& target);
+    // The content of a stored preset as its owner receives it:
+    // LoadPresetXML, then its shared attributes, the preset's own values
+    // winning over its folder's whether it is packed or not (packing moves
+    // them into the content): a folder's value fills only a number the
+    // preset lacks. Every reader of a preset's settings (the load, a list's
+    // extracted item) goes through this.
+    static void ExtractPreset(MXmlItem const& preset, MXmlItem& target);
+    // Shared attributes "SharedAttribute0" to "SharedAttribute99": for each
+    // number from 0, stored's own value, else its direct parent's, is set on
+    // target; the first number on neither ends the set. Nothing here reads
+    // their values; they are for the owner.
+    static void CopySharedAttributes(MXmlItem const& stored, MXmlItem& target);
+    // Sets "ExchangeIndex" to value on the presets of folder and of all
+    // folders below it (with overwrite clear, only on those without one);
+    // returns how many it set.
+    static int SetExchangeIndex(MXmlItem& folder, char overwrite, MStringT<60> const& value);
+    // The key by which presets of two databases are matched when merging:
+    // the "name" when present, else GetPresetIDFromAttributes.
+    static MStringT<60> GetPresetName(MXmlItem const& preset);
+    // The key of a preset without a name: a packed one's value as text
+    // (Base64), else "key=value;" over its attributes in stored order
+    // without "ExchangeIndex". MException "Cannot merge presets without
+    // names." for a preset with child elements, which has no such key.
+    static MStringT<60> GetPresetIDFromAttributes(MXmlItem const& preset);
+
     // Random settings made from the database's presets, loaded through the
     // owner.
     void Randomize();

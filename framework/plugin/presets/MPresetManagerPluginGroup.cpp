@@ -17,13 +17,13 @@ MPresetManagerPluginGroupBase::MPresetManagerPluginGroupBase(MParameterGroup& gr
 
 MPresetManagerPluginGroupBase::~MPresetManagerPluginGroupBase() = default;
 
-bool MPresetManagerPluginGroupBase::SavePreset(MXmlItem& preset, int index_, MControl& parent, char askName,
+bool MPresetManagerPluginGroupBase::SavePreset(MXmlItem& preset, int index_, MControl& parent, char silent,
                                                MStringT<60> const& name)
 {
     MPlugin* const plugin = group->GetOwner();
     if (plugin == nullptr)
         return false;
-    if (!MPresetBase::SavePreset(preset, index_, parent, askName, name))
+    if (!MPresetBase::SavePreset(preset, index_, parent, silent, name))
         return false;
     MXmlStore store(preset, true);
     return plugin->StoreGroup(*group, store);

@@ -15,9 +15,10 @@ public:
     MPresetManagerPluginGroupBase(MParameterGroup& group, int index);
     ~MPresetManagerPluginGroupBase() override;
 
-    // False without an owner plug-in, or when the preset manager's save is
-    // cancelled; otherwise the result of the plug-in's group store.
-    bool SavePreset(MXmlItem& preset, int index, MControl& parent, char askName, MStringT<60> const& name) override;
+    // False without an owner plug-in, or when the naming is cancelled
+    // (MPresetBase::SavePreset; silent asks nothing); otherwise the result
+    // of the plug-in's group store.
+    bool SavePreset(MXmlItem& preset, int index, MControl& parent, char silent, MStringT<60> const& name) override;
     // The plug-in's group store on the preset; then, in every case, the
     // plug-in's LoadUpdate and LoadUpdateGUI. False without an owner plug-in
     // or when the store fails.

@@ -678,8 +678,8 @@ TEST_F(DynamicEqProcessor, AGainTargetThatNeedsOtherFiltersAsksForARebuild)
     const int builds = eq.GetBuildCount();
     eq.SetBandGainTarget(1, 4.0);
     eq.BeginBlock();
-    EXPECT_TRUE(eq.IsChanged());
-    // The rebuild runs on the thread pool.
+    // The rebuild asked for runs on the thread pool, which may have taken the
+    // changed flag already: the count of rebuilds is what tells.
     for (int i = 0; i < 5000 && eq.GetBuildCount() == builds; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GT(eq.GetBuildCount(), builds);

@@ -15,6 +15,7 @@
 #include "EqualizerXmlSupport.h"
 #include "equalizer/MDynamicEqProcessorFilters.h"
 #include "equalizer/MEqualizerBase.h"
+#include "kernel/xml/XmlTestSupport.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MEqualizerBandPointTestFile
@@ -405,6 +406,72 @@ TEST(EqualizerBandPoint, WidthAndHeightTexts)
         EXPECT_EQ(Std(d.GetHeightText()), h.text);
     }
     EXPECT_EQ(Std(MParametricEqualizerBase::RatioToQText(0.0)), "20.00");
+}
+
+// A copy (the rebuilds copy the bands they build from) and an assignment
+// keep every field, stored or not, of a dynamic band.
+TEST(EqualizerBandPoint, CopiesKeepEveryField)
+{
+    DynamicPoint p;
+    p.selected = true;
+    p.X = 3.0;
+    p.Y = 6.0;
+    p.Enabled = 0;
+    p.width = 0.5;
+    p.type = 4;
+    p.order = 3;
+    p.left = false;
+    p.mute = true;
+    p.harmonicsDepth = 0.5;
+    p.harmonicsMaxCount = 7;
+    p.harmonicsSemitones = 7.0;
+    p.harmonicsEnabled[2] = 0;
+    p.harmonicsLinear = true;
+    MEqualizerBandPointDynamicSettings& d = p.dynamics;
+    d.enabled = false;
+    d.depth = -6.0;
+    d.attack = 0.01;
+    d.release = 0.2;
+    d.rmsLength = 0.005;
+    d.peakHold = 0.001;
+    d.threshold = 0.25;
+    d.levelGain = 3.0;
+    d.linkChannels = 0.5;
+    d.detectorDelay = 0.003;
+    d.transient = 0.7;
+    d.mode = MDynamicBandEqMode::EntireSpectrum;
+    d.shape = MDynamicBandEqShape::Logarithmic;
+    d.inputMeasurement = true;
+    d.sideChain = true;
+    d.bandPassEnabled = true;
+    d.highPass = 2.0;
+    d.highPassQ = 0.25;
+    d.lowPass = 4.0;
+    d.lowPassQ = 0.75;
+    d.gainShapeEnabled = true;
+    d.gainShapeShift = 0.1;
+    d.gainShapeScale = 2.0;
+    d.linkGridEnabled = true;
+    d.linkGrid[0][1] = 0.5f;
+    d.harmonicsByFundamental = true;
+    p.TakeProcessingCopies();
+    p.processY = -1.0; // a processing copy apart from its edited value
+    const std::string stored = XmlTest::Dump(*Save(p));
+
+    DynamicPoint copy(p);
+    DynamicPoint assigned;
+    assigned = p;
+    for (const DynamicPoint* q : {&copy, &assigned})
+    {
+        DynamicPoint& c = const_cast<DynamicPoint&>(*q);
+        EXPECT_EQ(XmlTest::Dump(*Save(c)), stored);
+        EXPECT_TRUE(c.selected);
+        EXPECT_EQ(c.processX, 3.0);
+        EXPECT_EQ(c.processY, -1.0);
+        EXPECT_EQ(c.processWidth, 0.5);
+        EXPECT_EQ(c.processDynamicGain, -6.0);
+        EXPECT_EQ(&c.GetTypes(), &MEqualizerBandTypes::Dynamic);
+    }
 }
 
 } // namespace MEqualizerBandPointTestFile

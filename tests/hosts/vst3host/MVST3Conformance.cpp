@@ -530,6 +530,95 @@ void ParameterValues(Instance& instance, Check& check)
     }
 }
 
+// What a host reads when it inserts the plug-in, on an instance made for
+// this check alone (a shared one has been changed by the checks before
+// it): each parameter's default is the value the new instance holds, right
+// after initialize and again after a first silent block without changes
+// (a host's "reset to default" must not move a fresh instance); a stepped
+// parameter's default and value lie on its steps; the text of each
+// automatable parameter's default is not empty, reads back to a value shown
+// with the same text, and does not end with the unit a host shows beside it.
+void InsertTime(Check& check, IPluginFactory& factory, TUID const cid)
+{
+    Instance fresh;
+    std::string error;
+    if (!fresh.Create(factory, cid, error))
+    {
+        check.Fail(error);
+        return;
+    }
+    if (fresh.controller == nullptr)
+    {
+        check.NotApplicable("no edit controller");
+        return;
+    }
+    IEditController& controller = *fresh.controller;
+    // Defaults travel as doubles that many plug-ins round to floats first.
+    constexpr double Tolerance = 1e-6;
+    ParameterList const list = Parameters(controller);
+    std::vector<ParamValue> values;
+    for (ParameterInfo const& info : list.infos)
+    {
+        std::string const where = Format("id %u (%s)", info.id, Text(info.title).c_str());
+        ParamValue const value = controller.getParamNormalized(info.id);
+        values.push_back(value);
+        ParamValue const initial = info.defaultNormalizedValue;
+        if (!(std::fabs(value - initial) <= Tolerance))
+            check.Fail(where + Format(": the default is %g, a new instance holds %g", initial, value));
+        if (info.stepCount > 0)
+            for (auto const& [what, v] : {std::pair<char const*, double>{"default", initial}, {"value", value}})
+            {
+                double const position = v * info.stepCount;
+                if (!(std::fabs(position - std::nearbyint(position)) <= Tolerance * info.stepCount))
+                    check.Fail(where + Format(": the %s %g lies between two of its %d steps", what, v,
+                                              static_cast<int>(info.stepCount)));
+            }
+        if ((info.flags & ParameterInfo::kCanAutomate) == 0)
+            continue;
+        String128 text = {};
+        if (controller.getParamStringByValue(info.id, initial, text) != kResultOk || text[0] == 0)
+        {
+            check.Fail(where + ": no text for its default");
+            continue;
+        }
+        std::string const shown = Text(text);
+        std::string const unit = Text(info.units);
+        if (!unit.empty() && shown.size() >= unit.size() &&
+            shown.compare(shown.size() - unit.size(), unit.size(), unit) == 0)
+            check.Doubt(where + ": the text \"" + shown + "\" already ends with its unit \"" + unit + "\"");
+        ParamValue back = -1.0;
+        if (controller.getParamValueByString(info.id, text, back) != kResultOk)
+        {
+            check.Doubt(where + ": getParamValueByString refuses its own text \"" + shown + "\"");
+            continue;
+        }
+        String128 again = {};
+        controller.getParamStringByValue(info.id, back, again);
+        if (Text(again) != shown)
+            check.Fail(where + Format(": the text \"%s\" reads back as %g, shown as \"%s\"", shown.c_str(), back,
+                                      Text(again).c_str()));
+    }
+    Processing processing(fresh);
+    if (!processing.Begin(check) || !processing.StartProcessing(check))
+        return;
+    processing.FillInputs(0.0f);
+    if (processing.Run(DefaultBlock) != kResultOk)
+    {
+        check.Fail("the first block failed");
+        return;
+    }
+    for (std::size_t i = 0; i < list.infos.size(); ++i)
+    {
+        ParameterInfo const& info = list.infos[i];
+        if ((info.flags & ParameterInfo::kIsReadOnly) != 0)
+            continue;
+        ParamValue const now = controller.getParamNormalized(info.id);
+        if (!(std::fabs(now - values[i]) <= Tolerance))
+            check.Fail(Format("id %u (%s): moved from %g to %g in a first block without changes", info.id,
+                              Text(info.title).c_str(), values[i], now));
+    }
+}
+
 void MidiMapping(Instance& instance, Check& check)
 {
     FUnknownPtr<IMidiMapping> mapping(instance.controller);
@@ -1406,6 +1495,7 @@ struct Entry
     {                                                                                                                  \
         name, [](Instance& instance, Check& check, IPluginFactory& factory, TUID const cid)                            \
         {                                                                                                              \
+            (void)instance;                                                                                            \
             (void)factory;                                                                                             \
             (void)cid;                                                                                                 \
             call;                                                                                                      \
@@ -1419,6 +1509,7 @@ std::vector<Entry> const& Entries()
         MVST3_CHECK("ScanBuses", ScanBuses(instance, check)),
         MVST3_CHECK("ScanParameters", ScanParameters(instance, check)),
         MVST3_CHECK("ParameterValues", ParameterValues(instance, check)),
+        MVST3_CHECK("InsertTime", InsertTime(check, factory, cid)),
         MVST3_CHECK("MidiMapping", MidiMapping(instance, check)),
         MVST3_CHECK("MidiLearn", InterfacePresence(instance, check, IMidiLearn::iid, "IMidiLearn")),
         MVST3_CHECK("UnitInfo", UnitInfoCheck(instance, check)),

@@ -226,12 +226,15 @@ public:
     double level = 0.0;
 };
 
-struct PresetHook
+// A naming window that confirms "Mine" and counts its calls.
+struct NamingHook
 {
-    static inline int saves = 0;
-    static bool Save(MPresetBase&, MXmlItem&, int, MControl&, char, MStringT<60> const&)
+    static inline int asked = 0;
+    static bool Confirm(MControl&, MStringT<60> const&, MStringT<60>& text, MStringT<60> const&, MStringT<60>&, char,
+                        MCharFilter::Interface const&, char)
     {
-        ++saves;
+        ++asked;
+        text = "Mine";
         return true;
     }
 };
@@ -257,24 +260,27 @@ TEST_F(SharedTest, DefaultBodiesAreNeutral)
     voice.Release();
 }
 
-TEST_F(SharedTest, PresetWritingGoesThroughThePresetManager)
+TEST_F(SharedTest, PresetWritingAsksTheNameThroughTheNamingWindow)
 {
     CorePlugin plugin;
     MXmlItem preset("preset");
     alignas(8) char parent[8];
     MControl& control = *reinterpret_cast<MControl*>(parent);
-    auto* const previous = MPluginHooks::SavePreset;
-    MPluginHooks::SavePreset = nullptr;
-    EXPECT_FALSE(plugin.SavePreset(preset, 0, control, 0, "")) << "no preset manager: nothing written";
-    MPluginHooks::SavePreset = &PresetHook::Save;
-    PresetHook::saves = 0;
-    EXPECT_TRUE(plugin.SavePreset(preset, 0, control, 0, ""));
-    EXPECT_EQ(PresetHook::saves, 1);
-    MPluginHooks::SavePreset = previous;
-
+    auto* const previous = MPluginHooks::EditTextAndInfo;
+    MPluginHooks::EditTextAndInfo = nullptr;
+    EXPECT_FALSE(plugin.SavePreset(preset, 0, control, 0, "")) << "no naming window: cancelled";
     Settings saved, loaded;
     saved.level = 0.75;
-    EXPECT_TRUE(saved.SavePreset(preset, 0, control, 0, ""));
+    EXPECT_FALSE(saved.SavePreset(preset, 0, control, 0, "")) << "a cancelled naming stores nothing";
+    EXPECT_EQ(preset.GetAttributeCount(), 0);
+    MPluginHooks::EditTextAndInfo = &NamingHook::Confirm;
+    NamingHook::asked = 0;
+    EXPECT_TRUE(plugin.SavePreset(preset, 0, control, 0, ""));
+    EXPECT_EQ(NamingHook::asked, 1);
+    EXPECT_EQ(Text(preset.GetAttribute(MStringT<60>("name"), MStringT<60>())), "Mine");
+    MPluginHooks::EditTextAndInfo = previous;
+
+    EXPECT_TRUE(saved.SavePreset(preset, 0, control, 1, "")) << "silent: nothing asked";
     EXPECT_TRUE(loaded.LoadPreset(preset, nullptr));
     EXPECT_EQ(loaded.level, 0.75);
 }

@@ -286,6 +286,44 @@ TEST_F(MultiParameterStoreTest, BankValuesAreDoublesOrOldFloatsZeroFilledAndClam
     EXPECT_EQ(std::memcmp(bytes + 8, doubles.data() + 8, 8), 0);
 }
 
+// What a host resets to is what a loaded multiparameter starts at: the
+// stored "DefaultValue" is both the value (when no "Value" is stored) and
+// the host parameter's default, clamped to 0..1 and, with three or more
+// steps, on the step grid the edited value reports.
+TEST_F(MultiParameterStoreTest, TheStoredDefaultIsTheHostDefaultAndTheStartingValue)
+{
+    struct Case
+    {
+        char const* defaultValue;
+        char const* stepCount;
+        char const* value;
+        double hostDefault;
+        double edited;
+    } const cases[] = {
+        {"1", nullptr, nullptr, 1.0, 1.0}, {"0", nullptr, nullptr, 0.0, 0.0},   {"0.3", "5", nullptr, 0.25, 0.25},
+        {"0.3", "2", nullptr, 0.3, 0.3},   {"1.5", nullptr, nullptr, 1.0, 1.0}, {nullptr, nullptr, nullptr, 0.5, 0.5},
+        {nullptr, nullptr, "0", 0.5, 0.0}, {"0", nullptr, "0.75", 0.0, 0.75},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.defaultValue != nullptr ? c.defaultValue : "-") + " steps " +
+                     (c.stepCount != nullptr ? c.stepCount : "-") + " value " + (c.value != nullptr ? c.value : "-"));
+        MXmlItem element("MultiParameter0");
+        element.SetAttribute(MStringAndHashT<24>(MStringT<60>("Name")), MVariant(MStringT<60>("Knob")));
+        if (c.defaultValue != nullptr)
+            element.SetAttribute(MStringAndHashT<24>(MStringT<60>("DefaultValue")),
+                                 MVariant(MStringT<60>(c.defaultValue)));
+        if (c.stepCount != nullptr)
+            element.SetAttribute(MStringAndHashT<24>(MStringT<60>("StepCount")), MVariant(MStringT<60>(c.stepCount)));
+        if (c.value != nullptr)
+            element.SetAttribute(MStringAndHashT<24>(MStringT<60>("Value")), MVariant(MStringT<60>(c.value)));
+        MP& m = plugin.M(0);
+        Load(m, element);
+        EXPECT_DOUBLE_EQ(m.GetParameter().GetParameterDefaultValue(), c.hostDefault);
+        EXPECT_DOUBLE_EQ(m.GetParameter().GetParameterEdited(), c.edited);
+    }
+}
+
 TEST_F(MultiParameterStoreTest, PresetValuesSnapToTenDigitsAndLoadDefaults)
 {
     MP& m = plugin.M(1);

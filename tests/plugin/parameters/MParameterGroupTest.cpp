@@ -1,5 +1,6 @@
 #include "parameters/MParameterGroup.h"
 
+#include "MPluginHooks.h"
 #include "ParameterTestSupport.h"
 #include "kernel/xml/XmlTestSupport.h"
 #include "parameters/MParameterBool.h"
@@ -277,6 +278,44 @@ TEST_F(GroupTest, AGroupPresetLoadsIntoAGroupOfTheSameLayout)
     alignas(8) char parent[8];
     EXPECT_FALSE(lost.GetPresetOwner().SavePreset(preset, 0, *reinterpret_cast<MControl*>(parent), 0, ""));
     (void)early;
+}
+
+// Counts the preset manager's notifications.
+class LoadedListener : public MEventTarget
+{
+public:
+    void OnLoaded(MOnNotifyParams&) { ++count; }
+    int count = 0;
+};
+
+TEST_F(GroupTest, AGroupsPresetManagerSavesSilentlyAndLoadsItsGroupBack)
+{
+    Layout plugin;
+    MPresetManagerPluginGroup& early = MPresetManagerPluginGroup::Create(plugin.early, "Early", 39);
+    LoadedListener listener;
+    early.onPresetLoaded.Add(&listener, &LoadedListener::OnLoaded);
+    plugin.earlySize.SetParameterEdited(0.3);
+    alignas(8) char parent[8];
+    MControl& control = *reinterpret_cast<MControl*>(parent);
+    auto* const naming = MPluginHooks::EditTextAndInfo;
+    MPluginHooks::EditTextAndInfo = nullptr;
+
+    MXmlItem database("Earlypresets");
+    MXmlItem& preset = *database.AddSubItem("preset");
+    preset.SetAttribute(MStringT<60>("name"), MVariant("Small"));
+    EXPECT_FALSE(early.GetPresetOwner().SavePreset(preset, 0, control, 0, "")) << "no naming window: cancelled";
+    EXPECT_EQ(Dump(preset), "preset[name=Small]");
+    EXPECT_TRUE(early.GetPresetOwner().SavePreset(preset, 0, control, 1, "")) << "a silent save needs no window";
+    EXPECT_EQ(Dump(preset), "preset[name=Small,#=1,#Band=1,#Size=3,#Nested switch=0]");
+    MPluginHooks::EditTextAndInfo = naming;
+
+    ASSERT_GT(MPresetManager::Compress(database), 0);
+    plugin.earlySize.SetParameterEdited(1.0);
+    int const updates = plugin.updates;
+    EXPECT_TRUE(early.LoadPreset(*database.GetFirstSubItem(), nullptr)) << "the packed preset, through the manager";
+    EXPECT_EQ(plugin.earlySize.GetInt(), 3);
+    EXPECT_EQ(plugin.updates, updates + 1);
+    EXPECT_EQ(listener.count, 1);
 }
 
 // A group store that throws, as a broken parameter would.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/MCustomPluginData.h"
@@ -17,6 +18,7 @@
 #include "reverb/MVastcavePlugin.h"
 #include "reverb/early/MEarlyTapStore.h"
 #include "runtime/MException.h"
+#include "utility/MMixerPlugin.h"
 #include "utility/MRatioPlugin.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
@@ -169,8 +171,15 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     Product product;
     MCustomPlugin& p = product.plugin;
 
-    // Only the grid module, the reverbs and the volume and panorama modules
-    // are part of this build.
+    // Only the grid module, the reverbs, the volume and panorama modules and
+    // the mixers are part of this build.
+    for (auto [y, name] : {std::pair{4, "Mixer 1"}, std::pair{13, "Mixer 3"}})
+    {
+        auto* mixer = p.GetCell(0, y);
+        ASSERT_NE(mixer, nullptr) << name;
+        EXPECT_EQ(Text(mixer->fullName), name);
+        EXPECT_NE(dynamic_cast<MMixerPluginBasic*>(&mixer->GetPlugin()), nullptr) << name;
+    }
     auto* modular = p.GetCell(0, 8);
     ASSERT_NE(modular, nullptr);
     EXPECT_EQ(Text(modular->fullName), "Modular 1");
@@ -178,7 +187,7 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     for (int y = 0; y < MAudioPluginModular::RowCount; ++y)
         for (int x = 0; x < p.GetLaneLimit(); ++x)
             placed += p.GetCell(x, y) != nullptr ? 1 : 0;
-    EXPECT_EQ(placed, 5);
+    EXPECT_EQ(placed, 7);
     struct VolPanCell
     {
         int x, y;
@@ -392,13 +401,9 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
     }
     std::vector<std::string> const expected = {
         "Module not found: Crossover",
-        "Module not found: Mixer",
         "Module not found: DynamicsEq",
         "Module not found: Grumbo",
-        "Module not found: Mixer",
         "Module not found: Limiter",
-        "Link of Wet not resolved: Mixer 3 - Input 1 volume",
-        "Link of Dry not resolved: Mixer 3 - Input 2 volume",
         "Link of Filter not resolved: Modular 1 - DynamicEq 1 - Low-pass frequency",
         "Link of Filter not resolved: Modular 1 - DynamicEq 1 - High-pass frequency",
         "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 5 gain",
@@ -408,8 +413,6 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
         "Link of Focus not resolved: Crossover 2 - Bypass",
         "Link of Focus not resolved: Crossover 2 - Band 1 gain",
         "Link of Focus not resolved: Crossover 2 - Band 2 gain",
-        "Link of Focus not resolved: Mixer 1 - Input 1 volume",
-        "Link of Focus not resolved: Mixer 1 - Input 2 volume",
         "Link of Duck not resolved: Grumbo 1 - Bypass",
         "Link of Duck not resolved: Grumbo 1 - Dynamics",
         "Link of Duck not resolved: Grumbo 1 - Output gain",
@@ -418,12 +421,18 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
     };
     EXPECT_EQ(lines, expected);
 
-    // A link to an absent module keeps its identifier and no target, and the
-    // links to the built reverbs are bound to exactly their parameters.
+    // A link to an absent module keeps its identifier and no target; the
+    // mixers' links bind to their inputs' volumes, and the links to the
+    // built reverbs to exactly their parameters.
+    MAudioPlugin::MMultiParameter& tilt = *p.multiParameters[20];
+    ASSERT_EQ(tilt.GetCount(), 4);
+    EXPECT_EQ(Text(tilt.GetItem(0).targetID), "Modular 1 - DynamicEq 1 - Band 5 gain");
+    EXPECT_EQ(tilt.GetItem(0).GetTarget(), nullptr);
+    auto& mixer = static_cast<MMixerPlugin&>(p.GetCell(0, 13)->GetPlugin());
     MAudioPlugin::MMultiParameter& wet = *p.multiParameters[0];
     ASSERT_EQ(wet.GetCount(), 2);
-    EXPECT_EQ(Text(wet.GetItem(0).targetID), "Mixer 3 - Input 1 volume");
-    EXPECT_EQ(wet.GetItem(0).GetTarget(), nullptr);
+    EXPECT_EQ(wet.GetItem(0).GetTarget(), &mixer.GetPanel(0).volume);
+    EXPECT_EQ(p.multiParameters[2]->GetItem(0).GetTarget(), &mixer.GetPanel(1).volume);
     EXPECT_EQ(wet.GetItem(1).GetTarget(), &p.multiParameters[26]->GetParameter());
     // The input and output gains bind to the "Gain" of their volume and
     // panorama modules.

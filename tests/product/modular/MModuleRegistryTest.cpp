@@ -16,6 +16,9 @@
 #include "reverb/MVastcavePlugin.h"
 #include "transient/MTransientMBPlugin.h"
 #include "transient/MTransientPlugin.h"
+#include "utility/MAGCPlugin.h"
+#include "utility/MMathPlugin.h"
+#include "utility/MMixerPlugin.h"
 #include "utility/MRatioMBPlugin.h"
 #include "utility/MRatioSplitterPlugin.h"
 #include "xml/MXmlStore.h"
@@ -247,7 +250,7 @@ TEST(ModuleRegistry, EveryBuiltModulesRowHasItsFactory)
         {"Saturator", &MSaturatorPluginBasicInterface},
         {"SaturatorMB", &MSaturatorMBPluginInterface},
         {"Crossover", nullptr},
-        {"Mixer", nullptr},
+        {"Mixer", &MMixerPluginBasicInterface},
         {"Ratio", &MRatioPluginBasicInterface},
         {"RatioMB", &MRatioMBPluginInterface},
         {"RatioSplit", &MRatioSplitterPluginBasicInterface},
@@ -255,8 +258,8 @@ TEST(ModuleRegistry, EveryBuiltModulesRowHasItsFactory)
         {"Modular16", &MXXX16PluginBasicInterface},
         {"Modular32", &MXXX32PluginBasicInterface},
         {"ModularEx", &MXXXPluginInterface},
-        {"AGC", nullptr},
-        {"Math", nullptr},
+        {"AGC", &MAGCPluginBasicInterface},
+        {"Math", &MMathPluginBasicInterface},
         {"VolPan", &MVolumePanoramaPluginBasicInterface},
     };
     Shipped shipped;
@@ -340,6 +343,42 @@ TEST_F(ModuleRegistryFactories, TheRatioRowsMakeTheirModules)
     MAudioPlugin& splitter = MModuleFactories::Shipped().ratioSplitterBasic(params);
     EXPECT_NE(dynamic_cast<MRatioSplitterPluginBasic*>(&splitter), nullptr);
     delete &splitter;
+}
+
+// The Mixer, AGC and Math rows make their Basic modules.
+TEST_F(ModuleRegistryFactories, TheMixerAGCAndMathRowsMakeTheirBasicModules)
+{
+    Shipped shipped;
+    MPluginCreateParams params(nullptr, "Driftchamber", "Reverb");
+    struct Case
+    {
+        char const* name;
+        char const* pluginID;
+    } const cases[] = {{"Mixer", "MMixer"}, {"AGC", "MAGC"}, {"Math", "MMath"}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MPluginDescriptor const* d = shipped.registry.GetPluginDescriptorByID(c.name);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(d->HasFactory());
+        MAudioPlugin& made = d->factory(params);
+        EXPECT_EQ(Text(made.GetPluginID()), c.pluginID);
+        EXPECT_TRUE(made.basic);
+        EXPECT_EQ(Text(made.GetName()), "Driftchamber");
+        delete &made;
+    }
+}
+
+// In the grid the mixer has one panel per lane, whatever its routed inputs.
+TEST_F(ModuleRegistryFactories, AMixerInTheGridHasAPanelPerLane)
+{
+    ModularTestGrid grid;
+    grid.registry.FillShipped(false);
+    grid.Setup();
+    MPluginDescriptor* mixer = grid.registry.GetPluginDescriptorByID("Mixer");
+    ASSERT_NE(mixer, nullptr);
+    auto& module = static_cast<MMixerPlugin&>(grid.Put(0, 0, mixer).GetPlugin());
+    EXPECT_EQ(module.GetPanelCount(), grid.laneCount);
 }
 
 // In a stored arrangement a Basic module's settings hold its parameters

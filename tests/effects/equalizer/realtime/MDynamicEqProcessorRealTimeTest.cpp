@@ -9,14 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
 #include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
 
+#include "LockCounter.h"
 #include "effects/equalizer/MDynamicEqTestLoop.h"
 #include "equalizer/MEqualizerCutParameters.h"
 #include "events/MRealTimeScope.h"
@@ -24,25 +22,6 @@
 #include "support/SanitizedBuild.h"
 #include "support/realtime/MAllocationTrap.h"
 #include "threads/MLock.h"
-
-namespace
-{
-thread_local bool countingLocks = false;
-thread_local long locks = 0;
-} // namespace
-
-#if !DRIFT_SANITIZED_BUILD
-// Every blocking mutex acquisition of the counting thread (try-locks are
-// not counted).
-extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
-{
-    using Lock = int (*)(pthread_mutex_t*);
-    static Lock const next = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    if (countingLocks)
-        ++locks;
-    return next(mutex);
-}
-#endif
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MDynamicEqProcessorRealTimeTestFile
@@ -61,8 +40,8 @@ class CountingLock : public MSynchronizer
 public:
     bool Enter(bool wait, int mode, bool spinOnly) override
     {
-        if (countingLocks && wait)
-            ++locks;
+        if (LockCounter::counting && wait)
+            ++LockCounter::locks;
         return lock.Enter(wait, mode, spinOnly);
     }
     void Exit(int mode) override { lock.Exit(mode); }
@@ -155,15 +134,15 @@ TEST(DynamicEqRealTime, BlocksWhileBandsComeGoAndChangeAllocateAndLockNothing)
         {
             MRealTimeScope realTime;
             MAllocationTrap trap;
-            countingLocks = true;
-            const long before = locks;
+            LockCounter::counting = true;
+            const long before = LockCounter::locks;
             // Automation on the audio thread: band gains and cut frequencies.
             eq.SetBandGainTarget(b % Bands, (b % 2 ? 3.0 : -4.0));
             cuts.highPassFrequency->SetParameterProcessing(0.1 + 0.2 * ((b / 3) % 3));
             cuts.lowPassFrequency->SetParameterProcessing(0.5 + 0.1 * ((b / 5) % 4));
             loop.Process(signal.io, Block);
-            locked += locks - before;
-            countingLocks = false;
+            locked += LockCounter::locks - before;
+            LockCounter::counting = false;
             allocations += trap.GetCount();
         }
         // The new list runs from the block after the change on.

@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
 #include <cmath>
+
+#include "LockCounter.h"
 
 #include "core/MVoiceInfo.h"
 #include "effects/utility/RatioTestSupport.h"
@@ -19,25 +18,6 @@
 #include "utility/MRatioSplitterPlugin.h"
 
 using namespace RatioTest;
-
-namespace
-{
-thread_local bool countingLocks = false;
-thread_local long locks = 0;
-} // namespace
-
-#if !DRIFT_SANITIZED_BUILD
-// Every blocking mutex acquisition of the counting thread (try-locks are
-// not counted).
-extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
-{
-    using Lock = int (*)(pthread_mutex_t*);
-    static Lock const next = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    if (countingLocks)
-        ++locks;
-    return next(mutex);
-}
-#endif
 
 namespace
 {
@@ -65,11 +45,11 @@ template <class F>
 void Trapped(Tally& tally, F body)
 {
     MAllocationTrap trap;
-    countingLocks = true;
-    long const before = locks;
+    LockCounter::counting = true;
+    long const before = LockCounter::locks;
     body();
-    tally.locked += locks - before;
-    countingLocks = false;
+    tally.locked += LockCounter::locks - before;
+    LockCounter::counting = false;
     tally.allocations += trap.GetCount();
 }
 

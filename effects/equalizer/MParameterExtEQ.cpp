@@ -1,0 +1,370 @@
+#include "equalizer/MParameterExtEQ.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "core/MAudioPluginBase.h"
+#include "equalizer/MEqualizerCore.h"
+#include "parameters/MParameterDoubleImpl.h"
+#include "values/MValueCurve.h"
+
+template class MParameterDoubleT<MValueQ, double>;
+
+namespace
+{
+template <class P>
+constexpr bool IsContinuous = std::is_base_of_v<MParameterDoubleBase, P>;
+
+MStringT<60> Named(const char* base, int band)
+{
+    MStringT<60> name(base);
+    name << " " << MStringT<60>(band);
+    return name;
+}
+
+// One numeric row: the range when the row gives one (then the increments
+// follow it), the default (also the value while the parameter has its own
+// storage), the declaration without plug-in and identifier "~", the short
+// name and the automation: interpolated, or applied at once.
+template <class W>
+void SetUpNumber(W& parameter, MStringT<60> const& name, const char* shortName, bool range, double minimum,
+                 double maximum, double defaultValue, bool interpolated)
+{
+    if (range)
+    {
+        parameter.value.SetMinimum(minimum);
+        parameter.value.SetMaximum(maximum);
+        parameter.value.OnRangeChanged();
+    }
+    parameter.value.SetDefaultValue(defaultValue);
+    if (parameter.value.GetValue() != defaultValue)
+        parameter.value.SetValue(defaultValue);
+    parameter.SetD(nullptr, MStringT<4>(name), MStringT<4>("~"), MStringT<4>(""));
+    parameter.SetShortName(MStringT<4>(shortName));
+    parameter.SetFlag(MParameter::FlagImmediateAutomation, !interpolated);
+}
+
+// Calls f on every typed member of a band's parameters, in table order.
+template <class F>
+void ForEachMember(MParameterExtEQ::MBandParameters& b, F&& f)
+{
+    f(b.enable);
+    f(b.frequency);
+    f(b.gain);
+    f(b.q);
+    f(b.type);
+    f(b.harmonics);
+    f(b.semitones);
+    f(b.dynamics);
+    f(b.attack);
+    f(b.release);
+    f(b.rmsLength);
+    f(b.peakHold);
+    f(b.threshold);
+    f(b.levelGain);
+    f(b.linkChannels);
+    f(b.detectorDelay);
+    f(b.transient);
+}
+
+// Moves a numeric parameter's bindings onto band fields; a binding that
+// already points there is not written (blocks may read it meanwhile).
+template <class W, class T>
+void Bind(W& parameter, T* edited, T* processing)
+{
+    if (parameter.value.GetVariable() != edited)
+        parameter.value.BindVariable(edited);
+    if (parameter.GetProcessingValuePtr() != processing)
+        parameter.SetProcessingValuePtr(processing);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// the wrappers
+
+template <class P>
+void MParameterExtEQ::MCPTBase<P>::Report(bool processing)
+{
+    if (equalizer == nullptr)
+        return;
+    if (processing && (binding & BandGain) != 0)
+    {
+        if constexpr (IsContinuous<P>)
+            equalizer->BandGainChanged(band, static_cast<double>(this->GetProcessingValue()));
+    }
+    else if (!processing && (binding & OwnProcessingCopy) != 0)
+        equalizer->BandParameterEdited();
+    else
+        equalizer->BandParameterChanged();
+}
+
+template <class P>
+bool MParameterExtEQ::MCPTBase<P>::SetParameterProcessing(double ratio)
+{
+    bool result;
+    if constexpr (IsContinuous<P>)
+        // Written atomically through the processing binding, into the band.
+        result = P::SetParameterProcessing(ratio);
+    else
+        // One value for editing and processing: the edit wrote it.
+        result = MParameter::SetParameterProcessing(ratio);
+    Report(true);
+    return result;
+}
+
+template <class P>
+bool MParameterExtEQ::MCPTBase<P>::SetParameterEdited(double ratio)
+{
+    bool changed = false;
+    if constexpr (IsContinuous<P>)
+        // The value limited to the range, written atomically when it moved.
+        changed = P::SetParameterEdited(ratio);
+    else if constexpr (std::is_same_v<P, MParameterBool>)
+    {
+        char* const state = this->GetVariable();
+        const char next = ratio >= 0.5 ? 1 : 0;
+        if ((MRelaxedLoad(*state) != 0 ? 1 : 0) != next)
+        {
+            MRelaxedStore(*state, next);
+            this->changed = true;
+            MParameter::SetParameterEdited(ratio);
+            MParameter::SetParameterProcessing(ratio);
+            changed = true;
+        }
+    }
+    else
+    {
+        if (!std::isnan(ratio))
+        {
+            const int count = this->value.GetItemCount();
+            long long k = MValueCurve::RoundEven(count * ratio - 0.5);
+            k = std::min<long long>(k, count - 1);
+            k = std::max<long long>(k, 0);
+            int* const index = this->value.GetVariable();
+            if (static_cast<int>(k) != MRelaxedLoad(*index))
+            {
+                MRelaxedStore(*index, static_cast<int>(k));
+                MParameter::SetParameterEdited(ratio);
+                changed = true;
+            }
+        }
+    }
+    // Unchanged or not, the equalizer hears of it.
+    Report(false);
+    return changed;
+}
+
+template <class P>
+void MParameterExtEQ::MCPTBase<P>::InitializeByEdited()
+{
+    if constexpr (IsContinuous<P>)
+        P::InitializeByEdited();
+    if (equalizer == nullptr)
+        return;
+    // Every band, not only this parameter's: the plug-in calls this once
+    // per parameter, and repeating it changes nothing.
+    equalizer->TakeProcessingCopies();
+    equalizer->BandParameterChanged();
+}
+
+template class MParameterExtEQ::MCPTBase<MParameterBool>;
+template class MParameterExtEQ::MCPTBase<MParameterFrequency_GetSetLogT<MParameterDoubleT<MValueFrequencyLog, double>>>;
+template class MParameterExtEQ::MCPTBase<MParameterGainT<MValueGainCO>>;
+template class MParameterExtEQ::MCPTBase<MParameterDoubleT<MValueQ, double>>;
+template class MParameterExtEQ::MCPTBase<MParameterStringList>;
+template class MParameterExtEQ::MCPTBase<MParameterDoubleT<MValuePercentsCO, double>>;
+template class MParameterExtEQ::MCPTBase<MParameterDoubleT<MValueDouble2, double>>;
+template class MParameterExtEQ::MCPTBase<MParameterDoubleT<MValueMinAutoT<MValueScalePowerT<MValueTimeMS, 4>>, double>>;
+template class MParameterExtEQ::MCPTBase<MParameterVolumeSqrT<MValueVolumeSqr>>;
+template class MParameterExtEQ::MCPTBase<MParameterDoubleT<MValuePercents, double>>;
+template class MParameterExtEQ::MCPTBase<MParameterDoubleT<MValueTimeMS, double>>;
+
+// ---------------------------------------------------------------------------
+// one band
+
+MParameterExtEQ::MBandParameters::MBandParameters() = default;
+
+MParameterExtEQ::MBandParameters::~MBandParameters() = default;
+
+MParameterWithGUI& MParameterExtEQ::MBandParameters::operator[](int index)
+{
+    MParameterWithGUI* const all[DynamicParameterCount] = {
+        &enable,  &frequency, &gain,     &q,         &type,      &harmonics,    &semitones,     &dynamics, &attack,
+        &release, &rmsLength, &peakHold, &threshold, &levelGain, &linkChannels, &detectorDelay, &transient};
+    return *all[std::clamp(index, 0, DynamicParameterCount - 1)];
+}
+
+// ---------------------------------------------------------------------------
+// the extension
+
+MParameterExtEQ::MParameterExtEQ() = default;
+
+MParameterExtEQ::~MParameterExtEQ()
+{
+    bands.clear();
+    sectionPrefix = MStringT<60>();
+    Clear();
+}
+
+std::int32_t MParameterExtEQ::VersionOf(int index) const
+{
+    switch (index)
+    {
+    case 10: // "RMS Length"
+    case 11: // "Peak hold"
+    case 13: // "Level gain"
+    case 14: // "Link channels"
+    case 15: // "Detector delay"
+        return std::max(version, DetectorVersion);
+    case 16: // "Transient"
+        return std::max(version, TransientVersion);
+    default:
+        return version;
+    }
+}
+
+void MParameterExtEQ::ApplyAttributes(MBandParameters& parameters)
+{
+    for (int r = 0; r < perBand; ++r)
+    {
+        MParameterWithGUI& parameter = parameters[r];
+        parameter.SetHostNumber(VersionOf(r));
+        parameter.SetFlag(MParameter::FlagShownToHost, hostVisible != 0);
+    }
+}
+
+void MParameterExtEQ::SetVersion(std::int32_t value)
+{
+    version = value;
+    for (auto& parameters : bands)
+        ApplyAttributes(*parameters);
+}
+
+void MParameterExtEQ::SetHostVisible(char visible)
+{
+    hostVisible = visible;
+    for (auto& parameters : bands)
+        ApplyAttributes(*parameters);
+}
+
+void MParameterExtEQ::Create(MEqualizerCore& theEqualizer, MStringT<60> const& prefix)
+{
+    equalizer = &theEqualizer;
+    if (!prefix.IsEmpty())
+        sectionPrefix = prefix;
+    const MEqualizerBandTypes& types = theEqualizer.GetBandTypes();
+    perBand = types.storesDynamics ? DynamicParameterCount : StaticParameterCount;
+    const int n = theEqualizer.GetBandCount();
+    const double low = MEqualizerCore::MINEQFREQUENCYLOG;
+    const double high = MEqualizerCore::MAXEQFREQUENCYLOG;
+    bands.clear();
+    bands.reserve(static_cast<size_t>(std::max(n, 0)));
+    for (int k = 1; k <= n; ++k)
+    {
+        auto parameters = std::make_unique<MBandParameters>();
+        MBandParameters& b = *parameters;
+        // Every member knows its equalizer and band; only the rows of the
+        // instance are declared, bound and registered.
+        ForEachMember(b,
+                      [&](auto& wrapper)
+                      {
+                          wrapper.equalizer = &theEqualizer;
+                          wrapper.band = k - 1;
+                      });
+
+        // The edited fields that have processing copies of their own, and
+        // the band gain.
+        b.frequency.binding = Frequency::OwnProcessingCopy;
+        b.gain.binding = Gain::OwnProcessingCopy | Gain::BandGain;
+        b.q.binding = Width::OwnProcessingCopy;
+        b.dynamics.binding = Gain::OwnProcessingCopy;
+
+        b.enable.SetB(nullptr, MStringT<4>(Named("Enable", k)), MStringT<4>("~"), MStringT<4>(""), 1,
+                      MParameterButtonType::Switch, 0);
+        b.enable.SetShortName(MStringT<4>("Enable"));
+        b.enable.SetFlag(MParameter::FlagImmediateAutomation, true);
+        // Band k of n sits at 20 * 1000^(k / (n + 1)) Hz, evenly on the
+        // logarithmic axis.
+        SetUpNumber(b.frequency, Named("Frequency", k), "Frequency", true, low, high, low + (high - low) * k / (n + 1),
+                    true);
+        SetUpNumber(b.gain, Named("Gain", k), "Gain", true, -24.0, 24.0, 0.0, true);
+        SetUpNumber(b.q, Named("Q", k), "Q", false, 0.0, 1.0, MEqualizerBandPoint::DefaultWidth, true);
+        b.type.SetNames(types.names, types.nameCount);
+        b.type.SetE(nullptr, MStringT<4>(Named("Type", k)), MStringT<4>("~"), MStringT<4>(""), 0);
+        b.type.SetShortName(MStringT<4>("Type"));
+        b.type.SetFlag(MParameter::FlagImmediateAutomation, true);
+        SetUpNumber(b.harmonics, Named("Harmonics", k), "Harmonics", true, -1.0, 1.0, 0.0, false);
+        SetUpNumber(b.semitones, Named("Harmonics semitones", k), "Semitones", true, 1.0, 48.0, 12.0, false);
+        if (perBand == DynamicParameterCount)
+        {
+            SetUpNumber(b.dynamics, Named("Dynamics", k), "Dynamics", true, -24.0, 24.0, 0.0, true);
+            SetUpNumber(b.attack, Named("Attack", k), "Attack", true, 0.0, 1.0, 0.0, false);
+            SetUpNumber(b.release, Named("Release", k), "Release", true, 0.0, 10.0, 0.0, false);
+            SetUpNumber(b.rmsLength, Named("RMS Length", k), "RMS Length", true, 0.0, 1.0, 0.002, false);
+            SetUpNumber(b.peakHold, Named("Peak hold", k), "Peak hold", true, 0.0, 1.0, 0.002, false);
+            SetUpNumber(b.threshold, Named("Threshold", k), "Threshold", true, 0.0, 1.0, 0.0, false);
+            SetUpNumber(b.levelGain, Named("Level gain", k), "Level gain", true, -24.0, 24.0, 0.0, false);
+            SetUpNumber(b.linkChannels, Named("Link channels", k), "Link channels", false, 0.0, 1.0, 1.0, false);
+            SetUpNumber(b.detectorDelay, Named("Detector delay", k), "Detector delay", true, 0.0, 1.0, 0.0, false);
+            SetUpNumber(b.transient, Named("Transient", k), "Transient", true, 0.0, 1.0, 0.0, false);
+        }
+        ApplyAttributes(b);
+        bands.push_back(std::move(parameters));
+    }
+}
+
+void MParameterExtEQ::AddParametersToPlugin(MAudioPluginBase& plugin)
+{
+    if (equalizer == nullptr)
+        return;
+    equalizer->parametersAdded = 1;
+    // The band count of the equalizer, but never past the groups made.
+    const int n = std::min(equalizer->GetBandCount(), GetBandCount());
+    for (int i = 0; i < n; ++i)
+    {
+        MStringT<60> section("EQ ");
+        section << MStringT<60>(i + 1);
+        section = MParameter::AppendSectionName(sectionPrefix, section);
+        MBandParameters& b = *bands[static_cast<size_t>(i)];
+        for (int r = 0; r < perBand; ++r)
+            plugin.AddParameter(b[r], section);
+    }
+}
+
+void MParameterExtEQ::UpdateParameterAssociations()
+{
+    if (equalizer == nullptr)
+        return;
+    const int n = std::min(GetBandCount(), equalizer->GetBandPointCount());
+    for (int i = 0; i < n; ++i)
+    {
+        MBandParameters& b = *bands[static_cast<size_t>(i)];
+        MEqualizerBandPoint& p = equalizer->GetBandPoint(i);
+        if (b.enable.GetVariable() != &p.Enabled)
+            b.enable.Bind(&p.Enabled);
+        Bind(b.frequency, &p.X, &p.processX);
+        Bind(b.gain, &p.Y, &p.processY);
+        Bind(b.q, &p.width, &p.processWidth);
+        b.q.value.SetBand(&p);
+        if (b.type.value.GetVariable() != &p.type)
+            b.type.value.BindVariable(&p.type);
+        // A type read from a file may lie outside the names offered.
+        b.type.EnsureRange();
+        Bind(b.harmonics, &p.harmonicsDepth, &p.harmonicsDepth);
+        Bind(b.semitones, &p.harmonicsSemitones, &p.harmonicsSemitones);
+        if (perBand < DynamicParameterCount)
+            continue;
+        MEqualizerBandPointDynamicSettings& d = p.dynamics;
+        Bind(b.dynamics, &d.depth, &p.processDynamicGain);
+        Bind(b.attack, &d.attack, &d.attack);
+        Bind(b.release, &d.release, &d.release);
+        Bind(b.rmsLength, &d.rmsLength, &d.rmsLength);
+        Bind(b.peakHold, &d.peakHold, &d.peakHold);
+        Bind(b.threshold, &d.threshold, &d.threshold);
+        Bind(b.levelGain, &d.levelGain, &d.levelGain);
+        Bind(b.linkChannels, &d.linkChannels, &d.linkChannels);
+        Bind(b.detectorDelay, &d.detectorDelay, &d.detectorDelay);
+        Bind(b.transient, &d.transient, &d.transient);
+    }
+}
