@@ -21,6 +21,10 @@
 #include "support/SanitizedBuild.h"
 #include "support/realtime/MAllocationTrap.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MMixerPluginRealTimeTestFile
+{
+
 using namespace RatioTest;
 
 namespace
@@ -228,3 +232,5 @@ TEST(MixerRealTime, TheLockCounterSeesThePreparationsLock)
     LockCounter::counting = false;
     EXPECT_GT(counted, 0);
 }
+
+} // namespace MMixerPluginRealTimeTestFile
