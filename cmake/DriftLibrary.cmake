@@ -47,9 +47,7 @@ endfunction()
 # among ORDER (default: the target's sources) divided by BATCH: a test
 # program that builds only some of its sources (DRIFT_TEST_SELECT) keeps
 # each of them beside the neighbours it has in the full program, so that its
-# batches are parts of batches the full build compiles. The sources that
-# include the build's paths (DriftBuildPaths.h, drift_build_paths) are
-# batched among themselves: only their batch differs between clones.
+# batches are parts of batches the full build compiles.
 #
 #   drift_unity(<target> BATCH <size> [ORDER <sources>...])
 function(drift_unity target)
@@ -65,7 +63,7 @@ function(drift_unity target)
     set_property(TARGET ${target} PROPERTY DRIFT_UNITY_ORDER ${ARG_ORDER})
   endif()
   # At the end of the folder, once its CMakeLists.txt has marked the files
-  # that stay on their own and named the build's paths.
+  # that stay on their own.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL drift_unity_batches [[${target}]])")
 endfunction()
 
@@ -90,17 +88,14 @@ function(drift_unity_batches target)
   get_target_property(source_dir ${target} SOURCE_DIR)
   get_target_property(batch ${target} DRIFT_UNITY_BATCH_SIZE)
   get_target_property(order ${target} DRIFT_UNITY_ORDER)
-  get_target_property(paths ${target} DRIFT_BUILD_PATHS)
   if(NOT order)
     set(order ${sources})
   endif()
   # The original list, for whoever copies the target's sources (the fuzz
   # build's instrumented libraries).
   set_property(TARGET ${target} PROPERTY DRIFT_SOURCES ${sources})
-  # Every mergeable source of the order gets its group (paths or plain) and
-  # its place in that group.
-  set(places_plain 0)
-  set(places_paths 0)
+  # Every mergeable source of the order gets its batch by its place.
+  set(place 0)
   foreach(source ${order})
     if(NOT IS_ABSOLUTE "${source}")
       set(source "${source_dir}/${source}")
@@ -109,21 +104,14 @@ function(drift_unity_batches target)
     if(NOT mergeable)
       continue()
     endif()
-    set(group plain)
-    if(paths)
-      file(STRINGS "${source}" uses REGEX "^#include \"DriftBuildPaths\\.h\"" LIMIT_COUNT 1)
-      if(uses)
-        set(group paths)
-      endif()
-    endif()
     if(batch EQUAL 0)
       set(number 0)
     else()
-      math(EXPR number "${places_${group}} / ${batch}")
+      math(EXPR number "${place} / ${batch}")
     endif()
-    math(EXPR places_${group} "${places_${group}} + 1")
+    math(EXPR place "${place} + 1")
     string(MD5 key "${source}")
-    set(batch_of_${key} "${group}_${number}")
+    set(batch_of_${key} "${number}")
   endforeach()
   # The target's sources by batch; what joins none stays as it is.
   set(kept "")
@@ -171,38 +159,60 @@ function(drift_unity_batches target)
 endfunction()
 
 # The paths of the build and source trees that a target's sources need (test
-# modules, fixtures, tools), as macros of a header generated in the build
-# tree, DriftBuildPaths.h, which only the sources that use them include: the
-# others compile the same text in every clone and hit the compiler cache
-# there, which -D options with a clone's paths would prevent. Values may
-# hold generator expressions ($<TARGET_FILE:...>); a target may be given
-# paths by more than one call.
+# modules, fixtures, tools): DriftBuildPaths.h, generated in the build tree,
+# names each as a macro for a string defined in a generated source of the
+# target's own. The header reads the same in every clone, so the sources
+# that include it hit the compiler cache from another clone, which -D
+# options with a clone's paths would prevent on every source of the target;
+# the definitions (a few strings) are compiled without the cache, since
+# they differ in every clone. Values may hold generator expressions
+# ($<TARGET_FILE:...>); a target may be given paths by more than one call.
 #
 #   drift_build_paths(<target> <macro> <value> [<macro> <value>]...)
 function(drift_build_paths target)
-  get_target_property(lines ${target} DRIFT_BUILD_PATHS_LINES)
-  if(NOT lines)
-    set(lines "")
-    target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths")
-    set_property(TARGET ${target} PROPERTY DRIFT_BUILD_PATHS ON)
+  get_target_property(macros ${target} DRIFT_BUILD_PATHS)
+  if(NOT macros)
+    set(macros "")
+    set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths")
+    target_include_directories(${target} PRIVATE "${folder}")
+    set_source_files_properties("${folder}/DriftBuildPaths.cpp" PROPERTIES GENERATED ON)
+    add_library(${target}_paths OBJECT "${folder}/DriftBuildPaths.cpp")
+    set_target_properties(${target}_paths PROPERTIES CXX_COMPILER_LAUNCHER "")
+    target_link_libraries(${target} PRIVATE ${target}_paths)
     # Written once all of the folder's calls are in.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL drift_build_paths_header [[${target}]])")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL drift_build_paths_files [[${target}]])")
   endif()
   set(arguments ${ARGN})
   list(LENGTH arguments count)
   while(count GREATER 1)
     list(POP_FRONT arguments macro value)
-    list(APPEND lines "#define ${macro} \"${value}\"")
+    list(APPEND macros "${macro}")
+    set_property(TARGET ${target} PROPERTY DRIFT_BUILD_PATH_${macro} "${value}")
     list(LENGTH arguments count)
   endwhile()
-  set_property(TARGET ${target} PROPERTY DRIFT_BUILD_PATHS_LINES "${lines}")
+  set_property(TARGET ${target} PROPERTY DRIFT_BUILD_PATHS "${macros}")
 endfunction()
 
-function(drift_build_paths_header target)
-  get_target_property(lines ${target} DRIFT_BUILD_PATHS_LINES)
-  list(JOIN lines "\n" text)
-  file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths/DriftBuildPaths.h" CONTENT
-       "// The paths that the sources of ${target} use, generated by CMake (drift_build_paths).\n#pragma once\n${text}\n")
+function(drift_build_paths_files target)
+  get_target_property(macros ${target} DRIFT_BUILD_PATHS)
+  set(header "// The paths that the sources of ${target} use (drift_build_paths, generated by CMake).\n#pragma once\n")
+  set(source "// The paths that the sources of ${target} use (drift_build_paths, generated by CMake).\n")
+  foreach(macro ${macros})
+    get_target_property(value ${target} DRIFT_BUILD_PATH_${macro})
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(APPEND header "extern char const DriftBuildPath_${macro}[];\n#define ${macro} DriftBuildPath_${macro}\n")
+    string(APPEND source "extern char const DriftBuildPath_${macro}[] = \"${value}\";\n")
+  endforeach()
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths")
+  set(old "")
+  if(EXISTS "${folder}/DriftBuildPaths.h")
+    file(READ "${folder}/DriftBuildPaths.h" old)
+  endif()
+  if(NOT old STREQUAL header)
+    file(WRITE "${folder}/DriftBuildPaths.h" "${header}")
+  endif()
+  file(GENERATE OUTPUT "${folder}/DriftBuildPaths.cpp" CONTENT "${source}")
 endfunction()
 
 # With DRIFT_PCH, each family of targets (the libraries of more than one
