@@ -91,6 +91,12 @@ function(drift_unity_batches target)
   if(NOT order)
     set(order ${sources})
   endif()
+  # Sources added after the target was made come after those of the order.
+  foreach(source ${sources})
+    if(NOT source IN_LIST order)
+      list(APPEND order "${source}")
+    endif()
+  endforeach()
   # The original list, for whoever copies the target's sources (the fuzz
   # build's instrumented libraries).
   set_property(TARGET ${target} PROPERTY DRIFT_SOURCES ${sources})
