@@ -40,35 +40,6 @@ std::vector<std::vector<float>> Input(int block)
     return x;
 }
 
-// One-pole follower and hard-knee gain, per channel, in double like the
-// engine's running values.
-struct ScalarCompressor
-{
-    double envelope[Channels] = {};
-    double attack = std::exp(-1.0 / (0.001 * Rate));
-    double release = std::exp(-1.0 / (0.01 * Rate));
-    double threshold = 0.1;
-    double slope = 0.25;
-
-    void Process(float** x, int n)
-    {
-        for (int k = 0; k < Channels; ++k)
-        {
-            double e = envelope[k];
-            float* v = x[k];
-            for (int i = 0; i < n; ++i)
-            {
-                const double m = std::fabs(v[i]);
-                const double a = m > e ? attack : release;
-                e = m + (e - m) * a;
-                const double g = e > threshold ? (threshold + (e - threshold) * slope) / e : 1.0;
-                v[i] = static_cast<float>(v[i] * g);
-            }
-            envelope[k] = e;
-        }
-    }
-};
-
 void EngineBlock(benchmark::State& state)
 {
     const int block = static_cast<int>(state.range(0));
@@ -118,7 +89,7 @@ void EngineBlock(benchmark::State& state)
         run();
     state.SetItemsProcessed(state.iterations() * block * Channels);
 
-    ScalarCompressor reference;
+    AudioBench::ScalarCompressor<Channels> reference{Rate};
     AudioBench::ReportRatio(
         state, "vs_scalar_one_pole_and_gain", run,
         [&]

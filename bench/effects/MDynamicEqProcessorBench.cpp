@@ -1,8 +1,8 @@
 // The dynamic equalizer at 48 kHz stereo, blocks of 32, 128 and 1024
-// samples, with 7 and 32 dynamic peak bands, run through the small block
-// loop of the tests (side chain, measurement bank, follower, per-sample gain
-// into MFilterBank::ProcessSamplesDynamic) until the module's block routine
-// exists. "vs_bare_cascade" is the time of the framework's cascade runner
+// samples, with 7 and 32 dynamic peak bands, run through the block routine
+// (MDynamicEqProcessor::ProcessSamples over an owner's state: side chain,
+// measurement bank, follower, gain law, per-sample gain into
+// MFilterBank::ProcessSamplesDynamic). "vs_bare_cascade" is the time of the framework's cascade runner
 // over the same number of sections with fixed coefficients on both
 // channels, measured in the same run, divided by the equalizer's time: what
 // the detectors and the per-sample redesign cost. "rebuild_vs_bank_setups"
@@ -14,7 +14,6 @@
 #include <cmath>
 #include <vector>
 
-#include "../../tests/effects/equalizer/MDynamicEqTestLoop.h"
 #include "../audio/AudioBenchSupport.h"
 #include "equalizer/MDynamicEqProcessor.h"
 #include "kernels/MFilterRunners.h"
@@ -28,6 +27,13 @@ namespace
 {
 constexpr double Rate = 48000.0;
 constexpr int Channels = 2;
+
+// An owner of the block routine's memories.
+struct Owner
+{
+    MDynamicEqProcessor::State& GetEngineState() { return engine; }
+    MDynamicEqProcessor::State engine;
+};
 
 void MakeBands(MDynamicEqProcessor& eq, int bands)
 {
@@ -51,7 +57,9 @@ void DynamicEqualizerBands(benchmark::State& state)
     eq.Create(module, bands, 0);
     MakeBands(eq, bands);
     eq.Setup(Channels, Rate);
-    MDynamicEqTestLoop loop(eq, Channels, block);
+    eq.ReserveBlockSize(block);
+    Owner owner;
+    eq.AttachState(owner.engine);
 
     std::vector<std::vector<float>> channels(Channels, std::vector<float>(block));
     for (int c = 0; c < Channels; ++c)
@@ -60,7 +68,7 @@ void DynamicEqualizerBands(benchmark::State& state)
     float* io[Channels] = {channels[0].data(), channels[1].data()};
     auto equalizer = [&]
     {
-        loop.Process(io, block);
+        eq.ProcessSamples(owner, io, nullptr, io, block, Channels);
     };
     equalizer();
 

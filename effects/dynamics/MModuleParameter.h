@@ -4,9 +4,7 @@
 #include "parameters/MParameter.h"
 #include "text/MString.h"
 
-// The documentation text under key, the help of a module's parameter (empty
-// when the product has none).
-MStringT<4> MModuleParameterHelp(char const* key);
+class MAudioPlugin;
 
 // How the grid's small modules declare a continuous parameter: the range and
 // default on its value, the value set to the default, the declaration on the
@@ -26,3 +24,14 @@ void MDeclareModuleParameter(P& parameter, MPlugin& plugin, MStringT<4> const& n
     parameter.SetD(&plugin, name, id, help);
     parameter.SetFlag(MParameter::FlagMarksUpdate, false);
 }
+
+// The product's documentation text under key (a help text that names an
+// entry of the documentation map), empty when the product has none. Any
+// thread.
+MStringT<4> MDocumentationHelp(char const* key);
+
+// Whether the module's gain parameters span +-48 dB instead of +-24 dB: the
+// wide range belongs to every plug-in that is not a Basic variant, and a
+// plug-in inside another takes it from the one that hosts it. Main thread,
+// in InitializePluginFeatures (the hosting plug-in's features come first).
+bool MHasWideGainRange(MAudioPlugin const& plugin);

@@ -14,7 +14,6 @@
 #include "kernels/MArrayKernels.h"
 #include "parameters/MParameterDoubleImpl.h"
 #include "runtime/MException.h"
-#include "runtime/MGlobals.h"
 #include "saturation/MHarmonicGenerator.h"
 #include "text/MStringCompare.h"
 
@@ -108,16 +107,6 @@ void Declare(P& parameter, MPlugin& plugin, char const* name, char const* id, MS
 bool SameIdentifier(MStringT<60> const& id, char const* text)
 {
     return MStringCompare::CompareStringsCS(id, 0, MStringT<4>(text), 0, MStringCompare::MaximumCount) == 0;
-}
-
-// The wide gain range (±48 dB) belongs to every plug-in that is not a Basic
-// variant, and a plug-in inside another takes it from the one that hosts it.
-bool WideGainRange(MAudioPlugin const& plugin)
-{
-    for (MAudioPlugin const* p = &plugin; p != nullptr; p = p->parent)
-        if (p->featureSetInitialised)
-            return true;
-    return false;
 }
 
 // A start value, an end value and whether they differ by the tolerance.
@@ -233,7 +222,7 @@ void MSaturatorPlugin::InitializePluginFeatures()
     standalone = role == Role::Standalone;
     ceilingMode = role == Role::LimiterStage;
 
-    double const g = WideGainRange(*this) ? 48.0 : 24.0;
+    double const g = MHasWideGainRange(*this) ? 48.0 : 24.0;
     bool const band = role == Role::Band;
     if (fullVariant)
     {
@@ -276,9 +265,9 @@ void MSaturatorPlugin::InitializePluginFeatures()
         Declare(companderThreshold, *this, "Threshold", "CompanderThreshold", CompanderThresholdHelp,
                 static_cast<double>(0.01f), 1.0, 0.1, 140500);
         Declare(companderRatio, *this, "Ratio", "CompanderRatio", CompanderRatioHelp, 1.0, 20.0, 20.0, 140500);
-        Declare(companderAttack, *this, "Attack", "CompanderAttack", MModuleParameterHelp("D_Attack"), 0.0, 1.0, 0.01,
+        Declare(companderAttack, *this, "Attack", "CompanderAttack", MDocumentationHelp("D_Attack"), 0.0, 1.0, 0.01,
                 140500);
-        Declare(companderRelease, *this, "Release", "CompanderRelease", MModuleParameterHelp("D_Release"), 0.001, 10.0,
+        Declare(companderRelease, *this, "Release", "CompanderRelease", MDocumentationHelp("D_Release"), 0.001, 10.0,
                 0.1, 140500);
     }
     if (ceilingMode)

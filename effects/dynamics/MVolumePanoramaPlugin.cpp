@@ -2,7 +2,6 @@
 
 #include "dynamics/MModuleParameter.h"
 #include "dynamics/MPluginBasic.h"
-#include "runtime/MGlobals.h"
 
 namespace
 {
@@ -36,11 +35,11 @@ void MVolumePanoramaPlugin::InitializePluginFeatures()
     MDeclareModuleParameter(gain, *this, "Gain", "", GainHelp, -24.0, 24.0, 0.0);
     gain.alternativeName = "Output";
     MDeclareModuleParameter(panorama, *this, "Panorama", "", PanoramaHelp, -1.0, 1.0, 0.0);
-    MDeclareModuleParameter(panoramaLaw, *this, "Panorama law", "PanoramaLaw", MModuleParameterHelp("P_PanLaw"), -12.0,
+    MDeclareModuleParameter(panoramaLaw, *this, "Panorama law", "PanoramaLaw", MDocumentationHelp("P_PanLaw"), -12.0,
                             12.0, 6.0);
     MDeclareModuleParameter(gainLeft, *this, "Gain left", "GainLeft", GainLeftHelp, -24.0, 24.0, 0.0);
     MDeclareModuleParameter(gainRight, *this, "Gain right", "GainRight", GainRightHelp, -24.0, 24.0, 0.0);
-    MDeclareModuleParameter(widening, *this, "Widening", "", MModuleParameterHelp("P_Widening"),
+    MDeclareModuleParameter(widening, *this, "Widening", "", MDocumentationHelp("P_Widening"),
                             MValueWidening::DefaultMinimum, MValueWidening::DefaultMaximum, 0.0);
     // Drawn from where 0 lies on -1..2.
     widening.value.SetOriginPosition(1.0 / 3.0);

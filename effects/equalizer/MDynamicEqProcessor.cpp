@@ -81,8 +81,13 @@ void MDynamicEqProcessor::FilterList::SetCurrentGain(int filter, int channel, do
 // ---- per-owner memories --------------------------------------------------------
 
 MDynamicEqProcessor::FilterState::FilterState(int theChannels, int theWindow)
-    : channels(std::max(theChannels, 1)), window(std::max(theWindow, 1)),
-      banks(std::make_unique<MFilterBank::State[]>(static_cast<size_t>(channels))),
+    : FilterState(theChannels, FilterNeeds{theWindow, 0, 0.0, 0.01})
+{
+}
+
+MDynamicEqProcessor::FilterState::FilterState(int theChannels, FilterNeeds const& needs)
+    : channels(std::max(theChannels, 1)), window(std::max(needs.window, 1)), delayRoom(std::max(needs.delay, 0)),
+      transientRate(needs.transientRate), banks(std::make_unique<MFilterBank::State[]>(static_cast<size_t>(channels))),
       measurements(std::make_unique<MFilterBank::State[]>(static_cast<size_t>(channels))),
       followers(std::make_unique<MDynamicsProcessorFollower::State[]>(static_cast<size_t>(channels))),
       sideHighPass(std::make_unique<MFilterState[]>(static_cast<size_t>(channels))),
@@ -96,6 +101,49 @@ MDynamicEqProcessor::FilterState::FilterState(int theChannels, int theWindow)
         banks[c].count = -1;
         measurements[c].count = -1;
         reserver.ReserveState(followers[c], window);
+    }
+    delays = std::make_unique<DetectorDelay[]>(static_cast<size_t>(channels));
+    if (delayRoom > 0)
+    {
+        delayRings = std::make_unique<float[]>(static_cast<size_t>(channels) * static_cast<size_t>(delayRoom));
+        for (int c = 0; c < channels; ++c)
+            delays[c].ring = delayRings.get() + static_cast<size_t>(c) * static_cast<size_t>(delayRoom);
+    }
+    if (transientRate > 0.0)
+    {
+        transients = std::make_unique<MTransientDetector[]>(static_cast<size_t>(channels));
+        for (int c = 0; c < channels; ++c)
+        {
+            transients[c].time = needs.transientTime;
+            transients[c].Initialize(transientRate);
+        }
+    }
+}
+
+bool MDynamicEqProcessor::FilterState::Holds(int channelCount, FilterNeeds const& needs) const
+{
+    return channels >= channelCount && window >= needs.window && delayRoom >= needs.delay &&
+           (needs.transientRate <= 0.0 || (transients != nullptr && transientRate == needs.transientRate &&
+                                           transients[0].time == needs.transientTime));
+}
+
+void MDynamicEqProcessor::FilterState::ClearDetection()
+{
+    for (int c = 0; c < channels; ++c)
+    {
+        banks[c].count = -1;
+        measurements[c].count = -1;
+        sideHighPass[c] = MFilterState();
+        sideLowPass[c] = MFilterState();
+        delays[c].length = 0;
+        delays[c].position = 0;
+        if (transients != nullptr)
+        {
+            MTransientDetector& t = transients[c];
+            t.lastRms = 0.0;
+            t.powerWindow.Reset();
+            t.rmsWindow.Reset();
+        }
     }
 }
 
@@ -437,6 +485,7 @@ bool MDynamicEqProcessor::Build()
         ClearChanged();
         if (!(sampleRate >= 1.0))
             return false;
+        TakeGlobalSettings();
         // Counted before the gains are read: a target set after this is
         // applied again when the audio thread takes the list.
         list->targetSerials = TargetSerials();
@@ -540,6 +589,7 @@ bool MDynamicEqProcessor::Build()
     built.separateChannels = separate && !audition;
     if (audition)
         built.anyDynamic = false;
+    built.dryWet = scale;
     built.gainColumns = context.channels;
     built.gains = std::make_unique<double[]>(std::max<size_t>(context.rows.size(), 1));
     std::copy(context.rows.begin(), context.rows.end(), built.gains.get());
@@ -552,6 +602,8 @@ bool MDynamicEqProcessor::Build()
     latest = raw;
     // A list the audio thread never took goes at once.
     delete pending.exchange(raw, std::memory_order_acq_rel);
+    latestFilterCount.store(raw->GetCount(), std::memory_order_release);
+    latestDynamic.store(raw->anyDynamic, std::memory_order_release);
     buildCount.fetch_add(1, std::memory_order_acq_rel);
     RaiseRepaintRequest();
     if (trackChannelDifference)
@@ -595,19 +647,54 @@ void MDynamicEqProcessor::PrepareState(State& state, FilterList const& list)
     for (int i = 0; i < list.GetCount(); ++i)
     {
         const int key = list.GetInfo(i).key;
-        const MDynamicsProcessor* detector = list.GetProcessor(i);
-        const int window = detector != nullptr ? WindowOf(*detector) : 1;
+        const FilterNeeds needs = NeedsOf(list, i);
         FilterState* e = state.entries[key].load(std::memory_order_acquire);
         if (e == nullptr)
-            state.entries[key].store(new FilterState(list.channels, window), std::memory_order_release);
-        else if (e->channels < list.channels || e->window < window)
+            state.entries[key].store(new FilterState(list.channels, needs), std::memory_order_release);
+        else if (!e->Holds(list.channels, needs))
         {
             // Too small for this filter: a larger one for the audio thread to
-            // swap in; one it has not taken yet is replaced.
-            auto* larger = new FilterState(std::max(list.channels, e->channels), std::max(window, e->window));
-            delete state.replacements[key].exchange(larger, std::memory_order_acq_rel);
+            // swap in. One it has not taken yet is replaced, so the new one
+            // also holds what that one held: a list published before this
+            // one may still be the next the audio thread runs.
+            FilterNeeds larger = needs;
+            int channels = std::max(list.channels, e->channels);
+            auto merge = [&](FilterState const& other)
+            {
+                channels = std::max(channels, other.channels);
+                larger.window = std::max(larger.window, other.window);
+                larger.delay = std::max(larger.delay, other.delayRoom);
+                if (larger.transientRate <= 0.0 && other.transients != nullptr)
+                {
+                    larger.transientRate = other.transientRate;
+                    larger.transientTime = other.transients[0].time;
+                }
+            };
+            merge(*e);
+            if (const FilterState* waiting = state.replacements[key].load(std::memory_order_acquire))
+                merge(*waiting);
+            auto* made = new FilterState(channels, larger);
+            delete state.replacements[key].exchange(made, std::memory_order_acq_rel);
         }
     }
+}
+
+MDynamicEqProcessor::FilterNeeds MDynamicEqProcessor::NeedsOf(FilterList const& list, int index)
+{
+    FilterNeeds needs;
+    const MDynamicsProcessor* detector = list.GetProcessor(index);
+    needs.window = detector != nullptr ? WindowOf(*detector) : 1;
+    const Filter& filter = list.GetFilter(index);
+    if (filter.dynamic && !filter.listen)
+    {
+        needs.delay = std::max(filter.detectorDelay, 0);
+        if (filter.transientActive)
+        {
+            needs.transientRate = list.sampleRate;
+            needs.transientTime = filter.transient.time;
+        }
+    }
+    return needs;
 }
 
 void MDynamicEqProcessor::InitializeState(State& state)
@@ -650,24 +737,30 @@ void MDynamicEqProcessor::InitializeState(State& state)
                 state.entries[key].store(larger, std::memory_order_release);
             }
         FilterState* e = state.entries[key].load(std::memory_order_acquire);
-        if (e == nullptr)
+        if (e == nullptr || !e->Holds(list->channels, NeedsOf(*list, i)))
         {
             // Never prepared (not attached): the one allocation of this path.
-            e = new FilterState(list->channels, detector != nullptr ? WindowOf(*detector) : 1);
+            FilterState* made = new FilterState(list->channels, NeedsOf(*list, i));
+            if (e != nullptr)
+            {
+                FilterState* head = state.discarded.load(std::memory_order_relaxed);
+                do
+                    e->nextDiscarded = head;
+                while (!state.discarded.compare_exchange_weak(head, e, std::memory_order_release,
+                                                              std::memory_order_relaxed));
+            }
+            e = made;
             state.entries[key].store(e, std::memory_order_release);
         }
         // Only a filter of the list the state ran before keeps its history.
         const bool continuous = state.fitted != 0 && e->fitted == state.fitted;
         if (!continuous)
-            for (int c = 0; c < e->channels; ++c)
-            {
-                e->banks[c].count = -1;
-                e->measurements[c].count = -1;
-                e->sideHighPass[c] = MFilterState();
-                e->sideLowPass[c] = MFilterState();
-                if (detector != nullptr)
+        {
+            e->ClearDetection();
+            if (detector != nullptr)
+                for (int c = 0; c < e->channels; ++c)
                     detector->ResetState(e->followers[c]);
-            }
+        }
         if (detector != nullptr)
             for (int c = 0; c < e->channels; ++c)
                 detector->InitializeState(e->followers[c]);
@@ -721,11 +814,31 @@ float* MDynamicEqProcessor::PreProcessChannelForMeasurement(Filter& filter, Filt
 
 void MDynamicEqProcessor::ReserveBlockSize(int count)
 {
-    if (count > scratchSize)
+    reservedLength = std::max(reservedLength, count);
+    PrepareWork(std::max(reservedLength, MinimumPieceLength), std::max(workChannels, GetChannelCount()));
+}
+
+void MDynamicEqProcessor::Setup(int theChannels, double theSampleRate)
+{
+    MDynamicEqualizerBase::Setup(theChannels, theSampleRate);
+    PrepareWork(std::max(reservedLength, MinimumPieceLength), theChannels);
+}
+
+void MDynamicEqProcessor::PrepareWork(int length, int theChannels)
+{
+    length = std::clamp(length, 1, MaximumPieceLength);
+    theChannels = std::clamp(theChannels, 1, MaxChannels);
+    if (length > scratchSize)
     {
-        scratch = std::make_unique<float[]>(static_cast<size_t>(count));
-        scratchSize = count;
+        scratch = std::make_unique<float[]>(static_cast<size_t>(length));
+        scratchSize = length;
     }
+    if (length == workLength && theChannels == workChannels)
+        return;
+    const size_t floats = static_cast<size_t>(length) * static_cast<size_t>(WorkRows + 2 * theChannels);
+    work = std::make_unique<float[]>(floats);
+    workLength = length;
+    workChannels = theChannels;
 }
 
 // ---- the block boundary --------------------------------------------------------

@@ -11,6 +11,20 @@
 #include "threads/MLock.h"
 #include "threads/MThreadPool.h"
 
+// What the dynamic equalizer's block routine reports to the editor's level
+// and gain displays: per display channel a value and (the gain display) a
+// maximum for a block of count samples. The block calls them on the audio
+// thread: an implementation takes no lock and allocates nothing. The owner
+// attaches and detaches a display while no block runs, and a display
+// outlives its attachment.
+class MDynamicEqDisplay
+{
+public:
+    virtual ~MDynamicEqDisplay() = default;
+    virtual void ReportChannelValue(int channel, double value, int count) = 0;
+    virtual void ReportChannelMaximum(int channel, double value, int count) = 0;
+};
+
 // The engine of the dynamic equalizer: turns the bands into a flat list of
 // band filters (MDynamicEqProcessorFilters::Filter), one per active band and
 // enabled harmonic, gives every dynamic filter its own level detector (an
@@ -141,6 +155,9 @@ public:
         bool soloing = false;
         double sampleRate = 0.0;
         int channels = 1;
+        // The dry/wet ratio the band gains and depths were scaled by; the
+        // block raises the output gain to this power.
+        float dryWet = 1.0f;
 
     private:
         friend class MDynamicEqProcessor;
@@ -163,24 +180,59 @@ public:
         FilterList* nextRetired = nullptr;
     };
 
+    // One channel's detector delay line: a ring of room samples of which
+    // the first length are in use (0: no delay).
+    struct DetectorDelay
+    {
+        float* ring = nullptr;
+        int length = 0;
+        int position = 0;
+    };
+
+    // What a filter's memories must hold beyond its channels: the detection
+    // window, the detector delay in samples and the sample rate of a
+    // transient detector (0: none).
+    struct FilterNeeds
+    {
+        int window = 1;
+        int delay = 0;
+        double transientRate = 0.0;
+        double transientTime = 0.01;
+    };
+
     // The memories of one filter for every channel of an owner: the audio
     // banks' (bank c for channel c; a shared bank runs all channels with
-    // them), the measurement bank's, the detector's follower state and the
-    // side-chain band-pass states, one pair per channel. Made for a channel
-    // count and a detector window and never resized on the audio thread.
+    // them), the measurement bank's, the detector's follower state, the
+    // side-chain band-pass states, one pair per channel, and a dynamic
+    // filter's detector delay lines and transient detectors, one per
+    // channel. Made for a channel count and the filter's needs and never
+    // resized on the audio thread.
     struct FilterState
     {
         FilterState(int channels, int window);
+        FilterState(int channels, FilterNeeds const& needs);
         FilterState(const FilterState&) = delete;
         FilterState& operator=(const FilterState&) = delete;
 
+        // Whether it holds what a filter of that many channels needs.
+        bool Holds(int channelCount, FilterNeeds const& needs) const;
+        // Back to silence: banks and side-chain passes cleared at their next
+        // use, delay lines empty, transient windows reset.
+        void ClearDetection();
+
         int channels;
         int window; // the detection window and peak hold the followers have room for, in samples
+        int delayRoom = 0;
+        double transientRate = 0.0;
         std::unique_ptr<MFilterBank::State[]> banks;
         std::unique_ptr<MFilterBank::State[]> measurements;
         std::unique_ptr<MDynamicsProcessorFollower::State[]> followers;
         std::unique_ptr<MFilterState[]> sideHighPass;
         std::unique_ptr<MFilterState[]> sideLowPass;
+        std::unique_ptr<float[]> delayRings;
+        std::unique_ptr<DetectorDelay[]> delays;
+        // One per channel when made for a transient detector.
+        std::unique_ptr<MTransientDetector[]> transients;
         std::uint64_t fitted = 0; // the serial of the list it last served
         FilterState* nextDiscarded = nullptr;
     };
@@ -224,6 +276,11 @@ public:
     MDynamicEqProcessor();
     ~MDynamicEqProcessor() override;
 
+    // The frame's set-up, then the block's work buffers for the channel
+    // count (and the reserved block size, at least 1024 samples). Main
+    // thread, while no block runs.
+    void Setup(int channels, double sampleRate) override;
+
     // Rebuilds the band filters from the bands and publishes them (the
     // change event follows); nothing before a Setup with a sample rate of 1
     // or more. Off the audio thread it waits for the locks; on a real-time
@@ -266,9 +323,46 @@ public:
     // state for the newest list at once. Off the audio thread.
     void AttachState(State& state);
     void DetachState(State& state);
-    // Room in the measurement scratch for blocks of up to count samples.
-    // Set-up, while no block runs.
+    // Room in the measurement scratch and the block's work buffers for
+    // blocks of up to count samples; longer blocks run in pieces of the
+    // reserved length. Set-up, while no block runs.
     void ReserveBlockSize(int count);
+    // The samples one piece of a block may have (0 before a set-up).
+    int GetBlockPieceLength() const { return workLength; }
+
+    // ---- the block routine (MDynamicEqProcessorBlock.cpp) -----------------
+    // One block of the equalizer for the owner state: takes the newest
+    // list at the block boundary (BeginBlock), fits the state to it, runs
+    // the global cut cascades and then every band filter in list order (a
+    // static or listen filter with its fixed coefficients, a dynamic one
+    // from a detector signal through the gain law into a gain in dB for
+    // every sample), or with an audition of the listened filter's
+    // detector signal instead of the band stage, and marks the list's
+    // current gains valid. in and out may be the same buffers; sideChain
+    // (may be null) the side-chain channels. S is an owner's state type
+    // whose GetEngineState() gives its State: the dynamic EQ module's and
+    // the reverb's equalizer slots instantiate it for theirs. Audio thread:
+    // no allocation (for an attached state), no lock, no I/O.
+    template <class S>
+    void ProcessSamples(S& state, float** in, float** sideChain, float** out, int count, int channels)
+    {
+        ProcessBlock(state.GetEngineState(), in, sideChain, out, count, channels);
+    }
+    void ProcessBlock(State& state, float** in, float** sideChain, float** out, int count, int channels);
+
+    // The filters of the newest list and whether some of them are dynamic.
+    // Any thread.
+    int GetFilterCount() const { return latestFilterCount.load(std::memory_order_acquire); }
+    bool HasDynamicBands() const { return latestDynamic.load(std::memory_order_acquire); }
+
+    // The displays the block reports to (null: none) and which engine
+    // channels they show: engine channel c (only 0 and 1 are reported) is
+    // display channel c - displayFirstChannel when that lies in 0 ..
+    // displayChannelCount - 1.
+    std::atomic<MDynamicEqDisplay*> levelDisplay{nullptr};
+    std::atomic<MDynamicEqDisplay*> gainDisplay{nullptr};
+    std::atomic<int> displayFirstChannel{0};
+    std::atomic<int> displayChannelCount{2};
     // Moves the gain of band's existing filters to gainDb (before the gain
     // scale), taken at the next block boundary: a static filter is designed
     // again at the new gain, a dynamic one gets it as its static gain. Where
@@ -290,6 +384,10 @@ public:
 protected:
     void Created() override;
     void RebuildOffAudioThread() override;
+    // Called by every rebuild at its start, under the equalizer's locks:
+    // an owner brings dryWet and frequencyFactor up to date from its own
+    // settings there. Nothing here.
+    virtual void TakeGlobalSettings() {}
     // A band parameter's change: a rebuild on the shared pool (the audio
     // thread posts it through the pool's ring, which never waits), and a new
     // band gain as a gain target.
@@ -315,6 +413,23 @@ private:
     void AppendFilter(BuildContext& context, std::unique_ptr<Filter> filter, FilterInfo const& info,
                       std::unique_ptr<MDynamicsProcessor> processor);
     void PrepareState(State& state, FilterList const& list);
+    static FilterNeeds NeedsOf(FilterList const& list, int index);
+    // The block's work buffers for pieces of length samples and channels
+    // channels.
+    void PrepareWork(int length, int channels);
+    // One piece of a block (MDynamicEqProcessorBlock.cpp).
+    void ProcessPiece(FilterList& list, State& state, float** in, float** sideChain, float** out, int n, int channels);
+    void RunStatic(FilterList& list, int b, State& state, float** out, int n, int channels);
+    void RunDynamic(FilterList& list, int b, State& state, float** in, float** sideChain, float** out, int n,
+                    int channels);
+    void RunAudition(FilterList& list, State& state, float** in, float** sideChain, float** out, int n, int channels);
+    // The gain law of filter b on one channel's (or the linked channels')
+    // detector signal: levels, squared, become the dynamic gain in dB, in
+    // place; peak (written when b is the displayed filter) is the detected
+    // level's largest magnitude, extreme the deepest cut or largest boost.
+    void PostProcessChannelLevels(FilterList& list, State& state, float* levels, int n, int channel, int b, float& peak,
+                                  float& extreme);
+    void ReportDisplay(std::atomic<MDynamicEqDisplay*>& display, bool maximum, int channel, double value, int n);
     void ScheduleRebuild();
     void FreeRetired();
     void ApplyGainTargets(FilterList& list);
@@ -335,6 +450,21 @@ private:
     std::atomic<std::uint32_t> targetTotal{0};
     std::unique_ptr<float[]> scratch;
     int scratchSize = 0;
+    // The pieces of a block: at least this long, at most that (longer
+    // reservations run in pieces of the maximum).
+    static constexpr int MinimumPieceLength = 1024;
+    static constexpr int MaximumPieceLength = 8192;
+    // Buffers of the work area before the per-channel ones.
+    static constexpr int WorkRows = 4;
+    // The block's work buffers: gains, the dynamic loop's multipliers, the
+    // transient signal and silence, then per channel a detector buffer and
+    // a copy of the dry input, each workLength samples.
+    std::unique_ptr<float[]> work;
+    int workLength = 0;
+    int workChannels = 0;
+    int reservedLength = 0;
+    std::atomic<int> latestFilterCount{0};
+    std::atomic<bool> latestDynamic{false};
     RebuildTask rebuildTask{*this};
     bool poolReady = false;
     // The pool's submission ring was full when the audio thread asked for a

@@ -120,13 +120,18 @@ MEqualizerCore::~MEqualizerCore() = default;
 
 void MEqualizerCore::Create(MModule& theModule, int theBandCount, char theParallelAllowed)
 {
+    Create(&theModule, theBandCount, theParallelAllowed);
+}
+
+void MEqualizerCore::Create(MModule* theModule, int theBandCount, char theParallelAllowed)
+{
     // A band point keeps a pointer to one of the 32 picture slots, and the
     // section storage is sized for this count.
     if (theBandCount < 1 || theBandCount > MaxBandCount)
         throw MException(MStringT<60>("An equalizer has from 1 to 32 bands."), MException::InvalidArgument);
     if (bandCount != 0)
         throw MException(MStringT<60>("The equalizer's bands are made once."), MException::InvalidArgument);
-    module = &theModule;
+    module = theModule;
     parallelAllowed = theParallelAllowed;
     {
         Access access(*this, true);

@@ -99,6 +99,9 @@ public:
     // call: the section storage is sized here for this band count. Main
     // thread.
     void Create(MModule& module, int bandCount, char parallelAllowed);
+    // The same for an owner that may have no module (a module of the grid
+    // made without one keeps a null module).
+    void Create(MModule* module, int bandCount, char parallelAllowed);
     int GetBandCount() const { return bandCount; }
     MModule* GetModule() const { return module; }
 

@@ -9,6 +9,9 @@ namespace
 {
 // Initial-exec: the pointer lives in the thread's static block, so reading it
 // on an audio thread never allocates, also inside a module loaded at run time.
+// That puts all of the module's thread-local variables into the static block,
+// whose reserve for loaded modules is small and shared by the host's modules:
+// keep them to a few pointers (the product's module test checks the size).
 [[gnu::tls_model("initial-exec")]] thread_local ScratchArena* current = nullptr;
 
 constexpr long long AlignFloats = 8; // 32 bytes

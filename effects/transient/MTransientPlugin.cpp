@@ -258,7 +258,7 @@ void MTransientPlugin::InitializePluginFeatures()
     sideChain.SetB(this, "Side-chain", "SideChain", SideChainHelp, 0, MParameterButtonType::Push, 0);
     sideChain.SetHostNumber(SideChainTag);
     Declare(resolution, *this, "Resolution", "", ResolutionHelp, 0.0, 0.2, 0.02);
-    Declare(linkChannels, *this, "Link channels", "linkchannels", MModuleParameterHelp("D_LinkChannels"), 0.0, 1.0,
+    Declare(linkChannels, *this, "Link channels", "linkchannels", MDocumentationHelp("D_LinkChannels"), 0.0, 1.0,
             band ? 0.0 : 1.0);
     // Every block reads the link amount itself.
     linkChannels.SetFlag(MParameter::FlagMarksUpdate, false);

@@ -1,13 +1,17 @@
 #include "modular/MModuleFactories.h"
 
+#include "dynamics/MDynamicsMBPlugin.h"
+#include "dynamics/MDynamicsPlugin.h"
 #include "dynamics/MSaturatorMBPlugin.h"
 #include "dynamics/MSaturatorPlugin.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
+#include "equalizer/MDynamicEqPlugin.h"
 #include "modular/MXXXPlugin.h"
 #include "reverb/MVastcavePlugin.h"
 #include "transient/MTransientMBPlugin.h"
 #include "transient/MTransientPlugin.h"
 
+#include "utility/MCrossoverPlugin.h"
 #include "utility/MRatioMBPlugin.h"
 #include "utility/MRatioPlugin.h"
 #include "utility/MRatioSplitterPlugin.h"
@@ -15,6 +19,8 @@
 #include "utility/MAGCPlugin.h"
 #include "utility/MMathPlugin.h"
 #include "utility/MMixerPlugin.h"
+
+#include "utility/MGrumboPlugin.h"
 
 // Each effect module's factory joins here when its library is part of the
 // build; until then its registry row has no factory. The nested grid types
@@ -24,9 +30,8 @@ MModuleFactories const& MModuleFactories::Shipped()
     static MModuleFactories const factories = []
     {
         MModuleFactories f;
-        // The ratio family. The other building blocks and utilities (the
-        // crossover and the phat dynamics modules) keep null factories until
-        // their modules are built.
+        // The ratio family. The crossover keeps a null factory until its
+        // module is built.
         f.ratioBasic = &MRatioPluginBasicInterface;
         f.ratioMB = &MRatioMBPluginInterface;
         f.ratioSplitterBasic = &MRatioSplitterPluginBasicInterface;
@@ -49,6 +54,16 @@ MModuleFactories const& MModuleFactories::Shipped()
         f.transient = &MTransientPluginInterface;
         // The multiband transient shaper.
         f.transientMB = &MTransientMBPluginInterface;
+        // The crossover (a building block: its row is no longer null).
+        f.crossoverBasic = &MCrossoverPluginBasicInterface;
+        // The phat dynamics module (the default patch's ducking stage).
+        f.grumboBasic = &MGrumboPluginBasicInterface;
+        // The dynamics module, Basic and full, and the multiband dynamics.
+        f.dynamicsBasic = &MDynamicsPluginBasicInterface;
+        f.dynamics = &MDynamicsPluginInterface;
+        f.dynamicsMBLarge = &MDynamicsMBPluginInterface;
+        // The automatic dynamic equalizer ("DynamicsEq").
+        f.autoDynamicEqBasic = &MAutoDynamicEqPluginBasicInterface;
         return f;
     }();
     return factories;

@@ -476,6 +476,27 @@ def main():
     write("fuzz_preset_owner_load", "text",
           '<preset name="Text" Attack="0.5" SharedAttribute0="own"><Osc value="3"/></preset>')
 
+    # Alpha masks: the "MASK" stream raw and deflated, reserved fields set,
+    # the empty mask and a gradient.
+    def mask(w, h, coverage, reserved=(0, 0)):
+        return b"MASK" + struct.pack("<4i", w, h, *reserved) + bytes(coverage)
+    write("fuzz_graphics_mask_load", "raw_2x1", mask(2, 1, [10, 250]))
+    write("fuzz_graphics_mask_load", "zlib_2x1", zlib.compress(mask(2, 1, [10, 250]), 9))
+    write("fuzz_graphics_mask_load", "reserved_3x2", mask(3, 2, [0, 1, 2, 253, 254, 255], (7, -1)))
+    write("fuzz_graphics_mask_load", "empty", mask(0, 0, []))
+    write("fuzz_graphics_mask_load", "zlib_gradient_16x16",
+          zlib.compress(mask(16, 16, [(x * 16 + y) & 255 for y in range(16) for x in range(16)])))
+
+    # Word lists of random preset names: two bytes for the length of the
+    # first list, eight of the generator's seed, then the two lists.
+    def word_lists(first, second, seed):
+        return struct.pack("<HQ", len(first), seed) + first + second
+
+    write("fuzz_word_lists", "plain", word_lists(b"Alpha\nBravo\nCharlie\n", b"one\ntwo\nthree\n", 7))
+    write("fuzz_word_lists", "crlf_unended", word_lists(b"Silver\r\n  Gold \r\n", b"lake\r\nhill", 12345))
+    write("fuzz_word_lists", "blank_and_zero", word_lists(b"\n\nWord\0Other\n", b"\xc9cole\n", 99))
+    write("fuzz_word_lists", "empty_second", word_lists(b"a\nb\n", b"", 1))
+
 
 if __name__ == "__main__":
     main()

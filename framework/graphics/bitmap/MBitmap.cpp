@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace
 {
-// 256 MiB of pixels: every reader and resize inherits one bound.
-constexpr long long MaximumPixels = 1ll << 26;
 // The palettised block: the palette, the index plane pointer, the indices.
 constexpr std::size_t PaletteBytes = sizeof(MPalette);
 constexpr std::size_t IndexOffset = PaletteBytes + sizeof(unsigned char*);
@@ -120,33 +119,44 @@ bool MBaseBitmap::ClipBlockTransfer(MRectT<int>& dest, MBaseBitmap const& source
 {
     if (dest.IsEmpty())
         return true;
-    if (dest.x1 < ClipRect.x1)
+    // In 64 bits: a destination far outside the clip moves the point by more
+    // than an int holds. Whatever remains lies inside the clip and its point
+    // inside the source, so those results fit again; the corners of an empty
+    // remainder are stored limited to int.
+    long long x1 = dest.x1, y1 = dest.y1, x2 = dest.x2, y2 = dest.y2, px = point.x, py = point.y;
+    if (x1 < ClipRect.x1)
     {
-        point.x += ClipRect.x1 - dest.x1;
-        dest.x1 = ClipRect.x1;
+        px += ClipRect.x1 - x1;
+        x1 = ClipRect.x1;
     }
-    if (dest.y1 < ClipRect.y1)
+    if (y1 < ClipRect.y1)
     {
-        point.y += ClipRect.y1 - dest.y1;
-        dest.y1 = ClipRect.y1;
+        py += ClipRect.y1 - y1;
+        y1 = ClipRect.y1;
     }
-    if (point.x < 0)
+    if (px < 0)
     {
-        dest.x1 -= point.x;
-        point.x = 0;
+        x1 -= px;
+        px = 0;
     }
-    if (point.y < 0)
+    if (py < 0)
     {
-        dest.y1 -= point.y;
-        point.y = 0;
+        y1 -= py;
+        py = 0;
     }
-    dest.x2 = std::min(dest.x2, ClipRect.x2);
-    dest.y2 = std::min(dest.y2, ClipRect.y2);
-    if (dest.x2 - dest.x1 + point.x >= source.Width)
-        dest.x2 = dest.x1 - point.x + source.Width - 1;
-    if (dest.y2 - dest.y1 + point.y >= source.Height)
-        dest.y2 = dest.y1 - point.y + source.Height - 1;
-    return dest.IsEmpty();
+    x2 = std::min<long long>(x2, ClipRect.x2);
+    y2 = std::min<long long>(y2, ClipRect.y2);
+    if (x2 - x1 + px >= source.Width)
+        x2 = x1 - px + source.Width - 1;
+    if (y2 - y1 + py >= source.Height)
+        y2 = y1 - py + source.Height - 1;
+    auto const store = [](long long v)
+    {
+        return int(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    dest = MRectT<int>(store(x1), store(y1), store(x2), store(y2));
+    point = MVector2DT<int>(store(px), store(py));
+    return x2 < x1 || y2 < y1;
 }
 
 // ---------------------------------------------------------------------------

@@ -64,10 +64,13 @@ public:
     void DeleteTexture();
 
     // The pixel count of an image of the size, 0 when a side is below 1.
-    // Every store of an image is sized through it: more than 2^26 pixels
+    // Every store of an image is sized through it: more than MaximumPixels
     // (256 MiB of 32-bit pixels) throw MException ("Image of {0} x {1}
     // pixels is too large.").
     static std::size_t PixelCount(MVector2DT<int> size);
+    // The one bound of every image store, 2^26 pixels; readers of outside
+    // data check their headers against it.
+    static constexpr long long MaximumPixels = 1ll << 26;
 
     bool IsModified() const { return Flags.Contains(Modified); }
     void SetModified() { Flags.Include(Modified); }

@@ -115,6 +115,13 @@ void MAudioPlugin::OnLatencyChangeHandler(MOnNotifyParams& params)
                                  std::memory_order_release);
 }
 
+void MAudioPlugin::OnNotifyLatencyChangeContinuous(MOnNotifyParams&)
+{
+    MOnNotifyParams record;
+    record.Value = 1;
+    latencyChangeEvent.ExecuteImmediately(record);
+}
+
 void MAudioPlugin::OnMaxBlockSizeChangeHandler(MOnNotifyParams&)
 {
     UpdateMaxBlockSize();

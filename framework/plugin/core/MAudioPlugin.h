@@ -469,6 +469,10 @@ public:
     void UpdateAnyLFOProcessing();
     void OnUpdateAnyLFOProcessing(MOnNotifyParams& params);
     void OnLatencyChangeHandler(MOnNotifyParams& params);
+    // For parameters whose change moves the latency: raises the latency-change
+    // event at once with value 1, a change still in progress (the report
+    // after a set-up carries 0). Main thread.
+    void OnNotifyLatencyChangeContinuous(MOnNotifyParams& params);
     void OnMaxBlockSizeChangeHandler(MOnNotifyParams& params);
     void OnSubPluginParameterSetChange(MOnNotifyParams& params);
     void OnSubPluginLatencyChange(MOnNotifyParams& params);

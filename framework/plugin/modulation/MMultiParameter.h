@@ -329,37 +329,42 @@ private:
     void StoreEditorMode(MXmlStore& store);
 
     // Guards against recursion, per thread: the keys (one per
-    // multiparameter and guarded operation) this thread is inside now. A
-    // call reached again from inside itself finds its key; another thread
-    // has its own list, so a Process or text conversion on one thread never
-    // makes another thread's return early.
+    // multiparameter and guarded operation) this thread is inside now, as a
+    // chain of the guards on its stack. A call reached again from inside
+    // itself finds its key; another thread has its own chain, so a Process
+    // or text conversion on one thread never makes another thread's return
+    // early. The thread-local part is one pointer: the module's thread-local
+    // storage is static and shared with every other module in the host.
     struct ThreadGuard
     {
         static constexpr int Depth = 64;
 
-        explicit ThreadGuard(void const* key)
+        explicit ThreadGuard(void const* key) : key(key)
         {
-            for (int i = 0; i < count; ++i)
-                if (active[i] == key)
+            int depth = 0;
+            for (ThreadGuard const* g = innermost; g != nullptr; g = g->outer, ++depth)
+                if (g->key == key)
                     return;
             // Deeper nesting than any chain of multiparameters: refuse
-            // rather than overflow.
-            if (count >= Depth)
+            // rather than grow without bound.
+            if (depth >= Depth)
                 return;
-            active[count++] = key;
+            outer = innermost;
+            innermost = this;
             entered = true;
         }
         ~ThreadGuard()
         {
             if (entered)
-                --count;
+                innermost = outer;
         }
         ThreadGuard(ThreadGuard const&) = delete;
         ThreadGuard& operator=(ThreadGuard const&) = delete;
 
+        void const* key;
+        ThreadGuard* outer = nullptr;
         bool entered = false;
-        static inline thread_local void const* active[Depth] = {};
-        static inline thread_local int count = 0;
+        static inline constinit thread_local ThreadGuard* innermost = nullptr;
     };
 
     std::atomic<double> smoothed{0.5};

@@ -128,6 +128,7 @@ void MParameterDoubleBase::StoreModulation(MXmlStore& store, MStringT<60> const&
 template class MParameterDoubleT<MValueNumber<double, double, 0, 0>, double>;
 template class MParameterDoubleT<MValuePercents, double>;
 template class MParameterDoubleT<MValuePercentsCO, double>;
+template class MParameterDoubleT<MValuePercentsWithSign, double>;
 template class MParameterDoubleT<MValuePercentsF, float>;
 template class MParameterDoubleT<MValueScaleSqrT<MValuePercents>, double>;
 template class MParameterDoubleT<MValueScalePower11T<MValuePercents, 2>, double>;

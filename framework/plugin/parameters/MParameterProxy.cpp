@@ -5,16 +5,13 @@
 
 namespace
 {
-// The proxy operations running on this thread, innermost last: the guard
-// against a target that calls back into its proxy. Fixed size, so the audio
-// thread allocates nothing; a chain deeper than that counts as a re-entry.
+// The proxy operations running on this thread, as a chain of the entries on
+// its stack, innermost first: the guard against a target that calls back
+// into its proxy. Nothing is allocated, and the thread-local part is one
+// pointer (the module's thread-local storage is static and shared with every
+// other module in the host); a chain deeper than MaxActive counts as a
+// re-entry.
 constexpr int MaxActive = 32;
-struct ActiveProxies
-{
-    void const* entries[MaxActive];
-    int count = 0;
-};
-thread_local ActiveProxies active;
 
 // Marks (proxy, kind) active on this thread for the scope; Entered() is false
 // when it already was.
@@ -23,18 +20,20 @@ class ThreadEntry
 public:
     explicit ThreadEntry(void const* key) : key(key)
     {
-        for (int i = 0; i < active.count; ++i)
-            if (active.entries[i] == key)
+        int depth = 0;
+        for (ThreadEntry const* e = innermost; e != nullptr; e = e->outer, ++depth)
+            if (e->key == key)
                 return;
-        if (active.count >= MaxActive)
+        if (depth >= MaxActive)
             return;
-        active.entries[active.count++] = key;
+        outer = innermost;
+        innermost = this;
         entered = true;
     }
     ~ThreadEntry()
     {
         if (entered)
-            --active.count;
+            innermost = outer;
     }
     ThreadEntry(ThreadEntry const&) = delete;
     ThreadEntry& operator=(ThreadEntry const&) = delete;
@@ -43,8 +42,11 @@ public:
 
 private:
     void const* key;
+    ThreadEntry* outer = nullptr;
     bool entered = false;
+    static constinit thread_local ThreadEntry* innermost;
 };
+constinit thread_local ThreadEntry* ThreadEntry::innermost = nullptr;
 
 // Counts one running operation for the scope, never below 0.
 class Count

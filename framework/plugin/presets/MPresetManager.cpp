@@ -15,6 +15,11 @@
 void (*MPresetManagerHooks::Randomize)(MPresetManager&) = nullptr;
 void (*MPresetManagerHooks::UpdatePresetName)(MPresetManager&) = nullptr;
 void (*MPresetManagerHooks::DestroyPresetWindow)(MPresetManager::MPresetWindow*) = nullptr;
+void (*MPresetManagerHooks::ShowPresetWindow)(MPresetManager&, MControl&, char) = nullptr;
+char (*MPresetManagerHooks::ShowRootMenu)(MPresetManager&, MControl&, char) = nullptr;
+int (*MPresetManagerHooks::GetButtons)(MControl&) = nullptr;
+bool (*MPresetManagerHooks::SetClipboardText)(MStringT<60> const&) = nullptr;
+bool (*MPresetManagerHooks::GetClipboardText)(MStringT<60>&) = nullptr;
 
 namespace
 {
@@ -726,11 +731,16 @@ bool MPresetManager::LoadPreset(MXmlItem& preset, MControl* control)
     }
     if (!loaded)
         return false;
+    NotifyPresetLoaded();
+    return true;
+}
+
+void MPresetManager::NotifyPresetLoaded()
+{
     MOnNotifyParams notice(nullptr, ownerControl, 0);
     onPresetLoaded.ExecuteImmediately(notice);
     if (ownerControl != nullptr && MPluginHooks::InitializeWindow != nullptr)
         MPluginHooks::InitializeWindow(*ownerControl);
-    return true;
 }
 
 int MPresetManager::SetExchangeIndex(MXmlItem& folder, char overwrite, MStringT<60> const& value)
@@ -794,4 +804,17 @@ void MPresetManager::DestroyPresetWindow()
     presetWindow = nullptr;
     if (window != nullptr && MPresetManagerHooks::DestroyPresetWindow != nullptr)
         MPresetManagerHooks::DestroyPresetWindow(window);
+}
+
+void MPresetManager::ShowPresetWindow(MControl& control, char modal)
+{
+    if (MPresetManagerHooks::ShowPresetWindow != nullptr)
+        MPresetManagerHooks::ShowPresetWindow(*this, control, modal);
+}
+
+char MPresetManager::ShowRootMenu(MControl& control, char withEdit)
+{
+    if (MPresetManagerHooks::ShowRootMenu == nullptr)
+        return 0;
+    return MPresetManagerHooks::ShowRootMenu(*this, control, withEdit);
 }

@@ -231,6 +231,70 @@ public:
     // names." for a preset with child elements, which has no such key.
     static MStringT<60> GetPresetIDFromAttributes(MXmlItem const& preset);
 
+    // ---- Quick operations -------------------------------------------------
+    //
+    // What a caption button, a menu or another control does without the
+    // preset window. On an unbound manager each does nothing (false); those
+    // that read the database bring it up to date first (LoadXML). Where the
+    // owner writes a preset, it writes into a free-standing "preset" element
+    // carrying the preset mark, outside the file's lock (it may ask the
+    // user); only on its success is that element put in place, under the
+    // lock, on the freshly read document (Change). Main thread.
+
+    // Loads the preset step places from the current one (-1 previous, +1
+    // next) in the flat list without the randomizer folders, wrapping at
+    // both ends; without a current preset in the list next gives the first
+    // and previous the second-to-last. The preset becomes the current one
+    // whatever the owner's load answered (an unreadable packed value counts
+    // as refused, so stepping passes it), its name is shown and the preset
+    // window destroyed. False for an empty list.
+    bool LoadNextPreset(MControl* control, int step);
+    // As LoadNextPreset with a preset drawn from the shared generator: up to
+    // ten draws (output modulo count), the first whose identifier is not the
+    // current one's (CompareStrings) standing, else the tenth; then
+    // onRandomPresetSelected at once.
+    bool SelectRandomPreset(MControl* control);
+    // Stores the owner's present settings as the current preset (the list
+    // with the randomizer folders): the owner writes silently into a fresh
+    // element holding the stored preset's attributes without "compressed"
+    // ("name", "info", "Favourite" and the rest stay), which then replaces
+    // the stored preset's content. A refusal or an exception of the owner
+    // leaves the file as it was (false; the exception passes on). False for
+    // an empty list; MException "No preset is selected." when the current
+    // preset is not found. control null: the owner control; neither: false.
+    bool ReplaceCurrentPreset(MControl* control);
+    // Appends a new preset at the end of the root with the owner's settings
+    // written silently and the given "name". Nothing is stored when the
+    // owner refuses.
+    void AddNamedPreset(MControl& control, MStringT<60> name);
+    // The same with the owner's naming window (name proposed, or "Preset 1"):
+    // the owner sets "name" and "info"; cancelling stores nothing.
+    void AddPreset(MControl& control, MStringT<60> const& name);
+    // The owner's settings (written silently into an element named after the
+    // database) onto the clipboard as text: the Base64 text of the
+    // compressed MBX, or with Alt held (0x20) text XML. False when the
+    // clipboard is not there, the owner refused, or on an MException; other
+    // exceptions are reported ("MPresetManager::ClipboardCopy") and false.
+    bool ClipboardCopy(MControl& control);
+    // The clipboard's text read as a document of any stored form (an empty
+    // element when it is none) and handed to the owner's LoadPreset; on
+    // true onPresetLoaded and the owner control's re-measure follow, as in
+    // LoadPreset. The current preset stays. Exceptions as in ClipboardCopy.
+    bool ClipboardPaste(MControl& control);
+
+    // One word of the word list "WORDLIST<number>.txt" at the top of the
+    // user's data folder (copied there from the machine-wide one on first
+    // use; 8-bit text, a byte a character): a position drawn from the shared
+    // generator (output modulo the file's size), the rest of its line
+    // skipped, the next line with whitespace cut off both ends. The lists
+    // are read as rings: after the last line comes the first. MException
+    // for a missing or empty list; the file is closed on every path.
+    static MStringT<60> ReadWordFromWordList(int number);
+    // A word of list 1, a space and a word of list 2 (in this order), in
+    // lower case with the first character made upper case when it is one of
+    // "a" to "z".
+    static MStringT<60> GenerateRandomName();
+
     // Random settings made from the database's presets, loaded through the
     // owner.
     void Randomize();
@@ -238,6 +302,38 @@ public:
     void UpdatePresetName();
     // Destroys the preset window, if any, through the GUI library.
     void DestroyPresetWindow();
+    // The preset window over control (toggled by the GUI library), and the
+    // root menu: 0 nothing more to do, 1 "Presets" chosen, 255 "Edit"
+    // chosen (0 without the GUI library).
+    void ShowPresetWindow(MControl& control, char modal);
+    char ShowRootMenu(MControl& control, char withEdit);
+
+    // ---- Handlers ----------------------------------------------------------
+    //
+    // For buttons and menus: the notifying control is the clicked one. Add
+    // them with the manager as the event target, so that they go with it.
+    // Exceptions are left to the event dispatch (an MException ends the
+    // handler quietly), except in OnCreatePreset.
+
+    // Unbound: nothing. With the command modifier held (0x10) a random
+    // preset, otherwise the preset window.
+    void OnSelectPreset(MOnNotifyParams& params);
+    // The root menu; the preset window when it answers non-zero.
+    void OnSelectPresetSimple(MOnNotifyParams& params);
+    void OnLoadPreviousPreset(MOnNotifyParams& params);
+    void OnLoadNextPreset(MOnNotifyParams& params);
+    void OnSelectRandomPreset(MOnNotifyParams& params);
+    void OnReplaceCurrentPreset(MOnNotifyParams& params);
+    // Unbound: nothing. A preset added under a random name; an MException
+    // of the naming or the adding is shown (MPluginHooks::ShowError) over
+    // the control with an empty window name.
+    void OnCreatePreset(MOnNotifyParams& params);
+    void OnClipboardCopy(MOnNotifyParams& params);
+    void OnClipboardPaste(MOnNotifyParams& params);
+    void OnRandomizeHandler(MOnNotifyParams& params);
+    // The "Presets" caption button is being destroyed: the manager forgets
+    // it and empties (and frees) its list of caption buttons.
+    void OnPresetButtonDestroy(MOnNotifyParams& params);
 
     MPresetBase* GetOwner() const { return owner; }
     MStringT<60> const& GetName() const { return name; }
@@ -274,6 +370,16 @@ private:
         return (*static_cast<std::remove_reference_t<Apply>*>(apply))(document);
     }
     ChangeResult RunChange(bool read, bool (*apply)(void*, MXmlItem&), void* context);
+    // After the owner took settings: onPresetLoaded at once with the owner
+    // control as the notifying control, then the owner control measured
+    // and initialised again.
+    void NotifyPresetLoaded();
+    // The shared step of LoadNextPreset and SelectRandomPreset: loads the
+    // preset at index of list, records it as current, shows its name.
+    void LoadAsCurrent(MPointerList<MXmlItem, 0> const& list, int index, MControl* control);
+    // A new preset from the owner (silent or with its naming window),
+    // stored at the end of the root when the owner wrote it.
+    void AddOwnersPreset(MControl& control, char silent, MStringT<60> const& name);
 
     // Reads the file in use into the document (the former name as well when
     // asked); the document's root name and, when asked, the mark first.
@@ -324,4 +430,16 @@ struct MPresetManagerHooks
     static void (*UpdatePresetName)(MPresetManager& manager);
     // Destroys a preset window that the GUI library made for a manager.
     static void (*DestroyPresetWindow)(MPresetManager::MPresetWindow* window);
+    // Toggles the preset window over control; shows the root menu and
+    // answers as MPresetManager::ShowRootMenu does.
+    static void (*ShowPresetWindow)(MPresetManager& manager, MControl& control, char modal);
+    static char (*ShowRootMenu)(MPresetManager& manager, MControl& control, char withEdit);
+    // The mouse-button and modifier flags of a control's window (1 left,
+    // 2 middle, 4 right, 0x10 command, 0x20 Alt, 0x40 Shift); unset: none.
+    static int (*GetButtons)(MControl& control);
+    // The system clipboard as plain text. Set puts a text on it; Get reads
+    // its text (empty when it holds none). Both answer false when there is
+    // no clipboard; unset, copy and paste answer false.
+    static bool (*SetClipboardText)(MStringT<60> const& text);
+    static bool (*GetClipboardText)(MStringT<60>& text);
 };

@@ -57,6 +57,22 @@ MValuePercentsCO::MValuePercentsCO(Storage const& storage, double minimum, doubl
     origin = 0.5;
 }
 
+MValuePercentsWithSign::MValuePercentsWithSign(Storage const& storage, double minimum, double maximum)
+    : MValuePercents(storage, minimum, maximum)
+{
+    origin = ZeroPosition(minimum, maximum);
+}
+
+MStringT<60> MValuePercentsWithSign::GetText_() const
+{
+    return Locale.PercentsToStringPlus(GetValue());
+}
+
+MStringT<60> MValuePercentsWithSign::GetRatioText(double ratio) const
+{
+    return Locale.PercentsToStringPlus(RatioToValue(ratio));
+}
+
 MValuePercentsF::MValuePercentsF(Storage const& storage, double minimum, double maximum)
     : MValueNumber(storage, minimum, maximum)
 {

@@ -28,6 +28,22 @@ public:
     MValuePercentsCO(Storage const& storage, double minimum, double maximum);
 };
 
+// A signed percentage: the texts always carry the sign ("+25.0%", "-0.50%",
+// "0.00%"), from the percentage with one decimal at 1 % or more in magnitude
+// and two below; drawn from the position of 0 (the middle of -1..1).
+// Entry, ranges and the ratio mapping are those of MValuePercents.
+class MValuePercentsWithSign : public MValuePercents
+{
+public:
+    static constexpr double DefaultMinimum = -1.0;
+    static constexpr double DefaultMaximum = 1.0;
+
+    MValuePercentsWithSign(Storage const& storage, double minimum, double maximum);
+
+    MStringT<60> GetText_() const override;
+    MStringT<60> GetRatioText(double ratio) const override;
+};
+
 // A percentage in single precision.
 class MValuePercentsF : public MValueNumber<float, double, 0, 0>
 {

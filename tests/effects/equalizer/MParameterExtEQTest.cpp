@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "BandParameterDump.h"
 #include "EqualizerXmlSupport.h"
 #include "equalizer/MDynamicEqProcessor.h"
 #include "equalizer/MEqualizerProcessor.h"
@@ -35,63 +36,10 @@ namespace
 using Ext = MParameterExtEQ;
 using Type = MDynamicEqProcessorFilters::FilterType;
 using Number = MValueNumber<double, double, 0, 0>;
+using BandParameterDump::Dump;
+using BandParameterDump::ReadFile;
 constexpr double Low = 1.3010299956639813; // log10 20
 constexpr double High = 4.301029995663981; // log10 20000
-
-std::string Shortest(double x)
-{
-    char buffer[64];
-    auto const result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 17);
-    return std::string(buffer, result.ptr);
-}
-
-std::string ReadFile(const char* path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// One line per registered parameter, as the fixture generator writes it.
-std::string Dump(MAudioPluginBase& plugin)
-{
-    std::string out = "section\tname\tshort\tkind\tminimum\tmaximum\tdefault\tversion\tautomation\tstored\thost\n";
-    for (int i = 0; i < plugin.GetAutomationCount(); ++i)
-    {
-        MParameter& p = *plugin.GetAutomaton(i).parameter;
-        auto& gui = dynamic_cast<MParameterWithGUI&>(p);
-        const std::string name = Std(MStringT<60>(gui.GetName()));
-        const std::string host = plugin.GetAutomaton(i).hostName;
-        const std::string section = host.substr(0, host.size() - name.size() - 3);
-        EXPECT_EQ(host, section + " - " + name);
-        std::string low, high, initial;
-        if (auto* value = dynamic_cast<Number*>(p.GetValue()); value != nullptr && p.GetParameterType() == 1)
-        {
-            low = Shortest(value->GetMinimum());
-            high = Shortest(value->GetMaximum());
-            initial = Shortest(value->GetDefault());
-        }
-        else if (auto* list = dynamic_cast<MParameterStringList*>(&p))
-        {
-            low = "0";
-            high = std::to_string(list->GetParameterValueCount() - 1);
-            initial = std::to_string(list->value.GetDefaultIndex());
-        }
-        else
-        {
-            low = "0";
-            high = "1";
-            initial = std::to_string(static_cast<int>(p.GetParameterDefaultValue()));
-        }
-        out += section + "\t" + name + "\t" + Std(MStringT<60>(gui.GetShortName())) + "\t" +
-               std::to_string(p.GetParameterType()) + "\t" + low + "\t" + high + "\t" + initial + "\t" +
-               std::to_string(p.GetHostNumber()) + "\t" +
-               (p.HasFlag(MParameter::FlagImmediateAutomation) ? "immediate" : "interpolated") + "\t" +
-               (p.IsStored() ? "1" : "0") + "\t" + (p.HasFlag(MParameter::FlagShownToHost) ? "1" : "0") + "\n";
-    }
-    return out;
-}
 
 // Counts the equalizer's change announcements.
 class ChangeCounter : public MEventTarget

@@ -422,6 +422,17 @@ TEST(Bitmap, ClipBlockTransferFitsTheBlockToClipAndSource)
         {"source ends first", {0, 0, 9, 9}, 5, 3, {2, 2, 9, 9}, {1, 1}, {2, 2, 5, 3}, {1, 1}, false},
         {"point past the source", {0, 0, 9, 9}, 5, 5, {0, 0, 9, 9}, {5, 0}, {0, 0, -1, 4}, {5, 0}, true},
         {"inverted dest", {0, 0, 9, 9}, 5, 5, {4, 0, 3, 9}, {0, 0}, {4, 0, 3, 9}, {0, 0}, true},
+        // The cut moves the point beyond int without overflowing; what is
+        // stored of the empty remainder is limited to int.
+        {"far outside on the left",
+         {0, 0, 9, 9},
+         20,
+         20,
+         {-2147483647, 0, 5, 0},
+         {100, 0},
+         {0, 0, -2147483647 - 1, 0},
+         {2147483647, 0},
+         true},
     };
     for (Case const& c : cases)
     {

@@ -10,6 +10,8 @@
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
+#include "equalizer/MDynamicEqPlugin.h"
+#include "equalizer/MEqualizerCutParameters.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "modular/GridTestModules.h"
 #include "modular/MModularSubPlugin.h"
@@ -18,6 +20,7 @@
 #include "reverb/MVastcavePlugin.h"
 #include "reverb/early/MEarlyTapStore.h"
 #include "runtime/MException.h"
+#include "utility/MCrossoverPlugin.h"
 #include "utility/MMixerPlugin.h"
 #include "utility/MRatioPlugin.h"
 #include "xml/MXmlItem.h"
@@ -145,7 +148,8 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
             cell = cell->GetNext();
         return Attributes(*cell->GetExistingSubItem(MStringT<60>("PluginSettings")), {"#"});
     };
-    EXPECT_EQ(settingsOf(plugins, 2), "Bypass=1 Mode=Spectrum");
+    // The crossover starts bypassed without a crossfade.
+    EXPECT_EQ(settingsOf(plugins, 2), "Bypass=1 SmartBypass=0 Mode=Spectrum");
     EXPECT_EQ(settingsOf(plugins, 4), "Volume=0.707945784384");
     EXPECT_EQ(settingsOf(plugins, 6), "Bypass=1 Mode=Ducking Range=30 SideChain=1");
     EXPECT_EQ(settingsOf(plugins, 7), "Volume1=0.707701562501 Volume2=0.707701562501");
@@ -171,8 +175,8 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     Product product;
     MCustomPlugin& p = product.plugin;
 
-    // Only the grid module, the reverbs, the volume and panorama modules and
-    // the mixers are part of this build.
+    // Only the grid module, the reverbs, the volume and panorama modules, the
+    // crossover, the mixers and the phat dynamics module are part of this build.
     for (auto [y, name] : {std::pair{4, "Mixer 1"}, std::pair{13, "Mixer 3"}})
     {
         auto* mixer = p.GetCell(0, y);
@@ -187,7 +191,7 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
     for (int y = 0; y < MAudioPluginModular::RowCount; ++y)
         for (int x = 0; x < p.GetLaneLimit(); ++x)
             placed += p.GetCell(x, y) != nullptr ? 1 : 0;
-    EXPECT_EQ(placed, 7);
+    EXPECT_EQ(placed, 9);
     struct VolPanCell
     {
         int x, y;
@@ -210,6 +214,18 @@ TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26
         EXPECT_EQ(module->inputIndex[0], c.input0) << c.name;
         EXPECT_EQ(module->outputIndex[0], c.output0) << c.name;
     }
+    // The crossover splits lane 0 onto lanes 0 and 1; the grid's six lanes
+    // give it six bands at most.
+    auto* split = p.GetCell(0, 2);
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(Text(split->fullName), "Crossover 2");
+    auto* crossover = dynamic_cast<MCrossoverPluginBasic*>(&split->GetPlugin());
+    ASSERT_NE(crossover, nullptr);
+    EXPECT_TRUE(crossover->basic);
+    EXPECT_EQ(crossover->GetMaximumBandCount(), 6);
+    EXPECT_EQ(crossover->bandLimits.size(), 5u);
+    EXPECT_EQ(crossover->bandGains.size(), 6u);
+    EXPECT_EQ(split->outputIndex[0], 0);
     auto& nested = static_cast<MAudioPluginModular&>(modular->GetPlugin());
     struct Cell
     {
@@ -400,34 +416,23 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
         start = end + 1;
     }
     std::vector<std::string> const expected = {
-        "Module not found: Crossover",
-        "Module not found: DynamicsEq",
-        "Module not found: Grumbo",
         "Module not found: Limiter",
-        "Link of Filter not resolved: Modular 1 - DynamicEq 1 - Low-pass frequency",
-        "Link of Filter not resolved: Modular 1 - DynamicEq 1 - High-pass frequency",
-        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 5 gain",
-        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 5 enabled",
-        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 6 gain",
-        "Link of Tilt not resolved: Modular 1 - DynamicEq 1 - Band 6 enabled",
-        "Link of Focus not resolved: Crossover 2 - Bypass",
-        "Link of Focus not resolved: Crossover 2 - Band 1 gain",
-        "Link of Focus not resolved: Crossover 2 - Band 2 gain",
-        "Link of Duck not resolved: Grumbo 1 - Bypass",
-        "Link of Duck not resolved: Grumbo 1 - Dynamics",
-        "Link of Duck not resolved: Grumbo 1 - Output gain",
-        "Link of Duck not resolved: Grumbo 1 - Sustain",
         "Link of Limiter not resolved: Limiter 1 - Bypass",
     };
     EXPECT_EQ(lines, expected);
 
-    // A link to an absent module keeps its identifier and no target; the
-    // mixers' links bind to their inputs' volumes, and the links to the
+    // The mixers' links bind to their inputs' volumes, and the links to the
     // built reverbs to exactly their parameters.
-    MAudioPlugin::MMultiParameter& tilt = *p.multiParameters[20];
-    ASSERT_EQ(tilt.GetCount(), 4);
-    EXPECT_EQ(Text(tilt.GetItem(0).targetID), "Modular 1 - DynamicEq 1 - Band 5 gain");
-    EXPECT_EQ(tilt.GetItem(0).GetTarget(), nullptr);
+    // "Filter" drives the cut frequencies of the dynamic equalizer.
+    auto& nested = static_cast<MAudioPluginModular&>(p.GetCell(0, 8)->GetPlugin());
+    ASSERT_NE(nested.GetCell(1, 13), nullptr);
+    auto* equalizer = dynamic_cast<MAutoDynamicEqPluginBasic*>(&nested.GetCell(1, 13)->GetPlugin());
+    ASSERT_NE(equalizer, nullptr);
+    MEqualizerCutParameters const& cuts = *equalizer->processor.GetCutParameters();
+    MAudioPlugin::MMultiParameter& filter = *p.multiParameters[19];
+    ASSERT_EQ(filter.GetCount(), 2);
+    EXPECT_EQ(filter.GetItem(0).GetTarget(), cuts.lowPassFrequency.get());
+    EXPECT_EQ(filter.GetItem(1).GetTarget(), cuts.highPassFrequency.get());
     auto& mixer = static_cast<MMixerPlugin&>(p.GetCell(0, 13)->GetPlugin());
     MAudioPlugin::MMultiParameter& wet = *p.multiParameters[0];
     ASSERT_EQ(wet.GetCount(), 2);
@@ -455,6 +460,15 @@ TEST_F(CustomPluginTest, OneLoadReportNamesTheAbsentModulesAndTheirLinksWhichSta
             }
         EXPECT_EQ(found, 1) << g.target;
     }
+    // "Focus" binds to the crossover's switch and its first two band gains.
+    auto& crossover = static_cast<MCrossoverPlugin&>(p.GetCell(0, 2)->GetPlugin());
+    MAudioPlugin::MMultiParameter& focus = *p.multiParameters[23];
+    ASSERT_GE(focus.GetCount(), 3);
+    EXPECT_EQ(focus.GetItem(0).GetTarget(), &crossover.bypass);
+    EXPECT_EQ(focus.GetItem(1).GetTarget(), crossover.bandGains[0].get());
+    EXPECT_EQ(focus.GetItem(2).GetTarget(), crossover.bandGains[1].get());
+    // At its default of 0 it holds the crossover bypassed.
+    EXPECT_TRUE(crossover.bypass.IsOn());
     MAudioPlugin::MMultiParameter& time = *p.multiParameters[12];
     ASSERT_EQ(time.GetCount(), 3);
     for (int k = 0; k < 3; ++k)

@@ -4,19 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
 #include "core/MAudioPlugin.h"
+#include "dynamics/MDynamicsMBPlugin.h"
+#include "dynamics/MDynamicsPlugin.h"
 #include "dynamics/MSaturatorMBPlugin.h"
 #include "dynamics/MSaturatorPlugin.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
+#include "equalizer/MDynamicEqPlugin.h"
 #include "modular/GridTestModules.h"
 #include "modular/MXXXPlugin.h"
 #include "reverb/MVastcavePlugin.h"
 #include "transient/MTransientMBPlugin.h"
 #include "transient/MTransientPlugin.h"
 #include "utility/MAGCPlugin.h"
+#include "utility/MCrossoverPlugin.h"
+#include "utility/MGrumboPlugin.h"
 #include "utility/MMathPlugin.h"
 #include "utility/MMixerPlugin.h"
 #include "utility/MRatioMBPlugin.h"
@@ -236,20 +243,20 @@ TEST(ModuleRegistry, EveryBuiltModulesRowHasItsFactory)
         char const* identifier;
         MPluginFactory factory; // null: the module is not built yet
     } const rows[] = {
-        {"Dynamics", nullptr},
-        {"DynamicsEx", nullptr},
-        {"DynamicsMB", nullptr},
+        {"Dynamics", &MDynamicsPluginBasicInterface},
+        {"DynamicsEx", &MDynamicsPluginInterface},
+        {"DynamicsMB", &MDynamicsMBPluginInterface},
         {"Limiter", nullptr},
         {"LimiterMB", nullptr},
-        {"Grumbo", nullptr},
+        {"Grumbo", &MGrumboPluginBasicInterface},
         {"Transient", &MTransientPluginBasicInterface},
         {"TransientEx", &MTransientPluginInterface},
         {"TransientMB", &MTransientMBPluginInterface},
-        {"DynamicsEq", nullptr},
+        {"DynamicsEq", &MAutoDynamicEqPluginBasicInterface},
         {"Vastcave", &MVastcavePluginInterface},
         {"Saturator", &MSaturatorPluginBasicInterface},
         {"SaturatorMB", &MSaturatorMBPluginInterface},
-        {"Crossover", nullptr},
+        {"Crossover", &MCrossoverPluginBasicInterface},
         {"Mixer", &MMixerPluginBasicInterface},
         {"Ratio", &MRatioPluginBasicInterface},
         {"RatioMB", &MRatioMBPluginInterface},
@@ -367,6 +374,85 @@ TEST_F(ModuleRegistryFactories, TheMixerAGCAndMathRowsMakeTheirBasicModules)
         EXPECT_EQ(Text(made.GetName()), "Driftchamber");
         delete &made;
     }
+}
+
+// The "DynamicsEq" row makes the Basic automatic dynamic equalizer.
+TEST_F(ModuleRegistryFactories, TheDynamicsEqRowMakesTheBasicAutomaticDynamicEqualizer)
+{
+    Shipped shipped;
+    MPluginDescriptor const* d = shipped.registry.GetPluginDescriptorByID("DynamicsEq");
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->HasFactory());
+    EXPECT_EQ(d->factory, MModuleFactories::Shipped().autoDynamicEqBasic);
+    EXPECT_EQ(d->inputCount, 2);
+    EXPECT_EQ(d->outputCount, 1);
+    MPluginCreateParams params(nullptr, "Driftchamber", "Reverb");
+    MAudioPlugin& made = d->factory(params);
+    EXPECT_NE(dynamic_cast<MAutoDynamicEqPluginBasic*>(&made), nullptr);
+    EXPECT_TRUE(made.basic);
+    EXPECT_EQ(Text(made.GetPluginID()), "MAutoDynamicEq");
+    delete &made;
+}
+
+// A dynamic equalizer in the grid: its bands and globals come back from a
+// stored arrangement, and the reloaded grid sounds the same.
+TEST_F(ModuleRegistryFactories, ADynamicEqualizerInTheGridReloadsAndSoundsTheSame)
+{
+    auto make = [](ModularTestGrid& grid)
+    {
+        grid.registry.FillShipped(false);
+        grid.Setup();
+    };
+    auto render = [](ModularTestGrid& grid)
+    {
+        grid.ProcessGrid(0);
+        GridBuffers buffers(grid.inputBusCount, 1, grid.channelSlots, 512);
+        for (int c = 0; c < grid.channelSlots; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffers.inStorage[c][i] = 0.3f * std::sin(0.13f * static_cast<float>(i) * (1.0f + 0.2f * c));
+        grid.ProcessBasicPlugin(buffers.in.data(), buffers.out.data(), 512);
+        return buffers.outStorage;
+    };
+    ModularTestGrid grid(6, 2);
+    make(grid);
+    MPluginDescriptor* type = grid.registry.GetPluginDescriptorByID("DynamicsEq");
+    ASSERT_NE(type, nullptr);
+    auto& eq = static_cast<MAutoDynamicEqPluginBasic&>(grid.Put(0, 0, type).GetPlugin());
+    MEqualizerBandPoint& band = eq.processor.GetBandPoint(1);
+    band.Enabled = true;
+    band.X = 3.0;
+    band.Y = 9.0;
+    band.dynamics.depth = -6.0;
+    eq.processor.outputGainParameter.value.SetValue(-3.0);
+    eq.processor.outputGainParameter.InitializeByEdited();
+    eq.processor.TakeProcessingCopies();
+    eq.processor.RequestInitialize();
+    grid.Setup();
+    auto const before = render(grid);
+
+    MXmlItem root(MStringT<60>("Settings"));
+    {
+        MXmlStore store(root, true);
+        grid.Store(store);
+    }
+    ModularTestGrid loaded(6, 2);
+    make(loaded);
+    {
+        MXmlStore store(root, false);
+        loaded.Store(store);
+    }
+    loaded.Setup();
+    ASSERT_NE(loaded.GetCell(0, 0), nullptr);
+    auto* reloaded = dynamic_cast<MAutoDynamicEqPluginBasic*>(&loaded.GetCell(0, 0)->GetPlugin());
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->processor.GetBandPoint(1).Y, 9.0);
+    EXPECT_EQ(reloaded->processor.outputGainParameter.value.GetValue(), -3.0);
+    auto const after = render(loaded);
+    EXPECT_EQ(after, before);
+    float moved = 0.0f;
+    for (int i = 0; i < 512; ++i)
+        moved = std::max(moved, std::fabs(before[0][i] - 0.3f * std::sin(0.13f * static_cast<float>(i))));
+    EXPECT_GT(moved, 1e-3f) << "the equalizer acts";
 }
 
 // In the grid the mixer has one panel per lane, whatever its routed inputs.

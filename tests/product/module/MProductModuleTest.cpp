@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <elf.h>
+
 #include "AAX_Recording.h"
 #include "MProductVST3Session.h"
 #include "MVst2TestHost.h"
@@ -24,6 +26,25 @@ namespace
 class ProductModule : public HostTest
 {
 };
+
+// The size of the module file's thread-local segment, or -1.
+long long ThreadLocalBytes(char const* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    Elf64_Ehdr header{};
+    if (!file.read(reinterpret_cast<char*>(&header), sizeof header) || header.e_phentsize != sizeof(Elf64_Phdr))
+        return -1;
+    for (int i = 0; i < header.e_phnum; ++i)
+    {
+        Elf64_Phdr segment{};
+        file.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
+        if (!file.read(reinterpret_cast<char*>(&segment), sizeof segment))
+            return -1;
+        if (segment.p_type == PT_TLS)
+            return static_cast<long long>(segment.p_memsz);
+    }
+    return 0;
+}
 
 std::string Golden(char const* folder, std::string const& name)
 {
@@ -103,6 +124,61 @@ TEST_F(ProductModule, TheStateBlobHoldsNoArrangement)
     std::ofstream(path, std::ios::binary).write(blob.data(), static_cast<std::streamsize>(blob.size()));
     std::string const check = std::string("/usr/bin/python3 '") + DRIFT_STATE_CHECK + "' '" + path + "'";
     EXPECT_EQ(0, std::system(check.c_str())) << check;
+}
+
+// A session with the product in both formats loads the VST 2 file and the
+// VST 3 bundle's file into one process: two copies of the module, each with
+// its own thread-local storage, and both play. That storage is static (so
+// that no audio thread allocates it on first use) and comes from a reserve
+// of a few hundred bytes that every module of the host shares: the module's
+// part stays a handful of pointers.
+TEST_F(ProductModule, BothFormatsLoadAndPlayInOneProcess)
+{
+    long long const tls = ThreadLocalBytes(DRIFT_PRODUCT_VST2_MODULE);
+    EXPECT_GE(tls, 0);
+    EXPECT_LE(tls, 192) << "thread-local bytes of the module";
+    MVst2TestHost vst2;
+    ASSERT_TRUE(vst2.Load(DRIFT_PRODUCT_VST2_MODULE)) << vst2.GetError();
+    ASSERT_NE(nullptr, vst2.Create());
+    MProductVST3Session vst3;
+    std::string error;
+    ASSERT_TRUE(vst3.Open(DRIFT_PRODUCT_BUNDLE, 48000.0, 256, false, error)) << error;
+
+    vst2.Dispatch(Vst2::Eff::SetSampleRate, 0, 0, nullptr, 48000.0f);
+    vst2.Dispatch(Vst2::Eff::SetBlockSize, 0, 256);
+    vst2.Dispatch(Vst2::Eff::MainsChanged, 0, 1);
+    std::vector<float> in[2], out[2];
+    float* inputs[2];
+    float* outputs[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        in[c].assign(256, 0.0f);
+        in[c][0] = 1.0f;
+        out[c].assign(256, 0.0f);
+        inputs[c] = in[c].data();
+        outputs[c] = out[c].data();
+    }
+    double vst2Energy = 0.0, vst3Energy = 0.0;
+    for (int b = 0; b < 8; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                vst3.Input(c)[i] = in[c][i];
+        vst2.ProcessReplacing(inputs, outputs, 256);
+        ASSERT_EQ(Steinberg::kResultOk, vst3.Process());
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+            {
+                vst2Energy += double(out[c][i]) * out[c][i];
+                vst3Energy += double(vst3.Output(c)[i]) * vst3.Output(c)[i];
+            }
+        for (int c = 0; c < 2; ++c)
+            in[c][0] = 0.0f;
+    }
+    EXPECT_GT(vst2Energy, 0.0);
+    EXPECT_GT(vst3Energy, 0.0);
+    vst3.Close();
+    vst2.Unload();
 }
 
 // An impulse through the built bundle, offline at 44.1 kHz: the output is

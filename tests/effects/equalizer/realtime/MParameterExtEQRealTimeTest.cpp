@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -133,7 +134,10 @@ TEST_F(BandParameterRealTime, AutomatingEveryBandParameterAllocatesAndLocksNothi
     // meet an announcement that a rebuild on the pool has queued already).
     EXPECT_GT(sideChanges.count, blocks / 2);
     EXPECT_GT(dynamicChanges.count, blocks / 2);
-    // The dynamic equalizer's rebuilds ran on the pool.
+    // The dynamic equalizer's rebuilds ran on the pool (a busy machine may
+    // start the pool's worker only after the blocks).
+    for (int wait = 0; wait < 200 && dynamic.GetBuildCount() <= 1; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GT(dynamic.GetBuildCount(), 1);
     EXPECT_TRUE(std::isfinite(left[Block - 1]));
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -171,10 +172,23 @@ TEST(MixerRealTime, MergersPreparedOnTheMainThreadReachTheRunningBlocks)
             MRealTimeScope scope;
             InputBuses in(p.channelSlots, 64);
             Buses out(p.channelSlots, 64);
-            for (int block = 0; block < blocks; ++block)
+            // The modes move on once the main thread has served twice since
+            // the last move (so that it had the chance to prepare them) and
+            // at least 8 blocks have played them; on a loaded machine the
+            // blocks go on until 20 moves were made (or 30 s passed), so
+            // that how often the main thread is scheduled decides nothing.
+            auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            int moves = 0, movedAt = 0, servedAtMove = -2;
+            for (int block = 0; block < blocks || (moves < 20 && std::chrono::steady_clock::now() < deadline); ++block)
             {
-                for (int k = 1; k < Inputs; ++k)
-                    p.GetPanel(k).mode.SetIndex(1 + (block / 8 + k) % (MMixerPlugin::OfferedModes - 1));
+                if (int const s = served.load(); s >= servedAtMove + 2 && block >= movedAt + 8)
+                {
+                    ++moves;
+                    movedAt = block;
+                    servedAtMove = s;
+                    for (int k = 1; k < Inputs; ++k)
+                        p.GetPanel(k).mode.SetIndex(1 + (moves + k) % (MMixerPlugin::OfferedModes - 1));
+                }
                 p.ProcessBasicPlugin(in.Get(), out.Get(), 64);
                 if (p.GetMerger(1)->GetMode() == p.GetPanel(1).mode.GetIndex())
                     reached.fetch_add(1);

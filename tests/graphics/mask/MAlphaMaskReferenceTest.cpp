@@ -1,0 +1,196 @@
+// The mask drawing members against the bytes that reference/mask_ref.py
+// computes from the members' steps on seeded masks: FillCircle (Set and
+// Add) for radii 0 to 40 (also clipped to rows below its centre), FillRoundRectangle for 20 rectangles and radii 0
+// to 12, and the Set stretch, each at strengths 255 and 100, unclipped and
+// clipped.
+#include "mask/MAlphaMask.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "DriftBuildPaths.h"
+
+namespace MAlphaMaskReferenceTest
+{
+struct Image
+{
+    int w = 0, h = 0;
+    std::vector<unsigned char> bytes;
+};
+
+struct Record
+{
+    std::uint32_t kind = 0;
+    double params[16] = {};
+    std::vector<Image> images;
+    Image expected;
+};
+
+enum Kind : std::uint32_t
+{
+    FillCircle = 1,
+    FillRoundRectangle,
+    Stretch
+};
+
+class Reader
+{
+public:
+    explicit Reader(std::vector<unsigned char> const& bytes) : bytes(bytes) {}
+    bool Take(void* to, std::size_t count)
+    {
+        if (!good || bytes.size() - at < count)
+            return good = false;
+        if (count != 0)
+            std::memcpy(to, bytes.data() + at, count);
+        at += count;
+        return true;
+    }
+    std::uint32_t Word()
+    {
+        std::uint32_t v = 0;
+        Take(&v, 4);
+        return v;
+    }
+    Image TakeImage()
+    {
+        Image image;
+        image.w = int(Word());
+        image.h = int(Word());
+        std::size_t const count = std::size_t(image.w) * std::size_t(image.h);
+        if (count > bytes.size())
+        {
+            good = false;
+            return image;
+        }
+        image.bytes.resize(count);
+        Take(image.bytes.data(), count);
+        return image;
+    }
+    bool good = true;
+    bool AtEnd() const { return at == bytes.size(); }
+
+private:
+    std::vector<unsigned char> const& bytes;
+    std::size_t at = 0;
+};
+
+std::vector<Record> const& Records()
+{
+    static std::vector<Record> const records = []
+    {
+        std::ifstream file(DRIFT_MASK_REFERENCE, std::ios::binary);
+        std::vector<unsigned char> const bytes((std::istreambuf_iterator<char>(file)),
+                                               std::istreambuf_iterator<char>());
+        std::vector<Record> out;
+        Reader reader(bytes);
+        char magic[8] = {};
+        if (!reader.Take(magic, 8) || std::memcmp(magic, "DCMASKR1", 8) != 0)
+            return out;
+        std::uint32_t const count = reader.Word();
+        for (std::uint32_t i = 0; i < count && reader.good; ++i)
+        {
+            Record r;
+            r.kind = reader.Word();
+            reader.Take(r.params, sizeof r.params);
+            std::uint32_t const images = reader.Word();
+            for (std::uint32_t k = 0; k < images && reader.good; ++k)
+                r.images.push_back(reader.TakeImage());
+            r.expected = reader.TakeImage();
+            out.push_back(std::move(r));
+        }
+        if (!reader.good || !reader.AtEnd())
+            out.clear();
+        return out;
+    }();
+    return records;
+}
+
+void Load(MAlphaMask& mask, Image const& image)
+{
+    mask.Create(MVector2DT<int>(image.w, image.h));
+    if (!image.bytes.empty())
+        std::memcpy(mask.Coverage, image.bytes.data(), image.bytes.size());
+}
+
+int P(Record const& r, int i)
+{
+    return int(r.params[i]);
+}
+
+MRectT<int> Clip(Record const& r, int first)
+{
+    return MRectT<int>(P(r, first), P(r, first + 1), P(r, first + 2), P(r, first + 3));
+}
+
+// The first differing pixel, or "" when the mask is the expected one.
+std::string Difference(MAlphaMask const& mask, Image const& expected)
+{
+    if (mask.Width != expected.w || mask.Height != expected.h)
+        return "size";
+    for (int y = 0; y < expected.h; ++y)
+        for (int x = 0; x < expected.w; ++x)
+        {
+            int const want = expected.bytes[std::size_t(y) * std::size_t(expected.w) + std::size_t(x)];
+            if (mask.At(x, y) != want)
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(mask.At(x, y)) +
+                       ", expected " + std::to_string(want);
+        }
+    return "";
+}
+
+TEST(MAlphaMaskReference, EveryRecordMatchesTheScript)
+{
+    std::vector<Record> const& records = Records();
+    ASSERT_FALSE(records.empty()) << "reference file missing or malformed: " << DRIFT_MASK_REFERENCE;
+    int counts[4] = {};
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        Record const& r = records[i];
+        ASSERT_GE(r.images.size(), 1u);
+        MAlphaMask mask;
+        Load(mask, r.images[0]);
+        switch (r.kind)
+        {
+        case FillCircle:
+        {
+            mask.SetClipRect(Clip(r, 5));
+            MVector2DT<int> const centre(P(r, 2), P(r, 3));
+            auto const value = static_cast<unsigned char>(P(r, 1));
+            if (P(r, 0) == 0)
+                mask.FillCircle(centre, P(r, 4), MAlphaOp::Set{value});
+            else
+                mask.FillCircle(centre, P(r, 4), MAlphaOp::Add{value});
+            break;
+        }
+        case FillRoundRectangle:
+            mask.SetClipRect(Clip(r, 6));
+            mask.FillRoundRectangle(Clip(r, 1), P(r, 5), MAlphaOp::Set{static_cast<unsigned char>(P(r, 0))});
+            break;
+        case Stretch:
+        {
+            ASSERT_EQ(r.images.size(), 2u);
+            MAlphaMask source;
+            Load(source, r.images[1]);
+            mask.SetClipRect(Clip(r, 10));
+            mask.StretchBlt(Clip(r, 1), source, float(r.params[5]), float(r.params[6]), float(r.params[7]),
+                            float(r.params[8]), MAlphaOp::Set{static_cast<unsigned char>(P(r, 0))}, P(r, 9));
+            break;
+        }
+        default:
+            FAIL() << "unknown record kind " << r.kind;
+        }
+        ++counts[r.kind];
+        std::string const difference = Difference(mask, r.expected);
+        EXPECT_EQ(difference, "") << "record " << i << " kind " << r.kind;
+    }
+    EXPECT_EQ(counts[FillCircle], 41 * 12);
+    EXPECT_EQ(counts[FillRoundRectangle], 20 * 13 * 4);
+    EXPECT_EQ(counts[Stretch], 160);
+}
+} // namespace MAlphaMaskReferenceTest
