@@ -1,7 +1,8 @@
 #pragma once
 
-#include "events/MEvent.h"
 #include "containers/MTagSet.h"
+#include "drawer/MStyleEnums.h"
+#include "events/MEvent.h"
 
 // The base of every GUI element. A control is an event target, so
 // destroying it removes its handlers from every event, and it carries a
@@ -23,6 +24,14 @@ public:
 
     MTagSet<8>& GetTagSet() { return m_Tags; }
     MTagSet<8> const& GetTagSet() const { return m_Tags; }
+
+    // Stores the control's standard font; the next measuring or painting
+    // uses it (a style-aware drawer asked for MStdFont::ControlFont asks
+    // its style for this one).
+    void SetFont(MStdFont::Enum font) { Font = font; }
+
+    // The control's standard font, Normal at first.
+    MStdFont::Enum Font = MStdFont::Normal;
 
 private:
     MTagSet<8> m_Tags;

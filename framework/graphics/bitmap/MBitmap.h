@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class MAlphaMask;
 class MOpenGLTexture;
 
 // The part of an image shared by bitmaps and coverage masks: the size in
@@ -201,6 +202,68 @@ public:
     // outside the source rectangle stay as they are.
     template <class Op, class Source>
     void RotatedBlt(MRectT<int> dest, Source& source, float sx1, float sy1, float sx2, float sy2, float angle, Op op);
+
+    // The per-operation drawing families of the software drawer. Each
+    // member is a template over the operand type (MColorOp::AlphaBlendOp
+    // ...), instantiated for the operations listed with it in a .cpp file
+    // under raster/ (its definition in the header of the same name), so
+    // that the operation's rule is compiled into the pixel loop. All clip
+    // to ClipRect, write pixel bytes only (never Modified or another
+    // member), draw nothing on an empty or palettised bitmap (target or
+    // source) and report nothing. A colour primitive combines op.Color at
+    // the weight ((Color A + 1) * coverage) >> 8; a blit combines each
+    // source pixel at ((source A + 1) * op.Color.A) >> 8 (op.Color is white
+    // with the opacity as A).
+    //
+    // (raster/MBitmapRectangles.h, all 26 operations.) One row: the columns
+    // min(x1, x2)..max(x1, x2) of row y cut to ClipRect, left to right, at
+    // coverage 255; nothing when y lies outside the clip rows.
+    template <class Op>
+    void HLine(int x1, int y, int x2, Op op);
+    // One column, the transpose of HLine: rows min(y1, y2)..max(y1, y2),
+    // top to bottom.
+    template <class Op>
+    void VLine(int x, int y1, int y2, Op op);
+    // The one-pixel outline of rect (taken in normalised order) as four
+    // runs, each clipped on its own: the top row x1..x2, the bottom row
+    // x1..x2 (the same row again when y1 = y2), then the left and the right
+    // column over the rows strictly between (the same column twice when
+    // x1 = x2). All operations but Average, Difference, DecContrast and
+    // DarkenByContrast, whose outline the drawer draws from HLine and VLine.
+    template <class Op>
+    void Rectangle(MRectT<int> const& rect, Op op);
+    // Every pixel of rect cut to ClipRect (an inverted rect draws nothing),
+    // rows top to bottom, columns left to right, at coverage 255.
+    template <class Op>
+    void FillRectangle(MRectT<int> rect, Op op);
+
+    // (raster/MBitmapBlits.h.) The pixels of source from point on into
+    // dest, clipped as ClipBlockTransfer does; rows top to bottom, columns
+    // left to right. When source is this bitmap the rows, or within one row
+    // the columns, are walked so that every pixel is read before it is
+    // written: each operation sees the source as it was. All operations but
+    // Copy, whose blit is BitBltFast.
+    template <class Op, class Source>
+    void BitBlt(MRectT<int> dest, Source const& source, MVector2DT<int> point, Op op);
+    // Tiles dest cut to ClipRect with sourceRect of source, the tiling's
+    // phase anchored at (originX, originY): destination pixel (x, y) takes
+    // the source pixel (sx1 + (x - originX) mod w, sy1 + (y - originY) mod
+    // h). sourceRect is first cut to the source's pixels, and an empty one
+    // draws nothing (skins may name a rectangle that reaches outside or is
+    // inverted). All 26 operations; the Copy member writes (source R, G, B,
+    // k), an alpha of 0 included.
+    template <class Op, class Source>
+    void PatBltFromRect(MRectT<int> dest, Source const& source, MRectT<int> sourceRect, Op op, int originX,
+                        int originY);
+
+    // (raster/MBitmapMaskBlits.h, all 26 operations.) Paints op.Color
+    // through mask: dest and the mask point are clipped as ClipBlockTransfer
+    // does (the mask's size bounds the block, its clip rectangle plays no
+    // part) and every pixel of what remains is combined at the coverage of
+    // its mask byte, also where that is 0. The last argument is read by no
+    // member (callers pass 0).
+    template <class Op>
+    void AlphaMask(MRectT<int> dest, MAlphaMask const& mask, MVector2DT<int> maskPoint, Op op, int);
 
     // This bitmap becomes source reduced to (Width / 2, Height / 2): each
     // pixel from its 2 x 2 block (palettised: the block's top-left index).

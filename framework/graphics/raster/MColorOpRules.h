@@ -433,6 +433,13 @@ struct MColorOp::Operand
 {
     static_assert(Op >= AlphaBlend && Op <= DarkenByContrast, "None has no operand");
     static constexpr Enum Operation = Op;
+    // The eight operations whose two forms are calls (below): the drawing
+    // families call ProcessPixel or ProcessShapePixel for them and the rule
+    // itself, inlined, for the others.
+    static constexpr bool OutOfLine = Op == MColorOp::Combine || Op == MColorOp::Screen ||
+                                      Op == MColorOp::ModulateScreen || Op == MColorOp::ScreenModulate ||
+                                      Op == MColorOp::Color || Op == MColorOp::ColorWithSaturation ||
+                                      Op == MColorOp::ColorMulSaturation || Op == MColorOp::IncContrast;
 
     // The drawing colour (shapes) or opaque white carrying the opacity in A
     // (blits).

@@ -143,7 +143,9 @@ public:
     // Bits of the base processing flags.
     enum BaseProcessingFlag : std::uint8_t
     {
-        BaseProcessingNoBlockSinceSetup = 1u << 1
+        BaseProcessingNoBlockSinceSetup = 1u << 1,
+        // The bypass switch has not been read by a block since the set-up.
+        BaseProcessingBypassUnread = 1u << 2
     };
 
     // Process-wide automation compatibility mode: -1 until the first plug-in
@@ -325,7 +327,7 @@ public:
     MAudioPluginInterface* hostInterface = nullptr;
     double meterDecay = 0.0;
     double meterFall = 0.0;
-    std::uint8_t baseProcessingFlags = BaseProcessingNoBlockSinceSetup;
+    std::uint8_t baseProcessingFlags = BaseProcessingNoBlockSinceSetup | BaseProcessingBypassUnread;
     std::int32_t channelSlots = 2;
     std::int32_t inputBusCount = 1;
     std::int32_t inputBusesInUse = 1;

@@ -274,11 +274,18 @@ void MAudioPlugin::Full_Process_NoLock(float** in, float** out, int n, MMIDIStat
     blockLength = n;
 
     bool const requested = bypass.IsOn();
+    bool const firstRead = (baseProcessingFlags & BaseProcessingBypassUnread) != 0;
+    baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags & ~BaseProcessingBypassUnread);
     if (requested != bypassState)
     {
         bypassState = requested;
-        // A change during a crossfade continues from the current mix.
-        crossfadeProgress = crossfadeProgress < Complete ? 1.0f - crossfadeProgress : 0.0f;
+        // A change during a crossfade continues from the current mix. The
+        // first block after a set-up takes the switch as it stands: a module
+        // set up bypassed starts dry, with no fade from output never heard.
+        if (firstRead)
+            crossfadeProgress = 1.0f;
+        else
+            crossfadeProgress = crossfadeProgress < Complete ? 1.0f - crossfadeProgress : 0.0f;
     }
     if (!smartBypass)
         crossfadeProgress = 1.0f;

@@ -116,7 +116,8 @@ void MAudioPlugin::Setup_Locked()
         midiState.sampleRate = sampleRate;
         heldNoteCount = 0;
         lastNoteOnChannel = -1;
-        baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags | BaseProcessingNoBlockSinceSetup);
+        baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags | BaseProcessingNoBlockSinceSetup |
+                                                        BaseProcessingBypassUnread);
         editRampLength = static_cast<std::int32_t>(sampleRate * 0.02);
         // The modulation processors' scratch blocks for the longest block at
         // the processing rate, so that voices never make room in a block.

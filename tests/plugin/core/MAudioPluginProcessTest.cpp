@@ -281,6 +281,22 @@ TEST_F(PipelineTest, BypassCrossfadesLinearlyOverFiftyMilliseconds)
     EXPECT_NEAR(out[1][1200], 0.5, 1e-4);
 }
 
+TEST_F(PipelineTest, SetUpBypassedTheFirstBlockIsDryAndASwitchOnFades)
+{
+    ProbePlugin& plugin = Bind();
+    plugin.disableOnSilence = 0;
+    plugin.constantOutput = 1.0f;
+    plugin.SetBypass(1);
+    adapter->Prepare(48000.0, 2, 2, 4096);
+    std::vector<std::vector<float>> input(2, std::vector<float>(64, 0.25f));
+    auto first = adapter->Render(input, 64);
+    EXPECT_EQ(first[0][0], 0.25f) << "no fade from processed output never heard";
+    EXPECT_EQ(first[1][63], 0.25f);
+    plugin.SetBypass(0);
+    auto on = adapter->Render(Silence(2, 2400), 2400);
+    EXPECT_NEAR(on[0][1200], 0.5, 1e-3) << "switching on later still fades";
+}
+
 TEST_F(PipelineTest, ASecondBypassChangeContinuesFromTheCurrentMix)
 {
     ProbePlugin& plugin = Bind();

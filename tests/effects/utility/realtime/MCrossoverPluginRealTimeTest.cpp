@@ -200,6 +200,17 @@ Outcome RunBlocks(Crossover& x, int blocks, bool changeTheType)
         if (k % 6 == 5)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Once the changes stop, the last design requested is taken over: a
+    // loaded machine may starve the worker while every block supersedes
+    // its design, so the blocks go on (still counted) until one is adopted
+    // or 20 s have passed.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (p.GetAdoptedDesignCount() == adoptedBefore && std::chrono::steady_clock::now() < deadline)
+    {
+        Trapped(audio, run.tally, [&] { p.ProcessBasicPlugin(in.Get(), out.Get(), 256); });
+        ServiceEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     run.adopted = p.GetAdoptedDesignCount() - adoptedBefore;
     return run;
 }

@@ -1,0 +1,457 @@
+// The software drawer's rectangle, fill, block transfer, tiling and mask
+// slots and the line members, under every colour operation, against the
+// pixels that reference/raster_ref.py computes from the families' steps;
+// the family members' visits (position, coverage or source point, order)
+// against the script's, through a recording operand; and each family's
+// contact sheet against its digest. A failing scene leaves its actual and
+// difference images as PNG files in the build tree.
+#include "drawer/MDrawerToMBitmap.h"
+
+#include "drawer/RasterImages.h"
+#include "mask/MAlphaMask.h"
+#include "raster/MBitmapBlits.h"
+#include "raster/MBitmapMaskBlits.h"
+#include "raster/MBitmapRectangles.h"
+#include "raster/MColorOpDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace MDrawerToMBitmapReferenceTest
+{
+enum Kind : std::uint32_t
+{
+    Rectangle = 1,
+    FillRectangle,
+    BitBlt,
+    PatBlt,
+    AlphaMask,
+    HLine,
+    VLine
+};
+
+constexpr std::uint32_t OnSheet = 1, HasVisits = 2;
+
+struct Image
+{
+    int w = 0, h = 0;
+    std::vector<unsigned char> bytes;
+};
+
+struct Visit
+{
+    int x, y, a, b;
+    friend bool operator==(Visit const&, Visit const&) = default;
+};
+
+struct Record
+{
+    std::uint32_t kind = 0;
+    int op = 0;
+    int params[12] = {};
+    MColor color;
+    std::uint32_t flags = 0;
+    Image target, source, expected;
+    std::vector<Visit> visits;
+};
+
+class Reader
+{
+public:
+    explicit Reader(std::vector<unsigned char> const& bytes) : bytes(bytes) {}
+    bool Take(void* to, std::size_t count)
+    {
+        if (!good || bytes.size() - at < count)
+            return good = false;
+        if (count != 0)
+            std::memcpy(to, bytes.data() + at, count);
+        at += count;
+        return true;
+    }
+    std::uint32_t Word()
+    {
+        std::uint32_t v = 0;
+        Take(&v, 4);
+        return v;
+    }
+    Image TakeImage(int bytesPerPixel)
+    {
+        Image image;
+        image.w = int(Word());
+        image.h = int(Word());
+        std::size_t const count = std::size_t(image.w) * std::size_t(image.h) * std::size_t(bytesPerPixel);
+        if (count > bytes.size())
+            good = false;
+        else
+        {
+            image.bytes.resize(count);
+            Take(image.bytes.data(), count);
+        }
+        return image;
+    }
+    bool good = true;
+    bool AtEnd() const { return at == bytes.size(); }
+
+private:
+    std::vector<unsigned char> const& bytes;
+    std::size_t at = 0;
+};
+
+std::vector<Record> ReadRecords()
+{
+    std::ifstream file(DRIFT_RASTER_REFERENCE, std::ios::binary);
+    std::vector<unsigned char> const bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    Reader reader(bytes);
+    char magic[8] = {};
+    if (!reader.Take(magic, 8) || std::memcmp(magic, "DCRASTR1", 8) != 0)
+        return {};
+    std::uint32_t const count = reader.Word();
+    std::vector<Record> records;
+    for (std::uint32_t i = 0; i < count && reader.good; ++i)
+    {
+        Record r;
+        r.kind = reader.Word();
+        r.op = int(reader.Word());
+        reader.Take(r.params, sizeof r.params);
+        reader.Take(&r.color, 4);
+        r.flags = reader.Word();
+        r.target = reader.TakeImage(4);
+        r.source = reader.TakeImage(r.kind == AlphaMask ? 1 : 4);
+        r.expected = reader.TakeImage(4);
+        std::uint32_t const visits = reader.Word();
+        if (visits > bytes.size())
+            return {};
+        r.visits.resize(visits);
+        reader.Take(r.visits.data(), std::size_t(visits) * sizeof(Visit));
+        records.push_back(std::move(r));
+    }
+    if (!reader.good || !reader.AtEnd())
+        return {};
+    return records;
+}
+
+std::vector<Record> const& Records()
+{
+    static std::vector<Record> const records = ReadRecords();
+    return records;
+}
+
+MBitmap ToBitmap(Image const& image)
+{
+    MBitmap bitmap(MVector2DT<int>(image.w, image.h));
+    if (bitmap.Pixels != nullptr)
+        std::memcpy(bitmap.Pixels, image.bytes.data(), image.bytes.size());
+    return bitmap;
+}
+
+Image FromBitmap(MBitmap const& bitmap)
+{
+    Image image;
+    image.w = bitmap.Width;
+    image.h = bitmap.Height;
+    if (bitmap.Pixels != nullptr)
+        image.bytes.assign(bitmap.Pixels, bitmap.Pixels + std::size_t(bitmap.Width) * bitmap.Height * 4);
+    return image;
+}
+
+void ToMask(MAlphaMask& mask, Image const& image)
+{
+    mask.Create(MVector2DT<int>(image.w, image.h));
+    if (mask.Coverage != nullptr)
+        std::memcpy(mask.Coverage, image.bytes.data(), image.bytes.size());
+}
+
+MRectT<int> RectAt(Record const& r, int at)
+{
+    return MRectT<int>(r.params[at], r.params[at + 1], r.params[at + 2], r.params[at + 3]);
+}
+
+MVector2DT<int> PointAt(Record const& r, int at)
+{
+    return MVector2DT<int>(r.params[at], r.params[at + 1]);
+}
+
+char const* const KindNames[] = {"", "Rectangle", "FillRectangle", "BitBlt", "PatBlt", "AlphaMask", "HLine", "VLine"};
+
+std::string Describe(Record const& r)
+{
+    std::string text = std::string(KindNames[r.kind]) + " " + MColorOp::Names[r.op] + " params";
+    for (int p : r.params)
+        text += " " + std::to_string(p);
+    text += " colour " + std::to_string(r.color.R) + "," + std::to_string(r.color.G) + "," + std::to_string(r.color.B) +
+            "," + std::to_string(r.color.A);
+    return text;
+}
+
+// The record's scene drawn through the drawer's slot (the line members
+// directly, through the dispatch); the clip set through the drawer.
+Image Draw(Record const& r)
+{
+    MBitmap target = ToBitmap(r.target);
+    MDrawerToMBitmap drawer(&target);
+    MBitmap source = ToBitmap(r.source);
+    MAlphaMask mask;
+    auto const op = static_cast<MColorOp::Enum>(r.op);
+    switch (r.kind)
+    {
+    case Rectangle:
+        drawer.SetClipRect(RectAt(r, 4));
+        drawer.Rectangle(RectAt(r, 0), r.color, op);
+        break;
+    case FillRectangle:
+        drawer.SetClipRect(RectAt(r, 4));
+        drawer.FillRectangle(RectAt(r, 0), r.color, op);
+        break;
+    case BitBlt:
+        drawer.SetClipRect(RectAt(r, 6));
+        drawer.BitBlt(RectAt(r, 0), source, PointAt(r, 4), r.color.A, op);
+        break;
+    case PatBlt:
+        drawer.SetClipRect(RectAt(r, 8));
+        drawer.PatBltFromRect(RectAt(r, 0), source, RectAt(r, 4), r.color.A, op);
+        break;
+    case AlphaMask:
+        ToMask(mask, r.source);
+        drawer.SetClipRect(RectAt(r, 6));
+        drawer.AlphaMask(RectAt(r, 0), mask, PointAt(r, 4), r.color, op);
+        break;
+    case HLine:
+    case VLine:
+        drawer.SetClipRect(RectAt(r, 3));
+        MColorOpDispatch::WithOperand(op, r.color,
+                                      [&](auto operand)
+                                      {
+                                          if (r.kind == HLine)
+                                              target.HLine(r.params[0], r.params[1], r.params[2], operand);
+                                          else
+                                              target.VLine(r.params[0], r.params[1], r.params[2], operand);
+                                      });
+        break;
+    }
+    return FromBitmap(target);
+}
+
+// A test's own operand: records every visit the family members make.
+struct Recording
+{
+    MColor Color;
+    std::vector<Visit>* Visits;
+    void ProcessPixel(MBitmap&, int x, int y, MColor, MBitmap const&, float sx, float sy) const
+    {
+        Visits->push_back(Visit{x, y, int(sx), int(sy)});
+    }
+    void ProcessShapePixel(MBitmap&, int x, int y, unsigned char coverage, int) const
+    {
+        Visits->push_back(Visit{x, y, coverage, 0});
+    }
+};
+
+// The visits of the record's family member.
+std::vector<Visit> Visits(Record const& r)
+{
+    std::vector<Visit> visits;
+    Recording const op{r.color, &visits};
+    MBitmap target = ToBitmap(r.target);
+    MBitmap const source = ToBitmap(r.source);
+    MAlphaMask mask;
+    switch (r.kind)
+    {
+    case Rectangle:
+        target.SetClipRect(RectAt(r, 4));
+        target.Rectangle(RectAt(r, 0), op);
+        break;
+    case FillRectangle:
+    {
+        // The slot hands the family its rectangle in order.
+        MRectT<int> rect = RectAt(r, 0);
+        MRectT<int> const ordered(std::min(rect.x1, rect.x2), std::min(rect.y1, rect.y2), std::max(rect.x1, rect.x2),
+                                  std::max(rect.y1, rect.y2));
+        target.SetClipRect(RectAt(r, 4));
+        target.FillRectangle(ordered, op);
+        break;
+    }
+    case BitBlt:
+        target.SetClipRect(RectAt(r, 6));
+        target.BitBlt(RectAt(r, 0), source, PointAt(r, 4), op);
+        break;
+    case PatBlt:
+        target.SetClipRect(RectAt(r, 8));
+        target.PatBltFromRect(RectAt(r, 0), source, RectAt(r, 4), op, r.params[0], r.params[1]);
+        break;
+    case AlphaMask:
+        ToMask(mask, r.source);
+        target.SetClipRect(RectAt(r, 6));
+        target.AlphaMask(RectAt(r, 0), mask, PointAt(r, 4), op, 0);
+        break;
+    case HLine:
+        target.SetClipRect(RectAt(r, 3));
+        target.HLine(r.params[0], r.params[1], r.params[2], op);
+        break;
+    case VLine:
+        target.SetClipRect(RectAt(r, 3));
+        target.VLine(r.params[0], r.params[1], r.params[2], op);
+        break;
+    }
+    return visits;
+}
+
+std::string ArtifactPath(std::string const& name)
+{
+    std::filesystem::create_directories(DRIFT_RASTER_ARTIFACTS);
+    return std::string(DRIFT_RASTER_ARTIFACTS) + "/" + name + ".png";
+}
+
+// Empty when equal; otherwise the first differing pixel and the count, and
+// the actual and difference images written beside the build's other
+// outputs (the difference image: red where the pixels differ, the
+// expected image faded elsewhere).
+std::string Compare(Image const& got, Image const& expected, std::string const& name)
+{
+    if (got.w != expected.w || got.h != expected.h || got.bytes.size() != expected.bytes.size())
+        return "size differs";
+    int differing = 0;
+    std::string first;
+    std::vector<unsigned char> diff(got.bytes.size());
+    for (std::size_t i = 0; i < got.bytes.size() / 4; ++i)
+    {
+        unsigned char const* const g = &got.bytes[4 * i];
+        unsigned char const* const e = &expected.bytes[4 * i];
+        bool const same = std::memcmp(g, e, 4) == 0;
+        unsigned char const faded[4] = {static_cast<unsigned char>(e[0] / 4), static_cast<unsigned char>(e[1] / 4),
+                                        static_cast<unsigned char>(e[2] / 4), 255};
+        unsigned char const red[4] = {255, 0, 0, 255};
+        std::memcpy(&diff[4 * i], same ? faded : red, 4);
+        if (!same && differing++ == 0)
+            first = "pixel (" + std::to_string(i % std::size_t(got.w)) + ", " + std::to_string(i / std::size_t(got.w)) +
+                    ") is " + std::to_string(g[0]) + "," + std::to_string(g[1]) + "," + std::to_string(g[2]) + "," +
+                    std::to_string(g[3]) + ", expected " + std::to_string(e[0]) + "," + std::to_string(e[1]) + "," +
+                    std::to_string(e[2]) + "," + std::to_string(e[3]);
+    }
+    if (differing == 0)
+        return {};
+    RasterImages::WritePng(ArtifactPath(name + "-actual"), got.w, got.h, got.bytes);
+    RasterImages::WritePng(ArtifactPath(name + "-expected"), got.w, got.h, expected.bytes);
+    RasterImages::WritePng(ArtifactPath(name + "-diff"), got.w, got.h, diff);
+    return std::to_string(differing) + " pixels differ, first " + first + " (images in " + DRIFT_RASTER_ARTIFACTS + ")";
+}
+
+// The tiles in order, 7 to a row, 1 pixel apart, on transparent black.
+Image Sheet(std::vector<Image> const& tiles)
+{
+    Image sheet;
+    if (tiles.empty())
+        return sheet;
+    int const columns = 7, rows = int(tiles.size() + columns - 1) / columns;
+    int const w = tiles[0].w, h = tiles[0].h;
+    sheet.w = columns * (w + 1) + 1;
+    sheet.h = rows * (h + 1) + 1;
+    sheet.bytes.assign(std::size_t(sheet.w) * sheet.h * 4, 0);
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+    {
+        int const x0 = 1 + int(i % columns) * (w + 1), y0 = 1 + int(i / columns) * (h + 1);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&sheet.bytes[(std::size_t(y0 + y) * sheet.w + x0) * 4], &tiles[i].bytes[std::size_t(y) * w * 4],
+                        std::size_t(w) * 4);
+    }
+    return sheet;
+}
+
+TEST(MDrawerToMBitmapReference, EveryScenePaintsTheReferencePixelsUnderEveryOperation)
+{
+    auto const& records = Records();
+    ASSERT_FALSE(records.empty()) << "reference file missing or malformed: " << DRIFT_RASTER_REFERENCE;
+    int counts[8] = {};
+    int failures = 0;
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        Record const& r = records[i];
+        ASSERT_TRUE(r.kind >= Rectangle && r.kind <= VLine && r.op >= 1 && r.op <= 26);
+        std::string const problem = Compare(Draw(r), r.expected, "scene" + std::to_string(i));
+        if (!problem.empty() && failures++ < 10)
+            ADD_FAILURE() << "record " << i << ": " << Describe(r) << ": " << problem;
+        ++counts[r.kind];
+    }
+    EXPECT_EQ(failures, 0);
+    // Every family under all 26 operations, several scenes each.
+    for (int kind = int(Rectangle); kind <= int(VLine); ++kind)
+    {
+        EXPECT_GE(counts[kind], 26 * 5) << KindNames[kind];
+        EXPECT_EQ(counts[kind] % 26, 0) << KindNames[kind];
+    }
+}
+
+TEST(MDrawerToMBitmapReference, FamilyMembersVisitThePixelsInTheReferenceOrder)
+{
+    auto const& records = Records();
+    ASSERT_FALSE(records.empty()) << "reference file missing or malformed: " << DRIFT_RASTER_REFERENCE;
+    int checked = 0, withVisits = 0;
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        Record const& r = records[i];
+        if (!(r.flags & HasVisits))
+            continue;
+        ++checked;
+        withVisits += !r.visits.empty();
+        std::vector<Visit> const got = Visits(r);
+        if (got != r.visits)
+        {
+            std::size_t at = 0;
+            while (at < got.size() && at < r.visits.size() && got[at] == r.visits[at])
+                ++at;
+            ADD_FAILURE() << "record " << i << ": " << Describe(r) << ": " << got.size() << " visits, expected "
+                          << r.visits.size() << "; first difference at visit " << at;
+        }
+    }
+    EXPECT_GE(checked, 40);
+    EXPECT_GE(withVisits, 25);
+}
+
+TEST(MDrawerToMBitmapReference, ContactSheetsMatchTheirDigests)
+{
+    // The SHA-256 of each family's sheet of 26 tiles (raster_ref.py
+    // --sheets; the PNG files beside the script show them).
+    std::map<std::uint32_t, std::string> const digests = {
+        {Rectangle, "d997bb28ba5272885ec8f5f526e173ac4c3e3334229cd72b8359fe7765e66010"},
+        {FillRectangle, "f78fe1800cac264ed3b0d4bb6f31f1411efc518ce2fa5a3de1f0fdcdc844d834"},
+        {BitBlt, "e78191a0737fbdeb084602cc6fb64d38e0d66e9ca018b935532297d2bb041e91"},
+        {PatBlt, "52d97b6c7f2bfcbf5138c7ab65835f380ec5c117d07345b4229ce455123492c3"},
+        {AlphaMask, "2905c26e7f210b240af7acffde7054dbea8944ea8afa207dc13552bd78713abc"},
+    };
+    std::map<std::uint32_t, std::vector<Image>> tiles;
+    for (Record const& r : Records())
+        if (r.flags & OnSheet)
+            tiles[r.kind].push_back(Draw(r));
+    for (auto const& [kind, digest] : digests)
+    {
+        ASSERT_EQ(tiles[kind].size(), 26u) << KindNames[kind];
+        Image const sheet = Sheet(tiles[kind]);
+        std::string const got = RasterImages::Sha256(sheet.bytes);
+        if (got != digest)
+        {
+            RasterImages::WritePng(ArtifactPath(std::string("sheet-") + KindNames[kind]), sheet.w, sheet.h,
+                                   sheet.bytes);
+            ADD_FAILURE() << KindNames[kind] << " sheet digest " << got << " (sheet written to "
+                          << DRIFT_RASTER_ARTIFACTS << ")";
+        }
+    }
+}
+
+TEST(MDrawerToMBitmapReference, DigestOfTheSheetHelperIsSha256)
+{
+    // FIPS 180-2's examples, so that a sheet digest means what it says.
+    std::string const abc = "abc";
+    EXPECT_EQ(RasterImages::Sha256(std::vector<unsigned char>(abc.begin(), abc.end())),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(RasterImages::Sha256({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    std::string const two = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+    EXPECT_EQ(RasterImages::Sha256(std::vector<unsigned char>(two.begin(), two.end())),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+}
+} // namespace MDrawerToMBitmapReferenceTest
