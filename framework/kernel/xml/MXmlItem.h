@@ -132,12 +132,15 @@ public:
     const MAttributeList& GetAttributes() const { return attributes; }
     int GetAttributeCount() const { return attributes.GetCount(); }
 
-    // Store mode bits: bit 0 is the preset-load mark of a settings tree.
-    // Cleared on creation, by Clear and in copies; never written to files.
+    // Store mode bits: bit 0 is the preset-load mark of a settings tree, bit
+    // 1 the randomizer mark (a blend of presets is being loaded). Cleared on
+    // creation, by Clear and in copies; never written to files.
     unsigned char GetStoreMode() const { return storeMode; }
     void SetStoreMode(unsigned char mode) { storeMode = mode & 3; }
     bool HasPresetMark() const { return (storeMode & 1) != 0; }
     void SetPresetMark(bool on) { storeMode = (unsigned char)(on ? (storeMode | 1) : (storeMode & ~1)); }
+    bool HasRandomizerMark() const { return (storeMode & 2) != 0; }
+    void SetRandomizerMark(bool on) { storeMode = (unsigned char)(on ? (storeMode | 2) : (storeMode & ~2)); }
 
     // --- value
     const MVariant& GetValue() const { return value; }

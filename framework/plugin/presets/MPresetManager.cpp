@@ -12,7 +12,6 @@
 #include "xml/MXmlLoadBounds.h"
 #include "xml/MXmlStore.h"
 
-void (*MPresetManagerHooks::Randomize)(MPresetManager&) = nullptr;
 void (*MPresetManagerHooks::UpdatePresetName)(MPresetManager&) = nullptr;
 void (*MPresetManagerHooks::DestroyPresetWindow)(MPresetManager::MPresetWindow*) = nullptr;
 void (*MPresetManagerHooks::ShowPresetWindow)(MPresetManager&, MControl&, char) = nullptr;
@@ -785,12 +784,6 @@ MStringT<60> MPresetManager::GetPresetIDFromAttributes(MXmlItem const& preset)
 
 // ---------------------------------------------------------------------------
 // What the GUI library does
-
-void MPresetManager::Randomize()
-{
-    if (MPresetManagerHooks::Randomize != nullptr)
-        MPresetManagerHooks::Randomize(*this);
-}
 
 void MPresetManager::UpdatePresetName()
 {

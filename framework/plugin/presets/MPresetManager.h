@@ -44,9 +44,9 @@ public:
 // empty and blocks every save to it, so that its presets are never replaced
 // by an empty database.
 //
-// The window, the caption buttons and the randomizer belong to the GUI
-// library, which reaches a manager through MPresetManagerHooks; without them
-// the manager keeps its database and does nothing visible. An unbound
+// The window and the caption buttons belong to the GUI library, which
+// reaches a manager through MPresetManagerHooks; without them the manager
+// keeps its database and does nothing visible. An unbound
 // manager (no name, no path) reads, writes and creates nothing. Main thread.
 class MPresetManager : public MEventTarget
 {
@@ -295,9 +295,45 @@ public:
     // "a" to "z".
     static MStringT<60> GenerateRandomName();
 
-    // Random settings made from the database's presets, loaded through the
-    // owner.
-    void Randomize();
+    // ---- The randomizer ------------------------------------------------------
+    //
+    // Random settings blended from the database's presets, handed to the
+    // owner as a preset is (headless; main thread). After LoadXML (an
+    // unbound manager uses its in-memory document), each choice one draw of
+    // the shared generator, in this order:
+    // - the randomizer folder, a "Directory" of the root: "Randomizer" when
+    //   present and a coin (lowest output bit) gives 0, single mode; else
+    //   "Randomizer Multi" in multi mode when present, else "Randomizer"
+    //   (when present) in single mode;
+    // - the pool: the root without a randomizer folder; the folder itself
+    //   without sub-folders; otherwise one of its "Directory" children by
+    //   weight ("Probability", default 100), whose "AllowPostProcessing"
+    //   (default 1, read as a byte) switches the owner's post-processing;
+    // - N presets of the pool (GetPresetList, nothing left out); below two
+    //   nothing is loaded, which counts as taken;
+    // - the base: by weight when the first preset carries "Probability"
+    //   (those without count 100), else output modulo N; its content
+    //   (LoadPresetXML) becomes the blend;
+    // - unless the pool's "Merge" is 0: "Iterations" (<= 0: none) or a count
+    //   from the presets left, each round output modulo the presets left,
+    //   merged with RandomMerge (recursive) and its shared attributes
+    //   copied; a preset is blended in once at most;
+    // - the pool's shared attributes; "Edit" = "1" on the child
+    //   "ActivePreset" (created when missing).
+    // A weighted choice takes the first entry whose running sum (64 bits,
+    // weights below 0 counting as 0) exceeds output modulo the total, so
+    // each entry gets exactly its weight's share and 0 is never chosen; a
+    // total of 0 draws nothing and takes the first entry.
+    // The owner's LoadPreset(blend, owner control) runs with the preset mark
+    // and the randomizer mark on the blend; a refusal or an MException is a
+    // blend not taken. Then the current preset is cleared and its name
+    // shown, the owner's RandomizeUsingPresets runs when post-processing is
+    // allowed, onRandomized is raised at once (no notifying control), and
+    // when taken onPresetLoaded follows as after a preset's load. Returns N
+    // (N * N in multi mode, at most INT_MAX) when taken, else 0. The
+    // database, its file and the preset window stay as they were.
+    int Randomize();
+
     // Shows the current preset's name on the "Presets" button.
     void UpdatePresetName();
     // Destroys the preset window, if any, through the GUI library.
@@ -404,7 +440,7 @@ private:
 
 public:
     // Raised at once after the owner took settings from a preset, the
-    // clipboard or the randomizer; after the randomizer loaded a blend
+    // clipboard or the randomizer; after every run of the randomizer
     // (owners subscribe to re-derive what the preset leaves open); after a
     // random preset was selected.
     MEvent<MOnNotifyParams, MHandlerNoAdditionals> onPresetLoaded;
@@ -426,7 +462,6 @@ private:
 // What the GUI library's preset database does for a manager; unset, nothing.
 struct MPresetManagerHooks
 {
-    static void (*Randomize)(MPresetManager& manager);
     static void (*UpdatePresetName)(MPresetManager& manager);
     // Destroys a preset window that the GUI library made for a manager.
     static void (*DestroyPresetWindow)(MPresetManager::MPresetWindow* window);

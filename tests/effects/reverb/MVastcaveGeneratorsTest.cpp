@@ -5,11 +5,16 @@
 
 #include "VastcaveTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "common/MRand.h"
 #include "midi/MMIDIState.h"
 #include "presets/MPresetManagerPluginGroup.h"
 #include "reverb/early/MEarlyGeneratorParameterTable.h"
@@ -542,6 +547,112 @@ TEST(VastcaveGenerators, EarlyPanelPresetKeepsTheTapsBesideItsParameters)
         }
     // Another generator's taps stay.
     EXPECT_NE(b.plugin.early[2].tapTimes[0][0].GetEditedValue(), p.early[2].tapTimes[0][0].GetEditedValue());
+}
+
+namespace VastcaveGroupRandomization
+{
+
+// Every stored value of a group's preset, by element path and attribute.
+std::map<std::string, std::string> Flatten(MXmlItem const& item, std::string const& path = "")
+{
+    std::map<std::string, std::string> values;
+    for (MAttribute const* a = item.GetAttributes().GetFirst(); a != nullptr; a = a->GetNext())
+        values[path + "@" + Text(a->GetName().GetString())] = Text(a->GetValue().GetString());
+    if (!item.GetValue().IsEmpty())
+        values[path + "()"] = Text(item.GetValue().GetString());
+    int n = 0;
+    for (MXmlItem const* c = item.GetFirstSubItem(); c != nullptr; c = c->GetNext())
+        values.merge(Flatten(*c, path + "/" + Text(c->GetName()) + std::to_string(n++)));
+    return values;
+}
+
+} // namespace VastcaveGroupRandomization
+
+// The smart randomization of a late panel: its group's preset manager blends
+// three presets of the group (read from its database file) into that group,
+// every value then one of the presets', and leaves every other group alone.
+TEST(VastcaveGenerators, GroupRandomizationBlendsTheGroupsPresetsIntoThatGroupOnly)
+{
+    using VastcaveGroupRandomization::Flatten;
+    VastcaveModule module;
+    MVastcavePlugin& p = module.plugin;
+    MParameterGroup& group = p.late[1].group;
+    auto stored = [&](MParameterGroup& g)
+    {
+        MXmlItem preset;
+        preset.SetName("preset");
+        MXmlStore store(preset, true);
+        EXPECT_TRUE(p.StoreGroup(g, store));
+        return Flatten(preset);
+    };
+    auto setAll = [&](double ratio)
+    {
+        for (int row = 0; row < MLateParameterTable::RowCount; ++row)
+            if (MLateParameterTable::Rows[row].kind != MGeneratorParameterRow::Tab &&
+                MLateParameterTable::Rows[row].kind != MGeneratorParameterRow::Text)
+                p.late[1].GetRowParameter(row).SetParameterEdited(ratio);
+    };
+
+    char folder[] = "/tmp/drift-late-presets-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string const file = std::string(folder) + "/late.presets";
+    MXmlItem database;
+    database.SetName("MVastcaveLatepresets");
+    std::vector<std::map<std::string, std::string>> presets;
+    for (double ratio : {0.1, 0.5, 0.9})
+    {
+        setAll(ratio);
+        MXmlItem& preset = *database.AddSubItem("preset");
+        MXmlStore store(preset, true);
+        ASSERT_TRUE(p.StoreGroup(group, store));
+        presets.push_back(Flatten(preset));
+        preset.SetAttribute(MStringT<60>("name"), MVariant(std::to_string(ratio).c_str()));
+    }
+    database.SaveMBX(MStringT<60>(file.c_str()), 0);
+    MPresetManagerPluginGroup& manager = *group.GetPresetManager();
+    manager.Initialize(manager.GetPresetOwner(), "MVastcaveLate", nullptr, MStringT<60>(file.c_str()));
+
+    std::vector<MParameterGroup*> others;
+    for (auto& e : p.early)
+        others.push_back(&e.group);
+    for (auto& l : p.late)
+        if (&l.group != &group)
+            others.push_back(&l.group);
+    std::uint64_t const seed = MRandT<MRandBase, unsigned int>::Global.GetSeed();
+    bool mixed = false;
+    for (std::uint64_t s : {11u, 12u, 13u, 14u})
+    {
+        setAll(0.3);
+        std::map<std::string, std::string> const before = stored(group);
+        std::vector<std::map<std::string, std::string>> othersBefore;
+        for (MParameterGroup* g : others)
+            othersBefore.push_back(stored(*g));
+
+        MRandT<MRandBase, unsigned int>::Global.SetSeed(s);
+        group.GenerateRandomSettingsSmart();
+
+        std::map<std::string, std::string> const after = stored(group);
+        EXPECT_NE(after, before) << s;
+        std::vector<int> from(presets.size(), 0);
+        for (auto const& [key, value] : after)
+        {
+            bool found = false;
+            for (std::size_t k = 0; k < presets.size(); ++k)
+                if (presets[k].count(key) != 0 && presets[k].at(key) == value)
+                {
+                    found = true;
+                    ++from[k];
+                }
+            EXPECT_TRUE(found) << key << "=" << value << " is no preset's";
+        }
+        mixed = mixed || std::count(from.begin(), from.end(), static_cast<int>(after.size())) == 0;
+        for (std::size_t i = 0; i < others.size(); ++i)
+            EXPECT_EQ(stored(*others[i]), othersBefore[i]) << i;
+        EXPECT_EQ(Text(manager.GetState().currentPresetName), "");
+    }
+    EXPECT_TRUE(mixed) << "a blend takes values of more than one preset";
+    MRandT<MRandBase, unsigned int>::Global.SetSeed(seed);
+    std::filesystem::remove_all(folder);
 }
 
 // The taps enter the automation list only while the product asks for it.

@@ -204,6 +204,29 @@ TEST(XmlItem, CopyAssignAndAppendKeepPlacesAndDeepCopy)
     EXPECT_EQ(MXmlItem(*target).CompareTheEntireXML(*target), 0);
 }
 
+// The preset mark and the randomizer mark are two bits of one flag byte:
+// each is set and cleared alone, Clear drops both, copies carry neither.
+TEST(XmlItem, PresetAndRandomizerMarksAreIndependentBitsThatCopiesDrop)
+{
+    MXmlItem root("root");
+    root.SetRandomizerMark(true);
+    EXPECT_TRUE(root.HasRandomizerMark());
+    EXPECT_FALSE(root.HasPresetMark());
+    root.SetPresetMark(true);
+    EXPECT_EQ(root.GetStoreMode(), 3);
+    root.SetRandomizerMark(false);
+    EXPECT_TRUE(root.HasPresetMark());
+    EXPECT_FALSE(root.HasRandomizerMark());
+    root.SetRandomizerMark(true);
+    EXPECT_EQ(MXmlItem(root).GetStoreMode(), 0);
+    MXmlItem assigned("other");
+    assigned = root;
+    EXPECT_EQ(assigned.GetStoreMode(), 0);
+    root.Clear();
+    EXPECT_FALSE(root.HasPresetMark());
+    EXPECT_FALSE(root.HasRandomizerMark());
+}
+
 TEST(XmlItem, PoolReusesAFreedSlotFirst)
 {
     MXmlItem* a = new MXmlItem("a");

@@ -115,7 +115,6 @@ struct Gui
     static inline int buttons = 0;
     static inline int updates = 0;
     static inline int destroyed = 0;
-    static inline int randomized = 0;
     static inline int measured = 0;
     static inline int windows = 0;
     static inline char windowModal = -1;
@@ -133,7 +132,7 @@ struct Gui
 
     static void Reset()
     {
-        buttons = updates = destroyed = randomized = measured = windows = menus = clipboardSets = 0;
+        buttons = updates = destroyed = measured = windows = menus = clipboardSets = 0;
         windowModal = menuWithEdit = -1;
         windowControl = nullptr;
         menuAnswer = 0;
@@ -147,7 +146,6 @@ struct Gui
     static int GetButtons(MControl&) { return buttons; }
     static void UpdatePresetName(MPresetManager&) { ++updates; }
     static void Destroy(MPresetManager::MPresetWindow*) { ++destroyed; }
-    static void Randomize(MPresetManager&) { ++randomized; }
     static void Measure(MControl&) { ++measured; }
     static void ShowWindow(MPresetManager&, MControl& control, char modal)
     {
@@ -207,15 +205,18 @@ protected:
     {
         DataHomeTest::SetUp();
         Gui::Reset();
-        saved = {MPresetManagerHooks::GetButtons,          MPresetManagerHooks::UpdatePresetName,
-                 MPresetManagerHooks::DestroyPresetWindow, MPresetManagerHooks::Randomize,
-                 MPresetManagerHooks::ShowPresetWindow,    MPresetManagerHooks::ShowRootMenu,
-                 MPresetManagerHooks::SetClipboardText,    MPresetManagerHooks::GetClipboardText,
-                 MPluginHooks::InitializeWindow,           MPluginHooks::ShowError};
+        saved = {MPresetManagerHooks::GetButtons,
+                 MPresetManagerHooks::UpdatePresetName,
+                 MPresetManagerHooks::DestroyPresetWindow,
+                 MPresetManagerHooks::ShowPresetWindow,
+                 MPresetManagerHooks::ShowRootMenu,
+                 MPresetManagerHooks::SetClipboardText,
+                 MPresetManagerHooks::GetClipboardText,
+                 MPluginHooks::InitializeWindow,
+                 MPluginHooks::ShowError};
         MPresetManagerHooks::GetButtons = &Gui::GetButtons;
         MPresetManagerHooks::UpdatePresetName = &Gui::UpdatePresetName;
         MPresetManagerHooks::DestroyPresetWindow = &Gui::Destroy;
-        MPresetManagerHooks::Randomize = &Gui::Randomize;
         MPresetManagerHooks::ShowPresetWindow = &Gui::ShowWindow;
         MPresetManagerHooks::ShowRootMenu = &Gui::ShowMenu;
         MPresetManagerHooks::SetClipboardText = &Gui::SetClipboard;
@@ -233,7 +234,6 @@ protected:
         MPresetManagerHooks::GetButtons = saved.buttons;
         MPresetManagerHooks::UpdatePresetName = saved.update;
         MPresetManagerHooks::DestroyPresetWindow = saved.destroy;
-        MPresetManagerHooks::Randomize = saved.randomize;
         MPresetManagerHooks::ShowPresetWindow = saved.window;
         MPresetManagerHooks::ShowRootMenu = saved.menu;
         MPresetManagerHooks::SetClipboardText = saved.setClipboard;
@@ -294,7 +294,6 @@ protected:
         int (*buttons)(MControl&);
         void (*update)(MPresetManager&);
         void (*destroy)(MPresetManager::MPresetWindow*);
-        void (*randomize)(MPresetManager&);
         void (*window)(MPresetManager&, MControl&, char);
         char (*menu)(MPresetManager&, MControl&, char);
         bool (*setClipboard)(MStringT<60> const&);
@@ -793,8 +792,14 @@ TEST_F(QuickPresetOperations, HandlersReachTheirOperationsWithTheClickedControl)
     }
     EXPECT_EQ(Gui::menus, 3);
 
+    // The randomizer: a blend for the owner through the owner control, and
+    // no current preset afterwards.
+    SetCurrent("A");
+    int const loadsBeforeRandom = owner.loads;
     raise(&MPresetManager::OnRandomizeHandler);
-    EXPECT_EQ(Gui::randomized, 1);
+    EXPECT_EQ(owner.loads, loadsBeforeRandom + 1);
+    EXPECT_EQ(owner.loadControl, ownerControl);
+    EXPECT_EQ(CurrentID(), "");
 
     raise(&MPresetManager::OnClipboardCopy);
     EXPECT_EQ(Gui::clipboardSets, 1);

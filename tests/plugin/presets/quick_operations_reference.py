@@ -3,9 +3,7 @@
 clipboard form, for tests/plugin/presets/MPresetQuickOperationsTest.cpp and
 MPresetRandomNamesTest.cpp.
 
-The shared generator: a 48-bit state; one draw replaces it by
-(state * 0x5DEECE66D + 11) mod 2^48 and yields bits 16 to 47 of the new
-state. A test seeds it by setting the state.
+The shared generator: tests/support/shared_generator.py.
 
   draws SEED COUNT CURRENT SELECTIONS
       The list positions that SELECTIONS random selections over COUNT
@@ -40,21 +38,11 @@ import os
 import sys
 import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kernel"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "kernel"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import mbx_decode  # noqa: E402
-
-MULTIPLIER = 0x5DEECE66D
-INCREMENT = 11
-MASK = (1 << 48) - 1
-
-
-class Generator:
-    def __init__(self, seed):
-        self.state = seed & MASK
-
-    def draw(self):
-        self.state = (self.state * MULTIPLIER + INCREMENT) & MASK
-        return self.state >> 16
+from shared_generator import Generator  # noqa: E402
 
 
 def selection(generator, count, current):

@@ -152,7 +152,7 @@ struct Outcome
 
 // blocks blocks of 1 to 2048 samples on buses of the given layout; the
 // input is also the first output bus every fifth block.
-Outcome RunBlocks(Crossover& x, int blocks, bool changeTheType)
+Outcome RunBlocks(Crossover& x, int blocks, bool changeTheType, bool awaitDesign)
 {
     MCrossoverPlugin& p = x.p;
     int const bands = p.GetBandCount();
@@ -202,10 +202,10 @@ Outcome RunBlocks(Crossover& x, int blocks, bool changeTheType)
     }
     // Once the changes stop, the last design requested is taken over: a
     // loaded machine may starve the worker while every block supersedes
-    // its design, so the blocks go on (still counted) until one is adopted
-    // or 20 s have passed.
+    // its design, so for a type that designs, the blocks go on (still
+    // counted) until one is adopted or 20 s have passed.
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (p.GetAdoptedDesignCount() == adoptedBefore && std::chrono::steady_clock::now() < deadline)
+    while (awaitDesign && p.GetAdoptedDesignCount() == adoptedBefore && std::chrono::steady_clock::now() < deadline)
     {
         Trapped(audio, run.tally, [&] { p.ProcessBasicPlugin(in.Get(), out.Get(), 256); });
         ServiceEvents();
@@ -226,13 +226,14 @@ TEST(CrossoverModuleRealTime, TheBlockAllocatesAndLocksNothingWhileEveryParamete
         {
             Crossover x(bands, 2, 48000.0, 6, 2048);
             x.Use(type);
-            Outcome const run = RunBlocks(x, 60, false);
+            int const mode = MCrossoverPlugin::ProcessingType(type);
+            bool const designs = mode <= Type::Hybrid || mode >= Type::Spectrum;
+            Outcome const run = RunBlocks(x, 60, false, designs);
             EXPECT_EQ(run.tally.allocations, 0) << "type " << type << ", " << bands << " bands";
             EXPECT_EQ(run.tally.locked, 0) << "type " << type << ", " << bands << " bands";
-            int const mode = MCrossoverPlugin::ProcessingType(type);
             // The designs moved with the parameters: built meanwhile and
             // taken over by the blocks.
-            if (mode <= Type::Hybrid || mode >= Type::Spectrum)
+            if (designs)
             {
                 EXPECT_GT(run.adopted, 0) << "type " << type << ", " << bands << " bands";
             }
@@ -246,7 +247,7 @@ TEST(CrossoverModuleRealTime, TheBlockAllocatesAndLocksNothingWhileTheTypeChange
     for (int channels : {1, 2})
     {
         Crossover x(4, channels, 96000.0, 6, 2048);
-        Outcome const run = RunBlocks(x, 200, true);
+        Outcome const run = RunBlocks(x, 200, true, true);
         EXPECT_EQ(run.tally.allocations, 0) << channels << " channels";
         EXPECT_EQ(run.tally.locked, 0) << channels << " channels";
         EXPECT_GT(run.adopted, 0) << channels << " channels";
