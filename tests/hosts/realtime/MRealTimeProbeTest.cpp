@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "DriftBuildPaths.h"
+
 namespace
 {
 double FromEnvironment(char const* name, double fallback)
