@@ -420,7 +420,7 @@ void MDynamicsPlugin::ProcessBasicPlugin(float** in, float** out, int count)
         CopySourceToDestination(in, out, count);
         return;
     }
-    float** side = HasSideChainInput() ? in + channelSlots : in;
+    float** side = in != nullptr && HasSideChainInput() ? in + channelSlots : in;
     engine.ProcessChannels(in, out, side, count, channels, statePointers.GetData());
     // Channels without a state (a layout not set up) pass.
     for (int c = channels; c < dspChannels; ++c)

@@ -15,6 +15,7 @@
 #include "DynamicsPluginTestSupport.h"
 #include "events/MTryLocker.h"
 #include "kernel/text/MStringTestSupport.h"
+#include "support/plugin/NumberValueRange.h"
 #include "values/MValueNumber.h"
 
 namespace MDynamicsPluginTestCases
@@ -166,11 +167,11 @@ TEST(DynamicsModule, ParametersFollowTheTableInOrder)
             EXPECT_EQ(help.rfind(row.help, 0), 0u) << help;
         if (auto* continuous = dynamic_cast<MParameterDoubleBase*>(&parameter))
         {
-            auto const& value = static_cast<MValueNumber<double, double, 0, 0> const&>(*continuous->GetValue());
-            EXPECT_EQ(value.GetMinimum(), row.minimum);
-            EXPECT_EQ(value.GetMaximum(), row.maximum);
-            EXPECT_EQ(value.GetDefault(), row.defaultValue);
-            EXPECT_EQ(continuous->GetParameterEdited(), value.ValueToRatio(row.defaultValue));
+            NumberValueRange const range = RangeOfNumberValue(*continuous->GetValue());
+            EXPECT_EQ(range.minimum, row.minimum);
+            EXPECT_EQ(range.maximum, row.maximum);
+            EXPECT_EQ(range.defaultValue, row.defaultValue);
+            EXPECT_EQ(continuous->GetParameterEdited(), continuous->GetValue()->ValueToRatio(row.defaultValue));
         }
     }
     // The texts the Part gives in full.

@@ -606,7 +606,7 @@ TEST(VastcaveGenerators, GroupRandomizationBlendsTheGroupsPresetsIntoThatGroupOn
         MXmlStore store(preset, true);
         ASSERT_TRUE(p.StoreGroup(group, store));
         presets.push_back(Flatten(preset));
-        preset.SetAttribute(MStringT<60>("name"), MVariant(std::to_string(ratio).c_str()));
+        preset.SetAttribute(MStringT<60>("name"), MVariant(Wide(std::to_string(ratio).c_str())));
     }
     database.SaveMBX(MStringT<60>(file.c_str()), 0);
     MPresetManagerPluginGroup& manager = *group.GetPresetManager();

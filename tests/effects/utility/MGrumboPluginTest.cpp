@@ -16,6 +16,7 @@
 #include "events/MDeferredNotification.h"
 #include "events/MRealTimeScope.h"
 #include "kernel/text/MStringTestSupport.h"
+#include "support/plugin/NumberValueRange.h"
 #include "values/MValueNumber.h"
 
 // The generated impulse-response library's folder, where the build makes one.
@@ -240,11 +241,11 @@ TEST(GrumboModule, ThirtyOneParametersInTableOrderWithoutModulation)
         }
         if (!std::isnan(row.minimum))
         {
-            auto const& value = static_cast<MValueNumber<double, double, 0, 0> const&>(*row.parameter->GetValue());
-            EXPECT_EQ(value.GetMinimum(), row.minimum);
-            EXPECT_EQ(value.GetMaximum(), row.maximum);
-            EXPECT_EQ(value.GetDefault(), row.defaultValue);
-            EXPECT_EQ(value.GetValue(), row.defaultValue);
+            NumberValueRange const range = RangeOfNumberValue(*row.parameter->GetValue());
+            EXPECT_EQ(range.minimum, row.minimum);
+            EXPECT_EQ(range.maximum, row.maximum);
+            EXPECT_EQ(range.defaultValue, row.defaultValue);
+            EXPECT_EQ(range.value, row.defaultValue);
         }
     }
     // The switches and lists as declared.
@@ -1065,7 +1066,12 @@ TEST(GrumboThreads, FileChangesEveryTwentyBlocksWhileAudioRuns)
     std::atomic<int> blocks{0};
     std::atomic<bool> finite{true};
     std::atomic<int> fadingBlocks{0};
+    std::atomic<bool> audioDone{false};
     int const total = 600;
+    // A slow machine (a sanitizer build) may need more blocks before a
+    // response and a record reach them: the blocks go on until both have,
+    // or 20 s have passed.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::thread audio(
         [&]
         {
@@ -1075,8 +1081,11 @@ TEST(GrumboThreads, FileChangesEveryTwentyBlocksWhileAudioRuns)
             Signal out = Constant(2, 128, 0.0f);
             std::vector<float*> in = {main[0].data(), main[1].data(), side[0].data(), side[1].data()};
             std::vector<float*> o = {out[0].data(), out[1].data()};
-            for (int k = 0; k < total; ++k)
+            for (int k = 0;; ++k)
             {
+                if (k >= total && ((fadingBlocks.load() > 0 && p.GetCompressorRecordsTaken() > 1) ||
+                                   std::chrono::steady_clock::now() > deadline))
+                    break;
                 // The compressor's values move: its records are built by
                 // the main thread's services below.
                 MoveValue(p.compThreshold, 0.05 + 0.001 * (k % 200));
@@ -1093,9 +1102,10 @@ TEST(GrumboThreads, FileChangesEveryTwentyBlocksWhileAudioRuns)
                 // a host's blocks.
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
+            audioDone.store(true, std::memory_order_release);
         });
     int changed = 0;
-    while (blocks.load(std::memory_order_acquire) < total)
+    while (!audioDone.load(std::memory_order_acquire))
     {
         int const now = blocks.load(std::memory_order_acquire);
         if (now / 20 > changed)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "files/MFileLock.h"
+#include "kernel/text/MStringTestSupport.h"
 #include "streams/MMemoryStream.h"
 #include "xml/MXmlLoadBounds.h"
 
@@ -395,7 +396,7 @@ TEST_F(PresetManagerTest, ASaveThatTheReaderCouldNotLoadAgainIsRefused)
                 {
                     MXmlItem* preset = root.AddSubItem(MStringT<60>("preset"));
                     preset->SetAttribute(MStringT<60>("name"), MVariant("Large"));
-                    preset->SetAttribute(MStringT<60>("Data"), MVariant(std::string(2000, 'x').c_str()));
+                    preset->SetAttribute(MStringT<60>("Data"), MVariant(Wide(std::string(2000, 'x').c_str())));
                     return true;
                 });
         });
