@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +104,8 @@ void LoadWith(MBitmap& bitmap, Fixture const& f)
     MStringT<60> const path = PathText(FixtureFolder + f.file);
     if (f.reader == "png")
         bitmap.LoadPNG(path);
+    else if (f.reader == "jpg")
+        bitmap.LoadJPG(path);
     else if (f.reader == "tga")
         bitmap.LoadTGA(path, char(f.flag));
     else
@@ -221,12 +225,32 @@ TEST(ImageFiles, EveryFixtureLoadsAsItsGeneratorSays)
             }
             continue;
         }
-        ASSERT_NO_THROW(LoadWith(bitmap, f));
+        try
+        {
+            LoadWith(bitmap, f);
+        }
+        catch (MException const& e)
+        {
+            ADD_FAILURE() << Text(e.GetMessage());
+            continue;
+        }
+        if (f.expected == "loads")
+            continue;
         Bytes const expected = ReadFile(FixtureFolder + f.expected);
         ASSERT_GE(expected.size(), 12u);
         EXPECT_EQ(bitmap.Width, Int32(expected, 0));
         EXPECT_EQ(bitmap.Height, Int32(expected, 4));
-        EXPECT_EQ(Described(bitmap), expected);
+        Bytes const got = Described(bitmap);
+        if (f.reader == "jpg")
+        {
+            ASSERT_EQ(got.size(), expected.size());
+            int worst = 0;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                worst = std::max(worst, std::abs(int(got[i]) - int(expected[i])));
+            EXPECT_LE(worst, 1);
+        }
+        else
+            EXPECT_EQ(got, expected);
         if (bitmap.Width > 0)
             EXPECT_EQ(bitmap.ClipRect, MRectT<int>(0, 0, bitmap.Width - 1, bitmap.Height - 1));
     }

@@ -4,9 +4,11 @@ zlib and struct) and the pixels each must load as.
 
 Every fixture is one line of fixtures.txt:
     file|reader|flag|expected
-reader is png, tga, mimg or load (the load by extension); flag the TGA
-expandPalette byte; expected either the name of an .expect file or
-"error:" and the exact message. An .expect file holds width, height and a
+reader is png, jpg, tga, mimg or load (the load by extension); flag the
+TGA expandPalette byte; expected the name of an .expect file, "error:" and
+the exact message, or "loads" (no error; the pixels are the decoder's
+choice). JPEG pixels may differ by 1 from their expectation (the decoder's
+fixed-point colour conversion). An .expect file holds width, height and a
 palette flag as 32-bit little-endian integers, then for palette images the
 256 RGBA palette entries and the index bytes, else the RGBA pixels, rows
 from the top.
@@ -53,7 +55,9 @@ def expect_palette(w, h, palette, indices):
 
 def add(name, data, reader, expected, flag=0):
     files[name] = data
-    if isinstance(expected, str):
+    if expected == "loads":
+        lines.append("%s|%s|%d|loads" % (name, reader, flag))
+    elif isinstance(expected, str):
         lines.append("%s|%s|%d|error:%s" % (name, reader, flag, expected))
     else:
         exp = name + ("." + str(flag) if flag else "") + ".expect"
@@ -295,9 +299,127 @@ def tga_fixtures():
     add("too_large.tga", tga_header(65535, 65535, 24), "tga", "Image of 65535 x 65535 pixels is too large.")
 
 
+# ---------------------------------------------------------------- JPEG
+# Baseline JPEGs of flat 8 x 8 blocks: every block carries only its DC
+# term (quantiser 1), so a decoder's inverse transform reproduces the block's
+# sample exactly and the expected pixels follow from the colour conversions
+# alone (YCbCr and Adobe CMYK, as the JPEG and JFIF documents state them).
+
+DC_BITS = [0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]
+DC_VALUES = list(range(12))
+
+
+def huffman_codes(bits, values):
+    codes, code, k = {}, 0, 0
+    for length in range(1, 17):
+        for _ in range(bits[length - 1]):
+            codes[values[k]] = (code, length)
+            code += 1
+            k += 1
+        code <<= 1
+    return codes
+
+
+class BitWriter:
+    def __init__(self):
+        self.out, self.acc, self.n = bytearray(), 0, 0
+
+    def put(self, value, length):
+        for i in range(length - 1, -1, -1):
+            self.acc = (self.acc << 1) | ((value >> i) & 1)
+            self.n += 1
+            if self.n == 8:
+                self.out.append(self.acc)
+                if self.acc == 0xFF:
+                    self.out.append(0)
+                self.acc, self.n = 0, 0
+
+    def flush(self):
+        while self.n:
+            self.put(1, 1)
+        return bytes(self.out)
+
+
+def marker(code, payload):
+    return bytes([0xFF, code]) + struct.pack(">H", len(payload) + 2) + payload
+
+
+def jpeg(w, h, blocks, components, adobe=False):
+    """blocks[by][bx] is a tuple of one sample per component (0..255)."""
+    out = b"\xff\xd8"
+    if adobe:
+        out += marker(0xEE, b"Adobe" + struct.pack(">HHHB", 100, 0, 0, 0))
+    else:
+        out += marker(0xE0, b"JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00")
+    out += marker(0xDB, b"\x00" + b"\x01" * 64)
+    sof = struct.pack(">BHHB", 8, h, w, components)
+    for c in range(components):
+        sof += bytes([c + 1, 0x11, 0])
+    out += marker(0xC0, sof)
+    out += marker(0xC4, b"\x00" + bytes(DC_BITS) + bytes(DC_VALUES))
+    out += marker(0xC4, b"\x10" + bytes([1] + [0] * 15) + b"\x00")  # one AC code: end of block
+    sos = bytes([components])
+    for c in range(components):
+        sos += bytes([c + 1, 0x00])
+    out += marker(0xDA, sos + b"\x00\x3f\x00")
+    dc = huffman_codes(DC_BITS, DC_VALUES)
+    bits = BitWriter()
+    previous = [0] * components
+    for row in blocks:
+        for block in row:
+            for c in range(components):
+                value = 8 * (block[c] - 128)
+                diff = value - previous[c]
+                previous[c] = value
+                size = abs(diff).bit_length()
+                bits.put(*dc[size])
+                if size:
+                    bits.put(diff if diff > 0 else diff + (1 << size) - 1, size)
+                bits.put(0, 1)  # end of block
+    return out + bits.flush() + b"\xff\xd9"
+
+
+def clamp(v):
+    return max(0, min(255, v))
+
+
+def ycc_to_rgb(y, cb, cr):
+    return (clamp(round(y + 1.402 * (cr - 128))), clamp(round(y - 0.344136 * (cb - 128) - 0.714136 * (cr - 128))),
+            clamp(round(y + 1.772 * (cb - 128))))
+
+
+def expand_blocks(w, h, blocks, convert):
+    return [convert(blocks[y // 8][x // 8]) + (255,) for y in range(h) for x in range(w)]
+
+
+def jpeg_fixtures():
+    w, h = 20, 16  # three blocks across, the last one cut
+    grey = [[((bx * 90 + by * 40 + 7) % 256,) for bx in range(3)] for by in range(2)]
+    data = jpeg(w, h, grey, 1)
+    add("grey.jpg", data, "jpg", expect_rgba(w, h, expand_blocks(w, h, grey, lambda b: (b[0],) * 3)))
+    ycc = [[(60 + bx * 60 + by * 10, 100 + bx * 30, 200 - by * 90 - bx * 20) for bx in range(3)] for by in range(2)]
+    data = jpeg(w, h, ycc, 3)
+    add("ycc.jpg", data, "jpg", expect_rgba(w, h, expand_blocks(w, h, ycc, lambda b: ycc_to_rgb(*b))))
+    # Adobe CMYK without transform, stored inverted as Adobe writes it:
+    # R = C * K / 255 and so on.
+    cmyk = [[(255 - bx * 50, 200 + by * 50, 128 + bx * 20, 255 - by * 100) for bx in range(3)] for by in range(2)]
+    data = jpeg(w, h, cmyk, 4, adobe=True)
+    add("cmyk.jpg", data, "jpg",
+        expect_rgba(w, h, expand_blocks(w, h, cmyk, lambda b: tuple(round(b[i] * b[3] / 255) for i in range(3)))))
+    # Cut short inside the scan: the decoder supplies an end marker and
+    # keeps what it has (the rest of the picture grey); an empty file fails.
+    good = jpeg(w, h, grey, 1)
+    files_truncated = good[:-10]
+    add("truncated.jpg", files_truncated, "jpg", "loads")
+    add("empty.jpg", b"", "jpg", "Error loading JPEG file - Empty input file")
+    add("not_a_jpeg.jpg", b"\x89PNG\r\n\x1a\n" + b"\x00" * 30, "jpg",
+        "Error loading JPEG file - Not a JPEG file: starts with 0x89 0x50")
+
+
 def main():
     png_fixtures()
     tga_fixtures()
+    jpeg_fixtures()
     files["fixtures.txt"] = ("\n".join(lines) + "\n").encode()
     check = "--check" in sys.argv
     bad = []
