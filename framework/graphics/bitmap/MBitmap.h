@@ -324,6 +324,16 @@ public:
     // palette bitmap.
     void LoadTGA(MStream& stream, char expandPalette);
     void LoadTGA(MStringT<60> const& path, char expandPalette);
+    // MIMG records: a 36-byte header, then zlib B, G, R, A pixels (type 0),
+    // a JPEG (type 1) or a JPEG and a zlib alpha plane (type 2).
+    void LoadMIMG(MStream& stream);
+    void LoadMIMG(MStringT<60> const& path);
+    // Only the header: Width and Height, no pixels; the type is not checked.
+    void LoadMIMGSize(MStream& stream);
+    void LoadMIMGSize(MStringT<60> const& path);
+    // By extension: png, mimg, jpg or jpeg, with TGA as the fallback for
+    // other extensions and for a reader that failed.
+    void Load(MStringT<60> const& path);
 
     MColor& PixelAt(int x, int y) { return Colors()[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
     MColor const& PixelAt(int x, int y) const { return Colors()[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }

@@ -104,6 +104,8 @@ void LoadWith(MBitmap& bitmap, Fixture const& f)
     MStringT<60> const path = PathText(FixtureFolder + f.file);
     if (f.reader == "png")
         bitmap.LoadPNG(path);
+    else if (f.reader == "mimg")
+        bitmap.LoadMIMG(path);
     else if (f.reader == "jpg")
         bitmap.LoadJPG(path);
     else if (f.reader == "tga")
@@ -377,5 +379,78 @@ TEST(ImageFiles, PngReadOfTruncatedStreamLeavesNoExceptionInLibpng)
         {
             EXPECT_EQ(Text(e.GetMessage()), "Error loading a PNG file.") << n;
         }
+    }
+}
+
+TEST(ImageFiles, MimgSizeReadsOnlyTheHeaderWhateverTheType)
+{
+    struct Case
+    {
+        char const* file;
+        int width, height;
+    };
+    for (Case c : {Case{"type0.mimg", 3, 2}, Case{"type3.mimg", 3, 2}, Case{"width262144_height0.mimg", 262144, 0},
+                   Case{"type2_period1.mimg", 2, 3}})
+    {
+        SCOPED_TRACE(c.file);
+        MBitmap bitmap;
+        bitmap.LoadMIMGSize(PathText(FixtureFolder + c.file));
+        EXPECT_EQ(bitmap.Width, c.width);
+        EXPECT_EQ(bitmap.Height, c.height);
+        EXPECT_EQ(bitmap.Pixels, nullptr);
+    }
+    MBitmap bitmap;
+    try
+    {
+        bitmap.LoadMIMGSize(PathText(FixtureFolder + "height_minus1.mimg"));
+        ADD_FAILURE() << "no error";
+    }
+    catch (MException const& e)
+    {
+        EXPECT_EQ(Text(e.GetMessage()), "MIMG file is corrupt.");
+    }
+}
+
+TEST(ImageFiles, LoadPicksTheReaderByExtensionAndFallsBackToTga)
+{
+    TempFolder folder;
+    auto copy = [&](std::string const& from, std::string const& to)
+    {
+        std::filesystem::copy_file(FixtureFolder + from, folder.Path(to));
+        return folder.Path(to);
+    };
+    struct Case
+    {
+        char const* from;
+        char const* to;
+        char const* expected; // the fixture whose expectation applies
+    };
+    for (Case c : {Case{"ycc.jpg", "photo.JPG", "ycc.jpg.expect"}, Case{"ycc.jpg", "photo.jpeg", "ycc.jpg.expect"},
+                   Case{"rgba8.png", "a.Png", "rgba8.png.expect"}, Case{"type0.mimg", "b.MIMG", "type0.mimg.expect"},
+                   Case{"rgb24.tga", "c.tga", "rgb24.tga.expect"}, Case{"rgb24.tga", "noext", "rgb24.tga.expect"},
+                   // A failing reader falls back to TGA (colour-mapped files as palettes).
+                   Case{"mapped24.tga", "fake.png", "mapped24.tga.expect"}})
+    {
+        SCOPED_TRACE(c.to);
+        MBitmap bitmap;
+        bitmap.Load(PathText(copy(c.from, c.to)));
+        Bytes const expected = ReadFile(FixtureFolder + c.expected);
+        Bytes const got = Described(bitmap);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_LE(std::abs(int(got[i]) - int(expected[i])), 1) << i;
+        EXPECT_TRUE(bitmap.IsModified());
+    }
+    // A PNG named .jpg: the JPEG and the TGA attempt both fail.
+    std::string const path = copy("rgba8.png", "x.jpg");
+    MBitmap bitmap;
+    try
+    {
+        bitmap.Load(PathText(path));
+        ADD_FAILURE() << "no error";
+    }
+    catch (MException const& e)
+    {
+        EXPECT_EQ(Text(e.GetMessage()), "Could not load image \"" + path + "\".");
     }
 }

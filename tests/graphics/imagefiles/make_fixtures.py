@@ -416,10 +416,53 @@ def jpeg_fixtures():
         "Error loading JPEG file - Not a JPEG file: starts with 0x89 0x50")
 
 
+# ---------------------------------------------------------------- MIMG
+
+def mimg_header(w, h, itype, period=0, payload=0, alpha=0, magic=b"MIMG"):
+    return magic + struct.pack("<iiiiii", w, h, period, itype, payload, alpha) + b"\xff" * 8
+
+
+def mimg_fixtures():
+    w, h = 3, 2
+    px = [((x * 80 + y) % 256, (y * 100 + x) % 256, (x * y * 50 + 9) % 256, (x * 60 + y * 30) % 256)
+          for y in range(h) for x in range(w)]
+    bgra = b"".join(bytes([p[2], p[1], p[0], p[3]]) for p in px)
+    add("type0.mimg", mimg_header(w, h, 0) + zlib.compress(bgra), "mimg", expect_rgba(w, h, px))
+    add("type0_short.mimg", mimg_header(w, h, 0) + zlib.compress(bgra[:-1]), "mimg", STREAM_SHORT)
+    add("header35.mimg", mimg_header(w, h, 0)[:35], "mimg", STREAM_SHORT)
+    add("magic.mimg", mimg_header(w, h, 0, magic=b"MIMH") + zlib.compress(bgra), "mimg", MIMG_CORRUPT)
+    add("width262145.mimg", mimg_header(262145, 1, 0), "mimg", MIMG_CORRUPT)
+    add("height_minus1.mimg", mimg_header(1, -1, 0), "mimg", MIMG_CORRUPT)
+    add("width262144_height0.mimg", mimg_header(262144, 0, 0), "mimg", expect_rgba(0, 0, []))
+    add("type3.mimg", mimg_header(w, h, 3), "mimg", MIMG_TYPE)
+    add("too_large.mimg", mimg_header(262144, 257, 0), "mimg", "Image of 262144 x 257 pixels is too large.")
+
+    grey = [[(77,)]]
+    jw, jh = 2, 3
+    data = jpeg(jw, jh, grey, 1)
+    add("type1.mimg", mimg_header(jw, jh, 1) + data, "mimg", expect_rgba(jw, jh, [(77, 77, 77, 255)] * 6))
+    stored = [10, 200, 128, 129, 0, 255]
+    for period in (0, 1, 3, 5):
+        alpha = list(stored)
+        band = period * jw
+        if period > 0 and band < jw * jh:
+            for i in range(band, jw * jh):
+                alpha[i] = (stored[i] + alpha[i % band] - 128) % 256
+        if period == 1:
+            assert alpha == [10, 200, 10, 201, 138, 71]
+        plane = zlib.compress(bytes(stored))
+        record = mimg_header(jw, jh, 2, period, len(data), len(plane)) + data + plane + b"trailing"
+        add("type2_period%d.mimg" % period, record, "mimg", expect_rgba(jw, jh, [(77, 77, 77, a) for a in alpha]))
+    plane = zlib.compress(bytes(stored[:-1]))
+    add("type2_alpha_short.mimg", mimg_header(jw, jh, 2, 0, len(data), len(plane)) + data + plane, "mimg",
+        STREAM_SHORT)
+
+
 def main():
     png_fixtures()
     tga_fixtures()
     jpeg_fixtures()
+    mimg_fixtures()
     files["fixtures.txt"] = ("\n".join(lines) + "\n").encode()
     check = "--check" in sys.argv
     bad = []
