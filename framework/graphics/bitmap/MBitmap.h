@@ -12,6 +12,7 @@
 class MAlphaMask;
 class MOpenGLTexture;
 class MStream;
+struct MColorizationSettings;
 
 // The part of an image shared by bitmaps and coverage masks: the size in
 // pixels (0 x 0 when empty), the clip rectangle (inclusive corners; the
@@ -305,6 +306,10 @@ public:
     // The value (largest channel) v becomes 255 - v, hue and saturation
     // kept; black becomes white.
     void InvertBrightness();
+    // Recolours every pixel (a palette bitmap: its 256 entries), then the
+    // contrast and brightness, then hue and saturation; nothing when the
+    // settings have no effect. Alpha never changes.
+    void Colorize(MColorizationSettings const& settings);
 
     // Pixel (x, y) of the 32-bit form; checks nothing: callers clip first.
     // Image files. Every reader empties the bitmap first and fails with an
