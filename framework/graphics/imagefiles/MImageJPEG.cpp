@@ -120,6 +120,10 @@ JPEGStatus ReadJPEGCore(jpeg_decompress_struct& info, JPEGErrorManager& errors, 
         return errors.failure ? JPEGStatus::Failed : JPEGStatus::LibraryError;
 
     jpeg_create_decompress(&info);
+    // The decoder's own buffers (whole-image coefficients of progressive
+    // files) stay within 256 MB beside the bitmap; beyond it the library
+    // reports that it is out of memory.
+    info.mem->max_memory_to_use = 256l << 20;
     auto* source = static_cast<JPEGSource*>(
         (*info.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&info), JPOOL_PERMANENT, sizeof(JPEGSource)));
     source->buffer = static_cast<JOCTET*>(
@@ -137,11 +141,12 @@ JPEGStatus ReadJPEGCore(jpeg_decompress_struct& info, JPEGErrorManager& errors, 
     info.src = &source->manager;
 
     jpeg_read_header(&info, TRUE);
-    // Grey and colour files decode to RGB. libjpeg has no CMYK to RGB
+    // Grey and colour files decode to RGB, as R, G, B and an opaque byte
+    // straight into the bitmap's rows. libjpeg has no CMYK to RGB
     // conversion: CMYK and YCCK files decode to CMYK, stored inverted as
     // Adobe writes them, and R = C * K / 255 (likewise G, B) is done here.
     bool const cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
 
     // Outside data: the bound is checked before the decoder allocates.
     MVector2DT<int> const size(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
@@ -158,9 +163,7 @@ JPEGStatus ReadJPEGCore(jpeg_decompress_struct& info, JPEGErrorManager& errors, 
     }
 
     jpeg_start_decompress(&info);
-    int const components = cmyk ? 4 : 3;
-    if (info.output_components != components || info.output_width != info.image_width ||
-        info.output_height != info.image_height)
+    if (info.output_components != 4 || info.output_width != info.image_width || info.output_height != info.image_height)
     {
         std::strcpy(errors.message, "unexpected output layout");
         return JPEGStatus::LibraryError;
@@ -174,31 +177,20 @@ JPEGStatus ReadJPEGCore(jpeg_decompress_struct& info, JPEGErrorManager& errors, 
         errors.failure = e;
         return JPEGStatus::Failed;
     }
-    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                               info.output_width * JDIMENSION(components), 1);
     while (info.output_scanline < info.output_height)
     {
-        JDIMENSION const y = info.output_scanline;
-        if (jpeg_read_scanlines(&info, row, 1) != 1)
+        unsigned char* const out = bitmap.Pixels + std::size_t(info.output_scanline) * info.output_width * 4;
+        JSAMPROW rows[1] = {out};
+        if (jpeg_read_scanlines(&info, rows, 1) != 1)
             break;
-        unsigned char* out = bitmap.Pixels + std::size_t(y) * std::size_t(info.output_width) * 4;
-        unsigned char const* in = row[0];
         if (cmyk)
-            for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4, out += 4)
+            for (unsigned char* p = out; p < out + std::size_t(info.output_width) * 4; p += 4)
             {
-                unsigned const k = in[3];
-                out[0] = static_cast<unsigned char>((in[0] * k + 127) / 255);
-                out[1] = static_cast<unsigned char>((in[1] * k + 127) / 255);
-                out[2] = static_cast<unsigned char>((in[2] * k + 127) / 255);
-                out[3] = 255;
-            }
-        else
-            for (JDIMENSION x = 0; x < info.output_width; ++x, in += 3, out += 4)
-            {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-                out[3] = 255;
+                unsigned const k = p[3];
+                p[0] = static_cast<unsigned char>((p[0] * k + 127) / 255);
+                p[1] = static_cast<unsigned char>((p[1] * k + 127) / 255);
+                p[2] = static_cast<unsigned char>((p[2] * k + 127) / 255);
+                p[3] = 255;
             }
     }
     jpeg_finish_decompress(&info);
