@@ -121,9 +121,10 @@ JPEGStatus ReadJPEGCore(jpeg_decompress_struct& info, JPEGErrorManager& errors, 
 
     jpeg_create_decompress(&info);
     // The decoder's own buffers (whole-image coefficients of progressive
-    // files) stay within 256 MB beside the bitmap; beyond it the library
-    // reports that it is out of memory.
-    info.mem->max_memory_to_use = 256l << 20;
+    // files, about 2 bytes per pixel and component) stay within 96 MB
+    // beside the bitmap; beyond it the library reports that it is out of
+    // memory.
+    info.mem->max_memory_to_use = 96l << 20;
     auto* source = static_cast<JPEGSource*>(
         (*info.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&info), JPOOL_PERMANENT, sizeof(JPEGSource)));
     source->buffer = static_cast<JOCTET*>(

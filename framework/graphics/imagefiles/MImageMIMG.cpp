@@ -72,6 +72,22 @@ std::int32_t Int32At(unsigned char const* p)
                                      std::uint32_t(p[3]) << 24);
 }
 
+// The bytes left in the stream, or -1 when the stream cannot tell.
+long long Remaining(MStream& stream)
+{
+    try
+    {
+        return stream.GetSize() - stream.GetPosition();
+    }
+    catch (MException const&)
+    {
+        return -1;
+    }
+}
+
+// deflate never packs more than 1032 bytes into one.
+constexpr long long MostInflated = 1032;
+
 struct MIMGHeader
 {
     std::int32_t width, height, alphaPeriod, type, payloadSize, alphaSize;
@@ -105,13 +121,18 @@ void MBitmap::LoadMIMG(MStream& stream)
     {
     case 0:
     {
-        Create(size); // the bitmap bound is checked before allocation
+        long long const count = static_cast<long long>(h.width) * h.height;
+        MBaseBitmap::PixelCount(size); // the bitmap bound, before allocation
+        // Nor is a store allocated that the bytes left cannot fill.
+        long long const left = Remaining(stream);
+        if (left >= 0 && left * MostInflated < count * 4)
+            MStream::ThrowOperatorError();
+        Create(size);
         if (Pixels == nullptr)
         {
             Clear();
             return;
         }
-        long long const count = static_cast<long long>(h.width) * h.height;
         MZLibStream zlib;
         zlib.Reset(&stream, 0, 0);
         // Exactly the bytes the image needs are inflated.

@@ -140,6 +140,26 @@ PNGStatus ReadPNGCore(png_structp png, png_infop info, PNGContext& context)
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
 
+    if (!Guarded(context,
+                 [&] { MBaseBitmap::PixelCount(MVector2DT<int>(static_cast<int>(width), static_cast<int>(height))); }))
+        return PNGStatus::Failed;
+    // Nor is a store allocated that the bytes left cannot fill: every row
+    // brings a filter byte and its samples, deflated at most 1032 to 1.
+    {
+        long long left = -1;
+        try
+        {
+            left = context.stream->GetSize() - context.stream->GetPosition();
+        }
+        catch (...)
+        {
+        }
+        long long const bits = static_cast<long long>(png_get_channels(png, info)) * depth;
+        long long const least = static_cast<long long>(height) * (1 + (static_cast<long long>(width) * bits + 7) / 8);
+        if (left >= 0 && left * 1032 < least)
+            png_error(png, "too little data");
+    }
+
     if (depth == 16)
         png_set_scale_16(png);
     bool const palettised = colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_PALETTE;

@@ -76,6 +76,19 @@ private:
     int end = 0;
 };
 
+// The bytes left in the stream, or -1 when the stream cannot tell.
+long long Remaining(MStream& stream)
+{
+    try
+    {
+        return stream.GetSize() - stream.GetPosition();
+    }
+    catch (MException const&)
+    {
+        return -1;
+    }
+}
+
 MColor DecodePixel(unsigned char const* p, int depth)
 {
     switch (depth)
@@ -143,6 +156,21 @@ void MBitmap::LoadTGA(MStream& stream, char expandPalette)
     MVector2DT<int> const size(width, height);
     long long const count = static_cast<long long>(width) * height; // at most 2^32 - 2^17 + 1
     MBaseBitmap::PixelCount(size);                                  // the bound, before anything is allocated
+    // Nor is a store allocated that the bytes left cannot fill: the same
+    // failure as the read that would come up short.
+    int const storedBytes = mapped ? 1 : depth == 8 ? 1 : depth == 16 ? 2 : depth == 24 ? 3 : depth == 32 ? 4 : 0;
+    long long const left = Remaining(stream);
+    if (left >= 0 && storedBytes > 0)
+    {
+        long long const mapBytes = mapped ? static_cast<long long>(mapLength) * (entryBits / 8) : 0;
+        long long const least = runLength ? (count + 127) / 128 * (1 + storedBytes) : count * storedBytes;
+        if (left < mapBytes + least)
+        {
+            if (left >= mapBytes && !runLength && (mapped || storedBytes == 4))
+                Corrupt();
+            MStream::ThrowOperatorError();
+        }
+    }
     TGAInput input(stream);
 
     if (mapped)

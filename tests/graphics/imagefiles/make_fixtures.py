@@ -200,6 +200,9 @@ def png_fixtures():
     broken[29] ^= 0xFF  # inside the IHDR CRC
     add("bad_crc.png", bytes(broken), "png", PNG_ERROR)
     ihdr = struct.pack(">IIBBBBB", 16384, 8193, 8, 6, 0, 0, 0)
+    huge = struct.pack(">IIBBBBB", 8192, 8192, 8, 6, 0, 0, 0)
+    add("huge_short.png", b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", huge) + chunk(b"IDAT", zlib.compress(b"\x00" * 64)) +
+        chunk(b"IEND", b""), "png", PNG_ERROR)
     add("too_large.png", b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(b"\x00" * 64)) +
         chunk(b"IEND", b""), "png",
         "Image of 16384 x 8193 pixels is too large.")
@@ -297,6 +300,11 @@ def tga_fixtures():
     add("rgba32_short.tga", tga_header(w, h, 32) + bgra[:-1], "tga", TGA_CORRUPT)
     add("rgb24_short.tga", tga_header(w, h, 24) + bgr[:-1], "tga", STREAM_SHORT)
     add("too_large.tga", tga_header(65535, 65535, 24), "tga", "Image of 65535 x 65535 pixels is too large.")
+    # Headers that promise far more than the bytes that follow fail before
+    # the store is made.
+    add("huge_short.tga", tga_header(8192, 8192, 24) + bgr, "tga", STREAM_SHORT)
+    add("huge_short32.tga", tga_header(8192, 8192, 32) + bgra, "tga", TGA_CORRUPT)
+    add("huge_short_rle.tga", tga_header(8192, 8192, 24, itype=10) + body32, "tga", STREAM_SHORT)
 
 
 # ---------------------------------------------------------------- JPEG
@@ -436,6 +444,7 @@ def mimg_fixtures():
     add("width262144_height0.mimg", mimg_header(262144, 0, 0), "mimg", expect_rgba(0, 0, []))
     add("type3.mimg", mimg_header(w, h, 3), "mimg", MIMG_TYPE)
     add("too_large.mimg", mimg_header(262144, 257, 0), "mimg", "Image of 262144 x 257 pixels is too large.")
+    add("huge_short.mimg", mimg_header(8192, 8192, 0) + zlib.compress(b"\0" * 1000), "mimg", STREAM_SHORT)
 
     grey = [[(77,)]]
     jw, jh = 2, 3
