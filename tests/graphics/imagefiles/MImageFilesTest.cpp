@@ -454,3 +454,28 @@ TEST(ImageFiles, LoadPicksTheReaderByExtensionAndFallsBackToTga)
         EXPECT_EQ(Text(e.GetMessage()), "Could not load image \"" + path + "\".");
     }
 }
+
+TEST(ImageFiles, SavedPngsPassPngcheck)
+{
+    // pngcheck (installed by scripts/setup) checks every chunk, CRC and the
+    // zlib stream on its own.
+    if (std::system("command -v pngcheck >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pngcheck is not installed";
+    TempFolder folder;
+    MBitmap rgba(MVector2DT<int>(33, 17));
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 33; ++x)
+            rgba.PixelAt(x, y) = MColor(std::uint8_t(x * 7), std::uint8_t(y * 15), 99, std::uint8_t(x + y));
+    struct Case
+    {
+        MBitmap const* bitmap;
+        char const* name;
+    };
+    MBitmap const opaque = Palettised(false), translucent = Palettised(true);
+    for (Case c : {Case{&rgba, "rgba.png"}, Case{&opaque, "opaque.png"}, Case{&translucent, "translucent.png"}})
+    {
+        std::string const path = folder.Path(c.name);
+        c.bitmap->SavePNG(PathText(path));
+        EXPECT_EQ(std::system(("pngcheck -v '" + path + "' >/dev/null").c_str()), 0) << c.name;
+    }
+}
