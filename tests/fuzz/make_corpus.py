@@ -501,6 +501,17 @@ def main():
     write("fuzz_graphics_mask_load", "zlib_gradient_16x16",
           zlib.compress(mask(16, 16, [(x * 16 + y) & 255 for y in range(16) for x in range(16)])))
 
+    # Image readers: the hand-built fixtures of the image file tests, each
+    # reader's own kind (good files and the failures at their edges).
+    fixtures = os.path.join(HERE, "..", "graphics", "imagefiles", "fixtures")
+    for name in sorted(os.listdir(fixtures)):
+        kind = name.rsplit(".", 1)[-1]
+        target = {"png": "fuzz_graphics_png_load", "jpg": "fuzz_graphics_jpeg_load",
+                  "tga": "fuzz_graphics_tga_load", "mimg": "fuzz_graphics_mimg_load"}.get(kind)
+        if target:
+            with open(os.path.join(fixtures, name), "rb") as f:
+                write(target, name.rsplit(".", 1)[0], f.read())
+
     # Word lists of random preset names: two bytes for the length of the
     # first list, eight of the generator's seed, then the two lists.
     def word_lists(first, second, seed):

@@ -11,6 +11,8 @@
 
 class MAlphaMask;
 class MOpenGLTexture;
+class MStream;
+struct MColorizationSettings;
 
 // The part of an image shared by bitmaps and coverage masks: the size in
 // pixels (0 x 0 when empty), the clip rectangle (inclusive corners; the
@@ -304,8 +306,40 @@ public:
     // The value (largest channel) v becomes 255 - v, hue and saturation
     // kept; black becomes white.
     void InvertBrightness();
+    // Recolours every pixel (a palette bitmap: its 256 entries), then the
+    // contrast and brightness, then hue and saturation; nothing when the
+    // settings have no effect. Alpha never changes.
+    void Colorize(MColorizationSettings const& settings);
 
     // Pixel (x, y) of the 32-bit form; checks nothing: callers clip first.
+    // Image files. Every reader empties the bitmap first and fails with an
+    // MException; a failed read leaves the bitmap empty or partly filled.
+    // Grey and palette PNGs load as palette bitmaps, all others as RGBA.
+    void LoadPNG(MStream& stream);
+    void LoadPNG(MStringT<60> const& path);
+    // Palette bitmaps as colour type 3 (tRNS only when an alpha is not 255),
+    // others as type 6. The file form writes a new file beside the old one
+    // and replaces it only once every byte is written.
+    void SavePNG(MStream& stream) const;
+    void SavePNG(MStringT<60> const& path) const;
+    // JPEG, decoded to RGB whatever the file's colour space; pixels opaque.
+    void LoadJPG(MStream& stream);
+    void LoadJPG(MStringT<60> const& path);
+    // With expandPalette set a colour-mapped TGA becomes RGBA, otherwise a
+    // palette bitmap.
+    void LoadTGA(MStream& stream, char expandPalette);
+    void LoadTGA(MStringT<60> const& path, char expandPalette);
+    // MIMG records: a 36-byte header, then zlib B, G, R, A pixels (type 0),
+    // a JPEG (type 1) or a JPEG and a zlib alpha plane (type 2).
+    void LoadMIMG(MStream& stream);
+    void LoadMIMG(MStringT<60> const& path);
+    // Only the header: Width and Height, no pixels; the type is not checked.
+    void LoadMIMGSize(MStream& stream);
+    void LoadMIMGSize(MStringT<60> const& path);
+    // By extension: png, mimg, jpg or jpeg, with TGA as the fallback for
+    // other extensions and for a reader that failed.
+    void Load(MStringT<60> const& path);
+
     MColor& PixelAt(int x, int y) { return Colors()[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
     MColor const& PixelAt(int x, int y) const { return Colors()[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
 

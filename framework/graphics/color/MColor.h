@@ -13,6 +13,20 @@
 // exactly these bytes and OpenGL receives them as RGBA bytes. The stored text
 // is eight hexadecimal digits, two per byte in that order. A plain value that
 // owns nothing; any thread.
+// The brightness rules of recolouring (MColor::Colorize), in stored value
+// order; Names are their stored texts.
+struct MColorizationBrightnessAlgorithm
+{
+    enum Enum
+    {
+        FullBrightness = 0,
+        LinearBrightness = 1,
+        BrightnessOnlySaturated = 2
+    };
+    static constexpr int Count = 3;
+    static char const* const Names[Count];
+};
+
 class MColor
 {
 public:
@@ -55,6 +69,13 @@ public:
     // saturation (CopyS) or value (CopyV) replaces this colour's, the result
     // is mixed into R, G, B with the weight k that the operand carries as its
     // alpha, and A stays as it is.
+    // Recolours this colour to the target's hue: the target's saturation
+    // (takeSaturation) or this one's scaled by it, this colour's value or,
+    // with changeBrightness, a value moved by the algorithm toward the
+    // target's; the result is mixed in by the target's alpha. A stays.
+    void Colorize(MColor target, char takeSaturation, char changeBrightness,
+                  MColorizationBrightnessAlgorithm::Enum algorithm);
+
     void CopyS(MColor operand);
     void CopyV(MColor operand);
 
