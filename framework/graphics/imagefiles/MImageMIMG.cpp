@@ -2,6 +2,7 @@
 // with a zlib alpha plane) and the load of any image file by extension.
 
 #include "bitmap/MBitmap.h"
+#include "imagefiles/MImageStreamReads.h"
 #include "files/MPathFormat.h"
 #include "runtime/MException.h"
 #include "streams/MCompressionStream.h"
@@ -53,18 +54,7 @@ private:
     long long position = 0;
 };
 
-long long ReadUpTo(MStream& stream, void* p, long long n)
-{
-    long long got = 0;
-    while (got < n)
-    {
-        long long const r = stream.Read(static_cast<unsigned char*>(p) + got, n - got);
-        if (r <= 0)
-            break;
-        got += r;
-    }
-    return got;
-}
+using MImageStreamReads::ReadUpTo;
 
 std::int32_t Int32At(unsigned char const* p)
 {
@@ -72,18 +62,7 @@ std::int32_t Int32At(unsigned char const* p)
                                      std::uint32_t(p[3]) << 24);
 }
 
-// The bytes left in the stream, or -1 when the stream cannot tell.
-long long Remaining(MStream& stream)
-{
-    try
-    {
-        return stream.GetSize() - stream.GetPosition();
-    }
-    catch (MException const&)
-    {
-        return -1;
-    }
-}
+using MImageStreamReads::Remaining;
 
 // deflate never packs more than 1032 bytes into one.
 constexpr long long MostInflated = 1032;
@@ -93,7 +72,7 @@ struct MIMGHeader
     std::int32_t width, height, alphaPeriod, type, payloadSize, alphaSize;
 };
 
-[[noreturn]] void Corrupt()
+[[noreturn]] void MIMGCorrupt()
 {
     throw MException(MStringT<60>("MIMG file is corrupt."));
 }
@@ -104,11 +83,11 @@ MIMGHeader ReadHeader(MStream& stream)
     if (ReadUpTo(stream, header, 36) != 36)
         MStream::ThrowOperatorError();
     if (std::memcmp(header, "MIMG", 4) != 0)
-        Corrupt();
+        MIMGCorrupt();
     MIMGHeader h{Int32At(header + 4),  Int32At(header + 8),  Int32At(header + 12),
                  Int32At(header + 16), Int32At(header + 20), Int32At(header + 24)};
     if (h.width < 0 || h.width > MIMGMaximumSide || h.height < 0 || h.height > MIMGMaximumSide)
-        Corrupt();
+        MIMGCorrupt();
     return h;
 }
 } // namespace
@@ -149,7 +128,7 @@ void MBitmap::LoadMIMG(MStream& stream)
     case 2:
     {
         if (h.payloadSize < 0 || h.alphaSize < 0)
-            Corrupt();
+            MIMGCorrupt();
         {
             WindowStream jpeg(stream, h.payloadSize);
             LoadJPG(jpeg);

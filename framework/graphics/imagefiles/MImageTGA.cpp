@@ -2,6 +2,7 @@
 // bits per pixel, and colour-mapped images with 24- or 32-bit entries.
 
 #include "bitmap/MBitmap.h"
+#include "imagefiles/MImageStreamReads.h"
 #include "runtime/MException.h"
 #include "streams/MFileStream.h"
 #include "streams/MStream.h"
@@ -14,23 +15,12 @@ namespace
 {
 char const* const CorruptText = "TGA image file is corrupt.";
 
-[[noreturn]] void Corrupt()
+[[noreturn]] void TGACorrupt()
 {
     throw MException(MStringT<60>(CorruptText));
 }
 
-long long ReadUpTo(MStream& stream, void* p, long long n)
-{
-    long long got = 0;
-    while (got < n)
-    {
-        long long const r = stream.Read(static_cast<unsigned char*>(p) + got, n - got);
-        if (r <= 0)
-            break;
-        got += r;
-    }
-    return got;
-}
+using MImageStreamReads::ReadUpTo;
 
 // Reads exactly n bytes; a short read fails with the stream's own message,
 // or with the corrupt-file message when corrupt is set.
@@ -39,7 +29,7 @@ void ReadExactly(MStream& stream, void* p, long long n, bool corrupt)
     if (ReadUpTo(stream, p, n) != n)
     {
         if (corrupt)
-            Corrupt();
+            TGACorrupt();
         MStream::ThrowOperatorError();
     }
 }
@@ -61,7 +51,7 @@ public:
             if (end < n)
             {
                 if (corrupt)
-                    Corrupt();
+                    TGACorrupt();
                 MStream::ThrowOperatorError();
             }
         }
@@ -76,18 +66,7 @@ private:
     int end = 0;
 };
 
-// The bytes left in the stream, or -1 when the stream cannot tell.
-long long Remaining(MStream& stream)
-{
-    try
-    {
-        return stream.GetSize() - stream.GetPosition();
-    }
-    catch (MException const&)
-    {
-        return -1;
-    }
-}
+using MImageStreamReads::Remaining;
 
 MColor DecodePixel(unsigned char const* p, int depth)
 {
@@ -167,7 +146,7 @@ void MBitmap::LoadTGA(MStream& stream, char expandPalette)
         if (left < mapBytes + least)
         {
             if (left >= mapBytes && !runLength && (mapped || storedBytes == 4))
-                Corrupt();
+                TGACorrupt();
             MStream::ThrowOperatorError();
         }
     }
