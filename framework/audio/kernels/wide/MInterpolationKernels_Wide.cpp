@@ -7,13 +7,15 @@
 // envelopes they draw do not change with the processor. The float
 // Exponential takes both powers from the lane power in the blocks and from
 // powf in the last 0 to 3 elements (within 1e-6 relative of the portable
-// build's powf per element); u = 0 still gives the base and u = 1 base +
-// delta exactly. The double Exponential and the two-piece exponential keep
-// their portable builds (the library's pow per element).
+// build's powf per element), the double one from the double lane power
+// (MWideMathDouble.h) and pow in the last element; u = 0 still gives the
+// base and u = 1 base + delta exactly. The two-piece exponential keeps its
+// portable build (the library's pow per element).
 
 #include "kernels/MInterpolationKernels.h"
 #include "kernels/wide/MWideBuild.h"
 #include "kernels/wide/MWideMath.h"
+#include "kernels/wide/MWideMathDouble.h"
 #include "kernels/wide/MWideShapeLoops.h"
 
 DRIFT_WIDE_GROUP(MInterpolationKernels)
@@ -100,6 +102,27 @@ struct ExponentialFloat
         const V w = Pow((x + V(offset)) * V(scale), V(p));
         // 1 - w is clamped at 0 before the second power (a NaN stays NaN).
         return V(base) + V(delta) * (V(1.0f) - Pow(Max(V(0.0f), V(1.0f) - w), V(q)));
+    }
+};
+
+// Double precision: the double lane power in blocks, pow singly.
+inline double PowerOf(double base, double exponent)
+{
+    return ::pow(base, exponent);
+}
+template <typename V>
+inline V PowerOf(V base, V exponent)
+{
+    return PowDouble(base, exponent);
+}
+struct ExponentialDouble
+{
+    const Shapes::Exponential& e;
+    template <typename V>
+    V Value(V x) const
+    {
+        const V w = PowerOf((x + V(e.offset)) * V(e.scale), V(e.p));
+        return V(e.base) + V(e.delta) * (V(1.0) - PowerOf(Max(V(0.0), V(1.0) - w), V(e.q)));
     }
 };
 } // namespace
@@ -215,4 +238,17 @@ void DRIFT_WIDE_NAME(MInterpolation_Exponential_GetByIndices_Float)(const Shapes
                                                                     const float* x, int n)
 {
     MWideShapeByIndicesSingle(ExponentialFloat(shape), d, x, n);
+}
+void DRIFT_WIDE_NAME(MInterpolation_Exponential_GetIncreasing_Double)(const Shapes::Exponential& shape, double* d,
+                                                                      double start, double step, int n)
+{
+    if (n <= 0)
+        return;
+    MSimd::MShapePositions(d, start, step, n);
+    MWideShapeByIndicesDouble(ExponentialDouble{shape}, d, d, n);
+}
+void DRIFT_WIDE_NAME(MInterpolation_Exponential_GetByIndices_Double)(const Shapes::Exponential& shape, double* d,
+                                                                     const double* x, int n)
+{
+    MWideShapeByIndicesDouble(ExponentialDouble{shape}, d, x, n);
 }

@@ -271,7 +271,8 @@ bool Agree(const Family& f, int r, double x, double wide, double portable)
         scale = std::fabs(Items()[r].parameters[2]) * (f.isDouble ? 1e-12 : 2e-6) +
                 std::fabs(portable) * (f.isDouble ? 1e-13 : 1e-7);
     else
-        scale = std::fabs(Exponentials()[r].delta) * 2e-6 + std::fabs(portable) * 1e-6;
+        scale = f.isDouble ? (std::fabs(Exponentials()[r].delta) + std::fabs(portable)) * 1e-12
+                           : std::fabs(Exponentials()[r].delta) * 2e-6 + std::fabs(portable) * 1e-6;
     (void)x;
     return std::fabs(wide - portable) <= scale;
 }
@@ -359,9 +360,206 @@ TEST(WideCurves, EveryFamilyFollowsItsPortableBuild)
                     }
                 }
     }
-    EXPECT_EQ(wideFamilies, 44)
-        << "the envelope families and the interpolation families but the double exponential ones";
+    EXPECT_EQ(wideFamilies, 46) << "the envelope families and the interpolation families but the two-piece exponential";
 }
+
+// The worked values of the shapes, in every build: each position once in an
+// 8-lane block (8 copies) and once as a single element.
+class WideCurvesWorked : public testing::TestWithParam<WideBuild>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() != WideBuild::Portable)
+        {
+            const std::string reason = WideBuildUnavailable(GetParam());
+            if (!reason.empty())
+                GTEST_SKIP() << reason;
+        }
+    }
+    int b() const { return static_cast<int>(GetParam()); }
+};
+
+struct WorkedValue
+{
+    double x, expected, tolerance;
+};
+
+// A by-index family of both precisions at each worked position, in a block and singly.
+template <typename Record>
+void CheckWorked(const Record& record, ByIndicesFn<Record, float> const (&floats)[3],
+                 ByIndicesFn<Record, double> const (&doubles)[3], int b, const std::vector<WorkedValue>& table,
+                 const char* what)
+{
+    for (const WorkedValue& w : table)
+        for (int n : {8, 1})
+        {
+            std::vector<float> xf(n, static_cast<float>(w.x)), df(n);
+            std::vector<double> xd(n, w.x), dd(n);
+            floats[b](record, df.data(), xf.data(), n);
+            doubles[b](record, dd.data(), xd.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                EXPECT_NEAR(dd[i], w.expected, w.tolerance) << what << " (double) at " << w.x << ", count " << n;
+                EXPECT_NEAR(df[i], w.expected, std::max(w.tolerance, 2e-6 * std::fabs(w.expected)))
+                    << what << " (float) at " << w.x << ", count " << n;
+            }
+        }
+}
+
+#define DRIFT_BUILD_TABLE(name)                                                                                        \
+    {                                                                                                                  \
+        &name##_Default, &name##_AVX2, &name##_AVX512                                                                  \
+    }
+
+template <typename F>
+F Pick(int b, F portable, F avx2, F avx512)
+{
+    const F builds[3] = {portable, avx2, avx512};
+    return builds[b];
+}
+#define DRIFT_PICK(name) Pick(b(), &name##_Default, &name##_AVX2, &name##_AVX512)
+
+TEST_P(WideCurvesWorked, EnvelopeItemsStartWhereTheirPatternsStart)
+{
+    // Stairs: x0 1, base 0.5, rate 2, height 3: trunc toward 0, changing exactly at whole numbers.
+    CheckWorked(
+        Item(1.0, 0.5, 0.0, 2.0, 3.0), DRIFT_BUILD_TABLE(MEnvelope_ItemStairs_GetByIndices_Float),
+        DRIFT_BUILD_TABLE(MEnvelope_ItemStairs_GetByIndices_Double), b(),
+        {{1.0, 0.5, 0.0}, {0.75, 0.5, 0.0}, {1.4375, 0.5, 0.0}, {1.5, 3.5, 0.0}, {2.0, 6.5, 0.0}, {0.5, -2.5, 0.0}},
+        "Stairs");
+    // Pulses: x0 0, levels 1 and -1, rate 1: k = -1 (odd) for t in (-2, -1], a NaN position gives level A.
+    CheckWorked(Item(0.0, 1.0, -1.0, 0.0, 1.0), DRIFT_BUILD_TABLE(MEnvelope_ItemPulses_GetByIndices_Float),
+                DRIFT_BUILD_TABLE(MEnvelope_ItemPulses_GetByIndices_Double), b(),
+                {{0.0, 1.0, 0.0},
+                 {0.5, 1.0, 0.0},
+                 {1.0, -1.0, 0.0},
+                 {-1.0, -1.0, 0.0},
+                 {-1.5, -1.0, 0.0},
+                 {-2.0, 1.0, 0.0},
+                 {-0.5, 1.0, 0.0},
+                 {NAN, 1.0, 0.0},
+                 {3e9, 1.0, 0.0}},
+                "Pulses");
+    // Saw: x0 0, base 1, height 2, rate 1: back to base at each whole t.
+    CheckWorked(Item(0.0, 1.0, 2.0, 1.0, 0.0), DRIFT_BUILD_TABLE(MEnvelope_ItemSaw_GetByIndices_Float),
+                DRIFT_BUILD_TABLE(MEnvelope_ItemSaw_GetByIndices_Double), b(),
+                {{0.0, 1.0, 0.0}, {0.25, 1.5, 0.0}, {1.0, 1.0, 0.0}, {-0.25, 2.5, 0.0}}, "Saw");
+    // Triangles: x0 0, base 1, height 2, rate 1: base + height at half a period.
+    CheckWorked(Item(0.0, 1.0, 2.0, 0.0, 1.0), DRIFT_BUILD_TABLE(MEnvelope_ItemTriangles_GetByIndices_Float),
+                DRIFT_BUILD_TABLE(MEnvelope_ItemTriangles_GetByIndices_Double), b(),
+                {{0.0, 1.0, 0.0}, {0.5, 3.0, 0.0}, {0.25, 2.0, 0.0}, {1.0, 1.0, 0.0}}, "Triangles");
+    // Sines: x0 1, mid 2, amplitude 0.5, rate pi: mid - amplitude at the origin, mid + amplitude half a wave on.
+    CheckWorked(Item(1.0, 2.0, 0.5, 0.0, M_PI), DRIFT_BUILD_TABLE(MEnvelope_ItemSines_GetByIndices_Float),
+                DRIFT_BUILD_TABLE(MEnvelope_ItemSines_GetByIndices_Double), b(),
+                {{1.0, 1.5, 1e-12}, {2.0, 2.5, 1e-12}, {1.5, 2.0, 1e-12}}, "Sines");
+}
+
+TEST_P(WideCurvesWorked, SinesLanesBeyondTheReductionRangeGiveTheMidline)
+{
+    if (GetParam() == WideBuild::Portable)
+        GTEST_SKIP() << "the C library's sine reduces every phase";
+    const MEnvelopeComputerItemData item = Item(0.0, 2.0, 0.5, 0.0, 1.0);
+    std::vector<double> xd(4, 2e10), dd(4);
+    DRIFT_PICK(MEnvelope_ItemSines_GetByIndices_Double)(item, dd.data(), xd.data(), 4);
+    std::vector<float> xf(8, 2e10f), df(8);
+    DRIFT_PICK(MEnvelope_ItemSines_GetByIndices_Float)(item, df.data(), xf.data(), 8);
+    for (double v : dd)
+        EXPECT_EQ(v, 2.0);
+    for (float v : df)
+        EXPECT_EQ(v, 2.0f);
+}
+
+TEST_P(WideCurvesWorked, ShapesKeepTheirEdgeValues)
+{
+    // Quadratic x^2 from -1 in steps of 0.5.
+    const Shapes::Quadratic square{1.0, 0.0, 0.0};
+    std::vector<float> f(5);
+    std::vector<double> d(5);
+    DRIFT_PICK(MInterpolation_Quadratic_GetIncreasing_Float)(square, f.data(), -1.0, 0.5, 5);
+    DRIFT_PICK(MInterpolation_Quadratic_GetIncreasing_Double)(square, d.data(), -1.0, 0.5, 5);
+    EXPECT_EQ(f, (std::vector<float>{1.0f, 0.25f, 0.0f, 0.25f, 1.0f}));
+    EXPECT_EQ(d, (std::vector<double>{1.0, 0.25, 0.0, 0.25, 1.0}));
+
+    // BezierQuadratic with a negative radicand: the value at t = t0.
+    const Shapes::BezierQuadratic& bezier = Beziers()[0];
+    const double t0 = bezier.tOffset;
+    CheckWorked(bezier, DRIFT_BUILD_TABLE(MInterpolation_BezierQuadratic_GetByIndices_Float),
+                DRIFT_BUILD_TABLE(MInterpolation_BezierQuadratic_GetByIndices_Double), b(),
+                {{-3.0, (bezier.a * t0 + bezier.b) * t0 + bezier.c, 0.0}}, "BezierQuadratic");
+
+    // The pair of fourth-order curves: the second from the split on.
+    const Shapes::DoubleFourthOrder& pair = DoubleFourthOrders()[0];
+    auto value = [](const Shapes::FourthOrder& q, double x)
+    {
+        const double u = x + q.offset;
+        return q.c0 + u * (q.c1 + u * (q.c2 + u * (q.c3 + u * q.c4)));
+    };
+    CheckWorked(pair, DRIFT_BUILD_TABLE(MInterpolation_DoubleFourthOrder_GetByIndices_Float),
+                DRIFT_BUILD_TABLE(MInterpolation_DoubleFourthOrder_GetByIndices_Double), b(),
+                {{0.5, value(pair.second, 0.5), 1e-12}, {0.49999, value(pair.first, 0.49999), 1e-6}},
+                "DoubleFourthOrder");
+
+    // The exponential: exactly base at u = 0 and base + delta at u = 1 and beyond; p = q = 1 is the line.
+    const Shapes::Exponential& e = Exponentials()[0];
+    const Shapes::Exponential& line = Exponentials()[2];
+    CheckWorked(e, DRIFT_BUILD_TABLE(MInterpolation_Exponential_GetByIndices_Float),
+                DRIFT_BUILD_TABLE(MInterpolation_Exponential_GetByIndices_Double), b(),
+                {{-4.0, e.base, 0.0}, {4.0, e.base + e.delta, 0.0}, {12.0, e.base + e.delta, 0.0}}, "Exponential");
+    CheckWorked(line, DRIFT_BUILD_TABLE(MInterpolation_Exponential_GetByIndices_Float),
+                DRIFT_BUILD_TABLE(MInterpolation_Exponential_GetByIndices_Double), b(),
+                {{-2.0, 3.125, 1e-12}, {0.0, 3.25, 1e-12}, {3.0, 3.4375, 1e-12}}, "Exponential line");
+}
+
+// A step below 1e-10 in magnitude (0 included) fills every element with the value at start.
+TEST_P(WideCurvesWorked, TinyStepsFillTheValueAtStart)
+{
+    for (double step : {0.0, 5e-11, -9e-11})
+        for (int n : {1, 3, 8, 13})
+        {
+            std::vector<float> f(n);
+            std::vector<double> d(n);
+            std::vector<float> f1(1);
+            std::vector<double> d1(1);
+            // Exactly one value where the shape has no lane function; the lane sine
+            // and power of the blocks may differ from the library's in the last
+            // elements by their error.
+            auto allEqual = [&](const char* what, float single, double singleDouble, bool exact = false)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    if (exact)
+                    {
+                        EXPECT_EQ(f[i], single) << what << " step " << step << " count " << n;
+                        EXPECT_EQ(d[i], singleDouble) << what << " step " << step << " count " << n;
+                    }
+                    EXPECT_NEAR(f[i], single, 2e-6 * (1.0 + std::fabs(single))) << what << " count " << n;
+                    EXPECT_NEAR(d[i], singleDouble, 1e-12 * (1.0 + std::fabs(singleDouble))) << what << " count " << n;
+                }
+            };
+            const MEnvelopeComputerItemData stairs = Items()[1];
+            DRIFT_PICK(MEnvelope_ItemStairs_GetIncreasing_Float)(stairs, f.data(), 0.3, step, n);
+            DRIFT_PICK(MEnvelope_ItemStairs_GetIncreasing_Double)(stairs, d.data(), 0.3, step, n);
+            MEnvelope_ItemStairs_GetIncreasing_Float_Default(stairs, f1.data(), 0.3, 0.0, 1);
+            MEnvelope_ItemStairs_GetIncreasing_Double_Default(stairs, d1.data(), 0.3, 0.0, 1);
+            allEqual("Stairs", f1[0], d1[0], true);
+            DRIFT_PICK(MEnvelope_ItemSines_GetIncreasing_Float)(stairs, f.data(), 0.3, step, n);
+            DRIFT_PICK(MEnvelope_ItemSines_GetIncreasing_Double)(stairs, d.data(), 0.3, step, n);
+            MEnvelope_ItemSines_GetIncreasing_Float_Default(stairs, f1.data(), 0.3, 0.0, 1);
+            MEnvelope_ItemSines_GetIncreasing_Double_Default(stairs, d1.data(), 0.3, 0.0, 1);
+            allEqual("Sines", f1[0], d1[0]);
+            const Shapes::Exponential& e = Exponentials()[0];
+            DRIFT_PICK(MInterpolation_Exponential_GetIncreasing_Float)(e, f.data(), 0.3, step, n);
+            DRIFT_PICK(MInterpolation_Exponential_GetIncreasing_Double)(e, d.data(), 0.3, step, n);
+            MInterpolation_Exponential_GetIncreasing_Float_Default(e, f1.data(), 0.3, 0.0, 1);
+            MInterpolation_Exponential_GetIncreasing_Double_Default(e, d1.data(), 0.3, 0.0, 1);
+            allEqual("Exponential", f1[0], d1[0]);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, WideCurvesWorked,
+                         testing::Values(WideBuild::Portable, WideBuild::AVX2, WideBuild::AVX512),
+                         [](const testing::TestParamInfo<WideBuild>& info) { return WideBuildName(info.param); });
 } // namespace
 
 // The envelope segment and interpolation shape families take records: this
