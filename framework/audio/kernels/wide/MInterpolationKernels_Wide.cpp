@@ -40,7 +40,7 @@ struct Quadratic
 
 struct BezierQuadratic
 {
-    const Shapes::BezierQuadratic& q;
+    Shapes::BezierQuadratic q;
     template <typename V>
     V Value(V x) const
     {
@@ -52,7 +52,7 @@ struct BezierQuadratic
 
 struct Cubic
 {
-    const Shapes::Cubic& q;
+    Shapes::Cubic q;
     template <typename V>
     V Value(V x) const
     {
@@ -62,7 +62,7 @@ struct Cubic
 
 struct FourthOrder
 {
-    const Shapes::FourthOrder& q;
+    Shapes::FourthOrder q;
     template <typename V>
     V Value(V x) const
     {
@@ -117,7 +117,7 @@ inline V PowerOf(V base, V exponent)
 }
 struct ExponentialDouble
 {
-    const Shapes::Exponential& e;
+    Shapes::Exponential e;
     template <typename V>
     V Value(V x) const
     {

@@ -116,11 +116,13 @@ inline double MWideRampDouble(double start, double step, int index, int)
     return start + static_cast<double>(index) * step;
 }
 
-// The processors of the by-index loops.
+// The processors of the by-index loops. They hold the shape by value: its
+// coefficients stay in registers while the loop stores (a reference to the
+// caller's record would be read again after every store that may alias it).
 template <typename Shape>
 struct MWideShapeProcessor
 {
-    const Shape& shape;
+    Shape shape;
     template <typename V>
     V operator()(V x) const
     {
@@ -131,7 +133,7 @@ struct MWideShapeProcessor
 template <typename Shape>
 struct MWideWideningProcessor
 {
-    const Shape& shape;
+    Shape shape;
     MVec8F operator()(MVec8F x) const { return Narrow(shape.Value(WidenLow(x)), shape.Value(WidenHigh(x))); }
     MVec4F operator()(MVec4F x) const { return Narrow(shape.Value(Widen(x))); }
     float operator()(float x) const { return static_cast<float>(shape.Value(static_cast<double>(x))); }

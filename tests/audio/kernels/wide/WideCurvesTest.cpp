@@ -561,23 +561,3 @@ INSTANTIATE_TEST_SUITE_P(Builds, WideCurvesWorked,
                          testing::Values(WideBuild::Portable, WideBuild::AVX2, WideBuild::AVX512),
                          [](const testing::TestParamInfo<WideBuild>& info) { return WideBuildName(info.param); });
 } // namespace
-
-// The envelope segment and interpolation shape families take records: this
-// suite compares their builds.
-std::vector<WideRule> WideCurveRules()
-{
-    std::vector<WideRule> rules;
-#define DRIFT_CURVE_RULE(name, result, parameters, arguments)                                                          \
-    rules.push_back(                                                                                                   \
-        []                                                                                                             \
-        {                                                                                                              \
-            WideRule rule;                                                                                             \
-            rule.family = #name;                                                                                       \
-            rule.suite = "WideCurves";                                                                                 \
-            return rule;                                                                                               \
-        }());
-    DRIFT_ENVELOPE_KERNELS(DRIFT_CURVE_RULE)
-    DRIFT_INTERPOLATION_KERNELS(DRIFT_CURVE_RULE)
-#undef DRIFT_CURVE_RULE
-    return rules;
-}
