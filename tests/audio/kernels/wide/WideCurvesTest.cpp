@@ -13,6 +13,7 @@
 
 #include "kernels/MEnvelopeKernels.h"
 #include "kernels/MInterpolationKernels.h"
+#include "kernels/wide/WideProbe.h"
 #include "kernels/wide/WideTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -555,6 +556,38 @@ TEST_P(WideCurvesWorked, TinyStepsFillTheValueAtStart)
             MInterpolation_Exponential_GetIncreasing_Double_Default(e, d1.data(), 0.3, 0.0, 1);
             allEqual("Exponential", f1[0], d1[0]);
         }
+}
+
+// The double lane logarithm and exponential of the double exponential
+// curves at their edges, in a 4-lane block.
+TEST(WideCurves, DoubleLaneLogarithmAndExponentialKeepTheirEdges)
+{
+    DRIFT_WIDE_REQUIRE_AVX2();
+    auto lanes = [](WideProbeFunction function, std::vector<double> x)
+    {
+        std::vector<double> y(x.size());
+        WideProbe_LaneDouble_AVX2(y.data(), x.data(), static_cast<int>(x.size()), static_cast<int>(function));
+        return y;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto log = lanes(WideProbeFunction::Log, {1.0, 0.0, -1.0, -0.0, 4e-320, inf, -inf, NAN});
+    EXPECT_TRUE(SameBits(log[0], 0.0));
+    EXPECT_EQ(log[1], -inf);
+    EXPECT_TRUE(std::isnan(log[2]));
+    EXPECT_EQ(log[3], -inf);
+    EXPECT_EQ(log[4], -inf) << "subnormals count as 0";
+    EXPECT_EQ(log[5], inf);
+    EXPECT_TRUE(std::isnan(log[6]));
+    EXPECT_TRUE(std::isnan(log[7]));
+    const auto exp = lanes(WideProbeFunction::Exp, {0.0, 708.39, -708.39, 708.38, 1.0, inf, -inf, NAN});
+    EXPECT_EQ(exp[0], 1.0);
+    EXPECT_EQ(exp[1], inf);
+    EXPECT_TRUE(SameBits(exp[2], 0.0));
+    EXPECT_NEAR(exp[3], std::exp(708.38), 4e-16 * std::exp(708.38));
+    EXPECT_NEAR(exp[4], M_E, 4e-16 * M_E);
+    EXPECT_EQ(exp[5], inf);
+    EXPECT_TRUE(SameBits(exp[6], 0.0));
+    EXPECT_TRUE(std::isnan(exp[7]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, WideCurvesWorked,
