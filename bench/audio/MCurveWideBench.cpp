@@ -117,6 +117,15 @@ const MInterpolation::Exponential exponential = []
     return c;
 }();
 
+// Split in the middle of the positions' range: blocks on both sides and across.
+const MInterpolation::DoubleExponential pair = []
+{
+    MInterpolation::DoubleExponential c{};
+    c.first = exponential, c.second = exponential, c.split = 0.5;
+    c.second.base = 1.75, c.second.delta = -1.0;
+    return c;
+}();
+
 #define DRIFT_CURVE_BENCH(Kind, record, family)                                                                        \
     {                                                                                                                  \
         static void (*const increasingF[2])(const decltype(record)&, float*, double, double, int) = {                  \
@@ -146,6 +155,14 @@ const int registered = []
     DRIFT_CURVE_BENCH(Cubic, cubic, MInterpolation_Cubic)
     DRIFT_CURVE_BENCH(FourthOrder, fourth, MInterpolation_FourthOrder)
     DRIFT_CURVE_BENCH(Exponential, exponential, MInterpolation_Exponential)
+    static void (*const pairF[2])(const MInterpolation::DoubleExponential&, float*, const float*,
+                                  int) = {&MInterpolation_DoubleExponential_GetByIndices_Float_Default,
+                                          &MInterpolation_DoubleExponential_GetByIndices_Float_AVX2};
+    static void (*const pairD[2])(const MInterpolation::DoubleExponential&, double*, const double*,
+                                  int) = {&MInterpolation_DoubleExponential_GetByIndices_Double_Default,
+                                          &MInterpolation_DoubleExponential_GetByIndices_Double_AVX2};
+    ByIndices("WideCurves/DoubleExponential_GetByIndices_Float/1024", pair, pairF);
+    ByIndices("WideCurves/DoubleExponential_GetByIndices_Double/1024", pair, pairD);
     return 0;
 }();
 } // namespace

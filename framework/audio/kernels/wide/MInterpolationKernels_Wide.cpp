@@ -9,8 +9,9 @@
 // powf in the last 0 to 3 elements (within 1e-6 relative of the portable
 // build's powf per element), the double one from the double lane power
 // (MWideMathDouble.h) and pow in the last element; u = 0 still gives the
-// base and u = 1 base + delta exactly. The two-piece exponential keeps its
-// portable build (the library's pow per element).
+// base and u = 1 base + delta exactly. The pair of exponentials computes in
+// double in both families, from the double lane power too (within 1e-12 of
+// the portable build's pow per element).
 
 #include "kernels/MInterpolationKernels.h"
 #include "kernels/wide/MWideBuild.h"
@@ -123,6 +124,29 @@ struct ExponentialDouble
     {
         const V w = PowerOf((x + V(e.offset)) * V(e.scale), V(e.p));
         return V(e.base) + V(e.delta) * (V(1.0) - PowerOf(Max(V(0.0), V(1.0) - w), V(e.q)));
+    }
+};
+
+// The pair of exponentials, in double: a block that lies on one side of the
+// split evaluates only that piece.
+struct TwoExponentials
+{
+    ExponentialDouble first, second;
+    double split;
+    template <typename V>
+    V Value(V x) const
+    {
+        if constexpr (std::is_same_v<V, double>)
+            return x < split ? first.Value(x) : second.Value(x);
+        else
+        {
+            const V below = Less(x, V(split));
+            if (All(below))
+                return first.Value(x);
+            if (!Any(below))
+                return second.Value(x);
+            return Select(below, first.Value(x), second.Value(x));
+        }
     }
 };
 } // namespace
@@ -251,4 +275,15 @@ void DRIFT_WIDE_NAME(MInterpolation_Exponential_GetByIndices_Double)(const Shape
                                                                      const double* x, int n)
 {
     MWideShapeByIndicesDouble(ExponentialDouble{shape}, d, x, n);
+}
+
+void DRIFT_WIDE_NAME(MInterpolation_DoubleExponential_GetByIndices_Float)(const Shapes::DoubleExponential& shape,
+                                                                          float* d, const float* x, int n)
+{
+    MWideShapeByIndicesWidening(TwoExponentials{{shape.first}, {shape.second}, shape.split}, d, x, n);
+}
+void DRIFT_WIDE_NAME(MInterpolation_DoubleExponential_GetByIndices_Double)(const Shapes::DoubleExponential& shape,
+                                                                           double* d, const double* x, int n)
+{
+    MWideShapeByIndicesDouble(TwoExponentials{{shape.first}, {shape.second}, shape.split}, d, x, n);
 }

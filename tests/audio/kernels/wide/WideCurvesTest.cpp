@@ -9,7 +9,8 @@
 // portable build's bits. Sines follow within 2e-6 of the amplitude (float)
 // or 1e-12 (double) where the phase stays within 1e4; the float Exponential
 // within 2e-6 of the rise where its base u is not negative (a negative base
-// is NaN in a lane and powf's value singly).
+// is NaN in a lane and powf's value singly), the double one and the pair of
+// exponentials within 1e-12.
 
 #include "kernels/MEnvelopeKernels.h"
 #include "kernels/MInterpolationKernels.h"
@@ -33,9 +34,10 @@ namespace Shapes = MInterpolation;
 // How closely a family's wide builds follow its portable build.
 enum class Agreement
 {
-    Bits,       // the same bits (NaN matches NaN)
-    Sine,       // the lane sine: within 2e-6 (float) or 1e-12 (double) of the amplitude, phases within 1e4
-    Exponential // the lane power: within 2e-6 of the rise, where u >= 0
+    Bits,        // the same bits (NaN matches NaN)
+    Sine,        // the lane sine: within 2e-6 (float) or 1e-12 (double) of the amplitude, phases within 1e4
+    Exponential, // the lane power: within 2e-6 of the rise (double: 1e-12), where u >= 0
+    Pair         // the pair of exponentials, in double: within 1e-12 of the rise, where u >= 0
 };
 
 // One family: runs build b on positions (by index, x may be d) or a ramp.
@@ -136,6 +138,18 @@ const std::vector<Shapes::Exponential>& Exponentials()
     return q;
 }
 
+const std::vector<Shapes::DoubleExponential>& DoubleExponentials()
+{
+    static const std::vector<Shapes::DoubleExponential> q = []
+    {
+        Shapes::DoubleExponential a{}, b{};
+        a.first = Exponentials()[0], a.second = Exponentials()[1], a.split = 0.5;
+        b.first = Exponentials()[2], b.second = Exponentials()[0], b.split = -1.0;
+        return std::vector<Shapes::DoubleExponential>{a, b};
+    }();
+    return q;
+}
+
 template <typename Record, typename T>
 using IncreasingFn = void (*)(const Record&, T*, double, double, int);
 template <typename Record, typename T>
@@ -196,6 +210,13 @@ bool ExponentialComparable(int r, double x)
     return !((x + e.offset) * e.scale < 0.0);
 }
 
+bool PairComparable(int r, double x)
+{
+    const Shapes::DoubleExponential& pair = DoubleExponentials()[r];
+    const Shapes::Exponential& e = x < pair.split ? pair.first : pair.second;
+    return !((x + e.offset) * e.scale < 0.0);
+}
+
 std::vector<Family> Families()
 {
     std::vector<Family> all;
@@ -241,8 +262,16 @@ std::vector<Family> Families()
     all.push_back(ByIndices<Shapes::DoubleFourthOrder, double>(
         "MInterpolation_DoubleFourthOrder_GetByIndices_Double", DoubleFourthOrders(),
         DRIFT_BUILDS(MInterpolation_DoubleFourthOrder_GetByIndices_Double)));
+    all.push_back(ByIndices<Shapes::DoubleExponential, float>(
+        "MInterpolation_DoubleExponential_GetByIndices_Float", DoubleExponentials(),
+        DRIFT_BUILDS(MInterpolation_DoubleExponential_GetByIndices_Float), Agreement::Pair));
+    all.push_back(ByIndices<Shapes::DoubleExponential, double>(
+        "MInterpolation_DoubleExponential_GetByIndices_Double", DoubleExponentials(),
+        DRIFT_BUILDS(MInterpolation_DoubleExponential_GetByIndices_Double), Agreement::Pair));
     for (Family& f : all)
-        if (f.agreement == Agreement::Sine)
+        if (f.agreement == Agreement::Pair)
+            f.comparable = PairComparable;
+        else if (f.agreement == Agreement::Sine)
             f.comparable = SinesComparable;
         else if (f.agreement == Agreement::Exponential)
             f.comparable = ExponentialComparable;
@@ -271,6 +300,9 @@ bool Agree(const Family& f, int r, double x, double wide, double portable)
     if (f.agreement == Agreement::Sine)
         scale = std::fabs(Items()[r].parameters[2]) * (f.isDouble ? 1e-12 : 2e-6) +
                 std::fabs(portable) * (f.isDouble ? 1e-13 : 1e-7);
+    else if (f.agreement == Agreement::Pair)
+        // Both pieces rise by at most 2; the float family rounds a double result.
+        scale = f.isDouble ? (2.0 + std::fabs(portable)) * 1e-12 : std::fabs(portable) * 1.2e-7 + 1e-12;
     else
         scale = f.isDouble ? (std::fabs(Exponentials()[r].delta) + std::fabs(portable)) * 1e-12
                            : std::fabs(Exponentials()[r].delta) * 2e-6 + std::fabs(portable) * 1e-6;
@@ -361,7 +393,7 @@ TEST(WideCurves, EveryFamilyFollowsItsPortableBuild)
                     }
                 }
     }
-    EXPECT_EQ(wideFamilies, 46) << "the envelope families and the interpolation families but the two-piece exponential";
+    EXPECT_EQ(wideFamilies, 48) << "the envelope and interpolation families";
 }
 
 // The worked values of the shapes, in every build: each position once in an
@@ -500,6 +532,19 @@ TEST_P(WideCurvesWorked, ShapesKeepTheirEdgeValues)
                 DRIFT_BUILD_TABLE(MInterpolation_DoubleFourthOrder_GetByIndices_Double), b(),
                 {{0.5, value(pair.second, 0.5), 1e-12}, {0.49999, value(pair.first, 0.49999), 1e-6}},
                 "DoubleFourthOrder");
+
+    // The pair of exponentials: the second from the split on.
+    auto exponential = [](const Shapes::Exponential& c, double x)
+    {
+        const double w = std::pow((x + c.offset) * c.scale, c.p);
+        return c.base + c.delta * (1.0 - std::pow(std::max(0.0, 1.0 - w), c.q));
+    };
+    const Shapes::DoubleExponential& exponentials = DoubleExponentials()[0];
+    CheckWorked(exponentials, DRIFT_BUILD_TABLE(MInterpolation_DoubleExponential_GetByIndices_Float),
+                DRIFT_BUILD_TABLE(MInterpolation_DoubleExponential_GetByIndices_Double), b(),
+                {{0.5, exponential(exponentials.second, 0.5), 1e-12},
+                 {0.49999, exponential(exponentials.first, 0.49999), 1e-12}},
+                "DoubleExponential");
 
     // The exponential: exactly base at u = 0 and base + delta at u = 1 and beyond; p = q = 1 is the line.
     const Shapes::Exponential& e = Exponentials()[0];
