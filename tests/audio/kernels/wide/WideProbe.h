@@ -33,7 +33,7 @@ enum class WideProbeFunction : int
 #define DRIFT_WIDE_PROBE_KERNELS(X)                                                                                    \
     /* out[i] = function(in[i]) (a WideProbeFunction) */                                                              \
     X(WideProbe_LaneFloat, void, (float* out, const float* in, int count, int function), (out, in, count, function)) \
-    /* out[i] = function(in[i]), Sin or Cos */                                                                        \
+    /* out[i] = function(in[i]), Exp, Log, Sin or Cos */                                                                        \
     X(WideProbe_LaneDouble, void, (double* out, const double* in, int count, int function),                          \
       (out, in, count, function))                                                                                      \
     X(WideProbe_PowFloat, void, (float* out, const float* base, const float* exponent, int count),                   \

@@ -52,7 +52,20 @@ void WideProbe_LaneFloat_Default(float* out, const float* in, int count, int fun
 void WideProbe_LaneDouble_Default(double* out, const double* in, int count, int function)
 {
     for (int i = 0; i < count; ++i)
-        out[i] = static_cast<WideProbeFunction>(function) == WideProbeFunction::Cos ? std::cos(in[i]) : std::sin(in[i]);
+        switch (static_cast<WideProbeFunction>(function))
+        {
+        case WideProbeFunction::Exp:
+            out[i] = std::exp(in[i]);
+            break;
+        case WideProbeFunction::Log:
+            out[i] = std::log(in[i]);
+            break;
+        case WideProbeFunction::Cos:
+            out[i] = std::cos(in[i]);
+            break;
+        default:
+            out[i] = std::sin(in[i]);
+        }
 }
 
 void WideProbe_PowFloat_Default(float* out, const float* base, const float* exponent, int count)

@@ -180,6 +180,8 @@ std::vector<WideRule> WideModulationRules();
 // Those of the double array, stretch, slope and convolution families (WideStretchRules.cpp).
 std::vector<WideRule> WideStretchRules();
 std::vector<WideRule> WideDoubleRules();
+// Those of the envelope segment and interpolation shape families (WideCurvesTest.cpp: suite WideCurves).
+std::vector<WideRule> WideCurveRules();
 
 // The rules of the filter runner families (WideRules.cpp), apart from the
 // others: all but the one-pole runner name their own suite.

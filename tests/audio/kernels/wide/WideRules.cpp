@@ -91,8 +91,8 @@ const std::vector<WideRule>& WideRules()
             saturation.suite = "WideSaturation";
             all.push_back(saturation);
         }
-        for (std::vector<WideRule> group :
-             {WideArrayRules(), WideStereoRules(), WideModulationRules(), WideDoubleRules(), WideStretchRules()})
+        for (std::vector<WideRule> group : {WideArrayRules(), WideStereoRules(), WideModulationRules(),
+                                            WideDoubleRules(), WideStretchRules(), WideCurveRules()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();

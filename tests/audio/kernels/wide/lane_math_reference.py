@@ -6,7 +6,7 @@ AVX2 build by wide_lane_math_tool (all in 8-lane blocks).
 Bounds: exp and log within 4 ulp of the float result; sine and cosine
 within 2e-6 for |x| <= 1e4; tanh and atan within 1e-6; pow within
 1e-6 * (1 + |y ln x|) relative; the double sine and cosine within 2e-15 for
-|x| <= 1e4.
+|x| <= 1e4; the double exponential and logarithm within 2 ulp (10^6 points).
 
 Exits 77 (reported as skipped) when the processor lacks AVX2 and FMA."""
 
@@ -79,6 +79,18 @@ def main():
     scaled = np.abs(y.astype(np.float64) - reference) / (reference * (1.0 + np.abs(k * np.log(b))))
     worst = int(np.argmax(scaled))
     report("pow", float(scaled[worst]) / 1e-6, 1.0, (float(base[worst]), float(exponent[worst])))
+
+    # The double exponential and logarithm of the double exponential curves,
+    # within 2 ulp of float64, on 10^6 points each.
+    for name, points, function in (
+        ("expd", rng.uniform(-708.0, 708.0, n // 10), np.exp),
+        ("logd", 10.0 ** rng.uniform(-300.0, 300.0, n // 10), np.log),
+    ):
+        y = run(args.tool, name, points)
+        reference = function(points)
+        error = np.abs(y - reference) / np.spacing(np.abs(reference))
+        worst = int(np.argmax(error))
+        report(name, float(error[worst]), 2.0, float(points[worst]))
 
     for name, function in (("sind", np.sin), ("cosd", np.cos)):
         x = rng.uniform(-1e4, 1e4, n)

@@ -1,10 +1,10 @@
 // Runs a lane function of the AVX2 build over the values of a file and
 // writes the results to another, as raw native-endian floats (doubles for
-// sind and cosd); for pow the input is the bases, then as many exponents.
+// expd, logd, sind and cosd); for pow the input is the bases, then as many exponents.
 // The numpy reference check (lane_math_reference.py) drives it. Exits with
 // 77 on a processor below AVX2 and FMA, which the check reports as skipped.
 //
-//   wide_lane_math_tool exp|log|sin|cos|tanh|atan|pow|sind|cosd in out
+//   wide_lane_math_tool exp|log|sin|cos|tanh|atan|pow|expd|logd|sind|cosd in out
 
 #include "kernels/wide/WideProbe.h"
 
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
 {
     if (argc != 4)
     {
-        std::fprintf(stderr, "usage: wide_lane_math_tool exp|log|sin|cos|tanh|atan|pow|sind|cosd in out\n");
+        std::fprintf(stderr, "usage: wide_lane_math_tool exp|log|sin|cos|tanh|atan|pow|expd|logd|sind|cosd in out\n");
         return 2;
     }
     inputPath = argv[2];
@@ -78,11 +78,16 @@ int main(int argc, char** argv)
         WideProbe_PowFloat_AVX2(results.data(), values.data(), values.data() + n, static_cast<int>(n));
         return WriteAll(results) ? 0 : 1;
     }
-    if (std::strcmp(name, "sind") == 0 || std::strcmp(name, "cosd") == 0)
+    const char* doubleNames[] = {"expd", "logd", "sind", "cosd"};
+    for (int f = 0; f < 4; ++f)
     {
+        if (std::strcmp(name, doubleNames[f]) != 0)
+            continue;
         std::vector<double> values = ReadAll<double>();
         std::vector<double> results(values.size());
-        const auto function = name[0] == 'c' ? WideProbeFunction::Cos : WideProbeFunction::Sin;
+        const WideProbeFunction functions[] = {WideProbeFunction::Exp, WideProbeFunction::Log, WideProbeFunction::Sin,
+                                               WideProbeFunction::Cos};
+        const auto function = functions[f];
         WideProbe_LaneDouble_AVX2(results.data(), values.data(), static_cast<int>(values.size()),
                                   static_cast<int>(function));
         return WriteAll(results) ? 0 : 1;

@@ -6,6 +6,7 @@
 
 #include "kernels/wide/MWideDrivers.h"
 #include "kernels/wide/MWideMath.h"
+#include "kernels/wide/MWideMathDouble.h"
 
 namespace DRIFT_WIDE_NAMESPACE
 {
@@ -39,12 +40,36 @@ struct LaneFloatProcessor
 
 struct LaneDoubleProcessor
 {
-    bool cosine;
+    WideProbeFunction function;
 
     template <typename V>
     V operator()(V x) const
     {
-        return cosine ? Cos(x) : Sin(x);
+        switch (function)
+        {
+        case WideProbeFunction::Exp:
+            return ExpDouble(x);
+        case WideProbeFunction::Log:
+            return LogDouble(x);
+        case WideProbeFunction::Cos:
+            return Cos(x);
+        default:
+            return Sin(x);
+        }
+    }
+    double operator()(double x) const
+    {
+        switch (function)
+        {
+        case WideProbeFunction::Exp:
+            return ::exp(x);
+        case WideProbeFunction::Log:
+            return ::log(x);
+        case WideProbeFunction::Cos:
+            return Cos(x);
+        default:
+            return Sin(x);
+        }
     }
 };
 
@@ -141,7 +166,7 @@ void DRIFT_WIDE_NAME(WideProbe_LaneFloat)(float* out, const float* in, int count
 
 void DRIFT_WIDE_NAME(WideProbe_LaneDouble)(double* out, const double* in, int count, int function)
 {
-    LaneDoubleProcessor processor{static_cast<WideProbeFunction>(function) == WideProbeFunction::Cos};
+    LaneDoubleProcessor processor{static_cast<WideProbeFunction>(function)};
     MVectorize1to1<double, 16>(processor, out, in, count);
 }
 
