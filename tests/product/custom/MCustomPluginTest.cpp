@@ -153,7 +153,7 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
               "Bypass=1 #Mode=Ducking #Range=30 #SideChain=1 #EnableAmp=0 #EnableConvolution=0 #EnableComp=0");
     EXPECT_EQ(settingsOf(plugins, 7), "#Volume1=0.25 #Volume2=0.25");
     EXPECT_EQ(settingsOf(plugins, 9),
-              "#ceiling=-0.3 #character=Clean #shapemode=Logarithmic AttackMode=Fast ReleaseMode=Slow");
+              "#gain=0.3 #ceiling=-0.3 #character=Clean #shapemode=Logarithmic AttackMode=Fast ReleaseMode=Slow");
     // The reverbs' own content (algorithm, seeds, modulation, the ringing
     // early reflections) aside.
     auto reverbOf = [](MXmlItem& list, int index)
@@ -711,6 +711,8 @@ TEST_F(CustomPluginTest, EveryModuleSettingOfThePatchReadsBackAsIntended)
         {false, 0, 13, "Input 2 - Volume", nullptr, 0.25},
         {false, 0, 4, "Input 1 - Volume", nullptr, 1.0},
         {false, 0, 4, "Input 2 - Volume", nullptr, 1.0},
+        // The input gain makes up for the ceiling's scaling: unity below it.
+        {false, 0, 15, "Input gain", nullptr, 0.3},
         {false, 0, 15, "Ceiling", nullptr, -0.3},
         {false, 0, 15, "Advanced - Character", "Clean", 0.0},
         {false, 0, 15, "Advanced - Mode", "Logarithmic", 0.0},
@@ -767,8 +769,10 @@ TEST_F(CustomPluginTest, EveryLinkOfThePatchTargetsTheParameterItsModulePublishe
         {19, 1, true, 1, 13, "High-pass"},
         {20, 0, true, 1, 13, "EQ 5 - Gain 5"},
         {20, 1, true, 1, 13, "EQ 5 - Enable 5"},
-        {20, 2, true, 1, 13, "EQ 6 - Gain 6"},
-        {20, 3, true, 1, 13, "EQ 6 - Enable 6"},
+        {20, 2, true, 1, 13, "EQ 5 - Frequency 5"},
+        {20, 3, true, 1, 13, "EQ 6 - Gain 6"},
+        {20, 4, true, 1, 13, "EQ 6 - Enable 6"},
+        {20, 5, true, 1, 13, "EQ 6 - Frequency 6"},
         {21, 0, true, 0, 0, "Early reflections 4 - Volume"},
         {22, 0, true, 2, 9, "Bypass"},
         {22, 1, true, 2, 9, "Globals - Dry/Wet"},
