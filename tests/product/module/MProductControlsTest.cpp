@@ -2,14 +2,17 @@
 // bundle, as a host loads it (48 kHz, blocks of 128): each control does what
 // its name says, checked against closed forms on signals the test makes
 // (the input itself delayed by the reported latency, gains in decibels, the
-// limiter's ceiling), and bypassing a module through its control leaves the
-// reported latency as it was. Renders stay short (half a second or less).
+// limiter's ceiling, band energies of windowed spectra, energy centroids),
+// bypassing a module through its control leaves the reported latency as it
+// was, and every published control but the randomizer triggers changes the
+// output when moved. Renders stay short (1.3 s at most).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +25,8 @@ namespace
 constexpr double Rate = 48000.0;
 constexpr int Block = 128;
 // The published controls by position.
-constexpr int Wet = 0, LinkDW = 1, Dry = 2, In = 3, LinkIO = 4, Out = 5, Focus = 23, Duck = 24, Limiter = 25;
+constexpr int Wet = 0, LinkDW = 1, Dry = 2, In = 3, LinkIO = 4, Out = 5, ParSer = 16, Filter = 19, Tilt = 20,
+              Focus = 23, Duck = 24, Limiter = 25;
 
 using Stereo = std::array<std::vector<float>, 2>;
 
@@ -55,6 +59,7 @@ public:
         return opened;
     }
     void Set(int id, double value) { session.SetParameter(static_cast<Steinberg::Vst::ParamID>(id), value); }
+    double Get(int id) { return session.GetParameter(static_cast<Steinberg::Vst::ParamID>(id)); }
     int Latency() { return session.GetLatencySamples(); }
     Stereo Play(Stereo const& in)
     {
@@ -109,6 +114,111 @@ void DryAlone(Product& p)
     p.Set(LinkDW, 0.0);
     p.Set(Wet, 0.0);
     p.Set(Dry, 1.0);
+}
+
+// Only the wet path: no dry, wet at unity, the coupling off.
+void WetAlone(Product& p)
+{
+    p.Set(LinkDW, 0.0);
+    p.Set(Dry, 0.0);
+    p.Set(Wet, 1.0);
+}
+
+// Pink noise (the three-pole approximation of the 1/f slope), peak about
+// the given level.
+Stereo PinkNoise(double seconds, double peakDb, std::uint32_t seed)
+{
+    Stereo x = Noise(seconds, 0.0, seed);
+    float const scale = static_cast<float>(std::pow(10.0, peakDb / 20.0)) * 0.25f;
+    for (auto& channel : x)
+    {
+        double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+        for (float& v : channel)
+        {
+            double const w = v;
+            b0 = 0.99765 * b0 + w * 0.0990460;
+            b1 = 0.96300 * b1 + w * 0.2965164;
+            b2 = 0.57000 * b2 + w * 1.0526913;
+            v = scale * static_cast<float>(b0 + b1 + b2 + w * 0.1848);
+        }
+    }
+    return x;
+}
+
+void FFT(std::vector<std::complex<double>>& a)
+{
+    std::size_t const n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i)
+    {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1)
+    {
+        std::complex<double> const w = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
+        for (std::size_t i = 0; i < n; i += len)
+        {
+            std::complex<double> u = 1.0;
+            for (std::size_t k = 0; k < len / 2; ++k)
+            {
+                std::complex<double> const t = a[i + k + len / 2] * u;
+                a[i + k + len / 2] = a[i + k] - t;
+                a[i + k] += t;
+                u *= w;
+            }
+        }
+    }
+}
+
+// The energy between two frequencies of a span of the output: Hann frames
+// of 4096 samples, half overlapping, both channels.
+double BandEnergy(Stereo const& x, std::size_t from, std::size_t to, double lowHz, double highHz)
+{
+    constexpr std::size_t N = 4096;
+    double e = 0.0;
+    for (auto const& channel : x)
+        for (std::size_t at = from; at + N <= to && at + N <= channel.size(); at += N / 2)
+        {
+            std::vector<std::complex<double>> a(N);
+            for (std::size_t i = 0; i < N; ++i)
+                a[i] = channel[at + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / N));
+            FFT(a);
+            for (std::size_t k = 1; k < N / 2; ++k)
+            {
+                double const f = static_cast<double>(k) * Rate / N;
+                if (f >= lowHz && f < highHz)
+                    e += std::norm(a[k]);
+            }
+        }
+    return e;
+}
+
+// An impulse at the start, silence after it.
+Stereo Impulse(double seconds)
+{
+    Stereo x = Noise(seconds, -300.0, 9u);
+    for (auto& channel : x)
+    {
+        std::fill(channel.begin(), channel.end(), 0.0f);
+        channel[0] = 1.0f;
+    }
+    return x;
+}
+
+Stereo PlayWith(std::vector<std::pair<int, double>> const& values, bool wetAlone, Stereo const& in)
+{
+    Product p;
+    if (!p.Open())
+        return {};
+    if (wetAlone)
+        WetAlone(p);
+    for (auto const& [id, value] : values)
+        p.Set(id, value);
+    return p.Play(in);
 }
 
 class ProductControls : public HostTest
@@ -256,3 +366,139 @@ TEST_F(ProductControls, BypassingThroughFocusDuckAndLimiterKeepsTheLatency)
         EXPECT_EQ(p.Latency(), latency) << m.name;
     }
 }
+
+// Duck against the dry signal: during the bursts the wet signal drops by 10
+// dB and more, late in the gaps it comes back to within 3 dB.
+TEST_F(ProductControls, DuckLowersTheWetSignalDuringTheDrySignalOnly)
+{
+    Stereo in = Noise(1.3, -6.0, 6u);
+    for (auto& channel : in)
+        for (std::size_t i = 0; i < channel.size(); ++i)
+            if (i % static_cast<std::size_t>(Rate) >= static_cast<std::size_t>(0.3 * Rate))
+                channel[i] = 0.0f;
+    Stereo const open = PlayWith({{Duck, 0.0}}, true, in);
+    Stereo const ducked = PlayWith({{Duck, 1.0}}, true, in);
+    auto at = [](double seconds)
+    {
+        return static_cast<std::size_t>(seconds * Rate) + 2048;
+    };
+    for (double burst : {0.1, 1.1})
+        EXPECT_LE(Db(Energy(ducked, at(burst), at(burst + 0.2)) / Energy(open, at(burst), at(burst + 0.2))), -10.0)
+            << burst;
+    EXPECT_NEAR(Db(Energy(ducked, at(0.7), at(1.0)) / Energy(open, at(0.7), at(1.0))), 0.0, 3.0);
+}
+
+// Filter: one end takes 12 dB and more off the wet signal above 5 kHz, the
+// other below 150 Hz, against the middle.
+TEST_F(ProductControls, FilterCutsTheHighsAtOneEndAndTheLowsAtTheOther)
+{
+    Stereo const in = PinkNoise(0.6, -6.0, 7u);
+    std::size_t const from = static_cast<std::size_t>(0.15 * Rate), to = in[0].size();
+    Stereo const middle = PlayWith({{Filter, 0.5}}, true, in);
+    Stereo const low = PlayWith({{Filter, 0.0}}, true, in);
+    Stereo const high = PlayWith({{Filter, 1.0}}, true, in);
+    EXPECT_LE(Db(BandEnergy(low, from, to, 5000.0, 24000.0) / BandEnergy(middle, from, to, 5000.0, 24000.0)), -12.0);
+    EXPECT_LE(Db(BandEnergy(high, from, to, 20.0, 150.0) / BandEnergy(middle, from, to, 20.0, 150.0)), -12.0);
+}
+
+// Tilt +100 % against -100 %: the highs (4-12 kHz) gain 6 dB and more on the
+// lows (100-400 Hz).
+TEST_F(ProductControls, TiltMovesTheHighsAgainstTheLows)
+{
+    Stereo const in = PinkNoise(0.6, -6.0, 8u);
+    std::size_t const from = static_cast<std::size_t>(0.15 * Rate), to = in[0].size();
+    auto tiltOf = [&](Stereo const& x)
+    {
+        return Db(BandEnergy(x, from, to, 4000.0, 12000.0) / BandEnergy(x, from, to, 100.0, 400.0));
+    };
+    double const up = tiltOf(PlayWith({{Tilt, 1.0}}, true, in));
+    double const down = tiltOf(PlayWith({{Tilt, 0.0}}, true, in));
+    EXPECT_GE(up - down, 6.0);
+}
+
+// Focus at its top against 0, on a tone with clicks: the wet signals differ
+// by an energy no more than 20 dB below the signal's.
+TEST_F(ProductControls, FocusChangesTheWetSignal)
+{
+    Stereo in = Noise(0.4, -300.0, 10u);
+    for (auto& channel : in)
+        for (std::size_t i = 0; i < channel.size(); ++i)
+            channel[i] = 0.25f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * static_cast<double>(i) / Rate)) +
+                         (i % 4800 == 0 ? 0.5f : 0.0f);
+    Stereo const off = PlayWith({{Focus, 0.0}}, true, in);
+    Stereo const on = PlayWith({{Focus, 1.0}}, true, in);
+    Stereo difference = on;
+    for (int c = 0; c < 2; ++c)
+        for (std::size_t i = 0; i < on[c].size(); ++i)
+            difference[c][i] -= off[c][i];
+    std::size_t const from = 2048, to = in[0].size();
+    EXPECT_GE(Db(Energy(difference, from, to) / Energy(off, from, to)), -20.0);
+}
+
+// Par/Ser between 0 and 1 moves the energy centroid of the first second by
+// 20 ms and more.
+TEST_F(ProductControls, ParSerMovesTheEnergyCentroid)
+{
+    Stereo const in = Impulse(1.1);
+    std::size_t const start = 2048, end = start + static_cast<std::size_t>(Rate);
+    auto centroidOf = [&](Stereo const& x)
+    {
+        double weighted = 0.0, total = 0.0;
+        for (auto const& channel : x)
+            for (std::size_t i = start; i < end; ++i)
+            {
+                double const e = double(channel[i]) * channel[i];
+                weighted += e * static_cast<double>(i - start) / Rate;
+                total += e;
+            }
+        return weighted / total;
+    };
+    double const a = centroidOf(PlayWith({{ParSer, 0.0}}, true, in));
+    double const b = centroidOf(PlayWith({{ParSer, 1.0}}, true, in));
+    EXPECT_GE(std::fabs(a - b), 0.020) << a << " " << b;
+}
+
+// Every published control but the three randomizer triggers changes the
+// output when moved from its default (a difference energy above -60 dB
+// of the output's). The couplings are moved with their leader, which alone
+// shows what they do; the limiter is switched off on a signal it limits.
+class EveryPublishedControl : public HostTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EveryPublishedControl, ChangesTheOutputWhenMovedFromItsDefault)
+{
+    int const id = GetParam();
+    std::vector<std::pair<int, double>> base;
+    if (id == LinkDW)
+        base = {{Wet, 0.8}};
+    if (id == LinkIO)
+        base = {{In, 0.7}};
+    if (id == Limiter)
+        base = {{LinkDW, 0.0}, {Wet, 0.0}, {Dry, 1.0}, {In, GainRatio(18.0)}};
+    Stereo in = Noise(0.5, -6.0, 11u);
+    for (auto& channel : in)
+        for (std::size_t i = static_cast<std::size_t>(0.2 * Rate); i < channel.size(); ++i)
+            channel[i] = i == static_cast<std::size_t>(0.3 * Rate) ? 1.0f : 0.0f;
+    double value = 0.0;
+    {
+        Product p;
+        ASSERT_TRUE(p.Open());
+        value = p.Get(id) < 0.5 ? 1.0 : 0.0;
+    }
+    std::vector<std::pair<int, double>> moved = base;
+    moved.insert(moved.begin(), {id, value});
+    Stereo const a = PlayWith(base, false, in);
+    Stereo const b = PlayWith(moved, false, in);
+    Stereo difference = a;
+    for (int c = 0; c < 2; ++c)
+        for (std::size_t i = 0; i < a[c].size(); ++i)
+            difference[c][i] -= b[c][i];
+    EXPECT_GT(Db(Energy(difference, 0, a[0].size()) / Energy(a, 0, a[0].size())), -60.0) << "to " << value;
+}
+
+INSTANTIATE_TEST_SUITE_P(ProductControls, EveryPublishedControl,
+                         ::testing::Values(0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                           24, 25),
+                         [](::testing::TestParamInfo<int> const& info)
+                         { return "Control" + std::to_string(info.param); });
