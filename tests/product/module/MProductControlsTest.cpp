@@ -174,27 +174,42 @@ void FFT(std::vector<std::complex<double>>& a)
     }
 }
 
-// The energy between two frequencies of a span of the output: Hann frames
-// of 4096 samples, half overlapping, both channels.
+// The power per frequency bin of a span of a signal: Hann frames of 4096
+// samples, half overlapping, summed over both channels.
+constexpr std::size_t FrameLength = 4096;
+
+std::vector<double> PowerSpectrum(Stereo const& x, std::size_t from, std::size_t to)
+{
+    std::vector<double> power(FrameLength / 2, 0.0);
+    for (auto const& channel : x)
+        for (std::size_t at = from; at + FrameLength <= to && at + FrameLength <= channel.size(); at += FrameLength / 2)
+        {
+            std::vector<std::complex<double>> a(FrameLength);
+            for (std::size_t i = 0; i < FrameLength; ++i)
+                a[i] = channel[at + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / FrameLength));
+            FFT(a);
+            for (std::size_t k = 1; k < FrameLength / 2; ++k)
+                power[k] += std::norm(a[k]);
+        }
+    return power;
+}
+
+double BandEnergy(std::vector<double> const& power, double lowHz, double highHz)
+{
+    double e = 0.0;
+    for (std::size_t k = 1; k < power.size(); ++k)
+    {
+        double const f = static_cast<double>(k) * Rate / FrameLength;
+        if (f >= lowHz && f < highHz)
+            e += power[k];
+    }
+    return e;
+}
+
+// The energy between two frequencies of a span of a signal.
 double BandEnergy(Stereo const& x, std::size_t from, std::size_t to, double lowHz, double highHz)
 {
-    constexpr std::size_t N = 4096;
-    double e = 0.0;
-    for (auto const& channel : x)
-        for (std::size_t at = from; at + N <= to && at + N <= channel.size(); at += N / 2)
-        {
-            std::vector<std::complex<double>> a(N);
-            for (std::size_t i = 0; i < N; ++i)
-                a[i] = channel[at + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / N));
-            FFT(a);
-            for (std::size_t k = 1; k < N / 2; ++k)
-            {
-                double const f = static_cast<double>(k) * Rate / N;
-                if (f >= lowHz && f < highHz)
-                    e += std::norm(a[k]);
-            }
-        }
-    return e;
+    return BandEnergy(PowerSpectrum(x, from, to), lowHz, highHz);
 }
 
 // An impulse at the start, silence after it.
@@ -278,6 +293,21 @@ TEST_F(ProductControls, DryAlonePlaysTheInputDelayedByTheReportedLatency)
     // 0.1 dB is a ratio of 1.0116: an error 40 dB down keeps every band
     // within it.
     EXPECT_LT(Db(error / signal), -40.0);
+    // Every third-octave band from 50 Hz to 16 kHz within 0.1 dB of the
+    // input's, on the input aligned by the latency.
+    Stereo delayed = in;
+    for (int c = 0; c < 2; ++c)
+    {
+        std::fill(delayed[c].begin(), delayed[c].end(), 0.0f);
+        std::copy_n(in[c].begin(), in[c].size() - static_cast<std::size_t>(latency), delayed[c].begin() + latency);
+    }
+    std::vector<double> const played = PowerSpectrum(out, from, out[0].size());
+    std::vector<double> const given = PowerSpectrum(delayed, from, delayed[0].size());
+    for (double centre = 50.0; centre <= 16001.0; centre *= std::pow(2.0, 1.0 / 3.0))
+    {
+        double const low = centre * std::pow(2.0, -1.0 / 6.0), high = centre * std::pow(2.0, 1.0 / 6.0);
+        EXPECT_NEAR(Db(BandEnergy(played, low, high) / BandEnergy(given, low, high)), 0.0, 0.1) << centre << " Hz";
+    }
 }
 
 TEST_F(ProductControls, InAndOutMoveTheDryPathBySixDecibelsAndLinkIOCancelsIn)
