@@ -15,9 +15,19 @@
 // bound it near 0.5; above 1 / 1.2 the loop did not vectorise), the
 // panorama and stereo-control families <= 1 / 1.5, and out of cache both
 // builds' memcpy ratios >= 0.8.
+//
+// Goals of the double array, stretch, slope and convolution families (the
+// last two and the stretch also under WideDirect/, with the arguments the
+// harness rules cannot give): the double maps at 1024 <= 1 / 1.5; the
+// direct convolution of 1024 outputs with 16, 64 and 256 taps <= 1 / 1.8;
+// the stretch of 1024 outputs <= 1 / 1.5 at step 1 (contiguous loads) and
+// <= 1 / 1.2 at step 0.73 (one load per lane); the slope at 4096 bins
+// <= 1 / 4 (the portable build calls the C library per bin).
 
 #include "AudioBenchSupport.h"
 
+#include "kernels/MArrayStretchKernels.h"
+#include "kernels/MConvolutionDirect.h"
 #include "kernels/MKernelDispatch.h"
 #include "kernels/wide/WideRegistry.h"
 
@@ -27,6 +37,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MKernelWideBenchFile
+{
 
 namespace
 {
@@ -71,6 +85,76 @@ void Run(benchmark::State& state, const WideFamily* family, int count)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// A family called by its builds' names: the _AVX2 build timed, the ratios
+// against the other two measured in the same run.
+template <typename Call>
+void RunDirect(benchmark::State& state, int count, const Call& call)
+{
+    const std::string unavailable = WideBuildUnavailable(WideBuild::AVX2);
+    if (!unavailable.empty())
+    {
+        state.SkipWithError(unavailable.c_str());
+        return;
+    }
+    for (auto _ : state)
+    {
+        call(WideBuild::AVX2);
+        benchmark::ClobberMemory();
+    }
+    const double avx2 = AudioBench::BestSeconds([&] { call(WideBuild::AVX2); }, 100);
+    const double portable = AudioBench::BestSeconds([&] { call(WideBuild::Portable); }, 100);
+    const double avx512 = AudioBench::BestSeconds([&] { call(WideBuild::AVX512); }, 100);
+    state.counters["AVX2_per_Default"] = avx2 / portable;
+    state.counters["AVX512_per_AVX2"] = avx512 / avx2;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+template <typename Function>
+Function Build(WideBuild build, Function portable, Function avx2, Function avx512)
+{
+    return build == WideBuild::Portable ? portable : build == WideBuild::AVX2 ? avx2 : avx512;
+}
+
+void RegisterDirect()
+{
+    constexpr int outputs = 1024;
+    static std::vector<float> input(outputs + 256), output(outputs), kernel(256);
+    static std::vector<float> source(outputs + 8);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = static_cast<float>((i * 7919) % 1000) * 0.001f - 0.5f;
+    for (std::size_t i = 0; i < kernel.size(); ++i)
+        kernel[i] = 0.9f / static_cast<float>(i + 1);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<float>((i * 104729) % 1000) * 0.001f - 0.5f;
+    for (const int taps : {16, 64, 256})
+        benchmark::RegisterBenchmark(
+            ("WideDirect/MConvolutionDirect/" + std::to_string(taps) + "taps/" + std::to_string(outputs)).c_str(),
+            [taps](benchmark::State& state)
+            {
+                RunDirect(state, outputs,
+                          [taps](WideBuild build)
+                          {
+                              Build(build, &MConvolutionDirect_Default, &MConvolutionDirect_AVX2,
+                                    &MConvolutionDirect_AVX512)(input.data() + 256, output.data(), outputs,
+                                                                kernel.data(), taps);
+                          });
+            });
+    // Step 1 takes the contiguous loads; 0.73 one load per lane.
+    for (const double step : {1.0, 0.73})
+        benchmark::RegisterBenchmark(
+            ("WideDirect/MArrayStretch_CubicFast/step" + std::to_string(step) + "/" + std::to_string(outputs)).c_str(),
+            [step](benchmark::State& state)
+            {
+                RunDirect(state, outputs,
+                          [step](WideBuild build)
+                          {
+                              Build(build, &MArrayStretch_CubicFast_Default, &MArrayStretch_CubicFast_AVX2,
+                                    &MArrayStretch_CubicFast_AVX512)(output.data(), outputs, source.data() + 1,
+                                                                     outputs + 4, 1.0, step);
+                          });
+            });
+}
+
 // Out of cache: element-wise arithmetic, a mix of two arrays by a third,
 // the panorama, the stereo width and a modulation blend.
 constexpr const char* outOfCache[] = {"MArray_MultiplyAdd_Float", "MArray_DryWet_Float", "MArray_Panorama_Float",
@@ -79,6 +163,7 @@ constexpr const char* outOfCache[] = {"MArray_MultiplyAdd_Float", "MArray_DryWet
 const bool registered = []
 {
     benchmark::AddCustomContext("kernel builds", MKernelBuildName());
+    RegisterDirect();
     for (const WideFamily& family : WideFamilies())
     {
         if (!family.builds[1] || family.rule == nullptr || !family.invocable)
@@ -99,3 +184,5 @@ const bool registered = []
     return true;
 }();
 } // namespace
+
+} // namespace MKernelWideBenchFile

@@ -10,6 +10,13 @@
 // whole reverb module's block processing (ModuleDefaults, ModuleLarge), with
 // every stage between the generators and the output, against the same
 // reference.
+//
+// LateRebuildSwap: a change of Length (Complexity 8 and 32, 48 kHz, block 128)
+// handed to the worker, which builds the new network, and the block that
+// may swap it in (offline, so the block waits for it; "built_per_swap"
+// says how many changes made a network), against a plain set-up of the
+// engine for the same values on the calling thread ("vs_setup"); the
+// swap's time includes the hand-offs to and from the worker.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +28,10 @@
 #include "reverb/early/MEarlyTapRenderer.h"
 #include "reverb/late/MLateReverbEngine.h"
 #include "reverb_network/MRSNetworkDriver.h"
+
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MLateReverbBenchFile
+{
 
 namespace
 {
@@ -228,6 +239,44 @@ void ModuleLarge(benchmark::State& state)
     Module(state, 32, 4, 64);
 }
 
+void LateRebuildSwap(benchmark::State& state)
+{
+    double const rate = 48000.0;
+    int const block = 128;
+    MLateGeneratorValues v;
+    v.enabled = true;
+    v.complexity = static_cast<int>(state.range(0));
+    MLateReverbEngine engine;
+    engine.Setup(rate, Channels, v);
+    engine.SetSynchronous(true);
+    Signal s(block);
+    int turn = 0;
+    auto next = [&]
+    {
+        // A new length every time: never the running network's.
+        v.length = 2.0 + 0.001 * (++turn % 1000);
+        return v;
+    };
+    auto swap = [&]
+    {
+        s.Refresh();
+        engine.Change(next());
+        engine.Process(s.pointers, s.pointers, block, Channels);
+        engine.WaitForWorker();
+    };
+    for (auto _ : state)
+    {
+        swap();
+        benchmark::DoNotOptimize(s.left[0]);
+    }
+    int const builds = engine.GetBuildCount();
+    double const swapped = SecondsPerBlock(swap, 10);
+    state.counters["built_per_swap"] =
+        state.iterations() > 0 ? static_cast<double>(builds) / static_cast<double>(state.iterations() + 1) : 0.0;
+    double const setup = SecondsPerBlock([&] { engine.Setup(rate, Channels, next()); }, 10);
+    state.counters["vs_setup"] = setup > 0 ? swapped / setup : 0.0;
+}
+
 void Arguments(benchmark::internal::Benchmark* b)
 {
     for (long rate : {44100, 48000, 96000})
@@ -240,3 +289,6 @@ BENCHMARK(Defaults)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Large)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ModuleDefaults)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ModuleLarge)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LateRebuildSwap)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+} // namespace MLateReverbBenchFile

@@ -4,6 +4,12 @@
 // one 512-sample block of the same grid ("vs_block": how many blocks one
 // compilation costs).
 //
+// Swap: a recompile of the same grids beside running blocks (the schedule
+// built and published, then taken over by the next 512-sample block, which
+// carries the rows' lines over) against a plain set-up of the grid, which
+// sets up every module and compiles, followed by the same block
+// ("vs_setup").
+//
 // Block: a grid of 16 gain modules in one lane (one per row), against
 // calling the same modules' Full_Process one after the other on plain
 // ping-pong buffers ("vs_direct": the grid's cost over the bare modules),
@@ -97,6 +103,42 @@ void Compile(benchmark::State& state)
     state.counters["vs_block"] = block > 0 ? compile / block : 0.0;
 }
 BENCHMARK(Compile)->Arg(16)->Arg(64);
+
+void Swap(benchmark::State& state)
+{
+    int const modules = static_cast<int>(state.range(0));
+    BenchGrid grid(modules, false);
+    Buffers in(512), out(512);
+    MMIDIState transport;
+    auto block = [&]
+    {
+        grid.Full_Process(in.p.data(), out.p.data(), 512, transport);
+    };
+    // Published beside the blocks, taken by the next one.
+    auto swap = [&]
+    {
+        grid.ProcessGrid(0);
+        block();
+        benchmark::ClobberMemory();
+    };
+    block();
+    for (auto _ : state)
+        swap();
+    double const swapped = Seconds(swap, 50);
+    bool const published = grid.IsRunningBlocks();
+    // The same block after a plain set-up.
+    double const setup = Seconds(
+        [&]
+        {
+            grid.Setup();
+            block();
+            benchmark::ClobberMemory();
+        },
+        50);
+    state.counters["beside_blocks"] = published ? 1 : 0;
+    state.counters["vs_setup"] = setup > 0 ? swapped / setup : 0.0;
+}
+BENCHMARK(Swap)->Arg(16)->Arg(64);
 
 void Block(benchmark::State& state)
 {

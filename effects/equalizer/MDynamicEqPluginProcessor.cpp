@@ -5,6 +5,7 @@
 
 #include "core/MAudioPluginBase.h"
 #include "equalizer/MParameterExtEQ.h"
+#include "events/MRealTimeScope.h"
 
 namespace
 {
@@ -95,9 +96,9 @@ MDynamicEqPluginProcessor::MDynamicEqPluginProcessor()
     voiceSaturator.Initialize(MSaturationMode::Soft1, 0.0, 1, 1);
 }
 
-// A rebuild on the pool reads the parameters through TakeGlobalSettings: it
-// ends before they go. The own state leaves the rebuilds as it goes, before
-// the engine.
+// A rebuild on the pool calls this class's overrides: it ends before any
+// of it goes. The own state leaves the rebuilds as it goes, before the
+// engine.
 MDynamicEqPluginProcessor::~MDynamicEqPluginProcessor()
 {
     StopRebuilds();
@@ -199,8 +200,19 @@ void MDynamicEqPluginProcessor::TakeGlobalSettings()
 
 void MDynamicEqPluginProcessor::Initialize()
 {
-    if (GetChannelCount() <= 0)
-        return;
+    if (MRealTimeScope::IsActive())
+    {
+        if (GetChannelCount() <= 0)
+            return;
+    }
+    else
+    {
+        // Off the audio thread (the pool's rebuild) the set-up may be
+        // changing the channels: read under the locks it writes them under.
+        Access access(*this, true);
+        if (GetChannelCount() <= 0)
+            return;
+    }
     const int before = GetBuildCount();
     MDynamicEqProcessor::Initialize();
     if (GetBuildCount() != before)

@@ -386,7 +386,7 @@ public:
     // class that overrides TakeGlobalSettings first thing in its destructor:
     // a rebuild still running would call into a half-destroyed object.
     // Main thread.
-    void StopRebuilds();
+    void StopRebuilds() noexcept;
 
 protected:
     void Created() override;

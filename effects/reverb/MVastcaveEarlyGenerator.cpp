@@ -64,7 +64,36 @@ void MVastcaveEarlyGenerator::Setup(MVastcavePlugin& module, MRandT<MRandBase, u
 {
     MVastcaveGeneratorBase::Setup(module, random);
     sampleRate = std::max(module.sampleRate, 0.0);
-    renderer.Setup(module.dspChannels);
+    // Offline, a line that must grow waits for its storage in the block.
+    renderer.Setup(module.dspChannels, module.IsOffline());
+    // The storage the values set now need, so that the first blocks grow
+    // nothing.
+    FillBlock();
+    renderer.Reserve(block);
+}
+
+void MVastcaveEarlyGenerator::FillBlock() noexcept
+{
+    block.mode = mode.GetIndex();
+    block.complexity = complexity.GetProcessingValue();
+    block.length = length.GetProcessingValue();
+    block.decay = decay.GetProcessingValue();
+    block.deform = deform.GetProcessingValue();
+    block.monophonic = MVastcaveIsOn(monophonic);
+    block.sampleRate = sampleRate;
+    int const used = static_cast<int>(std::clamp(block.complexity + 1.0, 0.0, double(TapCount)));
+    int const sets = block.monophonic ? 1 : 2;
+    for (int c = 0; c < sets; ++c)
+        for (int t = 0; t < used; ++t)
+        {
+            times[c][t] = tapTimes[c][t].GetProcessingValue();
+            levels[c][t] = tapLevels[c][t].GetProcessingValue();
+        }
+    for (int c = 0; c < 2; ++c)
+    {
+        block.times[c] = times[c];
+        block.levels[c] = levels[c];
+    }
 }
 
 void MVastcaveEarlyGenerator::EmptyDelayLines()
@@ -82,26 +111,7 @@ void MVastcaveEarlyGenerator::RenderTaps(int channel, float const* in, float* ou
     }
     if (channel == 0)
     {
-        block.mode = mode.GetIndex();
-        block.complexity = complexity.GetProcessingValue();
-        block.length = length.GetProcessingValue();
-        block.decay = decay.GetProcessingValue();
-        block.deform = deform.GetProcessingValue();
-        block.monophonic = MVastcaveIsOn(monophonic);
-        block.sampleRate = sampleRate;
-        int const used = static_cast<int>(std::clamp(block.complexity + 1.0, 0.0, double(TapCount)));
-        int const sets = block.monophonic ? 1 : 2;
-        for (int c = 0; c < sets; ++c)
-            for (int t = 0; t < used; ++t)
-            {
-                times[c][t] = tapTimes[c][t].GetProcessingValue();
-                levels[c][t] = tapLevels[c][t].GetProcessingValue();
-            }
-        for (int c = 0; c < 2; ++c)
-        {
-            block.times[c] = times[c];
-            block.levels[c] = levels[c];
-        }
+        FillBlock();
         renderer.BeginBlock(block);
     }
     renderer.Render(block, channel, in, out, work, count, normalisation);

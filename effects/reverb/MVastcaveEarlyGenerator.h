@@ -34,7 +34,8 @@ public:
 
     // Base set-up (MVastcaveGeneratorBase::Setup), then every early line
     // emptied for the module's channel count (no line gets a length before
-    // it is first rendered with).
+    // it is first rendered with) and the lines' storage reserved for the
+    // values now (the renderer grows it off the audio thread later).
     void Setup(MVastcavePlugin& module, MRandT<MRandBase, unsigned int>& random);
     // Silences the delay lines of the tap rendering (a change of mode),
     // keeping their storage.
@@ -74,6 +75,9 @@ public:
     TapRenderer tapRenderer = nullptr;
 
 private:
+    // The block's values from the parameters' processing values.
+    void FillBlock() noexcept;
+
     double sampleRate = 0.0;
     // The block's values, read by channel 0.
     MEarlyTapBlock block;

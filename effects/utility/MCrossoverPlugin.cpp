@@ -52,7 +52,7 @@ MStringT<4> Documentation(char const* key)
     return MStringT<4>(MGlobalsInstance.LoadDocumentation(MStringT<60>(key)));
 }
 
-MStringT<60> Numbered(char const* prefix, int n)
+MStringT<60> NumberedName(char const* prefix, int n)
 {
     MStringT<60> text(prefix);
     text << MStringT<60>(n);
@@ -196,7 +196,7 @@ void MCrossoverPlugin::InitializePluginFeatures()
     for (int k = 1; k < maximumBands; ++k)
     {
         auto limit = std::make_unique<LimitParameter>();
-        Declare(*limit, *this, Numbered("Band limit ", k), Numbered("BandLimit", k), MStringT<4>(),
+        Declare(*limit, *this, NumberedName("Band limit ", k), NumberedName("BandLimit", k), MStringT<4>(),
                 MValueFrequencyLog::DefaultMinimum, MValueFrequencyLog::DefaultMaximum,
                 Log10Of20 + 3.0 * k / maximumBands);
         bandLimits.push_back(std::move(limit));
@@ -204,7 +204,8 @@ void MCrossoverPlugin::InitializePluginFeatures()
     for (int k = 1; k <= maximumBands; ++k)
     {
         auto gain = std::make_unique<GainParameter>();
-        Declare(*gain, *this, Numbered("Band gain ", k), Numbered("BandGain", k), MStringT<4>(), -12.0, 12.0, 0.0);
+        Declare(*gain, *this, NumberedName("Band gain ", k), NumberedName("BandGain", k), MStringT<4>(), -12.0, 12.0,
+                0.0);
         bandGains.push_back(std::move(gain));
     }
 }

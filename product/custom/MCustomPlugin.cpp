@@ -1,9 +1,12 @@
 #include "custom/MCustomPlugin.h"
 
+#include "core/MAudioPluginInterface.h"
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"
 #include "modular/MModularSubPlugin.h"
 #include "modulation/MMultiParameter.h"
+#include "modulation/MParamLock.h"
+#include "threads/MLock.h"
 #include "resources/MCustomPluginDefinition.h"
 #include "resources/MCustomPluginSettings.h"
 #include "runtime/MException.h"
@@ -188,22 +191,77 @@ void MCustomPlugin::StoreCustomPluginBaseSettings(MXmlStore& store)
 
 void MCustomPlugin::Store(MXmlStore& store)
 {
-    MCatchAll("CustomPlugin::Store", [&] { StoreProduct(store); });
+    MCatchAll("CustomPlugin::Store", [&] { StoreProduct(store, false); });
 }
 
-void MCustomPlugin::StoreProduct(MXmlStore& store)
+bool MCustomPlugin::LoadStateBesideBlocks(MXmlStore& store)
+{
+    MCustomPluginData& data = *customPluginData;
+    if (!store.IsLoading() || parent != nullptr || !IsRunningBlocks() || data.storedModules.GetCount() > 0 ||
+        (paramLock != nullptr && paramLock->enabled != 0))
+        return false;
+    char bypassed = bypass.IsOn() ? 1 : 0;
+    store.Store("Bypass", bypassed, char(0));
+    int exponent = data.oversampling.GetValue();
+    store.Store("Oversampling", exponent, 0);
+    // A new oversampling factor sets the whole chain up again.
+    if (exponent != data.oversampling.GetValue())
+        return false;
+    int const bypassIndex = GetParameterIndex(bypass);
+    bool const bypassChanges = (bypassed != 0) != bypass.IsOn();
+    if (bypassChanges && bypassIndex < 0)
+        return false;
+
+    bool loaded = false;
+    MLockerT<1> access(GetParameterAccessSynchronizer());
+    MCatchAll("CustomPlugin::LoadStateBesideBlocks",
+              [&]
+              {
+                  StoreProduct(store, true);
+                  // The selected slot's values, as the full load would set
+                  // them: the storable ones that are no randomising trigger.
+                  auto const& values = data.slotValues[data.selectedSlot != 0 ? 1 : 0];
+                  int const published = data.GetPublicMulti();
+                  MStaticList<std::int32_t, 0> indices;
+                  MStaticList<double, 0> targets;
+                  for (int i = 0; i < published && i < multiParameters.GetCount() && i < values.GetCount(); ++i)
+                  {
+                      MMultiParameter& multi = *multiParameters[i];
+                      int const index = GetParameterIndex(multi.GetParameter());
+                      if (!multi.IsLoadedFromValues(false) || index < 0)
+                          continue;
+                      indices.Add(index);
+                      targets.Add(values[i]);
+                  }
+                  if (bypassChanges)
+                  {
+                      indices.Add(bypassIndex);
+                      targets.Add(bypassed != 0 ? 1.0 : 0.0);
+                  }
+                  LoadValuesBesideBlocks(indices.GetData(), targets.GetData(), indices.GetCount());
+                  ResetUndo();
+                  loaded = true;
+              });
+    access.Release();
+    // The host reads the values again.
+    if (loaded && hostInterface != nullptr)
+        hostInterface->NotifyPresetChanged();
+    return loaded;
+}
+
+void MCustomPlugin::StoreProduct(MXmlStore& store, bool besideBlocks)
 {
     MCustomPluginData& data = *customPluginData;
     bool const loading = store.IsLoading();
 
     char bypassed = bypass.IsOn() ? 1 : 0;
     store.Store("Bypass", bypassed, char(0));
-    if (loading)
+    if (loading && !besideBlocks)
         SetBypass(bypassed);
 
     int exponent = data.oversampling.GetValue();
     store.Store("Oversampling", exponent, 0);
-    if (loading)
+    if (loading && !besideBlocks)
     {
         data.oversampling.SetValue(exponent);
         CustomUpdateOversampling(false);
@@ -267,17 +325,19 @@ void MCustomPlugin::StoreProduct(MXmlStore& store)
         }
     }
 
-    CustomStoreModules(store);
+    if (!besideBlocks)
+        CustomStoreModules(store);
 
     if (!loading)
         CustomCopyMultiToAB();
     LoadArray(store, MStringT<60>("a"), 0);
     LoadArray(store, MStringT<60>("b"), 1);
     if (loading)
-    {
         // Slot lists and preset names from outside are fitted and checked
         // before they are applied.
         CustomFitLoadedState();
+    if (loading && !besideBlocks)
+    {
         CustomCopyABToMulti(false);
         // The values set one by one left chained targets and the controls
         // that are not stored where they were: settle them all.

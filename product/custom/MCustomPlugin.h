@@ -15,7 +15,9 @@ class MXmlStore;
 //
 // Threads: construction, initialisation and the feature calls run on the
 // thread that creates the plug-in; Store runs inside the core's store and
-// load path, which holds the plug-in's locks, and takes none of its own.
+// load path, which holds the plug-in's locks, and takes none of its own;
+// LoadStateBesideBlocks runs on the main thread with the parameter-access
+// synchronizer only.
 class MCustomPlugin : public MXXX1Plugin
 {
 public:
@@ -34,6 +36,13 @@ public:
     // size, preset folders and names, module entries, both slots' values).
     // An MException ends the call quietly; what was loaded stays.
     void Store(MXmlStore& store) override;
+    // A state load while a host plays: the state is only values, so they
+    // are set as the editor sets them (a changed value glides over the edit
+    // ramp from the next block on, an unchanged one changes nothing) and the
+    // rest of the product settings are read here; nothing is set up again. False, for the full load, when no block runs or when
+    // the state changes what values cannot (the oversampling, the bypass
+    // without a host parameter, stored module states, a parameter lock).
+    bool LoadStateBesideBlocks(MXmlStore& store) override;
     // The arrangement with the plug-in-wide settings (the grid's store).
     void StoreCustomPluginBaseSettings(MXmlStore& store) override;
     // The first "publicmulti" multiparameters are the host's parameters.
@@ -52,7 +61,8 @@ public:
     void LoadArray(MXmlStore& store, MStringT<60> name, int slot);
 
 private:
-    void StoreProduct(MXmlStore& store);
+    // besideBlocks: a load that leaves the values to the blocks.
+    void StoreProduct(MXmlStore& store, bool besideBlocks);
     void ApplyIgnoredMultiParameters();
     void LoadDefaultSettings();
     void LoadStoredModules();

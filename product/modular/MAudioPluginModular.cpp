@@ -95,8 +95,154 @@ MAudioPluginModular::~MAudioPluginModular()
     // A compile posted from the audio thread must end before the modules go.
     SharedPool().CancelTask(compileTask, 0);
     compileTask.TaskWait(false);
-    DeleteSchedule();
+    {
+        std::lock_guard<std::recursive_mutex> compiling(compileLock);
+        DeleteSchedule();
+    }
     grid.Clear();
+}
+
+// ---------------------------------------------------------------------------
+// schedules
+
+MAudioPluginModular::Schedule::Schedule() = default;
+
+MAudioPluginModular::Schedule::~Schedule() = default;
+
+bool MAudioPluginModular::Schedule::Schedules(MModularSubPlugin const* module) const
+{
+    for (int i = 0; i < processors.GetCount(); ++i)
+        if (processors[i]->module == module)
+            return true;
+    return false;
+}
+
+MAudioPluginModular::Schedule const& MAudioPluginModular::GetLatestSchedule() const
+{
+    static Schedule const none;
+    return latest != nullptr ? *latest : none;
+}
+
+bool MAudioPluginModular::BesideBlocks()
+{
+    return !HoldsProcessingLock() && IsRunningBlocks();
+}
+
+void MAudioPluginModular::Reclaim()
+{
+    delete retired.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+void MAudioPluginModular::HandOver(Schedule* schedule, bool direct)
+{
+    Reclaim();
+    latest = schedule;
+    if (direct)
+    {
+        // No block runs: what waited is superseded.
+        delete pending.exchange(nullptr, std::memory_order_acq_rel);
+        delete staged;
+        staged = nullptr;
+        Schedule* const old = running;
+        Install(schedule, true);
+        delete old;
+        return;
+    }
+    // A published schedule the audio thread has not taken yet never played.
+    delete pending.exchange(schedule, std::memory_order_acq_rel);
+}
+
+void MAudioPluginModular::Install(Schedule* schedule, bool direct)
+{
+    for (int i = 0; i < schedule->modules.GetCount(); ++i)
+    {
+        ModuleRouting const& r = schedule->modules[i];
+        MModularSubPlugin& m = *r.module;
+        m.ApplyRouting(r.inputBuses, r.outputBuses);
+        if (r.scheduled == 0)
+            continue;
+        MAudioPlugin& plugin = *m.plugin;
+        if (r.midi != 0)
+        {
+            plugin.channelMask = r.channelMask;
+            plugin.lowestNote = r.lowestNote;
+            plugin.highestNote = r.highestNote;
+        }
+        *plugin.enabledFlag = r.midi != 0;
+    }
+    Schedule const* const old = running;
+    for (int i = 0; i < schedule->processors.GetCount(); ++i)
+    {
+        MModularSubPlugin& m = *schedule->processors[i]->module;
+        // A module the schedule adds beside running blocks fades in (from
+        // where a fade out left it); any other plays at once.
+        bool const added = !direct && schedule->crossfade != 0 && (old == nullptr || !old->Schedules(&m));
+        if (added && m.fadeTarget != 0.0f)
+            m.fadeGain = 0.0f;
+        if (direct || schedule->crossfade == 0)
+            m.fadeGain = 1.0f;
+        m.fadeTarget = 1.0f;
+    }
+    if (!direct && old != nullptr)
+        CopyLatencyLines(*old, *schedule);
+    running = schedule;
+    gridGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void MAudioPluginModular::TakeSchedule()
+{
+    if (pending.load(std::memory_order_acquire) != nullptr && retired.load(std::memory_order_acquire) == nullptr)
+        if (Schedule* const next = pending.exchange(nullptr, std::memory_order_acq_rel))
+        {
+            // One taken before and still waiting never played.
+            if (staged != nullptr)
+                retired.store(staged, std::memory_order_release);
+            staged = next;
+        }
+    if (staged == nullptr)
+        return;
+    // The modules it drops fade out first (those it keeps fade back in).
+    bool fading = false;
+    if (running != nullptr && staged->crossfade != 0)
+        for (int i = 0; i < running->processors.GetCount(); ++i)
+        {
+            MModularSubPlugin& m = *running->processors[i]->module;
+            bool const kept = staged->Schedules(&m);
+            m.fadeTarget = kept ? 1.0f : 0.0f;
+            fading = fading || (!kept && m.fadeGain > 0.0f);
+        }
+    if (fading || retired.load(std::memory_order_acquire) != nullptr)
+        return;
+    Schedule* const old = running;
+    Install(staged, false);
+    staged = nullptr;
+    retired.store(old, std::memory_order_release);
+}
+
+void MAudioPluginModular::OnTimer()
+{
+    MAudioPluginModularBase::OnTimer();
+    {
+        std::lock_guard<std::recursive_mutex> compiling(compileLock);
+        Reclaim();
+    }
+    // A compile the audio thread posted for a module switch has ended: its
+    // latency change is told here.
+    if (compilePosted.load(std::memory_order_acquire) && compileTask.done.load(std::memory_order_acquire) &&
+        compileTask.forSwitch.load(std::memory_order_acquire) && !switchRequested.load(std::memory_order_acquire))
+    {
+        compileTask.forSwitch.store(false, std::memory_order_release);
+        compilePosted.store(false, std::memory_order_release);
+        ReportCompiledLatency(compileTask.latencyBefore.load(std::memory_order_relaxed));
+    }
+}
+
+int MAudioPluginModular::GetProcessorCount()
+{
+    if (MRealTimeScope::IsActive())
+        return running != nullptr ? running->processors.GetCount() : 0;
+    std::lock_guard<std::recursive_mutex> compiling(compileLock);
+    return latest != nullptr ? latest->processors.GetCount() : 0;
 }
 
 int MAudioPluginModular::GetLanes() const
@@ -146,6 +292,8 @@ MAudioPluginModular::MModularSubPlugin* MAudioPluginModular::PutPlugin(MVector2D
     MLockerT<1> processing(top.GetProcessingLock());
     MLockerT<1> store(top.GetAutomationLock());
 
+    // No compile runs while the grid changes.
+    std::lock_guard<std::recursive_mutex> compiling(compileLock);
     MPtr<MModularSubPlugin, false>& cell = grid[x][y];
     if (cell.Get() != nullptr)
     {
@@ -176,12 +324,21 @@ MAudioPluginModular::MModularSubPlugin* MAudioPluginModular::PutPlugin(MVector2D
 
 void MAudioPluginModular::DeleteSchedule()
 {
-    processors.Clear();
-    outputTaps.Clear();
+    // The schedules borrow the modules: they go first.
+    Schedule* const waiting = pending.exchange(nullptr, std::memory_order_acq_rel);
+    Schedule* const let = retired.exchange(nullptr, std::memory_order_acq_rel);
+    delete waiting;
+    delete let;
+    delete staged;
+    staged = nullptr;
+    delete running;
+    running = nullptr;
+    latest = nullptr;
 }
 
 void MAudioPluginModular::ClearPluginsUnsafe()
 {
+    std::lock_guard<std::recursive_mutex> compiling(compileLock);
     DeleteSchedule();
     subPlugins.Clear();
     for (int lane = 0; lane < grid.GetCount(); ++lane)
@@ -210,7 +367,13 @@ MAudioPluginModular::MModularSubPlugin& MAudioPluginModular::GetPluginByID(MStri
 
 MAudioPluginWithFX::MSubPlugin* MAudioPluginModular::GetProcessor(int index)
 {
-    return index >= 0 && index < processors.GetCount() ? processors[index]->module : nullptr;
+    if (MRealTimeScope::IsActive())
+        return running != nullptr && index >= 0 && index < running->processors.GetCount()
+                   ? running->processors[index]->module
+                   : nullptr;
+    std::lock_guard<std::recursive_mutex> compiling(compileLock);
+    return latest != nullptr && index >= 0 && index < latest->processors.GetCount() ? latest->processors[index]->module
+                                                                                    : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -223,17 +386,36 @@ int MAudioPluginModular::LaneLength() const
 
 void MAudioPluginModular::Setup_Locked()
 {
+    // A compile the audio thread posted reads what the set-up changes: it
+    // ends first (it takes only the compile lock, which this thread does
+    // not hold here).
+    compileTask.TaskWait(false);
     MAudioPluginModularBase::Setup_Locked();
     InitFeedback();
     int const length = LaneLength();
-    tempBuffers.Allocate(GetLanes(), Larger(2, processingChannels), channelSlots, length);
+    {
+        // The schedules point into the lane buffers: none outlives their
+        // new sizes.
+        std::lock_guard<std::recursive_mutex> compiling(compileLock);
+        DeleteSchedule();
+        tempBuffers.Allocate(GetLanes(), Larger(2, processingChannels), channelSlots, length);
+    }
     int const scratch = Larger(length, effectiveMaxBlockSize);
     if (silence.GetCount() < scratch)
         silence.SetCountZeroIfChanged(scratch);
     if (discard.GetCount() < scratch)
         discard.SetCountZeroIfChanged(scratch);
+    int const fade = GetLanes() * Larger(Larger(2, processingChannels), channelSlots) * scratch;
+    if (fadeScratch.GetCount() < fade)
+        fadeScratch.SetCountZeroIfChanged(fade);
     if (MPluginFeedbackState* const feedback = GetShared().GetFeedbackState())
+    {
+        // Every feedback channel a module may name, so that a compile
+        // reserves nothing.
+        for (int c = 0; c < FeedbackChannels; ++c)
+            feedback->channels[c].Reserve(Larger(2, processingChannels), length);
         feedback->ResetAll();
+    }
     // The pool a latency change on the audio thread compiles on.
     SharedPool().Initialize(-1);
     ProcessGrid(0);
@@ -251,9 +433,44 @@ void MAudioPluginModular::ProcessUpdate()
 
 void MAudioPluginModular::OnProcessGridAndUpdate(MOnNotifyParams&)
 {
+    if (MRealTimeScope::IsActive())
+    {
+        // Compiling allocates: the next block posts it to the shared pool
+        // (PostSwitchCompile), and the timer reports a latency change it
+        // makes. The pool's compile reads the switches as they are now.
+        for (int i = 0; i < subPlugins.GetCount(); ++i)
+            if (auto* module = dynamic_cast<MModularSubPlugin*>(subPlugins[i]))
+                module->switchedOn.store(module->enabled.IsOn() ? 1 : 0, std::memory_order_release);
+        switchRequested.store(true, std::memory_order_release);
+        return;
+    }
     int const before = gridLatency;
+    // Beside running blocks nothing is set up (every module was at the
+    // grid's set-up): the modules fade in and out instead.
     ProcessGrid(1);
     ReportCompiledLatency(before);
+}
+
+void MAudioPluginModular::PostSwitchCompile()
+{
+    // A compile queued or running reads the switches when it runs; one
+    // asked for meanwhile is posted once it is done.
+    if (!switchRequested.load(std::memory_order_acquire))
+        return;
+    if (compilePosted.load(std::memory_order_acquire) && !compileTask.done.load(std::memory_order_acquire))
+        return;
+    switchRequested.store(false, std::memory_order_release);
+    if (!compilePosted.load(std::memory_order_acquire))
+        compileTask.latencyBefore.store(gridLatency, std::memory_order_relaxed);
+    compileTask.done.store(false, std::memory_order_relaxed);
+    compileTask.forSwitch.store(true, std::memory_order_release);
+    compilePosted.store(true, std::memory_order_release);
+    if (!SharedPool().PostTask(compileTask, 2, 0))
+    {
+        // The ring is full: the next block asks again.
+        compileTask.done.store(true, std::memory_order_release);
+        switchRequested.store(true, std::memory_order_release);
+    }
 }
 
 bool MAudioPluginModular::ReportCompiledLatency(int before)
@@ -268,11 +485,7 @@ bool MAudioPluginModular::ReportCompiledLatency(int before)
 
 void MAudioPluginModular::CompileTask::ProcessTask()
 {
-    {
-        MLockerT<1> processing(owner.GetProcessingLock());
-        MLockerT<1> store(owner.GetAutomationLock());
-        owner.ProcessGrid(0);
-    }
+    owner.Rebuild(0, true);
     done.store(true, std::memory_order_release);
 }
 
@@ -293,20 +506,23 @@ bool MAudioPluginModular::UpdateLatencyCompensation()
         // submission ring refuses it, and the next block asks again.
         compileTask.latencyBefore.store(gridLatency, std::memory_order_relaxed);
         compileTask.done.store(false, std::memory_order_relaxed);
+        compileTask.forSwitch.store(false, std::memory_order_release);
         compilePosted.store(true, std::memory_order_release);
         if (!SharedPool().PostTask(compileTask, 2, 0))
             compilePosted.store(false, std::memory_order_release);
         return false;
     }
+    int const before = gridLatency;
+    if (BesideBlocks())
+    {
+        // Published for the next block: the blocks go on meanwhile.
+        ProcessGrid(0);
+        return ReportCompiledLatency(before);
+    }
     MTryLocker first(GetProcessingLock());
     if (!first.IsHolding())
         return false;
-    int const before = gridLatency;
-    {
-        MLockerT<1> processing(GetProcessingLock());
-        MLockerT<1> store(GetAutomationLock());
-        ProcessGrid(0);
-    }
+    ProcessGrid(0);
     return ReportCompiledLatency(before);
 }
 

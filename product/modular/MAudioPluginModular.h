@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "common/MRand.h"
 #include "containers/MArray.h"
@@ -23,12 +24,22 @@
 // lanes the row's slower modules delay; output taps mix lanes into the
 // output. Block processing only walks the schedule.
 //
-// Threads: placement, compilation and set-up change the grid and the
-// schedule while holding the plug-in's processing and store (automation)
-// locks; the audio thread try-locks the processing lock, so it never sees a
-// half-built schedule. A latency change reported by a module is compiled on
-// the calling thread, or, when that is the audio thread, on the shared
-// thread pool (UpdateLatencyCompensation answers false until it is done).
+// Threads: placement and set-up change the grid while holding the plug-in's
+// processing and store (automation) locks and then the compile lock. A
+// compile builds a whole new schedule under the compile lock alone (never
+// taken on the audio thread) and hands it over: installed at once when the
+// caller holds the processing lock or no block runs (set-up, loading,
+// tests), else published for the audio thread, which swaps it in at the
+// start of its next block while the old one plays on meanwhile. So a
+// recompile never holds the blocks off: the host never hears the dry input
+// in its place. A swap beside running blocks fades the modules it adds in
+// and those it drops out over 10 ms (the dropped ones first, the new
+// schedule then), and the rows' latency steps keep their lines' signal. A
+// latency change reported by a module, or a module switched in or out, is
+// compiled on the calling thread, or, when that is the audio thread, on the
+// shared thread pool (UpdateLatencyCompensation answers false until it is
+// published). The audio thread lets go of a replaced schedule into a slot
+// that the next compile (or the timer) empties: nothing is freed there.
 //
 // The note-on table and the generator of the MIDI trigger filter are touched
 // only on the audio thread, under the host's MIDI lock; the generator is the
@@ -65,6 +76,48 @@ public:
         std::int32_t half;
         std::int32_t lane;
     };
+
+    // What a compile decided for one module it routed, set on the module's
+    // plug-in when its schedule is installed (the audio thread reads these
+    // while it plays the schedule before): the bus counts and, for a
+    // scheduled module, what of the host's MIDI reaches it.
+    struct ModuleRouting
+    {
+        MModularSubPlugin* module = nullptr;
+        std::int32_t inputBuses = -1; // -1: the type's fixed inputs stay
+        std::int32_t outputBuses = 0;
+        std::uint8_t scheduled = 0;
+        std::uint8_t midi = 0;
+        std::uint32_t channelMask = 0;
+        std::uint8_t lowestNote = 0;
+        std::uint8_t highestNote = 127;
+    };
+
+    // One compiled schedule: the processors in order, the pass-through flags
+    // per lane, the output taps, the clear-before-taps flag, the latency and
+    // the modules' routing. Immutable once handed over.
+    struct Schedule
+    {
+        Schedule();
+        ~Schedule();
+        Schedule(Schedule const&) = delete;
+        Schedule& operator=(Schedule const&) = delete;
+
+        MList<Processor, 0> processors;
+        MStaticList<std::uint8_t, 0> passThrough;
+        MStaticList<OutputTap, 0> outputTaps;
+        MStaticList<ModuleRouting, 0> modules;
+        std::int32_t latency = 0;
+        std::uint8_t clearBeforeTaps = 0;
+        // Made beside running blocks: the modules it adds fade in and those
+        // it drops fade out before it is swapped in.
+        std::uint8_t crossfade = 0;
+
+        bool Schedules(MModularSubPlugin const* module) const;
+    };
+
+    // The length of a module's fade in or out at a swap.
+    static constexpr double FadeSeconds = 0.01;
 
     // The lane buffers: element lane x slots + channel holds the two halves
     // of that lane channel. Grows only; grown parts are zero. Set-up only
@@ -122,22 +175,37 @@ public:
 
     void Setup_Locked() override;
     void SetupGUI() override;
-    // Recompiles with the latency the modules report now. True when done;
-    // false while the processing lock is busy or a compile posted from the
-    // audio thread is still running (the core retries).
+    // Recompiles with the latency the modules report now. True when done
+    // (installed, or published for the next block); false while no block
+    // runs and the processing lock is busy, or while a compile posted from
+    // the audio thread is still running (the core retries).
     bool UpdateLatencyCompensation() override;
     void ProcessUpdate() override;
     int GetLatency() override { return gridLatency; }
     int GetTailSamples() override { return -1; }
+    // Frees the schedule the audio thread let go of.
+    void OnTimer() override;
 
-    int GetProcessorCount() override { return processors.GetCount(); }
+    // The processors of the schedule that plays (on the audio thread) or of
+    // the newest compiled one (elsewhere, under the compile lock).
+    int GetProcessorCount() override;
     MSubPlugin* GetProcessor(int index) override;
 
-    // Rebuilds the grid; raises the latency-changed event when the grid's
-    // latency changed.
+    // A module switched in or out: recompiles (beside running blocks with
+    // the fades, without setting anything up; on the pool when this is the
+    // audio thread; else with the modules and the grid set up again) and
+    // raises the latency-changed event when the grid's latency changed.
     void OnProcessGridAndUpdate(MOnNotifyParams& params);
-    // Compiles the placed modules into the schedule (see the .cpp).
+    // Compiles the placed modules into a new schedule (see the .cpp) and
+    // hands it over; with setup, where it is installed at once, the grid is
+    // set up instead (which sets up every module and compiles).
     virtual void ProcessGrid(char setup);
+    // The newest compiled schedule (an empty one before the first), for
+    // tests and the main thread; under the compile lock where a compile may
+    // run meanwhile.
+    Schedule const& GetLatestSchedule() const;
+    // Whether a compiled schedule waits for the audio thread.
+    bool IsSchedulePending() const { return pending.load(std::memory_order_acquire) != nullptr || staged != nullptr; }
 
     // ---- block processing -------------------------------------------------
     void ProcessBasicPlugin(float** in, float** out, int count) override;
@@ -207,12 +275,9 @@ public:
     std::int64_t (*clock)() noexcept;
 
     // ---- fields, in order -------------------------------------------------
-    std::int32_t gridLatency = 0;
+    // The newest compiled schedule's latency (written by compiles).
+    std::atomic<std::int32_t> gridLatency{0};
     std::int32_t rowCount = RowCount;
-    MList<Processor, 0> processors;
-    std::uint8_t clearBeforeTaps = 0;
-    MStaticList<std::uint8_t, 0> passThrough;
-    MStaticList<OutputTap, 0> outputTaps;
     MTempBuffers tempBuffers;
     MStaticListC2<MPtr<MModularSubPlugin, false>, 6, RowCount> grid;
     std::uint64_t needMasks[RowCount + 1] = {};
@@ -227,14 +292,18 @@ public:
     // at set-up (MinimumLaneLength samples at least).
     MStaticList<float, 0> silence;
     MStaticList<float, 0> discard;
+    // The inputs of a fading module and the lines a swap copies, sized at
+    // set-up (lanes x slots x LaneLength samples).
+    MStaticList<float, 0> fadeScratch;
 
 private:
     int LayoutVoice(int* offsets);
     // The output taps from buffers into out (bus lane mod bus count).
     void AddOutputTaps(MTempBuffers& buffers, float** out, int count);
 
-    // The compile a latency change asks for while the audio thread is the
-    // caller: run on the shared pool under the plug-in's locks.
+    // The compile a latency change or a module switch asks for while the
+    // audio thread is the caller: run on the shared pool under the compile
+    // lock, published for the audio thread.
     class CompileTask : public MThreadPool::Task
     {
     public:
@@ -244,15 +313,55 @@ private:
         MAudioPluginModular& owner;
         std::atomic<int> latencyBefore{0};
         std::atomic<bool> done{false};
+        // Posted for a module switch (the timer tells its latency change).
+        std::atomic<bool> forSwitch{false};
     };
 
     // The lanes the grid serves: laneCount clamped to 1..64 and to the
     // grid's size.
     int GetLanes() const;
+    // Frees every schedule; the caller holds the processing lock and the
+    // compile lock (no block runs and none is compiled).
     void DeleteSchedule();
     bool ReportCompiledLatency(int before);
+    // ProcessGrid's work; fromPool: the switches are read from what the
+    // thread serving them last saw (MModularSubPlugin::switchedOn).
+    void Rebuild(char setup, bool fromPool);
+    // The schedule of the placed modules (compile lock held).
+    Schedule* Compile(bool crossfade, bool fromPool);
+    // Hands a compiled schedule over: at once (direct), else for the audio
+    // thread. Compile lock held.
+    void HandOver(Schedule* schedule, bool direct);
+    // Sets what the schedule decided on its modules and makes it the one
+    // that plays. Audio thread, or under the processing lock.
+    void Install(Schedule* schedule, bool direct);
+    // The audio thread's block boundary: takes a published schedule, fades
+    // the modules it drops out, then swaps it in.
+    void TakeSchedule();
+    // The old schedule's rows' latency lines into the new one's.
+    void CopyLatencyLines(Schedule const& from, Schedule& to);
+    // Blocks run beside the caller, which does not hold the processing
+    // lock: a compile is published rather than installed.
+    bool BesideBlocks();
+    void Reclaim();
+
+    // The schedules: the one that plays, one taken from pending and waiting
+    // for fades (both the audio thread's), one published (pending) and one
+    // let go (retired), which only the compile side frees; the newest one
+    // compiled (compile lock).
+    Schedule* running = nullptr;
+    Schedule* staged = nullptr;
+    std::atomic<Schedule*> pending{nullptr};
+    std::atomic<Schedule*> retired{nullptr};
+    Schedule* latest = nullptr;
+    mutable std::recursive_mutex compileLock;
+
+    // Audio thread, at a block's start: posts the compile a module switch
+    // asked for.
+    void PostSwitchCompile();
 
     CompileTask compileTask{*this};
     std::atomic<bool> compilePosted{false};
+    std::atomic<bool> switchRequested{false};
     MRandT<MRandBase, unsigned int> random;
 };

@@ -1,6 +1,8 @@
-// The grid compilation: the placed modules become an ordered schedule of
+// The grid compilation: the placed modules become a new schedule of
 // processors with resolved routing, per-row latency steps, output taps, the
-// pass-through flag, the grid latency and the clear-before-taps flag.
+// pass-through flag, the grid latency and the clear-before-taps flag, and
+// the routing each module's plug-in takes when the schedule is installed.
+// Nothing the audio thread reads is written here.
 //
 // Backward pass: from the output (the enabled lanes) up to row 0, which
 // lanes each row needs at its input; a cell with an active module stops its
@@ -45,6 +47,28 @@ struct LaneState
 
 void MAudioPluginModular::ProcessGrid(char setup)
 {
+    Rebuild(setup, false);
+}
+
+void MAudioPluginModular::Rebuild(char setup, bool fromPool)
+{
+    // Beside running blocks only the compile lock is held, and the schedule
+    // waits for the audio thread; otherwise the processing and store locks
+    // (taken before the compile lock, the one order) make it play at once.
+    // The pool's compile never takes the processing or store lock (a set-up
+    // holding them may wait for it): it always publishes.
+    bool const beside = fromPool || BesideBlocks();
+    if (setup && !beside)
+    {
+        // Everything set up again: the grid's set-up sets up every module,
+        // sizes the lane buffers and compiles.
+        Setup();
+        UpdateModularStructures();
+        return;
+    }
+    MLockerT<1> processing(beside ? nullptr : &GetProcessingLock());
+    MLockerT<1> store(beside ? nullptr : &GetAutomationLock());
+    std::lock_guard<std::recursive_mutex> compiling(compileLock);
     if (tempBuffers.IsEmpty() || compileGuard > 0)
         return;
     ++compileGuard;
@@ -57,19 +81,32 @@ void MAudioPluginModular::ProcessGrid(char setup)
                 guard = 0;
         }
     } release{compileGuard};
-    MLockerT<1> processing(GetProcessingLock());
-    MLockerT<1> store(GetAutomationLock());
+    Schedule* const schedule = Compile(beside, fromPool);
+    HandOver(schedule, !beside);
+    UpdateModularStructures();
+}
 
-    DeleteSchedule();
+MAudioPluginModular::Schedule* MAudioPluginModular::Compile(bool crossfade, bool fromPool)
+{
+    auto* schedule = new Schedule();
+    schedule->crossfade = crossfade ? 1 : 0;
+    MList<Processor, 0>& processors = schedule->processors;
+    MStaticList<std::uint8_t, 0>& passThrough = schedule->passThrough;
+    MStaticList<OutputTap, 0>& outputTaps = schedule->outputTaps;
     int const lanes = GetLanes();
-    passThrough.Clear();
     passThrough.AddMultiple(lanes, 0);
 
     bool anyActive = false;
     for (int i = 0; i < subPlugins.GetCount(); ++i)
         if (auto* module = dynamic_cast<MModularSubPlugin*>(subPlugins[i]))
         {
-            module->active = module->enabled.IsOn() ? 1 : 0;
+            // The pool's compile reads the switches as the thread that serves
+            // them last saw them (the main thread may be editing them now);
+            // every other compile runs there or under the store lock.
+            bool const on = fromPool ? module->switchedOn.load(std::memory_order_acquire) != 0 : module->enabled.IsOn();
+            if (!fromPool)
+                module->switchedOn.store(on ? 1 : 0, std::memory_order_release);
+            module->active = on ? 1 : 0;
             anyActive = anyActive || module->active != 0;
         }
     if (!anyActive)
@@ -77,9 +114,7 @@ void MAudioPluginModular::ProcessGrid(char setup)
         for (int x = 0; x < lanes; ++x)
             passThrough[x] = 1;
         gridLatency = 0;
-        clearBeforeTaps = 0;
-        gridGeneration.fetch_add(1, std::memory_order_acq_rel);
-        return;
+        return schedule;
     }
 
     int const channels = processingChannels;
@@ -107,7 +142,12 @@ void MAudioPluginModular::ProcessGrid(char setup)
         {
             if (MModularSubPlugin* const m = cell(x, r))
             {
-                m->Initialize(x);
+                m->Route(x);
+                ModuleRouting routing;
+                routing.module = m;
+                routing.inputBuses = m->descriptor->inputCount < 0 ? m->inputCount : -1;
+                routing.outputBuses = m->outputCount;
+                schedule->modules.Add(routing);
                 if ((m->maskOut & needMasks[r + 1]) != 0)
                 {
                     need |= m->maskIn;
@@ -152,9 +192,6 @@ void MAudioPluginModular::ProcessGrid(char setup)
         return state.origin[lane] == 3 ? 1 : 0;
     };
 
-    int const lineLength = LaneLength();
-    MPluginFeedbackState* const feedback = GetShared().GetFeedbackState();
-
     // 3. The forward pass.
     int total = 0;
     bool nextInBuffer[MaxLanes];
@@ -178,8 +215,10 @@ void MAudioPluginModular::ProcessGrid(char setup)
             usedMasks[r] |= m->maskOut;
             auto* p = new Processor(*this, *m);
             processors.Add(p);
-            if (setup)
-                m->Setup();
+            ModuleRouting* routing = nullptr;
+            for (int i = 0; i < schedule->modules.GetCount(); ++i)
+                if (schedule->modules[i].module == m)
+                    routing = &schedule->modules[i];
             int const latency = m->plugin->GetFull_Latency();
             m->moduleLatency = latency;
             if (latency > largest)
@@ -213,7 +252,7 @@ void MAudioPluginModular::ProcessGrid(char setup)
                     for (int c = 0; c < channels; ++c)
                         p->inputHostIndices[j * stride + c] = busOf(lane) * stride + c;
             }
-            m->effectiveInputCount = inputs;
+            p->effectiveInputs = inputs;
 
             // Outputs, into the half that is not current.
             int const outputs = m->outputCount;
@@ -236,22 +275,18 @@ void MAudioPluginModular::ProcessGrid(char setup)
                 p->outputBases[k] = lane * stride;
                 p->outputHalves[k] = half;
             }
-            m->effectiveOutputCount = outputs;
+            p->effectiveOutputs = outputs;
 
-            // What of the host's MIDI reaches the module's plug-in.
-            MAudioPlugin& plugin = *m->plugin;
-            if (m->enableMIDIInput != 0)
+            // What of the host's MIDI reaches the module's plug-in (set when
+            // the schedule is installed).
+            if (routing != nullptr)
             {
-                plugin.channelMask = m->midiChannel <= 0 ? 0xFFFFFFFFu : (1u << ((m->midiChannel - 1) & 31));
-                plugin.lowestNote = static_cast<std::uint8_t>(m->noteMin & 0xFF);
-                plugin.highestNote = static_cast<std::uint8_t>(m->noteMax & 0xFF);
-                *plugin.enabledFlag = true;
+                routing->scheduled = 1;
+                routing->midi = m->enableMIDIInput != 0 ? 1 : 0;
+                routing->channelMask = m->midiChannel <= 0 ? 0xFFFFFFFFu : (1u << ((m->midiChannel - 1) & 31));
+                routing->lowestNote = static_cast<std::uint8_t>(m->noteMin & 0xFF);
+                routing->highestNote = static_cast<std::uint8_t>(m->noteMax & 0xFF);
             }
-            else
-                *plugin.enabledFlag = false;
-
-            if (feedback != nullptr && m->feedbackChannel >= 0 && m->feedbackChannel < FeedbackChannels)
-                feedback->channels[m->feedbackChannel].Reserve(channels, lineLength);
 
             for (int b = 0; b < lanes; ++b)
                 if (Has(m->maskOut, b))
@@ -270,6 +305,7 @@ void MAudioPluginModular::ProcessGrid(char setup)
         if (largest > 0)
         {
             auto step = std::make_unique<LatencyCompensation>();
+            step->row = r;
             step->laneChannelPointers.SetCount(lanes, channels);
             for (int c = 0; c < lanes; ++c)
             {
@@ -323,12 +359,9 @@ void MAudioPluginModular::ProcessGrid(char setup)
     }
 
     gridLatency = total;
+    schedule->latency = total;
     // Nothing wrote the output directly or by pass-through: it is cleared
     // before the taps (if any) are added, also without latency.
-    clearBeforeTaps = (total > 0 || !outputWritten) ? 1 : 0;
-    gridGeneration.fetch_add(1, std::memory_order_acq_rel);
-
-    if (setup)
-        Setup();
-    UpdateModularStructures();
+    schedule->clearBeforeTaps = (total > 0 || !outputWritten) ? 1 : 0;
+    return schedule;
 }

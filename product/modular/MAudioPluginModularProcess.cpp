@@ -1,8 +1,10 @@
-// Block processing of the grid: the schedule's processors in order, each
-// running its module's whole pipeline on resolved pointers, the per-row
+// Block processing of the grid: at the block's start a published schedule
+// is taken (the modules it drops faded out first), then the running
+// schedule's processors in order, each running its module's whole pipeline
+// on resolved pointers (fading where a swap asked for it), the per-row
 // latency steps and the output taps. Audio thread, under the grid's
-// processing lock: nothing is allocated and no lock is waited for (the
-// modules' own pipelines only try theirs).
+// processing lock: nothing is allocated or freed and no lock is waited for
+// (the modules' own pipelines only try theirs).
 
 #include "MAccelerate.h"
 #include "MIpp.h"
@@ -12,6 +14,8 @@
 #include "modular/MAudioPluginModularProcessor.h"
 #include "modular/MModularSubPlugin.h"
 #include "runtime/MException.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -57,9 +61,18 @@ void MAudioPluginModular::ProcessBasicPlugin(float** in, float** out, int count)
         CopyBus(in, out, channels, count);
         return;
     }
-    if (passThrough.GetCount() > 0 && passThrough[0] != 0)
+    PostSwitchCompile();
+    TakeSchedule();
+    if (running == nullptr)
+    {
+        // Nothing compiled yet (no set-up): the input passes.
         CopyBus(in, out, channels, count);
-    else if (processors.GetCount() == 0)
+        return;
+    }
+    Schedule const& schedule = *running;
+    if (schedule.passThrough.GetCount() > 0 && schedule.passThrough[0] != 0)
+        CopyBus(in, out, channels, count);
+    else if (schedule.processors.GetCount() == 0)
     {
         for (int c = 0; c < channels; ++c)
             Zero(out[c], count);
@@ -74,10 +87,10 @@ void MAudioPluginModular::ProcessBasicPlugin(float** in, float** out, int count)
     params.channels = channels;
     params.stride = stride;
     params.laneBuffers = nullptr;
-    for (int i = 0; i < processors.GetCount(); ++i)
-        processors[i]->Process(params);
+    for (int i = 0; i < schedule.processors.GetCount(); ++i)
+        schedule.processors[i]->Process(params);
 
-    if (clearBeforeTaps != 0)
+    if (schedule.clearBeforeTaps != 0)
         for (int c = 0; c < channels; ++c)
             Zero(out[c], count);
     AddOutputTaps(tempBuffers, out, count);
@@ -85,6 +98,9 @@ void MAudioPluginModular::ProcessBasicPlugin(float** in, float** out, int count)
 
 void MAudioPluginModular::AddOutputTaps(MTempBuffers& buffers, float** out, int count)
 {
+    if (running == nullptr)
+        return;
+    MStaticList<OutputTap, 0> const& outputTaps = running->outputTaps;
     int const buses = outputBusCount > 0 ? outputBusCount : 1;
     for (int t = 0; t < outputTaps.GetCount(); ++t)
     {
@@ -120,9 +136,8 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
     int const n = params.samples;
     int const channels = params.channels;
     int const stride = params.stride;
-    int const inputs = m.effectiveInputCount < inputBases.GetCount() ? m.effectiveInputCount : inputBases.GetCount();
-    int const outputs =
-        m.effectiveOutputCount < outputBases.GetCount() ? m.effectiveOutputCount : outputBases.GetCount();
+    int const inputs = effectiveInputs < inputBases.GetCount() ? effectiveInputs : inputBases.GetCount();
+    int const outputs = effectiveOutputs < outputBases.GetCount() ? effectiveOutputs : outputBases.GetCount();
     bool const bypassed = p.bypass.IsOn();
     float* const silence = plugin->silence.GetData();
 
@@ -151,16 +166,29 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
         }
     }
 
-    if (bypassed && m.dwb != 0)
+    if ((bypassed && m.dwb != 0) || (m.fadeGain <= 0.0f && m.fadeTarget <= 0.0f))
     {
-        // Skipped while bypassed: its outputs carry its inputs, so that the
-        // lanes do not repeat an old block, and the row is still aligned.
+        // Skipped while bypassed (or faded out for a swap): its outputs
+        // carry its inputs, so that the lanes do not repeat an old block,
+        // and the row is still aligned.
         PassInputs(inputPointers.GetData(), outputPointers.GetData(), inputs, outputs, n, channels, stride,
                    inputs == 0);
         if (latencyStep)
             latencyStep->Process(params);
         return;
     }
+
+    // Fading (a swap added or drops it): its inputs are kept, since the
+    // outputs may be the same buffers.
+    bool const fading = m.fadeGain != 1.0f || m.fadeTarget != 1.0f;
+    int const kept = inputs < outputs ? inputs : outputs;
+    float* const keep = plugin->fadeScratch.GetData();
+    int const keepLength = plugin->fadeScratch.GetCount() / (stride > 0 && outputs > 0 ? stride * outputs : 1);
+    bool const canFade = fading && n <= keepLength && keep != nullptr;
+    if (canFade)
+        for (int k = 0; k < kept; ++k)
+            for (int c = 0; c < channels; ++c)
+                Copy(inputPointers[k * stride + c], keep + static_cast<std::size_t>(k * stride + c) * n, n);
 
     if (!bypassed && inputs > 0)
         m.ProcessMetersSrc(inputPointers.GetData(), n, channels);
@@ -181,6 +209,10 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
     }
     if (failed || m.mute != 0)
         PassInputs(nullptr, outputPointers.GetData(), 0, outputs, n, channels, stride, true);
+    if (canFade)
+        Crossfade(keep, kept, outputs, n, channels, stride);
+    else if (fading)
+        m.fadeGain = m.fadeTarget;
     if (!failed && !bypassed)
         m.ProcessMetersDst(outputPointers.GetData(), n, channels);
 
@@ -208,8 +240,89 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
         latencyStep->Process(params);
 }
 
+void MAudioPluginModular::Processor::Crossfade(float const* kept, int inputs, int outputs, int n, int channels,
+                                               int stride)
+{
+    MModularSubPlugin& m = *module;
+    double const rate = plugin->sampleRate > 0.0 ? plugin->sampleRate : 48000.0;
+    float const step = static_cast<float>(1.0 / std::max(FadeSeconds * rate, 1.0));
+    float const from = m.fadeGain;
+    float const target = m.fadeTarget;
+    float g = from;
+    for (int k = 0; k < outputs; ++k)
+        for (int c = 0; c < channels; ++c)
+        {
+            float* const o = outputPointers[k * stride + c];
+            if (o == nullptr)
+                continue;
+            float const* const dry = k < inputs ? kept + static_cast<std::size_t>(k * stride + c) * n : nullptr;
+            g = from;
+            for (int i = 0; i < n; ++i)
+            {
+                g = target > g ? std::min(g + step, target) : std::max(g - step, target);
+                o[i] = g * o[i] + (1.0f - g) * (dry != nullptr ? dry[i] : 0.0f);
+            }
+        }
+    if (outputs == 0)
+        for (int i = 0; i < n; ++i)
+            g = target > g ? std::min(g + step, target) : std::max(g - step, target);
+    m.fadeGain = g;
+}
+
 // ---------------------------------------------------------------------------
 // latency steps
+
+void MAudioPluginModular::CopyLatencyLines(Schedule const& from, Schedule& to)
+{
+    // A row's lines carry on with what they held (the newest samples, as
+    // many as both lengths allow), so that a recompile leaves no gap on the
+    // lanes the row delays.
+    float* const chunk = fadeScratch.GetData();
+    int const chunkLength = fadeScratch.GetCount();
+    if (chunk == nullptr || chunkLength <= 0)
+        return;
+    for (int i = 0; i < to.processors.GetCount(); ++i)
+    {
+        LatencyCompensation* const step = to.processors[i]->latencyStep.get();
+        if (step == nullptr)
+            continue;
+        LatencyCompensation const* old = nullptr;
+        for (int j = 0; j < from.processors.GetCount() && old == nullptr; ++j)
+            if (from.processors[j]->latencyStep && from.processors[j]->latencyStep->row == step->row)
+                old = from.processors[j]->latencyStep.get();
+        if (old == nullptr)
+            continue;
+        for (int lane = 0; lane < step->delayLines.GetCount() && lane < old->delayLines.GetCount(); ++lane)
+            for (int c = 0; c < step->delayLines[lane].GetCount() && c < old->delayLines[lane].GetCount(); ++c)
+            {
+                MDelay<float>& line = step->delayLines[lane][c];
+                MDelay<float> const& before = old->delayLines[lane][c];
+                int const length = line.GetDelayLength();
+                int const had = before.GetDelayLength();
+                if (length <= 1 || had <= 1 || lane >= step->laneDelays.GetCount() || step->laneDelays[lane] <= 0 ||
+                    lane >= old->laneDelays.GetCount() || old->laneDelays[lane] <= 0)
+                    continue;
+                int const newest = std::min(length, had);
+                // The new ring from its start: silence for what the old one
+                // never held, then its newest samples, oldest first.
+                line.SetPosition(0);
+                for (int done = 0; done < length - newest;)
+                {
+                    int const k = std::min(chunkLength, length - newest - done);
+                    std::fill_n(chunk, k, 0.0f);
+                    line.WriteChunk(chunk, k);
+                    done += k;
+                }
+                for (int done = 0; done < newest;)
+                {
+                    int const k = std::min(chunkLength, newest - done);
+                    before.GetSamplesAndMultiply(had - newest + done, chunk, k, 1.0f, 0);
+                    line.WriteChunk(chunk, k);
+                    done += k;
+                }
+            }
+    }
+}
 
 void MAudioPluginModular::LatencyCompensation::SizeDelayLines(int lanes, int channels)
 {

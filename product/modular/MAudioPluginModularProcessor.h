@@ -40,6 +40,8 @@ public:
     // thread; allocates nothing while the lines keep their sizes.
     void Process(ProcessingParams& params);
 
+    // The row the step aligns (a swap copies the old row's lines).
+    std::int32_t row = 0;
     MStaticList<std::int32_t, 6> laneDelays;
     Lines delayLines;
     MStaticListC2<MPtr<float, false>, 6, 2> laneChannelPointers;
@@ -68,6 +70,9 @@ public:
 
     MAudioPluginModular* plugin;
     MModularSubPlugin* module;
+    // The inputs and outputs the compile gave the module.
+    std::int32_t effectiveInputs = 0;
+    std::int32_t effectiveOutputs = 0;
     MStaticList<float*, 12> inputPointers;
     MStaticList<float*, 12> outputPointers;
     MStaticList<std::int32_t, 6> inputBases;
@@ -78,8 +83,12 @@ public:
     MStaticList<std::int32_t, 12> outputHostIndices;
     std::unique_ptr<LatencyCompensation> latencyStep;
 
-private:
     // Output k := input k (k below both counts), the other outputs cleared.
     void PassInputs(float* const* in, float* const* out, int inputs, int outputs, int samples, int channels, int stride,
                     bool clearAll);
+
+private:
+    // The module's output mixed with its inputs (kept in the fade scratch)
+    // by its fade gain, which moves toward its target over the block.
+    void Crossfade(float const* kept, int inputs, int outputs, int n, int channels, int stride);
 };

@@ -87,8 +87,11 @@ void MAudioPluginModular::ReportLoadProblem(MStringT<60> const& text)
 
 void MAudioPluginModular::GetRequiredFileList(MStringList& list)
 {
-    for (int i = 0; i < processors.GetCount(); ++i)
-        processors[i]->module->GetPlugin().GetRequiredFileList(list);
+    std::lock_guard<std::recursive_mutex> compiling(compileLock);
+    if (latest == nullptr)
+        return;
+    for (int i = 0; i < latest->processors.GetCount(); ++i)
+        latest->processors[i]->module->GetPlugin().GetRequiredFileList(list);
 }
 
 void MAudioPluginModular::Store(MXmlStore& store)

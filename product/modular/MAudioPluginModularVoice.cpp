@@ -36,18 +36,18 @@ constexpr int Align(int bytes)
     return (bytes + 7) & ~7;
 }
 
-void Zero(float* to, int n)
+void ClearVoiceSamples(float* to, int n)
 {
     if (to != nullptr && n > 0)
         vDSP_vclr(to, 1, static_cast<vDSP_Length>(n));
 }
 
-void Copy(float const* from, float* to, int n)
+void CopyVoiceSamples(float const* from, float* to, int n)
 {
     if (to == nullptr || from == to)
         return;
     if (from == nullptr)
-        Zero(to, n);
+        ClearVoiceSamples(to, n);
     else
         ippsCopy_32f(from, to, n);
 }
@@ -64,6 +64,9 @@ static_assert(sizeof(MVoiceData) <= MAudioPluginModular::MinimumModuleVoiceSize,
 
 int MAudioPluginModular::LayoutVoice(int* offsets)
 {
+    // The voices play the running schedule (a voice of another one is stale).
+    static MList<Processor, 0> const none;
+    MList<Processor, 0> const& processors = running != nullptr ? running->processors : none;
     int const count = processors.GetCount();
     int position = VoiceHeaderSize + 4 * count;
     for (int i = 0; i < count; ++i)
@@ -81,6 +84,8 @@ int MAudioPluginModular::LayoutVoice(int* offsets)
 
 int MAudioPluginModular::AllocateVoice(MVoiceData* memory)
 {
+    static MList<Processor, 0> const none;
+    MList<Processor, 0> const& processors = running != nullptr ? running->processors : none;
     int const count = processors.GetCount();
     if (memory == nullptr)
         return LayoutVoice(nullptr);
@@ -124,6 +129,9 @@ int MAudioPluginModular::AllocateVoice(MVoiceData* memory)
 
 bool MAudioPluginModular::IsVoiceEnabledForModule(int index, MVoiceInfo const& voice, MVoiceData*)
 {
+    if (running == nullptr)
+        return false;
+    MList<Processor, 0> const& processors = running->processors;
     if (index < 0 || index >= processors.GetCount())
         return false;
     MModularSubPlugin& m = *processors[index]->module;
@@ -147,12 +155,14 @@ int MAudioPluginModular::ProcessVoice(MVoiceInfo const& info, MVoiceData* data, 
     auto& voice = static_cast<MModularVoice&>(*data);
     int const channels = processingChannels;
     int const stride = channelSlots;
+    static MList<Processor, 0> const none;
+    MList<Processor, 0> const& processors = running != nullptr ? running->processors : none;
     if (processors.GetCount() == 0)
     {
         int const pairs = inputBusCount < outputBusCount ? inputBusCount : outputBusCount;
         for (int b = 0; b < outputBusCount; ++b)
             for (int c = 0; c < channels; ++c)
-                Copy(b < pairs && in != nullptr ? in[b * stride + c] : nullptr, out[b * stride + c], n);
+                CopyVoiceSamples(b < pairs && in != nullptr ? in[b * stride + c] : nullptr, out[b * stride + c], n);
         return 0;
     }
     MTempBuffers* buffers = &tempBuffers;
@@ -163,9 +173,9 @@ int MAudioPluginModular::ProcessVoice(MVoiceInfo const& info, MVoiceData* data, 
         voice.ownBuffers->Allocate(GetLanes(), channels > 2 ? channels : 2, stride, LaneLength());
         buffers = voice.ownBuffers;
     }
-    if (passThrough.GetCount() > 0 && passThrough[0] != 0)
+    if (running->passThrough.GetCount() > 0 && running->passThrough[0] != 0)
         for (int c = 0; c < channels; ++c)
-            Copy(in != nullptr ? in[c] : nullptr, out[c], n);
+            CopyVoiceSamples(in != nullptr ? in[c] : nullptr, out[c], n);
     ProcessingParams params;
     params.plugin = this;
     params.inputs = inputBusCount > 0 ? in : nullptr;
@@ -178,10 +188,10 @@ int MAudioPluginModular::ProcessVoice(MVoiceInfo const& info, MVoiceData* data, 
     for (int i = 0; i < count; ++i)
         if (processors[i]->ProcessVoice(info, voice.GetModuleVoice(i), params, ownBuffers) == 3)
             return 3;
-    if (clearBeforeTaps != 0)
+    if (running->clearBeforeTaps != 0)
         for (int b = 0; b < outputBusCount; ++b)
             for (int c = 0; c < channels; ++c)
-                Zero(out[b * stride + c], n);
+                ClearVoiceSamples(out[b * stride + c], n);
     AddOutputTaps(*buffers, out, n);
     return 0;
 }
@@ -197,9 +207,8 @@ int MAudioPluginModular::Processor::ProcessVoice(MVoiceInfo const& info, MVoiceD
     int const n = params.samples;
     int const channels = params.channels;
     int const stride = params.stride;
-    int const inputs = m.effectiveInputCount < inputBases.GetCount() ? m.effectiveInputCount : inputBases.GetCount();
-    int const outputs =
-        m.effectiveOutputCount < outputBases.GetCount() ? m.effectiveOutputCount : outputBases.GetCount();
+    int const inputs = effectiveInputs < inputBases.GetCount() ? effectiveInputs : inputBases.GetCount();
+    int const outputs = effectiveOutputs < outputBases.GetCount() ? effectiveOutputs : outputBases.GetCount();
     if (inputs * stride > MaxVoiceEntries || outputs * stride > MaxVoiceEntries)
         return 3;
     // The call's own copies: a voice never writes the processor's lists.

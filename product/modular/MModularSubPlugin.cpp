@@ -15,7 +15,7 @@ int LanesOf(MAudioPluginModular const& modular)
     return modular.GetLaneLimit();
 }
 
-std::uint64_t Bit(int lane)
+std::uint64_t LaneBit(int lane)
 {
     return std::uint64_t{1} << lane;
 }
@@ -118,6 +118,24 @@ void MAudioPluginModular::MModularSubPlugin::SetMIDIChannel(int channel)
 
 void MAudioPluginModular::MModularSubPlugin::Initialize(int lane)
 {
+    Route(lane);
+    ApplyRouting(descriptor->inputCount < 0 ? inputCount : -1, outputCount);
+}
+
+void MAudioPluginModular::MModularSubPlugin::ApplyRouting(int inputBuses, int outputBuses)
+{
+    sustainState = 0;
+    controllerState = 0;
+    if (inputBuses >= 0)
+    {
+        plugin->inputBusCount = inputBuses;
+        plugin->inputBusesInUse = inputBuses;
+    }
+    plugin->outputBusCount = outputBuses;
+}
+
+void MAudioPluginModular::MModularSubPlugin::Route(int lane)
+{
     int const lanes = LanesOf(*modular);
     Fit(inputIndex, lanes, -1);
     Fit(inputSteal, lanes, std::uint8_t{0});
@@ -125,21 +143,17 @@ void MAudioPluginModular::MModularSubPlugin::Initialize(int lane)
     if (lane < 0 || lane >= lanes)
         lane = 0;
     maskOut = 0;
-    sustainState = 0;
-    controllerState = 0;
 
     if (descriptor->inputCount < 0)
     {
         inputCount = 0;
         for (int n = 0; n < lanes; ++n)
-            if ((maskIn & Bit(n)) != 0)
+            if ((maskIn & LaneBit(n)) != 0)
             {
                 inputIndex[inputCount] = n;
                 inputSteal[inputCount] = static_cast<std::uint8_t>((maskInSteal >> n) & 1u);
                 ++inputCount;
             }
-        plugin->inputBusCount = inputCount;
-        plugin->inputBusesInUse = inputCount;
     }
     else
     {
@@ -155,9 +169,9 @@ void MAudioPluginModular::MModularSubPlugin::Initialize(int lane)
                 source = firstLane;
             if (i == 0)
                 firstLane = source;
-            maskIn |= Bit(source);
+            maskIn |= LaneBit(source);
             if (inputSteal[i] != 0)
-                maskInSteal |= Bit(source);
+                maskInSteal |= LaneBit(source);
         }
     }
 
@@ -167,10 +181,9 @@ void MAudioPluginModular::MModularSubPlugin::Initialize(int lane)
     for (int j = 0; j < outputCount; ++j)
     {
         outputIndex[j] = target;
-        maskOut |= Bit(target);
+        maskOut |= LaneBit(target);
         target = target + 1 < lanes ? target + 1 : 0;
     }
-    plugin->outputBusCount = outputCount;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "containers/MList.h"
@@ -46,8 +47,14 @@ public:
 
     // Routing from the module's lane before the grid schedules it: the
     // variable inputs from MaskIn, the fixed inputs' MaskIn from InputIndex,
-    // the outputs on consecutive lanes from the own one, wrapping.
+    // the outputs on consecutive lanes from the own one, wrapping; then the
+    // plug-in's bus counts and the trigger states (ApplyRouting).
     void Initialize(int lane);
+    // The routing fields alone (a compile: the plug-in is left as it is).
+    void Route(int lane);
+    // The bus counts Route gave (inputBuses -1: the type's fixed inputs
+    // stay), the sustain and controller trigger states cleared.
+    void ApplyRouting(int inputBuses, int outputBuses);
 
     // The setters that keep the routing inside the grid: counts within the
     // lane count (at least 0), the feedback channel within -1..15, the MIDI
@@ -88,6 +95,13 @@ public:
     std::uint64_t maskInSteal = 0;
     std::uint64_t maskOut = 0;
     std::uint8_t active = 0;
+    // The switch as the thread that serves its changes last saw it: what a
+    // compile on the shared pool reads, beside edits on that thread.
+    std::atomic<std::uint8_t> switchedOn{1};
+    // The fade a swap gives the module (audio thread): its output is mixed
+    // with its inputs by fadeGain, which moves toward fadeTarget.
+    float fadeGain = 1.0f;
+    float fadeTarget = 1.0f;
     std::uint8_t mute = 0;
     std::uint8_t dwb = 0;
     std::uint8_t enableMIDIInput;

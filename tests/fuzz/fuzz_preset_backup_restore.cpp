@@ -1,5 +1,7 @@
 // Fuzz target: restoring a preset backup from arbitrary bytes into an empty
-// folder. Raises only MException and writes nothing outside the folder.
+// folder. Raises only MException, writes nothing outside the folder and
+// nothing in it but preset databases (bare names ending in ".presets" or
+// "presets.xml") and their lock files.
 #include "FuzzInput.h"
 #include "files/MPresetBackup.h"
 #include "files/MPathFormat.h"
@@ -39,6 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (names != 2)
         __builtin_trap();
+    for (auto const& entry : fs::directory_iterator(root / "target"))
+    {
+        std::string name = entry.path().filename().string();
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0)
+            name.resize(name.size() - 5);
+        if (!entry.is_regular_file() || !MPresetBackup::IsDatabaseEntryName(MPathText::Decode(name)))
+            __builtin_trap();
+    }
     fs::remove_all(root);
     return 0;
 }

@@ -460,6 +460,20 @@ def main():
           mbx(("fuzzpresets", [], [("preset", [("name", "A")], []), ("preset", [("Hue", "1")], []),
                                    ("preset", [], [])])))
 
+    # Folder exports for the import: a folder whose name merges into the
+    # fixture's "Bass" when categorised, with a packed preset and a
+    # sub-folder; the database root with a nameless preset; text XML.
+    write("fuzz_preset_import", "folder",
+          mbx(("Directory", [("Name", "Deep Bass")],
+               [("preset", [("name", "b")], []),
+                ("preset", [("name", "P"), ("compressed", "1")], []),
+                ("Directory", [("Name", "Sub")], [("preset", [("name", "s")], [])])])))
+    write("fuzz_preset_import", "root",
+          mbx(("fuzzpresets", [], [("preset", [("name", "Lead 1")], []), ("preset", [("Hue", "2")], []),
+                                   ("Directory", [("Name", "Sharp Keys")], [])])))
+    write("fuzz_preset_import", "text",
+          '<Directory Name="FX"><preset name="x" info="Author: B"/><Directory/></Directory>')
+
     # Packed preset values for the owners' loads: a reverb group's trimmed
     # parameter names, an ADSR's times, a signal generator's shape and steps,
     # and one in text XML.

@@ -161,6 +161,18 @@ def self_test(tool):
             pass
         else:
             raise BackupError("a damaged definition was accepted")
+        # A folder without databases: an empty definition, 0 reported.
+        empty = os.path.join(work, "empty")
+        os.makedirs(empty)
+        with open(os.path.join(empty, "x.mpresets"), "wb") as handle:
+            handle.write(b"an export")
+        none = os.path.join(work, "none.presetbackup")
+        run = subprocess.run([tool, empty, none], capture_output=True, text=True, timeout=120)
+        if run.returncode != 0 or run.stdout.strip() != "0":
+            raise BackupError("an empty folder gave %r (%s)" % (run.stdout.strip(), run.stderr.strip()))
+        nothing, flags, root = unpack(none, os.path.join(work, "out3"))
+        if nothing or flags != 3 or root != "PresetBackup":
+            raise BackupError("an empty folder's backup holds %s" % sorted(nothing))
         print("unpacked %d files, MD5 verified" % len(unpacked))
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -85,12 +85,63 @@ void MEarlyTapRenderer::Pieces(int taps, int const* delays, int n, Body&& body)
     }
 }
 
-void MEarlyTapRenderer::Setup(int channels)
+void MEarlyTapRenderer::Setup(int channels, bool synchronous)
 {
     channels = std::max(channels, 0);
+    // The grower lets go of the lines before they change.
+    grower.Bind(nullptr, 0, synchronous);
     ResizeLines(channelDelays, channels);
     for (auto& lines : tapDelays)
         ResizeLines(lines, channels);
+    MStaticList<MDelay<float>*, 0> lines;
+    lines.AddMultiple(channels * (TapCount + 1), nullptr);
+    for (int c = 0; c < channels; ++c)
+    {
+        for (int k = 0; k < TapCount; ++k)
+            lines[SlotOf(c, k)] = &tapDelays[k][c];
+        lines[SlotOf(c, TapCount)] = &channelDelays[c];
+    }
+    // One sample each, so that every line runs (muted) before its storage
+    // arrives.
+    for (MDelay<float>* line : lines)
+        line->Reserve(1);
+    grower.Bind(lines.GetData(), lines.GetCount(), synchronous);
+}
+
+void MEarlyTapRenderer::Reserve(MEarlyTapBlock const& block)
+{
+    int delays[TapCount];
+    float g[TapCount];
+    for (int c = 0; c < channelDelays.GetCount(); ++c)
+    {
+        int const taps = ComputeTaps(block, c, delays, g);
+        for (int k = 0; k < taps; ++k)
+            tapDelays[k][c].Reserve(delays[k]);
+        double const interval = std::floor(block.length * block.sampleRate);
+        channelDelays[c].Reserve(static_cast<int>(std::min(interval + 1025.0, 2147483647.0)));
+    }
+}
+
+long long MEarlyTapRenderer::GetReservedFloats() const noexcept
+{
+    long long floats = 0;
+    for (MDelay<float> const& line : channelDelays)
+        floats += line.GetSamples().GetCapacity();
+    for (auto const& lines : tapDelays)
+        for (MDelay<float> const& line : lines)
+            floats += line.GetSamples().GetCapacity();
+    return floats;
+}
+
+int MEarlyTapRenderer::Fit(MDelay<float>& line, int slot, int length, float& gain) noexcept
+{
+    length = std::max(length, 1);
+    if (grower.Ask(slot, length))
+        return length;
+    int const held = std::max(line.GetHoldableLength(), 1);
+    if (2.0 * held < length)
+        gain = 0.0f;
+    return std::min(held, length);
 }
 
 void MEarlyTapRenderer::Silence() noexcept
@@ -104,6 +155,7 @@ void MEarlyTapRenderer::Silence() noexcept
 
 double MEarlyTapRenderer::BeginBlock(MEarlyTapBlock const& block) noexcept
 {
+    grower.Adopt();
     if (block.mode != lastMode && channelDelays.GetCount() > 0)
     {
         Silence();
@@ -156,6 +208,39 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
     };
     for (int k = 0; k < taps; ++k)
         currentLines[k] = &tapDelays[k][channel];
+    // The lengths the lines hold: a line that must grow plays on at what it
+    // holds until its storage arrives (the grower), muted when far short.
+    bool muted[TapCount] = {};
+    int directLength = 0;
+    if (b.mode <= 0 || b.mode > 6)
+    {
+        // The whole part of the interval plus 1025 samples holds the longest
+        // delay behind 1024 new samples; longer blocks go through in pieces
+        // of 1024, so the line never depends on the host's block length
+        // (resizing it would stretch the stored signal).
+        double const interval = std::floor(b.length * b.sampleRate);
+        float unused = 1.0f;
+        directLength = Fit(channelDelays[channel], SlotOf(channel, TapCount),
+                           static_cast<int>(std::min(interval + 1025.0, 2147483647.0)), unused);
+        int const longest = std::max(directLength - 1025, 1);
+        for (int k = 0; k < taps; ++k)
+            if (delays[k] > longest)
+            {
+                muted[k] = 2.0 * longest < delays[k];
+                delays[k] = longest;
+                if (muted[k])
+                    g[k] = 0.0f;
+            }
+    }
+    else
+        for (int k = 0; k < taps; ++k)
+        {
+            float gain = 1.0f;
+            delays[k] = Fit(tapLine(k), SlotOf(channel, k), delays[k], gain);
+            muted[k] = gain == 0.0f;
+            if (muted[k])
+                g[k] = 0.0f;
+        }
     switch (b.mode)
     {
     default:
@@ -166,12 +251,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             s += g[k] * g[k];
         normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(double(s), Tolerance)));
         MDelay<float>& line = channelDelays[channel];
-        // The whole part of the interval plus 1025 samples holds the longest
-        // delay behind 1024 new samples; longer blocks go through in pieces
-        // of 1024, so the line never depends on the host's block length
-        // (resizing it would stretch the stored signal).
-        double const interval = std::floor(b.length * b.sampleRate);
-        line.SetCount(static_cast<int>(std::min(interval + 1025.0, 2147483647.0)));
+        line.SetCount(directLength);
         for (int at = 0; at < n; at += DirectPiece)
         {
             int const m = std::min(DirectPiece, n - at);
@@ -276,7 +356,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
     {
         for (int k = 0; k < taps; ++k)
         {
-            g[k] = g[k] < 0.0f ? -0.5f : 0.5f;
+            g[k] = muted[k] ? 0.0f : (g[k] < 0.0f ? -0.5f : 0.5f);
             tapLine(k).SetCount(delays[k]);
         }
         normalisation = 1.0;

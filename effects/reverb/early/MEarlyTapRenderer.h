@@ -2,6 +2,7 @@
 
 #include "containers/MList.h"
 #include "delays/MDelay.h"
+#include "delays/MDelayGrower.h"
 
 // What one block of an early-reflection generator's tap rendering reads of
 // its parameters: the mode (0 "Direct" to 6 "Ringer"), Complexity (1 to 64,
@@ -32,19 +33,29 @@ struct MEarlyTapBlock
 //
 // Lines get their lengths when first rendered with and keep their contents
 // from block to block; a change of a tap's delay stretches its line. A
-// change of mode silences every line but keeps its storage, so the only
-// allocation on the audio thread is a line growing when a delay rises.
+// change of mode silences every line but keeps its storage. The storage is
+// reserved at set-up for the taps of the values then (Reserve: every mode's
+// lines for the current Complexity, Length, Deform and taps), and grows off
+// the audio thread (MDelayGrower): a line asked for more than it holds plays
+// on at the length it holds (a tap whose line holds less than half of its
+// delay is muted) until a worker has made the longer storage, which the
+// next block takes over. While synchronous (offline) the block waits for
+// the storage instead. Nothing is allocated on the audio thread.
 //
-// Threads: Setup on the set-up thread; BeginBlock and Render on the audio
-// thread, one generator at a time.
+// Threads: Setup and Reserve on the set-up thread; BeginBlock and Render on
+// the audio thread, one generator at a time.
 class MEarlyTapRenderer
 {
 public:
     static constexpr int TapCount = MEarlyTapBlock::TapCount;
 
     // Sizes the per-channel lists for the channel count and empties every
-    // line (no length until first used).
-    void Setup(int channels);
+    // line (no length until first used); while synchronous a line that must
+    // grow waits for its storage. Set-up only (allocates).
+    void Setup(int channels, bool synchronous = true);
+    // Reserves the storage every mode's lines need for the block's values.
+    // Set-up only (allocates).
+    void Reserve(MEarlyTapBlock const& block);
 
     // Before the block's channels: a mode that differs from the last one
     // silences every line. Returns the normalisation's start value.
@@ -52,7 +63,7 @@ public:
 
     // Renders channel c: from in (count samples) into out (another buffer),
     // with work as a scratch block of count floats; lowers or sets
-    // normalisation. Audio thread; allocates only when a line must grow.
+    // normalisation. Audio thread; never allocates.
     void Render(MEarlyTapBlock const& block, int channel, float const* in, float* out, float* work, int count,
                 double& normalisation);
 
@@ -64,6 +75,11 @@ public:
     static int ComputeTaps(MEarlyTapBlock const& block, int channel, int* delays, float* gains) noexcept;
 
     int GetLastMode() const noexcept { return lastMode; }
+    // A line waits for longer storage.
+    bool IsGrowing() const noexcept { return grower.IsAsking(); }
+    // The floats of storage every line holds together.
+    long long GetReservedFloats() const noexcept;
+    MDelayGrower& GetGrower() noexcept { return grower; }
 
     // One line per channel for "Direct"; one line per tap and channel for
     // the other algorithms.
@@ -72,9 +88,18 @@ public:
 
 private:
     static constexpr int RingPiece = 32;
+    // The grower's slot of a line: per channel the tap lines, then the
+    // channel's own.
+    static int SlotOf(int channel, int tap) noexcept { return channel * (TapCount + 1) + tap; }
+    // Gives line (slot) the length when it holds it (asking the grower for
+    // more otherwise) and answers the length it runs with; clears gain when
+    // that is less than half of what was asked.
+    int Fit(MDelay<float>& line, int slot, int length, float& gain) noexcept;
+
     template <class Body>
     void Pieces(int taps, int const* delays, int n, Body&& body);
 
     int lastMode = 0;
     MDelay<float>* currentLines[TapCount] = {};
+    MDelayGrower grower;
 };

@@ -21,6 +21,12 @@ constexpr double QuietSeconds = 0.1;
 constexpr double LongestRingSeconds = 60.0;
 // A network still ringing out that a newer swap displaces fades over this.
 constexpr double FadeSeconds = 0.02;
+// A newer network waits until the one ringing out has rung this part of
+// its decay time (10 dB of its decay; a second at most): by then the
+// running one, which took the input at the swap, has built up what the
+// ringing one lost, so that steadily automated values never empty the tail.
+constexpr double HoldPartOfLength = 1.0 / 6.0;
+constexpr double LongestHoldSeconds = 1.0;
 } // namespace
 
 MLateReverbEngine::MLateReverbEngine() = default;
@@ -109,6 +115,7 @@ void MLateReverbEngine::Setup(double rate, int count, MLateGeneratorValues const
     sampleRate = rate;
     channels = count;
     wanted = values;
+    awaitDeferred = false;
     switchedOn = false;
     rebuild = false;
     retry = false;
@@ -214,6 +221,14 @@ void MLateReverbEngine::Change(MLateGeneratorValues const& values) noexcept
     Reconcile();
 }
 
+bool MLateReverbEngine::SwapAllowed() const noexcept
+{
+    if (tail == nullptr || !Runs(current))
+        return true;
+    double const hold = std::min(std::max(tail->values.length, 0.0) * HoldPartOfLength, LongestHoldSeconds);
+    return static_cast<double>(tailRung) >= hold * sampleRate;
+}
+
 bool MLateReverbEngine::Adopt() noexcept
 {
     if (incoming.load(std::memory_order_acquire) == nullptr)
@@ -226,13 +241,27 @@ bool MLateReverbEngine::Adopt() noexcept
     Network* const n = incoming.exchange(nullptr, std::memory_order_acq_rel);
     if (n == nullptr)
         return false;
-    if (n->serial < dropBelow)
+    if (n->serial < dropBelow || (synchronous && n->serial != serial))
     {
         // Built for values that changed back meanwhile: the worker frees it.
         // (A build overtaken by newer requests still plays until the newest
-        // arrives, so that steadily automated values keep being heard.)
+        // arrives, so that steadily automated values keep being heard; not
+        // offline, where only the newest is taken, so that the render does
+        // not depend on the worker's timing.)
         Retire(n, false);
         HandOver();
+        return false;
+    }
+    if (Runs(n) && !SwapAllowed())
+    {
+        // Not yet (a failure is told at once): back into the slot, unless
+        // the worker put a newer one there meanwhile.
+        Network* empty = nullptr;
+        if (!incoming.compare_exchange_strong(empty, n, std::memory_order_acq_rel))
+        {
+            Retire(n, false);
+            HandOver();
+        }
         return false;
     }
     bool const taken = Take(n, false);
@@ -305,17 +334,21 @@ void MLateReverbEngine::Reconcile() noexcept
     MRS::GeneratorSettings const target = MakeGeneratorSettings(wanted, sampleRate, channels);
     Network* const n = current;
     bool needsBuild;
+    // A group switched on starts from a fresh network, as any other change
+    // of the generator's values does: the worker builds it.
+    bool const fresh = switchedOn;
     if (n == nullptr)
         needsBuild = true;
     else if (n->compileFailed)
         needsBuild = !n->values.SameCompileInputs(wanted);
     else
-        needsBuild = rebuild || !n->values.SameCompileInputs(wanted) || n->values.panic != wanted.panic ||
-                     !KeepsDelays(n->settings, target);
+        needsBuild = rebuild || fresh || !n->values.SameCompileInputs(wanted) || n->values.panic != wanted.panic ||
+                     !n->settings.EqualsForGeneration(target);
+    switchedOn = false;
     if (needsBuild)
     {
-        bool const inFlight = requestValid && !rebuild && requested.SameCompileInputs(wanted) &&
-                              requested.panic == wanted.panic && KeepsDelays(requestedSettings, target);
+        bool const inFlight = requestValid && !rebuild && !fresh && requested.SameCompileInputs(wanted) &&
+                              requested.panic == wanted.panic && requestedSettings.EqualsForGeneration(target);
         if (!inFlight || retry)
             Request(target);
         return;
@@ -331,49 +364,25 @@ void MLateReverbEngine::Reconcile() noexcept
         rejected = false;
         statusStale = true;
     }
-    bool const force = switchedOn;
-    switchedOn = false;
-    if (n->compileFailed || n->refused)
-        return;
-    if (!force && n->settings.EqualsForGeneration(target))
-        return;
-    // Same delay lengths: the running network takes the new gains and
-    // coefficients between blocks without allocating.
-    try
-    {
-        n->driver.Generate(target, force);
-    }
-    catch (...)
-    {
-        n->refused = true;
-    }
-    n->settings = target;
-    n->values = wanted;
+    // The values that need no new network (the text's case, a parameter
+    // moved by less than the compile's tolerance) are the running ones.
+    if (!n->compileFailed)
+        n->values = wanted;
 }
 
 void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
 {
-    if (synchronous || !poolReady)
-    {
-        // Offline: build here. A network still arriving from the worker
-        // is taken first, so that it cannot replace this one later.
-        Adopt();
-        try
-        {
-            Take(Build(wanted, sampleRate, channels, ++serial), true);
-        }
-        catch (...)
-        {
-            return;
-        }
-        requested = wanted;
-        requestedSettings = target;
-        requestValid = true;
-        rebuild = false;
-        retry = false;
+    if (!poolReady)
         return;
+    bool locked = requestLock.try_lock();
+    if (!locked && synchronous)
+    {
+        // The worker is copying the previous request: offline, its run is
+        // waited for (it lets go of the lock within it).
+        worker.TaskWait(true);
+        locked = requestLock.try_lock();
     }
-    if (!requestLock.try_lock())
+    if (!locked)
     {
         retry = true;
         return;
@@ -390,6 +399,40 @@ void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
     rebuild = false;
     retry = false;
     Wake();
+    // Offline the block waits for the network when it may be swapped in at
+    // once, else at the first block boundary that may take it.
+    awaitDeferred = synchronous && !SwapAllowed();
+    if (synchronous && !awaitDeferred)
+        AwaitBuild();
+}
+
+void MLateReverbEngine::AwaitBuild() noexcept
+{
+    // Offline: the block waits for the worker (spinning; nothing is locked
+    // or allocated here), so that the network for these values plays from
+    // this block on, as if it had been built in it. A run may only publish
+    // the previous swap: the next one builds.
+    for (int round = 0; round < 4; ++round)
+    {
+        worker.TaskWait(true);
+        if (wakeAgain.exchange(false, std::memory_order_acq_rel))
+        {
+            Wake();
+            continue;
+        }
+        HandOver();
+        Adopt();
+        bool pending = true;
+        if (requestLock.try_lock())
+        {
+            pending = requestPending;
+            requestLock.unlock();
+        }
+        if (!pending && incoming.load(std::memory_order_acquire) == nullptr)
+            return;
+        if (!posted.load(std::memory_order_acquire))
+            Wake();
+    }
 }
 
 void MLateReverbEngine::Wake() noexcept
@@ -410,7 +453,17 @@ void MLateReverbEngine::BeginBlock() noexcept
     if (wakeAgain.load(std::memory_order_relaxed) && wakeAgain.exchange(false, std::memory_order_acq_rel))
         Wake();
     HandOver();
-    if (Adopt() || retry)
+    bool awaited = false;
+    if (awaitDeferred && SwapAllowed())
+    {
+        awaitDeferred = false;
+        if (synchronous)
+        {
+            AwaitBuild();
+            awaited = true;
+        }
+    }
+    if (Adopt() || awaited || retry)
         Reconcile();
     if (statusStale)
     {

@@ -14,31 +14,40 @@
 // changes reach it without the audio thread allocating or waiting.
 //
 // The change path (Change, audio thread between blocks) only compares the
-// new values with those of the running network and, when the network must
-// be rebuilt (algorithm text, Complexity, user parameters, Panic, any
-// setting that moves delay lengths, a failed network), hands a request to a
-// task of the shared thread pool. The task builds a complete network
+// new values with those of the running network and, when they differ in
+// anything the network is built or generated from (algorithm text,
+// Complexity, user parameters, Panic, every generator setting: Length, the
+// dampening filters, the input and output coefficients as much as the
+// delay lengths; a group switched on; a failed network), hands a request
+// to a task of the shared thread pool. The task builds a complete network
 // (substitution, embedded expressions, compilation, generation of every
 // channel, the memory budget, initialisation) while the old one plays; the
 // audio thread swaps it in at the next block boundary (Process), and the
 // task then frees what the audio thread let go of and publishes the new
-// network's status. A change that keeps every delay length (Length, the
-// dampening filters' gain, frequency and Q, input and output coefficients)
-// regenerates the running network in place between blocks and allocates
-// nothing.
+// network's status. Nothing of a network is generated or initialised on
+// the audio thread, so no node's set-up (its locks, its allocations) ever
+// runs there.
 //
 // A rebuilt network starts from silence, so the one it replaces is not cut
 // off: it rings out on silent input beside the new one, which takes the
 // input from the swap on, until its output stays below the silence level
 // (about -140 dB) for a tenth of a second or a minute has passed. A newer
-// swap fades a network still ringing out over 20 ms. A build that fails
+// network is swapped in only once the ringing one has rung a sixth of its
+// decay time (a second at most; at once when none rings), and then fades
+// the ringing one over 20 ms: under steady automation the tail is rebuilt
+// a few times a second and never emptied. A build that fails
 // (a fault of the text, the memory budget) while a network plays leaves
 // that network playing and publishes the failure's message once; it is not
 // built again until an input changes.
 //
-// A text that fails waits for a changed compile input; a group switched on
-// re-initialises every channel. Setup, and every change while synchronous
-// (offline rendering), build on the calling thread.
+// A text that fails waits for a changed compile input. Setup builds on the
+// calling thread. While synchronous (offline rendering) a change that needs
+// a network waits in its block for the worker's build (spinning on the
+// task's state: no lock, no system call, nothing allocated) and swaps it in
+// at once, so that an offline render plays the same whatever the worker's
+// timing (while a swap must wait, the block that may take it waits for the
+// newest request's network instead); the networks it lets go are freed by
+// the worker as in real time.
 //
 // Threads: Setup, SetSynchronous, the destructor and the status readers on
 // the main thread (Setup and the destructor while the audio thread does not
@@ -78,7 +87,8 @@ public:
     // The group is on and a network is running.
     bool IsActive() const noexcept;
 
-    // While set, changes build on the calling thread (offline rendering).
+    // While set, a change waits in its block for the worker's network
+    // (offline rendering).
     void SetSynchronous(bool on) noexcept { synchronous = on; }
 
     // The running network's status message (empty when it compiled), as
@@ -124,12 +134,15 @@ private:
     Network* Build(MLateGeneratorValues const& values, double sampleRate, int channels, unsigned serial);
     bool Runs(Network const* network) const noexcept;
     bool Adopt() noexcept;
+    // Whether a finished network may be swapped in now (see HoldPartOfLength).
+    bool SwapAllowed() const noexcept;
     // Takes a finished network over (see the class comment); false when the
     // running network plays on instead. direct: on the thread that may free
-    // and publish itself (set-up, synchronous changes).
+    // and publish itself (set-up).
     bool Take(Network* network, bool direct) noexcept;
     void Reconcile() noexcept;
     void Request(MRS::GeneratorSettings const& settings) noexcept;
+    void AwaitBuild() noexcept;
     void Replace(Network* network);
     void Publish(Network const& network);
     void Drain();
@@ -141,7 +154,7 @@ private:
     void RetireRinging(bool direct) noexcept;
     // Hands the retired networks to the worker as its slots free up.
     void HandOver() noexcept;
-    bool Direct() const noexcept { return synchronous || !poolReady; }
+    bool Direct() const noexcept { return !poolReady; }
 
     // Audio-thread state.
     Network* current = nullptr;
@@ -155,6 +168,7 @@ private:
     double sampleRate = 0.0;
     int channels = 0;
     bool synchronous = false;
+    bool awaitDeferred = false; // offline: a request waits for the swap to be allowed
     bool poolReady = false;
     unsigned serial = 0;      // of the newest request
     unsigned dropBelow = 0;   // builds of older requests are not taken over

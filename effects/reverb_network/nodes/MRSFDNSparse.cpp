@@ -178,10 +178,20 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
     if (samples <= 0)
         return;
     int const n = blockCount;
+    // The regions are as long as Initialize made the accumulator: a network
+    // sized for processing all channels at once (their common, shortest
+    // flush length) flushes this channel as often, which is never too late
+    // for its feedback. The block never resizes anything.
+    int const regionLength = n > 0 ? accumulators[channel].GetCount() / (4 * n) : 0;
+    if (regionLength < 1)
+    {
+        ClearFloats(out, samples);
+        return;
+    }
+    int const e = std::min(flushLengths[channel], regionLength);
     int const chunk = std::min(samples, ChunkLimit);
     Scratch scratch(chunk);
     float* const copy = scratch.Get();
-    int e = flushLengths[channel];
     for (int done = 0; done < samples;)
     {
         int const p = pendingCounts[channel];
@@ -193,16 +203,14 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
             input = copy;
         }
         pendingCounts[channel] = p + k;
-        // Keeps the size Initialize gave it: nothing is allocated here.
-        accumulators[channel].SetCountZeroIfChanged(4 * n * e);
         for (int b = 0; b < n; ++b)
-            blocks[b]->ProcessFDN(channel, input, out + done, Region(channel, 4 * b, e) + p,
-                                  Region(channel, 4 * b + 1, e) + p, Region(channel, 4 * b + 2, e) + p,
-                                  Region(channel, 4 * b + 3, e) + p, k, b != 0);
-        if (pendingCounts[channel] >= flushLengths[channel])
+            blocks[b]->ProcessFDN(channel, input, out + done, Region(channel, 4 * b, regionLength) + p,
+                                  Region(channel, 4 * b + 1, regionLength) + p,
+                                  Region(channel, 4 * b + 2, regionLength) + p,
+                                  Region(channel, 4 * b + 3, regionLength) + p, k, b != 0);
+        if (pendingCounts[channel] >= e)
             ProcessAccumulator(channel);
         done += k;
-        e = flushLengths[channel];
     }
 }
 

@@ -26,8 +26,9 @@
 //
 // Designs run in set-up (they allocate and plan FFTs); PrepareState fits a
 // channel's state to the design and the largest block. ProcessSamplesFFT
-// then runs on the audio thread without allocating (scratch from the pooled
-// MTemp buffers); one channel state belongs to one thread at a time.
+// then runs on the audio thread without allocating (the band states hold
+// their block scratch), on any thread; one channel state belongs to one
+// thread at a time.
 // Instances exist for float and double samples.
 template <class T>
 class MCrossoverFIRFFT

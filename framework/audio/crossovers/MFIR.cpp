@@ -4,13 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "memory/MTemp.h"
-
-namespace
-{
-constexpr double Pi = 3.141592653589793;
-} // namespace
 
 template <class T>
 void MFIR<T>::SetTapCount(int count)
@@ -37,7 +33,7 @@ void MFIR<T>::InitializeLowPass(double cutoff, double sampleRate, int count, dou
     p[centre] = static_cast<T>(a);
     for (int i = 1; i <= (activeLength - 1) / 2; ++i)
     {
-        const T v = static_cast<T>(std::sin(a * i * Pi) / (i * Pi));
+        const T v = static_cast<T>(std::sin(a * i * std::numbers::pi) / (i * std::numbers::pi));
         p[centre - i] = v;
         p[centre + i] = v;
     }
@@ -149,8 +145,8 @@ void MFIRFFT<T>::Reserve(StateFFT& state, int maximumBlock) const
         state.overlap.SetCountZeroIfChanged(b);
     state.input.Reserve(b + std::max(maximumBlock, 0));
     state.output.Reserve(b + std::max(maximumBlock, 0));
-    if (fftSize > 0)
-        MTemp warm(fftSize * static_cast<int>(sizeof(T)));
+    if (state.block.GetCount() < fftSize)
+        state.block.SetCountZeroIfChanged(fftSize);
 }
 
 template <class T>
@@ -168,6 +164,8 @@ void MFIRFFT<T>::ProcessSamplesFFT(StateFFT& state, const T* in, T* out, int n)
     }
     if (state.overlap.GetCount() < b)
         state.overlap.SetCountZeroIfChanged(b);
+    if (state.block.GetCount() < s)
+        state.block.SetCountZeroIfChanged(s);
     if (state.prime)
     {
         state.prime = 0;
@@ -176,8 +174,7 @@ void MFIRFFT<T>::ProcessSamplesFFT(StateFFT& state, const T* in, T* out, int n)
     state.input.Put(in, n);
     if (state.input.GetCount() >= b)
     {
-        MTemp temp(s * static_cast<int>(sizeof(T)));
-        T* block = temp.Take<T>(s);
+        T* block = state.block.GetData();
         const T* h = spectrum.GetData();
         T* overlap = state.overlap.GetData();
         while (state.input.GetCount() >= b)

@@ -53,20 +53,25 @@ protected:
 // InitializeFFT makes the transform's set-up (never on the audio thread).
 // ProcessSamplesFFT runs on the audio thread; it allocates nothing once
 // Reserve has sized the state for the largest block (or the state has seen
-// it), its block scratch coming from the pooled MTemp buffers. A filter and
-// its states belong to one thread at a time.
+// it). Its block scratch is the state's own (one FFT block), not pooled
+// scratch: a thread's pooled caches start empty, so an audio thread new to
+// the state (a host moving the instance to another of its threads, a state
+// handed to the audio thread by a rebuild) would otherwise allocate in its
+// first block. A filter and its states belong to one thread at a time.
 template <class T>
 class MFIRFFT : public MFIR<T>
 {
 public:
     // One channel's running state: samples waiting for a full block,
-    // filtered samples not yet delivered, the overlap tail of the last block
-    // and the flag that makes the first pass deliver B zeros first.
+    // filtered samples not yet delivered, the overlap tail of the last block,
+    // the transform's block scratch and the flag that makes the first pass
+    // deliver B zeros first.
     struct StateFFT
     {
         MArrayQueue<T> input;
         MArrayQueue<T> output;
         MStaticList<T, 0> overlap;
+        MStaticList<T, 0> block;
         char prime = 1;
 
         // Back to a fresh state: queues emptied (their storage kept), overlap

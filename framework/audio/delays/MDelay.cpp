@@ -1,6 +1,8 @@
 #include "delays/MDelay.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 
 #include "MAccelerate.h"
 #include "interpolation/MInterpolation.h"
@@ -71,11 +73,51 @@ void MDelay<T>::EnsureBeginning()
     if (position <= 0)
         return;
     const int d = delayLength;
-    if (samples.GetCount() < d + position)
-        samples.SetCountZeroIfChanged(d + position);
     T* p = samples.GetData();
-    Copy(p, p + d, position);
-    ippsMove_32f(p + position, p, d);
+    if (samples.GetCount() < d + position)
+        // No room behind the ring for the copy: rotate in place.
+        std::rotate(p, p + position, p + d);
+    else
+    {
+        Copy(p, p + d, position);
+        ippsMove_32f(p + position, p, d);
+    }
+    position = 0;
+}
+
+template <class T>
+bool MDelay<T>::CanHold(int length) const noexcept
+{
+    return MListBase::FitCapacity(std::max(length, 1), 0) <= samples.GetCapacity();
+}
+
+template <class T>
+int MDelay<T>::GetHoldableLength() const noexcept
+{
+    // The count rule rounds up to powers of two: the largest one within the
+    // capacity bounds what grows without a new block.
+    const int capacity = samples.GetCapacity();
+    return capacity <= 0 ? 0 : static_cast<int>(std::bit_floor(static_cast<unsigned>(capacity)));
+}
+
+template <class T>
+void MDelay<T>::Reserve(int length)
+{
+    const long long wanted = MListBase::FitCapacity(std::max(length, 1), 0);
+    if (wanted > samples.GetCapacity())
+        samples.AllocateSpecific(static_cast<int>(wanted));
+}
+
+template <class T>
+void MDelay<T>::ExchangeStorage(MStaticList<T, 0>& storage) noexcept
+{
+    const int d = delayLength;
+    if (storage.GetCount() < d)
+        return;
+    EnsureBeginning();
+    if (d > 0)
+        Copy(samples.GetData(), storage.GetData(), d);
+    std::swap(samples, storage);
     position = 0;
 }
 

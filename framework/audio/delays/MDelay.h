@@ -17,8 +17,10 @@
 // The line owns its samples; copies are deep. One thread at a time. The
 // processing calls and GetSamplesAndMultiply run on the audio thread and
 // never allocate (the in-place form uses 128 samples of stack scratch); the
-// setters allocate only when the capacity rule asks for it, so audio-thread
-// owners size their lines in set-up. EnsureBeginning may allocate too.
+// setters allocate only when the storage's capacity cannot hold the new
+// length (CanHold), so audio-thread owners reserve their lines in set-up
+// (Reserve) or have longer storage made elsewhere and hand it over between
+// blocks (ExchangeStorage). EnsureBeginning never allocates.
 template <class T>
 class MDelay
 {
@@ -45,8 +47,23 @@ public:
     // delay length nothing changes (false) and the signal is kept.
     bool SetCountZeroIfChanged(int length);
 
-    // Rotates the ring so that its oldest sample sits at index 0.
+    // Rotates the ring so that its oldest sample sits at index 0; in place
+    // when the storage holds no room for a copy. Never allocates.
     void EnsureBeginning();
+
+    // Whether the storage holds length samples without allocating: a
+    // setter asked for it (or a shorter length) allocates nothing.
+    bool CanHold(int length) const noexcept;
+    // The longest length the storage holds without allocating (0 for none).
+    int GetHoldableLength() const noexcept;
+    // Makes room for lengths up to length, keeping the ring. Set-up only:
+    // allocates when the storage is smaller.
+    void Reserve(int length);
+    // Takes storage (at least the delay length long, zeroed past it by its
+    // maker) in place of its own, keeping the ring with its oldest sample at
+    // index 0; the line's old storage is left in storage for its owner to
+    // free. Never allocates.
+    void ExchangeStorage(MStaticList<T, 0>& storage) noexcept;
 
     // Delays a block in place.
     void ProcessSamples(T* samples, int count);

@@ -17,9 +17,13 @@
 //   interpolation in single precision; positions from the first whose
 //   successor would pass sourceCount on give 0. Every computed output reads s
 //   from one element before to two elements after its integer part, so s must
-//   be readable from index -1 to sourceCount + 1. Up to 1024 outputs use stack
-//   memory only; more take one heap block for the call (an allocation failure
-//   propagates before anything is written).
+//   be readable from index -1 to sourceCount + 1. The positions are made on
+//   the stack, 1024 at a time (the audio thread calls it): nothing allocates,
+//   and the outputs are those of one run over all n. A negative or
+//   non-finite start, a step of 0 or less or not finite, or a start or step
+//   of 2^31 samples or more (or one whose positions would leave the 64-bit
+//   range) writes n zeros: such a walk would read before the source or
+//   never stop.
 //
 // MArray_SlopeFFT(d, s, n, slope, rate):
 //   d[i] = s[i] * 10^(slope * log2(max(r_i, 1)) / 20) with r_i = i * rate /

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 
 using namespace MSimd;
 
@@ -20,6 +20,25 @@ constexpr int stackPositions = 1024;
 std::int64_t ToFixedPoint(double position)
 {
     return _mm_cvttsd_si64(_mm_set_sd(position * 4294967296.0));
+}
+
+// The fixed-point start, step and limit of a stretch, or false for a call
+// that would walk before the source or never stop: a negative or non-finite
+// start, a step of 0 or less or not finite, or a start and step so large
+// that a position or its successor would leave the 64-bit range.
+bool MStretchPositions(int sourceCount, double start, double step, std::int64_t& startFix, std::int64_t& stepFix,
+                       std::int64_t& maximum)
+{
+    constexpr double limit = 2147483648.0; // 2^31 samples: the range of a position's integer part
+    if (!(start >= 0.0 && step > 0.0 && start < limit && step < limit))
+        return false;
+    startFix = ToFixedPoint(start);
+    stepFix = ToFixedPoint(step);
+    maximum = static_cast<std::int64_t>(sourceCount) * 4294967296ll;
+    // Every position the ramp stores is at most the maximum (or the start),
+    // so its successor stays in range when the step fits above both.
+    const std::int64_t highest = std::max<std::int64_t>(maximum, startFix);
+    return stepFix > 0 && stepFix <= INT64_MAX - highest;
 }
 
 // Catmull-Rom interpolation of the source at fixed-point positions. The
@@ -113,20 +132,31 @@ void MArrayStretch_CubicFast_Default(float* d, int n, const float* s, int source
 {
     if (n <= 0)
         return;
-    std::int64_t onStack[stackPositions];
-    std::unique_ptr<std::int64_t[]> onHeap;
-    std::int64_t* positions = onStack;
-    if (n > stackPositions)
+    std::int64_t startFix = 0, stepFix = 0, maximum = 0;
+    if (!MStretchPositions(sourceCount, start, step, startFix, stepFix, maximum))
     {
-        onHeap.reset(new std::int64_t[static_cast<std::size_t>(n)]);
-        positions = onHeap.get();
+        std::fill(d, d + n, 0.0f);
+        return;
     }
-    int written = 0;
-    MArray_CopyIncreasingMaxCntInt64_Int64Ptr(positions, n, ToFixedPoint(start), ToFixedPoint(step),
-                                              static_cast<std::int64_t>(sourceCount) * 4294967296ll, written);
-    // The caller keeps s[-1] readable, so s - 1 lies inside its buffer.
-    MVectorizeManualto1(MArray_InterpolateByIndicesCubic_Processor_Default{s - 1, 1}, d, positions, written);
-    std::fill(d + std::max(written, 0), d + n, 0.0f);
+    // The positions in chunks on the stack: each chunk's ramp continues from
+    // where the last one ended, with the same look-ahead, so the run is the
+    // one a single ramp over all n outputs gives.
+    std::int64_t positions[stackPositions];
+    int done = 0;
+    while (done < n)
+    {
+        const int m = std::min(stackPositions, n - done);
+        int written = 0;
+        MArray_CopyIncreasingMaxCntInt64_Int64Ptr(positions, m, startFix, stepFix, maximum, written);
+        // The caller keeps s[-1] readable, so s - 1 lies inside its buffer.
+        MVectorizeManualto1(MArray_InterpolateByIndicesCubic_Processor_Default{s - 1, 1}, d + done, positions, written);
+        done += written;
+        if (written < m)
+            break;
+        startFix = static_cast<std::int64_t>(static_cast<std::uint64_t>(startFix) +
+                                             static_cast<std::uint64_t>(stepFix) * static_cast<std::uint64_t>(m));
+    }
+    std::fill(d + done, d + n, 0.0f);
 }
 
 void MArray_SlopeFFT_Default(float* d, const float* s, int n, double slope, double rate)

@@ -12,8 +12,11 @@
 //   MFilterProcessSamplesDouble / Float   one section over a block; in and
 //        out may be the same array. Samples are taken two at a time, the
 //        second output straight from the old state.
-//   MFilterProcessSamplesBlock4           the block entry of the cascades; in
-//        this build the same as the double runner.
+//   MFilterProcessSamplesBlock4           the block entry of the cascades:
+//        whole blocks of four (the count is a multiple of 4, which debug
+//        builds assert; a remainder is left alone), in and out separate or
+//        the same; nothing outside out is written, not even before in. In
+//        the portable build the double runner's recursion.
 //   MFilterProcessSamplesFloatWithSaturation   one section whose stored output
 //        history is pulled towards a soft curve by amount (0 plain, 1 fully);
 //        the written output is the linear result.
@@ -21,7 +24,8 @@
 //        the new state for the caller to keep. Not clamped.
 //   MFilterOrder4Initialize               fuses two sections into one
 //        fourth-order section (the products of numerators and denominators).
-//   MFilterOrder4ProcessSamplesBlock4     a fused section over a block in place.
+//   MFilterOrder4ProcessSamplesBlock4     a fused section over whole blocks of
+//        four in place (the count as for MFilterProcessSamplesBlock4).
 //   MFilterUpdateArrays / MFilterOrder4UpdateArrays   the block matrices with
 //        which a wide build computes four outputs at once: row r, column j is
 //        the contribution of the r-th known value to y[n + j]. The portable
@@ -30,7 +34,26 @@
 //        k with state k (or *sections[k] with *states[k]); with the pairing
 //        request and the first section's pairable byte set, consecutive
 //        sections (0, 1), (2, 3), ... run fused. A section count of 0 or less
-//        copies in to out when they differ.
+//        copies in to out when they differ. The two records of a fused pair
+//        hold the fused section's history, not the sections' own: a pair
+//        whose records are read in the other layout than the one they were
+//        written in (pairing asked or not, the pairable byte changed) starts
+//        from silence. The layout is told by the records themselves: those of
+//        two separate sections are chained (the second's last inputs are the
+//        first's last outputs), a fused history never is (a coincidence is
+//        moved by one unit in the last place of its oldest input), so every
+//        channel, and every set of sections an owner swaps over the same
+//        records, is served. Not told: the odd last section of a pairing
+//        cascade, whose partner's record is not part of the call, so a
+//        section count that turns it into half of a pair or back reads its
+//        record as it stands (owners that change the count reset the states).
+//
+// The wide builds (kernels/wide/MFilterRunners_Wide.cpp) run blocks of four
+// outputs per step from the block matrices, rebuilt through their kernel
+// pointers before the first block when `changed` / `arraysStale` is set or
+// the matrices are missing (a call shorter than 8 samples runs sample steps
+// and leaves them alone); their per-sample steps, the tails of the cascades
+// and their calls under 8 samples among them, are fused multiply-adds.
 //
 // Every section output and every stored output history is clamped to
 // [-100000, 100000] (a not-a-number output becomes +100000), in single,

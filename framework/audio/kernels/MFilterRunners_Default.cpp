@@ -3,6 +3,7 @@
 #include "kernels/MFilterRunners.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -130,6 +131,30 @@ inline MFilterOrder4State Assemble(const MFilterState& first, const MFilterState
     return MFilterOrder4State{first.x1, first.x2, second.x1, second.x2, first.y1, first.y2, second.y1, second.y2};
 }
 
+// Whether a pair's two records read as two chained sections' own histories:
+// the second section's last two inputs are the first's last two outputs.
+// Records written by separate runs always do (both keep the same limited,
+// settled values), silence among them; a fused history does only by
+// coincidence, which Disassemble removes.
+inline bool Chained(const MFilterState& first, const MFilterState& second)
+{
+    return second.x1 == first.y1 && second.x2 == first.y2;
+}
+
+// A fused history whose values happen to read as chained records (a steady
+// level that the pair passes exactly, say) has its oldest input moved by one
+// unit in the last place, an immeasurable change, so that the next fused run
+// does not take it for separate histories. Silence stays silence.
+inline void MarkFused(MFilterState& first, MFilterState& second)
+{
+    if (!Chained(first, second))
+        return;
+    if (first.y1 == 0.0 && first.x1 == 0.0 && first.y2 == 0.0 && first.x2 == 0.0 && second.y1 == 0.0 &&
+        second.x1 == 0.0 && second.y2 == 0.0 && second.x2 == 0.0)
+        return;
+    second.x2 = std::nextafter(second.x2, INFINITY);
+}
+
 inline void Disassemble(const MFilterOrder4State& s, MFilterState& first, MFilterState& second)
 {
     first.x1 = s.x1;
@@ -140,6 +165,7 @@ inline void Disassemble(const MFilterOrder4State& s, MFilterState& first, MFilte
     first.y2 = s.y2;
     second.y1 = s.y3;
     second.y2 = s.y4;
+    MarkFused(first, second);
 }
 
 // One plain section's recursion on local memories.
@@ -260,11 +286,37 @@ void RunGroup(const Access& a, int first, int n, const T* in, T* out, int count,
         last.Store();
 }
 
+// Before a cascade runs: a pair whose two records are read in the other
+// layout than the one they were written in starts from silence. A pair that
+// runs fused and finds chained records (two separate histories) zeroes them;
+// a pair of sections that could be fused (the first has its fused block)
+// but runs separately and finds records that are not chained (a fused
+// history) zeroes them too. The test is on the records themselves, so every
+// channel and every set of sections over the same records is served alike.
+// The odd last section of a pairing cascade, whose partner's record is not
+// part of the call, is not tested.
+template <class Access>
+void ReadRecordsInTheirLayout(const Access& a, int sections, bool pairing)
+{
+    for (int k = 0; k + 1 < sections; k += 2)
+    {
+        MFilterState& first = a.State(k);
+        MFilterState& second = a.State(k + 1);
+        const bool chained = Chained(first, second);
+        if (pairing ? chained : (a.Filter(k).order4 != nullptr && !chained))
+        {
+            first = MFilterState();
+            second = MFilterState();
+        }
+    }
+}
+
 template <class T, class Access>
 void RunCascadeNoVec(const Access& a, int sections, const T* in, T* out, int count, bool pairing)
 {
     if (count < 1 || sections < 1)
         return;
+    ReadRecordsInTheirLayout(a, sections, pairing);
     RunGroup(a, 0, std::min(sections, 4), in, out, count, pairing);
     for (int k = 4; k < sections; k += 4)
         RunGroup(a, k, std::min(sections - k, 4), out, out, count, pairing);
@@ -299,6 +351,7 @@ void RunCascade(const Access& a, int sections, const T* in, T* out, int count, c
         return;
     }
     const bool pairing = pairingRequest != 0 && a.Filter(0).pairable != 0;
+    ReadRecordsInTheirLayout(a, sections, pairing);
     if (count < 8)
     {
         RunCascadeNoVec(a, sections, in, out, count, pairing);
@@ -321,11 +374,9 @@ void RunCascade(const Access& a, int sections, const T* in, T* out, int count, c
             {
                 MFilterOrder4* fused =
                     a.Filter(k).InitializeFilterOrder4Optimization(a.Filter(k + 1), a.State(k), a.State(k + 1));
-                ippsCopy_64f(current, other, m);
                 MFilterOrder4State state = Assemble(a.State(k), a.State(k + 1));
-                MFilterOrder4ProcessSamplesBlock4Ptr(*fused, state, other, m);
+                MFilterOrder4ProcessSamplesBlock4Ptr(*fused, state, current, m);
                 Disassemble(state, a.State(k), a.State(k + 1));
-                std::swap(current, other);
             }
         }
         for (; k < sections; ++k)
@@ -363,7 +414,8 @@ void MFilterProcessSamplesDouble_Default(MFilter& filter, MFilterState& state, c
 
 void MFilterProcessSamplesBlock4_Default(MFilter& filter, MFilterState& state, double* in, double* out, int count)
 {
-    RunSection(filter, state, in, out, count);
+    assert(count <= 0 || count % 4 == 0);
+    RunSection(filter, state, in, out, count > 0 ? count & ~3 : 0);
 }
 
 void MFilterProcessSamplesFloat_Default(MFilter& filter, MFilterState& state, const float* in, float* out, int count)
@@ -422,10 +474,12 @@ double MFilterOrder1ProcessSamples_Default(float* out, const float* in, int coun
 void MFilterOrder4ProcessSamplesBlock4_Default(MFilterOrder4& filter, MFilterOrder4State& state, double* data,
                                                int count)
 {
-    if (count <= 0)
+    assert(count <= 0 || count % 4 == 0);
+    const int blocked = count > 0 ? count & ~3 : 0;
+    if (blocked == 0)
         return;
     Order4Memory m(state);
-    for (int n = 0; n < count; ++n)
+    for (int n = 0; n < blocked; ++n)
         data[n] = m.Step(filter, data[n]);
     m.Store(state);
 }

@@ -107,6 +107,17 @@ int MPresetBackup::Create(MStringT<60> const& folder, MStringT<60> const& path)
     return count;
 }
 
+bool MPresetBackup::IsDatabaseEntryName(MStringT<60> const& path)
+{
+    if (!IsSafeEntryPath(path))
+        return false;
+    for (int i = 0; i < path.GetLength(); ++i)
+        if (IsSeparator(path[i]))
+            return false;
+    bool const dots = path.GetLength() <= 2 && path[0] == '.' && (path.GetLength() == 1 || path[1] == '.');
+    return !dots && (EndsWith(path, ".presets") || EndsWith(path, "presets.xml"));
+}
+
 bool MPresetBackup::IsSafeEntryPath(MStringT<60> const& path)
 {
     int const n = path.GetLength();
@@ -148,7 +159,11 @@ int MPresetBackup::Restore(MStringT<60> const& path, MStringT<60> const& folder)
             continue;
         MStringT<60> relative =
             element->GetAttribute(MStringT<60>(MLargeResourceLibrary::AttributePath), MStringT<60>());
-        if (!IsSafeEntryPath(relative))
+        // Only preset databases come back, and only at the top of the
+        // folder, where the backup found them: a backup handed over must not
+        // replace the other settings files of the folder nor plant files in
+        // sub-folders.
+        if (!IsDatabaseEntryName(relative))
             continue;
         std::unique_ptr<MLargeResourceLibrary::MLoader> loader(library.GetFile(*element));
         if (!MFile::Exists(folder))

@@ -10,10 +10,12 @@ class MStringList;
 // definition root "PresetBackup", one "file" element per database with its
 // plain file name as "path", entries and definition compressed with zlib on
 // the shared thread pool), and the restore that writes such a container back
-// into a folder. Restoring writes only inside the target folder: entries
-// whose path is absolute or climbs out with ".." are skipped, and so are
-// entries whose path meets a symbolic link already in the folder (nothing
-// is written through a link). Each file is
+// into a folder. Restoring writes only preset databases at the top of the
+// target folder: entries whose path is not a bare name ending in ".presets"
+// or "presets.xml" (a path with a separator, an absolute one, ".", "..",
+// any other file of the folder) are skipped, and so are entries whose name
+// is a symbolic link already in the folder (nothing is written through a
+// link). Each file is
 // replaced whole, only once its entry has been read completely, under the
 // file's lock (MFileLock), which the preset managers' changes take as well.
 //
@@ -45,6 +47,10 @@ public:
     // MFileLock's message; the files written before it stay.
     static int Restore(MStringT<60> const& path, MStringT<60> const& folder);
 
+    // Whether a restore writes an entry of that path: a safe path that is a
+    // bare name (no separator, not "." or "..") ending in ".presets" or
+    // "presets.xml" (case and diacritics ignored), as FindPresetFiles keeps.
+    static bool IsDatabaseEntryName(MStringT<60> const& path);
     // Whether an entry's path stays inside the folder it is restored to: not
     // empty, not absolute (nor "~"), no ".." component.
     static bool IsSafeEntryPath(MStringT<60> const& path);

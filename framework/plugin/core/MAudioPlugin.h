@@ -283,6 +283,12 @@ public:
     static void LoadStateTree(MXmlItem& item, MMemoryStream& blob, long long maxInflated = MaxInflatedStateSize);
     // A sub-plugin's state inside its host's: always a full state.
     void StoreAndUpdateSubPlugin(MXmlStore& store);
+    // A state load while a host plays the plug-in, without stopping its
+    // blocks: a plug-in whose state is only values reads them here and sets
+    // them as the editor does (LoadValuesBesideBlocks), and answers true;
+    // false (the default, and for a state it cannot take so) leaves the
+    // state to the full load. Main thread, holding no lock of the plug-in.
+    virtual bool LoadStateBesideBlocks(MXmlStore& store);
     // Applies the pending editor size (zoomed, within the screen area).
     void ActualisePluginWindowSize(char keepLarger);
 

@@ -52,6 +52,10 @@ void MAudioPluginBase::PrepareAutomationBuffers()
     else
         for (int i = 0; i < pendingHostValues.GetCount(); ++i)
             pendingHostValues[i] = std::numeric_limits<double>::quiet_NaN();
+    // A set-up starts from the edited values: a glide left is done.
+    pendingGlides.SetCountZeroIfChanged(automation.GetCount());
+    for (int i = 0; i < pendingGlides.GetCount(); ++i)
+        pendingGlides[i] = 0;
     pendingHostValuesSet.store(false, std::memory_order_release);
 }
 
@@ -121,6 +125,13 @@ void MAudioPluginBase::ApplyPendingHostAutomation()
     if (!pending.IsHolding())
         return;
     pendingHostValuesSet.store(false, std::memory_order_release);
+    for (int i = 0; i < pendingGlides.GetCount() && i < automation.GetCount(); ++i)
+        if (pendingGlides[i] != 0)
+        {
+            pendingGlides[i] = 0;
+            if (MParameter* const parameter = automation[i].parameter)
+                ScheduleAutomationEventEdited(i, parameter->GetParameterEdited());
+        }
     for (int i = 0; i < pendingHostValues.GetCount(); ++i)
     {
         double const v = pendingHostValues[i];
@@ -129,6 +140,53 @@ void MAudioPluginBase::ApplyPendingHostAutomation()
         pendingHostValues[i] = std::numeric_limits<double>::quiet_NaN();
         ProcessHostAutomationRequest(0, i, v);
     }
+}
+
+void MAudioPluginBase::LoadValuesBesideBlocks(int const* indices, double const* values, int count)
+{
+    automationOut.fetch_add(1, std::memory_order_acq_rel);
+    for (int k = 0; k < count; ++k)
+        MCatchAll("MAudioPluginBase::LoadValuesBesideBlocks",
+                  [&]
+                  {
+                      int const index = indices[k];
+                      if (index < 0 || index >= automation.GetCount() || std::isnan(values[k]))
+                          return;
+                      MAutomaton& record = automation[index];
+                      MParameter* const parameter = record.parameter;
+                      if (parameter == nullptr)
+                          return;
+                      auto* const owner = dynamic_cast<MAudioPluginBase*>(parameter->GetOwner());
+                      if (owner != nullptr && owner != this)
+                      {
+                          int const inner = owner->GetParameterIndex(*parameter);
+                          if (inner >= 0)
+                              owner->LoadValuesBesideBlocks(&inner, &values[k], 1);
+                          return;
+                      }
+                      double const before = parameter->GetParameterEdited();
+                      parameter->SetParameterEdited(values[k]);
+                      double const now = parameter->GetParameterEdited();
+                      record.lastSentValue = now;
+                      if (now == before)
+                          return;
+                      MLockerT<1> pending(pendingHostLock);
+                      if (index < pendingGlides.GetCount())
+                      {
+                          pendingGlides[index] = 1;
+                          pendingHostValuesSet.store(true, std::memory_order_release);
+                      }
+                  });
+    if (automationOut.fetch_sub(1, std::memory_order_acq_rel) <= 0)
+        automationOut.store(0, std::memory_order_release);
+}
+
+bool MAudioPluginBase::IsRunningBlocks() const
+{
+    if (!blockSinceSetup.load(std::memory_order_acquire))
+        return false;
+    std::int64_t const idle = MPluginMilliseconds() - lastBlockTime.load(std::memory_order_relaxed);
+    return idle >= 0 && idle < 250;
 }
 
 // ---------------------------------------------------------------------------

@@ -253,6 +253,17 @@ public:
     // Applies the host changes kept while a lock was busy. Audio thread,
     // under the processing lock.
     void ApplyPendingHostAutomation();
+    // Loaded values (host parameter indices) set as the editor sets them,
+    // while the blocks go on: the edited value at once (read back, saved and
+    // shown from now on), the processing value gliding to it over the edit
+    // ramp from the next block on (the block schedules the glide: the
+    // blocks' automation lock is not taken here); an unchanged value changes
+    // nothing. Nothing is sent back to the host. Main thread, with the
+    // parameter-access synchronizer.
+    void LoadValuesBesideBlocks(int const* indices, double const* values, int count);
+    // Whether the host is playing the plug-in: a block ran since the last
+    // set-up, the latest within the last quarter second. Any thread.
+    bool IsRunningBlocks() const;
     void ScheduleAutomationEvent(int offset, int index, double value);
     // An edit from the editor or a MIDI-learned controller: glides over the
     // edit ramp while audio runs, applies at once otherwise.
@@ -384,6 +395,9 @@ public:
     std::int32_t subBlockOffset = 0;
     // Written by every block, read by edits on other threads.
     std::atomic<std::int64_t> lastBlockTime{0};
+    // A block ran since the last set-up (what the audio thread's
+    // BaseProcessingNoBlockSinceSetup says, for other threads).
+    std::atomic<bool> blockSinceSetup{false};
     std::int32_t interpolationPosition = 0;
     std::uint8_t endOfBlockPointPending = 0;
 
@@ -397,6 +411,9 @@ protected:
     // Host changes kept while a lock was busy: one slot per parameter, NaN
     // for none.
     MStaticList<double, 0> pendingHostValues;
+    // Per parameter: a loaded edited value whose processing value is still
+    // to glide to it (the audio thread schedules the glide).
+    MStaticList<std::uint8_t, 0> pendingGlides;
     std::atomic<bool> pendingHostValuesSet{false};
     // Guards the pending slots: the audio thread only tries it.
     MLock pendingHostLock;

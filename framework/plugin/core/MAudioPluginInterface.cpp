@@ -488,6 +488,14 @@ bool MAudioPluginInterface::LoadSettings(MBuffer& blob)
         memory.Attach(blob);
         MXmlItem item;
         MAudioPlugin::LoadStateTree(item, memory);
+        // While the host plays, a state of values reaches the blocks as
+        // their changes do, and the sound goes on; otherwise the full load
+        // (which holds the blocks off while it runs) sets everything up.
+        {
+            MXmlStore beside(item, false);
+            if (plugin->LoadStateBesideBlocks(beside))
+                return true;
+        }
         MXmlStore store(item, false);
         plugin->PerformStoreAndUpdate(store, true, true);
         latencyReportRequest.store(2, std::memory_order_release);

@@ -567,7 +567,10 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
     // take effect at once, as a state load's do: no ramp from the values
     // the set-up saw.
     if ((baseProcessingFlags & BaseProcessingNoBlockSinceSetup) != 0)
+    {
         CopyValuesToPrevious();
+        blockSinceSetup.store(true, std::memory_order_release);
+    }
     baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags & ~BaseProcessingNoBlockSinceSetup);
 
     // Our own pointer arrays: every swap below stays in this block.

@@ -385,6 +385,11 @@ void MAudioPlugin::PerformStoreAndUpdate(MXmlStore& store, char resetUndo, char 
         throw MException(saveFailure.IsEmpty() ? MStringT<60>("The settings could not be saved.") : saveFailure);
 }
 
+bool MAudioPlugin::LoadStateBesideBlocks(MXmlStore&)
+{
+    return false;
+}
+
 void MAudioPlugin::StoreAndUpdateSubPlugin(MXmlStore& store)
 {
     MXmlItem* const root = store->GetRoot();

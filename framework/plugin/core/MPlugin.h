@@ -95,6 +95,9 @@ public:
 
     MSynchronizer& GetAutomationLock() { return *automationLock; }
     MSynchronizer& GetProcessingLock() { return *processingLock; }
+    // Whether the calling thread holds the processing lock (so no block of
+    // this plug-in runs until it lets go).
+    bool HoldsProcessingLock() const { return processingLock->IsOwnedByCurrentThread(); }
     MLock& GetGUISynchronizer() { return guiSynchronizer; }
 
     MPluginShared& GetShared() { return *shared; }

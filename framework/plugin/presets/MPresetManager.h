@@ -230,6 +230,25 @@ public:
     // without "ExchangeIndex". MException "Cannot merge presets without
     // names." for a preset with child elements, which has no such key.
     static MStringT<60> GetPresetIDFromAttributes(MXmlItem const& preset);
+    // Merges the children of source into the folder target and returns how
+    // many presets it added or replaced, over all levels. Presets are keyed
+    // by GetPresetIDFromAttributes (byIdentifier set) or GetPresetName; keys
+    // and folder names match whatever the case of "A" to "Z". A source
+    // preset whose key is one of target's direct presets is skipped
+    // (duplicateMode 0) or replaces it (1: a packed source leaves the stored
+    // preset's other attributes, drops its children, sets "compressed" to
+    // "1" and takes the packed value; an unpacked one is copied whole);
+    // with mode 2 or no match it is appended as a deep copy. exchangeIndex
+    // >= 0 stamps "ExchangeIndex" on every preset added or replaced. Source
+    // folders (their "Name" required) are renamed by the category table
+    // first when categorize is set, then merged recursively into the target
+    // folder of that name (presets keyed by name from there on) or appended
+    // as a copy whose presets all count. Other children are ignored, and
+    // neither the added presets nor the added folders are matched again,
+    // so equal source entries all arrive. MException of the keys and the
+    // names passes on; what was merged before stays.
+    static int Merge(MXmlItem& target, MXmlItem& source, int exchangeIndex, int duplicateMode, char categorize,
+                     char byIdentifier);
 
     // ---- Quick operations -------------------------------------------------
     //

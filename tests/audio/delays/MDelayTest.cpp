@@ -1,4 +1,5 @@
 #include "delays/MDelay.h"
+#include "AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,7 @@
 
 namespace
 {
-std::vector<float> Signal(int n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    std::vector<float> x(static_cast<size_t>(n));
-    for (float& v : x)
-        v = value(random);
-    return x;
-}
+using AudioTest::Signal;
 
 // The oldest-first content of the ring, read without changing the line.
 std::vector<float> Content(const MDelay<float>& line)
@@ -307,4 +300,58 @@ TEST(Delay, GetSamplesAndMultiplyWrapsEveryOffset)
     EXPECT_EQ(std::vector<float>(4, 3.0f), out);
     empty.GetSamplesAndMultiply(-5, out.data(), 4, 1.0f, 0);
     EXPECT_EQ(std::vector<float>(4, 0.0f), out);
+}
+
+// A line grows within its storage's capacity without a new block, and its
+// ring turns in place when no room is left for a copy.
+TEST(Delay, ReservedStorageHoldsLongerLengthsAndTheRingTurnsInPlace)
+{
+    MDelay<float> line;
+    line.Reserve(3000);
+    EXPECT_TRUE(line.CanHold(4096));
+    EXPECT_FALSE(line.CanHold(4097));
+    EXPECT_EQ(line.GetHoldableLength(), 4096);
+    float const* const storage = line.GetSamples().GetData();
+    line.SetCountZeroIfChanged(1000);
+    const std::vector<float> x = Signal(1700, 9);
+    std::vector<float> y(x);
+    line.ProcessSamples(y.data(), 1700);
+    ASSERT_NE(0, line.GetPosition());
+    // A copy of the same line, grown in storage it always had enough of.
+    MDelay<float> reference = line;
+    reference.GetSamples().AllocateSpecific(16384);
+    line.SetCount(4000);
+    reference.SetCount(4000);
+    EXPECT_EQ(storage, line.GetSamples().GetData()) << "grown within its capacity";
+    EXPECT_EQ(Content(reference), Content(line));
+}
+
+// Storage made elsewhere takes the ring over: the same output follows, and
+// the old storage comes back to its owner.
+TEST(Delay, ExchangedStorageKeepsTheRing)
+{
+    const std::vector<float> x = Signal(3000, 5);
+    MDelay<float> a, b;
+    a.SetCountZeroIfChanged(333);
+    b.SetCountZeroIfChanged(333);
+    std::vector<float> ya(x.begin(), x.begin() + 500), yb = ya;
+    a.ProcessSamples(ya.data(), 500);
+    b.ProcessSamples(yb.data(), 500);
+    MStaticList<float, 0> bigger;
+    bigger.SetCountZeroIfChanged(1024);
+    float const* const given = bigger.GetData();
+    float const* const own = b.GetSamples().GetData();
+    b.ExchangeStorage(bigger);
+    EXPECT_EQ(given, b.GetSamples().GetData());
+    EXPECT_EQ(own, bigger.GetData());
+    EXPECT_TRUE(b.CanHold(1024));
+    std::vector<float> ra(x.begin() + 500, x.end()), rb = ra;
+    a.ProcessSamples(ra.data(), static_cast<int>(ra.size()));
+    b.ProcessSamples(rb.data(), static_cast<int>(rb.size()));
+    EXPECT_EQ(ra, rb);
+    // Storage shorter than the ring is refused.
+    MStaticList<float, 0> small;
+    small.SetCountZeroIfChanged(100);
+    b.ExchangeStorage(small);
+    EXPECT_EQ(given, b.GetSamples().GetData());
 }

@@ -130,17 +130,60 @@ TEST(ArrayStretchKernels, LongStretchDoesNotDrift)
     EXPECT_LT(worst, 1e-3);
 }
 
-TEST(ArrayStretchKernels, StretchUsesTheHeapOnlyBeyond1024Outputs)
+// The positions run 1024 at a time on the stack, also for longer calls (the
+// audio thread stretches): no heap block, and 1025 outputs begin with the
+// 1024 samples of a call for 1024.
+TEST(ArrayStretchKernels, StretchNeverAllocatesAndChunksSeamlessly)
 {
-    std::vector<float> source(1200, 0.5f);
-    std::vector<float> d(1025);
-    const long allocated = arrayAllocations, released = arrayReleases;
-    MArrayStretch_CubicFastPtr(d.data(), 1024, source.data() + 1, 1100, 1.0, 1.0);
+    std::vector<float> source(3000);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = std::sin(0.01f * static_cast<float>(i));
+    std::vector<float> shortRun(1024), longRun(2600);
+    const long allocated = arrayAllocations;
+    MArrayStretch_CubicFastPtr(shortRun.data(), 1024, source.data() + 1, 2990, 1.0, 0.61);
+    MArrayStretch_CubicFastPtr(longRun.data(), 1025, source.data() + 1, 2990, 1.0, 0.61);
     EXPECT_EQ(arrayAllocations - allocated, 0);
-    MArrayStretch_CubicFastPtr(d.data(), 1025, source.data() + 1, 1100, 1.0, 1.0);
-    EXPECT_EQ(arrayAllocations - allocated, 1);
-    EXPECT_EQ(arrayReleases - released, 1);
-    EXPECT_EQ(d[1024], 0.5f);
+    EXPECT_EQ(std::vector<float>(longRun.begin(), longRun.begin() + 1024), shortRun);
+    // Past a chunk boundary the ramp continues: position 1024 * 0.61 + 1.
+    EXPECT_NEAR(longRun[1024], std::sin(0.01 * (1.0 + 1024 * 0.61 + 1.0)), 1e-4);
+    // A run that ends in its third chunk: from 1 by 1.1 over a source of
+    // 2500, positions up to k = 2270 have a successor within it.
+    MArrayStretch_CubicFastPtr(longRun.data(), 2600, source.data() + 1, 2500, 1.0, 1.1);
+    EXPECT_EQ(arrayAllocations - allocated, 0);
+    EXPECT_NEAR(longRun[2270], std::sin(0.01 * (1.0 + 2270 * 1.1 + 1.0)), 1e-4);
+    for (int k = 2271; k < 2600; ++k)
+        ASSERT_EQ(longRun[k], 0.0f) << k;
+}
+
+// A walk that would read before the source or never stop writes zeros.
+TEST(ArrayStretchKernels, StretchWithoutAValidWalkWritesZeros)
+{
+    const std::vector<float> source(40, 1.0f);
+    struct Row
+    {
+        double start, step;
+    };
+    const Row rows[] = {{-1.0, 1.0},     {1.0, 0.0},      {1.0, -0.5}, {1.0, NAN}, {NAN, 1.0},
+                        {INFINITY, 1.0}, {1.0, INFINITY}, {3e9, 1.0},  {1.0, 3e9}, {-1e-9, 1.0}};
+    for (const Row& row : rows)
+    {
+        std::vector<float> d(20, 7.0f);
+        MArrayStretch_CubicFastPtr(d.data(), 20, source.data() + 1, 30, row.start, row.step);
+        EXPECT_EQ(d, std::vector<float>(20, 0.0f)) << row.start << " " << row.step;
+    }
+}
+
+// Source count 10, from 1 by 1 into 20 outputs: 9 positions are counted
+// (the last reads source[8] to source[11]) and the other 11 are zeros.
+TEST(ArrayStretchKernels, StretchCountsPositionsWhoseSuccessorFits)
+{
+    std::vector<float> source(14);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<float>(i) * 3.0f - 4.0f; // source[1] is sample 0
+    std::vector<float> d(20, 7.0f);
+    MArrayStretch_CubicFastPtr(d.data(), 20, source.data() + 1, 10, 1.0, 1.0);
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(d[k], k < 9 ? source[k + 2] : 0.0f) << k;
 }
 
 // slope dB per doubling of the ratio i * rate / (40 n): at ratio 2 the gain is

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MFilterRunnersTestFile
+{
+
 namespace
 {
 #include "kernels/MFilterRunnerFixtures.inc"
@@ -464,7 +468,9 @@ TEST(FilterRunner, PairingNeedsPermissionAndStartsFromSilence)
     }
 }
 
-TEST(FilterRunner, EveryFamilyBindsItsPortableBuild)
+// Every family binds the build of the kernel level (its wide build at level
+// 8 and above, where the processor or DRIFT_KERNEL_LEVEL allows it).
+TEST(FilterRunner, EveryFamilyBindsTheBuildOfTheKernelLevel)
 {
     MFilter f = Section(RunnerCoefficients[0]);
     MFilter g = Section(RunnerCoefficients[1]);
@@ -488,8 +494,15 @@ TEST(FilterRunner, EveryFamilyBindsItsPortableBuild)
     MFilterMultiProcessSamples_PointersPtr(fp, sp, 2, x, x, 8, 1);
     MFilterMultiProcessSamplesDoublePtr(&f, s, 1, d, d, 8, 1);
     MFilterMultiProcessSamplesDouble_PointersPtr(fp, sp, 2, d, d, 8, 1);
-#define EXPECT_PORTABLE(name, result, parameters, arguments) EXPECT_EQ(name##Ptr.Get(), &name##_Default) << #name;
-    DRIFT_FILTER_RUNNER_KERNELS(EXPECT_PORTABLE)
-#undef EXPECT_PORTABLE
+#define EXPECT_LEVEL_BUILD(name, result, parameters, arguments)                                                        \
+    {                                                                                                                  \
+        const MKernelBuilds<result(*) parameters> builds{&name##_Default, &name##_AVX2, &name##_AVX512};               \
+        ASSERT_NE(nullptr, builds.avx2) << #name;                                                                      \
+        EXPECT_EQ(name##Ptr.Get(), MKernelChooseBuild(builds, MKernelLevel())) << #name;                               \
+    }
+    DRIFT_FILTER_RUNNER_KERNELS(EXPECT_LEVEL_BUILD)
+#undef EXPECT_LEVEL_BUILD
 }
 } // namespace
+
+} // namespace MFilterRunnersTestFile

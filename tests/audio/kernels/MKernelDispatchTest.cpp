@@ -137,7 +137,10 @@ TEST(KernelDispatch, RealFamiliesCalledFromThreadsAgree)
         thread.join();
     for (int t = 1; t < threads; ++t)
         EXPECT_EQ(outs[t], outs[0]);
-    EXPECT_EQ(MConvolutionDirectPtr.Get(), &MConvolutionDirect_Default);
+    // Every thread bound the build of the kernel level.
+    const MKernelBuilds<decltype(&MConvolutionDirect_Default)> builds{
+        &MConvolutionDirect_Default, &MConvolutionDirect_AVX2, &MConvolutionDirect_AVX512};
+    EXPECT_EQ(MConvolutionDirectPtr.Get(), MKernelChooseBuild(builds, MKernelLevel()));
 }
 
 namespace

@@ -147,6 +147,20 @@ def fma32(a, b, c):
     return out
 
 
+def fma64(a, b, c):
+    """a * b + c on float64 values with one rounding, element by element."""
+    a, b, c = np.broadcast_arrays(np.asarray(a, dtype=D), np.asarray(b, dtype=D), np.asarray(c, dtype=D))
+    out = np.empty(a.shape, dtype=D)
+    for i in np.ndindex(a.shape):
+        x, y, z = a[i], b[i], c[i]
+        if not (np.isfinite(x) and np.isfinite(y) and np.isfinite(z)):
+            out[i] = x * y + z
+        else:
+            exact = fractions.Fraction(float(x)) * fractions.Fraction(float(y)) + fractions.Fraction(float(z))
+            out[i] = float(exact) if exact != 0 else x * y + z
+    return out
+
+
 def ramp32(start, step, n):
     """float(start + i * step), the sum formed in double."""
     return (D(start) + np.arange(n, dtype=D) * D(step)).astype(F)
@@ -607,7 +621,7 @@ def double_arrays():
     case('MArray_AddThenMultiply_Double', 'random', N).inp('d', 's', s).scalar('d', 'add', 0.1) \
         .scalar('d', 'factor', -2.3).out('d', 'd', (s + 0.1) * -2.3)
     case('MArray_MultiplyThenAdd_Double', 'random', N).inp('d', 's', s).scalar('d', 'factor', -2.3) \
-        .scalar('d', 'add', 0.1).out('d', 'd', s * -2.3 + 0.1)
+        .scalar('d', 'add', 0.1).out('d', 'd', s * -2.3 + 0.1).wideout('d', 'd', fma64(s, -2.3, 0.1))
     case('MArray_Sqr3_Double', 'random', N).inp('d', 's', s).out('d', 'd', (s * s) * s)
     case('MArray_Sqr4_Double', 'random', N).inp('d', 's', s).out('d', 'd', (s * s) * (s * s))
 
@@ -618,9 +632,15 @@ def double_arrays():
     f = 1.0 / np.sqrt(q)
     norm = np.empty_like(vec)
     norm[0::2], norm[1::2] = x * f, f * y
+    # The wide builds fuse y * y into the rounded x * x.
+    qw = fma64(y, y, x * x)
+    fw = 1.0 / np.sqrt(np.where(qw > 1e-10, qw, 1e-10))
+    wide = np.empty_like(vec)
+    wide[0::2], wide[1::2] = x * fw, y * fw
     n = len(vec) // 2
-    case('MArray_Normalize_Double', 'vectors', n).inp('d', 's', vec).out('d', 'd', norm)
-    case('MArray_Normalize_Double', 'in_place', n).inp('d', 's', vec).alias('d', 's').out('d', 's', norm)
+    case('MArray_Normalize_Double', 'vectors', n).inp('d', 's', vec).out('d', 'd', norm).wideout('d', 'd', wide)
+    case('MArray_Normalize_Double', 'in_place', n).inp('d', 's', vec).alias('d', 's').out('d', 's', norm) \
+        .wideout('d', 's', wide)
     perp = np.empty_like(vec)
     perp[0::2], perp[1::2] = -y, x
     case('MArray_Perpendicular_Double', 'vectors', n).inp('d', 's', vec).out('d', 'd', perp)
@@ -847,6 +867,15 @@ def cubic_vector(ym1, y0, y1, y2, t, half_t):
             + F(0.5) * (y1 - ym1)) * t + y0
 
 
+def cubic_wide(ym1, y0, y1, y2, t, half_t):
+    """The wide builds' spline: every step fused, on lanes and single elements alike."""
+    cubic = fma32(F(3), y0 - y1, y2 - ym1)
+    quadratic = fma32(-F(0.5), fma32(F(5), y0, y2), fma32(F(2), y1, ym1))
+    inner = fma32(cubic, half_t, quadratic)
+    outer = fma32(inner, t, F(0.5) * (y1 - ym1))
+    return fma32(outer, t, y0)
+
+
 def stretch():
     for name, n, length, start, step in (('spec_example', 8, 5, 1.0, 1.0), ('slow', 37, 20, 1.25, 0.37),
                                          ('fast', 23, 40, 1.0, 1.6), ('integer_positions', 9, 12, 2.0, 1.0),
@@ -861,6 +890,7 @@ def stretch():
                 written = i
                 break
         out = np.zeros(n, dtype=F)
+        wide = np.zeros(n, dtype=F)
         vector_end = written // 4 * 4
         for k in range(written):
             frac, idx = pos[k] & 0xffffffff, pos[k] >> 32
@@ -870,8 +900,9 @@ def stretch():
                 out[k] = cubic_vector(ym1, y0, y1, y2, t, F(frac) * F(2.0 ** -33))
             else:
                 out[k] = cubic_single(ym1, y0, y1, y2, t)
+            wide[k] = cubic_wide(ym1, y0, y1, y2, t, F(frac) * F(2.0 ** -33))
         case('MArrayStretch_CubicFast', name, n).inp('f', 's', src).scalar('i', 'sourceCount', length) \
-            .scalar('d', 'start', start).scalar('d', 'step', step).out('f', 'd', out)
+            .scalar('d', 'start', start).scalar('d', 'step', step).out('f', 'd', out).wideout('f', 'd', wide)
 
 
 def slope():
@@ -919,8 +950,14 @@ def convolution():
         # the ordered sum stays within rounding of the plain convolution
         direct = out0.astype(D) + np.array([sum(D(kern[t]) * D(x(j - t)) for t in range(k)) for j in range(n)])
         assert np.allclose(out, direct, rtol=1e-5, atol=1e-5), name
+        # The wide builds: every output from its old value, all taps ascending, each one fused step.
+        wide = out0.copy()
+        for j in range(n):
+            for t in range(k):
+                wide[j] = fma32(x(j - t), kern[t], wide[j])
         case('MConvolutionDirect', name, n).inp('f', 'in', inp).scalar('i', 'history', history) \
-            .inp('f', 'kernel', kern).scalar('i', 'kernelLength', k).inp('f', 'out', out0).out('f', 'out', out)
+            .inp('f', 'kernel', kern).scalar('i', 'kernelLength', k).inp('f', 'out', out0).out('f', 'out', out) \
+            .wideout('f', 'out', wide)
 
 
 def main():

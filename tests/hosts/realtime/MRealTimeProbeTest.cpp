@@ -2,8 +2,9 @@
 // formats and three block regimes: ten seconds of audio with every
 // published parameter automated in every block, the main thread setting,
 // reading and formatting values, round-tripping the state every 100 ms and
-// flipping the process mode once a second. Nothing may allocate, wait,
-// sleep or touch a file on the audio thread.
+// flipping the process mode once a second (in two cases resuming on a new
+// audio thread after each flip). Nothing may allocate, wait,
+// sleep or touch a file on the audio thread: the count is exactly zero.
 #include "MRealTimeProbe.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "DriftBuildPaths.h"
+
 namespace
 {
 double FromEnvironment(char const* name, double fallback)
@@ -21,15 +24,16 @@ double FromEnvironment(char const* name, double fallback)
     return text != nullptr && *text != 0 ? std::atof(text) : fallback;
 }
 
-// What the counted calls are blamed on, first match wins. The expected
-// ones are work of the reverb engine itself that still allocates on the
-// audio thread, owned by the engine's own real-time work: counted and
-// reported apart, and not failed here.
+// What the counted calls are blamed on, first match wins. None is
+// expected: the engine prepares every change off the audio thread (grid
+// schedules, late networks, early-reflection lines), so a count of any
+// cause fails the run; the markers only name where a count came from.
 std::vector<MRealTimeCause> const Causes = {
     {"MAudioPluginInterface::Setup", "a set-up on the audio thread", false},
     {"MThreadPool::Submit", "the pool's locked submission", false},
-    {"MLateReverbEngine::Build", "the late engine builds a network on the audio thread", true},
-    {"MEarlyTapRenderer::Render", "the early reflections grow their lines on the audio thread", true},
+    {"MAudioPluginModular::ProcessGrid", "a grid compile on the audio thread", false},
+    {"MLateReverbEngine::Build", "the late engine builds a network on the audio thread", false},
+    {"MEarlyTapRenderer::Render", "the early reflections grow their lines on the audio thread", false},
 };
 
 struct ProbeCase
@@ -37,6 +41,8 @@ struct ProbeCase
     char const* name;
     bool vst3;
     int block;
+    // The host resumes on a new audio thread after every flip.
+    bool newThreads = false;
 };
 
 void PrintTo(ProbeCase const& c, std::ostream* out)
@@ -61,6 +67,7 @@ TEST_P(RealTimeProbe, TheAudioThreadNeitherAllocatesNorWaits)
     ProbeCase const& c = GetParam();
     MRealTimeScenario scenario;
     scenario.block = c.block;
+    scenario.newThreadAfterStop = c.newThreads;
     scenario.seconds = FromEnvironment("DRIFT_PROBE_SECONDS", scenario.seconds);
     scenario.speed = FromEnvironment("DRIFT_PROBE_SPEED", scenario.speed);
     MRealTimeReport const report = c.vst3 ? MProbeVST3Module(DRIFT_PRODUCT_BUNDLE, scenario)
@@ -69,13 +76,26 @@ TEST_P(RealTimeProbe, TheAudioThreadNeitherAllocatesNorWaits)
     std::vector<MRealTimeGroup> const groups = MGroupRealTimeEvents(report, Causes);
     std::cout << c.name << ", " << scenario.Describe() << ": " << MFormatRealTimeReport(report, groups);
     EXPECT_EQ(MCountUnexpected(report, groups), 0) << "see the report above";
+    // Exactly nothing on the audio thread, whatever it is blamed on.
+    EXPECT_EQ(report.counted, 0) << "see the report above";
     EXPECT_GT(report.stateRoundTrips, 0);
     EXPECT_GT(report.flips, 0);
+    // A new thread after every stop (in VST 2 every other flip stops).
+    if (c.newThreads)
+    {
+        EXPECT_GE(report.audioThreads, 1 + report.flips / 2);
+    }
+    else
+    {
+        EXPECT_EQ(report.audioThreads, 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Product, RealTimeProbe,
                          testing::Values(ProbeCase{"VST3Block128", true, 128}, ProbeCase{"VST3Block32", true, 32},
                                          ProbeCase{"VST3VariableBlocks", true, 0},
                                          ProbeCase{"VST2Block128", false, 128}, ProbeCase{"VST2Block32", false, 32},
-                                         ProbeCase{"VST2VariableBlocks", false, 0}),
+                                         ProbeCase{"VST2VariableBlocks", false, 0},
+                                         ProbeCase{"VST3NewAudioThreads", true, 128, true},
+                                         ProbeCase{"VST2NewAudioThreads", false, 128, true}),
                          NameOf);

@@ -99,9 +99,9 @@ TEST(PresetBackupPool, RestoreWritesOnlyInsideTheTargetFolder)
     folder.Write("in.presetbackup", backup);
     std::filesystem::create_directories(folder.Root / "target");
 
-    EXPECT_EQ(3, MPresetBackup::Restore(folder.Text("in.presetbackup"), folder.Text("target")));
+    EXPECT_EQ(2, MPresetBackup::Restore(folder.Text("in.presetbackup"), folder.Text("target")));
     EXPECT_EQ("good", Content(folder, "target/good.presets"));
-    EXPECT_EQ("inner", Content(folder, "target/nested/inner.presets"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Root / "target/nested")) << "databases live at the top only";
     EXPECT_EQ("dots in a name", Content(folder, "target/..presets"));
     EXPECT_FALSE(std::filesystem::exists(folder.Root / "escaped.presets"));
     EXPECT_FALSE(std::filesystem::exists(folder.Root / "escaped2.presets"));
@@ -112,9 +112,75 @@ TEST(PresetBackupPool, RestoreWritesOnlyInsideTheTargetFolder)
     for (auto const& entry : std::filesystem::recursive_directory_iterator(folder.Root / "target"))
         if (entry.is_regular_file())
             ++(entry.path().extension() == ".lock" ? locks : written);
-    EXPECT_EQ(3, written);
-    EXPECT_EQ(3, locks);
-    EXPECT_TRUE(std::filesystem::exists(folder.Root / "target/nested/inner.presets.lock"));
+    EXPECT_EQ(2, written);
+    EXPECT_EQ(2, locks);
+    EXPECT_TRUE(std::filesystem::exists(folder.Root / "target/good.presets.lock"));
+}
+
+// A hostile container: only the bare database names are written, and the
+// folder's other files (window settings, favourites, word lists) stay.
+TEST(PresetBackupPool, RestoreWritesOnlyDatabaseNames)
+{
+    TempFolder folder;
+    namespace fs = std::filesystem;
+    Bytes backup = HandMadeBackup(folder, {{folder.Path("abs.presets"), "bad"},
+                                           {"../x.presets", "bad"},
+                                           {"GPU.xml", "bad"},
+                                           {"FavouritePaths.xml", "bad"},
+                                           {"WORDLIST1.txt", "bad"},
+                                           {"sub/x.presets", "bad"},
+                                           {"y.presets", "bad"},
+                                           {".", "bad"},
+                                           {"A.PRESETS", "upper"},
+                                           {"MADSRpresets.xml", "former"},
+                                           {"mcolor.presets", "colour"}});
+    folder.Write("in.presetbackup", backup);
+    folder.Write("target/GPU.xml", "gpu");
+    folder.Write("outside.txt", "outside");
+    fs::create_symlink(folder.Root / "outside.txt", folder.Root / "target/y.presets");
+
+    EXPECT_EQ(3, MPresetBackup::Restore(folder.Text("in.presetbackup"), folder.Text("target")));
+    EXPECT_EQ("upper", Content(folder, "target/A.PRESETS"));
+    EXPECT_EQ("former", Content(folder, "target/MADSRpresets.xml"));
+    EXPECT_EQ("colour", Content(folder, "target/mcolor.presets"));
+    EXPECT_EQ("gpu", Content(folder, "target/GPU.xml"));
+    EXPECT_EQ("outside", Content(folder, "outside.txt"));
+    EXPECT_TRUE(fs::is_symlink(folder.Root / "target/y.presets"));
+    EXPECT_FALSE(fs::exists(folder.Root / "abs.presets"));
+    EXPECT_FALSE(fs::exists(folder.Root / "x.presets"));
+    EXPECT_FALSE(fs::exists(folder.Root / "target/sub"));
+    EXPECT_FALSE(fs::exists(folder.Root / "target/FavouritePaths.xml"));
+    EXPECT_FALSE(fs::exists(folder.Root / "target/WORDLIST1.txt"));
+}
+
+TEST(PresetBackup, DatabaseEntryNames)
+{
+    struct Case
+    {
+        char const* path;
+        bool written;
+    } const cases[] = {
+        {"a.presets", true},
+        {"MADSRpresets.xml", true},
+        {"A.PRESETS", true},
+        {".presets", true},
+        {"presets.xml", true},
+        {"sub/a.presets", false},
+        {"sub\\a.presets", false},
+        {"./a.presets", false},
+        {"/a.presets", false},
+        {"../a.presets", false},
+        {"GPU.xml", false},
+        {"a.mpresets", false},
+        {"presets", false},
+        {".", false},
+        {"..", false},
+        {"", false},
+        {"C:a.presets", false},
+        {"~a.presets", false},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.written, MPresetBackup::IsDatabaseEntryName(MStringT<60>(c.path))) << c.path;
 }
 
 TEST(PresetBackup, EntryPathSafety)
@@ -204,7 +270,8 @@ TEST(PresetBackupPool, RestoreWritesNothingThroughLinks)
                                            {"dangling.presets", "bad"},
                                            {"gone/b.presets", "bad"},
                                            {"real/sublink/c.presets", "bad"},
-                                           {"real/ok.presets", "fine"}});
+                                           {"real/ok.presets", "bad"},
+                                           {"ok.presets", "fine"}});
     folder.Write("in.presetbackup", backup);
     folder.Write("outside/precious.txt", "precious");
     std::filesystem::create_directories(folder.Root / "target/real");
@@ -216,7 +283,8 @@ TEST(PresetBackupPool, RestoreWritesNothingThroughLinks)
     fs::create_directory_symlink(folder.Root / "outside", folder.Root / "target/real/sublink");
 
     EXPECT_EQ(1, MPresetBackup::Restore(folder.Text("in.presetbackup"), folder.Text("target")));
-    EXPECT_EQ("fine", Content(folder, "target/real/ok.presets"));
+    EXPECT_EQ("fine", Content(folder, "target/ok.presets"));
+    EXPECT_FALSE(fs::exists(folder.Root / "target/real/ok.presets"));
     EXPECT_EQ("precious", Content(folder, "outside/precious.txt"));
     int outside = 0;
     for (auto const& entry : fs::recursive_directory_iterator(folder.Root / "outside"))

@@ -229,6 +229,49 @@ TEST_F(PipelineTest, AValueSetBetweenTheSetUpAndTheFirstBlockPlaysAtOnce)
     }
 }
 
+TEST_F(PipelineTest, LoadedValuesReadBackAtOnceAndGlideFromTheNextBlock)
+{
+    // A state load while blocks run: the edited value at once, the
+    // processing value gliding over the 20 ms edit ramp from the next block
+    // on; the same value again changes nothing.
+    int const n = 64;
+    std::vector<std::vector<float>> const ones(2, std::vector<float>(n, 1.0f));
+    adapter = std::make_unique<TestAdapter>();
+    auto* plugin = new VolumeProbe();
+    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+    plugin->disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 512);
+    EXPECT_FALSE(plugin->IsRunningBlocks());
+    plugin->Set(1.0);
+    adapter->Render(ones, n);
+    EXPECT_TRUE(plugin->IsRunningBlocks());
+    double const from = plugin->Gain();
+    int const index = plugin->GetParameterIndex(plugin->volume);
+    double const loaded = 0.5;
+    plugin->LoadValuesBesideBlocks(&index, &loaded, 1);
+    EXPECT_DOUBLE_EQ(plugin->volume.GetParameterEdited(), 0.5);
+    EXPECT_DOUBLE_EQ(plugin->Gain(), from);
+    std::vector<float> heard;
+    for (int b = 0; b < 20; ++b)
+    {
+        auto const out = adapter->Render(ones, n);
+        heard.insert(heard.end(), out[0].begin(), out[0].end());
+    }
+    double const to = plugin->Gain();
+    ASSERT_NE(from, to);
+    EXPECT_FLOAT_EQ(heard.front(), static_cast<float>(from));
+    // Half way through the ramp the control is half way (the gain is its
+    // square), within a sample's step.
+    EXPECT_NEAR(std::sqrt(heard[480]), 0.5 * (std::sqrt(from) + std::sqrt(to)), 1.0 / 960.0);
+    EXPECT_FLOAT_EQ(heard.back(), static_cast<float>(to));
+    plugin->LoadValuesBesideBlocks(&index, &loaded, 1);
+    auto const after = adapter->Render(ones, n);
+    for (float x : after[0])
+        ASSERT_FLOAT_EQ(x, static_cast<float>(to));
+    adapter->Prepare(48000.0, 2, 2, 512);
+    EXPECT_FALSE(plugin->IsRunningBlocks());
+}
+
 TEST_F(PipelineTest, SixtyFifthPointOverwritesTheLast)
 {
     ProbePlugin& plugin = Bind();

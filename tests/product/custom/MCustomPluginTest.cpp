@@ -29,6 +29,10 @@
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MCustomPluginTestFile
+{
+
 namespace
 {
 
@@ -822,3 +826,5 @@ TEST_F(CustomPluginTest, EveryLinkOfThePatchTargetsTheParameterItsModulePublishe
         for (int k = 0; k < p.multiParameters[m]->GetCount(); ++k)
             EXPECT_NE(p.multiParameters[m]->GetItem(k).GetTarget(), nullptr) << m << " " << k;
 }
+
+} // namespace MCustomPluginTestFile

@@ -252,9 +252,10 @@ std::string ArrangementText(Grid& grid)
     for (int i = 0; i < grid.GetProcessorCount(); ++i)
         text << " " << Text(grid.GetProcessor(i)->fullName);
     text << "\ntaps";
-    for (int t = 0; t < grid.outputTaps.GetCount(); ++t)
-        text << " " << grid.outputTaps[t].bufferLane;
-    text << " pass " << int(grid.passThrough[0]) << " clear " << int(grid.clearBeforeTaps) << " latency "
+    MAudioPluginModular::Schedule const& schedule = grid.GetLatestSchedule();
+    for (int t = 0; t < schedule.outputTaps.GetCount(); ++t)
+        text << " " << schedule.outputTaps[t].bufferLane;
+    text << " pass " << int(schedule.passThrough[0]) << " clear " << int(schedule.clearBeforeTaps) << " latency "
          << grid.gridLatency << "\n";
     return text.str();
 }

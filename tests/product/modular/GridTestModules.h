@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -110,7 +111,8 @@ public:
             sourceTime += n;
     }
 
-    int GetLatency() override { return kind == Delay ? delay : 0; }
+    // Read by compiles on other threads while blocks may move the delay.
+    int GetLatency() override { return kind == Delay ? latency.load(std::memory_order_relaxed) : 0; }
 
     // The source's sample t of channel c.
     static float SourceSample(std::int64_t t, int c)
@@ -125,6 +127,7 @@ public:
     void SetDelay(int samples)
     {
         delay = samples < 0 ? 0 : (samples > MaxDelay ? MaxDelay : samples);
+        latency.store(delay, std::memory_order_relaxed);
         for (auto& line : lines)
             std::fill(line.begin(), line.end(), 0.0f);
         for (int& position : positions)
@@ -141,6 +144,7 @@ public:
     Kind kind;
     double gain = 1.0;
     int delay = 0;
+    std::atomic<int> latency{0};
     std::int64_t sourceTime = 0;
     int blocks = 0;
 

@@ -31,10 +31,12 @@ TEST_F(GridThreadTest, PlacementAndCompilationRunAgainstBlocksAndRebuilds)
     grid.ProcessGrid(0);
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
+    // Read here: the set-ups below write the field while the blocks run.
+    int const stride = grid.channelSlots;
     std::thread audio(
         [&]
         {
-            GridBuffers buffers(1, 1, grid.channelSlots, 256);
+            GridBuffers buffers(1, 1, stride, 256);
             MRealTimeScope realTime;
             while (!stop.load())
             {

@@ -32,9 +32,10 @@ std::string Describe(Grid& grid)
 {
     std::ostringstream text;
     int const stride = grid.channelSlots;
-    for (int i = 0; i < grid.processors.GetCount(); ++i)
+    MAudioPluginModular::Schedule const& schedule = grid.GetLatestSchedule();
+    for (int i = 0; i < schedule.processors.GetCount(); ++i)
     {
-        MAudioPluginModular::Processor& p = *grid.processors[i];
+        MAudioPluginModular::Processor& p = *schedule.processors[i];
         text << Text(p.module->fullName) << " in[";
         for (int j = 0; j < p.inputBases.GetCount(); ++j)
         {
@@ -66,12 +67,12 @@ std::string Describe(Grid& grid)
         text << " | ";
     }
     text << "taps";
-    for (int t = 0; t < grid.outputTaps.GetCount(); ++t)
-        text << " " << grid.outputTaps[t].bufferLane << "." << grid.outputTaps[t].half;
+    for (int t = 0; t < schedule.outputTaps.GetCount(); ++t)
+        text << " " << schedule.outputTaps[t].bufferLane << "." << schedule.outputTaps[t].half;
     text << " | pass ";
-    for (int x = 0; x < grid.passThrough.GetCount(); ++x)
-        text << int(grid.passThrough[x]);
-    text << " | latency " << grid.gridLatency << " | clear " << int(grid.clearBeforeTaps);
+    for (int x = 0; x < schedule.passThrough.GetCount(); ++x)
+        text << int(schedule.passThrough[x]);
+    text << " | latency " << grid.gridLatency << " | clear " << int(schedule.clearBeforeTaps);
     return text.str();
 }
 
@@ -323,11 +324,11 @@ TEST_F(GridModelTest, ClearRemovesModulesAndScheduleButKeepsTheLatency)
     grid.Put(2, 4, grid.gain);
     grid.ProcessGrid(0);
     ASSERT_EQ(grid.gridLatency, 64);
-    ASSERT_EQ(grid.outputTaps.GetCount(), 2);
+    ASSERT_EQ(grid.GetLatestSchedule().outputTaps.GetCount(), 2);
     grid.ClearPluginsUnsafe();
     EXPECT_EQ(grid.GetSubPluginCount(), 0);
     EXPECT_EQ(grid.GetProcessorCount(), 0);
-    EXPECT_EQ(grid.outputTaps.GetCount(), 0);
+    EXPECT_EQ(grid.GetLatestSchedule().outputTaps.GetCount(), 0);
     EXPECT_EQ(grid.GetCell(0, 0), nullptr);
     EXPECT_EQ(grid.GetCell(2, 4), nullptr);
     EXPECT_EQ(grid.gridLatency, 64);
@@ -408,7 +409,7 @@ TEST_F(GridModelTest, EnabledSwitchRecompilesAndSetsUp)
     gain.enabled.SetParameterEdited(0.0);
     ServiceEvents();
     EXPECT_EQ(grid.GetProcessorCount(), 0);
-    EXPECT_EQ(grid.passThrough[0], 1);
+    EXPECT_EQ(grid.GetLatestSchedule().passThrough[0], 1);
     EXPECT_GT(grid.GetGridGeneration(), before);
 }
 

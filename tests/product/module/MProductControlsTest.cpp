@@ -20,6 +20,10 @@
 #include "MProductVST3Session.h"
 #include "hosts/HostTestSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MProductControlsTestFile
+{
+
 namespace
 {
 constexpr double Rate = 48000.0;
@@ -532,3 +536,5 @@ INSTANTIATE_TEST_SUITE_P(ProductControls, EveryPublishedControl,
                                            24, 25),
                          [](::testing::TestParamInfo<int> const& info)
                          { return "Control" + std::to_string(info.param); });
+
+} // namespace MProductControlsTestFile

@@ -20,6 +20,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -30,6 +31,7 @@
 #include "Vst2Abi.h"
 #include "hosts/HostTestSupport.h"
 #include "MVst2TestHost.h"
+#include "DriftBuildPaths.h"
 
 namespace
 {
@@ -172,6 +174,9 @@ struct Script
     int pacedFromBlock = 0;
     int pacedToBlock = 0;
     std::chrono::microseconds pace{0};
+    // Called before each block (after its changes), as a host's main
+    // thread acts between two blocks.
+    std::function<void(int block)> beforeBlock;
 };
 
 std::size_t At(double seconds)
@@ -204,6 +209,8 @@ Stereo Play(Instance& instance, Script const& script)
         for (Script::Change const& c : script.changes)
             if (c.block == b)
                 instance.Set(c.id, c.value);
+        if (script.beforeBlock)
+            script.beforeBlock(b);
         for (int i = 0; i < Block; ++i)
         {
             std::size_t const n = static_cast<std::size_t>(b) * Block + static_cast<std::size_t>(i);
@@ -551,6 +558,90 @@ TEST_F(ProductSound, AStateLoadPlaysWhatTheSameValuesSetByTheHostPlay)
     Stereo const fromHost = Render(Face::VST3, script, true);
     EXPECT_EQ(-1, FirstDifference(fromState, fromHost, 0.0));
     EXPECT_GT(Rms(fromState, 0.5, 0.6), 0.0);
+}
+
+// The deepest fall, in dB, of a render's 10 ms energy below its running
+// level (the mean of the ten windows before) from `from` to `to`.
+double DeepestFall(Stereo const& s, double from, double to)
+{
+    std::size_t const window = At(0.01);
+    std::vector<double> energy;
+    for (std::size_t start = At(from) - 10 * window; start + window <= std::min(At(to), s[0].size()); start += window)
+    {
+        double sum = 1e-30;
+        for (auto const& channel : s)
+            for (std::size_t i = start; i < start + window; ++i)
+                sum += static_cast<double>(channel[i]) * channel[i];
+        energy.push_back(sum);
+    }
+    double deepest = 0.0;
+    for (std::size_t k = 10; k < energy.size(); ++k)
+    {
+        double running = 0.0;
+        for (std::size_t j = k - 10; j < k; ++j)
+            running += energy[j] / 10.0;
+        deepest = std::max(deepest, 10.0 * std::log10(running / energy[k]));
+    }
+    return deepest;
+}
+
+// A state of chosen values, made by a host on an instance of its own.
+std::vector<char> StateOf(std::vector<Script::Change> const& values)
+{
+    VST3Instance source;
+    if (!source.Open(true))
+        return {};
+    Script one;
+    one.seconds = Block / Rate;
+    one.changes = values;
+    Play(source, one);
+    return source.GetState();
+}
+
+TEST_F(ProductSound, AStateLoadWhileTheHostPlaysKeepsTheSoundGoing)
+{
+    // Steady noise; the same state loaded again changes nothing at all, a
+    // new one takes over at a block boundary with nothing but its controls'
+    // own glides: no silent gap, no fall of the sound.
+    // The wet sound alone: the link of dry to wet off, the dry at 0.
+    std::vector<Script::Change> const wetOnly = {{-1, 1, 0.0}, {-1, 2, 0.0}};
+    Script script;
+    script.noiseTo = 2.0;
+    script.seconds = 2.0;
+    script.changes = wetOnly;
+    Stereo const plain = Render(Face::VST3, script, true);
+
+    VST3Instance same;
+    ASSERT_TRUE(same.Open(true));
+    int loads = 0;
+    script.beforeBlock = [&](int b)
+    {
+        if (b % BlockOf(0.25) == BlockOf(0.25) - 1)
+        {
+            ASSERT_TRUE(same.SetState(same.GetState()));
+            ++loads;
+        }
+    };
+    Stereo const sameOut = Play(same, script);
+    EXPECT_EQ(-1, FirstDifference(sameOut, plain, 0.0)) << "after the same state, loaded " << loads << " times";
+
+    std::vector<char> const other =
+        StateOf({{-1, 1, 0.0}, {-1, 2, 0.0}, {-1, 12, 0.4}, {-1, 14, 0.7}, {-1, Size, 0.6}, {-1, X, 0.3}});
+    ASSERT_FALSE(other.empty());
+    VST3Instance changed;
+    ASSERT_TRUE(changed.Open(false));
+    script.beforeBlock = [&](int b)
+    {
+        if (b == BlockOf(1.0))
+            ASSERT_TRUE(changed.SetState(other));
+    };
+    script.pacedFromBlock = 0;
+    script.pacedToBlock = BlockOf(2.0);
+    script.pace = std::chrono::microseconds(300);
+    Stereo const loaded = Play(changed, script);
+    EXPECT_LT(DeepestFall(loaded, 0.9, 2.0), 6.0);
+    EXPECT_NEAR(0.4, changed.Get(12), 1e-9);
+    EXPECT_NEAR(0.3, changed.Get(X), 1e-9);
 }
 
 // ---------------------------------------------------------------------------

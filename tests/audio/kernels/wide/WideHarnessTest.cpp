@@ -126,6 +126,8 @@ TEST(WideRegistry, EveryWideFamilyHasBothBuildsAndARule)
     EXPECT_EQ(names.size(), 164u + 12u) << "the kernel families and the test families";
     for (const WideRule& rule : WideRules())
         EXPECT_EQ(names.count(rule.family), 1u) << rule.family << " is not a family";
+    for (const WideRule& rule : WideFilterRunnerRules())
+        EXPECT_EQ(names.count(rule.family), 1u) << rule.family << " is not a family";
 }
 
 TEST_P(WideHarness, WideBuildsFollowThePortableBuild)

@@ -529,7 +529,7 @@ struct WideArgument<int>
 
 template <typename T>
 requires(std::is_floating_point_v<T> || std::is_same_v<T, char> || std::is_same_v<T, bool> ||
-         std::is_same_v<T, long long>) struct WideArgument<T>
+         std::is_same_v<T, long long> || std::is_same_v<T, long>) struct WideArgument<T>
 {
     static constexpr char kind = std::is_floating_point_v<T> ? 's' : 'c';
     static constexpr bool supported = true;
@@ -560,6 +560,9 @@ void Invoke(R (*function)(A...), WideCall& call, std::index_sequence<I...>)
 const WideRule* RuleFor(const std::string& name)
 {
     for (const WideRule& rule : WideRules())
+        if (rule.family == name)
+            return &rule;
+    for (const WideRule& rule : WideFilterRunnerRules())
         if (rule.family == name)
             return &rule;
     return nullptr;

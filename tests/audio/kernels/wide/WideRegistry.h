@@ -165,8 +165,9 @@ struct WideRule
     int maxCount = 1 << 30;            // larger counts are not run (the count gives a size, say)
     // Non-empty for a family whose arguments are records the generic invoker
     // cannot make (the saturation selector, whose routines take the shaper
-    // and its state): the test suite of that name compares its builds
-    // instead, and the rule has no parameters.
+    // and its state; the filter runners' sections, states and fused
+    // sections): the test suite of that name compares its builds instead,
+    // and the rule has no parameters.
     std::string suite = {};
 };
 
@@ -176,6 +177,13 @@ const std::vector<WideRule>& WideRules();
 std::vector<WideRule> WideArrayRules();
 std::vector<WideRule> WideStereoRules();
 std::vector<WideRule> WideModulationRules();
+// Those of the double array, stretch, slope and convolution families (WideStretchRules.cpp).
+std::vector<WideRule> WideStretchRules();
+std::vector<WideRule> WideDoubleRules();
+
+// The rules of the filter runner families (WideRules.cpp), apart from the
+// others: all but the one-pole runner name their own suite.
+const std::vector<WideRule>& WideFilterRunnerRules();
 
 // The arrays and scalars of one call of one build.
 class WideCall

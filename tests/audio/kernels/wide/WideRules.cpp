@@ -91,9 +91,49 @@ const std::vector<WideRule>& WideRules()
             saturation.suite = "WideSaturation";
             all.push_back(saturation);
         }
-        for (std::vector<WideRule> group : {WideArrayRules(), WideStereoRules(), WideModulationRules()})
+        for (std::vector<WideRule> group :
+             {WideArrayRules(), WideStereoRules(), WideModulationRules(), WideDoubleRules(), WideStretchRules()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();
+    return rules;
+}
+
+const std::vector<WideRule>& WideFilterRunnerRules()
+{
+    // Sections, states and fused sections are records: those families are
+    // compared by WideFilterRunnersTest.cpp.
+    auto own = [](const char* family)
+    {
+        WideRule rule;
+        rule.family = family;
+        rule.suite = "WideFilterRunners";
+        return rule;
+    };
+    static const std::vector<WideRule> rules = {
+        own("MFilterProcessSamplesDouble"),
+        own("MFilterProcessSamplesBlock4"),
+        own("MFilterProcessSamplesFloat"),
+        own("MFilterProcessSamplesFloatWithSaturation"),
+        own("MFilterOrder4ProcessSamplesBlock4"),
+        own("MFilterOrder4Initialize"),
+        own("MFilterUpdateArrays"),
+        own("MFilterOrder4UpdateArrays"),
+        own("MFilterMultiProcessSamples"),
+        own("MFilterMultiProcessSamples_Pointers"),
+        own("MFilterMultiProcessSamplesDouble"),
+        own("MFilterMultiProcessSamplesDouble_Pointers"),
+        // The one-pole runner y = gain x + feedback y from a state, blocks of
+        // four from the unrolled recursion against the portable pairs: the
+        // float outputs within 1 ulp or 1e-12, the returned double state
+        // likewise. Gains, feedbacks (0 among them: gain x) and states cycle
+        // with lengths 3, 4 and 5, so that every combination comes up.
+        {"MFilterOrder1ProcessSamples",
+         {P::Output(1), P::Input(-1.0, 1.0), P::Count(), P::Values({0.0625, 1.0, 0.3}),
+          P::Values({0.9375, 0.0, -0.5, 0.98}), P::Values({0.0, 0.75, -2.0, 10.0, 1e-31})},
+         {1e-12, 0.0, 1},
+         {},
+         {}},
+    };
     return rules;
 }

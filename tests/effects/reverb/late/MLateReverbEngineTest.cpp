@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MLateReverbEngineTestFile
+{
+
 namespace
 {
 std::string Narrow(MStringT<60> const& s)
@@ -88,13 +92,16 @@ struct ChangeCase
     bool rebuilds;
 };
 
-TEST(LateReverbEngine, EachChangeRebuildsOrRegeneratesInPlace)
+// Every change the network is built or generated from builds a new one on
+// the worker (nothing of a network is generated on the audio thread); the
+// changes below the compile's tolerance build nothing.
+TEST(LateReverbEngine, EachChangeOfTheNetworksValuesBuildsOnTheWorker)
 {
     ChangeCase const cases[] = {
-        {"Length", [](MLateGeneratorValues& v) { v.length = 3.0; }, false},
-        {"dampening gain", [](MLateGeneratorValues& v) { v.dampGain[1] = -6.0; }, false},
-        {"input width", [](MLateGeneratorValues& v) { v.width[1] = 0.5; }, false},
-        {"output order", [](MLateGeneratorValues& v) { v.order[2] = 1; }, false},
+        {"Length", [](MLateGeneratorValues& v) { v.length = 3.0; }, true},
+        {"dampening gain", [](MLateGeneratorValues& v) { v.dampGain[1] = -6.0; }, true},
+        {"input width", [](MLateGeneratorValues& v) { v.width[1] = 0.5; }, true},
+        {"output order", [](MLateGeneratorValues& v) { v.order[2] = 1; }, true},
         {"Param 1 below 1e-10", [](MLateGeneratorValues& v) { v.parameters[0] += 1e-11; }, false},
         {"text case", [](MLateGeneratorValues& v) { v.algorithm = "Reverb"; }, false},
         {"Seed", [](MLateGeneratorValues& v) { v.seed = 1; }, true},
@@ -409,3 +416,4 @@ TEST(LateReverbEngine, AFailedRebuildKeepsTheRunningNetworkAndSaysWhyOnce)
     }
 }
 } // namespace
+} // namespace MLateReverbEngineTestFile

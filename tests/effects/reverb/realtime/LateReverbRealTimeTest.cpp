@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
+#include "reverb/early/MEarlyTapRenderer.h"
 #include "reverb/late/MLateReverbEngine.h"
 
 namespace
@@ -37,6 +40,13 @@ void ExpectQuiet(char const* what)
     EXPECT_EQ(c.locks, 0) << what;
 }
 
+// Blocks of 128 until a network built after steady changes is swapped in:
+// the one ringing out rings a sixth of its decay first (a second at most).
+int HoldBlocks(double rate)
+{
+    return static_cast<int>(rate / 128.0) + 4;
+}
+
 bool Runs(MLateReverbEngine const& engine, MLateGeneratorValues const& v)
 {
     MLateGeneratorValues const* r = engine.GetRunningValues();
@@ -51,13 +61,13 @@ TEST(LateReverbRealTime, ChangesEveryBlockNeitherAllocateNorWait)
     engine.Setup(48000, 2, v);
     AudioThread audio;
     AudioThreadProbe::Clear();
-    char const* const texts[] = {"reverb", "fdn4", "r", "p[4c]"};
+    char const* const texts[] = {"reverb", "fdn4", "r", "p[4c]", "convonoise"};
     for (int block = 0; block < 400; ++block)
     {
         v.length = 1.0 + (block % 7) * 0.25;
         v.seed = 1000 + block;
         v.parameters[0] = (block % 9) / 9.0;
-        v.algorithm = texts[block % 4];
+        v.algorithm = texts[block % 5];
         v.panic = 7 * block;
         audio.Block(engine, v, true);
     }
@@ -76,7 +86,9 @@ TEST(LateReverbRealTime, ChangesEveryBlockNeitherAllocateNorWait)
     ExpectQuiet("while the last change arrives");
 }
 
-TEST(LateReverbRealTime, InPlaceRegenerationTakesEffectInTheSameBlock)
+// Length, dampening and the coefficients keep the delays, and still build
+// on the worker: the audio thread only swaps the networks in.
+TEST(LateReverbRealTime, ChangesThatKeepTheDelaysBuildOnTheWorker)
 {
     MLateReverbEngine engine;
     MLateGeneratorValues v;
@@ -91,10 +103,18 @@ TEST(LateReverbRealTime, InPlaceRegenerationTakesEffectInTheSameBlock)
         v.dampGain[1] = -1.0 - (block % 5);
         v.width[2] = (block % 3) / 3.0;
         audio.Block(engine, v, true);
-        ASSERT_TRUE(Runs(engine, v));
-        ASSERT_EQ(engine.GetDriver(), driver);
     }
-    ExpectQuiet("regenerating in place");
+    ExpectQuiet("while the generation settings change");
+    int blocks = 0;
+    while (!Runs(engine, v) && blocks < HoldBlocks(96000))
+    {
+        engine.WaitForWorker();
+        audio.Block(engine, v, false);
+        ++blocks;
+    }
+    EXPECT_TRUE(Runs(engine, v));
+    EXPECT_NE(engine.GetDriver(), driver);
+    ExpectQuiet("while the last one arrives");
 }
 
 TEST(LateReverbRealTime, GroupSwitchAndFailedTextsStayQuiet)
@@ -116,10 +136,6 @@ TEST(LateReverbRealTime, GroupSwitchAndFailedTextsStayQuiet)
     audio.Block(engine, v, false);
 }
 } // namespace
-
-#include <random>
-
-#include "reverb/early/MEarlyTapRenderer.h"
 
 namespace
 {
@@ -173,6 +189,71 @@ TEST(EarlyTapRealTime, SteadyRenderingAndModeChangesNeitherAllocateNorWait)
 
 namespace
 {
+// Length, Complexity and Deform rising every block grow the lines off the
+// audio thread: the blocks allocate nothing, and once the values stop the
+// lines soon hold what the taps ask for.
+TEST(EarlyTapRealTime, RisingDelaysGrowTheLinesOnAWorker)
+{
+    double times[2][64], levels[2][64];
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), sign(-1.0, 1.0);
+    for (int c = 0; c < 2; ++c)
+        for (int t = 0; t < 64; ++t)
+        {
+            times[c][t] = unit(rng);
+            levels[c][t] = sign(rng);
+        }
+    MEarlyTapBlock block;
+    block.complexity = 8;
+    block.length = 0.01;
+    for (int c = 0; c < 2; ++c)
+    {
+        block.times[c] = times[c];
+        block.levels[c] = levels[c];
+    }
+    std::vector<float> in(256, 0.25f), out(256), work(256);
+    for (int mode : {0, 2, 4})
+    {
+        MEarlyTapRenderer renderer;
+        renderer.Setup(2, false);
+        block.mode = mode;
+        block.complexity = 8;
+        block.length = 0.01;
+        block.deform = 0.0;
+        renderer.Reserve(block);
+        AudioThreadProbe::Clear();
+        AudioThreadProbe::Arm(true);
+        for (int b = 0; b < 300; ++b)
+        {
+            block.length = 0.01 + b * 0.003;
+            block.complexity = 8 + b * 0.2;
+            block.deform = -0.5 * b / 300.0;
+            double norm = renderer.BeginBlock(block);
+            for (int c = 0; c < 2; ++c)
+                renderer.Render(block, c, in.data(), out.data(), work.data(), 256, norm);
+        }
+        AudioThreadProbe::Arm(false);
+        ExpectQuiet("growing early lines");
+        bool grown = false;
+        for (int round = 0; round < 50 && !grown; ++round)
+        {
+            renderer.GetGrower().WaitForWorker();
+            double norm = renderer.BeginBlock(block);
+            for (int c = 0; c < 2; ++c)
+                renderer.Render(block, c, in.data(), out.data(), work.data(), 256, norm);
+            grown = !renderer.IsGrowing();
+        }
+        EXPECT_TRUE(grown) << "mode " << mode;
+        int delays[64];
+        float gains[64];
+        int const taps = MEarlyTapRenderer::ComputeTaps(block, 1, delays, gains);
+        for (int k = 0; k < taps && mode != 0; ++k)
+            EXPECT_EQ(renderer.tapDelays[k][1].GetDelayLength(), delays[k]) << "mode " << mode << " tap " << k;
+        if (mode == 0)
+            EXPECT_EQ(renderer.channelDelays[1].GetDelayLength(), static_cast<int>(std::floor(0.907 * 48000)) + 1025);
+    }
+}
+
 TEST(LateReverbRealTime, SteadilyAutomatedSeedKeepsBeingHeard)
 {
     MLateReverbEngine engine;

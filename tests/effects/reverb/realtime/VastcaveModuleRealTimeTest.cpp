@@ -89,7 +89,8 @@ TEST(VastcaveModuleRealTime, LateChangesEveryBlockThroughTheCoreAllocateNothing)
     for (int i = 0; i < 128; ++i)
         ASSERT_TRUE(std::isfinite(m.out[0][i]) && std::isfinite(m.out[1][i]));
 
-    // Once the changes stop, the last values run within a few blocks.
+    // Once the changes stop, the last values run within a few blocks of the
+    // ringing network's hold (a sixth of its decay, a second at most).
     int const seed = l.seed.value.GetValue();
     int blocks = 0;
     auto runs = [&]
@@ -98,7 +99,7 @@ TEST(VastcaveModuleRealTime, LateChangesEveryBlockThroughTheCoreAllocateNothing)
         return v != nullptr && v->seed == seed && v->panic == l.panic.value.GetValue() &&
                MLateAlgorithmText::SameText(v->algorithm, l.algorithm.GetText());
     };
-    while (!runs() && blocks < 4)
+    while (!runs() && blocks < static_cast<int>(m.plugin.sampleRate / 128.0) + 4)
     {
         l.engine.WaitForWorker();
         m.Block(300 + blocks);

@@ -56,15 +56,16 @@ public:
         while (stopped.load())
             std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
-    // Audio thread, between blocks.
-    void Boundary()
+    // Audio thread, between blocks; true when it was stopped.
+    bool Boundary()
     {
         if (!request.load())
-            return;
+            return false;
         stopped.store(true);
         while (request.load())
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         stopped.store(false);
+        return true;
     }
     std::atomic<bool> finished{false};
 
@@ -143,7 +144,10 @@ struct Schedule
     long state, flip, nextState = 0, nextFlip = 0;
 };
 
-// The audio thread's loop around one watched block call.
+// The audio thread's loop around one watched block call. With
+// newThreadAfterStop, every stop hands the loop on to a new audio thread and
+// parks the one before until the end (as a host that resumes on another
+// thread of its pool); the first thread joins them all.
 template <class Block>
 void RunAudio(MRealTimeScenario const& s, AudioGate& gate, std::atomic<long>& position, MRealTimeReport& report,
               Block&& block)
@@ -152,27 +156,42 @@ void RunAudio(MRealTimeScenario const& s, AudioGate& gate, std::atomic<long>& po
     BlockSizes sizes(s);
     auto const start = Clock::now();
     long done = 0;
-    while (done < total)
+    std::vector<std::thread> later;
+    auto loop = [&](auto& self) -> void
     {
-        gate.Boundary();
-        int const n = static_cast<int>(std::min<long>(sizes.Next(), total - done));
-        bool offline = false;
-        auto const began = Clock::now();
-        long const counted = block(done, n, offline);
-        auto const ended = Clock::now();
-        report.counted += counted;
-        report.countedOffline += offline ? counted : 0;
-        report.blockMicroseconds.push_back(std::chrono::duration<double, std::micro>(ended - began).count());
-        ++report.blocks;
-        done += n;
-        position.store(done);
-        // No faster than speed times real time.
-        auto const due = start + std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(done / (s.sampleRate * s.speed)));
-        if (due > Clock::now())
-            std::this_thread::sleep_until(due);
-    }
-    gate.finished.store(true);
+        while (done < total)
+        {
+            if (gate.Boundary() && s.newThreadAfterStop)
+            {
+                later.emplace_back([&] { self(self); });
+                while (!gate.finished.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return;
+            }
+            int const n = static_cast<int>(std::min<long>(sizes.Next(), total - done));
+            bool offline = false;
+            auto const began = Clock::now();
+            long const counted = block(done, n, offline);
+            auto const ended = Clock::now();
+            report.counted += counted;
+            report.countedOffline += offline ? counted : 0;
+            report.blockMicroseconds.push_back(std::chrono::duration<double, std::micro>(ended - began).count());
+            ++report.blocks;
+            done += n;
+            position.store(done);
+            // No faster than speed times real time.
+            auto const due = start + std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(done / (s.sampleRate * s.speed)));
+            if (due > Clock::now())
+                std::this_thread::sleep_until(due);
+        }
+        gate.finished.store(true);
+    };
+    loop(loop);
+    // Every later thread was started before the last one finished.
+    for (std::thread& thread : later)
+        thread.join();
+    report.audioThreads = 1 + static_cast<int>(later.size());
 }
 
 // The recorded stacks as module frames.

@@ -26,6 +26,10 @@ struct MRealTimeScenario
     double speed = 6.0;
     double statePeriod = 0.1;
     double flipPeriod = 1.0;
+    // Whether the host resumes on a new audio thread after every stop of its
+    // blocks (the earlier threads live on, parked), so that first blocks on
+    // a thread are watched too.
+    bool newThreadAfterStop = false;
     // A label for reports ("block 128").
     std::string Describe() const;
 };
@@ -48,6 +52,7 @@ struct MRealTimeReport
     long overflow = 0;
     int stateRoundTrips = 0;
     int flips = 0;
+    int audioThreads = 0; // the threads that ran blocks
     long mainThreadCalls = 0;
     std::vector<MRealTimeEvent> events;
     // The duration of every watched block, in microseconds.

@@ -1,0 +1,178 @@
+#include "delays/MDelayGrower.h"
+
+#include <algorithm>
+
+#include "runtime/MGlobals.h"
+
+namespace
+{
+MThreadPool& SharedPool()
+{
+    return MGlobalsInstance.GetThreadPool();
+}
+} // namespace
+
+MDelayGrower::MDelayGrower() = default;
+
+MDelayGrower::~MDelayGrower()
+{
+    if (poolReady)
+    {
+        SharedPool().CancelTask(*this, 0);
+        TaskWait(false);
+    }
+    Drain();
+}
+
+void MDelayGrower::WaitForWorker()
+{
+    if (poolReady)
+        TaskWait(false);
+}
+
+void MDelayGrower::Drain() noexcept
+{
+    MStaticList<float, 0>* box = nullptr;
+    while (returned.Pop(box))
+        delete box;
+    for (int i = 0; i < slotCount; ++i)
+    {
+        delete slots[i].ready.exchange(nullptr, std::memory_order_acq_rel);
+        slots[i].wanted.store(0, std::memory_order_relaxed);
+        slots[i].asked = 0;
+    }
+    asking = 0;
+}
+
+void MDelayGrower::Bind(MDelay<float>* const* lines, int count, bool synchronous_)
+{
+    if (!poolReady)
+    {
+        SharedPool().Initialize(-1);
+        poolReady = true;
+    }
+    WaitForWorker();
+    Drain();
+    count = std::max(count, 0);
+    if (count != slotCount)
+    {
+        slots.reset(count > 0 ? new Slot[static_cast<std::size_t>(count)] : nullptr);
+        slotCount = count;
+        // Every slot's old storage can be on its way back at once, twice.
+        returned.Reserve(2 * count + 2);
+    }
+    for (int i = 0; i < count; ++i)
+        slots[i].line = lines[i];
+    synchronous = synchronous_;
+    postAgain.store(false, std::memory_order_relaxed);
+}
+
+void MDelayGrower::Post() noexcept
+{
+    if (!SharedPool().PostTask(*this, 2, 1))
+        postAgain.store(true, std::memory_order_relaxed);
+}
+
+bool MDelayGrower::Ask(int slotIndex, int length) noexcept
+{
+    if (slotIndex < 0 || slotIndex >= slotCount)
+        return false;
+    Slot& slot = slots[slotIndex];
+    MDelay<float>& line = *slot.line;
+    if (line.CanHold(length))
+        return true;
+    if (TakeReady(slot) && line.CanHold(length))
+        return true;
+    if (length > slot.asked)
+    {
+        if (slot.asked == 0)
+            ++asking;
+        slot.asked = length;
+        slot.wanted.store(length, std::memory_order_release);
+        Post();
+    }
+    else if (postAgain.exchange(false, std::memory_order_relaxed))
+        Post();
+    if (!synchronous)
+        return false;
+    // Offline: the render waits for the storage, so that it does not depend
+    // on when the worker ran.
+    TaskWait(true);
+    return TakeReady(slot) && line.CanHold(length);
+}
+
+bool MDelayGrower::TakeReady(Slot& slot) noexcept
+{
+    if (slot.ready.load(std::memory_order_acquire) == nullptr)
+        return false;
+    MStaticList<float, 0>* box = slot.ready.exchange(nullptr, std::memory_order_acq_rel);
+    if (box == nullptr)
+        return false;
+    MDelay<float>& line = *slot.line;
+    if (box->GetCount() < line.GetDelayLength() || box->GetCapacity() <= line.GetSamples().GetCapacity())
+    {
+        // Smaller than what the line has meanwhile: let it go.
+        if (returned.Push(box))
+            Post();
+        else
+            slot.ready.store(box, std::memory_order_release);
+        return false;
+    }
+    // The old storage goes back in the box (the worker frees the box once
+    // it is queued, so the exchange comes first); without room to send it
+    // back the exchange is undone and waits for the next block.
+    line.ExchangeStorage(*box);
+    if (!returned.Push(box))
+    {
+        line.ExchangeStorage(*box);
+        slot.ready.store(box, std::memory_order_release);
+        return false;
+    }
+    if (line.GetHoldableLength() >= slot.asked && slot.asked > 0)
+    {
+        slot.asked = 0;
+        --asking;
+    }
+    Post();
+    return true;
+}
+
+void MDelayGrower::Adopt() noexcept
+{
+    if (postAgain.load(std::memory_order_relaxed) && postAgain.exchange(false, std::memory_order_relaxed))
+        Post();
+    if (asking == 0)
+        return;
+    for (int i = 0; i < slotCount; ++i)
+        if (slots[i].asked > 0)
+            TakeReady(slots[i]);
+}
+
+void MDelayGrower::ProcessTask()
+{
+    MStaticList<float, 0>* box = nullptr;
+    while (returned.Pop(box))
+        delete box;
+    for (int i = 0; i < slotCount; ++i)
+    {
+        Slot& slot = slots[i];
+        int const length = slot.wanted.exchange(0, std::memory_order_acq_rel);
+        if (length <= 0)
+            continue;
+        MStaticList<float, 0>* fresh = nullptr;
+        try
+        {
+            fresh = new MStaticList<float, 0>();
+            // The count rule gives a power-of-two capacity: the count fills
+            // it, so that the line grows within it without a new block.
+            fresh->SetCountZeroIfChanged(static_cast<int>(MListBase::FitCapacity(std::max(length, 1), 0)));
+        }
+        catch (...)
+        {
+            // Out of memory: the line keeps the length it holds.
+            delete fresh;
+            continue;
+        }
+        delete slot.ready.exchange(fresh, std::memory_order_acq_rel);
+    }
+}

@@ -1,0 +1,63 @@
+#include "delays/MDelayGrower.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Lines that play on at the length they hold until the worker's storage
+// arrives, then take it over with their ring.
+TEST(DelayGrower, ALineAskedForMoreGrowsBetweenBlocks)
+{
+    MDelay<float> lines[2];
+    for (MDelay<float>& line : lines)
+    {
+        line.Reserve(100);
+        line.SetCountZeroIfChanged(100);
+    }
+    MDelay<float>* pointers[2] = {&lines[0], &lines[1]};
+    MDelayGrower grower;
+    grower.Bind(pointers, 2, false);
+    EXPECT_TRUE(grower.Ask(0, 128));
+    EXPECT_FALSE(grower.IsAsking());
+    std::vector<float> block(64, 1.0f);
+    lines[1].ProcessSamples(block.data(), 64);
+    EXPECT_FALSE(grower.Ask(1, 5000));
+    EXPECT_TRUE(grower.IsAsking());
+    EXPECT_FALSE(lines[1].CanHold(5000));
+    bool grown = false;
+    for (int round = 0; round < 2000 && !grown; ++round)
+    {
+        grower.WaitForWorker();
+        grower.Adopt();
+        grown = lines[1].CanHold(5000);
+        if (!grown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(grown);
+    EXPECT_FALSE(grower.IsAsking());
+    EXPECT_EQ(lines[1].GetHoldableLength(), 8192);
+    // The ring came along: the 64 ones written come out after the other 36.
+    std::vector<float> out(100, 0.0f);
+    lines[1].ProcessSamples(out.data(), 100);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(out[static_cast<std::size_t>(i)], i < 36 ? 0.0f : 1.0f) << i;
+}
+
+// Offline the answer waits for the storage.
+TEST(DelayGrower, ASynchronousAskTakesTheStorageAtOnce)
+{
+    MDelay<float> line;
+    line.Reserve(1);
+    MDelay<float>* pointer = &line;
+    MDelayGrower grower;
+    grower.Bind(&pointer, 1, true);
+    EXPECT_TRUE(grower.Ask(0, 70000));
+    EXPECT_TRUE(line.CanHold(70000));
+    EXPECT_FALSE(grower.IsAsking());
+    EXPECT_TRUE(line.SetCount(70000));
+}
+} // namespace
