@@ -37,7 +37,7 @@ using Request = MCrossoverPlugin::Request;
 
 constexpr double Log10Of20 = 1.3010299956639813;
 // The floor of a squared position or level: -80 dB.
-constexpr double LevelFloor = 1e-4;
+constexpr double CrossoverLevelFloor = 1e-4;
 // A spectral band rule keeps its thresholds in place up to this many bands.
 constexpr int InlineSpectralBands = 9;
 
@@ -83,7 +83,7 @@ double Position(double limit)
 // -80 dB.
 double Threshold(double position)
 {
-    return 20.0 * std::log10(std::max(position * position, LevelFloor));
+    return 20.0 * std::log10(std::max(position * position, CrossoverLevelFloor));
 }
 
 double Steepness(double levelSlope)
