@@ -168,8 +168,10 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
         return Attributes(*cell->GetExistingSubItem(MStringT<60>("PluginSettings")),
                           {"#", "#AlgorithmL1", "#SeedL1", "#ModulationL1", "#ModulationRateL1", "#Early4", "#ModeE4"});
     };
-    EXPECT_EQ(reverbOf(inner, 0), "#DryWet=1");
-    EXPECT_EQ(reverbOf(inner, 2), "#DryWet=1");
+    // "Vastcave 5", the early side of "Early/Late", plays its late part 12 dB
+    // down; "Vastcave 1", at the head of the late side, its early part.
+    EXPECT_EQ(reverbOf(inner, 0), "#DryWet=1 #VolumeL1=0.25");
+    EXPECT_EQ(reverbOf(inner, 2), "#DryWet=1 #VolumeE1=0.25");
     EXPECT_EQ(reverbOf(inner, 3), "#DryWet=0 Bypass=1");
     EXPECT_EQ(settingsOf(inner, 5), "#GainOut=9 ChannelMode=Mono + Stereo HighPassType=HP 12 LowPassType=LP 12");
 }
@@ -727,6 +729,8 @@ TEST_F(CustomPluginTest, EveryModuleSettingOfThePatchReadsBackAsIntended)
         {true, 1, 13, "Output gain", nullptr, 9.0},
         {true, 1, 13, "High-pass type", "HP 12", 0.0},
         {true, 1, 13, "Low-pass type", "LP 12", 0.0},
+        {true, 0, 0, "Late reflections 1 - Volume", nullptr, 0.25},
+        {true, 2, 5, "Early reflections 1 - Volume", nullptr, 0.25},
         {true, 2, 9, "Bypass", nullptr, 1.0},
         {true, 2, 9, "Globals - Dry/Wet", nullptr, 0.0},
         {true, 0, 0, "Bypass", nullptr, 0.0},

@@ -29,8 +29,8 @@ namespace
 constexpr double Rate = 48000.0;
 constexpr int Block = 128;
 // The published controls by position.
-constexpr int Wet = 0, LinkDW = 1, Dry = 2, In = 3, LinkIO = 4, Out = 5, ParSer = 16, Filter = 19, Tilt = 20,
-              Focus = 23, Duck = 24, Limiter = 25;
+constexpr int Wet = 0, LinkDW = 1, Dry = 2, In = 3, LinkIO = 4, Out = 5, EarlyLate = 15, ParSer = 16, Filter = 19,
+              Tilt = 20, Focus = 23, Duck = 24, Limiter = 25;
 
 using Stereo = std::array<std::vector<float>, 2>;
 
@@ -467,6 +467,22 @@ TEST_F(ProductControls, FocusChangesTheWetSignal)
             difference[c][i] -= off[c][i];
     std::size_t const from = 2048, to = in[0].size();
     EXPECT_GE(Db(Energy(difference, from, to) / Energy(off, from, to)), -20.0);
+}
+
+// Early/Late between 0 and 1 moves the energy of the first 80 ms against
+// the rest of the first second by 6 dB and more.
+TEST_F(ProductControls, EarlyLateMovesTheEarlyEnergyAgainstTheLate)
+{
+    Stereo const in = Impulse(1.1);
+    std::size_t const start = 2048, split = start + static_cast<std::size_t>(0.08 * Rate),
+                      end = start + static_cast<std::size_t>(Rate);
+    auto earlyOf = [&](Stereo const& x)
+    {
+        return Db(Energy(x, start, split) / Energy(x, split, end));
+    };
+    double const a = earlyOf(PlayWith({{EarlyLate, 0.0}}, true, in));
+    double const b = earlyOf(PlayWith({{EarlyLate, 1.0}}, true, in));
+    EXPECT_GE(std::fabs(a - b), 6.0) << a << " " << b;
 }
 
 // Par/Ser between 0 and 1 moves the energy centroid of the first second by
