@@ -4,6 +4,12 @@
 // at 44.1 and 96 kHz with blocks of 32 and 1024 samples. The counter is the
 // grid's time over the adapter's: 1.0 means the layers above the grid add
 // nothing.
+//
+// The full default patch's block (the product's grid with the crossover,
+// mixers, volume stages, ducker and limiter around the reverbs) against the
+// nested reverb grid "Modular 1" alone in the same instance, at 48 kHz
+// stereo with blocks of 32, 128 and 1024: the counter is the nested grid's
+// time over the whole patch's (the share of the block the reverbs take).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +20,7 @@
 #include "MVST3HostObjects.h"
 #include "core/MAudioPlugin.h"
 #include "modular/MAudioPluginModular.h"
+#include "modular/MModularSubPlugin.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "vst3/MAudioPluginVST3Adapter.h"
 
@@ -83,5 +90,60 @@ BENCHMARK(BM_ProductVST3VersusGrid)
     ->Args({96000, 32})
     ->Args({96000, 1024})
     ->Unit(benchmark::kMicrosecond);
+
+void BM_DefaultPatchVersusNestedGrid(benchmark::State& state)
+{
+    setenv("HOME", "/tmp", 1);
+    double const rate = 48000.0;
+    int const frames = static_cast<int>(state.range(0));
+    Vst::HostApplication host;
+    FUnknown* made = MVST3DispatchCreateInstance(nullptr, "Driftchamber", "Reverb");
+    auto* adapter = static_cast<MAudioPluginVST3Adapter*>(static_cast<Vst::IAudioProcessor*>(made));
+    static_cast<Vst::IComponent*>(adapter)->initialize(&host);
+    Vst::ProcessSetup setup = {Vst::kRealtime, Vst::kSample32, frames, rate};
+    adapter->setupProcessing(setup);
+    static_cast<Vst::IComponent*>(adapter)->setActive(true);
+    adapter->setProcessing(true);
+    auto& grid = dynamic_cast<MAudioPluginModular&>(*adapter->GetPlugin());
+    MAudioPluginModular::MModularSubPlugin* cell = grid.GetCell(0, 8);
+    if (cell == nullptr)
+    {
+        state.SkipWithError("no nested grid at (0, 8)");
+        return;
+    }
+    auto& nested = dynamic_cast<MAudioPluginModular&>(cell->GetPlugin());
+
+    std::vector<std::vector<float>> channels(4, std::vector<float>(static_cast<std::size_t>(frames)));
+    unsigned seed = 1;
+    for (int c = 0; c < 2; ++c)
+        for (float& v : channels[static_cast<std::size_t>(c)])
+        {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<float>(seed >> 9) / 8388608.0f * 0.2f - 0.1f;
+        }
+    float* in[2] = {channels[0].data(), channels[1].data()};
+    float* out[2] = {channels[2].data(), channels[3].data()};
+    auto wholePatch = [&]
+    {
+        grid.ProcessBasicPlugin(in, out, frames);
+        benchmark::ClobberMemory();
+    };
+    auto reverbsAlone = [&]
+    {
+        nested.ProcessBasicPlugin(in, out, frames);
+        benchmark::ClobberMemory();
+    };
+    for (auto _ : state)
+        wholePatch();
+    int const repetitions = frames >= 1024 ? 20 : 200;
+    AudioBench::ReportRatio(state, "nested/patch", wholePatch, reverbsAlone, repetitions);
+    state.SetItemsProcessed(state.iterations() * frames);
+
+    adapter->setProcessing(false);
+    static_cast<Vst::IComponent*>(adapter)->setActive(false);
+    static_cast<Vst::IComponent*>(adapter)->terminate();
+    static_cast<Vst::IAudioProcessor*>(adapter)->release();
+}
+BENCHMARK(BM_DefaultPatchVersusNestedGrid)->Arg(32)->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 } // namespace

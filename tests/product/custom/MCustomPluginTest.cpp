@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,11 +151,13 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
         return Attributes(*cell->GetExistingSubItem(MStringT<60>("PluginSettings")), {"#"});
     };
     // The crossover starts bypassed without a crossfade.
-    EXPECT_EQ(settingsOf(plugins, 2), "Bypass=1 SmartBypass=0 Mode=Spectrum");
-    EXPECT_EQ(settingsOf(plugins, 4), "Volume=0.707945784384");
-    EXPECT_EQ(settingsOf(plugins, 6), "Bypass=1 Mode=Ducking Range=30 SideChain=1");
-    EXPECT_EQ(settingsOf(plugins, 7), "Volume1=0.707701562501 Volume2=0.707701562501");
-    EXPECT_EQ(settingsOf(plugins, 9), "#character=Clean #shapemode=Logarithmic AttackMode=Fast ReleaseMode=Slow");
+    EXPECT_EQ(settingsOf(plugins, 2), "Bypass=1 SmartBypass=0 #Crossover=Spectrum");
+    EXPECT_EQ(settingsOf(plugins, 4), "#Volume=0.707945784384");
+    EXPECT_EQ(settingsOf(plugins, 6),
+              "Bypass=1 #Mode=Ducking #Range=30 #SideChain=1 #EnableAmp=0 #EnableConvolution=0 #EnableComp=0");
+    EXPECT_EQ(settingsOf(plugins, 7), "#Volume1=0.25 #Volume2=0.25");
+    EXPECT_EQ(settingsOf(plugins, 9),
+              "#gain=0.3 #ceiling=-0.3 #character=Clean #shapemode=Logarithmic AttackMode=Fast ReleaseMode=Slow");
     // The reverbs' own content (algorithm, seeds, modulation, the ringing
     // early reflections) aside.
     auto reverbOf = [](MXmlItem& list, int index)
@@ -165,10 +168,12 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
         return Attributes(*cell->GetExistingSubItem(MStringT<60>("PluginSettings")),
                           {"#", "#AlgorithmL1", "#SeedL1", "#ModulationL1", "#ModulationRateL1", "#Early4", "#ModeE4"});
     };
-    EXPECT_EQ(reverbOf(inner, 0), "#DryWet=1");
-    EXPECT_EQ(reverbOf(inner, 2), "#DryWet=1");
+    // "Vastcave 5", the early side of "Early/Late", plays its late part 12 dB
+    // down; "Vastcave 1", at the head of the late side, its early part.
+    EXPECT_EQ(reverbOf(inner, 0), "#DryWet=1 #VolumeL1=0.25");
+    EXPECT_EQ(reverbOf(inner, 2), "#DryWet=1 #VolumeE1=0.25");
     EXPECT_EQ(reverbOf(inner, 3), "#DryWet=0 Bypass=1");
-    EXPECT_EQ(settingsOf(inner, 5), "OutputGain=9 ChannelMode=Mono + Stereo HighPass=HP 12 LowPass=LP 12");
+    EXPECT_EQ(settingsOf(inner, 5), "#GainOut=9 ChannelMode=Mono + Stereo HighPassType=HP 12 LowPassType=LP 12");
 }
 
 TEST_F(CustomPluginTest, AFreshInstancePlacesTheBuiltModulesAndExposesTheFirst26Multiparameters)
@@ -644,6 +649,186 @@ TEST_F(CustomPluginTest, IgnoredMultiparametersAreLeftOutOfStorageAndBadItemsFai
         }
         p.DestroyPlugin();
     }
+}
+
+namespace
+{
+
+// A module of the patch by its place: a cell of the product's grid, or of the
+// nested grid "Modular 1" at (0, 8).
+MAudioPlugin& ModuleAt(MCustomPlugin& p, bool nested, int x, int y)
+{
+    MAudioPluginModular& grid = nested ? static_cast<MAudioPluginModular&>(p.GetCell(0, 8)->GetPlugin()) : p;
+    MAudioPluginModular::MModularSubPlugin* cell = grid.GetCell(x, y);
+    if (cell == nullptr)
+        throw std::runtime_error("no module at " + std::to_string(x) + "," + std::to_string(y));
+    return cell->GetPlugin();
+}
+
+std::string FullNameAt(MCustomPlugin& p, bool nested, int x, int y)
+{
+    MAudioPluginModular& grid = nested ? static_cast<MAudioPluginModular&>(p.GetCell(0, 8)->GetPlugin()) : p;
+    std::string name = Text(grid.GetCell(x, y)->fullName);
+    return nested ? "Modular 1 - " + name : name;
+}
+
+// A parameter of a module, found in the module's own parameter list by the
+// identifier the module itself publishes for it.
+MParameter* OwnParameter(MAudioPlugin& module, std::string const& id)
+{
+    for (int i = 0; i < module.GetAutomationCount(); ++i)
+        if (Text(module.GetParameterID(i)) == id)
+            return module.GetAutomaton(i).parameter;
+    return nullptr;
+}
+
+} // namespace
+
+// Every module setting the patch names reaches its module: read back through
+// the module's own parameters and compared with the values the patch is
+// meant to set (the mixers' input volumes and the parallel blend as their
+// multiparameters at their defaults set them).
+TEST_F(CustomPluginTest, EveryModuleSettingOfThePatchReadsBackAsIntended)
+{
+    Product product;
+    MCustomPlugin& p = product.plugin;
+    struct Setting
+    {
+        bool nested;
+        int x, y;
+        char const* id;
+        char const* text; // a value's stored text, or a number
+        double number;
+    } const settings[] = {
+        {false, 0, 0, "Gain", nullptr, 0.0},
+        {false, 0, 5, "Volume", nullptr, 0.707945784384},
+        {false, 0, 14, "Gain", nullptr, 0.0},
+        {false, 0, 2, "Crossover", "Spectrum", 0.0},
+        {false, 0, 2, "Bypass", nullptr, 1.0},
+        {false, 0, 12, "Bypass", nullptr, 1.0},
+        {false, 0, 12, "Globals - Mode", "Ducking", 0.0},
+        {false, 0, 12, "Globals - Range", nullptr, 30.0},
+        {false, 0, 12, "Globals - Side-chain", nullptr, 1.0},
+        {false, 0, 12, "Amp - Amp", nullptr, 0.0},
+        {false, 0, 12, "Compressor - Compressor", nullptr, 0.0},
+        {false, 0, 12, "Convolution - Convolution", nullptr, 0.0},
+        // Wet and Dry at their default 0.5: a quarter of unity each.
+        {false, 0, 13, "Input 1 - Volume", nullptr, 0.25},
+        {false, 0, 13, "Input 2 - Volume", nullptr, 0.25},
+        {false, 0, 4, "Input 1 - Volume", nullptr, 1.0},
+        {false, 0, 4, "Input 2 - Volume", nullptr, 1.0},
+        // The input gain makes up for the ceiling's scaling: unity below it.
+        {false, 0, 15, "Input gain", nullptr, 0.3},
+        {false, 0, 15, "Ceiling", nullptr, -0.3},
+        {false, 0, 15, "Advanced - Character", "Clean", 0.0},
+        {false, 0, 15, "Advanced - Mode", "Logarithmic", 0.0},
+        // "Limiter" on by default: the limiter runs.
+        {false, 0, 15, "Bypass", nullptr, 0.0},
+        {true, 1, 2, "Ratio", nullptr, 0.5},
+        {true, 1, 11, "Ratio", nullptr, 0.5},
+        {true, 1, 13, "Output gain", nullptr, 9.0},
+        {true, 1, 13, "High-pass type", "HP 12", 0.0},
+        {true, 1, 13, "Low-pass type", "LP 12", 0.0},
+        {true, 0, 0, "Late reflections 1 - Volume", nullptr, 0.25},
+        {true, 2, 5, "Early reflections 1 - Volume", nullptr, 0.25},
+        {true, 2, 9, "Bypass", nullptr, 1.0},
+        {true, 2, 9, "Globals - Dry/Wet", nullptr, 0.0},
+        {true, 0, 0, "Bypass", nullptr, 0.0},
+        {true, 2, 5, "Bypass", nullptr, 0.0},
+    };
+    for (Setting const& s : settings)
+    {
+        std::string const where = FullNameAt(p, s.nested, s.x, s.y) + " - " + s.id;
+        SCOPED_TRACE(where);
+        MParameter* parameter = OwnParameter(ModuleAt(p, s.nested, s.x, s.y), s.id);
+        ASSERT_NE(parameter, nullptr);
+        // Switches and groups hold no value object: their ratio is the state.
+        std::string const stored = parameter->GetValue() != nullptr ? Text(parameter->GetValue()->GetString())
+                                                                    : std::to_string(parameter->GetParameterEdited());
+        if (s.text != nullptr)
+            EXPECT_EQ(stored, s.text);
+        else
+            EXPECT_NEAR(std::stod(stored), s.number, 1e-9) << stored;
+    }
+}
+
+// Every link of the patch binds to the parameter its module publishes under
+// that name: the expected identifiers are built from the module's own
+// parameter list (the module's full name, then its own identifier), never
+// taken from the patch.
+TEST_F(CustomPluginTest, EveryLinkOfThePatchTargetsTheParameterItsModulePublishes)
+{
+    Product product;
+    MCustomPlugin& p = product.plugin;
+    struct Link
+    {
+        int multi, item;
+        bool nested;
+        int x, y;
+        char const* id;
+    } const links[] = {
+        {0, 0, false, 0, 13, "Input 1 - Volume"},
+        {2, 0, false, 0, 13, "Input 2 - Volume"},
+        {3, 0, false, 0, 0, "Gain"},
+        {5, 0, false, 0, 14, "Gain"},
+        {15, 0, true, 1, 11, "Ratio"},
+        {16, 0, true, 1, 2, "Ratio"},
+        {19, 0, true, 1, 13, "Low-pass"},
+        {19, 1, true, 1, 13, "High-pass"},
+        {20, 0, true, 1, 13, "EQ 5 - Gain 5"},
+        {20, 1, true, 1, 13, "EQ 5 - Enable 5"},
+        {20, 2, true, 1, 13, "EQ 5 - Frequency 5"},
+        {20, 3, true, 1, 13, "EQ 6 - Gain 6"},
+        {20, 4, true, 1, 13, "EQ 6 - Enable 6"},
+        {20, 5, true, 1, 13, "EQ 6 - Frequency 6"},
+        {21, 0, true, 0, 0, "Early reflections 4 - Volume"},
+        {22, 0, true, 2, 9, "Bypass"},
+        {22, 1, true, 2, 9, "Globals - Dry/Wet"},
+        {23, 0, false, 0, 2, "Bypass"},
+        {23, 1, false, 0, 2, "Band gain 1"},
+        {23, 2, false, 0, 2, "Band gain 2"},
+        {23, 3, false, 0, 4, "Input 1 - Volume"},
+        {23, 4, false, 0, 4, "Input 2 - Volume"},
+        {24, 0, false, 0, 12, "Bypass"},
+        {24, 1, false, 0, 12, "Globals - Dynamics"},
+        {24, 2, false, 0, 12, "Globals - Gain Out"},
+        {24, 3, false, 0, 12, "Globals - Sustain"},
+        {25, 0, false, 0, 15, "Bypass"},
+    };
+    for (Link const& l : links)
+    {
+        MAudioPlugin& module = ModuleAt(p, l.nested, l.x, l.y);
+        std::string const expected = FullNameAt(p, l.nested, l.x, l.y) + " - " + l.id;
+        SCOPED_TRACE(expected);
+        MParameter* parameter = OwnParameter(module, l.id);
+        ASSERT_NE(parameter, nullptr);
+        MAudioPlugin::MMultiParameter& multi = *p.multiParameters[l.multi];
+        ASSERT_LT(l.item, multi.GetCount());
+        EXPECT_EQ(Text(multi.GetItem(l.item).targetID), expected);
+        EXPECT_EQ(multi.GetItem(l.item).GetTarget(), parameter);
+    }
+    // The couplings drive the hidden responses' switches, and the responses
+    // the published "Dry" and "Out".
+    struct Coupling
+    {
+        int multi, item;
+        MParameter* target;
+    } const couplings[] = {
+        {1, 0, &p.multiParameters[26]->enabled},        {4, 0, &p.multiParameters[27]->enabled},
+        {0, 1, &p.multiParameters[26]->GetParameter()}, {3, 1, &p.multiParameters[27]->GetParameter()},
+        {26, 0, &p.multiParameters[2]->GetParameter()}, {27, 0, &p.multiParameters[5]->GetParameter()},
+    };
+    for (Coupling const& c : couplings)
+    {
+        SCOPED_TRACE(Text(p.multiParameters[c.multi]->name));
+        ASSERT_LT(c.item, p.multiParameters[c.multi]->GetCount());
+        EXPECT_EQ(p.multiParameters[c.multi]->GetItem(c.item).GetTarget(), c.target);
+    }
+    // Every link of every multiparameter is bound: none is left unchecked
+    // by resolving to nothing.
+    for (int m = 0; m < p.multiParameters.GetCount(); ++m)
+        for (int k = 0; k < p.multiParameters[m]->GetCount(); ++k)
+            EXPECT_NE(p.multiParameters[m]->GetItem(k).GetTarget(), nullptr) << m << " " << k;
 }
 
 } // namespace MCustomPluginTestFile

@@ -159,7 +159,9 @@ TEST_F(ProductModule, BothFormatsLoadAndPlayInOneProcess)
         outputs[c] = out[c].data();
     }
     double vst2Energy = 0.0, vst3Energy = 0.0;
-    for (int b = 0; b < 8; ++b)
+    // Long enough to pass the product's latency (the spectral crossover's
+    // and the limiter's look-ahead).
+    for (int b = 0; b < 24; ++b)
     {
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 256; ++i)

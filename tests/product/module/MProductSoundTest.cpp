@@ -370,8 +370,14 @@ TEST_P(EveryControl, KeepsTheReverbSoundingAtEveryValueAndMoment)
             Stereo const out = Play(*instance, script);
             std::string const what = Describe(id, value, m.name);
             EXPECT_TRUE(AllFinite(out)) << what;
-            EXPECT_GT(Peak(out, script.impulseAt + 0.45, script.impulseAt + 0.5), 1e-9f)
-                << what << ": the tail ends within 0.5 s of the impulse";
+            // "Wet" at 0 is the one setting that silences the reverb (the
+            // dry signal, coupled to it, has ended by then).
+            if (id == 0 && value == 0.0)
+                EXPECT_LT(Peak(out, script.impulseAt + 0.45, script.impulseAt + 0.5), 1e-6f)
+                    << what << ": no wet signal at Wet 0";
+            else
+                EXPECT_GT(Peak(out, script.impulseAt + 0.45, script.impulseAt + 0.5), 1e-9f)
+                    << what << ": the tail ends within 0.5 s of the impulse";
         }
 }
 

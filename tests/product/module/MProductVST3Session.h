@@ -38,6 +38,8 @@ public:
     bool SetState(std::vector<char> const& blob);
     // The plug-in state as the host receives it from getState.
     std::vector<char> GetState();
+    // The latency the processor reports (getLatencySamples).
+    int GetLatencySamples() { return processor != nullptr ? static_cast<int>(processor->getLatencySamples()) : -1; }
 
 private:
     MVST3TestModule module;
