@@ -1,4 +1,4 @@
-#include "MWindows.h"
+#include "core/MWindows.h"
 
 #include "events/MEvent.h"
 #include "runtime/MException.h"

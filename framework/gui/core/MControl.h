@@ -22,8 +22,8 @@ public:
     // the product sets it, before its first plug-in exists.
     static bool CloseModalWindowsOnDeactivation;
 
-    MTagSet<8>& GetTagSet() { return m_Tags; }
-    MTagSet<8> const& GetTagSet() const { return m_Tags; }
+    MTagSet<16>& GetTagSet() { return m_Tags; }
+    MTagSet<16> const& GetTagSet() const { return m_Tags; }
 
     // Stores the control's standard font; the next measuring or painting
     // uses it (a style-aware drawer asked for MStdFont::ControlFont asks
@@ -34,5 +34,5 @@ public:
     MStdFont::Enum Font = MStdFont::Normal;
 
 private:
-    MTagSet<8> m_Tags;
+    MTagSet<16> m_Tags;
 };

@@ -1,4 +1,4 @@
-#include "MControl.h"
+#include "core/MControl.h"
 
 MControl::~MControl() = default;
 
