@@ -19,3 +19,26 @@ void MWindows::OnTimer()
                   MEventProcessor::Global.ExecuteEvents();
               });
 }
+
+namespace
+{
+MWindowSystem* TheWindowSystem = nullptr;
+} // namespace
+
+MWindowSystem* MWindows::GetWindowSystem()
+{
+    return TheWindowSystem;
+}
+
+void MWindows::SetWindowSystem(MWindowSystem* windowSystem)
+{
+    TheWindowSystem = windowSystem;
+}
+
+MPointerList<MControl, 0>& MWindows::GetWindowList()
+{
+    static MPointerList<MControl, 0> windows;
+    return windows;
+}
+
+void MWindows::NotifyDestroyControl(MControl&) {}
