@@ -1,5 +1,6 @@
 #include "core/MControl.h"
 
+#include "MPluginHooks.h"
 #include "core/MControlPrivate.h"
 #include "core/MWindows.h"
 #include "layouts/MLayout.h"
@@ -314,3 +315,39 @@ MStyle* MControl::GetWindowStyle() const
     MStyle* const style = Window != nullptr ? Window->Style : Style;
     return style != nullptr ? &style->GetStyleForWindow(*Window) : nullptr;
 }
+
+// --- The plug-in core's calls that the control tree serves --------------------
+// Set from this file's static initialisation: the file holds the
+// constructors, so every program that has controls links it.
+namespace
+{
+void DeleteControl(MControl* control)
+{
+    delete control;
+}
+
+void InitializeControl(MControl& control)
+{
+    control.Initialize();
+}
+
+// The entry under key is an integer carried in the slot's value.
+bool GetControlTag(MControl& control, int key, long long& value)
+{
+    int const slot = control.GetTagSet().Find(key);
+    if (slot < 0)
+        return false;
+    value = static_cast<long long>(reinterpret_cast<std::intptr_t>(control.GetTagSet().GetSlot(slot).Object));
+    return true;
+}
+
+struct ControlHooksRegistration
+{
+    ControlHooksRegistration()
+    {
+        MPluginHooks::DeleteControl = &DeleteControl;
+        MPluginHooks::InitializeControl = &InitializeControl;
+        MPluginHooks::GetControlTag = &GetControlTag;
+    }
+} Registration;
+} // namespace
