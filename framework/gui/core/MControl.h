@@ -273,11 +273,14 @@ public:
     // Binds the collapsed state to an outside char, or sets its value.
     void SetCollapsed(MTypeStorage<char, char> collapsed);
     bool IsShowCollapseButton() const;
-    // Whether the control can take the keyboard focus: visible, enabled
-    // and a tab stop.
-    virtual bool IsFocusable();
-    // Gives the control the keyboard focus: the window's FocusControl and
-    // the FocusChild path up to it.
+    // Whether the control can take the keyboard focus: a tab stop that is
+    // enabled, accepts input and is showing (or whose window is not on
+    // the screen: no system window, or one the window system reports
+    // hidden).
+    bool IsFocusable() const;
+    // Makes the control the window's FocusControl, with the FocusChild path
+    // up to it (a root is activated first); nothing when it has the focus
+    // or cannot take it. The focus events are the event dispatcher's.
     void SetFocus();
 
     // --- Closing and destruction ----------------------------------------------

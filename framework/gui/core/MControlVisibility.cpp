@@ -27,14 +27,23 @@ bool MControl::IsShowing() const
     return size.x > 0 && size.y > 0 && IsVisibleButMayBeEmpty();
 }
 
-bool MControl::IsFocusable()
+bool MControl::IsFocusable() const
 {
-    return Has(ControlFlag::TabStop) && IsVisibleButMayBeEmpty() && IsEnabled();
+    if (!Has(ControlFlag::TabStop) || !IsEnabled() || !Has(ControlFlag::AcceptsInput))
+        return false;
+    if (IsShowing())
+        return true;
+    MWindowSystem* const system = MWindows::GetWindowSystem();
+    return !Window->Has(ControlFlag::HasSystemWindow) || system == nullptr || system->IsVisible(*Window) == 0;
 }
 
 void MControl::SetFocus()
 {
+    if (Parent == nullptr)
+        Activate();
     MControl& window = *Window;
+    if (window.FocusControl == this || !IsFocusable())
+        return;
     window.FocusControl = this;
     FocusChild = nullptr;
     for (MControl* c = this; c->Parent != nullptr; c = c->Parent)

@@ -227,6 +227,40 @@ TEST_F(ControlTree, FocusMovesOnHideAndDisable)
     }
 }
 
+// A focusable control is a tab stop, enabled, accepting input and shown;
+// not shown counts only while its window is off the screen.
+TEST_F(ControlTree, IsFocusableNeedsATabStopInputAndAShownControlOnScreen)
+{
+    struct Case
+    {
+        bool tabStop, enabled, acceptsInput, sized, visible, windowOnScreen;
+        bool expected;
+    };
+    Case const cases[] = {
+        {true, true, true, true, true, true, true},   {false, true, true, true, true, true, false},
+        {true, false, true, true, true, true, false}, {true, true, false, true, true, true, false},
+        {true, true, true, false, true, true, false}, {true, true, true, true, false, true, false},
+        {true, true, true, false, true, false, true}, {true, true, true, true, false, false, true},
+    };
+    for (Case const& c : cases)
+    {
+        MControl window(root, MStringT<60>("W"));
+        window.Size = {100, 100};
+        auto* knob = new MControl(window, MStringT<60>("k"));
+        knob->Set(CF::TabStop, c.tabStop);
+        knob->Set(CF::Enabled, c.enabled);
+        knob->Set(CF::AcceptsInput, c.acceptsInput);
+        knob->Size = c.sized ? MVector2DT<int>{10, 10} : MVector2DT<int>{0, 0};
+        knob->Set(CF::Visible, c.visible);
+        GiveSystemWindow(window);
+        if (c.windowOnScreen)
+            system.Show(window);
+        EXPECT_EQ(knob->IsFocusable(), c.expected)
+            << c.tabStop << c.enabled << c.acceptsInput << c.sized << c.visible << c.windowOnScreen;
+        window.DestroySystemWindow();
+    }
+}
+
 TEST_F(ControlTree, IsEnabledFollowsTheParentsSwitches)
 {
     struct Case
