@@ -474,3 +474,114 @@ TEST_F(ControlTree, PluginHooksDeleteInitializeAndReadTags)
     MPluginHooks::DeleteControl(window);
     EXPECT_EQ(log, (std::vector<std::string>{"OnDestroy Editor", "OnDestroy Knob"}));
 }
+
+namespace MControlTreeTest
+{
+// Records the hide notifications it gets.
+class HideProbe : public MControl
+{
+public:
+    HideProbe(MControl& parent, char const* id, std::vector<std::string>& log)
+        : MControl(parent, MStringT<60>(id)), log(log)
+    {
+    }
+    int Event(MSystemEventParams const& event) override
+    {
+        if (event.type == MSystemEventParams::ControlHidden)
+            log.push_back("Hidden " + Str(ID) + " for " + Str(event.control->ID));
+        return 0;
+    }
+    std::vector<std::string>& log;
+};
+} // namespace MControlTreeTest
+
+// Hiding a showing control tells it and its visible sub-controls, each
+// with the window as the record's control; one still of size (0, 0) is
+// not told.
+TEST_F(ControlTree, HideNotifiesShowingControlsAndTheirVisibleChildren)
+{
+    MControl window(root, MStringT<60>("W"));
+    window.Size = {100, 100};
+    auto* panel = new HideProbe(window, "Panel", log);
+    new HideProbe(*panel, "Shown", log);
+    auto* hidden = new HideProbe(*panel, "Hidden", log);
+    hidden->Set(CF::Visible, false);
+    panel->SetVisible(0);
+    EXPECT_TRUE(log.empty()) << "size (0, 0) is not showing";
+    panel->SetVisible(1);
+    panel->Size = {50, 50};
+    panel->SetVisible(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"Hidden Panel for W", "Hidden Shown for W"}));
+}
+
+TEST_F(ControlTree, SortBySortIndexIsStableAndSigned)
+{
+    MControl window(root, MStringT<60>("W"));
+    std::int8_t const keys[] = {3, -1, 0, 3, -128, 0};
+    std::vector<MControl*> made;
+    for (std::int8_t k : keys)
+    {
+        made.push_back(new MControl(window, MStringT<60>("c")));
+        made.back()->SortIndex = k;
+    }
+    window.SortBySortIndex();
+    std::vector<MControl*> const expected = {made[4], made[1], made[2], made[5], made[0], made[3]};
+    ASSERT_EQ(window.SubControls.GetCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(window.SubControls[i], expected[i]) << i;
+}
+
+TEST_F(ControlTree, DetectAcceptFilesLooksAtTheSubTreeOnly)
+{
+    MControl window(root, MStringT<60>("W"));
+    auto* panel = new MControl(window, MStringT<60>("p"));
+    auto* drop = new MControl(*panel, MStringT<60>("d"));
+    window.Set(WF::AcceptsFiles, false);
+    EXPECT_FALSE(window.DetectAcceptFiles());
+    EXPECT_FALSE(window.Has(WF::AcceptsFiles));
+    drop->Set(WF::AcceptsFiles, true);
+    EXPECT_TRUE(window.DetectAcceptFiles());
+    EXPECT_TRUE(window.Has(WF::AcceptsFiles));
+    MControl lone(root, MStringT<60>("L"));
+    lone.Set(WF::AcceptsFiles, true);
+    EXPECT_FALSE(lone.DetectAcceptFiles()) << "the control's own flag is not looked at";
+}
+
+// Collapsing a panel that shrinks its window takes the panel's lost height
+// off the window; adapting the window drops its stored size. Nothing is
+// resized before the window's first pass.
+TEST_F(ControlTree, CollapseShrinksTheWindowOnceInitialized)
+{
+    struct Case
+    {
+        bool initialized;
+        bool shrinkWidth, shrinkHeight, adapt;
+        MVector2DT<int> expected;
+    };
+    Case const cases[] = {
+        {true, false, true, false, {200, 220}},
+        {true, true, false, false, {200, 300}}, // the collapsed width is the full width
+        {true, true, true, true, {200, 220}},
+        {true, false, false, false, {200, 300}},
+        {false, true, true, false, {200, 300}},
+    };
+    for (Case const& c : cases)
+    {
+        MControl window(root, MStringT<60>("W"));
+        window.Size = {200, 300};
+        auto* panel = new Logged(window, "p", nullptr);
+        panel->Size = {200, 100};
+        panel->CollapsedSize = {200, 20};
+        panel->Set(CF::Collapsable, true);
+        panel->Set(CF::ShrinkWidthOnCollapse, c.shrinkWidth);
+        panel->Set(CF::ShrinkHeightOnCollapse, c.shrinkHeight);
+        panel->Set(CF::AdaptWindowOnCollapse, c.adapt);
+        if (c.initialized)
+            window.FirstInitialize();
+        panel->SetCollapsed(MTypeStorage<char, char>(char(1)));
+        EXPECT_EQ(panel->collapseCalls, 1);
+        EXPECT_EQ(window.Size, c.expected) << c.initialized << c.shrinkWidth << c.shrinkHeight;
+        EXPECT_EQ(window.Has(WF::SaveWindowSize), !c.adapt);
+        EXPECT_EQ(panel->GetEffectiveSize(), (MVector2DT<int>{200, 20}));
+    }
+}
