@@ -11,7 +11,7 @@ using MControlPrivate::IndexOf;
 
 bool MControl::CloseModalWindowsOnDeactivation = false;
 
-namespace
+namespace MControlDefaults
 {
 constexpr std::uint64_t Bit(int n)
 {
@@ -24,7 +24,7 @@ constexpr std::uint64_t InitialFlags = Bit(1) | Bit(2) | Bit(8) | Bit(11) | Bit(
 constexpr std::uint32_t InitialWindowFlags = 1u << 0 | 1u << 10 | 1u << 11 | 1u << 12 | 1u << 13 | 1u << 14 | 1u << 15 |
                                              1u << 19 | 1u << 21 | 1u << 23 | 1u << 24 | 1u << 25 | 1u << 26;
 constexpr std::uint32_t ConstructedWindowBits = (1u << 29) - 1;
-} // namespace
+} // namespace MControlDefaults
 
 MControl::MControl()
 {
@@ -54,8 +54,8 @@ MControl::MControl(MControl& parent, MStringT<60> const& id)
 void MControl::SetupStateDefaults()
 {
     ID = "IDNotDefined";
-    Flags = InitialFlags;
-    WindowFlags = (WindowFlags & ~ConstructedWindowBits) | InitialWindowFlags |
+    Flags = MControlDefaults::InitialFlags;
+    WindowFlags = (WindowFlags & ~MControlDefaults::ConstructedWindowBits) | MControlDefaults::InitialWindowFlags |
                   (CloseModalWindowsOnDeactivation ? 1u << WindowFlag::CloseOnDeactivation : 0u);
     SortIndex = 0;
     Position = Size = MinimalSize = MinimalClientSize = CollapsedSize = Offset = WindowPosition = {0, 0};
@@ -319,7 +319,7 @@ MStyle* MControl::GetWindowStyle() const
 // --- The plug-in core's calls that the control tree serves --------------------
 // Set from this file's static initialisation: the file holds the
 // constructors, so every program that has controls links it.
-namespace
+namespace MControlDefaults
 {
 void DeleteControl(MControl* control)
 {
@@ -350,4 +350,4 @@ struct ControlHooksRegistration
         MPluginHooks::GetControlTag = &GetControlTag;
     }
 } Registration;
-} // namespace
+} // namespace MControlDefaults

@@ -11,7 +11,7 @@
 
 using MControlPrivate::IndexOf;
 
-namespace
+namespace MControlDestroy
 {
 // Every control of the tree under root (root included), depth first.
 template <class F>
@@ -29,7 +29,7 @@ bool Contains(MControl const& root, MControl const* control)
             return true;
     return false;
 }
-} // namespace
+} // namespace MControlDestroy
 
 void MControl::Close()
 {
@@ -189,7 +189,7 @@ bool MControl::DestroyControls(int first)
             sub->ReleaseCapturePath();
         // Against the focus on entry: every recursive call resets the
         // window's focus, so a later sub-control would never match it.
-        if (!focusDeleted && focus != nullptr && Contains(*sub, focus))
+        if (!focusDeleted && focus != nullptr && MControlDestroy::Contains(*sub, focus))
             focusDeleted = true;
         focusDeleted = sub->DestroyControls(0) || focusDeleted;
         delete sub;
@@ -208,30 +208,34 @@ bool MControl::DestroyControls(int first)
 void MControl::ForgetInWindow(MControl& window)
 {
     MControl* const self = this;
-    if (Contains(*self, window.FocusControl))
+    if (MControlDestroy::Contains(*self, window.FocusControl))
         window.FocusControl = nullptr;
-    ForEachInTree(window,
-                  [self](MControl& c)
-                  {
-                      if (c.HoverChild == self)
-                          c.HoverChild = nullptr;
-                      if (c.CaptureChild == self)
-                          c.CaptureChild = nullptr;
-                      if (c.FocusChild == self)
-                          c.FocusChild = nullptr;
-                      if (c.NextInChain != nullptr && Contains(*self, c.NextInChain) && !Contains(*self, &c))
-                          c.NextInChain = nullptr;
-                      if (c.PrevInChain != nullptr && Contains(*self, c.PrevInChain) && !Contains(*self, &c))
-                          c.PrevInChain = nullptr;
-                  });
+    MControlDestroy::ForEachInTree(
+        window,
+        [self](MControl& c)
+        {
+            if (c.HoverChild == self)
+                c.HoverChild = nullptr;
+            if (c.CaptureChild == self)
+                c.CaptureChild = nullptr;
+            if (c.FocusChild == self)
+                c.FocusChild = nullptr;
+            if (c.NextInChain != nullptr && MControlDestroy::Contains(*self, c.NextInChain) &&
+                !MControlDestroy::Contains(*self, &c))
+                c.NextInChain = nullptr;
+            if (c.PrevInChain != nullptr && MControlDestroy::Contains(*self, c.PrevInChain) &&
+                !MControlDestroy::Contains(*self, &c))
+                c.PrevInChain = nullptr;
+        });
     // A default button is a control (its first base); compared by address.
-    ForEachInTree(*self,
-                  [&window](MControl& c)
-                  {
-                      for (int i = window.DefaultButtons.GetCount() - 1; i >= 0; --i)
-                          if (static_cast<void const*>(window.DefaultButtons[i]) == static_cast<void const*>(&c))
-                              window.DefaultButtons.Delete(i);
-                  });
+    MControlDestroy::ForEachInTree(*self,
+                                   [&window](MControl& c)
+                                   {
+                                       for (int i = window.DefaultButtons.GetCount() - 1; i >= 0; --i)
+                                           if (static_cast<void const*>(window.DefaultButtons[i]) ==
+                                               static_cast<void const*>(&c))
+                                               window.DefaultButtons.Delete(i);
+                                   });
 }
 
 MControl::~MControl()
@@ -271,14 +275,14 @@ MControl::~MControl()
         ForgetInWindow(window);
         // Linked partners forget this control; the collapse ring closes
         // over it.
-        ForEachInTree(window,
-                      [this](MControl& c)
-                      {
-                          if (c.LinkedControl == this)
-                              c.LinkedControl = nullptr;
-                          if (c.CollapseLink == this)
-                              c.CollapseLink = CollapseLink == &c ? nullptr : CollapseLink;
-                      });
+        MControlDestroy::ForEachInTree(window,
+                                       [this](MControl& c)
+                                       {
+                                           if (c.LinkedControl == this)
+                                               c.LinkedControl = nullptr;
+                                           if (c.CollapseLink == this)
+                                               c.CollapseLink = CollapseLink == &c ? nullptr : CollapseLink;
+                                       });
         Parent->SubControls.Delete(IndexOf(Parent->SubControls, this));
     }
     if (IsTopLevel())

@@ -190,7 +190,7 @@ bool MControl::IsShowCollapseButton() const
     return Has(ControlFlag::Collapsable) && (CaptionButtons & 0x10) != 0;
 }
 
-namespace
+namespace MControlVisibility
 {
 // Gives control the binding of a collapsed-state argument; false when
 // nothing changed.
@@ -218,7 +218,7 @@ bool BindCollapsed(char*& inUse, char& own, char& valueSet, MTypeStorage<char, c
     inUse = &own;
     return true;
 }
-} // namespace
+} // namespace MControlVisibility
 
 void MControl::SetCollapsed(MTypeStorage<char, char> collapsed)
 {
@@ -226,11 +226,13 @@ void MControl::SetCollapsed(MTypeStorage<char, char> collapsed)
     // own sets that value into the char in use (which may be shared).
     bool const outside = collapsed.IsBound();
     bool const hasValue = !outside;
-    if (!BindCollapsed(CollapsedChar, OwnCollapsed, CollapsedValueSet, collapsed, outside, hasValue))
+    if (!MControlVisibility::BindCollapsed(CollapsedChar, OwnCollapsed, CollapsedValueSet, collapsed, outside,
+                                           hasValue))
         return;
     OnCollapsedChanged();
     for (MControl* c = CollapseLink; c != nullptr && c != this; c = c->CollapseLink)
-        BindCollapsed(c->CollapsedChar, c->OwnCollapsed, c->CollapsedValueSet, collapsed, outside, hasValue);
+        MControlVisibility::BindCollapsed(c->CollapsedChar, c->OwnCollapsed, c->CollapsedValueSet, collapsed, outside,
+                                          hasValue);
     MControl& window = *Window;
     if (!window.Has(ControlFlag::Initialized))
         return;

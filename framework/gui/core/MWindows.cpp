@@ -20,19 +20,19 @@ void MWindows::OnTimer()
               });
 }
 
-namespace
+namespace MWindowsState
 {
 MWindowSystem* TheWindowSystem = nullptr;
-} // namespace
+} // namespace MWindowsState
 
 MWindowSystem* MWindows::GetWindowSystem()
 {
-    return TheWindowSystem;
+    return MWindowsState::TheWindowSystem;
 }
 
 void MWindows::SetWindowSystem(MWindowSystem* windowSystem)
 {
-    TheWindowSystem = windowSystem;
+    MWindowsState::TheWindowSystem = windowSystem;
 }
 
 MPointerList<MControl, 0>& MWindows::GetWindowList()

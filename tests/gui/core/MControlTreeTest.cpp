@@ -52,9 +52,34 @@ public:
     int collapseCalls = 0;
 };
 
+// Records the hide notifications it gets.
+class HideProbe : public MControl
+{
+public:
+    HideProbe(MControl& parent, char const* id, std::vector<std::string>& log)
+        : MControl(parent, MStringT<60>(id)), log(log)
+    {
+    }
+    int Event(MSystemEventParams const& event) override
+    {
+        if (event.type == MSystemEventParams::ControlHidden)
+            log.push_back("Hidden " + Str(ID) + " for " + Str(event.control->ID));
+        return 0;
+    }
+    std::vector<std::string>& log;
+};
+
 class Fixture : public ::testing::Test
 {
 protected:
+    // The names the tests use, as members: unity builds batch this file
+    // with others, so nothing of it is brought into the global namespace.
+    using CF = MControlTreeTest::CF;
+    using WF = MControlTreeTest::WF;
+    using Logged = MControlTreeTest::Logged;
+    using HideProbe = MControlTreeTest::HideProbe;
+    static std::string Str(MStringT<60> const& text) { return MControlTreeTest::Str(text); }
+
     void SetUp() override
     {
         MWindows::SetWindowSystem(&system);
@@ -80,8 +105,7 @@ protected:
 };
 } // namespace MControlTreeTest
 
-using namespace MControlTreeTest;
-using ControlTree = Fixture;
+using ControlTree = MControlTreeTest::Fixture;
 
 TEST_F(ControlTree, AControlUnderTheRootIsAWindowAndTheRootKeepsNone)
 {
@@ -474,26 +498,6 @@ TEST_F(ControlTree, PluginHooksDeleteInitializeAndReadTags)
     MPluginHooks::DeleteControl(window);
     EXPECT_EQ(log, (std::vector<std::string>{"OnDestroy Editor", "OnDestroy Knob"}));
 }
-
-namespace MControlTreeTest
-{
-// Records the hide notifications it gets.
-class HideProbe : public MControl
-{
-public:
-    HideProbe(MControl& parent, char const* id, std::vector<std::string>& log)
-        : MControl(parent, MStringT<60>(id)), log(log)
-    {
-    }
-    int Event(MSystemEventParams const& event) override
-    {
-        if (event.type == MSystemEventParams::ControlHidden)
-            log.push_back("Hidden " + Str(ID) + " for " + Str(event.control->ID));
-        return 0;
-    }
-    std::vector<std::string>& log;
-};
-} // namespace MControlTreeTest
 
 // Hiding a showing control tells it and its visible sub-controls, each
 // with the window as the record's control; one still of size (0, 0) is

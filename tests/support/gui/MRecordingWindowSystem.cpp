@@ -5,7 +5,7 @@
 #include "core/MControl.h"
 #include "core/MModalValue.h"
 
-namespace
+namespace MRecordingWindowSystemText
 {
 std::string Text(MStringT<60> const& text)
 {
@@ -14,7 +14,7 @@ std::string Text(MStringT<60> const& text)
         out += char(text[i]);
     return out;
 }
-} // namespace
+} // namespace MRecordingWindowSystemText
 
 std::vector<std::string> MRecordingWindowSystem::Calls(std::string const& prefix) const
 {
@@ -34,7 +34,7 @@ void MRecordingWindowSystem::Record(std::string text)
 
 std::string MRecordingWindowSystem::Name(MControl& window)
 {
-    return Text(window.ID);
+    return MRecordingWindowSystemText::Text(window.ID);
 }
 
 int MRecordingWindowSystem::GetCapabilities() const
@@ -77,9 +77,9 @@ void MRecordingWindowSystem::CreateWindowControl(MControl& window, MStringT<60> 
                                                  MVector2DT<int> const& position, MVector2DT<int> const& size,
                                                  char viewOnly)
 {
-    Record("CreateWindowControl " + Name(window) + " " + Text(caption) + " " + std::to_string(int(resizable)) + " " +
-           std::to_string(position.x) + "," + std::to_string(position.y) + " " + std::to_string(size.x) + "," +
-           std::to_string(size.y) + " " + std::to_string(int(viewOnly)));
+    Record("CreateWindowControl " + Name(window) + " " + MRecordingWindowSystemText::Text(caption) + " " +
+           std::to_string(int(resizable)) + " " + std::to_string(position.x) + "," + std::to_string(position.y) + " " +
+           std::to_string(size.x) + "," + std::to_string(size.y) + " " + std::to_string(int(viewOnly)));
     lastRect = {position.x, position.y, position.x + size.x - 1, position.y + size.y - 1};
 }
 
