@@ -6,6 +6,7 @@
 #include "containers/MSet.h"
 #include "containers/MTagSet.h"
 #include "containers/MVector2D.h"
+#include "core/MKeyboardShortcut.h"
 #include "core/MModalValue.h"
 #include "drawer/MStyleEnums.h"
 #include "events/MEvent.h"
@@ -347,6 +348,7 @@ public:
     MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnClose;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnDestroy;
     MEvent<MOnSystemEventParams, MHandlerNoAdditionals> OnSystemEvent;
+    MEvent<MOnKeyboardShortcutParams, MKeyboardShortcut> OnKeyboardShortcut;
     MControl* FocusControl = nullptr;
     MControl* FocusChild = nullptr;
     MControl* LinkedControl = nullptr;
