@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "MControl.h"
+#include "core/MControl.h"
 #include "runtime/MGlobals.h"
 #include "runtime/MLayerHooks.h"
 

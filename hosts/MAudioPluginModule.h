@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MWindowsModule.h"
+#include "core/MWindowsModule.h"
 
 // The product's module object: the one module of the plug-in file, created
 // by the first host entry (MDLLEXPORTENTER through MCreateModuleInstance) and

@@ -4,7 +4,7 @@
 
 #include "HostTestSupport.h"
 
-#include "MControl.h"
+#include "core/MControl.h"
 #include "MPluginCreateParams.h"
 #include "runtime/MGlobals.h"
 #include "runtime/MLayerHooks.h"

@@ -1,6 +1,6 @@
 #include "styles/MDrawerUsingStyle.h"
 
-#include "MControl.h"
+#include "core/MControl.h"
 #include "drawer/MDrawerToMBitmap.h"
 #include "styles/MStyle.h"
 

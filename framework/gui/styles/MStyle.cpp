@@ -21,3 +21,14 @@ unsigned char MStyle::GetTextShadowAlpha(MControl&)
 {
     return 255;
 }
+
+void MStyle::InitControl(MControl&) {}
+
+void MStyle::DestroyControl(MControl&) {}
+
+MVector2DT<int> MStyle::GetCollapsedControlSize(MControl&)
+{
+    return {0, 0};
+}
+
+void MStyle::SetMinimalSizeAfterCollapse(MControl&) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "color/MColor.h"
+#include "containers/MVector2D.h"
 #include "drawer/MStyleEnums.h"
 
 class MAlphaMask;
@@ -37,6 +38,15 @@ public:
 
     // The style to paint the window with; the plain style is itself.
     virtual MStyle& GetStyleForWindow(MControl& window);
+    // Prepares and releases the style's resources for a control; nothing
+    // in the plain style.
+    virtual void InitControl(MControl& control);
+    virtual void DestroyControl(MControl& control);
+    // The control's size while collapsed; (0, 0) in the plain style.
+    virtual MVector2DT<int> GetCollapsedControlSize(MControl& control);
+    // Recomputes the window's minimal size after a panel collapsed;
+    // nothing in the plain style.
+    virtual void SetMinimalSizeAfterCollapse(MControl& window);
     // The opacity of the text shadow for the control; the plain style's is
     // 255.
     virtual unsigned char GetTextShadowAlpha(MControl& control);

@@ -2,37 +2,79 @@
 
 #include <cstdint>
 
+#include "containers/MVector2D.h"
+
 class MControl;
 
-// A pointer or key event as the window system hands it to a control: the
-// control that received it, its type and the modifier keys held. Filled by
-// the window system; a handler may set the type to -1 to keep others from
-// acting on it. A Control-click arrives as a right-button event. A plain
-// value; used on the main thread.
+// One GUI event as the window system and the control tree pass it on: a
+// pointer, wheel or key event, or a notification about focus, activation,
+// hiding or a finished popup. Types 0 to 12 are pointer events (routed by
+// position), 13 to 15 keyboard events (along the focus chain), 16 and above
+// notifications to one control; there is no type 20. A handler may set the
+// type to -1 to keep others from acting on it. A Control-click arrives as a
+// right-button event (flag 4 in place of 1): the Control key has no flag.
+// A plain value; used on the main thread.
 class MSystemEventParams
 {
 public:
-    enum Type : int
+    enum Type : std::int32_t
     {
         TypeNone = -1,
-        ButtonPress = 1,
-        ButtonRelease = 2,
-        RightButtonPress = 3,
-        RightButtonRelease = 4,
-        MouseMove = 5,
-        KeyPress = 6,
-        KeyRelease = 7
+        LeftPress = 0,
+        RightPress = 1,
+        MiddlePress = 2,
+        LeftRelease = 3,
+        RightRelease = 4,
+        MiddleRelease = 5,
+        LeftDoubleClick = 6,
+        RightDoubleClick = 7,
+        MiddleDoubleClick = 8,
+        MouseMove = 9,
+        Wheel = 10,
+        MouseEnter = 11,
+        MouseLeave = 12,
+        KeyDown = 13,
+        KeyUp = 14,
+        Character = 15,
+        FocusGained = 16,
+        FocusLost = 17,
+        ActivationChanged = 18,
+        ControlHidden = 19,
+        PopupFinished = 21
     };
 
-    enum Modifier : std::uint32_t
+    // Bits of flags: the mouse buttons and the modifier keys held.
+    enum Flag : std::uint8_t
     {
-        ModifierShift = 1u << 0,
-        ModifierOption = 1u << 1,
-        ModifierCommand = 1u << 2,
-        ModifierControl = 1u << 3
+        FlagLeftButton = 0x01,
+        FlagMiddleButton = 0x02,
+        FlagRightButton = 0x04,
+        FlagCommand = 0x10,
+        FlagOption = 0x20,
+        FlagShift = 0x40
     };
 
+    // The control the event is sent for: the window's root control for
+    // window-system events, the control itself for focus and activation,
+    // the control's window for hide events.
     MControl* control = nullptr;
-    int type = TypeNone;
-    std::uint32_t modifiers = 0;
+    std::int32_t type = TypeNone;
+    // The pointer relative to the window's top left, also for key events.
+    MVector2DT<int> pos;
+    std::uint8_t flags = 0;
+    // The key code of key down and key up.
+    std::int32_t key = 0;
+    // The UTF-16 code unit of a character event.
+    std::uint16_t character = 0;
+    // The wheel step: the native vertical delta times 120, truncated.
+    std::int32_t wheel = 0;
+    // 0 for every event the system produces; above 0 the dispatcher does
+    // no hover tracking and a left press takes neither focus nor capture.
+    std::int32_t forwarded = 0;
+    // Activation: data1 one byte, 1 activated, 0 deactivated; data2 the
+    // control being activated when another window is told it is
+    // deactivated. Popup finished: data1 the popup control, data2 its
+    // modal result as an integer.
+    std::uint64_t data1 = 0;
+    std::uint64_t data2 = 0;
 };

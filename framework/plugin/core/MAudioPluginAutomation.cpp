@@ -569,16 +569,15 @@ void MAudioPluginBase::TouchAutomation(int index, MSystemEventParams& event)
         double v = 0.0;
         if (index >= 0 && index < automation.GetCount() && automation[index].parameter != nullptr)
             v = automation[index].parameter->GetParameterEdited();
-        if (event.type == MSystemEventParams::ButtonPress)
+        if (event.type == MSystemEventParams::LeftPress)
             ProcessParameterTouch(index, v);
-        else if (event.type == MSystemEventParams::ButtonRelease)
+        else if (event.type == MSystemEventParams::LeftRelease)
             ProcessParameterUnTouch(index, v);
-        else if (event.type == MSystemEventParams::RightButtonRelease)
+        else if (event.type == MSystemEventParams::RightRelease)
         {
             bool const option = MPluginHooks::RightClickDefault != nullptr && MPluginHooks::RightClickDefault();
-            bool const modified =
-                (event.modifiers & (MSystemEventParams::ModifierShift | MSystemEventParams::ModifierOption |
-                                    MSystemEventParams::ModifierCommand)) != 0;
+            bool const modified = (event.flags & (MSystemEventParams::FlagShift | MSystemEventParams::FlagOption |
+                                                  MSystemEventParams::FlagCommand)) != 0;
             if (option == modified && event.control != nullptr && ProcessParameterRClick(index, *event.control))
                 event.type = MSystemEventParams::TypeNone;
         }

@@ -605,9 +605,9 @@ int MAudioPluginInterface::GetOpenAutomationCount()
 
 void MAudioPluginInterface::TouchAutomation(int index, MSystemEventParams& event)
 {
-    if (event.type == MSystemEventParams::ButtonPress)
+    if (event.type == MSystemEventParams::LeftPress)
         AddAutomationParameter(index);
-    else if (event.type == MSystemEventParams::ButtonRelease)
+    else if (event.type == MSystemEventParams::LeftRelease)
         RemoveAutomationParameter(index);
 }
 

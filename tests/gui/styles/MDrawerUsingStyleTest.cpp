@@ -4,7 +4,7 @@
 // stands in for MStdFont::ControlFont; the drawing slots stay the base's.
 #include "styles/MDrawerUsingStyle.h"
 
-#include "MControl.h"
+#include "core/MControl.h"
 #include "bitmap/MBitmap.h"
 #include "mask/MAlphaMask.h"
 #include "runtime/MException.h"

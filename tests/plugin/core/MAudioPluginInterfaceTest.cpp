@@ -397,7 +397,7 @@ TEST_F(InterfaceTest, DragGivesOneStartAPerformPerValueAndOneFinish)
     int const index = plugin.GetParameterIndex(plugin.level);
     ASSERT_GE(index, 0);
     MSystemEventParams press;
-    press.type = MSystemEventParams::ButtonPress;
+    press.type = MSystemEventParams::LeftPress;
     plugin.TouchAutomation(index, press);
     for (double v : {0.1, 0.2, 0.2, 0.3})
     {
@@ -405,7 +405,7 @@ TEST_F(InterfaceTest, DragGivesOneStartAPerformPerValueAndOneFinish)
         plugin.SendAutomation(index, v);
     }
     MSystemEventParams release;
-    release.type = MSystemEventParams::ButtonRelease;
+    release.type = MSystemEventParams::LeftRelease;
     plugin.TouchAutomation(index, release);
     EXPECT_EQ(adapter->Calls("Start").size(), 1u);
     EXPECT_EQ(adapter->Calls("Perform").size(), 3u);
@@ -626,3 +626,65 @@ TEST_F(InterfaceTest, PanicSetsUpReportsAndFlushesTheQueue)
     EXPECT_EQ(plugin.GetAutomationQueueCount(), 0);
 }
 } // namespace
+
+namespace MAudioPluginInterfaceTest_RightClick
+{
+class RClickPlugin : public CorePlugin
+{
+public:
+    int rclicks = 0;
+    bool ProcessParameterRClick(int, MControl&) override
+    {
+        ++rclicks;
+        return true;
+    }
+};
+
+bool SwappedRightClick()
+{
+    return true;
+}
+} // namespace MAudioPluginInterfaceTest_RightClick
+
+// A right release reaches the parameter's menu when the modifier state
+// matches the right-click setting (a Command, Option or Shift flag swaps
+// it; buttons do not count), and the event is then marked taken; other
+// types do nothing.
+TEST_F(InterfaceTest, RightReleaseOpensTheParameterMenuByTheModifierFlags)
+{
+    using namespace MAudioPluginInterfaceTest_RightClick;
+    struct Case
+    {
+        bool swapped;
+        int type;
+        std::uint8_t flags;
+        bool opens;
+    };
+    Case const cases[] = {
+        {false, MSystemEventParams::RightRelease, 0, true},
+        {false, MSystemEventParams::RightRelease, MSystemEventParams::FlagRightButton, true},
+        {false, MSystemEventParams::RightRelease, MSystemEventParams::FlagShift, false},
+        {false, MSystemEventParams::RightRelease, MSystemEventParams::FlagCommand, false},
+        {false, MSystemEventParams::RightRelease, MSystemEventParams::FlagOption, false},
+        {true, MSystemEventParams::RightRelease, 0, false},
+        {true, MSystemEventParams::RightRelease, MSystemEventParams::FlagOption, true},
+        {true, MSystemEventParams::RightRelease, MSystemEventParams::FlagShift | MSystemEventParams::FlagCommand, true},
+        {false, MSystemEventParams::RightPress, 0, false},
+        {false, MSystemEventParams::LeftRelease, 0, false},
+        {false, 7, 0, false},
+    };
+    for (Case const& c : cases)
+    {
+        MPluginHooks::RightClickDefault = c.swapped ? &SwappedRightClick : nullptr;
+        RClickPlugin plugin;
+        char dummy = 0;
+        MSystemEventParams event;
+        event.control = reinterpret_cast<MControl*>(&dummy);
+        event.type = c.type;
+        event.flags = c.flags;
+        plugin.TouchAutomation(0, event);
+        EXPECT_EQ(plugin.rclicks, c.opens ? 1 : 0) << c.type << " " << int(c.flags) << " " << c.swapped;
+        EXPECT_EQ(event.type, c.opens ? int(MSystemEventParams::TypeNone) : c.type);
+    }
+    MPluginHooks::RightClickDefault = nullptr;
+}

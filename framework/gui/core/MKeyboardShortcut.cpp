@@ -1,4 +1,4 @@
-#include "MKeyboardShortcut.h"
+#include "core/MKeyboardShortcut.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "MWindows.h"
+#include "core/MWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "MControl.h"
+#include "core/MControl.h"
 #include "runtime/MException.h"
 
 #if defined(__x86_64__)

@@ -1,4 +1,4 @@
-#include "MWindowsModule.h"
+#include "core/MWindowsModule.h"
 
 char const* const MWindowsModule::StyleSettingsFileName = "StyleSettingsV13.cfg";
 

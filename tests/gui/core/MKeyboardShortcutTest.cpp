@@ -1,4 +1,4 @@
-#include "MKeyboardShortcut.h"
+#include "core/MKeyboardShortcut.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "MControl.h"
+#include "core/MControl.h"
 
 namespace
 {

@@ -1,5 +1,0 @@
-#include "MControl.h"
-
-MControl::~MControl() = default;
-
-bool MControl::CloseModalWindowsOnDeactivation = false;

@@ -1,0 +1,353 @@
+#include "core/MControl.h"
+
+#include "MPluginHooks.h"
+#include "core/MControlPrivate.h"
+#include "core/MWindows.h"
+#include "layouts/MLayout.h"
+#include "runtime/MException.h"
+#include "styles/MStyle.h"
+
+using MControlPrivate::IndexOf;
+
+bool MControl::CloseModalWindowsOnDeactivation = false;
+
+namespace MControlDefaults
+{
+constexpr std::uint64_t Bit(int n)
+{
+    return std::uint64_t(1) << n;
+}
+// Flags set at construction, and bits 0-28 of WindowFlags.
+constexpr std::uint64_t InitialFlags = Bit(1) | Bit(2) | Bit(8) | Bit(11) | Bit(21) | Bit(22) | Bit(29) | Bit(30) |
+                                       Bit(31) | Bit(39) | Bit(40) | Bit(44) | Bit(48) | Bit(50) | Bit(52) | Bit(53) |
+                                       Bit(55) | Bit(63);
+constexpr std::uint32_t InitialWindowFlags = 1u << 0 | 1u << 10 | 1u << 11 | 1u << 12 | 1u << 13 | 1u << 14 | 1u << 15 |
+                                             1u << 19 | 1u << 21 | 1u << 23 | 1u << 24 | 1u << 25 | 1u << 26;
+constexpr std::uint32_t ConstructedWindowBits = (1u << 29) - 1;
+} // namespace MControlDefaults
+
+MControl::MControl()
+{
+    SetupStateDefaults();
+    Set(ControlFlag::Root, true);
+    Window = this;
+}
+
+MControl::MControl(MControl& parent, MStringT<60> const& id)
+{
+    SetupStateDefaults();
+    ID = id;
+    Module = parent.Module;
+    if (parent.Has(ControlFlag::Root))
+        Window = this;
+    else
+    {
+        Parent = &parent;
+        Window = parent.Window;
+        parent.SubControls.Add(this);
+    }
+    Colorize = parent.Colorize;
+    Position = {0, 0};
+    Size = {0, 0};
+}
+
+void MControl::SetupStateDefaults()
+{
+    ID = "IDNotDefined";
+    Flags = MControlDefaults::InitialFlags;
+    WindowFlags = (WindowFlags & ~MControlDefaults::ConstructedWindowBits) | MControlDefaults::InitialWindowFlags |
+                  (CloseModalWindowsOnDeactivation ? 1u << WindowFlag::CloseOnDeactivation : 0u);
+    SortIndex = 0;
+    Position = Size = MinimalSize = MinimalClientSize = CollapsedSize = Offset = WindowPosition = {0, 0};
+    MaximalSize = {2147483647, 2147483647};
+    PlasticScale = 1.0f;
+    OwnCollapsed = 0;
+    CollapsedChar = &OwnCollapsed;
+    CollapsedValueSet = 1;
+    LayoutRatio = {100, 100};
+    LayoutBorder = EffectiveLayoutBorder = {0, 0};
+    LayoutPlacement = 1;
+    CaptionType = 0;
+    ControlType = 4;
+    Font = MStdFont::Normal;
+    CaptionButtons = 0x1f;
+    Colorize = 0x808080;
+    FocusControl = FocusChild = HoverChild = CaptureChild = nullptr;
+    ModalResult = 0;
+    ResizeGripSize = 6;
+    ResizeState = 0;
+    for (std::int32_t& v : ResizeValues)
+        v = 0;
+}
+
+// --- Virtual operations' base behaviour --------------------------------------
+
+void MControl::LoadDefinition(MXmlItem&) {}
+
+void MControl::DeInitializeStyle()
+{
+    Set(ControlFlag::StyleInitialized, false);
+    if (MStyle* style = GetWindowStyle())
+        style->DestroyControl(*this);
+}
+
+void MControl::InitializeState() {}
+void MControl::PostProcessMinimalSize(MVector2DT<int>&) {}
+
+void MControl::GetMinimalClientAreaSize(int& width, int& height)
+{
+    width = 0;
+    height = 0;
+}
+
+int MControl::DetectResizability()
+{
+    return (Has(WindowFlag::ResizableX) ? 1 : 0) | (Has(WindowFlag::ResizableY) ? 2 : 0);
+}
+
+int MControl::GetPlasticClientSize(char, int)
+{
+    throw MException("Service \"compute plastic control size\" is not implemented.");
+}
+
+void MControl::AfterChangeSize(MVector2DT<int>, MVector2DT<int>) {}
+
+MControlState::Set MControl::GetControlState()
+{
+    return IsEnabled() ? MControlState::Enabled : 0;
+}
+
+bool MControl::PaintBackground(MDrawer&)
+{
+    return true;
+}
+
+void MControl::Paint(MDrawer&) {}
+void MControl::Invalidate() {}
+
+void MControl::Actualise()
+{
+    Invalidate();
+}
+
+bool MControl::GetHelpInfo(MXmlItem&)
+{
+    return false;
+}
+
+bool MControl::HasHelpInfo()
+{
+    return false;
+}
+
+void MControl::PrepareGenerateDoc() {}
+void MControl::ForwardGenerateDoc(MDocumentationContext&) {}
+
+int MControl::PreEvent(MControl*, MSystemEventParams const&)
+{
+    return 0;
+}
+
+int MControl::PostEvent(MSystemEventParams const&)
+{
+    return 0;
+}
+
+int MControl::Event(MSystemEventParams const&)
+{
+    return 0;
+}
+
+bool MControl::CanClose()
+{
+    return true;
+}
+
+void MControl::OnCollapsedChanged() {}
+
+bool MControl::CanDrop(MControl&, MStringT<60> const&, MVector2DT<int>)
+{
+    return false;
+}
+
+bool MControl::ProcessDrop(MControl&, MStringT<60> const&, MVector2DT<int>)
+{
+    return false;
+}
+
+void MControl::AfterDragDrop(MControl&, MStringT<60> const&, MVector2DT<int>, char) {}
+
+bool MControl::GetCursor(MVector2DT<int>, MCursor**)
+{
+    return false;
+}
+
+void MControl::StartResize(MVector2DT<int>, MSet<char>) {}
+
+MVector2DT<int> MControl::ModifyResize(MVector2DT<int> size)
+{
+    return size;
+}
+
+bool MControl::AcceptFiles(MStringList&)
+{
+    return false;
+}
+
+void MControl::SaveState(MXmlItem&) {}
+void MControl::LoadState(MXmlItem&) {}
+void MControl::SetDefaultState() {}
+void MControl::LoadState() {}
+
+// --- The tree -----------------------------------------------------------------
+
+void MControl::SetParent(MControl* parent)
+{
+    if (parent == Parent)
+        return;
+    if (Layout != nullptr)
+        Layout->Delete(*this);
+    DeInitializeStyle();
+    MControl* const formerWindow = Window;
+    if (Parent != nullptr)
+        Parent->SubControls.Delete(IndexOf(Parent->SubControls, this));
+    // The former tree keeps no pointer to the moved sub-tree.
+    if (formerWindow != nullptr && formerWindow != this)
+        ForgetInWindow(*formerWindow);
+    Parent = parent;
+    if (parent != nullptr)
+    {
+        Window = parent->Window;
+        parent->SubControls.Add(this);
+    }
+    else
+        Window = this;
+    Window->PropagateWindowToSubControls();
+    MControl& window = *Window;
+    window.FocusControl = window.FocusChild = window.HoverChild = window.CaptureChild = nullptr;
+    window.NextInChain = window.PrevInChain = nullptr;
+    window.Offset = {0, 0};
+    window.DefaultButtons.Clear(false, true);
+    window.DetectAcceptFiles();
+}
+
+int MControl::GetSubControlTotalCount() const
+{
+    int n = SubControls.GetCount();
+    for (int i = 0; i < SubControls.GetCount(); ++i)
+        n += SubControls[i]->GetSubControlTotalCount();
+    return n;
+}
+
+void MControl::SortBySortIndex()
+{
+    using List = MPointerList<MControl, 0>;
+    SubControls.MergeSort(List::ComparatorUserFunction{[](MControl const& a, MControl const& b)
+                                                       {
+                                                           return int(a.SortIndex) - int(b.SortIndex);
+                                                       }});
+}
+
+MStringT<60> MControl::GetCompoundID(int limit) const
+{
+    MStringT<60> result;
+    for (MControl const* c = this; c != nullptr; c = c->Parent)
+    {
+        if (c->ID.IsEmpty())
+            continue;
+        MStringT<60> part = c->ID.GetLength() > limit ? c->ID.GetSubString(0, limit) : c->ID;
+        if (!result.IsEmpty())
+            part << "_" << result;
+        result = part;
+    }
+    return result;
+}
+
+MControl* MControl::ActualiseControlChain(MControl* previous)
+{
+    previous->NextInChain = this;
+    PrevInChain = previous;
+    MControl* last = this;
+    for (int i = 0; i < SubControls.GetCount(); ++i)
+        last = SubControls[i]->ActualiseControlChain(last);
+    return last;
+}
+
+void MControl::ActualiseControlChain()
+{
+    MControl* const last = ActualiseControlChain(this);
+    last->NextInChain = this;
+    PrevInChain = last;
+}
+
+void MControl::PropagateWindowToSubControls()
+{
+    for (int i = 0; i < SubControls.GetCount(); ++i)
+    {
+        SubControls[i]->Window = Window;
+        SubControls[i]->PropagateWindowToSubControls();
+    }
+}
+
+bool MControl::DetectAcceptFiles()
+{
+    for (int i = 0; i < SubControls.GetCount(); ++i)
+    {
+        MControl& sub = *SubControls[i];
+        if (sub.Has(WindowFlag::AcceptsFiles) || sub.DetectAcceptFiles())
+        {
+            Window->Set(WindowFlag::AcceptsFiles, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MControl::PrepareStructuralChange()
+{
+    HoverChild = nullptr;
+    FocusControl = nullptr;
+    FocusChild = nullptr;
+}
+
+MStyle* MControl::GetWindowStyle() const
+{
+    MStyle* const style = Window != nullptr ? Window->Style : Style;
+    return style != nullptr ? &style->GetStyleForWindow(*Window) : nullptr;
+}
+
+// --- The plug-in core's calls that the control tree serves --------------------
+// Set from this file's static initialisation: the file holds the
+// constructors, so every program that has controls links it.
+namespace MControlDefaults
+{
+void DeleteControl(MControl* control)
+{
+    delete control;
+}
+
+void InitializeControl(MControl& control)
+{
+    control.Initialize();
+}
+
+// The entry under key is an integer carried in the slot's value.
+bool GetControlTag(MControl& control, int key, long long& value)
+{
+    int const slot = control.GetTagSet().Find(key);
+    if (slot < 0)
+        return false;
+    value = static_cast<long long>(reinterpret_cast<std::intptr_t>(control.GetTagSet().GetSlot(slot).Object));
+    return true;
+}
+
+struct ControlHooksRegistration
+{
+    ControlHooksRegistration()
+    {
+        MPluginHooks::DeleteControl = &DeleteControl;
+        MPluginHooks::InitializeControl = &InitializeControl;
+        MPluginHooks::GetControlTag = &GetControlTag;
+    }
+} Registration;
+} // namespace MControlDefaults

@@ -1,0 +1,370 @@
+#pragma once
+
+#include <cstdint>
+
+#include "containers/MList.h"
+#include "containers/MSet.h"
+#include "containers/MTagSet.h"
+#include "containers/MVector2D.h"
+#include "core/MKeyboardShortcut.h"
+#include "core/MModalValue.h"
+#include "drawer/MStyleEnums.h"
+#include "events/MEvent.h"
+#include "geometry/MRect.h"
+#include "text/MString.h"
+#include "core/MPresetBase.h"
+#include "values/MTypeStorage.h"
+
+class MButton;
+class MCursor;
+class MDocumentationContext;
+class MDrawer;
+class MLayout;
+class MStringList;
+class MStyle;
+class MSystemEventParams;
+class MWindowSystem;
+class MWindowsModule;
+class MXmlItem;
+
+// The base of every GUI element. A control lives in a tree: one parent, the
+// sub-controls it owns, and the top-level control of its tree, its window
+// (a control whose Window is itself). Windows are made under the GUI
+// module's root control, which keeps none of them. Nothing is laid out
+// before a window's first initialisation pass; afterwards a change of
+// size, visibility, collapse, style or structure re-initialises from the
+// changed control. A control is an event target, so destroying it removes
+// its handlers from every event, and it carries a tag set of attached
+// objects. Main thread only; nothing here locks.
+class MControl : public MPresetBase
+{
+public:
+    // Bits of Flags.
+    struct ControlFlag
+    {
+        enum Enum : int
+        {
+            Root = 0,
+            Enabled = 1,
+            Visible = 2,
+            Initialized = 4,
+            Initializing = 5,
+            HasSystemWindow = 6,
+            QueuedForInvalidate = 7,
+            TabStop = 8,
+            Modal = 9,
+            Active = 10,
+            CloseOnEscape = 11,
+            Collapsable = 12,
+            AdaptWindowOnCollapse = 13,
+            ShrinkWidthOnCollapse = 14,
+            ShrinkHeightOnCollapse = 15,
+            IsClientControl = 16,
+            KeepRatioX = 17,
+            KeepRatioY = 18,
+            KeepOnPartialDestroy = 19,
+            StyleInitialized = 20,
+            AutoDetectMinimalWidth = 21,
+            AutoDetectMinimalHeight = 22,
+            RatioFromMinimalSize = 23,
+            ConstantSize = 24,
+            MinimalSizeDetected = 25,
+            NoResizabilitySnap = 26,
+            WidthIsMinimal = 27,
+            HeightIsMinimal = 28,
+            AutoSize = 29,
+            SizeFromChildren = 30,
+            SizeFromLayouts = 31,
+            NoOffset = 32,
+            OverlayControl = 33,
+            Plastic = 35,
+            AdaptPlasticSize = 36,
+            IgnoreParentEnable = 37,
+            AllowUpperCase = 39,
+            Passive = 41,
+            MouseTransparent = 42,
+            HoverHighlight = 43,
+            ShowPressed = 44,
+            Inverted = 45,
+            SavedInverted = 46,
+            StyleTextShadow = 48,
+            FullRepaint = 49,
+            HelpKeys = 50,
+            UseParentHelp = 51,
+            SubControlHelpItem = 52,
+            DocumentSubControls = 53,
+            HelpRoot = 54,
+            ShowSubControlHelp = 55,
+            PluginWindow = 56,
+            LeftPressed = 57,
+            MiddlePressed = 58,
+            RightPressed = 59,
+            FiresPress = 60,
+            AcceptsInput = 63
+        };
+    };
+
+    // Bits of WindowFlags.
+    struct WindowFlag
+    {
+        enum Enum : int
+        {
+            EnableSubControls = 0,
+            IgnoreParentSubControlEnable = 1,
+            MouseInside = 2,
+            Moving = 3,
+            NoPressCapture = 4,
+            ViewOnly = 5,
+            ModelessModal = 6,
+            HostEmbedded = 7,
+            MoveRunning = 8,
+            Shown = 9,
+            ResizableX = 10,
+            ResizableY = 11,
+            AutoDetectResizability = 12,
+            Movable = 13,
+            CaptionMove = 14,
+            MoveToScreenCenter = 15,
+            CloseOnDeactivation = 18,
+            AcceptsFiles = 20,
+            AutoSaveState = 21,
+            SaveOnlyWhenAccepted = 22,
+            SaveWindowPos = 23,
+            SaveWindowSize = 24,
+            EnableSaveState = 25,
+            SaveSubControlState = 26,
+            StateLoaded = 27,
+            PositionRestored = 28
+        };
+    };
+
+    // The root control of a GUI module (Root set, identifier
+    // "IDNotDefined"); a control made under it is a window.
+    MControl();
+    // A control under parent, appended to its sub-controls; under the root
+    // control a window.
+    MControl(MControl& parent, MStringT<60> const& id);
+    MControl(MControl const&) = delete;
+    MControl& operator=(MControl const&) = delete;
+    // Deletes the sub-controls first, then takes the control out of its
+    // window and its parent, and a window's system window last. Clears
+    // every pointer that the tree, the window and linked controls keep to
+    // it. Throws nothing.
+    ~MControl() override;
+
+    // --- Virtual operations -------------------------------------------------
+    // Reads a GUI definition's common attributes; nothing here.
+    virtual void LoadDefinition(MXmlItem& item);
+    // The window's style forgets the control (StyleInitialized cleared).
+    virtual void DeInitializeStyle();
+    virtual void InitializeState();
+    virtual void PostProcessMinimalSize(MVector2DT<int>& size);
+    virtual void GetMinimalClientAreaSize(int& width, int& height);
+    // Bit 0 horizontally, bit 1 vertically resizable: the flags here.
+    virtual int DetectResizability();
+    // Throws "Service \"compute plastic control size\" is not implemented.".
+    virtual int GetPlasticClientSize(char axis, int size);
+    // Prepares this control (its sub-controls are InitializeAllControls').
+    virtual void InitializeControl();
+    virtual void AfterChangeSize(MVector2DT<int> oldSize, MVector2DT<int> newSize);
+    virtual MControlState::Set GetControlState();
+    virtual bool PaintBackground(MDrawer& drawer);
+    virtual void Paint(MDrawer& drawer);
+    virtual void Invalidate();
+    // Calls Invalidate.
+    virtual void Actualise();
+    virtual bool GetHelpInfo(MXmlItem& item);
+    virtual bool HasHelpInfo();
+    virtual void PrepareGenerateDoc();
+    virtual void ForwardGenerateDoc(MDocumentationContext& context);
+    virtual int PreEvent(MControl* control, MSystemEventParams const& event);
+    virtual int PostEvent(MSystemEventParams const& event);
+    virtual int Event(MSystemEventParams const& event);
+    virtual bool CanClose();
+    // Called when the control's collapsed state changed; nothing here.
+    virtual void OnCollapsedChanged();
+    virtual bool CanDrop(MControl& source, MStringT<60> const& format, MVector2DT<int> position);
+    virtual bool ProcessDrop(MControl& source, MStringT<60> const& format, MVector2DT<int> position);
+    virtual void AfterDragDrop(MControl& target, MStringT<60> const& format, MVector2DT<int> position, char done);
+    virtual bool GetCursor(MVector2DT<int> position, MCursor** cursor);
+    // Raises OnClose (deferred).
+    virtual void ExecuteOnClose();
+    // Shows the window and runs it modally until EndModal; the result, 2
+    // ("cancel") without a system window.
+    virtual int DoModal();
+    // Shows the window as its owner's modal window and returns at once.
+    virtual void ShowModal();
+    virtual void StartResize(MVector2DT<int> position, MSet<char> sides);
+    virtual MVector2DT<int> ModifyResize(MVector2DT<int> size);
+    virtual bool AcceptFiles(MStringList& files);
+    virtual void SaveState(MXmlItem& item);
+    virtual void LoadState(MXmlItem& item);
+    virtual void SetDefaultState();
+
+    // --- Flags ----------------------------------------------------------------
+    bool Has(ControlFlag::Enum bit) const { return (Flags >> bit) & 1u; }
+    void Set(ControlFlag::Enum bit, bool on)
+    {
+        Flags = on ? Flags | (std::uint64_t(1) << bit) : Flags & ~(std::uint64_t(1) << bit);
+    }
+    bool Has(WindowFlag::Enum bit) const { return (WindowFlags >> bit) & 1u; }
+    void Set(WindowFlag::Enum bit, bool on)
+    {
+        WindowFlags = on ? WindowFlags | (std::uint32_t(1) << bit) : WindowFlags & ~(std::uint32_t(1) << bit);
+    }
+
+    // Whether modal framework windows close when the host window is
+    // deactivated; read when a control's default state is set up. False until
+    // the product sets it, before its first plug-in exists.
+    static bool CloseModalWindowsOnDeactivation;
+
+    MTagSet<16>& GetTagSet() { return Tags; }
+    MTagSet<16> const& GetTagSet() const { return Tags; }
+
+    // Stores the control's standard font; the next measuring or painting
+    // uses it (a style-aware drawer asked for MStdFont::ControlFont asks
+    // its style for this one).
+    void SetFont(MStdFont::Enum font) { Font = font; }
+
+    // --- The tree -----------------------------------------------------------
+    // The constructors' common defaults.
+    void SetupStateDefaults();
+    // Moves the control under parent, or makes it a window for null.
+    void SetParent(MControl* parent);
+    bool IsTopLevel() const { return Window == this; }
+    int GetSubControlTotalCount() const;
+    // Stable sort of the sub-controls by SortIndex, ascending.
+    void SortBySortIndex();
+    // The identifiers of the control and its named ancestors, outermost
+    // first, each cut to limit characters, joined by "_".
+    MStringT<60> GetCompoundID(int limit) const;
+    // Links the window's controls in a circle, parents before children.
+    void ActualiseControlChain();
+    // Links this control after previous and its sub-tree after it; the last
+    // control linked.
+    MControl* ActualiseControlChain(MControl* previous);
+    void PropagateWindowToSubControls();
+    bool DetectAcceptFiles();
+    void PrepareStructuralChange();
+    // The style that answers for this control's window: its Style, else
+    // the module's default (none yet: null), asked for the window.
+    MStyle* GetWindowStyle() const;
+
+    // --- Initialisation -------------------------------------------------------
+    void Initialize();
+    void FirstInitialize();
+    void InitializeAllControls();
+    void ReInitialize();
+    // Reads the window's state file; nothing until window state is stored.
+    void LoadState();
+
+    // --- Visibility, enabling, collapse ---------------------------------------
+    // 0 when nothing changed, else 1.
+    int SetVisible(char visible);
+    bool IsVisibleButMayBeEmpty() const;
+    // Collapsed: the effective size (width at least CollapsedSize's).
+    bool IsCollapsed() const { return *CollapsedChar != 0; }
+    MVector2DT<int> GetEffectiveSize() const;
+    // Effective size above 0 and the control and its ancestors visible.
+    bool IsShowing() const;
+    void Show();
+    void NotifyHide();
+    void SetEnabled(char enabled);
+    bool IsEnabled() const;
+    // Binds the collapsed state to an outside char, or sets its value.
+    void SetCollapsed(MTypeStorage<char, char> collapsed);
+    bool IsShowCollapseButton() const;
+    // Whether the control can take the keyboard focus: a tab stop that is
+    // enabled, accepts input and is showing (or whose window is not on
+    // the screen: no system window, or one the window system reports
+    // hidden).
+    bool IsFocusable() const;
+    // Makes the control the window's FocusControl, with the FocusChild path
+    // up to it (a root is activated first); nothing when it has the focus
+    // or cannot take it. The focus events are the event dispatcher's.
+    void SetFocus();
+
+    // --- Closing and destruction ----------------------------------------------
+    void Close();
+    void CloseWindow();
+    void Hide();
+    void Activate();
+    void EndModal(MModalValue::Enum value);
+    void DestroySystemWindow();
+    bool IsWindowVisible() const;
+    bool DestroyControls(int first);
+
+    // --- Members ------------------------------------------------------------
+    std::uint64_t Flags = 0;
+    std::uint32_t WindowFlags = 0;
+    std::int8_t SortIndex = 0;
+    MTagSet<16> Tags;
+    MStringT<60> ID;
+    MWindowsModule* Module = nullptr;
+    MStyle* Style = nullptr;
+    MPointerList<MControl, 0> SubControls;
+    MControl* Window = nullptr;
+    MPointerList<MButton, 0> DefaultButtons;
+    MControl* Parent = nullptr;
+    MControl* NextInChain = nullptr;
+    MControl* PrevInChain = nullptr;
+    MVector2DT<int> Position;
+    MVector2DT<int> Size;
+    MVector2DT<int> MinimalSize;
+    MVector2DT<int> MaximalSize{2147483647, 2147483647};
+    MVector2DT<int> MinimalClientSize;
+    MVector2DT<int> CollapsedSize;
+    MVector2DT<int> Offset;
+    MVector2DT<int> WindowPosition;
+    MRectT<int> SensitiveRect;
+    MRectT<int> ClientRect;
+    MRectT<int> FullClientRect;
+    MRectT<int> VisibleRect;
+    float PlasticScale = 1.0f;
+    // The collapsed state: the own char, the char in use (may be shared)
+    // and whether a value was set.
+    char OwnCollapsed = 0;
+    char* CollapsedChar = &OwnCollapsed;
+    char CollapsedValueSet = 1;
+    std::int32_t WindowUpdateDepth = 0;
+    MControl* CollapseLink = nullptr;
+    MVector2DT<int> LayoutRatio{100, 100};
+    MVector2DT<int> LayoutBorder;
+    MVector2DT<int> EffectiveLayoutBorder;
+    MControl* ClientControl = nullptr;
+    MList<MLayout, 0> Layouts;
+    MLayout* Layout = nullptr;
+    std::uint8_t LayoutPlacement = 1;
+    MStringT<60> Caption;
+    std::int32_t CaptionType = 0;
+    std::int32_t ControlType = 4;
+    // The control's standard font, Normal at first.
+    MStdFont::Enum Font = MStdFont::Normal;
+    std::uint8_t CaptionButtons = 0x1f;
+    std::int32_t Colorize = 0x808080;
+    MStringT<60> Help;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnChange;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnStateRestored;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnClose;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnDestroy;
+    MEvent<MOnSystemEventParams, MHandlerNoAdditionals> OnSystemEvent;
+    MEvent<MOnKeyboardShortcutParams, MKeyboardShortcut> OnKeyboardShortcut;
+    MControl* FocusControl = nullptr;
+    MControl* FocusChild = nullptr;
+    MControl* LinkedControl = nullptr;
+    MControl* HoverChild = nullptr;
+    MControl* CaptureChild = nullptr;
+    std::int32_t ModalResult = 0;
+    MControl* OwnerWindow = nullptr;
+    MPointerList<MControl, 0> OwnedWindows;
+    std::uint8_t ResizeGripSize = 6;
+    std::uint8_t ResizeState = 0;
+    std::int32_t ResizeValues[4] = {};
+
+private:
+    void ReInitializeAfterChange();
+    void MoveFocusAwayFrom();
+    bool IsOnFocusPath() const;
+    void ReleaseCapturePath();
+    void ForgetInWindow(MControl& window);
+};

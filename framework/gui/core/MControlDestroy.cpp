@@ -1,0 +1,296 @@
+// Closing windows and destroying controls: sub-controls go first, then the
+// control leaves its window, its parent and the registry, and a window's
+// system window goes last.
+#include "core/MControl.h"
+
+#include "core/MControlPrivate.h"
+#include "core/MWindows.h"
+#include "layouts/MLayout.h"
+#include "styles/MStyle.h"
+#include "windowsystem/MWindowSystem.h"
+
+using MControlPrivate::IndexOf;
+
+namespace MControlDestroy
+{
+// Every control of the tree under root (root included), depth first.
+template <class F>
+void ForEachInTree(MControl& root, F&& f)
+{
+    f(root);
+    for (int i = 0; i < root.SubControls.GetCount(); ++i)
+        ForEachInTree(*root.SubControls[i], f);
+}
+
+bool Contains(MControl const& root, MControl const* control)
+{
+    for (MControl const* c = control; c != nullptr; c = c->Parent)
+        if (c == &root)
+            return true;
+    return false;
+}
+} // namespace MControlDestroy
+
+void MControl::Close()
+{
+    for (int i = 0; i < OwnedWindows.GetCount(); ++i)
+        OwnedWindows[i]->Close();
+    MWindowSystem* const system = MWindows::GetWindowSystem();
+    if (!Has(ControlFlag::Modal))
+        CloseWindow();
+    else if (Has(WindowFlag::ModelessModal))
+    {
+        if (Has(ControlFlag::HasSystemWindow))
+        {
+            ModalResult = MModalValue::Cancel;
+            CloseWindow();
+        }
+    }
+    else if (Has(ControlFlag::HasSystemWindow) && system != nullptr)
+        system->EndModal(*this, MModalValue::Cancel);
+}
+
+void MControl::CloseWindow()
+{
+    for (int i = 0; i < OwnedWindows.GetCount(); ++i)
+        OwnedWindows[i]->CloseWindow();
+    if (!Has(ControlFlag::Visible))
+        return;
+    Hide();
+    Set(WindowFlag::Shown, false);
+    if (OwnerWindow != nullptr)
+        OwnerWindow->Activate();
+    ExecuteOnClose();
+}
+
+void MControl::Hide()
+{
+    if (MWindowSystem* system = MWindows::GetWindowSystem(); system != nullptr && Has(ControlFlag::HasSystemWindow))
+        system->Hide(*this);
+}
+
+void MControl::ExecuteOnClose()
+{
+    OnClose.Execute(&MEventProcessor::Global, MOnNotifyParams(nullptr, this));
+}
+
+int MControl::DoModal()
+{
+    MWindowSystem* const system = MWindows::GetWindowSystem();
+    if (!Has(ControlFlag::HasSystemWindow) || system == nullptr)
+        return MModalValue::Cancel;
+    Set(ControlFlag::Modal, true);
+    Set(WindowFlag::ModelessModal, false);
+    bool const closeOnDeactivation = Has(WindowFlag::CloseOnDeactivation);
+    Set(WindowFlag::CloseOnDeactivation, false);
+    ModalResult = MModalValue::None;
+    Show();
+    if (closeOnDeactivation)
+        Set(WindowFlag::CloseOnDeactivation, true);
+    system->DoModal(*this);
+    Set(ControlFlag::Modal, false);
+    Set(WindowFlag::Shown, false);
+    Hide();
+    if (OwnerWindow != nullptr)
+    {
+        OwnerWindow->ModalResult = MModalValue::None;
+        OwnerWindow->Activate();
+    }
+    return ModalResult;
+}
+
+void MControl::ShowModal()
+{
+    Set(ControlFlag::Modal, true);
+    Set(WindowFlag::ModelessModal, true);
+    bool const closeOnDeactivation = Has(WindowFlag::CloseOnDeactivation);
+    Set(WindowFlag::CloseOnDeactivation, false);
+    ModalResult = MModalValue::None;
+    Show();
+    if (closeOnDeactivation)
+        Set(WindowFlag::CloseOnDeactivation, true);
+}
+
+void MControl::EndModal(MModalValue::Enum value)
+{
+    MWindowSystem* const system = MWindows::GetWindowSystem();
+    if (!Has(ControlFlag::HasSystemWindow))
+        return;
+    if (Has(ControlFlag::Modal) && !Has(WindowFlag::ModelessModal))
+    {
+        if (system != nullptr)
+            system->EndModal(*this, value);
+        return;
+    }
+    ModalResult = value;
+    CloseWindow();
+}
+
+void MControl::DestroySystemWindow()
+{
+    if (!Has(ControlFlag::HasSystemWindow))
+        return;
+    Set(ControlFlag::HasSystemWindow, false);
+    MPointerList<MControl, 0>& windows = MWindows::GetWindowList();
+    if (int const i = IndexOf(windows, this); i >= 0)
+        windows.Delete(i);
+    if (OwnerWindow != nullptr)
+        if (int const i = IndexOf(OwnerWindow->OwnedWindows, this); i >= 0)
+            OwnerWindow->OwnedWindows.Delete(i);
+    if (MWindowSystem* system = MWindows::GetWindowSystem())
+        system->DestroyWindowControl(*this);
+}
+
+bool MControl::IsWindowVisible() const
+{
+    MWindowSystem* const system = MWindows::GetWindowSystem();
+    if (system == nullptr || !Window->Has(ControlFlag::HasSystemWindow))
+        return false;
+    return system->IsVisible(*Window) != 0;
+}
+
+void MControl::ReleaseCapturePath()
+{
+    MControl* top = this;
+    for (MControl* c = this; c != nullptr; c = c->Parent)
+    {
+        c->CaptureChild = nullptr;
+        top = c;
+    }
+    if (MWindowSystem* system = MWindows::GetWindowSystem();
+        system != nullptr && top->Has(ControlFlag::HasSystemWindow))
+        system->SetMouseCapture(*top, 0);
+}
+
+bool MControl::DestroyControls(int first)
+{
+    if (!IsTopLevel() && CaptureChild != nullptr)
+        ReleaseCapturePath();
+    if (ClientControl != nullptr)
+    {
+        ClientControl->Set(ControlFlag::IsClientControl, false);
+        ClientControl = nullptr;
+    }
+    Layouts.Clear();
+    if (first == 0)
+        DeInitializeStyle();
+    MControl* const focus = Window->FocusControl;
+    bool focusDeleted = false;
+    int i = first < 0 ? 0 : first;
+    while (i < SubControls.GetCount())
+    {
+        MControl* const sub = SubControls[i];
+        if (first > 0 && sub->Has(ControlFlag::KeepOnPartialDestroy))
+        {
+            ++i;
+            continue;
+        }
+        if (CaptureChild == sub && sub->CaptureChild == nullptr)
+            sub->ReleaseCapturePath();
+        // Against the focus on entry: every recursive call resets the
+        // window's focus, so a later sub-control would never match it.
+        if (!focusDeleted && focus != nullptr && MControlDestroy::Contains(*sub, focus))
+            focusDeleted = true;
+        focusDeleted = sub->DestroyControls(0) || focusDeleted;
+        delete sub;
+    }
+    Window->FocusControl = nullptr;
+    Offset = {0, 0};
+    NextInChain = PrevInChain = FocusControl = FocusChild = HoverChild = CaptureChild = nullptr;
+    DefaultButtons.Clear();
+    return focusDeleted;
+}
+
+// Clears what window's tree keeps of this control or of a control under
+// it: the focus, hover and capture paths, the chain and the default
+// buttons. The chain is opened at the departing sub-tree; the next pass
+// rebuilds it.
+void MControl::ForgetInWindow(MControl& window)
+{
+    MControl* const self = this;
+    if (MControlDestroy::Contains(*self, window.FocusControl))
+        window.FocusControl = nullptr;
+    MControlDestroy::ForEachInTree(
+        window,
+        [self](MControl& c)
+        {
+            if (c.HoverChild == self)
+                c.HoverChild = nullptr;
+            if (c.CaptureChild == self)
+                c.CaptureChild = nullptr;
+            if (c.FocusChild == self)
+                c.FocusChild = nullptr;
+            if (c.NextInChain != nullptr && MControlDestroy::Contains(*self, c.NextInChain) &&
+                !MControlDestroy::Contains(*self, &c))
+                c.NextInChain = nullptr;
+            if (c.PrevInChain != nullptr && MControlDestroy::Contains(*self, c.PrevInChain) &&
+                !MControlDestroy::Contains(*self, &c))
+                c.PrevInChain = nullptr;
+        });
+    // A default button is a control (its first base); compared by address.
+    MControlDestroy::ForEachInTree(*self,
+                                   [&window](MControl& c)
+                                   {
+                                       for (int i = window.DefaultButtons.GetCount() - 1; i >= 0; --i)
+                                           if (static_cast<void const*>(window.DefaultButtons[i]) ==
+                                               static_cast<void const*>(&c))
+                                               window.DefaultButtons.Delete(i);
+                                   });
+}
+
+MControl::~MControl()
+{
+    if (Has(ControlFlag::Root))
+        return;
+    MOnNotifyParams record(nullptr, this);
+    OnDestroy.ExecuteImmediately(record);
+    if (Has(ControlFlag::QueuedForInvalidate))
+        MWindows::NotifyDestroyControl(*this);
+    Window->FocusControl = nullptr;
+    Offset = {0, 0};
+    NextInChain = PrevInChain = FocusControl = FocusChild = HoverChild = CaptureChild = nullptr;
+    DefaultButtons.Clear();
+    if (IsTopLevel())
+    {
+        Set(WindowFlag::AutoSaveState, false);
+        while (OwnedWindows.GetCount() > 0)
+        {
+            MControl* const owned = OwnedWindows[0];
+            OwnedWindows.Delete(0);
+            owned->OwnerWindow = nullptr;
+            owned->Close();
+        }
+        if (Has(ControlFlag::HasSystemWindow) && IsWindowVisible())
+            CloseWindow();
+    }
+    if (Layout != nullptr)
+        Layout->Delete(*this);
+    Layouts.Clear();
+    DeInitializeStyle();
+    while (SubControls.GetCount() > 0)
+        delete SubControls[0];
+    if (Parent != nullptr)
+    {
+        MControl& window = *Window;
+        ForgetInWindow(window);
+        // Linked partners forget this control; the collapse ring closes
+        // over it.
+        MControlDestroy::ForEachInTree(window,
+                                       [this](MControl& c)
+                                       {
+                                           if (c.LinkedControl == this)
+                                               c.LinkedControl = nullptr;
+                                           if (c.CollapseLink == this)
+                                               c.CollapseLink = CollapseLink == &c ? nullptr : CollapseLink;
+                                       });
+        Parent->SubControls.Delete(IndexOf(Parent->SubControls, this));
+    }
+    if (IsTopLevel())
+    {
+        DestroySystemWindow();
+        // A window without a system window is still listed by its owner.
+        if (OwnerWindow != nullptr)
+            if (int const i = IndexOf(OwnerWindow->OwnedWindows, this); i >= 0)
+                OwnerWindow->OwnedWindows.Delete(i);
+    }
+}

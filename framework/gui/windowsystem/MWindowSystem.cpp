@@ -1,0 +1,5 @@
+#include "windowsystem/MWindowSystem.h"
+
+MWindowSystem::~MWindowSystem() = default;
+
+void MWindowSystem::SetDefaultMouseCursor(MControl&) {}
