@@ -195,11 +195,13 @@ void MFont::ReScanSystemFonts()
         bool added = false;
         for (MStringT<60> const& path : paths)
         {
-            // Font files come from outside: an empty file, or one FreeType
-            // refuses, is skipped and tried again at the next scan.
+            // Font files come from outside: an empty file, one too large to
+            // be loaded from memory later, or one FreeType refuses, is
+            // skipped and tried again at the next scan.
             std::string const bytes = MPathText::Encode(path);
             struct stat info;
-            if (stat(bytes.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 || Library == nullptr)
+            if (stat(bytes.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+                info.st_size > 0x7fffffff || Library == nullptr)
                 continue;
             FT_Face face = nullptr;
             MFontTestHooks::FilesOpened.fetch_add(1);

@@ -11,6 +11,7 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "mask/MAlphaMask.h"
 #include "runtime/MException.h"
+#include "runtime/MLayerHooks.h"
 #include "streams/MMemoryStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
@@ -581,6 +582,9 @@ TEST_F(FontSystemTest, UpperCaseMeasuresLettersAsCapitals)
 
 TEST_F(FontSystemTest, InitAndCloseAreCounted)
 {
+    // The module's creation and destruction reach them through the hooks.
+    EXPECT_EQ(&MFont::Init, MLayerHooks::FontInit);
+    EXPECT_EQ(&MFont::Close, MLayerHooks::FontClose);
     ASSERT_NE(nullptr, MFont::Library);
     MFont::Init();
     MFont::Close();

@@ -68,6 +68,9 @@ def build(path, family, style, bold, italic):
     if family is None:
         # Leave no name at all that FreeType could take as the family.
         fb.font["name"].names = []
+    # Fixed time stamps: the same bytes at every run.
+    fb.font["head"].created = fb.font["head"].modified = 0x7C259DC0
+    fb.font.recalcTimestamp = False
     fb.save(path)
 
 
