@@ -1,10 +1,12 @@
 #include "fonts/MFont.h"
 
 #include "files/MFile.h"
+#include "files/MFileFilter.h"
 #include "files/MPathFormat.h"
 #include "fonts/MFontProcessor.h"
 #include "runtime/MException.h"
 #include "text/MStringCompare.h"
+#include "text/MStringList.h"
 #include "text/MStringFormatter.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
@@ -14,7 +16,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -27,24 +28,25 @@ int CompareText(MStringBase const& a, MStringBase const& b)
     return MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount);
 }
 
-bool IsFontFile(std::filesystem::path const& path)
+// A font file: one file type with an empty description and the extensions
+// "ttf;otf".
+MFileFilter const& FontFiles()
 {
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return extension == ".ttf" || extension == ".otf";
+    struct FontFilter : MFileFilter
+    {
+        FontFilter() { Add(MStringT<60>(), MStringT<60>("ttf;otf")); }
+    };
+    static FontFilter const filter;
+    return filter;
 }
 
 // The font files of a folder and its sub-folders, full paths.
 void ListFolder(MStringT<60> const& folder, std::vector<MStringT<60>>& out)
 {
-    std::error_code error;
-    std::filesystem::recursive_directory_iterator it(MPathText::Encode(folder),
-                                                     std::filesystem::directory_options::skip_permission_denied, error);
-    for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-        if (it->is_regular_file(error) && IsFontFile(it->path()))
-            out.push_back(MPathText::Decode(it->path().string()));
+    MStringList list;
+    MFile::GetFileList(0, 1, MStringT<60>(), folder, 1, list, &FontFiles());
+    for (int i = 0; i < list.GetCount(); ++i)
+        out.push_back(list[i]);
 }
 
 // The fontconfig configuration of this moment (FONTCONFIG_FILE and the
@@ -72,7 +74,7 @@ void ListFontConfigFiles(std::vector<MStringT<60>>& out)
             if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file != nullptr)
             {
                 std::string const bytes(reinterpret_cast<char const*>(file));
-                if (IsFontFile(bytes))
+                if (FontFiles().Is(MPathText::Decode(bytes)))
                     files.push_back(bytes);
             }
         }
