@@ -238,21 +238,26 @@ void MFontProcessor::GrabCharacter(std::uint32_t code, MFontCharacter& entry)
     entry.Mask = nullptr;
     if (slot->bitmap.width > 0 && slot->bitmap.rows > 0)
     {
+        // A bitmap that cannot be converted, or one too large for a mask,
+        // leaves the glyph without mask; its advance still counts.
         auto* mask = new MAlphaMask();
+        bool copied = false;
         try
         {
-            if (!CopyBitmap(slot->bitmap, *mask))
-            {
-                delete mask;
-                return;
-            }
+            copied = CopyBitmap(slot->bitmap, *mask);
+        }
+        catch (MException const&)
+        {
         }
         catch (...)
         {
             delete mask;
             throw;
         }
-        entry.Mask = mask;
+        if (copied)
+            entry.Mask = mask;
+        else
+            delete mask;
     }
     entry.AdvanceX = static_cast<std::int32_t>(slot->advance.x);
     entry.AdvanceY = static_cast<std::int32_t>(slot->advance.y / 64);
