@@ -236,6 +236,25 @@ def mbx(element):
     return b"\0MBX" + put(element, True)
 
 
+def font_seeds():
+    """Two fixture faces (regular and bold) as bytes, or None without fontTools."""
+    import importlib.util
+    import sys
+    import tempfile
+    if importlib.util.find_spec("fontTools") is None:
+        return None
+    sys.path.insert(0, os.path.join(HERE, "..", "graphics", "fonts"))
+    import make_font_fixtures
+    with tempfile.TemporaryDirectory() as folder:
+        out = []
+        for name, family, style, bold, italic in make_font_fixtures.FILES[:2]:
+            path = os.path.join(folder, name)
+            make_font_fixtures.build(path, family, style, bold, italic)
+            with open(path, "rb") as f:
+                out.append(f.read())
+    return out
+
+
 def main():
     # Resource library: one plain and one compressed item.
     plain = b"HELLO"
@@ -511,6 +530,21 @@ def main():
         if target:
             with open(os.path.join(fixtures, name), "rb") as f:
                 write(target, name.rsplit(".", 1)[0], f.read())
+
+    # Font files: small TrueType faces written with fontTools (Debian's
+    # python3-fonttools, through the fixture script of the font tests), each
+    # behind the byte that picks style and size; without fontTools the
+    # committed seeds stay as they are.
+    fonts = font_seeds()
+    if fonts is None:
+        print("make_corpus: fontTools is missing, the font seeds are left as they are")
+    else:
+        regular, bold = fonts
+        write("fuzz_graphics_font_load", "regular_12pt", bytes([5 << 2]) + regular)
+        write("fuzz_graphics_font_load", "bold_italic_emulated_9px", bytes([0x80 | (4 << 2) | 3]) + regular)
+        write("fuzz_graphics_font_load", "bold_face_1pt", bytes([0]) + bold)
+        write("fuzz_graphics_font_load", "cut_short", bytes([5 << 2]) + regular[: len(regular) // 2])
+        write("fuzz_graphics_font_load", "not_a_font", bytes([5 << 2]) + b"OTTO" + bytes(40))
 
     # Word lists of random preset names: two bytes for the length of the
     # first list, eight of the generator's seed, then the two lists.

@@ -1,4 +1,7 @@
 #include "bitmap/MBitmap.h"
+#if __has_include("DriftBuildPaths.h")
+#include "DriftBuildPaths.h"
+#endif
 
 #include "files/MPathFormat.h"
 #include "kernel/text/MStringTestSupport.h"

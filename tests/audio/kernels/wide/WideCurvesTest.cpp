@@ -27,6 +27,9 @@
 #include <string>
 #include <vector>
 
+namespace WideCurvesTestFile
+{
+
 namespace
 {
 namespace Shapes = MInterpolation;
@@ -639,3 +642,5 @@ INSTANTIATE_TEST_SUITE_P(Builds, WideCurvesWorked,
                          testing::Values(WideBuild::Portable, WideBuild::AVX2, WideBuild::AVX512),
                          [](const testing::TestParamInfo<WideBuild>& info) { return WideBuildName(info.param); });
 } // namespace
+
+} // namespace WideCurvesTestFile

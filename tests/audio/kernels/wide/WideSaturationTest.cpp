@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace WideSaturationTestFile
+{
+
 namespace
 {
 using Selector = MSaturationProcessSamplesFn (*)(char, char, char, int);
@@ -455,3 +458,5 @@ TEST(WideSaturation, PlainRoutinesAreOddAndMixAsDefined)
             }
     }
 }
+
+} // namespace WideSaturationTestFile
