@@ -91,6 +91,16 @@ const std::vector<WideRule>& WideRules()
             saturation.suite = "WideSaturation";
             all.push_back(saturation);
         }
+        // The oscillator reads and waveform transforms take the table's
+        // interpolator: WideOscillatorTest.cpp runs them.
+        for (const char* family : {"MOsc_GetFrom01ByIndices", "MOsc_GetFrom01CubicByIndices", "MOsc_GeneratePositions",
+                                   "MOsc_GetFrom01", "MOsc_GetFrom01Cubic"})
+        {
+            WideRule oscillator;
+            oscillator.family = family;
+            oscillator.suite = "WideOscillator";
+            all.push_back(oscillator);
+        }
         for (std::vector<WideRule> group :
              {WideArrayRules(), WideStereoRules(), WideModulationRules(), WideDoubleRules(), WideStretchRules()})
             all.insert(all.end(), group.begin(), group.end());
