@@ -6,9 +6,13 @@
 //   AVX2_per_Default    _AVX2 time / _Default time (below 1: the wide build is faster)
 //   AVX512_per_AVX2     _AVX512 time / _AVX2 time (the same code: 1 within noise)
 //
-// Goals: the reads <= 1 / 1.3 (scattered loads bound them in every build);
-// PWMSmooth, SyncAM and ASync <= 1 / 3 (the portable build calls the C
-// library per element).
+// Goals: the reads <= 1 / 1.3 (scattered loads bound them in every build;
+// here about 0.4 to 0.65); PWMSmooth and SyncAM <= 1 / 3 where the portable
+// build calls the C library per element (here about 0.25 and 0.35: both
+// builds of a transform read through the same bound read family, which
+// takes about half of SyncAM's time). The warps without library calls
+// gain only their arithmetic: PWM's division about 0.7, ASync's few
+// products about 1 (its time is the read's).
 
 #include "AudioBenchSupport.h"
 
@@ -125,6 +129,21 @@ const bool registered = []
                  Fixture& f = TheFixture();
                  Build(b, DRIFT_BUILDS_OF(MOsc_GeneratePositions))(f.out.data(), 0.1, 0.0123, count);
              });
+    // The transforms read through the family pointers, at the linear read.
+#define DRIFT_WIDE_BENCH_TRANSFORM(name)                                                                               \
+    Register(#name,                                                                                                    \
+             [](WideBuild b)                                                                                           \
+             {                                                                                                         \
+                 Fixture& f = TheFixture();                                                                            \
+                 Build(b, DRIFT_BUILDS_OF(name))(f.interpolator, f.out.data(), f.positions.data(), f.amounts.data(),   \
+                                                 0, count, 0);                                                         \
+             });
+    DRIFT_WIDE_BENCH_TRANSFORM(MOscTransform_PWM)
+    DRIFT_WIDE_BENCH_TRANSFORM(MOscTransform_PWMSmooth)
+    DRIFT_WIDE_BENCH_TRANSFORM(MOscTransform_SyncWindow)
+    DRIFT_WIDE_BENCH_TRANSFORM(MOscTransform_SyncAM)
+    DRIFT_WIDE_BENCH_TRANSFORM(MOscTransform_ASync)
+#undef DRIFT_WIDE_BENCH_TRANSFORM
     return true;
 }();
 } // namespace
