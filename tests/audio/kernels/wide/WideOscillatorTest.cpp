@@ -243,6 +243,19 @@ TEST_P(WideOscillatorWorked, PhaseRampsAndTheCountSplit)
     EXPECT_EQ(k.MOsc_GeneratePositions(positions.data(), 0.25, 0.5, 3), 0.75);
     EXPECT_EQ(positions, (std::vector<float>{0.25f, 0.75f, 0.25f}));
     EXPECT_EQ(k.MOsc_GeneratePositions(positions.data(), -0.75, 1.5, 0), 0.25);
+    // The end phase 4294967292 rounds up to 2^32 in float: 1.0 comes back.
+    std::vector<float> quarters(4);
+    EXPECT_EQ(k.MOsc_GeneratePositions(quarters.data(), 0.0, 0.25, 4), 1.0);
+    EXPECT_EQ(quarters, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f}));
+    // Start 1 is start 0; a whole increment keeps the phase still.
+    std::vector<float> still(9);
+    EXPECT_EQ(k.MOsc_GeneratePositions(still.data(), 1.0, 1.0, 9), 0.0);
+    EXPECT_EQ(still, std::vector<float>(9, 0.0f));
+    EXPECT_EQ(k.MOsc_GeneratePositions(still.data(), 2.5, -3.0, 9), 0.5);
+    EXPECT_EQ(still, std::vector<float>(9, 0.5f));
+    // A NaN phase and step convert to the indefinite integer, whose low 32 bits are 0: entry 0.
+    EXPECT_EQ(k.MOsc_GeneratePositions(still.data(), NAN, NAN, 9), 0.0);
+    EXPECT_EQ(still, std::vector<float>(9, 0.0f));
 
     const Table table(false, 5);
     const float* t = table.interpolator.table;
@@ -251,6 +264,11 @@ TEST_P(WideOscillatorWorked, PhaseRampsAndTheCountSplit)
     for (int count : {7, 8})
     {
         std::vector<float> linear(count), cubic(count);
+        std::vector<float> lost(count);
+        EXPECT_EQ(k.MOsc_GetFrom01(table.interpolator, lost.data(), NAN, NAN, count), 0.0);
+        EXPECT_EQ(lost, std::vector<float>(static_cast<std::size_t>(count), t[0]));
+        EXPECT_EQ(k.MOsc_GetFrom01Cubic(table.interpolator, lost.data(), NAN, INFINITY, count), 0.0);
+        EXPECT_EQ(lost, std::vector<float>(static_cast<std::size_t>(count), t[0]));
         const double end = k.MOsc_GetFrom01(table.interpolator, linear.data(), start, step, count);
         EXPECT_EQ(k.MOsc_GetFrom01Cubic(table.interpolator, cubic.data(), start, step, count), end);
         const std::uint32_t a = static_cast<std::uint32_t>(start * 4294967295.0) +
