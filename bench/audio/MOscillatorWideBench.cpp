@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+// Named, so that the file-local names stay apart from a unity batch's other files.
+namespace MOscillatorWideBenchFile
+{
 namespace
 {
 constexpr int count = 1024;
@@ -147,3 +150,4 @@ const bool registered = []
     return true;
 }();
 } // namespace
+} // namespace MOscillatorWideBenchFile

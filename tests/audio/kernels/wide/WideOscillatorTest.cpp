@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+// Named, so that the file-local names stay apart from a unity batch's other files.
+namespace WideOscillatorTestFile
+{
 namespace
 {
 struct Reads
@@ -292,3 +295,4 @@ INSTANTIATE_TEST_SUITE_P(Builds, WideOscillatorWorked,
                          testing::Values(WideBuild::Portable, WideBuild::AVX2, WideBuild::AVX512),
                          [](const testing::TestParamInfo<WideBuild>& info)
                          { return std::string(WideBuildName(info.param)); });
+} // namespace WideOscillatorTestFile

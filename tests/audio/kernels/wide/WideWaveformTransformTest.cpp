@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+// Named, so that the file-local names stay apart from a unity batch's other files.
+namespace WideWaveformTransformTestFile
+{
 namespace
 {
 using Transform = void(*) DRIFT_WAVEFORM_TRANSFORM_PARAMETERS;
@@ -244,3 +247,4 @@ INSTANTIATE_TEST_SUITE_P(Builds, WideWaveformTransformWorked,
                          testing::Values(WideBuild::Portable, WideBuild::AVX2, WideBuild::AVX512),
                          [](const testing::TestParamInfo<WideBuild>& info)
                          { return std::string(WideBuildName(info.param)); });
+} // namespace WideWaveformTransformTestFile
