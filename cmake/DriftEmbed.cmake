@@ -21,6 +21,8 @@ function(drift_embed_file target)
     COMMENT "Embedding ${ARG_SYMBOL}"
     VERBATIM)
   target_sources(${target} PRIVATE "${output}")
+  # Generated: a translation unit of its own, never merged into a unity batch.
+  set_source_files_properties("${output}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 function(drift_resource_library)

@@ -26,7 +26,10 @@ function(drift_add_test_suites name exe workdir)
     if(line MATCHES "^([A-Za-z_0-9/]+)\\.")
       set(suite "${CMAKE_MATCH_1}")
       add_test("${suite}.*" "${exe}" "--gtest_filter=${suite}.*")
-      set_tests_properties("${suite}.*" PROPERTIES WORKING_DIRECTORY "${workdir}" TIMEOUT 300)
+      # No time limit of its own: a whole suite under a sanitizer on a
+      # small machine (the product's sound suites on 2 cores) runs past
+      # any fixed one; the caller's ctest --timeout applies (scripts/test).
+      set_tests_properties("${suite}.*" PROPERTIES WORKING_DIRECTORY "${workdir}")
     endif()
   endforeach()
 endfunction()

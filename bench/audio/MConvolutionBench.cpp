@@ -11,6 +11,10 @@
 #include <complex>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MConvolutionBenchFile
+{
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -196,3 +200,5 @@ static void BM_ConvolutionBlockUnderLoadedPool(benchmark::State& state)
     state.counters["ratio_vs_direct_fir"] = median / Median(direct);
 }
 BENCHMARK(BM_ConvolutionBlockUnderLoadedPool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace MConvolutionBenchFile

@@ -15,6 +15,10 @@
 
 #include "AudioBenchSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MCrossoverBenchFile
+{
+
 namespace
 {
 constexpr int Block = 512;
@@ -170,3 +174,5 @@ void CrossoverFIRBlockConvolution(benchmark::State& state)
 }
 BENCHMARK(CrossoverFIRBlockConvolution);
 } // namespace
+
+} // namespace MCrossoverBenchFile

@@ -14,6 +14,10 @@
 
 #include "AudioBenchSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicsProcessorBenchFile
+{
+
 namespace
 {
 constexpr double Rate = 48000.0;
@@ -101,3 +105,5 @@ BENCHMARK(EngineBlock)
     ->ArgNames({"block", "subject"})
     ->ArgsProduct({{32, 128, 1024}, {Independent, PartlyLinked, FullyLinked, LookAhead}});
 } // namespace
+
+} // namespace MDynamicsProcessorBenchFile

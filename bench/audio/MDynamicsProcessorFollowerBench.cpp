@@ -11,6 +11,10 @@
 
 #include "AudioBenchSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicsProcessorFollowerBenchFile
+{
+
 namespace
 {
 constexpr int Block = 512;
@@ -91,3 +95,5 @@ void FollowerLogDomain(benchmark::State& state)
 BENCHMARK(FollowerDefault);
 BENCHMARK(FollowerLogDomain);
 } // namespace
+
+} // namespace MDynamicsProcessorFollowerBenchFile

@@ -11,6 +11,10 @@
 #include "AudioBenchSupport.h"
 #include "kernels/MFilterRunners.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicsProcessorPreprocessorBenchFile
+{
+
 namespace
 {
 constexpr int Block = 512;
@@ -74,3 +78,5 @@ void PreprocessorEveryStage(benchmark::State& state)
 }
 BENCHMARK(PreprocessorEveryStage);
 } // namespace
+
+} // namespace MDynamicsProcessorPreprocessorBenchFile

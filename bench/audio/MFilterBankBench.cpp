@@ -16,6 +16,10 @@
 #include "AudioBenchSupport.h"
 #include "kernels/MFilterRunners.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MFilterBankBenchFile
+{
+
 namespace
 {
 constexpr double Rate = 48000.0;
@@ -83,3 +87,5 @@ void DynamicBand(benchmark::State& state)
 }
 BENCHMARK(DynamicBand)->ArgNames({"block", "shape", "saturation"})->ArgsProduct({{32, 128, 1024}, {0, 1}, {0, 1}});
 } // namespace
+
+} // namespace MFilterBankBenchFile

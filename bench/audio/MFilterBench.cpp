@@ -11,6 +11,10 @@
 
 #include "AudioBenchSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MFilterBenchFile
+{
+
 namespace
 {
 constexpr int Sections = 10;
@@ -136,3 +140,5 @@ void PeakRedesignByMultiplier(benchmark::State& state)
 }
 BENCHMARK(PeakRedesignByMultiplier);
 } // namespace
+
+} // namespace MFilterBenchFile

@@ -12,6 +12,10 @@
 
 #include "AudioBenchSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MFilterRunnersBenchFile
+{
+
 namespace
 {
 constexpr int Sections = 10;
@@ -134,3 +138,5 @@ void SingleSectionRunner(benchmark::State& state)
 }
 BENCHMARK(SingleSectionRunner);
 } // namespace
+
+} // namespace MFilterRunnersBenchFile

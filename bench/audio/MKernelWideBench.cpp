@@ -38,6 +38,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MKernelWideBenchFile
+{
+
 namespace
 {
 void Run(benchmark::State& state, const WideFamily* family, int count)
@@ -180,3 +184,5 @@ const bool registered = []
     return true;
 }();
 } // namespace
+
+} // namespace MKernelWideBenchFile

@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MOscillatorKernelsBenchFile
+{
+
 namespace
 {
 constexpr int largest = 4096;
@@ -354,3 +358,5 @@ const bool registered = []
     return true;
 }();
 } // namespace
+
+} // namespace MOscillatorKernelsBenchFile

@@ -16,6 +16,10 @@
 #include <random>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MOscillatorTransformationBenchFile
+{
+
 namespace
 {
 constexpr int largest = 4096;
@@ -84,3 +88,5 @@ void PlainReadThroughTheDispatcher(benchmark::State& state)
 } // namespace
 
 BENCHMARK(PlainReadThroughTheDispatcher)->Arg(64)->Arg(512)->Arg(4096);
+
+} // namespace MOscillatorTransformationBenchFile

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MPitchBenchFile
+{
+
 // CPU time per second of mono 48 kHz audio for pitch detection and pitch
 // shifting; "ratio" is the time over that of the bare frame reader or
 // processor (the same frames and transforms with empty hooks), run
@@ -106,3 +110,5 @@ void BM_PitchShiftingPerAudioSecond(benchmark::State& state)
 // Argument: formant keeping 0 (plain move) or 1 (envelope correction).
 BENCHMARK(BM_PitchShiftingPerAudioSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
+
+} // namespace MPitchBenchFile

@@ -19,6 +19,10 @@
 #include "kernels/MFilterRunners.h"
 #include "runtime/MModule.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicEqProcessorBenchFile
+{
+
 namespace
 {
 constexpr double Rate = 48000.0;
@@ -115,3 +119,5 @@ void DynamicEqualizerBands(benchmark::State& state)
 } // namespace
 
 BENCHMARK(DynamicEqualizerBands)->ArgsProduct({{32, 128, 1024}, {7, 32}});
+
+} // namespace MDynamicEqProcessorBenchFile

@@ -11,6 +11,10 @@
 
 #include "reverb/early/MEarlyTapRenderer.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MEarlyTapBenchFile
+{
+
 namespace
 {
 constexpr double Rate = 48000;
@@ -99,3 +103,5 @@ void Arguments(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(Mode)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
+
+} // namespace MEarlyTapBenchFile

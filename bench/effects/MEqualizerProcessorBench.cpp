@@ -17,6 +17,10 @@
 #include "kernels/MFilterRunners.h"
 #include "runtime/MModule.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MEqualizerProcessorBenchFile
+{
+
 namespace
 {
 constexpr double Rate = 48000.0;
@@ -89,3 +93,5 @@ BENCHMARK(EqualizerBands)
     ->ArgsProduct({{32, 128, 1024}, {6, 32}})
     ->ArgNames({"block", "bands"})
     ->Unit(benchmark::kMicrosecond);
+
+} // namespace MEqualizerProcessorBenchFile

@@ -29,6 +29,10 @@
 #include "reverb/late/MLateReverbEngine.h"
 #include "reverb_network/MRSNetworkDriver.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MLateReverbBenchFile
+{
+
 namespace
 {
 constexpr int Channels = 2;
@@ -286,3 +290,5 @@ BENCHMARK(Large)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ModuleDefaults)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ModuleLarge)->Apply(Arguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LateRebuildSwap)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+} // namespace MLateReverbBenchFile

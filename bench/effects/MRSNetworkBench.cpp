@@ -33,6 +33,10 @@
 #include "reverb_network/nodes/MRSConvolutionNoise.h"
 #include "reverb_network/nodes/MRSCrossover.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSNetworkBenchFile
+{
+
 namespace
 {
 constexpr double Rate = 48000;
@@ -408,3 +412,5 @@ BENCHMARK(NoiseConvolution)->Arg(2)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpectralSmear)->Arg(1024)->Arg(16384)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Rebuild)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
 } // namespace
+
+} // namespace MRSNetworkBenchFile

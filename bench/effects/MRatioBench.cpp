@@ -16,6 +16,10 @@
 #include "MPluginCreateParams.h"
 #include "utility/MRatioPlugin.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRatioBenchFile
+{
+
 namespace
 {
 constexpr double Rate = 48000;
@@ -96,3 +100,5 @@ void RatioBlock(benchmark::State& state)
 } // namespace
 
 BENCHMARK(RatioBlock)->ArgName("moving")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace MRatioBenchFile

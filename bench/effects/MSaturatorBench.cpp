@@ -24,6 +24,10 @@
 #include "saturation/MHarmonicGenerator.h"
 #include "saturation/MSaturation.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MSaturatorBenchFile
+{
+
 namespace
 {
 constexpr double Rate = 48000;
@@ -204,3 +208,5 @@ void SaturatorRampedBlock(benchmark::State& state)
 BENCHMARK(SaturatorKernel)->ArgName("mode")->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HarmonicGenerator)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SaturatorRampedBlock)->Unit(benchmark::kMicrosecond);
+
+} // namespace MSaturatorBenchFile

@@ -22,6 +22,10 @@
 #include "MPluginCreateParams.h"
 #include "transient/MTransientPlugin.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MTransientBenchFile
+{
+
 namespace
 {
 constexpr double Rate = 48000;
@@ -140,3 +144,5 @@ void TransientBlock(benchmark::State& state)
 } // namespace
 
 BENCHMARK(TransientBlock)->ArgsProduct({{0, 1, 2}, {32, 128, 1024}});
+
+} // namespace MTransientBenchFile

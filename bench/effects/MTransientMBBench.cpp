@@ -25,6 +25,10 @@
 #include "transient/MTransientMBPlugin.h"
 #include "transient/MTransientPlugin.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MTransientMBBenchFile
+{
+
 namespace
 {
 constexpr double Rate = 48000;
@@ -164,3 +168,5 @@ void TransientMultibandBlock(benchmark::State& state)
 } // namespace
 
 BENCHMARK(TransientMultibandBlock)->Unit(benchmark::kMicrosecond);
+
+} // namespace MTransientMBBenchFile

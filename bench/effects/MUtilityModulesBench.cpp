@@ -28,6 +28,10 @@
 #include "utility/MMathPlugin.h"
 #include "utility/MMixerPlugin.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MUtilityModulesBenchFile
+{
+
 namespace
 {
 constexpr double Rate = 48000;
@@ -317,3 +321,5 @@ void MathBlock(benchmark::State& state)
 BENCHMARK(MixerBlock)->ArgName("mode")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AGCBlock)->ArgName("prefiltering")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MathBlock)->ArgName("function")->DenseRange(0, MMathFunction::Count - 1)->Unit(benchmark::kMicrosecond);
+
+} // namespace MUtilityModulesBenchFile

@@ -16,6 +16,10 @@
 #include "kernels/MFilterRunners.h"
 #include "reverb/MVastcavePlugin.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MVastcaveStagesBenchFile
+{
+
 namespace
 {
 constexpr double Rate = 48000;
@@ -110,3 +114,5 @@ void GeneratorStages(benchmark::State& state)
 } // namespace
 
 BENCHMARK(GeneratorStages)->Arg(32)->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+} // namespace MVastcaveStagesBenchFile

@@ -15,6 +15,10 @@
 #include "MPluginCreateParams.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MVolumePanoramaBenchFile
+{
+
 namespace
 {
 constexpr double Rate = 48000;
@@ -108,3 +112,5 @@ void VolumePanoramaBlock(benchmark::State& state)
 } // namespace
 
 BENCHMARK(VolumePanoramaBlock)->ArgName("moving")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace MVolumePanoramaBenchFile

@@ -21,6 +21,10 @@
 #include <pixman.h>
 #endif
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MBitmapBenchFile
+{
+
 namespace
 {
 constexpr int Side = 1024;
@@ -127,3 +131,5 @@ BENCHMARK(BitBltFastAgainstMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(FillRectangleFastAgainstStdFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(CreateSizedBilinearAgainstPixman)->Unit(benchmark::kMillisecond);
 } // namespace
+
+} // namespace MBitmapBenchFile

@@ -12,6 +12,10 @@
 
 #include "../audio/AudioBenchSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MColorOpRulesBenchFile
+{
+
 namespace
 {
 constexpr int Side = 1024;
@@ -69,3 +73,5 @@ bool RegisterAll(std::integer_sequence<int, I...>)
 
 bool const registered = RegisterAll(std::make_integer_sequence<int, 26>());
 } // namespace
+
+} // namespace MColorOpRulesBenchFile

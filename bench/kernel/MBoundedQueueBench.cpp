@@ -21,6 +21,10 @@
 #include <thread>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MBoundedQueueBenchFile
+{
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -153,3 +157,5 @@ void BoundedQueueAgainstLockedDeque(benchmark::State& state)
 }
 BENCHMARK(BoundedQueueAgainstLockedDeque)->Arg(1)->Arg(2)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace
+
+} // namespace MBoundedQueueBenchFile

@@ -69,14 +69,14 @@ void RWLockShared(benchmark::State& state)
 }
 BENCHMARK(RWLockShared)->Threads(1)->Threads(4);
 
-struct Item
+struct PoolItem
 {
     char bytes[96];
 };
 
 void PoolAllocRelease(benchmark::State& state)
 {
-    static MMemoryPoolT<Item, 1, 1048576> pool;
+    static MMemoryPoolT<PoolItem, 1, 1048576> pool;
     void* held[64];
     for (auto _ : state)
     {
@@ -92,12 +92,12 @@ BENCHMARK(PoolAllocRelease)->Threads(1)->Threads(4);
 
 void HeapNewDelete(benchmark::State& state)
 {
-    Item* held[64];
+    PoolItem* held[64];
     for (auto _ : state)
     {
-        for (Item*& h : held)
-            h = new Item;
-        for (Item* h : held)
+        for (PoolItem*& h : held)
+            h = new PoolItem;
+        for (PoolItem* h : held)
             delete h;
         benchmark::ClobberMemory();
     }

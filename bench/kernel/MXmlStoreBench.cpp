@@ -14,7 +14,7 @@
 namespace
 {
 template <class Body>
-double Seconds(Body body)
+double ElapsedSeconds(Body body)
 {
     auto const start = std::chrono::steady_clock::now();
     body();
@@ -30,7 +30,7 @@ void XmlStoreSaveAgainstAppends(benchmark::State& state)
     double ours = 0, reference = 0;
     for (auto _ : state)
     {
-        ours += Seconds(
+        ours += ElapsedSeconds(
             [&]
             {
                 MXmlItem root("State");
@@ -45,7 +45,7 @@ void XmlStoreSaveAgainstAppends(benchmark::State& state)
                 }
                 benchmark::DoNotOptimize(root.GetSubItemCount());
             });
-        reference += Seconds(
+        reference += ElapsedSeconds(
             [&]
             {
                 MXmlItem root("State");

@@ -15,6 +15,10 @@
 #include "midi/MMIDIProcessor.h"
 #include "modulators/MArp.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MArpBenchFile
+{
+
 namespace
 {
 
@@ -108,3 +112,5 @@ void ArpChordSubBlocks(benchmark::State& state)
 BENCHMARK(ArpChordSubBlocks);
 
 } // namespace
+
+} // namespace MArpBenchFile

@@ -14,6 +14,10 @@
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginBlockHelpersBenchFile
+{
+
 namespace
 {
 
@@ -152,3 +156,5 @@ void DryWetEqualPowerMoving(benchmark::State& state)
 BENCHMARK(DryWetEqualPowerMoving);
 
 } // namespace
+
+} // namespace MAudioPluginBlockHelpersBenchFile

@@ -16,6 +16,10 @@
 #include "midi/MMIDIState.h"
 #include "multiband/MAudioPluginMB.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginMBBenchFile
+{
+
 namespace
 {
 MPluginCreateParams& Params()
@@ -118,3 +122,5 @@ void MultibandAnalogSixBands(benchmark::State& state)
 }
 BENCHMARK(MultibandAnalogSixBands)->Arg(32)->Arg(128)->Arg(1024);
 } // namespace
+
+} // namespace MAudioPluginMBBenchFile

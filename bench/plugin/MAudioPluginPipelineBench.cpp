@@ -20,6 +20,10 @@
 #include <memory>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginPipelineBenchFile
+{
+
 namespace
 {
 
@@ -182,3 +186,5 @@ void MovingParameters(benchmark::State& state)
 BENCHMARK(MovingParameters);
 
 } // namespace
+
+} // namespace MAudioPluginPipelineBenchFile

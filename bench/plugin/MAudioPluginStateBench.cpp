@@ -22,6 +22,10 @@
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginStateBenchFile
+{
+
 namespace
 {
 
@@ -180,3 +184,5 @@ void SimilarityResolution(benchmark::State& state)
 BENCHMARK(SimilarityResolution)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace MAudioPluginStateBenchFile

@@ -15,6 +15,10 @@
 #include "parameters/MParameterDouble.h"
 #include "values/MValuePercents.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MControllerBenchFile
+{
+
 namespace
 {
 
@@ -86,3 +90,5 @@ void ControllerThrough32Links(benchmark::State& state)
 BENCHMARK(ControllerThrough32Links);
 
 } // namespace
+
+} // namespace MControllerBenchFile

@@ -33,6 +33,10 @@
 #include "values/MValuePercents.h"
 #include "../audio/AudioBenchSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MLFOBenchFile
+{
+
 namespace
 {
 
@@ -258,3 +262,5 @@ void FollowerSubBlock(benchmark::State& state)
 BENCHMARK(FollowerSubBlock);
 
 } // namespace
+
+} // namespace MLFOBenchFile

@@ -21,6 +21,10 @@
 #include "parameters/MParameterDouble.h"
 #include "values/MValuePercents.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MModulationProcessorBenchFile
+{
+
 namespace
 {
 
@@ -187,3 +191,5 @@ void Targets(benchmark::State& state)
 BENCHMARK(Targets)->Arg(1)->Arg(8)->Arg(32);
 
 } // namespace
+
+} // namespace MModulationProcessorBenchFile

@@ -20,6 +20,10 @@
 #include "text/MLocale.h"
 #include "values/MValuePercents.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MMultiParameterBenchFile
+{
+
 namespace
 {
 
@@ -139,3 +143,5 @@ void InterpolatedBankText(benchmark::State& state)
 BENCHMARK(InterpolatedBankText);
 
 } // namespace
+
+} // namespace MMultiParameterBenchFile

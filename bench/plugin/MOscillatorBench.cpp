@@ -14,6 +14,10 @@
 #include <cmath>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MOscillatorBenchFile
+{
+
 namespace
 {
 constexpr int N = MOscillator::TableSize;
@@ -95,3 +99,5 @@ static void BM_OscillatorHarmonicGenerator(benchmark::State& state)
     state.counters["vs_inverse_fft"] = BestSeconds(reference, 50) / generator;
 }
 BENCHMARK(BM_OscillatorHarmonicGenerator)->Unit(benchmark::kMicrosecond);
+
+} // namespace MOscillatorBenchFile

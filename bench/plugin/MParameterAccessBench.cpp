@@ -14,6 +14,10 @@
 #include "parameters/MParameterDouble.h"
 #include "values/MValuePercents.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterAccessBenchFile
+{
+
 namespace
 {
 
@@ -105,3 +109,5 @@ void LinksMappedAndApplied(benchmark::State& state)
 BENCHMARK(LinksMappedAndApplied);
 
 } // namespace
+
+} // namespace MParameterAccessBenchFile

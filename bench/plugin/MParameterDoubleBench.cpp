@@ -16,6 +16,10 @@
 #include <chrono>
 #include <memory>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterDoubleBenchFile
+{
+
 namespace
 {
 
@@ -112,3 +116,5 @@ void SetParameterProcessing(benchmark::State& state)
 BENCHMARK(SetParameterProcessing);
 
 } // namespace
+
+} // namespace MParameterDoubleBenchFile

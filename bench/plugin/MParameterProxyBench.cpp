@@ -10,6 +10,10 @@
 
 #include <chrono>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterProxyBenchFile
+{
+
 namespace
 {
 
@@ -72,3 +76,5 @@ void ForwardedEdits(benchmark::State& state)
 BENCHMARK(ForwardedEdits);
 
 } // namespace
+
+} // namespace MParameterProxyBenchFile

@@ -16,6 +16,10 @@
 #include "presets/MPresetManager.h"
 #include "xml/MXmlItem.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MPresetIdentifierBenchFile
+{
+
 namespace
 {
 
@@ -114,3 +118,5 @@ void GetPresetIndexByID(benchmark::State& state)
 BENCHMARK(GetPresetIndexByID)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace MPresetIdentifierBenchFile

@@ -25,6 +25,10 @@
 #include "streams/MMemoryStream.h"
 #include "xml/MXmlItem.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MPresetManagerBenchFile
+{
+
 namespace
 {
 
@@ -193,3 +197,5 @@ void LockedSave(benchmark::State& state)
 BENCHMARK(LockedSave)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace MPresetManagerBenchFile

@@ -14,6 +14,10 @@
 #include <cstring>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MValueScaleBenchFile
+{
+
 namespace
 {
 
@@ -128,3 +132,5 @@ BENCHMARK(LogArrayFloat);
 BENCHMARK(LogScalarFloat);
 BENCHMARK(LogArrayDouble);
 BENCHMARK(LogScalarDouble);
+
+} // namespace MValueScaleBenchFile

@@ -23,8 +23,8 @@
 namespace
 {
 
-constexpr double DecibelToFactor = 0.11512925464970228;
-constexpr double Tolerance = 1e-10;
+constexpr double LimiterDecibelToFactor = 0.11512925464970228;
+constexpr double LimiterTolerance = 1e-10;
 
 // Help texts the module carries itself; the others name entries of the
 // product's documentation.
@@ -410,11 +410,11 @@ void DOveveroPlugin::FillSettings(MDynamicsProcessor::Settings& s, EngineValues&
     if (bandRole)
     {
         s.InputGain = 1.0;
-        s.OutputGain = std::exp(outputGain.GetProcessingValue() * DecibelToFactor);
+        s.OutputGain = std::exp(outputGain.GetProcessingValue() * LimiterDecibelToFactor);
     }
     else
     {
-        s.InputGain = std::exp(inputGain.GetProcessingValue() * DecibelToFactor);
+        s.InputGain = std::exp(inputGain.GetProcessingValue() * LimiterDecibelToFactor);
         s.OutputGain = 1.0;
     }
     s.SampleRate = rate;
@@ -431,7 +431,7 @@ void DOveveroPlugin::FillSettings(MDynamicsProcessor::Settings& s, EngineValues&
     double d = 1.0;
     if (bandRole)
     {
-        d = std::exp((bandThreshold.GetProcessingValue() + bandThresholdOffset) * DecibelToFactor);
+        d = std::exp((bandThreshold.GetProcessingValue() + bandThresholdOffset) * LimiterDecibelToFactor);
         if (thresholdCompensation != nullptr)
             d *= *thresholdCompensation;
     }
@@ -645,13 +645,13 @@ void DOveveroPlugin::ProcessLimiter(MVoice& voice, float** in, float** out, int 
     double start = a;
     double step = 0.0;
     bool saturate = true;
-    if (std::fabs(a - p) >= Tolerance)
+    if (std::fabs(a - p) >= LimiterTolerance)
     {
         start = p;
         step = (a - p) / count;
         voice.previousAmount = a;
     }
-    else if (std::fabs(a) < Tolerance)
+    else if (std::fabs(a) < LimiterTolerance)
         saturate = false;
 
     MSaturation& unit = voice.saturation;
@@ -694,12 +694,13 @@ void DOveveroPlugin::ProcessLimiter(MVoice& voice, float** in, float** out, int 
                 unit.ProcessSamples(voice.saturationStates[c], out[c], out[c], count, start, step);
         }
         // 5. The ceiling: never above full scale, scaled below it.
-        float const c = static_cast<float>(std::min(std::exp(ceilingGain.GetProcessingValue() * DecibelToFactor), 1.0));
+        float const c =
+            static_cast<float>(std::min(std::exp(ceilingGain.GetProcessingValue() * LimiterDecibelToFactor), 1.0));
         ceiling = c;
         for (int ch = 0; ch < channels; ++ch)
         {
             MArray_Limit_FloatPtr(out[ch], out[ch], count, -1.0f, 1.0f);
-            if (std::fabs(static_cast<double>(c) - 1.0) >= Tolerance)
+            if (std::fabs(static_cast<double>(c) - 1.0) >= LimiterTolerance)
                 vDSP_vsmul(out[ch], 1, &c, out[ch], 1, static_cast<vDSP_Length>(count));
         }
     }

@@ -21,11 +21,6 @@ MThreadPool& SharedPool()
     return MGlobalsInstance.GetThreadPool();
 }
 
-double WidthToQ(double ratio)
-{
-    return 20.0 - 19.95 * std::pow(ratio, 0.25);
-}
-
 // The detection window and peak hold a follower state needs for a detector,
 // in samples (as the follower sizes them).
 int WindowOf(MDynamicsProcessor const& detector)
@@ -327,7 +322,7 @@ bool MDynamicEqProcessor::ProcessBand(BuildContext& context, MEqualizerBandPoint
 
     const double width =
         std::isnan(band.processWidth) ? MEqualizerBandPoint::DefaultWidth : std::clamp(band.processWidth, 0.0, 1.0);
-    const double q = WidthToQ(width);
+    const double q = MDynamicEqWidthToQ(width);
     double f = std::pow(10.0, band.processX) * context.frequencyFactor;
     f = std::min(f, rate / 2.0 - 1.0);
     f = std::max(f, 20.0);
@@ -551,15 +546,15 @@ bool MDynamicEqProcessor::Build()
         auto filter = std::make_unique<Filter>();
         const double width = std::isnan(auditionWidth) ? 0.0 : std::clamp(auditionWidth, 0.0, 1.0);
         const double frequency = std::fmin(0.499 * context.rate, auditionFrequency);
-        filter->InitializeNormal(false, MFilterBankType::BandPass, 0.0, frequency, context.rate, WidthToQ(width), width,
-                                 1.0);
+        filter->InitializeNormal(false, MFilterBankType::BandPass, 0.0, frequency, context.rate,
+                                 MDynamicEqWidthToQ(width), width, 1.0);
         filter->listen = true;
         FilterInfo info;
         info.key = AuditionKey;
         info.type = FilterType::BandPass;
         info.bankType = MFilterBankType::BandPass;
         info.frequency = frequency;
-        info.q = WidthToQ(width);
+        info.q = MDynamicEqWidthToQ(width);
         info.widthRatio = width;
         info.order = 1.0;
         context.rows.resize(static_cast<size_t>(context.channels), 0.0);

@@ -12,12 +12,6 @@ namespace
 {
 using FilterType = MDynamicEqProcessorFilters::FilterType;
 
-// The Q of a 0..1 width ratio.
-double WidthToQ(double ratio)
-{
-    return 20.0 - 19.95 * std::pow(ratio, 0.25);
-}
-
 // A time in seconds as a whole number of samples (truncated, never below 0).
 int Samples(double seconds, double sampleRate)
 {
@@ -156,14 +150,14 @@ void MDynamicEqProcessorFilters::Filter::Initialize(MEqualizerBandPointDynamicSe
         if (highPassActive)
         {
             highPass.Initialize(MFilterType::HighPass, 0.0, std::pow(10.0, settings.highPass), sampleRate,
-                                WidthToQ(settings.highPassQ));
+                                MDynamicEqWidthToQ(settings.highPassQ));
             range *= 0.4145365019512084 + 0.45 * settings.highPass;
         }
         lowPassActive = settings.lowPass < 4.301029995563981;
         if (lowPassActive)
         {
             lowPass.Initialize(MFilterType::LowPass, 0.0, std::pow(10.0, settings.lowPass), sampleRate,
-                               WidthToQ(settings.lowPassQ));
+                               MDynamicEqWidthToQ(settings.lowPassQ));
             range *= 2.290308998699194 - 0.3 * settings.lowPass;
         }
     }
@@ -231,4 +225,9 @@ void MDynamicEqProcessorFilters::Filter::InitializeAutoListen(const MEqualizerBa
     listen = true;
     banks[0].InitializeDifference(BankTypeOf(type), bandGain, frequency, sampleRate, q, widthRatio, order, true);
     measurementBank = banks[0];
+}
+
+double MDynamicEqWidthToQ(double ratio)
+{
+    return 20.0 - 19.95 * std::pow(ratio, 0.25);
 }

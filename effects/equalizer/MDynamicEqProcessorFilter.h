@@ -11,6 +11,9 @@
 
 class MEnvelopeComputer;
 
+// The Q of a 0..1 width ratio, as the dynamic bands' filters take it.
+double MDynamicEqWidthToQ(double ratio);
+
 // The run-time form of one band (or one harmonic of a band) of the dynamic
 // equalizer: the filter banks that shape the audio, the measurement bank
 // through which the band's own level is detected, and what the band's level

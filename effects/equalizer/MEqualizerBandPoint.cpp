@@ -40,13 +40,6 @@ int Limit(int value, int low, int high)
     return value < low ? low : (value > high ? high : value);
 }
 
-void StoreNumber(MXmlStore& store, MStringKey key, double& value, double absent)
-{
-    store.Store(key, value, absent);
-    if (store.IsLoading() && !std::isfinite(value))
-        value = absent;
-}
-
 } // namespace
 
 const MEqualizerBandTypes MEqualizerBandTypes::Static = {
@@ -164,9 +157,9 @@ void MEqualizerBandPoint::Store(MXmlStore& store)
         type = 0;
 
     store.Store("Order", order, types->defaultOrder);
-    StoreNumber(store, "Harmonics.Depth", harmonicsDepth, 0.0);
+    MEqualizerStoreNumber(store, "Harmonics.Depth", harmonicsDepth, 0.0);
     store.Store("Harmonics.MaxCount", harmonicsMaxCount, MaxHarmonicsCount);
-    StoreNumber(store, "Harmonics.Semitones", harmonicsSemitones, 12.0);
+    MEqualizerStoreNumber(store, "Harmonics.Semitones", harmonicsSemitones, 12.0);
     store.Store("Harmonics.Linear", harmonicsLinear, false);
     store.Store("L", left, true);
     store.Store("R", right, true);

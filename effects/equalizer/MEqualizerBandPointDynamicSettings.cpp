@@ -13,14 +13,6 @@ namespace
 
 constexpr double DefaultWidth = 0.8746168546108438;
 
-// A double with its missing value; one that is not finite loads as missing.
-void StoreNumber(MXmlStore& store, MStringKey key, double& value, double absent)
-{
-    store.Store(key, value, absent);
-    if (store.IsLoading() && !std::isfinite(value))
-        value = absent;
-}
-
 // An enumeration by name: saved when not 0 (and a name of the table);
 // loaded as absent when the attribute is missing, as unknown when its text
 // is empty or not a name of the table.
@@ -147,16 +139,16 @@ void MEqualizerBandPointDynamicSettings::Clear(double widthRatio)
 void MEqualizerBandPointDynamicSettings::Store(MXmlStore& store, double widthRatio)
 {
     store.Store("Dynamics.Enabled", enabled, true);
-    StoreNumber(store, "Dynamics.Depth", depth, 0.0);
-    StoreNumber(store, "Dynamics.Attack", attack, 0.0);
-    StoreNumber(store, "Dynamics.Release", release, 0.0);
-    StoreNumber(store, "Dynamics.RMSLength", rmsLength, 0.002);
-    StoreNumber(store, "Dynamics.PeakHold", peakHold, 0.002);
-    StoreNumber(store, "Dynamics.Threshold", threshold, 0.0);
-    StoreNumber(store, "Dynamics.LevelGain", levelGain, 0.0);
-    StoreNumber(store, "Dynamics.LinkChannels", linkChannels, 1.0);
-    StoreNumber(store, "Dynamics.DetectorDelay", detectorDelay, 0.0);
-    StoreNumber(store, "Dynamics.Transient", transient, 0.0);
+    MEqualizerStoreNumber(store, "Dynamics.Depth", depth, 0.0);
+    MEqualizerStoreNumber(store, "Dynamics.Attack", attack, 0.0);
+    MEqualizerStoreNumber(store, "Dynamics.Release", release, 0.0);
+    MEqualizerStoreNumber(store, "Dynamics.RMSLength", rmsLength, 0.002);
+    MEqualizerStoreNumber(store, "Dynamics.PeakHold", peakHold, 0.002);
+    MEqualizerStoreNumber(store, "Dynamics.Threshold", threshold, 0.0);
+    MEqualizerStoreNumber(store, "Dynamics.LevelGain", levelGain, 0.0);
+    MEqualizerStoreNumber(store, "Dynamics.LinkChannels", linkChannels, 1.0);
+    MEqualizerStoreNumber(store, "Dynamics.DetectorDelay", detectorDelay, 0.0);
+    MEqualizerStoreNumber(store, "Dynamics.Transient", transient, 0.0);
     StoreName<MDynamicBandEqMode>(store, "Dynamics.Mode", mode, MDynamicBandEqMode::FilteredCompensated,
                                   MDynamicBandEqMode::FilteredCompensated);
     StoreName<MDynamicBandEqShape>(store, "Dynamics.Shape", shape, MDynamicBandEqShape::Linear,
@@ -164,13 +156,13 @@ void MEqualizerBandPointDynamicSettings::Store(MXmlStore& store, double widthRat
     store.Store("Dynamics.InputMeasurement", inputMeasurement, false);
     store.Store("Dynamics.SideChain", sideChain, false);
     store.Store("Dynamics.BandPassEnabled", bandPassEnabled, false);
-    StoreNumber(store, "Dynamics.HighPass", highPass, MinFrequencyLog);
-    StoreNumber(store, "Dynamics.HighPassQ", highPassQ, widthRatio);
-    StoreNumber(store, "Dynamics.LowPass", lowPass, MaxFrequencyLog);
-    StoreNumber(store, "Dynamics.LowPassQ", lowPassQ, widthRatio);
+    MEqualizerStoreNumber(store, "Dynamics.HighPass", highPass, MinFrequencyLog);
+    MEqualizerStoreNumber(store, "Dynamics.HighPassQ", highPassQ, widthRatio);
+    MEqualizerStoreNumber(store, "Dynamics.LowPass", lowPass, MaxFrequencyLog);
+    MEqualizerStoreNumber(store, "Dynamics.LowPassQ", lowPassQ, widthRatio);
     store.Store("Dynamics.GainShapeEnabled", gainShapeEnabled, false);
-    StoreNumber(store, "Dynamics.GainShapeShift", gainShapeShift, 0.0);
-    StoreNumber(store, "Dynamics.GainShapeScale", gainShapeScale, 1.0);
+    MEqualizerStoreNumber(store, "Dynamics.GainShapeShift", gainShapeShift, 0.0);
+    MEqualizerStoreNumber(store, "Dynamics.GainShapeScale", gainShapeScale, 1.0);
 
     // The curve's element. A load without one reads the curve from an empty
     // element (the document being read is left as it is).
@@ -243,4 +235,11 @@ void MEqualizerBandPointDynamicSettings::StoreLinkGrid(MXmlStore& store)
                 cell = 1.0f;
         }
     }
+}
+
+void MEqualizerStoreNumber(MXmlStore& store, MStringKey key, double& value, double absent)
+{
+    store.Store(key, value, absent);
+    if (store.IsLoading() && !std::isfinite(value))
+        value = absent;
 }

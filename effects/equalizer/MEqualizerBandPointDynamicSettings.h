@@ -5,6 +5,11 @@
 #include "text/MString.h"
 
 class MXmlStore;
+struct MStringKey;
+
+// Stores a double with its missing value; one that is not finite loads as
+// missing (the band point's and the dynamics settings' numbers).
+void MEqualizerStoreNumber(MXmlStore& store, MStringKey key, double& value, double absent);
 
 // What a dynamic band's detector listens to.
 struct MDynamicBandEqMode

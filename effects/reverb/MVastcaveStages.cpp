@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr float SqrtHalf = 0.70710677f;
+constexpr float SqrtHalfF = 0.70710677f;
 constexpr double TwoPi = 6.2831853071795862;
 constexpr double Ln10 = 2.3025850929940459;
 // Coefficients of the filter stage are recomputed in pieces of this many
@@ -30,7 +30,7 @@ bool MVastcavePlugin::PerformCross(MVastcavePrevIn* input, MVastcavePercents& cr
         return false;
 
     float const t = std::fabs(a - 1.0f);
-    float const e = SqrtHalf - SqrtHalf * t + t;
+    float const e = SqrtHalfF - SqrtHalfF * t + t;
     float const previousWeight = std::min(a, 1.0f) * e;
     float const dryWeight = std::min(2.0f - a, 1.0f) * e;
     float const h = std::min(2.0f - c, 1.0f);

@@ -16,8 +16,6 @@ char const* const Order::Names[Order::Count] = {"Random",       "Up",   "Up (2 s
 
 namespace
 {
-// ln(0.001): the amplitude of -60 dB as a natural logarithm.
-constexpr double Db60 = -6.907755278982137;
 constexpr std::uint64_t Mask48 = (std::uint64_t(1) << 48) - 1;
 // Seconds between the Unix epoch and the absolute-time epoch (2001-01-01).
 constexpr long long AbsoluteEpochSeconds = 978307200;

@@ -8,6 +8,9 @@ namespace MRS
 {
 class Processor;
 
+// ln(0.001): the amplitude of -60 dB as a natural logarithm.
+inline constexpr double Db60 = -6.907755278982137;
+
 // What a network needs from the generator: the counts of input coefficients,
 // output coefficients and delay lengths, added up by the nodes'
 // UpdateRequirements, and the memory of its fixed-length lines. A plain

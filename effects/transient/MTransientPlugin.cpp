@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "dynamics/MModuleParameter.h"
 #include "dynamics/MPluginBasic.h"
 #include "runtime/MGlobals.h"
 #include "text/MStringAndHash.h"
@@ -79,12 +80,6 @@ char const* const SampleRateIndependentHelp =
 char const* const OutputHelp = "<name>Output</name> defines the type of the output signal. You can listen either to "
                                "the output signal, or to the added (or subtracted) signal, or to the transients "
                                "themselves.";
-
-// The documentation text under key, empty when the product has none.
-MStringT<4> Documentation(char const* key)
-{
-    return MStringT<4>(MGlobalsInstance.LoadDocumentation(MStringT<60>(key)));
-}
 
 // Gives a continuous parameter its range and default, sets it to the default
 // and declares it on the plug-in.
@@ -263,7 +258,7 @@ void MTransientPlugin::InitializePluginFeatures()
     sideChain.SetB(this, "Side-chain", "SideChain", SideChainHelp, 0, MParameterButtonType::Push, 0);
     sideChain.SetHostNumber(SideChainTag);
     Declare(resolution, *this, "Resolution", "", ResolutionHelp, 0.0, 0.2, 0.02);
-    Declare(linkChannels, *this, "Link channels", "linkchannels", Documentation("D_LinkChannels"), 0.0, 1.0,
+    Declare(linkChannels, *this, "Link channels", "linkchannels", MDocumentationHelp("D_LinkChannels"), 0.0, 1.0,
             band ? 0.0 : 1.0);
     // Every block reads the link amount itself.
     linkChannels.SetFlag(MParameter::FlagMarksUpdate, false);

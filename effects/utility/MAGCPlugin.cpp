@@ -33,7 +33,7 @@ constexpr int ListenNumber = 150000;
 
 // The side chain's channels (they follow the main bus at the channel
 // stride), or null when the module has no second bus.
-float** SideChain(MAudioPlugin const& plugin, float** in)
+float** AGCSideChain(MAudioPlugin const& plugin, float** in)
 {
     if (plugin.inputBusCount < 2 || in == nullptr)
         return nullptr;
@@ -203,7 +203,7 @@ void MAGCPlugin::ProcessBasicPlugin(float** in, float** out, int count)
 {
     if (count <= 0)
         return;
-    float** const side = SideChain(*this, in);
+    float** const side = AGCSideChain(*this, in);
     bool const set = setOutputGain.IsOn();
     bool const before = lastSet != 0;
     if (before && set == before)

@@ -37,7 +37,7 @@ using Request = MCrossoverPlugin::Request;
 
 constexpr double Log10Of20 = 1.3010299956639813;
 // The floor of a squared position or level: -80 dB.
-constexpr double LevelFloor = 1e-4;
+constexpr double CrossoverLevelFloor = 1e-4;
 // A spectral band rule keeps its thresholds in place up to this many bands.
 constexpr int InlineSpectralBands = 9;
 
@@ -52,7 +52,7 @@ MStringT<4> Documentation(char const* key)
     return MStringT<4>(MGlobalsInstance.LoadDocumentation(MStringT<60>(key)));
 }
 
-MStringT<60> Numbered(char const* prefix, int n)
+MStringT<60> NumberedName(char const* prefix, int n)
 {
     MStringT<60> text(prefix);
     text << MStringT<60>(n);
@@ -83,7 +83,7 @@ double Position(double limit)
 // -80 dB.
 double Threshold(double position)
 {
-    return 20.0 * std::log10(std::max(position * position, LevelFloor));
+    return 20.0 * std::log10(std::max(position * position, CrossoverLevelFloor));
 }
 
 double Steepness(double levelSlope)
@@ -196,7 +196,7 @@ void MCrossoverPlugin::InitializePluginFeatures()
     for (int k = 1; k < maximumBands; ++k)
     {
         auto limit = std::make_unique<LimitParameter>();
-        Declare(*limit, *this, Numbered("Band limit ", k), Numbered("BandLimit", k), MStringT<4>(),
+        Declare(*limit, *this, NumberedName("Band limit ", k), NumberedName("BandLimit", k), MStringT<4>(),
                 MValueFrequencyLog::DefaultMinimum, MValueFrequencyLog::DefaultMaximum,
                 Log10Of20 + 3.0 * k / maximumBands);
         bandLimits.push_back(std::move(limit));
@@ -204,7 +204,8 @@ void MCrossoverPlugin::InitializePluginFeatures()
     for (int k = 1; k <= maximumBands; ++k)
     {
         auto gain = std::make_unique<GainParameter>();
-        Declare(*gain, *this, Numbered("Band gain ", k), Numbered("BandGain", k), MStringT<4>(), -12.0, 12.0, 0.0);
+        Declare(*gain, *this, NumberedName("Band gain ", k), NumberedName("BandGain", k), MStringT<4>(), -12.0, 12.0,
+                0.0);
         bandGains.push_back(std::move(gain));
     }
 }

@@ -19,7 +19,7 @@ constexpr int MaxSlots = MAudioPluginInterface::MaxPointerSlots;
 // ln 10 / 20: a gain in dB times this is the natural logarithm of its factor.
 constexpr double DecibelToLog = 0.11512925464970228;
 // The floor of a squared control level: -80 dB.
-constexpr double LevelFloor = 1e-4;
+constexpr double ControlLevelFloor = 1e-4;
 // The control levels of a ramp are formed in chunks of this many samples on
 // the stack.
 constexpr int LevelChunk = 256;
@@ -30,7 +30,7 @@ void Zero(float* channel, int n)
         vDSP_vclr(channel, 1, static_cast<vDSP_Length>(n));
 }
 
-void Copy(float const* from, float* to, int n)
+void CopyOrClear(float const* from, float* to, int n)
 {
     if (to == nullptr || n <= 0)
         return;
@@ -40,7 +40,7 @@ void Copy(float const* from, float* to, int n)
         std::copy(from, from + n, to);
 }
 
-void Scale(float const* from, float* to, int n, float factor)
+void ScaleChannel(float const* from, float* to, int n, float factor)
 {
     if (from != nullptr && to != nullptr && n > 0)
         vDSP_vsmul(from, 1, &factor, to, 1, static_cast<vDSP_Length>(n));
@@ -49,7 +49,7 @@ void Scale(float const* from, float* to, int n, float factor)
 // A control level v (0..1, its square the level) in dB, at least -80 dB.
 double LevelDb(double v)
 {
-    return 20.0 * std::log10(std::max(v * v, LevelFloor));
+    return 20.0 * std::log10(std::max(v * v, ControlLevelFloor));
 }
 
 } // namespace
@@ -77,7 +77,7 @@ void MCrossoverPlugin::ProcessBasicPlugin(float** in, float** out, int count)
         // on the first band, silence on the others.
         for (int b = 0; b < bands && b * stride < MaxSlots; ++b)
             for (int c = 0; c < channels && c < stride; ++c)
-                Copy(b == 0 && in != nullptr ? in[c] : nullptr, out[b * stride + c], count);
+                CopyOrClear(b == 0 && in != nullptr ? in[c] : nullptr, out[b * stride + c], count);
         return;
     }
 
@@ -143,7 +143,7 @@ void MCrossoverPlugin::ProcessChunk(float* const* in, float* const* out, int n, 
     {
         for (int b = 0; b < bands; ++b)
             for (int c = 0; c < channels; ++c)
-                Copy(b == 0 ? in[c] : nullptr, out[b * stride + c], n);
+                CopyOrClear(b == 0 ? in[c] : nullptr, out[b * stride + c], n);
     };
 
     switch (mode)
@@ -164,7 +164,7 @@ void MCrossoverPlugin::ProcessChunk(float* const* in, float* const* out, int n, 
             float* const* o = out + b * stride;
             panorama.Process<float>(b, in[0], in[1], o[0], o[1], n);
             for (int c = 2; c < channels; ++c)
-                Scale(in[c], o[c], n, share);
+                ScaleChannel(in[c], o[c], n, share);
         }
         break;
     }
@@ -178,7 +178,7 @@ void MCrossoverPlugin::ProcessChunk(float* const* in, float* const* out, int n, 
                 {
                     float const g = static_cast<float>(level.GetGain(b, l));
                     for (int c = 0; c < channels; ++c)
-                        Scale(in[c], out[b * stride + c], n, g);
+                        ScaleChannel(in[c], out[b * stride + c], n, g);
                 }
             break;
         }
@@ -269,6 +269,6 @@ void MCrossoverPlugin::FinishBands(float* const* out, int n) noexcept
             continue;
         float const factor = static_cast<float>(std::exp(g * DecibelToLog));
         for (int c = 0; c < channels; ++c)
-            Scale(o[c], o[c], n, factor);
+            ScaleChannel(o[c], o[c], n, factor);
     }
 }

@@ -13,6 +13,7 @@
 #include "MPlatformFolders.h"
 #include "convolution/MDeconvolution.h"
 #include "core/MVoiceInfo.h"
+#include "dynamics/MModuleParameter.h"
 #include "dynamics/MPluginBasic.h"
 #include "events/MRealTimeScope.h"
 #include "files/MFile.h"
@@ -24,29 +25,18 @@
 #include "runtime/MGlobals.h"
 #include "xml/MXmlStore.h"
 
-// File-local helpers in a namespace of their own: the build may join this
-// file with its neighbours into one translation unit.
-namespace MGrumboPluginLocal
+// The build may join this file with its neighbours into one translation
+// unit: helpers whose plain names a neighbour uses too carry the module's.
+namespace
 {
-
-MThreadPool& SharedPool()
-{
-    return MGlobalsInstance.GetThreadPool();
-}
-
-// The documentation text under key, empty when the product has none.
-MStringT<4> Documentation(char const* key)
-{
-    return MStringT<4>(MGlobalsInstance.LoadDocumentation(MStringT<60>(key)));
-}
 
 // Gives a continuous parameter its range and default, sets it to the
 // default, declares it on the plug-in and sets its version stamp. Only the
 // parameters the settings derivation reads keep the change notification;
 // the others are read in every block.
 template <class P>
-void Declare(P& parameter, MPlugin& plugin, char const* name, char const* id, MStringT<4> const& help, double minimum,
-             double maximum, double defaultValue, bool derived = false, int version = 0)
+void GrumboDeclare(P& parameter, MPlugin& plugin, char const* name, char const* id, MStringT<4> const& help,
+                   double minimum, double maximum, double defaultValue, bool derived = false, int version = 0)
 {
     parameter.value.SetMinimum(minimum);
     parameter.value.SetMaximum(maximum);
@@ -101,21 +91,21 @@ char const* const GlobalsHelp = "<name>Globals</name> holds the settings of the 
                                 "amp, the convolution and the compressor.";
 char const* const SideChainHelp =
     "<name>Side-chain</name> takes the level reference from the side-chain input instead of the input.";
-char const* const DryWetHelp =
+char const* const GrumboDryWetHelp =
     "<name>Dry/wet</name> defines the ratio between the dry input and the processed output. 100% means fully "
     "processed, 0% means no processing at all.";
 char const* const DynamicsHelp =
     "<name>Dynamics</name> defines how much of the level correction is applied. 100% gives the processed signal the "
     "dynamics of the reference, 0% leaves it as the amp, the convolution and the compressor made it.";
-char const* const ModeHelp =
+char const* const GrumboModeHelp =
     "<name>Mode</name> defines how the processed signal follows the reference. <b>Matching</b> gives it the level "
     "of the reference, raising or lowering it. <b>Matching (no boost)</b> only lowers it. This mode is the default. "
     "<b>Ducking</b> lowers the processed signal when the reference gets louder. Ducking generally requires some sort "
     "of threshold, which is defined by the <reference>Range</reference> parameter, it is '-range' to be exact.";
 char const* const DriveHelp = "<name>Drive</name> defines the input gain.";
-char const* const RangeHelp = "<name>Range</name> defines the largest level correction, in both directions.";
-char const* const GainOutHelp = "<name>Gain Out</name> defines the gain applied to the output.";
-char const* const SpeedHelp = "<name>Speed</name> defines the time response of both level followers.";
+char const* const GrumboRangeHelp = "<name>Range</name> defines the largest level correction, in both directions.";
+char const* const GrumboGainOutHelp = "<name>Gain Out</name> defines the gain applied to the output.";
+char const* const GrumboSpeedHelp = "<name>Speed</name> defines the time response of both level followers.";
 char const* const AttackHelp = "<name>Attack</name> makes the reference follower rise faster (positive values) or "
                                "slower (negative values), so that the restored attacks are sharper or softer.";
 char const* const SustainHelp = "<name>Sustain</name> makes the reference follower fall slower (positive values) or "
@@ -158,9 +148,7 @@ constexpr std::uint32_t ConvolutionColor = 0xff007f72u;
 // The corner Q of the convolution's output filters.
 constexpr double FilterQ = 0.7071067811865476;
 
-} // namespace MGrumboPluginLocal
-
-using namespace MGrumboPluginLocal;
+} // namespace
 
 char const* const MGrumboPlugin::MGrumboMode::Names[MGrumboPlugin::MGrumboMode::Count] = {
     "Matching", "Matching (no boost)", "Ducking"};
@@ -222,7 +210,7 @@ void MGrumboPlugin::MVoice::Setup(MGrumboPlugin& plugin)
 
 MGrumboPlugin::ConvolutionProcessorType::~ConvolutionProcessorType()
 {
-    SharedPool().CancelTask(*this, INT_MAX);
+    MGlobalsInstance.GetThreadPool().CancelTask(*this, INT_MAX);
 }
 
 bool MGrumboPlugin::ConvolutionProcessorType::HasResponse()
@@ -334,7 +322,7 @@ MGrumboPlugin::~MGrumboPlugin()
 {
     // The generation reads this plug-in's request: it ends before anything
     // goes.
-    SharedPool().CancelTask(convolution, INT_MAX);
+    MGlobalsInstance.GetThreadPool().CancelTask(convolution, INT_MAX);
 }
 
 MGrumboPluginBasic::~MGrumboPluginBasic() = default;
@@ -360,48 +348,51 @@ void MGrumboPlugin::InitializePluginFeatures()
 
     globals.SetG(this, "Globals", "Globals", GlobalsHelp, 0);
     sideChain.SetB(this, "Side-chain", "SideChain", SideChainHelp, 0, MParameterButtonType::Push, 0);
-    Declare(dryWet, *this, "Dry/Wet", "DryWet", DryWetHelp, 0.0, 1.0, 1.0);
-    Declare(dynamics, *this, "Dynamics", "Dynamics", DynamicsHelp, 0.0, 1.0, 1.0);
+    GrumboDeclare(dryWet, *this, "Dry/Wet", "DryWet", GrumboDryWetHelp, 0.0, 1.0, 1.0);
+    GrumboDeclare(dynamics, *this, "Dynamics", "Dynamics", DynamicsHelp, 0.0, 1.0, 1.0);
     mode.SetNames(MGrumboMode::Names, MGrumboMode::Count);
-    mode.SetE(this, "Mode", "Mode", ModeHelp, MGrumboMode::MatchingNoBoost);
-    Declare(gainIn, *this, "Drive", "GainIn", DriveHelp, -24.0, 24.0, 0.0);
-    Declare(range, *this, "Range", "Range", RangeHelp, 0.0, 60.0, 40.0);
-    Declare(gainOut, *this, "Gain Out", "GainOut", GainOutHelp, -24.0, 24.0, 0.0);
+    mode.SetE(this, "Mode", "Mode", GrumboModeHelp, MGrumboMode::MatchingNoBoost);
+    GrumboDeclare(gainIn, *this, "Drive", "GainIn", DriveHelp, -24.0, 24.0, 0.0);
+    GrumboDeclare(range, *this, "Range", "Range", GrumboRangeHelp, 0.0, 60.0, 40.0);
+    GrumboDeclare(gainOut, *this, "Gain Out", "GainOut", GrumboGainOutHelp, -24.0, 24.0, 0.0);
     gainOut.SetShortName("Output");
-    Declare(speed, *this, "Speed", "Speed", SpeedHelp, 0.001, 1.0, 0.04, true);
-    Declare(attack, *this, "Attack", "Attack", AttackHelp, -1.0, 1.0, 0.0, true);
-    Declare(sustain, *this, "Sustain", "Sustain", SustainHelp, -1.0, 1.0, 0.0, true);
+    GrumboDeclare(speed, *this, "Speed", "Speed", GrumboSpeedHelp, 0.001, 1.0, 0.04, true);
+    GrumboDeclare(attack, *this, "Attack", "Attack", AttackHelp, -1.0, 1.0, 0.0, true);
+    GrumboDeclare(sustain, *this, "Sustain", "Sustain", SustainHelp, -1.0, 1.0, 0.0, true);
     psychoAcousticPrefiltering.SetB(this, "Psycho-acoustic prefiltering", "PsychoAcousticPrefiltering",
-                                    Documentation("D_PsychoAcousticPrefiltering"), 0, MParameterButtonType::Push, 0);
+                                    MDocumentationHelp("D_PsychoAcousticPrefiltering"), 0, MParameterButtonType::Push,
+                                    0);
     psychoAcousticPrefiltering.SetHostNumber(92300);
 
     ampGroup.SetG(this, "Amp", "EnableAmp", AmpHelp, 0, 1);
     ampGroup.displayColor = AmpColor;
     ampType.SetNames(MAudioAmp::Type::Names, 3);
     ampType.SetE(this, "Type", "AmpType", AmpTypeHelp, MAudioAmp::Type::Vintage1);
-    Declare(ampDrive, *this, "Drive", "AmpDrive", AmpDriveHelp, 0.0, 1.0, 0.5);
-    Declare(ampCharacter, *this, "Character", "AmpCharacter", AmpCharacterHelp, 0.0, 1.0, 0.5);
+    GrumboDeclare(ampDrive, *this, "Drive", "AmpDrive", AmpDriveHelp, 0.0, 1.0, 0.5);
+    GrumboDeclare(ampCharacter, *this, "Character", "AmpCharacter", AmpCharacterHelp, 0.0, 1.0, 0.5);
 
     compGroup.SetG(this, "Compressor", "EnableComp", CompressorHelp, 1, 1);
     compGroup.displayColor = CompressorColor;
-    Declare(compDryWet, *this, "Dry/Wet", "CompDryWet", CompDryWetHelp, 0.0, 1.0, 0.5, true);
-    Declare(compGainOut, *this, "Gain Out", "CompGainOut", CompGainOutHelp, 0.0, 40.0, 12.0, true);
+    GrumboDeclare(compDryWet, *this, "Dry/Wet", "CompDryWet", CompDryWetHelp, 0.0, 1.0, 0.5, true);
+    GrumboDeclare(compGainOut, *this, "Gain Out", "CompGainOut", CompGainOutHelp, 0.0, 40.0, 12.0, true);
     compGainOut.SetShortName("Output");
-    Declare(compThreshold, *this, "Threshold", "CompThreshold", CompThresholdHelp, 0.01, 1.0, 0.1, true);
-    Declare(compRatio, *this, "Ratio", "CompRatio", CompRatioHelp, 1.0, 20.0, 20.0, true);
-    Declare(compAttack, *this, "Attack", "CompAttack", Documentation("D_Attack"), 0.0, 1.0, 0.01, true);
+    GrumboDeclare(compThreshold, *this, "Threshold", "CompThreshold", CompThresholdHelp, 0.01, 1.0, 0.1, true);
+    GrumboDeclare(compRatio, *this, "Ratio", "CompRatio", CompRatioHelp, 1.0, 20.0, 20.0, true);
+    GrumboDeclare(compAttack, *this, "Attack", "CompAttack", MDocumentationHelp("D_Attack"), 0.0, 1.0, 0.01, true);
     compAttack.OnChange.Add(static_cast<MAudioPlugin*>(this), &MAudioPlugin::OnNotifyLatencyChangeContinuous);
-    Declare(compRelease, *this, "Release", "CompRelease", Documentation("D_Release"), 0.001, 10.0, 0.1, true);
+    GrumboDeclare(compRelease, *this, "Release", "CompRelease", MDocumentationHelp("D_Release"), 0.001, 10.0, 0.1,
+                  true);
     compMeasureInput.SetB(this, "Measure input", "CompMeasureInput", MeasureInputHelp, 0, MParameterButtonType::Switch,
                           0);
     compMeasureInput.SetHostNumber(92300);
 
     convolutionGroup.SetG(this, "Convolution", "EnableConvolution", ConvolutionHelp, 0, 1);
     convolutionGroup.displayColor = ConvolutionColor;
-    Declare(convolutionDryWet, *this, "Dry/Wet", "ConvolutionDryWet", ConvolutionDryWetHelp, 0.0, 1.0, 0.5);
-    Declare(convolutionWidth, *this, "Widening", "ConvolutionWidth", Documentation("P_Widening"), -1.0, 2.0, 0.0);
-    Declare(highPass, *this, "High-pass", "HP", HighPassHelp, 20.0, 20000.0, 20.0, false, 100500);
-    Declare(lowPass, *this, "Low-pass", "LP", LowPassHelp, 20.0, 20000.0, 20000.0, false, 100500);
+    GrumboDeclare(convolutionDryWet, *this, "Dry/Wet", "ConvolutionDryWet", ConvolutionDryWetHelp, 0.0, 1.0, 0.5);
+    GrumboDeclare(convolutionWidth, *this, "Widening", "ConvolutionWidth", MDocumentationHelp("P_Widening"), -1.0, 2.0,
+                  0.0);
+    GrumboDeclare(highPass, *this, "High-pass", "HP", HighPassHelp, 20.0, 20000.0, 20.0, false, 100500);
+    GrumboDeclare(lowPass, *this, "Low-pass", "LP", LowPassHelp, 20.0, 20000.0, 20000.0, false, 100500);
     convolutionFile.SetT(this, "File", "ConvolutionFile", FileHelp, MStringT<60>("Plate/Medium 01.flac"),
                          MParameterText::TypeFilePath, &MFileFilter::Audio);
     convolutionFile.SetBaseFolder(FindImpulseResponseLibrary());

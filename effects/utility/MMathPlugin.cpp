@@ -52,7 +52,7 @@ char const* const MMathFunction::Names[MMathFunction::Count] = {"Set constant",
 namespace
 {
 
-char const* const ModeHelp = "<name>Mode</name> defines the function that this unit performs.";
+char const* const MathModeHelp = "<name>Mode</name> defines the function that this unit performs.";
 char const* const ParameterHelp = "<name>Parameter</name> defines a parameter required for some functions, such as "
                                   "<value>add constant</value>.";
 char const* const LimitHelp =
@@ -154,7 +154,7 @@ int MMathPlugin::GetTailSamples()
 void MMathPlugin::InitializePluginFeatures()
 {
     MAudioPlugin::InitializePluginFeatures();
-    mode.SetE(this, "Mode", "", ModeHelp, MMathFunction::SetConstant);
+    mode.SetE(this, "Mode", "", MathModeHelp, MMathFunction::SetConstant);
     mode.SetFlag(MParameter::FlagMarksUpdate, false);
     mode.EnablePrepareGUI();
     MDeclareModuleParameter(parameter, *this, "Parameter", "P", ParameterHelp, -1000.0, 1000.0, 0.0);

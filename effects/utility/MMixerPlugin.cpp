@@ -13,18 +13,18 @@ namespace
 {
 
 // Below this a dry/wet or depth value has not moved.
-constexpr double Tolerance = 1e-10;
+constexpr double MixerTolerance = 1e-10;
 // Opaque, red 0, green 127, blue 125 in memory order: the stereo controls'
 // colour.
 constexpr std::uint32_t PanoramaColour = 0xff7d7f00u;
 
 char const* const PanelHelp = "<name>Input panel</name> contains settings of a particular input.";
 char const* const MuteHelp = "<name>Mute</name> button mutes this input.";
-char const* const VolumeHelp = "<name>Volume</name> defines the volume of the input.";
-char const* const PanoramaHelp = "<name>Panorama</name> defines the panorama applied to the input.";
+char const* const MixerVolumeHelp = "<name>Volume</name> defines the volume of the input.";
+char const* const MixerPanoramaHelp = "<name>Panorama</name> defines the panorama applied to the input.";
 char const* const DryWetHelp = "<name>Dry/wet</name> defines the mix ratio for this input.";
 char const* const DepthHelp = "<name>Depth</name> controls the amount of modulation. It is used in some modes only.";
-char const* const ModeHelp = "<name>Mode</name> defines the way the input is combined with the previous one. ";
+char const* const MixerModeHelp = "<name>Mode</name> defines the way the input is combined with the previous one. ";
 
 MStringT<60> Numbered(char const* text, int number)
 {
@@ -41,7 +41,7 @@ char BlockRamp(P& parameter, int count, double& start, double& step)
 {
     double const current = parameter.GetProcessingValue();
     double const previous = parameter.GetPreviousValue();
-    if (std::fabs(current - previous) >= Tolerance)
+    if (std::fabs(current - previous) >= MixerTolerance)
     {
         start = previous;
         step = (current - previous) / count;
@@ -115,7 +115,7 @@ void MMixerPlugin::InitializePluginFeatures()
         panels.Delete(panels.GetCount() - 1);
     while (panels.GetCount() < count)
         panels.Add(new MInputParameters());
-    MStringT<4> modeHelp(ModeHelp);
+    MStringT<4> modeHelp(MixerModeHelp);
     modeHelp << MGlobalsInstance.LoadDocumentation(MStringT<60>("P_SignalMergerMode"));
     for (int k = 0; k < count; ++k)
     {
@@ -125,8 +125,9 @@ void MMixerPlugin::InitializePluginFeatures()
         p.panel.layoutCode = k == 0 ? 2 : 4;
         p.mute.SetB(this, "Mute", Numbered("Mute", n), MuteHelp, 0, MParameterButtonType::Push, 0);
         p.solo.SetB(this, "Solo", Numbered("Solo", n), "", 0, MParameterButtonType::Push, 0);
-        MDeclareModuleParameter(p.volume, *this, "Volume", Numbered("Volume", n), VolumeHelp, 0.0, 2.0, 1.0);
-        MDeclareModuleParameter(p.panorama, *this, "Panorama", Numbered("Panorama", n), PanoramaHelp, -1.0, 1.0, 0.0);
+        MDeclareModuleParameter(p.volume, *this, "Volume", Numbered("Volume", n), MixerVolumeHelp, 0.0, 2.0, 1.0);
+        MDeclareModuleParameter(p.panorama, *this, "Panorama", Numbered("Panorama", n), MixerPanoramaHelp, -1.0, 1.0,
+                                0.0);
         p.panorama.displayColor = PanoramaColour;
         for (MParameter* q :
              {static_cast<MParameter*>(&p.panel), static_cast<MParameter*>(&p.mute), static_cast<MParameter*>(&p.solo),

@@ -26,7 +26,7 @@ AudioComponentPlugInInterface* MakeFactoryBlock(bool withHooks)
     return &block->mPlugInInterface;
 }
 
-MStringT<60> TextOf(char const* text)
+MStringT<60> UnitTextOf(char const* text)
 {
     MStringT<60> out;
     out << (text != nullptr ? text : "");
@@ -63,14 +63,14 @@ MAU_EXPORT MAudioPluginAUAdapter* MAUDispatchCreateInstance(void* storage, Audio
 {
     if (storage == nullptr)
         return nullptr;
-    MStringT<60> const productName = TextOf(name);
+    MStringT<60> const productName = UnitTextOf(name);
     // Entering the module is left to the caller's handler: Open turns what
     // it throws into its status.
     MDLLEXPORTENTER(productName);
     MAudioPluginAUAdapter* adapter = nullptr;
     try
     {
-        MPluginCreateParams params(productName, TextOf(category));
+        MPluginCreateParams params(productName, UnitTextOf(category));
         adapter = new (storage) MAudioPluginAUAdapter(params, instrument, subtype, viewInfo, instance);
         if (!adapter->IsPluginBound())
         {
@@ -121,12 +121,12 @@ MAU_EXPORT OSStatus MAUDispatchComponentDispatch(ComponentParameters* params, Mu
     OSStatus status = noErr;
     try
     {
-        MStringT<60> const productName = TextOf(name);
+        MStringT<60> const productName = UnitTextOf(name);
         MDLLEXPORTENTER(productName);
         // The open call's one argument: the instance being opened.
         auto* instance =
             params->paramSize >= sizeof(long) ? reinterpret_cast<AudioComponentInstance>(params->params[0]) : nullptr;
-        MPluginCreateParams creation(productName, TextOf(category));
+        MPluginCreateParams creation(productName, UnitTextOf(category));
         auto* adapter = new MAudioPluginAUAdapter(creation, instrument, subtype, viewInfo, instance);
         if (!adapter->IsPluginBound())
         {

@@ -36,18 +36,18 @@ constexpr int Align(int bytes)
     return (bytes + 7) & ~7;
 }
 
-void Zero(float* to, int n)
+void ClearVoiceSamples(float* to, int n)
 {
     if (to != nullptr && n > 0)
         vDSP_vclr(to, 1, static_cast<vDSP_Length>(n));
 }
 
-void Copy(float const* from, float* to, int n)
+void CopyVoiceSamples(float const* from, float* to, int n)
 {
     if (to == nullptr || from == to)
         return;
     if (from == nullptr)
-        Zero(to, n);
+        ClearVoiceSamples(to, n);
     else
         ippsCopy_32f(from, to, n);
 }
@@ -162,7 +162,7 @@ int MAudioPluginModular::ProcessVoice(MVoiceInfo const& info, MVoiceData* data, 
         int const pairs = inputBusCount < outputBusCount ? inputBusCount : outputBusCount;
         for (int b = 0; b < outputBusCount; ++b)
             for (int c = 0; c < channels; ++c)
-                Copy(b < pairs && in != nullptr ? in[b * stride + c] : nullptr, out[b * stride + c], n);
+                CopyVoiceSamples(b < pairs && in != nullptr ? in[b * stride + c] : nullptr, out[b * stride + c], n);
         return 0;
     }
     MTempBuffers* buffers = &tempBuffers;
@@ -175,7 +175,7 @@ int MAudioPluginModular::ProcessVoice(MVoiceInfo const& info, MVoiceData* data, 
     }
     if (running->passThrough.GetCount() > 0 && running->passThrough[0] != 0)
         for (int c = 0; c < channels; ++c)
-            Copy(in != nullptr ? in[c] : nullptr, out[c], n);
+            CopyVoiceSamples(in != nullptr ? in[c] : nullptr, out[c], n);
     ProcessingParams params;
     params.plugin = this;
     params.inputs = inputBusCount > 0 ? in : nullptr;
@@ -191,7 +191,7 @@ int MAudioPluginModular::ProcessVoice(MVoiceInfo const& info, MVoiceData* data, 
     if (running->clearBeforeTaps != 0)
         for (int b = 0; b < outputBusCount; ++b)
             for (int c = 0; c < channels; ++c)
-                Zero(out[b * stride + c], n);
+                ClearVoiceSamples(out[b * stride + c], n);
     AddOutputTaps(*buffers, out, n);
     return 0;
 }

@@ -15,7 +15,7 @@ int LanesOf(MAudioPluginModular const& modular)
     return modular.GetLaneLimit();
 }
 
-std::uint64_t Bit(int lane)
+std::uint64_t LaneBit(int lane)
 {
     return std::uint64_t{1} << lane;
 }
@@ -148,7 +148,7 @@ void MAudioPluginModular::MModularSubPlugin::Route(int lane)
     {
         inputCount = 0;
         for (int n = 0; n < lanes; ++n)
-            if ((maskIn & Bit(n)) != 0)
+            if ((maskIn & LaneBit(n)) != 0)
             {
                 inputIndex[inputCount] = n;
                 inputSteal[inputCount] = static_cast<std::uint8_t>((maskInSteal >> n) & 1u);
@@ -169,9 +169,9 @@ void MAudioPluginModular::MModularSubPlugin::Route(int lane)
                 source = firstLane;
             if (i == 0)
                 firstLane = source;
-            maskIn |= Bit(source);
+            maskIn |= LaneBit(source);
             if (inputSteal[i] != 0)
-                maskInSteal |= Bit(source);
+                maskInSteal |= LaneBit(source);
         }
     }
 
@@ -181,7 +181,7 @@ void MAudioPluginModular::MModularSubPlugin::Route(int lane)
     for (int j = 0; j < outputCount; ++j)
     {
         outputIndex[j] = target;
-        maskOut |= Bit(target);
+        maskOut |= LaneBit(target);
         target = target + 1 < lanes ? target + 1 : 0;
     }
 }

@@ -3,15 +3,20 @@
 // Independent references for the signal tests: the DFT and the linear
 // convolution by their definitions in double precision, a fixed test signal,
 // and a reader of whitespace-separated number lines from fixture files
-// (locale-independent).
+// (locale-independent); the file and XML text helpers of the stored-settings
+// tests.
 
 #include <charconv>
 #include <cmath>
 #include <complex>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "streams/MMemoryStream.h"
+#include "xml/MXmlItem.h"
 
 namespace AudioTest
 {
@@ -82,5 +87,33 @@ inline std::vector<std::vector<double>> ReadNumberLines(const std::string& path)
         lines.push_back(values);
     }
     return lines;
+}
+
+// Uniform noise in [-1, 1) from the standard engine, reproducible by seed.
+inline std::vector<float> Signal(int n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> x(static_cast<size_t>(n));
+    for (float& v : x)
+        v = value(random);
+    return x;
+}
+
+// The whole content of a file as bytes in a string ("" when it cannot be read).
+inline std::string ReadTextFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The element saved as text XML.
+inline std::string SavedText(const MXmlItem& root)
+{
+    MMemoryStream stream;
+    root.SaveXML(stream, 0, 0);
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
 }
 } // namespace AudioTest

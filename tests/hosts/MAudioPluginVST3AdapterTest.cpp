@@ -14,6 +14,10 @@
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "testplugin/MHostTestPlugin.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginVST3AdapterTestFile
+{
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -412,3 +416,5 @@ TEST_F(VST3Adapter, FailedCreationAnswersNull)
     MHostTestPlugin::Next.refuseCreation = true;
     EXPECT_EQ(nullptr, MVST3DispatchCreateInstance(nullptr, "Driftchamber", "Reverb"));
 }
+
+} // namespace MAudioPluginVST3AdapterTestFile

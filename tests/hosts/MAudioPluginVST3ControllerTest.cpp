@@ -16,6 +16,10 @@
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "testplugin/MHostTestPlugin.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginVST3ControllerTestFile
+{
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -669,3 +673,5 @@ TEST_F(VST3Controller, DCProbeShowsEveryPointAtItsSample)
         Destroy();
     }
 }
+
+} // namespace MAudioPluginVST3ControllerTestFile

@@ -17,6 +17,10 @@
 #include "support/realtime/MAllocationTrap.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginVST3RealTimeTestFile
+{
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -142,3 +146,5 @@ TEST_F(HostTest, VST3HostThreadSetsValuesWhileProcessRuns)
     static_cast<IComponent*>(adapter)->terminate();
     static_cast<IAudioProcessor*>(adapter)->release();
 }
+
+} // namespace MAudioPluginVST3RealTimeTestFile

@@ -22,6 +22,10 @@
 #include "vst2/MVST2Entry.h"
 #include "vst3/MAudioPluginVST3Adapter.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MStateAcrossAdaptersTestFile
+{
+
 using namespace Steinberg;
 
 namespace
@@ -206,3 +210,5 @@ TEST_F(StateAcrossAdapters, EveryAdapterHandsOutTheSameBlobAndTakesTheOthers)
         }
     }
 }
+
+} // namespace MStateAcrossAdaptersTestFile

@@ -4,6 +4,11 @@
 #include <string>
 
 #include "MVST3TestHost.h"
+#include "DriftBuildPaths.h"
+
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MTestModuleLoadTestFile
+{
 
 using namespace Steinberg;
 
@@ -81,3 +86,5 @@ TEST(TestModuleLoad, BundleEntriesAnswerTrueInAnyState)
     EXPECT_TRUE(moduleEntry(nullptr));
     EXPECT_TRUE(moduleExit());
 }
+
+} // namespace MTestModuleLoadTestFile

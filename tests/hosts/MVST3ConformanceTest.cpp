@@ -9,6 +9,7 @@
 #include "HostTestSupport.h"
 #include "MVST3Conformance.h"
 #include "MVST3TestHost.h"
+#include "DriftBuildPaths.h"
 
 namespace
 {

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "DriftBuildPaths.h"
+
 namespace
 {
 void Probe(benchmark::State& state, bool vst3)

@@ -12,16 +12,16 @@ using Expression = MExpressionT<double>;
 
 namespace
 {
-constexpr double Tolerance = 1e-10;
+constexpr double ExpressionTolerance = 1e-10;
 
 bool IsTrue(double a)
 {
-    return std::fabs(a) >= Tolerance;
+    return std::fabs(a) >= ExpressionTolerance;
 }
 
 double Floor1e10(double a)
 {
-    return a > Tolerance ? a : (a != a ? a : Tolerance);
+    return a > ExpressionTolerance ? a : (a != a ? a : ExpressionTolerance);
 }
 
 double OpInv(double const& a)
@@ -30,7 +30,7 @@ double OpInv(double const& a)
 }
 double OpNOT(double const& a)
 {
-    return std::fabs(a) < Tolerance ? 1.0 : 0.0;
+    return std::fabs(a) < ExpressionTolerance ? 1.0 : 0.0;
 }
 double OpAdd(double const& a, double const& b)
 {
@@ -54,7 +54,7 @@ double OpExp2(double const& a, double const& b)
 }
 double OpMod(double const& a, double const& b)
 {
-    return std::fmod(a, b > Tolerance ? b : Tolerance);
+    return std::fmod(a, b > ExpressionTolerance ? b : ExpressionTolerance);
 }
 double OpMax(double const& a, double const& b)
 {
@@ -167,27 +167,27 @@ double OpRand(double const& a)
 }
 double OpE(double const& a, double const& b)
 {
-    return std::fabs(a - b) < Tolerance ? 1.0 : 0.0;
+    return std::fabs(a - b) < ExpressionTolerance ? 1.0 : 0.0;
 }
 double OpNE(double const& a, double const& b)
 {
-    return std::fabs(a - b) >= Tolerance ? 1.0 : 0.0;
+    return std::fabs(a - b) >= ExpressionTolerance ? 1.0 : 0.0;
 }
 double OpL(double const& a, double const& b)
 {
-    return a < b + (-Tolerance) ? 1.0 : 0.0;
+    return a < b + (-ExpressionTolerance) ? 1.0 : 0.0;
 }
 double OpLE(double const& a, double const& b)
 {
-    return a <= b + Tolerance ? 1.0 : 0.0;
+    return a <= b + ExpressionTolerance ? 1.0 : 0.0;
 }
 double OpG(double const& a, double const& b)
 {
-    return b < a + (-Tolerance) ? 1.0 : 0.0;
+    return b < a + (-ExpressionTolerance) ? 1.0 : 0.0;
 }
 double OpGE(double const& a, double const& b)
 {
-    return b <= a + Tolerance ? 1.0 : 0.0;
+    return b <= a + ExpressionTolerance ? 1.0 : 0.0;
 }
 double OpAND(double const& a, double const& b)
 {

@@ -19,7 +19,6 @@ using namespace NodeSupport;
 
 namespace
 {
-constexpr double Db60 = -6.907755278982137; // ln 0.001
 constexpr double Ln20000 = 9.903487552536127;
 constexpr double Ln20 = 2.995732273553991;
 constexpr int GlideStep = 256;

@@ -14,7 +14,6 @@ using namespace NodeSupport;
 
 namespace
 {
-constexpr double TwoPi = 6.283185307179586;
 constexpr double Ln2 = 0.6931471805599453;
 // The words a filter text may name: the first ten type names.
 constexpr int TypeWordCount = 10;

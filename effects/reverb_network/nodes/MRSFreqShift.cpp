@@ -16,7 +16,6 @@ using namespace NodeSupport;
 
 namespace
 {
-constexpr double TwoPi = 6.283185307179586;
 
 template <class List>
 void ZeroAll(List& list)

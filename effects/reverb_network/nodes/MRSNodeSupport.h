@@ -5,6 +5,8 @@
 // chunk access to both kinds of delay line and the one-section filter
 // runner. Internal to the node sources.
 
+#include <numbers>
+
 #include "containers/MList.h"
 #include "delays/MDelay.h"
 #include "delays/MDelaySeparateRead.h"
@@ -20,6 +22,9 @@ namespace NodeSupport
 // The longest piece a node hands to its own arithmetic at once, whatever its
 // caller passes: it bounds every scratch block a node takes.
 constexpr int ChunkLimit = 1024;
+
+// A full turn in radians.
+inline constexpr double TwoPi = 2 * std::numbers::pi;
 
 // The next generated delay, input or output coefficient; a network whose
 // settings hold fewer values than it counted reads 1 sample and 0.

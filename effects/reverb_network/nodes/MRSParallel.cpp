@@ -5,6 +5,9 @@
 
 #include "reverb_network/MRSScratch.h"
 #include "reverb_network/nodes/MRSComb.h"
+// Declares the comb instantiation extern, which must come before its definition below when a unity
+// batch holds both files.
+#include "reverb_network/nodes/MRSSerialTapFB.h"
 
 namespace MRS
 {

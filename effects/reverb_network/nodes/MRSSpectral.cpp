@@ -18,7 +18,6 @@ using namespace NodeSupport;
 
 namespace
 {
-constexpr double Db60 = -6.907755278982137; // ln 0.001
 
 // |H(e^jw)| of a designed section.
 double Magnitude(MFilter const& f, double omega)

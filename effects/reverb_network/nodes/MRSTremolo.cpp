@@ -13,7 +13,6 @@ using namespace NodeSupport;
 
 namespace
 {
-constexpr double TwoPi = 6.283185307179586;
 
 // Depth (first value) and rate (second) of both oscillator nodes.
 void ReadDepthAndRate(MStringT<60> parameters, double& depth, bool& fixedDepth, double& rate, bool& fixedRate)

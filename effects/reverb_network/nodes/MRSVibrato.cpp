@@ -13,7 +13,6 @@ using namespace NodeSupport;
 
 namespace
 {
-constexpr double TwoPi = 6.283185307179586;
 
 // The smallest power of two strictly above x.
 int PowerOfTwoAbove(long long x) noexcept

@@ -9,7 +9,7 @@
 
 namespace
 {
-MThreadPool& SharedPool()
+MThreadPool& GlobalPool()
 {
     return MGlobalsInstance.GetThreadPool();
 }
@@ -65,13 +65,13 @@ void MConvolutionProcessorBase<T, N>::Allocate(int channels)
 template <class P>
 MProcessorCrossFaded<P>::MProcessorCrossFaded()
 {
-    SharedPool().Initialize(-1);
+    GlobalPool().Initialize(-1);
 }
 
 template <class P>
 MProcessorCrossFaded<P>::~MProcessorCrossFaded()
 {
-    SharedPool().CancelTask(*this, INT_MAX);
+    GlobalPool().CancelTask(*this, INT_MAX);
 }
 
 template <class P>
@@ -96,7 +96,7 @@ void MProcessorCrossFaded<P>::Initialize(int channels, double rate)
 {
     channelCount = channels;
     sampleRate = rate;
-    SharedPool().CancelTask(*this, INT_MAX);
+    GlobalPool().CancelTask(*this, INT_MAX);
     generationQueued = 0;
     spareReady.store(0, std::memory_order_relaxed);
     generationFailed.store(0, std::memory_order_relaxed);
@@ -133,7 +133,7 @@ void MProcessorCrossFaded<P>::ProcessSamples(const float* const* inputs, float* 
         generationQueued = 1;
         // Posted without waiting; a full submission ring keeps the request
         // for the next block.
-        if (!SharedPool().PostTask(*this, 2, 1))
+        if (!GlobalPool().PostTask(*this, 2, 1))
         {
             generationQueued = 0;
             regenerationRequest.store(1, std::memory_order_relaxed);

@@ -4,13 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "memory/MTemp.h"
-
-namespace
-{
-constexpr double Pi = 3.141592653589793;
-} // namespace
 
 template <class T>
 void MFIR<T>::SetTapCount(int count)
@@ -37,7 +33,7 @@ void MFIR<T>::InitializeLowPass(double cutoff, double sampleRate, int count, dou
     p[centre] = static_cast<T>(a);
     for (int i = 1; i <= (activeLength - 1) / 2; ++i)
     {
-        const T v = static_cast<T>(std::sin(a * i * Pi) / (i * Pi));
+        const T v = static_cast<T>(std::sin(a * i * std::numbers::pi) / (i * std::numbers::pi));
         p[centre - i] = v;
         p[centre + i] = v;
     }

@@ -8,7 +8,7 @@
 namespace
 {
 // Short pieces are copied inline: a call costs more than the copy.
-inline void Copy(const float* from, float* to, int count) noexcept
+inline void CopySamples(const float* from, float* to, int count) noexcept
 {
     if (count > 32)
         ippsCopy_32f(from, to, count);
@@ -31,7 +31,7 @@ void MDelaySeparateRead<T>::EnsureBeginning()
     if (buffer.GetCount() < d + w)
         buffer.SetCountZeroIfChanged(d + w);
     T* p = buffer.GetData();
-    Copy(p, p + d, w);
+    CopySamples(p, p + d, w);
     ippsMove_32f(p + w, p, d);
     readCursor = (d + readCursor - w) % d;
     writeCursor = 0;
@@ -80,8 +80,8 @@ void MDelaySeparateRead<T>::Read(T* out, int count) noexcept
 {
     const T* ring = buffer.GetData();
     const int first = std::min(count, length - readCursor);
-    Copy(ring + readCursor, out, first);
-    Copy(ring, out + first, count - first);
+    CopySamples(ring + readCursor, out, first);
+    CopySamples(ring, out + first, count - first);
     readCursor += count;
     if (readCursor >= length)
         readCursor -= length;
@@ -92,8 +92,8 @@ void MDelaySeparateRead<T>::Write(const T* in, int count) noexcept
 {
     T* ring = buffer.GetData();
     const int first = std::min(count, length - writeCursor);
-    Copy(in, ring + writeCursor, first);
-    Copy(in + first, ring, count - first);
+    CopySamples(in, ring + writeCursor, first);
+    CopySamples(in + first, ring, count - first);
     writeCursor += count;
     if (writeCursor >= length)
         writeCursor -= length;
@@ -165,7 +165,7 @@ void MDelaySeparateRead<T>::ProcessSamples(T* samples, int count) noexcept
         const int c = std::min(step, count - done);
         Read(scratch, c);
         Write(samples + done, c);
-        Copy(scratch, samples + done, c);
+        CopySamples(scratch, samples + done, c);
         done += c;
     }
 }

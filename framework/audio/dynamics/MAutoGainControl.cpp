@@ -13,7 +13,7 @@ namespace
 {
 // Stands for the kernel MArray_MultiplyIncreasing_Float: dst[i] = src[i] *
 // (start + i * step), the gain formed in double.
-void MultiplyIncreasing(float* dst, const float* src, int count, double start, double step)
+void MultiplyByRamp(float* dst, const float* src, int count, double start, double step)
 {
     for (int i = 0; i < count; ++i)
         dst[i] = src[i] * static_cast<float>(start + static_cast<double>(i) * step);
@@ -169,7 +169,7 @@ void MAutoGainControl::ProcessOut(float** output, int n, int channels)
     {
         float* samples = output[c];
         if (std::fabs(step) >= 1e-10f)
-            MultiplyIncreasing(samples, samples, n, start, step);
+            MultiplyByRamp(samples, samples, n, start, step);
         else if (std::fabs(start - 1.0f) >= 1e-10f)
             vDSP_vsmul(samples, 1, &start, samples, 1, static_cast<vDSP_Length>(n));
     }

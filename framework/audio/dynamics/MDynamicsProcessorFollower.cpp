@@ -24,8 +24,8 @@ MKEYWORD_PARSESTRING(ReleaseTime::Mode, ReleaseTime::Mode::Count, ReleaseTime::M
 
 namespace
 {
-constexpr double Tiny = 1e-15; // keeps the logarithm of silence finite
-constexpr int LogChunk = 256;  // samples whose logarithms the stack scratch holds
+constexpr double FollowerTiny = 1e-15; // keeps the logarithm of silence finite
+constexpr int LogChunk = 256;          // samples whose logarithms the stack scratch holds
 
 // The one-pole coefficient of a time of t samples. Times below 1e-10 samples
 // (and so negative ones, which would give a coefficient above 1 and a level
@@ -606,7 +606,7 @@ void MDynamicsProcessorFollower::AttackRelease(State& state, float* x, int count
     const bool cap = !raise && limitLevel;
     double y = state.level;
     double r = state.releaseCoefficient;
-    double logLevel = anyLog ? std::log(y + Tiny) : 0.0;
+    double logLevel = anyLog ? std::log(y + FollowerTiny) : 0.0;
     float maximum = -3.4e38f;
     float logs[LogChunk];
     for (int first = 0; first < count; first += LogChunk)
@@ -615,7 +615,7 @@ void MDynamicsProcessorFollower::AttackRelease(State& state, float* x, int count
         float* v = x + first;
         if (anyLog)
         {
-            const float tiny = static_cast<float>(Tiny);
+            const float tiny = static_cast<float>(FollowerTiny);
             vDSP_vsadd(v, 1, &tiny, logs, 1, static_cast<vDSP_Length>(n));
             vvlogf(logs, logs, &n);
         }
@@ -645,7 +645,7 @@ void MDynamicsProcessorFollower::AttackRelease(State& state, float* x, int count
             // floor, a release from the cap at 1.0, in whatever blocks the
             // host delivers.
             if (anyLog && (!logStep || bounded != y))
-                logLevel = std::log(bounded + Tiny);
+                logLevel = std::log(bounded + FollowerTiny);
             y = bounded;
             r = releaseTimeStep(params, state, r, y);
             const float out = static_cast<float>(y);

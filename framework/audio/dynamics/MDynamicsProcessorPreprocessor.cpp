@@ -35,7 +35,7 @@ void SetPassThrough(MFilter& filter)
 // A double with a default: saved when it differs from the default by at
 // least 1e-10; loaded as the default when it is missing or not a finite
 // number (a damaged document must not make the detector infinite).
-void StoreDouble(MXmlStore& store, MStringKey key, double& value, double defaultValue)
+void StoreSetting(MXmlStore& store, MStringKey key, double& value, double defaultValue)
 {
     if (store.IsSaving())
     {
@@ -96,11 +96,11 @@ void MDynamicsProcessorPreprocessor::Store(MXmlStore& store, char storeFrequenci
     store.Store("EnabledSideChain", sideChainEnabled);
     if (storeFrequencies)
     {
-        StoreDouble(store, "SideChainMinF", minimumFrequency, DefaultMinimumFrequency);
-        StoreDouble(store, "SideChainMaxF", maximumFrequency, DefaultMaximumFrequency);
-        StoreDouble(store, "SideChainResonance", lowPassQ, DefaultLowPassQ);
-        StoreDouble(store, "SideChainMaxQ", highPassQ, DefaultHighPassQ);
-        StoreDouble(store, "SideChainGain", gain, DefaultGain);
+        StoreSetting(store, "SideChainMinF", minimumFrequency, DefaultMinimumFrequency);
+        StoreSetting(store, "SideChainMaxF", maximumFrequency, DefaultMaximumFrequency);
+        StoreSetting(store, "SideChainResonance", lowPassQ, DefaultLowPassQ);
+        StoreSetting(store, "SideChainMaxQ", highPassQ, DefaultHighPassQ);
+        StoreSetting(store, "SideChainGain", gain, DefaultGain);
     }
     store.Store("DynamicsPsychoAcousticPrefiltering", psychoAcousticPrefiltering, false);
     store.Store("DynamicsPsychoAcousticPrefilteringITU1770", kWeighting, false);

@@ -13,7 +13,7 @@ using PointList = MStaticList<ShapePoint, 16>;
 constexpr double Floor = -140.0;   // the curve's lowest level, dB
 constexpr double Unlimited = 96.0; // a range that never ends
 constexpr double Infinite = 1.7e308;
-constexpr double Epsilon = 1e-10;
+constexpr double ShapeEpsilon = 1e-10;
 constexpr double Plus64Db = 1584.893192461113;
 
 // The decibels of an item's threshold; thresholds at or below 0 and those
@@ -33,7 +33,7 @@ double Ratio(double ratio)
 {
     if (!(ratio > 0.0))
         return 1.0;
-    return std::fabs(ratio - 20.0) < Epsilon ? Infinite : ratio;
+    return std::fabs(ratio - 20.0) < ShapeEpsilon ? Infinite : ratio;
 }
 
 double Amplitude(double decibels)
@@ -59,7 +59,7 @@ void SortByX(PointList& points)
 {
     ShapePoint* p = points.GetData();
     for (int i = 1; i < points.GetCount(); ++i)
-        for (int j = i; j > 0 && p[j - 1].x > p[j].x + Epsilon; --j)
+        for (int j = i; j > 0 && p[j - 1].x > p[j].x + ShapeEpsilon; --j)
             std::swap(p[j - 1], p[j]);
 }
 
@@ -84,7 +84,7 @@ void Walk(PointList& points)
             // An above item (or the start or end point): its ratio holds over
             // its range, then the curve returns to the slope before it.
             const bool last = l == points.GetCount() - 1;
-            if (c.b > 0.0 && !last && c.x + c.d < points[l + 1].x - Epsilon)
+            if (c.b > 0.0 && !last && c.x + c.d < points[l + 1].x - ShapeEpsilon)
             {
                 const ShapePoint back = Point(c.x + c.d, -1.0, p.b, c.c, Unlimited, 0.0);
                 points.Insert(l + 1, back);
@@ -94,8 +94,8 @@ void Walk(PointList& points)
         }
         // A below item: its expansion line runs back from the threshold.
         const ShapePoint item = c;
-        const double reach = std::fabs(item.d - Unlimited) >= Epsilon ? item.x - item.d : Floor;
-        if (reach > p.x + Epsilon || std::fabs(p.b - 1.0) >= Epsilon)
+        const double reach = std::fabs(item.d - Unlimited) >= ShapeEpsilon ? item.x - item.d : Floor;
+        if (reach > p.x + ShapeEpsilon || std::fabs(p.b - 1.0) >= ShapeEpsilon)
         {
             const double k = std::max(reach, (p.x + item.x) / 2.0);
             const double yk = item.y + (k - item.x) * item.a;
@@ -147,7 +147,7 @@ void ApplyFloor(PointList& points)
 {
     const int n = points.GetCount();
     int first = 0;
-    while (first < n && !(points[first].y + Epsilon >= Floor))
+    while (first < n && !(points[first].y + ShapeEpsilon >= Floor))
         ++first;
     if (first == n)
     {
@@ -172,7 +172,7 @@ void ApplyGate(PointList& points, const MDynamicsProcessor::GateSettings& gate)
     const int n = points.GetCount();
     int j = n - 1;
     for (int i = 1; i < n - 1; ++i)
-        if (points[i].x + Epsilon >= xg)
+        if (points[i].x + ShapeEpsilon >= xg)
         {
             j = i;
             break;
@@ -237,7 +237,7 @@ double MDynamicsProcessor::CreateShape(const ItemSettings* items, int count, con
     for (const ShapePoint& p : points)
         Append(shape, Amplitude(p.x), Amplitude(p.y), p.c);
     const int n = points.GetCount();
-    if (extend && n >= 2 && std::fabs(points[n - 1].x - points[n - 2].x) >= Epsilon)
+    if (extend && n >= 2 && std::fabs(points[n - 1].x - points[n - 2].x) >= ShapeEpsilon)
     {
         const ShapePoint& last = points[n - 1];
         const ShapePoint& previous = points[n - 2];

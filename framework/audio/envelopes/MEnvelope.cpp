@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr double Epsilon = 1e-10;
+using MEnvelopeTolerance::Epsilon;
 
 const MEnvelopeItem& PointOf(const MEnvelopeItem& p)
 {

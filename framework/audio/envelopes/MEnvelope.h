@@ -8,6 +8,12 @@
 #include "events/MEvent.h"
 #include "interpolation/MVector2D.h"
 
+// The tolerance with which the envelope code compares positions and levels.
+namespace MEnvelopeTolerance
+{
+inline constexpr double Epsilon = 1e-10;
+} // namespace MEnvelopeTolerance
+
 class MSynchronizer;
 class MXmlStore;
 

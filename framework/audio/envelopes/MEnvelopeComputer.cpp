@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 #include "runtime/MException.h"
@@ -12,8 +13,7 @@
 
 namespace
 {
-constexpr double Pi = 3.14159265358979323846;
-constexpr double Epsilon = 1e-10;
+using MEnvelopeTolerance::Epsilon;
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // Holds the envelope's synchronizer in shared mode for a scope. With wait
@@ -370,7 +370,8 @@ void MEnvelopeComputer::AddRepeatingSegment(const MEnvelopeItem& p, const MEnvel
         spare.Add(ItemTriangles(x1, x0, s, e - s, (repetitions - 0.5) / length));
         return;
     default: // Sines
-        spare.Add(ItemSines(x1, x0, (s + e) / 2.0, (e - s) / 2.0, (2.0 * Pi * repetitions - Pi) / length));
+        spare.Add(ItemSines(x1, x0, (s + e) / 2.0, (e - s) / 2.0,
+                            (2.0 * std::numbers::pi * repetitions - std::numbers::pi) / length));
         return;
     }
 }

@@ -16,7 +16,7 @@ using ItemKind = MEnvelopeComputer::ItemKind;
 namespace
 {
 constexpr double HalfPi = 1.57079632679489661923;
-constexpr double Epsilon = 1e-10;
+using MEnvelopeTolerance::Epsilon;
 
 // frac(t) = t - floor(t).
 double Fraction(double t)

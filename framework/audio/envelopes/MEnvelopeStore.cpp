@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr double Epsilon = 1e-10;
+using MEnvelopeTolerance::Epsilon;
 
 constexpr MStringKey AssignableKey("Assignable");
 constexpr MStringKey CompactKey("ENVPRESET");

@@ -1,6 +1,7 @@
 #include "fft/MSignalWindow.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "runtime/MException.h"
 #include "text/MKeywordResolver.h"
@@ -12,7 +13,6 @@ MKEYWORD_PARSESTRING(MSignalWindowType, MSignalWindowType::Count, MSignalWindowT
 
 namespace
 {
-constexpr double Pi = 3.14159265358979323846;
 
 // I0(2y) = sum over k of (y^k / k!)^2, until a squared term falls below
 // 1e-8 of the sum, at most 25 terms.
@@ -40,13 +40,13 @@ double Shape(MSignalWindowType::Enum type, int i, int n, double kaiserBeta)
     case MSignalWindowType::Rectangular:
         return 1;
     case MSignalWindowType::Hamming:
-        return 0.53836 - 0.46164 * std::cos(2 * Pi * x / m);
+        return 0.53836 - 0.46164 * std::cos(2 * std::numbers::pi * x / m);
     case MSignalWindowType::Hann:
-        return 0.5 - 0.5 * std::cos(2 * Pi * x / m);
+        return 0.5 - 0.5 * std::cos(2 * std::numbers::pi * x / m);
     case MSignalWindowType::Blackman:
-        return 0.42 - 0.5 * std::cos(2 * Pi * x / m) + 0.08 * std::cos(4 * Pi * x / m);
+        return 0.42 - 0.5 * std::cos(2 * std::numbers::pi * x / m) + 0.08 * std::cos(4 * std::numbers::pi * x / m);
     case MSignalWindowType::Cosine:
-        return std::sin(Pi * x / m);
+        return std::sin(std::numbers::pi * x / m);
     case MSignalWindowType::Lanczos:
     {
         const double u = 2 * x / m - 1;

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double TwoPi = 6.283185307179586;
+constexpr double BankTwoPi = 6.283185307179586;
 constexpr double Butterworth2Q = 0.7071067811865476;
 
 constexpr bool HasGainTable[MFilterBankType::Count] = {true,  true,  true, true, true,  true,  true,  true,  false,
@@ -298,7 +298,7 @@ void MFilterBank::InitializeHarmonics(MFilterType::Enum filterType, double secti
 
 double MFilterBank::MagnitudeDb(double frequency, double sampleRate) const
 {
-    const double w = TwoPi * frequency / sampleRate;
+    const double w = BankTwoPi * frequency / sampleRate;
     const MComplexT<double> z1(std::cos(w), -std::sin(w));
     const MComplexT<double> z2 = z1 * z1;
     MComplexT<double> product(1.0, 0.0);

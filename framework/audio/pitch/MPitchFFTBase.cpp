@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "spectrum/MSpectralUtils.h"
 
 namespace
 {
-constexpr double Pi = 3.14159265358979323846;
 }
 
 double MPitchWrapPhase(double d)
 {
-    const double m = std::trunc(std::fabs(d) / Pi);
+    const double m = std::trunc(std::fabs(d) / std::numbers::pi);
     const double turns = std::floor((m + 1) / 2);
-    return d > 0 ? d - 2 * Pi * turns : d + 2 * Pi * turns;
+    return d > 0 ? d - 2 * std::numbers::pi * turns : d + 2 * std::numbers::pi * turns;
 }
 
 int MPitchFFTBase::ArgMax(float const* values, int from, int to)
@@ -40,7 +40,7 @@ void MPitchFFTBase::InitializePitchDetector(double newOverlap, double newRate, i
     overlapRatio = frameSize > 0 ? double(overlapSamples) / frameSize : 0;
     hopRatio = 1 - overlap;
     hop = frameSize - overlapSamples;
-    phaseAdvance = frameSize > 0 ? 2 * Pi - 2 * Pi * overlapSamples / frameSize : 0;
+    phaseAdvance = frameSize > 0 ? 2 * std::numbers::pi - 2 * std::numbers::pi * overlapSamples / frameSize : 0;
     binWidth = frameSize > 0 ? sampleRate / frameSize : 0;
     binsPerHz = sampleRate > 0 ? frameSize / sampleRate : 0;
     const int half = frameSize / 2;

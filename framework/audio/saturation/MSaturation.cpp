@@ -290,7 +290,7 @@ using SampleRoutine = MSaturationBase::SampleRoutine;
 using BlockRoutine = MSaturationBase::BlockRoutine;
 
 // The routines of one curve for every (anti-aliasing, knee, fold) flag set.
-struct CurveRoutines
+struct SaturationCurveRoutines
 {
     float inputFactor;  // c_in, multiplied into the input scale (1: left alone)
     float outputFactor; // c_out, multiplied into the output scale (1: left alone)
@@ -314,9 +314,10 @@ constexpr BlockRoutine DirectOf()
 }
 
 template <SampleRoutine Plain, SampleRoutine Antialiased>
-constexpr CurveRoutines MakeCurve(float inputFactor, float outputFactor, float (MSaturationBase::*noState)(float) const)
+constexpr SaturationCurveRoutines MakeCurve(float inputFactor, float outputFactor,
+                                            float (MSaturationBase::*noState)(float) const)
 {
-    return CurveRoutines{
+    return SaturationCurveRoutines{
         inputFactor,
         outputFactor,
         noState,
@@ -331,7 +332,7 @@ constexpr CurveRoutines MakeCurve(float inputFactor, float outputFactor, float (
 }
 
 // Indexed by curve: the modes 0..6; the folders use curves 1 and 6.
-const CurveRoutines Curves[7] = {
+const SaturationCurveRoutines SaturationCurves[7] = {
     MakeCurve<&MSaturationBase::ProcessSoft1, &MSaturationBase::ProcessSoft1AA>(1.5707964f, 0.63661975f,
                                                                                 &MSaturationBase::ProcessSoft1_NoState),
     MakeCurve<&MSaturationBase::ProcessSoft2, &MSaturationBase::ProcessSoft2AA>(1.1941919f, 0.83738637f,
@@ -392,9 +393,10 @@ void MSaturation::Initialize(int newType, double newThreshold, char newNormalise
 
     const int fold = newType == MSaturationMode::Folder1 || newType == MSaturationMode::Folder2 ? 1 : 0;
     const int knee = newThreshold > 1e-8 ? 1 : 0;
-    const CurveRoutines& curve = Curves[newType == MSaturationMode::Folder1   ? MSaturationMode::Soft2
-                                        : newType == MSaturationMode::Folder2 ? MSaturationMode::Clip3
-                                                                              : newType];
+    const SaturationCurveRoutines& curve =
+        SaturationCurves[newType == MSaturationMode::Folder1   ? MSaturationMode::Soft2
+                         : newType == MSaturationMode::Folder2 ? MSaturationMode::Clip3
+                                                               : newType];
     inputScale *= curve.inputFactor;
     outputScale *= curve.outputFactor;
 

@@ -34,17 +34,17 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 // The lock files held in this process, by path.
-struct Registry
+struct LockRegistry
 {
     std::mutex mutex;
     std::condition_variable released;
     std::map<std::string, MFileLock::Holding*> held;
 };
 
-Registry& TheRegistry()
+LockRegistry& TheLockRegistry()
 {
     // Never destroyed: a lock may still be let go while the process ends.
-    static Registry* registry = new Registry;
+    static LockRegistry* registry = new LockRegistry;
     return *registry;
 }
 
@@ -166,7 +166,7 @@ int LockSystemFile(std::string const& path, MStringT<60> const& file, Clock::tim
 MFileLock::MFileLock(MStringT<60> const& file) : holding(nullptr)
 {
     std::string const key = SystemBytes(GetLockPath(file));
-    Registry& registry = TheRegistry();
+    LockRegistry& registry = TheLockRegistry();
     Clock::time_point const deadline = Clock::now() + std::chrono::milliseconds(WaitMilliseconds);
     std::unique_lock<std::mutex> guard(registry.mutex);
     for (;;)
@@ -208,7 +208,7 @@ MFileLock::MFileLock(MStringT<60> const& file) : holding(nullptr)
 
 MFileLock::~MFileLock()
 {
-    Registry& registry = TheRegistry();
+    LockRegistry& registry = TheLockRegistry();
     std::lock_guard<std::mutex> guard(registry.mutex);
     if (--holding->depth > 0)
         return;

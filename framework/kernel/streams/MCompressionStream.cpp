@@ -35,7 +35,7 @@ public:
 namespace
 {
 // The libraries count in 32 bits: larger requests are handed over in pieces.
-constexpr long long MaxPiece = 1LL << 30;
+constexpr long long MaxLibraryPiece = 1LL << 30;
 
 using Codec = MCompressionStream::Codec;
 
@@ -241,7 +241,7 @@ void MCompressionStream::Write(void const* p, long long n)
     long long left = n;
     while (left > 0)
     {
-        long long piece = std::min(left, MaxPiece);
+        long long piece = std::min(left, MaxLibraryPiece);
         State->SetInput(next, static_cast<unsigned>(piece));
         do
         {
@@ -286,7 +286,7 @@ long long MCompressionStream::Read(void* p, long long n)
     if (n == 0 || endReached || State == nullptr)
         return 0;
     unsigned char* out = static_cast<unsigned char*>(p);
-    long long given = std::min(n, MaxPiece); // bytes handed to the library so far
+    long long given = std::min(n, MaxLibraryPiece); // bytes handed to the library so far
     State->SetOutput(out, static_cast<unsigned>(given));
     for (;;)
     {
@@ -316,7 +316,7 @@ long long MCompressionStream::Read(void* p, long long n)
                 Position += n;
                 return n;
             }
-            long long piece = std::min(n - given, MaxPiece);
+            long long piece = std::min(n - given, MaxLibraryPiece);
             State->SetOutput(out + given, static_cast<unsigned>(piece));
             given += piece;
         }

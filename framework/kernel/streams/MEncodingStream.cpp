@@ -13,7 +13,7 @@
 namespace
 {
 
-using Codec = MEncoding::Codec;
+using TextCodec = MEncoding::Codec;
 
 inline void PutBlock(MStreamWriter& writer, const void* bytes, long long n)
 {
@@ -267,7 +267,7 @@ void WriteTableText(MEncoding::TableCodec const& codec, MStreamWriter& writer, M
 // The codecs are a closed set of final classes, so the stream form of each
 // is picked here instead of by a virtual member of the codec (which would
 // make the codecs know streams).
-[[noreturn]] void ThrowUnknownCodec(Codec const& codec)
+[[noreturn]] void ThrowUnknownCodec(TextCodec const& codec)
 {
     throw MException(MStringFormatter("Codec {0} cannot be used on streams.").arg(codec.GetName()));
 }
@@ -277,7 +277,7 @@ void WriteTableText(MEncoding::TableCodec const& codec, MStreamWriter& writer, M
 namespace MEncodingStream
 {
 
-void ReadHeader(Codec const& codec, MStream& stream)
+void ReadHeader(TextCodec const& codec, MStream& stream)
 {
     if (dynamic_cast<MEncoding::UTF16Codec const*>(&codec) == nullptr)
         return;
@@ -290,7 +290,7 @@ void ReadHeader(Codec const& codec, MStream& stream)
         throw MException("The text does not start with a UTF-16 byte-order mark.");
 }
 
-void WriteHeader(Codec const& codec, MStream& stream)
+void WriteHeader(TextCodec const& codec, MStream& stream)
 {
     if (dynamic_cast<MEncoding::UTF16Codec const*>(&codec) == nullptr)
         return;
@@ -299,7 +299,7 @@ void WriteHeader(Codec const& codec, MStream& stream)
     stream.Write(&fe, 1);
 }
 
-char ReadLine(Codec const& codec, MStreamReader& reader, MStringT<60>& line)
+char ReadLine(TextCodec const& codec, MStreamReader& reader, MStringT<60>& line)
 {
     if (dynamic_cast<MEncoding::UTF8Codec const*>(&codec))
         return ReadUTF8Line(reader, line);
@@ -312,7 +312,7 @@ char ReadLine(Codec const& codec, MStreamReader& reader, MStringT<60>& line)
     ThrowUnknownCodec(codec);
 }
 
-void WriteText(Codec const& codec, MStreamWriter& writer, MStringT<60> const& text)
+void WriteText(TextCodec const& codec, MStreamWriter& writer, MStringT<60> const& text)
 {
     if (dynamic_cast<MEncoding::UTF8Codec const*>(&codec))
         WriteUTF8Text(writer, text);
@@ -326,7 +326,7 @@ void WriteText(Codec const& codec, MStreamWriter& writer, MStringT<60> const& te
         ThrowUnknownCodec(codec);
 }
 
-void WriteLine(Codec const& codec, MStreamWriter& writer, MStringT<60> const& text)
+void WriteLine(TextCodec const& codec, MStreamWriter& writer, MStringT<60> const& text)
 {
     MStringT<60> line(text);
     line << MChar(char16_t(0x0A));

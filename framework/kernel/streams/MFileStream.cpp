@@ -29,7 +29,7 @@ constexpr bool Has(unsigned char mode, MStream::OpenMode element)
 }
 
 // The largest piece handed to one read(2) or write(2) call.
-constexpr long long MaxPiece = 1LL << 30;
+constexpr long long MaxCallPiece = 1LL << 30;
 
 int OpenFlags(unsigned char mode)
 {
@@ -151,8 +151,8 @@ long long MFileStream::Read(void* p, long long n)
     long long total = 0;
     while (total < n)
     {
-        ssize_t got =
-            ::read(descriptor, static_cast<char*>(p) + total, static_cast<std::size_t>(std::min(n - total, MaxPiece)));
+        ssize_t got = ::read(descriptor, static_cast<char*>(p) + total,
+                             static_cast<std::size_t>(std::min(n - total, MaxCallPiece)));
         if (got < 0)
         {
             if (errno == EINTR)
@@ -173,7 +173,7 @@ void MFileStream::Write(void const* p, long long n)
     while (total < n)
     {
         ssize_t put = ::write(descriptor, static_cast<char const*>(p) + total,
-                              static_cast<std::size_t>(std::min(n - total, MaxPiece)));
+                              static_cast<std::size_t>(std::min(n - total, MaxCallPiece)));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
@@ -440,7 +440,7 @@ void MStdFileStream::Write(void const* p, long long n)
     while (total < n)
     {
         std::size_t put = std::fwrite(static_cast<char const*>(p) + total, 1,
-                                      static_cast<std::size_t>(std::min(n - total, MaxPiece)), output);
+                                      static_cast<std::size_t>(std::min(n - total, MaxCallPiece)), output);
         if (put == 0)
         {
             MStringT<60> error = ErrorText(errno);

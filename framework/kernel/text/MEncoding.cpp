@@ -342,7 +342,7 @@ struct NameRegistry
     Entry entries[MaxNames] = {};
 };
 
-NameRegistry Registry;
+NameRegistry CodecRegistry;
 
 uint32_t NameHash(MStringT<60> const& text)
 {
@@ -352,7 +352,7 @@ uint32_t NameHash(MStringT<60> const& text)
 void RegisterNames()
 {
     std::lock_guard<std::mutex> guard(EncodingLock());
-    if (Registry.registered.load(std::memory_order_relaxed))
+    if (CodecRegistry.registered.load(std::memory_order_relaxed))
         return;
     NameRegistry::Entry byBucket[32][MaxNames];
     int counts[32] = {};
@@ -387,25 +387,25 @@ void RegisterNames()
     int at = 0;
     for (int b = 0; b < 32; ++b)
     {
-        Registry.bucketStart[b] = at;
+        CodecRegistry.bucketStart[b] = at;
         for (int k = 0; k < counts[b]; ++k)
-            Registry.entries[at++] = byBucket[b][k];
+            CodecRegistry.entries[at++] = byBucket[b][k];
     }
-    Registry.bucketStart[32] = at;
-    Registry.registered.store(true, std::memory_order_release);
+    CodecRegistry.bucketStart[32] = at;
+    CodecRegistry.registered.store(true, std::memory_order_release);
 }
 
 MEncoding::TableCodec* FindName(MStringT<60> const& name)
 {
     int b = int(NameHash(name) & 31);
-    int lo = Registry.bucketStart[b];
-    int hi = Registry.bucketStart[b + 1];
+    int lo = CodecRegistry.bucketStart[b];
+    int hi = CodecRegistry.bucketStart[b + 1];
     while (lo < hi)
     {
         int mid = (lo + hi) / 2;
-        int c = CompareNames(MStringT<60>(Registry.entries[mid].name), name);
+        int c = CompareNames(MStringT<60>(CodecRegistry.entries[mid].name), name);
         if (c == 0)
-            return Registry.entries[mid].codec;
+            return CodecRegistry.entries[mid].codec;
         if (c < 0)
             lo = mid + 1;
         else
@@ -454,7 +454,7 @@ MEncoding::Codec* MEncoding::GetCodec(MStringT<60> const& name)
         return &UTF8Codec::Instance;
     if (CompareNames(name, "utf16") == 0 || CompareNames(name, "utf-16") == 0)
         return &UTF16Codec::Instance;
-    if (!Registry.registered.load(std::memory_order_acquire))
+    if (!CodecRegistry.registered.load(std::memory_order_acquire))
         RegisterNames();
     if (TableCodec* codec = FindName(name))
         return codec;
@@ -464,8 +464,8 @@ MEncoding::Codec* MEncoding::GetCodec(MStringT<60> const& name)
 void MEncoding::Clear()
 {
     std::lock_guard<std::mutex> guard(EncodingLock());
-    Registry.registered.store(false, std::memory_order_release);
-    for (auto& s : Registry.bucketStart)
+    CodecRegistry.registered.store(false, std::memory_order_release);
+    for (auto& s : CodecRegistry.bucketStart)
         s = 0;
     for (auto& record : EncodingTables)
         record.reverseMap.Release();

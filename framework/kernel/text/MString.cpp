@@ -51,7 +51,7 @@ struct HeapHeader
 // MStringBase::AppendRoom reads both fields inline.
 static_assert(sizeof(HeapHeader) == 8 && offsetof(HeapHeader, referenceCount) == 4);
 
-constexpr std::int32_t SmallBlockBytes = 1024;
+constexpr std::int32_t SmallStringBytes = 1024;
 
 // The largest power of two a signed 32-bit size can hold is 2^30 bytes.
 constexpr int MaximumHeapUnits = ((1 << 30) - 10) / 2;
@@ -364,7 +364,7 @@ void MStringBase::PrepareToModifyAndResize(int count, int n)
             if (header->capacity >= size)
                 return;
             HeapHeader* grown;
-            if (size <= SmallBlockBytes)
+            if (size <= SmallStringBytes)
             {
                 // Small blocks come from the allocator's per-thread cache,
                 // which realloc passes by: a fresh block and a copy cost less.

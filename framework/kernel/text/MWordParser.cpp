@@ -207,7 +207,7 @@ MStringT<60> MWordParser::ReadToCharacter(MChar stop, char collapse)
 namespace
 {
 
-inline char16_t FoldLower(char16_t u)
+inline char16_t FoldAsciiLower(char16_t u)
 {
     return (u >= u'A' && u <= u'Z') ? char16_t(u + 0x20) : u;
 }
@@ -221,7 +221,7 @@ bool SequenceAt(MStringT<60> const& line, int p, MStringT<60> const& lowered)
     for (int j = 0; j < m; ++j)
     {
         char16_t const u = line[p + j];
-        if (u <= 32 || FoldLower(u) != char16_t(lowered[j]))
+        if (u <= 32 || FoldAsciiLower(u) != char16_t(lowered[j]))
             return false;
     }
     return true;

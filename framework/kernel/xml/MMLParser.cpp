@@ -19,16 +19,16 @@ namespace
 
 const char kPrefix[] = "Invalid file contents. ";
 
-[[noreturn]] void Fail(const MStringT<60>& text)
+[[noreturn]] void FailContents(const MStringT<60>& text)
 {
     MStringT<60> message(kPrefix);
     message << text;
     throw MException(message);
 }
 
-[[noreturn]] void Fail(const char* pattern, const MStringT<60>& argument)
+[[noreturn]] void FailContents(const char* pattern, const MStringT<60>& argument)
 {
-    Fail(MStringT<60>(MStringFormatter(pattern).arg(argument)));
+    FailContents(MStringT<60>(MStringFormatter(pattern).arg(argument)));
 }
 
 // The character a message shows for what was found: the character, or a
@@ -136,7 +136,7 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
             // 4. End tag.
             MStringT<60> name = parser.Read();
             if (parser.ReadSpecChar() != MChar('>'))
-                Fail("Invalid closing element syntax. '{0}'", name);
+                FailContents("Invalid closing element syntax. '{0}'", name);
             if (ProcessTag(std::move(name), attributes, 1))
                 return true;
             continue;
@@ -170,7 +170,7 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
         // 6. Start tag or processing instruction.
         MStringT<60> name = parser.Read();
         if (name.IsEmpty())
-            Fail("No element name found. '{0}'", " ");
+            FailContents("No element name found. '{0}'", " ");
         bool selfClosed = false;
         for (;;)
         {
@@ -181,27 +181,27 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
             {
                 MChar next = parser.ReadSpecChar();
                 if (next != MChar('>'))
-                    Fail("Invalid element finishing sequence. '{0}'", Shown(next));
+                    FailContents("Invalid element finishing sequence. '{0}'", Shown(next));
                 if (ProcessTag(name, attributes, 0))
                     return true;
                 selfClosed = true;
                 break;
             }
             if (c != MChar(0))
-                Fail("Special character found where attribute was expected. '{0}'", Shown(c));
+                FailContents("Special character found where attribute was expected. '{0}'", Shown(c));
 
             MStringT<60> attributeName = parser.Read();
             if (attributeName.GetLength() == 1 && attributeName[0] == MChar('?'))
             {
                 MChar next = parser.ReadSpecChar();
                 if (next != MChar('>'))
-                    Fail("Invalid special element sequence. '{0}'", Shown(next));
+                    FailContents("Invalid special element sequence. '{0}'", Shown(next));
                 selfClosed = true;
                 break;
             }
             MChar equals = parser.ReadSpecChar();
             if (equals != MChar('='))
-                Fail("Invalid character found where attribute was expected. '{0}'", Shown(equals));
+                FailContents("Invalid character found where attribute was expected. '{0}'", Shown(equals));
             MStringT<60> value =
                 parser.ReadSpecChar() == MChar('"') ? parser.ReadToCharacter(MChar('"'), 0) : parser.Read();
             Decode(convertor, value);
@@ -248,7 +248,7 @@ bool MXMLParser::ProcessTag(MStringT<60> name, MAttributeList& attributes, char 
     if (!closing)
     {
         if (++depth > MXmlItem::MaxDepth)
-            Fail(MStringT<60>("Elements are nested too deeply."));
+            FailContents(MStringT<60>("Elements are nested too deeply."));
         budget.Charge(MXmlLoadBudget::ElementCost(name));
         if (!current)
         {
@@ -262,7 +262,7 @@ bool MXMLParser::ProcessTag(MStringT<60> name, MAttributeList& attributes, char 
         return false;
     }
     if (!current || MStringCompare::CompareStrings(name, 0, current->GetName(), 0, MStringCompare::MaximumCount) != 0)
-        Fail(MStringT<60>("Invalid closing element name."));
+        FailContents(MStringT<60>("Invalid closing element name."));
     --depth;
     current = current == root ? nullptr : current->GetParent();
     return current == nullptr;
@@ -323,5 +323,5 @@ void MXmlItem::LoadXML(MStream& stream)
     // The scan stops at the root's end tag; data that ends while elements are
     // still open is a damaged document, not a complete one.
     if (MXmlItem* open = builder.GetCurrent())
-        Fail("Missing closing element '{0}'.", open->GetName());
+        FailContents("Missing closing element '{0}'.", open->GetName());
 }

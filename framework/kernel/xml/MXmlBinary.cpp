@@ -31,11 +31,7 @@ namespace
 
 const unsigned char kMagic[4] = {0x00, 0x4D, 0x42, 0x58};
 
-void CheckDepth(int depth)
-{
-    if (depth > MXmlItem::MaxDepth)
-        throw MException("The document is nested too deeply.");
-}
+using MLibraryInternals::CheckDepth;
 
 void SaveElement(const MXmlItem& item, MStreamWriter& writer, int depth)
 {

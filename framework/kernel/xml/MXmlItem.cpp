@@ -669,4 +669,10 @@ void CheckNamesHoldNoZero(const MXmlItem& item)
             throw MException("XML attribute name cannot hold a zero character.");
 }
 
+void CheckDepth(int depth)
+{
+    if (depth > MXmlItem::MaxDepth)
+        throw MException("The document is nested too deeply.");
+}
+
 } // namespace MLibraryInternals

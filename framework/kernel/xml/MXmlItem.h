@@ -313,4 +313,8 @@ namespace MLibraryInternals
 // save without complaint and then fail to load.
 void CheckNamesHoldNoZero(const MXmlItem& item);
 
+// Refuses to save an element nested deeper than MXmlItem::MaxDepth, which
+// neither stored form would load again.
+void CheckDepth(int depth);
+
 } // namespace MLibraryInternals

@@ -11,7 +11,7 @@
 namespace
 {
 
-bool SameName(const MStringT<60>& a, const MStringT<60>& b)
+bool SameChildName(const MStringT<60>& a, const MStringT<60>& b)
 {
     return MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount) == 0;
 }
@@ -51,7 +51,7 @@ int MXmlItem::GetSubItemCountRecursive(const MStringT<60>& theName) const
 {
     int count = 0;
     for (const MXmlItem* item = children.GetFirst(); item; item = NextInSubtree(item, this))
-        if (SameName(item->name, theName))
+        if (SameChildName(item->name, theName))
             ++count;
     return count;
 }
@@ -62,7 +62,7 @@ int MXmlItem::GetSubItemCountRecursiveSearch(const MStringT<60>& theName, const 
     const MStringAndHashT<24> key1(attribute1), key2(attribute2);
     int count = 0;
     for (const MXmlItem* item = children.GetFirst(); item; item = NextInSubtree(item, this))
-        if (SameName(item->name, theName))
+        if (SameChildName(item->name, theName))
         {
             MStringT<60> text = item->GetAttribute(key1, MStringT<60>());
             text << " " << item->GetAttribute(key2, MStringT<60>());
@@ -213,7 +213,7 @@ void MXmlItem::RandomMerge(MXmlItem& other, char recurse)
             x->CopyContent(*y);
             x->DuplicateHierarchy(*y, x->parent);
         }
-        else if (k == 2 && x->GetNext() && SameName(x->GetNext()->name, x->name))
+        else if (k == 2 && x->GetNext() && SameChildName(x->GetNext()->name, x->name))
         {
             if (Draw() & 1)
             {

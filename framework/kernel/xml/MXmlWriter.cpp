@@ -39,11 +39,7 @@ void CheckNames(const MXmlItem& item)
     MLibraryInternals::CheckNamesHoldNoZero(item);
 }
 
-void CheckDepth(int depth)
-{
-    if (depth > MXmlItem::MaxDepth)
-        throw MException("The document is nested too deeply.");
-}
+using MLibraryInternals::CheckDepth;
 
 void WriteStartTag(const MXmlItem& item, MStreamTextWriter& writer, MEscapeConvertor& convertor)
 {

@@ -21,7 +21,7 @@
 namespace
 {
 
-constexpr double Tolerance = 1e-10;
+constexpr double BlockTolerance = 1e-10;
 // Scratch ramps are built this many samples at a time.
 constexpr int Chunk = 256;
 constexpr float HalfPi = 1.57079632679489661923f;
@@ -30,7 +30,7 @@ constexpr float EqualPowerCentre = 0.70710677f;
 template <class P>
 bool Moved(P& p)
 {
-    return std::fabs(p.GetProcessingValue() - p.GetPreviousValue()) >= Tolerance;
+    return std::fabs(p.GetProcessingValue() - p.GetPreviousValue()) >= BlockTolerance;
 }
 
 double Clamp(double v, double low, double high)
@@ -70,7 +70,7 @@ bool PanOfBlock(MParameterDoubleT<MValuePanorama, double>& pan, double offset, i
     double const current = pan.GetProcessingValue();
     double const previous = pan.GetPreviousValue();
     double const d = current - previous;
-    if (std::fabs(d) < Tolerance)
+    if (std::fabs(d) < BlockTolerance)
     {
         start = Clamp(current + offset, -1.0, 1.0);
         step = 0.0;
@@ -130,15 +130,15 @@ void MAudioPluginBase::ProcessGainSingleChannel(float const* source, float* dest
         return;
     if (add)
     {
-        if (std::fabs(i) >= Tolerance)
+        if (std::fabs(i) >= BlockTolerance)
             MArray_MultiplyAddIncreasing_FloatPtr(destination, source, count, s, i);
-        else if (std::fabs(s) >= Tolerance)
+        else if (std::fabs(s) >= BlockTolerance)
             MArray_MultiplyAdd_FloatPtr(destination, source, count, static_cast<float>(s));
         return;
     }
-    if (std::fabs(i) >= Tolerance)
+    if (std::fabs(i) >= BlockTolerance)
         MArray_MultiplyIncreasing_FloatPtr(destination, source, count, s, i);
-    else if (std::fabs(s - 1.0) >= Tolerance)
+    else if (std::fabs(s - 1.0) >= BlockTolerance)
     {
         float const factor = static_cast<float>(s);
         vDSP_vsmul(source, 1, &factor, destination, 1, static_cast<vDSP_Length>(count));
@@ -187,7 +187,7 @@ void MAudioPluginBase::ProcessGainDryWet(MParameterDoubleBase& gain, float** cha
             ProcessGainSingleChannel(channels[c], channels[c], count, s2, i2, 0);
         return;
     }
-    if (std::fabs(s - 1.0) < Tolerance || count <= 0)
+    if (std::fabs(s - 1.0) < BlockTolerance || count <= 0)
         return;
     float const factor = static_cast<float>(GainPower(s, amount));
     for (int c = 0; c < dspChannels; ++c)
@@ -215,7 +215,7 @@ void MAudioPluginBase::ProcessGainPan(MParameterDoubleBase& gain, MParameterDoub
                                            static_cast<float>(step), add, nullptr);
         return;
     }
-    if (std::fabs(p) < Tolerance)
+    if (std::fabs(p) < BlockTolerance)
     {
         ProcessGain(gain, source, destination, count, scale, add);
         return;
@@ -238,7 +238,7 @@ void MAudioPluginBase::ProcessPan(MParameterDoubleT<MValuePanorama, double>& pan
     if (PanOfBlock(pan, 0.0, count, p, step))
         MArray_PanoramaIncreasing_FloatPtr(destinationLeft, destinationRight, sourceLeft, sourceRight, count, 1.0f,
                                            0.0f, static_cast<float>(p), static_cast<float>(step), add, nullptr);
-    else if (std::fabs(p) < Tolerance)
+    else if (std::fabs(p) < BlockTolerance)
         PassThrough(sourceLeft, sourceRight, destinationLeft, destinationRight, count, add);
     else
         MArray_Panorama_FloatPtr(destinationLeft, destinationRight, sourceLeft, sourceRight, count, 1.0f,
@@ -262,7 +262,7 @@ void MAudioPluginBase::ProcessPan(MParameterDoubleT<MValuePanorama, double>& pan
         MArray_PanoramaLawIncreasing_FloatPtr(destinationLeft, destinationRight, sourceLeft, sourceRight, count, 1.0f,
                                               0.0f, static_cast<float>(p), static_cast<float>(step),
                                               static_cast<float>(law), 0.0f, add, nullptr);
-    else if (std::fabs(p) < Tolerance)
+    else if (std::fabs(p) < BlockTolerance)
         PassThrough(sourceLeft, sourceRight, destinationLeft, destinationRight, count, add);
     else
         MArray_PanoramaLaw_FloatPtr(destinationLeft, destinationRight, sourceLeft, sourceRight, count, 1.0f,
@@ -303,7 +303,7 @@ void MAudioPluginBase::ProcessDryWet(MParameterDoubleT<MValuePercents, double>& 
         }
         return;
     }
-    if (std::fabs(current - 1.0) < Tolerance)
+    if (std::fabs(current - 1.0) < BlockTolerance)
         return;
     float a = static_cast<float>(current);
     float b = static_cast<float>(1.0 - current);
@@ -360,7 +360,7 @@ void MAudioPluginBase::ProcessMix(MParameterDoubleT<MValuePrevOut, double>& mix,
         }
         return;
     }
-    if (std::fabs(current) < Tolerance)
+    if (std::fabs(current) < BlockTolerance)
         return;
     float gp = 0.0f;
     float go = 0.0f;
@@ -384,7 +384,7 @@ void MAudioPluginBase::ProcessWidening(MParameterDoubleT<MValueWidening, double>
                                                   step, normalise);
         return;
     }
-    if (std::fabs(current) >= Tolerance)
+    if (std::fabs(current) >= BlockTolerance)
         MArray_StereoControl_FloatPtr(channels[0], channels[1], channels[0], channels[1], count,
                                       static_cast<float>(current + 1.0), normalise);
 }

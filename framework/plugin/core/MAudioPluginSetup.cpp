@@ -38,12 +38,12 @@ void SizeDelays(MStaticListC<MDelay<float>, 0>& lines, int count, int length)
     }
 }
 
-int Larger(int a, int b)
+int LargerOf(int a, int b)
 {
     return a > b ? a : b;
 }
 
-int Smaller(int a, int b)
+int SmallerOf(int a, int b)
 {
     return a < b ? a : b;
 }
@@ -136,7 +136,7 @@ void MAudioPlugin::Setup_Locked()
         effectiveChannelMode = mode;
         int const full = fullChannels;
         activeChannels = MChannelMode::MaxChannels[mode];
-        processingChannels = Smaller(MChannelMode::MaxProcessingChannels[mode], full);
+        processingChannels = SmallerOf(MChannelMode::MaxProcessingChannels[mode], full);
         bool const multichannel = mode == MChannelMode::Surround || mode == MChannelMode::Ambisonics;
         if (IsSubPlugin())
         {
@@ -153,14 +153,14 @@ void MAudioPlugin::Setup_Locked()
                 int order = surround.ambisonicsOrder;
                 order = order < 0 ? 0 : (order > 6 ? 6 : order);
                 activeChannels = MChannelMode::AmbisonicsOrderChannels[order];
-                processingChannels = Smaller(activeChannels, full);
+                processingChannels = SmallerOf(activeChannels, full);
             }
             else if (mode == MChannelMode::Surround)
             {
                 activeChannels = 8;
-                processingChannels = Smaller(8, full);
+                processingChannels = SmallerOf(8, full);
             }
-            channelSlots = Larger(2, Larger(processingChannels, full));
+            channelSlots = LargerOf(2, LargerOf(processingChannels, full));
         }
         if (processingChannels < 1)
             processingChannels = 1;
@@ -180,9 +180,9 @@ void MAudioPlugin::Setup_Locked()
                 count = 1;
             }
             enabledChannelCount = count;
-            activeChannels = Smaller(activeChannels, count);
+            activeChannels = SmallerOf(activeChannels, count);
         }
-        dspChannels = Smaller(processingChannels, activeChannels);
+        dspChannels = SmallerOf(processingChannels, activeChannels);
         if (!IsInsideAnotherPlugin())
             GetShared().midSide = MChannelMode::IsMS[mode];
 
@@ -218,9 +218,9 @@ void MAudioPlugin::Setup_Locked()
         MMIDIProcessorBase::ClearMIDI();
         PrepareAutomationBuffers();
         int const block = (maxBlockSize > 0 ? maxBlockSize : 1024) * k;
-        int const buses = Larger(1, Larger(inputBusCount, outputBusCount));
+        int const buses = LargerOf(1, LargerOf(inputBusCount, outputBusCount));
         scratch.Clear(false, true);
-        scratch.AddMultiple(block * buses * Larger(channelSlots, processingChannels) * 2, 0.0f);
+        scratch.AddMultiple(block * buses * LargerOf(channelSlots, processingChannels) * 2, 0.0f);
         auditionScratch.Clear(false, true);
         if (auditionDifference)
             auditionScratch.AddMultiple(block, 0.0f);
@@ -260,7 +260,7 @@ void MAudioPlugin::CreateOversamplingProcessor(char initialize)
     oversampler->Initialize(interfaceSampleRate, k, hqOversampling.IsOn() ? 1 : 0);
     eventTimeMultiplier = k;
     eventTimeShift = k * oversampler->GetLatency() / 2;
-    int const count = Larger(inputBusCount, outputBusCount) * processingChannels;
+    int const count = LargerOf(inputBusCount, outputBusCount) * processingChannels;
     while (oversamplerStates.GetCount() > count)
         oversamplerStates.Delete(oversamplerStates.GetCount() - 1);
     while (oversamplerStates.GetCount() < count)
@@ -280,8 +280,8 @@ void MAudioPlugin::InitLatencyDependentSubSystems()
     pluginLatency = lp;
     int const p = processingChannels;
     int const f = fullChannels;
-    int const minBuses = Smaller(inputBusCount, outputBusCount);
-    int const maxBuses = Larger(inputBusCount, outputBusCount);
+    int const minBuses = SmallerOf(inputBusCount, outputBusCount);
+    int const maxBuses = LargerOf(inputBusCount, outputBusCount);
     SizeDelays(passThroughDelays, full != 0 ? (f - p) * minBuses : 0, full);
     if (inputBusCount >= 1)
     {
@@ -458,9 +458,9 @@ void MAudioPlugin::OnSubPluginMaxBlockSizeChange(MOnNotifyParams& params)
 
 void MAudioPlugin::SetupSubPlugin(MAudioPlugin& sub, char setup)
 {
-    sub.defaultChannelCount = Smaller(sub.defaultChannelCount, defaultChannelCount);
+    sub.defaultChannelCount = SmallerOf(sub.defaultChannelCount, defaultChannelCount);
     sub.channelSlots = channelSlots;
-    int const x = Larger(sub.minimumChannelCount, dspChannels);
+    int const x = LargerOf(sub.minimumChannelCount, dspChannels);
     sub.fullChannels = x;
     sub.processingChannels = x;
     sub.dspChannels = x;

@@ -23,8 +23,8 @@
 namespace
 {
 
-constexpr int Chunk = 128;
-constexpr double Tolerance = 1e-10;
+constexpr int VoiceChunk = 128;
+constexpr double VoiceTolerance = 1e-10;
 
 // Where a parameter's value comes from for one voice and block.
 template <class P>
@@ -163,7 +163,7 @@ void MAudioPlugin::ProcessVoiceGain(MVoiceInfo const& voice, MParameterDoubleT<M
     VoiceValue<MParameterDoubleT<MValueGainCO, double>> const dB(gain, voice, n);
     if (!dB.PerSample())
     {
-        if (std::fabs(scale - 1.0) < Tolerance && std::fabs(dB.Block()) < Tolerance)
+        if (std::fabs(scale - 1.0) < VoiceTolerance && std::fabs(dB.Block()) < VoiceTolerance)
         {
             for (int c = 0; c < channels; ++c)
                 CopyOrAdd(in[c], out[c], n, 0);
@@ -174,10 +174,10 @@ void MAudioPlugin::ProcessVoiceGain(MVoiceInfo const& voice, MParameterDoubleT<M
             vDSP_vsmul(in[c], 1, &g, out[c], 1, static_cast<vDSP_Length>(n));
         return;
     }
-    float g[Chunk];
-    for (int first = 0; first < n; first += Chunk)
+    float g[VoiceChunk];
+    for (int first = 0; first < n; first += VoiceChunk)
     {
-        int const count = std::min(Chunk, n - first);
+        int const count = std::min(VoiceChunk, n - first);
         dB.Fill(first, count, g);
         for (int k = 0; k < count; ++k)
             g[k] *= 0.11512925f;
@@ -185,7 +185,7 @@ void MAudioPlugin::ProcessVoiceGain(MVoiceInfo const& voice, MParameterDoubleT<M
         for (int c = 0; c < channels; ++c)
         {
             vDSP_vmul(in[c] + first, 1, g, 1, out[c] + first, 1, static_cast<vDSP_Length>(count));
-            if (std::fabs(scale - 1.0) >= Tolerance)
+            if (std::fabs(scale - 1.0) >= VoiceTolerance)
                 vDSP_vsmul(out[c] + first, 1, &scale, out[c] + first, 1, static_cast<vDSP_Length>(count));
         }
     }
@@ -197,7 +197,7 @@ void MAudioPlugin::ProcessVoiceVolume(MVoiceInfo const& voice, MParameterDoubleT
     VoiceValue<MParameterDoubleT<MValueVolumeSqr, double>> const v(volume, voice, n);
     if (!v.PerSample())
     {
-        if (std::fabs(v.Block() - 1.0) < Tolerance)
+        if (std::fabs(v.Block() - 1.0) < VoiceTolerance)
         {
             for (int c = 0; c < dspChannels; ++c)
                 CopyOrAdd(in[c], out[c], n, add);
@@ -211,10 +211,10 @@ void MAudioPlugin::ProcessVoiceVolume(MVoiceInfo const& voice, MParameterDoubleT
                 vDSP_vsmul(in[c], 1, &g, out[c], 1, static_cast<vDSP_Length>(n));
         return;
     }
-    float g[Chunk];
-    for (int first = 0; first < n; first += Chunk)
+    float g[VoiceChunk];
+    for (int first = 0; first < n; first += VoiceChunk)
     {
-        int const count = std::min(Chunk, n - first);
+        int const count = std::min(VoiceChunk, n - first);
         v.Fill(first, count, g);
         for (int k = 0; k < count; ++k)
             g[k] *= g[k];
@@ -243,7 +243,7 @@ void MAudioPlugin::ProcessVoiceWidening(MVoiceInfo const& voice, MParameterDoubl
     };
     if (!w.PerSample())
     {
-        if (std::fabs(w.Block()) >= Tolerance)
+        if (std::fabs(w.Block()) >= VoiceTolerance)
             apply(0, n, w.Block());
         return;
     }
@@ -265,7 +265,7 @@ void MAudioPlugin::ProcessVoicePanorama(MVoiceInfo const& voice, MParameterDoubl
     VoiceValue<MParameterDoubleT<MValuePanorama, double>> const p(pan, voice, n);
     if (!p.PerSample())
     {
-        if (std::fabs(p.Block()) < Tolerance)
+        if (std::fabs(p.Block()) < VoiceTolerance)
         {
             CopyOrAdd(in[0], out[0], n, add);
             CopyOrAdd(in[1], out[1], n, add);
@@ -274,10 +274,10 @@ void MAudioPlugin::ProcessVoicePanorama(MVoiceInfo const& voice, MParameterDoubl
         MArray_Panorama_FloatPtr(out[0], out[1], in[0], in[1], n, 1.0f, static_cast<float>(p.Block()), add, nullptr);
         return;
     }
-    float values[Chunk];
-    for (int first = 0; first < n; first += Chunk)
+    float values[VoiceChunk];
+    for (int first = 0; first < n; first += VoiceChunk)
     {
-        int const count = std::min(Chunk, n - first);
+        int const count = std::min(VoiceChunk, n - first);
         p.Fill(first, count, values);
         BalanceLaw(in[0] + first, in[1] + first, out[0] + first, out[1] + first, count, values, nullptr, nullptr, add);
     }
@@ -289,7 +289,7 @@ void MAudioPlugin::ProcessVoicePanorama(MVoiceInfo const& voice, MParameterDoubl
 {
     VoiceValue<MParameterDoubleT<MValuePanorama, double>> const p(pan, voice, n);
     VoiceValue<MParameterDoubleT<MValueGainCO, double>> const l(law, voice, n);
-    if (dspChannels != 2 || (!p.PerSample() && std::fabs(p.Block()) < Tolerance))
+    if (dspChannels != 2 || (!p.PerSample() && std::fabs(p.Block()) < VoiceTolerance))
     {
         ProcessVoicePanorama(voice, pan, in, out, n, add);
         return;
@@ -301,11 +301,11 @@ void MAudioPlugin::ProcessVoicePanorama(MVoiceInfo const& voice, MParameterDoubl
                                     nullptr);
         return;
     }
-    float values[Chunk];
-    float laws[Chunk];
-    for (int first = 0; first < n; first += Chunk)
+    float values[VoiceChunk];
+    float laws[VoiceChunk];
+    for (int first = 0; first < n; first += VoiceChunk)
     {
-        int const count = std::min(Chunk, n - first);
+        int const count = std::min(VoiceChunk, n - first);
         p.Fill(first, count, values);
         l.Fill(first, count, laws);
         for (int k = 0; k < count; ++k)
@@ -321,7 +321,7 @@ void MAudioPlugin::ProcessVoiceVolumePanorama(MVoiceInfo const& voice,
                                               int n, char add)
 {
     VoiceValue<MParameterDoubleT<MValuePanorama, double>> const p(pan, voice, n);
-    if (dspChannels != 2 || (!p.PerSample() && std::fabs(p.Block()) < Tolerance))
+    if (dspChannels != 2 || (!p.PerSample() && std::fabs(p.Block()) < VoiceTolerance))
     {
         ProcessVoiceVolume(voice, volume, in, out, n, add);
         return;
@@ -333,11 +333,11 @@ void MAudioPlugin::ProcessVoiceVolumePanorama(MVoiceInfo const& voice,
                                  static_cast<float>(p.Block()), add, nullptr);
         return;
     }
-    float values[Chunk];
-    float gains[Chunk];
-    for (int first = 0; first < n; first += Chunk)
+    float values[VoiceChunk];
+    float gains[VoiceChunk];
+    for (int first = 0; first < n; first += VoiceChunk)
     {
-        int const count = std::min(Chunk, n - first);
+        int const count = std::min(VoiceChunk, n - first);
         p.Fill(first, count, values);
         v.Fill(first, count, gains);
         for (int k = 0; k < count; ++k)
@@ -367,11 +367,11 @@ void MAudioPlugin::ProcessVoiceDryWet(MVoiceInfo const& voice, MParameterDoubleT
             MArray_CombineI_FloatPtr(wet[c], dry[c], n, x, y);
         return;
     }
-    float sines[Chunk];
-    float cosines[Chunk];
-    for (int first = 0; first < n; first += Chunk)
+    float sines[VoiceChunk];
+    float cosines[VoiceChunk];
+    for (int first = 0; first < n; first += VoiceChunk)
     {
-        int const count = std::min(Chunk, n - first);
+        int const count = std::min(VoiceChunk, n - first);
         a.Fill(first, count, sines);
         if (equalPower)
         {

@@ -44,7 +44,7 @@ MEnvelope& IdentityCurve(MEnvelope& curve, MSynchronizer* lock)
     return curve;
 }
 
-MStringT<60> Numbered(char const* stem, int index)
+MStringT<60> NumberedKey(char const* stem, int index)
 {
     MStringT<60> key(stem);
     MStringT<60> number;
@@ -226,7 +226,7 @@ void MModulationProcessor::Store(MXmlStore& store)
 
     for (int r = 0; r < rowCount; ++r)
     {
-        MStringT<60> const name = Numbered("R", r);
+        MStringT<60> const name = NumberedKey("R", r);
         if (saving)
         {
             MXmlStore row(store, name);
@@ -264,7 +264,7 @@ void MModulationProcessor::StoreRow(MXmlStore& row, int r)
     {
         MModulationProcessorData::Item& item = data->items[r][s];
 
-        MStringAndHashT<24> const sourceKey(Numbered("src", s));
+        MStringAndHashT<24> const sourceKey(NumberedKey("src", s));
         if (saving)
         {
             MModulationSource const* source = SourceOf(item);
@@ -282,7 +282,7 @@ void MModulationProcessor::StoreRow(MXmlStore& row, int r)
         }
 
         {
-            MStringT<60> const curveName = Numbered("Transformation", s);
+            MStringT<60> const curveName = NumberedKey("Transformation", s);
             MLockerT<1> lock(item.synchronizer);
             if (saving)
             {
@@ -307,9 +307,9 @@ void MModulationProcessor::StoreRow(MXmlStore& row, int r)
             }
         }
 
-        item.amount.StoreValue(row, Numbered("x", s), 1.0);
+        item.amount.StoreValue(row, NumberedKey("x", s), 1.0);
 
-        MStringAndHashT<24> const opKey(Numbered("op", s));
+        MStringAndHashT<24> const opKey(NumberedKey("op", s));
         if (saving)
         {
             if (item.op > 0 && item.op < MModulationProcessorOp::Count)
@@ -321,7 +321,7 @@ void MModulationProcessor::StoreRow(MXmlStore& row, int r)
             item.op = MModulationProcessorOp::ParseString(text);
         }
 
-        row.Store(Numbered("invert", s), item.invert, false);
+        row.Store(NumberedKey("invert", s), item.invert, false);
     }
     if (!saving)
         for (int s = slotCounts[r]; s < Slots; ++s)

@@ -10,9 +10,9 @@
 
 namespace
 {
-constexpr double Tiny = 1e-10;
+constexpr double ProcessTiny = 1e-10;
 
-double Clamp01(double v)
+double ClampToUnit(double v)
 {
     return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
 }
@@ -106,7 +106,8 @@ bool MAudioPlugin::MMultiParameter::Process(char notify, char immediate)
         switch (mode)
         {
         case MMultiParameterMode::Switch:
-            n = switchTime.GetProcessingValue() > Tiny ? GetTransitionPosition() : parameter.GetParameterEdited();
+            n = switchTime.GetProcessingValue() > ProcessTiny ? GetTransitionPosition()
+                                                              : parameter.GetParameterEdited();
             break;
         case MMultiParameterMode::Trigger:
             n = GetTransitionPosition();
@@ -115,7 +116,7 @@ bool MAudioPlugin::MMultiParameter::Process(char notify, char immediate)
         {
             double const h = parameter.GetParameterProcessing();
             double const s = GetSmoothedValue();
-            if (!immediate && std::fabs(s - h) >= Tiny && speed.GetProcessingValue() > Tiny)
+            if (!immediate && std::fabs(s - h) >= ProcessTiny && speed.GetProcessingValue() > ProcessTiny)
                 n = s;
             else
             {
@@ -153,7 +154,7 @@ void MAudioPlugin::MMultiParameter::Apply(double input)
     int const count = GetCount();
     if (mode == MMultiParameterMode::Banks)
     {
-        double const o = Clamp01(input) * SpanOfBanks();
+        double const o = ClampToUnit(input) * SpanOfBanks();
         int const bank = static_cast<int>(o);
         double const fraction = o - bank;
         int const nearest = static_cast<int>(std::nearbyint(o));
@@ -287,7 +288,7 @@ bool MAudioPlugin::MMultiParameter::RequiresInterpolatedProcessing()
         return IsTransitionRunning() || pending;
     case MMultiParameterMode::Normal:
     case MMultiParameterMode::Banks:
-        return std::fabs(GetSmoothedValue() - h) >= Tiny || pending;
+        return std::fabs(GetSmoothedValue() - h) >= ProcessTiny || pending;
     default:
         return pending;
     }
@@ -318,7 +319,7 @@ void MAudioPlugin::MMultiParameter::ProcessBeforeAudioProcessing(int samples)
             processPending.store(true, std::memory_order_relaxed);
             return;
         }
-        double const duration = std::fmax(sr * switchTime.GetProcessingValue(), Tiny);
+        double const duration = std::fmax(sr * switchTime.GetProcessingValue(), ProcessTiny);
         double p = GetTransitionPosition() + samples * GetTransitionDirection() / duration;
         if (p < 0.0)
         {
@@ -340,7 +341,7 @@ void MAudioPlugin::MMultiParameter::ProcessBeforeAudioProcessing(int samples)
         bool const slewing = mode == MMultiParameterMode::Normal || mode == MMultiParameterMode::Banks;
         double const h = parameter.GetParameterProcessing();
         double const s = GetSmoothedValue();
-        if (!slewing || std::fabs(s - h) < Tiny)
+        if (!slewing || std::fabs(s - h) < ProcessTiny)
         {
             if (!pending)
                 return;
@@ -348,7 +349,7 @@ void MAudioPlugin::MMultiParameter::ProcessBeforeAudioProcessing(int samples)
         else
         {
             double const time = speed.GetProcessingValue();
-            if (time > Tiny)
+            if (time > ProcessTiny)
             {
                 double const step = samples / (time * sr);
                 double moved = h > s ? s + step : s - step;
@@ -382,7 +383,7 @@ void MAudioPlugin::MMultiParameter::ProcessMetersBeforeAudioProcessing(int)
         double m = std::fabs(hi - lo) > 1e-12 ? (c - lo) / (hi - lo) : (c >= lo ? 1.0 : 0.0);
         if (!std::isfinite(m))
             m = 0.0;
-        parameter.SetBoth(Clamp01(m));
+        parameter.SetBoth(ClampToUnit(m));
         parameter.QueueEditedChange();
         return;
     }

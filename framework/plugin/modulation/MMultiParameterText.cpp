@@ -10,9 +10,9 @@
 
 namespace
 {
-constexpr double Tiny = 1e-10;
+constexpr double TextTiny = 1e-10;
 
-double Clamp01(double v)
+double ClampUnitText(double v)
 {
     return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
 }
@@ -158,8 +158,8 @@ MStringT<60> MAudioPlugin::MMultiParameter::GetRatioText(double r)
             v = x + (y - x) * f;
         else
         {
-            double const x1 = std::fmax(x, Tiny);
-            v = x1 * std::pow(std::fmax(y, Tiny) / x1, f);
+            double const x1 = std::fmax(x, TextTiny);
+            v = x1 * std::pow(std::fmax(y, TextTiny) / x1, f);
         }
         double const magnitude = std::fabs(v);
         MStringT<60> text;
@@ -197,7 +197,7 @@ double MAudioPlugin::MMultiParameter::ParseRatioText(MStringT<60> const& t)
         {
         case MMultiParameterValueMode::ByBankNamesWithPercents:
         case MMultiParameterValueMode::ByBankNumber:
-            return Clamp01(ofBank(number - 1.0));
+            return ClampUnitText(ofBank(number - 1.0));
         case MMultiParameterValueMode::ByBankName:
         {
             int best = 0;
@@ -228,8 +228,8 @@ double MAudioPlugin::MMultiParameter::ParseRatioText(MStringT<60> const& t)
                 double h;
                 if (log)
                 {
-                    double const x1 = std::fmax(x, Tiny);
-                    h = std::log(std::fmax(number, Tiny) / x1) / std::log(std::fmax(y, Tiny) / x1);
+                    double const x1 = std::fmax(x, TextTiny);
+                    h = std::log(std::fmax(number, TextTiny) / x1) / std::log(std::fmax(y, TextTiny) / x1);
                 }
                 else
                 {
@@ -238,8 +238,8 @@ double MAudioPlugin::MMultiParameter::ParseRatioText(MStringT<60> const& t)
                         continue;
                     h = (number - x) / (y - x);
                 }
-                if (std::isfinite(h) && h >= -Tiny && h <= 1.0000000001)
-                    return Clamp01(ofBank(i + h));
+                if (std::isfinite(h) && h >= -TextTiny && h <= 1.0000000001)
+                    return ClampUnitText(ofBank(i + h));
             }
             break;
         }
@@ -255,17 +255,17 @@ double MAudioPlugin::MMultiParameter::ParseRatioText(MStringT<60> const& t)
                 {
                     return first.shapeComputer.Get(x);
                 };
-                c = MAlgorithms::BinarySearchFunction(c, 0.0, 1.0, curve, Tiny, Tiny);
+                c = MAlgorithms::BinarySearchFunction(c, 0.0, 1.0, curve, TextTiny, TextTiny);
             }
             if (bankCount >= 2)
                 for (int i = 0; i + 1 < bankCount; ++i)
                 {
                     double const a = first.table[i];
                     double const b = first.table[i + 1];
-                    if (std::fmin(a, b) - Tiny <= c && c <= std::fmax(a, b) + Tiny)
+                    if (std::fmin(a, b) - TextTiny <= c && c <= std::fmax(a, b) + TextTiny)
                     {
-                        double const h = std::fabs(b - a) < Tiny ? 0.0 : (c - a) / (b - a);
-                        return Clamp01(ofBank(i + h));
+                        double const h = std::fabs(b - a) < TextTiny ? 0.0 : (c - a) / (b - a);
+                        return ClampUnitText(ofBank(i + h));
                     }
                 }
             break;
@@ -286,7 +286,7 @@ double MAudioPlugin::MMultiParameter::ParseRatioText(MStringT<60> const& t)
             {
                 return GetValueAt(x);
             };
-            return MAlgorithms::BinarySearchFunction(c, 0.0, 1.0, output, Tiny, Tiny);
+            return MAlgorithms::BinarySearchFunction(c, 0.0, 1.0, output, TextTiny, TextTiny);
         }
         return number * 0.01;
     default:

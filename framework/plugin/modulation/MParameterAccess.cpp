@@ -12,7 +12,7 @@
 
 namespace
 {
-MStringAndHashT<24> Key(char const* name)
+MStringAndHashT<24> AccessKey(char const* name)
 {
     return MStringAndHashT<24>(MStringT<60>(name));
 }
@@ -130,15 +130,16 @@ void MAudioPlugin::MParameterAccess::Store(MXmlStore& store, void*)
     if (store.IsSaving())
     {
         if (!parameterEnabled)
-            store->SetAttribute(Key("ParameterEnabled"), MVariant(char(0)));
-        store->SetAttribute(Key("ParameterName"), MVariant(targetID));
+            store->SetAttribute(AccessKey("ParameterEnabled"), MVariant(char(0)));
+        store->SetAttribute(AccessKey("ParameterName"), MVariant(targetID));
         if (!name.IsEmpty())
-            store->SetAttribute(Key("Name"), MVariant(name));
+            store->SetAttribute(AccessKey("Name"), MVariant(name));
     }
     else
     {
-        parameterEnabled = store->HasAttribute(Key("ParameterEnabled")) ? (store->GetAttribute().GetInt32() != 0) : 1;
-        targetID = store->HasAttribute(Key("ParameterName")) ? store->GetAttribute().GetString() : MStringT<60>();
+        parameterEnabled =
+            store->HasAttribute(AccessKey("ParameterEnabled")) ? (store->GetAttribute().GetInt32() != 0) : 1;
+        targetID = store->HasAttribute(AccessKey("ParameterName")) ? store->GetAttribute().GetString() : MStringT<60>();
         if (targetID.IsEmpty())
         {
             parameterEnabled = 0;
@@ -146,32 +147,32 @@ void MAudioPlugin::MParameterAccess::Store(MXmlStore& store, void*)
             return;
         }
         UpdateParameterAssociation();
-        name = store->HasAttribute(Key("Name")) ? store->GetAttribute().GetString() : MStringT<60>();
+        name = store->HasAttribute(AccessKey("Name")) ? store->GetAttribute().GetString() : MStringT<60>();
     }
     value.StoreValue(store, "Value", 0.5);
     maxValue.StoreValue(store, "MaxValue", 1.0);
     range.StoreValue(store, "Range", 1.0);
     if (store.IsSaving())
     {
-        store->SetAttribute(Key("FullRange"), MVariant(fullRange));
+        store->SetAttribute(AccessKey("FullRange"), MVariant(fullRange));
         if (invert)
-            store->SetAttribute(Key("Invert"), MVariant(char(1)));
+            store->SetAttribute(AccessKey("Invert"), MVariant(char(1)));
         if (useFirstRange)
-            store->SetAttribute(Key("UseFirstRange"), MVariant(char(1)));
+            store->SetAttribute(AccessKey("UseFirstRange"), MVariant(char(1)));
         if (shapeEnabled)
         {
-            store->SetAttribute(Key("ShapeEnabled"), MVariant(char(1)));
+            store->SetAttribute(AccessKey("ShapeEnabled"), MVariant(char(1)));
             MXmlStore inner(store, MStringT<60>("Shape"));
             shape.Store(inner, 1);
         }
         return;
     }
-    fullRange = store->HasAttribute(Key("FullRange")) ? store->GetAttribute().GetInt32() : 0;
-    invert = store->HasAttribute(Key("Invert")) && store->GetAttribute().GetInt32() != 0 ? 1 : 0;
-    useFirstRange = store->HasAttribute(Key("UseFirstRange")) && store->GetAttribute().GetInt32() != 0 ? 1 : 0;
+    fullRange = store->HasAttribute(AccessKey("FullRange")) ? store->GetAttribute().GetInt32() : 0;
+    invert = store->HasAttribute(AccessKey("Invert")) && store->GetAttribute().GetInt32() != 0 ? 1 : 0;
+    useFirstRange = store->HasAttribute(AccessKey("UseFirstRange")) && store->GetAttribute().GetInt32() != 0 ? 1 : 0;
     if (store.HasChild("Shape"))
     {
-        shapeEnabled = store->HasAttribute(Key("ShapeEnabled")) && store->GetAttribute().GetInt32() != 0 ? 1 : 0;
+        shapeEnabled = store->HasAttribute(AccessKey("ShapeEnabled")) && store->GetAttribute().GetInt32() != 0 ? 1 : 0;
         if (shapeEnabled)
         {
             {
@@ -192,10 +193,10 @@ void MAudioPlugin::MLFOParameter::Store(MXmlStore& store, MAudioPlugin::MParamet
     if (store.IsSaving())
     {
         if (valueBackup - -1.0 >= 1e-10 || -1.0 - valueBackup >= 1e-10)
-            store->SetAttribute(Key("ValueBackup"), MVariant(valueBackup));
+            store->SetAttribute(AccessKey("ValueBackup"), MVariant(valueBackup));
         return;
     }
-    valueBackup = store->HasAttribute(Key("ValueBackup")) ? store->GetAttribute().GetDouble() : -1.0;
+    valueBackup = store->HasAttribute(AccessKey("ValueBackup")) ? store->GetAttribute().GetDouble() : -1.0;
 }
 
 // ---------------------------------------------------------------------------
@@ -221,8 +222,8 @@ void MAudioPlugin::MMultiParameterItem::Store(MXmlStore& store,
     if (store.IsSaving())
     {
         if (!interpolate)
-            store->SetAttribute(Key("Interpolate"), MVariant(char(0)));
-        store->SetAttribute(Key("ExtRes"), MVariant(char(1)));
+            store->SetAttribute(AccessKey("Interpolate"), MVariant(char(0)));
+        store->SetAttribute(AccessKey("ExtRes"), MVariant(char(1)));
         // Little-endian doubles whatever the machine.
         for (int i = 0; i < count; ++i)
         {
@@ -234,8 +235,8 @@ void MAudioPlugin::MMultiParameterItem::Store(MXmlStore& store,
         store.StoreBinary(bytes, count * 8, 0);
         return;
     }
-    interpolate = store->HasAttribute(Key("Interpolate")) ? (store->GetAttribute().GetInt32() != 0) : 1;
-    bool const doubles = store->HasAttribute(Key("ExtRes")) && store->GetAttribute().GetInt32() != 0;
+    interpolate = store->HasAttribute(AccessKey("Interpolate")) ? (store->GetAttribute().GetInt32() != 0) : 1;
+    bool const doubles = store->HasAttribute(AccessKey("ExtRes")) && store->GetAttribute().GetInt32() != 0;
     int const width = doubles ? 8 : 4;
     // The bytes come from the host: at most the table is read, and what is
     // missing of it reads as zeros.

@@ -27,7 +27,7 @@ constexpr int GeneratorVersion = 90000;
 constexpr int SecondTableGeneratorVersion = 78;
 constexpr int EnvelopeVersion = 90000;
 
-MStringT<60> Numbered(char const* prefix, int number)
+MStringT<60> NumberedLabel(char const* prefix, int number)
 {
     MStringT<60> text(prefix);
     text << MStringT<60>(number);
@@ -338,7 +338,7 @@ void MParameterExtOscillator::BuildAdvanced()
             PercentWrapper& w = a.stepValues[i];
             w.oscillator = &o;
             w.TakeRange(-1.0, 1.0, 0.0);
-            w.SetD(nullptr, Numbered("Value ", i + 1), "~", "");
+            w.SetD(nullptr, NumberedLabel("Value ", i + 1), "~", "");
             w.Attach(*this, nullptr, events.stepSequencerGroup, advancedHostVisible, StepVersion);
             w.Bind(edited.stepValues[i], processing.stepValues[i]);
         }
@@ -347,7 +347,7 @@ void MParameterExtOscillator::BuildAdvanced()
             StepTypeWrapper& w = a.stepTypes[i];
             w.oscillator = &o;
             w.SetNames(MOscillator::StepSequencerTypeNames, MOscillator::StepShapeCount);
-            w.SetE(nullptr, Numbered("Shape ", i + 1), "~", "", 0);
+            w.SetE(nullptr, NumberedLabel("Shape ", i + 1), "~", "", 0);
             w.Attach(*this, nullptr, events.stepSequencerGroup, advancedHostVisible, StepVersion);
             w.value.BindVariable(&o.settingsNormal.stepTypes[i]);
             w.value.EnsureRange();
@@ -379,10 +379,10 @@ void MParameterExtOscillator::BuildAdvanced()
     if (shapeHarmonicParameters != 0)
         for (int i = 0; i < ShapeHarmonicCount; ++i)
         {
-            a.shapeHarmonicLevels[i].SetDX(*this, Numbered("Level ", i + 1), -1.0, 1.0, edited.harmonicLevels[i],
+            a.shapeHarmonicLevels[i].SetDX(*this, NumberedLabel("Level ", i + 1), -1.0, 1.0, edited.harmonicLevels[i],
                                            processing.harmonicLevels[i], nullptr, shapeGroup, shapeVisible,
                                            StepVersion);
-            a.shapeHarmonicPhases[i].SetDX(*this, Numbered("Phase ", i + 1), edited.harmonicPhases[i],
+            a.shapeHarmonicPhases[i].SetDX(*this, NumberedLabel("Phase ", i + 1), edited.harmonicPhases[i],
                                            processing.harmonicPhases[i], nullptr, shapeGroup, shapeVisible,
                                            StepVersion);
         }
@@ -414,9 +414,9 @@ void MParameterExtOscillator::BuildAdvanced()
         if (harmonicParameters != 0)
             for (int i = 0; i < HarmonicWrapperCount; ++i)
             {
-                a.harmonicLevels[i].SetDX(*this, Numbered("Level ", i + 1), e.magnitudes[i], p.magnitudes[i], nullptr,
-                                          events.harmonicsGroup, visible, g);
-                a.harmonicPhases[i].SetDX(*this, Numbered("Phase ", i + 1), e.phases[i], p.phases[i], nullptr,
+                a.harmonicLevels[i].SetDX(*this, NumberedLabel("Level ", i + 1), e.magnitudes[i], p.magnitudes[i],
+                                          nullptr, events.harmonicsGroup, visible, g);
+                a.harmonicPhases[i].SetDX(*this, NumberedLabel("Phase ", i + 1), e.phases[i], p.phases[i], nullptr,
                                           events.harmonicsGroup, visible, g);
             }
     }

@@ -11,8 +11,8 @@
 namespace
 {
 
-constexpr double DecibelToLog = 0.11512925464970228; // ln(10) / 20
-constexpr double LogToDecibel = 8.685889638065037;   // 20 / ln(10)
+constexpr double LFODecibelToLog = 0.11512925464970228; // ln(10) / 20
+constexpr double LogToDecibel = 8.685889638065037;      // 20 / ln(10)
 
 // One draw of the shared generator; 0xFFFFFFFF reads as 0.
 std::uint32_t Draw()
@@ -66,7 +66,7 @@ void MarkNeverStarted(MADSR::State& s)
     s.tremoloAmount = 0.0;
 }
 
-double Clamp01(double x)
+double ClampLFOUnit(double x)
 {
     return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
 }
@@ -101,18 +101,18 @@ double MAudioPlugin::MLFO::Quantise(double r, double smoothness)
 double MAudioPlugin::MLFO::MapLevel(int law, double x, double levelMin, double levelMax)
 {
     double const lmax = std::max(levelMax, levelMin + 1.0);
-    double const lo = std::exp(levelMin * DecibelToLog);
-    double const hi = std::exp(lmax * DecibelToLog);
+    double const lo = std::exp(levelMin * LFODecibelToLog);
+    double const hi = std::exp(lmax * LFODecibelToLog);
     switch (law)
     {
     case MLFOFollowerMode::Linear:
-        return Clamp01((x - lo) / (hi - lo));
+        return ClampLFOUnit((x - lo) / (hi - lo));
     case MLFOFollowerMode::Squared:
-        return std::sqrt(Clamp01((x - lo) / (hi - lo)));
+        return std::sqrt(ClampLFOUnit((x - lo) / (hi - lo)));
     case MLFOFollowerMode::Logarithmic:
-        return Clamp01((std::log(std::max(lo, std::min(hi, x))) * LogToDecibel - levelMin) / (lmax - levelMin));
+        return ClampLFOUnit((std::log(std::max(lo, std::min(hi, x))) * LogToDecibel - levelMin) / (lmax - levelMin));
     case MLFOFollowerMode::Direct:
-        return Clamp01((x + lo) / (hi + lo));
+        return ClampLFOUnit((x + lo) / (hi + lo));
     default:
         return 0.0;
     }
@@ -150,9 +150,9 @@ double MAudioPlugin::MLFO::MapPitch(double f, double lo, double hi, double shift
     {
         double const bottom = std::pow(10.0, lo);
         double const top = std::max(bottom + 1e-5, std::pow(10.0, hi));
-        return Clamp01((shifted - bottom) * 0.9998999834060669 / (top - bottom) + 9.999999747378752e-05);
+        return ClampLFOUnit((shifted - bottom) * 0.9998999834060669 / (top - bottom) + 9.999999747378752e-05);
     }
-    return 2.0 * Clamp01((std::log10(shifted) - lo) / (hi - lo)) - 1.0;
+    return 2.0 * ClampLFOUnit((std::log10(shifted) - lo) / (hi - lo)) - 1.0;
 }
 
 // ---------------------------------------------------------------------------
@@ -292,7 +292,7 @@ double MAudioPlugin::MLFO::ComputeEnvelope(float** input, int n, int c)
     if (adsr.loaded.exchange(false))
         adsr.Initialize();
     RebuildIfChanged(adsr);
-    double const e = Clamp01(adsr.GetT(envelope.state, n));
+    double const e = ClampLFOUnit(adsr.GetT(envelope.state, n));
     envelopeValue = e;
     return e;
 }
@@ -312,7 +312,7 @@ void MAudioPlugin::MLFO::ProcessAudioGate(float** input, int n, int c)
     int opened = gate;
     if (gate < 1)
     {
-        float const on = static_cast<float>(std::exp(e.thresholdOn.GetProcessingValue() * DecibelToLog));
+        float const on = static_cast<float>(std::exp(e.thresholdOn.GetProcessingValue() * LFODecibelToLog));
         for (int i = 0; i < n; ++i)
             if (levels[i] > on)
             {
@@ -322,7 +322,7 @@ void MAudioPlugin::MLFO::ProcessAudioGate(float** input, int n, int c)
     }
     else
     {
-        float const off = static_cast<float>(std::exp(e.thresholdOff.GetProcessingValue() * DecibelToLog));
+        float const off = static_cast<float>(std::exp(e.thresholdOff.GetProcessingValue() * LFODecibelToLog));
         for (int i = 0; i < n; ++i)
             if (levels[i] < off)
             {

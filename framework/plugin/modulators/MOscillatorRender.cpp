@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr int N = MOscillator::TableSize;
+constexpr int RenderTableSize = MOscillator::TableSize;
 
 // B[j] + (B[j + 1] - B[j]) (x - j), j = floor(x) taken modulo N; x >= 0.
 inline float Lerp(float const* b, double x)
@@ -22,8 +22,8 @@ inline float Lerp(float const* b, double x)
     if (!(x > 0.0))
         x = 0.0;
     double const fl = std::floor(x);
-    int const j = static_cast<int>(static_cast<long long>(fl) % N);
-    int const j1 = (j + 1) % N;
+    int const j = static_cast<int>(static_cast<long long>(fl) % RenderTableSize);
+    int const j1 = (j + 1) % RenderTableSize;
     return static_cast<float>(b[j] + (double(b[j1]) - b[j]) * (x - fl));
 }
 
@@ -69,8 +69,8 @@ namespace
 struct EditorContext
 {
     explicit EditorContext(MOscillator& oscillator)
-        : temp(3 * N * static_cast<int>(sizeof(float))), customShape(oscillator.settingsNormal.customShape),
-          transform(oscillator.settingsNormal.transform),
+        : temp(3 * RenderTableSize * static_cast<int>(sizeof(float))),
+          customShape(oscillator.settingsNormal.customShape), transform(oscillator.settingsNormal.transform),
           amplitudeTransform(oscillator.settingsNormal.amplitudeTransform)
     {
     }
@@ -132,15 +132,15 @@ void MOscillator::ApplyGuardPoints()
     float* t = GetTable();
     if (interpolate10)
     {
-        t[-1] = t[N - 1];
-        t[N] = t[0];
-        t[N + 1] = t[1];
+        t[-1] = t[RenderTableSize - 1];
+        t[RenderTableSize] = t[0];
+        t[RenderTableSize + 1] = t[1];
     }
     else
     {
         t[-1] = t[0];
-        t[N] = t[N - 1];
-        t[N + 1] = t[N - 1];
+        t[RenderTableSize] = t[RenderTableSize - 1];
+        t[RenderTableSize + 1] = t[RenderTableSize - 1];
     }
 }
 
@@ -162,7 +162,7 @@ void MOscillator::RenderNormal(float* out, ParameterSetNormal& set, char process
     (void)processing;
     EditorContext editor(*this);
     RenderContext context;
-    context.work = editor.temp.Take<float>(3 * N);
+    context.work = editor.temp.Take<float>(3 * RenderTableSize);
     context.fftBlock = editor.fftTemp.GetBuffer();
     context.fft = &FFT;
     context.fftLock = &FFTLock;
@@ -195,7 +195,7 @@ void MOscillator::RenderStepSequencer(ParameterSetNormal const& set, float* out,
     int begin = 0;
     for (int i = 0; i < n; ++i)
     {
-        int const end = static_cast<int>((static_cast<long long>(i) + 1) * N / n);
+        int const end = static_cast<int>((static_cast<long long>(i) + 1) * RenderTableSize / n);
         int const length = end - begin;
         float const v = static_cast<float>(set.stepValues[i] * depth);
         int const type = std::clamp(settingsNormal.stepTypes[i], 0, StepShapeCount - 1);
@@ -218,8 +218,8 @@ void MOscillator::RenderStepSequencer(ParameterSetNormal const& set, float* out,
 void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderContext& context)
 {
     float* const w = context.work;
-    float* const b = w + N;
-    float* const c = w + 2 * N;
+    float* const b = w + RenderTableSize;
+    float* const c = w + 2 * RenderTableSize;
 
     // 1-2: the two built-in shapes of the position.
     double const position = std::clamp(std::isnan(set.shapePosition) ? 0.0 : set.shapePosition, 0.0, 15.0);
@@ -250,10 +250,10 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
     auto customShape = [&](float* dst)
     {
         context.customShape->Initialize(settingsNormal.customShape, 0, 0);
-        context.customShape->GetIncreasing<float>(dst, 0.0, 1.0 / N, N);
+        context.customShape->GetIncreasing<float>(dst, 0.0, 1.0 / RenderTableSize, RenderTableSize);
     };
     if (IsFull(cs))
-        std::memcpy(w, custom, sizeof(float) * N);
+        std::memcpy(w, custom, sizeof(float) * RenderTableSize);
     else
     {
         int start = 0;
@@ -262,38 +262,39 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
         else if (!IsOff(e) && IsFull(e))
             start = 1;
         if (start == 0)
-            MArray_Combine_FloatPtr(w, cur, next, N, static_cast<float>(1.0 - f), static_cast<float>(f));
+            MArray_Combine_FloatPtr(w, cur, next, RenderTableSize, static_cast<float>(1.0 - f), static_cast<float>(f));
         if (start <= 1 && !IsOff(e))
         {
             customShape(c);
             if (start == 1)
-                std::memcpy(w, c, sizeof(float) * N);
+                std::memcpy(w, c, sizeof(float) * RenderTableSize);
             else
-                MArray_Combine_FloatPtr(w, w, c, N, static_cast<float>(1.0 - e), static_cast<float>(e));
+                MArray_Combine_FloatPtr(w, w, c, RenderTableSize, static_cast<float>(1.0 - e), static_cast<float>(e));
         }
         if (!IsOff(s))
         {
             RenderStepSequencer(set, c, s);
             if (start == 2)
-                std::memcpy(w, c, sizeof(float) * N);
+                std::memcpy(w, c, sizeof(float) * RenderTableSize);
             else
-                MArray_Combine_FloatPtr(w, w, c, N, static_cast<float>(1.0 - s), static_cast<float>(s));
+                MArray_Combine_FloatPtr(w, w, c, RenderTableSize, static_cast<float>(1.0 - s), static_cast<float>(s));
         }
         if (!IsOff(cs))
-            MArray_Combine_FloatPtr(w, w, custom, N, static_cast<float>(1.0 - cs), static_cast<float>(cs));
+            MArray_Combine_FloatPtr(w, w, custom, RenderTableSize, static_cast<float>(1.0 - cs),
+                                    static_cast<float>(cs));
     }
 
     // 5: phase (a positive phase delays the shape).
     if (set.phase != 0.0 && std::isfinite(set.phase))
     {
-        long long n = static_cast<long long>(std::nearbyint(set.phase * N));
+        long long n = static_cast<long long>(std::nearbyint(set.phase * RenderTableSize));
         if (n < 0)
-            n += N;
-        if (n >= 1 && n <= N - 1)
+            n += RenderTableSize;
+        if (n >= 1 && n <= RenderTableSize - 1)
         {
-            std::memcpy(b, w, sizeof(float) * N);
-            for (int i = 0; i < N; ++i)
-                w[i] = b[((i - n) % N + N) % N];
+            std::memcpy(b, w, sizeof(float) * RenderTableSize);
+            for (int i = 0; i < RenderTableSize; ++i)
+                w[i] = b[((i - n) % RenderTableSize + RenderTableSize) % RenderTableSize];
         }
     }
 
@@ -304,12 +305,12 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
         double const k = std::pow(3.0, skew);
         MInterpolation::Cubic cubic;
         cubic.InitializeByDerivatives(MVector2DT<double>(0.0, 0.0), k, MVector2DT<double>(1.0, 1.0), k);
-        std::memcpy(b, w, sizeof(float) * N);
-        for (int i = 0; i < N; ++i)
+        std::memcpy(b, w, sizeof(float) * RenderTableSize);
+        for (int i = 0; i < RenderTableSize; ++i)
         {
-            double const u = i / double(N - 1);
+            double const u = i / double(RenderTableSize - 1);
             double const y = ((cubic.c3 * u + cubic.c2) * u + cubic.c1) * u + cubic.c0;
-            w[i] = Lerp(b, y * (N - 1));
+            w[i] = Lerp(b, y * (RenderTableSize - 1));
         }
     }
 
@@ -317,12 +318,13 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
     double const fullSkew = std::clamp(set.fullSkew, -1.0, 1.0);
     if (fullSkew != 0.0)
     {
-        std::memcpy(b, w, sizeof(float) * N);
+        std::memcpy(b, w, sizeof(float) * RenderTableSize);
         double const ex = std::pow(10.0, std::fabs(fullSkew));
-        for (int i = 0; i < N; ++i)
+        for (int i = 0; i < RenderTableSize; ++i)
         {
-            double const u = i / double(N - 1);
-            double const x = fullSkew > 0.0 ? std::pow(u, ex) * (N - 1) : (N - 1) - std::pow(1.0 - u, ex) * (N - 1);
+            double const u = i / double(RenderTableSize - 1);
+            double const x = fullSkew > 0.0 ? std::pow(u, ex) * (RenderTableSize - 1)
+                                            : (RenderTableSize - 1) - std::pow(1.0 - u, ex) * (RenderTableSize - 1);
             w[i] = Lerp(b, x);
         }
     }
@@ -332,8 +334,8 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
     int const off = static_cast<int>(std::trunc(halve * 4094.0));
     if (off != 0)
     {
-        std::memcpy(b, w, sizeof(float) * N);
-        constexpr int H = N / 2;
+        std::memcpy(b, w, sizeof(float) * RenderTableSize);
+        constexpr int H = RenderTableSize / 2;
         auto half = [](float const* h, double x)
         {
             int const j = static_cast<int>(x);
@@ -346,9 +348,9 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
         w[H - 1 + off] = b[H - 1];
         float const* second = b + H;
         w[H + off] = second[0];
-        for (int k = 1; H + off + k < N - 1; ++k)
+        for (int k = 1; H + off + k < RenderTableSize - 1; ++k)
             w[H + off + k] = half(second, k * double(H - 1) / (H - 1 - off));
-        w[N - 1] = b[N - 1];
+        w[RenderTableSize - 1] = b[RenderTableSize - 1];
     }
 
     // 9: the shape itself read 2 .. 8 times per period.
@@ -357,9 +359,9 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
         anyCopy = anyCopy || set.harmonicLevels[i] != 0.0;
     if (anyCopy)
     {
-        std::memcpy(b, w, sizeof(float) * N);
+        std::memcpy(b, w, sizeof(float) * RenderTableSize);
         if (std::fabs(settingsNormal.fundamental - 1.0) >= 1e-10)
-            for (int i = 0; i < N; ++i)
+            for (int i = 0; i < RenderTableSize; ++i)
                 w[i] = static_cast<float>(w[i] * settingsNormal.fundamental);
         for (int h = 0; h < HarmonicCopyCount; ++h)
         {
@@ -370,19 +372,20 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
             double const ph = std::isfinite(set.harmonicPhases[h]) ? std::fmod(set.harmonicPhases[h], 1.0) : 0.0;
             if (ph != 0.0)
             {
-                double const x0 = ph * N;
+                double const x0 = ph * RenderTableSize;
                 long long const j0 = static_cast<long long>(std::trunc(x0));
                 double const r = x0 - j0;
-                for (int i = 0; i < N; ++i)
+                for (int i = 0; i < RenderTableSize; ++i)
                 {
-                    int const m = static_cast<int>(((j0 + i * copies) % N + N) % N);
-                    int const m1 = (m + 1) % N;
+                    int const m =
+                        static_cast<int>(((j0 + i * copies) % RenderTableSize + RenderTableSize) % RenderTableSize);
+                    int const m1 = (m + 1) % RenderTableSize;
                     w[i] = static_cast<float>(w[i] + a * (b[m] + (double(b[m1]) - b[m]) * r));
                 }
             }
             else
-                for (int i = 0; i < N; ++i)
-                    w[i] = static_cast<float>(w[i] + a * b[(i * copies) % N]);
+                for (int i = 0; i < RenderTableSize; ++i)
+                    w[i] = static_cast<float>(w[i] + a * b[(i * copies) % RenderTableSize]);
         }
     }
 
@@ -390,10 +393,10 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
     if (settingsNormal.transformEnable)
     {
         context.transform->Initialize(settingsNormal.transform, 0, 0);
-        context.transform->GetIncreasing<float>(c, 0.0, 1.0 / (N - 1), N);
-        std::memcpy(b, w, sizeof(float) * N);
-        for (int i = 0; i < N; ++i)
-            w[i] = Lerp(b, std::clamp(double(c[i]), 0.0, 1.0) * N);
+        context.transform->GetIncreasing<float>(c, 0.0, 1.0 / (RenderTableSize - 1), RenderTableSize);
+        std::memcpy(b, w, sizeof(float) * RenderTableSize);
+        for (int i = 0; i < RenderTableSize; ++i)
+            w[i] = Lerp(b, std::clamp(double(c[i]), 0.0, 1.0) * RenderTableSize);
     }
 
     // 11: Gaussian smoothing.
@@ -402,48 +405,48 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
         MLockerT<1> lock(context.smootherLock);
         double const width = std::clamp(set.smoothness * 256.0, 1.0, 256.0);
         context.smoother->Initialize(width, 0.0);
-        context.smoother->ProcessWrapped(w, w, N, true);
+        context.smoother->ProcessWrapped(w, w, RenderTableSize, true);
     }
 
     // 12: normalise to peak 1 (raising by at most 10 times).
     if (normalize)
     {
-        float const peak = std::max(PeakAbs(w, N), 0.1f);
-        for (int i = 0; i < N; ++i)
+        float const peak = std::max(PeakAbs(w, RenderTableSize), 0.1f);
+        for (int i = 0; i < RenderTableSize; ++i)
             out[i] = w[i] / peak;
     }
     else if (out != w)
-        std::memcpy(out, w, sizeof(float) * N);
+        std::memcpy(out, w, sizeof(float) * RenderTableSize);
 
     // 13: amplitude transform, a drawn level curve.
     if (settingsNormal.amplitudeTransformEnable)
     {
         context.amplitudeTransform->Initialize(settingsNormal.amplitudeTransform, 0, 0);
-        std::memcpy(c, out, sizeof(float) * N);
-        context.amplitudeTransform->GetByIndices<float>(out, c, N);
+        std::memcpy(c, out, sizeof(float) * RenderTableSize);
+        context.amplitudeTransform->GetByIndices<float>(out, c, RenderTableSize);
     }
 
     // 14: post scale and offset, then fold or clip.
     if (set.postEnable)
     {
-        MArray_MultiplyThenAdd_FloatPtr(out, out, N, static_cast<float>(set.postScale),
+        MArray_MultiplyThenAdd_FloatPtr(out, out, RenderTableSize, static_cast<float>(set.postScale),
                                         static_cast<float>((set.postScale + 1.0) * set.postAdd));
         if (set.postWrap)
-            for (int i = 0; i < N; ++i)
+            for (int i = 0; i < RenderTableSize; ++i)
                 out[i] -= 2.0f * std::nearbyint(out[i] / 2.0f);
         else
-            MArray_Limit_FloatPtr(out, out, N, -1.0f, 1.0f);
+            MArray_Limit_FloatPtr(out, out, RenderTableSize, -1.0f, 1.0f);
     }
 
     // 15: invert.
     if (invert)
-        MArray_NegI_FloatPtr(out, N);
+        MArray_NegI_FloatPtr(out, RenderTableSize);
 }
 
 void MOscillator::RenderHarmonicsIn(float* out, ParameterSetHarmonics& set, RenderContext& context)
 {
     float* const x = context.fftBlock;
-    std::fill(x, x + N, 0.0f);
+    std::fill(x, x + RenderTableSize, 0.0f);
     int const count = std::clamp(harmonicCount, 0, static_cast<int>(HarmonicCount));
     for (int k = 0; k < count; ++k)
     {
@@ -456,20 +459,20 @@ void MOscillator::RenderHarmonicsIn(float* out, ParameterSetHarmonics& set, Rend
         MLockerT<1> lock(context.fftLock);
         context.fft->Inverse(x);
     }
-    float const peak = PeakAbs(x, N);
+    float const peak = PeakAbs(x, RenderTableSize);
     if (normalize)
     {
         if (peak > 1e-10f)
-            for (int i = 0; i < N; ++i)
+            for (int i = 0; i < RenderTableSize; ++i)
                 x[i] /= peak;
     }
     else if (peak * 4096.0f > 1.0f)
-        for (int i = 0; i < N; ++i)
+        for (int i = 0; i < RenderTableSize; ++i)
             x[i] /= peak;
     else
-        for (int i = 0; i < N; ++i)
+        for (int i = 0; i < RenderTableSize; ++i)
             x[i] *= 4096.0f;
     if (invert)
-        MArray_NegI_FloatPtr(x, N);
-    std::memcpy(out, x, sizeof(float) * N);
+        MArray_NegI_FloatPtr(x, RenderTableSize);
+    std::memcpy(out, x, sizeof(float) * RenderTableSize);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <numbers>
 
 float MOscillator::Essentials[EssentialCount][TableSize];
 float MOscillator::EssentialsRectangleHFO[TableSize];
@@ -37,25 +38,24 @@ MKeywordResolver<MOscillator::EssentialCount, 2, int> MOscillator::KeywordResolv
 
 namespace
 {
-constexpr int N = MOscillator::TableSize;
-constexpr double Pi = 3.14159265358979323846;
+constexpr int ShapeTableSize = MOscillator::TableSize;
 
 template <class F>
 void QuarterWave(float* s, F f)
 {
     s[0] = 0.0f;
-    s[N / 2] = 0.0f;
-    for (int i = 1; i <= N / 4; ++i)
+    s[ShapeTableSize / 2] = 0.0f;
+    for (int i = 1; i <= ShapeTableSize / 4; ++i)
     {
-        double const v = f(i / double(N / 4));
-        s[i] = s[N / 2 - i] = static_cast<float>(v);
-        s[N / 2 + i] = s[N - i] = static_cast<float>(-v);
+        double const v = f(i / double(ShapeTableSize / 4));
+        s[i] = s[ShapeTableSize / 2 - i] = static_cast<float>(v);
+        s[ShapeTableSize / 2 + i] = s[ShapeTableSize - i] = static_cast<float>(-v);
     }
 }
 
 double SinePower(double x, double e)
 {
-    return std::pow(std::sin(Pi * x / 2.0), e);
+    return std::pow(std::sin(std::numbers::pi * x / 2.0), e);
 }
 
 void Reverse(float* d, float const* u)
@@ -64,7 +64,7 @@ void Reverse(float* d, float const* u)
         d[c] = u[MOscillator::StepShapeSize - 1 - c];
 }
 
-double Frac(double x)
+double Fraction(double x)
 {
     return x - std::floor(x);
 }
@@ -93,43 +93,43 @@ void MOscillator::BuildEssentialShapes()
     QuarterWave(s[2], [](double x) { return SinePower(x, 8.0); });
     QuarterWave(s[3], [](double x) { return SinePower(x, 4.0); });
     QuarterWave(s[4], [](double x) { return SinePower(x, 2.0); });
-    QuarterWave(s[5], [](double x) { return std::sin(Pi * x / 2.0); });
+    QuarterWave(s[5], [](double x) { return std::sin(std::numbers::pi * x / 2.0); });
     QuarterWave(s[9], [](double x) { return SinePower(x, 0.5); });
     QuarterWave(s[10], [](double x) { return SinePower(x, 0.2); });
-    for (int j = 0; j < N; ++j)
+    for (int j = 0; j < ShapeTableSize; ++j)
     {
-        double const t = 2.0 * Pi * j / N;
+        double const t = 2.0 * std::numbers::pi * j / ShapeTableSize;
         s[6][j] = static_cast<float>(0.5 * std::sin(t) + 0.3 * std::sin(2.0 * t) + 0.1 * std::sin(4.0 * t));
         s[7][j] = static_cast<float>(double(s[6][j]) + 0.05 * std::sin(8.0 * t) + 0.02 * std::sin(16.0 * t));
         s[12][j] = static_cast<float>(std::clamp(2.0 - j / 2048.0, -1.0, 1.0));
         s[13][j] = static_cast<float>(1.0 - j / 4096.0);
-        s[11][j] = j < N / 2 ? 1.0f : -1.0f;
-        EssentialsRectangleHFO[j] = j < N / 2 ? 1.0f : -1.0f;
+        s[11][j] = j < ShapeTableSize / 2 ? 1.0f : -1.0f;
+        EssentialsRectangleHFO[j] = j < ShapeTableSize / 2 ? 1.0f : -1.0f;
     }
     {
-        static double dis[N];
-        for (int j = 0; j < N; ++j)
+        static double dis[ShapeTableSize];
+        for (int j = 0; j < ShapeTableSize; ++j)
         {
-            double const t = 2.0 * Pi * j / N;
+            double const t = 2.0 * std::numbers::pi * j / ShapeTableSize;
             dis[j] = 0.3 * std::sin(t) + 0.2 * (std::sin(1.1 * t) + std::sin(1.2 * t) + std::sin(1.3 * t)) +
                      0.1 * std::sin(1.4 * t);
         }
         for (int c = 0; c < 1024; ++c)
         {
             dis[c] *= c / 1023.0;
-            dis[N - 1 - c] *= c / 1023.0;
+            dis[ShapeTableSize - 1 - c] *= c / 1023.0;
         }
-        for (int j = 0; j < N; ++j)
+        for (int j = 0; j < ShapeTableSize; ++j)
             s[8][j] = static_cast<float>(dis[j]);
     }
     for (int c = 0; c < 16; ++c)
     {
         float const v = static_cast<float>(c / 15.0);
-        s[11][c] = s[11][N / 2 - 1 - c] = v;
-        s[11][N / 2 + c] = s[11][N - 1 - c] = -v;
+        s[11][c] = s[11][ShapeTableSize / 2 - 1 - c] = v;
+        s[11][ShapeTableSize / 2 + c] = s[11][ShapeTableSize - 1 - c] = -v;
     }
     std::uint32_t state = 0;
-    for (int j = 0; j < N; ++j)
+    for (int j = 0; j < ShapeTableSize; ++j)
     {
         state = state * 214013u + 2531011u;
         std::uint32_t const v = ((state >> 16) & 0x7FFFu) % 32767u;
@@ -150,15 +150,15 @@ void MOscillator::BuildEssentialShapes()
     fill(q[5], [](double x, int) { return x * x * x * x; });
     fill(q[7], [](double x, int) { return std::pow(x, 0.5); });
     fill(q[9], [](double x, int) { return std::pow(x, 0.25); });
-    fill(q[11], [](double x, int) { return 0.5 - 0.5 * std::cos(Pi * x); });
-    fill(q[13], [](double x, int) { return std::pow(0.5 + 0.5 * std::sin(Pi * x), 8.0); });
+    fill(q[11], [](double x, int) { return 0.5 - 0.5 * std::cos(std::numbers::pi * x); });
+    fill(q[13], [](double x, int) { return std::pow(0.5 + 0.5 * std::sin(std::numbers::pi * x), 8.0); });
     fill(q[15], [](double, int c) { return c < 512 ? 0.0 : 1.0; });
     for (int u = 1; u <= 15; u += 2)
         Reverse(q[u + 1], q[u]);
     fill(q[17], [](double x, int) { return 1.0 - std::fabs(2.0 * x - 1.0); });
     fill(q[18], [](double x, int) { return std::fabs(2.0 * x - 1.0); });
-    fill(q[19], [](double x, int) { return 0.5 - 0.5 * std::cos(2.0 * Pi * x); });
-    fill(q[20], [](double x, int) { return 1.0 - (0.5 - 0.5 * std::cos(2.0 * Pi * x)); });
+    fill(q[19], [](double x, int) { return 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * x); });
+    fill(q[20], [](double x, int) { return 1.0 - (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * x)); });
     double const exponents[2] = {1.6, 0.625};
     for (int g = 0; g < 2; ++g)
     {
@@ -166,7 +166,8 @@ void MOscillator::BuildEssentialShapes()
         float* base = q[21 + 4 * g];
         fill(base, [e](double x, int) { return std::pow(x, e); });
         for (int n = 2; n <= 4; ++n)
-            fill(q[21 + 4 * g + n - 1], [e, n](double x, int) { return (0.8 + 0.2 * x) * std::pow(Frac(n * x), e); });
+            fill(q[21 + 4 * g + n - 1],
+                 [e, n](double x, int) { return (0.8 + 0.2 * x) * std::pow(Fraction(n * x), e); });
         for (int k = 0; k < 4; ++k)
             Reverse(q[29 + 4 * g + k], q[21 + 4 * g + k]);
     }

@@ -14,9 +14,9 @@
 
 namespace
 {
-constexpr int N = MOscillator::TableSize;
+constexpr int StoreTableSize = MOscillator::TableSize;
 // A stored FLAC sample longer than this is not decoded further.
-constexpr int MaxCustomSampleLength = N + 1;
+constexpr int MaxCustomSampleLength = StoreTableSize + 1;
 
 // An enumeration stored by name, omitted at its default; an empty or unknown
 // name loads as the default.
@@ -228,9 +228,9 @@ void MOscillator::StoreAdvancedSettings(MXmlStore& store)
                     sample->GetValue(stream, 0);
                     MAudioBuffer buffer;
                     buffer.LoadFLAC(stream, MaxCustomSampleLength);
-                    if (buffer.GetLength() == N && buffer.GetChannelCount() >= 1)
+                    if (buffer.GetLength() == StoreTableSize && buffer.GetChannelCount() >= 1)
                     {
-                        std::memcpy(dst, buffer.GetChannel(0), sizeof(float) * N);
+                        std::memcpy(dst, buffer.GetChannel(0), sizeof(float) * StoreTableSize);
                         loaded = true;
                     }
                 }
@@ -238,13 +238,13 @@ void MOscillator::StoreAdvancedSettings(MXmlStore& store)
                 {
                 }
                 if (!loaded)
-                    std::fill(dst, dst + N, 0.0f);
+                    std::fill(dst, dst + StoreTableSize, 0.0f);
             }
             else
             {
                 try
                 {
-                    sample->GetValue(dst, N * static_cast<int>(sizeof(float)), 0, 2);
+                    sample->GetValue(dst, StoreTableSize * static_cast<int>(sizeof(float)), 0, 2);
                 }
                 catch (MException const&)
                 {
@@ -257,8 +257,8 @@ void MOscillator::StoreAdvancedSettings(MXmlStore& store)
         MXmlStore sample(store, "CustomSample");
         sample.Store("Depth", set.customSampleDepth);
         MAudioBuffer buffer;
-        buffer.Create(1, 48000.0, N, false);
-        std::memcpy(buffer.GetChannel(0), settingsNormal.customSample.begin(), sizeof(float) * N);
+        buffer.Create(1, 48000.0, StoreTableSize, false);
+        std::memcpy(buffer.GetChannel(0), settingsNormal.customSample.begin(), sizeof(float) * StoreTableSize);
         MMemoryStream stream;
         buffer.SaveFLAC(stream);
         sample->SetValue(stream.GetData(), stream.GetSize(), 0);

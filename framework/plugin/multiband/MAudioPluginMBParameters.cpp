@@ -30,7 +30,7 @@ std::string Ascii(MStringBase const& text)
 }
 
 // An owned text: prefix then the decimal number.
-MStringT<60> Numbered(char const* prefix, int n)
+MStringT<60> NumberedBandName(char const* prefix, int n)
 {
     MStringT<60> text(prefix);
     text << MStringT<60>(n);
@@ -148,16 +148,16 @@ void MAudioPluginMB::InitializePluginFeatures()
     for (int i = 0; i < n; ++i)
     {
         auto gain = std::make_unique<GainParameter>();
-        Declare(*gain, Numbered("Band gain ", i + 1), Numbered("Gain", i), "", -24.0, 24.0, 0.0);
+        Declare(*gain, NumberedBandName("Band gain ", i + 1), NumberedBandName("Gain", i), "", -24.0, 24.0, 0.0);
         auto pan = std::make_unique<PanParameter>();
-        Declare(*pan, Numbered("Band panorama ", i + 1), Numbered("Pan", i), "", -1.0, 1.0, 0.0);
+        Declare(*pan, NumberedBandName("Band panorama ", i + 1), NumberedBandName("Pan", i), "", -1.0, 1.0, 0.0);
         pan->SetFlag(MParameter::FlagBit7, false);
         auto mute = std::make_unique<MParameterBool>();
-        mute->SetB(nullptr, MStringT<4>(Numbered("Band mute ", i + 1)), MStringT<4>(Numbered("Mute", i)), "", 0,
-                   MParameterButtonType::Switch, 0);
+        mute->SetB(nullptr, MStringT<4>(NumberedBandName("Band mute ", i + 1)),
+                   MStringT<4>(NumberedBandName("Mute", i)), "", 0, MParameterButtonType::Switch, 0);
         auto bypass = std::make_unique<MParameterBool>();
-        bypass->SetB(nullptr, MStringT<4>(Numbered("Band bypass ", i + 1)), MStringT<4>(Numbered("Bypass", i)), "", 0,
-                     MParameterButtonType::Switch, 0);
+        bypass->SetB(nullptr, MStringT<4>(NumberedBandName("Band bypass ", i + 1)),
+                     MStringT<4>(NumberedBandName("Bypass", i)), "", 0, MParameterButtonType::Switch, 0);
         for (MParameter* p : {static_cast<MParameter*>(mute.get()), static_cast<MParameter*>(bypass.get())})
         {
             p->SetFlag(MParameter::FlagBit7, false);
@@ -176,8 +176,8 @@ void MAudioPluginMB::InitializePluginFeatures()
     for (int j = 0; j + 1 < n; ++j)
     {
         auto limit = std::make_unique<LimitParameter>();
-        Declare(*limit, Numbered("Band limit ", j + 1), Numbered("Limit", j), "", MValueFrequencyLog::DefaultMinimum,
-                MValueFrequencyLog::DefaultMaximum, DefaultLimit);
+        Declare(*limit, NumberedBandName("Band limit ", j + 1), NumberedBandName("Limit", j), "",
+                MValueFrequencyLog::DefaultMinimum, MValueFrequencyLog::DefaultMaximum, DefaultLimit);
         handle(*limit, &MAudioPluginMB::OnCrossoverChange);
         if (fixed)
             limit->SetFlag(MParameter::FlagShownToHost, false);
@@ -282,7 +282,7 @@ void MAudioPluginMB::AddParameters()
         AddSubPluginParameters(*masterPlugin, masterPrefix, 0);
     if (!fixed)
         for (int i = 0; i < GetBandPluginCount(); ++i)
-            AddSubPluginParameters(*bandPlugins[static_cast<std::size_t>(i)], Numbered("Band ", i + 1), 0);
+            AddSubPluginParameters(*bandPlugins[static_cast<std::size_t>(i)], NumberedBandName("Band ", i + 1), 0);
     AddParameters_SubSystems();
     if (!fixed && pansLast)
         for (auto& pan : bandPans)

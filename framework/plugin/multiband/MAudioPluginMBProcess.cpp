@@ -12,14 +12,14 @@
 
 namespace
 {
-constexpr double Tiny = 1e-10;
+constexpr double BandTiny = 1e-10;
 
 // The gain stage of one channel: a ramp, a constant or a copy.
 void GainStage(float const* in, float* out, int n, double start, double end)
 {
-    if (std::fabs(end - start) >= Tiny)
+    if (std::fabs(end - start) >= BandTiny)
         MArray_MultiplyIncreasing_FloatPtr(out, in, n, start, (end - start) / n);
-    else if (std::fabs(start - 1.0) >= Tiny)
+    else if (std::fabs(start - 1.0) >= BandTiny)
     {
         float const g = static_cast<float>(start);
         vDSP_vsmul(in, 1, &g, out, 1, static_cast<vDSP_Length>(n));
@@ -28,7 +28,7 @@ void GainStage(float const* in, float* out, int n, double start, double end)
         std::memcpy(out, in, sizeof(float) * static_cast<std::size_t>(n));
 }
 
-void Copy(float const* in, float* out, int n)
+void CopyBand(float const* in, float* out, int n)
 {
     if (in != nullptr && out != nullptr && in != out)
         std::memcpy(out, in, sizeof(float) * static_cast<std::size_t>(n));
@@ -182,7 +182,7 @@ void MAudioPluginMB::ProcessBlock(float** inputs, float** outputs, int n)
         GainRamp(tempGain, s, e, n);
         state.inputGainStart *= s;
         state.inputGainEnd *= e;
-        bool const ramped = std::fabs(to - from) >= Tiny;
+        bool const ramped = std::fabs(to - from) >= BandTiny;
         tempOutStart = std::exp(-tempGainOutputFactor * (ramped ? from : to) * DecibelToFactor);
         tempOutEnd = std::exp(-tempGainOutputFactor * to * DecibelToFactor);
     }
@@ -208,7 +208,7 @@ void MAudioPluginMB::ProcessBlock(float** inputs, float** outputs, int n)
         {
             double const v = parameter.GetProcessingValue();
             double const u = parameter.GetPreviousValue();
-            if (std::fabs(v - u) >= Tiny)
+            if (std::fabs(v - u) >= BandTiny)
             {
                 start = static_cast<float>(u);
                 step = static_cast<float>((v - u) / n);
@@ -242,7 +242,7 @@ void MAudioPluginMB::ProcessBlock(float** inputs, float** outputs, int n)
         levels = levelPointer;
         double const v = levelCrossoverValue.GetProcessingValue();
         double const u = levelCrossoverValue.GetPreviousValue();
-        if (std::fabs(v - u) >= Tiny)
+        if (std::fabs(v - u) >= BandTiny)
         {
             double const step = (v - u) / n;
             for (int i = 0; i < n; ++i)
@@ -272,7 +272,7 @@ void MAudioPluginMB::ProcessBlock(float** inputs, float** outputs, int n)
     {
         for (int bus = 0; bus < buses; ++bus)
             for (int c = 0; c < channels; ++c)
-                Copy(inputs[bus * stride + c], bandSignal[bus * stride + c], n);
+                CopyBand(inputs[bus * stride + c], bandSignal[bus * stride + c], n);
         int const m = std::min(buses, outBuses);
         for (int b = 0; b < bands; ++b)
         {
@@ -280,7 +280,7 @@ void MAudioPluginMB::ProcessBlock(float** inputs, float** outputs, int n)
             ProcessMultiBand_Band(state, b, bandSignal.GetData(), outputs, outputs, n);
             for (int bus = 0; bus < m; ++bus)
                 for (int c = 0; c < channels; ++c)
-                    Copy(outputs[bus * stride + c], bandSignal[bus * stride + c], n);
+                    CopyBand(outputs[bus * stride + c], bandSignal[bus * stride + c], n);
         }
         outputSet = outputs;
     }
@@ -294,7 +294,7 @@ void MAudioPluginMB::ProcessBlock(float** inputs, float** outputs, int n)
     // Output stage.
     double gs = state.outputGainStart;
     double ge = state.outputGainEnd;
-    if (std::fabs(gs - 1.0) >= Tiny || std::fabs(ge - 1.0) >= Tiny)
+    if (std::fabs(gs - 1.0) >= BandTiny || std::fabs(ge - 1.0) >= BandTiny)
     {
         if ((f & FlagDryWet) != 0 && mbDryWetAffectsOutputGain)
         {
@@ -313,7 +313,7 @@ void MAudioPluginMB::ProcessBlock(float** inputs, float** outputs, int n)
     {
         for (int bus = 0; bus < outBuses; ++bus)
             for (int c = 0; c < channels; ++c)
-                Copy(outputSet[bus * stride + c], outputs[bus * stride + c], n);
+                CopyBand(outputSet[bus * stride + c], outputs[bus * stride + c], n);
     }
 
     if (analyzing)
@@ -466,7 +466,7 @@ void MAudioPluginMB::ProcessMultiBand_Crossover(MultiBandProcessingState const& 
         double const u = pan.GetPreviousValue();
         double start = v;
         double step = 0.0;
-        if (std::fabs(v - u) >= Tiny)
+        if (std::fabs(v - u) >= BandTiny)
         {
             start = u;
             step = (v - u) / n;
@@ -477,7 +477,7 @@ void MAudioPluginMB::ProcessMultiBand_Crossover(MultiBandProcessingState const& 
             start *= state.wetStart;
             step *= state.wetStart;
         }
-        if (std::fabs(start) >= Tiny || std::fabs(step) >= Tiny)
+        if (std::fabs(start) >= BandTiny || std::fabs(step) >= BandTiny)
             for (int bus = 0; bus < buses; ++bus)
             {
                 float* l = out[bus * stride];
@@ -553,13 +553,13 @@ void MAudioPluginMB::ProcessMultiBand_Band(MultiBandProcessingState const& state
                     {
                         if (separate)
                         {
-                            if (std::fabs(state.wetStep) >= Tiny || std::fabs(state.dryStep) >= Tiny)
+                            if (std::fabs(state.wetStep) >= BandTiny || std::fabs(state.dryStep) >= BandTiny)
                                 MArray_CombineIncreasing_FloatPtr(o, o, dry, n, state.wetStart, state.wetStep,
                                                                   state.dryStart, state.dryStep);
                             else
                                 MArray_CombineI_FloatPtr(o, dry, n, state.wetStart, state.dryStart);
                         }
-                        else if (std::fabs(state.wetStep) >= Tiny)
+                        else if (std::fabs(state.wetStep) >= BandTiny)
                             MArray_CombineIncreasing_FloatPtr(o, dry, o, n, 1.0 - state.wetStart, -state.wetStep,
                                                               state.wetStart, state.wetStep);
                         else
@@ -567,12 +567,12 @@ void MAudioPluginMB::ProcessMultiBand_Band(MultiBandProcessingState const& state
                     }
                     else if (separate)
                     {
-                        if (std::fabs(state.wetStart - 1.0f) >= Tiny)
+                        if (std::fabs(state.wetStart - 1.0f) >= BandTiny)
                             vDSP_vsmul(o, 1, &state.wetStart, o, 1, static_cast<vDSP_Length>(n));
-                        if (std::fabs(state.dryStart) >= Tiny)
+                        if (std::fabs(state.dryStart) >= BandTiny)
                             MArray_MultiplyAdd_FloatPtr(o, dry, n, state.dryStart);
                     }
-                    else if (std::fabs(state.wetStart - 1.0f) >= Tiny)
+                    else if (std::fabs(state.wetStart - 1.0f) >= BandTiny)
                         MArray_Combine_FloatPtr(o, o, dry, n, state.wetStart, 1.0f - state.wetStart);
                 }
         }
@@ -584,7 +584,7 @@ void MAudioPluginMB::ProcessMultiBand_Band(MultiBandProcessingState const& state
         if (bypassed)
             for (int bus = 0; bus < m; ++bus)
                 for (int c = 0; c < channels; ++c)
-                    Copy(in[bus * stride + c], out[bus * stride + c], n);
+                    CopyBand(in[bus * stride + c], out[bus * stride + c], n);
         return;
     }
     if (bands >= 2)
@@ -609,7 +609,7 @@ void MAudioPluginMB::ProcessMultiBand_Band(MultiBandProcessingState const& state
     else if (bypassed)
         for (int bus = 0; bus < m; ++bus)
             for (int c = 0; c < channels; ++c)
-                Copy(in[bus * stride + c], out[bus * stride + c], n);
+                CopyBand(in[bus * stride + c], out[bus * stride + c], n);
 }
 
 void MAudioPluginMB::ProcessBypassed(float* samples, int n, int channel)

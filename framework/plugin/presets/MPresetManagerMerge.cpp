@@ -13,7 +13,7 @@ namespace
 namespace PresetMerge
 {
 
-constexpr MStringKey FolderNameKey("Name");
+constexpr MStringKey MergeFolderNameKey("Name");
 constexpr MStringKey PackedKey("compressed");
 constexpr MStringKey ExchangeKey("ExchangeIndex");
 
@@ -130,18 +130,18 @@ int MPresetManager::Merge(MXmlItem& target, MXmlItem& source, int exchangeIndex,
     std::map<std::u16string, MXmlItem*> folders;
     for (MXmlItem* child = target.GetFirstSubItem(); child != nullptr; child = child->GetNext())
         if (child->GetName() == folderName)
-            folders.emplace(Folded(child->GetExistingAttribute(FolderNameKey).GetString()), child);
+            folders.emplace(Folded(child->GetExistingAttribute(MergeFolderNameKey).GetString()), child);
 
     for (MXmlItem* child = source.GetFirstSubItem(); child != nullptr; child = child->GetNext())
     {
         if (child->GetName() != folderName)
             continue;
-        MStringT<60> name = child->GetExistingAttribute(FolderNameKey).GetString();
+        MStringT<60> name = child->GetExistingAttribute(MergeFolderNameKey).GetString();
         if (categorize != 0)
             if (char const* category = CategoryOf(name))
             {
                 name = MStringT<60>(category);
-                child->SetAttribute(FolderNameKey, MVariant(name));
+                child->SetAttribute(MergeFolderNameKey, MVariant(name));
             }
         auto const found = folders.find(Folded(name));
         if (found != folders.end())

@@ -43,4 +43,15 @@ std::vector<T> Noise(int n, unsigned seed)
     }
     return x;
 }
+
+// The sample-by-sample sum of the bands.
+template <class T>
+std::vector<T> Sum(const std::vector<std::vector<T>>& bands)
+{
+    std::vector<T> sum(bands[0].size(), T(0));
+    for (const std::vector<T>& band : bands)
+        for (size_t i = 0; i < sum.size(); ++i)
+            sum[i] += band[i];
+    return sum;
+}
 } // namespace CrossoverTest

@@ -52,15 +52,7 @@ std::vector<std::vector<T>> Bands(MCrossoverFIRFFT<T>& fir, const std::vector<T>
     return out;
 }
 
-template <class T>
-std::vector<T> Sum(const std::vector<std::vector<T>>& bands)
-{
-    std::vector<T> sum(bands[0].size(), T(0));
-    for (const auto& band : bands)
-        for (size_t i = 0; i < sum.size(); ++i)
-            sum[i] += band[i];
-    return sum;
-}
+using CrossoverTest::Sum;
 
 std::string Describe(Design design, int bands, int slope)
 {

@@ -46,15 +46,7 @@ std::vector<std::vector<T>> Bands(MCrossoverGeneralized& crossover, const std::v
     return out;
 }
 
-template <class T>
-std::vector<T> Sum(const std::vector<std::vector<T>>& bands)
-{
-    std::vector<T> sum(bands[0].size(), T(0));
-    for (const std::vector<T>& band : bands)
-        for (size_t i = 0; i < sum.size(); ++i)
-            sum[i] += band[i];
-    return sum;
-}
+using CrossoverTest::Sum;
 } // namespace
 
 TEST(CrossoverGeneralized, SlopeNamesInValueOrder)

@@ -6,25 +6,18 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "runtime/MException.h"
+#include "AudioTestSupport.h"
 
 namespace
 {
-constexpr double Pi = 3.141592653589793;
 
-std::vector<float> Signal(int n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    std::vector<float> x(static_cast<size_t>(n));
-    for (float& v : x)
-        v = value(random);
-    return x;
-}
+using AudioTest::Signal;
 } // namespace
 
 TEST(HigherOrderFilterDefinitions, ButterworthSectionQs)
@@ -35,7 +28,8 @@ TEST(HigherOrderFilterDefinitions, ButterworthSectionQs)
         ASSERT_EQ(k + 1, r.count);
         for (int j = 0; j < 10; ++j)
         {
-            const double want = j < r.count ? 1.0 / (2.0 * std::sin((2 * j + 1) * Pi / (4.0 * r.count))) : 0.0;
+            const double want =
+                j < r.count ? 1.0 / (2.0 * std::sin((2 * j + 1) * std::numbers::pi / (4.0 * r.count))) : 0.0;
             EXPECT_NEAR(want, r.q[j], 5.1e-11) << k << " " << j;
         }
     }
@@ -128,7 +122,8 @@ TEST(FIR, LowPassIsAKaiserWindowedSinc)
             if (j >= 0 && j < l)
             {
                 const int offset = i - (t - 1) / 2;
-                const double sinc = offset == 0 ? a : std::sin(a * offset * Pi) / (offset * Pi);
+                const double sinc =
+                    offset == 0 ? a : std::sin(a * offset * std::numbers::pi) / (offset * std::numbers::pi);
                 const double r = (2.0 * j - l) / l;
                 want = sinc * std::cyl_bessel_i(0.0, beta * std::sqrt(std::max(0.0, 1.0 - r * r))) /
                        std::cyl_bessel_i(0.0, beta);
@@ -150,7 +145,7 @@ TEST(FIRFFT, SpectrumIsThePlainDFTOfTheTaps)
     {
         std::complex<double> x = 0;
         for (int n = 0; n < fir.GetTapCount(); ++n)
-            x += static_cast<double>(fir.GetTaps()[n]) * std::polar(1.0, -2.0 * Pi * k * n / s);
+            x += static_cast<double>(fir.GetTaps()[n]) * std::polar(1.0, -2.0 * std::numbers::pi * k * n / s);
         if (k == 0)
             EXPECT_NEAR(x.real(), h[0], 1e-6);
         else if (k == s / 2)

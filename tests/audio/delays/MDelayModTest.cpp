@@ -1,4 +1,5 @@
 #include "delays/MDelayMod.h"
+#include "AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,7 @@ struct History
     }
 };
 
-std::vector<float> Signal(int n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    std::vector<float> x(static_cast<size_t>(n));
-    for (float& v : x)
-        v = value(random);
-    return x;
-}
+using AudioTest::Signal;
 
 // Feeds x in blocks, recording the input history and the output.
 std::vector<float> Feed(MDelayMod<float>& line, History& history, const std::vector<float>& x, int block)

@@ -1,4 +1,5 @@
 #include "delays/MDelay.h"
+#include "AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,7 @@
 
 namespace
 {
-std::vector<float> Signal(int n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    std::vector<float> x(static_cast<size_t>(n));
-    for (float& v : x)
-        v = value(random);
-    return x;
-}
+using AudioTest::Signal;
 
 // The oldest-first content of the ring, read without changing the line.
 std::vector<float> Content(const MDelay<float>& line)

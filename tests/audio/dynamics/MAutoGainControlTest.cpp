@@ -4,12 +4,12 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <random>
 #include <vector>
 
 namespace
 {
-constexpr double Pi = 3.141592653589793;
 
 // A plug-in stand-in: input noise x per channel, output k * x, processed in
 // blocks through ProcessIn and ProcessOut. Returns the last output block.
@@ -194,7 +194,7 @@ TEST(AutoGainControl, WeightingFollowsTheKWeightingCurve)
     const double a2[3] = {1.0, -1.99004745483398, 0.99007225036621};
     for (double f = 20.0; f <= 20000.0; f *= 1.1)
     {
-        const double w = 2.0 * Pi * f / 48000.0;
+        const double w = 2.0 * std::numbers::pi * f / 48000.0;
         double ours = 1.0;
         for (const MFilter& s : agc.weighting.sections)
         {

@@ -18,6 +18,10 @@
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicsProcessorAdvancedTestFile
+{
+
 namespace
 {
 using namespace DynamicsTest;
@@ -482,3 +486,5 @@ TEST(DynamicsAdvanced, AStoredLookAheadPastThePreparedRoomIsCutToIt)
     rig.Apply(InstantCompressor());
     EXPECT_EQ(4800, rig.states[0].lookAheadLine.GetDelayLength());
 }
+
+} // namespace MDynamicsProcessorAdvancedTestFile

@@ -19,6 +19,7 @@
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
+#include "AudioTestSupport.h"
 
 namespace
 {
@@ -644,20 +645,9 @@ TEST(DynamicsFollower, ModesReadTheirNamesWithFallbacks)
 
 namespace
 {
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using AudioTest::ReadTextFile;
 
-std::string SavedText(const MXmlItem& root)
-{
-    MMemoryStream stream;
-    root.SaveXML(stream, 0, 0);
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
-}
+using AudioTest::SavedText;
 
 void Save(Follower::Settings& s, MXmlItem& root, const char* name)
 {
@@ -717,7 +707,7 @@ TEST(DynamicsFollowerStore, SavesOnlyChangesInTableOrder)
     nearly.TrueHold = false;
     nearly.ReleaseMode = ARMode::Extreme;
     Save(nearly, root, "Nearly");
-    EXPECT_EQ(ReadFile("dynamics/fixtures/follower_settings_save.xml"), SavedText(root));
+    EXPECT_EQ(ReadTextFile("dynamics/fixtures/follower_settings_save.xml"), SavedText(root));
 }
 
 TEST(DynamicsFollowerStore, LoadsDefaultsForMissingKeysAndFallbacksForUnknownNames)

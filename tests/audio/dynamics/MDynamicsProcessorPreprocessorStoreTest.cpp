@@ -19,30 +19,20 @@
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
+#include "AudioTestSupport.h"
 
 namespace
 {
 using Preprocessor = MDynamicsProcessorPreprocessor;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using AudioTest::ReadTextFile;
 
 std::string Fixture(const char* name)
 {
     return std::string("dynamics/fixtures/") + name;
 }
 
-std::string SavedText(const MXmlItem& root)
-{
-    MMemoryStream stream;
-    root.SaveXML(stream, 0, 0);
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
-}
+using AudioTest::SavedText;
 
 std::string Save(Preprocessor& p, char frequencies = 1)
 {
@@ -109,11 +99,11 @@ void ExpectDefaults(const Preprocessor& p)
 TEST(PreprocessorStore, DefaultsWriteOnlyTheSideChainSwitch)
 {
     Preprocessor p;
-    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_defaults.xml")), Save(p));
+    EXPECT_EQ(ReadTextFile(Fixture("preprocessor_store_defaults.xml")), Save(p));
     // Within 1e-10 of a default counts as the default.
     p.gain = 1.0 + 5e-11;
     p.minimumFrequency = 20.0 - 5e-11;
-    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_defaults.xml")), Save(p));
+    EXPECT_EQ(ReadTextFile(Fixture("preprocessor_store_defaults.xml")), Save(p));
 }
 
 // The full document loads into every setting; saving it again gives the
@@ -133,7 +123,7 @@ TEST(PreprocessorStore, FullDocumentLoadsAndSavesByteForByte)
     EXPECT_TRUE(p.threePhaseFiltering);
     EXPECT_TRUE(p.sideChainEqEnabled);
     const std::string saved = Save(p);
-    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_full.xml")), saved);
+    EXPECT_EQ(ReadTextFile(Fixture("preprocessor_store_full.xml")), saved);
 
     // Save, load, save.
     Preprocessor q;
@@ -147,7 +137,7 @@ TEST(PreprocessorStore, SettingsSavedFromMembersMatchTheHandWrittenOrder)
     // element: the equalizer element is written empty.
     Preprocessor p;
     SetEverything(p);
-    std::string expected = ReadFile(Fixture("preprocessor_store_full.xml"));
+    std::string expected = ReadTextFile(Fixture("preprocessor_store_full.xml"));
     const size_t from = expected.find("\t<SideChainEq");
     const size_t to = expected.find("</SideChainEq>\n") + std::string("</SideChainEq>\n").size();
     ASSERT_NE(std::string::npos, from);
@@ -159,7 +149,7 @@ TEST(PreprocessorStore, ANeverLoadedEqualizerWritesAnEmptyElement)
 {
     Preprocessor p;
     p.sideChainEqEnabled = true;
-    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_empty_equalizer.xml")), Save(p));
+    EXPECT_EQ(ReadTextFile(Fixture("preprocessor_store_empty_equalizer.xml")), Save(p));
 }
 
 // The five frequency and gain keys are neither written nor read when the
@@ -174,7 +164,7 @@ TEST(PreprocessorStore, WithoutFrequenciesNeitherWritesNorReadsThem)
     p.highPassQ = 3.0;
     p.gain = 0.0;
     p.kWeighting = true;
-    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_without_frequencies.xml")), Save(p, 0));
+    EXPECT_EQ(ReadTextFile(Fixture("preprocessor_store_without_frequencies.xml")), Save(p, 0));
 
     Preprocessor q;
     q.minimumFrequency = 55.0;
@@ -239,10 +229,10 @@ TEST(PreprocessorStore, TheEqualizerElementIsStoredOnlyWhileEnabled)
     LoadText(p, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Preprocessor EnabledSideChain=\"0\">\n"
                 "\t<SideChainEq Other=\"1\"/>\n</Preprocessor>\n");
     EXPECT_FALSE(p.sideChainEqEnabled);
-    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_defaults.xml")), Save(p));
+    EXPECT_EQ(ReadTextFile(Fixture("preprocessor_store_defaults.xml")), Save(p));
     p.sideChainEqEnabled = true;
     SetEverything(p);
-    EXPECT_EQ(ReadFile(Fixture("preprocessor_store_full.xml")), Save(p));
+    EXPECT_EQ(ReadTextFile(Fixture("preprocessor_store_full.xml")), Save(p));
 }
 
 // In the binary form the kept element keeps the kinds of its values too.

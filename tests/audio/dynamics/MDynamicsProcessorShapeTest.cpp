@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicsProcessorShapeTestFile
+{
+
 namespace
 {
 using Processor = MDynamicsProcessor;
@@ -295,3 +299,5 @@ TEST(DynamicsShape, ShapeModesReadTheirNames)
     EXPECT_EQ(Mode::Squared, Mode::ParseString(MStringT<60>("")));
     EXPECT_EQ(Mode::Squared, Mode::ParseString(MStringT<60>("Cubic")));
 }
+
+} // namespace MDynamicsProcessorShapeTestFile

@@ -15,6 +15,10 @@
 
 #include "DynamicsTestSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicsProcessorTestFile
+{
+
 namespace
 {
 using namespace DynamicsTest;
@@ -350,3 +354,5 @@ TEST(DynamicsProcessor, ClearReleasesTheBuffersOfADiscardedState)
     EXPECT_EQ(-1.0f, s.runningMaximum.lastValue);
     EXPECT_EQ(0.0, s.level);
 }
+
+} // namespace MDynamicsProcessorTestFile

@@ -9,16 +9,12 @@
 
 #include "AudioTestSupport.h"
 #include "envelopes/MEnvelope.h"
+#include "kernel/text/MStringTestSupport.h"
 
 namespace EnvelopeTest
 {
-inline std::string Text(MStringBase const& text)
-{
-    std::string bytes(static_cast<std::size_t>(text.GetLength()) + 1, '\0');
-    text.GetASCII(bytes.data(), 1);
-    bytes.resize(static_cast<std::size_t>(text.GetLength()));
-    return bytes;
-}
+// The shared text helper, also under this namespace's name.
+using ::Text;
 
 struct PointSpec
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -14,7 +15,6 @@ static_assert(std::is_trivially_copyable_v<Item>, "compiled items are copied as 
 
 namespace
 {
-constexpr double Pi = 3.14159265358979323846;
 constexpr double End = Computer::Far;
 
 MInterpolation::FourthOrder Fourth(double offset, double c4, double c3, double c2, double c1, double c0)
@@ -81,7 +81,7 @@ std::vector<Sample> EveryKind()
         {"pulses", Computer::ItemPulses(End, 0.0, 0.9, 0.2, 0.1)},
         {"saw", Computer::ItemSaw(End, 0.0, 0.2, 0.6, 3.5)},
         {"triangles", Computer::ItemTriangles(End, 0.0, 0.1, 0.8, 2.5)},
-        {"sines", Computer::ItemSines(End, 0.0, 0.5, 0.4, 5.0 * Pi)},
+        {"sines", Computer::ItemSines(End, 0.0, 0.5, 0.4, 5.0 * std::numbers::pi)},
         {"linear", Computer::ItemLinear(End, 0.25, -0.5)},
         {"quadratic", Computer::ItemQuadratic(End, {0.7, -0.2, 0.1})},
         {"fourth order", Computer::ItemFourthOrder(End, Fourth(-0.1, 0.3, -0.2, 0.4, 0.5, 0.05))},
@@ -127,9 +127,9 @@ TEST(EnvelopeComputerItems, GiveTheDefiningValues)
         {"triangles", Computer::ItemTriangles(End, 0, 0, 1, 0.5), 0.0, 0.0},
         {"triangles", Computer::ItemTriangles(End, 0, 0, 1, 0.5), 0.5, 0.5},
         {"triangles", Computer::ItemTriangles(End, 0, 0, 1, 0.5), 1.0, 1.0},
-        {"sines", Computer::ItemSines(End, 0, 0.5, 0.5, Pi), 0.0, 0.0},
-        {"sines", Computer::ItemSines(End, 0, 0.5, 0.5, Pi), 0.5, 0.5},
-        {"sines", Computer::ItemSines(End, 0, 0.5, 0.5, Pi), 1.0, 1.0},
+        {"sines", Computer::ItemSines(End, 0, 0.5, 0.5, std::numbers::pi), 0.0, 0.0},
+        {"sines", Computer::ItemSines(End, 0, 0.5, 0.5, std::numbers::pi), 0.5, 0.5},
+        {"sines", Computer::ItemSines(End, 0, 0.5, 0.5, std::numbers::pi), 1.0, 1.0},
         {"power curve with p = q = 1 is a line", Computer::ItemExponencial(End, Power(-0.5, 0.5, 1, 2, 1, 1)), 1.5,
          2.0},
         {"power curve with p = q = 1 is a line", Computer::ItemExponencial(End, Power(-0.5, 0.5, 1, 2, 1, 1)), 2.0,

@@ -29,20 +29,9 @@ namespace
 {
 constexpr int New = MEnvelopeItem::NewPointFlags;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using AudioTest::ReadTextFile;
 
-std::string SavedText(const MXmlItem& root)
-{
-    MMemoryStream stream;
-    root.SaveXML(stream, 0, 0);
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
-}
+using AudioTest::SavedText;
 
 void Save(MEnvelope& envelope, MXmlItem& root, const char* name)
 {
@@ -127,7 +116,7 @@ TEST(EnvelopeStore, SavesPlainTwoPointEnvelopesInTheCompactForm)
     Save(middle, root, "Middle");
     Save(flat, root, "FlatNotAssignable");
     Save(other, root, "OtherRange");
-    EXPECT_EQ(ReadFile("envelopes/fixtures/save_compact.xml"), SavedText(root));
+    EXPECT_EQ(ReadTextFile("envelopes/fixtures/save_compact.xml"), SavedText(root));
 
     // Anything beyond the plain shape needs the full form.
     struct Change
@@ -239,7 +228,7 @@ TEST(EnvelopeStore, SavesTheFullFormAsWritten)
     root.GetSubItem(MStringT<60>("WithChild"))->AddSubItem(MStringT<60>("Other"));
     Save(withChild, root, "WithChild");
 
-    EXPECT_EQ(ReadFile("envelopes/fixtures/save_full.xml"), SavedText(root));
+    EXPECT_EQ(ReadTextFile("envelopes/fixtures/save_full.xml"), SavedText(root));
 
     // The binary form keeps the value kinds: 8-bit flags and settings,
     // 32-bit codes and units, doubles, texts.

@@ -10,6 +10,10 @@
 #include "common/MRand.h"
 #include "runtime/MException.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MEnvelopeTestFile
+{
+
 using EnvelopeTest::PointSpec;
 using EnvelopeTest::SetPoints;
 using EnvelopeTest::Text;
@@ -434,3 +438,5 @@ TEST(Envelope, GetEvaluatesTheCurve)
     SetPoints(e, {{0, 0, MEnvelopeItemType::Mode1, 1.0}, {1, 1}});
     EXPECT_DOUBLE_EQ(0.25, e.Get(0.5));
 }
+
+} // namespace MEnvelopeTestFile

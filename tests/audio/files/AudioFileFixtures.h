@@ -17,6 +17,7 @@
 #include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "text/MString.h"
+#include "kernel/text/MStringTestSupport.h"
 
 namespace AudioFiles
 {
@@ -270,14 +271,8 @@ struct ByteStream
     }
 };
 
-// The text of a framework string, one byte per unit.
-inline std::string Text(MStringBase const& s)
-{
-    std::string out;
-    for (int i = 0; i < s.GetLength(); ++i)
-        out.push_back(char(s[i]));
-    return out;
-}
+// The shared text helper, also under this namespace's name.
+using ::Text;
 
 // Runs body and returns the message and code of the MException it throws
 // ("" and -1 when it throws none).

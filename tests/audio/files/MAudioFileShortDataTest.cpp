@@ -14,6 +14,10 @@
 
 #include "files/AudioFileFixtures.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioFileShortDataTestFile
+{
+
 using namespace AudioFiles;
 
 namespace
@@ -321,3 +325,5 @@ TEST(AudioFileReaders, MpegTakesWholeFramesOnly)
             }
     }
 }
+
+} // namespace MAudioFileShortDataTestFile

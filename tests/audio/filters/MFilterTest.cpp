@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,6 @@ struct FilterFixture
 };
 
 #include "MFilterFixtures.inc"
-
-constexpr double Pi = 3.141592653589793;
 
 MFilter Designed(int type, double gain, double frequency, double sampleRate, double q)
 {
@@ -71,7 +70,7 @@ TEST(Filter, DesignsMatchBilinearPrototypes)
                 << "type " << c.type << " at " << c.frequency << " Hz, coefficient " << i;
         for (int p = 0; p < 8; ++p)
         {
-            const std::complex<double> h = FilterTest::Response(f, 2.0 * Pi * ResponsePoints[p]);
+            const std::complex<double> h = FilterTest::Response(f, 2.0 * std::numbers::pi * ResponsePoints[p]);
             const std::complex<double> want(c.response[2 * p], c.response[2 * p + 1]);
             EXPECT_LT(std::abs(h - want), 1e-9 * (1.0 + std::abs(want)))
                 << "type " << c.type << " at " << c.frequency << " Hz, point " << ResponsePoints[p];
@@ -87,22 +86,22 @@ TEST(Filter, OnePolesFollowTheirClosedForms)
     for (double fc : {20.0, 440.0, 5000.0, 16000.0})
     {
         const double rate = 44100.0;
-        const double w0 = 2.0 * Pi * fc / rate;
+        const double w0 = 2.0 * std::numbers::pi * fc / rate;
         const double e = std::exp(-w0);
         const MFilter lp = Designed(MFilterType::LowPass6, 7.0, fc, rate, 3.0);
         const MFilter hp = Designed(MFilterType::HighPass6, 0.0, fc, rate, 0.1);
         const MFilter ap = Designed(MFilterType::AllPass6, 0.0, fc, rate, 1.0);
         const MFilter lz = Designed(MFilterType::LowPass6Zero, 0.0, fc, rate, 1.0);
-        for (double w : {0.0, 0.01, 0.3, 1.0, 2.0, 3.0, Pi})
+        for (double w : {0.0, 0.01, 0.3, 1.0, 2.0, 3.0, std::numbers::pi})
         {
             const double lpWant = (1.0 - e) / std::abs(1.0 - std::polar(e, -w));
             EXPECT_NEAR(lpWant, std::abs(FilterTest::Response(lp, w)), 1e-12) << fc << " " << w;
             EXPECT_NEAR(1.0, std::abs(FilterTest::Response(ap, w)), 1e-12) << fc << " " << w;
         }
         EXPECT_NEAR(0.0, std::abs(FilterTest::Response(hp, 0.0)), 1e-15);
-        EXPECT_NEAR(1.0, std::abs(FilterTest::Response(hp, Pi)), 1e-12);
+        EXPECT_NEAR(1.0, std::abs(FilterTest::Response(hp, std::numbers::pi)), 1e-12);
         EXPECT_NEAR(-1.0, FilterTest::Response(ap, 0.0).real(), 1e-12);
-        EXPECT_NEAR(1.0, FilterTest::Response(ap, Pi).real(), 1e-12);
+        EXPECT_NEAR(1.0, FilterTest::Response(ap, std::numbers::pi).real(), 1e-12);
         // Unity DC gain, and a zero of the numerator at z = -0.1301...
         EXPECT_NEAR(1.0, std::abs(FilterTest::Response(lz, 0.0)), 1e-12);
         EXPECT_NEAR(0.0, lz.b0 + lz.b1 / -Zero, 1e-15);
@@ -149,13 +148,15 @@ TEST(Filter, PeakAnalogMeetsItsPrescribedGains)
     {
         const MFilter f = Designed(MFilterType::PeakAnalog, c.gain, c.frequency, c.rate, c.q);
         const double G = std::pow(10.0, c.gain / 20.0);
-        const double w0 = 2.0 * Pi * c.frequency / c.rate;
+        const double w0 = 2.0 * std::numbers::pi * c.frequency / c.rate;
         const double A = std::sqrt(G);
-        const double d = (w0 * w0 - Pi * Pi) * (w0 * w0 - Pi * Pi);
-        const double nyquist = std::sqrt((d + std::pow(A * w0 * Pi / c.q, 2)) / (d + std::pow(w0 * Pi / (A * c.q), 2)));
+        const double d =
+            (w0 * w0 - std::numbers::pi * std::numbers::pi) * (w0 * w0 - std::numbers::pi * std::numbers::pi);
+        const double nyquist = std::sqrt((d + std::pow(A * w0 * std::numbers::pi / c.q, 2)) /
+                                         (d + std::pow(w0 * std::numbers::pi / (A * c.q), 2)));
         EXPECT_NEAR(1.0, std::abs(FilterTest::Response(f, 0.0)), 1e-6) << c.frequency;
         EXPECT_NEAR(G, std::abs(FilterTest::Response(f, w0)), 1e-6 * G) << c.frequency;
-        EXPECT_NEAR(nyquist, std::abs(FilterTest::Response(f, Pi)), 1e-6 * nyquist) << c.frequency;
+        EXPECT_NEAR(nyquist, std::abs(FilterTest::Response(f, std::numbers::pi)), 1e-6 * nyquist) << c.frequency;
         EXPECT_TRUE(FilterTest::IsStableAndFinite(f)) << c.frequency;
     }
 }

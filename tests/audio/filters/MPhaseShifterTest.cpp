@@ -5,17 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <vector>
 
 namespace
 {
 #include "MPhaseShifterFixtures.inc"
 
-constexpr double Pi = 3.141592653589793;
-
 std::complex<double> Response(MFilter const& f, double frequency, double rate)
 {
-    std::complex<double> const z1 = std::polar(1.0, -2 * Pi * frequency / rate);
+    std::complex<double> const z1 = std::polar(1.0, -2 * std::numbers::pi * frequency / rate);
     return (f.b0 + f.b1 * z1 + f.b2 * z1 * z1) / (1.0 - f.f1 * z1 - f.f2 * z1 * z1);
 }
 
@@ -30,7 +29,7 @@ std::complex<double> Chain(MPhaseShifter const& shifter, int first, double frequ
 
 double PhaseDifferenceDegrees(MPhaseShifter const& shifter, double frequency)
 {
-    double d = std::arg(Chain(shifter, 1, frequency) / Chain(shifter, 0, frequency)) * 180 / Pi;
+    double d = std::arg(Chain(shifter, 1, frequency) / Chain(shifter, 0, frequency)) * 180 / std::numbers::pi;
     return std::fabs(d);
 }
 
@@ -71,7 +70,7 @@ TEST(PhaseShifter, ProcessRunsBothChainsOverOneInput)
     shifter.Initialize(MPhaseShifterCharacter::Wide);
     std::vector<float> in(2000), a(2000), b(2000);
     for (int i = 0; i < 2000; ++i)
-        in[i] = static_cast<float>(0.5 * std::sin(2 * Pi * 1000 * i / 44100.0));
+        in[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000 * i / 44100.0));
     MPhaseShifter::State state;
     shifter.Process(state, in.data(), a.data(), b.data(), 1000);
     // In place for a, in a second block.
@@ -97,7 +96,7 @@ TEST(PhaseShifter, MeasuredPhaseDifferencesMatchTheDesignTable)
         SCOPED_TRACE(testing::Message() << tone.frequency << " Hz at " << tone.rate << " Hz");
         int const second = static_cast<int>(tone.rate);
         int const n = 3 * second;
-        double const w = 2 * Pi * tone.frequency / tone.rate;
+        double const w = 2 * std::numbers::pi * tone.frequency / tone.rate;
         std::vector<float> in(n), a(n), b(n);
         for (int i = 0; i < n; ++i)
             in[i] = static_cast<float>(std::sin(w * i));
@@ -123,7 +122,7 @@ TEST(PhaseShifter, MeasuredPhaseDifferencesMatchTheDesignTable)
         double levelB = 0;
         double const phaseA = measure(a, levelA);
         double const phaseB = measure(b, levelB);
-        double difference = (phaseB - phaseA) * 180 / Pi;
+        double difference = (phaseB - phaseA) * 180 / std::numbers::pi;
         if (difference > 180)
             difference -= 360;
         if (difference <= -180)

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <sstream>
 
+#include "DriftBuildPaths.h"
+
 namespace
 {
 constexpr unsigned char marker = 0xA5;

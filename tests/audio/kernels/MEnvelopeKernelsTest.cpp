@@ -11,7 +11,7 @@
 
 namespace
 {
-MEnvelopeComputerItemData Item(KernelCall& c)
+MEnvelopeComputerItemData ItemOf(KernelCall& c)
 {
     MEnvelopeComputerItemData item;
     const double* fields = c.D("item");
@@ -27,122 +27,124 @@ const KernelRunners& EnvelopeKernelRunners()
         {"MEnvelope_ItemLinear_GetIncreasing_Float",
          [](KernelCall& c)
          {
-             MEnvelope_ItemLinear_GetIncreasing_FloatPtr(Item(c), c.F("d"), c.Real("start"), c.Real("step"), c.N());
+             MEnvelope_ItemLinear_GetIncreasing_FloatPtr(ItemOf(c), c.F("d"), c.Real("start"), c.Real("step"), c.N());
          }},
         {"MEnvelope_ItemLinear_GetByIndices_Float",
          [](KernelCall& c)
          {
-             MEnvelope_ItemLinear_GetByIndices_FloatPtr(Item(c), c.F("d"), c.F("x"), c.N());
+             MEnvelope_ItemLinear_GetByIndices_FloatPtr(ItemOf(c), c.F("d"), c.F("x"), c.N());
          }},
         {"MEnvelope_ItemLinear_GetIncreasing_Double",
          [](KernelCall& c)
          {
-             MEnvelope_ItemLinear_GetIncreasing_DoublePtr(Item(c), c.D("d"), c.Real("start"), c.Real("step"), c.N());
+             MEnvelope_ItemLinear_GetIncreasing_DoublePtr(ItemOf(c), c.D("d"), c.Real("start"), c.Real("step"), c.N());
          }},
         {"MEnvelope_ItemLinear_GetByIndices_Double",
          [](KernelCall& c)
          {
-             MEnvelope_ItemLinear_GetByIndices_DoublePtr(Item(c), c.D("d"), c.D("x"), c.N());
+             MEnvelope_ItemLinear_GetByIndices_DoublePtr(ItemOf(c), c.D("d"), c.D("x"), c.N());
          }},
         {"MEnvelope_ItemStairs_GetIncreasing_Float",
          [](KernelCall& c)
          {
-             MEnvelope_ItemStairs_GetIncreasing_FloatPtr(Item(c), c.F("d"), c.Real("start"), c.Real("step"), c.N());
+             MEnvelope_ItemStairs_GetIncreasing_FloatPtr(ItemOf(c), c.F("d"), c.Real("start"), c.Real("step"), c.N());
          }},
         {"MEnvelope_ItemStairs_GetByIndices_Float",
          [](KernelCall& c)
          {
-             MEnvelope_ItemStairs_GetByIndices_FloatPtr(Item(c), c.F("d"), c.F("x"), c.N());
+             MEnvelope_ItemStairs_GetByIndices_FloatPtr(ItemOf(c), c.F("d"), c.F("x"), c.N());
          }},
         {"MEnvelope_ItemStairs_GetIncreasing_Double",
          [](KernelCall& c)
          {
-             MEnvelope_ItemStairs_GetIncreasing_DoublePtr(Item(c), c.D("d"), c.Real("start"), c.Real("step"), c.N());
+             MEnvelope_ItemStairs_GetIncreasing_DoublePtr(ItemOf(c), c.D("d"), c.Real("start"), c.Real("step"), c.N());
          }},
         {"MEnvelope_ItemStairs_GetByIndices_Double",
          [](KernelCall& c)
          {
-             MEnvelope_ItemStairs_GetByIndices_DoublePtr(Item(c), c.D("d"), c.D("x"), c.N());
+             MEnvelope_ItemStairs_GetByIndices_DoublePtr(ItemOf(c), c.D("d"), c.D("x"), c.N());
          }},
         {"MEnvelope_ItemPulses_GetIncreasing_Float",
          [](KernelCall& c)
          {
-             MEnvelope_ItemPulses_GetIncreasing_FloatPtr(Item(c), c.F("d"), c.Real("start"), c.Real("step"), c.N());
+             MEnvelope_ItemPulses_GetIncreasing_FloatPtr(ItemOf(c), c.F("d"), c.Real("start"), c.Real("step"), c.N());
          }},
         {"MEnvelope_ItemPulses_GetByIndices_Float",
          [](KernelCall& c)
          {
-             MEnvelope_ItemPulses_GetByIndices_FloatPtr(Item(c), c.F("d"), c.F("x"), c.N());
+             MEnvelope_ItemPulses_GetByIndices_FloatPtr(ItemOf(c), c.F("d"), c.F("x"), c.N());
          }},
         {"MEnvelope_ItemPulses_GetIncreasing_Double",
          [](KernelCall& c)
          {
-             MEnvelope_ItemPulses_GetIncreasing_DoublePtr(Item(c), c.D("d"), c.Real("start"), c.Real("step"), c.N());
+             MEnvelope_ItemPulses_GetIncreasing_DoublePtr(ItemOf(c), c.D("d"), c.Real("start"), c.Real("step"), c.N());
          }},
         {"MEnvelope_ItemPulses_GetByIndices_Double",
          [](KernelCall& c)
          {
-             MEnvelope_ItemPulses_GetByIndices_DoublePtr(Item(c), c.D("d"), c.D("x"), c.N());
+             MEnvelope_ItemPulses_GetByIndices_DoublePtr(ItemOf(c), c.D("d"), c.D("x"), c.N());
          }},
         {"MEnvelope_ItemSaw_GetIncreasing_Float",
          [](KernelCall& c)
          {
-             MEnvelope_ItemSaw_GetIncreasing_FloatPtr(Item(c), c.F("d"), c.Real("start"), c.Real("step"), c.N());
+             MEnvelope_ItemSaw_GetIncreasing_FloatPtr(ItemOf(c), c.F("d"), c.Real("start"), c.Real("step"), c.N());
          }},
         {"MEnvelope_ItemSaw_GetByIndices_Float",
          [](KernelCall& c)
          {
-             MEnvelope_ItemSaw_GetByIndices_FloatPtr(Item(c), c.F("d"), c.F("x"), c.N());
+             MEnvelope_ItemSaw_GetByIndices_FloatPtr(ItemOf(c), c.F("d"), c.F("x"), c.N());
          }},
         {"MEnvelope_ItemSaw_GetIncreasing_Double",
          [](KernelCall& c)
          {
-             MEnvelope_ItemSaw_GetIncreasing_DoublePtr(Item(c), c.D("d"), c.Real("start"), c.Real("step"), c.N());
+             MEnvelope_ItemSaw_GetIncreasing_DoublePtr(ItemOf(c), c.D("d"), c.Real("start"), c.Real("step"), c.N());
          }},
         {"MEnvelope_ItemSaw_GetByIndices_Double",
          [](KernelCall& c)
          {
-             MEnvelope_ItemSaw_GetByIndices_DoublePtr(Item(c), c.D("d"), c.D("x"), c.N());
+             MEnvelope_ItemSaw_GetByIndices_DoublePtr(ItemOf(c), c.D("d"), c.D("x"), c.N());
          }},
         {"MEnvelope_ItemTriangles_GetIncreasing_Float",
          [](KernelCall& c)
          {
-             MEnvelope_ItemTriangles_GetIncreasing_FloatPtr(Item(c), c.F("d"), c.Real("start"), c.Real("step"), c.N());
+             MEnvelope_ItemTriangles_GetIncreasing_FloatPtr(ItemOf(c), c.F("d"), c.Real("start"), c.Real("step"),
+                                                            c.N());
          }},
         {"MEnvelope_ItemTriangles_GetByIndices_Float",
          [](KernelCall& c)
          {
-             MEnvelope_ItemTriangles_GetByIndices_FloatPtr(Item(c), c.F("d"), c.F("x"), c.N());
+             MEnvelope_ItemTriangles_GetByIndices_FloatPtr(ItemOf(c), c.F("d"), c.F("x"), c.N());
          }},
         {"MEnvelope_ItemTriangles_GetIncreasing_Double",
          [](KernelCall& c)
          {
-             MEnvelope_ItemTriangles_GetIncreasing_DoublePtr(Item(c), c.D("d"), c.Real("start"), c.Real("step"), c.N());
+             MEnvelope_ItemTriangles_GetIncreasing_DoublePtr(ItemOf(c), c.D("d"), c.Real("start"), c.Real("step"),
+                                                             c.N());
          }},
         {"MEnvelope_ItemTriangles_GetByIndices_Double",
          [](KernelCall& c)
          {
-             MEnvelope_ItemTriangles_GetByIndices_DoublePtr(Item(c), c.D("d"), c.D("x"), c.N());
+             MEnvelope_ItemTriangles_GetByIndices_DoublePtr(ItemOf(c), c.D("d"), c.D("x"), c.N());
          }},
         {"MEnvelope_ItemSines_GetIncreasing_Float",
          [](KernelCall& c)
          {
-             MEnvelope_ItemSines_GetIncreasing_FloatPtr(Item(c), c.F("d"), c.Real("start"), c.Real("step"), c.N());
+             MEnvelope_ItemSines_GetIncreasing_FloatPtr(ItemOf(c), c.F("d"), c.Real("start"), c.Real("step"), c.N());
          }},
         {"MEnvelope_ItemSines_GetByIndices_Float",
          [](KernelCall& c)
          {
-             MEnvelope_ItemSines_GetByIndices_FloatPtr(Item(c), c.F("d"), c.F("x"), c.N());
+             MEnvelope_ItemSines_GetByIndices_FloatPtr(ItemOf(c), c.F("d"), c.F("x"), c.N());
          }},
         {"MEnvelope_ItemSines_GetIncreasing_Double",
          [](KernelCall& c)
          {
-             MEnvelope_ItemSines_GetIncreasing_DoublePtr(Item(c), c.D("d"), c.Real("start"), c.Real("step"), c.N());
+             MEnvelope_ItemSines_GetIncreasing_DoublePtr(ItemOf(c), c.D("d"), c.Real("start"), c.Real("step"), c.N());
          }},
         {"MEnvelope_ItemSines_GetByIndices_Double",
          [](KernelCall& c)
          {
-             MEnvelope_ItemSines_GetByIndices_DoublePtr(Item(c), c.D("d"), c.D("x"), c.N());
+             MEnvelope_ItemSines_GetByIndices_DoublePtr(ItemOf(c), c.D("d"), c.D("x"), c.N());
          }},
     };
     return runners;

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MFilterRunnersTestFile
+{
+
 namespace
 {
 #include "kernels/MFilterRunnerFixtures.inc"
@@ -500,3 +504,5 @@ TEST(FilterRunner, EveryFamilyBindsTheBuildOfTheKernelLevel)
 #undef EXPECT_LEVEL_BUILD
 }
 } // namespace
+
+} // namespace MFilterRunnersTestFile

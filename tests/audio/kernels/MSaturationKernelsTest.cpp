@@ -4,12 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr double Pi = 3.141592653589793;
 
 // Restores the process-wide anti-aliasing switch when a test ends.
 struct SwitchGuard
@@ -149,8 +149,8 @@ TEST(SaturationKernels, CurvesAtTheirLandmarks)
 {
     SwitchGuard guard;
     // Soft 1 at 0.5: (2 / pi) sin(pi / 4) plain, sin(pi / 4) level compensated.
-    EXPECT_NEAR(2.0 / Pi * std::sin(Pi / 4), Shape(Configured(0, 0.0, 0, 0), 0.5f), 1e-6);
-    EXPECT_NEAR(std::sin(Pi / 4), Shape(Configured(0, 0.0, 1, 0), 0.5f), 1e-6);
+    EXPECT_NEAR(2.0 / std::numbers::pi * std::sin(std::numbers::pi / 4), Shape(Configured(0, 0.0, 0, 0), 0.5f), 1e-6);
+    EXPECT_NEAR(std::sin(std::numbers::pi / 4), Shape(Configured(0, 0.0, 1, 0), 0.5f), 1e-6);
 
     struct
     {
@@ -159,7 +159,7 @@ TEST(SaturationKernels, CurvesAtTheirLandmarks)
         double scale;        // 1 / (P'(0) t*)
         double (*curve)(double);
     } curves[] = {
-        {0, Pi / 2, 2 / Pi,
+        {0, std::numbers::pi / 2, 2 / std::numbers::pi,
          [](double t)
          {
              return std::sin(t);
@@ -179,7 +179,7 @@ TEST(SaturationKernels, CurvesAtTheirLandmarks)
          {
              return t / (1 + t * t);
          }},
-        {4, Pi, 1 / Pi,
+        {4, std::numbers::pi, 1 / std::numbers::pi,
          [](double t)
          {
              return std::tanh(t);
@@ -189,7 +189,7 @@ TEST(SaturationKernels, CurvesAtTheirLandmarks)
          {
              return t * (t * t + 27) / (9 * t * t + 27);
          }},
-        {6, 2 * Pi, 1 / (2 * Pi),
+        {6, 2 * std::numbers::pi, 1 / (2 * std::numbers::pi),
          [](double t)
          {
              return std::atan(t);
@@ -311,6 +311,7 @@ TEST(SaturationKernels, AntiAliasedRoutinesCarryTheirState)
     float y[2];
     soft1.vectorRoutine(soft1, state, x, y, 2);
     const double secant =
-        (std::cos(Pi / 2 * double(x[0])) - std::cos(Pi / 2 * double(x[1]))) / (Pi / 2 * (double(x[1]) - double(x[0])));
+        (std::cos(std::numbers::pi / 2 * double(x[0])) - std::cos(std::numbers::pi / 2 * double(x[1]))) /
+        (std::numbers::pi / 2 * (double(x[1]) - double(x[0])));
     EXPECT_NEAR(secant, y[1], 1e-6);
 }

@@ -9,8 +9,8 @@
 
 namespace
 {
-constexpr int size = MOscillatorInterpolator::TableSize;
-constexpr int storage = size + MOscillatorInterpolator::GuardsBefore + MOscillatorInterpolator::GuardsAfter;
+constexpr int tableSize = MOscillatorInterpolator::TableSize;
+constexpr int storage = tableSize + MOscillatorInterpolator::GuardsBefore + MOscillatorInterpolator::GuardsAfter;
 
 struct OwnedTable
 {
@@ -20,7 +20,7 @@ struct OwnedTable
     // value(k) for k from -1 to 8193.
     explicit OwnedTable(const std::function<float(int)>& value)
     {
-        for (int k = -1; k <= size + 1; ++k)
+        for (int k = -1; k <= tableSize + 1; ++k)
             values[k + 1] = value(k);
     }
 };
@@ -37,7 +37,7 @@ float Hashed(int k)
 
 float Periodic(const std::function<float(int)>& cycle, int k)
 {
-    return cycle((k + size) % size);
+    return cycle((k + tableSize) % tableSize);
 }
 } // namespace
 
@@ -49,8 +49,8 @@ const MOscillatorInterpolator& FixtureTable(int kind)
         {
             if (k == -1)
                 return 4.0f;
-            if (k >= size)
-                return k == size ? 5.0f : 6.0f;
+            if (k >= tableSize)
+                return k == tableSize ? 5.0f : 6.0f;
             return Hashed(k);
         });
     if (kind == 0)
@@ -62,7 +62,7 @@ const MOscillatorInterpolator& FixtureTable(int kind)
 
 const MOscillatorInterpolator& RampTable()
 {
-    static const OwnedTable ramp([](int k) { return static_cast<float>(k) / static_cast<float>(size); });
+    static const OwnedTable ramp([](int k) { return static_cast<float>(k) / static_cast<float>(tableSize); });
     return ramp.record;
 }
 
@@ -70,6 +70,6 @@ const MOscillatorInterpolator& SineTable()
 {
     static const OwnedTable sine(
         [](int k)
-        { return Periodic([](int j) { return static_cast<float>(std::sin(6.283185307179586 * j / size)); }, k); });
+        { return Periodic([](int j) { return static_cast<float>(std::sin(6.283185307179586 * j / tableSize)); }, k); });
     return sine.record;
 }

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MOscillatorTransformationTestFile
+{
+
 namespace
 {
 using TransformPointer = MKernelPointer<void DRIFT_WAVEFORM_TRANSFORM_PARAMETERS>;
@@ -153,3 +157,5 @@ TEST(MOscillatorTransformation, OtherNumbersWriteNothing)
     }
 }
 } // namespace
+
+} // namespace MOscillatorTransformationTestFile

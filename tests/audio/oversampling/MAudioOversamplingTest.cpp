@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <vector>
 
 namespace
 {
-constexpr double Pi = 3.141592653589793;
 
 // Host blocks through SetSource and GetDestination with the processing in
 // between copying the oversampled input to the output.
@@ -32,7 +32,7 @@ double LevelDb(const std::vector<float>& x, size_t from, size_t count, double f)
 {
     std::complex<double> sum = 0;
     for (size_t n = 0; n < count; ++n)
-        sum += static_cast<double>(x[from + n]) * std::polar(1.0, -2.0 * Pi * f * static_cast<double>(n));
+        sum += static_cast<double>(x[from + n]) * std::polar(1.0, -2.0 * std::numbers::pi * f * static_cast<double>(n));
     return 20.0 * std::log10(std::abs(sum) * 2.0 / static_cast<double>(count) + 1e-30);
 }
 } // namespace
@@ -154,16 +154,17 @@ TEST(Oversampling, ImagesAndAliasesAreRejected)
         {
             std::vector<float> x(n);
             for (int i = 0; i < n; ++i)
-                x[static_cast<size_t>(i)] = static_cast<float>(std::sin(2.0 * Pi * c.tone * (b * n + i)));
+                x[static_cast<size_t>(i)] = static_cast<float>(std::sin(2.0 * std::numbers::pi * c.tone * (b * n + i)));
             os.SetSource(up, x.data(), n);
             oversampled.insert(oversampled.end(), up.input.begin(), up.input.end());
         }
         const size_t from = oversampled.size() / 2, count = oversampled.size() / 4;
         const double wanted = LevelDb(oversampled, from, count, c.tone / f);
         const double image = LevelDb(oversampled, from, count, (1.0 - c.tone) / f);
-        const double edge = std::tan(Pi * 0.45351473922902497 / f);
+        const double edge = std::tan(std::numbers::pi * 0.45351473922902497 / f);
         const double passband =
-            c.linearPhase ? 0.0 : -10.0 * std::log10(1.0 + std::pow(std::tan(Pi * c.tone / f) / edge, 40.0));
+            c.linearPhase ? 0.0
+                          : -10.0 * std::log10(1.0 + std::pow(std::tan(std::numbers::pi * c.tone / f) / edge, 40.0));
         EXPECT_NEAR(passband, wanted, 0.01) << c.linearPhase << " x" << f;
         EXPECT_LT(image - wanted, -c.rejection) << "image, " << c.linearPhase << " x" << f;
 
@@ -175,7 +176,8 @@ TEST(Oversampling, ImagesAndAliasesAreRejected)
         {
             os.SetNullSource(down, n);
             for (int i = 0; i < n * f; ++i)
-                down.output[i] = static_cast<float>(std::sin(2.0 * Pi * (1.0 - c.tone) / f * (b * n * f + i)));
+                down.output[i] =
+                    static_cast<float>(std::sin(2.0 * std::numbers::pi * (1.0 - c.tone) / f * (b * n * f + i)));
             std::vector<float> y(n);
             os.GetDestination(down, y.data(), n, 0);
             host.insert(host.end(), y.begin(), y.end());
@@ -199,8 +201,8 @@ TEST(Oversampling, IirCascadeIsAButterworthLowPass)
             EXPECT_EQ(1024, os.GetTailSize());
             ASSERT_EQ(10, os.GetSectionCount());
             EXPECT_EQ(1, os.GetSections()[0].pairable);
-            const double wc = 2.0 * Pi * 0.45351473922902497 * rate / (factor * rate);
-            for (double w = 0.001; w < Pi; w *= 1.3)
+            const double wc = 2.0 * std::numbers::pi * 0.45351473922902497 * rate / (factor * rate);
+            for (double w = 0.001; w < std::numbers::pi; w *= 1.3)
             {
                 std::complex<double> h = 1.0;
                 for (int k = 0; k < 10; ++k)

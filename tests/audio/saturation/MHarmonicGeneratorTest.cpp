@@ -5,6 +5,10 @@
 #include <cmath>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MHarmonicGeneratorTestFile
+{
+
 namespace
 {
 using Generator = MHarmonicGenerator<5>;
@@ -103,3 +107,5 @@ TEST(HarmonicGenerator, EdgeCases)
     EXPECT_NEAR(v[0], 1.1e-8 * (16 * std::pow(0.5, 5) - 20 * 0.125 + 2.5), 1e-12);
     EXPECT_NE(v[0], 0.0f);
 }
+
+} // namespace MHarmonicGeneratorTestFile

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MSaturationTestFile
+{
+
 namespace
 {
 
@@ -413,3 +417,5 @@ TEST(Saturation, ModeNamesParse)
     EXPECT_EQ(MSaturationMode::ParseString("Tube"), MSaturationMode::Disabled);
     EXPECT_STREQ(MSaturationMode::Names[MSaturationMode::Soft4], "Soft 4");
 }
+
+} // namespace MSaturationTestFile

@@ -13,6 +13,10 @@
 #include "runtime/MException.h"
 #include "xml/MXmlStore.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MPluginBasicTestFile
+{
+
 using namespace DynamicsModuleTest;
 
 namespace
@@ -158,3 +162,5 @@ TEST(PluginBasic, BasicAndFullVolumePanoramaDifferOnlyInWhatTheirHostTakesOver)
     delete &basic;
     full.DestroyPlugin();
 }
+
+} // namespace MPluginBasicTestFile

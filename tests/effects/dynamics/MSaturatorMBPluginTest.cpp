@@ -12,6 +12,10 @@
 #include "dynamics/MSaturatorPlugin.h"
 #include "kernel/text/MStringTestSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MSaturatorMBPluginTestFile
+{
+
 using namespace DynamicsModuleTest;
 
 namespace
@@ -117,3 +121,5 @@ TEST(SaturatorMultiband, BandsSaturateTheirPartsOfTheInput)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(m.Band(i).GetInputLevel(), 0.0);
 }
+
+} // namespace MSaturatorMBPluginTestFile

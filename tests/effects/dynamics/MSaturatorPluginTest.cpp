@@ -15,6 +15,10 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "xml/MXmlStore.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MSaturatorPluginTestFile
+{
+
 using namespace DynamicsModuleTest;
 
 namespace
@@ -927,3 +931,5 @@ TEST(SaturatorModule, EachVoiceGivesWhatThePlainBlockGives)
             }
     }
 }
+
+} // namespace MSaturatorPluginTestFile

@@ -12,6 +12,10 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "xml/MXmlStore.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MVolumePanoramaPluginTestFile
+{
+
 using namespace DynamicsModuleTest;
 
 namespace
@@ -362,3 +366,5 @@ TEST(VolumePanoramaModule, LoadingSetsMissingKeysToTheirDefaultsAndLimitsToTheRa
     EXPECT_EQ(p.volume.GetEditedValue(), 0.5);
     EXPECT_EQ(p.controllersEnabled, 0);
 }
+
+} // namespace MVolumePanoramaPluginTestFile

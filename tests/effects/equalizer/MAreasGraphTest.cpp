@@ -13,6 +13,10 @@
 
 #include "EqualizerXmlSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAreasGraphTestFile
+{
+
 using namespace EqualizerXml;
 
 namespace
@@ -165,3 +169,5 @@ TEST(EqualizerAreas, ALoadReplacesTheWholeList)
     EXPECT_EQ(Std(graph.areas.ElementAt(0).name), "C");
     EXPECT_EQ(Std(graph.areas.ElementAt(1).name), "D");
 }
+
+} // namespace MAreasGraphTestFile

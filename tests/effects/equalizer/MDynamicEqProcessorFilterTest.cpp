@@ -12,6 +12,10 @@
 
 #include "envelopes/MEnvelopeComputer.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicEqProcessorFilterTestFile
+{
+
 namespace
 {
 using Filter = MDynamicEqProcessorFilters::Filter;
@@ -385,3 +389,5 @@ TEST(DynamicEqBandFilter, UnknownTypeIsAStaticBandWithoutSections)
     EXPECT_EQ(-1, Filter::BankTypeOf(-1));
     EXPECT_EQ(MFilterBankType::LowSlope, Filter::BankTypeOf(Type::LowSlope));
 }
+
+} // namespace MDynamicEqProcessorFilterTestFile

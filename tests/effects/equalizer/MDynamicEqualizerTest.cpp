@@ -20,6 +20,10 @@
 #include "equalizer/MEqualizerCutParameters.h"
 #include "runtime/MModule.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicEqualizerTestFile
+{
+
 using namespace EqualizerXml;
 
 namespace
@@ -418,3 +422,5 @@ TEST_F(DynamicEqualizer, DraggingAMarkerHandsTheValueToProcessing)
     eq.lowPassLine.OnChange.ExecuteImmediately(record);
     EXPECT_NEAR(Cuts().lowPassFrequency->GetProcessingValue(), std::log10(5000.0), 1e-12);
 }
+
+} // namespace MDynamicEqualizerTestFile

@@ -13,6 +13,10 @@
 #include "EqualizerXmlSupport.h"
 #include "equalizer/MDynamicEqProcessorFilters.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MEqualizerBandPointDynamicSettingsTestFile
+{
+
 using namespace EqualizerXml;
 
 namespace
@@ -343,3 +347,5 @@ TEST(DynamicEqFilterType, BankSetUpsAndPercentWidths)
     EXPECT_FALSE(FilterType::IsQPercentual(-1));
     EXPECT_FALSE(FilterType::IsQPercentual(FilterType::Count));
 }
+
+} // namespace MEqualizerBandPointDynamicSettingsTestFile

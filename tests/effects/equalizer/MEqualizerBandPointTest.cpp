@@ -17,6 +17,10 @@
 #include "equalizer/MEqualizerBase.h"
 #include "kernel/xml/XmlTestSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MEqualizerBandPointTestFile
+{
+
 using namespace EqualizerXml;
 
 namespace
@@ -469,3 +473,5 @@ TEST(EqualizerBandPoint, CopiesKeepEveryField)
         EXPECT_EQ(&c.GetTypes(), &MEqualizerBandTypes::Dynamic);
     }
 }
+
+} // namespace MEqualizerBandPointTestFile

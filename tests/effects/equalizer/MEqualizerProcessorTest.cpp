@@ -24,6 +24,10 @@
 #include "runtime/MModule.h"
 #include "threads/MLock.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MEqualizerProcessorTestFile
+{
+
 using namespace EqualizerXml;
 
 namespace
@@ -1001,3 +1005,5 @@ TEST_F(StaticEqualizer, EveryRebuildAnnouncesTheChangeOnceDeferred)
     MEventProcessor::Global.ExecuteEvents();
     EXPECT_EQ(counter.calls, 2);
 }
+
+} // namespace MEqualizerProcessorTestFile

@@ -36,7 +36,7 @@ Fit& Fitter(double rate)
     return f;
 }
 
-std::string Text(MStringBase const& text)
+std::string MessageText(MStringBase const& text)
 {
     std::string bytes(static_cast<std::size_t>(text.GetLength()) + 1, '\0');
     text.GetASCII(bytes.data(), 1);
@@ -221,7 +221,7 @@ TEST(FilterFitting, InfiniteCurveFailsAsInvalidSourceData)
     }
     catch (MException const& e)
     {
-        EXPECT_EQ(Text(e.GetMessage()), "Invalid source data. Please perform analysis.");
+        EXPECT_EQ(MessageText(e.GetMessage()), "Invalid source data. Please perform analysis.");
     }
     EXPECT_EQ(results.GetCount(), 0);
 }

@@ -25,6 +25,10 @@
 #include "plugin/parameters/ParameterTestSupport.h"
 #include "runtime/MModule.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterExtEQTestFile
+{
+
 using namespace EqualizerXml;
 
 namespace
@@ -477,3 +481,5 @@ TEST_F(BandParameters, APresetCarriesTheBandValuesOnlyInTheGraph)
     EXPECT_NEAR(back.attack.GetParameterEdited(), 0.5, 1e-15);
     EXPECT_EQ(second.mix.GetEditedValue(), 0.25);
 }
+
+} // namespace MParameterExtEQTestFile

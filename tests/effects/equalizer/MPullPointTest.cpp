@@ -16,6 +16,10 @@
 #include "EqualizerXmlSupport.h"
 #include "equalizer/MEqualizerBase.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MPullPointTestFile
+{
+
 using namespace EqualizerXml;
 
 namespace
@@ -293,3 +297,5 @@ TEST(EqualizerBandList, TheGraphLoadsFromABinaryDocument)
     EXPECT_EQ(d[1].dynamics.shape, MDynamicBandEqShape::Squared);
     EXPECT_FALSE(s[2].Enabled);
 }
+
+} // namespace MPullPointTestFile

@@ -1,4 +1,5 @@
 #include "equalizer/MValueQ.h"
+#include "kernel/text/MStringTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +8,6 @@
 
 #include <cmath>
 #include <string>
-
-namespace
-{
-std::string Text(const MStringT<60>& s)
-{
-    std::string out;
-    for (int i = 0; i < s.GetLength(); ++i)
-        out += static_cast<char>(s[i]);
-    return out;
-}
-} // namespace
 
 TEST(EqualizerQ, RatioToText)
 {

@@ -24,6 +24,11 @@
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
+#include "kernel/text/MStringTestSupport.h"
+
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MVastcaveGeneratorsTestFile
+{
 
 namespace
 {
@@ -34,11 +39,6 @@ int IndexOf(MVastcavePlugin& plugin, MParameterWithGUI& parameter)
         if (&plugin.GetParameterListItem(i) == &parameter)
             return i;
     return -1;
-}
-
-std::string Text(MStringBase const& s)
-{
-    return Utf8(s);
 }
 
 // The module's whole state as MBX bytes.
@@ -703,3 +703,5 @@ TEST(VastcaveGenerators, SetupEmptiesTheEarlyLines)
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ(out[1][i], 0.0f) << i;
 }
+
+} // namespace MVastcaveGeneratorsTestFile

@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MVastcaveProcessTestFile
+{
+
 namespace
 {
 
@@ -358,3 +362,5 @@ TEST(VastcaveProcess, HostProcessingInPlaceKeepsTheDrySignal)
     for (int i = 0; i < rig.n; ++i)
         ASSERT_NEAR(rig.in[0][i], rig.out[0][i], 1e-6f);
 }
+
+} // namespace MVastcaveProcessTestFile

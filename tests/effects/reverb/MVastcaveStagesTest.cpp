@@ -4,6 +4,10 @@
 
 #include "kernels/MFilterRunners.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MVastcaveStagesTestFile
+{
+
 namespace
 {
 
@@ -243,3 +247,5 @@ TEST(VastcaveStages, BaseFilterCapsAndRampsInPiecesOf32)
     }
     EXPECT_NEAR(0.499 * 32000, 15968.0, 1e-9);
 }
+
+} // namespace MVastcaveStagesTestFile

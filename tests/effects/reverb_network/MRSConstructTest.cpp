@@ -11,6 +11,10 @@
 #include "reverb_network/MRSProcessor.h"
 #include "runtime/MException.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSConstructTestFile
+{
+
 namespace
 {
 using NetworkTest::Print;
@@ -295,3 +299,5 @@ TEST(Construct, StandardKeywordsBuildWithTheLanguagesOwnNodes)
     }
 }
 } // namespace
+
+} // namespace MRSConstructTestFile

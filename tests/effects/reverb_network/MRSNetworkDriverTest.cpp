@@ -12,6 +12,10 @@
 #include "reverb_network/MRSNetworkDriver.h"
 #include "reverb_network/MRSScratch.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSNetworkDriverTestFile
+{
+
 namespace
 {
 using Log = std::vector<std::string>;
@@ -350,3 +354,5 @@ TEST(NetworkDriver, SeparateNetworksShareNoStateAcrossThreads)
     EXPECT_EQ(built, expected);
 }
 } // namespace
+
+} // namespace MRSNetworkDriverTestFile

@@ -6,6 +6,10 @@
 #include "NetworkTestSupport.h"
 #include "reverb_network/MRSParameterReader.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSParameterReaderTestFile
+{
+
 namespace
 {
 TEST(ParameterReader, ReadsValuesBySemicolonsWithDefaultsForMissingOnes)
@@ -64,3 +68,5 @@ TEST(ParameterReader, ManyValuesCostTheTextOnce)
     EXPECT_EQ(reader.NextNumber(-1), -1.0);
 }
 } // namespace
+
+} // namespace MRSParameterReaderTestFile

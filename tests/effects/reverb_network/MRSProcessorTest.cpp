@@ -6,6 +6,10 @@
 
 #include "reverb_network/MRSProcessor.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSProcessorTestFile
+{
+
 namespace
 {
 using Log = std::vector<std::string>;
@@ -198,3 +202,5 @@ TEST(SerialContainer, AMixingNodeMarksEveryContainerAboveIt)
     }
 }
 } // namespace
+
+} // namespace MRSProcessorTestFile

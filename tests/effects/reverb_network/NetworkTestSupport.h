@@ -9,16 +9,12 @@
 #include "reverb_network/MRSNodeKinds.h"
 #include "reverb_network/MRSProcessor.h"
 #include "text/MString.h"
+#include "kernel/text/MStringTestSupport.h"
 
 namespace NetworkTest
 {
-inline std::string Text(MStringBase const& text)
-{
-    std::string bytes(static_cast<std::size_t>(text.GetLength()) + 1, '\0');
-    text.GetASCII(bytes.data(), 1);
-    bytes.resize(static_cast<std::size_t>(text.GetLength()));
-    return bytes;
-}
+// The shared text helper, also under this namespace's name.
+using ::Text;
 
 // Stands for any keyword: remembers its row, the name as written and its
 // parameter text, takes children exactly when the keyword's node does, and

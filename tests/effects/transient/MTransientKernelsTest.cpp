@@ -14,6 +14,10 @@
 #include "effects/transient/TransientKernelFixture.h"
 #include "effects/transient/TransientTestSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MTransientKernelsTestFile
+{
+
 using namespace TransientTest;
 
 namespace
@@ -399,3 +403,5 @@ TEST(TransientKernels, AWindowOfOneSampleIsTheValueJustPushed)
         EXPECT_EQ(level.GetMean(), static_cast<double>(static_cast<float>(std::sqrt(static_cast<double>(d[j])))));
     }
 }
+
+} // namespace MTransientKernelsTestFile

@@ -13,6 +13,10 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "midi/MMIDIState.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MTransientMBPluginTestFile
+{
+
 using namespace TransientTest;
 using DynamicsModuleTest::Channels;
 using DynamicsModuleTest::SetValue;
@@ -343,3 +347,5 @@ TEST(TransientMultiband, TheBandsSettingsComeBackWithTheModulesState)
     EXPECT_EQ(loaded.Band(0).attack.GetProcessingValue(), 0.0);
     EXPECT_FALSE(loaded.Band(0).TransformationEnabled);
 }
+
+} // namespace MTransientMBPluginTestFile

@@ -14,6 +14,10 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "values/MValueNumber.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MTransientPluginTestFile
+{
+
 using namespace TransientTest;
 
 namespace
@@ -614,3 +618,5 @@ TEST(TransientModule, TheShapeExtensionExistsOnlyWhenTheProductAsksForIt)
         delete &made;
     }
 }
+
+} // namespace MTransientPluginTestFile

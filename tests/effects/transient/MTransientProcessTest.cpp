@@ -15,6 +15,10 @@
 #include "effects/transient/TransientTestSupport.h"
 #include "threads/MSynchronizer.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MTransientProcessTestFile
+{
+
 using namespace TransientTest;
 
 namespace
@@ -346,3 +350,5 @@ TEST(TransientDispatch, ALoadedCurveIsCompiledByTheLoad)
     EXPECT_NEAR(p.TransformationComputer.Get(1.0 / 40.0), 0.5, 1e-9);
     EXPECT_NEAR(p.TransformationComputer.Get(2.0 / 40.0), 0.0, 1e-9);
 }
+
+} // namespace MTransientProcessTestFile

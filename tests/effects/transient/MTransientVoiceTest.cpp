@@ -9,6 +9,10 @@
 
 #include "TransientTestSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MTransientVoiceTestFile
+{
+
 using namespace TransientTest;
 
 namespace
@@ -230,3 +234,5 @@ TEST(TransientVoice, ReservedWindowsChangeLengthWithoutMoving)
         EXPECT_EQ(v.LevelWindows[1].ring.GetData(), rings[1]) << resolution;
     }
 }
+
+} // namespace MTransientVoiceTestFile

@@ -9,6 +9,10 @@
 #include "RatioTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAGCPluginTestFile
+{
+
 using namespace RatioTest;
 
 namespace
@@ -329,3 +333,5 @@ TEST(AGCModule, ABlockLongerThanTheLargestIsMeasuredInPieces)
         for (int i = 0; i < n; ++i)
             ASSERT_NEAR(a.At(0, c)[i], b.At(0, c)[i], 1e-6) << c << " " << i;
 }
+
+} // namespace MAGCPluginTestFile

@@ -16,6 +16,10 @@
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MCrossoverPluginTestFile
+{
+
 using namespace CrossoverTest;
 
 namespace
@@ -931,3 +935,5 @@ TEST(CrossoverModule, TheBandLimitsShowTheValuesOfTheModeInForce)
     }
     EXPECT_EQ(x.p.GetLimitDisplay(1), &x.p.limitPanoramaText);
 }
+
+} // namespace MCrossoverPluginTestFile

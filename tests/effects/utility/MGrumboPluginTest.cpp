@@ -18,6 +18,15 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "values/MValueNumber.h"
 
+// The generated impulse-response library's folder, where the build makes one.
+#if __has_include("DriftBuildPaths.h")
+#include "DriftBuildPaths.h"
+#endif
+
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MGrumboPluginTestFile
+{
+
 using namespace GrumboTest;
 
 namespace MGrumboPluginTestLocal
@@ -1106,3 +1115,5 @@ TEST(GrumboThreads, FileChangesEveryTwentyBlocksWhileAudioRuns)
     MDeferredNotification::ServicePending();
     MEventProcessor::Global.ExecuteEvents();
 }
+
+} // namespace MGrumboPluginTestFile

@@ -11,6 +11,10 @@
 #include "events/MEvent.h"
 #include "kernel/text/MStringTestSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MMathPluginTestFile
+{
+
 using namespace RatioTest;
 
 namespace
@@ -409,3 +413,5 @@ TEST(MathModule, ABlockLongerThanTheLargestIsWorkedInPieces)
         d = e;
     }
 }
+
+} // namespace MMathPluginTestFile

@@ -10,6 +10,10 @@
 #include "core/MVoiceInfo.h"
 #include "kernel/text/MStringTestSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MMixerPluginTestFile
+{
+
 using namespace RatioTest;
 
 namespace
@@ -372,3 +376,5 @@ TEST(MixerModule, UnusedPanelsKeepAndStoreTheirValues)
     Load(loaded.p, "#=\"1\" #Mode2=\"Ducking\"");
     EXPECT_EQ(loaded[1].mode.GetIndex(), MSignalMergerMode::Mix);
 }
+
+} // namespace MMixerPluginTestFile

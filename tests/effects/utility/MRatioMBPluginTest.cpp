@@ -12,6 +12,10 @@
 #include "midi/MMIDIState.h"
 #include "utility/MRatioPlugin.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRatioMBPluginTestFile
+{
+
 using namespace RatioTest;
 
 namespace
@@ -129,3 +133,5 @@ TEST(RatioMultibandModule, TheBandsBlendBothInputsAcrossTheCrossover)
         SetValue(mainOnly.Band(i).ratio, 0.0);
     EXPECT_EQ(mainOnly.Render(8, 0.5f, 0.0f), renders[0]);
 }
+
+} // namespace MRatioMBPluginTestFile

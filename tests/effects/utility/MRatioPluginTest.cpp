@@ -10,6 +10,10 @@
 #include "core/MVoiceInfo.h"
 #include "kernel/text/MStringTestSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRatioPluginTestFile
+{
+
 using namespace RatioTest;
 
 namespace
@@ -448,3 +452,5 @@ TEST(RatioModule, TheBasicVariantProcessesExactlyAsTheFullModule)
     EXPECT_EQ(results[0], results[2]);
     EXPECT_EQ(results[1], results[3]);
 }
+
+} // namespace MRatioPluginTestFile

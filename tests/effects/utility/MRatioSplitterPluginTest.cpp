@@ -12,6 +12,10 @@
 #include "core/MVoiceInfo.h"
 #include "kernel/text/MStringTestSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRatioSplitterPluginTestFile
+{
+
 using namespace RatioTest;
 
 namespace
@@ -205,3 +209,5 @@ TEST(RatioSplitterModule, OneOutputBusKeepsTheMainShareOnly)
     (void)p.ProcessVoice(voice, nullptr, in.Get(), out.Get(), 64, 1);
     EXPECT_NEAR(out[1][0], 0.25, 1e-6);
 }
+
+} // namespace MRatioSplitterPluginTestFile

@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "DriftBuildPaths.h"
+
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MBitmapReferenceTestFile
+{
+
 namespace
 {
 struct Image
@@ -335,3 +341,5 @@ TEST(BitmapReference, ColourAdjustmentsMatchTheReferenceInBothForms)
             EXPECT_EQ(palettised.IndexPlane()[i], std::uint8_t(i * 17));
     }
 }
+
+} // namespace MBitmapReferenceTestFile

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "DriftBuildPaths.h"
+
 namespace MDrawerToMBitmapReferenceTest
 {
 enum Kind : std::uint32_t

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "DriftBuildPaths.h"
+
 namespace MAlphaMaskReferenceTest
 {
 struct Image

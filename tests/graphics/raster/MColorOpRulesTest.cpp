@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "DriftBuildPaths.h"
+
 namespace
 {
 struct Reference

@@ -9,6 +9,7 @@
 #include "../testplugin/MHostTestPlugin.h"
 #include "AAX_Recording.h"
 #include "aax/MAAXEntry.h"
+#include "DriftBuildPaths.h"
 
 namespace
 {

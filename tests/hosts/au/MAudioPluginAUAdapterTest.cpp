@@ -12,6 +12,10 @@
 #include "core/MAudioPlugin.h"
 #include "runtime/MModule.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginAUAdapterTestFile
+{
+
 namespace
 {
 using Road = MAUTestHost::Road;
@@ -389,3 +393,5 @@ TEST_P(AUAdapter, RestoringReadsOnlyTheNameAndTheData)
     CFRelease(notADictionary);
     CFRelease(saved);
 }
+
+} // namespace MAudioPluginAUAdapterTestFile

@@ -12,6 +12,10 @@
 #include "MAUTestHost.h"
 #include "plugin/MAudioUnitCocoaView.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginAURenderTestFile
+{
+
 namespace
 {
 using Road = MAUTestHost::Road;
@@ -537,3 +541,5 @@ TEST_F(AURender, LatencyTailAndGesturesAreToldInTheUnitsTerms)
         EXPECT_EQ(kAudioUnitScope_Global, Events[static_cast<std::size_t>(i)].mArgument.mParameter.mScope);
     }
 }
+
+} // namespace MAudioPluginAURenderTestFile

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "DriftBuildPaths.h"
+
 namespace
 {
 double FromEnvironment(char const* name, double fallback)
@@ -78,10 +80,11 @@ TEST_P(RealTimeProbe, TheAudioThreadNeitherAllocatesNorWaits)
     EXPECT_EQ(report.counted, 0) << "see the report above";
     EXPECT_GT(report.stateRoundTrips, 0);
     EXPECT_GT(report.flips, 0);
-    // A new thread after every stop (in VST 2 every other flip stops).
+    // A new thread after every stop (in VST 2 every other flip stops; a
+    // flip after the audio thread's last block stops nothing).
     if (c.newThreads)
     {
-        EXPECT_GE(report.audioThreads, 1 + report.flips / 2);
+        EXPECT_GE(report.audioThreads, 1 + report.stops);
     }
     else
     {

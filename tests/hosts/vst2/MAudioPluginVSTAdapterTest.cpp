@@ -22,6 +22,10 @@
 #include "vst2/MVST2Entry.h"
 #include "threads/MSynchronizer.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginVSTAdapterTestFile
+{
+
 using namespace Vst2;
 
 namespace
@@ -663,3 +667,5 @@ TEST(Vst2AdapterConstruction, FailureInTheGuardedStepsIsReported)
     delete adapter; // takes the plug-in with it
     MPluginHooks::ShowMessageBox = savedHook;
 }
+
+} // namespace MAudioPluginVSTAdapterTestFile

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "MVst2TestHost.h"
+#include "DriftBuildPaths.h"
 
 // The test module as a VST2 host finds it: the plain shared object beside
 // the bundle, loaded with dlopen and driven through VSTPluginMain.

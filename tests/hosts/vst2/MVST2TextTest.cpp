@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MVST2TextTestFile
+{
+
 using namespace Vst2;
 
 TEST(Vst2Text, WritesBoundedEightBitWithoutDiacritics)
@@ -79,3 +83,5 @@ TEST(Vst2Text, CanDoAnswersExactly)
     EXPECT_EQ(-1, MVST2CanDo("sendVstEvents", true, false));
     EXPECT_EQ(0, MVST2CanDo(nullptr, true, true));
 }
+
+} // namespace MVST2TextTestFile

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MVST2TransportTestFile
+{
+
 using namespace Vst2;
 
 namespace
@@ -165,3 +169,5 @@ TEST(Vst2Transport, NumbersThatAreNotFiniteAreNotTaken)
     EXPECT_EQ(-1.0, state.barStart);
     EXPECT_EQ(-1.0, state.cycleEnd);
 }
+
+} // namespace MVST2TransportTestFile

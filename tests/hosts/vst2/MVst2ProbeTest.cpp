@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "MVst2TestHost.h"
+#include "DriftBuildPaths.h"
 
 // The binary interface on its own: a module built on the effect base classes
 // with no adapter, loaded and driven by the test host.

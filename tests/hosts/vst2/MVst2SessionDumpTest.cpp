@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MVst2TestHost.h"
+#include "DriftBuildPaths.h"
 
 // The scripted session against the interface-only module: the golden file
 // fixes what the effect base classes answer by default.

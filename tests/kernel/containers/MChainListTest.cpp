@@ -40,7 +40,7 @@ std::vector<std::string> Names(const List& list)
     return forward;
 }
 
-void Fill(List& list, std::initializer_list<const char*> names)
+void FillList(List& list, std::initializer_list<const char*> names)
 {
     int sequence = 0;
     for (const char* name : names)
@@ -69,7 +69,7 @@ TEST(ChainList, MoveItemRelinksByPosition)
     for (const auto& c : cases)
     {
         List list;
-        Fill(list, {"a", "b", "c"});
+        FillList(list, {"a", "b", "c"});
         list.MoveItem(c.from, c.to);
         EXPECT_EQ(Names(list), c.expected) << c.from << "->" << c.to;
         list.Clear();
@@ -80,7 +80,7 @@ TEST(ChainList, MoveItemRelinksByPosition)
 TEST(ChainList, DeleteWithKeepUnlinksOnlyAndWithoutKeepDestroys)
 {
     List list;
-    Fill(list, {"a", "b", "c"});
+    FillList(list, {"a", "b", "c"});
     Node* b = list.Get(1);
     list.Delete(b, true);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "c"}));
@@ -119,7 +119,7 @@ TEST(ChainList, PooledItemGoesBackToItsPoolOnDelete)
 TEST(ChainList, BubbleSortOrdersByRelinkingAndKeepsEqualItemsInOrder)
 {
     List list;
-    Fill(list, {"c", "a", "b"});
+    FillList(list, {"c", "a", "b"});
     Node* a = list.Get(1);
     Node* c = list.Get(0);
     list.BubbleSort(ByName());
@@ -168,8 +168,8 @@ TEST(ChainList, TakeAllSplicesTheOtherListOntoTheEnd)
     for (const Case& c : cases)
     {
         List into, from;
-        Fill(into, c.into);
-        Fill(from, c.from);
+        FillList(into, c.into);
+        FillList(from, c.from);
         into.TakeAll(from);
         EXPECT_EQ(Names(into), c.expected);
         EXPECT_TRUE(from.IsEmpty());
@@ -184,7 +184,7 @@ TEST(ChainList, TakeAllSplicesTheOtherListOntoTheEnd)
     EXPECT_EQ(Node::Live, 0);
 
     List self;
-    Fill(self, {"a", "b"});
+    FillList(self, {"a", "b"});
     self.TakeAll(self);
     EXPECT_EQ(Names(self), (std::vector<std::string>{"a", "b"}));
     self.Clear();
@@ -193,13 +193,13 @@ TEST(ChainList, TakeAllSplicesTheOtherListOntoTheEnd)
 TEST(ChainList, CopiesAreNewItemsInTheSameOrder)
 {
     List list;
-    Fill(list, {"x", "y", "z"});
+    FillList(list, {"x", "y", "z"});
     List copy(list);
     EXPECT_EQ(Names(copy), Names(list));
     EXPECT_NE(copy.GetFirst(), list.GetFirst());
     EXPECT_EQ(Node::Live, 6);
     List other;
-    Fill(other, {"q"});
+    FillList(other, {"q"});
     other = list;
     EXPECT_EQ(Names(other), (std::vector<std::string>{"x", "y", "z"}));
     EXPECT_EQ(Node::Live, 9);

@@ -1,4 +1,5 @@
 #include "containers/MHashMap.h"
+#include "kernel/text/MStringTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,22 +8,14 @@
 
 namespace
 {
-struct Tracked
+struct TrackedValue
 {
     static inline int Live = 0;
     int Value;
-    explicit Tracked(int value) : Value(value) { ++Live; }
-    Tracked(const Tracked& other) : Value(other.Value) { ++Live; }
-    ~Tracked() { --Live; }
+    explicit TrackedValue(int value) : Value(value) { ++Live; }
+    TrackedValue(const TrackedValue& other) : Value(other.Value) { ++Live; }
+    ~TrackedValue() { --Live; }
 };
-
-std::string Text(const MStringT<60>& s)
-{
-    std::string out;
-    for (int i = 0; i < s.GetLength(); ++i)
-        out += static_cast<char>(static_cast<char16_t>(s[i]));
-    return out;
-}
 
 using IntByText = MHashMapStringT<int, MItemType::Value>;
 } // namespace
@@ -62,26 +55,26 @@ TEST(HashMap, LookupsOnANewMapCreateNothingButDeleteCreatesTheBuckets)
 
 TEST(HashMap, OwnedValuesAreDeletedUnlessKept)
 {
-    Tracked::Live = 0;
+    TrackedValue::Live = 0;
     {
-        MHashMapStringT<Tracked, MItemType::Owned> map;
+        MHashMapStringT<TrackedValue, MItemType::Owned> map;
         for (int i = 0; i < 50; ++i)
-            map.Add(MStringT<60>(i), new Tracked(i));
-        EXPECT_EQ(Tracked::Live, 50);
+            map.Add(MStringT<60>(i), new TrackedValue(i));
+        EXPECT_EQ(TrackedValue::Live, 50);
         EXPECT_EQ(map.Get(MStringT<60>(17))->Value, 17);
 
-        Tracked* kept = map.Get(MStringT<60>(3));
+        TrackedValue* kept = map.Get(MStringT<60>(3));
         map.Delete(MStringT<60>(3), true);
-        EXPECT_EQ(Tracked::Live, 50);
+        EXPECT_EQ(TrackedValue::Live, 50);
         delete kept;
         map.Delete(MStringT<60>(4));
-        EXPECT_EQ(Tracked::Live, 48);
+        EXPECT_EQ(TrackedValue::Live, 48);
 
         auto copy = map; // deep copy
-        EXPECT_EQ(Tracked::Live, 96);
+        EXPECT_EQ(TrackedValue::Live, 96);
         EXPECT_NE(copy.Get(MStringT<60>(5)), map.Get(MStringT<60>(5)));
     }
-    EXPECT_EQ(Tracked::Live, 0);
+    EXPECT_EQ(TrackedValue::Live, 0);
 }
 
 TEST(HashMap, BucketsKeepItemsSortedBeyondTheirInlineRoom)
@@ -143,8 +136,8 @@ TEST(HashMap, NumberCharacterAndPointerKeys)
     EXPECT_EQ(MHashKeyTraits<MChar>::Hash(MChar(u'\u00e9')), 0xE9u);
 
     int objects[40];
-    Tracked borrowed(9);
-    MHashMapT<MPtr<int, false>, MItemType::Value, Tracked, MItemType::Borrowed> pointers;
+    TrackedValue borrowed(9);
+    MHashMapT<MPtr<int, false>, MItemType::Value, TrackedValue, MItemType::Borrowed> pointers;
     for (int& o : objects)
         pointers.Add(MPtr<int, false>(&o), &borrowed);
     EXPECT_EQ(pointers.Get(MPtr<int, false>(&objects[17])), &borrowed);

@@ -62,7 +62,7 @@ std::vector<int> Values(const L& list)
     return out;
 }
 
-std::string Message(const MException& e)
+std::string MessageText(const MException& e)
 {
     const auto& m = e.GetMessage();
     std::string out;
@@ -231,7 +231,7 @@ TEST(ListPositions, DeleteOutsideRangeThrowsAndChangesNothing)
         }
         catch (const MException& e)
         {
-            EXPECT_EQ(Message(e), "Index out of range.");
+            EXPECT_EQ(MessageText(e), "Index out of range.");
         }
     }
     EXPECT_EQ(Values(list), (std::vector<int>{0, 1, 2, 3, 4}));

@@ -42,15 +42,6 @@ MVariant Loaded(ByteVector const& bytes, long long* end = nullptr)
     return v;
 }
 
-// A text held as 16-bit units (not a literal).
-MStringT<60> Units16(std::u16string const& units)
-{
-    MStringT<60> text;
-    for (char16_t u : units)
-        text << MChar(u);
-    return text;
-}
-
 ByteVector GetBufferBytes(MVariant const& v, char inflate, char hex, long long max = LLONG_MAX)
 {
     MMemoryStream out;
@@ -200,7 +191,7 @@ TEST(Variant, SetBufferStoresPlainOrCompressedBytes)
     namespace F = CompressionFixtures;
     EXPECT_EQ(ByteVector(one.GetBytes()->GetData(), one.GetBytes()->GetData() + one.GetBytes()->GetSize()),
               ByteVector(F::ZlibOneByteLevel9, F::ZlibOneByteLevel9 + F::ZlibOneByteLevel9Size));
-    EXPECT_EQ(GetBufferBytes(one, 0, 0), Bytes("a"));
+    EXPECT_EQ(GetBufferBytes(one, 0, 0), BytesFrom("a"));
 
     ByteVector big(200000);
     for (size_t i = 0; i < big.size(); ++i)
@@ -220,17 +211,17 @@ TEST(Variant, GetBufferOfTextDecodesBase64OrHexadecimal)
         char inflate, hex;
         ByteVector bytes;
     } const cases[] = {
-        {"$YWJj", 0, 1, Bytes("abc")},
-        {"$YWJj", 1, 1, Bytes("abc")}, // not a zlib stream: the decoded bytes
-        {"616263", 0, 1, Bytes("abc")},
+        {"$YWJj", 0, 1, BytesFrom("abc")},
+        {"$YWJj", 1, 1, BytesFrom("abc")}, // not a zlib stream: the decoded bytes
+        {"616263", 0, 1, BytesFrom("abc")},
         {"$YWJj", 0, 0, {}}, // "$" is no base64 character
-        {"YWJj", 0, 0, Bytes("abc")},
-        {"$eNpLBAAAYgBi", 1, 1, Bytes("a")}, // base64 of the zlib stream of "a"
+        {"YWJj", 0, 0, BytesFrom("abc")},
+        {"$eNpLBAAAYgBi", 1, 1, BytesFrom("a")}, // base64 of the zlib stream of "a"
         {"$eNpLBAAAYgBi", 0, 1, {0x78, 0xDA, 0x4B, 0x04, 0x00, 0x00, 0x62, 0x00, 0x62}},
     };
     for (auto const& c : cases)
         EXPECT_EQ(GetBufferBytes(MVariant(c.text), c.inflate, c.hex), c.bytes) << c.text;
-    EXPECT_EQ(GetBufferBytes(MVariant("616263"), 0, 1, 2), Bytes("ab"));
+    EXPECT_EQ(GetBufferBytes(MVariant("616263"), 0, 1, 2), BytesFrom("ab"));
     MMemoryStream out;
     ExpectRaises([&] { MVariant(3).GetBuffer(out, 0, 0, 10); }, "Not a buffer variant.", 0);
     ExpectRaises([&] { MVariant(3.0f).GetBuffer(out, 0, 0, 10); }, "Not a buffer variant.", 0);
@@ -253,14 +244,14 @@ TEST(Variant, CopiesOwnTheirBytes)
     b = a;
     EXPECT_NE(a.GetBytes(), b.GetBytes());
     a.SetBuffer("changed", 7, 0);
-    EXPECT_EQ(GetBufferBytes(b, 0, 0), Bytes("xyz"));
+    EXPECT_EQ(GetBufferBytes(b, 0, 0), BytesFrom("xyz"));
     MVariant c(b);
     EXPECT_NE(c.GetBytes(), b.GetBytes());
-    EXPECT_EQ(GetBufferBytes(c, 0, 0), Bytes("xyz"));
+    EXPECT_EQ(GetBufferBytes(c, 0, 0), BytesFrom("xyz"));
     c = c;
-    EXPECT_EQ(GetBufferBytes(c, 0, 0), Bytes("xyz"));
+    EXPECT_EQ(GetBufferBytes(c, 0, 0), BytesFrom("xyz"));
     MVariant moved(std::move(c));
-    EXPECT_EQ(GetBufferBytes(moved, 0, 0), Bytes("xyz"));
+    EXPECT_EQ(GetBufferBytes(moved, 0, 0), BytesFrom("xyz"));
     EXPECT_EQ(c.GetType(), MVariant::String);
 }
 
@@ -285,7 +276,7 @@ TEST(Variant, CompareGivesTheSign)
         {"Float", MVariant(1.5f), MVariant(1.25f), 1},
         {"text 10 against Int32 9", MVariant("10"), MVariant(9), -1},
         {"texts case-sensitive", MVariant("Gain"), MVariant("gain"), -1},
-        {"texts without diacritics", MVariant(Units16(u"\u00E9")), MVariant("e"), 0},
+        {"texts without diacritics", MVariant(FromUnits(u"\u00E9")), MVariant("e"), 0},
         {"shorter text first", MVariant("ab"), MVariant("abc"), -1},
     };
     for (auto const& c : cases)
@@ -341,14 +332,14 @@ TEST(VariantForm, SavesTheseBytes)
         {"Float 1", MVariant(1.0f), {0x66, 0x00, 0x00, 0x80, 0x3F}},
         {"Double -2", MVariant(-2.0), {0x64, 0, 0, 0, 0, 0, 0, 0x00, 0xC0}},
         {"literal abc", MVariant("abc"), {0x73, 0x61, 0x62, 0x63, 0x00}},
-        {"16-bit abc", MVariant(Units16(u"abc")), {0x73, 0x61, 0x62, 0x63, 0x00}},
+        {"16-bit abc", MVariant(FromUnits(u"abc")), {0x73, 0x61, 0x62, 0x63, 0x00}},
         {"empty text", MVariant(), {0x73, 0x00}},
-        {"euro sign", MVariant(Units16(u"\u20AC")), {0x75, 0x03, 0x00, 0x00, 0x00, 0xE2, 0x82, 0xAC}},
+        {"euro sign", MVariant(FromUnits(u"\u20AC")), {0x75, 0x03, 0x00, 0x00, 0x00, 0xE2, 0x82, 0xAC}},
         {"accented text below 256",
-         MVariant(Units16(u"Caf\u00E9")),
+         MVariant(FromUnits(u"Caf\u00E9")),
          {0x75, 0x05, 0x00, 0x00, 0x00, 0x43, 0x61, 0x66, 0xC3, 0xA9}},
-        {"degree sign", MVariant(Units16(u"\u00B0")), {0x75, 0x02, 0x00, 0x00, 0x00, 0xC2, 0xB0}},
-        {"surrogate pair", MVariant(Units16(u"\U0001F600")), {0x75, 0x04, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80}},
+        {"degree sign", MVariant(FromUnits(u"\u00B0")), {0x75, 0x02, 0x00, 0x00, 0x00, 0xC2, 0xB0}},
+        {"surrogate pair", MVariant(FromUnits(u"\U0001F600")), {0x75, 0x04, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80}},
         {"buffer AB CD", bufferAB, {0x62, 0x02, 0x00, 0x00, 0x00, 0xAB, 0xCD}},
         {"compressed a",
          compressed,
@@ -432,8 +423,8 @@ TEST(VariantForm, SaveThenLoadKeepsTheValue)
                          MVariant(-32769),
                          MVariant(3.14159f),
                          MVariant(-1e300),
-                         MVariant(Units16(u"Stra\u00DFe \u00FCber \u20AC")),
-                         MVariant(Units16(std::u16string(300, u'\u00E4'))),
+                         MVariant(FromUnits(u"Stra\u00DFe \u00FCber \u20AC")),
+                         MVariant(FromUnits(std::u16string(300, u'\u00E4'))),
                          big};
     MMemoryStream stream;
     MStreamWriter writer(stream, 64); // small, so that the writer flushes on the way

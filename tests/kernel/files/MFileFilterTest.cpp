@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "files/MFileFilter.h"
-#include "xml/XmlTestSupport.h"
-
-using namespace XmlTest;
+#include "kernel/text/MStringTestSupport.h"
 
 TEST(FileFilter, MatchesTheLastExtensionWithoutRegardToCase)
 {

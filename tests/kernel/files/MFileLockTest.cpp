@@ -18,6 +18,10 @@
 #include <unistd.h>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MFileLockTestFile
+{
+
 namespace
 {
 
@@ -207,3 +211,5 @@ TEST_F(FileLockTest, StampsTellEveryReplacementApart)
 }
 
 } // namespace
+
+} // namespace MFileLockTestFile

@@ -34,7 +34,7 @@ MStringT<60> T(std::string const& utf8)
 {
     return MPathText::Decode(utf8);
 }
-std::string S(MStringT<60> const& text)
+std::string PathBytes(MStringT<60> const& text)
 {
     return MPathText::Encode(text);
 }
@@ -44,7 +44,7 @@ void Write(std::string const& path, std::string const& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string Read(std::string const& path)
+std::string ReadFileText(std::string const& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -52,9 +52,9 @@ std::string Read(std::string const& path)
     return text.str();
 }
 
-std::string Message(MException const& e)
+std::string ErrorText(MException const& e)
 {
-    return S(e.GetMessage());
+    return PathBytes(e.GetMessage());
 }
 
 // The message of the MException that body throws; "" when it throws none.
@@ -67,7 +67,7 @@ std::string Thrown(Body&& body)
     }
     catch (MException const& e)
     {
-        return Message(e);
+        return ErrorText(e);
     }
     return "";
 }
@@ -238,7 +238,7 @@ TEST_F(Files, EmptyAndRootPathsAreRefused)
         EXPECT_THROW(c.operation(), MException) << c.what;
     EXPECT_FALSE(MFile::Exists(""));
     EXPECT_FALSE(MFile::IsDirectory(""));
-    EXPECT_EQ(Read(At("keep")), "x");
+    EXPECT_EQ(ReadFileText(At("keep")), "x");
     EXPECT_TRUE(fs::is_directory(At("sub")));
     EXPECT_FALSE(fs::exists(At("x")));
 }
@@ -253,7 +253,7 @@ TEST_F(Files, CopyFileCopiesEveryByteAndNeverTruncatesItsSource)
         Write(At("source"), bytes);
         Write(At("target"), "old content that is longer than some sources");
         MFile::CopyFile(P("source"), P("target"));
-        EXPECT_EQ(Read(At("target")), bytes) << size;
+        EXPECT_EQ(ReadFileText(At("target")), bytes) << size;
     }
     MFile::CopyFile(P("source"), P("new"));
     struct stat info;
@@ -261,13 +261,13 @@ TEST_F(Files, CopyFileCopiesEveryByteAndNeverTruncatesItsSource)
     EXPECT_EQ(info.st_mode & 0777, 0644u); // 0666 less the umask, never 0777
 
     // The same file under another name must not be truncated.
-    std::string const original = Read(At("source"));
+    std::string const original = ReadFileText(At("source"));
     ASSERT_EQ(symlink(At("source").c_str(), At("alias").c_str()), 0);
     ASSERT_EQ(link(At("source").c_str(), At("hard").c_str()), 0);
     EXPECT_THROW(MFile::CopyFile(P("source"), P("source")), MException);
     EXPECT_THROW(MFile::CopyFile(P("source"), P("alias")), MException);
     EXPECT_THROW(MFile::CopyFile(P("hard"), P("source")), MException);
-    EXPECT_EQ(Read(At("source")), original);
+    EXPECT_EQ(ReadFileText(At("source")), original);
 
     try
     {
@@ -298,7 +298,7 @@ std::set<std::string> Tree(std::string const& folder)
         else if (it->is_directory())
             entries.insert(relative + "/");
         else
-            entries.insert(relative + " = " + Read(it->path()));
+            entries.insert(relative + " = " + ReadFileText(it->path()));
     }
     return entries;
 }
@@ -323,7 +323,7 @@ TEST_F(Files, CopyCopiesAFolderTreeAndReplacesExistingFiles)
 
     // A single file copies as CopyFile does.
     MFile::Copy(P("src/a.txt"), P("single"));
-    EXPECT_EQ(Read(At("single")), "a");
+    EXPECT_EQ(ReadFileText(At("single")), "a");
 }
 
 TEST_F(Files, CopyRefusesATargetInsideTheSource)
@@ -344,12 +344,12 @@ TEST_F(Files, RenameNeverReplacesAnExistingTarget)
     Write(At("b"), "b");
     EXPECT_EQ(Thrown([&] { MFile::Rename(P("a"), P("b")); }),
               "Could not rename file \"" + At("a") + "\" to \"" + At("b") + "\".");
-    EXPECT_EQ(Read(At("a")), "a");
-    EXPECT_EQ(Read(At("b")), "b");
+    EXPECT_EQ(ReadFileText(At("a")), "a");
+    EXPECT_EQ(ReadFileText(At("b")), "b");
 
     MFile::Rename(P("a"), P("c \xc3\xa9"));
     EXPECT_FALSE(fs::exists(At("a")));
-    EXPECT_EQ(Read(At("c \xc3\xa9")), "a");
+    EXPECT_EQ(ReadFileText(At("c \xc3\xa9")), "a");
 
     MFile::CreatePath(P("folder/inner"));
     MFile::Rename(P("folder"), P("moved"));
@@ -377,12 +377,12 @@ TEST_F(Files, RenameAcrossFileSystemsCopiesThenDeletes)
     EXPECT_FALSE(fs::exists(At("tree")));
     EXPECT_FALSE(fs::exists(At("file")));
     EXPECT_EQ(Tree(other + "/tree"), (std::set<std::string>{"link -> sub/f", "sub/", "sub/f = f"}));
-    EXPECT_EQ(Read(other + "/file"), "file");
+    EXPECT_EQ(ReadFileText(other + "/file"), "file");
 
     Write(At("again"), "new");
     EXPECT_THROW(MFile::Rename(P("again"), T(other + "/file")), MException); // no replacement here either
-    EXPECT_EQ(Read(other + "/file"), "file");
-    EXPECT_EQ(Read(At("again")), "new");
+    EXPECT_EQ(ReadFileText(other + "/file"), "file");
+    EXPECT_EQ(ReadFileText(At("again")), "new");
     std::error_code ignored;
     fs::remove_all(other, ignored);
 }
@@ -398,7 +398,7 @@ TEST_F(Files, DeleteRemovesTreesWithoutFollowingLinks)
 
     MFile::Delete(P("doomed"));
     EXPECT_FALSE(fs::exists(At("doomed")));
-    EXPECT_EQ(Read(At("outside/precious")), "p");
+    EXPECT_EQ(ReadFileText(At("outside/precious")), "p");
 
     EXPECT_EQ(Thrown([&] { MFile::Delete(P("doomed")); }), "Could not delete object \"" + At("doomed") + "\".");
     EXPECT_EQ(Thrown([&] { MFile::DeleteFile(P("outside")); }), "There is no file \"" + At("outside") + "\".");
@@ -409,7 +409,7 @@ TEST_F(Files, DeleteRemovesTreesWithoutFollowingLinks)
 class ExtensionFilter : public MFileFilterBase
 {
 public:
-    char Is(MStringT<60> const& name) const override { return S(Path::ExtractExtension(name)) == "txt"; }
+    char Is(MStringT<60> const& name) const override { return PathBytes(Path::ExtractExtension(name)) == "txt"; }
 };
 
 std::vector<std::string> Listed(MStringT<60> const& folder, char folders, char files, MFileFilterBase const* filter)
@@ -418,7 +418,7 @@ std::vector<std::string> Listed(MStringT<60> const& folder, char folders, char f
     MFile::Iterator it(folder, folders, files, filter);
     MFileDescriptor d;
     while (it.GetNext(d))
-        names.push_back(S(d.Name) + (d.Directory ? "/" : ""));
+        names.push_back(PathBytes(d.Name) + (d.Directory ? "/" : ""));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -444,7 +444,7 @@ TEST_F(Files, IteratorListsFoldersAndFilteredFiles)
     MFileDescriptor d;
     bool found = false;
     while (it.GetNext(d))
-        if (S(d.Name) == "raw\xff.txt")
+        if (PathBytes(d.Name) == "raw\xff.txt")
             found = MFile::Exists(Path::AppendPath(P("list"), d.Name));
     EXPECT_TRUE(found);
 }
@@ -453,7 +453,7 @@ std::vector<std::string> Strings(MStringList const& list)
 {
     std::vector<std::string> texts;
     for (int i = 0; i < list.GetCount(); ++i)
-        texts.push_back(S(list[i]));
+        texts.push_back(PathBytes(list[i]));
     return texts;
 }
 
@@ -464,8 +464,8 @@ public:
     std::vector<std::string> asked;
     char Progress(MStringT<60> const& path) override
     {
-        asked.push_back(S(path));
-        return S(Path::ExtractFileName(path)) != "skip";
+        asked.push_back(PathBytes(path));
+        return PathBytes(Path::ExtractFileName(path)) != "skip";
     }
 };
 
@@ -519,7 +519,7 @@ TEST_F(Files, ExecuteFileRunsAProgramWithVerbatimArguments)
     int const status = MFile::ExecuteFile(P("tool"), &arguments, P("work dir"), 1);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 7);
-    EXPECT_EQ(Read(At("out.txt")), At("work dir") + "\na; rm -rf / $(x) \xc3\xa9\n");
+    EXPECT_EQ(ReadFileText(At("out.txt")), At("work dir") + "\na; rm -rf / $(x) \xc3\xa9\n");
 
     EXPECT_EQ(Thrown([&] { MFile::ExecuteFile(P("missing-tool"), nullptr, "", 1); }),
               "Could not execute file \"" + At("missing-tool") + "\".");
@@ -533,8 +533,8 @@ TEST_F(Files, FileTimesAreDateTimesOfTheRecordsCalendar)
     ASSERT_EQ(utimensat(AT_FDCWD, At("dated").c_str(), times, 0), 0);
     MDateTime modified, accessed;
     MFile::GetFileTime(P("dated"), nullptr, &modified, &accessed);
-    EXPECT_EQ(S(modified.GetString()), "2000-02-29 00:00:00");
-    EXPECT_EQ(S(accessed.GetString()), "2023-11-14 22:13:20");
+    EXPECT_EQ(PathBytes(modified.GetString()), "2000-02-29 00:00:00");
+    EXPECT_EQ(PathBytes(accessed.GetString()), "2023-11-14 22:13:20");
 
     MDateTime created;
     MFile::GetFileTime(P("dated"), &created, nullptr, nullptr);
@@ -615,30 +615,30 @@ TEST(DataFolders, WellKnownFoldersFollowTheLinuxConventions)
     };
     for (auto const& c : cases)
     {
-        EXPECT_EQ(S(SP::Get(c.value)), c.expected) << c.value;
+        EXPECT_EQ(PathBytes(SP::Get(c.value)), c.expected) << c.value;
         EXPECT_TRUE(fs::is_directory(c.expected)) << c.expected; // made on demand
     }
     for (auto pair : {std::pair{SP::GlobalMenu, SP::GlobalMenuAlias}, std::pair{SP::UserMenu, SP::UserMenuAlias},
                       std::pair{SP::Desktop, SP::DesktopAlias}, std::pair{SP::GlobalLib, SP::GlobalLibAlias}})
-        EXPECT_EQ(S(SP::Get(pair.first)), S(SP::Get(pair.second)));
-    EXPECT_EQ(S(MFile::GetLogPath("run.log")), d.home + "/.local/state/Tarvolin/Logs/run.log");
-    EXPECT_EQ(S(SP::Get(SP::Enum(22))), "");
+        EXPECT_EQ(PathBytes(SP::Get(pair.first)), PathBytes(SP::Get(pair.second)));
+    EXPECT_EQ(PathBytes(MFile::GetLogPath("run.log")), d.home + "/.local/state/Tarvolin/Logs/run.log");
+    EXPECT_EQ(PathBytes(SP::Get(SP::Enum(22))), "");
 }
 
 TEST(DataFolders, UserFolderComesFirstAndGlobalIsTheFallback)
 {
     DataHome const& d = DataHome::Get();
     std::string const user = d.home + "/.local/share/Tarvolin";
-    EXPECT_EQ(S(MFile::GetDataPath_User("Presets", 1)), d.global + "/Tarvolin/Presets");
+    EXPECT_EQ(PathBytes(MFile::GetDataPath_User("Presets", 1)), d.global + "/Tarvolin/Presets");
     EXPECT_FALSE(fs::exists(user + "/Presets")); // the fallback creates nothing below the user folder
-    EXPECT_EQ(S(MFile::GetDataPath_User("Presets", 0)), user + "/Presets");
+    EXPECT_EQ(PathBytes(MFile::GetDataPath_User("Presets", 0)), user + "/Presets");
     EXPECT_TRUE(fs::is_directory(user + "/Presets"));
-    EXPECT_EQ(S(MFile::GetDataPath_User("Presets", 1)), user + "/Presets"); // now the user's exists
-    EXPECT_EQ(S(MFile::GetDataPath_User("", 0)), user);
+    EXPECT_EQ(PathBytes(MFile::GetDataPath_User("Presets", 1)), user + "/Presets"); // now the user's exists
+    EXPECT_EQ(PathBytes(MFile::GetDataPath_User("", 0)), user);
 
     // A global folder that cannot be made is no error: the path comes back.
     Write(d.global + "/Tarvolin/Blocked", "a file where a folder would go");
-    EXPECT_EQ(S(MFile::GetDataPath_Global("Blocked/Sub")), d.global + "/Tarvolin/Blocked/Sub");
+    EXPECT_EQ(PathBytes(MFile::GetDataPath_Global("Blocked/Sub")), d.global + "/Tarvolin/Blocked/Sub");
 }
 
 TEST(DataFolders, UserCopyOfAGlobalFileIsMadeOnFirstUseOnly)
@@ -649,20 +649,20 @@ TEST(DataFolders, UserCopyOfAGlobalFileIsMadeOnFirstUseOnly)
     Write(d.global + "/Tarvolin/Module/a.xml", "first");
     Write(d.global + "/Tarvolin/root.xml", "root");
 
-    EXPECT_EQ(S(MFile::GetDataPath_File_Global("Module", "a.xml")), d.global + "/Tarvolin/Module/a.xml");
-    EXPECT_EQ(S(MFile::GetDataPath_File_User("Module", "a.xml")), user + "/Module/a.xml");
-    EXPECT_EQ(Read(user + "/Module/a.xml"), "first");
+    EXPECT_EQ(PathBytes(MFile::GetDataPath_File_Global("Module", "a.xml")), d.global + "/Tarvolin/Module/a.xml");
+    EXPECT_EQ(PathBytes(MFile::GetDataPath_File_User("Module", "a.xml")), user + "/Module/a.xml");
+    EXPECT_EQ(ReadFileText(user + "/Module/a.xml"), "first");
     Write(d.global + "/Tarvolin/Module/a.xml", "second");
     MFile::GetDataPath_File_User("Module", "a.xml");
-    EXPECT_EQ(Read(user + "/Module/a.xml"), "first");
+    EXPECT_EQ(ReadFileText(user + "/Module/a.xml"), "first");
 
     // No global file either: the path of a file that does not exist.
-    EXPECT_EQ(S(MFile::GetDataPath_File_User("Module", "none.xml")), user + "/Module/none.xml");
+    EXPECT_EQ(PathBytes(MFile::GetDataPath_File_User("Module", "none.xml")), user + "/Module/none.xml");
     EXPECT_FALSE(fs::exists(user + "/Module/none.xml"));
 
-    EXPECT_EQ(S(MFile::GetDataPath_File_Global_RootLevel("root.xml")), d.global + "/Tarvolin/root.xml");
-    EXPECT_EQ(S(MFile::GetDataPath_File_User_RootLevel("root.xml")), user + "/root.xml");
-    EXPECT_EQ(Read(user + "/root.xml"), "root");
+    EXPECT_EQ(PathBytes(MFile::GetDataPath_File_Global_RootLevel("root.xml")), d.global + "/Tarvolin/root.xml");
+    EXPECT_EQ(PathBytes(MFile::GetDataPath_File_User_RootLevel("root.xml")), user + "/root.xml");
+    EXPECT_EQ(ReadFileText(user + "/root.xml"), "root");
 }
 
 TEST(DataFolders, RootListingEndsWithTheUsersWellKnownFolders)
@@ -684,7 +684,7 @@ TEST(DataFolders, RootListingEndsWithTheUsersWellKnownFolders)
     for (size_t i = 0; i < 4; ++i)
     {
         MFileDescriptor const& e = entries[entries.size() - 4 + i];
-        EXPECT_EQ(S(e.Name), expected[i]);
+        EXPECT_EQ(PathBytes(e.Name), expected[i]);
         EXPECT_TRUE(e.Directory && e.PathName && e.SystemFolder) << expected[i];
     }
     // Before them, the real folders of "/" by name.
@@ -692,7 +692,7 @@ TEST(DataFolders, RootListingEndsWithTheUsersWellKnownFolders)
     for (size_t i = 0; i + 4 < entries.size(); ++i)
     {
         EXPECT_FALSE(entries[i].SystemFolder);
-        sawUsr = sawUsr || S(entries[i].Name) == "usr";
+        sawUsr = sawUsr || PathBytes(entries[i].Name) == "usr";
     }
     EXPECT_TRUE(sawUsr);
 }
@@ -711,13 +711,13 @@ TEST(DataFolders, UsersFolderYieldsTheHomeFolderOnlyWhenItShowsNothing)
     if (fs::is_empty("/home"))
     {
         ASSERT_EQ(entries.size(), 1u);
-        EXPECT_EQ(S(entries[0].Name), S(Path::ExtractFileName(T(d.home))));
+        EXPECT_EQ(PathBytes(entries[0].Name), PathBytes(Path::ExtractFileName(T(d.home))));
         EXPECT_TRUE(entries[0].Directory && entries[0].PathName && entries[0].SystemFolder);
         return;
     }
     EXPECT_EQ(entries.size(), size_t(std::distance(fs::directory_iterator("/home"), fs::directory_iterator())));
     for (auto const& entry : entries)
-        EXPECT_FALSE(entry.SystemFolder) << S(entry.Name);
+        EXPECT_FALSE(entry.SystemFolder) << PathBytes(entry.Name);
 }
 
 // A stand-in xdg-open, found through PATH, that reports its one argument
@@ -822,7 +822,7 @@ TEST(DataFolders, ThreadsAskingAtOnceAllGetTheSameFolders)
             {
                 start.arrive_and_wait();
                 for (int v = 0; v < SP::Count; ++v)
-                    seen[size_t(t)].push_back(S(SP::Get(SP::Enum((v + t) % SP::Count))));
+                    seen[size_t(t)].push_back(PathBytes(SP::Get(SP::Enum((v + t) % SP::Count))));
                 std::rotate(seen[size_t(t)].rbegin(), seen[size_t(t)].rbegin() + t, seen[size_t(t)].rend());
             });
     for (auto& thread : threads)

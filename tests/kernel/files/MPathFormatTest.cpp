@@ -12,11 +12,11 @@ namespace
 
 using Path = MPathFormat<0>;
 
-MStringT<60> T(char const* utf8)
+MStringT<60> FromUtf8(char const* utf8)
 {
     return MPathText::Decode(utf8);
 }
-std::string S(MStringT<60> const& text)
+std::string Encoded(MStringT<60> const& text)
 {
     return MPathText::Encode(text);
 }
@@ -56,7 +56,7 @@ struct UnaryCase
 void ExpectAll(char const* what, MStringT<60> (*operation)(MStringT<60> const&), std::initializer_list<UnaryCase> cases)
 {
     for (auto const& c : cases)
-        EXPECT_EQ(S(operation(T(c.path))), c.expected) << what << "('" << c.path << "')";
+        EXPECT_EQ(Encoded(operation(FromUtf8(c.path))), c.expected) << what << "('" << c.path << "')";
 }
 
 TEST(PathFormat, SplittingOperationsFollowTheLastSeparator)
@@ -102,10 +102,11 @@ TEST(PathFormat, ChangeExtensionReplacesOnlyTheFileNamesExtension)
         {"", "x", ".x"},
     };
     for (auto const& c : cases)
-        EXPECT_EQ(S(Path::ChangeExtension(T(c.path), T(c.extension))), c.expected) << c.path << " " << c.extension;
+        EXPECT_EQ(Encoded(Path::ChangeExtension(FromUtf8(c.path), FromUtf8(c.extension))), c.expected)
+            << c.path << " " << c.extension;
 
-    EXPECT_EQ(S(Path::AppendExtension(T("/a/b.txt"), T("bak"))), "/a/b.txt.bak");
-    EXPECT_EQ(S(Path::AppendExtension(T("a"), T(""))), "a.");
+    EXPECT_EQ(Encoded(Path::AppendExtension(FromUtf8("/a/b.txt"), FromUtf8("bak"))), "/a/b.txt.bak");
+    EXPECT_EQ(Encoded(Path::AppendExtension(FromUtf8("a"), FromUtf8(""))), "a.");
 }
 
 TEST(PathFormat, AppendPathJoinsAndClimbsLeadingParentSteps)
@@ -137,7 +138,8 @@ TEST(PathFormat, AppendPathJoinsAndClimbsLeadingParentSteps)
         {"/a/b", "./c/../d", "/a/b/./c/../d"},
     };
     for (auto const& c : cases)
-        EXPECT_EQ(S(Path::AppendPath(T(c.path), T(c.name))), c.expected) << "'" << c.path << "' + '" << c.name << "'";
+        EXPECT_EQ(Encoded(Path::AppendPath(FromUtf8(c.path), FromUtf8(c.name))), c.expected)
+            << "'" << c.path << "' + '" << c.name << "'";
 }
 
 TEST(PathFormat, RelativePathClimbsOutOfTheBaseAndIgnoresCase)
@@ -154,7 +156,8 @@ TEST(PathFormat, RelativePathClimbsOutOfTheBaseAndIgnoresCase)
         {"/a/b", "/a/b/", ""}, // a trailing "/" gives no piece
     };
     for (auto const& c : cases)
-        EXPECT_EQ(S(Path::GetRelativePath(T(c.path), T(c.base))), c.expected) << c.path << " from " << c.base;
+        EXPECT_EQ(Encoded(Path::GetRelativePath(FromUtf8(c.path), FromUtf8(c.base))), c.expected)
+            << c.path << " from " << c.base;
 }
 
 TEST(PathFormat, CorrectPathMakesAbsoluteWithoutNormalising)
@@ -177,10 +180,10 @@ TEST(PathFormat, CorrectPathMakesAbsoluteWithoutNormalising)
         {"~x", "/home/jos\xc3\xa9x"},
     };
     for (auto const& c : cases)
-        EXPECT_EQ(S(Path::GetCorrectPath(T(c.path))), c.expected) << "'" << c.path << "'";
+        EXPECT_EQ(Encoded(Path::GetCorrectPath(FromUtf8(c.path))), c.expected) << "'" << c.path << "'";
 
     // UTF-8 in the home folder decodes to proper units, not bytes.
-    MStringT<60> const corrected = Path::GetCorrectPath(T("~/a"));
+    MStringT<60> const corrected = Path::GetCorrectPath(FromUtf8("~/a"));
     EXPECT_EQ(corrected.GetLength(), 12);
     EXPECT_EQ(char16_t(corrected[9]), u'\u00e9');
 }
@@ -188,10 +191,10 @@ TEST(PathFormat, CorrectPathMakesAbsoluteWithoutNormalising)
 TEST(PathFormat, CorrectPathWithoutHomeDropsTheTilde)
 {
     ScopedEnvironment home("HOME", nullptr);
-    EXPECT_EQ(S(Path::GetCorrectPath(T("~/x"))), "/x");
+    EXPECT_EQ(Encoded(Path::GetCorrectPath(FromUtf8("~/x"))), "/x");
 
     ScopedEnvironment slash("HOME", "/home/u/");
-    EXPECT_EQ(S(Path::GetCorrectPath(T("~/x"))), "/home/u//x"); // the home value is used as it is
+    EXPECT_EQ(Encoded(Path::GetCorrectPath(FromUtf8("~/x"))), "/home/u//x"); // the home value is used as it is
 }
 
 TEST(PathFormat, CorrectPathPutsRelativePathsBelowTheWorkingFolder)
@@ -201,8 +204,8 @@ TEST(PathFormat, CorrectPathPutsRelativePathsBelowTheWorkingFolder)
     std::string folder = buffer;
     if (folder != "/")
         folder += "/";
-    EXPECT_EQ(S(Path::GetCorrectPath(T("x"))), folder + "x");
-    EXPECT_EQ(S(Path::GetCorrectPath(T("a\\b\\"))), folder + "a/b");
+    EXPECT_EQ(Encoded(Path::GetCorrectPath(FromUtf8("x"))), folder + "x");
+    EXPECT_EQ(Encoded(Path::GetCorrectPath(FromUtf8("a\\b\\"))), folder + "a/b");
 }
 
 TEST(PathText, NamesThatAreNotUtf8SurviveTheRoundTrip)
@@ -212,11 +215,11 @@ TEST(PathText, NamesThatAreNotUtf8SurviveTheRoundTrip)
         "\xc3",  "over\xc0\xaflong", "surrogate\xed\xa0\x80",
     };
     for (char const* name : names)
-        EXPECT_EQ(S(T(name)), name);
+        EXPECT_EQ(Encoded(FromUtf8(name)), name);
 
     // Valid UTF-8 decodes to the code points' units.
     std::u16string const expected = u"caf\u00e9 \U0001F3B5";
-    EXPECT_EQ(MPathText::Units(T("caf\xc3\xa9 \xf0\x9f\x8e\xb5")), expected);
+    EXPECT_EQ(MPathText::Units(FromUtf8("caf\xc3\xa9 \xf0\x9f\x8e\xb5")), expected);
     // A literal text goes to the system as its own bytes.
     EXPECT_EQ(MPathText::Encode(MStringT<60>("/tmp/x")), "/tmp/x");
 }

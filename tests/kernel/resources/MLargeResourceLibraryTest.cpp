@@ -18,7 +18,7 @@ using namespace ResourceTest;
 namespace
 {
 // Deterministic bytes that compress poorly.
-std::string Noise(std::size_t n, unsigned seed)
+std::string NoiseText(std::size_t n, unsigned seed)
 {
     std::string out(n, '\0');
     for (std::size_t i = 0; i < n; ++i)
@@ -40,7 +40,7 @@ std::vector<SourceFile> SampleFiles()
     return {{"empty.bin", ""},
             {"one.txt", "x"},
             {"text.presets", std::string(3000, 'a') + "tail"},
-            {"noise.bin", Noise(70000, 7)}, // more than one copy block
+            {"noise.bin", NoiseText(70000, 7)}, // more than one copy block
             {"sub/nested.txt", "in a folder"}};
 }
 
@@ -280,7 +280,7 @@ TEST(LargeResourceLibraryPool, ManyEntriesInBatchesAllReceiveTheirPlace)
         std::string name = std::to_string(i);
         name.insert(0, 1, 'f');
         name += ".bin";
-        files.push_back({name, Noise(100 + i * 37, static_cast<unsigned>(i))});
+        files.push_back({name, NoiseText(100 + i * 37, static_cast<unsigned>(i))});
     }
     Prepare(folder, files, definition);
     MMemoryStream output;

@@ -60,7 +60,7 @@ void LoadAsStream(MResourceLibrary& library, MMemoryStream& memory)
     library.Load(static_cast<MStream&>(memory));
 }
 
-std::string ErrorOf(MResourceLibrary& library, Bytes const& bytes, bool borrowed)
+std::string LibraryErrorOf(MResourceLibrary& library, Bytes const& bytes, bool borrowed)
 {
     MMemoryStream memory;
     memory.Attach(const_cast<unsigned char*>(bytes.data()), static_cast<long long>(bytes.size()));
@@ -295,7 +295,7 @@ TEST(ResourceLibrary, HeadersAndPlacesOutsideTheBytesAreRefused)
         {
             SCOPED_TRACE(std::string(c.what) + (borrowed ? " (memory)" : " (stream)"));
             MResourceLibrary library;
-            EXPECT_EQ(c.message, ErrorOf(library, c.bytes, borrowed));
+            EXPECT_EQ(c.message, LibraryErrorOf(library, c.bytes, borrowed));
             EXPECT_EQ(0, library.GetItemCount());
         }
 }
@@ -316,7 +316,7 @@ TEST(ResourceLibrary, MissingAttributeNamesIt)
     Bytes bytes = Library(StreamBytes(definition), "x");
 
     MResourceLibrary library;
-    EXPECT_EQ("Could not find required attribute (size).", ErrorOf(library, bytes, true));
+    EXPECT_EQ("Could not find required attribute (size).", LibraryErrorOf(library, bytes, true));
     // Items made before the failing element stay.
     EXPECT_EQ(1, library.GetItemCount());
 }

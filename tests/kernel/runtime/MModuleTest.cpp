@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "resources/MResourceTestSupport.h"
+#include "DriftBuildPaths.h"
 
 // The module tests drive a module file of their own (built from the kernel
 // as a shared object) through its C entry points, so that its static

@@ -161,7 +161,7 @@ TEST(ZLibStream, DamagedOrForeignDataRaises)
     ExpectRaises([&] { Inflate(Fixture(F::ZlibOneByteLevel9, 5)); }, "Source compressed stream has invalid content.",
                  0);
     ExpectRaises([&] { Inflate(cut); }, "Source compressed stream has invalid content.", 0);
-    ExpectRaises([&] { Inflate(Bytes("abc")); }, "Source compressed stream has invalid content.", 256);
+    ExpectRaises([&] { Inflate(BytesFrom("abc")); }, "Source compressed stream has invalid content.", 256);
     ByteVector flipped = Fixture(F::ZlibMediumLevel9, F::ZlibMediumLevel9Size);
     flipped[flipped.size() - 1] ^= 1; // the checksum
     ExpectRaises([&] { Inflate(flipped); }, "Source compressed stream has invalid content.", 256);

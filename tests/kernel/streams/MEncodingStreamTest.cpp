@@ -20,14 +20,6 @@ namespace
 
 using Bytes = std::vector<uint8_t>;
 
-MStringT<60> Make(std::u16string const& units)
-{
-    MStringT<60> text;
-    for (char16_t u : units)
-        text << MChar(u);
-    return text;
-}
-
 // Every line ReadLine gives over the bytes, then the result of the call
 // after the last one (which must be 0 with an empty text).
 std::vector<std::u16string> ReadLines(MEncoding::Codec const& codec, Bytes const& bytes, int readerSize = 64)
@@ -182,11 +174,11 @@ TEST(EncodingWriteText, EachCodecWritesItsBytes)
                 }
             });
     };
-    EXPECT_EQ(bytes("", Make(u"\uFFE9A"), false), (Bytes{0xE9, 0x41}));
-    EXPECT_EQ(bytes("", Make(u"\u00E9"), false), (Bytes{0xE9}));
-    EXPECT_EQ(bytes("utf8", Make(u"\u00E9"), true), (Bytes{0xC3, 0xA9, 0x0A}));
+    EXPECT_EQ(bytes("", FromUnits(u"\uFFE9A"), false), (Bytes{0xE9, 0x41}));
+    EXPECT_EQ(bytes("", FromUnits(u"\u00E9"), false), (Bytes{0xE9}));
+    EXPECT_EQ(bytes("utf8", FromUnits(u"\u00E9"), true), (Bytes{0xC3, 0xA9, 0x0A}));
     EXPECT_EQ(bytes("utf8", "ab", true), (Bytes{0x61, 0x62, 0x0A}));
-    EXPECT_EQ(bytes("cp1252", Make(u"\u20AC\u0416x"), true), (Bytes{0x80, 'x', 0x0A}));
+    EXPECT_EQ(bytes("cp1252", FromUnits(u"\u20AC\u0416x"), true), (Bytes{0x80, 'x', 0x0A}));
     EXPECT_EQ(bytes("utf16", "A", true), (Bytes{0x41, 0x00, 0x0A, 0x00}));
 
     // A pair that straddles the UTF-8 writer's internal blocks stays whole.
@@ -195,7 +187,7 @@ TEST(EncodingWriteText, EachCodecWritesItsBytes)
     Bytes expected(255, 'a');
     for (uint8_t b : {0xF0, 0x9F, 0x98, 0x80})
         expected.push_back(b);
-    EXPECT_EQ(bytes("utf8", Make(text), false), expected);
+    EXPECT_EQ(bytes("utf8", FromUnits(text), false), expected);
 }
 
 TEST(EncodingHeader, UTF16HeaderIsFFFE)

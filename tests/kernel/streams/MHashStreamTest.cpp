@@ -7,17 +7,10 @@
 #include "streams/MHashStream.h"
 #include "streams/MMD5Stream.h"
 #include "streams/MStream.h"
+#include "kernel/text/MStringTestSupport.h"
 
 namespace
 {
-
-std::string Text(const MStringT<60>& s)
-{
-    std::string out;
-    for (int i = 0; i < s.GetLength(); ++i)
-        out += (char)s[i];
-    return out;
-}
 
 // A block hash that records the blocks it receives.
 class RecordingHash : public MHashStream

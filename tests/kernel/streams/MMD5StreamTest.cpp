@@ -5,17 +5,10 @@
 
 #include "streams/MMD5Stream.h"
 #include "streams/MMemoryStream.h"
+#include "kernel/text/MStringTestSupport.h"
 
 namespace
 {
-
-std::string Text(const MStringT<60>& s)
-{
-    std::string out;
-    for (int i = 0; i < s.GetLength(); ++i)
-        out += (char)s[i];
-    return out;
-}
 
 std::string Md5Of(const std::string& message, size_t piece)
 {

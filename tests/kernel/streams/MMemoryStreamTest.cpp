@@ -5,22 +5,10 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
-
-MMemoryStream& Fill(MMemoryStream& stream, ByteVector const& bytes)
-{
-    stream.Write(bytes.data(), static_cast<long long>(bytes.size()));
-    stream.Seek(0, MStream::FromStart);
-    return stream;
-}
-
-} // namespace
-
 TEST(MemoryStream, ReadLineSplitsAtLineFeedsAndDropsCarriageReturns)
 {
     MMemoryStream stream;
-    Fill(stream, Bytes("ab\r\ncd"));
+    FillStream(stream, BytesFrom("ab\r\ncd"));
     MStringT<60> line;
     EXPECT_TRUE(stream.ReadLine(line));
     EXPECT_EQ(Text(line), "ab");
@@ -41,7 +29,7 @@ TEST(MemoryStream, ReadLineJoinsLinesLongerThanOnePiece)
 {
     std::string longLine(700, 'q');
     MMemoryStream stream;
-    Fill(stream, Bytes(longLine + "\nz"));
+    FillStream(stream, BytesFrom(longLine + "\nz"));
     EXPECT_EQ(Text(stream.ReadLine()), longLine);
     EXPECT_EQ(Text(stream.ReadLine()), "z");
 }
@@ -49,7 +37,7 @@ TEST(MemoryStream, ReadLineJoinsLinesLongerThanOnePiece)
 TEST(MemoryStream, LineReaderStoresZeroBytesAndHonoursBufferSize)
 {
     MMemoryStream stream;
-    Fill(stream, Bytes(std::string("a\0b\nxyz", 7)));
+    FillStream(stream, BytesFrom(std::string("a\0b\nxyz", 7)));
     char buffer[8];
     EXPECT_EQ(stream.ReadLineToBuffer(buffer, 8), MStream::LineEnded);
     EXPECT_EQ(std::memcmp(buffer, "a\0b", 4), 0);
@@ -85,20 +73,20 @@ TEST(MemoryStream, GrowsByPowersOfTwoFromAnExactFirstSize)
 TEST(MemoryStream, WriteOverwritesAtThePositionAndMayTakeItsOwnBytes)
 {
     MMemoryStream stream;
-    Fill(stream, Bytes("abcd"));
+    FillStream(stream, BytesFrom("abcd"));
     stream.Seek(2, MStream::FromStart);
     stream.Write("XYZ", 3);
-    EXPECT_EQ(Content(stream), Bytes("abXYZ"));
+    EXPECT_EQ(Content(stream), BytesFrom("abXYZ"));
     // Source inside the storage, and the write grows (moves) the storage.
     stream.Seek(0, MStream::FromEnd);
     stream.Write(stream.GetData(), stream.GetSize());
-    EXPECT_EQ(Content(stream), Bytes("abXYZabXYZ"));
+    EXPECT_EQ(Content(stream), BytesFrom("abXYZabXYZ"));
 }
 
 TEST(MemoryStream, SeekIsClampedAndChecksItsOrigin)
 {
     MMemoryStream stream;
-    Fill(stream, Bytes("abcdef"));
+    FillStream(stream, BytesFrom("abcdef"));
     struct
     {
         long long offset;
@@ -131,7 +119,7 @@ TEST(MemoryStream, NegativeSizesRaise)
 TEST(MemoryStream, SetSizeZeroFillsAndLowersThePosition)
 {
     MMemoryStream stream;
-    Fill(stream, Bytes("abc"));
+    FillStream(stream, BytesFrom("abc"));
     stream.Seek(0, MStream::FromEnd);
     stream.SetSize(5);
     EXPECT_EQ(Content(stream), (ByteVector{'a', 'b', 'c', 0, 0}));

@@ -5,18 +5,6 @@
 
 #include <string>
 
-namespace
-{
-
-MMemoryStream& Fill(MMemoryStream& stream, ByteVector const& bytes)
-{
-    stream.Write(bytes.data(), static_cast<long long>(bytes.size()));
-    stream.Seek(0, MStream::FromStart);
-    return stream;
-}
-
-} // namespace
-
 TEST(SizeStream, WritesStopAtTheWindowsEnd)
 {
     MMemoryStream inner;
@@ -24,14 +12,14 @@ TEST(SizeStream, WritesStopAtTheWindowsEnd)
     window.Open(&inner, 4, 1, 0);
     ExpectRaises([&] { window.Write("abcdef", 6); }, "The stream cannot be written, because its size is out of range.",
                  256);
-    EXPECT_EQ(Content(inner), Bytes("abcd"));
+    EXPECT_EQ(Content(inner), BytesFrom("abcd"));
     EXPECT_TRUE(window.Eof());
 }
 
 TEST(SizeStream, SeekableWindowReadsWithinItself)
 {
     MMemoryStream inner;
-    Fill(inner, Bytes("0123456789"));
+    FillStream(inner, BytesFrom("0123456789"));
     inner.Seek(3, MStream::FromStart);
     MSizeStream window;
     window.Open(&inner, 4, 1, 0);
@@ -52,7 +40,7 @@ TEST(SizeStream, SeekableWindowReadsWithinItself)
 TEST(SizeStream, ForwardWindowMayOnlyStayWhereItIs)
 {
     MMemoryStream inner;
-    Fill(inner, Bytes("abcdef"));
+    FillStream(inner, BytesFrom("abcdef"));
     MSizeStream window;
     window.Open(&inner, 6, 0, 0);
     char out[2];

@@ -16,13 +16,6 @@
 namespace
 {
 
-MMemoryStream& Fill(MMemoryStream& stream, ByteVector const& bytes)
-{
-    stream.Write(bytes.data(), static_cast<long long>(bytes.size()));
-    stream.Seek(0, MStream::FromStart);
-    return stream;
-}
-
 // A stream that can only be read forward, to reach the base class's bodies.
 class ForwardStream : public MStream
 {
@@ -89,7 +82,7 @@ TEST(Stream, DefaultSeekSkipsForwardOnlyByReading)
 
 TEST(Stream, BaseLineReaderSkipsCarriageReturnsAndReportsFullBuffer)
 {
-    ForwardStream stream(Bytes(std::string("ab\r\ncdefg\0h", 11)));
+    ForwardStream stream(BytesFrom(std::string("ab\r\ncdefg\0h", 11)));
     char buffer[4];
     EXPECT_EQ(stream.ReadLineToBuffer(buffer, 4), MStream::LineEnded);
     EXPECT_STREQ(buffer, "ab");
@@ -142,7 +135,7 @@ TEST(Stream, WriteSpaceWritesZerosInPieces)
 TEST(Base64, StreamTextHasDollarPrefixAndDecodesBack)
 {
     MMemoryStream stream;
-    Fill(stream, {0xFB, 0xFF});
+    FillStream(stream, {0xFB, 0xFF});
     stream.Seek(2, MStream::FromStart);
     EXPECT_EQ(Text(stream.GetBASE64String(1, 1)), "$+-8=");
     EXPECT_EQ(Text(stream.GetBASE64String(1, 0)), "+-8=");
@@ -163,13 +156,13 @@ TEST(Base64, DecodingStopsAtTheFirstInvalidUnit)
         char acceptHex;
         ByteVector bytes;
     } const cases[] = {
-        {"YWJj", 0, Bytes("abc")},
-        {"YW Jj", 0, {}},                   // the blank ends it, the open group is dropped
-        {"YWJj\nZA==", 0, Bytes("abcd")},   // line feeds are skipped
-        {"YWJjZA==YWJj", 0, Bytes("abcd")}, // "=" ends it
-        {"YWJjZA", 0, Bytes("abcd")},       // two pending units give one byte
-        {"YWJjZGU", 0, Bytes("abcde")},     // three give two
-        {"YWJj/w==", 0, Bytes("abc")},      // "/" is not in the alphabet
+        {"YWJj", 0, BytesFrom("abc")},
+        {"YW Jj", 0, {}},                       // the blank ends it, the open group is dropped
+        {"YWJj\nZA==", 0, BytesFrom("abcd")},   // line feeds are skipped
+        {"YWJjZA==YWJj", 0, BytesFrom("abcd")}, // "=" ends it
+        {"YWJjZA", 0, BytesFrom("abcd")},       // two pending units give one byte
+        {"YWJjZGU", 0, BytesFrom("abcde")},     // three give two
+        {"YWJj/w==", 0, BytesFrom("abc")},      // "/" is not in the alphabet
         {"", 1, {}},
         {"4A6", 1, {0x4A}}, // an odd last digit is ignored
         {"00ab", 1, {0x00, 0xAB}},
@@ -205,7 +198,7 @@ TEST(Base64, LongStreamPadsOnlyAtTheEnd)
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<unsigned char>(i * 37 + 11);
     MMemoryStream stream;
-    Fill(stream, bytes);
+    FillStream(stream, bytes);
     std::string text = Text(stream.GetBASE64String(1, 1));
     EXPECT_EQ(text.size(), 1 + (401 + 2) / 3 * 4);
     EXPECT_EQ(text.find('='), text.size() - 1);
@@ -217,10 +210,10 @@ TEST(Base64, LongStreamPadsOnlyAtTheEnd)
 TEST(Stream, HexaStringIsUpperCaseHighDigitFirst)
 {
     MMemoryStream stream;
-    Fill(stream, {0x00, 0xAB});
+    FillStream(stream, {0x00, 0xAB});
     EXPECT_EQ(Text(stream.GetHexaString(1)), "00AB");
     MMemoryStream big;
-    Fill(big, ByteVector(300, 0x5C)); // more than one 128-byte block
+    FillStream(big, ByteVector(300, 0x5C)); // more than one 128-byte block
     std::string expected;
     for (int i = 0; i < 300; ++i)
         expected += "5C";
@@ -230,14 +223,14 @@ TEST(Stream, HexaStringIsUpperCaseHighDigitFirst)
 TEST(Stream, GetStringTurnsZerosIntoLineFeedsAndDropsControls)
 {
     MMemoryStream stream;
-    Fill(stream, {'a', 0, 'b', '\r', '\n', 'c', '\t', 0x01, 0x1F});
+    FillStream(stream, {'a', 0, 'b', '\r', '\n', 'c', '\t', 0x01, 0x1F});
     EXPECT_EQ(Units(stream.GetString(1)), u"a\nb\nc\t");
 }
 
 TEST(Stream, GetStringWidensHighBytesAsEightBitText)
 {
     MMemoryStream stream;
-    Fill(stream, {0xE9});
+    FillStream(stream, {0xE9});
     EXPECT_EQ(Units(stream.GetString(1)), u"\uFFE9");
 }
 
@@ -247,7 +240,7 @@ TEST(Stream, CopyToCopiesInPiecesUpToTheLimit)
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<unsigned char>(i);
     MMemoryStream source;
-    Fill(source, bytes);
+    FillStream(source, bytes);
     MMemoryStream target;
     EXPECT_EQ(source.CopyTo(target, 100000), 100000);
     EXPECT_EQ(source.CopyTo(target, 0x7fffffffffffffff), 50000);

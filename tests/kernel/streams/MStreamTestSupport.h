@@ -3,7 +3,7 @@
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
-#include "text/MStringTestSupport.h"
+#include "kernel/text/MStringTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,12 @@ inline ByteVector Content(MMemoryStream const& stream)
     return data == nullptr ? ByteVector() : ByteVector(data, data + stream.GetSize());
 }
 
-inline ByteVector Bytes(std::string const& text)
+// The stream holding the bytes, positioned at its start.
+inline MMemoryStream& FillStream(MMemoryStream& stream, ByteVector const& bytes)
 {
-    return ByteVector(text.begin(), text.end());
+    stream.Write(bytes.data(), static_cast<long long>(bytes.size()));
+    stream.Seek(0, MStream::FromStart);
+    return stream;
 }
 
 // Runs body and checks that it raises MException with that message and code.

@@ -59,7 +59,7 @@ TEST(StreamWriter, BlockThatDoesNotFitGoesToTheStreamDirectly)
     writer.WriteBlock("x", 1);
     writer.Flush();
     EXPECT_EQ(stream.writes, (std::vector<long long>{3, 16, 1}));
-    EXPECT_EQ(Content(stream), Bytes("abc0123456789ABCDEFx"));
+    EXPECT_EQ(Content(stream), BytesFrom("abc0123456789ABCDEFx"));
 }
 
 TEST(StreamWriter, ManyValuesReachTheStreamInOrder)

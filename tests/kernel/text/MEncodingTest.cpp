@@ -43,14 +43,6 @@ int TableIndex(const char* firstName)
     return -1;
 }
 
-MStringT<60> Make(std::u16string const& units)
-{
-    MStringT<60> text;
-    for (char16_t u : units)
-        text << MChar(u);
-    return text;
-}
-
 MBuffer Buffer(Bytes const& bytes)
 {
     MBuffer b;
@@ -336,11 +328,11 @@ TEST(EncodingCodec, UnknownNamesThrowWithTheName)
 TEST(EncodingCodec, ClearKeepsCodecsUsable)
 {
     MEncoding::Codec* cp1252 = MEncoding::GetCodec("CP1252");
-    EXPECT_EQ(ToBytes(cp1252->Encode(Make(u"\u20AC"), 0)), Bytes{0x80});
+    EXPECT_EQ(ToBytes(cp1252->Encode(FromUnits(u"\u20AC"), 0)), Bytes{0x80});
     MEncoding::Clear();
     EXPECT_FALSE(MEncoding::EncodingTables[19].reverseMap.IsBuilt());
     EXPECT_EQ(Text(MEncoding::GetCodec("latin2")->GetName()), "ISO-8859-2");
-    EXPECT_EQ(ToBytes(cp1252->Encode(Make(u"\u20AC"), 0)), Bytes{0x80});
+    EXPECT_EQ(ToBytes(cp1252->Encode(FromUnits(u"\u20AC"), 0)), Bytes{0x80});
 }
 
 // ---------------------------------------------------------------------------
@@ -362,29 +354,30 @@ TEST(EncodingCodec, DecodeAndEncodeBuffers)
     EXPECT_EQ(Units(greek->Decode(Buffer({0xA4, 0xC1}))), u"\uFFFD\u0391");
     EXPECT_TRUE(utf8->Decode(MBuffer()).IsEmpty());
 
-    EXPECT_EQ(ToBytes(cp1252->Encode(Make(u"\u20AC"), 0)), Bytes{0x80});
-    EXPECT_EQ(latin2->Encode(Make(u"\u20AC"), 0).GetSize(), 0);
-    EXPECT_EQ(ToBytes(latin2->Encode(Make(u"\u20ACa"), 1)), (Bytes{0x61, 0x00}));
-    EXPECT_EQ(ToBytes(utf8->Encode(Make(u"\U0001F600A"), 0)), (Bytes{0xF0, 0x9F, 0x98, 0x80, 0x41}));
+    EXPECT_EQ(ToBytes(cp1252->Encode(FromUnits(u"\u20AC"), 0)), Bytes{0x80});
+    EXPECT_EQ(latin2->Encode(FromUnits(u"\u20AC"), 0).GetSize(), 0);
+    EXPECT_EQ(ToBytes(latin2->Encode(FromUnits(u"\u20ACa"), 1)), (Bytes{0x61, 0x00}));
+    EXPECT_EQ(ToBytes(utf8->Encode(FromUnits(u"\U0001F600A"), 0)), (Bytes{0xF0, 0x9F, 0x98, 0x80, 0x41}));
     EXPECT_EQ(ToBytes(utf8->Encode("ab", 1)), (Bytes{0x61, 0x62, 0x00}));
-    EXPECT_EQ(utf8->Encode(Make(u"\u00E9"), 1).GetSize(), 3);
-    EXPECT_EQ(ToBytes(utf16->Encode(Make(u"A\u20AC"), 1)), (Bytes{0x41, 0x00, 0xAC, 0x20, 0x00, 0x00}));
+    EXPECT_EQ(utf8->Encode(FromUnits(u"\u00E9"), 1).GetSize(), 3);
+    EXPECT_EQ(ToBytes(utf16->Encode(FromUnits(u"A\u20AC"), 1)), (Bytes{0x41, 0x00, 0xAC, 0x20, 0x00, 0x00}));
     EXPECT_EQ(ToBytes(utf16->Encode("A", 0)), (Bytes{0x41, 0x00}));
     // ASCII Encode folds diacritics (the 8-bit form of the text type).
-    EXPECT_EQ(ToBytes(ascii->Encode(Make(u"caf\u00E9"), 1)), (Bytes{'c', 'a', 'f', 'e', 0}));
+    EXPECT_EQ(ToBytes(ascii->Encode(FromUnits(u"caf\u00E9"), 1)), (Bytes{'c', 'a', 'f', 'e', 0}));
     EXPECT_EQ(ascii->Encode(MStringT<60>(), 0).GetSize(), 0);
 }
 
 TEST(EncodingCodec, UTF8StaticFormsNeedNoCodecObject)
 {
-    MBuffer bytes = MEncoding::UTF8Codec::EncodeText(Make(u"\u00E9t\u00E9"), 0);
+    MBuffer bytes = MEncoding::UTF8Codec::EncodeText(FromUnits(u"\u00E9t\u00E9"), 0);
     EXPECT_EQ(ToBytes(bytes), (Bytes{0xC3, 0xA9, 0x74, 0xC3, 0xA9}));
     EXPECT_EQ(Units(MEncoding::UTF8Codec::DecodeText(bytes)), u"\u00E9t\u00E9");
     // Long texts land on the heap and come back whole.
     std::u16string longText;
     for (int i = 0; i < 1000; ++i)
         longText.push_back(char16_t(0x400 + i % 200));
-    EXPECT_EQ(Units(MEncoding::UTF8Codec::DecodeText(MEncoding::UTF8Codec::EncodeText(Make(longText), 0))), longText);
+    EXPECT_EQ(Units(MEncoding::UTF8Codec::DecodeText(MEncoding::UTF8Codec::EncodeText(FromUnits(longText), 0))),
+              longText);
 }
 
 // The registry and the reverse maps are built on first use; two threads

@@ -10,16 +10,8 @@ namespace
 
 using ::Wide;
 
-MStringT<60> Wide(char const* ascii)
-{
-    std::u16string units;
-    for (char const* p = ascii; *p; ++p)
-        units.push_back(static_cast<char16_t>(*p));
-    return Wide(units);
-}
-
 // Compare whole texts.
-constexpr int All = MStringCompare::MaximumCount;
+constexpr int WholeText = MStringCompare::MaximumCount;
 
 TEST(TextHash, CompileTimeKeysEqualRunTimeHash)
 {
@@ -38,7 +30,7 @@ TEST(StringAndHash, KeyFromTextCarriesHashAndMatchesOtherCase)
 {
     MStringAndHashT<24> const key(MStringT<60>("ID"));
     EXPECT_EQ(key.GetHash(), 0x1B60404Du);
-    EXPECT_EQ(MStringCompare::CompareStringsCS(key.GetString(), 0, MStringT<60>("ID"), 0, All), 0);
+    EXPECT_EQ(MStringCompare::CompareStringsCS(key.GetString(), 0, MStringT<60>("ID"), 0, WholeText), 0);
 
     static constexpr MStringKey IdKey("id");
     EXPECT_TRUE(key == MStringAndHashT<24>(IdKey));
@@ -50,7 +42,7 @@ TEST(StringAndHash, KeysDifferingInDiacriticsDoNotMatch)
 {
     MStringAndHashT<24> const plain(MStringT<60>("cafe"));
     MStringAndHashT<24> const accented(Wide(u"caf\u00e9"));
-    EXPECT_EQ(MStringCompare::CompareStrings(plain.GetString(), 0, accented.GetString(), 0, All), 0);
+    EXPECT_EQ(MStringCompare::CompareStrings(plain.GetString(), 0, accented.GetString(), 0, WholeText), 0);
     EXPECT_NE(plain.GetHash(), accented.GetHash());
     EXPECT_FALSE(plain == accented);
 }

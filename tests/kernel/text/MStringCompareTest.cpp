@@ -11,14 +11,6 @@ namespace
 
 using ::Wide;
 
-MStringT<60> Wide(char const* ascii)
-{
-    std::u16string units;
-    for (char const* p = ascii; *p; ++p)
-        units.push_back(static_cast<char16_t>(*p));
-    return Wide(units);
-}
-
 int Sign(int value)
 {
     return (value > 0) - (value < 0);

@@ -10,14 +10,6 @@
 namespace
 {
 
-MStringT<60> Units16(std::u16string const& units)
-{
-    MStringT<60> text;
-    for (char16_t u : units)
-        text << MChar(u);
-    return text;
-}
-
 template <typename Body>
 ByteVector Written(Body&& body)
 {
@@ -39,9 +31,9 @@ TEST(StringForms, SaveWithSizeWritesCountThenBytes)
 {
     EXPECT_EQ(Written([](MStreamWriter& w) { MStringT<60>("abc").SaveWithSize<int, MStreamWriter>(w); }),
               (ByteVector{0x03, 0x00, 0x00, 0x00, 0x61, 0x62, 0x63}));
-    EXPECT_EQ(Written([](MStreamWriter& w) { Units16(u"abc").SaveWithSize<int, MStreamWriter>(w); }),
+    EXPECT_EQ(Written([](MStreamWriter& w) { FromUnits(u"abc").SaveWithSize<int, MStreamWriter>(w); }),
               (ByteVector{0x03, 0x00, 0x00, 0x00, 0x61, 0x62, 0x63}));
-    EXPECT_EQ(Written([](MStreamWriter& w) { Units16(u"\u00E9").SaveWithSize<int, MStreamWriter>(w); }),
+    EXPECT_EQ(Written([](MStreamWriter& w) { FromUnits(u"\u00E9").SaveWithSize<int, MStreamWriter>(w); }),
               (ByteVector{0x02, 0x00, 0x00, 0x00, 0xC3, 0xA9}));
     EXPECT_EQ(Written([](MStreamWriter& w) { MStringT<60>().SaveWithSize<int, MStreamWriter>(w); }),
               (ByteVector{0x00, 0x00, 0x00, 0x00}));
@@ -50,14 +42,14 @@ TEST(StringForms, SaveWithSizeWritesCountThenBytes)
 TEST(StringForms, SaveWritesLiteralBytesOrUTF8)
 {
     EXPECT_EQ(Written([](MStreamWriter& w) { MStringT<60>("ab").Save(w, 1); }), (ByteVector{'a', 'b', 0}));
-    EXPECT_EQ(Written([](MStreamWriter& w) { Units16(u"a\u20AC").Save(w, 0); }), (ByteVector{'a', 0xE2, 0x82, 0xAC}));
-    EXPECT_EQ(Written([](MStreamWriter& w) { Units16(u"\U0001F600").Save(w, 1); }),
+    EXPECT_EQ(Written([](MStreamWriter& w) { FromUnits(u"a\u20AC").Save(w, 0); }), (ByteVector{'a', 0xE2, 0x82, 0xAC}));
+    EXPECT_EQ(Written([](MStreamWriter& w) { FromUnits(u"\U0001F600").Save(w, 1); }),
               (ByteVector{0xF0, 0x9F, 0x98, 0x80, 0}));
 }
 
 TEST(StringForms, SaveASCIIRemovesDiacritics)
 {
-    EXPECT_EQ(Written([](MStreamWriter& w) { Units16(u"caf\u00E9\u0416").SaveASCII(w, 1); }),
+    EXPECT_EQ(Written([](MStreamWriter& w) { FromUnits(u"caf\u00E9\u0416").SaveASCII(w, 1); }),
               (ByteVector{'c', 'a', 'f', 'e', 0x16, 0}));
 }
 
@@ -76,15 +68,15 @@ TEST(StringForms, ASCIIOfALiteralLendsItsBytes)
 
 TEST(StringForms, ASCIIOfUnitsIsANewBuffer)
 {
-    MBuffer b = Units16(u"\u00C5ngstr\u00F6m").GetASCII(0);
+    MBuffer b = FromUnits(u"\u00C5ngstr\u00F6m").GetASCII(0);
     EXPECT_FALSE(b.IsAttached());
-    EXPECT_EQ(BytesOf(b), Bytes("Angstrom"));
-    EXPECT_EQ(BytesOf(Units16(u"x").GetASCII(1)), (ByteVector{'x', 0}));
+    EXPECT_EQ(BytesOf(b), BytesFrom("Angstrom"));
+    EXPECT_EQ(BytesOf(FromUnits(u"x").GetASCII(1)), (ByteVector{'x', 0}));
 }
 
 TEST(StringForms, UTF16LendsUnitsOrWidensALiteral)
 {
-    MStringT<60> units = Units16(u"A\u20AC");
+    MStringT<60> units = FromUnits(u"A\u20AC");
     MBuffer lent = units.GetUTF16(1);
     EXPECT_TRUE(lent.IsAttached());
     EXPECT_EQ(BytesOf(lent), (ByteVector{0x41, 0x00, 0xAC, 0x20, 0x00, 0x00}));

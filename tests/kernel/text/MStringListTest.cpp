@@ -12,7 +12,7 @@ namespace
 
 using S = MStringT<60>;
 
-MStringList List(std::vector<const char*> const& texts)
+MStringList ListOf(std::vector<const char*> const& texts)
 {
     MStringList list;
     for (const char* t : texts)
@@ -32,13 +32,13 @@ std::vector<std::string> Texts(MStringList const& list)
 
 TEST(StringList, JoinsAndSorts)
 {
-    EXPECT_EQ(Text(List({"a", "b", "c"}).GetString(", ")), "a, b, c");
-    EXPECT_EQ(Text(List({"a", "b", "c"}).GetString()), "abc");
-    EXPECT_EQ(Text(List({}).GetString(", ")), "");
-    EXPECT_EQ(Text(List({"only"}).GetString(", ")), "only");
-    EXPECT_EQ(Text(List({"", ""}).GetString("-")), "-");
+    EXPECT_EQ(Text(ListOf({"a", "b", "c"}).GetString(", ")), "a, b, c");
+    EXPECT_EQ(Text(ListOf({"a", "b", "c"}).GetString()), "abc");
+    EXPECT_EQ(Text(ListOf({}).GetString(", ")), "");
+    EXPECT_EQ(Text(ListOf({"only"}).GetString(", ")), "only");
+    EXPECT_EQ(Text(ListOf({"", ""}).GetString("-")), "-");
 
-    MStringList names = List({"beta", "Alpha", "alpha", "Gamma"});
+    MStringList names = ListOf({"beta", "Alpha", "alpha", "Gamma"});
     names.MergeSort();
     EXPECT_EQ(Texts(names), (std::vector<std::string>{"Alpha", "alpha", "beta", "Gamma"}));
     MStringList sorted;
@@ -48,7 +48,7 @@ TEST(StringList, JoinsAndSorts)
 
     // Natural order: a number after white space compares by value; a number
     // inside a word compares unit by unit, so 'a10' sorts before 'a2'.
-    MStringList items = List({"Item 10", "Item 9", "item 9", "a10", "a2", "a1"});
+    MStringList items = ListOf({"Item 10", "Item 9", "item 9", "a10", "a2", "a1"});
     items.SortAlphaNum();
     EXPECT_EQ(Texts(items), (std::vector<std::string>{"a1", "a10", "a2", "Item 9", "item 9", "Item 10"}));
 }
@@ -69,5 +69,5 @@ TEST(StringList, WordSimilarityRows)
         {{"Gain"}, {"Gate", "Mix"}, 2},
     };
     for (auto const& c : cases)
-        EXPECT_EQ(List(c.a).GetSimilarity_Words(List(c.b)), c.score);
+        EXPECT_EQ(ListOf(c.a).GetSimilarity_Words(ListOf(c.b)), c.score);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The units of a string, for comparing in assertions.
 inline std::u16string Units(MStringBase const& text)
@@ -14,16 +15,30 @@ inline std::u16string Units(MStringBase const& text)
     return result;
 }
 
-// The text as bytes when every unit is ASCII (otherwise "?" stands in).
+// The text in UTF-8 (each 16-bit unit on its own), for comparing in
+// assertions. The one helper of its kind for every test program: a test
+// file's own helpers must not overload it (unity builds see them together).
 inline std::string Text(MStringBase const& text)
 {
-    std::string result;
+    std::string out;
     for (int i = 0; i < text.GetLength(); ++i)
     {
-        char16_t const unit = text[i];
-        result.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+        unsigned const u = static_cast<char16_t>(text[i]);
+        if (u < 0x80)
+            out += static_cast<char>(u);
+        else if (u < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 63));
+        }
+        else
+        {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 63));
+            out += static_cast<char>(0x80 | (u & 63));
+        }
     }
-    return result;
+    return out;
 }
 
 // A text held as 16-bit units (inline or heap), never as a literal.
@@ -36,6 +51,30 @@ inline MStringT<60> Wide(std::u16string_view units)
         buffer[i] = MChar(units[i]);
     text.SetLength(static_cast<int>(units.size()));
     return text;
+}
+
+// The bytes of a text, for byte fixtures.
+inline std::vector<unsigned char> BytesFrom(std::string const& text)
+{
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+// A text built unit by unit with operator<<.
+inline MStringT<60> FromUnits(std::u16string const& units)
+{
+    MStringT<60> text;
+    for (char16_t u : units)
+        text << MChar(u);
+    return text;
+}
+
+// An ASCII text held as 16-bit units, never as a literal.
+inline MStringT<60> Wide(char const* ascii)
+{
+    std::u16string units;
+    for (char const* p = ascii; *p; ++p)
+        units.push_back(static_cast<char16_t>(*p));
+    return Wide(units);
 }
 
 inline std::string Repeat(char c, int count)

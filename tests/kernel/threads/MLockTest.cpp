@@ -15,7 +15,7 @@
 
 namespace
 {
-std::string Message(const MException& e)
+std::string MessageOf(const MException& e)
 {
     std::string out;
     for (int i = 0; i < e.GetMessage().GetLength(); ++i)
@@ -148,7 +148,7 @@ TEST(Locker, FailedTryThrowsCouldNotAcquireLock)
     }
     catch (const MException& e)
     {
-        EXPECT_EQ(Message(e), "Could not acquire lock.");
+        EXPECT_EQ(MessageOf(e), "Could not acquire lock.");
         EXPECT_EQ(e.GetCode(), 0);
     }
     done.count_down();

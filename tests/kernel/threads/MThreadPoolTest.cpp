@@ -27,14 +27,14 @@ namespace
 using namespace std::chrono_literals;
 
 // Every wait in these tests is bounded, so that a hang fails the test.
-constexpr auto Patience = 30s;
+constexpr auto PoolPatience = 30s;
 
 // A one-way signal between threads.
 class Gate
 {
 public:
     void Open(int n = 1) { semaphore.release(n); }
-    bool Wait() { return semaphore.try_acquire_for(Patience); }
+    bool Wait() { return semaphore.try_acquire_for(PoolPatience); }
 
 private:
     std::counting_semaphore<1 << 20> semaphore{0};
@@ -58,7 +58,7 @@ private:
 
 bool WaitIdle(MThreadPool::Task const& task)
 {
-    auto const deadline = std::chrono::steady_clock::now() + Patience;
+    auto const deadline = std::chrono::steady_clock::now() + PoolPatience;
     while (task.GetState() != MThreadPool::Task::Idle)
     {
         if (std::chrono::steady_clock::now() > deadline)

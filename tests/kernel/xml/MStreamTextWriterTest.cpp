@@ -13,7 +13,7 @@
 namespace
 {
 
-std::vector<unsigned char> Bytes(const MMemoryStream& stream)
+std::vector<unsigned char> WrittenBytes(const MMemoryStream& stream)
 {
     const unsigned char* data = stream.GetData();
     return std::vector<unsigned char>(data, data + stream.GetSize());
@@ -42,10 +42,10 @@ TEST(StreamTextWriter, EncodesTextLinesAndTabsWithTheNamedCodec)
             writer.WriteLine(MStringT<60>("x"));
             writer.WriteTabs(3);
             writer.Flush();
-            EXPECT_EQ(Bytes(stream), c.expected) << c.encoding;
+            EXPECT_EQ(WrittenBytes(stream), c.expected) << c.encoding;
         }
         // Destroying the writer after a flush adds nothing.
-        EXPECT_EQ(Bytes(stream), c.expected) << c.encoding;
+        EXPECT_EQ(WrittenBytes(stream), c.expected) << c.encoding;
     }
 }
 
@@ -62,7 +62,7 @@ TEST(StreamTextWriter, DestructorHandsOverWhatIsStillBuffered)
         writer.WriteText(MStringT<60>(text.c_str()));
         writer.WriteTabs(95);
     }
-    const std::vector<unsigned char> bytes = Bytes(stream);
+    const std::vector<unsigned char> bytes = WrittenBytes(stream);
     ASSERT_EQ(bytes.size(), text.size() + 95);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + text.size()), text);
     for (size_t i = text.size(); i < bytes.size(); ++i)

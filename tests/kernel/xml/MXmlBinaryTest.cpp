@@ -16,24 +16,11 @@ namespace
 
 using Bytes_ = std::vector<unsigned char>;
 
-MStringAndHashT<24> Key(const char* name)
-{
-    return MStringAndHashT<24>(MStringT<60>(name));
-}
-
 Bytes_ SaveMBX(const MXmlItem& item, char compress = 0)
 {
     MMemoryStream stream;
     item.SaveMBX(stream, compress);
     return Contents(stream);
-}
-
-std::string LoadError(const Bytes_& bytes)
-{
-    MMemoryStream stream;
-    Fill(stream, bytes);
-    MXmlItem item;
-    return ErrorOf([&] { item.Load(stream); });
 }
 
 // R[a=1]{C[s=hi](300) E}
@@ -293,7 +280,7 @@ TEST(DocumentLoad, AcceptsEveryStoredFormFromTheSamePosition)
     forms.push_back({"compressed text XML", Contents(packedText)});
     std::string base64 = Text(root.SaveBASE64());
     EXPECT_EQ(base64[0], '$');
-    forms.push_back({"base64 line", Bytes(base64 + "\n")});
+    forms.push_back({"base64 line", BytesFrom(base64 + "\n")});
 
     for (const auto& form : forms)
     {
@@ -331,14 +318,14 @@ TEST(DocumentLoad, Base64LineStopsAtPaddingOrForeignCharacters)
 TEST(DocumentLoad, DataInNoKnownFormIsReportedAsAFailure)
 {
     EXPECT_EQ(LoadError({}), "Could not read the required data from stream.");
-    EXPECT_EQ(LoadError(Bytes("$")), "Could not load a line from stream.");
+    EXPECT_EQ(LoadError(BytesFrom("$")), "Could not load a line from stream.");
     // Random bytes, plain text and a truncated document are not documents.
     EXPECT_NE(LoadError({0x13, 0x88, 0xFE, 0x01, 0x77, 0x00, 0x42}), "<no exception>");
-    EXPECT_NE(LoadError(Bytes("just words")), "<no exception>");
-    EXPECT_EQ(LoadError(Bytes("<a><b>")), "Invalid file contents. Missing closing element 'b'.");
+    EXPECT_NE(LoadError(BytesFrom("just words")), "<no exception>");
+    EXPECT_EQ(LoadError(BytesFrom("<a><b>")), "Invalid file contents. Missing closing element 'b'.");
 
     MMemoryStream stream;
-    Fill(stream, Bytes("<a><b>"));
+    Fill(stream, BytesFrom("<a><b>"));
     MXmlItem item("keep");
     EXPECT_NE(ErrorOf([&] { item.Load(stream); }), "<no exception>");
     EXPECT_EQ(item.GetSubItemCount(), 0);
@@ -407,7 +394,7 @@ TEST(DocumentLoad, OverlongZeroLoadsSavesAndLoadsAgain)
         std::string dump;
         bool textToo; // whether the tree also survives the text form
     } cases[] = {
-        {Bytes("<a v=\"x\xC0\x80y\"/>"), "a[v=x\x01y]", true},
+        {BytesFrom("<a v=\"x\xC0\x80y\"/>"), "a[v=x\x01y]", true},
         {Bytes_{0, 'M', 'B', 'X', 'X', 'a', 0xC0, 0x80, 'z', 0, 'V', 'u', 4, 0, 0, 0, 't', 0xC0, 0x80, 'u', '~'},
          "a\x01z(t\x01u)", false},
     };

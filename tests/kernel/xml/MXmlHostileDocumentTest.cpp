@@ -20,11 +20,6 @@ using namespace XmlTest;
 namespace
 {
 
-MStringAndHashT<24> Key(const char* name)
-{
-    return MStringAndHashT<24>(MStringT<60>(name));
-}
-
 void LoadText(MXmlItem& item, const std::string& text)
 {
     MMemoryStream stream;
@@ -58,14 +53,6 @@ std::vector<unsigned char> Deflated(const std::string& head, char filler, long l
         zlib.Close();
     }
     return Contents(out);
-}
-
-std::string LoadError(const std::vector<unsigned char>& bytes)
-{
-    MMemoryStream stream;
-    Fill(stream, bytes);
-    MXmlItem item;
-    return ErrorOf([&] { item.Load(stream); });
 }
 
 const std::string MBXMagic("\0MBX", 4);

@@ -9,16 +9,6 @@
 
 using namespace XmlTest;
 
-namespace
-{
-
-MStringAndHashT<24> Key(const char* name)
-{
-    return MStringAndHashT<24>(MStringT<60>(name));
-}
-
-} // namespace
-
 TEST(XmlItem, GetSubItemCreatesOnceAndExistingLookupCreatesNothing)
 {
     MXmlItem root("root");

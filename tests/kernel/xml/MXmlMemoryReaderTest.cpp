@@ -39,7 +39,7 @@ Outcome LoadFromMemory(const std::string& document)
 
 Outcome LoadThroughTheScanner(const std::string& document)
 {
-    ForwardOnlyStream stream(Bytes(document));
+    ForwardOnlyStream stream(BytesFrom(document));
     return LoadFrom(stream);
 }
 

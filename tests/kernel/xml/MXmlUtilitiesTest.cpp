@@ -12,11 +12,6 @@ using namespace XmlTest;
 namespace
 {
 
-MStringAndHashT<24> Key(const char* name)
-{
-    return MStringAndHashT<24>(MStringT<60>(name));
-}
-
 // Scripted draws for the random merge.
 std::deque<unsigned int> g_Draws;
 int g_DrawCount = 0;

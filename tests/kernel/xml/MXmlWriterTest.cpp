@@ -14,11 +14,6 @@ using namespace XmlTest;
 namespace
 {
 
-MStringAndHashT<24> Key(const char* name)
-{
-    return MStringAndHashT<24>(MStringT<60>(name));
-}
-
 std::string Golden(const char* name)
 {
     std::ifstream file(std::string("data/") + name, std::ios::binary);

@@ -10,39 +10,19 @@
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
+#include "kernel/text/MStringTestSupport.h"
 #include "text/MString.h"
+#include "text/MStringAndHash.h"
 #include "xml/MXmlItem.h"
 
 namespace XmlTest
 {
 
-inline std::string Text(const MStringT<60>& s)
-{
-    std::string out;
-    for (int i = 0; i < s.GetLength(); ++i)
-    {
-        unsigned u = (char16_t)s[i];
-        if (u < 0x80)
-            out += (char)u;
-        else if (u < 0x800)
-        {
-            out += (char)(0xC0 | (u >> 6));
-            out += (char)(0x80 | (u & 63));
-        }
-        else
-        {
-            out += (char)(0xE0 | (u >> 12));
-            out += (char)(0x80 | ((u >> 6) & 63));
-            out += (char)(0x80 | (u & 63));
-        }
-    }
-    return out;
-}
+// The shared helpers for text (UTF-8) and bytes, also under this
+// namespace's name.
+using ::Text;
 
-inline std::vector<unsigned char> Bytes(const std::string& s)
-{
-    return std::vector<unsigned char>(s.begin(), s.end());
-}
+using ::BytesFrom;
 
 inline std::vector<unsigned char> Contents(MMemoryStream& stream)
 {
@@ -65,7 +45,7 @@ inline void Fill(MMemoryStream& stream, const std::vector<unsigned char>& bytes)
 
 inline void Fill(MMemoryStream& stream, const std::string& bytes)
 {
-    Fill(stream, Bytes(bytes));
+    Fill(stream, BytesFrom(bytes));
 }
 
 // The message of the MException that f throws; "<no exception>" otherwise.
@@ -80,6 +60,21 @@ inline std::string ErrorOf(const std::function<void()>& f)
         return Text(e.GetMessage());
     }
     return "<no exception>";
+}
+
+// The key of an element or attribute name.
+inline MStringAndHashT<24> Key(const char* name)
+{
+    return MStringAndHashT<24>(MStringT<60>(name));
+}
+
+// The message that loading the bytes (either stored form) throws.
+inline std::string LoadError(const std::vector<unsigned char>& bytes)
+{
+    MMemoryStream stream;
+    Fill(stream, bytes);
+    MXmlItem item;
+    return ErrorOf([&] { item.Load(stream); });
 }
 
 // A stream that only reads forward: no position, no backward seek.

@@ -11,6 +11,7 @@
 #include "core/MAudioPluginInterface.h"
 #include "events/MDeferredNotification.h"
 #include "events/MEvent.h"
+#include "plugin/events/PluginEventTestSupport.h"
 #include "kernel/events/MEventTestSupport.h"
 #include "parameters/MParameter.h"
 #include "parameters/MParameterGroup.h"
@@ -20,14 +21,6 @@ inline MPluginCreateParams& CoreParams()
 {
     static MPluginCreateParams params(nullptr, "TestPlugin", "Tests");
     return params;
-}
-
-// Runs what the GUI timer runs: the hand-off of real-time requests, then the
-// global processor's queue.
-inline void ServiceEvents()
-{
-    MDeferredNotification::ServicePending();
-    MEventProcessor::Global.ExecuteEvents();
 }
 
 // A continuous parameter with plain edited and processing ratios that counts

@@ -16,6 +16,10 @@
 #include "values/MValuePercents.h"
 #include "values/MValuePrevIn.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginBlockHelpersTestFile
+{
+
 namespace
 {
 
@@ -342,3 +346,5 @@ TEST_F(BlockHelpersTest, MetersDecayFallAndRecoverOverOneSecond)
     plugin.UpdateMeterGRParameter(reduction, 0.5, 1);
     EXPECT_NEAR(reduction.GetEditedValue(), 20.0 * std::log10(0.5), 1e-9) << "a deeper reduction shows at once";
 }
+
+} // namespace MAudioPluginBlockHelpersTestFile

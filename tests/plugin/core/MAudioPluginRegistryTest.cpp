@@ -14,6 +14,10 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "modulation/MParameterExt.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginRegistryTestFile
+{
+
 namespace
 {
 
@@ -464,3 +468,5 @@ TEST_F(RegistryTest, SubPluginRecordsGetNoStartAutomationHandler)
     parent.ClearParameters();
     EXPECT_EQ(level.OnChangeEdited.GetHandlerCount(), 1) << "clearing detaches the parent's handlers";
 }
+
+} // namespace MAudioPluginRegistryTestFile

@@ -12,6 +12,10 @@
 #include "text/MStringAndHash.h"
 #include "threads/MSynchronizer.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginStoreAndUpdateTestFile
+{
+
 using namespace StateTest;
 
 namespace
@@ -330,3 +334,5 @@ TEST_F(StoreAndUpdateTest, LoadsRunWhileBlocksAndSavesRun)
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.25);
     EXPECT_GT(blocks.load() + busy.load(), 0);
 }
+
+} // namespace MAudioPluginStoreAndUpdateTestFile

@@ -13,6 +13,10 @@
 #include "streams/MMemoryStream.h"
 #include "text/MStringAndHash.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginStoreTestFile
+{
+
 using namespace StateTest;
 
 namespace
@@ -579,3 +583,5 @@ TEST_F(StoreTest, StoredTreesLoadInEveryFormButInflateOnlySoFar)
     }
     EXPECT_LT(bomb.GetSize(), 1 << 16) << "a small blob";
 }
+
+} // namespace MAudioPluginStoreTestFile

@@ -12,6 +12,10 @@
 #include "modulators/MLFO.h"
 #include "runtime/MException.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginTestFile
+{
+
 namespace
 {
 
@@ -538,3 +542,5 @@ TEST_F(PluginTest, AnyChangeRequestIsServedOnceByTheNextBlock)
     plugin.ProcessVoicesBefore(64);
     EXPECT_EQ(plugin.anyChanges, 1);
 }
+
+} // namespace MAudioPluginTestFile

@@ -15,6 +15,10 @@
 #include <string>
 #include <thread>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDeferredNotificationTestFile
+{
+
 namespace
 {
 
@@ -197,3 +201,5 @@ TEST_F(DeferredNotification, AutomationThreadFinishesWhileAnotherThreadHoldsTheE
     EXPECT_EQ(counter.runs, 1);
     EXPECT_EQ(counter.seen, 1.0);
 }
+
+} // namespace MDeferredNotificationTestFile

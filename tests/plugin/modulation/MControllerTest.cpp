@@ -2,8 +2,11 @@
 
 #include "MPluginCreateParams.h"
 #include "kernel/events/MEventTestSupport.h"
+#include "kernel/text/MStringTestSupport.h"
 #include "modulators/MArp.h"
 #include "parameters/MParameterDouble.h"
+#include "support/plugin/HostHarness.h"
+#include "text/MStringAndHash.h"
 #include "values/MValuePercents.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
@@ -15,19 +18,15 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MControllerTestFile
+{
+
 namespace
 {
 
 using MC = MAudioPlugin::MController;
 using NC = MAudioPlugin::MNoteController;
-
-std::string Text(MStringBase const& text)
-{
-    std::string bytes(static_cast<std::size_t>(text.GetLength()) + 1, '\0');
-    text.GetASCII(bytes.data(), 1);
-    bytes.resize(static_cast<std::size_t>(text.GetLength()));
-    return bytes;
-}
 
 MPluginCreateParams& Params()
 {
@@ -783,9 +782,6 @@ TEST_F(LearnTest, SubsystemsRegisterMIDILearnBeforeTheArpeggiator)
 // ---------------------------------------------------------------------------
 // the trigger's release through the block pipeline
 
-#include "support/plugin/HostHarness.h"
-#include "text/MStringAndHash.h"
-
 namespace
 {
 
@@ -834,3 +830,5 @@ TEST_F(LearnPipelineTest, TheTriggerReleaseArrivesAfter1024SamplesInEveryBlockSi
 }
 
 } // namespace
+
+} // namespace MControllerTestFile

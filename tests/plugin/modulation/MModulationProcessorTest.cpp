@@ -16,6 +16,10 @@
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MModulationProcessorTestFile
+{
+
 using namespace ModulationTest;
 using XmlTest::Dump;
 
@@ -376,3 +380,5 @@ TEST_F(ModulationProcessor, CurvesAreKeptOrResetAsStored)
     EXPECT_EQ(other.Processor().GetTransformation().items.Point(0).y, 0.0);
     EXPECT_EQ(other.Processor().GetTransformation().items.Point(1).y, 1.0);
 }
+
+} // namespace MModulationProcessorTestFile

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MMultiParameterStoreTestFile
+{
+
 namespace
 {
 
@@ -362,3 +366,5 @@ TEST_F(MultiParameterStoreTest, PresetValuesSnapToTenDigitsAndLoadDefaults)
 }
 
 } // namespace
+
+} // namespace MMultiParameterStoreTestFile

@@ -21,6 +21,10 @@
 #include <thread>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MMultiParameterTestFile
+{
+
 namespace
 {
 
@@ -568,3 +572,5 @@ TEST_F(MultiParameterTest, ReEntryIsDetectedPerThread)
 }
 
 } // namespace
+
+} // namespace MMultiParameterTestFile

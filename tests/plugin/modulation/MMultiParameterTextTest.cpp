@@ -14,6 +14,10 @@
 #include <string>
 #include <thread>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MMultiParameterTextTestFile
+{
+
 namespace
 {
 
@@ -293,3 +297,5 @@ TEST_F(MultiParameterTextTest, AutomationLayoutWithTheExtendedFeature)
 }
 
 } // namespace
+
+} // namespace MMultiParameterTextTestFile

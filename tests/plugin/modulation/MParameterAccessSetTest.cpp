@@ -23,6 +23,10 @@
 #include <thread>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterAccessSetTestFile
+{
+
 namespace
 {
 
@@ -269,3 +273,5 @@ TEST_F(AccessSetTest, AutomationThroughProxiesWhileTheListChanges)
 }
 
 } // namespace
+
+} // namespace MParameterAccessSetTestFile

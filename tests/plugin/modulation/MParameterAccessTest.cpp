@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterAccessTestFile
+{
+
 namespace
 {
 
@@ -303,3 +307,5 @@ TEST_F(LinkTestBase, UnusedProxiesAreDropped)
 }
 
 } // namespace
+
+} // namespace MParameterAccessTestFile

@@ -11,6 +11,10 @@
 #include "modulation/MModulationManager.h"
 #include "modulation/MModulationProcessor.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterExtADSRTestFile
+{
+
 namespace
 {
 
@@ -227,3 +231,5 @@ TEST_F(ADSRExtensionTest, AManagerGivesEveryWrapperAModulationProcessor)
         EXPECT_DOUBLE_EQ(drift.GetProcessingValue(), c.drift) << Text(c.wrapper->GetName());
     }
 }
+
+} // namespace MParameterExtADSRTestFile

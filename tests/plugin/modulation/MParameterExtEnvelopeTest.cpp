@@ -13,6 +13,10 @@
 #include "threads/MLock.h"
 #include "threads/MRWLock.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterExtEnvelopeTestFile
+{
+
 namespace
 {
 
@@ -281,3 +285,5 @@ TEST_F(EnvelopeExtensionTest, BlockEvaluationRunsOncePerStretchInOneSegment)
         EXPECT_EQ(CountingKinds::Runs(), c.runs) << c.positions.size();
     }
 }
+
+} // namespace MParameterExtEnvelopeTestFile

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterExtOscillatorTestFile
+{
+
 namespace
 {
 using Ext = MParameterExtOscillator;
@@ -734,3 +738,5 @@ TEST_F(BoundTest, InitializeByEditedCopiesBothSets)
 }
 
 } // namespace
+
+} // namespace MParameterExtOscillatorTestFile

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterExtWrapperTestFile
+{
+
 namespace
 {
 
@@ -181,3 +185,5 @@ TEST_F(WrapperTest, EnvelopePointsStayWithinTheFixed32)
 }
 
 } // namespace
+
+} // namespace MParameterExtWrapperTestFile

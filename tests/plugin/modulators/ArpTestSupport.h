@@ -4,6 +4,7 @@
 #include "kernel/events/MEventTestSupport.h"
 #include "modulators/MArp.h"
 #include "modulators/MLFO.h"
+#include "kernel/text/MStringTestSupport.h"
 
 #include <cstdint>
 #include <string>
@@ -12,13 +13,8 @@
 namespace ArpTest
 {
 
-inline std::string Text(MStringBase const& text)
-{
-    std::string bytes(static_cast<std::size_t>(text.GetLength()) + 1, '\0');
-    text.GetASCII(bytes.data(), 1);
-    bytes.resize(static_cast<std::size_t>(text.GetLength()));
-    return bytes;
-}
+// The shared text helper, also under this namespace's name.
+using ::Text;
 
 inline MPluginCreateParams& Params()
 {

@@ -16,6 +16,10 @@
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MADSRTestFile
+{
+
 namespace
 {
 
@@ -720,3 +724,5 @@ TEST(ADSR, ATempoChangeIsAnnouncedOnce)
     MEventProcessor::Global.ExecuteEvents();
     EXPECT_EQ(counter.count, 1);
 }
+
+} // namespace MADSRTestFile

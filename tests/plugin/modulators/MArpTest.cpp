@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MArpTestFile
+{
+
 namespace
 {
 
@@ -666,3 +670,5 @@ TEST_F(ArpModel, FullStateRoundTrips)
 }
 
 } // namespace
+
+} // namespace MArpTestFile

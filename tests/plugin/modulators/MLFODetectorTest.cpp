@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MLFODetectorTestFile
+{
+
 namespace
 {
 
@@ -841,3 +845,5 @@ TEST_F(LFODetectorTest, TheRefreshAnnouncesTheShapePositionWhenEditorsShowIt)
 }
 
 } // namespace
+
+} // namespace MLFODetectorTestFile

@@ -21,6 +21,10 @@
 #include <thread>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MLFOLockTestFile
+{
+
 namespace
 {
 
@@ -125,3 +129,5 @@ TEST_F(LFOLockTest, BlocksNeverWaitWhileTheMainThreadEditsTheDetectors)
 }
 
 } // namespace
+
+} // namespace MLFOLockTestFile

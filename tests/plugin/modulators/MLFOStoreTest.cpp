@@ -24,6 +24,10 @@
 #include <string>
 #include <unistd.h>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MLFOStoreTestFile
+{
+
 namespace
 {
 
@@ -346,3 +350,5 @@ TEST_F(LFOStoreTest, ALoadAsksForTheProcessingResetAndPreparesTheDetectors)
 }
 
 } // namespace
+
+} // namespace MLFOStoreTestFile

@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MLFOTestFile
+{
+
 namespace
 {
 
@@ -987,3 +991,5 @@ TEST_F(LFOTest, LoadingAnotherModeResetsTheOtherSettingsButKeepsADSRLimitsAndFFT
 }
 
 } // namespace
+
+} // namespace MLFOTestFile

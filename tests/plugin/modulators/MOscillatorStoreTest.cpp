@@ -5,6 +5,7 @@
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
+#include "text/MStringAndHash.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
@@ -19,10 +20,13 @@
 #include <thread>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MOscillatorStoreTestFile
+{
+
 namespace
 {
 #include "MHarmonicFixtures.inc"
-#include "text/MStringAndHash.h"
 
 constexpr int N = MOscillator::TableSize;
 
@@ -445,3 +449,5 @@ TEST(OscillatorStore, SaveLoadSaveGivesTheSameBytes)
     }
 }
 } // namespace
+
+} // namespace MOscillatorStoreTestFile

@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MOscillatorTestFile
+{
+
 namespace
 {
 #include "MOscillatorFixtures.inc"
@@ -341,3 +345,5 @@ TEST(OscillatorRender, FlagsAndTheLock)
     EXPECT_EQ(osc.regenerateHarmonics.load(), 0);
 }
 } // namespace
+
+} // namespace MOscillatorTestFile

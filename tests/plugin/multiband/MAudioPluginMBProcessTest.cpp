@@ -10,6 +10,10 @@
 #include "MultibandTestSupport.h"
 #include "crossovers/MCrossoverGeneralized.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginMBProcessTestFile
+{
+
 namespace
 {
 using Type = MAudioPluginMB::MCrossoverType;
@@ -315,3 +319,5 @@ TEST(MultibandProcess, ABlockLongerThanTheBuffersRunsInPieces)
         ASSERT_NEAR(c[static_cast<std::size_t>(k)], 3.0f, 1e-6f) << k;
 }
 } // namespace
+
+} // namespace MAudioPluginMBProcessTestFile

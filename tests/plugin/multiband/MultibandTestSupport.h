@@ -14,6 +14,7 @@
 #include "core/MAudioPlugin.h"
 #include "events/MDeferredNotification.h"
 #include "events/MEvent.h"
+#include "plugin/events/PluginEventTestSupport.h"
 #include "multiband/MAudioPluginMB.h"
 #include "parameters/MParameterDouble.h"
 #include "support/plugin/HostHarness.h"
@@ -132,11 +133,4 @@ inline std::string Ascii(MStringBase const& text)
     for (int i = 0; i < text.GetLength(); ++i)
         out += static_cast<char>(static_cast<char16_t>(text[i]) & 0x7f);
     return out;
-}
-
-// What the GUI timer runs: the real-time hand-off, then the global queue.
-inline void ServiceEvents()
-{
-    MDeferredNotification::ServicePending();
-    MEventProcessor::Global.ExecuteEvents();
 }

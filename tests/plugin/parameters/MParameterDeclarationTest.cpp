@@ -10,6 +10,10 @@
 
 #include <string>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterDeclarationTestFile
+{
+
 namespace
 {
 
@@ -136,3 +140,5 @@ TEST(ParameterDeclaration, AnyChangeRequestsForAllAndTheListReleased)
 }
 
 } // namespace
+
+} // namespace MParameterDeclarationTestFile

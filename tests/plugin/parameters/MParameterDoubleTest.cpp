@@ -11,6 +11,10 @@
 #include <limits>
 #include <type_traits>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterDoubleTestFile
+{
+
 namespace
 {
 
@@ -165,3 +169,5 @@ TEST(ParameterDouble, TextsGoThroughTheValueAndChangeNothing)
     EXPECT_EQ(parameter.GetParameterType(), MParameter::TypeContinuous);
     EXPECT_EQ(parameter.GetValueVisualised(), 1.7e308);
 }
+
+} // namespace MParameterDoubleTestFile

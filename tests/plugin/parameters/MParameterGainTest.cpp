@@ -19,6 +19,10 @@
 #include <vector>
 #include <limits>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterGainTestFile
+{
+
 namespace
 {
 
@@ -307,3 +311,5 @@ TEST(ParameterRMS, MinimumEndReadsPeak)
     EXPECT_EQ(Text(window.GetParameterValueText()), "Peak");
     EXPECT_NE(Text(window.GetParameterValueTextFrom01(0.5)), "Peak");
 }
+
+} // namespace MParameterGainTestFile

@@ -18,6 +18,10 @@
 #include <stdexcept>
 #include <string>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterGroupTestFile
+{
+
 namespace
 {
 
@@ -354,3 +358,5 @@ TEST_F(GroupTest, AFailingLoadStillUpdatesThePlugin)
 }
 
 } // namespace
+
+} // namespace MParameterGroupTestFile

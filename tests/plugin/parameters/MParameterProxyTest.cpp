@@ -15,6 +15,10 @@
 #include <string>
 #include <thread>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterProxyTestFile
+{
+
 namespace
 {
 
@@ -303,3 +307,5 @@ TEST_F(ProxyTest, AMultiParameterForwardsWithItsIndex)
 }
 
 } // namespace
+
+} // namespace MParameterProxyTestFile

@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterSteppedTestFile
+{
+
 namespace
 {
 
@@ -482,3 +486,5 @@ TEST_F(SteppedTest, NamedValuesStoreAgainstTheCallersDefault)
 }
 
 } // namespace
+
+} // namespace MParameterSteppedTestFile

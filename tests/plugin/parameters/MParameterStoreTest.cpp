@@ -26,6 +26,10 @@
 #include <sstream>
 #include <string>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterStoreTestFile
+{
+
 namespace
 {
 
@@ -380,3 +384,5 @@ TEST(ParameterStore, SinglePrecisionWidensOnSaveAndNarrowsOnLoad)
     Load(plugin, saved);
     EXPECT_EQ(parameter.GetEditedValue(), 0.1f);
 }
+
+} // namespace MParameterStoreTestFile

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterTestFile
+{
+
 namespace
 {
 
@@ -277,3 +281,5 @@ TEST_F(ParameterTest, NewProcessingValueMarksTheOwnerWhenAsked)
         EXPECT_EQ(plugin.TakeUpdateNeeded(), marks);
     }
 }
+
+} // namespace MParameterTestFile

@@ -20,6 +20,10 @@
 #include <atomic>
 #include <thread>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterTextTestFile
+{
+
 namespace
 {
 
@@ -255,3 +259,5 @@ TEST_F(TextTest, AutomationOnTheAudioThreadListsNothing)
 }
 
 } // namespace
+
+} // namespace MParameterTextTestFile

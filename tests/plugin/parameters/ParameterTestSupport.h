@@ -3,6 +3,7 @@
 #include "core/MAudioPluginBase.h"
 #include "events/MDeferredNotification.h"
 #include "events/MEvent.h"
+#include "plugin/events/PluginEventTestSupport.h"
 #include "kernel/events/MEventTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "parameters/MParameter.h"
@@ -25,14 +26,6 @@ public:
     void LoadUpdate() override {}
     void LoadUpdateGUI() override {}
 };
-
-// Runs what the GUI tick runs: the hand-off of real-time requests, then the
-// global processor's queue.
-inline void ServiceEvents()
-{
-    MDeferredNotification::ServicePending();
-    MEventProcessor::Global.ExecuteEvents();
-}
 
 // Stands in for the plug-in core's handlers and the editor: subscribes to
 // every event of a parameter and records, in order, which ran.

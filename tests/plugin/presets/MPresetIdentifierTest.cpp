@@ -9,6 +9,10 @@
 
 #include <memory>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MPresetIdentifierTestFile
+{
+
 namespace
 {
 
@@ -385,3 +389,5 @@ TEST_F(PresetIdentifierTest, MergeKeysOfPresetsWithAndWithoutNames)
 }
 
 } // namespace
+
+} // namespace MPresetIdentifierTestFile

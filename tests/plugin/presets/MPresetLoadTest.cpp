@@ -11,6 +11,10 @@
 #include <memory>
 #include <stdexcept>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MPresetLoadTestFile
+{
+
 namespace
 {
 
@@ -231,3 +235,5 @@ TEST_F(PresetLoadTest, WithoutAnOwnerControlTheLoadNotifiesAndMeasuresNothing)
 }
 
 } // namespace
+
+} // namespace MPresetLoadTestFile

@@ -4,6 +4,10 @@
 
 #include "streams/MMemoryStream.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MPresetManagerCompressTestFile
+{
+
 namespace
 {
 
@@ -139,3 +143,5 @@ TEST_F(PresetCompressFile, ANamelessPresetWithContentLeavesTheFileAlone)
 }
 
 } // namespace
+
+} // namespace MPresetManagerCompressTestFile

@@ -9,6 +9,10 @@
 
 #include "files/MFileLock.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MPresetManagerFileTestFile
+{
+
 namespace
 {
 
@@ -208,3 +212,5 @@ TEST_F(PresetFileTest, AFileThatMayNotBeReadBlocksSaving)
 }
 
 } // namespace
+
+} // namespace MPresetManagerFileTestFile

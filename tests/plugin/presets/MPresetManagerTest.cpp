@@ -7,6 +7,10 @@
 #include "streams/MMemoryStream.h"
 #include "xml/MXmlLoadBounds.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MPresetManagerTestFile
+{
+
 namespace
 {
 
@@ -443,3 +447,5 @@ TEST_F(PresetManagerTest, TheFileLockIsReentrantAcrossManagersOfOneThread)
 }
 
 } // namespace
+
+} // namespace MPresetManagerTestFile

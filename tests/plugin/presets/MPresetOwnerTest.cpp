@@ -12,6 +12,10 @@
 
 #include <deque>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MPresetOwnerTestFile
+{
+
 namespace
 {
 
@@ -238,3 +242,5 @@ TEST_F(PresetOwnerTest, ThePlainOwnerTakesNothingAndNeedsNoData)
 }
 
 } // namespace
+
+} // namespace MPresetOwnerTestFile

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <vector>
 
-class MEditTextDialog
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MValueFrequencyTestFile
 {
-};
 
 TEST(ValueFrequency, TextsMatchTheFixtureAndTheExamples)
 {
@@ -112,3 +112,5 @@ TEST(ValueFrequency, NotePickerOnlyForRangesThatReachTheAudibleBand)
     EXPECT_NEAR(spans[1].first, 100, 1e-12);
     EXPECT_NEAR(spans[1].second, 1000, 1e-12);
 }
+
+} // namespace MValueFrequencyTestFile

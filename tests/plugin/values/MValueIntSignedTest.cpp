@@ -6,6 +6,10 @@
 
 #include <climits>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MValueIntSignedTestFile
+{
+
 namespace
 {
 
@@ -126,3 +130,5 @@ TEST(ValueIntegers, OversamplingExponentTextsOnItsRange)
     }
     EXPECT_EQ(Utf8(wide.GetRatioText(31.0 / 40.0)), "2147483648");
 }
+
+} // namespace MValueIntSignedTestFile

@@ -10,6 +10,10 @@
 
 #include <string>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MValueListTestFile
+{
+
 namespace
 {
 
@@ -206,3 +210,5 @@ TEST(ValueList, ContentItemsAreSharedHandlesWithTheirOwnFlags)
     EXPECT_FALSE(value.SetText_("Step 4"));
     EXPECT_TRUE(value.GetAvailableValueContent(0).SharesDataWith(items.ElementAt(0)));
 }
+
+} // namespace MValueListTestFile

@@ -11,6 +11,10 @@
 
 #include <cmath>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MValueMinOffTestFile
+{
+
 namespace
 {
 
@@ -133,3 +137,5 @@ TEST(ValueEndTexts, AutomaticTimeOnTheQuarticCurve)
     attack.SetValue(0.0625);
     EXPECT_EQ(Text(attack.GetText_()), "62 ms"); // whole milliseconds, ties to even
 }
+
+} // namespace MValueMinOffTestFile

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MValueModulationProcessorDepthTestFile
+{
+
 namespace
 {
 
@@ -84,3 +88,5 @@ TEST(ModulationDepth, TypedPercentagesAreRatiosAndTheTextsFollowTheRatio)
     EXPECT_EQ(value.GetMaxInc(), 0.005);
     EXPECT_EQ(Text(value.GetString()), "1") << "stored as the number";
 }
+
+} // namespace MValueModulationProcessorDepthTestFile

@@ -10,6 +10,10 @@
 #include <cfloat>
 #include <limits>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MValueNumberTestFile
+{
+
 namespace
 {
 
@@ -437,3 +441,5 @@ TEST(ValueNumber, SwitchValueStepsClampAndScan)
     Flag single(5, 5, 5);
     EXPECT_EQ(single.GetRatio(), 0.0);
 }
+
+} // namespace MValueNumberTestFile

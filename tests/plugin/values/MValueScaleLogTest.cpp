@@ -10,6 +10,10 @@
 #include <cmath>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MValueScaleLogTestFile
+{
+
 namespace
 {
 
@@ -133,3 +137,5 @@ TEST(ScaleLog, ArrayFormsMatchTheScalarWithinTwoUlps)
         EXPECT_LE(Ulps(floats[i], std::exp(exponent)), 2) << ratios[i];
     }
 }
+
+} // namespace MValueScaleLogTestFile

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MValueTestFile
+{
+
 namespace
 {
 
@@ -103,3 +107,5 @@ TEST(Value, InterfaceDefaultsRefuseTimesAndLetTheMenuDecide)
     EXPECT_EQ(value.ConvertRatio(0.3), 0.3);
     EXPECT_EQ(value.ConvertRatioBack(0.3), 0.3);
 }
+
+} // namespace MValueTestFile

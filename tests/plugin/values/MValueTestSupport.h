@@ -15,6 +15,12 @@
 #include <string>
 #include <vector>
 
+// The editor's text dialog is the GUI's: the value tests only make one to hand
+// to the editor hooks.
+class MEditTextDialog
+{
+};
+
 // The UTF-8 form of a text, for comparing with the fixtures.
 inline std::string Utf8(MStringBase const& text)
 {

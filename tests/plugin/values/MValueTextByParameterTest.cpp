@@ -14,6 +14,10 @@
 #include <latch>
 #include <thread>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MValueTextByParameterTestFile
+{
+
 namespace
 {
 
@@ -209,3 +213,5 @@ TEST(TextByValue, AsksTheProxyValueUnderTheProxyLock)
     EXPECT_EQ(value.GetValue(), 4);
     EXPECT_EQ(lock.GetCount(), 0);
 }
+
+} // namespace MValueTextByParameterTestFile

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-class MEditTextDialog
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MValueTimeMSTestFile
 {
-};
 
 TEST(ValueTime, TextsMatchTheFixtureAndTheExamples)
 {
@@ -91,3 +91,5 @@ TEST(ValueTime, TheTextEditorGetsTheTimePickerWhenTheGuiSetTheHook)
     MValueEditorHooks::AddTimePicker = nullptr;
     EXPECT_EQ(calls, 1) << "only the time kind adds the picker";
 }
+
+} // namespace MValueTimeMSTestFile

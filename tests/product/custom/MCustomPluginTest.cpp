@@ -28,6 +28,10 @@
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MCustomPluginTestFile
+{
+
 namespace
 {
 
@@ -641,3 +645,5 @@ TEST_F(CustomPluginTest, IgnoredMultiparametersAreLeftOutOfStorageAndBadItemsFai
         p.DestroyPlugin();
     }
 }
+
+} // namespace MCustomPluginTestFile

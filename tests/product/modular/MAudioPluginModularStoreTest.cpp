@@ -15,6 +15,10 @@
 #include "streams/MStream.h"
 #include "xml/MXmlStore.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAudioPluginModularStoreTestFile
+{
+
 namespace
 {
 
@@ -530,3 +534,5 @@ TEST_F(ArrangementTest, AnInstrumentHostStoresTheVoiceFilter)
     EXPECT_EQ(back->voiceVelocityMin, 10);
     EXPECT_EQ(back->tNoteOn, 1) << "the triggers are not part of an instrument's element";
 }
+
+} // namespace MAudioPluginModularStoreTestFile

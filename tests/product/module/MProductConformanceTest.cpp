@@ -8,6 +8,7 @@
 #include "MVST3Conformance.h"
 #include "MVST3TestHost.h"
 #include "hosts/HostTestSupport.h"
+#include "DriftBuildPaths.h"
 
 namespace
 {

@@ -19,6 +19,11 @@
 #include "au/MAudioPluginAUAdapter.h"
 #include "hosts/HostTestSupport.h"
 #include "hosts/au/MAUTestHost.h"
+#include "DriftBuildPaths.h"
+
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MProductHostParametersTestFile
+{
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -273,3 +278,5 @@ TEST_F(ProductHostParameters, AAXHostsSeeTheTrueDefaults)
         EXPECT_STREQ(p.text, text.Get());
     }
 }
+
+} // namespace MProductHostParametersTestFile

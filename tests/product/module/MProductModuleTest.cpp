@@ -18,6 +18,7 @@
 #include "aax/MAAXEntry.h"
 #include "hosts/HostTestSupport.h"
 #include "hosts/au/MAUTestHost.h"
+#include "DriftBuildPaths.h"
 
 namespace
 {
@@ -121,7 +122,7 @@ TEST_F(ProductModule, TheStateBlobHoldsNoArrangement)
     ASSERT_FALSE(blob.empty());
     std::string const path = home + "/state.bin";
     std::ofstream(path, std::ios::binary).write(blob.data(), static_cast<std::streamsize>(blob.size()));
-    std::string const check = "/usr/bin/python3 '" DRIFT_STATE_CHECK "' '" + path + "'";
+    std::string const check = std::string("/usr/bin/python3 '") + DRIFT_STATE_CHECK + "' '" + path + "'";
     EXPECT_EQ(0, std::system(check.c_str())) << check;
 }
 

@@ -31,6 +31,7 @@
 #include "Vst2Abi.h"
 #include "hosts/HostTestSupport.h"
 #include "MVst2TestHost.h"
+#include "DriftBuildPaths.h"
 
 namespace
 {

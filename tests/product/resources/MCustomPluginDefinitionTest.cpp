@@ -15,6 +15,7 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "xml/MXmlItem.h"
 #include "text/MStringAndHash.h"
+#include "DriftBuildPaths.h"
 
 namespace
 {
@@ -108,13 +109,15 @@ TEST(CustomPluginDefinition, EmbeddedBytesAreTheSourceDocumentCompiledReproducib
         std::ofstream out(embedded, std::ios::binary);
         out << Embedded();
     }
-    std::string const check = "python3 resources/check_definition.py '" + embedded + "' '" DRIFT_DEFINITION_SOURCE "'";
+    std::string const check =
+        "python3 resources/check_definition.py '" + embedded + "' '" + DRIFT_DEFINITION_SOURCE + "'";
     EXPECT_EQ(std::system(check.c_str()), 0) << check;
 
     for (char const* run : {"definition_run1_", "definition_run2_"})
     {
         std::string const output = TempPath(run);
-        std::string const compile = "'" DRIFT_MBX_TOOL "' '" DRIFT_DEFINITION_SOURCE "' '" + output + "'";
+        std::string const compile =
+            std::string("'") + DRIFT_MBX_TOOL + "' '" + DRIFT_DEFINITION_SOURCE + "' '" + output + "'";
         ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
         EXPECT_TRUE(ReadFile(output) == Embedded()) << run;
         std::remove(output.c_str());
@@ -132,7 +135,8 @@ TEST(CustomPluginDefinition, TheCompilerRefusesWhatIsNotADocument)
             std::ofstream out(input, std::ios::binary | std::ios::trunc);
             out << content;
         }
-        std::string const compile = "'" DRIFT_MBX_TOOL "' '" + input + "' '" + output + "' 2>/dev/null";
+        std::string const compile =
+            std::string("'") + DRIFT_MBX_TOOL + "' '" + input + "' '" + output + "' 2>/dev/null";
         EXPECT_NE(std::system(compile.c_str()), 0) << '"' << content << '"';
         EXPECT_FALSE(std::filesystem::exists(output)) << '"' << content << '"';
     }

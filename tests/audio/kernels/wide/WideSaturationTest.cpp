@@ -5,6 +5,7 @@
 // state records, the worked values of saturation_reference.py singly and in
 // blocks, and the anti-aliased output that decays in silence.
 
+#include "DriftBuildPaths.h"
 #include "kernels/MSaturationKernels.h"
 #include "kernels/wide/WideTestSupport.h"
 

@@ -15,6 +15,9 @@
 #include <functional>
 #include <vector>
 
+namespace WideWorkedValuesTestFile
+{
+
 namespace
 {
 // The families of the three groups, of one build.
@@ -579,3 +582,5 @@ TEST_P(WideWorked, ArgumentsOfZeroOrLessDoNothing)
 INSTANTIATE_TEST_SUITE_P(Wide, WideWorked, testing::Values(WideBuild::Portable, WideBuild::AVX2, WideBuild::AVX512),
                          [](const testing::TestParamInfo<WideBuild>& info)
                          { return std::string(WideBuildName(info.param) + 1); });
+
+} // namespace WideWorkedValuesTestFile

@@ -21,6 +21,10 @@
 #include "support/SanitizedBuild.h"
 #include "support/realtime/MAllocationTrap.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MSaturatorPluginRealTimeTestFile
+{
+
 using namespace DynamicsModuleTest;
 
 namespace
@@ -178,3 +182,5 @@ TEST(SaturatorRealTime, RecordsBuiltOnTheMainThreadReachTheRunningBlocks)
     EXPECT_GT(served.load(), 0);
     EXPECT_GT(p.GetCompanderRecordsTaken(), 1);
 }
+
+} // namespace MSaturatorPluginRealTimeTestFile

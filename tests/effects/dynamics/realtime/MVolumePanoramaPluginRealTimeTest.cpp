@@ -13,6 +13,10 @@
 #include "effects/dynamics/DynamicsModuleTestSupport.h"
 #include "support/realtime/MAllocationTrap.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MVolumePanoramaPluginRealTimeTestFile
+{
+
 using namespace DynamicsModuleTest;
 
 using LockCounter::locks;
@@ -84,3 +88,5 @@ TEST(VolumePanoramaRealTime, BlockAndVoicePathsAllocateAndLockNothing)
         delete &made;
     }
 }
+
+} // namespace MVolumePanoramaPluginRealTimeTestFile

@@ -23,6 +23,10 @@
 #include "support/realtime/MAllocationTrap.h"
 #include "threads/MLock.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MDynamicEqProcessorRealTimeTestFile
+{
+
 namespace
 {
 using Type = MDynamicEqProcessorFilters::FilterType;
@@ -222,3 +226,5 @@ TEST(DynamicEqRealTime, MainThreadRebuildsAreTakenWhileBlocksRun)
     }
     EXPECT_EQ(lastSerial.load(), newest);
 }
+
+} // namespace MDynamicEqProcessorRealTimeTestFile

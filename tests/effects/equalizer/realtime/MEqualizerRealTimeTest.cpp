@@ -21,6 +21,10 @@
 #include "support/realtime/MAllocationTrap.h"
 #include "threads/MLock.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MEqualizerRealTimeTestFile
+{
+
 namespace
 {
 constexpr double Rate = 48000.0;
@@ -218,3 +222,5 @@ TEST(EqualizerRealTime, MainThreadRebuildsAreTakenOverAtBlockBoundaries)
     }
     EXPECT_GE(blocks.load(), 200);
 }
+
+} // namespace MEqualizerRealTimeTestFile

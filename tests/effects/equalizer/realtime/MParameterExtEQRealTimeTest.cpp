@@ -28,6 +28,10 @@
 #include "support/SanitizedBuild.h"
 #include "support/realtime/MAllocationTrap.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MParameterExtEQRealTimeTestFile
+{
+
 namespace
 {
 using Type = MDynamicEqProcessorFilters::FilterType;
@@ -199,3 +203,5 @@ TEST_F(BandParameterRealTime, AutomationWhileTheMainThreadRebuilds)
     EXPECT_TRUE(std::isfinite(seen));
     EXPECT_GE(blocks.load(), 100);
 }
+
+} // namespace MParameterExtEQRealTimeTestFile

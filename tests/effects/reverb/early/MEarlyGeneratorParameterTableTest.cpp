@@ -5,6 +5,10 @@
 #include <set>
 #include <string>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MEarlyGeneratorParameterTableTestFile
+{
+
 namespace
 {
 std::string Narrow(MStringT<60> const& s)
@@ -89,3 +93,5 @@ TEST(EarlyParameterTable, ChangeNotificationOffForWhatTheBlockReads)
     EXPECT_EQ(quiet, expected);
 }
 } // namespace
+
+} // namespace MEarlyGeneratorParameterTableTestFile

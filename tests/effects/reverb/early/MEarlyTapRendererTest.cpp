@@ -7,6 +7,10 @@
 #include <random>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MEarlyTapRendererTestFile
+{
+
 namespace
 {
 // A per-sample model of the tap algorithms, written from their description:
@@ -377,3 +381,5 @@ TEST(EarlyTapRenderer, CanyonWithThreeTapsCrossesItsLines)
     EXPECT_EQ(renderer.tapDelays[2][0].GetSamples()[0], 0.5f);
 }
 } // namespace
+
+} // namespace MEarlyTapRendererTestFile

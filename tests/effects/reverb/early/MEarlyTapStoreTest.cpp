@@ -9,6 +9,10 @@
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MEarlyTapStoreTestFile
+{
+
 namespace
 {
 std::string Narrow(MStringT<60> const& s)
@@ -163,3 +167,5 @@ TEST(EarlyTapStore, LoadedValuesAreLimited)
     EXPECT_EQ(t[1][2], 0.0);
 }
 } // namespace
+
+} // namespace MEarlyTapStoreTestFile

@@ -9,6 +9,10 @@
 #include "common/MRand.h"
 #include "runtime/MException.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MExpressionTestFile
+{
+
 namespace
 {
 using Expression = MExpressionT<double>;
@@ -263,3 +267,5 @@ TEST(Expression, TableHasTheFixedRows)
     EXPECT_EQ(Expression::OperatorDescriptors[43].arity, 3);
 }
 } // namespace
+
+} // namespace MExpressionTestFile

@@ -6,6 +6,10 @@
 
 #include "runtime/MException.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MLateAlgorithmTextTestFile
+{
+
 namespace
 {
 std::string Narrow(MStringT<60> const& s)
@@ -76,3 +80,5 @@ TEST(LateAlgorithmText, TextsCompareIgnoringCase)
     EXPECT_FALSE(MLateAlgorithmText::SameText("r", "s"));
 }
 } // namespace
+
+} // namespace MLateAlgorithmTextTestFile

@@ -7,6 +7,10 @@
 
 #include "reverb/late/MLateGeneratorValues.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MLateGeneratorParameterTableTestFile
+{
+
 namespace
 {
 std::string Narrow(MStringT<60> const& s)
@@ -140,3 +144,5 @@ TEST(LateParameterTable, ValuesFromDefaultRowsAreAFreshGenerator)
     EXPECT_EQ(g.dampFrequency[0], 200.0);
 }
 } // namespace
+
+} // namespace MLateGeneratorParameterTableTestFile

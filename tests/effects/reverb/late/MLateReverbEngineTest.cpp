@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MLateReverbEngineTestFile
+{
+
 namespace
 {
 std::string Narrow(MStringT<60> const& s)
@@ -412,3 +416,4 @@ TEST(LateReverbEngine, AFailedRebuildKeepsTheRunningNetworkAndSaysWhyOnce)
     }
 }
 } // namespace
+} // namespace MLateReverbEngineTestFile

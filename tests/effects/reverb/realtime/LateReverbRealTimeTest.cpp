@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
+#include "reverb/early/MEarlyTapRenderer.h"
 #include "reverb/late/MLateReverbEngine.h"
 
 namespace
@@ -133,11 +136,6 @@ TEST(LateReverbRealTime, GroupSwitchAndFailedTextsStayQuiet)
     audio.Block(engine, v, false);
 }
 } // namespace
-
-#include <cmath>
-#include <random>
-
-#include "reverb/early/MEarlyTapRenderer.h"
 
 namespace
 {

@@ -93,9 +93,6 @@ class VastcaveSectionsRealTime : public EventLockTest
 {
 };
 } // namespace
-} // namespace VastcaveSectionsRealTimeTestFile
-
-using namespace VastcaveSectionsRealTimeTestFile;
 
 TEST_F(VastcaveSectionsRealTime, DynamicsAndEqualizerSlotsUnderAutomationAllocateNothing)
 {
@@ -220,3 +217,5 @@ TEST_F(VastcaveSectionsRealTime, BlocksBesideTheMainThreadsBuildsAndEdits)
     for (int i = 0; i < Block; ++i)
         ASSERT_TRUE(std::isfinite(m.out[0][i]) && std::isfinite(m.out[1][i]));
 }
+
+} // namespace VastcaveSectionsRealTimeTestFile

@@ -6,6 +6,10 @@
 #include "reverb_network/nodes/MRSAllPass.h"
 #include "reverb_network/nodes/MRSDelayBase.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSAllPassTestFile
+{
+
 namespace
 {
 using namespace NodeTest;
@@ -142,3 +146,5 @@ TEST(DelayNode, ResetEmptiesTheLinesAndInitializeRefillsThemWithSilence)
     EXPECT_EQ(out, Signal(48, 0.0f));
 }
 } // namespace
+
+} // namespace MRSAllPassTestFile

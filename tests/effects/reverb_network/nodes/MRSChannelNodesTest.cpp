@@ -7,6 +7,10 @@
 #include "reverb_network/nodes/MRSMul.h"
 #include "reverb_network/nodes/MRSProcessorMultiChannel.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSChannelNodesTestFile
+{
+
 namespace
 {
 using namespace NodeTest;
@@ -190,3 +194,5 @@ TEST(ChannelNodes, MulReportsItsChildrensDelayButDoesNotDelay)
         ASSERT_FLOAT_EQ(y[i], i < 10 ? 0.0f : input[i] * input[i - 10]) << i;
 }
 } // namespace
+
+} // namespace MRSChannelNodesTestFile

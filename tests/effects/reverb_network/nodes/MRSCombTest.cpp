@@ -7,6 +7,10 @@
 #include "reverb_network/nodes/MRSCombNested.h"
 #include "reverb_network/nodes/MRSSerialTapFB.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSCombTestFile
+{
+
 namespace
 {
 using namespace NodeTest;
@@ -268,3 +272,5 @@ TEST(SerialTapFeedback, DelayIsTheOwnLinePlusTheChildren)
                 0.5 * std::exp(1100 * rig.SettingsOf(0).decayPerSample), 1e-6);
 }
 } // namespace
+
+} // namespace MRSCombTestFile

@@ -11,6 +11,10 @@
 #include "NodeTestSupport.h"
 #include "reverb_network/nodes/MRSConvolutionNoise.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSConvolutionNoiseTestFile
+{
+
 namespace
 {
 using namespace NodeTest;
@@ -202,3 +206,5 @@ TEST(ConvolutionNoiseNode, ANewResponseIsCrossFadedInAfterItsTask)
     EXPECT_EQ(p.GetGeneratedRate(), 96000);
 }
 } // namespace
+
+} // namespace MRSConvolutionNoiseTestFile

@@ -2,22 +2,27 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <vector>
 
 #include "NodeTestSupport.h"
 #include "reverb_network/nodes/MRSCrossover.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSCrossoverTestFile
+{
+
 namespace
 {
 using namespace NodeTest;
-constexpr double Pi = 3.141592653589793;
 
 // The amplitude of one frequency in y[from, end) by correlation.
 double Amplitude(Signal const& y, double frequency, double rate, std::size_t from)
 {
     std::complex<double> sum = 0;
     for (std::size_t i = from; i < y.size(); ++i)
-        sum += static_cast<double>(y[i]) * std::polar(1.0, -2 * Pi * frequency * static_cast<double>(i) / rate);
+        sum += static_cast<double>(y[i]) *
+               std::polar(1.0, -2 * std::numbers::pi * frequency * static_cast<double>(i) / rate);
     return 2 * std::abs(sum) / static_cast<double>(y.size() - from);
 }
 
@@ -213,3 +218,5 @@ TEST(CrossoverNode, ResetClearsAndStatesSurviveInitialize)
     EXPECT_EQ(lp.Run(x, 300, false), lpWhole);
 }
 } // namespace
+
+} // namespace MRSCrossoverTestFile

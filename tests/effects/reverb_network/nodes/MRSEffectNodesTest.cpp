@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <deque>
+#include <numbers>
 #include <numeric>
 #include <vector>
 
@@ -13,10 +14,13 @@
 #include "reverb_network/nodes/MRSSaturation.h"
 #include "reverb_network/nodes/MRSTransient.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSEffectNodesTestFile
+{
+
 namespace
 {
 using namespace NodeTest;
-constexpr double Pi = 3.141592653589793;
 
 // The amplitude of one frequency in y[from, end), Hann-windowed.
 double Amplitude(Signal const& y, double frequency, double rate, std::size_t from)
@@ -26,9 +30,10 @@ double Amplitude(Signal const& y, double frequency, double rate, std::size_t fro
     std::size_t const count = y.size() - from;
     for (std::size_t i = 0; i < count; ++i)
     {
-        double const w = 0.5 - 0.5 * std::cos(2 * Pi * static_cast<double>(i) / static_cast<double>(count));
+        double const w =
+            0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(count));
         sum += w * static_cast<double>(y[from + i]) *
-               std::polar(1.0, -2 * Pi * frequency * static_cast<double>(from + i) / rate);
+               std::polar(1.0, -2 * std::numbers::pi * frequency * static_cast<double>(from + i) / rate);
         weight += w;
     }
     return 2 * std::abs(sum) / weight;
@@ -312,3 +317,5 @@ TEST(EffectNodes, FrequencyShiftMovesEveryFrequency)
     EXPECT_EQ(drawn.As<MRS::FreqShift>().phaseSteps[3], 0.0);
 }
 } // namespace
+
+} // namespace MRSEffectNodesTestFile

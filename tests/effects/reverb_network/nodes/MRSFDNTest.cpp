@@ -9,6 +9,10 @@
 #include "reverb_network/nodes/MRSFDNSparse.h"
 #include "support/SanitizedBuild.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSFDNTestFile
+{
+
 namespace
 {
 using namespace NodeTest;
@@ -482,3 +486,5 @@ TEST(FeedbackNetworks, ValuesOutsideTheirDomainAreClampedSoBlocksFinish)
     EXPECT_EQ(Process(ring2, Impulse(20), 20).size(), 20u);
 }
 } // namespace
+
+} // namespace MRSFDNTestFile

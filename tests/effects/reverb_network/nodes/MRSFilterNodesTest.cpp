@@ -8,10 +8,13 @@
 #include "kernels/MFilterRunners.h"
 #include "reverb_network/nodes/MRSFilter.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSFilterNodesTestFile
+{
+
 namespace
 {
 using namespace NodeTest;
-constexpr double Pi = 3.141592653589793;
 constexpr double TwoPi = 6.283185307179586;
 
 // The response of a section at a frequency, from its coefficients.
@@ -275,3 +278,5 @@ TEST(FilterNodes, ModulatedAllPassPhaseIsContinuous)
     EXPECT_EQ(rig.As<MRS::FilterAMod>().phases[0], before);
 }
 } // namespace
+
+} // namespace MRSFilterNodesTestFile

@@ -6,6 +6,10 @@
 #include "NodeTestSupport.h"
 #include "reverb_network/nodes/MRSTremolo.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSModulationNodesTestFile
+{
+
 namespace
 {
 using namespace NodeTest;
@@ -167,3 +171,5 @@ TEST(ModulationNodes, PhaseRunsOnAcrossBlocksAndInitializeAndRestartsAtReset)
     }
 }
 } // namespace
+
+} // namespace MRSModulationNodesTestFile

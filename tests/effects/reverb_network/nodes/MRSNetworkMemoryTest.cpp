@@ -5,18 +5,15 @@
 
 #include "NodeTestSupport.h"
 #include "runtime/MException.h"
+#include "kernel/text/MStringTestSupport.h"
+
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSNetworkMemoryTestFile
+{
 
 namespace
 {
 using namespace NodeTest;
-
-std::string Text(MStringBase const& text)
-{
-    std::string bytes(static_cast<std::size_t>(text.GetLength()) + 1, '\0');
-    text.GetASCII(bytes.data(), 1);
-    bytes.resize(static_cast<std::size_t>(text.GetLength()));
-    return bytes;
-}
 
 TEST(NetworkMemory, ANetworkOverTheBudgetIsRefusedBeforeItsLinesExist)
 {
@@ -58,3 +55,5 @@ TEST(NetworkMemory, ANetworkOverTheBudgetIsRefusedBeforeItsLinesExist)
     EXPECT_EQ(driver.GetRoot()->GetDelay(0) > 8 * 2880000, true);
 }
 } // namespace
+
+} // namespace MRSNetworkMemoryTestFile

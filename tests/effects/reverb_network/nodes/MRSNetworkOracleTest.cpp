@@ -8,6 +8,10 @@
 
 #include "NodeTestSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSNetworkOracleTestFile
+{
+
 // The feedback-network nodes against the independent per-sample models of
 // node_oracle.py (fixtures/network_responses.txt): the same hand-made
 // delays, coefficients, decay and random state, the impulse response
@@ -100,3 +104,5 @@ TEST(NetworkOracle, FeedbackNetworksMatchTheIndependentModels)
     }
 }
 } // namespace
+
+} // namespace MRSNetworkOracleTestFile

@@ -4,6 +4,10 @@
 
 #include "NodeTestSupport.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSNodeContractTestFile
+{
+
 // What every node kind owes its callers: one output whatever the block
 // length, in place or not; ProcessMultiChannel equal to per-channel
 // processing when the node needs no channel mixing, and block-length
@@ -199,3 +203,5 @@ TEST(NodeContract, NodesStayWithinTheirScratchShareAndStayFiniteOnSilence)
     }
 }
 } // namespace
+
+} // namespace MRSNodeContractTestFile

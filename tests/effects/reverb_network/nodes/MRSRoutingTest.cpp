@@ -7,6 +7,10 @@
 #include "reverb_network/nodes/MRSLevel.h"
 #include "reverb_network/nodes/MRSParallel.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSRoutingTestFile
+{
+
 namespace
 {
 using namespace NodeTest;
@@ -133,3 +137,5 @@ TEST(RoutingNodes, LevelWordsTakeCoefficients)
     }
 }
 } // namespace
+
+} // namespace MRSRoutingTestFile

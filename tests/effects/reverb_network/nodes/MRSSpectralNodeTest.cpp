@@ -2,16 +2,20 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <vector>
 
 #include "NodeTestSupport.h"
 #include "reverb_network/nodes/MRSSpectral.h"
 #include "support/audio/MRandSeedGuard.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSSpectralNodeTestFile
+{
+
 namespace
 {
 using namespace NodeTest;
-constexpr double Pi = 3.141592653589793;
 constexpr double Db60 = -6.907755278982137;
 
 MRS::GeneratorSettings Long(double length, double highGain = 0)
@@ -78,8 +82,8 @@ double BandPower(Signal const& y, std::size_t from, double low, double high)
         std::complex<double> sum = 0;
         for (int i = 0; i < n; ++i)
         {
-            double const w = 0.5 - 0.5 * std::cos(2 * Pi * i / n);
-            sum += w * static_cast<double>(y[from + i]) * std::polar(1.0, -2 * Pi * k * i / n);
+            double const w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n);
+            sum += w * static_cast<double>(y[from + i]) * std::polar(1.0, -2 * std::numbers::pi * k * i / n);
         }
         power += std::norm(sum);
     }
@@ -104,7 +108,7 @@ TEST(SpectralNode, ASteadySineKeepsItsBandAndDecaysAtTheReleaseRate)
         Rig rig("spectral", Long(2));
         Signal x(48000 * 3, 0.0f);
         for (std::size_t i = 0; i < 48000; ++i)
-            x[i] = static_cast<float>(0.5 * std::sin(2 * Pi * 1000 * i / 48000.0));
+            x[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000 * i / 48000.0));
         Signal const y = rig.Run(x, 256, inPlace);
         for (float v : y)
             ASSERT_TRUE(std::isfinite(v));
@@ -145,3 +149,5 @@ TEST(SpectralNode, AttackZeroFollowsTheInputAtOnceAndResetClears)
     EXPECT_EQ(Rms(silent, 0, 4096), 0.0);
 }
 } // namespace
+
+} // namespace MRSSpectralNodeTestFile

@@ -6,6 +6,10 @@
 #include "NodeTestSupport.h"
 #include "reverb_network/nodes/MRSVibrato.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRSVibratoTestFile
+{
+
 namespace
 {
 using namespace NodeTest;
@@ -141,3 +145,5 @@ TEST(VibratoNode, BlocksPhaseAndLifecycle)
     }
 }
 } // namespace
+
+} // namespace MRSVibratoTestFile

@@ -22,8 +22,6 @@
 #include "support/SanitizedBuild.h"
 #include "support/realtime/MAllocationTrap.h"
 
-using namespace TransientTest;
-
 namespace
 {
 thread_local bool countingLocks = false;
@@ -42,6 +40,12 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
     return next(mutex);
 }
 #endif
+
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MTransientPluginRealTimeTestFile
+{
+
+using namespace TransientTest;
 
 namespace
 {
@@ -225,3 +229,5 @@ TEST(TransientRealTime, TheMultibandShapersBlockAllocatesAndLocksNothing)
             EXPECT_GE(m.Band(band).SettingsCount - counts[band], 40u) << band;
     }
 }
+
+} // namespace MTransientPluginRealTimeTestFile

@@ -17,6 +17,10 @@
 #include "utility/MAGCPlugin.h"
 #include "utility/MMathPlugin.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MAGCMathRealTimeTestFile
+{
+
 using namespace RatioTest;
 
 namespace
@@ -146,3 +150,5 @@ TEST(MathRealTime, BlockAndVoicePathsAllocateAndLockNothingThroughEveryFunction)
         voiceData->~MVoiceData();
     }
 }
+
+} // namespace MAGCMathRealTimeTestFile

@@ -23,6 +23,10 @@
 #include "memory/MTemp.h"
 #include "support/realtime/MAllocationTrap.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MCrossoverPluginRealTimeTestFile
+{
+
 using namespace CrossoverTest;
 
 namespace
@@ -289,3 +293,5 @@ TEST(CrossoverModuleRealTime, AHeavyTypeTakesOverWithinBlocksOfItsRequestAndTheL
     EXPECT_EQ(counter.count, 1);
     x.p.latencyChangeEvent.Delete(&counter);
 }
+
+} // namespace MCrossoverPluginRealTimeTestFile

@@ -20,6 +20,10 @@
 #include "events/MRealTimeScope.h"
 #include "support/realtime/MAllocationTrap.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MGrumboPluginRealTimeTestFile
+{
+
 using namespace GrumboTest;
 
 namespace MGrumboPluginRealTimeTestLocal
@@ -140,3 +144,5 @@ TEST(GrumboRealTime, BlockAndVoicePathsAllocateLockAndReadNothingWhileTheRespons
         voiceData->~MVoiceData();
     }
 }
+
+} // namespace MGrumboPluginRealTimeTestFile

@@ -22,6 +22,10 @@
 #include "support/SanitizedBuild.h"
 #include "support/realtime/MAllocationTrap.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MMixerPluginRealTimeTestFile
+{
+
 using namespace RatioTest;
 
 namespace
@@ -242,3 +246,5 @@ TEST(MixerRealTime, TheLockCounterSeesThePreparationsLock)
     LockCounter::counting = false;
     EXPECT_GT(counted, 0);
 }
+
+} // namespace MMixerPluginRealTimeTestFile

@@ -17,6 +17,10 @@
 #include "utility/MRatioMBPlugin.h"
 #include "utility/MRatioSplitterPlugin.h"
 
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MRatioPluginRealTimeTestFile
+{
+
 using namespace RatioTest;
 
 namespace
@@ -140,3 +144,5 @@ TEST(RatioModulesRealTime, TheMultibandRatiosBlockAllocatesAndLocksNothing)
     p.DestroyPlugin();
     delete &p;
 }
+
+} // namespace MRatioPluginRealTimeTestFile

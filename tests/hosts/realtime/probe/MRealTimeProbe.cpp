@@ -44,11 +44,14 @@ struct Watch
 class AudioGate
 {
 public:
-    void Stop()
+    // True when the audio thread stopped; false when it had already run
+    // its last block.
+    bool Stop()
     {
         request.store(true);
         while (!stopped.load() && !finished.load())
             std::this_thread::sleep_for(std::chrono::microseconds(50));
+        return stopped.load();
     }
     void Resume()
     {
@@ -406,7 +409,8 @@ MRealTimeReport MProbeVST3Module(std::string const& bundle, MRealTimeScenario co
         }
         if (schedule.FlipDue(at))
         {
-            gate.Stop();
+            if (gate.Stop())
+                ++report.stops;
             processor->setProcessing(false);
             component->setActive(false);
             setup.processMode = setup.processMode == kRealtime ? kOffline : kRealtime;
@@ -543,7 +547,8 @@ MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario cons
             else
             {
                 // Others stop and start processing around the change.
-                gate.Stop();
+                if (gate.Stop())
+                    ++report.stops;
                 host.Dispatch(Eff::StopProcess);
                 host.Dispatch(Eff::MainsChanged, 0, 0);
                 host.processLevel.store(level);

@@ -52,6 +52,7 @@ struct MRealTimeReport
     long overflow = 0;
     int stateRoundTrips = 0;
     int flips = 0;
+    int stops = 0;        // flips that stopped the audio thread between blocks
     int audioThreads = 0; // the threads that ran blocks
     long mainThreadCalls = 0;
     std::vector<MRealTimeEvent> events;
