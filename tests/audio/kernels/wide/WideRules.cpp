@@ -91,6 +91,26 @@ const std::vector<WideRule>& WideRules()
             saturation.suite = "WideSaturation";
             all.push_back(saturation);
         }
+        // The oscillator reads and waveform transforms take the table's
+        // interpolator: WideOscillatorTest.cpp and WideWaveformTransformTest.cpp run them.
+        for (const char* family : {"MOsc_GetFrom01ByIndices", "MOsc_GetFrom01CubicByIndices", "MOsc_GeneratePositions",
+                                   "MOsc_GetFrom01", "MOsc_GetFrom01Cubic"})
+        {
+            WideRule oscillator;
+            oscillator.family = family;
+            oscillator.suite = "WideOscillator";
+            all.push_back(oscillator);
+        }
+        for (const char* family :
+             {"MOscTransform_PWM", "MOscTransform_PWMSmooth", "MOscTransform_PWMPadded", "MOscTransform_Sync",
+              "MOscTransform_SyncWindow", "MOscTransform_SyncWindowFull", "MOscTransform_SyncAM", "MOscTransform_ASync",
+              "MOscTransform_ASyncWindow", "MOscTransform_ASyncWindowFull"})
+        {
+            WideRule transform;
+            transform.family = family;
+            transform.suite = "WideWaveformTransform";
+            all.push_back(transform);
+        }
         for (std::vector<WideRule> group : {WideArrayRules(), WideStereoRules(), WideModulationRules(),
                                             WideDoubleRules(), WideStretchRules(), WideCurveRules()})
             all.insert(all.end(), group.begin(), group.end());
