@@ -50,6 +50,11 @@ def check(path):
         # same in every build: no code a portable caller could run.
         if re.match(r"_ZT[IS]F", mangled):
             continue
+        # The reference to the C++ personality routine that clang emits beside
+        # an object's exception tables (DW.ref.__gxx_personality_v0) is data
+        # too: a pointer to the one runtime routine.
+        if mangled.startswith("DW.ref."):
+            continue
         problems.append(f"{path}: {readable} is outside {namespace}")
     # The sections by name. A sanitizer's module constructor, the compiler's
     # own, sits in a prioritised .init_array.NNNNN; a static initialiser of
