@@ -46,7 +46,7 @@
 // 1" and "Clip 3" likewise with the lane tanh and atan against tanhf and
 // atanf, "Clip 2" with the refined reciprocal). Their anti-aliased routines
 // are scalar double per sample like the portable ones, with the closed forms
-// and the output formula in fused steps.
+// in fused steps and the output formula in the portable build's steps.
 //
 // Re-entrant, no locks, no allocation; one channel's state belongs to one
 // thread at a time. The plain routines take a copy of the parameters when

@@ -13,8 +13,9 @@
 // singly, "Clip 1" the lane tanh and tanhf, "Clip 3" the lane atan and atanf.
 //
 // Anti-aliased routines: scalar double per sample as in the portable build,
-// the closed forms and the continuation with fused steps, the state carried
-// from block to block; a step of 1e-10 or less takes the curve at the
+// the closed forms and the continuation with fused steps, the output stage
+// in the portable build's unfused steps, the state carried from block to
+// block; a step of 1e-10 or less takes the curve at the
 // midpoint of the two arguments (the quotient's limit), a NaN step keeps the
 // quotient before it.
 
@@ -437,7 +438,11 @@ void MSaturationProcessSamplesAAT(const MSaturation& saturation, MSaturationStat
         const float s = static_cast<float>(quotient) * gain;
         const float e = s - x;
         const float m = Min(Abs(s), Abs(e));
-        out[i] = MulAdd(MulAdd(m * m, even, e), amount, x);
+        // The portable build's output stage, unfused: a model of the shaper
+        // (and a module built on it) that rounds each step in float matches
+        // to the bit, where a fused step would differ by a rounding of w d,
+        // which the cancellation x + w d can make large beside the result.
+        out[i] = x + amount * (e + even * (m * m));
     }
     state.previousInput = previousInput;
     state.previousAntiderivative = previousAntiderivative;

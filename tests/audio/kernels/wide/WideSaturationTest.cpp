@@ -404,6 +404,25 @@ TEST(WideSaturation, AntialiasedOutputDecaysToZeroInSilence)
         }
 }
 
+// "Clip 3" anti-aliased from silence to 0.5: the quotient F(pi) / pi of
+// F(t) = |t| atan|t| - ln(1 + t^2) / 2 is 0.88288829 (kept in the state),
+// and the normalised output 0.62484783 (the quotient over atan(2 pi)).
+TEST(WideSaturation, Clip3AntialiasedQuotientFromSilence)
+{
+    DRIFT_WIDE_REQUIRE_AVX2();
+    SwitchGuard guard;
+    const MSaturation s = Configured(MSaturationMode::Clip3, 0.0, 1, 1, 1.0f, 0.0f);
+    for (const Build& build : Builds)
+    {
+        MSaturationState state;
+        const float x = 0.5f;
+        float y = 0.0f;
+        build.select(1, 0, 0, MSaturationMode::Clip3)(s, state, &x, &y, 1);
+        EXPECT_NEAR(state.previousOutput, 0.88288829, 1e-8) << build.name;
+        EXPECT_NEAR(y, 0.62484783f, 1e-7) << build.name;
+    }
+}
+
 // "Clip 1" where the lane tanh once gave NaN (its argument pi x between
 // 43.65 and 44.4) and far beyond: every plain routine of the wide builds,
 // singly and in blocks of 16, gives what the portable build gives (the
