@@ -1,11 +1,13 @@
-// The soft saturation curves' wide routines against the portable ones, 1024
+// The saturation curves' wide routines against the portable ones, 1024
 // samples of one channel (normalised, mix 0.8, no even term; the plain
 // routine without knee and fold, and the anti-aliased routine). The timed
 // loop is the _AVX2 build; counters from the same run:
 //   AVX2_speedup      _Default time / _AVX2 time
 //   AVX512_per_AVX2   _AVX512 time / _AVX2 time (the same code: 1 within noise)
 // Goals: "Soft 1" plain at least 4 (the portable build calls sinf per
-// sample), "Soft 2" to "Soft 4" plain at least 1.7; the anti-aliased
+// sample), "Soft 2" to "Soft 4" plain at least 1.7, "Clip 1" and "Clip 3"
+// plain at least 4 (tanhf and atanf per sample there), "Clip 2" plain at
+// least 1.7; the anti-aliased
 // routines are scalar double in every build (about 1, no goal).
 
 #include "AudioBenchSupport.h"
@@ -61,8 +63,8 @@ void Run(benchmark::State& state, int mode, char antialias)
 
 const bool registered = []
 {
-    const char* const names[4] = {"Soft1", "Soft2", "Soft3", "Soft4"};
-    for (int mode = 0; mode < 4; ++mode)
+    const char* const names[7] = {"Soft1", "Soft2", "Soft3", "Soft4", "Clip1", "Clip2", "Clip3"};
+    for (int mode = 0; mode < 7; ++mode)
         for (const char antialias : {0, 1})
             benchmark::RegisterBenchmark(
                 ("WideSaturation/" + std::string(names[mode]) + (antialias ? "/antialiased" : "/plain") + "/1024")

@@ -42,10 +42,11 @@
 // then 4, then single samples, with fused steps: "Soft 1" takes the lane sine
 // in the lanes and sinf in single samples, "Soft 4" the refined reciprocal in
 // the lanes and an exact division singly, so a value may differ in its last
-// bits from the portable build and between lanes and single samples. Their
-// anti-aliased routines are scalar double per sample like the portable ones,
-// with the closed forms and the output formula in fused steps. (The clipping
-// curves select the portable routines until their wide cores exist.)
+// bits from the portable build and between lanes and single samples ("Clip
+// 1" and "Clip 3" likewise with the lane tanh and atan against tanhf and
+// atanf, "Clip 2" with the refined reciprocal). Their anti-aliased routines
+// are scalar double per sample like the portable ones, with the closed forms
+// in fused steps and the output formula in the portable build's steps.
 //
 // Re-entrant, no locks, no allocation; one channel's state belongs to one
 // thread at a time. The plain routines take a copy of the parameters when
@@ -65,8 +66,7 @@ DRIFT_SATURATION_KERNELS(DRIFT_KERNEL_DECLARE)
 // The kind of a block routine of a build, for tests: curve * 8 + anti-aliased
 // * 4 + knee * 2 + fold (curve 0 to 6, the modes' curves; an anti-aliased
 // routine has neither knee nor fold), or -1 for a routine the build's
-// selector never returns. The wide builds know the portable routines they
-// hand out as well.
+// selector never returns.
 int MSaturationRoutineKind_Default(MSaturationProcessSamplesFn routine);
 DRIFT_KERNEL_WIDE_BUILD int MSaturationRoutineKind_AVX2(MSaturationProcessSamplesFn routine);
 DRIFT_KERNEL_WIDE_BUILD int MSaturationRoutineKind_AVX512(MSaturationProcessSamplesFn routine);

@@ -1,6 +1,7 @@
 #include "saturation/MSaturation.h"
 
 #include "kernels/MKernelDispatch.h"
+#include "kernels/MSaturationKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -346,11 +347,14 @@ TEST(Saturation, SameConfigurationIsNotRebuilt)
 }
 
 // A ramped amount takes the per-sample path; the same amounts fed one block
-// at a time through the block path give the same samples.
+// at a time through the portable block path give the same samples, and
+// through the block path the machine binds (a wide build's fused steps
+// differ in the last bits) within 1e-6.
 TEST(Saturation, RampedAmountMatchesBlockPathPerSample)
 {
     MSaturation sat;
     sat.Initialize(MSaturationMode::Clip2, 0.1, 1, 0);
+    const MSaturationProcessSamplesFn bound = sat.vectorRoutine;
     std::vector<float> in(32);
     for (size_t i = 0; i < in.size(); ++i)
         in[i] = float(1.4 * std::sin(0.4 * double(i)));
@@ -363,8 +367,12 @@ TEST(Saturation, RampedAmountMatchesBlockPathPerSample)
         double amount = 0.2;
         for (size_t k = 0; k < i; ++k)
             amount += 0.025;
+        sat.vectorRoutine = MGetSaturationProcessSamplesFn_Default(0, 1, 0, MSaturationMode::Clip2);
         sat.ProcessSamples(state, &in[i], &one, 1, amount, 0.0);
         EXPECT_EQ(one, ramped[i]) << i;
+        sat.vectorRoutine = bound;
+        sat.ProcessSamples(state, &in[i], &one, 1, amount, 0.0);
+        EXPECT_NEAR(one, ramped[i], 1e-6) << i;
     }
 }
 

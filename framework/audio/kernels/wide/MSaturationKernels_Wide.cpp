@@ -9,16 +9,15 @@
 // output is x + w (d + a min(|d|, |y|)^2) as two fused steps, in the lanes
 // and singly alike, so that an infinite input gives what the portable build
 // gives. "Soft 1" takes the lane sine in the lanes and sinf singly, "Soft 4"
-// the refined reciprocal in the lanes and an exact division singly.
+// and "Clip 2" the refined reciprocal in the lanes and an exact division
+// singly, "Clip 1" the lane tanh and tanhf, "Clip 3" the lane atan and atanf.
 //
 // Anti-aliased routines: scalar double per sample as in the portable build,
-// the closed forms and the continuation with fused steps, the state carried
-// from block to block; a step of 1e-10 or less takes the curve at the
+// the closed forms and the continuation with fused steps, the output stage
+// in the portable build's unfused steps, the state carried from block to
+// block; a step of 1e-10 or less takes the curve at the
 // midpoint of the two arguments (the quotient's limit), a NaN step keeps the
 // quotient before it.
-//
-// The clipping curves select the portable routines until their wide cores
-// are written.
 
 #include "kernels/MSaturationKernels.h"
 #include "kernels/wide/MWideBuild.h"
@@ -191,6 +190,71 @@ struct MSaturationProcessSamplesSoft4_Processor
     }
 };
 
+// The clipping curves. "Clip 1" takes the lane tanh in the lanes and tanhf
+// singly, "Clip 3" the lane atan and atanf, "Clip 2" (the rational
+// t (t^2 + 27) / (9 t^2 + 27)) the packed division in the lanes and an exact
+// division singly.
+struct MSaturationProcessSamplesClip1_Processor
+{
+    template <class V>
+    static V Plain(V d, const MSaturationParameters& c)
+    {
+        const V p = Tanh(V(c.inputScale) * d);
+        if constexpr (std::is_same_v<V, float>)
+            return (p * c.outputScale) * c.outputGain;
+        else
+            return V(c.gainScale) * p;
+    }
+    template <class V>
+    static V Knee(V d, const MSaturationParameters& c)
+    {
+        return V(c.outputGain) * MulAdd(Tanh(V(c.inputScale) * d), V(c.outputScale), V(c.threshold));
+    }
+};
+
+struct MSaturationProcessSamplesClip2_Processor
+{
+    template <class V>
+    static V Rational(V d, const MSaturationParameters& c)
+    {
+        const V t = V(c.inputScale) * d;
+        const V t2 = t * t;
+        return (t * (t2 + V(27.0f))) / MulAdd(V(9.0f), t2, V(27.0f));
+    }
+    template <class V>
+    static V Plain(V d, const MSaturationParameters& c)
+    {
+        const V p = Rational(d, c);
+        if constexpr (std::is_same_v<V, float>)
+            return (p * c.outputScale) * c.outputGain;
+        else
+            return V(c.gainScale) * p;
+    }
+    template <class V>
+    static V Knee(V d, const MSaturationParameters& c)
+    {
+        return V(c.outputGain) * MulAdd(Rational(d, c), V(c.outputScale), V(c.threshold));
+    }
+};
+
+struct MSaturationProcessSamplesClip3_Processor
+{
+    template <class V>
+    static V Plain(V d, const MSaturationParameters& c)
+    {
+        const V p = Atan(V(c.inputScale) * d);
+        if constexpr (std::is_same_v<V, float>)
+            return (p * c.outputScale) * c.outputGain;
+        else
+            return V(c.gainScale) * p;
+    }
+    template <class V>
+    static V Knee(V d, const MSaturationParameters& c)
+    {
+        return V(c.outputGain) * MulAdd(Atan(V(c.inputScale) * d), V(c.outputScale), V(c.threshold));
+    }
+};
+
 // The per-sample rule of the plain routines (MSaturationKernels.h) on 8
 // lanes, 4 lanes or one sample.
 template <bool Knee, bool Fold, bool Analog, class Curve>
@@ -305,6 +369,49 @@ struct MSaturationSoft4_Antialiased
     static double Slope(double m) { return Abs(m) <= 1.0 ? m / MulAdd(m, m, 1.0) : CopySign(0.5, m); }
 };
 
+// "Clip 1": ln cosh, continued with the slope tanh(pi) beyond |x| = 1.
+struct MSaturationClip1_Antialiased
+{
+    static constexpr double K = 3.141592653589793;
+    static double Inside(double t) { return ::log(::cosh(Abs(t))); }
+    static double Outside(double a) { return MulAdd(0.99627207622075, a, -0.6795698613736127); }
+    static double Slope(double m) { return Abs(m) <= K ? ::tanh(m) : CopySign(0.99627207622075, m); }
+};
+
+// "Clip 2": t^2 / 18 + 4/3 ln(9 t^2 + 27) less its value at 0, continued
+// with the slope 1 the curve has at |t| = 3.
+struct MSaturationClip2_Antialiased
+{
+    static constexpr double K = 3.0;
+    static double Inside(double t)
+    {
+        const double t2 = t * t;
+        return MulAdd(t2, 0.05555555555555555, MulAdd(1.3333333333333333, ::log(MulAdd(9.0, t2, 27.0)), -4.394449155));
+    }
+    static double Outside(double a) { return a - 0.651607518834374; }
+    static double Slope(double m)
+    {
+        if (!(Abs(m) <= K))
+            return CopySign(1.0, m);
+        const double m2 = m * m;
+        return m * (m2 + 27.0) / MulAdd(9.0, m2, 27.0);
+    }
+};
+
+// "Clip 3": |t| atan|t| - ln(1 + t^2) / 2, continued with the slope
+// atan(2 pi) beyond |x| = 1.
+struct MSaturationClip3_Antialiased
+{
+    static constexpr double K = 6.283185307179586;
+    static double Inside(double t)
+    {
+        const double a = Abs(t);
+        return MulAdd(a, ::atan(a), -0.5 * ::log(MulAdd(t, t, 1.0)));
+    }
+    static double Outside(double a) { return MulAdd(1.4129651365067377, a, -1.8503844667068492); }
+    static double Slope(double m) { return Abs(m) <= K ? ::atan(m) : CopySign(1.4129651365067377, m); }
+};
+
 template <class Curve>
 void MSaturationProcessSamplesAAT(const MSaturation& saturation, MSaturationState& state, const float* in, float* out,
                                   int count)
@@ -331,7 +438,11 @@ void MSaturationProcessSamplesAAT(const MSaturation& saturation, MSaturationStat
         const float s = static_cast<float>(quotient) * gain;
         const float e = s - x;
         const float m = Min(Abs(s), Abs(e));
-        out[i] = MulAdd(MulAdd(m * m, even, e), amount, x);
+        // The portable build's output stage, unfused: a model of the shaper
+        // (and a module built on it) that rounds each step in float matches
+        // to the bit, where a fused step would differ by a rounding of w d,
+        // which the cancellation x + w d can make large beside the result.
+        out[i] = x + amount * (e + even * (m * m));
     }
     state.previousInput = previousInput;
     state.previousAntiderivative = previousAntiderivative;
@@ -353,12 +464,17 @@ constexpr MSaturationCurveRoutines MakeSaturationCurve()
         &MSaturationProcessSamplesAAT<Antialiased>};
 }
 
-// The soft curves, modes 0 to 3 ("Folder 1" is curve 1 folded).
-constexpr MSaturationCurveRoutines SaturationCurves[4] = {
+// The curves of the modes 0 to 6 ("Folder 1" is curve 1 folded, "Folder 2"
+// curve 6).
+constexpr int SaturationCurveCount = 7;
+constexpr MSaturationCurveRoutines SaturationCurves[SaturationCurveCount] = {
     MakeSaturationCurve<MSaturationProcessSamplesSoft1_Processor, MSaturationSoft1_Antialiased>(),
     MakeSaturationCurve<MSaturationProcessSamplesSoft2_Processor, MSaturationSoft2_Antialiased>(),
     MakeSaturationCurve<MSaturationProcessSamplesSoft3_Processor, MSaturationSoft3_Antialiased>(),
     MakeSaturationCurve<MSaturationProcessSamplesSoft4_Processor, MSaturationSoft4_Antialiased>(),
+    MakeSaturationCurve<MSaturationProcessSamplesClip1_Processor, MSaturationClip1_Antialiased>(),
+    MakeSaturationCurve<MSaturationProcessSamplesClip2_Processor, MSaturationClip2_Antialiased>(),
+    MakeSaturationCurve<MSaturationProcessSamplesClip3_Processor, MSaturationClip3_Antialiased>(),
 };
 } // namespace
 } // namespace DRIFT_WIDE_NAMESPACE
@@ -369,8 +485,6 @@ MSaturationProcessSamplesFn DRIFT_WIDE_NAME(MGetSaturationProcessSamplesFn)(char
     if (static_cast<unsigned>(mode) > 8u)
         return nullptr;
     const int curve = mode == 7 ? 1 : mode == 8 ? 6 : mode;
-    if (curve > 3)
-        return MGetSaturationProcessSamplesFn_Default(antiAlias, knee, folder, mode);
     const DRIFT_WIDE_NAMESPACE::MSaturationCurveRoutines& routines = DRIFT_WIDE_NAMESPACE::SaturationCurves[curve];
     if (antiAlias != 0)
         return routines.antialiased;
@@ -381,7 +495,7 @@ int DRIFT_WIDE_NAME(MSaturationRoutineKind)(MSaturationProcessSamplesFn routine)
 {
     if (routine == nullptr)
         return -1;
-    for (int curve = 0; curve < 4; ++curve)
+    for (int curve = 0; curve < DRIFT_WIDE_NAMESPACE::SaturationCurveCount; ++curve)
     {
         const DRIFT_WIDE_NAMESPACE::MSaturationCurveRoutines& routines = DRIFT_WIDE_NAMESPACE::SaturationCurves[curve];
         if (routine == routines.antialiased)
@@ -391,6 +505,5 @@ int DRIFT_WIDE_NAME(MSaturationRoutineKind)(MSaturationProcessSamplesFn routine)
                 if (routine == routines.plain[knee][fold])
                     return curve * 8 + knee * 2 + fold;
     }
-    // The clipping curves' routines are the portable build's.
-    return MSaturationRoutineKind_Default(routine);
+    return -1;
 }

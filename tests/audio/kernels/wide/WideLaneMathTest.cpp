@@ -197,6 +197,58 @@ TEST(WideLaneMath, ArcTangentLanes)
     EXPECT_TRUE(std::isnan(InLane(F::Atan, NAN)));
 }
 
+// What the clipping curves lean on: the lane tanh is exactly +-1 from
+// |x| = 10 on (every float of [10, 50] in steps of 2^-10, 40961 of them, and
+// their negatives: finite, never NaN) and within 1e-6 of tanhf on both sides
+// of its switch at 0.625; the lane atan within 1e-6 of atanf on both sides of
+// both bounds of its middle range (16 floats each way).
+TEST(WideLaneMath, TanhSaturatesFromTenAndBothFunctionsMeetTheLibraryAtTheirSwitches)
+{
+    DRIFT_WIDE_REQUIRE_AVX2();
+    std::vector<float> x;
+    for (int i = 0; i <= 40 * 1024; ++i)
+        x.push_back(10.0f + static_cast<float>(i) / 1024.0f);
+    while (x.size() % 8 != 0)
+        x.push_back(50.0f);
+    const std::vector<float> positive = Lanes(F::Tanh, x);
+    for (float& v : x)
+        v = -v;
+    const std::vector<float> negative = Lanes(F::Tanh, x);
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        ASSERT_EQ(positive[i], 1.0f) << -x[i];
+        ASSERT_EQ(negative[i], -1.0f) << x[i];
+    }
+    const struct
+    {
+        F function;
+        float at;
+    } switches[] = {{F::Tanh, 0.625f}, {F::Atan, 0.41421357f}, {F::Atan, 2.4142137f}};
+    for (const auto& c : switches)
+    {
+        std::vector<float> near;
+        float below = c.at, above = c.at;
+        near.push_back(c.at);
+        for (int k = 0; k < 16; ++k)
+        {
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, INFINITY);
+            near.push_back(below);
+            near.push_back(above);
+            near.push_back(-below);
+            near.push_back(-above);
+        }
+        while (near.size() % 8 != 0)
+            near.push_back(c.at);
+        const std::vector<float> y = Lanes(c.function, near);
+        for (std::size_t i = 0; i < near.size(); ++i)
+        {
+            const float library = c.function == F::Tanh ? std::tanh(near[i]) : std::atan(near[i]);
+            EXPECT_NEAR(y[i], library, 1e-6) << near[i];
+        }
+    }
+}
+
 namespace
 {
 struct RangeCase

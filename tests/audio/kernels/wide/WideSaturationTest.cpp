@@ -3,7 +3,9 @@
 // selector's, every routine against the portable build (plain within 1e-6,
 // anti-aliased within 1e-7), _AVX512 equal to _AVX2 bit for bit with the
 // state records, the worked values of saturation_reference.py singly and in
-// blocks, and the anti-aliased output that decays in silence.
+// blocks (the soft and the clipping curves), the anti-aliased output that
+// decays in silence, and "Clip 1" beyond full scale where the lane tanh's
+// unused branch once was NaN.
 
 #include "DriftBuildPaths.h"
 #include "kernels/MSaturationKernels.h"
@@ -177,8 +179,8 @@ float Ulp(float v)
 // For every flag set and mode -1 .. 10 and 100 the wide selectors return the
 // kind of routine the portable selector returns (null outside 0 .. 8; the
 // anti-aliased routine of the curve whatever the other flags; modes 7 and 8
-// the "Soft 2" and "Clip 3" routines), and for the soft curves their own
-// routines, apart for each build.
+// the "Soft 2" and "Clip 3" routines), and their own routines, apart for
+// each build.
 TEST(WideSaturation, SelectionFollowsThePortableSelector)
 {
     DRIFT_WIDE_REQUIRE_AVX2();
@@ -205,12 +207,12 @@ TEST(WideSaturation, SelectionFollowsThePortableSelector)
                         wide[b - 1] = Builds[b].select(antialias, knee, fold, mode);
                         EXPECT_EQ(wide[b - 1] == nullptr, !valid) << Builds[b].name << " " << where;
                         EXPECT_EQ(Builds[b].kind(wide[b - 1]), expected) << Builds[b].name << " " << where;
-                        if (valid && curve <= 3)
+                        if (valid)
                         {
                             EXPECT_NE(wide[b - 1], portable) << Builds[b].name << " " << where;
                         }
                     }
-                    if (valid && curve <= 3)
+                    if (valid)
                     {
                         EXPECT_NE(wide[0], wide[1]) << where;
                     }
@@ -331,7 +333,7 @@ TEST(WideSaturation, WorkedValuesSinglyAndInBlocks)
     DRIFT_WIDE_REQUIRE_AVX2();
     SwitchGuard guard;
     const std::vector<Worked> cases = ReadWorked();
-    ASSERT_EQ(cases.size(), 125u + 8u);
+    ASSERT_EQ(cases.size(), 223u + 17u);
     for (const Worked& c : cases)
         for (int b = 0; b < 3; ++b)
         {
@@ -406,6 +408,63 @@ TEST(WideSaturation, AntialiasedOutputDecaysToZeroInSilence)
         }
 }
 
+// "Clip 3" anti-aliased from silence to 0.5: the quotient F(pi) / pi of
+// F(t) = |t| atan|t| - ln(1 + t^2) / 2 is 0.88288829 (kept in the state),
+// and the normalised output 0.62484783 (the quotient over atan(2 pi)).
+TEST(WideSaturation, Clip3AntialiasedQuotientFromSilence)
+{
+    DRIFT_WIDE_REQUIRE_AVX2();
+    SwitchGuard guard;
+    const MSaturation s = Configured(MSaturationMode::Clip3, 0.0, 1, 1, 1.0f, 0.0f);
+    for (const Build& build : Builds)
+    {
+        MSaturationState state;
+        const float x = 0.5f;
+        float y = 0.0f;
+        build.select(1, 0, 0, MSaturationMode::Clip3)(s, state, &x, &y, 1);
+        EXPECT_NEAR(state.previousOutput, 0.88288829, 1e-8) << build.name;
+        EXPECT_NEAR(y, 0.62484783f, 1e-7) << build.name;
+    }
+}
+
+// "Clip 1" where the lane tanh once gave NaN (its argument pi x between
+// 43.65 and 44.4) and far beyond: every plain routine of the wide builds,
+// singly and in blocks of 16, gives what the portable build gives (the
+// ceiling without the fold, the folded curve with it) and never NaN.
+TEST(WideSaturation, Clip1NeverTakesNaNFromTheLanesBeyondFullScale)
+{
+    DRIFT_WIDE_REQUIRE_AVX2();
+    const float band[] = {13.894f, 13.9f, 14.0f, 14.1f, 14.13f, -14.0f, 100.0f, 3e5f};
+    for (const char knee : {0, 1})
+        for (const char fold : {0, 1})
+        {
+            const MSaturation s = Configured(MSaturationMode::Clip1, knee ? 0.5 : 0.0, 1, 0, 1.0f, 0.0f);
+            for (const float x : band)
+            {
+                std::vector<float> in(16, x), expected(16);
+                MSaturationState state;
+                Builds[0].select(0, knee, fold, MSaturationMode::Clip1)(s, state, in.data(), expected.data(), 16);
+                for (int b = 1; b <= 2; ++b)
+                {
+                    const MSaturationProcessSamplesFn routine = Builds[b].select(0, knee, fold, MSaturationMode::Clip1);
+                    std::vector<float> block(16);
+                    float single = 0.0f;
+                    routine(s, state, in.data(), block.data(), 16);
+                    routine(s, state, &x, &single, 1);
+                    const std::string where = std::string(Builds[b].name) + " knee " + std::to_string(knee) + " fold " +
+                                              std::to_string(fold) + " x " + std::to_string(x);
+                    EXPECT_FALSE(std::isnan(single)) << where;
+                    EXPECT_NEAR(single, expected[0], 1e-6) << where;
+                    for (const float y : block)
+                    {
+                        EXPECT_FALSE(std::isnan(y)) << where;
+                        EXPECT_NEAR(y, expected[0], 1e-6) << where;
+                    }
+                }
+            }
+        }
+}
+
 // The plain routines of the wide builds: odd without the even term, the
 // even term the same for x and -x, a mix of 0 the input itself, in place the
 // same as apart, and 0 to 0 (-0 to +0 before the mix).
@@ -421,7 +480,7 @@ TEST(WideSaturation, PlainRoutinesAreOddAndMixAsDefined)
     const int n = static_cast<int>(x.size());
     for (const Routine& r : EveryRoutine())
     {
-        if (r.antialias || r.mode > 3)
+        if (r.antialias)
             continue;
         for (int b = 1; b <= 2; ++b)
             for (const double threshold : {0.0, 0.4})

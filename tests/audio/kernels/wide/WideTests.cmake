@@ -20,7 +20,7 @@ if(Python3_Interpreter_FOUND)
                    "$<TARGET_OBJECTS:audio_kernels_AVX2>" "$<TARGET_OBJECTS:audio_kernels_AVX512>"
                    "$<TARGET_OBJECTS:audio_probe_AVX2>" "$<TARGET_OBJECTS:audio_probe_AVX512>")
   set_tests_properties(WideBuild.ObjectsShareNoInlineCode PROPERTIES TIMEOUT 120)
-  # The soft saturation curves' worked values and anti-aliased cases are what
+  # The saturation curves' worked values and anti-aliased cases are what
   # their closed forms give.
   add_test(NAME WideSaturationFixtures.MatchTheirGenerator
            COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/saturation_reference.py" --check)

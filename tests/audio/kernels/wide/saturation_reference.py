@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The worked values of the soft saturation curves and their anti-aliased
-cases, from the curves' closed forms alone (not from the C++ code): the
+"""The worked values of the saturation curves (soft and clipping) and their
+anti-aliased cases, from the curves' closed forms alone (not from the C++ code): the
 shaper's fields as its set-up rounds them to float32, the curve and the
 antiderivatives in float64. Writes ../fixtures/wide_saturation_worked.txt:
 
@@ -42,7 +42,31 @@ CURVES = {
     1: (f32(1.1941919), f32(0.83738637), lambda t: t - 0.15 * t * t - 0.15 * t ** 3),
     2: (f32(1.0), f32(0.5), lambda t: 1.0 - (t - 1.0) ** 2),
     3: (f32(1.0), f32(1.0), None),  # Soft 4: d / (1 + (I d)^2), no output scale
+    4: (f32(3.1415927), f32(0.31830987), math.tanh),
+    5: (f32(3.0), f32(0.33333334), lambda t: t * (t * t + 27) / (9 * t * t + 27)),
+    6: (f32(6.2831855), f32(0.15915494), math.atan),
 }
+
+
+def continued(K, F, slope):
+    """The straight continuation of F beyond t = K: its slope there and the
+    offset that meets F at K, as (slope, offset)."""
+    return slope, F(K) - slope * K
+
+
+def clip2_F(t):
+    """The antiderivative of the rational curve, 0 at 0."""
+    return t * t / 18 + 4.0 / 3.0 * (math.log(9 * t * t + 27) - math.log(27))
+
+
+def clip3_F(t):
+    a = abs(t)
+    return a * math.atan(a) - 0.5 * math.log(1 + t * t)
+
+
+CLIP1 = continued(math.pi, lambda t: math.log(math.cosh(abs(t))), math.tanh(math.pi))
+CLIP2 = continued(3.0, clip2_F, 1.0)
+CLIP3 = continued(2 * math.pi, clip3_F, math.atan(2 * math.pi))
 
 # curve -> (K, F inside, F outside of |t|, curve bound, end slope, curve)
 AA = {
@@ -55,6 +79,10 @@ AA = {
         1.0, 1.0, lambda m: 2 * m - m * abs(m)),
     3: (1.0, lambda t: 0.5 * math.log(1 + t * t), lambda a: 0.5 * a - 0.15342640972002736,
         1.0, 0.5, lambda m: m / (1 + m * m)),
+    4: (math.pi, lambda t: math.log(math.cosh(abs(t))), lambda a: CLIP1[0] * a + CLIP1[1],
+        math.pi, CLIP1[0], math.tanh),
+    5: (3.0, clip2_F, lambda a: CLIP2[0] * a + CLIP2[1], 3.0, CLIP2[0], CURVES[5][2]),
+    6: (2 * math.pi, clip3_F, lambda a: CLIP3[0] * a + CLIP3[1], 2 * math.pi, CLIP3[0], math.atan),
 }
 
 
@@ -62,7 +90,7 @@ class Fields:
     """The fields the set-up stores, rounded as it rounds them."""
 
     def __init__(self, mode, threshold, normalise, antialias):
-        self.curve = {7: 1}.get(mode, mode)
+        self.curve = {7: 1, 8: 6}.get(mode, mode)
         self.h = f32(threshold)
         if threshold <= 1e-8:
             I = S = FS = f32(1)
@@ -147,19 +175,33 @@ def main():
         cases.append((mode, 0.5, 1, 1, 1, [0.25, 0.75, 1.25, 1.5, 2.5]))
         cases.append((mode, 0.3, 0, 1, 0, [0.2, 0.6, 1.0, -2.0]))
     cases.append((7, 0.0, 1, 0, 1, [0.5, 1.5, 2.0, 1.0, 3.0]))
+    for mode in (4, 5, 6):
+        cases.append((mode, 0.0, 1, 0, 0, [0.25, 0.5, -0.5, 0.999, 0.9999999, 1.0, -1.0, 3.0, 1000.0, 0.0]))
+        cases.append((mode, 0.5, 1, 1, 0, [0.25, 0.5, 0.75, -0.75, 1.0, 2.0]))
+        cases.append((mode, 0.0, 1, 0, 1, [0.5, 1.5, 2.0, 3.0, 1.0, -1.5]))
+        cases.append((mode, 0.5, 1, 1, 1, [0.25, 0.75, 1.25, 1.5, 2.5]))
+        cases.append((mode, 0.3, 0, 1, 0, [0.2, 0.6, 1.0, -2.0]))
+    cases.append((8, 0.0, 1, 0, 1, [0.5, 1.5, 2.0, 1.0, 3.0]))
     for mode, threshold, normalise, knee, fold, xs in cases:
         fields = Fields(mode, threshold, normalise, 0)
         for x in xs:
             lines.append(f"plain {mode} {threshold!r} {normalise} {knee} {fold} {x!r} "
                          + text([plain(fields, knee, fold, x)]))
     sequence = [0.5, 0.5, 0.0, 0.0, 0.3, 2.0, 3.0, 3.0, -0.25, 1.0]
-    for mode in (0, 1, 2, 3):
+    for mode in (0, 1, 2, 3, 4, 5, 6):
         for normalise in (1, 0):
             gain = Fields(mode, 0.0, normalise, 1).g
             ys = antialiased(mode, gain, sequence)
             lines.append(f"aa {mode} {normalise} {len(sequence)} " + text(sequence) + " " + text(ys))
         gain = Fields(mode, 0.0, 1, 1).g
         lines.append(f"held {mode} {len(sequence)} " + text(antialiased(mode, gain, sequence, midpoint=False)))
+    # The clipping curves' own cases: from silence to 0.5, a jump from -1000
+    # to +1000 (both on the continuation: quotient 0), 1000 held (the
+    # continuation's slope), a sample of 0.25 and back to silence.
+    clips = [0.5, 0.0, -1000.0, 1000.0, 1000.0, 0.25, 0.0, 0.0, 1.0, 1.0]
+    for mode in (4, 5, 6):
+        gain = Fields(mode, 0.0, 1, 1).g
+        lines.append(f"aa {mode} 1 {len(clips)} " + text(clips) + " " + text(antialiased(mode, gain, clips)))
     return write_or_check(FIXTURE, "\n".join(lines) + "\n")
 
 
