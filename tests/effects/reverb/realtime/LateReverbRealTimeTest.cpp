@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -41,10 +43,11 @@ void ExpectQuiet(char const* what)
 }
 
 // Blocks of 128 until a network built after steady changes is swapped in:
-// the one ringing out rings a sixth of its decay first (a second at most).
-int HoldBlocks(double rate)
+// the one ringing out rings a sixth of its decay first (a second at most),
+// its decay being the longest Length the changes passed through.
+int HoldBlocks(double rate, double longestLength = 6.0)
 {
-    return static_cast<int>(rate / 128.0) + 4;
+    return static_cast<int>(std::ceil(std::min(longestLength / 6.0, 1.0) * rate / 128.0)) + 4;
 }
 
 bool Runs(MLateReverbEngine const& engine, MLateGeneratorValues const& v)
@@ -72,16 +75,22 @@ TEST(LateReverbRealTime, ChangesEveryBlockNeitherAllocateNorWait)
         audio.Block(engine, v, true);
     }
     ExpectQuiet("while everything changes");
-    // Once the changes stop, the last one runs within a few blocks.
+    // Once the changes stop, the last one runs as soon as the network
+    // ringing out has rung its hold. How recently a network was swapped in
+    // depends on how many builds the worker finished while the blocks ran
+    // back to back, so the blocks go on (still counted) until the last one
+    // runs or 20 s have passed; as every block first waits for the worker,
+    // their number is bounded by the hold, not by the scheduler.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int blocks = 0;
-    while (!Runs(engine, v) && blocks < 4)
+    while (!Runs(engine, v) && std::chrono::steady_clock::now() < deadline)
     {
         engine.WaitForWorker();
         audio.Block(engine, v, false);
         ++blocks;
     }
     EXPECT_TRUE(Runs(engine, v));
-    EXPECT_LE(blocks, 3);
+    EXPECT_LE(blocks, HoldBlocks(48000, 2.5));
     EXPECT_TRUE(engine.IsActive());
     ExpectQuiet("while the last change arrives");
 }
