@@ -17,19 +17,11 @@
 namespace DOveveroMBPluginTest
 {
 using DynamicsModuleTest::Configured;
+using DynamicsModuleTest::QuietAdapter;
 using DynamicsModuleTest::SetValue;
 using DynamicsPluginTest::Load;
 using DynamicsPluginTest::ParamsWithModule;
 using DynamicsPluginTest::State;
-
-class QuietAdapter : public MAudioPluginInterface
-{
-public:
-    void StartAutomation(int) override {}
-    void PerformAutomation(int, double) override {}
-    void FinishAutomation(int) override {}
-    void GenerateMIDIEvent(int, char*) override {}
-};
 
 // The multiband limiter as the registry makes it, bound to an adapter
 // (which owns it from then on) and set up for 48 kHz stereo.
@@ -37,14 +29,7 @@ struct Multiband : Configured
 {
     Multiband() : plugin(static_cast<DOveveroMBPlugin&>(DOveveroMBPluginInterface(ParamsWithModule())))
     {
-        plugin.disableOnSilence = 0;
-        adapter.SetPlugin(plugin, MStringT<60>("VST3"));
-        adapter.InterfaceInitialized();
-        adapter.SetSampleRate(48000.0);
-        adapter.SetChannels(2, 2);
-        adapter.SetMaxBlockSize(256);
-        adapter.SetOffline(0);
-        adapter.Setup(0);
+        adapter.Adopt(plugin, 256);
     }
     DOveveroPlugin& Band(int i) { return dynamic_cast<DOveveroPlugin&>(plugin.GetBandPlugin(i)); }
 

@@ -5,14 +5,18 @@
 
 #include "MPluginCreateParams.h"
 #include "core/MAudioPlugin.h"
+#include "core/MAudioPluginInterface.h"
+#include "runtime/MModule.h"
 #include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"
+#include "xml/MXmlStore.h"
 
 // What the dynamics family's module tests share: the plug-in core's
 // process-wide configuration as a fresh process without a configuration
 // file leaves it (so that no test reads the user's data folder), channel
-// buffers, parameter setters and the stored state as text.
+// buffers, a quiet host adapter, parameter setters and the stored state as
+// text.
 namespace DynamicsModuleTest
 {
 
@@ -41,6 +45,52 @@ inline MPluginCreateParams& GridParams()
     static MPluginCreateParams params(nullptr, "Driftchamber", "Reverb");
     return params;
 }
+
+// The creation record of a grid whose product has a module object (so that
+// the dynamics engine has its side-chain equalizer).
+inline MPluginCreateParams& ParamsWithModule()
+{
+    static MModule module;
+    static MPluginCreateParams params(&module, "Driftchamber", "Reverb");
+    return params;
+}
+
+// The core's set-up steps for a rate and a channel count: SetupBasicPlugin,
+// then AnyChangeNotify, the update it asks for taken.
+inline void PrepareModule(MAudioPlugin& plugin, double rate, int channels)
+{
+    plugin.sampleRate = rate;
+    plugin.dspChannels = channels;
+    plugin.processingChannels = channels;
+    plugin.SetupBasicPlugin();
+    plugin.AnyChangeNotify();
+    plugin.TakeUpdateNeeded();
+}
+
+// A host adapter that asks nothing of a host.
+class QuietAdapter : public MAudioPluginInterface
+{
+public:
+    void StartAutomation(int) override {}
+    void PerformAutomation(int, double) override {}
+    void FinishAutomation(int) override {}
+    void GenerateMIDIEvent(int, char*) override {}
+
+    // Binds a module as the registry makes it (the adapter owns it from then
+    // on), processing silence too, set up for 48 kHz stereo in blocks of up
+    // to maxBlock samples.
+    void Adopt(MAudioPlugin& plugin, int maxBlock)
+    {
+        plugin.disableOnSilence = 0;
+        SetPlugin(plugin, MStringT<60>("VST3"));
+        InterfaceInitialized();
+        SetSampleRate(48000.0);
+        SetChannels(2, 2);
+        SetMaxBlockSize(maxBlock);
+        SetOffline(0);
+        Setup(0);
+    }
+};
 
 // Channel buffers with their pointer table.
 class Channels
@@ -89,6 +139,15 @@ inline std::string XmlText(MXmlItem const& item)
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
+}
+
+// The stored state as text.
+inline std::string StoredState(MAudioPlugin& plugin)
+{
+    MXmlItem state(MStringT<60>("S"));
+    MXmlStore store(state, true);
+    plugin.Store(store);
+    return XmlText(state);
 }
 
 } // namespace DynamicsModuleTest
