@@ -115,13 +115,7 @@ void LimiterMultibandBlock(benchmark::State& state)
     int const block = static_cast<int>(state.range(0));
     int const repetitions = 1 + (1 << 15) / block;
     auto& module = static_cast<DOveveroMBPlugin&>(DOveveroMBPluginInterface(Params()));
-    module.InitializePlugin();
-    module.interfaceSampleRate = Rate;
-    module.fullChannels = Channels;
-    module.maxBlockSize = block;
-    module.disableOnSilence = 0;
-    module.CreateDefaultBands(Bands, 0);
-    module.crossoverType.SetIndex(MAudioPluginMB::MCrossoverType::Analog);
+    DynamicsBench::InitializeMultiband(module, Bands, Rate, block);
     for (int b = 0; b < Bands; ++b)
     {
         auto& band = static_cast<DOveveroPlugin&>(module.GetBandPlugin(b));

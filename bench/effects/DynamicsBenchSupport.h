@@ -56,6 +56,20 @@ inline std::vector<float*> Pointers(std::vector<std::vector<float>>& channels)
     return p;
 }
 
+// A multiband module initialised for stereo at a rate and a block, with its
+// default bands behind the "Analog" crossover, processing silence too (the
+// caller sets its bands, then runs Setup).
+inline void InitializeMultiband(MAudioPluginMB& module, int bands, double rate, int block)
+{
+    module.InitializePlugin();
+    module.interfaceSampleRate = rate;
+    module.fullChannels = Channels;
+    module.maxBlockSize = block;
+    module.disableOnSilence = 0;
+    module.CreateDefaultBands(bands, 0);
+    module.crossoverType.SetIndex(MAudioPluginMB::MCrossoverType::Analog);
+}
+
 // A bare stereo engine: the caller sets the values a module applies with its
 // record (its look-ahead among them), then Build takes the record.
 struct BareEngine
