@@ -50,21 +50,7 @@ struct Multiband : Configured
                 plugin.GetBandPlugin(b).AnyChangeNotify();
     }
     // Stereo blocks of 256 samples through the adapter; the left output.
-    std::vector<float> Render(std::vector<float> const& x)
-    {
-        std::vector<float> y;
-        std::vector<std::vector<float>> in(2, std::vector<float>(256)), out(2, std::vector<float>(256));
-        float* inputs[] = {in[0].data(), in[1].data()};
-        float* outputs[] = {out[0].data(), out[1].data()};
-        for (std::size_t at = 0; at + 256 <= x.size(); at += 256)
-        {
-            for (int c = 0; c < 2; ++c)
-                std::copy(x.begin() + static_cast<long>(at), x.begin() + static_cast<long>(at + 256), in[c].begin());
-            adapter.ProcessAudio(inputs, outputs, 256);
-            y.insert(y.end(), out[0].begin(), out[0].end());
-        }
-        return y;
-    }
+    std::vector<float> Render(std::vector<float> const& x) { return adapter.RenderLeft(x); }
 
     DOveveroMBPlugin& plugin;
     QuietAdapter adapter;

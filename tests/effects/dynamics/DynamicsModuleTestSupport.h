@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,28 @@ public:
         SetMaxBlockSize(maxBlock);
         SetOffline(0);
         Setup(0);
+    }
+
+    // Stereo blocks of 256 samples through the adapter, the signal on both
+    // main channels of inputs input channels (the rest, a side chain, silent);
+    // the left output.
+    std::vector<float> RenderLeft(std::vector<float> const& x, int inputs = 2)
+    {
+        std::vector<float> y;
+        std::vector<std::vector<float>> in(static_cast<std::size_t>(inputs), std::vector<float>(256));
+        std::vector<std::vector<float>> out(2, std::vector<float>(256));
+        std::vector<float*> inPointers;
+        for (auto& channel : in)
+            inPointers.push_back(channel.data());
+        float* outputs[] = {out[0].data(), out[1].data()};
+        for (std::size_t at = 0; at + 256 <= x.size(); at += 256)
+        {
+            for (int c = 0; c < 2; ++c)
+                std::copy(x.begin() + static_cast<long>(at), x.begin() + static_cast<long>(at + 256), in[c].begin());
+            ProcessAudio(inPointers.data(), outputs, 256);
+            y.insert(y.end(), out[0].begin(), out[0].end());
+        }
+        return y;
     }
 };
 
