@@ -20,42 +20,23 @@
 #include <vector>
 
 #include "../audio/AudioBenchSupport.h"
-#include "MPluginCreateParams.h"
-#include "crossovers/MCrossoverGeneralized.h"
+#include "DynamicsBenchSupport.h"
 #include "dynamics/DOveveroMBPlugin.h"
 #include "dynamics/DOveveroPlugin.h"
 #include "midi/MMIDIState.h"
-#include "runtime/MModule.h"
 
 namespace DOveveroBench
 {
 constexpr double Rate = 48000.0;
-constexpr int Channels = 2;
+using DynamicsBench::BandsByHand;
+using DynamicsBench::BareEngine;
+using DynamicsBench::Channels;
+using DynamicsBench::Configure;
+using DynamicsBench::Params;
+using DynamicsBench::Pointers;
+using DynamicsBench::Set;
+
 constexpr int Bands = 6;
-
-void Configure()
-{
-    if (MAudioPluginBase::AutomationCompatibilityMode == -1)
-    {
-        MAudioPluginBase::AutomationCompatibilityMode = 0;
-        MAudioPlugin::SurroundActivated = 0;
-        MAudioPlugin::AmbisonicsActivated = 0;
-    }
-}
-
-MPluginCreateParams& Params()
-{
-    static MModule module;
-    static MPluginCreateParams params(&module, "Driftchamber", "Reverb");
-    return params;
-}
-
-template <class P>
-void Set(P& parameter, double value)
-{
-    parameter.value.SetValue(value);
-    parameter.InitializeByEdited();
-}
 
 std::vector<std::vector<float>> Input(int channels, int block)
 {
@@ -68,45 +49,14 @@ std::vector<std::vector<float>> Input(int channels, int block)
     return x;
 }
 
-std::vector<float*> Pointers(std::vector<std::vector<float>>& channels)
-{
-    std::vector<float*> p;
-    for (auto& c : channels)
-        p.push_back(c.data());
-    return p;
-}
-
 // A bare engine with what a band limiter built.
-struct BareLimiter
+void BuildFrom(BareEngine& bare, DOveveroPlugin const& module, int block)
 {
-    BareLimiter(DOveveroPlugin const& module, int block)
-    {
-        DOveveroPlugin::EngineValues const& v = module.GetBuiltValues();
-        engine.link = 0.0;
-        engine.lookAhead = v.lookAhead;
-        engine.Reset(Rate);
-        MDynamicsProcessor::Capacity capacity;
-        capacity.block = block;
-        capacity.lookAhead = v.lookAhead;
-        for (auto& s : states)
-        {
-            engine.PrepareState(s, capacity);
-            engine.ResetState(s);
-        }
-        MDynamicsProcessor::Settings settings = module.GetBuiltSettings();
-        engine.Initialize(settings);
-        for (auto& s : states)
-        {
-            engine.InitializeState(s);
-            pointers.push_back(&s);
-        }
-    }
-    void Process(float** in, float** out, int n) { engine.ProcessChannels(in, out, in, n, Channels, pointers.data()); }
-
-    MDynamicsProcessorAdvanced engine;
-    MDynamicsProcessorAdvanced::State states[Channels];
-    std::vector<MDynamicsProcessorAdvanced::State*> pointers;
-};
+    DOveveroPlugin::EngineValues const& v = module.GetBuiltValues();
+    bare.engine.link = 0.0;
+    bare.engine.lookAhead = v.lookAhead;
+    bare.Build(module.GetBuiltSettings(), Rate, block);
+}
 
 void LimiterModuleBlock(benchmark::State& state)
 {
@@ -165,13 +115,7 @@ void LimiterMultibandBlock(benchmark::State& state)
     int const block = static_cast<int>(state.range(0));
     int const repetitions = 1 + (1 << 15) / block;
     auto& module = static_cast<DOveveroMBPlugin&>(DOveveroMBPluginInterface(Params()));
-    module.InitializePlugin();
-    module.interfaceSampleRate = Rate;
-    module.fullChannels = Channels;
-    module.maxBlockSize = block;
-    module.disableOnSilence = 0;
-    module.CreateDefaultBands(Bands, 0);
-    module.crossoverType.SetIndex(MAudioPluginMB::MCrossoverType::Analog);
+    DynamicsBench::InitializeMultiband(module, Bands, Rate, block);
     for (int b = 0; b < Bands; ++b)
     {
         auto& band = static_cast<DOveveroPlugin&>(module.GetBandPlugin(b));
@@ -201,35 +145,15 @@ void LimiterMultibandBlock(benchmark::State& state)
     for (int i = 0; i < 4; ++i)
         subject();
 
-    double edges[Bands - 1];
-    for (int j = 0; j + 1 < Bands; ++j)
-        edges[j] = std::pow(10.0, module.bandLimits[static_cast<std::size_t>(j)]->GetProcessingValue());
-    MCrossoverGeneralized crossover;
-    crossover.Initialize(Bands, edges, Rate,
-                         static_cast<MCrossoverGeneralizedType::Enum>(module.crossoverAnalogMode.GetIndex()));
-    std::vector<MCrossoverGeneralized::StateOptimized<float>> states(Channels);
-    for (auto& s : states)
-        crossover.Reserve(s, block);
-    std::vector<std::unique_ptr<BareLimiter>> limiters;
+    BandsByHand byHand(module, Bands, Rate, block);
     for (int b = 0; b < Bands; ++b)
-        limiters.push_back(std::make_unique<BareLimiter>(static_cast<DOveveroPlugin&>(module.GetBandPlugin(b)), block));
-    std::vector<std::vector<float>> band(Channels, std::vector<float>(static_cast<std::size_t>(block), 0.0f));
-    std::vector<std::vector<float>> limited(Channels, std::vector<float>(static_cast<std::size_t>(block), 0.0f));
-    std::vector<float*> bandIn = Pointers(band);
-    std::vector<float*> bandOut = Pointers(limited);
+    {
+        byHand.engines.push_back(std::make_unique<BareEngine>());
+        BuildFrom(*byHand.engines.back(), static_cast<DOveveroPlugin&>(module.GetBandPlugin(b)), block);
+    }
     auto reference = [&]
     {
-        for (int c = 0; c < Channels; ++c)
-            std::memset(out[c], 0, sizeof(float) * static_cast<std::size_t>(block));
-        for (int b = 0; b < Bands; ++b)
-        {
-            for (int c = 0; c < Channels; ++c)
-                crossover.ProcessOptimized<float>(states[static_cast<std::size_t>(c)], b, in[c], bandIn[c], block);
-            limiters[static_cast<std::size_t>(b)]->Process(bandIn.data(), bandOut.data(), block);
-            for (int c = 0; c < Channels; ++c)
-                for (int i = 0; i < block; ++i)
-                    out[c][i] += bandOut[c][i];
-        }
+        byHand.Process(in.data(), out.data());
         benchmark::DoNotOptimize(output[0][static_cast<std::size_t>(block - 1)]);
     };
 

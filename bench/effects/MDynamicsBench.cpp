@@ -26,45 +26,23 @@
 #include <vector>
 
 #include "../audio/AudioBenchSupport.h"
-#include "MPluginCreateParams.h"
-#include "crossovers/MCrossoverGeneralized.h"
+#include "DynamicsBenchSupport.h"
 #include "dynamics/MDynamicsMBPlugin.h"
 #include "dynamics/MDynamicsPlugin.h"
 #include "midi/MMIDIState.h"
-#include "runtime/MModule.h"
 
 namespace MDynamicsBench
 {
 constexpr double Rate = 48000.0;
-constexpr int Channels = 2;
+using DynamicsBench::BandsByHand;
+using DynamicsBench::BareEngine;
+using DynamicsBench::Channels;
+using DynamicsBench::Configure;
+using DynamicsBench::Params;
+using DynamicsBench::Pointers;
+using DynamicsBench::Set;
+
 constexpr int Bands = 6;
-
-void Configure()
-{
-    // No configuration file of the user's is read for the benchmark.
-    if (MAudioPluginBase::AutomationCompatibilityMode == -1)
-    {
-        MAudioPluginBase::AutomationCompatibilityMode = 0;
-        MAudioPlugin::SurroundActivated = 0;
-        MAudioPlugin::AmbisonicsActivated = 0;
-    }
-}
-
-// The grid's creation record with a module object (the engine then has its
-// side-chain equalizer, as in the product).
-MPluginCreateParams& Params()
-{
-    static MModule module;
-    static MPluginCreateParams params(&module, "Driftchamber", "Reverb");
-    return params;
-}
-
-template <class P>
-void Set(P& parameter, double value)
-{
-    parameter.value.SetValue(value);
-    parameter.InitializeByEdited();
-}
 
 // A 4:1 compressor at -20 dB (the threshold's square is the level).
 void Compress(MDynamicsPlugin& p)
@@ -84,50 +62,19 @@ std::vector<std::vector<float>> Input(int channels, int block)
     return x;
 }
 
-std::vector<float*> Pointers(std::vector<std::vector<float>>& channels)
-{
-    std::vector<float*> p;
-    for (auto& c : channels)
-        p.push_back(c.data());
-    return p;
-}
-
 // A bare engine with what a module built: its record and the values the
 // module's block applies with it.
-struct BareEngine
+void BuildFrom(BareEngine& bare, MDynamicsPlugin const& module, int block)
 {
-    BareEngine(MDynamicsPlugin const& module, int block)
-    {
-        MDynamicsPlugin::EngineValues const& v = module.GetBuiltValues();
-        engine.dynamicsOff = v.dynamicsOff;
-        engine.link = v.link;
-        engine.lookAhead = v.lookAhead;
-        engine.sideChainSecondaryChannel = v.secondaryChannel;
-        engine.preprocessor.sideChainEnabled = v.sideChainEnabled;
-        engine.preprocessor.gain = v.sideChainGain;
-        engine.Reset(Rate);
-        MDynamicsProcessor::Capacity capacity;
-        capacity.block = block;
-        capacity.lookAhead = v.lookAhead;
-        for (auto& s : states)
-        {
-            engine.PrepareState(s, capacity);
-            engine.ResetState(s);
-        }
-        MDynamicsProcessor::Settings settings = module.GetBuiltSettings();
-        engine.Initialize(settings);
-        for (auto& s : states)
-        {
-            engine.InitializeState(s);
-            pointers.push_back(&s);
-        }
-    }
-    void Process(float** in, float** out, int n) { engine.ProcessChannels(in, out, in, n, Channels, pointers.data()); }
-
-    MDynamicsProcessorAdvanced engine;
-    MDynamicsProcessorAdvanced::State states[Channels];
-    std::vector<MDynamicsProcessorAdvanced::State*> pointers;
-};
+    MDynamicsPlugin::EngineValues const& v = module.GetBuiltValues();
+    bare.engine.dynamicsOff = v.dynamicsOff;
+    bare.engine.link = v.link;
+    bare.engine.lookAhead = v.lookAhead;
+    bare.engine.sideChainSecondaryChannel = v.secondaryChannel;
+    bare.engine.preprocessor.sideChainEnabled = v.sideChainEnabled;
+    bare.engine.preprocessor.gain = v.sideChainGain;
+    bare.Build(module.GetBuiltSettings(), Rate, block);
+}
 
 void DynamicsModuleBlock(benchmark::State& state)
 {
@@ -163,7 +110,8 @@ void DynamicsModuleBlock(benchmark::State& state)
         subject();
     state.SetItemsProcessed(state.iterations() * block * Channels);
 
-    BareEngine bare(module, block);
+    BareEngine bare;
+    BuildFrom(bare, module, block);
     AudioBench::ReportRatio(
         state, "vs_bare_engine", subject,
         [&]
@@ -196,13 +144,7 @@ void DynamicsMultibandBlock(benchmark::State& state)
     int const block = static_cast<int>(state.range(0));
     int const repetitions = 1 + (1 << 15) / block;
     auto& module = static_cast<MDynamicsMBPlugin&>(MDynamicsMBPluginInterface(Params()));
-    module.InitializePlugin();
-    module.interfaceSampleRate = Rate;
-    module.fullChannels = Channels;
-    module.maxBlockSize = block;
-    module.disableOnSilence = 0;
-    module.CreateDefaultBands(Bands, 0);
-    module.crossoverType.SetIndex(MAudioPluginMB::MCrossoverType::Analog);
+    DynamicsBench::InitializeMultiband(module, Bands, Rate, block);
     for (int b = 0; b < Bands; ++b)
         Compress(static_cast<MDynamicsPlugin&>(module.GetBandPlugin(b)));
     module.Setup();
@@ -222,35 +164,15 @@ void DynamicsMultibandBlock(benchmark::State& state)
         subject();
 
     // The same work by hand.
-    double edges[Bands - 1];
-    for (int j = 0; j + 1 < Bands; ++j)
-        edges[j] = std::pow(10.0, module.bandLimits[static_cast<std::size_t>(j)]->GetProcessingValue());
-    MCrossoverGeneralized crossover;
-    crossover.Initialize(Bands, edges, Rate,
-                         static_cast<MCrossoverGeneralizedType::Enum>(module.crossoverAnalogMode.GetIndex()));
-    std::vector<MCrossoverGeneralized::StateOptimized<float>> states(Channels);
-    for (auto& s : states)
-        crossover.Reserve(s, block);
-    std::vector<std::unique_ptr<BareEngine>> engines;
+    BandsByHand byHand(module, Bands, Rate, block);
     for (int b = 0; b < Bands; ++b)
-        engines.push_back(std::make_unique<BareEngine>(static_cast<MDynamicsPlugin&>(module.GetBandPlugin(b)), block));
-    std::vector<std::vector<float>> band(Channels, std::vector<float>(static_cast<std::size_t>(block), 0.0f));
-    std::vector<std::vector<float>> compressed(Channels, std::vector<float>(static_cast<std::size_t>(block), 0.0f));
-    std::vector<float*> bandIn = Pointers(band);
-    std::vector<float*> bandOut = Pointers(compressed);
+    {
+        byHand.engines.push_back(std::make_unique<BareEngine>());
+        BuildFrom(*byHand.engines.back(), static_cast<MDynamicsPlugin&>(module.GetBandPlugin(b)), block);
+    }
     auto reference = [&]
     {
-        for (int c = 0; c < Channels; ++c)
-            std::memset(out[c], 0, sizeof(float) * static_cast<std::size_t>(block));
-        for (int b = 0; b < Bands; ++b)
-        {
-            for (int c = 0; c < Channels; ++c)
-                crossover.ProcessOptimized<float>(states[static_cast<std::size_t>(c)], b, in[c], bandIn[c], block);
-            engines[static_cast<std::size_t>(b)]->Process(bandIn.data(), bandOut.data(), block);
-            for (int c = 0; c < Channels; ++c)
-                for (int i = 0; i < block; ++i)
-                    out[c][i] += bandOut[c][i];
-        }
+        byHand.Process(in.data(), out.data());
         benchmark::DoNotOptimize(output[0][static_cast<std::size_t>(block - 1)]);
     };
 

@@ -17,19 +17,11 @@
 namespace DOveveroMBPluginTest
 {
 using DynamicsModuleTest::Configured;
+using DynamicsModuleTest::QuietAdapter;
 using DynamicsModuleTest::SetValue;
 using DynamicsPluginTest::Load;
 using DynamicsPluginTest::ParamsWithModule;
 using DynamicsPluginTest::State;
-
-class QuietAdapter : public MAudioPluginInterface
-{
-public:
-    void StartAutomation(int) override {}
-    void PerformAutomation(int, double) override {}
-    void FinishAutomation(int) override {}
-    void GenerateMIDIEvent(int, char*) override {}
-};
 
 // The multiband limiter as the registry makes it, bound to an adapter
 // (which owns it from then on) and set up for 48 kHz stereo.
@@ -37,14 +29,7 @@ struct Multiband : Configured
 {
     Multiband() : plugin(static_cast<DOveveroMBPlugin&>(DOveveroMBPluginInterface(ParamsWithModule())))
     {
-        plugin.disableOnSilence = 0;
-        adapter.SetPlugin(plugin, MStringT<60>("VST3"));
-        adapter.InterfaceInitialized();
-        adapter.SetSampleRate(48000.0);
-        adapter.SetChannels(2, 2);
-        adapter.SetMaxBlockSize(256);
-        adapter.SetOffline(0);
-        adapter.Setup(0);
+        adapter.Adopt(plugin, 256);
     }
     DOveveroPlugin& Band(int i) { return dynamic_cast<DOveveroPlugin&>(plugin.GetBandPlugin(i)); }
 
@@ -65,21 +50,7 @@ struct Multiband : Configured
                 plugin.GetBandPlugin(b).AnyChangeNotify();
     }
     // Stereo blocks of 256 samples through the adapter; the left output.
-    std::vector<float> Render(std::vector<float> const& x)
-    {
-        std::vector<float> y;
-        std::vector<std::vector<float>> in(2, std::vector<float>(256)), out(2, std::vector<float>(256));
-        float* inputs[] = {in[0].data(), in[1].data()};
-        float* outputs[] = {out[0].data(), out[1].data()};
-        for (std::size_t at = 0; at + 256 <= x.size(); at += 256)
-        {
-            for (int c = 0; c < 2; ++c)
-                std::copy(x.begin() + static_cast<long>(at), x.begin() + static_cast<long>(at + 256), in[c].begin());
-            adapter.ProcessAudio(inputs, outputs, 256);
-            y.insert(y.end(), out[0].begin(), out[0].end());
-        }
-        return y;
-    }
+    std::vector<float> Render(std::vector<float> const& x) { return adapter.RenderLeft(x); }
 
     DOveveroMBPlugin& plugin;
     QuietAdapter adapter;

@@ -54,15 +54,7 @@ struct Limiter : Configured
         plugin.DestroyPlugin();
         delete &plugin;
     }
-    void Prepare(double rate, int channels)
-    {
-        plugin.sampleRate = rate;
-        plugin.dspChannels = channels;
-        plugin.processingChannels = channels;
-        plugin.SetupBasicPlugin();
-        plugin.AnyChangeNotify();
-        plugin.TakeUpdateNeeded();
-    }
+    void Prepare(double rate, int channels) { DynamicsModuleTest::PrepareModule(plugin, rate, channels); }
     // A change as the framework serves it outside a block.
     void Change() { plugin.AnyChangeNotify(); }
 

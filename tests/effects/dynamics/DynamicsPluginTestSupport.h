@@ -7,7 +7,6 @@
 #include "effects/dynamics/DynamicsModuleTestSupport.h"
 #include "dynamics/MDynamicsMBPlugin.h"
 #include "dynamics/MDynamicsPlugin.h"
-#include "runtime/MModule.h"
 #include "xml/MXmlStore.h"
 
 // What the dynamics module's tests share: the module as the grid makes it
@@ -22,13 +21,8 @@ using DynamicsModuleTest::Configured;
 using DynamicsModuleTest::MoveValue;
 using DynamicsModuleTest::SetValue;
 
-// The creation record of a grid whose product has a module object.
-inline MPluginCreateParams& ParamsWithModule()
-{
-    static MModule module;
-    static MPluginCreateParams params(&module, "Driftchamber", "Reverb");
-    return params;
-}
+using DynamicsModuleTest::ParamsWithModule;
+using DynamicsModuleTest::QuietAdapter;
 
 struct Module : Configured
 {
@@ -45,16 +39,7 @@ struct Module : Configured
         delete &plugin;
     }
 
-    // The core's set-up steps: SetupBasicPlugin, then AnyChangeNotify.
-    void Prepare(double rate, int channels)
-    {
-        plugin.sampleRate = rate;
-        plugin.dspChannels = channels;
-        plugin.processingChannels = channels;
-        plugin.SetupBasicPlugin();
-        plugin.AnyChangeNotify();
-        plugin.TakeUpdateNeeded();
-    }
+    void Prepare(double rate, int channels) { DynamicsModuleTest::PrepareModule(plugin, rate, channels); }
 
     // A change as the framework serves it outside a block.
     void Change() { plugin.AnyChangeNotify(); }
@@ -123,10 +108,7 @@ inline void SetSection(MParameterGroup& group, bool on)
 
 inline std::string State(MAudioPlugin& plugin)
 {
-    MXmlItem state(MStringT<60>("S"));
-    MXmlStore store(state, true);
-    plugin.Store(store);
-    return DynamicsModuleTest::XmlText(state);
+    return DynamicsModuleTest::StoredState(plugin);
 }
 
 // Loads a hand-built stored form: the attributes and children of the root.

@@ -17,30 +17,13 @@ namespace MDynamicsMBPluginTest
 {
 using namespace DynamicsPluginTest;
 
-// A host adapter that asks nothing of a host.
-class QuietAdapter : public MAudioPluginInterface
-{
-public:
-    void StartAutomation(int) override {}
-    void PerformAutomation(int, double) override {}
-    void FinishAutomation(int) override {}
-    void GenerateMIDIEvent(int, char*) override {}
-};
-
 // The multiband dynamics module as the registry makes it, bound to an
 // adapter (which owns it from then on) and set up for 48 kHz stereo.
 struct Multiband : Configured
 {
     Multiband() : plugin(static_cast<MDynamicsMBPlugin&>(MDynamicsMBPluginInterface(ParamsWithModule())))
     {
-        plugin.disableOnSilence = 0;
-        adapter.SetPlugin(plugin, MStringT<60>("VST3"));
-        adapter.InterfaceInitialized();
-        adapter.SetSampleRate(48000.0);
-        adapter.SetChannels(2, 2);
-        adapter.SetMaxBlockSize(256);
-        adapter.SetOffline(0);
-        adapter.Setup(0);
+        adapter.Adopt(plugin, 256);
     }
     MDynamicsPlugin& Band(int i) { return dynamic_cast<MDynamicsPlugin&>(plugin.GetBandPlugin(i)); }
 
@@ -51,23 +34,9 @@ struct Multiband : Configured
         SetValue(Band(band).ratio1, ratio);
     }
 
-    // Stereo blocks of 256 samples through the adapter; the left output.
-    std::vector<float> Render(std::vector<float> const& x)
-    {
-        std::vector<float> y;
-        std::vector<std::vector<float>> in(4, std::vector<float>(256)), out(2, std::vector<float>(256));
-        // The main input, then the side chain (silent).
-        float* inputs[] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
-        float* outputs[] = {out[0].data(), out[1].data()};
-        for (std::size_t at = 0; at + 256 <= x.size(); at += 256)
-        {
-            for (int c = 0; c < 2; ++c)
-                std::copy(x.begin() + static_cast<long>(at), x.begin() + static_cast<long>(at + 256), in[c].begin());
-            adapter.ProcessAudio(inputs, outputs, 256);
-            y.insert(y.end(), out[0].begin(), out[0].end());
-        }
-        return y;
-    }
+    // Stereo blocks of 256 samples through the adapter, the side chain
+    // silent; the left output.
+    std::vector<float> Render(std::vector<float> const& x) { return adapter.RenderLeft(x, 4); }
 
     MDynamicsMBPlugin& plugin;
     QuietAdapter adapter;

@@ -21,30 +21,13 @@ using namespace DynamicsModuleTest;
 namespace
 {
 
-// A host adapter that asks nothing of a host.
-class QuietAdapter : public MAudioPluginInterface
-{
-public:
-    void StartAutomation(int) override {}
-    void PerformAutomation(int, double) override {}
-    void FinishAutomation(int) override {}
-    void GenerateMIDIEvent(int, char*) override {}
-};
-
 // The multiband saturator as the registry makes it, bound to an adapter
 // (which owns it from then on).
 struct Multiband : Configured
 {
     Multiband() : plugin(static_cast<MSaturatorMBPlugin&>(MSaturatorMBPluginInterface(GridParams())))
     {
-        plugin.disableOnSilence = 0;
-        adapter.SetPlugin(plugin, MStringT<60>("VST3"));
-        adapter.InterfaceInitialized();
-        adapter.SetSampleRate(48000.0);
-        adapter.SetChannels(2, 2);
-        adapter.SetMaxBlockSize(256);
-        adapter.SetOffline(0);
-        adapter.Setup(0);
+        adapter.Adopt(plugin, 256);
     }
     MSaturatorPlugin& Band(int i) { return dynamic_cast<MSaturatorPlugin&>(plugin.GetBandPlugin(i)); }
 

@@ -48,15 +48,7 @@ struct Module : Configured
 
     // The core's set-up steps of the module: SetupBasicPlugin, then
     // AnyChangeNotify.
-    void Prepare(double rate, int channels)
-    {
-        plugin.sampleRate = rate;
-        plugin.dspChannels = channels;
-        plugin.processingChannels = channels;
-        plugin.SetupBasicPlugin();
-        plugin.AnyChangeNotify();
-        plugin.TakeUpdateNeeded();
-    }
+    void Prepare(double rate, int channels) { DynamicsModuleTest::PrepareModule(plugin, rate, channels); }
 
     MAudioPlugin bandParent;
     MTransientPlugin& plugin;

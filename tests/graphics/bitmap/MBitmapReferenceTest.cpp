@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DriftBuildPaths.h"
+#include "reference/ReferenceReader.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MBitmapReferenceTestFile
@@ -22,11 +23,8 @@ namespace MBitmapReferenceTestFile
 
 namespace
 {
-struct Image
-{
-    int w = 0, h = 0;
-    std::vector<unsigned char> bytes;
-};
+using GraphicsReference::Image;
+using GraphicsReference::Reader;
 
 struct Record
 {
@@ -52,49 +50,6 @@ enum Kind : std::uint32_t
     InvertBrightness
 };
 
-class Reader
-{
-public:
-    explicit Reader(std::vector<unsigned char> const& bytes) : bytes(bytes) {}
-    bool Take(void* to, std::size_t count)
-    {
-        if (!good || bytes.size() - at < count)
-            return good = false;
-        if (count == 0)
-            return true;
-        std::memcpy(to, bytes.data() + at, count);
-        at += count;
-        return true;
-    }
-    std::uint32_t Word()
-    {
-        std::uint32_t v = 0;
-        Take(&v, 4);
-        return v;
-    }
-    Image TakeImage()
-    {
-        Image image;
-        image.w = int(Word());
-        image.h = int(Word());
-        std::size_t const count = std::size_t(image.w) * std::size_t(image.h) * 4;
-        if (count > bytes.size())
-        {
-            good = false;
-            return image;
-        }
-        image.bytes.resize(count);
-        Take(image.bytes.data(), count);
-        return image;
-    }
-    bool good = true;
-    bool AtEnd() const { return at == bytes.size(); }
-
-private:
-    std::vector<unsigned char> const& bytes;
-    std::size_t at = 0;
-};
-
 std::vector<Record> ReadRecords()
 {
     std::ifstream file(DRIFT_BITMAP_REFERENCE, std::ios::binary);
@@ -112,13 +67,13 @@ std::vector<Record> ReadRecords()
         reader.Take(r.params, sizeof r.params);
         std::uint32_t const images = reader.Word();
         for (std::uint32_t k = 0; k < images && reader.good && k < 8; ++k)
-            r.images.push_back(reader.TakeImage());
+            r.images.push_back(reader.TakeImage(4));
         std::uint32_t const floats = reader.Word();
         if (floats > bytes.size())
             return {};
         r.floats.resize(floats);
         reader.Take(r.floats.data(), std::size_t(floats) * 4);
-        r.expected = reader.TakeImage();
+        r.expected = reader.TakeImage(4);
         records.push_back(std::move(r));
     }
     if (!reader.good || !reader.AtEnd())

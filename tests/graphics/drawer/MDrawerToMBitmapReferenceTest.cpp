@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "DriftBuildPaths.h"
+#include "reference/ReferenceReader.h"
 
 namespace MDrawerToMBitmapReferenceTest
 {
@@ -41,11 +42,8 @@ enum Kind : std::uint32_t
 
 constexpr std::uint32_t OnSheet = 1, HasVisits = 2;
 
-struct Image
-{
-    int w = 0, h = 0;
-    std::vector<unsigned char> bytes;
-};
+using GraphicsReference::Image;
+using GraphicsReference::Reader;
 
 struct Visit
 {
@@ -62,48 +60,6 @@ struct Record
     std::uint32_t flags = 0;
     Image target, source, expected;
     std::vector<Visit> visits;
-};
-
-class Reader
-{
-public:
-    explicit Reader(std::vector<unsigned char> const& bytes) : bytes(bytes) {}
-    bool Take(void* to, std::size_t count)
-    {
-        if (!good || bytes.size() - at < count)
-            return good = false;
-        if (count != 0)
-            std::memcpy(to, bytes.data() + at, count);
-        at += count;
-        return true;
-    }
-    std::uint32_t Word()
-    {
-        std::uint32_t v = 0;
-        Take(&v, 4);
-        return v;
-    }
-    Image TakeImage(int bytesPerPixel)
-    {
-        Image image;
-        image.w = int(Word());
-        image.h = int(Word());
-        std::size_t const count = std::size_t(image.w) * std::size_t(image.h) * std::size_t(bytesPerPixel);
-        if (count > bytes.size())
-            good = false;
-        else
-        {
-            image.bytes.resize(count);
-            Take(image.bytes.data(), count);
-        }
-        return image;
-    }
-    bool good = true;
-    bool AtEnd() const { return at == bytes.size(); }
-
-private:
-    std::vector<unsigned char> const& bytes;
-    std::size_t at = 0;
 };
 
 std::vector<Record> ReadRecords()

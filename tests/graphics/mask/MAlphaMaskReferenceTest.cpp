@@ -14,14 +14,12 @@
 #include <vector>
 
 #include "DriftBuildPaths.h"
+#include "reference/ReferenceReader.h"
 
 namespace MAlphaMaskReferenceTest
 {
-struct Image
-{
-    int w = 0, h = 0;
-    std::vector<unsigned char> bytes;
-};
+using GraphicsReference::Image;
+using GraphicsReference::Reader;
 
 struct Record
 {
@@ -36,48 +34,6 @@ enum Kind : std::uint32_t
     FillCircle = 1,
     FillRoundRectangle,
     Stretch
-};
-
-class Reader
-{
-public:
-    explicit Reader(std::vector<unsigned char> const& bytes) : bytes(bytes) {}
-    bool Take(void* to, std::size_t count)
-    {
-        if (!good || bytes.size() - at < count)
-            return good = false;
-        if (count != 0)
-            std::memcpy(to, bytes.data() + at, count);
-        at += count;
-        return true;
-    }
-    std::uint32_t Word()
-    {
-        std::uint32_t v = 0;
-        Take(&v, 4);
-        return v;
-    }
-    Image TakeImage()
-    {
-        Image image;
-        image.w = int(Word());
-        image.h = int(Word());
-        std::size_t const count = std::size_t(image.w) * std::size_t(image.h);
-        if (count > bytes.size())
-        {
-            good = false;
-            return image;
-        }
-        image.bytes.resize(count);
-        Take(image.bytes.data(), count);
-        return image;
-    }
-    bool good = true;
-    bool AtEnd() const { return at == bytes.size(); }
-
-private:
-    std::vector<unsigned char> const& bytes;
-    std::size_t at = 0;
 };
 
 std::vector<Record> const& Records()
@@ -100,8 +56,8 @@ std::vector<Record> const& Records()
             reader.Take(r.params, sizeof r.params);
             std::uint32_t const images = reader.Word();
             for (std::uint32_t k = 0; k < images && reader.good; ++k)
-                r.images.push_back(reader.TakeImage());
-            r.expected = reader.TakeImage();
+                r.images.push_back(reader.TakeImage(1));
+            r.expected = reader.TakeImage(1);
             out.push_back(std::move(r));
         }
         if (!reader.good || !reader.AtEnd())

@@ -19,22 +19,10 @@ namespace QuickOperationsTest
 
 using namespace PresetTest;
 
-// The standard output of a run of the reference script (run from the test
-// folder).
+// The standard output of a run of the reference script.
 std::string Reference(std::string const& arguments)
 {
-    std::string const command = "/usr/bin/python3 presets/quick_operations_reference.py " + arguments;
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        if (pclose(pipe) != 0)
-            output += "<failed>";
-    }
-    return output;
+    return ScriptOutput("quick_operations_reference.py", arguments);
 }
 
 std::vector<long long> Numbers(std::string const& line)

@@ -54,22 +54,10 @@ int DrawsBetween(std::uint64_t from, std::uint64_t to)
     return -1;
 }
 
-// The standard output of a run of the reference script (run from the test
-// folder).
+// The standard output of a run of the reference script.
 std::string Reference(std::string const& arguments)
 {
-    std::string const command = "/usr/bin/python3 presets/randomizer_reference.py " + arguments;
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        if (pclose(pipe) != 0)
-            output += "<failed>";
-    }
-    return output;
+    return ScriptOutput("randomizer_reference.py", arguments);
 }
 
 // What happened, in order, across the owner, the GUI hooks and the events.

@@ -3,13 +3,14 @@
 // What the preset database tests share: a data home of their own for every
 // test (HOME, XDG_DATA_HOME and XDG_DATA_DIRS in a fresh mkdtemp folder, the
 // well-known-folder table composed again from them), files as bytes, an
-// owner that does nothing, and child processes of the database tool with
+// owner that does nothing, the reference scripts' output, and child processes of the database tool with
 // pipes on their standard input and output.
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -158,6 +159,25 @@ inline std::string ToolPath()
     std::error_code error;
     return (fs::read_symlink("/proc/self/exe", error).parent_path() / "presets" / "tools" / "preset_database_tool")
         .string();
+}
+
+// The standard output of a run of one of the reference scripts beside the
+// tests (the test runs from the test folder), "<failed>" appended when the
+// script fails.
+inline std::string ScriptOutput(char const* script, std::string const& arguments)
+{
+    std::string const command = std::string("/usr/bin/python3 presets/") + script + " " + arguments;
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        if (pclose(pipe) != 0)
+            output += "<failed>";
+    }
+    return output;
 }
 
 // A run of the database tool (tools/MPresetDatabaseTool.cpp) with its

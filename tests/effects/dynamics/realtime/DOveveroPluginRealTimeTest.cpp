@@ -39,16 +39,9 @@ void ServiceEvents()
     MEventProcessor::Global.ExecuteEvents();
 }
 
-MPluginCreateParams& Params()
-{
-    static MModule module;
-    static MPluginCreateParams params(&module, "Driftchamber", "Reverb");
-    return params;
-}
-
 struct Limiter : Configured
 {
-    Limiter() : made(DOveveroPluginBasicInterface(Params())), plugin(static_cast<DOveveroPlugin&>(made))
+    Limiter() : made(DOveveroPluginBasicInterface(ParamsWithModule())), plugin(static_cast<DOveveroPlugin&>(made))
     {
         plugin.InitializePlugin();
         plugin.sampleRate = 48000.0;
@@ -69,27 +62,11 @@ struct Limiter : Configured
     DOveveroPlugin& plugin;
 };
 
-class QuietAdapter : public MAudioPluginInterface
-{
-public:
-    void StartAutomation(int) override {}
-    void PerformAutomation(int, double) override {}
-    void FinishAutomation(int) override {}
-    void GenerateMIDIEvent(int, char*) override {}
-};
-
 struct Multiband : Configured
 {
-    Multiband() : plugin(static_cast<DOveveroMBPlugin&>(DOveveroMBPluginInterface(Params())))
+    Multiband() : plugin(static_cast<DOveveroMBPlugin&>(DOveveroMBPluginInterface(ParamsWithModule())))
     {
-        plugin.disableOnSilence = 0;
-        adapter.SetPlugin(plugin, MStringT<60>("VST3"));
-        adapter.InterfaceInitialized();
-        adapter.SetSampleRate(48000.0);
-        adapter.SetChannels(2, 2);
-        adapter.SetMaxBlockSize(512);
-        adapter.SetOffline(0);
-        adapter.Setup(0);
+        adapter.Adopt(plugin, 512);
         ServiceEvents();
     }
     ~Multiband() { ServiceEvents(); }
@@ -113,14 +90,6 @@ void Change(DOveveroPlugin& p, int block)
     MoveValue(p.saturation, block % 4 == 0 ? 0.0 : 0.1 * (block % 8));
     MoveValue(p.ceilingGain, -0.5 * (block % 13));
     p.SetUpdateNeeded();
-}
-
-std::string Saved(MAudioPlugin& plugin)
-{
-    MXmlItem state(MStringT<60>("S"));
-    MXmlStore store(state, true);
-    plugin.Store(store);
-    return XmlText(state);
 }
 
 } // namespace DOveveroPluginRealTimeTest
@@ -296,7 +265,7 @@ TEST(LimiterModuleRealTime, RecordsAndSavesOnTheMainThreadMeetTheRunningBlocks)
         p.AnyChangeNotify();
         if (saves < 50)
         {
-            std::string const state = Saved(p);
+            std::string const state = StoredState(p);
             ASSERT_NE(state.find("LookAheadDelay=\""), std::string::npos);
             ++saves;
         }

@@ -39,20 +39,11 @@ void ServiceEvents()
     MEventProcessor::Global.ExecuteEvents();
 }
 
-// The creation record of a grid whose product has a module object (so that
-// the engine has its side-chain equalizer).
-MPluginCreateParams& Params()
-{
-    static MModule module;
-    static MPluginCreateParams params(&module, "Driftchamber", "Reverb");
-    return params;
-}
-
 // The full module (its side-chain input in use), set up for 48 kHz.
 struct Dynamics : Configured
 {
     explicit Dynamics(int channels)
-        : made(MDynamicsPluginInterface(Params())), plugin(static_cast<MDynamicsPlugin&>(made))
+        : made(MDynamicsPluginInterface(ParamsWithModule())), plugin(static_cast<MDynamicsPlugin&>(made))
     {
         plugin.InitializePlugin();
         plugin.sampleRate = 48000.0;
@@ -110,27 +101,11 @@ void Change(MDynamicsPlugin& p, int block)
 }
 
 // The multiband module as the registry makes it, bound to an adapter.
-class QuietAdapter : public MAudioPluginInterface
-{
-public:
-    void StartAutomation(int) override {}
-    void PerformAutomation(int, double) override {}
-    void FinishAutomation(int) override {}
-    void GenerateMIDIEvent(int, char*) override {}
-};
-
 struct Multiband : Configured
 {
-    Multiband() : plugin(static_cast<MDynamicsMBPlugin&>(MDynamicsMBPluginInterface(Params())))
+    Multiband() : plugin(static_cast<MDynamicsMBPlugin&>(MDynamicsMBPluginInterface(ParamsWithModule())))
     {
-        plugin.disableOnSilence = 0;
-        adapter.SetPlugin(plugin, MStringT<60>("VST3"));
-        adapter.InterfaceInitialized();
-        adapter.SetSampleRate(48000.0);
-        adapter.SetChannels(2, 2);
-        adapter.SetMaxBlockSize(512);
-        adapter.SetOffline(0);
-        adapter.Setup(0);
+        adapter.Adopt(plugin, 512);
         ServiceEvents();
     }
     ~Multiband() { ServiceEvents(); }
@@ -139,14 +114,6 @@ struct Multiband : Configured
     MDynamicsMBPlugin& plugin;
     QuietAdapter adapter;
 };
-
-std::string Saved(MAudioPlugin& plugin)
-{
-    MXmlItem state(MStringT<60>("S"));
-    MXmlStore store(state, true);
-    plugin.Store(store);
-    return XmlText(state);
-}
 
 TEST(DynamicsModuleRealTime, TheBlockAllocatesAndLocksNothingWhileEverythingChanges)
 {
@@ -318,7 +285,7 @@ TEST(DynamicsModuleRealTime, RecordsAndSavesOnTheMainThreadMeetTheRunningBlocks)
         p.AnyChangeNotify();
         if (saves < 50)
         {
-            std::string const state = Saved(p);
+            std::string const state = StoredState(p);
             ASSERT_NE(state.find("LookAheadDelay=\""), std::string::npos);
             ++saves;
         }
@@ -378,7 +345,7 @@ TEST(DynamicsModuleRealTime, BandRecordsAndSavesOnTheMainThreadMeetTheMultibandB
         band.AnyChangeNotify();
         if (saves < 20)
         {
-            ASSERT_NE(Saved(m.plugin).find("LookAheadDelay=\""), std::string::npos);
+            ASSERT_NE(StoredState(m.plugin).find("LookAheadDelay=\""), std::string::npos);
             ++saves;
         }
         std::this_thread::yield();
