@@ -200,23 +200,26 @@ void MDynamicEqPluginProcessor::TakeGlobalSettings()
 
 void MDynamicEqPluginProcessor::Initialize()
 {
-    if (MRealTimeScope::IsActive())
-    {
-        if (GetChannelCount() <= 0)
-            return;
-    }
-    else
-    {
-        // Off the audio thread (the pool's rebuild) the set-up may be
-        // changing the channels: read under the locks it writes them under.
-        Access access(*this, true);
-        if (GetChannelCount() <= 0)
-            return;
-    }
-    const int before = GetBuildCount();
+    // On a real-time thread only a request goes to the pool: none without
+    // channels. Off it the rebuild itself decides, under the locks the
+    // set-up writes the channels under (AcceptsBuild): a check made here
+    // and released before the rebuild let a pool rebuild that passed it
+    // build after a set-up had taken the channels away.
+    if (MRealTimeScope::IsActive() && GetChannelCount() <= 0)
+        return;
     MDynamicEqProcessor::Initialize();
-    if (GetBuildCount() != before)
-        initializeCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool MDynamicEqPluginProcessor::AcceptsBuild() const
+{
+    return GetChannelCount() > 0;
+}
+
+// Counted by the rebuild itself: comparing the build count around a call
+// would count another thread's rebuild that ended meanwhile as this one's.
+void MDynamicEqPluginProcessor::Built()
+{
+    initializeCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void MDynamicEqPluginProcessor::InitializeIfRequested()

@@ -154,6 +154,8 @@ public:
 
 protected:
     void TakeGlobalSettings() override;
+    bool AcceptsBuild() const override;
+    void Built() override;
 
 private:
     // The stages of the wrapper for the own path and a voice's.

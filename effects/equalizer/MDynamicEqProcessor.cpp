@@ -487,6 +487,9 @@ bool MDynamicEqProcessor::Build()
         Access access(*this, true);
         building.emplace(builder);
         FreeRetired();
+        // A refused rebuild leaves the request standing.
+        if (!AcceptsBuild())
+            return false;
         ClearChanged();
         if (!(sampleRate >= 1.0))
             return false;
@@ -610,6 +613,7 @@ bool MDynamicEqProcessor::Build()
     latestFilterCount.store(raw->GetCount(), std::memory_order_release);
     latestDynamic.store(raw->anyDynamic, std::memory_order_release);
     buildCount.fetch_add(1, std::memory_order_acq_rel);
+    Built();
     RaiseRepaintRequest();
     if (trackChannelDifference)
         SetChannelsDiffer(raw->separateChannels);

@@ -383,9 +383,9 @@ public:
 
     // Takes a queued rebuild off the shared pool and waits for a running
     // one. Owners call it before the processor's destruction begins, and a
-    // class that overrides TakeGlobalSettings first thing in its destructor:
-    // a rebuild still running would call into a half-destroyed object.
-    // Main thread.
+    // class that overrides TakeGlobalSettings, AcceptsBuild or Built first
+    // thing in its destructor: a rebuild still running would call into a
+    // half-destroyed object. Main thread.
     void StopRebuilds() noexcept;
 
 protected:
@@ -395,6 +395,14 @@ protected:
     // an owner brings dryWet and frequencyFactor up to date from its own
     // settings there. Nothing here.
     virtual void TakeGlobalSettings() {}
+    // Asked by every rebuild under the same locks, before it reads
+    // anything: false leaves the newest list as it is and counts no build.
+    // The check belongs here, not before the rebuild: a set-up may change
+    // what it looks at between the two. Everything may build here.
+    virtual bool AcceptsBuild() const { return true; }
+    // Called by every rebuild that published a list, once it is counted,
+    // still holding the builder lock. Nothing here.
+    virtual void Built() {}
     // A band parameter's change: a rebuild on the shared pool (the audio
     // thread posts it through the pool's ring, which never waits), and a new
     // band gain as a gain target.

@@ -270,6 +270,9 @@ TEST(DynamicEqPluginProcessor, AnotherOwnersSuffixWetLevelAndShift)
     SuffixOwner owner;
     owner.InitializePlugin();
     MDynamicEqPluginProcessorT<SuffixOwner>& p = owner.processor;
+    // The band parameters' first values asked the pool for rebuilds; the
+    // counts below are this test's own calls only once those have ended.
+    p.StopRebuilds();
     EXPECT_EQ(p.plugin, &owner);
     EXPECT_EQ(Text(p.inputGainParameter.GetIdentifier()), "GainB");
     EXPECT_EQ(Text(p.shiftParameter.GetIdentifier()), "ShiftB");
