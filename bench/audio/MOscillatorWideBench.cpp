@@ -98,7 +98,7 @@ void Register(const std::string& name, void (*call)(WideBuild))
                                  [call](benchmark::State& state) { RunDirect(state, call); });
 }
 
-const bool registered = []
+const bool oscillatorWideRegistered = []
 {
     Register("MOsc_GetFrom01ByIndices",
              [](WideBuild b)
