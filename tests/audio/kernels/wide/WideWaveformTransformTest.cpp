@@ -520,7 +520,8 @@ TEST(WideWaveformTransformBuilds, SecondBuildEqualsTheFirstBitForBit)
 
 // The output must not overlap the positions or the amounts (several
 // families read the positions again after writing the output): a debug
-// build stops on the same array, a partial overlap and an overlap of the amounts.
+// build stops on the same array, a partial overlap and an overlap of the
+// amounts it reads (at shift 2, 16 elements read amounts[0 .. 3]).
 TEST(WideWaveformTransformBuilds, OverlappingArraysStopADebugBuild)
 {
     DRIFT_WIDE_REQUIRE_AVX2();
@@ -532,9 +533,13 @@ TEST(WideWaveformTransformBuilds, OverlappingArraysStopADebugBuild)
     EXPECT_DEBUG_DEATH(
         MOscTransform_Invert_AVX2(sine.interpolator, positions.data() + 4, positions.data(), amounts.data(), 0, 16, 0),
         "overlaps its positions or amounts");
-    EXPECT_DEBUG_DEATH(MOscTransform_ReverseBlend_AVX512(sine.interpolator, amounts.data() + 8, positions.data(),
+    EXPECT_DEBUG_DEATH(MOscTransform_ReverseBlend_AVX512(sine.interpolator, amounts.data() + 2, positions.data(),
                                                          amounts.data(), 2, 16, 1),
                        "overlaps its positions or amounts");
+    // Right after the amounts it reads is no overlap: the call runs, and reads amounts 0.5.
+    MOscTransform_ReverseBlend_AVX512(sine.interpolator, amounts.data() + 4, positions.data(), amounts.data(), 2, 16,
+                                      1);
+    EXPECT_NEAR(amounts[4], 0.0f, 1e-6f) << "the blend halfway between sin(pi / 2) and sin(3 pi / 2)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, WideWaveformTransform, testing::Values(WideBuild::AVX2, WideBuild::AVX512),
