@@ -9,3 +9,15 @@ void MLayout::Delete(MControl& control)
     if (control.Layout == this)
         control.Layout = nullptr;
 }
+
+MRectT<int> MLayout::ExecuteLayout(MControl&, MRectT<int> area)
+{
+    return area;
+}
+
+void MLayout::GetMinSize(MControl&, int&, int&, int&, int&, int&, int&, int&, int&) {}
+
+int MLayout::DetectResizability()
+{
+    return 0;
+}

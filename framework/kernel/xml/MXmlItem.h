@@ -164,6 +164,17 @@ public:
     MVariant& GetAttribute() const;
     const MVariant& GetExistingAttribute(const MStringAndHashT<24>& name) const;
     MStringT<60> GetAttribute(const MStringAndHashT<24>& name, const MStringT<60>& defaultText) const;
+    // The value of an enumeration E (a struct with Enum and a static
+    // ParseString) that the attribute names by keyword: defaultValue when
+    // the attribute is absent, else E::ParseString of its text, which gives
+    // E's own fallback for an empty or unknown text.
+    template <class E>
+    typename E::Enum GetAttributeEnum(const MStringAndHashT<24>& name, typename E::Enum defaultValue) const
+    {
+        if (!HasAttribute(name))
+            return defaultValue;
+        return E::ParseString(GetAttribute().GetString());
+    }
     void DeleteAttribute(const MStringAndHashT<24>& name);
     // Moves every attribute of the list to the end of this element's chain.
     void TakeAttributes(MAttributeList& list) { attributes.TakeAll(list); }
