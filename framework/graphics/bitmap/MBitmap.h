@@ -267,6 +267,19 @@ public:
     template <class Op>
     void AlphaMask(MRectT<int> dest, MAlphaMask const& mask, MVector2DT<int> maskPoint, Op op, int);
 
+    // (raster/MBitmapLines.h, all 26 operations.) One-pixel anti-aliased
+    // lines from `from` to `to`, clipped to ClipRect by MGeometry2D::ClipLine
+    // and walked as raster/MLineWalk.h states: Line between integer points
+    // (the coverage split between the pixel nearest the ideal line and its
+    // neighbour, both end points at 255), LineF between real points (unit
+    // samples spread over 2 x 2 pixels; a ClipRect one pixel wide or high
+    // draws none). Each painted pixel goes through op's shape rule at its
+    // coverage. Neither reads nor sets PenPoint or PenPointF.
+    template <class Op>
+    void Line(MVector2DT<int> from, MVector2DT<int> to, Op op);
+    template <class Op>
+    void LineF(MVector2DT<double> from, MVector2DT<double> to, Op op);
+
     // This bitmap becomes source reduced to (Width / 2, Height / 2): each
     // pixel from its 2 x 2 block (palettised: the block's top-left index).
     void CreateHalfSized(MBitmap const& source);

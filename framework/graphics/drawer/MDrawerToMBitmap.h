@@ -75,6 +75,22 @@ public:
     void Rectangle(MRectT<int> rect, MColor color, MColorOp::Enum op) override;
     void FillRectangle(MRectT<int> rect, MColor color, MColorOp::Enum op) override;
 
+    // Lines (MDrawerToMBitmapLines.cpp): the Line and LineF members of the
+    // operation of params (its Color; Width plays no part). A chain's pen
+    // points live in the bitmap (PenPoint for LineTo, PenPointF for
+    // LineToF), and both count in LinePointCount: at a count of 0 or less a
+    // LineTo or LineToF only places its pen point; afterwards each draws
+    // from its pen point to the point and moves the pen there. An
+    // operation outside 1..26 draws nothing and leaves the pen; a point at
+    // the pen itself (LineToF: closer than 1e-10 on both axes) draws
+    // nothing; both still count. An exception while drawing leaves the pen
+    // and the count as they were. LineFinish sets the count to 0.
+    void LineTo(MVector2DT<int> const& point, MLineParams const& params) override;
+    void Line(MVector2DT<int> const& from, MVector2DT<int> const& to, MLineParams const& params) override;
+    void LineToF(MVector2DT<double> const& point, MLineParams const& params) override;
+    void LineF(MVector2DT<double> const& from, MVector2DT<double> const& to, MLineParams const& params) override;
+    void LineFinish() override;
+
     // The target; borrowed, may be changed between uses.
     MBitmap* Bitmap = nullptr;
     // The LineTo / LineToF calls since construction or the last
