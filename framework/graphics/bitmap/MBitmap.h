@@ -1,6 +1,7 @@
 #pragma once
 
 #include "color/MColor.h"
+#include "containers/MList.h"
 #include "containers/MSet.h"
 #include "containers/MTagSet.h"
 #include "containers/MVector2D.h"
@@ -266,6 +267,58 @@ public:
     // member (callers pass 0).
     template <class Op>
     void AlphaMask(MRectT<int> dest, MAlphaMask const& mask, MVector2DT<int> maskPoint, Op op, int);
+
+    // (raster/MBitmapLines.h, all 26 operations.) One-pixel anti-aliased
+    // lines from `from` to `to`, clipped to ClipRect by MGeometry2D::ClipLine
+    // and walked as raster/MLineWalk.h states: Line between integer points
+    // (the coverage split between the pixel nearest the ideal line and its
+    // neighbour, both end points at 255), LineF between real points (unit
+    // samples spread over 2 x 2 pixels; a ClipRect one pixel wide or high
+    // draws none). Each painted pixel goes through op's shape rule at its
+    // coverage. Neither reads nor sets PenPoint or PenPointF.
+    template <class Op>
+    void Line(MVector2DT<int> from, MVector2DT<int> to, Op op);
+    template <class Op>
+    void LineF(MVector2DT<double> from, MVector2DT<double> to, Op op);
+
+    // (raster/MBitmapPolygons.h, all 26 operations.) Filled polygons in
+    // whole pixels by the non-zero winding rule, without anti-aliasing.
+    // One edge of the scan fill, oriented from its upper end (x1, y1) to
+    // its lower end (x2, y2), both lines its own; x is its x on the current
+    // line in 16.16 fixed point (x1 << 16 when built), direction +1 when the
+    // polygon runs down it, -1 when up. Horizontal edges are never listed.
+    struct PolygonEdge
+    {
+        std::int32_t x, x1, y1, x2, y2, direction;
+    };
+    // An edge of the active list: the same fields, only x changes.
+    struct PolygonEdgeWorking
+    {
+        std::int32_t x, x1, y1, x2, y2, direction;
+    };
+    // The scan fill: sorts edges in place (by y1, x, x2, x1, stably) and
+    // combines every pixel of the polygon's spans once at coverage 255,
+    // lines from the top, clipped to ClipRect. A span runs from the edge
+    // where the winding sum leaves 0 to the one where it returns (an edge
+    // counts its direction once on its end lines, twice between), from the
+    // ceiling of the one's x to the floor of the other's, at least one
+    // pixel from its start. Lines above ClipRect are not stepped: the fill
+    // starts at the first visible line with each edge's x in closed form,
+    // ordered as the line-by-line walk would have left them.
+    template <class Op>
+    void FillPolygonProcessing(MStaticList<PolygonEdge, 0>& edges, Op op);
+    // The edge builders: the polygon through points (for the second form
+    // each moved by origin; real points truncated toward zero after adding
+    // the origin, -0.5 giving 0) becomes the edge list, closing edge first
+    // (last point to first), and goes through FillPolygonProcessing. The
+    // first form takes the three points of a triangle. Positions that 16.16
+    // cannot hold (|x| of 32768 and more, |y| beyond 2^29, infinities) are
+    // first cut off in double along the border of that range, which keeps
+    // the polygon's visible part; a NaN coordinate draws nothing.
+    template <class Op, class Points>
+    void FillPolygon(Points const& triangle, Op op);
+    template <class Op, class Point, class Points>
+    void FillPolygon(Points const& points, Point const& origin, Op op);
 
     // This bitmap becomes source reduced to (Width / 2, Height / 2): each
     // pixel from its 2 x 2 block (palettised: the block's top-left index).

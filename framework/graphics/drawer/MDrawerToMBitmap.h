@@ -75,6 +75,61 @@ public:
     void Rectangle(MRectT<int> rect, MColor color, MColorOp::Enum op) override;
     void FillRectangle(MRectT<int> rect, MColor color, MColorOp::Enum op) override;
 
+    // Lines (MDrawerToMBitmapLines.cpp): the Line and LineF members of the
+    // operation of params (its Color; Width plays no part). A chain's pen
+    // points live in the bitmap (PenPoint for LineTo, PenPointF for
+    // LineToF), and both count in LinePointCount: at a count of 0 or less a
+    // LineTo or LineToF only places its pen point; afterwards each draws
+    // from its pen point to the point and moves the pen there. An
+    // operation outside 1..26 draws nothing and leaves the pen; a point at
+    // the pen itself (LineToF: closer than 1e-10 on both axes) draws
+    // nothing; both still count. An exception while drawing leaves the pen
+    // and the count as they were. LineFinish sets the count to 0.
+    void LineTo(MVector2DT<int> const& point, MLineParams const& params) override;
+    void Line(MVector2DT<int> const& from, MVector2DT<int> const& to, MLineParams const& params) override;
+    void LineToF(MVector2DT<double> const& point, MLineParams const& params) override;
+    void LineF(MVector2DT<double> const& from, MVector2DT<double> const& to, MLineParams const& params) override;
+    void LineFinish() override;
+
+    // Triangles, polygons, poly-lines, graphs and pixels
+    // (MDrawerToMBitmapPolygons.cpp). The fills build the polygon's edges
+    // (each point moved by offset; real points truncated toward zero) and
+    // scan-fill them by the non-zero winding rule, each pixel once at full
+    // coverage (MBitmap::FillPolygon). The poly-lines draw the open path
+    // through the points (moved by offset) segment by segment with the
+    // Line or LineF member of the operation, skipping a point equal to the
+    // last drawn vertex (PolyLineF: not 1e-10 away on either axis), and
+    // leave PenPoint or PenPointF at the last drawn vertex (the first one
+    // when none was drawn); an invalid operation or fewer than 2 points
+    // touch nothing. PaintHorizontalPolyLine is this
+    // drawer's own PolyLineF.
+    void FillTriangle(MVector2DT<int> a, MVector2DT<int> b, MVector2DT<int> c, MColor color,
+                      MColorOp::Enum op) override;
+    void PolyLine(MPolygonT<MVector2DT<int>>& points, MLineParams const& params,
+                  MVector2DT<int> const& offset) override;
+    void PolyLineF(MPolygonT<MVector2DT<double>>& points, MLineParams const& params,
+                   MVector2DT<int> const& offset) override;
+    void FillPolygon(MPolygonT<MVector2DT<int>>& points, MColor color, MColorOp::Enum op,
+                     MVector2DT<int> const& offset) override;
+    void FillPolygonF(MPolygonT<MVector2DT<double>>& points, MColor color, MColorOp::Enum op,
+                      MVector2DT<int> const& offset) override;
+    void PaintHorizontalPolyLine(MPolygonT<MVector2DT<double>>& points, MLineParams const& params,
+                                 MVector2DT<int> const& offset) override;
+    // The graphs close the caller's curve in place and fill it through this
+    // drawer's own FillPolygonF: down to the baseline under the last point
+    // and back under the first (color2 plays no part here), or along the
+    // lower curve walked backwards. The curve gets exactly its own points
+    // back on every exit, exceptions included; its storage follows the
+    // list's rule (a curve of 31 points in its own room goes to the heap for
+    // the fill and comes back). Fewer than 2 points touch nothing.
+    void PaintHorizontalGraph(MPolygonT<MVector2DT<double>>& points, int baseline, MColor color1, MColor color2,
+                              MColorOp::Enum op, MVector2DT<int> const& offset) override;
+    void PaintHorizontalIntervalGraph(MPolygonT<MVector2DT<double>>& upper, MPolygonT<MVector2DT<double>>& lower,
+                                      MColor color, MColorOp::Enum op, MVector2DT<int> const& offset) override;
+    // Stores the colour's four bytes at point when it lies in the clip
+    // rectangle: no operation, no blending.
+    void SetPixel(MVector2DT<int> const& point, MColor color) override;
+
     // The target; borrowed, may be changed between uses.
     MBitmap* Bitmap = nullptr;
     // The LineTo / LineToF calls since construction or the last
