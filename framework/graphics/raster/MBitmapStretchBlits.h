@@ -1,0 +1,242 @@
+#pragma once
+
+// The definitions of the stretched, one-axis stretched, rotated and arc blit
+// families of MBitmap (declared in bitmap/MBitmap.h). Included by
+// MBitmapStretchBlits.cpp and MBitmapRotatedBlits.cpp, which instantiate
+// them for the 26 operations, and by tests that run them with operand types
+// of their own.
+//
+// Every family visits its pixels rows outer, columns inner, both ascending,
+// and samples the source through bitmap/MBitmapResampling.h; the geometry
+// is computed once per call (the plans below), the sampling choice too, so
+// that each instance's pixel loop holds only the position arithmetic, the
+// sampler and the operation's rule. None allocates.
+
+#include "bitmap/MBitmapResampling.h"
+#include "raster/MRasterPixel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace MStretchBlits
+{
+// The blit form of op for the sample s of source at (sx, sy) into pixel,
+// which is (x, y) of target: the rule inlined where the loops inline it,
+// otherwise op's ProcessPixel, which is given the source position.
+template <class Op>
+inline void Pixel(Op const& op, int opacity, MBitmap& target, MColor& pixel, int x, int y, MColor s,
+                  MBitmap const& source, float sx, float sy)
+{
+    if constexpr (MRasterPixel::InlineRule<Op>::value)
+        MRasterPixel::Blit(op, opacity, target, pixel, x, y, s, source, 0, 0);
+    else
+        op.ProcessPixel(target, x, y, s, source, sx, sy);
+}
+
+// The geometry of a one-axis stretch: the stretch along its axis (the
+// other axis's fields of the plan hold the clipped destination span and a
+// zero step) and the band repeated along the other axis: source rows (H)
+// or columns (V) band .. band + count - 1, the phase counted from the
+// unclipped destination edge origin.
+struct BandPlan
+{
+    MBitmapSampling::StretchPlan stretch;
+    int band, count, origin;
+
+    // The band index of destination row (H) or column (V) at, at >= origin.
+    int At(int at) const { return band + int((static_cast<long long>(at) - origin) % count); }
+};
+
+// False when nothing is drawn: an inverted destination, source span or
+// band, nothing left after the clip and the source's edges, a band with no
+// row (column) inside the source, or an empty or palettised source or
+// target.
+bool PrepareStretchH(BandPlan& plan, MBitmap const& target, MRectT<int> const& dest, MBitmap const& source, float sx1,
+                     int sy1, float sx2, int sy2);
+bool PrepareStretchV(BandPlan& plan, MBitmap const& target, MRectT<int> const& dest, MBitmap const& source, int sx1,
+                     float sy1, int sx2, float sy2);
+
+// The geometry of an arc blit: the nearest-pixel stretch (positions
+// truncated, held inside the source), the centre of the unclipped
+// destination and the range of angles drawn.
+struct ArcPlan
+{
+    MBitmapSampling::StretchPlan stretch;
+    double cx, cy, low, high;
+
+    // The angle of (x, y) about the centre: from straight down, clockwise
+    // on screen, in (0, 2 pi].
+    double Angle(int x, int y) const
+    {
+        double const dx = double(x) - cx, dy = double(y) - cy;
+        double const a = std::fabs(dy) < 1e-10 && std::fabs(dx) < 1e-10 ? 0.0 : std::atan2(dy, dx);
+        double const t = a + 3.0 * std::numbers::pi / 2.0;
+        return t > 2.0 * std::numbers::pi ? a - std::numbers::pi / 2.0 : t;
+    }
+    bool Drawn(int x, int y) const
+    {
+        double const t = Angle(x, y);
+        return !(t < low || t > high);
+    }
+};
+
+// False when nothing is drawn (as for the stretch).
+bool PrepareArc(ArcPlan& plan, MBitmap const& target, MRectT<int> const& dest, MBitmap const& source, float sx1,
+                float sy1, float sx2, float sy2, double angle1, double angle2);
+} // namespace MStretchBlits
+
+template <class Op, class Source>
+void MBitmap::StretchBlt(MRectT<int> dest, Source const& source, float sx1, float sy1, float sx2, float sy2, Op op,
+                         int quality)
+{
+    using MBitmapSampling::StretchSampler;
+    MBitmapSampling::StretchPlan plan;
+    if (!plan.Prepare(*this, dest, source, sx1, sy1, sx2, sy2, quality))
+        return;
+    StretchSampler sampler(source, plan);
+    int const opacity = op.Color.A;
+    int const columns = plan.x2 - plan.x1 + 1;
+    for (int y = plan.y1; y <= plan.y2; ++y)
+    {
+        float const sy = plan.SourceY(y);
+        MColor* const row = &PixelAt(0, y);
+        for (int first = 0; first < columns; first += StretchSampler::Chunk)
+        {
+            int const count = std::min(columns - first, StretchSampler::Chunk);
+            std::uint32_t const* const samples = sampler.Row(sy, first, count);
+            int const x0 = plan.x1 + first;
+            for (int j = 0; j < count; ++j)
+                MStretchBlits::Pixel(op, opacity, *this, row[x0 + j], x0 + j, y, MColor::FromWord(samples[j]), source,
+                                     plan.SourceX(x0 + j), sy);
+        }
+    }
+}
+
+template <class Op, class Source>
+void MBitmap::StretchBltH(MRectT<int> dest, Source const& source, float sx1, int sy1, float sx2, int sy2, Op op)
+{
+    using MBitmapSampling::StretchSampler;
+    MStretchBlits::BandPlan plan;
+    if (!MStretchBlits::PrepareStretchH(plan, *this, dest, source, sx1, sy1, sx2, sy2))
+        return;
+    MBitmapSampling::StretchPlan const& s = plan.stretch;
+    StretchSampler sampler(source, s);
+    int const opacity = op.Color.A;
+    int const columns = s.x2 - s.x1 + 1;
+    for (int y = s.y1; y <= s.y2; ++y)
+    {
+        int const sourceRow = plan.At(y);
+        MColor* const row = &PixelAt(0, y);
+        for (int first = 0; first < columns; first += StretchSampler::Chunk)
+        {
+            int const count = std::min(columns - first, StretchSampler::Chunk);
+            std::uint32_t const* const samples = sampler.SourceRow(sourceRow, first, count);
+            int const x0 = s.x1 + first;
+            for (int j = 0; j < count; ++j)
+                MStretchBlits::Pixel(op, opacity, *this, row[x0 + j], x0 + j, y, MColor::FromWord(samples[j]), source,
+                                     s.SourceX(x0 + j), float(sourceRow));
+        }
+    }
+}
+
+template <class Op, class Source>
+void MBitmap::StretchBltV(MRectT<int> dest, Source const& source, int sx1, float sy1, int sx2, float sy2, Op op)
+{
+    using namespace MBitmapSampling;
+    MStretchBlits::BandPlan plan;
+    if (!MStretchBlits::PrepareStretchV(plan, *this, dest, source, sx1, sy1, sx2, sy2))
+        return;
+    StretchPlan const& s = plan.stretch;
+    int const opacity = op.Color.A;
+    int const bandLast = plan.band + plan.count - 1;
+    int const firstColumn = plan.At(s.x1);
+    std::size_t const stride = std::size_t(source.Width) * 4;
+    for (int y = s.y1; y <= s.y2; ++y)
+    {
+        float const sy = s.SourceY(y);
+        // Each sample mixes the column's pixels in rows iy and iy + 1 (the
+        // bilinear sample at a whole column), or takes the nearest row.
+        int iy;
+        unsigned wa = 256, wb = 0;
+        if (s.quality == 1)
+        {
+            iy = TruncIndex(sy, source.Height - 2);
+            unsigned const w = Weight(sy, iy);
+            wa = WeightOfA(w);
+            wb = WeightOfB(w);
+        }
+        else
+            iy = std::clamp(RoundToInt(sy), 0, source.Height - 1);
+        unsigned char const* const upper = source.Pixels + std::size_t(iy) * stride;
+        unsigned char const* const lower = s.quality == 1 ? upper + stride : upper;
+        MColor* const row = &PixelAt(0, y);
+        int column = firstColumn;
+        for (int x = s.x1; x <= s.x2; ++x)
+        {
+            std::size_t const at = std::size_t(column) * 4;
+            std::uint32_t const sample =
+                s.quality == 1 ? Blend(MBitmapSampling::Load(upper + at), MBitmapSampling::Load(lower + at), wa, wb)
+                               : MBitmapSampling::Load(upper + at);
+            MStretchBlits::Pixel(op, opacity, *this, row[x], x, y, MColor::FromWord(sample), source, float(column), sy);
+            if (++column > bandLast)
+                column = plan.band;
+        }
+    }
+}
+
+template <class Op, class Source>
+void MBitmap::RotatedBlt(MRectT<int> dest, Source& source, float sx1, float sy1, float sx2, float sy2, float angle,
+                         Op op)
+{
+    using namespace MBitmapSampling;
+    RotationPlan plan;
+    if (!plan.Prepare(*this, dest, source, sx1, sy1, sx2, sy2, angle))
+        return;
+    int const opacity = op.Color.A;
+    for (int y = plan.area.y1; y <= plan.area.y2; ++y)
+    {
+        float const v = float(static_cast<long long>(y) - plan.y0) * plan.spanY * plan.invH + plan.v0;
+        float const vs = v * plan.s, vc = v * plan.c;
+        MColor* const row = &PixelAt(0, y);
+        for (int x = plan.area.x1; x <= plan.area.x2; ++x)
+        {
+            float const u = float(static_cast<long long>(x) - plan.x0) * plan.spanX * plan.invW + plan.u0;
+            float const px = u * plan.c - vs + plan.cx;
+            float const py = u * plan.s + vc + plan.cy;
+            if (!plan.Inside(px, py))
+                continue;
+            MColor const sample = plan.nearest
+                                      ? source.PixelAt(std::clamp(RoundToInt(px), 0, source.Width - 1),
+                                                       std::clamp(RoundToInt(py), 0, source.Height - 1))
+                                      : MColor::FromWord(Bilinear(source.Pixels, source.Width, source.Height, px, py));
+            MStretchBlits::Pixel(op, opacity, *this, row[x], x, y, sample, source, px, py);
+        }
+    }
+}
+
+template <class Op, class Source>
+void MBitmap::StretchBltArc(MRectT<int> dest, Source& source, float sx1, float sy1, float sx2, float sy2, double angle1,
+                            double angle2, Op op)
+{
+    using MBitmapSampling::TruncIndex;
+    MStretchBlits::ArcPlan plan;
+    if (!MStretchBlits::PrepareArc(plan, *this, dest, source, sx1, sy1, sx2, sy2, angle1, angle2))
+        return;
+    MBitmapSampling::StretchPlan const& s = plan.stretch;
+    int const opacity = op.Color.A;
+    for (int y = s.y1; y <= s.y2; ++y)
+    {
+        int const r = TruncIndex(s.SourceY(y), source.Height - 1);
+        MColor* const row = &PixelAt(0, y);
+        MColor const* const from = &source.PixelAt(0, r);
+        for (int x = s.x1; x <= s.x2; ++x)
+        {
+            // The angle first: the source is read only for drawn pixels.
+            if (!plan.Drawn(x, y))
+                continue;
+            int const c = TruncIndex(s.SourceX(x), source.Width - 1);
+            MStretchBlits::Pixel(op, opacity, *this, row[x], x, y, from[c], source, float(c), float(r));
+        }
+    }
+}
