@@ -13,6 +13,7 @@
 // sampler and the operation's rule. None allocates.
 
 #include "bitmap/MBitmapResampling.h"
+#include "raster/MColorOpDispatch.h"
 #include "raster/MRasterPixel.h"
 
 #include <algorithm>
@@ -240,3 +241,19 @@ void MBitmap::StretchBltArc(MRectT<int> dest, Source& source, float sx1, float s
         }
     }
 }
+
+// The instances of the 26 operations are compiled once, in
+// MBitmapStretchBlits.cpp and MBitmapRotatedBlits.cpp.
+#define MBITMAP_STRETCH_BLITS_EXTERN(Name)                                                                             \
+    extern template void MBitmap::StretchBlt<MColorOp::Name##Op, MBitmap>(MRectT<int>, MBitmap const&, float, float,   \
+                                                                          float, float, MColorOp::Name##Op, int);      \
+    extern template void MBitmap::StretchBltH<MColorOp::Name##Op, MBitmap>(MRectT<int>, MBitmap const&, float, int,    \
+                                                                           float, int, MColorOp::Name##Op);            \
+    extern template void MBitmap::StretchBltV<MColorOp::Name##Op, MBitmap>(MRectT<int>, MBitmap const&, int, float,    \
+                                                                           int, float, MColorOp::Name##Op);            \
+    extern template void MBitmap::RotatedBlt<MColorOp::Name##Op, MBitmap>(MRectT<int>, MBitmap&, float, float, float,  \
+                                                                          float, float, MColorOp::Name##Op);           \
+    extern template void MBitmap::StretchBltArc<MColorOp::Name##Op, MBitmap>(                                          \
+        MRectT<int>, MBitmap&, float, float, float, float, double, double, MColorOp::Name##Op);
+MCOLOROP_EACH(MBITMAP_STRETCH_BLITS_EXTERN)
+#undef MBITMAP_STRETCH_BLITS_EXTERN

@@ -345,6 +345,7 @@ STRETCHES = [
     ((16, 12), None, (2, 2, 14, 8), (0, 0, 12, 6), "13x7"),               # the same size
     ((8, 8), None, (-40, -40, 47, 47), (0, 0, 39, 29), "40x30"),          # destination far outside
     ((14, 10), None, (0, 0, 13, 9), (0, 0, 1, 1), "2x2"),                 # 2 x 2 enlarged
+    ((2100, 3), (5, 0, 2094, 2), (-3, -1, 2102, 3), (0, 2, 39, 27), "40x30"),  # wider than a sampler piece
 ]
 
 
@@ -377,6 +378,7 @@ ONE_AXIS = [
     ((20, 14), None, (0, 0, 19, 13), (-3, 1, 15, 5), "13x7"),             # span before and past the source
     ((16, 12), None, (0, 0, 15, 11), (0, 5, 39, 9), "40x30"),             # reduced
     ((12, 12), None, (0, 0, 11, 11), (9, 0, 2, 6), "13x7"),               # mirrored span
+    ((2100, 4), (5, 0, 2094, 3), (-3, -1, 2102, 4), (0, 2, 39, 27), "40x30"),  # wider than a sampler piece
 ]
 
 
