@@ -13,7 +13,9 @@
 
 #include "bitmap/MBitmap.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -105,6 +107,32 @@ inline std::uint32_t Bilinear(unsigned char const* pixels, int width, int height
     if (height >= 2)
         bottom = width >= 2 ? Mix(Load(p + stride), Load(p + stride + 4), wx) : Load(p + stride);
     return Mix(top, bottom, wy);
+}
+
+// Bilinear above for a position known to lie in [0, width - 1] x
+// [0, height - 1] of a store of at least 2 x 2 pixels (the rotated blit's
+// drawn points): the same result, the four pixels mixed in 16-bit lanes.
+inline std::uint32_t BilinearInside(unsigned char const* pixels, std::size_t stride, int width, int height, float x,
+                                    float y)
+{
+    int const ix = std::min(static_cast<int>(x), width - 2);
+    int const iy = std::min(static_cast<int>(y), height - 2);
+    unsigned const wx = Weight(x, ix), wy = Weight(y, iy);
+    unsigned char const* const p = pixels + std::size_t(iy) * stride + std::size_t(ix) * 4;
+    __m128i const zero = _mm_setzero_si128();
+    __m128i const top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(p)), zero);
+    __m128i const bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(p + stride)), zero);
+    short const ax = short(WeightOfA(wx)), bx = short(WeightOfB(wx));
+    short const ay = short(WeightOfA(wy)), by = short(WeightOfB(wy));
+    __m128i const horizontal = _mm_set_epi16(bx, bx, bx, bx, ax, ax, ax, ax);
+    __m128i const t = _mm_mullo_epi16(top, horizontal), b = _mm_mullo_epi16(bottom, horizontal);
+    // Each row's pair added (its right pixel in the upper half) and
+    // shifted: the two mixed rows side by side.
+    __m128i const rows = _mm_srli_epi16(
+        _mm_unpacklo_epi64(_mm_add_epi16(t, _mm_srli_si128(t, 8)), _mm_add_epi16(b, _mm_srli_si128(b, 8))), 8);
+    __m128i const v = _mm_mullo_epi16(rows, _mm_set_epi16(by, by, by, by, ay, ay, ay, ay));
+    __m128i const mixed = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), 8);
+    return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
 }
 
 // The Catmull-Rom line through p0..p3 at t between p1 and p2, in single

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace MStretchBlits
 {
@@ -33,6 +34,56 @@ inline void Pixel(Op const& op, int opacity, MBitmap& target, MColor& pixel, int
         MRasterPixel::Blit(op, opacity, target, pixel, x, y, s, source, 0, 0);
     else
         op.ProcessPixel(target, x, y, s, source, sx, sy);
+}
+
+// AlphaBlend of count samples into the pixels from to on: the rule of
+// MRasterPixel::AlphaBlendWord, four pixels at a time in 16-bit lanes
+// (each product at most 255 * 256, so no lane overflows).
+inline void AlphaBlendRow(MColor* to, std::uint32_t const* from, int count, int opacity)
+{
+    __m128i const zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    __m128i const weight = _mm_set1_epi16(short(opacity));
+    __m128i const alpha = _mm_set1_epi32(int(0xFF000000u));
+    // Two pixels' channels in 16-bit lanes: each channel mixed with the
+    // weight k = ((A + 1) * opacity) >> 8 of its pixel's sample.
+    auto const half = [&](__m128i s, __m128i d)
+    {
+        __m128i const a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        __m128i const k = _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(a, one), weight), 8);
+        __m128i const wb = _mm_sub_epi16(k, _mm_cmpeq_epi16(k, full));
+        __m128i const wa = _mm_sub_epi16(_mm_sub_epi16(full, k), _mm_cmpeq_epi16(k, zero));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, wb), _mm_mullo_epi16(d, wa)), 8);
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        __m128i const s = _mm_loadu_si128(reinterpret_cast<__m128i const*>(from + i));
+        __m128i const d = _mm_loadu_si128(reinterpret_cast<__m128i const*>(to + i));
+        __m128i const mixed = _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                               half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        // The destination keeps its alpha.
+        __m128i const result = _mm_or_si128(_mm_andnot_si128(alpha, mixed), _mm_and_si128(alpha, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), result);
+    }
+    for (; i < count; ++i)
+    {
+        MColor const s = MColor::FromWord(from[i]);
+        MRasterPixel::AlphaBlendWord(to[i], s, unsigned(MColorOp::BlitWeight(s.A, opacity)));
+    }
+}
+
+// The samples of a row piece through op into to[0..count), which are
+// pixels x0.. of row y: AlphaBlend by the row kernel, the others pixel by
+// pixel with the source position of each.
+template <class Op, class Position>
+inline void Row(Op const& op, int opacity, MBitmap& target, MColor* to, int x0, int y, std::uint32_t const* samples,
+                int count, MBitmap const& source, Position&& sourceX, float sy)
+{
+    if constexpr (std::is_same_v<Op, MColorOp::AlphaBlendOp>)
+        AlphaBlendRow(to, samples, count, opacity);
+    else
+        for (int j = 0; j < count; ++j)
+            Pixel(op, opacity, target, to[j], x0 + j, y, MColor::FromWord(samples[j]), source, sourceX(x0 + j), sy);
 }
 
 // The geometry of a one-axis stretch: the stretch along its axis (the
@@ -107,9 +158,9 @@ void MBitmap::StretchBlt(MRectT<int> dest, Source const& source, float sx1, floa
             int const count = std::min(columns - first, StretchSampler::Chunk);
             std::uint32_t const* const samples = sampler.Row(sy, first, count);
             int const x0 = plan.x1 + first;
-            for (int j = 0; j < count; ++j)
-                MStretchBlits::Pixel(op, opacity, *this, row[x0 + j], x0 + j, y, MColor::FromWord(samples[j]), source,
-                                     plan.SourceX(x0 + j), sy);
+            MStretchBlits::Row(
+                op, opacity, *this, row + x0, x0, y, samples, count, source, [&](int x) { return plan.SourceX(x); },
+                sy);
         }
     }
 }
@@ -134,9 +185,9 @@ void MBitmap::StretchBltH(MRectT<int> dest, Source const& source, float sx1, int
             int const count = std::min(columns - first, StretchSampler::Chunk);
             std::uint32_t const* const samples = sampler.SourceRow(sourceRow, first, count);
             int const x0 = s.x1 + first;
-            for (int j = 0; j < count; ++j)
-                MStretchBlits::Pixel(op, opacity, *this, row[x0 + j], x0 + j, y, MColor::FromWord(samples[j]), source,
-                                     s.SourceX(x0 + j), float(sourceRow));
+            MStretchBlits::Row(
+                op, opacity, *this, row + x0, x0, y, samples, count, source, [&](int x) { return s.SourceX(x); },
+                float(sourceRow));
         }
     }
 }
@@ -191,10 +242,16 @@ void MBitmap::RotatedBlt(MRectT<int> dest, Source& source, float sx1, float sy1,
                          Op op)
 {
     using namespace MBitmapSampling;
-    RotationPlan plan;
-    if (!plan.Prepare(*this, dest, source, sx1, sy1, sx2, sy2, angle))
+    RotationPlan prepared;
+    if (!prepared.Prepare(*this, dest, source, sx1, sy1, sx2, sy2, angle))
         return;
+    // Locals, not members read through references: the pixel stores may
+    // alias any memory, so the loop would otherwise reload them all.
+    RotationPlan const plan = prepared;
     int const opacity = op.Color.A;
+    unsigned char const* const pixels = source.Pixels;
+    int const width = source.Width, height = source.Height;
+    std::size_t const stride = std::size_t(width) * 4;
     for (int y = plan.area.y1; y <= plan.area.y2; ++y)
     {
         float const v = float(static_cast<long long>(y) - plan.y0) * plan.spanY * plan.invH + plan.v0;
@@ -207,11 +264,12 @@ void MBitmap::RotatedBlt(MRectT<int> dest, Source& source, float sx1, float sy1,
             float const py = u * plan.s + vc + plan.cy;
             if (!plan.Inside(px, py))
                 continue;
-            MColor const sample = plan.nearest
-                                      ? source.PixelAt(std::clamp(RoundToInt(px), 0, source.Width - 1),
-                                                       std::clamp(RoundToInt(py), 0, source.Height - 1))
-                                      : MColor::FromWord(Bilinear(source.Pixels, source.Width, source.Height, px, py));
-            MStretchBlits::Pixel(op, opacity, *this, row[x], x, y, sample, source, px, py);
+            std::uint32_t const sample =
+                plan.nearest
+                    ? MBitmapSampling::Load(pixels + std::size_t(std::clamp(RoundToInt(py), 0, height - 1)) * stride +
+                                            std::size_t(std::clamp(RoundToInt(px), 0, width - 1)) * 4)
+                    : BilinearInside(pixels, stride, width, height, px, py);
+            MStretchBlits::Pixel(op, opacity, *this, row[x], x, y, MColor::FromWord(sample), source, px, py);
         }
     }
 }
