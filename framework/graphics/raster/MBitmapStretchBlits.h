@@ -86,6 +86,101 @@ inline void Row(Op const& op, int opacity, MBitmap& target, MColor* to, int x0, 
             Pixel(op, opacity, target, to[j], x0 + j, y, MColor::FromWord(samples[j]), source, sourceX(x0 + j), sy);
 }
 
+// Four points of a rotated blit's row, columns x .. x + 3: which lie in the
+// source (bit i of mask), their positions and their bilinear samples (the
+// results of MBitmapSampling::BilinearInside, computed four at a time;
+// the positions in the order and precision of the scalar loop).
+struct RotatedFour
+{
+    int mask;
+    __m128i samples;
+    alignas(16) float px[4];
+    alignas(16) float py[4];
+};
+
+inline RotatedFour RotatedSamples(MBitmapSampling::RotationPlan const& plan, int x, float vs, float vc,
+                                  unsigned char const* pixels, int width, int height)
+{
+    using namespace MBitmapSampling;
+    RotatedFour four;
+    __m128 const column = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x - plan.x0), _mm_setr_epi32(0, 1, 2, 3)));
+    __m128 const u = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(column, _mm_set1_ps(plan.spanX)), _mm_set1_ps(plan.invW)),
+                                _mm_set1_ps(plan.u0));
+    __m128 const px = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(plan.c)), _mm_set1_ps(vs)), _mm_set1_ps(plan.cx));
+    __m128 const py = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u, _mm_set1_ps(plan.s)), _mm_set1_ps(vc)), _mm_set1_ps(plan.cy));
+    __m128 const in =
+        _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, _mm_set1_ps(plan.inX1)), _mm_cmple_ps(px, _mm_set1_ps(plan.inX2))),
+                   _mm_and_ps(_mm_cmpge_ps(py, _mm_set1_ps(plan.inY1)), _mm_cmple_ps(py, _mm_set1_ps(plan.inY2))));
+    four.mask = _mm_movemask_ps(in);
+    _mm_store_ps(four.px, px);
+    _mm_store_ps(four.py, py);
+    if (four.mask == 0)
+        return four;
+    // Points outside become (0, 0), so that every index below is valid.
+    __m128 const x4 = _mm_and_ps(px, in), y4 = _mm_and_ps(py, in);
+    auto const index = [](__m128 p, int high)
+    {
+        __m128i const i = _mm_cvttps_epi32(p);
+        __m128i const h = _mm_set1_epi32(high);
+        __m128i const above = _mm_cmpgt_epi32(i, h);
+        return _mm_or_si128(_mm_and_si128(above, h), _mm_andnot_si128(above, i));
+    };
+    __m128i const ix = index(x4, width - 2), iy = index(y4, height - 2);
+    __m128i const byte = _mm_set1_epi32(255), zero = _mm_setzero_si128();
+    auto const weight = [&](__m128 p, __m128i i)
+    {
+        return _mm_and_si128(_mm_cvtps_epi32(_mm_mul_ps(_mm_set1_ps(255.0f), _mm_sub_ps(p, _mm_cvtepi32_ps(i)))), byte);
+    };
+    __m128i const wx = weight(x4, ix), wy = weight(y4, iy);
+    // The mix weights: the ends weigh their side 256.
+    auto const weightOfA = [&](__m128i w)
+    {
+        return _mm_sub_epi32(_mm_sub_epi32(byte, w), _mm_cmpeq_epi32(w, zero));
+    };
+    auto const weightOfB = [&](__m128i w)
+    {
+        return _mm_sub_epi32(w, _mm_cmpeq_epi32(w, byte));
+    };
+    alignas(16) int cols[4], rows[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cols), ix);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rows), iy);
+    std::size_t const stride = std::size_t(width) * 4;
+    __m128i upper[4], lower[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        unsigned char const* const p = pixels + std::size_t(rows[i]) * stride + std::size_t(cols[i]) * 4;
+        upper[i] = _mm_loadl_epi64(reinterpret_cast<__m128i const*>(p));
+        lower[i] = _mm_loadl_epi64(reinterpret_cast<__m128i const*>(p + stride));
+    }
+    // Per channel in 16-bit lanes, two pixels a register: the weight of
+    // each pixel over its four lanes.
+    auto const spread = [](__m128i w, bool high)
+    {
+        __m128i const w16 = _mm_packs_epi32(w, w);
+        __m128i const pairs = _mm_unpacklo_epi16(w16, w16);
+        return high ? _mm_unpackhi_epi32(pairs, pairs) : _mm_unpacklo_epi32(pairs, pairs);
+    };
+    auto const mix = [](__m128i a, __m128i b, __m128i wa, __m128i wb)
+    {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), 8);
+    };
+    __m128i const ax = weightOfA(wx), bx = weightOfB(wx), ay = weightOfA(wy), by = weightOfB(wy);
+    __m128i halves[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        // Pixels 2h and 2h + 1: their left and right pixels, top and
+        // bottom.
+        __m128i const top = _mm_unpacklo_epi32(upper[2 * h], upper[2 * h + 1]);
+        __m128i const bottom = _mm_unpacklo_epi32(lower[2 * h], lower[2 * h + 1]);
+        __m128i const wax = spread(ax, h == 1), wbx = spread(bx, h == 1);
+        __m128i const t = mix(_mm_unpacklo_epi8(top, zero), _mm_unpackhi_epi8(top, zero), wax, wbx);
+        __m128i const b = mix(_mm_unpacklo_epi8(bottom, zero), _mm_unpackhi_epi8(bottom, zero), wax, wbx);
+        halves[h] = mix(t, b, spread(ay, h == 1), spread(by, h == 1));
+    }
+    four.samples = _mm_packus_epi16(halves[0], halves[1]);
+    return four;
+}
+
 // The geometry of a one-axis stretch: the stretch along its axis (the
 // other axis's fields of the plan hold the clipped destination span and a
 // zero step) and the band repeated along the other axis: source rows (H)
@@ -252,12 +347,39 @@ void MBitmap::RotatedBlt(MRectT<int> dest, Source& source, float sx1, float sy1,
     unsigned char const* const pixels = source.Pixels;
     int const width = source.Width, height = source.Height;
     std::size_t const stride = std::size_t(width) * 4;
+    // Four columns at a time where the column counts from the corner fit
+    // an int (always but for corners far outside the target).
+    bool const fours = !plan.nearest && static_cast<long long>(plan.area.x2) - plan.x0 < (1ll << 30);
     for (int y = plan.area.y1; y <= plan.area.y2; ++y)
     {
         float const v = float(static_cast<long long>(y) - plan.y0) * plan.spanY * plan.invH + plan.v0;
         float const vs = v * plan.s, vc = v * plan.c;
         MColor* const row = &PixelAt(0, y);
-        for (int x = plan.area.x1; x <= plan.area.x2; ++x)
+        int x = plan.area.x1;
+        for (; fours && x + 3 <= plan.area.x2; x += 4)
+        {
+            MStretchBlits::RotatedFour const four =
+                MStretchBlits::RotatedSamples(plan, x, vs, vc, pixels, width, height);
+            if (four.mask == 0)
+                continue;
+            if constexpr (std::is_same_v<Op, MColorOp::AlphaBlendOp>)
+            {
+                if (four.mask == 15)
+                {
+                    alignas(16) std::uint32_t samples[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(samples), four.samples);
+                    MStretchBlits::AlphaBlendRow(row + x, samples, 4, opacity);
+                    continue;
+                }
+            }
+            alignas(16) std::uint32_t samples[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(samples), four.samples);
+            for (int i = 0; i < 4; ++i)
+                if (four.mask & (1 << i))
+                    MStretchBlits::Pixel(op, opacity, *this, row[x + i], x + i, y, MColor::FromWord(samples[i]), source,
+                                         four.px[i], four.py[i]);
+        }
+        for (; x <= plan.area.x2; ++x)
         {
             float const u = float(static_cast<long long>(x) - plan.x0) * plan.spanX * plan.invW + plan.u0;
             float const px = u * plan.c - vs + plan.cx;

@@ -98,6 +98,8 @@ SOURCES = {name: make_image(SEED + 100 * i, w, h)
                                              ("5x3", 5, 3), ("13x7", 13, 7), ("17x11", 17, 11), ("40x30", 40, 30)])}
 # Their transposes, for the one-axis scenes turned a quarter.
 SOURCES.update({"T" + name: img.transpose(1, 0, 2).copy() for name, img in list(SOURCES.items())})
+# One turned half round: opaque at its top-left corner.
+SOURCES["R13x7"] = SOURCES["13x7"][::-1, ::-1].copy()
 
 
 def target_image(seed, w, h):
@@ -430,6 +432,7 @@ ROTATIONS = [
     # 8 x 8 from 13 x 7: (x - x1) * 12 * (1 / 7) passes 12 at the last
     # column, which that order of the products leaves undrawn.
     ((10, 10), None, (1, 1, 8, 8), (0, 0, 12, 6), 0.0, "13x7"),
+    ((20, 20), None, (0, 0, 19, 19), (0, 0, 12, 6), 0.9, "R13x7"),
 ]
 
 
