@@ -116,8 +116,7 @@ struct MPalette
 //
 // The drawing families of the rasteriser are member templates over the
 // operand type of a colour operation (MColorOp::CopyOp ...), declared here
-// and instantiated in .cpp files (the Copy ones in MBitmapResampling.cpp),
-// so this header stays light. Drawn into by one thread at a time.
+// and instantiated in .cpp files under raster/, so this header stays light. Drawn into by one thread at a time.
 class MBitmap : public MBaseBitmap
 {
 public:
@@ -192,19 +191,44 @@ public:
     // or palettised bitmap.
     MColor GetItemfCubic(float x, float y) const;
 
-    // The source rectangle (sx1, sy1)-(sx2, sy2), in source pixels, scaled
-    // onto dest, cut to ClipRect and to the source's pixels; quality 0
-    // nearest, 1 bilinear, 2 bicubic (0 for a source narrower or lower than
-    // 2 pixels), any other value draws nothing. Each sample goes through
-    // op's blit rule with the opacity in op.Color.A.
+    // The stretched, one-axis, rotated and arc blits
+    // (raster/MBitmapStretchBlits.h, all 26 operations, Copy included; the
+    // drawer's slots and resizing call them). Each maps the destination's
+    // first and last column and row onto the source rectangle's corners
+    // (inclusive), clips to ClipRect, keeps every sample inside the source
+    // and combines it through op's blit rule with the opacity in
+    // op.Color.A; positions in single precision.
+    //
+    // The source rectangle (sx1, sy1)-(sx2, sy2) scaled onto dest, cut to
+    // ClipRect and to the source's pixels; quality 0 nearest, 1 bilinear, 2
+    // bicubic (0 for a source narrower or lower than 2 pixels), any other
+    // value draws nothing.
     template <class Op, class Source>
     void StretchBlt(MRectT<int> dest, Source const& source, float sx1, float sy1, float sx2, float sy2, Op op,
                     int quality);
-    // The source rectangle rotated by angle (radians) about its centre and
-    // scaled onto dest, sampled bilinearly; pixels whose source point falls
-    // outside the source rectangle stay as they are.
+    // Columns sx1..sx2 stretched across dest's width, bilinearly along the
+    // row (nearest for a source below 2 pixels), and the band of rows
+    // sy1..sy2 (cut to the source) repeated down it from dest's unclipped
+    // top; an empty band draws nothing.
+    template <class Op, class Source>
+    void StretchBltH(MRectT<int> dest, Source const& source, float sx1, int sy1, float sx2, int sy2, Op op);
+    // The transpose: rows sy1..sy2 stretched down dest, the band of
+    // columns sx1..sx2 repeated across it from dest's unclipped left.
+    template <class Op, class Source>
+    void StretchBltV(MRectT<int> dest, Source const& source, int sx1, float sy1, int sx2, float sy2, Op op);
+    // The source rectangle turned by angle (radians, counter-clockwise on
+    // screen) about its centre and scaled onto dest, sampled bilinearly
+    // (nearest below 2 pixels); only points inside the source rectangle cut
+    // to the source's pixels are drawn, the others stay as they are.
     template <class Op, class Source>
     void RotatedBlt(MRectT<int> dest, Source& source, float sx1, float sy1, float sx2, float sy2, float angle, Op op);
+    // The nearest-pixel (truncating) stretch, drawing only the pixels whose
+    // direction from the centre of the unclipped dest lies in [min, max] of
+    // the two angles: radians from straight down (2 pi, never 0) growing
+    // clockwise on screen.
+    template <class Op, class Source>
+    void StretchBltArc(MRectT<int> dest, Source& source, float sx1, float sy1, float sx2, float sy2, double angle1,
+                       double angle2, Op op);
 
     // The per-operation drawing families of the software drawer. Each
     // member is a template over the operand type (MColorOp::AlphaBlendOp

@@ -67,6 +67,25 @@ public:
     void StretchBltF(MRectT<double> dest, MBitmap& source, MRectT<int> sourceRect, unsigned char opacity,
                      MColorOp::Enum op) override;
 
+    // The stretched, one-axis, rotated and arc blits
+    // (MDrawerToMBitmapStretchBlits.cpp): sourceRect's corners as floats
+    // (H keeps its rows, V its columns, as integers), the operand white
+    // carrying the opacity, every operation its own MBitmap member (Copy
+    // included: no block-copy shortcut, the same size still samples);
+    // StretchBlt always bilinear. All but StretchBlt draw nothing for a
+    // source without pixels before the operation is looked at; StretchBlt
+    // leaves that to its member.
+    void StretchBlt(MRectT<int> dest, MBitmap& source, MRectT<int> sourceRect, unsigned char opacity,
+                    MColorOp::Enum op) override;
+    void StretchBltH(MRectT<int> dest, MBitmap& source, MRectT<int> sourceRect, unsigned char opacity,
+                     MColorOp::Enum op) override;
+    void StretchBltV(MRectT<int> dest, MBitmap& source, MRectT<int> sourceRect, unsigned char opacity,
+                     MColorOp::Enum op) override;
+    void RotatedBlt(MRectT<int> dest, MBitmap& source, MRectT<int> sourceRect, float angle, unsigned char opacity,
+                    MColorOp::Enum op) override;
+    void StretchBltArc(MRectT<int> dest, MBitmap& source, MRectT<int> sourceRect, double angle1, double angle2,
+                       unsigned char opacity, MColorOp::Enum op) override;
+
     // Both take rect in normalised order (an inverted rect draws as its
     // normalised form). The outline draws its four runs as
     // MBitmap::Rectangle states; the fill is the block fill for Copy and

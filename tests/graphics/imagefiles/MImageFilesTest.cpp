@@ -204,6 +204,9 @@ public:
 private:
     std::filesystem::path root;
 };
+// The tests stay inside the namespace: a using-directive at file scope
+// would reach the files that follow this one in a unity batch.
+
 TEST(ImageFiles, EveryFixtureLoadsAsItsGeneratorSays)
 {
     std::vector<Fixture> const rows = Manifest();
