@@ -267,6 +267,26 @@ public:
     template <class Op>
     void AlphaMask(MRectT<int> dest, MAlphaMask const& mask, MVector2DT<int> maskPoint, Op op, int);
 
+    // (raster/MBitmapRoundRects.h, all 26 operations.) The corners of rect
+    // are taken in order. The anti-aliased one-pixel outline with corners
+    // of radius t = min(radius, (x2 - x1) / 2, (y2 - y1) / 2), 0 when that
+    // is negative: the two rows and the two columns between the corner
+    // centres at coverage 255, their four end pixels, then the corner arcs
+    // (MRasterArcs::Walk), each step a pixel pair whose coverages add up to
+    // 255. Pixels are tested one by one against ClipRect. A pixel that two
+    // parts reach is drawn twice: the four corners at t = 0, and the whole
+    // outline of a rectangle one pixel wide or high.
+    template <class Op>
+    void RoundRectangle(MRectT<int> const& rect, int radius, Op op);
+    // The anti-aliased filled rectangle with quarter-disc corners of radius
+    // r = min(radius, (x2 - x1) / 2, (y2 - y1) / 2): for r <= 0 the
+    // rectangle; otherwise three full bands, then the corner rows, whose
+    // edge pixels take the coverage of their distance from the corner
+    // centre. Each pixel is drawn at most once, with a coverage that does
+    // not depend on ClipRect.
+    template <class Op>
+    void FillRoundRectangle(MRectT<int> rect, int radius, Op op);
+
     // This bitmap becomes source reduced to (Width / 2, Height / 2): each
     // pixel from its 2 x 2 block (palettised: the block's top-left index).
     void CreateHalfSized(MBitmap const& source);

@@ -75,6 +75,17 @@ public:
     void Rectangle(MRectT<int> rect, MColor color, MColorOp::Enum op) override;
     void FillRectangle(MRectT<int> rect, MColor color, MColorOp::Enum op) override;
 
+    // Rounded rectangles and gradients (MDrawerToMBitmapRoundRects.cpp),
+    // each taking rect in normalised order. The outline passes the radius
+    // as given (MBitmap::RoundRectangle limits it); the fill passes
+    // min(radius, (min(width, height) - 1) / 2), a negative radius as it
+    // is. The gradient is MDrawer::FillRectangleGradientDefault on this
+    // drawer, strip by strip through FillRectangle, in the slot's guard.
+    void FillRectangleGradient(MRectT<int> rect, MColor from, MColor to, MOrientation::Enum orientation,
+                               MColorOp::Enum op) override;
+    void RoundRectangle(MRectT<int> rect, int radius, MColor color, MColorOp::Enum op) override;
+    void FillRoundRectangle(MRectT<int> rect, int radius, MColor color, MColorOp::Enum op) override;
+
     // The target; borrowed, may be changed between uses.
     MBitmap* Bitmap = nullptr;
     // The LineTo / LineToF calls since construction or the last

@@ -204,10 +204,6 @@ public:
 private:
     std::filesystem::path root;
 };
-} // namespace MImageFilesTest
-
-using namespace MImageFilesTest;
-
 TEST(ImageFiles, EveryFixtureLoadsAsItsGeneratorSays)
 {
     std::vector<Fixture> const rows = Manifest();
@@ -482,3 +478,4 @@ TEST(ImageFiles, SavedPngsPassPngcheck)
         EXPECT_EQ(std::system(("pngcheck -v '" + path + "' >/dev/null").c_str()), 0) << c.name;
     }
 }
+} // namespace MImageFilesTest
