@@ -287,6 +287,24 @@ public:
     template <class Op>
     void FillRoundRectangle(MRectT<int> rect, int radius, Op op);
 
+    // (raster/MBitmapCircles.h, all 26 operations.) The anti-aliased
+    // one-pixel circle about centre: the four axis pixels at radius at
+    // coverage 255, (cx, cy + r), (cx, cy - r), (cx + r, cy), (cx - r, cy)
+    // (so a negative radius lands them mirrored), then the arc walk of
+    // |radius| (MRasterArcs::Walk) about the centre. Nothing when the
+    // bounding square of |radius| misses ClipRect; otherwise each pixel is
+    // tested on its own. Radius 0 plots the centre four times.
+    template <class Op>
+    void Circle(MVector2DT<int> const& centre, int radius, Op op);
+    // The anti-aliased disc about centre, row by row from the top: the
+    // half-width of row i is sqrt(r * r - (|i| - 0.5)^2) rounded; the top
+    // and bottom rows take each pixel's coverage of its distance from the
+    // centre, the other rows their two ends and 255 between. Each pixel is
+    // drawn once, with a coverage that does not depend on ClipRect; a
+    // radius of 0 or below draws nothing.
+    template <class Op>
+    void FillCircle(MVector2DT<int> const& centre, int radius, Op op);
+
     // This bitmap becomes source reduced to (Width / 2, Height / 2): each
     // pixel from its 2 x 2 block (palettised: the block's top-left index).
     void CreateHalfSized(MBitmap const& source);

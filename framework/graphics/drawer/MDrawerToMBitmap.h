@@ -86,6 +86,12 @@ public:
     void RoundRectangle(MRectT<int> rect, int radius, MColor color, MColorOp::Enum op) override;
     void FillRoundRectangle(MRectT<int> rect, int radius, MColor color, MColorOp::Enum op) override;
 
+    // Circles (MDrawerToMBitmapCircles.cpp): the outline and the disc about
+    // centre, centre and radius passed to MBitmap::Circle and FillCircle as
+    // given.
+    void Circle(MVector2DT<int> centre, int radius, MColor color, MColorOp::Enum op) override;
+    void FillCircle(MVector2DT<int> centre, int radius, MColor color, MColorOp::Enum op) override;
+
     // The target; borrowed, may be changed between uses.
     MBitmap* Bitmap = nullptr;
     // The LineTo / LineToF calls since construction or the last

@@ -103,11 +103,8 @@ void MBitmap::FillRoundRectangle(MRectT<int> rect, int radius, Op op)
     {
         from = std::max(from, clip.x1);
         to = std::min(to, clip.x2);
-        if (from > to)
-            return;
-        MColor* const row = &PixelAt(0, int(y));
-        for (long long x = from; x <= to; ++x)
-            MRasterPixel::Shape(op, color, *this, row[x], int(x), int(y), 255);
+        if (from <= to)
+            MRasterArcs::FullRun(*this, op, y, from, to);
     };
     // The half-span of the corner row at l rows from its corner centres:
     // sqrt(r * r - (|l| - 0.5)^2) + 0.99 truncated, in single precision.

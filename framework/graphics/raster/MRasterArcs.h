@@ -12,8 +12,10 @@
 // range long before the clip rectangle (which lies inside the bitmap) is
 // consulted.
 
+#include "bitmap/MBitmapResampling.h"
 #include "geometry/MGeometry2D.h"
 #include "geometry/MRect.h"
+#include "raster/MRasterPixel.h"
 
 #include <cmath>
 #include <limits>
@@ -40,7 +42,20 @@ inline int Coverage(long long r, long long d2)
     float v = (float(r) - MGeometry2D::Sqrt(float(d2))) + 1.0f;
     v = v > 1.0f ? 1.0f : v;
     v = v < 0.0f ? 0.0f : v;
-    return int(std::nearbyint(v * 255.0f));
+    return MBitmapSampling::RoundToInt(v * 255.0f);
+}
+
+// Pixels from..to of row y at coverage 255, the inner runs of the filled
+// shapes (the caller has clipped them). A plain loop in a function of its
+// own, so that the operation's rule is inlined into it: inside the large
+// shape members the compiler would call the rule once per pixel.
+template <class Op>
+[[gnu::noinline]] void FullRun(MBitmap& target, Op const& op, long long y, long long from, long long to)
+{
+    MColor const color = op.Color;
+    MColor* const row = &target.PixelAt(0, int(y));
+    for (long long x = from; x <= to; ++x)
+        MRasterPixel::Shape(op, color, target, row[x], int(x), int(y), 255);
 }
 
 // The steps of an arc walk that can plot inside the clip rectangle. Step i

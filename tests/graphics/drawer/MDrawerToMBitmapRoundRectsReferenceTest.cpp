@@ -14,8 +14,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,8 +64,7 @@ struct Record
 
 std::vector<Record> ReadRecords()
 {
-    std::ifstream file(DRIFT_ROUNDRECT_REFERENCE, std::ios::binary);
-    std::vector<unsigned char> const bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<unsigned char> const bytes = RasterCompare::ReadFile(DRIFT_ROUNDRECT_REFERENCE);
     GraphicsReference::Reader reader(bytes);
     char magic[8] = {};
     if (!reader.Take(magic, 8) || std::memcmp(magic, "DCRRECT1", 8) != 0)
@@ -123,10 +120,15 @@ struct Recording
     }
 };
 
-std::vector<Visit> Visits(Record const& r)
+// The visits of the record's member, drawn into target (made anew only
+// when the record's bitmap has another size: the members read nothing but
+// its size and clip).
+std::vector<Visit> Visits(Record const& r, MBitmap& target)
 {
     std::vector<Visit> visits;
-    MBitmap target(MVector2DT<int>(r.params[9], r.params[10]));
+    MVector2DT<int> const size = MVector2DT<int>(r.params[9], r.params[10]);
+    if (target.Width != size.x || target.Height != size.y)
+        target.Create(size);
     target.SetClipRect(r.Clip());
     Recording const op{MColor(), &visits};
     if (r.kind == OutlineVisits)
@@ -157,6 +159,7 @@ TEST(MBitmapRoundRectsReference, MembersVisitThePixelsWithTheCoveragesInTheRefer
 {
     auto const& records = Records();
     ASSERT_FALSE(records.empty()) << "reference file missing or malformed: " << DRIFT_ROUNDRECT_REFERENCE;
+    MBitmap target;
     int checked[3] = {}, failures = 0;
     for (std::size_t i = 0; i < records.size(); ++i)
     {
@@ -164,7 +167,7 @@ TEST(MBitmapRoundRectsReference, MembersVisitThePixelsWithTheCoveragesInTheRefer
         if (r.kind != OutlineVisits && r.kind != FillVisits)
             continue;
         ++checked[r.kind];
-        std::vector<Visit> const got = Visits(r);
+        std::vector<Visit> const got = Visits(r, target);
         if (got != r.visits && failures++ < 10)
         {
             std::size_t at = 0;

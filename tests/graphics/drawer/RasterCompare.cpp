@@ -4,9 +4,21 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace RasterCompare
 {
+std::vector<unsigned char> ReadFile(char const* path)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::streamoff const size = file ? std::streamoff(file.tellg()) : 0;
+    std::vector<unsigned char> bytes(size > 0 ? std::size_t(size) : 0);
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+        bytes.clear();
+    return bytes;
+}
+
 MBitmap ToBitmap(Image const& image)
 {
     MBitmap bitmap(MVector2DT<int>(image.w, image.h));

@@ -15,6 +15,10 @@ namespace RasterCompare
 {
 using GraphicsReference::Image;
 
+// The bytes of a reference file read in one piece (empty when it cannot
+// be read).
+std::vector<unsigned char> ReadFile(char const* path);
+
 // A bitmap of the image's size and pixels (empty for 0 x 0).
 MBitmap ToBitmap(Image const& image);
 Image FromBitmap(MBitmap const& bitmap);
