@@ -239,34 +239,6 @@ public:
     template <class Op>
     void FillRectangle(MRectT<int> rect, Op op);
 
-    // (raster/MBitmapBlits.h.) The pixels of source from point on into
-    // dest, clipped as ClipBlockTransfer does; rows top to bottom, columns
-    // left to right. When source is this bitmap the rows, or within one row
-    // the columns, are walked so that every pixel is read before it is
-    // written: each operation sees the source as it was. All operations but
-    // Copy, whose blit is BitBltFast.
-    template <class Op, class Source>
-    void BitBlt(MRectT<int> dest, Source const& source, MVector2DT<int> point, Op op);
-    // Tiles dest cut to ClipRect with sourceRect of source, the tiling's
-    // phase anchored at (originX, originY): destination pixel (x, y) takes
-    // the source pixel (sx1 + (x - originX) mod w, sy1 + (y - originY) mod
-    // h). sourceRect is first cut to the source's pixels, and an empty one
-    // draws nothing (skins may name a rectangle that reaches outside or is
-    // inverted). All 26 operations; the Copy member writes (source R, G, B,
-    // k), an alpha of 0 included.
-    template <class Op, class Source>
-    void PatBltFromRect(MRectT<int> dest, Source const& source, MRectT<int> sourceRect, Op op, int originX,
-                        int originY);
-
-    // (raster/MBitmapMaskBlits.h, all 26 operations.) Paints op.Color
-    // through mask: dest and the mask point are clipped as ClipBlockTransfer
-    // does (the mask's size bounds the block, its clip rectangle plays no
-    // part) and every pixel of what remains is combined at the coverage of
-    // its mask byte, also where that is 0. The last argument is read by no
-    // member (callers pass 0).
-    template <class Op>
-    void AlphaMask(MRectT<int> dest, MAlphaMask const& mask, MVector2DT<int> maskPoint, Op op, int);
-
     // (raster/MBitmapRoundRects.h, all 26 operations.) The corners of rect
     // are taken in order. The anti-aliased one-pixel outline with corners
     // of radius t = min(radius, (x2 - x1) / 2, (y2 - y1) / 2), 0 when that
@@ -304,6 +276,34 @@ public:
     // radius of 0 or below draws nothing.
     template <class Op>
     void FillCircle(MVector2DT<int> const& centre, int radius, Op op);
+
+    // (raster/MBitmapBlits.h.) The pixels of source from point on into
+    // dest, clipped as ClipBlockTransfer does; rows top to bottom, columns
+    // left to right. When source is this bitmap the rows, or within one row
+    // the columns, are walked so that every pixel is read before it is
+    // written: each operation sees the source as it was. All operations but
+    // Copy, whose blit is BitBltFast.
+    template <class Op, class Source>
+    void BitBlt(MRectT<int> dest, Source const& source, MVector2DT<int> point, Op op);
+    // Tiles dest cut to ClipRect with sourceRect of source, the tiling's
+    // phase anchored at (originX, originY): destination pixel (x, y) takes
+    // the source pixel (sx1 + (x - originX) mod w, sy1 + (y - originY) mod
+    // h). sourceRect is first cut to the source's pixels, and an empty one
+    // draws nothing (skins may name a rectangle that reaches outside or is
+    // inverted). All 26 operations; the Copy member writes (source R, G, B,
+    // k), an alpha of 0 included.
+    template <class Op, class Source>
+    void PatBltFromRect(MRectT<int> dest, Source const& source, MRectT<int> sourceRect, Op op, int originX,
+                        int originY);
+
+    // (raster/MBitmapMaskBlits.h, all 26 operations.) Paints op.Color
+    // through mask: dest and the mask point are clipped as ClipBlockTransfer
+    // does (the mask's size bounds the block, its clip rectangle plays no
+    // part) and every pixel of what remains is combined at the coverage of
+    // its mask byte, also where that is 0. The last argument is read by no
+    // member (callers pass 0).
+    template <class Op>
+    void AlphaMask(MRectT<int> dest, MAlphaMask const& mask, MVector2DT<int> maskPoint, Op op, int);
 
     // This bitmap becomes source reduced to (Width / 2, Height / 2): each
     // pixel from its 2 x 2 block (palettised: the block's top-left index).
