@@ -264,6 +264,44 @@ public:
     template <class Op>
     void FillRectangle(MRectT<int> rect, Op op);
 
+    // (raster/MBitmapRoundRects.h, all 26 operations.) The corners of rect
+    // are taken in order. The anti-aliased one-pixel outline with corners
+    // of radius t = min(radius, (x2 - x1) / 2, (y2 - y1) / 2), 0 when that
+    // is negative: the two rows and the two columns between the corner
+    // centres at coverage 255, their four end pixels, then the corner arcs
+    // (MRasterArcs::Walk), each step a pixel pair whose coverages add up to
+    // 255. Pixels are tested one by one against ClipRect. A pixel that two
+    // parts reach is drawn twice: the four corners at t = 0, and the whole
+    // outline of a rectangle one pixel wide or high.
+    template <class Op>
+    void RoundRectangle(MRectT<int> const& rect, int radius, Op op);
+    // The anti-aliased filled rectangle with quarter-disc corners of radius
+    // r = min(radius, (x2 - x1) / 2, (y2 - y1) / 2): for r <= 0 the
+    // rectangle; otherwise three full bands, then the corner rows, whose
+    // edge pixels take the coverage of their distance from the corner
+    // centre. Each pixel is drawn at most once, with a coverage that does
+    // not depend on ClipRect.
+    template <class Op>
+    void FillRoundRectangle(MRectT<int> rect, int radius, Op op);
+
+    // (raster/MBitmapCircles.h, all 26 operations.) The anti-aliased
+    // one-pixel circle about centre: the four axis pixels at radius at
+    // coverage 255, (cx, cy + r), (cx, cy - r), (cx + r, cy), (cx - r, cy)
+    // (so a negative radius lands them mirrored), then the arc walk of
+    // |radius| (MRasterArcs::Walk) about the centre. Nothing when the
+    // bounding square of |radius| misses ClipRect; otherwise each pixel is
+    // tested on its own. Radius 0 plots the centre four times.
+    template <class Op>
+    void Circle(MVector2DT<int> const& centre, int radius, Op op);
+    // The anti-aliased disc about centre, row by row from the top: the
+    // half-width of row i is sqrt(r * r - (|i| - 0.5)^2) rounded; the top
+    // and bottom rows take each pixel's coverage of its distance from the
+    // centre, the other rows their two ends and 255 between. Each pixel is
+    // drawn once, with a coverage that does not depend on ClipRect; a
+    // radius of 0 or below draws nothing.
+    template <class Op>
+    void FillCircle(MVector2DT<int> const& centre, int radius, Op op);
+
     // (raster/MBitmapBlits.h.) The pixels of source from point on into
     // dest, clipped as ClipBlockTransfer does; rows top to bottom, columns
     // left to right. When source is this bitmap the rows, or within one row

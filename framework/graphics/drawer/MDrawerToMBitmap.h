@@ -148,6 +148,22 @@ public:
     // Stores the colour's four bytes at point when it lies in the clip
     // rectangle: no operation, no blending.
     void SetPixel(MVector2DT<int> const& point, MColor color) override;
+    // Rounded rectangles and gradients (MDrawerToMBitmapRoundRects.cpp),
+    // each taking rect in normalised order. The outline passes the radius
+    // as given (MBitmap::RoundRectangle limits it); the fill passes
+    // min(radius, (min(width, height) - 1) / 2), a negative radius as it
+    // is. The gradient is MDrawer::FillRectangleGradientDefault on this
+    // drawer, strip by strip through FillRectangle, in the slot's guard.
+    void FillRectangleGradient(MRectT<int> rect, MColor from, MColor to, MOrientation::Enum orientation,
+                               MColorOp::Enum op) override;
+    void RoundRectangle(MRectT<int> rect, int radius, MColor color, MColorOp::Enum op) override;
+    void FillRoundRectangle(MRectT<int> rect, int radius, MColor color, MColorOp::Enum op) override;
+
+    // Circles (MDrawerToMBitmapCircles.cpp): the outline and the disc about
+    // centre, centre and radius passed to MBitmap::Circle and FillCircle as
+    // given.
+    void Circle(MVector2DT<int> centre, int radius, MColor color, MColorOp::Enum op) override;
+    void FillCircle(MVector2DT<int> centre, int radius, MColor color, MColorOp::Enum op) override;
 
     // The target; borrowed, may be changed between uses.
     MBitmap* Bitmap = nullptr;
