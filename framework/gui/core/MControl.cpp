@@ -82,8 +82,6 @@ void MControl::SetupStateDefaults()
 
 // --- Virtual operations' base behaviour --------------------------------------
 
-void MControl::LoadDefinition(MXmlItem&) {}
-
 void MControl::DeInitializeStyle()
 {
     Set(ControlFlag::StyleInitialized, false);
