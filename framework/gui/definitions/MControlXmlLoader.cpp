@@ -13,6 +13,7 @@
 #include "xml/MXmlLoadBounds.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -315,15 +316,34 @@ MControlXmlLoader::LogObserver MControlXmlLoader::SetLogObserver(LogObserver obs
 
 void MControlXmlLoader::ReadDocument(MStream& stream, MXmlItem& root)
 {
-    if (!MControlXmlLoaderPrivate::LooksLikeText(stream))
+    // The form is told from the first bytes, so the data must be readable
+    // again: a stream that is no memory stream is read into memory first,
+    // within the document bound.
+    MStream* source = &stream;
+    MBuffer bytes;
+    MMemoryStream copy;
+    if (dynamic_cast<MMemoryStream*>(&stream) == nullptr)
     {
-        root.Load(stream);
+        try
+        {
+            bytes = MLibraryInternals::ReadAllBounded(stream, MLibraryInternals::DocumentBound());
+        }
+        catch (std::bad_alloc&)
+        {
+            MLibraryInternals::ThrowDocumentTooLarge();
+        }
+        copy.Attach(bytes);
+        source = &copy;
+    }
+    if (!MControlXmlLoaderPrivate::LooksLikeText(*source))
+    {
+        root.Load(*source);
         return;
     }
     int line = 0;
     try
     {
-        root.LoadXML(stream, line);
+        root.LoadXML(*source, line);
     }
     catch (MException const& e)
     {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,34 @@ std::string Ascii(MStringT<60> const& text)
     std::vector<char> bytes(static_cast<std::size_t>(text.GetLength()) + 1);
     text.GetASCII(bytes.data(), 1);
     return bytes.data();
+}
+
+// A stream that reads forward only, as a file may.
+class ForwardStream : public MStream
+{
+public:
+    explicit ForwardStream(std::string theBytes) : bytes(std::move(theBytes)) {}
+    long long Read(void* p, long long n) override
+    {
+        long long const count = std::min(n, static_cast<long long>(bytes.size()) - at);
+        std::memcpy(p, bytes.data() + at, static_cast<std::size_t>(count));
+        at += count;
+        return count;
+    }
+
+private:
+    std::string bytes;
+    long long at = 0;
+};
+
+std::string Names(MXmlItem& root)
+{
+    std::string names;
+    MXmlItem::IteratorRecursive it;
+    it.Reset(root);
+    while (++it)
+        names += Ascii(it->GetName()) + " ";
+    return names;
 }
 
 // The tree's element names in document order, or "ERROR " and the message.
@@ -33,12 +63,7 @@ std::string Read(std::string const& bytes)
     {
         return "ERROR " + Ascii(e.GetMessage());
     }
-    std::string names;
-    MXmlItem::IteratorRecursive it;
-    it.Reset(root);
-    while (++it)
-        names += Ascii(it->GetName()) + " ";
-    return names;
+    return Names(root);
 }
 
 TEST(MControlXmlLoaderDocument, DamagedTextNamesTheLineWhereReadingStopped)
@@ -70,6 +95,11 @@ TEST(MControlXmlLoaderDocument, OtherStoredFormsAreReadAsTheTreeLoaderReadsThem)
     std::string const bytes(reinterpret_cast<char const*>(mbx.GetData()), static_cast<std::size_t>(mbx.GetSize()));
     EXPECT_EQ(Read(bytes), "window panel knob ");
     EXPECT_EQ(Read(Ascii(tree.SaveBASE64()) + "\n"), "window panel knob ");
+    ForwardStream forward(bytes);
+    MXmlItem fromFile;
+    MControlXmlLoader::ReadDocument(forward, fromFile);
+    EXPECT_EQ(Names(fromFile), "window panel knob ");
+
     std::string const cut = bytes.substr(0, bytes.size() - 3);
     std::string const damaged = Read(cut);
     EXPECT_EQ(damaged.rfind("ERROR ", 0), 0u) << damaged;

@@ -202,7 +202,8 @@ TEST(MControlXmlLoader, LookupIgnoresCaseButFindsNoAccentedEmptyOrPartialName)
     EXPECT_EQ(loader.FindCreator(Text("Grid")), grid);
     EXPECT_EQ(loader.FindCreator(Text("GRID")), grid);
     EXPECT_NE(dynamic_cast<Loader::Control<MTestDefinitions::Control>*>(loader.FindCreator(Text("CONTROL"))), nullptr);
-    for (MStringT<60> const& name : {Units(u"gr\u00EDd"), Text(""), Text("gri"), Text("grid "), Text("int")})
+    for (MStringT<60> const& name :
+         {Units(u"gr\u00EDd"), Text(""), Text("gri"), Text("grid "), Text("int"), Text("value")})
         EXPECT_EQ(loader.FindCreator(name), nullptr);
     MXmlItem element(Text("Grid"));
     EXPECT_EQ(loader.GetCreator(element), grid);
