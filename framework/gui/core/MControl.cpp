@@ -82,8 +82,6 @@ void MControl::SetupStateDefaults()
 
 // --- Virtual operations' base behaviour --------------------------------------
 
-void MControl::LoadDefinition(MXmlItem&) {}
-
 void MControl::PostProcessMinimalSize(MVector2DT<int>&) {}
 
 void MControl::GetMinimalClientAreaSize(int& width, int& height)

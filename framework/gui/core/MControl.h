@@ -11,6 +11,7 @@
 #include "core/MModalValue.h"
 #include "drawer/MStyleEnums.h"
 #include "events/MEvent.h"
+#include "styles/MStyleEnums.h"
 #include "geometry/MRect.h"
 #include "text/MString.h"
 #include "core/MPresetBase.h"
@@ -156,7 +157,11 @@ public:
     ~MControl() override;
 
     // --- Virtual operations -------------------------------------------------
-    // Reads a GUI definition's common attributes; nothing here.
+    // Reads the common attributes of the control's GUI definition element,
+    // then builds its registered child elements (layouts, controls) through
+    // the definition registry; overrides call it first, then read their
+    // own. Throws "The GUI definition is nested too deeply." for a control
+    // more than 64 levels below its window (definitions/, with the registry).
     virtual void LoadDefinition(MXmlItem& item);
     // Only while StyleInitialized: clears it, lets the window's style forget
     // the control (DestroyControl), then the same for every sub-control.
@@ -356,6 +361,14 @@ public:
     // panel, control, display, edit or menu); 2 "window" without one.
     int GetContainerType() const;
 
+    // --- Caption ----------------------------------------------------------------
+    // Sets the caption type, then re-initialises (Initialize).
+    void SetCaptionType(MCaptionType::Enum type);
+    // Sets caption text and type and re-initialises; nothing when both are
+    // the current ones (the text compared exactly). A top-level control with
+    // a system window is retitled by the window system.
+    void SetCaption(MStringT<60> const& text, MCaptionType::Enum type);
+
     // --- Initialisation -------------------------------------------------------
     void Initialize();
     void FirstInitialize();
@@ -446,6 +459,8 @@ public:
     std::int32_t ControlType = 4;
     // The control's standard font, Normal at first.
     MStdFont::Enum Font = MStdFont::Normal;
+    // Standard caption buttons the window may show: bit 0 close, 1
+    // maximize, 2 minimize, 3 help, 4 collapse.
     std::uint8_t CaptionButtons = 0x1f;
     std::int32_t Colorize = 0x808080;
     MStringT<60> Help;

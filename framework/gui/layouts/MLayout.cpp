@@ -4,6 +4,16 @@
 
 MLayout::~MLayout() = default;
 
+void MLayout::LoadDefinition(MXmlItem&) {}
+
+void MLayout::LoadControlDefinition(MControl&, MXmlItem&) {}
+
+void MLayout::Add(MControl& control)
+{
+    control.Layout = this;
+    control.Set(MControl::ControlFlag::IsClientControl, true);
+}
+
 void MLayout::Delete(MControl& control)
 {
     if (control.Layout == this)

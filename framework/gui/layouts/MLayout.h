@@ -3,15 +3,17 @@
 #include "geometry/MRect.h"
 
 class MControl;
+class MXmlItem;
 
 // A layout of a control (its owner): places some of the owner's
 // sub-controls (their Layout names it; they carry IsClientControl). The
 // owner runs its layouts in creation order: for its layout each takes part
 // of the free client area and returns the rest (ExecuteLayout), for its
 // minimal size each adds its needs (GetMinSize). The least the control tree
-// needs of it; the layout kinds add their placement. The owning control
-// deletes its layouts; deleting a layout leaves its controls where they
-// are. Main thread.
+// needs of it; the layout kinds add their placement, and the definition
+// loader reads their definitions through LoadDefinition and
+// LoadControlDefinition. The owning control deletes its layouts; deleting a
+// layout leaves its controls where they are. Main thread.
 class MLayout
 {
 public:
@@ -20,6 +22,15 @@ public:
     MLayout& operator=(MLayout const&) = delete;
     virtual ~MLayout();
 
+    // Reads the layout's own attributes from its definition element;
+    // nothing here.
+    virtual void LoadDefinition(MXmlItem& element);
+    // Reads what a control's definition element says about its place in
+    // this layout; nothing here.
+    virtual void LoadControlDefinition(MControl& control, MXmlItem& element);
+    // Takes control into the layout: its Layout names this one and it is
+    // marked as placed (IsClientControl).
+    virtual void Add(MControl& control);
     // Removes control from the layout and clears its Layout.
     virtual void Delete(MControl& control);
     // Places the layout's controls (their LayoutItself) inside area, in the

@@ -15,7 +15,9 @@
 
 // The standard mouse cursors a style answers (MStyle::GetCursor) and the
 // window system falls back to. Values 14 and 15 (the two drag-and-drop
-// cursors) have empty names: no text selects them. Fallback 0 "arrow".
+// cursors) have empty names; they are shown as "dropallowed" and
+// "droprefused" (Texts), and ParseString reads those texts back, so that
+// every value's text selects its value again. Fallback 0 "arrow".
 struct MStdCursor
 {
     enum Enum : int
@@ -39,6 +41,10 @@ struct MStdCursor
         Count = 16
     };
     static char const* const Names[Count + 1];
+    // The texts values show (value order, ended by a null entry): the names,
+    // with "dropallowed" and "droprefused" for the two unnamed values.
+    static char const* const Texts[Count + 1];
+    // Looks the text up among Texts.
     static Enum ParseString(MStringT<60> const& text);
 };
 

@@ -70,8 +70,13 @@ public:
     MLock eventLock;   // behind MEventSynchronizer while initialised
     MLock fontLock;    // the font layer's processor list
     MLock textureLock; // the drawing layer's texture list
-    // The GUI definition loader, created by the GUI layer on first use.
+    // The GUI definition loader, created by the GUI layer on first use
+    // (CreateControlXmlLoader) and owned here: Destroy deletes it.
     void* controlXmlLoader = nullptr;
+    // Makes the GUI definition loader through the GUI layer's hook when
+    // there is none yet; nothing otherwise (or without the GUI layer). GUI
+    // thread; not locked.
+    void CreateControlXmlLoader();
 
 private:
     void Release(bool unloading);

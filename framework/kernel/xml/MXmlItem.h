@@ -218,6 +218,10 @@ public:
 
     // --- text XML
     void LoadXML(MStream& stream);
+    // The same, telling in line where reading stopped when it throws: the
+    // number (from 1) of the line the reader stood in, 0 when it read no
+    // line; 0 after a successful load.
+    void LoadXML(MStream& stream, int& line);
     void LoadXMLCompressed(MStream& stream);
     void SaveXML(MStream& stream, char compressed, char minimal) const;
     void SaveXML(const MStringT<60>& path, char compressed) const;

@@ -30,7 +30,7 @@ public:
     MTestLayout(MControl& owner, char const* name);
     ~MTestLayout() override;
 
-    void Add(MControl& control);
+    void Add(MControl& control) override;
     void Delete(MControl& control) override;
     int DetectResizability() override;
 
