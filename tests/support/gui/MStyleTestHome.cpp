@@ -10,10 +10,9 @@
 #include <stdexcept>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
-
 MStyleTestHome::MStyleTestHome(Options const& options)
 {
+    namespace fs = std::filesystem;
     for (char const* name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
                              "FONTCONFIG_FILE", "FONTCONFIG_PATH"})
     {
@@ -60,5 +59,5 @@ MStyleTestHome::~MStyleTestHome()
             unsetenv(s.name);
     MFile::SystemPath::Reset();
     std::error_code ignored;
-    fs::remove_all(root, ignored);
+    std::filesystem::remove_all(root, ignored);
 }
