@@ -91,6 +91,9 @@ public:
             ShowPressed = 44,
             Inverted = 45,
             SavedInverted = 46,
+            // Set by controls while they paint an item in its selected
+            // state; the style's IsInverted takes it with Inverted.
+            PaintInverted = 47,
             StyleTextShadow = 48,
             FullRepaint = 49,
             HelpKeys = 50,
