@@ -50,34 +50,24 @@ enum Kind : std::uint32_t
     InvertBrightness
 };
 
-std::vector<Record> ReadRecords()
+// One record as bitmap_ref.py writes it.
+Record TakeRecord(GraphicsReference::Reader& reader)
 {
-    std::vector<unsigned char> const bytes = GraphicsReference::ReadFile(DRIFT_BITMAP_REFERENCE);
-    GraphicsReference::Reader reader(bytes);
-    if (!reader.Magic("DCBITMP1"))
-        return {};
-    std::uint32_t const count = reader.Word();
-    std::vector<Record> records;
-    for (std::uint32_t i = 0; i < count && reader.good; ++i)
-    {
-        Record r;
-        r.kind = reader.Word();
-        reader.Take(r.params, sizeof r.params);
-        std::uint32_t const images = reader.Word();
-        for (std::uint32_t k = 0; k < images && reader.good && k < 8; ++k)
-            r.images.push_back(reader.TakeImage(4));
-        r.floats = reader.TakeArray<float>();
-        r.expected = reader.TakeImage(4);
-        records.push_back(std::move(r));
-    }
-    if (!reader.good || !reader.AtEnd())
-        return {};
-    return records;
+    Record r;
+    r.kind = reader.Word();
+    reader.Take(r.params, sizeof r.params);
+    std::uint32_t const images = reader.Word();
+    for (std::uint32_t k = 0; k < images && reader.good && k < 8; ++k)
+        r.images.push_back(reader.TakeImage(4));
+    r.floats = reader.TakeArray<float>();
+    r.expected = reader.TakeImage(4);
+    return r;
 }
 
 std::vector<Record> const& Records()
 {
-    static std::vector<Record> const records = ReadRecords();
+    static std::vector<Record> const records =
+        GraphicsReference::ReadRecords(DRIFT_BITMAP_REFERENCE, "DCBITMP1", TakeRecord);
     return records;
 }
 

@@ -47,38 +47,28 @@ struct Record
     MRectT<int> Clip() const { return MRectT<int>(params[3], params[4], params[5], params[6]); }
 };
 
-std::vector<Record> ReadRecords()
+// One record as circle_ref.py writes it.
+Record TakeRecord(GraphicsReference::Reader& reader)
 {
-    std::vector<unsigned char> const bytes = GraphicsReference::ReadFile(DRIFT_CIRCLE_REFERENCE);
-    GraphicsReference::Reader reader(bytes);
-    if (!reader.Magic("DCCIRCL1"))
-        return {};
-    std::uint32_t const count = reader.Word();
-    std::vector<Record> records;
-    for (std::uint32_t i = 0; i < count && reader.good; ++i)
-    {
-        Record r;
-        r.kind = reader.Word();
-        r.op = int(reader.Word());
-        reader.Take(r.params, sizeof r.params);
-        reader.Take(r.size, sizeof r.size);
-        reader.Take(&r.color, 4);
-        r.flags = reader.Word();
-        r.target = reader.TakeImage(4);
-        r.expected = reader.TakeImage(4);
-        r.visits = reader.TakeArray<Visit>();
-        if (r.size[0] > 4096 || r.size[1] > 4096)
-            return {};
-        records.push_back(std::move(r));
-    }
-    if (!reader.good || !reader.AtEnd())
-        return {};
-    return records;
+    Record r;
+    r.kind = reader.Word();
+    r.op = int(reader.Word());
+    reader.Take(r.params, sizeof r.params);
+    reader.Take(r.size, sizeof r.size);
+    reader.Take(&r.color, 4);
+    r.flags = reader.Word();
+    r.target = reader.TakeImage(4);
+    r.expected = reader.TakeImage(4);
+    r.visits = reader.TakeArray<Visit>();
+    if (r.size[0] > 4096 || r.size[1] > 4096)
+        reader.good = false;
+    return r;
 }
 
 std::vector<Record> const& Records()
 {
-    static std::vector<Record> const records = ReadRecords();
+    static std::vector<Record> const records =
+        GraphicsReference::ReadRecords(DRIFT_CIRCLE_REFERENCE, "DCCIRCL1", TakeRecord);
     return records;
 }
 

@@ -43,11 +43,7 @@ using GraphicsReference::Image;
 using GraphicsReference::ToBitmap;
 using GraphicsReference::ToMask;
 
-struct Visit
-{
-    int x, y, a, b;
-    friend bool operator==(Visit const&, Visit const&) = default;
-};
+using Visit = GraphicsReference::FamilyVisit;
 
 struct Record
 {
@@ -60,36 +56,26 @@ struct Record
     std::vector<Visit> visits;
 };
 
-std::vector<Record> ReadRecords()
+// One record as raster_ref.py writes it.
+Record TakeRecord(GraphicsReference::Reader& reader)
 {
-    std::vector<unsigned char> const bytes = GraphicsReference::ReadFile(DRIFT_RASTER_REFERENCE);
-    GraphicsReference::Reader reader(bytes);
-    if (!reader.Magic("DCRASTR1"))
-        return {};
-    std::uint32_t const count = reader.Word();
-    std::vector<Record> records;
-    for (std::uint32_t i = 0; i < count && reader.good; ++i)
-    {
-        Record r;
-        r.kind = reader.Word();
-        r.op = int(reader.Word());
-        reader.Take(r.params, sizeof r.params);
-        reader.Take(&r.color, 4);
-        r.flags = reader.Word();
-        r.target = reader.TakeImage(4);
-        r.source = reader.TakeImage(r.kind == AlphaMask ? 1 : 4);
-        r.expected = reader.TakeImage(4);
-        r.visits = reader.TakeArray<Visit>();
-        records.push_back(std::move(r));
-    }
-    if (!reader.good || !reader.AtEnd())
-        return {};
-    return records;
+    Record r;
+    r.kind = reader.Word();
+    r.op = int(reader.Word());
+    reader.Take(r.params, sizeof r.params);
+    reader.Take(&r.color, 4);
+    r.flags = reader.Word();
+    r.target = reader.TakeImage(4);
+    r.source = reader.TakeImage(r.kind == AlphaMask ? 1 : 4);
+    r.expected = reader.TakeImage(4);
+    r.visits = reader.TakeArray<Visit>();
+    return r;
 }
 
 std::vector<Record> const& Records()
 {
-    static std::vector<Record> const records = ReadRecords();
+    static std::vector<Record> const records =
+        GraphicsReference::ReadRecords(DRIFT_RASTER_REFERENCE, "DCRASTR1", TakeRecord);
     return records;
 }
 
@@ -163,26 +149,11 @@ Image Draw(Record const& r)
     return FromBitmap(target);
 }
 
-// A test's own operand: records every visit the family members make.
-struct Recording
-{
-    MColor Color;
-    std::vector<Visit>* Visits;
-    void ProcessPixel(MBitmap&, int x, int y, MColor, MBitmap const&, float sx, float sy) const
-    {
-        Visits->push_back(Visit{x, y, int(sx), int(sy)});
-    }
-    void ProcessShapePixel(MBitmap&, int x, int y, unsigned char coverage, int) const
-    {
-        Visits->push_back(Visit{x, y, coverage, 0});
-    }
-};
-
 // The visits of the record's family member.
 std::vector<Visit> Visits(Record const& r)
 {
     std::vector<Visit> visits;
-    Recording const op{r.color, &visits};
+    GraphicsReference::RecordingFamilies const op{r.color, &visits};
     MBitmap target = ToBitmap(r.target);
     MBitmap const source = ToBitmap(r.source);
     MAlphaMask mask;

@@ -53,36 +53,26 @@ struct Record
     MRectT<int> Clip() const { return MRectT<int>(params[5], params[6], params[7], params[8]); }
 };
 
-std::vector<Record> ReadRecords()
+// One record as roundrect_ref.py writes it.
+Record TakeRecord(GraphicsReference::Reader& reader)
 {
-    std::vector<unsigned char> const bytes = GraphicsReference::ReadFile(DRIFT_ROUNDRECT_REFERENCE);
-    GraphicsReference::Reader reader(bytes);
-    if (!reader.Magic("DCRRECT1"))
-        return {};
-    std::uint32_t const count = reader.Word();
-    std::vector<Record> records;
-    for (std::uint32_t i = 0; i < count && reader.good; ++i)
-    {
-        Record r;
-        r.kind = reader.Word();
-        r.op = int(reader.Word());
-        reader.Take(r.params, sizeof r.params);
-        reader.Take(&r.color, 4);
-        reader.Take(&r.second, 4);
-        r.flags = reader.Word();
-        r.target = reader.TakeImage(4);
-        r.expected = reader.TakeImage(4);
-        r.visits = reader.TakeArray<Visit>();
-        records.push_back(std::move(r));
-    }
-    if (!reader.good || !reader.AtEnd())
-        return {};
-    return records;
+    Record r;
+    r.kind = reader.Word();
+    r.op = int(reader.Word());
+    reader.Take(r.params, sizeof r.params);
+    reader.Take(&r.color, 4);
+    reader.Take(&r.second, 4);
+    r.flags = reader.Word();
+    r.target = reader.TakeImage(4);
+    r.expected = reader.TakeImage(4);
+    r.visits = reader.TakeArray<Visit>();
+    return r;
 }
 
 std::vector<Record> const& Records()
 {
-    static std::vector<Record> const records = ReadRecords();
+    static std::vector<Record> const records =
+        GraphicsReference::ReadRecords(DRIFT_ROUNDRECT_REFERENCE, "DCRRECT1", TakeRecord);
     return records;
 }
 

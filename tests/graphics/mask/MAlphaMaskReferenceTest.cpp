@@ -34,31 +34,23 @@ enum Kind : std::uint32_t
     Stretch
 };
 
+// One record as mask_ref.py writes it.
+Record TakeRecord(Reader& reader)
+{
+    Record r;
+    r.kind = reader.Word();
+    reader.Take(r.params, sizeof r.params);
+    std::uint32_t const images = reader.Word();
+    for (std::uint32_t k = 0; k < images && reader.good; ++k)
+        r.images.push_back(reader.TakeImage(1));
+    r.expected = reader.TakeImage(1);
+    return r;
+}
+
 std::vector<Record> const& Records()
 {
-    static std::vector<Record> const records = []
-    {
-        std::vector<unsigned char> const bytes = GraphicsReference::ReadFile(DRIFT_MASK_REFERENCE);
-        std::vector<Record> out;
-        Reader reader(bytes);
-        if (!reader.Magic("DCMASKR1"))
-            return out;
-        std::uint32_t const count = reader.Word();
-        for (std::uint32_t i = 0; i < count && reader.good; ++i)
-        {
-            Record r;
-            r.kind = reader.Word();
-            reader.Take(r.params, sizeof r.params);
-            std::uint32_t const images = reader.Word();
-            for (std::uint32_t k = 0; k < images && reader.good; ++k)
-                r.images.push_back(reader.TakeImage(1));
-            r.expected = reader.TakeImage(1);
-            out.push_back(std::move(r));
-        }
-        if (!reader.good || !reader.AtEnd())
-            out.clear();
-        return out;
-    }();
+    static std::vector<Record> const records =
+        GraphicsReference::ReadRecords(DRIFT_MASK_REFERENCE, "DCMASKR1", TakeRecord);
     return records;
 }
 

@@ -57,37 +57,27 @@ struct Record
     int I(int at) const { return int(params[at]); }
 };
 
-std::vector<Record> ReadRecords()
+// One record as stretch_ref.py writes it.
+Record TakeRecord(GraphicsReference::Reader& reader)
 {
-    std::vector<unsigned char> const bytes = GraphicsReference::ReadFile(DRIFT_STRETCH_REFERENCE);
-    GraphicsReference::Reader reader(bytes);
-    if (!reader.Magic("DCSTRCH1"))
-        return {};
-    std::uint32_t const count = reader.Word();
-    std::vector<Record> records;
-    for (std::uint32_t i = 0; i < count && reader.good; ++i)
-    {
-        Record r;
-        r.kind = reader.Word();
-        r.op = int(reader.Word());
-        r.flags = reader.Word();
-        reader.Take(r.params, sizeof r.params);
-        r.target = reader.TakeImage(4);
-        r.source = reader.TakeImage(4);
-        r.expected = reader.TakeImage(4);
-        r.visits = reader.TakeArray<Visit>();
-        if (r.kind < Stretch || r.kind > Arc)
-            return {};
-        records.push_back(std::move(r));
-    }
-    if (!reader.good || !reader.AtEnd())
-        return {};
-    return records;
+    Record r;
+    r.kind = reader.Word();
+    r.op = int(reader.Word());
+    r.flags = reader.Word();
+    reader.Take(r.params, sizeof r.params);
+    r.target = reader.TakeImage(4);
+    r.source = reader.TakeImage(4);
+    r.expected = reader.TakeImage(4);
+    r.visits = reader.TakeArray<Visit>();
+    if (r.kind < Stretch || r.kind > Arc)
+        reader.good = false;
+    return r;
 }
 
 std::vector<Record> const& Records()
 {
-    static std::vector<Record> const records = ReadRecords();
+    static std::vector<Record> const records =
+        GraphicsReference::ReadRecords(DRIFT_STRETCH_REFERENCE, "DCSTRCH1", TakeRecord);
     return records;
 }
 

@@ -11,11 +11,13 @@
 
 #include "bitmap/MBitmap.h"
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class MAlphaMask;
@@ -76,6 +78,27 @@ private:
     std::size_t at = 0;
 };
 
+// The records of a file in the scripts' record_file() form (the magic, a
+// u32 count, the records), each read by take(reader), which may set
+// reader.good to false to refuse one. Empty when the file is missing, has
+// another magic, is damaged or goes on past its records.
+template <class Take>
+auto ReadRecords(char const* path, char const* magic, Take take)
+{
+    using Record = decltype(take(std::declval<Reader&>()));
+    std::vector<unsigned char> const bytes = ReadFile(path);
+    Reader reader(bytes);
+    if (!reader.Magic(magic))
+        return std::vector<Record>();
+    std::uint32_t const count = reader.Word();
+    std::vector<Record> records;
+    for (std::uint32_t i = 0; i < count && reader.good; ++i)
+        records.push_back(take(reader));
+    if (!reader.good || !reader.AtEnd())
+        records.clear();
+    return records;
+}
+
 // A bitmap of the image's size and pixels (empty for 0 x 0), and back.
 MBitmap ToBitmap(Image const& image);
 Image FromBitmap(MBitmap const& bitmap);
@@ -106,16 +129,16 @@ std::string VisitDifference(std::vector<Visit> const& got, std::vector<Visit> co
            "; first difference at visit " + std::to_string(at);
 }
 
-// A shape member's visit: the pixel and its coverage (or weight), in the
-// order the member visits.
+// A shape member's visit (lines, polygons, rounded rectangles, circles):
+// the pixel and its coverage or weight. Ordered by x, y, coverage.
 struct ShapeVisit
 {
     int x, y, coverage;
-    friend bool operator==(ShapeVisit const&, ShapeVisit const&) = default;
+    friend auto operator<=>(ShapeVisit const&, ShapeVisit const&) = default;
 };
 
-// A test's own operand for the shape members: records every visit instead
-// of painting.
+// A test's own operand for the shape members: records every visit, in
+// order, instead of painting.
 struct RecordingShapes
 {
     MColor Color;
@@ -123,6 +146,30 @@ struct RecordingShapes
     void ProcessShapePixel(MBitmap&, int x, int y, unsigned char coverage, int) const
     {
         Visits->push_back(ShapeVisit{x, y, coverage});
+    }
+};
+
+// A visit of the rectangle, block transfer, tiling and mask families: the
+// pixel, then its coverage and 0 for shapes and masks, or the source pixel
+// a blit reads.
+struct FamilyVisit
+{
+    int x, y, a, b;
+    friend bool operator==(FamilyVisit const&, FamilyVisit const&) = default;
+};
+
+// A test's own operand for those families: records every visit, in order.
+struct RecordingFamilies
+{
+    MColor Color;
+    std::vector<FamilyVisit>* Visits;
+    void ProcessPixel(MBitmap&, int x, int y, MColor, MBitmap const&, float sx, float sy) const
+    {
+        Visits->push_back(FamilyVisit{x, y, int(sx), int(sy)});
+    }
+    void ProcessShapePixel(MBitmap&, int x, int y, unsigned char coverage, int) const
+    {
+        Visits->push_back(FamilyVisit{x, y, coverage, 0});
     }
 };
 
