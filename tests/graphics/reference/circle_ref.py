@@ -64,7 +64,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import reference_support  # noqa: E402
 from colorops import paint_visits  # noqa: E402
-from reference_support import F32 as F, Numbers, clip_of, counted, image_bytes, record_file, sheet, sqrt32  # noqa: E402
+from reference_support import (F32 as F, Numbers, clip_of, counted, every_operation, image_bytes,  # noqa: E402
+                               record_file, sheet, sqrt32)
 from roundrect_ref import PH, PW, coverage, target_image  # noqa: E402
 
 SEED = 0xC12C1E
@@ -179,20 +180,12 @@ PIXEL_SCENES = [
 
 
 def pixel_scenes(records, sheets):
-    count = 0
-    for index, (kind, centre, radius, clip_set, color) in enumerate(PIXEL_SCENES):
-        on_sheet = index == 0 or PIXEL_SCENES[index - 1][0] != kind
-        clip = clip_of(clip_set, PW, PH)
-        for op in range(1, 27):
-            count += 1
-            before = target_image(SEED + count)
-            after = before.copy()
-            visits = (circle_visits if kind == OUTLINE else disc_visits)(*centre, radius, clip)
-            paint_visits(after, visits, color, op)
-            records.append(record(kind, op, centre, radius, clip_set, (PW, PH), color, 1 if on_sheet else 0,
-                                  before, after, []))
-            if on_sheet:
-                sheets.setdefault(ENTRIES[kind], []).append(after)
+    for scene, op, on_sheet, before, after in every_operation(PIXEL_SCENES, SEED, target_image, sheets, ENTRIES.get):
+        kind, centre, radius, clip_set, color = scene
+        visits = (circle_visits if kind == OUTLINE else disc_visits)(*centre, radius, clip_of(clip_set, PW, PH))
+        paint_visits(after, visits, color, op)
+        records.append(record(kind, op, centre, radius, clip_set, (PW, PH), color, 1 if on_sheet else 0,
+                              before, after, []))
 
 
 def build():

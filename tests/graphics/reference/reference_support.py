@@ -151,6 +151,24 @@ def sheet(tiles):
     return out.astype(np.uint8)
 
 
+def every_operation(scenes, seed, target_image, sheets, sheet_name):
+    """Each scene under the operations 1 .. 26 in turn, on the targets
+    target_image(seed + 1), target_image(seed + 2), ...: yields (scene, op,
+    on_sheet, before, after) with after a copy of before for the caller to
+    draw into. The first scene of each kind (scene[0]) is that kind's
+    contact sheet: once drawn, its 26 tiles go to sheets[sheet_name(kind)]."""
+    count = 0
+    for index, scene in enumerate(scenes):
+        on_sheet = index == 0 or scenes[index - 1][0] != scene[0]
+        for op in range(1, 27):
+            count += 1
+            before = target_image(seed + count)
+            after = before.copy()
+            yield scene, op, on_sheet, before, after
+            if on_sheet:
+                sheets.setdefault(sheet_name(scene[0]), []).append(after)
+
+
 def png_bytes(img):
     """An 8-bit RGBA PNG of the h x w x 4 image (filter 0 on every row)."""
     h, w = img.shape[0], img.shape[1]

@@ -90,8 +90,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import reference_support  # noqa: E402
 from colorops import paint_visits  # noqa: E402
 from raster_ref import fill  # noqa: E402
-from reference_support import (Numbers, banded_image, clip_of, counted, image_bytes, normalised,  # noqa: E402
-                               record_file, sheet, sqrt32)
+from reference_support import (Numbers, banded_image, clip_of, counted, every_operation, image_bytes,  # noqa: E402
+                               normalised, record_file, sheet, sqrt32)
 
 SEED = 0x20D12EC
 
@@ -336,19 +336,11 @@ PIXEL_SCENES = [
 
 
 def pixel_scenes(records, sheets):
-    count = 0
-    for index, (kind, rect, value, clip_set, color, second) in enumerate(PIXEL_SCENES):
-        on_sheet = index == 0 or PIXEL_SCENES[index - 1][0] != kind
-        clip = clip_of(clip_set, PW, PH)
-        for op in range(1, 27):
-            count += 1
-            before = target_image(SEED + count)
-            after = before.copy()
-            drawn(kind, after, rect, value, clip, color, second, op)
-            records.append(record(kind, op, rect, value, clip_set, (PW, PH), color, second, 1 if on_sheet else 0,
-                                  before, after, []))
-            if on_sheet:
-                sheets.setdefault(ENTRIES[kind], []).append(after)
+    for scene, op, on_sheet, before, after in every_operation(PIXEL_SCENES, SEED, target_image, sheets, ENTRIES.get):
+        kind, rect, value, clip_set, color, second = scene
+        drawn(kind, after, rect, value, clip_of(clip_set, PW, PH), color, second, op)
+        records.append(record(kind, op, rect, value, clip_set, (PW, PH), color, second, 1 if on_sheet else 0,
+                              before, after, []))
 
 
 def build():
