@@ -77,7 +77,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import reference_support  # noqa: E402
-from colorops import combine  # noqa: E402
+from colorops import combine, paint_visits  # noqa: E402
 from reference_support import (banded_image, clip_of, counted, image_bytes, normalised, random_bytes,  # noqa: E402
                                record_file, sheet)
 
@@ -138,10 +138,6 @@ def mask_image(seed):
 
 # --- the pixel step -------------------------------------------------------------
 
-def shape_weight(a, c):
-    return ((a + 1) * c) >> 8
-
-
 # --- runs and rectangles ---------------------------------------------------------
 
 def hline_pixels(clip, x1, y, x2):
@@ -167,13 +163,7 @@ def outline_runs(clip, rect):
 
 
 def draw_runs(img, runs, color, op):
-    for run in runs:
-        if not run:
-            continue
-        xs = np.array([p[0] for p in run])
-        ys = np.array([p[1] for p in run])
-        n = len(run)
-        combine(img, ys, xs, np.tile(np.array(color[:3]), (n, 1)), np.full(n, shape_weight(color[3], 255)), op)
+    paint_visits(img, [(x, y, 255) for run in runs for (x, y) in run], color, op)
 
 
 def shape_visits(runs):
