@@ -9,14 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "DriftBuildPaths.h"
-#include "reference/ReferenceReader.h"
+#include "reference/GraphicsReference.h"
 
 namespace MBitmapLinesReferenceTest
 {
@@ -24,12 +21,7 @@ constexpr std::uint32_t Integer = 1, Real = 2, Listed = 1;
 
 using GraphicsReference::Image;
 using GraphicsReference::Reader;
-
-struct Visit
-{
-    int x, y, weight;
-    friend bool operator==(Visit const&, Visit const&) = default;
-};
+using Visit = GraphicsReference::ShapeVisit;
 
 struct Segment
 {
@@ -70,12 +62,10 @@ MRectT<int> TakeRect(Reader& reader)
 
 Reference ReadReference()
 {
-    std::ifstream file(DRIFT_LINES_REFERENCE, std::ios::binary);
-    std::vector<unsigned char> const bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<unsigned char> const bytes = GraphicsReference::ReadFile(DRIFT_LINES_REFERENCE);
     Reader reader(bytes);
     Reference ref;
-    char magic[8] = {};
-    if (!reader.Take(magic, 8) || std::memcmp(magic, "DCLINES1", 8) != 0)
+    if (!reader.Magic("DCLINES1"))
         return {};
     ref.width = int(reader.Word());
     ref.height = int(reader.Word());
@@ -87,11 +77,7 @@ Reference ReadReference()
         w.flags = reader.Word();
         reader.Take(&w.segment, sizeof w.segment);
         w.clip = TakeRect(reader);
-        std::uint32_t const count = reader.Word();
-        if (count > bytes.size())
-            return {};
-        w.visits.resize(count);
-        reader.Take(w.visits.data(), count * sizeof(Visit));
+        w.visits = reader.TakeArray<Visit>();
         ref.walks.push_back(std::move(w));
     }
     std::uint32_t const scenes = reader.Word();
@@ -102,11 +88,7 @@ Reference ReadReference()
         s.op = int(reader.Word());
         reader.Take(&s.color, 4);
         s.clip = TakeRect(reader);
-        std::uint32_t const count = reader.Word();
-        if (count > bytes.size())
-            return {};
-        s.segments.resize(count);
-        reader.Take(s.segments.data(), count * sizeof(Segment));
+        s.segments = reader.TakeArray<Segment>();
         s.target = reader.TakeImage(4);
         s.expected = reader.TakeImage(4);
         ref.scenes.push_back(std::move(s));
@@ -121,17 +103,6 @@ Reference const& TheReference()
     static Reference const ref = ReadReference();
     return ref;
 }
-
-// A test's own operand: records every visit of the line members.
-struct Recording
-{
-    MColor Color;
-    std::vector<Visit>* Visits;
-    void ProcessShapePixel(MBitmap&, int x, int y, unsigned char coverage, int) const
-    {
-        Visits->push_back(Visit{x, y, coverage});
-    }
-};
 
 std::string Describe(std::uint32_t kind, Segment const& s, MRectT<int> const& clip)
 {
@@ -152,21 +123,16 @@ TEST(MBitmapLinesReference, EverySegmentVisitsTheReferencePixelsWithTheirWeights
         MBitmap target(MVector2DT<int>(ref.width, ref.height));
         target.SetClipRect(w.clip);
         std::vector<Visit> got;
-        Recording const op{MColor(1, 2, 3, 4), &got};
+        GraphicsReference::RecordingShapes const op{MColor(1, 2, 3, 4), &got};
         if (w.kind == Integer)
             target.Line(MVector2DT<int>(int(w.segment.x1), int(w.segment.y1)),
                         MVector2DT<int>(int(w.segment.x2), int(w.segment.y2)), op);
         else
             target.LineF(MVector2DT<double>(w.segment.x1, w.segment.y1), MVector2DT<double>(w.segment.x2, w.segment.y2),
                          op);
-        if (got != w.visits && failures++ < 10)
-        {
-            std::size_t at = 0;
-            while (at < got.size() && at < w.visits.size() && got[at] == w.visits[at])
-                ++at;
-            ADD_FAILURE() << "walk " << i << ": " << Describe(w.kind, w.segment, w.clip) << ": " << got.size()
-                          << " visits, expected " << w.visits.size() << "; first difference at visit " << at;
-        }
+        std::string const problem = GraphicsReference::VisitDifference(got, w.visits);
+        if (!problem.empty() && failures++ < 10)
+            ADD_FAILURE() << "walk " << i << ": " << Describe(w.kind, w.segment, w.clip) << ": " << problem;
         listed += (w.flags & Listed) != 0;
         drawn[w.kind] += !w.visits.empty();
     }
@@ -188,8 +154,7 @@ TEST(MBitmapLinesReference, ScenesThroughTheSlotsPaintTheReferencePixels)
         Scene const& s = ref.scenes[i];
         ASSERT_TRUE((s.kind == Integer || s.kind == Real) && s.op >= 1 && s.op <= 26);
         ASSERT_EQ(s.target.bytes.size(), std::size_t(ref.width) * ref.height * 4);
-        MBitmap target(MVector2DT<int>(ref.width, ref.height));
-        std::memcpy(target.Pixels, s.target.bytes.data(), s.target.bytes.size());
+        MBitmap target = GraphicsReference::ToBitmap(s.target);
         MDrawerToMBitmap drawer(&target);
         drawer.SetClipRect(s.clip);
         MLineParams params;
@@ -203,15 +168,10 @@ TEST(MBitmapLinesReference, ScenesThroughTheSlotsPaintTheReferencePixels)
                 drawer.LineF(MVector2DT<double>(g.x1, g.y1), MVector2DT<double>(g.x2, g.y2), params);
         }
         seen[s.kind][s.op] = true;
-        if (std::memcmp(target.Pixels, s.expected.bytes.data(), s.expected.bytes.size()) != 0 && failures++ < 10)
-        {
-            std::size_t at = 0;
-            while (std::memcmp(target.Pixels + at, s.expected.bytes.data() + at, 4) == 0)
-                at += 4;
+        std::string const problem = GraphicsReference::Difference(GraphicsReference::FromBitmap(target), s.expected);
+        if (!problem.empty() && failures++ < 10)
             ADD_FAILURE() << "scene " << i << " (" << (s.kind == Integer ? "Line" : "LineF") << ", "
-                          << MColorOp::Names[s.op] << "): first difference at pixel (" << (at / 4) % ref.width << ", "
-                          << (at / 4) / ref.width << ")";
-        }
+                          << MColorOp::Names[s.op] << "): " << problem;
     }
     EXPECT_EQ(failures, 0);
     for (std::uint32_t kind : {Integer, Real})
