@@ -8,8 +8,8 @@
 // Each measure is a real-time factor: audio seconds over the process CPU
 // seconds spent in the host's process calls (every thread of the process,
 // so work the product hands to its pool counts too), the median of five
-// rounds of one second of audio, the product's and the hall's rounds taken
-// in turn. Counters:
+// rounds of one second of audio, each round in tenths taken in turn by the
+// product and the hall. Counters:
 //   rtf        the product's real-time factor
 //   hall_rtf   the hall's
 //   vs_hall    rtf / hall_rtf: above 1 the product is the faster
@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DriftBuildPaths.h"
@@ -163,12 +164,10 @@ private:
     int frames = 0;
 };
 
-// Audio seconds over CPU seconds for one round of the player.
+// CPU seconds for blocks of the player from position on (wrapping).
 template <class Player>
-double RealTimeFactor(Player& player, Noise const& noise, double rate, int block)
+double CpuSeconds(Player& player, Noise const& noise, int block, int blocks, int& position)
 {
-    int const blocks = std::max(1, static_cast<int>(RoundSeconds * rate) / block);
-    int position = 0;
     double const start = ProcessCpuSeconds();
     for (int i = 0; i < blocks; ++i)
     {
@@ -177,8 +176,32 @@ double RealTimeFactor(Player& player, Noise const& noise, double rate, int block
         if (position + block > noise.Length())
             position = 0;
     }
-    double const took = ProcessCpuSeconds() - start;
-    return static_cast<double>(blocks) * block / rate / std::max(took, 1e-9);
+    return ProcessCpuSeconds() - start;
+}
+
+// One round: a second of audio through each player, in ten slices taken in
+// turn, so that both meet the same load of the machine. Their real-time
+// factors (audio seconds over CPU seconds); the second is 0 without one.
+template <class First, class Second>
+std::pair<double, double> RealTimeFactors(First& first, int firstBlock, Second* second, int secondBlock,
+                                          Noise const& noise, double rate)
+{
+    constexpr int Slices = 10;
+    int const samples = static_cast<int>(RoundSeconds * rate) / Slices;
+    int const firstBlocks = std::max(1, samples / firstBlock);
+    int const secondBlocks = std::max(1, samples / secondBlock);
+    int firstPosition = 0, secondPosition = 0;
+    double firstSeconds = 0.0, secondSeconds = 0.0;
+    for (int slice = 0; slice < Slices; ++slice)
+    {
+        firstSeconds += CpuSeconds(first, noise, firstBlock, firstBlocks, firstPosition);
+        if (second != nullptr)
+            secondSeconds += CpuSeconds(*second, noise, secondBlock, secondBlocks, secondPosition);
+    }
+    double const firstAudio = static_cast<double>(Slices) * firstBlocks * firstBlock / rate;
+    double const secondAudio = static_cast<double>(Slices) * secondBlocks * secondBlock / rate;
+    return {firstAudio / std::max(firstSeconds, 1e-9),
+            second != nullptr ? secondAudio / std::max(secondSeconds, 1e-9) : 0.0};
 }
 
 double Median(std::vector<double> values)
@@ -210,9 +233,7 @@ void BM_BundleAgainstHall(benchmark::State& state)
     bool const withHall = hall.Open(rate, block);
 
     // Warm-up: one round each (the reverbs' tails fill, the pool starts).
-    RealTimeFactor(product, noise, rate, block);
-    if (withHall)
-        RealTimeFactor(hall, noise, rate, block);
+    RealTimeFactors(product, block, withHall ? &hall : nullptr, block, noise, rate);
 
     int position = 0;
     for (auto _ : state)
@@ -227,9 +248,10 @@ void BM_BundleAgainstHall(benchmark::State& state)
     std::vector<double> productFactors, hallFactors;
     for (int round = 0; round < Rounds; ++round)
     {
-        productFactors.push_back(RealTimeFactor(product, noise, rate, block));
-        if (withHall)
-            hallFactors.push_back(RealTimeFactor(hall, noise, rate, block));
+        auto const [productRtf, hallRtf] =
+            RealTimeFactors(product, block, withHall ? &hall : nullptr, block, noise, rate);
+        productFactors.push_back(productRtf);
+        hallFactors.push_back(hallRtf);
     }
     double const rtf = Median(productFactors);
     state.counters["rtf"] = rtf;
@@ -276,15 +298,13 @@ void BM_BundleFixedCostPerBlock(benchmark::State& state)
         state.SkipWithError(("the bundle does not open: " + error).c_str());
         return;
     }
-    RealTimeFactor(small, noise, rate, 32);
-    RealTimeFactor(large, noise, rate, 1024);
+    RealTimeFactors(small, 32, &large, 1024, noise, rate);
     for (auto _ : state)
         small.Process(noise, 0);
     std::vector<double> ratios;
     for (int round = 0; round < Rounds; ++round)
     {
-        double const smallRtf = RealTimeFactor(small, noise, rate, 32);
-        double const largeRtf = RealTimeFactor(large, noise, rate, 1024);
+        auto const [smallRtf, largeRtf] = RealTimeFactors(small, 32, &large, 1024, noise, rate);
         ratios.push_back(largeRtf / smallRtf);
     }
     state.counters["per_sample_32/1024"] = Median(ratios);
