@@ -16,7 +16,9 @@
 // grids opened, each timed alone through its own pipeline on the same
 // noise, in the same run), at 48 kHz stereo with blocks of 32, 128 and
 // 1024: the counter cells/patch is the sum over the patch, so 1 means the
-// grids, their meters and latency steps and the bypassed cells add nothing.
+// grids, their meters and latency steps and the bypassed cells add nothing;
+// in_turn/patch the same cells run one after another in each pass, as the
+// grids run them (their caches shared as in the patch).
 // DRIFT_BENCH_CELLS=1 lists every cell's time on stderr.
 #include <benchmark/benchmark.h>
 
@@ -247,6 +249,16 @@ void BM_DefaultPatchAgainstHeardCells(benchmark::State& state)
         if (list)
             std::fprintf(stderr, "%5d %-40s %8.2f us\n", frames, cell.name.c_str(), seconds * 1e6);
     }
+    // The same cells one after another, once each per pass, as the grids run
+    // them (sharing the caches as they do in the patch).
+    double const inTurnSeconds = AudioBench::BestSeconds(
+        [&]
+        {
+            for (HeardCell const& cell : cells)
+                cell.plugin->Full_Process(in, out, frames, grid.GetTransport());
+            benchmark::ClobberMemory();
+        },
+        repetitions);
     for (auto _ : state)
         wholePatch();
     double const patchSeconds = AudioBench::BestSeconds(wholePatch, repetitions);
@@ -254,6 +266,7 @@ void BM_DefaultPatchAgainstHeardCells(benchmark::State& state)
         std::fprintf(stderr, "%5d %-40s %8.2f us (cells %.2f us)\n", frames, "whole patch", patchSeconds * 1e6,
                      cellSeconds * 1e6);
     state.counters["cells/patch"] = cellSeconds / patchSeconds;
+    state.counters["in_turn/patch"] = inTurnSeconds / patchSeconds;
     state.counters["heard_cells"] = static_cast<double>(cells.size());
     state.SetItemsProcessed(state.iterations() * frames);
 
