@@ -8,7 +8,7 @@
 // Each measure is a real-time factor: audio seconds over the process CPU
 // seconds spent in the host's process calls (every thread of the process,
 // so work the product hands to its pool counts too), the median of five
-// rounds of one second of audio, each round in tenths taken in turn by the
+// rounds of one second of audio, each round in fiftieths taken in turn by the
 // product and the hall. Counters:
 //   rtf        the product's real-time factor
 //   hall_rtf   the hall's
@@ -21,7 +21,8 @@
 // blocks of 32 over its cost per sample at blocks of 1024 (per_sample_32/1024;
 // 1 means no cost per block at all).
 //
-// The hall is looked for at $DRIFT_REFERENCE_VST2, then where Debian's
+// $DRIFT_PRODUCT_BUNDLE measures another build's bundle instead of this
+// tree's. The hall is looked for at $DRIFT_REFERENCE_VST2, then where Debian's
 // dragonfly-reverb-vst puts it; without it the ratios are not reported and
 // every benchmark's label says so.
 #include <benchmark/benchmark.h>
@@ -84,13 +85,22 @@ private:
     int length;
 };
 
+// The bundle of this build tree, or $DRIFT_PRODUCT_BUNDLE (another build's,
+// to compare two of them against the same reference).
+std::string BundlePath()
+{
+    if (char const* path = std::getenv("DRIFT_PRODUCT_BUNDLE"); path != nullptr && *path != 0)
+        return path;
+    return DRIFT_PRODUCT_BUNDLE;
+}
+
 class Product
 {
 public:
     bool Open(double rate, int block, bool duck, std::string& error)
     {
         frames = block;
-        if (!session.Open(DRIFT_PRODUCT_BUNDLE, rate, block, false, error))
+        if (!session.Open(BundlePath(), rate, block, false, error))
             return false;
         if (duck)
             session.SetParameter(DuckId, 0.5);
@@ -179,14 +189,14 @@ double CpuSeconds(Player& player, Noise const& noise, int block, int blocks, int
     return ProcessCpuSeconds() - start;
 }
 
-// One round: a second of audio through each player, in ten slices taken in
+// One round: a second of audio through each player, in fifty slices taken in
 // turn, so that both meet the same load of the machine. Their real-time
 // factors (audio seconds over CPU seconds); the second is 0 without one.
 template <class First, class Second>
 std::pair<double, double> RealTimeFactors(First& first, int firstBlock, Second* second, int secondBlock,
                                           Noise const& noise, double rate)
 {
-    constexpr int Slices = 10;
+    constexpr int Slices = 50;
     int const samples = static_cast<int>(RoundSeconds * rate) / Slices;
     int const firstBlocks = std::max(1, samples / firstBlock);
     int const secondBlocks = std::max(1, samples / secondBlock);
