@@ -397,6 +397,7 @@ void MOpenGLTexture::Create(MBitmap& bitmap, char repeat)
     MDrawerOpenGL::NPOTTexturesSupported = false;
     TextureSize = MVector2DT<int>(int(D::PowerOfTwoAbove(w)), int(D::PowerOfTwoAbove(h)));
     Set(PowerOfTwo, true);
+    D::ForgetEarlierErrors();
     if (repeat == 0)
     {
         std::unique_ptr<unsigned char[]> const padded = D::Padded(source->Pixels, w, h, 4, TextureSize);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
 
 namespace RecordingGLSupport
 {
@@ -32,8 +33,19 @@ State& Log()
     return state;
 }
 
+void ThrowWhenAsked(char const* name)
+{
+    RecordingGL* r = RecordingGL::current;
+    if (r != nullptr && r->throwIn == name)
+    {
+        r->throwIn.clear();
+        throw std::runtime_error(name);
+    }
+}
+
 void Record(char const* name, std::initializer_list<double> args)
 {
+    ThrowWhenAsked(name);
     Log().calls.push_back(Call{name, std::vector<double>(args), {}, {}, {}});
 }
 
@@ -169,6 +181,7 @@ void ColorPointer(GLint size, GLenum type, GLsizei stride, GLvoid const* pointer
 }
 void DrawArrays(GLenum mode, GLint first, GLsizei count)
 {
+    ThrowWhenAsked("DrawArrays");
     State& s = Log();
     Call call{"DrawArrays", {double(mode), double(first), double(count)}, {}, {}, {}};
     int const vStride = s.vertexStride != 0 ? s.vertexStride : 8;

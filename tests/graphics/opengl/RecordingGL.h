@@ -57,6 +57,9 @@ public:
     // What glCheckFramebufferStatus answers; GL_FRAMEBUFFER_COMPLETE when
     // empty.
     std::deque<unsigned int> framebufferStatus;
+    // The next call of this name throws std::runtime_error (once), so that
+    // a test reaches the drawer's catch-alls.
+    std::string throwIn;
 
     static RecordingGL* current;
 
