@@ -645,3 +645,41 @@ TEST(MDrawerOpenGLPixels, ASharedContextDrawsTheTexturesOfTheFirstWithoutUploads
     ASSERT_TRUE(GLTestSupport::SharedContext()->MakeCurrent());
 }
 } // namespace MDrawerOpenGLPixelTest
+
+namespace MDrawerOpenGLPixelTest
+{
+TEST(MDrawerOpenGLPixels, AnUnchangedSecondFrameUploadsNothing)
+{
+    DRIFT_GL_FRAME_OR_SKIP(frame, 64, 48);
+    MBitmap bitmap = Pattern(20, 12, true);
+    MAlphaMask mask;
+    RandomMask(mask, 9, 7);
+    auto scene = [&](MDrawer& d)
+    {
+        d.BitBlt(MRectT<int>(1, 1, 30, 30), bitmap, {0, 0}, 255, MColorOp::AlphaBlend);
+        d.PatBltFromRect(MRectT<int>(30, 0, 63, 47), bitmap, MRectT<int>(2, 2, 9, 9), 255, MColorOp::AlphaBlend);
+        d.AlphaMask(MRectT<int>(5, 30, 20, 40), mask, {0, 0}, MColor(1, 2, 3, 255), MColorOp::AlphaBlend);
+        d.FillCircle(MVector2DT<int>(40, 30), 9, MColor(9, 8, 7, 200), MColorOp::AlphaBlend);
+    };
+    MDrawerOpenGL drawer;
+    auto paint = [&]
+    {
+        drawer.StartPainting(MVector2DT<int>(64, 48), MVector2DT<double>(1.0, 1.0));
+        drawer.FillRectangle(MRectT<int>(0, 0, 63, 47), Background, MColorOp::Copy);
+        scene(drawer);
+        drawer.FinishPainting();
+        return frame.Read();
+    };
+    long long const start = MOpenGLTexture::Uploads;
+    MBitmap const first = paint();
+    // The bitmap, its tiled part, the mask and the drawer's disc mask.
+    EXPECT_EQ(MOpenGLTexture::Uploads - start, 4);
+    MBitmap const second = paint();
+    EXPECT_EQ(MOpenGLTexture::Uploads - start, 4);
+    EXPECT_TRUE(std::equal(first.Pixels, first.Pixels + 64 * 48 * 4, second.Pixels));
+    // Marked modified, a bitmap is uploaded again and its part with it.
+    bitmap.SetModified();
+    paint();
+    EXPECT_EQ(MOpenGLTexture::Uploads - start, 6);
+}
+} // namespace MDrawerOpenGLPixelTest
