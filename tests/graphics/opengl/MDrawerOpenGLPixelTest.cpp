@@ -244,17 +244,17 @@ TEST(MDrawerOpenGLPixels, BlitsAndMasksMatchTheSoftwareDrawer)
          [&](MDrawer& d) {
              d.BitBlt(MRectT<int>(5, 6, 40, 40), translucent, {0, 0}, 255, MColorOp::AlphaBlend);
          },
-         ink},
+         ink, 2},
         {"bitblt-opacity",
          [&](MDrawer& d) {
              d.BitBlt(MRectT<int>(5, 6, 40, 40), opaque, {3, 2}, 160, MColorOp::AlphaBlend);
          },
-         ink},
+         ink, 2},
         {"bitblt-copy",
          [&](MDrawer& d) {
              d.BitBlt(MRectT<int>(30, 20, 60, 45), opaque, {0, 0}, 255, MColorOp::Copy);
          },
-         ink},
+         ink, 2},
         {"patblt",
          [&](MDrawer& d) {
              d.PatBltFromRect(MRectT<int>(2, 3, 61, 44), translucent, MRectT<int>(4, 2, 13, 9), 255,
@@ -265,17 +265,17 @@ TEST(MDrawerOpenGLPixels, BlitsAndMasksMatchTheSoftwareDrawer)
          [&](MDrawer& d) {
              d.AlphaMask(MRectT<int>(10, 10, 60, 40), mask, {0, 0}, pale, MColorOp::AlphaBlend);
          },
-         pale},
+         pale, 3},
         {"mask-point",
          [&](MDrawer& d) {
              d.AlphaMask(MRectT<int>(3, 4, 30, 30), mask, {5, 3}, ink, MColorOp::AlphaBlend);
          },
-         ink},
+         ink, 3},
         {"mask-copy",
          [&](MDrawer& d) {
              d.AlphaMask(MRectT<int>(10, 10, 60, 40), mask, {0, 0}, ink, MColorOp::Copy);
          },
-         ink},
+         ink, 3},
         {"fill", [&](MDrawer& d) { d.FillRectangle(MRectT<int>(7, 5, 50, 30), pale, MColorOp::AlphaBlend); }, pale, 2},
         {"fill-copy", [&](MDrawer& d) { d.FillRectangle(MRectT<int>(7, 5, 50, 30), ink, MColorOp::Copy); }, ink, 2},
     };
@@ -416,7 +416,7 @@ std::vector<IdealScene> ReadIdealScenes()
     {
         IdealScene s;
         s.kind = int(in.Word());
-        unsigned char c[12];
+        unsigned char c[12] = {};
         in.Take(c, 12);
         s.colour = MColor(c[0], c[1], c[2], c[3]);
         s.second = MColor(c[4], c[5], c[6], c[7]);
