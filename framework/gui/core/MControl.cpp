@@ -82,16 +82,6 @@ void MControl::SetupStateDefaults()
 
 // --- Virtual operations' base behaviour --------------------------------------
 
-void MControl::LoadDefinition(MXmlItem&) {}
-
-void MControl::DeInitializeStyle()
-{
-    Set(ControlFlag::StyleInitialized, false);
-    if (MStyle* style = GetWindowStyle())
-        style->DestroyControl(*this);
-}
-
-void MControl::InitializeState() {}
 void MControl::PostProcessMinimalSize(MVector2DT<int>&) {}
 
 void MControl::GetMinimalClientAreaSize(int& width, int& height)
@@ -100,22 +90,7 @@ void MControl::GetMinimalClientAreaSize(int& width, int& height)
     height = 0;
 }
 
-int MControl::DetectResizability()
-{
-    return (Has(WindowFlag::ResizableX) ? 1 : 0) | (Has(WindowFlag::ResizableY) ? 2 : 0);
-}
-
-int MControl::GetPlasticClientSize(char, int)
-{
-    throw MException("Service \"compute plastic control size\" is not implemented.");
-}
-
 void MControl::AfterChangeSize(MVector2DT<int>, MVector2DT<int>) {}
-
-MControlState::Set MControl::GetControlState()
-{
-    return IsEnabled() ? MControlState::Enabled : 0;
-}
 
 bool MControl::PaintBackground(MDrawer&)
 {
@@ -207,6 +182,8 @@ void MControl::SetParent(MControl* parent)
         return;
     if (Layout != nullptr)
         Layout->Delete(*this);
+    if (Parent != nullptr && Parent->ClientControl == this)
+        Parent->SetClientLayout(nullptr);
     DeInitializeStyle();
     MControl* const formerWindow = Window;
     if (Parent != nullptr)
@@ -308,12 +285,6 @@ void MControl::PrepareStructuralChange()
     HoverChild = nullptr;
     FocusControl = nullptr;
     FocusChild = nullptr;
-}
-
-MStyle* MControl::GetWindowStyle() const
-{
-    MStyle* const style = Window != nullptr ? Window->Style : Style;
-    return style != nullptr ? &style->GetStyleForWindow(*Window) : nullptr;
 }
 
 // --- The plug-in core's calls that the control tree serves --------------------

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "color/MColor.h"
 #include "containers/MList.h"
 #include "containers/MSet.h"
 #include "containers/MTagSet.h"
@@ -10,6 +11,7 @@
 #include "core/MModalValue.h"
 #include "drawer/MStyleEnums.h"
 #include "events/MEvent.h"
+#include "styles/MStyleEnums.h"
 #include "geometry/MRect.h"
 #include "text/MString.h"
 #include "core/MPresetBase.h"
@@ -19,6 +21,7 @@ class MButton;
 class MCursor;
 class MDocumentationContext;
 class MDrawer;
+class MFont;
 class MLayout;
 class MStringList;
 class MStyle;
@@ -59,6 +62,7 @@ public:
             AdaptWindowOnCollapse = 13,
             ShrinkWidthOnCollapse = 14,
             ShrinkHeightOnCollapse = 15,
+            // Placed by a layout of the parent or as its client control.
             IsClientControl = 16,
             KeepRatioX = 17,
             KeepRatioY = 18,
@@ -87,6 +91,9 @@ public:
             ShowPressed = 44,
             Inverted = 45,
             SavedInverted = 46,
+            // Set by controls while they paint an item in its selected
+            // state; the style's IsInverted takes it with Inverted.
+            PaintInverted = 47,
             StyleTextShadow = 48,
             FullRepaint = 49,
             HelpKeys = 50,
@@ -153,20 +160,38 @@ public:
     ~MControl() override;
 
     // --- Virtual operations -------------------------------------------------
-    // Reads a GUI definition's common attributes; nothing here.
+    // Reads the common attributes of the control's GUI definition element,
+    // then builds its registered child elements (layouts, controls) through
+    // the definition registry; overrides call it first, then read their
+    // own. Throws "The GUI definition is nested too deeply." for a control
+    // more than 64 levels below its window (definitions/, with the registry).
     virtual void LoadDefinition(MXmlItem& item);
-    // The window's style forgets the control (StyleInitialized cleared).
+    // Only while StyleInitialized: clears it, lets the window's style forget
+    // the control (DestroyControl), then the same for every sub-control.
     virtual void DeInitializeStyle();
+    // EffectiveLayoutBorder = per axis the larger of LayoutBorder and the
+    // window's style's default layout border for the control.
     virtual void InitializeState();
+    // A last say over the detected minimal size; nothing here.
     virtual void PostProcessMinimalSize(MVector2DT<int>& size);
+    // The client size the control's own content needs; (0, 0) here.
     virtual void GetMinimalClientAreaSize(int& width, int& height);
-    // Bit 0 horizontally, bit 1 vertically resizable: the flags here.
+    // Bit 0 horizontally, bit 1 vertically resizable: the visible client
+    // control's answer (3 at once ends the question), or-ed with every
+    // layout's; 0 without either.
     virtual int DetectResizability();
-    // Throws "Service \"compute plastic control size\" is not implemented.".
+    // A plastic control's client length along one axis for a client length
+    // along the other (axis 0: size is a width, the result the height that
+    // goes with it; axis 1 the other way round). Throws "Service \"compute
+    // plastic control size\" is not implemented." (MException::NotImplemented)
+    // here.
     virtual int GetPlasticClientSize(char axis, int size);
     // Prepares this control (its sub-controls are InitializeAllControls').
     virtual void InitializeControl();
     virtual void AfterChangeSize(MVector2DT<int> oldSize, MVector2DT<int> newSize);
+    // 1 enabled (as IsEnabled), 2 focused (the window's FocusControl), 4
+    // highlighted (MouseInside and HoverHighlight), 8 pressed (ShowPressed
+    // and LeftPressed).
     virtual MControlState::Set GetControlState();
     virtual bool PaintBackground(MDrawer& drawer);
     virtual void Paint(MDrawer& drawer);
@@ -246,9 +271,106 @@ public:
     void PropagateWindowToSubControls();
     bool DetectAcceptFiles();
     void PrepareStructuralChange();
-    // The style that answers for this control's window: its Style, else
-    // the module's default (none yet: null), asked for the window.
+    // The style that answers for this control's window: GetMainStyle asked
+    // for the window (GetStyleForWindow); null without a style.
     MStyle* GetWindowStyle() const;
+
+    // --- Layout and sizing ----------------------------------------------------
+    // Rectangles are inclusive; Position is relative to the parent's top-left
+    // corner for a control placed by a layout, a client control and an
+    // overlay control, and to the top-left corner of the parent's ClientRect
+    // for every other control (a window's is its place on the screen).
+
+    // The control's rectangle in its parent's coordinates (a window's on the
+    // screen), of its effective size.
+    MRectT<int> GetRect() const;
+    // Lays out the client area of a Visible control: the style's client
+    // rectangle (FullClientRect), the layouts in order, each taking its part
+    // and handing on the rest (ClientRect at the end), and the client
+    // control in what is left. Layouts' exceptions pass.
+    void ExecuteLayout();
+    // Places the control inside rect (the parent's coordinates), keeping its
+    // EffectiveLayoutBorder free: fitted to the aspect of its minimal size
+    // with both KeepRatio flags, filling rect with one of them or placement
+    // 16, else per axis stretched (non-zero LayoutRatio or Plastic) or
+    // aligned by LayoutPlacement (1 left, 2 right, 4 top, 8 bottom, centred
+    // without either, the border then ignored). A collapsed control keeps
+    // its height. Sizes are not clamped: an empty rect gives an empty
+    // control.
+    void LayoutItself(MRectT<int> const& rect);
+    // Makes control the client control (marked IsClientControl), the previous
+    // one losing its mark; null removes it.
+    void SetClientLayout(MControl* control);
+    // Deletes every layout.
+    void ClearLayouts();
+    // MinimalSize (and with AutoSize the size) of the control, after that of
+    // every sub-control: the layouts' needs, the client control's, the free
+    // sub-controls' extents and the content's, through the style's frame,
+    // capped by MaximalSize (standard units). Throws for a Plastic client or
+    // an AdaptPlasticSize control whose class has no GetPlasticClientSize.
+    void DetectMinimalSize();
+    // With AutoSize the size becomes (0, 0); MinimalSizeDetected is cleared
+    // and DetectMinimalSize runs while the window is not Initialized, so the
+    // size changes it makes lay nothing out.
+    void RedetectMinimalSizeAndSetSizeToMinimum();
+    // A client control with AutoSize gets the size (0, 0), and the same for
+    // every sub-control.
+    void SetupDefaultSize();
+    // Sets the size and re-lays out what depends on it once the window is
+    // Initialized. A window with a system window is kept within its screen
+    // unless MWindows::AllowWindowsBiggerThanScreen.
+    void SetSize(MVector2DT<int> size);
+    // Fixes the size: no minimal-size detection, not resizable, MinimalSize
+    // the size.
+    void SetConstantSize(MVector2DT<int> size);
+    // Rescales the size by newFactor / oldFactor (truncated) for a new
+    // display scale, after dropping the style, and re-initialises. A ratio
+    // that is not a positive finite number keeps the size.
+    void DPIChanged(double oldFactor, double newFactor);
+    // Takes the position (and with withSize the size) from the system
+    // window; nothing without one.
+    void UpdateWindowPositionAndSize(char withSize);
+    // Enlarges a client size to the plastic size whose proportion best
+    // suits the window's screen. Plastic is clear afterwards.
+    void PlasticAdaptSize(int& width, int& height);
+    // The size of the window's screen in points (pixels divided by the DPI
+    // factor, rounded); (0, 0) without a window system.
+    MVector2DT<int> GetScreenSizeDPI();
+
+    // --- Look -------------------------------------------------------------------
+    // The style the control is painted with: its window's Style, else the
+    // module's default style (null without either).
+    MStyle* GetMainStyle() const;
+    // Gives the control (a window) its own style and re-initialises it;
+    // nothing when that style is already the one in use.
+    void SetStyle(MStyle* style);
+    // Gives the control the style of other's window; nothing for null or
+    // when both windows have the same Style.
+    void SetStyle(MControl* other);
+    // Before the window's style changes: the pointer, the focus and the
+    // style's resources are dropped and the sizes are to be detected again.
+    void PrepareChangeStyle();
+    // The window's style's font for Font, for the control in its state; null
+    // without a style.
+    MFont* GetFontObject();
+    // The window's style's colour for the control in its state; transparent
+    // black without a style.
+    MColor GetColor(MStdColor::Enum color);
+    // Colorize as a colour (A the strength, 0 none); A is 0 while colorizing
+    // is switched off for the control's kind (MWindows::EnableColorize above
+    // type 6, MWindows::EnableColorizePanels for types 0 to 6).
+    MColor GetColorizeValue() const;
+    // The ControlType of the nearest ancestor that is a container (window,
+    // panel, control, display, edit or menu); 2 "window" without one.
+    int GetContainerType() const;
+
+    // --- Caption ----------------------------------------------------------------
+    // Sets the caption type, then re-initialises (Initialize).
+    void SetCaptionType(MCaptionType::Enum type);
+    // Sets caption text and type and re-initialises; nothing when both are
+    // the current ones (the text compared exactly). A top-level control with
+    // a system window is retitled by the window system.
+    void SetCaption(MStringT<60> const& text, MCaptionType::Enum type);
 
     // --- Initialisation -------------------------------------------------------
     void Initialize();
@@ -340,6 +462,8 @@ public:
     std::int32_t ControlType = 4;
     // The control's standard font, Normal at first.
     MStdFont::Enum Font = MStdFont::Normal;
+    // Standard caption buttons the window may show: bit 0 close, 1
+    // maximize, 2 minimize, 3 help, 4 collapse.
     std::uint8_t CaptionButtons = 0x1f;
     std::int32_t Colorize = 0x808080;
     MStringT<60> Help;
@@ -363,6 +487,9 @@ public:
 
 private:
     void ReInitializeAfterChange();
+    void UpdateWindowPosition();
+    void ComputeVisibleRect();
+    void AdoptStyle(MStyle* style);
     void MoveFocusAwayFrom();
     bool IsOnFocusPath() const;
     void ReleaseCapturePath();

@@ -271,6 +271,8 @@ MControl::~MControl()
         delete SubControls[0];
     if (Parent != nullptr)
     {
+        if (Parent->ClientControl == this)
+            Parent->ClientControl = nullptr;
         MControl& window = *Window;
         ForgetInWindow(window);
         // Linked partners forget this control; the collapse ring closes

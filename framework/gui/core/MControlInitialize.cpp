@@ -48,7 +48,8 @@ void MControl::FirstInitialize()
         if ((Has(ControlFlag::AutoDetectMinimalWidth) || Has(ControlFlag::AutoDetectMinimalHeight)) &&
             !Has(ControlFlag::MinimalSizeDetected))
         {
-            // The minimal size itself is measured by the layout pass.
+            SetupDefaultSize();
+            DetectMinimalSize();
             Set(ControlFlag::MinimalSizeDetected, true);
             if (Has(WindowFlag::AutoDetectResizability))
             {
@@ -102,6 +103,8 @@ void MControl::InitializeControl()
     if (MStyle* style = GetWindowStyle())
         style->InitControl(*this);
     Set(ControlFlag::StyleInitialized, true);
+    ExecuteLayout();
+    ComputeVisibleRect();
 }
 
 void MControl::ReInitialize()
@@ -109,7 +112,10 @@ void MControl::ReInitialize()
     if (Has(ControlFlag::AutoSize))
         Size = {0, 0};
     if (!Window->Has(ControlFlag::Initialized))
+    {
+        DetectMinimalSize();
         return;
+    }
     Set(ControlFlag::MinimalSizeDetected, false);
     ReInitializeAfterChange();
 }

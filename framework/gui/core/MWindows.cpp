@@ -20,6 +20,10 @@ void MWindows::OnTimer()
               });
 }
 
+bool MWindows::EnableColorize = true;
+bool MWindows::EnableColorizePanels = true;
+bool MWindows::AllowWindowsBiggerThanScreen = false;
+
 namespace MWindowsState
 {
 MWindowSystem* TheWindowSystem = nullptr;

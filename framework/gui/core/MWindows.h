@@ -26,4 +26,11 @@ public:
     static MPointerList<MControl, 0>& GetWindowList();
     // A control that goes forgets its deferred invalidation.
     static void NotifyDestroyControl(MControl& control);
+
+    // Colorizing of controls whose ControlType is above 6, and of those of
+    // type 6 or less (panels, windows); both on.
+    static bool EnableColorize;
+    static bool EnableColorizePanels;
+    // Whether a window may be larger than its screen; off.
+    static bool AllowWindowsBiggerThanScreen;
 };

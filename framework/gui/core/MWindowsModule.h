@@ -2,6 +2,8 @@
 
 #include "runtime/MModule.h"
 
+class MStyle;
+
 // The module class of the GUI layer, between the kernel's MModule and the
 // product's module class. Once the window system exists, its constructor
 // also creates the process-wide window registry when there is none yet.
@@ -22,6 +24,10 @@ public:
     void SetPerModuleStyleSettings(bool on) { perModuleStyleSettings = on; }
     // Where the style settings are loaded from and saved to.
     MStringT<60> GetStyleSettingsPath() const;
+
+    // The style of every window without a style of its own; null until one
+    // is set. Not counted here: whoever sets it keeps it alive.
+    MStyle* DefaultStyle = nullptr;
 
 private:
     bool perModuleStyleSettings = true;

@@ -77,8 +77,13 @@ public:
     // creation order (records add and remove themselves).
     MStaticList<unsigned int, 0> textureDeletionQueue;
     MStaticList<MOpenGLTexture*, 0> liveTextures;
-    // The GUI definition loader, created by the GUI layer on first use.
+    // The GUI definition loader, created by the GUI layer on first use
+    // (CreateControlXmlLoader) and owned here: Destroy deletes it.
     void* controlXmlLoader = nullptr;
+    // Makes the GUI definition loader through the GUI layer's hook when
+    // there is none yet; nothing otherwise (or without the GUI layer). GUI
+    // thread; not locked.
+    void CreateControlXmlLoader();
 
 private:
     void Release(bool unloading);

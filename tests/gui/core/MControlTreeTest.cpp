@@ -573,6 +573,9 @@ TEST_F(ControlTree, CollapseShrinksTheWindowOnceInitialized)
     {
         MControl window(root, MStringT<60>("W"));
         window.Size = {200, 300};
+        // The window keeps the size it is given: its pass measures its
+        // minimal size but does not size it.
+        window.Set(CF::AutoSize, false);
         auto* panel = new Logged(window, "p", nullptr);
         panel->Size = {200, 100};
         panel->CollapsedSize = {200, 20};

@@ -1,0 +1,238 @@
+// The rounded-rectangle members of MBitmap and the drawer's rounded
+// rectangle and gradient entries against reference/roundrect_ref.py: the
+// members' visits (position, coverage, order) through a recording operand
+// for every size from 1 x 1 to 40 x 30 of the script's table with radii
+// -1 to 25 and 1000, clipped and unclipped; the entries' pixels under all
+// 26 operations; and each entry's contact sheet against its digest.
+#include "drawer/MDrawerToMBitmap.h"
+
+#include "drawer/RasterCompare.h"
+#include "drawer/RasterImages.h"
+#include "raster/MBitmapRoundRects.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DriftBuildPaths.h"
+#include "reference/ReferenceReader.h"
+
+namespace MDrawerToMBitmapRoundRectsReferenceTest
+{
+enum Kind : std::uint32_t
+{
+    OutlineVisits = 1,
+    FillVisits,
+    Outline,
+    Fill,
+    Gradient
+};
+
+char const* const KindNames[] = {"",
+                                 "RoundRectangle visits",
+                                 "FillRoundRectangle visits",
+                                 "RoundRectangle",
+                                 "FillRoundRectangle",
+                                 "FillRectangleGradient"};
+
+using GraphicsReference::Image;
+
+struct Visit
+{
+    int x, y, coverage;
+    friend bool operator==(Visit const&, Visit const&) = default;
+};
+
+struct Record
+{
+    std::uint32_t kind = 0;
+    int op = 0;
+    int params[12] = {};
+    MColor color, second;
+    std::uint32_t flags = 0;
+    Image target, expected;
+    std::vector<Visit> visits;
+
+    MRectT<int> Rect() const { return MRectT<int>(params[0], params[1], params[2], params[3]); }
+    int Value() const { return params[4]; }
+    MRectT<int> Clip() const { return MRectT<int>(params[5], params[6], params[7], params[8]); }
+};
+
+std::vector<Record> ReadRecords()
+{
+    std::vector<unsigned char> const bytes = RasterCompare::ReadFile(DRIFT_ROUNDRECT_REFERENCE);
+    GraphicsReference::Reader reader(bytes);
+    char magic[8] = {};
+    if (!reader.Take(magic, 8) || std::memcmp(magic, "DCRRECT1", 8) != 0)
+        return {};
+    std::uint32_t const count = reader.Word();
+    std::vector<Record> records;
+    for (std::uint32_t i = 0; i < count && reader.good; ++i)
+    {
+        Record r;
+        r.kind = reader.Word();
+        r.op = int(reader.Word());
+        reader.Take(r.params, sizeof r.params);
+        reader.Take(&r.color, 4);
+        reader.Take(&r.second, 4);
+        r.flags = reader.Word();
+        r.target = reader.TakeImage(4);
+        r.expected = reader.TakeImage(4);
+        std::uint32_t const visits = reader.Word();
+        if (visits > bytes.size())
+            return {};
+        r.visits.resize(visits);
+        reader.Take(r.visits.data(), std::size_t(visits) * sizeof(Visit));
+        records.push_back(std::move(r));
+    }
+    if (!reader.good || !reader.AtEnd())
+        return {};
+    return records;
+}
+
+std::vector<Record> const& Records()
+{
+    static std::vector<Record> const records = ReadRecords();
+    return records;
+}
+
+std::string Describe(Record const& r)
+{
+    std::string text =
+        std::string(KindNames[r.kind]) + (r.op != 0 ? std::string(" ") + MColorOp::Names[r.op] : "") + " params";
+    for (int p : r.params)
+        text += " " + std::to_string(p);
+    return text;
+}
+
+// A test's own operand: records every visit of the member.
+struct Recording
+{
+    MColor Color;
+    std::vector<Visit>* Visits;
+    void ProcessShapePixel(MBitmap&, int x, int y, unsigned char coverage, int) const
+    {
+        Visits->push_back(Visit{x, y, coverage});
+    }
+};
+
+// The visits of the record's member, drawn into target (made anew only
+// when the record's bitmap has another size: the members read nothing but
+// its size and clip).
+std::vector<Visit> Visits(Record const& r, MBitmap& target)
+{
+    std::vector<Visit> visits;
+    MVector2DT<int> const size = MVector2DT<int>(r.params[9], r.params[10]);
+    if (target.Width != size.x || target.Height != size.y)
+        target.Create(size);
+    target.SetClipRect(r.Clip());
+    Recording const op{MColor(), &visits};
+    if (r.kind == OutlineVisits)
+        target.RoundRectangle(r.Rect(), r.Value(), op);
+    else
+        target.FillRoundRectangle(r.Rect(), r.Value(), op);
+    return visits;
+}
+
+// The record's scene drawn through the drawer's entry, the clip set through
+// the drawer.
+Image Draw(Record const& r)
+{
+    MBitmap target = RasterCompare::ToBitmap(r.target);
+    MDrawerToMBitmap drawer(&target);
+    drawer.SetClipRect(r.Clip());
+    auto const op = static_cast<MColorOp::Enum>(r.op);
+    if (r.kind == Outline)
+        drawer.RoundRectangle(r.Rect(), r.Value(), r.color, op);
+    else if (r.kind == Fill)
+        drawer.FillRoundRectangle(r.Rect(), r.Value(), r.color, op);
+    else
+        drawer.FillRectangleGradient(r.Rect(), r.color, r.second, static_cast<MOrientation::Enum>(r.Value()), op);
+    return RasterCompare::FromBitmap(target);
+}
+
+TEST(MBitmapRoundRectsReference, MembersVisitThePixelsWithTheCoveragesInTheReferenceOrder)
+{
+    auto const& records = Records();
+    ASSERT_FALSE(records.empty()) << "reference file missing or malformed: " << DRIFT_ROUNDRECT_REFERENCE;
+    MBitmap target;
+    int checked[3] = {}, failures = 0;
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        Record const& r = records[i];
+        if (r.kind != OutlineVisits && r.kind != FillVisits)
+            continue;
+        ++checked[r.kind];
+        std::vector<Visit> const got = Visits(r, target);
+        if (got != r.visits && failures++ < 10)
+        {
+            std::size_t at = 0;
+            while (at < got.size() && at < r.visits.size() && got[at] == r.visits[at])
+                ++at;
+            ADD_FAILURE() << "record " << i << ": " << Describe(r) << ": " << got.size() << " visits, expected "
+                          << r.visits.size() << "; first difference at visit " << at;
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    // 17 widths by 12 heights, each with several radii, clipped and not.
+    EXPECT_GE(checked[OutlineVisits], 204 * 2 * 5);
+    EXPECT_EQ(checked[OutlineVisits], checked[FillVisits]);
+}
+
+TEST(MDrawerToMBitmapRoundRectsReference, EntriesPaintTheReferencePixelsUnderEveryOperation)
+{
+    auto const& records = Records();
+    ASSERT_FALSE(records.empty()) << "reference file missing or malformed: " << DRIFT_ROUNDRECT_REFERENCE;
+    int counts[6] = {}, failures = 0;
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        Record const& r = records[i];
+        if (r.kind < Outline)
+            continue;
+        ASSERT_TRUE(r.kind <= Gradient && r.op >= 1 && r.op <= 26) << "record " << i;
+        std::string const problem =
+            RasterCompare::Compare(Draw(r), r.expected, DRIFT_RASTER_ARTIFACTS, "roundrect-scene" + std::to_string(i));
+        if (!problem.empty() && failures++ < 10)
+            ADD_FAILURE() << "record " << i << ": " << Describe(r) << ": " << problem;
+        ++counts[r.kind];
+    }
+    EXPECT_EQ(failures, 0);
+    for (int kind = int(Outline); kind <= int(Gradient); ++kind)
+    {
+        EXPECT_GE(counts[kind], 26 * 4) << KindNames[kind];
+        EXPECT_EQ(counts[kind] % 26, 0) << KindNames[kind];
+    }
+}
+
+TEST(MDrawerToMBitmapRoundRectsReference, ContactSheetsMatchTheirDigests)
+{
+    // The SHA-256 of each entry's sheet of 26 tiles (roundrect_ref.py
+    // --sheets; the PNG files beside the script show them).
+    std::map<std::uint32_t, std::string> const digests = {
+        {Outline, "cdac6714aa4d2896b67cb13b9ea1615d9a261da06d1be3f242308b0f09bcafc8"},
+        {Fill, "56ea0f6a3749a0dc2f30be192b1b49ac70391dccbe002083694a973c45110d96"},
+        {Gradient, "267cad3e531d434db45b98b64b42debbbb9d29a7d11c54bf2781ed6db9c51ff2"},
+    };
+    std::map<std::uint32_t, std::vector<Image>> tiles;
+    for (Record const& r : Records())
+        if (r.flags & 1)
+            tiles[r.kind].push_back(Draw(r));
+    for (auto const& [kind, digest] : digests)
+    {
+        ASSERT_EQ(tiles[kind].size(), 26u) << KindNames[kind];
+        Image const sheet = RasterCompare::Sheet(tiles[kind]);
+        std::string const got = RasterImages::Sha256(sheet.bytes);
+        if (got != digest)
+        {
+            std::filesystem::create_directories(DRIFT_RASTER_ARTIFACTS);
+            std::string const path = std::string(DRIFT_RASTER_ARTIFACTS) + "/sheet-" + KindNames[kind] + ".png";
+            RasterImages::WritePng(path, sheet.w, sheet.h, sheet.bytes);
+            ADD_FAILURE() << KindNames[kind] << " sheet digest " << got << " (sheet written to " << path << ")";
+        }
+    }
+}
+} // namespace MDrawerToMBitmapRoundRectsReferenceTest
