@@ -2,7 +2,8 @@
 // calling thread), each with a ratio against a reference measured in the
 // same run (reference time / ours; above 1 means ours is faster):
 // - a 1000 x 700 frame of 50 panels (fill, outline, bitmap), 30 knobs
-//   (bitmap and mask), 2 bar graphs (one-pixel columns) and 200 text labels
+//   (disc, ring, bitmap and mask), 2 graphs (the area under a curve of 400
+//   points and the curve two pixels wide) and 200 text labels
 //   painted through the OpenGL drawer up to glFinish, against the same
 //   calls through the software drawer into a bitmap (vs_software); the
 //   counter second_frame_uploads is the number of texture uploads of a
@@ -16,6 +17,7 @@
 #include "drawer/MDrawerToMBitmap.h"
 #include "fonts/MFont.h"
 #include "fonts/MRenderingDrawer.h"
+#include "geometry/MPolygon.h"
 #include "mask/MAlphaMask.h"
 #include "opengl/MDrawerOpenGL.h"
 #include "opengl/MOpenGLFunctions.h"
@@ -101,17 +103,25 @@ void PaintFrame(MDrawer& d, Assets& a, bool software)
     for (int i = 0; i < 30; ++i)
     {
         int const x = 20 + (i % 15) * 64, y = 560 + (i / 15) * 64;
-        d.BitBlt(MRectT<int>(x, y, x + 47, y + 47), a.knob, MVector2DT<int>(0, 0), 255, MColorOp::AlphaBlend);
+        MVector2DT<int> const centre(x + 23, y + 23);
+        d.FillCircle(centre, 22, MColor(70, 75, 90, 255), MColorOp::AlphaBlend);
+        d.Circle(centre, 22, MColor(150, 160, 190, 255), MColorOp::AlphaBlend);
+        d.BitBlt(MRectT<int>(x, y, x + 47, y + 47), a.knob, MVector2DT<int>(0, 0), 128, MColorOp::AlphaBlend);
         d.AlphaMask(MRectT<int>(x, y, x + 47, y + 47), a.ring, MVector2DT<int>(0, 0), MColor(255, 200, 40, 255),
                     MColorOp::AlphaBlend);
     }
     for (int g = 0; g < 2; ++g)
+    {
+        MPolygonT<MVector2DT<double>> curve;
         for (int x = 0; x < 400; ++x)
-        {
-            int const top = 420 + int(40 * std::sin(x / (17.0 + 9 * g)));
-            d.FillRectangle(MRectT<int>(80 + 450 * g + x, top, 80 + 450 * g + x, 540), MColor(80, 200, 120, 160),
-                            MColorOp::AlphaBlend);
-        }
+            curve.Add(MVector2DT<double>(80 + 450 * g + x, 460 + 40 * std::sin(x / (17.0 + 9 * g))));
+        d.PaintHorizontalGraph(curve, 540, MColor(80, 200, 120, 160), MColor(80, 200, 120, 160), MColorOp::AlphaBlend,
+                               MVector2DT<int>(0, 0));
+        MLineParams line;
+        line.Color = MColor(200, 255, 210, 255);
+        line.Width = 2;
+        d.PaintHorizontalPolyLine(curve, line, MVector2DT<int>(0, 0));
+    }
     if (!a.hasFont)
         return;
     for (int i = 0; i < 200; ++i)

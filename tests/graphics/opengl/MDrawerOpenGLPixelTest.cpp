@@ -1,8 +1,8 @@
 // The OpenGL drawer's pixels on Mesa (llvmpipe through an off-screen EGL
-// context), against two independent references: the software drawer, for
-// what it draws already (blits, masks, rectangles, text, and the cached
-// disc and corner masks), and the ideal pictures of opengl_ref.py (exact
-// shape areas) for lines, shapes and graphs. A scene passes when every
+// context), against two independent references: the software drawer (blits,
+// masks, rectangles, text, the cached disc and corner masks, and the shapes
+// both drawers draw alike), and the ideal pictures of opengl_ref.py (exact
+// shape areas) for every line, shape and graph. A scene passes when every
 // pixel at least 2 pixels from any edge of the picture is within 2 of the
 // reference in each channel, the anti-aliased band along the edges is
 // within a mean of 24 per channel, and the shape's summed coverage is
@@ -572,6 +572,20 @@ TEST(MDrawerOpenGLPixels, LinesShapesAndGraphsMatchTheirIdealPictures)
         // so every join of the loop is light: on llvmpipe small outlines
         // keep 91 to 96 % of the ring's area, and are held to 10 %.
         ExpectClose(name, s.reference, gl, s.colour, s.kind == 16 ? 2 : 0, s.kind == 6 ? 0.10 : 0.05);
+        // Where the software drawer draws the same shape, the two drawers
+        // are held to each other as well: outlined and filled rectangles,
+        // rounded rectangles, discs, polygons, intervals and gradients.
+        // Lines (the software drawer's own one-pixel walk, which ignores
+        // widths), circle outlines, triangles (grown half a pixel here) and
+        // graphs (the software fill takes the outline's pixels) differ by
+        // design and are held to the ideal pictures only.
+        static constexpr bool same[17] = {false, false, false, false, true,  true,  false, true, true,
+                                          false, true,  true,  false, false, false, true,  true};
+        if (same[s.kind])
+        {
+            MBitmap const sw = PaintSoftware(s.w, s.h, [&](MDrawer& d) { PaintIdeal(s, d); });
+            ExpectClose(name + "-software", FromBitmap(sw), gl, s.colour, 0);
+        }
     }
 }
 
