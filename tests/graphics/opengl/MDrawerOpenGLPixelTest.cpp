@@ -21,7 +21,7 @@
 #include "opengl/MDrawerOpenGL.h"
 #include "opengl/MOpenGLFunctions.h"
 #include "opengl/MOpenGLTexture.h"
-#include "reference/ReferenceReader.h"
+#include "reference/GraphicsReference.h"
 #include "streams/MMemoryStream.h"
 
 #include <gtest/gtest.h>
