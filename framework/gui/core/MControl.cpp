@@ -2,6 +2,7 @@
 
 #include "MPluginHooks.h"
 #include "core/MControlPrivate.h"
+#include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "layouts/MLayout.h"
 #include "runtime/MException.h"
@@ -93,14 +94,6 @@ void MControl::GetMinimalClientAreaSize(int& width, int& height)
 }
 
 void MControl::AfterChangeSize(MVector2DT<int>, MVector2DT<int>) {}
-
-bool MControl::PaintBackground(MDrawer&)
-{
-    return true;
-}
-
-void MControl::Paint(MDrawer&) {}
-void MControl::Invalidate() {}
 
 void MControl::Actualise()
 {
@@ -196,6 +189,9 @@ void MControl::SetParent(MControl* parent)
     Parent = parent;
     if (parent != nullptr)
     {
+        // Only windows have a renderer.
+        delete Renderer;
+        Renderer = nullptr;
         Window = parent->Window;
         parent->SubControls.Add(this);
     }

@@ -13,6 +13,7 @@
 #include "events/MEvent.h"
 #include "geometry/MRect.h"
 #include "text/MString.h"
+#include "threads/MLock.h"
 #include "core/MPresetBase.h"
 #include "values/MTypeStorage.h"
 
@@ -20,8 +21,10 @@ class MButton;
 class MCursor;
 class MDocumentationContext;
 class MDrawer;
+class MDrawerOpenGL;
 class MFont;
 class MLayout;
+class MRenderer;
 class MStringList;
 class MStyle;
 class MSystemEventParams;
@@ -141,6 +144,26 @@ public:
         };
     };
 
+    // What painting keeps of a control. The repaint fields gather the areas
+    // invalidated since the last paint pass, the paint fields the area of
+    // the pass under way (both in the control's own coordinates); DirtyRect
+    // and DirtyFlag are used on windows only: the area (window coordinates)
+    // not yet handed to the window system. Outside a paint pass every read
+    // and write happens under Lock, the one painting lock of the process
+    // (recursive), always taken waiting; a lock that cannot be taken throws
+    // MException "Could not acquire lock.".
+    struct MPaintingInfo
+    {
+        MRectT<int> RepaintRect;
+        MRectT<int> PaintRect;
+        bool RepaintFlag = false;
+        bool PaintFlag = false;
+        MRectT<int> DirtyRect;
+        bool DirtyFlag = false;
+
+        static MLock Lock;
+    };
+
     // The root control of a GUI module (Root set, identifier
     // "IDNotDefined"); a control made under it is a window.
     MControl();
@@ -185,8 +208,12 @@ public:
     // highlighted (MouseInside and HoverHighlight), 8 pressed (ShowPressed
     // and LeftPressed).
     virtual MControlState::Set GetControlState();
+    // Paints the background: the window's style's PaintBackground, true
+    // without a style. False: the foreground (Paint) is not painted.
     virtual bool PaintBackground(MDrawer& drawer);
+    // Paints the foreground; nothing here.
     virtual void Paint(MDrawer& drawer);
+    // Invalidate(VisibleRect); derived controls add work of their own.
     virtual void Invalidate();
     // Calls Invalidate.
     virtual void Actualise();
@@ -390,6 +417,65 @@ public:
     // or cannot take it. The focus events are the event dispatcher's.
     void SetFocus();
 
+    // --- Painting and invalidation --------------------------------------------
+    // Painting runs when the window system redraws a window: it calls
+    // PerformPaintDispatch on the window, which paints each shown control
+    // through the window's Renderer, parents before children and later
+    // sub-controls over earlier ones. Invalidation gathers the areas to
+    // repaint per control and per window; the GUI timer hands each window's
+    // area to the window system (PerformInvalidate) at most once a tick. A
+    // window in full-repaint mode (FullRepaint: every software window, and
+    // an OpenGL window whose frame buffer was not kept) repaints every
+    // shown control in full and marks only its DirtyFlag. Nothing is
+    // recorded for a control that is not showing or whose window has no
+    // system window or is not Initialized; nothing is kept for later.
+
+    // Requests a repaint of rect (control coordinates), cut to VisibleRect:
+    // recorded in the control's and the window's repaint areas and, moved
+    // into window coordinates one pixel wider at the right and the bottom,
+    // in the window's DirtyRect. A rectangle outside VisibleRect records
+    // nothing.
+    void Invalidate(MRectT<int> rect);
+    // Records rect in the control's repaint area through the window's
+    // Renderer; true when something new was recorded (false for an empty
+    // rect, in full-repaint mode and without a renderer).
+    bool InvalidateControl(MRectT<int> const& rect);
+    // InvalidateControl of the whole control in its effective size.
+    void InvalidateControl();
+    // On a window: with DirtyFlag set, clears it and hands the window system
+    // DirtyRect (then reset), or the whole window in full-repaint mode;
+    // nothing otherwise. The call is made under the painting lock.
+    void PerformInvalidate();
+    // Makes the control's window redraw now: PerformInvalidate and the
+    // window system's Update; nothing before the window has a system window
+    // and is Initialized.
+    void Update();
+    // The paint pass, called by the window system on a window: gathers the
+    // repaint areas (unless in full-repaint mode) and paints. An MException
+    // ends it quietly, anything else is reported as "SYSTEM EXCEPTION! {0}"
+    // with "MControl::PerformPaintDispatch".
+    void PerformPaintDispatch();
+    // Turns the repaint areas into the areas of this pass, down the tree:
+    // the control's own area plus the part of rect (its parent's area for
+    // it, control coordinates; null for none) it covers. A hidden
+    // sub-control's area is dropped and its sub-tree left alone.
+    void AcquireRepaintRectangle(MRectT<int>* rect);
+    // Paints this control (its VisibleRect in full-repaint mode, else the
+    // part of it in its PaintRect) and then its sub-controls in order;
+    // nothing for a control that is not showing, nor for its sub-tree. The
+    // style prepares the control first (PreparePainting); Inverted is
+    // restored after it painted.
+    void PaintDispatch();
+    // Before a window's first OpenGL frame: a new renderer and full-repaint
+    // mode, so that the first frame repaints everything. The drawer's own
+    // preparation (its window, its queued textures and texture limits, the
+    // default frame buffer) is the OpenGL drawer's.
+    void InitializeOpenGL(MDrawerOpenGL& drawer);
+    // Gives a window without a Renderer a new MRenderer_ToWindow (marking
+    // the window) and puts it in full-repaint mode; nothing when it has one.
+    // Called as the window gets its system window.
+    void CreateRenderer();
+
     // --- Closing and destruction ----------------------------------------------
     void Close();
     void CloseWindow();
@@ -466,6 +552,9 @@ public:
     std::uint8_t ResizeGripSize = 6;
     std::uint8_t ResizeState = 0;
     std::int32_t ResizeValues[4] = {};
+    MPaintingInfo PaintingInfo;
+    // Windows only: the renderer that paints the window's controls; owned.
+    MRenderer* Renderer = nullptr;
 
 private:
     void ReInitializeAfterChange();

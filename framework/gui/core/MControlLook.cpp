@@ -3,6 +3,7 @@
 // container it sits in.
 #include "core/MControl.h"
 
+#include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
 #include "styles/MStyle.h"
@@ -58,6 +59,8 @@ void MControl::DeInitializeStyle()
     if (!Has(ControlFlag::StyleInitialized))
         return;
     Set(ControlFlag::StyleInitialized, false);
+    if (Window->Renderer != nullptr)
+        Window->Renderer->DestroyControl(*this);
     if (MStyle* style = GetWindowStyle())
         style->DestroyControl(*this);
     for (int i = 0; i < SubControls.GetCount(); ++i)

@@ -1,6 +1,7 @@
 // Visibility, enabled state, collapse and the focus moves they cause.
 #include "core/MControl.h"
 
+#include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
 #include "styles/MStyle.h"
@@ -106,6 +107,8 @@ int MControl::SetVisible(char visible)
 
 void MControl::NotifyHide()
 {
+    if (Window->Renderer != nullptr)
+        Window->Renderer->HideControl(*this);
     MSystemEventParams event;
     event.control = Window;
     event.type = MSystemEventParams::ControlHidden;

@@ -70,6 +70,11 @@ public:
     MLock eventLock;   // behind MEventSynchronizer while initialised
     MLock fontLock;    // the font layer's processor list
     MLock textureLock; // the drawing layer's texture list
+    // The GUI's: the window registry's creation, reference count and
+    // deletion, its style list and the styles' reference counts (guiLock);
+    // one whole tick of the GUI timer (timerLock).
+    MLock guiLock;
+    MLock timerLock;
     // The GUI definition loader, created by the GUI layer on first use.
     void* controlXmlLoader = nullptr;
 

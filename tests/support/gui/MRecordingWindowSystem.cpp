@@ -280,7 +280,7 @@ void MRecordingWindowSystem::Update(MControl& window)
 
 MDrawer* MRecordingWindowSystem::GetDrawer(MControl&)
 {
-    return nullptr;
+    return drawer;
 }
 
 char MRecordingWindowSystem::GetScreenshot(MControl& window, MBitmap&)

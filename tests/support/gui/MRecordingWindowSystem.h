@@ -21,6 +21,8 @@ public:
     int buttons = 0;
     int capabilities = 0;
     bool maximized = false;
+    // What GetDrawer answers for every window (a test's bitmap drawer).
+    MDrawer* drawer = nullptr;
     // Called in each round of DoModal's loop with the window.
     std::function<void(MControl&)> modalStep;
     // Called for every recorded call, after it was recorded.
