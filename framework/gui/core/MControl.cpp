@@ -113,21 +113,6 @@ bool MControl::HasHelpInfo()
 void MControl::PrepareGenerateDoc() {}
 void MControl::ForwardGenerateDoc(MDocumentationContext&) {}
 
-int MControl::PreEvent(MControl*, MSystemEventParams const&)
-{
-    return 0;
-}
-
-int MControl::PostEvent(MSystemEventParams const&)
-{
-    return 0;
-}
-
-int MControl::Event(MSystemEventParams const&)
-{
-    return 0;
-}
-
 bool MControl::CanClose()
 {
     return true;
@@ -135,33 +120,11 @@ bool MControl::CanClose()
 
 void MControl::OnCollapsedChanged() {}
 
-bool MControl::CanDrop(MControl&, MStringT<60> const&, MVector2DT<int>)
-{
-    return false;
-}
-
-bool MControl::ProcessDrop(MControl&, MStringT<60> const&, MVector2DT<int>)
-{
-    return false;
-}
-
-void MControl::AfterDragDrop(MControl&, MStringT<60> const&, MVector2DT<int>, char) {}
-
-bool MControl::GetCursor(MVector2DT<int>, MCursor**)
-{
-    return false;
-}
-
 void MControl::StartResize(MVector2DT<int>, MSet<char>) {}
 
 MVector2DT<int> MControl::ModifyResize(MVector2DT<int> size)
 {
     return size;
-}
-
-bool MControl::AcceptFiles(MStringList&)
-{
-    return false;
 }
 
 void MControl::SaveState(MXmlItem&) {}

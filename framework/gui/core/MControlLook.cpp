@@ -69,8 +69,8 @@ void MControl::DeInitializeStyle()
 
 void MControl::PrepareChangeStyle()
 {
-    // The pointer leaves with the hover path; the event routing that would
-    // report it comes with the window's event handling.
+    // The pointer leaves with the hover path.
+    LetMouseLeave();
     HoverChild = FocusControl = FocusChild = nullptr;
     if (MWindowSystem* system = MWindows::GetWindowSystem(); system != nullptr && Has(ControlFlag::HasSystemWindow))
         system->PrepareChangeStyle(*this);

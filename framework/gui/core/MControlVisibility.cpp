@@ -38,19 +38,6 @@ bool MControl::IsFocusable() const
     return !Window->Has(ControlFlag::HasSystemWindow) || system == nullptr || system->IsVisible(*Window) == 0;
 }
 
-void MControl::SetFocus()
-{
-    if (Parent == nullptr)
-        Activate();
-    MControl& window = *Window;
-    if (window.FocusControl == this || !IsFocusable())
-        return;
-    window.FocusControl = this;
-    FocusChild = nullptr;
-    for (MControl* c = this; c->Parent != nullptr; c = c->Parent)
-        c->Parent->FocusChild = c;
-}
-
 bool MControl::IsOnFocusPath() const
 {
     if (Window->FocusControl == nullptr)
@@ -112,7 +99,7 @@ void MControl::NotifyHide()
     MSystemEventParams event;
     event.control = Window;
     event.type = MSystemEventParams::ControlHidden;
-    Event(event);
+    EventDispatcher(event);
     for (int i = 0; i < SubControls.GetCount(); ++i)
         if (SubControls[i]->Has(ControlFlag::Visible))
             SubControls[i]->NotifyHide();
@@ -151,12 +138,6 @@ void MControl::Show()
         if (OwnedWindows[i]->Has(WindowFlag::Shown))
             OwnedWindows[i]->Show();
     Activate();
-}
-
-void MControl::Activate()
-{
-    if (MWindowSystem* system = MWindows::GetWindowSystem(); system != nullptr && Has(ControlFlag::HasSystemWindow))
-        system->Activate(*this);
 }
 
 void MControl::SetEnabled(char enabled)

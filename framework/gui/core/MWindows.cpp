@@ -21,6 +21,8 @@ std::int32_t MWindows::FlushMessagesEnabled = 1;
 bool MWindows::EnableColorize = true;
 bool MWindows::EnableColorizePanels = true;
 bool MWindows::AllowWindowsBiggerThanScreen = false;
+bool MWindows::EnablePluginKeyboardInput = false;
+bool MWindows::EnableTabletMode = false;
 MWindowSystem* (*MWindows::CreateDefaultWindowSystem)() = nullptr;
 
 namespace MWindowsTick
@@ -231,14 +233,27 @@ MWindowSystem* MWindows::GetWindowSystem()
     return Instance != nullptr ? Instance->WindowSystem : nullptr;
 }
 
+namespace MWindowsCursor
+{
+// The override takes effect at once in the active window.
+void Override(int cursor)
+{
+    MWindows* const registry = MWindows::Instance;
+    if (registry == nullptr)
+        return;
+    registry->CursorOverride = cursor;
+    if (registry->WindowSystem != nullptr)
+        if (MControl* active = registry->WindowSystem->GetActiveWindow())
+            active->UpdateCursor();
+}
+} // namespace MWindowsCursor
+
 void MWaitCursor::SetWait()
 {
-    if (MWindows::Instance != nullptr)
-        MWindows::Instance->CursorOverride = 1;
+    MWindowsCursor::Override(1);
 }
 
 void MWaitCursor::SetNormal()
 {
-    if (MWindows::Instance != nullptr)
-        MWindows::Instance->CursorOverride = -1;
+    MWindowsCursor::Override(-1);
 }

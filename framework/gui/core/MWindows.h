@@ -111,6 +111,11 @@ public:
     static bool EnableColorizePanels;
     // Whether a window may be larger than its screen; off.
     static bool AllowWindowsBiggerThanScreen;
+    // Whether the plug-in's editor takes keyboard input (then an inactive
+    // editor shows the arrow like any inactive window); off.
+    static bool EnablePluginKeyboardInput;
+    // Tablet mode: the GUI never moves the pointer; off.
+    static bool EnableTabletMode;
 
     // --- Members ----------------------------------------------------------
     // The GUI modules using the registry.

@@ -274,7 +274,7 @@ TEST_F(WindowsRegistry, StylesAreCountedAndASharedOneIsCopiedBeforeItChanges)
     gui.system.calls.clear();
     MStyle* const copy = registry.PrepareChangeStyle(style);
     ASSERT_NE(copy, &style);
-    EXPECT_EQ(gui.system.calls, (std::vector<std::string>{"PrepareChangeStyle A"}));
+    EXPECT_EQ(gui.system.Calls("PrepareChangeStyle"), (std::vector<std::string>{"PrepareChangeStyle A"}));
     EXPECT_EQ(style.GetReferenceCount(), 1);
     EXPECT_EQ(copy->GetReferenceCount(), 1);
     EXPECT_EQ(copy->GetModule(), &gui.module);
