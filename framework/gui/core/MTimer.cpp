@@ -48,10 +48,12 @@ struct CoreTimer
 // The handles given out: a handle that another timer service made (a test
 // host's) is not ours to delete.
 std::mutex Guard;
+// Never destroyed, like the run loop's list of timers: plug-in interfaces
+// stop their timers during the exit-time destruction of modules.
 std::vector<CoreTimer*>& Live()
 {
-    static std::vector<CoreTimer*> live;
-    return live;
+    static auto* const live = new std::vector<CoreTimer*>;
+    return *live;
 }
 
 void* StartTimer(int milliseconds, void (*tick)(void* owner), void* owner)

@@ -12,10 +12,12 @@ namespace MRunLoopState
 std::mutex Guard;
 MRunLoop* Current = nullptr;
 
+// Never destroyed: timers stop during the exit-time destruction of the
+// modules that own them, after this unit's statics may have gone.
 std::vector<MRunLoopTimer*>& Started()
 {
-    static std::vector<MRunLoopTimer*> timers;
-    return timers;
+    static auto* const timers = new std::vector<MRunLoopTimer*>;
+    return *timers;
 }
 } // namespace MRunLoopState
 
