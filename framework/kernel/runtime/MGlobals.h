@@ -77,6 +77,11 @@ public:
     // creation order (records add and remove themselves).
     MStaticList<unsigned int, 0> textureDeletionQueue;
     MStaticList<MOpenGLTexture*, 0> liveTextures;
+    // The GUI's: the window registry's creation, reference count and
+    // deletion, its style list and the styles' reference counts (guiLock);
+    // one whole tick of the GUI timer (timerLock).
+    MLock guiLock;
+    MLock timerLock;
     // The GUI definition loader, created by the GUI layer on first use
     // (CreateControlXmlLoader) and owned here: Destroy deletes it.
     void* controlXmlLoader = nullptr;
