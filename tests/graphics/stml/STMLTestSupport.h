@@ -11,7 +11,7 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "mask/MAlphaMask.h"
 #include "stml/MSTML.h"
-#include "text/FakeFont.h"
+#include "graphics/text/FakeFont.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 // totals.
 #include "text/MRenderingDrawer.h"
 
-#include "text/FakeFont.h"
+#include "graphics/text/FakeFont.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "mask/MAlphaMask.h"
 #include "runtime/MException.h"
 #include "streams/MFileStream.h"
-#include "text/FakeFont.h"
+#include "graphics/text/FakeFont.h"
 #include "text/MRenderingDrawer.h"
 
 #include "files/MPathFormat.h"
