@@ -62,6 +62,8 @@ public:
 
     MSTMLItem* Duplicate() const override;
 
+    // The item-level paint of the tree stays beside the document's own.
+    using MSTMLContainer::Paint;
     // Prepares the document for rect's size and paints it; font -1 is the
     // normal font, a colour of alpha 0 the drawer's text colour.
     void Paint(MDrawer& drawer, MRectT<int> rect, char inverted, MStdFont::Enum font, MColor color);
