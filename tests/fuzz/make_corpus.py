@@ -538,6 +538,9 @@ def main():
                    b"<name>N</name><loop>x</loop><tagset name=a><b1></tagset><tagset name=b1><a></tagset><a>y",
         "surplus": b"\x00</b></cred></alpha></ci></tr></li></td>text</p></center>",
         "malformed": b"\x03ok<p>fine</ bad<tr><td>",
+        # Autosized cells nested deeper than rows may nest: the measure
+        # doubles with each level.
+        "deep_autosize": b"\x00" + b"<tr><td autosize=1><li>" * 40 + b"x",
     }
     for name, data in stml.items():
         write("fuzz_graphics_stml", name, data)

@@ -82,8 +82,10 @@ public:
     // naming themselves many times cannot multiply without end.
     static constexpr long long MaximumReplayedTags = 1 << 16;
     // Rows open inside each other at most this deep (deeper "tr" and "li"
-    // are ignored with their closings), so layout recursion stays bounded.
-    static constexpr int MaximumRowDepth = 32;
+    // are ignored with their cells and closings): every row measures an
+    // autosized cell once to fix its width and again to lay it out, so the
+    // cost of a measure doubles with each level of nesting.
+    static constexpr int MaximumRowDepth = 8;
 
     MHashSet<Image, 64> images;
     MStaticList<std::int32_t, 8> fontStack;
