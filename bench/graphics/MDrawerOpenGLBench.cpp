@@ -16,7 +16,7 @@
 #include "bitmap/MBitmap.h"
 #include "drawer/MDrawerToMBitmap.h"
 #include "fonts/MFont.h"
-#include "fonts/MRenderingDrawer.h"
+#include "text/MRenderingDrawer.h"
 #include "geometry/MPolygon.h"
 #include "mask/MAlphaMask.h"
 #include "opengl/MDrawerOpenGL.h"

@@ -2,7 +2,7 @@
 
 #include "bitmap/MBitmapRepository.h"
 #include "fonts/MFont.h"
-#include "fonts/MRenderingDrawer.h"
+#include "text/MRenderingDrawer.h"
 #include "opengl/MOpenGLFunctions.h"
 #include "opengl/MOpenGLTexture.h"
 #include "runtime/MException.h"

@@ -15,7 +15,7 @@
 #include "drawer/MDrawerToMBitmap.h"
 #include "drawer/RasterImages.h"
 #include "fonts/MFont.h"
-#include "fonts/MRenderingDrawer.h"
+#include "text/MRenderingDrawer.h"
 #include "geometry/MPolygon.h"
 #include "mask/MAlphaMask.h"
 #include "opengl/MDrawerOpenGL.h"

@@ -1,10 +1,10 @@
-// The text layout walker over one string in DejaVu Sans: lines broken at
-// blanks and line feeds, the single-line form, horizontal and vertical
+// The text layout walker over one string in DejaVu Sans, as the OpenGL
+// drawer paints text through it: lines broken at blanks and line feeds, the single-line form, horizontal and vertical
 // placement, and the cases that yield nothing. Widths are measured with
 // MFont::GetTextWidth, the font's own sum of character widths.
 #include "fonts/MFont.h"
 #include "fonts/MFontProcessor.h"
-#include "fonts/MRenderingDrawer.h"
+#include "text/MRenderingDrawer.h"
 #include "streams/MMemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace MRenderingDrawerTest
+namespace MRenderingDrawerGlyphTest
 {
 std::string const DejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -93,7 +93,7 @@ TEST_F(RenderingDrawer, LinesBreakAfterBlanksAndAtLineFeedsWhichAreNotYielded)
     std::vector<Item> const two = Walk("ab\ncd", MRectT<int>(0, 0, 500, 200), 0);
     EXPECT_EQ(Characters(two), "abcd");
     EXPECT_EQ(two[2].cell.y1, line);
-    EXPECT_EQ(Characters(Walk("ab\ncd", MRectT<int>(0, 0, 500, 200), MRenderingDrawer::SingleLine)), "ab");
+    EXPECT_EQ(Characters(Walk("ab\ncd", MRectT<int>(0, 0, 500, 200), MTextFlags::SingleLine)), "ab");
     // A word longer than the line breaks at the character that no longer
     // fits.
     std::vector<Item> const word = Walk("abcdef", MRectT<int>(0, 0, Width("abc") - 1, 200), 0);
@@ -113,11 +113,11 @@ TEST_F(RenderingDrawer, LinesArePlacedByTheAlignmentFlags)
     MRectT<int> const rect(5, 7, 5 + w + 10 - 1, 7 + 3 * line - 1);
     Case const cases[] = {
         {0, 5, 7},
-        {MRenderingDrawer::AlignCenter, 5 + (10 + 1) / 2, 7},
-        {MRenderingDrawer::AlignRight, 5 + 10, 7},
-        {MRenderingDrawer::AlignVCenter, 5, 7 + line},
-        {MRenderingDrawer::AlignBottom, 5, 7 + 2 * line},
-        {MRenderingDrawer::AlignCenter | MRenderingDrawer::AlignBottom, 5 + 5, 7 + 2 * line},
+        {MTextFlags::AlignCenter, 5 + (10 + 1) / 2, 7},
+        {MTextFlags::AlignRight, 5 + 10, 7},
+        {MTextFlags::AlignVCenter, 5, 7 + line},
+        {MTextFlags::AlignBottom, 5, 7 + 2 * line},
+        {MTextFlags::AlignCenter | MTextFlags::AlignBottom, 5 + 5, 7 + 2 * line},
     };
     for (Case const& c : cases)
     {
@@ -129,7 +129,7 @@ TEST_F(RenderingDrawer, LinesArePlacedByTheAlignmentFlags)
     // A single line ending in a blank does not yield the blank, but its
     // width still shifts a right-aligned line.
     std::vector<Item> const trailing =
-        Walk("Hello ", rect, MRenderingDrawer::SingleLine | MRenderingDrawer::AlignRight);
+        Walk("Hello ", rect, MTextFlags::SingleLine | MTextFlags::AlignRight);
     EXPECT_EQ(Characters(trailing), "Hello");
     EXPECT_EQ(trailing[0].cell.x1, 5 + 10 - Width(" "));
 }
@@ -154,4 +154,4 @@ TEST_F(RenderingDrawer, NothingIsYieldedForEmptyTextOrARectangleNarrowerThanTheF
     EXPECT_EQ(item.X, 3 + glyph.Left);
     EXPECT_EQ(item.Y, 4 + font.Processor->Ascent - glyph.Top);
 }
-} // namespace MRenderingDrawerTest
+} // namespace MRenderingDrawerGlyphTest
