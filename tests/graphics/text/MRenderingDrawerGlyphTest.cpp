@@ -128,8 +128,7 @@ TEST_F(RenderingDrawer, LinesArePlacedByTheAlignmentFlags)
     }
     // A single line ending in a blank does not yield the blank, but its
     // width still shifts a right-aligned line.
-    std::vector<Item> const trailing =
-        Walk("Hello ", rect, MTextFlags::SingleLine | MTextFlags::AlignRight);
+    std::vector<Item> const trailing = Walk("Hello ", rect, MTextFlags::SingleLine | MTextFlags::AlignRight);
     EXPECT_EQ(Characters(trailing), "Hello");
     EXPECT_EQ(trailing[0].cell.x1, 5 + 10 - Width(" "));
 }
