@@ -2,7 +2,16 @@
 
 #include "core/MControl.h"
 
-MLayout::~MLayout() = default;
+// Its controls outlive it (they are the owner's): none keeps pointing here.
+MLayout::~MLayout()
+{
+    for (int i = 0; i < controls.GetCount(); ++i)
+        if (controls[i]->Layout == this)
+        {
+            controls[i]->Layout = nullptr;
+            controls[i]->Set(MControl::ControlFlag::IsClientControl, false);
+        }
+}
 
 void MLayout::LoadDefinition(MXmlItem&) {}
 
@@ -12,10 +21,17 @@ void MLayout::Add(MControl& control)
 {
     control.Layout = this;
     control.Set(MControl::ControlFlag::IsClientControl, true);
+    controls.Add(&control);
 }
 
 void MLayout::Delete(MControl& control)
 {
+    for (int i = 0; i < controls.GetCount(); ++i)
+        if (controls[i] == &control)
+        {
+            controls.Delete(i);
+            break;
+        }
     if (control.Layout == this)
         control.Layout = nullptr;
 }

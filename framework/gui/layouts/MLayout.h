@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/MList.h"
 #include "geometry/MRect.h"
 
 class MControl;
@@ -20,6 +21,7 @@ public:
     MLayout() = default;
     MLayout(MLayout const&) = delete;
     MLayout& operator=(MLayout const&) = delete;
+    // Its controls lose their Layout and their laid-out flag.
     virtual ~MLayout();
 
     // Reads the layout's own attributes from its definition element;
@@ -28,10 +30,11 @@ public:
     // Reads what a control's definition element says about its place in
     // this layout; nothing here.
     virtual void LoadControlDefinition(MControl& control, MXmlItem& element);
-    // Takes control into the layout: its Layout names this one and it is
-    // marked as placed (IsClientControl).
+    // Takes control into the layout: its Layout names this one, it is
+    // marked as placed (IsClientControl) and appended to controls.
     virtual void Add(MControl& control);
-    // Removes control from the layout and clears its Layout.
+    // Removes control from the layout (its first entry in controls) and
+    // clears its Layout.
     virtual void Delete(MControl& control);
     // Places the layout's controls (their LayoutItself) inside area, in the
     // owner's coordinates, and returns what is left of it; (0, 0, -1, -1)
@@ -47,4 +50,7 @@ public:
                             int& gapLeft, int& gapTop, int& gapRight, int& gapBottom);
     // Bit 0 horizontally, bit 1 vertically resizable; 0 here.
     virtual int DetectResizability();
+
+    // The controls placed, in registration order (not owned).
+    MPointerList<MControl, 0> controls;
 };
