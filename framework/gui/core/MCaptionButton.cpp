@@ -1,6 +1,10 @@
 #include "core/MCaptionButton.h"
 
-MCaptionButton::MCaptionButton(MTypeStorage<char, char> switched, MColor color) : Color(color)
+#include "xml/MXmlItem.h"
+
+MCaptionButton::MCaptionButton(MStringT<60> const& name, char keepState, MTypeStorage<char, char> switched,
+                               MColor color)
+    : Color(color), Name(name), KeepState(keepState != 0)
 {
     if (switched.IsBound())
         SwitchedChar = switched.GetVariable();
@@ -18,4 +22,20 @@ void MCaptionButton::SetSwitched(bool on)
     char const value = on ? 1 : 0;
     if (*SwitchedChar != value)
         *SwitchedChar = value;
+}
+
+char MCaptionButton::SaveState(MXmlItem& item)
+{
+    if (!KeepState)
+        return 0;
+    item.SetAttribute(MStringAndHashT<24>(Name), MVariant(static_cast<signed char>(IsSwitched() ? 1 : 0)));
+    return 1;
+}
+
+void MCaptionButton::LoadState(MXmlItem& item)
+{
+    if (!KeepState)
+        return;
+    MStringAndHashT<24> const key(Name);
+    SetSwitched(item.HasAttribute(key) ? item.GetAttribute().GetInt8() != 0 : IsSwitched());
 }

@@ -9,6 +9,7 @@
 #include "values/MTypeStorage.h"
 
 class MControl;
+class MXmlItem;
 
 // A button that a control adds to its caption (MControl::AddUserCaptionButton,
 // which makes the control its owner and the owner of the object). The style
@@ -26,7 +27,10 @@ public:
     // The tag of the button control's slot that holds this object.
     static constexpr std::int32_t ControlTag = 0x49424343;
 
-    explicit MCaptionButton(MTypeStorage<char, char> switched = MTypeStorage<char, char>(char(0)),
+    // name names the button's attribute in the window state; with keepState
+    // the checked state is stored there.
+    explicit MCaptionButton(MStringT<60> const& name = MStringT<60>(), char keepState = 0,
+                            MTypeStorage<char, char> switched = MTypeStorage<char, char>(char(0)),
                             MColor color = MColor(0, 0, 0, 0));
     MCaptionButton(MCaptionButton const&) = delete;
     MCaptionButton& operator=(MCaptionButton const&) = delete;
@@ -41,6 +45,16 @@ public:
     // differs.
     void SetSwitched(bool on);
     bool IsSwitchedSet() const { return SwitchedSet != 0; }
+
+    // A button that keeps its state writes its checked state (0 or 1) as
+    // the attribute Name of the owner's state; true when it wrote. Loading
+    // takes the attribute, or keeps the state when it is missing, and marks
+    // the state as set.
+    char SaveState(MXmlItem& item);
+    void LoadState(MXmlItem& item);
+
+    MStringT<60> Name;
+    bool KeepState = false;
 
     MColor Color;
     MControl* Owner = nullptr;

@@ -123,12 +123,6 @@ MVector2DT<int> MControl::ModifyResize(MVector2DT<int> size)
     return size;
 }
 
-void MControl::SaveState(MXmlItem&) {}
-void MControl::LoadState(MXmlItem&) {}
-void MControl::SetDefaultState() {}
-void MControl::LoadState() {}
-void MControl::SaveState() {}
-
 // --- The tree -----------------------------------------------------------------
 
 void MControl::SetParent(MControl* parent)

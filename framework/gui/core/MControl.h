@@ -185,6 +185,13 @@ public:
     ~MControl() override;
 
     // --- Virtual operations -------------------------------------------------
+    // The control's state in a preset: under the child "state" of preset,
+    // with the sub-controls' states; false when the user cancelled the
+    // naming (silent names nothing). Loading never moves, resizes, collapses
+    // or expands the control, and lays nothing out until it is done;
+    // always true.
+    bool SavePreset(MXmlItem& preset, int index, MControl& parent, char silent, MStringT<60> const& name) override;
+    bool LoadPreset(MXmlItem& preset, MControl* parent) override;
     // Reads the common attributes of the control's GUI definition element,
     // then builds its registered child elements (layouts, controls) through
     // the definition registry; overrides call it first, then read their
@@ -283,8 +290,23 @@ public:
     // Takes dropped files; true when taken. Here the parent's answer, false
     // without one.
     virtual bool AcceptFiles(MStringList& files);
-    virtual void SaveState(MXmlItem& item);
+    // The control's state tree (a window's root is "ControlState"): its
+    // collapsed state (Collapsable), a window's "WindowPos" and
+    // "WindowSize" (standard units) and "maximized", and with
+    // SaveSubControlState the checked user caption buttons and one child
+    // element per sub-control that has EnableSaveState and an ID. True when
+    // something but caption buttons was written. Derived controls add their
+    // own values.
+    virtual char SaveState(MXmlItem& item);
+    // Restores it: a missing "collapsed" expands; "maximized" maximizes a
+    // window that may be maximized and is resizable both ways, else
+    // "WindowPos" (and "WindowSize") place the window, fitted into the
+    // screen that holds the position (the numbers held within
+    // -1,000,000..1,000,000); a sub-control without an element gets
+    // SetDefaultState.
     virtual void LoadState(MXmlItem& item);
+    // Resets the sub-controls that take part in the state; derived controls
+    // reset their own values first.
     virtual void SetDefaultState();
 
     // --- Flags ----------------------------------------------------------------
@@ -468,10 +490,17 @@ public:
     void FirstInitialize();
     void InitializeAllControls();
     void ReInitialize();
-    // Reads and writes the window's state file; nothing until window state
-    // is stored.
-    void LoadState();
-    void SaveState();
+    // The window's state file, "Window_{0}.winstate" with the ID, in the
+    // module's user data folder; empty without a module or an ID.
+    MStringT<60> GetStateFileName() const;
+    // Reads the state file and applies it: true when there is no file or
+    // it failed (MException), false when the state was applied.
+    char LoadState();
+    // Writes the state file, MBX (text XML while MXmlItem::DisableMBX):
+    // false on success, true when writing failed (MException). A window
+    // without an ID writes nothing (every unnamed window would share one
+    // file).
+    char SaveState();
 
     // --- Visibility, enabling, collapse ---------------------------------------
     // 0 when nothing changed, else 1.

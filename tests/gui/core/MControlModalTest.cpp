@@ -67,7 +67,8 @@ class CountedButton : public MCaptionButton
 {
 public:
     CountedButton(int& deleted, int& initialized, MColor color)
-        : MCaptionButton(MTypeStorage<char, char>(char(0)), color), deleted(deleted), initialized(initialized)
+        : MCaptionButton(MStringT<60>(), 0, MTypeStorage<char, char>(char(0)), color), deleted(deleted),
+          initialized(initialized)
     {
     }
     ~CountedButton() override { ++deleted; }
@@ -379,7 +380,7 @@ TEST_F(ControlModal, UserCaptionButtonsTakeColourStateAndClicks)
         EXPECT_EQ(initialized, 2) << "each button is initialised with its control";
 
         char outside = 0;
-        MCaptionButton* bound = new MCaptionButton(MTypeStorage<char, char>(&outside));
+        MCaptionButton* bound = new MCaptionButton(MStringT<60>(), 0, MTypeStorage<char, char>(&outside));
         window->AddUserCaptionButton(bound);
         MControlModalTest::ButtonLog log;
         log.owner = window.get();
