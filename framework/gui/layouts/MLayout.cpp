@@ -85,12 +85,13 @@ MLayout::~MLayout()
 
 void MLayout::LoadDefinition(MXmlItem& element)
 {
+    using MLayoutArithmetic::DefinitionLength;
     if (element.HasAttribute(MLayoutKeys::LayoutSpace))
-        layoutSpace = element.GetAttribute().GetInt32();
+        layoutSpace = DefinitionLength(element.GetAttribute().GetInt32());
     if (element.HasAttribute(MLayoutKeys::DefaultBorderX))
-        defaultBorderX = element.GetAttribute().GetInt32();
+        defaultBorderX = DefinitionLength(element.GetAttribute().GetInt32());
     if (element.HasAttribute(MLayoutKeys::DefaultBorderY))
-        defaultBorderY = element.GetAttribute().GetInt32();
+        defaultBorderY = DefinitionLength(element.GetAttribute().GetInt32());
 }
 
 void MLayout::LoadControlDefinition(MControl&, MXmlItem&) {}

@@ -61,7 +61,7 @@ void MLayoutSideBase::LoadControlDefinition(MControl& control, MXmlItem& element
 {
     static constexpr MStringKey Space("space");
     if (element.HasAttribute(Space))
-        control.ExtraSpace = element.GetAttribute().GetInt32();
+        control.ExtraSpace = MLayoutArithmetic::DefinitionLength(element.GetAttribute().GetInt32());
 }
 
 template <int Axis>

@@ -1,7 +1,11 @@
 #include "definitions/MControlXmlLoader.h"
 
 #include "layouts/MLayoutClient.h"
+#include "layouts/MLayoutCorner.h"
+#include "layouts/MLayoutGrid.h"
+#include "layouts/MLayoutOccupyBorder.h"
 #include "layouts/MLayoutSide.h"
+#include "layouts/MLayoutSwitch.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
 #include "runtime/MLayerHooks.h"
@@ -141,6 +145,8 @@ Built LayoutClass(char const* name)
             }};
 }
 std::vector<Built> const BuiltClasses = {
+    LayoutClass<MLayoutGrid>("grid"),         LayoutClass<MLayoutCorner>("corner"),
+    LayoutClass<MLayoutSwitch>("overlay"),    LayoutClass<MLayoutOccupyBorder>("occupyborder"),
     LayoutClass<MLayoutTop>("top"),           LayoutClass<MLayoutLeft>("left"),
     LayoutClass<MLayoutRight>("right"),       LayoutClass<MLayoutBottom>("bottom"),
     LayoutClass<MLayoutVertical>("vertical"), LayoutClass<MLayoutHorizontal>("horizontal"),

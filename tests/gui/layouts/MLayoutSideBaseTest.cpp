@@ -252,8 +252,8 @@ TEST_F(SideEngine, DistributeRatioFindsTheSmallestLengthThatGivesEachRatioContro
 }
 
 // Sizes, spaces and ratios come from definitions a user may edit; their
-// sums are held at the ends of the int range (the sanitizer tree would stop
-// at an overflow).
+// sums are held within 2^24 of 0, which leaves the control tree room for
+// its own sums (the sanitizer tree would stop at an overflow).
 TEST_F(SideEngine, SizesOfDefinitionsBeyondTheIntRangeSaturateInsteadOfOverflowing)
 {
     auto& layout = *new MLayoutHorizontal(*rig.window);
@@ -267,8 +267,9 @@ TEST_F(SideEngine, SizesOfDefinitionsBeyondTheIntRangeSaturateInsteadOfOverflowi
     layout.layoutSpace = 2000000000;
     int v[8] = {};
     layout.GetMinSize(*rig.window, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-    EXPECT_EQ(v[1], 2147483647);
-    EXPECT_EQ(v[2], 2147483647);
+    EXPECT_EQ(v[1], 1 << 24);
+    EXPECT_GE(v[2], 0);
+    EXPECT_LE(v[2], 1 << 24);
     EXPECT_EQ(v[3], 0);
 }
 } // namespace MLayoutSideBaseTest

@@ -6,7 +6,9 @@
 
 #include "definitions/MControlXmlLoader.h"
 #include "layouts/MLayoutClient.h"
+#include "layouts/MLayoutOccupyBorder.h"
 #include "layouts/MLayoutSide.h"
+#include "layouts/MLayoutSwitch.h"
 #include "streams/MMemoryStream.h"
 #include "support/gui/MLayoutTestRig.h"
 #include "support/gui/MTestDefinitions.h"
@@ -282,5 +284,57 @@ TEST_F(LayoutFramework, LayoutElementsMakeLayoutsOfTheParentInDocumentOrder)
     EXPECT_EQ(a->ExtraSpace, 4);
     EXPECT_EQ(c->ExtraSpace, 6);
     EXPECT_EQ(a->LayoutBorder.x, 0);
+}
+
+// An "overlay" inside a "top" is a further layout of the same parent: the
+// controls after it are its pages. The switch counts its hidden pages; the
+// occupy-border layout starts without margins.
+TEST_F(LayoutFramework, AnOverlayInsideAStripTakesTheControlsAfterIt)
+{
+    MTestDefinitions::Register();
+    window.LoadDefinition(*Parse("<window><top><testcontrol id='a'/>"
+                                 "<overlay/><testcontrol id='b'/><testcontrol id='c'/>"
+                                 "</top><occupyborder y1='3'/></window>"));
+    ASSERT_EQ(window.Layouts.GetCount(), 3);
+    auto* top = dynamic_cast<MLayoutTop*>(window.Layouts[0]);
+    auto* overlay = dynamic_cast<MLayoutSwitch*>(window.Layouts[1]);
+    auto* border = dynamic_cast<MLayoutOccupyBorder*>(window.Layouts[2]);
+    ASSERT_TRUE(top && overlay && border);
+    EXPECT_EQ(ControlsOf(*top), std::vector<MControl*>{FindControl(window, "a")});
+    EXPECT_EQ(ControlsOf(*overlay), (std::vector<MControl*>{FindControl(window, "b"), FindControl(window, "c")}));
+    EXPECT_EQ(overlay->countHidden, 1);
+    EXPECT_EQ(border->left, 0);
+    EXPECT_EQ(border->top, 3);
+    EXPECT_EQ(border->right, 0);
+    EXPECT_EQ(border->bottom, 0);
+}
+
+// Lengths of a definition are held within 2^20 of 0 where they are read,
+// so that a window of absurd sizes is measured and laid out without
+// leaving the int range.
+TEST_F(LayoutFramework, LengthsOfADefinitionAreHeldWithinTheirBound)
+{
+    MTestDefinitions::Register();
+    window.LoadDefinition(*Parse("<window minclientsizey='-2000000000'>"
+                                 "<top layoutspace='2000000000' deflayoutbordery='-2000000000'>"
+                                 "<testcontrol id='a' sizex='2000000000' posy='-2000000000' "
+                                 "minclientsizex='2000000000' layoutborderx='2000000000' space='2000000000'/>"
+                                 "</top><occupyborder x1='2000000000' y2='-2000000000'/></window>"));
+    int const bound = 1 << 20;
+    auto& top = *dynamic_cast<MLayoutTop*>(window.Layouts[0]);
+    auto& border = *dynamic_cast<MLayoutOccupyBorder*>(window.Layouts[1]);
+    MControl& a = *FindControl(window, "a");
+    EXPECT_EQ(top.layoutSpace, bound);
+    EXPECT_EQ(top.defaultBorderY, -bound);
+    EXPECT_EQ(a.Size.x, bound);
+    EXPECT_EQ(a.Position.y, -bound);
+    EXPECT_EQ(a.MinimalClientSize.x, bound);
+    EXPECT_EQ(a.LayoutBorder, V(bound, 0)); // a negative default border changes nothing
+    EXPECT_EQ(a.ExtraSpace, bound);
+    EXPECT_EQ(window.MinimalClientSize.y, -bound);
+    EXPECT_EQ(border.left, bound);
+    EXPECT_EQ(border.bottom, -bound);
+    window.FirstInitialize();
+    EXPECT_LE(window.MinimalSize.x, 1 << 26);
 }
 } // namespace MLayoutTest
