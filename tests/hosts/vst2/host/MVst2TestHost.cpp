@@ -31,6 +31,10 @@ bool MVst2TestHost::Load(std::string const& path)
         return false;
     }
     entry = reinterpret_cast<Vst2::AEffect* (*)(Vst2::HostCallback)>(dlsym(library, "VSTPluginMain"));
+    // Older modules (and those of some frameworks) export the entry only
+    // under its first name, as hosts on Linux also accept.
+    if (entry == nullptr)
+        entry = reinterpret_cast<Vst2::AEffect* (*)(Vst2::HostCallback)>(dlsym(library, "main"));
     if (entry == nullptr)
     {
         error = "no VSTPluginMain";
