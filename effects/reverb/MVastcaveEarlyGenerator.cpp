@@ -62,7 +62,8 @@ MParameterWithGUI& MVastcaveEarlyGenerator::GetRowParameter(int row)
 
 void MVastcaveEarlyGenerator::Setup(MVastcavePlugin& module, MRandT<MRandBase, unsigned int>& random)
 {
-    MVastcaveGeneratorBase::Setup(module, random);
+    MVastcaveGeneratorBase::Setup(module, random,
+                                  PredelaySamples(predelay.GetProcessingValue(), std::max(module.sampleRate, 0.0)));
     sampleRate = std::max(module.sampleRate, 0.0);
     // Offline, a line that must grow waits for its storage in the block.
     renderer.Setup(module.dspChannels, module.IsOffline());
