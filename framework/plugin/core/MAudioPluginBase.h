@@ -115,6 +115,8 @@ public:
         int pointCount = 0;
         // Copied from the parameter: the ramp is followed in fine steps.
         bool fineStep = false;
+        // Built in the plug-in's event storage (never deleted on its own).
+        bool stored = false;
         int offsets[MaxPoints] = {};
         double values[MaxPoints] = {};
     };
@@ -293,7 +295,9 @@ public:
     // Sizes the per-parameter pending slots and the MIDI list (set-up).
     void PrepareAutomationBuffers();
     int GetAutomationQueueCount() const { return automationQueue.count; }
-    int GetFreeEventCount() const { return freeEvents.count; }
+    // Events ready to take: those handed back and those the event storage
+    // has not built yet.
+    int GetFreeEventCount() const { return freeEvents.count + GetUnbuiltEventCount(); }
 
     // ---- deferred notifications ----------------------------------------
     // Hands the program changes waiting in the queue to the global event
@@ -408,6 +412,24 @@ protected:
 
     MAutomationEventList automationQueue;
     MAutomationEventList freeEvents;
+    // Storage for one queue event per parameter, reserved at set-up in
+    // zero-filled pages of the system's: an event is built there when first
+    // taken, so the pages of events never used (the most) are never touched
+    // and hold no memory; handed back, events go to freeEvents. Blocks are
+    // added when the registry grows and freed with the plug-in.
+    struct MAutomationEventBlock
+    {
+        void* base = nullptr;
+        long long bytes = 0;
+        int count = 0;
+        int built = 0;
+    };
+    MStaticList<MAutomationEventBlock, 0> eventBlocks;
+    int GetUnbuiltEventCount() const noexcept;
+    // A handed-back event, else one built in the storage; null when neither
+    // is left. Never allocates.
+    MAutomationEvent* TakeFreeEvent() noexcept;
+    void ReleaseEventBlocks() noexcept;
     // Host changes kept while a lock was busy: one slot per parameter, NaN
     // for none.
     MStaticList<double, 0> pendingHostValues;
