@@ -4,6 +4,14 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/SanitizedBuild.h"
+
 TEST(VirtualMemory, ReserveNothingGivesNull)
 {
     EXPECT_EQ(MVirtualReserve(0), nullptr);
@@ -37,3 +45,48 @@ TEST(VirtualMemory, HugeReservationFailsWithNull)
     EXPECT_EQ(MVirtualReserve(0x7FFFFFFFFFFFFFFFLL), nullptr);
     MVirtualFree(nullptr, 100); // no effect
 }
+
+namespace MVirtualMemoryTestFile
+{
+long long ResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atoll(line.c_str() + 6);
+    return -1;
+}
+
+// Heap blocks freed between live ones (which keep the heap from shrinking
+// at its end or merging them) stay resident until the free pages are given
+// back.
+TEST(VirtualMemory, FreedHeapMemoryGoesBackToTheSystem)
+{
+#if DRIFT_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
+#else
+    constexpr int Blocks = 1024;
+    constexpr std::size_t Bytes = 48 * 1024;
+    std::vector<char*> blocks;
+    std::vector<char*> keepers;
+    for (int i = 0; i < Blocks; ++i)
+    {
+        blocks.push_back(static_cast<char*>(std::malloc(Bytes)));
+        keepers.push_back(static_cast<char*>(std::malloc(64)));
+        ASSERT_NE(blocks.back(), nullptr);
+        ASSERT_NE(keepers.back(), nullptr);
+        std::memset(blocks.back(), 1, Bytes);
+    }
+    for (char* block : blocks)
+        std::free(block);
+    long long const before = ResidentKilobytes();
+    MReturnFreeMemoryToSystem();
+    long long const after = ResidentKilobytes();
+    for (char* keeper : keepers)
+        std::free(keeper);
+    // Most of the 48 MB freed leave the resident set.
+    EXPECT_LT(after, before - 32 * 1024) << before << " " << after;
+#endif
+}
+} // namespace MVirtualMemoryTestFile
