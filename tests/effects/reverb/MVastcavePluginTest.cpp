@@ -218,6 +218,15 @@ TEST(VastcavePlugin, SetupReservesTheDelayLines)
         EXPECT_LT(plugin.early[3].predelayLines[c].GetHoldableLength(), 24000);
         EXPECT_EQ(plugin.early[2].predelayLines[c].GetHoldableLength(), 0);
     }
+    // An early generator switched off holds no tap storage until it runs.
+    SetSwitch(plugin.early[0].group, true);
+    SetSwitch(plugin.early[2].group, false);
+    plugin.early[0].group.InitializeByEdited();
+    plugin.early[2].group.InitializeByEdited();
+    module.Setup(48000, 2);
+    // (Every line keeps its one-sample ring.)
+    EXPECT_GT(plugin.early[0].renderer.GetReservedFloats(), 10000);
+    EXPECT_LE(plugin.early[2].renderer.GetReservedFloats(), 2 * (MEarlyTapRenderer::TapCount + 1));
     EXPECT_GE(plugin.rightDelayLine.GetSamples().GetCount(), 2 * 4800);
     EXPECT_GE(plugin.GetScratchCapacity(), 1024);
     EXPECT_EQ(plugin.dynamics.meters.GetChannelCount(), 2);
