@@ -2,6 +2,7 @@
 
 #include "runtime/MException.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,7 +40,23 @@ const char* MStringSet::Add(MStringT<60> const& text)
     // indexing's test of the text's kind at every character (every
     // parameter's host name of a grid of modules passes here).
     MChar const* units = text.GetUnits();
-    for (int i = 0; i < n; ++i)
+    // Four units at a time while none can carry diacritics (below U+00C0:
+    // high byte clear, and not both of the low byte's top bits set), which
+    // are nearly all; the rest one by one.
+    static_assert(sizeof(MChar) == 2);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        std::uint64_t w;
+        std::memcpy(&w, units + i, sizeof w);
+        if ((w & 0xFF00FF00FF00FF00ull) != 0 || (w & (w << 1) & 0x0080008000800080ull) != 0)
+            break;
+        out[i] = char(w);
+        out[i + 1] = char(w >> 16);
+        out[i + 2] = char(w >> 32);
+        out[i + 3] = char(w >> 48);
+    }
+    for (; i < n; ++i)
         out[i] = char(units[i].GetWithoutDiacritics() & 0xFF);
     out[n] = 0;
     used += n + 1;

@@ -60,7 +60,8 @@ long long ResidentKilobytes()
 
 // Heap blocks freed between live ones (which keep the heap from shrinking
 // at its end or merging them) stay resident until the free pages are given
-// back.
+// back: afterwards the resident set is back near where it was before they
+// were made.
 TEST(VirtualMemory, FreedHeapMemoryGoesBackToTheSystem)
 {
 #if DRIFT_SANITIZED_BUILD
@@ -68,8 +69,12 @@ TEST(VirtualMemory, FreedHeapMemoryGoesBackToTheSystem)
 #else
     constexpr int Blocks = 1024;
     constexpr std::size_t Bytes = 48 * 1024;
+    MReturnFreeMemoryToSystem();
+    long long const start = ResidentKilobytes();
     std::vector<char*> blocks;
     std::vector<char*> keepers;
+    blocks.reserve(Blocks);
+    keepers.reserve(Blocks);
     for (int i = 0; i < Blocks; ++i)
     {
         blocks.push_back(static_cast<char*>(std::malloc(Bytes)));
@@ -78,15 +83,16 @@ TEST(VirtualMemory, FreedHeapMemoryGoesBackToTheSystem)
         ASSERT_NE(keepers.back(), nullptr);
         std::memset(blocks.back(), 1, Bytes);
     }
+    long long const full = ResidentKilobytes();
     for (char* block : blocks)
         std::free(block);
-    long long const before = ResidentKilobytes();
     MReturnFreeMemoryToSystem();
     long long const after = ResidentKilobytes();
     for (char* keeper : keepers)
         std::free(keeper);
-    // Most of the 48 MB freed leave the resident set.
-    EXPECT_LT(after, before - 32 * 1024) << before << " " << after;
+    EXPECT_GE(full, start + 40 * 1024) << start << " " << full;
+    // Most of the 48 MB freed have left the resident set.
+    EXPECT_LT(after, start + 16 * 1024) << start << " " << full << " " << after;
 #endif
 }
 } // namespace MVirtualMemoryTestFile
