@@ -51,10 +51,10 @@ const char* MStringSet::Add(MStringT<60> const& text)
         std::memcpy(&w, units + i, sizeof w);
         if ((w & 0xFF00FF00FF00FF00ull) != 0 || (w & (w << 1) & 0x0080008000800080ull) != 0)
             break;
-        out[i] = char(w);
-        out[i + 1] = char(w >> 16);
-        out[i + 2] = char(w >> 32);
-        out[i + 3] = char(w >> 48);
+        // The four low bytes side by side (little-endian units).
+        std::uint64_t const x = w | (w >> 8);
+        auto const packed = static_cast<std::uint32_t>((x & 0xFFFFu) | ((x >> 16) & 0xFFFF0000u));
+        std::memcpy(out + i, &packed, sizeof packed);
     }
     for (; i < n; ++i)
         out[i] = char(units[i].GetWithoutDiacritics() & 0xFF);
