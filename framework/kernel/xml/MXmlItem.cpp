@@ -2,6 +2,7 @@
 #include "xml/MXmlLoadBounds.h"
 #include "streams/MBoundedReadStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -146,6 +147,54 @@ void MXmlItem::ForgetChildIndex() const
     childIndex.reset();
 }
 
+struct MXmlItem::AttributeIndex
+{
+    std::unordered_map<std::uint32_t, std::vector<MAttribute*>> byHash;
+
+    void Add(MAttribute* attribute) { byHash[attribute->GetName().GetHash()].push_back(attribute); }
+};
+
+MAttribute* MXmlItem::FindAttribute(const MStringAndHashT<24>& theName) const
+{
+    if (attributes.GetCount() < AttributeIndexFrom)
+        return attributes.Find(theName);
+    if (!attributeIndex)
+    {
+        auto index = std::make_unique<AttributeIndex>();
+        for (MAttribute* a = attributes.GetFirst(); a; a = a->GetNext())
+            index->Add(a);
+        attributeIndex = std::move(index);
+    }
+    auto found = attributeIndex->byHash.find(theName.GetHash());
+    if (found == attributeIndex->byHash.end())
+        return nullptr;
+    for (MAttribute* a : found->second)
+        if (a->Matches(theName))
+            return a;
+    return nullptr;
+}
+
+void MXmlItem::AppendAttribute(MAttribute* attribute)
+{
+    attributes.Append(attribute);
+    if (attributeIndex)
+    {
+        try
+        {
+            attributeIndex->Add(attribute);
+        }
+        catch (...)
+        {
+            attributeIndex.reset();
+        }
+    }
+}
+
+void MXmlItem::ForgetAttributeIndex() const
+{
+    attributeIndex.reset();
+}
+
 void MXmlItem::ForgetParentIndex() const
 {
     if (parent)
@@ -211,6 +260,7 @@ void MXmlItem::DestroyChildren()
 
 void MXmlItem::Clear()
 {
+    ForgetAttributeIndex();
     attributes.Clear(0);
     value = MVariant();
     DestroyChildren();
@@ -224,6 +274,7 @@ void MXmlItem::CopyContent(const MXmlItem& other)
     ForgetParentIndex();
     name = other.name;
     value = other.value;
+    ForgetAttributeIndex();
     attributes = other.attributes;
 }
 
@@ -392,19 +443,19 @@ void MXmlItem::DeleteSubItems(const MStringT<60>& theName)
 
 void MXmlItem::SetAttribute(const MStringAndHashT<24>& theName, const MVariant& theValue)
 {
-    if (MAttribute* a = attributes.Find(theName))
+    if (MAttribute* a = FindAttribute(theName))
     {
         a->GetValue() = theValue;
         return;
     }
     // The key is rebuilt from the name's text so that its hash always
     // matches the stored name.
-    attributes.Append(new MAttribute(MStringAndHashT<24>(theName.GetString()), theValue));
+    AppendAttribute(new MAttribute(MStringAndHashT<24>(theName.GetString()), theValue));
 }
 
 bool MXmlItem::HasAttribute(const MStringAndHashT<24>& theName) const
 {
-    attributeCache = attributes.Find(theName);
+    attributeCache = FindAttribute(theName);
     return attributeCache != nullptr;
 }
 
@@ -417,7 +468,7 @@ MVariant& MXmlItem::GetAttribute() const
 
 const MVariant& MXmlItem::GetExistingAttribute(const MStringAndHashT<24>& theName) const
 {
-    MAttribute* a = attributes.Find(theName);
+    MAttribute* a = FindAttribute(theName);
     if (!a)
         throw MException(
             MStringFormatter("Could not find required attribute ({0}).").arg(MStringT<60>(theName.GetString())));
@@ -426,17 +477,22 @@ const MVariant& MXmlItem::GetExistingAttribute(const MStringAndHashT<24>& theNam
 
 MStringT<60> MXmlItem::GetAttribute(const MStringAndHashT<24>& theName, const MStringT<60>& defaultText) const
 {
-    MAttribute* a = attributes.Find(theName);
+    MAttribute* a = FindAttribute(theName);
     return a ? a->GetValue().GetString() : defaultText;
 }
 
 void MXmlItem::DeleteAttribute(const MStringAndHashT<24>& theName)
 {
-    MAttribute* a = attributes.Find(theName);
+    MAttribute* a = FindAttribute(theName);
     if (!a)
         return;
     if (attributeCache == a)
         attributeCache = nullptr;
+    if (attributeIndex)
+    {
+        std::vector<MAttribute*>& same = attributeIndex->byHash[a->GetName().GetHash()];
+        same.erase(std::find(same.begin(), same.end(), a));
+    }
     attributes.Delete(*a, 0);
 }
 

@@ -166,7 +166,11 @@ public:
     MStringT<60> GetAttribute(const MStringAndHashT<24>& name, const MStringT<60>& defaultText) const;
     void DeleteAttribute(const MStringAndHashT<24>& name);
     // Moves every attribute of the list to the end of this element's chain.
-    void TakeAttributes(MAttributeList& list) { attributes.TakeAll(list); }
+    void TakeAttributes(MAttributeList& list)
+    {
+        ForgetAttributeIndex();
+        attributes.TakeAll(list);
+    }
 
     // --- children
     // Appends a new, empty child of that name and returns it.
@@ -285,6 +289,12 @@ private:
     void ForgetParentIndex() const;
     // The first child of that name, through the index past IndexFrom children.
     MXmlItem* FindChild(const MStringT<60>& name) const;
+    // The first attribute of that name, through the index past
+    // AttributeIndexFrom attributes.
+    MAttribute* FindAttribute(const MStringAndHashT<24>& name) const;
+    // Appends an attribute (the element owns it), keeping the index.
+    void AppendAttribute(MAttribute* attribute);
+    void ForgetAttributeIndex() const;
     void LoadFromRewindable(MStream& stream);
 
     MXmlItem* parent = nullptr;
@@ -302,6 +312,12 @@ private:
     struct ChildIndex;
     static constexpr int ChildIndexFrom = 16;
     mutable std::unique_ptr<ChildIndex> childIndex;
+    // The attributes by name hash, in order, the same way: a state of n
+    // values stored as the attributes of one element saves and loads in
+    // linear time.
+    struct AttributeIndex;
+    static constexpr int AttributeIndexFrom = 16;
+    mutable std::unique_ptr<AttributeIndex> attributeIndex;
     unsigned char storeMode = 0;
 };
 
