@@ -81,8 +81,9 @@ enum class Step
     SetUp
 };
 
-// The median time of a step over rounds fresh instances of a kind; the
-// steps before it run untimed on each instance.
+// The median time of a step over rounds fresh instances of a kind, opened
+// one after the other and kept open, as a host opens a project's instances;
+// the steps before it run untimed on each instance.
 double StepMilliseconds(Kind kind, Step step, int rounds, std::string& error)
 {
     std::vector<double> times;
@@ -93,9 +94,11 @@ double StepMilliseconds(Kind kind, Step step, int rounds, std::string& error)
             return -1.0;
         state = first.SaveState();
     }
+    std::vector<std::unique_ptr<Instance>> open;
     for (int r = 0; r < rounds; ++r)
     {
-        Instance instance(kind, PathOf(kind));
+        open.push_back(std::make_unique<Instance>(kind, PathOf(kind)));
+        Instance& instance = *open.back();
         double took = 0.0;
         bool fine = true;
         took = Milliseconds([&] { fine = instance.Create(error); });

@@ -5,11 +5,30 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 MStringSet::~MStringSet()
 {
     for (int i = 0; i < blocks.GetCount(); ++i)
         std::free(blocks[i]);
+}
+
+MStringSet::MStringSet(MStringSet&& other) noexcept : blocks(std::move(other.blocks)), used(other.used)
+{
+    other.used = BlockSize;
+}
+
+MStringSet& MStringSet::operator=(MStringSet&& other) noexcept
+{
+    if (this != &other)
+    {
+        for (int i = 0; i < blocks.GetCount(); ++i)
+            std::free(blocks[i]);
+        blocks = std::move(other.blocks);
+        used = other.used;
+        other.used = BlockSize;
+    }
+    return *this;
 }
 
 const char* MStringSet::Add(MStringT<60> const& text)

@@ -147,11 +147,84 @@ void MXmlItem::ForgetChildIndex() const
     childIndex.reset();
 }
 
+// Open addressing over (hash, attribute) slots, at most half full, filled
+// in the attributes' order: along a probe sequence an earlier attribute of
+// a name stands before a later one, and deletions shift the entries behind
+// them back, so the first one found is the first of duplicates.
 struct MXmlItem::AttributeIndex
 {
-    std::unordered_map<std::uint32_t, std::vector<MAttribute*>> byHash;
+    struct Slot
+    {
+        std::uint32_t hash;
+        MAttribute* attribute;
+    };
 
-    void Add(MAttribute* attribute) { byHash[attribute->GetName().GetHash()].push_back(attribute); }
+    std::unique_ptr<Slot[]> slots;
+    unsigned mask = 0;
+    int count = 0;
+
+    void Build(const MAttributeList& list)
+    {
+        unsigned capacity = 32;
+        while (capacity < 2u * static_cast<unsigned>(list.GetCount()) + 2u)
+            capacity *= 2;
+        slots = std::make_unique<Slot[]>(capacity);
+        mask = capacity - 1;
+        count = 0;
+        for (MAttribute* a = list.GetFirst(); a; a = a->GetNext())
+            Put(a);
+    }
+
+    void Put(MAttribute* attribute) noexcept
+    {
+        const std::uint32_t hash = attribute->GetName().GetHash();
+        unsigned i = hash & mask;
+        while (slots[i].attribute != nullptr)
+            i = (i + 1) & mask;
+        slots[i] = Slot{hash, attribute};
+        ++count;
+    }
+
+    // The attribute is the list's last.
+    void Add(const MAttributeList& list, MAttribute* attribute)
+    {
+        if (2u * static_cast<unsigned>(count + 1) + 2u > mask + 1u)
+            Build(list);
+        else
+            Put(attribute);
+    }
+
+    MAttribute* Find(const MStringAndHashT<24>& name) const noexcept
+    {
+        const std::uint32_t hash = name.GetHash();
+        for (unsigned i = hash & mask; slots[i].attribute != nullptr; i = (i + 1) & mask)
+            if (slots[i].hash == hash && slots[i].attribute->Matches(name))
+                return slots[i].attribute;
+        return nullptr;
+    }
+
+    void Erase(MAttribute* attribute) noexcept
+    {
+        unsigned i = attribute->GetName().GetHash() & mask;
+        while (slots[i].attribute != nullptr && slots[i].attribute != attribute)
+            i = (i + 1) & mask;
+        if (slots[i].attribute == nullptr)
+            return;
+        slots[i] = Slot{0, nullptr};
+        --count;
+        for (unsigned j = (i + 1) & mask; slots[j].attribute != nullptr; j = (j + 1) & mask)
+        {
+            const unsigned home = slots[j].hash & mask;
+            // The entry at j may fill the hole at i unless its home lies
+            // cyclically within (i, j].
+            if (((j - home) & mask) >= ((j - i) & mask))
+            {
+                slots[i] = slots[j];
+                slots[j] = Slot{0, nullptr};
+                i = j;
+            }
+        }
+    }
 };
 
 MAttribute* MXmlItem::FindAttribute(const MStringAndHashT<24>& theName) const
@@ -161,17 +234,10 @@ MAttribute* MXmlItem::FindAttribute(const MStringAndHashT<24>& theName) const
     if (!attributeIndex)
     {
         auto index = std::make_unique<AttributeIndex>();
-        for (MAttribute* a = attributes.GetFirst(); a; a = a->GetNext())
-            index->Add(a);
+        index->Build(attributes);
         attributeIndex = std::move(index);
     }
-    auto found = attributeIndex->byHash.find(theName.GetHash());
-    if (found == attributeIndex->byHash.end())
-        return nullptr;
-    for (MAttribute* a : found->second)
-        if (a->Matches(theName))
-            return a;
-    return nullptr;
+    return attributeIndex->Find(theName);
 }
 
 void MXmlItem::AppendAttribute(MAttribute* attribute)
@@ -181,7 +247,7 @@ void MXmlItem::AppendAttribute(MAttribute* attribute)
     {
         try
         {
-            attributeIndex->Add(attribute);
+            attributeIndex->Add(attributes, attribute);
         }
         catch (...)
         {
@@ -489,10 +555,7 @@ void MXmlItem::DeleteAttribute(const MStringAndHashT<24>& theName)
     if (attributeCache == a)
         attributeCache = nullptr;
     if (attributeIndex)
-    {
-        std::vector<MAttribute*>& same = attributeIndex->byHash[a->GetName().GetHash()];
-        same.erase(std::find(same.begin(), same.end(), a));
-    }
+        attributeIndex->Erase(a);
     attributes.Delete(*a, 0);
 }
 

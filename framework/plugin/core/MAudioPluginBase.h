@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "containers/MList.h"
@@ -76,6 +77,9 @@ public:
         int automationIndex = -1;
         char subPluginRecord = 0;
         bool suppressStartAutomation = false;
+        // Set aside by an update of the parameter set (RetireParameters):
+        // its handlers stay connected but do nothing.
+        bool retired = false;
     };
 
     // What an undo entry holds.
@@ -227,6 +231,13 @@ public:
     MAutomaton& AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> section);
     void InitializeParameters(char callAssociations);
     void ClearParameters();
+    // What an update of the parameter set does to the registry instead of
+    // ClearParameters: the registry empties as there, but its records (with
+    // their handlers on the parameters, their names and the lookup caches)
+    // are set aside; when the next InitializeParameters builds the same
+    // records, it takes them back instead of disconnecting and connecting
+    // every handler. ClearParameters drops them.
+    void RetireParameters();
     void OnParameterSetChangeAfterSubPluginHandler(MOnNotifyParams& params);
 
     MStringT<60> GetParameterID(int index) const;
@@ -384,6 +395,24 @@ protected:
     MParameterIDMap identifierMap;
     MParameterAddressMap parameterMap;
     MStaticListC<MStringList, 0> similarityCache;
+    // A registry set aside by RetireParameters, whole, and whether the
+    // records' handlers were made with a host interface (OnSendAutomation).
+    struct MRetiredRegistry
+    {
+        MStaticListC<MAutomaton, 0> automation;
+        std::optional<MStringSet> identifiers;
+        MParameterIDMap identifierMap;
+        MParameterAddressMap parameterMap;
+        MStaticListC<MStringList, 0> similarityCache;
+        std::int32_t hostVisibleCount = 0;
+        bool hostBound = false;
+    };
+    std::unique_ptr<MRetiredRegistry> retiredRegistry;
+    bool registryHostBound = false;
+    // Takes the retired registry back when the one just built in its place
+    // holds the same records (and all of them still hold every handler);
+    // drops it otherwise. True when it was taken back.
+    bool TakeBackRetiredRegistry();
 
 public:
     // Pairs (old identifier, new identifier) that derived classes add.

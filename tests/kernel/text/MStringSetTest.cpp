@@ -72,3 +72,20 @@ TEST(StringSet, FoldsEveryUnitAtEveryPosition)
             EXPECT_EQ(folded[13], '\0');
         }
 }
+
+// A moved set takes its blocks along: the copies stay where they were.
+TEST(StringSet, AMovedSetKeepsItsCopies)
+{
+    MStringSet set;
+    const char* first = set.Add(Wide(u"Caf\u00E9 au lait"));
+    MStringSet moved(std::move(set));
+    EXPECT_STREQ(first, "Cafe au lait");
+    const char* second = moved.Add(Wide(u"Second"));
+    MStringSet assigned;
+    assigned.Add(Wide(u"Gone"));
+    assigned = std::move(moved);
+    EXPECT_STREQ(first, "Cafe au lait");
+    EXPECT_STREQ(second, "Second");
+    EXPECT_EQ(assigned.GetBlockCount(), 1);
+    EXPECT_STREQ(set.Add(Wide(u"Again")), "Again");
+}
