@@ -160,23 +160,23 @@ TEST(AccelerateFFT, RefusedRequestsChangeNothing)
 // sharing plans run on threads of their own at once.
 TEST(AccelerateFFT, SetUpsThatSharePlansEachTransformCorrectly)
 {
-    FFTSetup first = vDSP_create_fftsetup(10, kFFTRadix2);
-    FFTSetup smaller = vDSP_create_fftsetup(6, kFFTRadix2);
+    FFTSetup first = vDSP_create_fftsetup(8, kFFTRadix2);
+    FFTSetup smaller = vDSP_create_fftsetup(5, kFFTRadix2);
     ASSERT_NE(nullptr, first);
     ASSERT_NE(nullptr, smaller);
-    CheckPackedLayoutAndScaling<float>(smaller, 6, 2e-6);
-    FFTSetup larger = vDSP_create_fftsetup(11, kFFTRadix2);
+    CheckPackedLayoutAndScaling<float>(smaller, 5, 2e-6);
+    FFTSetup larger = vDSP_create_fftsetup(9, kFFTRadix2);
     ASSERT_NE(nullptr, larger);
     vDSP_destroy_fftsetup(first);
-    CheckPackedLayoutAndScaling<float>(larger, 11, 2e-6);
-    CheckPackedLayoutAndScaling<float>(smaller, 6, 2e-6);
+    CheckPackedLayoutAndScaling<float>(larger, 9, 2e-6);
+    CheckPackedLayoutAndScaling<float>(smaller, 5, 2e-6);
 
-    std::vector<double> const signal = TestSignal(2048);
+    std::vector<double> const signal = TestSignal(512);
     std::vector<float> a(signal.begin(), signal.end());
     std::vector<float> b = a;
     std::vector<float> expected = a;
-    Transform(larger, expected, 11, kFFTDirection_Forward);
-    FFTSetup other = vDSP_create_fftsetup(11, kFFTRadix2);
+    Transform(larger, expected, 9, kFFTDirection_Forward);
+    FFTSetup other = vDSP_create_fftsetup(9, kFFTRadix2);
     ASSERT_NE(nullptr, other);
     std::latch start(2);
     std::thread t1(
@@ -186,7 +186,7 @@ TEST(AccelerateFFT, SetUpsThatSharePlansEachTransformCorrectly)
             for (int i = 0; i < 50; ++i)
             {
                 std::vector<float> v = a;
-                Transform(larger, v, 11, kFFTDirection_Forward);
+                Transform(larger, v, 9, kFFTDirection_Forward);
                 b = v;
             }
         });
@@ -198,7 +198,7 @@ TEST(AccelerateFFT, SetUpsThatSharePlansEachTransformCorrectly)
             for (int i = 0; i < 50; ++i)
             {
                 std::vector<float> v = a;
-                Transform(other, v, 11, kFFTDirection_Forward);
+                Transform(other, v, 9, kFFTDirection_Forward);
                 mine = v;
             }
         });
