@@ -42,6 +42,11 @@ MAttribute::MAttribute(MStringAndHashT<24>&& theName, MVariant&& theValue) noexc
 {
 }
 
+MAttribute::MAttribute(MStringT<24>&& theName, MStringT<24>&& text) noexcept
+    : name(std::move(theName)), value(std::move(text))
+{
+}
+
 MAttribute::MAttribute(const MAttribute& other) : name(other.name), value(other.value) {}
 
 void* MAttribute::operator new(size_t size)

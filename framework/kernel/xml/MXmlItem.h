@@ -24,6 +24,9 @@ class MAttribute : public MChainItemT<MAttribute>
 public:
     MAttribute(const MStringAndHashT<24>& name, const MVariant& value);
     MAttribute(MStringAndHashT<24>&& name, MVariant&& value) noexcept;
+    // A name and a text value, both taken over (what readers of documents
+    // make, once per attribute).
+    MAttribute(MStringT<24>&& name, MStringT<24>&& text) noexcept;
     MAttribute(const MAttribute& other);
 
     static void* operator new(size_t size);
