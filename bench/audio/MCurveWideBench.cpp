@@ -142,7 +142,7 @@ const MInterpolation::DoubleExponential pair = []
         ByIndices("WideCurves/" #Kind "_GetByIndices_Double/1024", record, byIndicesD);                                \
     }
 
-const int registered = []
+const int curveWideRegistered = []
 {
     DRIFT_CURVE_BENCH(Linear, item, MEnvelope_ItemLinear)
     DRIFT_CURVE_BENCH(Stairs, item, MEnvelope_ItemStairs)

@@ -920,7 +920,7 @@ void RegisterStretchAndConvolution()
         });
 }
 
-const bool registered = []
+const bool kernelBenchesRegistered = []
 {
     RegisterFloatArrays();
     RegisterDoubleArrays();

@@ -160,7 +160,7 @@ void RegisterDirect()
 constexpr const char* outOfCache[] = {"MArray_MultiplyAdd_Float", "MArray_DryWet_Float", "MArray_Panorama_Float",
                                       "MArray_StereoControl_Float", "MModulationOp_Var_Mul_Float"};
 
-const bool registered = []
+const bool kernelWideRegistered = []
 {
     benchmark::AddCustomContext("kernel builds", MKernelBuildName());
     RegisterDirect();

@@ -351,7 +351,7 @@ void RegisterTransforms()
                       });
 }
 
-const bool registered = []
+const bool oscillatorKernelsRegistered = []
 {
     RegisterReads();
     RegisterTransforms();

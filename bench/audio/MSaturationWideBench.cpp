@@ -61,7 +61,7 @@ void Run(benchmark::State& state, int mode, char antialias)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-const bool registered = []
+const bool saturationWideRegistered = []
 {
     const char* const names[7] = {"Soft1", "Soft2", "Soft3", "Soft4", "Clip1", "Clip2", "Clip3"};
     for (int mode = 0; mode < 7; ++mode)

@@ -1,13 +1,12 @@
 #pragma once
 
 // The check the image readers' fuzz targets share: a reader either raises
-// an MException or leaves a bitmap whose store matches its size (every
-// byte read, so that the sanitizer sees a short store), within the bitmap
-// bound, with its clip over the whole of it.
+// an MException or leaves a bitmap whose store matches its size, within the
+// bitmap bound, with its clip over the whole of it.
+#include "FuzzStore.h"
 #include "bitmap/MBitmap.h"
 #include "runtime/MException.h"
 
-#include <cstdint>
 #include <cstdlib>
 
 namespace FuzzImageCheck
@@ -24,12 +23,7 @@ inline void Check(MBitmap const& bitmap)
     if (bitmap.ClipRect != MRectT<int>(0, 0, bitmap.Width - 1, bitmap.Height - 1))
         std::abort();
     unsigned char const* bytes = bitmap.Palletized ? bitmap.IndexPlane() : bitmap.Pixels;
-    std::size_t const n = std::size_t(count) * (bitmap.Palletized ? 1 : 4);
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        sum += bytes[i];
-    if (sum == 0xFFFFFFFFu) // keeps the loop
-        std::abort();
+    FuzzStore::CheckReadable(bytes, std::size_t(count) * (bitmap.Palletized ? 1 : 4));
 }
 
 template <typename Load>

@@ -6,6 +6,7 @@
 // MException and leave the font as it was; a loaded font's glyph masks hold
 // exactly Width x Height bytes.
 #include "FuzzInput.h"
+#include "FuzzStore.h"
 #include "fonts/MFont.h"
 #include "fonts/MFontProcessor.h"
 #include "mask/MAlphaMask.h"
@@ -30,11 +31,7 @@ void Check(MFontCharacter const& c)
     MAlphaMask const& m = *c.Mask;
     if (m.Width <= 0 || m.Height <= 0 || m.Coverage == nullptr)
         std::abort();
-    // Reading every byte lets the sanitizer see a block shorter than its size.
-    std::uint32_t sum = 0;
-    for (long long i = 0; i < static_cast<long long>(m.Width) * m.Height; ++i)
-        sum += m.Coverage[i];
-    (void)sum;
+    FuzzStore::CheckReadable(m.Coverage, std::size_t(m.Width) * std::size_t(m.Height));
 }
 } // namespace FuzzGraphicsFontLoad
 

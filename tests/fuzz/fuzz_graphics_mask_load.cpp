@@ -4,6 +4,7 @@
 // a failed load leaves the mask as it was, and a loaded mask holds exactly
 // Width x Height bytes with its clip over the whole of it.
 #include "FuzzInput.h"
+#include "FuzzStore.h"
 #include "mask/MAlphaMask.h"
 #include "runtime/MException.h"
 
@@ -31,13 +32,15 @@ void Check(MAlphaMask& mask)
         std::abort();
     if (mask.ClipRect != MRectT<int>(0, 0, mask.Width - 1, mask.Height - 1))
         std::abort();
-    // Reading every byte lets the sanitizer see a block shorter than its
-    // size; small masks also go through the coloured bitmap and a resize.
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < std::size_t(mask.Width) * std::size_t(mask.Height); ++i)
-        sum += mask.Coverage[i];
-    if (static_cast<long long>(mask.Width) * mask.Height <= 4096)
+    // The store is as long as the size says; small masks also go through
+    // the coloured bitmap and a resize.
+    std::size_t const count = std::size_t(mask.Width) * std::size_t(mask.Height);
+    FuzzStore::CheckReadable(mask.Coverage, count);
+    if (count <= 4096)
     {
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            sum += mask.Coverage[i];
         MBitmap& bitmap = mask.GetBitmap(MColor(1, 2, 3, std::uint8_t(sum)));
         if (bitmap.Width != mask.Width || bitmap.Height != mask.Height)
             std::abort();

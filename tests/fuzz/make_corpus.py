@@ -373,6 +373,51 @@ def main():
           struct.pack("<i", 3) + "\u00e9x".encode() + b"b" + struct.pack("<i", 2) + b"xy")
     write("fuzz_word_parser", "words", 'one "two three" four=5 <six/> seven')
 
+    # GUI definitions: the common attributes of a window, layouts placing
+    # controls (the test layout and controls; the product's element names,
+    # which build their classes once those are registered), value and
+    # unknown elements, a child that fails, the nesting bound, a damaged
+    # document and the MBX form.
+    gui = "fuzz_gui_definition"
+    write(gui, "window_attributes",
+          '<?xml version="1.0" encoding="utf-8"?>\n<window id="Main" caption="Settings" captiontype="small" '
+          'controltype="Panel" font="Large3" colorize="FF000080" posx="10" posy="20" sizex="300" sizey="200" '
+          'minclientsizex="100" layoutplacement="Left,Top" tabstop="2" visible="1" enabled="1" showhelp="0" '
+          'help="The settings." collapsable="1" collapsed="0" layoutratiox="0" layoutborderx="4" plastic="0" '
+          'layoutsaveratiox="1" layoutsaveratioy="1" movetoscreencenter="0" savewindowsize="2"/>\n')
+    layouts = ('<window caption="Main">\n'
+               '  <testlayout name="outer">\n'
+               '    <testcontrol id="a" cell="1" sizex="40" sizey="20"/>\n'
+               '    <testlayout name="inner"/>\n'
+               '    <testcontrol id="b" cell="2" clientlayout="1"/>\n'
+               '    <testcontrol id="c" visible="0"><testcontrol id="d" collapsed="1"/></testcontrol>\n'
+               '  </testlayout>\n'
+               '  <testcontrol id="free" posx="5" overlaycontrol="1"/>\n'
+               '  <value type="int" min="0" max="10"/>\n'
+               '  <unknown><testcontrol id="never"/></unknown>\n'
+               '</window>\n')
+    write(gui, "layouts", layouts)
+    elements = ("control panel display editor container static label multilinestatic button repeaterbutton "
+                "checkbox comboedit edit multilineedit tabset listbox treecontrol menubar progressbar scrollbar "
+                "tracker vtracker rotator knob valuebutton zoomer splitter switcher selector directorytree "
+                "coloreditor colorselectbutton filelistbox fileselector grapheditor signalgeneratoreditor "
+                "vector2deditor").split()
+    layout_names = "grid top left right bottom corner vertical horizontal overlay occupyborder".split()
+    body = "".join('<%s id="%s%d" caption="%s"><value type="double" min="0" max="1"/></%s>' % (e, e, i, e, e)
+                   for i, e in enumerate(elements))
+    write(gui, "product_elements",
+          "<window>" + "".join("<%s>" % l for l in layout_names) + body +
+          "".join("</%s>" % l for l in reversed(layout_names)) + "</window>")
+    write(gui, "failing_child",
+          '<window visible="0"><testcontrol id="first"/><testthrowing id="bad"/><testcontrol id="never"/></window>')
+    write(gui, "nested", "<window>" + '<testcontrol id="n">' * 66 + "</testcontrol>" * 66 + "</window>")
+    write(gui, "damaged", '<window>\n  <testlayout>\n  </testcontrol>\n</window>\n')
+    write(gui, "mbx", mbx(("window", [("caption", "Main"), ("controltype", "window")],
+                           [("testlayout", [("name", "outer")],
+                             [("testcontrol", [("id", "a"), ("cell", "1")], []),
+                              ("testcontrol", [("id", "b"), ("clientlayout", "1")], [])]),
+                            ("testcontrol", [("id", "free")], [("unknown", [], [])])])))
+
     # Audio files: the readers' layouts, with chunks they skip or keep.
     ramp16 = b"".join(struct.pack("<hh", 1000 * k, -1000 * k) for k in range(16))
     smpl = struct.pack("<9I", 0, 0, 20833, 60, 0, 0, 0, 1, 0) + struct.pack("<6I", 0, 0, 2, 12, 0, 0)

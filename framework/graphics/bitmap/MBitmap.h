@@ -1,6 +1,7 @@
 #pragma once
 
 #include "color/MColor.h"
+#include "containers/MList.h"
 #include "containers/MSet.h"
 #include "containers/MTagSet.h"
 #include "containers/MVector2D.h"
@@ -115,8 +116,7 @@ struct MPalette
 //
 // The drawing families of the rasteriser are member templates over the
 // operand type of a colour operation (MColorOp::CopyOp ...), declared here
-// and instantiated in .cpp files (the Copy ones in MBitmapResampling.cpp),
-// so this header stays light. Drawn into by one thread at a time.
+// and instantiated in .cpp files under raster/, so this header stays light. Drawn into by one thread at a time.
 class MBitmap : public MBaseBitmap
 {
 public:
@@ -191,19 +191,44 @@ public:
     // or palettised bitmap.
     MColor GetItemfCubic(float x, float y) const;
 
-    // The source rectangle (sx1, sy1)-(sx2, sy2), in source pixels, scaled
-    // onto dest, cut to ClipRect and to the source's pixels; quality 0
-    // nearest, 1 bilinear, 2 bicubic (0 for a source narrower or lower than
-    // 2 pixels), any other value draws nothing. Each sample goes through
-    // op's blit rule with the opacity in op.Color.A.
+    // The stretched, one-axis, rotated and arc blits
+    // (raster/MBitmapStretchBlits.h, all 26 operations, Copy included; the
+    // drawer's slots and resizing call them). Each maps the destination's
+    // first and last column and row onto the source rectangle's corners
+    // (inclusive), clips to ClipRect, keeps every sample inside the source
+    // and combines it through op's blit rule with the opacity in
+    // op.Color.A; positions in single precision.
+    //
+    // The source rectangle (sx1, sy1)-(sx2, sy2) scaled onto dest, cut to
+    // ClipRect and to the source's pixels; quality 0 nearest, 1 bilinear, 2
+    // bicubic (0 for a source narrower or lower than 2 pixels), any other
+    // value draws nothing.
     template <class Op, class Source>
     void StretchBlt(MRectT<int> dest, Source const& source, float sx1, float sy1, float sx2, float sy2, Op op,
                     int quality);
-    // The source rectangle rotated by angle (radians) about its centre and
-    // scaled onto dest, sampled bilinearly; pixels whose source point falls
-    // outside the source rectangle stay as they are.
+    // Columns sx1..sx2 stretched across dest's width, bilinearly along the
+    // row (nearest for a source below 2 pixels), and the band of rows
+    // sy1..sy2 (cut to the source) repeated down it from dest's unclipped
+    // top; an empty band draws nothing.
+    template <class Op, class Source>
+    void StretchBltH(MRectT<int> dest, Source const& source, float sx1, int sy1, float sx2, int sy2, Op op);
+    // The transpose: rows sy1..sy2 stretched down dest, the band of
+    // columns sx1..sx2 repeated across it from dest's unclipped left.
+    template <class Op, class Source>
+    void StretchBltV(MRectT<int> dest, Source const& source, int sx1, float sy1, int sx2, float sy2, Op op);
+    // The source rectangle turned by angle (radians, counter-clockwise on
+    // screen) about its centre and scaled onto dest, sampled bilinearly
+    // (nearest below 2 pixels); only points inside the source rectangle cut
+    // to the source's pixels are drawn, the others stay as they are.
     template <class Op, class Source>
     void RotatedBlt(MRectT<int> dest, Source& source, float sx1, float sy1, float sx2, float sy2, float angle, Op op);
+    // The nearest-pixel (truncating) stretch, drawing only the pixels whose
+    // direction from the centre of the unclipped dest lies in [min, max] of
+    // the two angles: radians from straight down (2 pi, never 0) growing
+    // clockwise on screen.
+    template <class Op, class Source>
+    void StretchBltArc(MRectT<int> dest, Source& source, float sx1, float sy1, float sx2, float sy2, double angle1,
+                       double angle2, Op op);
 
     // The per-operation drawing families of the software drawer. Each
     // member is a template over the operand type (MColorOp::AlphaBlendOp
@@ -239,6 +264,44 @@ public:
     template <class Op>
     void FillRectangle(MRectT<int> rect, Op op);
 
+    // (raster/MBitmapRoundRects.h, all 26 operations.) The corners of rect
+    // are taken in order. The anti-aliased one-pixel outline with corners
+    // of radius t = min(radius, (x2 - x1) / 2, (y2 - y1) / 2), 0 when that
+    // is negative: the two rows and the two columns between the corner
+    // centres at coverage 255, their four end pixels, then the corner arcs
+    // (MRasterArcs::Walk), each step a pixel pair whose coverages add up to
+    // 255. Pixels are tested one by one against ClipRect. A pixel that two
+    // parts reach is drawn twice: the four corners at t = 0, and the whole
+    // outline of a rectangle one pixel wide or high.
+    template <class Op>
+    void RoundRectangle(MRectT<int> const& rect, int radius, Op op);
+    // The anti-aliased filled rectangle with quarter-disc corners of radius
+    // r = min(radius, (x2 - x1) / 2, (y2 - y1) / 2): for r <= 0 the
+    // rectangle; otherwise three full bands, then the corner rows, whose
+    // edge pixels take the coverage of their distance from the corner
+    // centre. Each pixel is drawn at most once, with a coverage that does
+    // not depend on ClipRect.
+    template <class Op>
+    void FillRoundRectangle(MRectT<int> rect, int radius, Op op);
+
+    // (raster/MBitmapCircles.h, all 26 operations.) The anti-aliased
+    // one-pixel circle about centre: the four axis pixels at radius at
+    // coverage 255, (cx, cy + r), (cx, cy - r), (cx + r, cy), (cx - r, cy)
+    // (so a negative radius lands them mirrored), then the arc walk of
+    // |radius| (MRasterArcs::Walk) about the centre. Nothing when the
+    // bounding square of |radius| misses ClipRect; otherwise each pixel is
+    // tested on its own. Radius 0 plots the centre four times.
+    template <class Op>
+    void Circle(MVector2DT<int> const& centre, int radius, Op op);
+    // The anti-aliased disc about centre, row by row from the top: the
+    // half-width of row i is sqrt(r * r - (|i| - 0.5)^2) rounded; the top
+    // and bottom rows take each pixel's coverage of its distance from the
+    // centre, the other rows their two ends and 255 between. Each pixel is
+    // drawn once, with a coverage that does not depend on ClipRect; a
+    // radius of 0 or below draws nothing.
+    template <class Op>
+    void FillCircle(MVector2DT<int> const& centre, int radius, Op op);
+
     // (raster/MBitmapBlits.h.) The pixels of source from point on into
     // dest, clipped as ClipBlockTransfer does; rows top to bottom, columns
     // left to right. When source is this bitmap the rows, or within one row
@@ -266,6 +329,58 @@ public:
     // member (callers pass 0).
     template <class Op>
     void AlphaMask(MRectT<int> dest, MAlphaMask const& mask, MVector2DT<int> maskPoint, Op op, int);
+
+    // (raster/MBitmapLines.h, all 26 operations.) One-pixel anti-aliased
+    // lines from `from` to `to`, clipped to ClipRect by MGeometry2D::ClipLine
+    // and walked as raster/MLineWalk.h states: Line between integer points
+    // (the coverage split between the pixel nearest the ideal line and its
+    // neighbour, both end points at 255), LineF between real points (unit
+    // samples spread over 2 x 2 pixels; a ClipRect one pixel wide or high
+    // draws none). Each painted pixel goes through op's shape rule at its
+    // coverage. Neither reads nor sets PenPoint or PenPointF.
+    template <class Op>
+    void Line(MVector2DT<int> from, MVector2DT<int> to, Op op);
+    template <class Op>
+    void LineF(MVector2DT<double> from, MVector2DT<double> to, Op op);
+
+    // (raster/MBitmapPolygons.h, all 26 operations.) Filled polygons in
+    // whole pixels by the non-zero winding rule, without anti-aliasing.
+    // One edge of the scan fill, oriented from its upper end (x1, y1) to
+    // its lower end (x2, y2), both lines its own; x is its x on the current
+    // line in 16.16 fixed point (x1 << 16 when built), direction +1 when the
+    // polygon runs down it, -1 when up. Horizontal edges are never listed.
+    struct PolygonEdge
+    {
+        std::int32_t x, x1, y1, x2, y2, direction;
+    };
+    // An edge of the active list: the same fields, only x changes.
+    struct PolygonEdgeWorking
+    {
+        std::int32_t x, x1, y1, x2, y2, direction;
+    };
+    // The scan fill: sorts edges in place (by y1, x, x2, x1, stably) and
+    // combines every pixel of the polygon's spans once at coverage 255,
+    // lines from the top, clipped to ClipRect. A span runs from the edge
+    // where the winding sum leaves 0 to the one where it returns (an edge
+    // counts its direction once on its end lines, twice between), from the
+    // ceiling of the one's x to the floor of the other's, at least one
+    // pixel from its start. Lines above ClipRect are not stepped: the fill
+    // starts at the first visible line with each edge's x in closed form,
+    // ordered as the line-by-line walk would have left them.
+    template <class Op>
+    void FillPolygonProcessing(MStaticList<PolygonEdge, 0>& edges, Op op);
+    // The edge builders: the polygon through points (for the second form
+    // each moved by origin; real points truncated toward zero after adding
+    // the origin, -0.5 giving 0) becomes the edge list, closing edge first
+    // (last point to first), and goes through FillPolygonProcessing. The
+    // first form takes the three points of a triangle. Positions that 16.16
+    // cannot hold (|x| of 32768 and more, |y| beyond 2^29, infinities) are
+    // first cut off in double along the border of that range, which keeps
+    // the polygon's visible part; a NaN coordinate draws nothing.
+    template <class Op, class Points>
+    void FillPolygon(Points const& triangle, Op op);
+    template <class Op, class Point, class Points>
+    void FillPolygon(Points const& points, Point const& origin, Op op);
 
     // This bitmap becomes source reduced to (Width / 2, Height / 2): each
     // pixel from its 2 x 2 block (palettised: the block's top-left index).

@@ -15,18 +15,16 @@ namespace MBitmapSampling
 {
 namespace
 {
-// The destination columns (or rows) of a stretch along one axis: the first
-// and last drawn, the source position of the first and the step. The
-// arithmetic is in single precision, the pixel bounds in 64 bits.
-struct Axis
+// out = (a * wa + b * wb) >> 8 byte by byte (wa + wb = 255): 16-bit
+// arithmetic over distinct rows, which the compiler vectorises.
+void BlendRows(unsigned char const* __restrict a, unsigned char const* __restrict b, std::uint16_t wa, std::uint16_t wb,
+               unsigned char* __restrict out, std::size_t bytes)
 {
-    long long first, last;
-    float start, step;
-};
+    for (std::size_t i = 0; i < bytes; ++i)
+        out[i] = std::uint8_t(std::uint16_t(a[i] * wa + b[i] * wb) >> 8);
+}
+} // namespace
 
-// One axis of the stretch from the destination span [d1, d2] (d1 <= d2),
-// the clip span [c1, c2], the source span [s1, s2] (s1 <= s2) and the
-// source's size.
 Axis StretchAxis(int d1, int d2, int c1, int c2, float s1, float s2, int size)
 {
     Axis axis;
@@ -61,16 +59,6 @@ Axis StretchAxis(int d1, int d2, int c1, int c2, float s1, float s2, int size)
     return axis;
 }
 
-// out = (a * wa + b * wb) >> 8 byte by byte (wa + wb = 255): 16-bit
-// arithmetic over distinct rows, which the compiler vectorises.
-void BlendRows(unsigned char const* __restrict a, unsigned char const* __restrict b, std::uint16_t wa, std::uint16_t wb,
-               unsigned char* __restrict out, std::size_t bytes)
-{
-    for (std::size_t i = 0; i < bytes; ++i)
-        out[i] = std::uint8_t(std::uint16_t(a[i] * wa + b[i] * wb) >> 8);
-}
-} // namespace
-
 bool StretchPlan::Prepare(MBitmap const& target, MRectT<int> const& dest, MBitmap const& source, float sourceX1,
                           float sourceY1, float sourceX2, float sourceY2, int requestedQuality)
 {
@@ -94,6 +82,8 @@ bool StretchPlan::Prepare(MBitmap const& target, MRectT<int> const& dest, MBitma
     sy1 = ay.start;
     hx = ax.step;
     hy = ay.step;
+    maxX = float(source.Width - 1);
+    maxY = float(source.Height - 1);
     return true;
 }
 
@@ -105,54 +95,63 @@ bool RotationPlan::Prepare(MBitmap const& target, MRectT<int> const& dest, MBitm
     area = dest;
     if (target.ClipRectangle(area))
         return false;
-    // One pixel wide or high: the step would divide by zero, and no
-    // position is valid.
+    // One pixel wide or high: the scale 1 / w is infinite and no position
+    // is valid.
     if (dest.x2 == dest.x1 || dest.y2 == dest.y1)
         return false;
+    // Only points that lie in the source rectangle and have pixels are
+    // drawn: a rectangle reaching past the source would have the sampler
+    // read beyond it.
+    inX1 = std::max(sourceX1, 0.0f);
+    inY1 = std::max(sourceY1, 0.0f);
+    inX2 = std::min(sourceX2, float(source.Width - 1));
+    inY2 = std::min(sourceY2, float(source.Height - 1));
+    if (!(inX1 <= inX2 && inY1 <= inY2))
+        return false;
+    nearest = source.Width < 2 || source.Height < 2;
     s = std::sin(angle);
     c = std::cos(angle);
     cx = (sourceX1 + sourceX2) / 2.0f;
     cy = (sourceY1 + sourceY2) / 2.0f;
     x0 = dest.x1;
     y0 = dest.y1;
-    hx = (sourceX2 - sourceX1) / float(static_cast<long long>(dest.x2) - dest.x1);
-    hy = (sourceY2 - sourceY1) / float(static_cast<long long>(dest.y2) - dest.y1);
+    spanX = sourceX2 - sourceX1;
+    spanY = sourceY2 - sourceY1;
+    invW = 1.0f / float(static_cast<long long>(dest.x2) - dest.x1);
+    invH = 1.0f / float(static_cast<long long>(dest.y2) - dest.y1);
     u0 = sourceX1 - cx;
     v0 = sourceY1 - cy;
     return true;
 }
 
 StretchSampler::StretchSampler(MBitmap const& source, StretchPlan const& plan)
-    : pixels(source.Pixels), height(source.Height), stride(std::size_t(source.Width) * 4), quality(plan.quality),
-      count(std::size_t(plan.x2 - plan.x1 + 1)), samples(count)
+    : plan(plan), pixels(source.Pixels), width(source.Width), height(source.Height),
+      stride(std::size_t(source.Width) * 4)
 {
-    int const width = source.Width;
-    if (quality == 2)
+}
+
+void StretchSampler::Columns(int first, int count)
+{
+    pieceFirst = first;
+    pieceCount = count;
+    cachedRow = -1;
+    int const quality = plan.quality;
+    for (int c = 0; c < count; ++c)
     {
-        taps.resize(count);
-        for (std::size_t c = 0; c < count; ++c)
-            taps[c] = Taps(plan.SourceX(plan.x1 + int(c)), width);
-        return;
-    }
-    columns.resize(count);
-    for (std::size_t c = 0; c < count; ++c)
-    {
-        float const x = plan.SourceX(plan.x1 + int(c));
-        if (quality == 0)
-        {
+        float const x = plan.SourceX(plan.x1 + first + c);
+        if (quality == 2)
+            taps[c] = Taps(x, width);
+        else if (quality == 0)
             columns[c] = Column{{}, std::uint32_t(std::clamp(RoundToInt(x), 0, width - 1)) * 4};
-            continue;
+        else
+        {
+            // A bilinear stretch always has a source of at least 2 x 2
+            // pixels.
+            int const ix = TruncIndex(x, width - 2);
+            unsigned const w = Weight(x, ix);
+            std::uint16_t const a = std::uint16_t(WeightOfA(w)), b = std::uint16_t(WeightOfB(w));
+            columns[c] = Column{{a, a, a, a, b, b, b, b}, std::uint32_t(ix) * 4};
         }
-        // A bilinear stretch always has a source of at least 2 x 2 pixels.
-        int const ix = TruncIndex(x, width - 2);
-        unsigned const w = Weight(x, ix);
-        std::uint16_t const a = std::uint16_t(WeightOfA(w)), b = std::uint16_t(WeightOfB(w));
-        columns[c] = Column{{a, a, a, a, b, b, b, b}, std::uint32_t(ix) * 4};
-    }
-    if (quality == 1)
-    {
-        top.resize(count);
-        bottom.resize(count);
     }
 }
 
@@ -163,8 +162,8 @@ void StretchSampler::MixRow(int sourceRow, std::uint32_t* out) const
     // halves added (at most 255 * 256, no lane overflows) and shifted back.
     unsigned char const* const row = pixels + std::size_t(sourceRow) * stride;
     __m128i const zero = _mm_setzero_si128();
-    Column const* const column = columns.data();
-    for (std::size_t c = 0, n = count; c < n; ++c)
+    Column const* const column = columns;
+    for (int c = 0, n = pieceCount; c < n; ++c)
     {
         __m128i const pair = _mm_loadl_epi64(reinterpret_cast<__m128i const*>(row + column[c].offset));
         __m128i const weights = _mm_loadu_si128(reinterpret_cast<__m128i const*>(column[c].weights));
@@ -174,29 +173,39 @@ void StretchSampler::MixRow(int sourceRow, std::uint32_t* out) const
     }
 }
 
-std::uint32_t const* StretchSampler::Row(float y)
+std::uint32_t const* StretchSampler::SourceRow(int row, int first, int count)
 {
-    if (quality == 0)
+    if (first != pieceFirst || count != pieceCount)
+        Columns(first, count);
+    if (row == cachedRow)
+        return samples;
+    cachedRow = row;
+    if (plan.quality == 1)
     {
-        int const row = std::clamp(RoundToInt(y), 0, height - 1);
-        if (row != cachedRow)
-        {
-            unsigned char const* const from = pixels + std::size_t(row) * stride;
-            for (std::size_t c = 0; c < count; ++c)
-                samples[c] = Load(from + columns[c].offset);
-            cachedRow = row;
-        }
-        return samples.data();
+        MixRow(row, samples);
+        return samples;
     }
-    if (quality == 2)
+    unsigned char const* const from = pixels + std::size_t(row) * stride;
+    for (int c = 0; c < count; ++c)
+        samples[c] = Load(from + columns[c].offset);
+    return samples;
+}
+
+std::uint32_t const* StretchSampler::Row(float y, int first, int count)
+{
+    if (first != pieceFirst || count != pieceCount)
+        Columns(first, count);
+    if (plan.quality == 0)
+        return SourceRow(std::clamp(RoundToInt(y), 0, height - 1), first, count);
+    if (plan.quality == 2)
     {
         CubicTaps const rowTaps = Taps(y, height);
         unsigned char const* rows[4];
         for (int r = 0; r < 4; ++r)
             rows[r] = pixels + std::size_t(rowTaps.at[r]) * stride;
-        for (std::size_t c = 0; c < count; ++c)
+        for (int c = 0; c < count; ++c)
             samples[c] = Bicubic(rows, taps[c], rowTaps.t);
-        return samples.data();
+        return samples;
     }
     // Each column mixed along the row first, in rows iy and iy + 1; then
     // the two rows mixed with the row weight. Moving one source row down
@@ -205,29 +214,23 @@ std::uint32_t const* StretchSampler::Row(float y)
     if (iy != cachedRow)
     {
         if (iy == cachedRow + 1 && cachedRow >= 0)
-            top.swap(bottom);
+            std::swap(top, bottom);
         else
-            MixRow(iy, top.data());
-        MixRow(iy + 1, bottom.data());
+            MixRow(iy, top);
+        MixRow(iy + 1, bottom);
         cachedRow = iy;
     }
     unsigned const w = Weight(y, iy);
     if (w == 0)
-        return top.data();
+        return top;
     if (w == 255)
-        return bottom.data();
-    BlendRows(reinterpret_cast<unsigned char const*>(top.data()), reinterpret_cast<unsigned char const*>(bottom.data()),
-              std::uint16_t(255 - w), std::uint16_t(w), reinterpret_cast<unsigned char*>(samples.data()), count * 4);
-    return samples.data();
+        return bottom;
+    BlendRows(reinterpret_cast<unsigned char const*>(top), reinterpret_cast<unsigned char const*>(bottom),
+              std::uint16_t(255 - w), std::uint16_t(w), reinterpret_cast<unsigned char*>(samples),
+              std::size_t(count) * 4);
+    return samples;
 }
 } // namespace MBitmapSampling
-
-// The Copy instances; the other operations' are the stretched-blit
-// family's.
-template void MBitmap::StretchBlt<MColorOp::CopyOp, MBitmap>(MRectT<int>, MBitmap const&, float, float, float, float,
-                                                             MColorOp::CopyOp, int);
-template void MBitmap::RotatedBlt<MColorOp::CopyOp, MBitmap>(MRectT<int>, MBitmap&, float, float, float, float, float,
-                                                             MColorOp::CopyOp);
 
 MColor MBitmap::GetItemf(float x, float y) const
 {

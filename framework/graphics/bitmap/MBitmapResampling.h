@@ -1,12 +1,11 @@
 #pragma once
 
-// The samplers and the geometry of the stretched and rotated blits, and the
-// definitions of the member templates MBitmap::StretchBlt and
-// MBitmap::RotatedBlt. Included only by the .cpp files that instantiate
-// those templates for operand types (MBitmapResampling.cpp holds the Copy
-// instances), so that the pixel loop of every instance inlines its
-// operation's rule and the sampler while other files see only the
-// declarations in MBitmap.h.
+// The samplers and the geometry of the stretched and rotated blits. The
+// member templates that draw with them (MBitmap::StretchBlt, RotatedBlt and
+// the one-axis and arc blits) are defined in raster/MBitmapStretchBlits.h
+// and instantiated for the 26 operations under raster/, so that the pixel
+// loop of every instance inlines its operation's rule and the sampler while
+// other files see only the declarations in MBitmap.h.
 //
 // Pixels are handled as 32-bit words of the bytes R, G, B, A in memory
 // order; every sampler reads a 32-bit store of at least 1 x 1 pixels (the
@@ -14,10 +13,11 @@
 
 #include "bitmap/MBitmap.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
+
+#include <algorithm>
 
 #include <cstring>
-#include <vector>
 
 namespace MBitmapSampling
 {
@@ -109,6 +109,32 @@ inline std::uint32_t Bilinear(unsigned char const* pixels, int width, int height
     return Mix(top, bottom, wy);
 }
 
+// Bilinear above for a position known to lie in [0, width - 1] x
+// [0, height - 1] of a store of at least 2 x 2 pixels (the rotated blit's
+// drawn points): the same result, the four pixels mixed in 16-bit lanes.
+inline std::uint32_t BilinearInside(unsigned char const* pixels, std::size_t stride, int width, int height, float x,
+                                    float y)
+{
+    int const ix = std::min(static_cast<int>(x), width - 2);
+    int const iy = std::min(static_cast<int>(y), height - 2);
+    unsigned const wx = Weight(x, ix), wy = Weight(y, iy);
+    unsigned char const* const p = pixels + std::size_t(iy) * stride + std::size_t(ix) * 4;
+    __m128i const zero = _mm_setzero_si128();
+    __m128i const top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(p)), zero);
+    __m128i const bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(p + stride)), zero);
+    short const ax = short(WeightOfA(wx)), bx = short(WeightOfB(wx));
+    short const ay = short(WeightOfA(wy)), by = short(WeightOfB(wy));
+    __m128i const horizontal = _mm_set_epi16(bx, bx, bx, bx, ax, ax, ax, ax);
+    __m128i const t = _mm_mullo_epi16(top, horizontal), b = _mm_mullo_epi16(bottom, horizontal);
+    // Each row's pair added (its right pixel in the upper half) and
+    // shifted: the two mixed rows side by side.
+    __m128i const rows = _mm_srli_epi16(
+        _mm_unpacklo_epi64(_mm_add_epi16(t, _mm_srli_si128(t, 8)), _mm_add_epi16(b, _mm_srli_si128(b, 8))), 8);
+    __m128i const v = _mm_mullo_epi16(rows, _mm_set_epi16(by, by, by, by, ay, ay, ay, ay));
+    __m128i const mixed = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), 8);
+    return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
+}
+
 // The Catmull-Rom line through p0..p3 at t between p1 and p2, in single
 // precision, evaluated in this order.
 inline float CatmullRom(float p0, float p1, float p2, float p3, float t)
@@ -167,13 +193,35 @@ inline std::uint32_t Bicubic(unsigned char const* const rows[4], CubicTaps const
     return result;
 }
 
+// The destination columns (or rows) of a stretch along one axis: the first
+// and last drawn (last < first: none), the source position of the first
+// and the source step per destination pixel.
+struct Axis
+{
+    long long first, last;
+    float start, step;
+};
+
+// One axis of a stretch from the destination span [d1, d2] (d1 <= d2), the
+// clip span [c1, c2], the source span [s1, s2] (s1 <= s2) and the source's
+// size, in single precision in the order the steps give: the step
+// (s2 - s1) / (d2 - d1), 0 for one pixel; the clip cut advancing the source
+// start and pulling in its end; a source start before 0 moving the first
+// pixel right by the whole steps before 0 and sampling from 0; a source end
+// at or past the size ending at the last pixel whose position does not pass
+// size - 1 (never past the clip or the destination).
+Axis StretchAxis(int d1, int d2, int c1, int c2, float s1, float s2, int size);
+
 // The geometry of a stretched blit: the destination pixels (x1, y1)-(x2, y2)
 // drawn, the source position of (x1, y1), the source step per destination
-// pixel along each axis, and the quality (0, 1 or 2) that draws.
+// pixel along each axis, and the quality (0, 1 or 2) that draws. Positions
+// are held to the source's last column and row (maxX, maxY): the steps
+// above can leave the last sample up to a step past it, and no sample may
+// leave the source.
 struct StretchPlan
 {
     int x1, y1, x2, y2;
-    float sx1, sy1, hx, hy;
+    float sx1, sy1, hx, hy, maxX, maxY;
     int quality;
 
     // False when nothing is drawn: an empty destination, an inverted source
@@ -182,25 +230,37 @@ struct StretchPlan
     bool Prepare(MBitmap const& target, MRectT<int> const& dest, MBitmap const& source, float sourceX1, float sourceY1,
                  float sourceX2, float sourceY2, int requestedQuality);
 
-    float SourceX(int x) const { return sx1 + float(x - x1) * hx; }
-    float SourceY(int y) const { return sy1 + float(y - y1) * hy; }
+    float SourceX(int x) const { return Held(sx1 + float(x - x1) * hx, maxX); }
+    float SourceY(int y) const { return Held(sy1 + float(y - y1) * hy, maxY); }
+
+    // p, or high when p passes it (positions are never below 0; NaN stays).
+    static float Held(float p, float high) { return p > high ? high : p; }
 };
 
-// The samples of a stretch, one destination row at a time: the column
-// part (positions, pixel offsets, weights) is computed once per blit, the
-// row part once per row, and the rows of horizontally mixed pixels are
-// kept while consecutive destination rows read the same source rows. The
-// operation's loop then only combines the samples into the target.
+// The samples of a stretch, a destination row at a time in pieces of at
+// most Chunk columns: the column part (pixel offsets, weights) is computed
+// once per piece, the row part once per row, and the rows of horizontally
+// mixed pixels are kept while consecutive destination rows read the same
+// source rows (when the drawn width is one piece, as it is up to Chunk
+// columns). Everything lives in the sampler, about 40 KiB, so a stretch
+// allocates nothing. The operation's loop then only combines the samples
+// into the target.
 class StretchSampler
 {
 public:
+    static constexpr int Chunk = 1024;
+
     StretchSampler(MBitmap const& source, StretchPlan const& plan);
     StretchSampler(StretchSampler const&) = delete;
     StretchSampler& operator=(StretchSampler const&) = delete;
 
-    // The samples (words R, G, B, A) of columns x1..x2 at source row
-    // position y; valid until the next call.
-    std::uint32_t const* Row(float y);
+    // The samples (words R, G, B, A) of the count (<= Chunk) destination
+    // columns from plan.x1 + first on, at source row position y; valid
+    // until the next call.
+    std::uint32_t const* Row(float y, int first, int count);
+    // The same along source row row exactly (quality 0 or 1), for the
+    // one-axis stretch, which does not mix across rows.
+    std::uint32_t const* SourceRow(int row, int first, int count);
 
 private:
     struct Column
@@ -212,78 +272,51 @@ private:
         std::uint32_t offset;
     };
 
+    // The column part of the piece from first on.
+    void Columns(int first, int count);
     void MixRow(int sourceRow, std::uint32_t* out) const;
 
+    StretchPlan const& plan;
     unsigned char const* pixels;
-    int height;
+    int width, height;
     std::size_t stride;
-    int quality;
-    std::size_t count;
-    std::vector<Column> columns;
-    std::vector<CubicTaps> taps;
+    // The piece the column part holds.
+    int pieceFirst = -1, pieceCount = 0;
     // Quality 0: the last row read. Quality 1: the horizontally mixed
     // source rows iy (top) and iy + 1 (bottom) of the last row position.
     int cachedRow = -1;
-    std::vector<std::uint32_t> top, bottom, samples;
+    union
+    {
+        Column columns[Chunk];
+        CubicTaps taps[Chunk];
+    };
+    std::uint32_t rows[2][Chunk], samples[Chunk];
+    std::uint32_t* top = rows[0];
+    std::uint32_t* bottom = rows[1];
 };
 
 // The geometry of a rotated blit: the destination pixels drawn, and for
 // each of them, measured from the unclipped destination corner (x0, y0),
-// u = (x - x0) * hx + u0, v = (y - y0) * hy + v0 and the source point
-// (u * c - v * s + cx, u * s + v * c + cy).
+// u = (x - x0) * (sx2 - sx1) * (1 / w) + u0, v likewise, and the source
+// point (u * c - v * s + cx, u * s + v * c + cy), all in single precision
+// in that order. A point is drawn when it lies in the source rectangle cut
+// to the source's pixels (inX1..inX2, inY1..inY2); a source narrower or
+// lower than 2 pixels is sampled by the nearest pixel.
 struct RotationPlan
 {
     MRectT<int> area;
     int x0, y0;
-    float hx, hy, u0, v0, cx, cy, s, c;
+    float spanX, spanY, invW, invH, u0, v0, cx, cy, s, c;
+    float inX1, inY1, inX2, inY2;
+    bool nearest;
 
     // False when nothing is drawn: nothing left after the clip, a
-    // destination 1 pixel wide or high, or an empty or palettised source or
+    // destination 1 pixel wide or high, an inverted source rectangle or one
+    // outside the source's pixels, or an empty or palettised source or
     // target.
     bool Prepare(MBitmap const& target, MRectT<int> const& dest, MBitmap const& source, float sourceX1, float sourceY1,
                  float sourceX2, float sourceY2, float angle);
+
+    bool Inside(float x, float y) const { return x >= inX1 && x <= inX2 && y >= inY1 && y <= inY2; }
 };
 } // namespace MBitmapSampling
-
-template <class Op, class Source>
-void MBitmap::StretchBlt(MRectT<int> dest, Source const& source, float sx1, float sy1, float sx2, float sy2, Op op,
-                         int quality)
-{
-    using namespace MBitmapSampling;
-    StretchPlan plan;
-    if (!plan.Prepare(*this, dest, source, sx1, sy1, sx2, sy2, quality))
-        return;
-    StretchSampler sampler(source, plan);
-    for (int y = plan.y1; y <= plan.y2; ++y)
-    {
-        float const sy = plan.SourceY(y);
-        std::uint32_t const* const samples = sampler.Row(sy);
-        for (int x = plan.x1; x <= plan.x2; ++x)
-            op.ProcessPixel(*this, x, y, MColor::FromWord(samples[x - plan.x1]), source, plan.SourceX(x), sy);
-    }
-}
-
-template <class Op, class Source>
-void MBitmap::RotatedBlt(MRectT<int> dest, Source& source, float sx1, float sy1, float sx2, float sy2, float angle,
-                         Op op)
-{
-    using namespace MBitmapSampling;
-    RotationPlan plan;
-    if (!plan.Prepare(*this, dest, source, sx1, sy1, sx2, sy2, angle))
-        return;
-    for (int y = plan.area.y1; y <= plan.area.y2; ++y)
-    {
-        float const v = float(y - plan.y0) * plan.hy + plan.v0;
-        float const vs = v * plan.s, vc = v * plan.c;
-        for (int x = plan.area.x1; x <= plan.area.x2; ++x)
-        {
-            float const u = float(x - plan.x0) * plan.hx + plan.u0;
-            float const sx = u * plan.c - vs + plan.cx;
-            float const sy = u * plan.s + vc + plan.cy;
-            if (sx >= sx1 && sx <= sx2 && sy >= sy1 && sy <= sy2)
-                op.ProcessPixel(*this, x, y,
-                                MColor::FromWord(Bilinear(source.Pixels, source.Width, source.Height, sx, sy)), source,
-                                sx, sy);
-        }
-    }
-}

@@ -14,7 +14,9 @@
 // is eight hexadecimal digits, two per byte in that order. A plain value that
 // owns nothing; any thread.
 // The brightness rules of recolouring (MColor::Colorize), in stored value
-// order; Names are their stored texts.
+// order; Names are their stored texts, ended by a null entry. ParseString
+// reads a name as a whole without regard to the case of ASCII letters; an
+// empty or unknown text gives 0 "Full brightness".
 struct MColorizationBrightnessAlgorithm
 {
     enum Enum
@@ -24,7 +26,8 @@ struct MColorizationBrightnessAlgorithm
         BrightnessOnlySaturated = 2
     };
     static constexpr int Count = 3;
-    static char const* const Names[Count];
+    static char const* const Names[Count + 1];
+    static Enum ParseString(MStringT<60> const& text);
 };
 
 class MColor

@@ -1,9 +1,14 @@
 #include "color/MColor.h"
 
+#include "text/MKeywordResolver.h"
+
 #include <algorithm>
 
-char const* const MColorizationBrightnessAlgorithm::Names[Count] = {"Full brightness", "Linear brightness",
-                                                                    "Brightness only saturated"};
+char const* const MColorizationBrightnessAlgorithm::Names[Count + 1] = {"Full brightness", "Linear brightness",
+                                                                        "Brightness only saturated", nullptr};
+
+MKEYWORD_PARSESTRING(MColorizationBrightnessAlgorithm, MColorizationBrightnessAlgorithm::Count,
+                     MColorizationBrightnessAlgorithm::FullBrightness)
 
 void MColor::Colorize(MColor target, char takeSaturation, char changeBrightness,
                       MColorizationBrightnessAlgorithm::Enum algorithm)

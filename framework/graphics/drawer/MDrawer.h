@@ -180,6 +180,19 @@ public:
     // Writes one pixel (slot 48).
     virtual void SetPixel(MVector2DT<int> const& point, MColor color);
 
+    // The two-colour gradient of drawers without one of their own, painted
+    // through this drawer's virtual slots: nothing when rect is inverted;
+    // otherwise one-pixel strips, columns for orientation 1 (Horizontal)
+    // and rows for any other value, over the part of rect's gradient axis
+    // inside GetClipRect() (the other axis is left to FillRectangle). The
+    // strip at offset i of span = the extent minus one (at least 1) is
+    // filled by FillRectangle with op in the colour of
+    // t = (255 * i) / span: each byte (to * t + from * (255 - t) + 127) / 255,
+    // so the ends are exactly from and to and two opaque colours give
+    // opaque strips throughout.
+    void FillRectangleGradientDefault(MRectT<int> rect, MColor from, MColor to, MOrientation::Enum orientation,
+                                      MColorOp::Enum op);
+
     // Draws the part sourceRect of an image inside dest, placed by the
     // placement set (Placement) and fitted: a bitmap (Image MBitmap, Param
     // unsigned char, the opacity) or a mask painted in a colour (MAlphaMask,

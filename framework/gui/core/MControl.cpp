@@ -2,6 +2,7 @@
 
 #include "MPluginHooks.h"
 #include "core/MControlPrivate.h"
+#include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "layouts/MLayout.h"
 #include "runtime/MException.h"
@@ -82,16 +83,6 @@ void MControl::SetupStateDefaults()
 
 // --- Virtual operations' base behaviour --------------------------------------
 
-void MControl::LoadDefinition(MXmlItem&) {}
-
-void MControl::DeInitializeStyle()
-{
-    Set(ControlFlag::StyleInitialized, false);
-    if (MStyle* style = GetWindowStyle())
-        style->DestroyControl(*this);
-}
-
-void MControl::InitializeState() {}
 void MControl::PostProcessMinimalSize(MVector2DT<int>&) {}
 
 void MControl::GetMinimalClientAreaSize(int& width, int& height)
@@ -100,30 +91,7 @@ void MControl::GetMinimalClientAreaSize(int& width, int& height)
     height = 0;
 }
 
-int MControl::DetectResizability()
-{
-    return (Has(WindowFlag::ResizableX) ? 1 : 0) | (Has(WindowFlag::ResizableY) ? 2 : 0);
-}
-
-int MControl::GetPlasticClientSize(char, int)
-{
-    throw MException("Service \"compute plastic control size\" is not implemented.");
-}
-
 void MControl::AfterChangeSize(MVector2DT<int>, MVector2DT<int>) {}
-
-MControlState::Set MControl::GetControlState()
-{
-    return IsEnabled() ? MControlState::Enabled : 0;
-}
-
-bool MControl::PaintBackground(MDrawer&)
-{
-    return true;
-}
-
-void MControl::Paint(MDrawer&) {}
-void MControl::Invalidate() {}
 
 void MControl::Actualise()
 {
@@ -143,21 +111,6 @@ bool MControl::HasHelpInfo()
 void MControl::PrepareGenerateDoc() {}
 void MControl::ForwardGenerateDoc(MDocumentationContext&) {}
 
-int MControl::PreEvent(MControl*, MSystemEventParams const&)
-{
-    return 0;
-}
-
-int MControl::PostEvent(MSystemEventParams const&)
-{
-    return 0;
-}
-
-int MControl::Event(MSystemEventParams const&)
-{
-    return 0;
-}
-
 bool MControl::CanClose()
 {
     return true;
@@ -165,33 +118,11 @@ bool MControl::CanClose()
 
 void MControl::OnCollapsedChanged() {}
 
-bool MControl::CanDrop(MControl&, MStringT<60> const&, MVector2DT<int>)
-{
-    return false;
-}
-
-bool MControl::ProcessDrop(MControl&, MStringT<60> const&, MVector2DT<int>)
-{
-    return false;
-}
-
-void MControl::AfterDragDrop(MControl&, MStringT<60> const&, MVector2DT<int>, char) {}
-
-bool MControl::GetCursor(MVector2DT<int>, MCursor**)
-{
-    return false;
-}
-
 void MControl::StartResize(MVector2DT<int>, MSet<char>) {}
 
 MVector2DT<int> MControl::ModifyResize(MVector2DT<int> size)
 {
     return size;
-}
-
-bool MControl::AcceptFiles(MStringList&)
-{
-    return false;
 }
 
 void MControl::SaveState(MXmlItem&) {}
@@ -207,6 +138,8 @@ void MControl::SetParent(MControl* parent)
         return;
     if (Layout != nullptr)
         Layout->Delete(*this);
+    if (Parent != nullptr && Parent->ClientControl == this)
+        Parent->SetClientLayout(nullptr);
     DeInitializeStyle();
     MControl* const formerWindow = Window;
     if (Parent != nullptr)
@@ -217,6 +150,9 @@ void MControl::SetParent(MControl* parent)
     Parent = parent;
     if (parent != nullptr)
     {
+        // Only windows have a renderer.
+        delete Renderer;
+        Renderer = nullptr;
         Window = parent->Window;
         parent->SubControls.Add(this);
     }
@@ -308,12 +244,6 @@ void MControl::PrepareStructuralChange()
     HoverChild = nullptr;
     FocusControl = nullptr;
     FocusChild = nullptr;
-}
-
-MStyle* MControl::GetWindowStyle() const
-{
-    MStyle* const style = Window != nullptr ? Window->Style : Style;
-    return style != nullptr ? &style->GetStyleForWindow(*Window) : nullptr;
 }
 
 // --- The plug-in core's calls that the control tree serves --------------------

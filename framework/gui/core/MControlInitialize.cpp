@@ -1,6 +1,7 @@
 // The initialisation passes of a window and its controls.
 #include "core/MControl.h"
 
+#include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "styles/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
@@ -48,7 +49,8 @@ void MControl::FirstInitialize()
         if ((Has(ControlFlag::AutoDetectMinimalWidth) || Has(ControlFlag::AutoDetectMinimalHeight)) &&
             !Has(ControlFlag::MinimalSizeDetected))
         {
-            // The minimal size itself is measured by the layout pass.
+            SetupDefaultSize();
+            DetectMinimalSize();
             Set(ControlFlag::MinimalSizeDetected, true);
             if (Has(WindowFlag::AutoDetectResizability))
             {
@@ -101,7 +103,11 @@ void MControl::InitializeControl()
     InitializeState();
     if (MStyle* style = GetWindowStyle())
         style->InitControl(*this);
+    if (Window->Renderer != nullptr)
+        Window->Renderer->InitControl(*this);
     Set(ControlFlag::StyleInitialized, true);
+    ExecuteLayout();
+    ComputeVisibleRect();
 }
 
 void MControl::ReInitialize()
@@ -109,7 +115,10 @@ void MControl::ReInitialize()
     if (Has(ControlFlag::AutoSize))
         Size = {0, 0};
     if (!Window->Has(ControlFlag::Initialized))
+    {
+        DetectMinimalSize();
         return;
+    }
     Set(ControlFlag::MinimalSizeDetected, false);
     ReInitializeAfterChange();
 }

@@ -1,6 +1,78 @@
 #include "styles/MStyle.h"
 
+#include "runtime/MException.h"
+#include "runtime/MModule.h"
+
 MStyle::~MStyle() = default;
+
+int MStyle::AddReference()
+{
+    return referenceCount.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+int MStyle::Release()
+{
+    int const left = referenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+MStyle& MStyle::GetStyleForWindow(MControl&)
+{
+    return *this;
+}
+
+MStringT<60> MStyle::GetResourcePath()
+{
+    if (!resourceFolder.IsEmpty())
+        return resourceFolder;
+    return MModule::GetDataPath_Global(MStringT<60>("MStyles"));
+}
+
+void MStyle::GetResourceList(MStringList&) {}
+void MStyle::LoadConfiguration(MXmlItem&) {}
+void MStyle::SaveConfiguration(MXmlItem&) {}
+
+bool MStyle::IsSameConfiguration(MXmlItem&)
+{
+    return false;
+}
+
+MStyle* MStyle::Duplicate()
+{
+    throw MException(MStringT<60>("Service \"Clone style\" is not implemented."), MException::NotImplemented);
+}
+
+void MStyle::Initialize(MWindowsModule& theModule)
+{
+    module = &theModule;
+}
+
+MControl* MStyle::ShowConfiguration(MControl&)
+{
+    return nullptr;
+}
+
+MColor MStyle::GetInactiveColor(MControl*)
+{
+    return MColor();
+}
+
+MColor MStyle::AdjustColor(MColor color, MControl*, MControlState::Set)
+{
+    return color;
+}
+
+unsigned char MStyle::GetTextShadowAlpha(MControl&)
+{
+    return 255;
+}
+
+MVector2DT<int> MStyle::GetDefaultLayoutBorder(MControl&)
+{
+    return {0, 0};
+}
 
 int MStyle::ConvertStandardX(int x)
 {
@@ -12,23 +84,31 @@ int MStyle::ConvertStandardY(int y)
     return y;
 }
 
-MStyle& MStyle::GetStyleForWindow(MControl&)
+double MStyle::GetResizeFactor()
 {
-    return *this;
+    return 1.0;
 }
 
-unsigned char MStyle::GetTextShadowAlpha(MControl&)
+void MStyle::PreparePainting(MControl&) {}
+void MStyle::CreateWindowBorderAlphaMask(MControl&, MAlphaMask&) {}
+
+void MStyle::GetKnobMinimalClientAreaSize(MKnob&, int& x, int& y)
 {
-    return 255;
+    x = 0;
+    y = 0;
 }
 
-void MStyle::InitControl(MControl&) {}
-
-void MStyle::DestroyControl(MControl&) {}
-
-MVector2DT<int> MStyle::GetCollapsedControlSize(MControl&)
+MColor MStyle::GetValueButtonColor(MControlValue&)
 {
-    return {0, 0};
+    return MColor();
 }
 
-void MStyle::SetMinimalSizeAfterCollapse(MControl&) {}
+MColor MStyle::GetSelectorColor(MSelector&)
+{
+    return MColor();
+}
+
+MColor MStyle::GetBarMeterColor(MBarMeter&)
+{
+    return MColor();
+}

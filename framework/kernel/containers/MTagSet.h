@@ -48,7 +48,12 @@ public:
     MTagSet& operator=(const MTagSet&) = delete;
 
     // Frees every slot and deletes the objects it owns.
-    ~MTagSet()
+    ~MTagSet() { Clear(); }
+
+    // Frees every slot and deletes the objects it owns; borrowed objects
+    // are only forgotten. A slot is freed before its object is deleted, so
+    // a destructor that looks into the set finds it gone.
+    void Clear()
     {
         for (Slot& slot : slots)
         {

@@ -109,12 +109,13 @@ void MGlobals::Release(bool unloading)
     DestroyMWindows();
     DestroyMWindowsAfterModules();
 
-    if (controlXmlLoader != nullptr)
+    // At unloading the GUI layer's objects may be gone: the loader is left as
+    // it is, still held here, and goes with the process.
+    if (controlXmlLoader != nullptr && MLayerHooks::DeleteControlXmlLoader != nullptr && !unloading)
     {
         void* loader = controlXmlLoader;
         controlXmlLoader = nullptr;
-        if (MLayerHooks::DeleteControlXmlLoader != nullptr && !unloading)
-            MLayerHooks::DeleteControlXmlLoader(loader);
+        MLayerHooks::DeleteControlXmlLoader(loader);
     }
     // The graphics layer takes the font and texture locks itself.
     if (MLayerHooks::ReleaseGraphics != nullptr && !unloading)
@@ -125,6 +126,12 @@ void MGlobals::Release(bool unloading)
     if (!unloading)
         MEncoding::Clear();
     documentation.Clear();
+}
+
+void MGlobals::CreateControlXmlLoader()
+{
+    if (controlXmlLoader == nullptr && MLayerHooks::CreateControlXmlLoader != nullptr)
+        controlXmlLoader = MLayerHooks::CreateControlXmlLoader();
 }
 
 MStringT<60> MGlobals::LoadDocumentation(MStringT<60> const& name) const

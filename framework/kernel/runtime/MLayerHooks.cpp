@@ -4,4 +4,5 @@ MModule* (*MLayerHooks::CreateModuleInstance)(MStringT<60> const& name) = nullpt
 void (*MLayerHooks::FontInit)() = nullptr;
 void (*MLayerHooks::FontClose)() = nullptr;
 void (*MLayerHooks::ReleaseGraphics)() = nullptr;
+void* (*MLayerHooks::CreateControlXmlLoader)() = nullptr;
 void (*MLayerHooks::DeleteControlXmlLoader)(void* loader) = nullptr;

@@ -23,6 +23,8 @@ struct MLayerHooks
     // under the font lock, texture lists under the texture lock) when the
     // globals are destroyed.
     static void (*ReleaseGraphics)();
-    // Deletes the GUI definition loader held in MGlobals::controlXmlLoader.
+    // Makes the GUI definition loader that MGlobals::controlXmlLoader holds
+    // (MGlobals::CreateControlXmlLoader), and deletes it.
+    static void* (*CreateControlXmlLoader)();
     static void (*DeleteControlXmlLoader)(void* loader);
 };

@@ -44,16 +44,24 @@ bool MWordParser::NeedCharacter()
 {
     while (position >= line.GetLength())
     {
-        if (!source || !source->codec || !source->reader ||
-            !MEncodingStream::ReadLine(*source->codec, *source->reader, line))
+        if (!ReadLine())
         {
             line.InitializeEmptyString();
             position = 0;
             endOfInput = 1;
             return false;
         }
-        position = 0;
     }
+    return true;
+}
+
+bool MWordParser::ReadLine()
+{
+    if (!source || !source->codec || !source->reader ||
+        !MEncodingStream::ReadLine(*source->codec, *source->reader, line))
+        return false;
+    position = 0;
+    ++lineNumber;
     return true;
 }
 

@@ -51,11 +51,17 @@ public:
     // case), joined by single spaces; what follows the sequence in its word
     // stays unread. Throws as ReadToCharacter when the input ends first.
     MStringT<60> ReadToSequence(MStringT<60> const& sequence);
+    // Reads the next line of the source into line from position 0 and counts
+    // it; false when no line comes.
+    bool ReadLine();
 
     Source* source = nullptr;
     unsigned char classes[256] = {};
     MStringT<60> line;
     int32_t position = 0;
+    // The lines read so far: the number (from 1) of the line being read, so
+    // that a reader can say where the input went wrong.
+    int32_t lineNumber = 0;
     char endOfInput = 0;
 
 private:

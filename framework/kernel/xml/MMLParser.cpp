@@ -3,7 +3,6 @@
 
 #include "text/MEncoding.h"
 #include "runtime/MException.h"
-#include "streams/MEncodingStream.h"
 #include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "text/MStringFormatter.h"
@@ -65,14 +64,11 @@ MChar NextCharacter(MWordParser& parser)
     {
         if (parser.position >= parser.line.GetLength())
         {
-            MWordParser::Source* source = parser.source;
-            if (!source || !source->reader || !source->codec ||
-                !MEncodingStream::ReadLine(*source->codec, *source->reader, parser.line))
+            if (!parser.ReadLine())
             {
                 parser.endOfInput = 1;
                 return MChar(0);
             }
-            parser.position = 0;
             continue; // a line end counts as whitespace
         }
         MChar c = parser.line[parser.position++];
@@ -293,6 +289,13 @@ bool MXMLParser::ProcessText(MStringT<60> text)
 
 void MXmlItem::LoadXML(MStream& stream)
 {
+    int line = 0;
+    LoadXML(stream, line);
+}
+
+void MXmlItem::LoadXML(MStream& stream, int& line)
+{
+    line = 0;
     Clear();
     // A document in memory is read in one pass where it can be; the
     // scanner below reads (and reports) every other one.
@@ -316,12 +319,20 @@ void MXmlItem::LoadXML(MStream& stream)
     MWordParser parser;
     parser.source = &source;
     MLibraryInternals::MXMLParser builder(*this);
-    if (!builder.Process(parser))
-        throw MException("Error parsing a XML file.");
-    if (!builder.HasRoot())
-        throw MException("The XML does not contain any elements.");
-    // The scan stops at the root's end tag; data that ends while elements are
-    // still open is a damaged document, not a complete one.
-    if (MXmlItem* open = builder.GetCurrent())
-        FailContents("Missing closing element '{0}'.", open->GetName());
+    try
+    {
+        if (!builder.Process(parser))
+            throw MException("Error parsing a XML file.");
+        if (!builder.HasRoot())
+            throw MException("The XML does not contain any elements.");
+        // The scan stops at the root's end tag; data that ends while elements
+        // are still open is a damaged document, not a complete one.
+        if (MXmlItem* open = builder.GetCurrent())
+            FailContents("Missing closing element '{0}'.", open->GetName());
+    }
+    catch (...)
+    {
+        line = parser.lineNumber;
+        throw;
+    }
 }

@@ -167,6 +167,17 @@ public:
     MVariant& GetAttribute() const;
     const MVariant& GetExistingAttribute(const MStringAndHashT<24>& name) const;
     MStringT<60> GetAttribute(const MStringAndHashT<24>& name, const MStringT<60>& defaultText) const;
+    // The value of an enumeration E (a struct with Enum and a static
+    // ParseString) that the attribute names by keyword: defaultValue when
+    // the attribute is absent, else E::ParseString of its text, which gives
+    // E's own fallback for an empty or unknown text.
+    template <class E>
+    typename E::Enum GetAttributeEnum(const MStringAndHashT<24>& name, typename E::Enum defaultValue) const
+    {
+        if (!HasAttribute(name))
+            return defaultValue;
+        return E::ParseString(GetAttribute().GetString());
+    }
     void DeleteAttribute(const MStringAndHashT<24>& name);
     // Moves every attribute of the list to the end of this element's chain.
     void TakeAttributes(MAttributeList& list)
@@ -214,6 +225,10 @@ public:
 
     // --- text XML
     void LoadXML(MStream& stream);
+    // The same, telling in line where reading stopped when it throws: the
+    // number (from 1) of the line the reader stood in, 0 when it read no
+    // line; 0 after a successful load.
+    void LoadXML(MStream& stream, int& line);
     void LoadXMLCompressed(MStream& stream);
     void SaveXML(MStream& stream, char compressed, char minimal) const;
     void SaveXML(const MStringT<60>& path, char compressed) const;

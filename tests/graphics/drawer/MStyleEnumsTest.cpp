@@ -1,10 +1,12 @@
 #include "drawer/MStyleEnums.h"
 
+#include "text/MKeywordResolver.h"
 #include "text/MString.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace MStyleEnumsTest
 {
@@ -77,6 +79,59 @@ TEST(MStyleEnums, PlacementNamesSpellTheirBits)
     EXPECT_EQ(MAlignment::ParseString(MStringT<60>("right,bottom")), MAlignment::Right | MAlignment::Bottom);
     EXPECT_EQ(MAlignment::ParseString(MStringT<60>("center,bottom")), MAlignment::Bottom);
     EXPECT_EQ(MAlignment::ParseString(MStringT<60>("left,center")), MAlignment::Left);
+}
+
+// The 138 icon names in value order, written out apart from the table.
+TEST(MStyleEnums, IconNamesAreTheOneTableOfTheStandardIcons)
+{
+    char const* const expected =
+        "left right up down leftthin rightthin upthin downthin righttriangle lefttriangle uptriangle downtriangle "
+        "add delete duplicate report list eye rotate-left rotate-right reorder sort sortdown minus mul div close "
+        "maximize unmaximize minimize help collapse collapseh fullscreen showpopup load save saveas download upload "
+        "export import directory directoryup drive ok cancel enable pencil selector eraser hand aim arrow undo redo "
+        "snaphorizontal snapvertical grid fadeout fadein lock unlock clipboardcopy clipboardpaste play mute pause "
+        "record start stop repeat rewindleft rewindright nextsong prevsong input sidechain output invertphase panic "
+        "sound zoomin zoomout zoomdefault parallel serial swap feedback bullet1 bullet2 bullet3 checkboxoff "
+        "checkboxon checkboxgrayed www mail message phone video audio midi facebook twitter youtube thumbup "
+        "thumbdown starfull starempty heartfull heartempty presets randomize process settings menu reset meters "
+        "metervu analyse normalize search dragndrop keyboard tap eq graph clock layout morphing network link "
+        "bypass user signal pin bell stepsequencer";
+    std::string table;
+    for (int i = 0; i < MStdIcon::Count; ++i)
+        table += std::string(i ? " " : "") + MStdIcon::Names[i];
+    EXPECT_EQ(table, expected);
+
+    // The lookup itself: a position, or -1 where ParseString gives "left".
+    MKeywordResolver<138, 2, int> resolver(MStdIcon::Names);
+    struct Case
+    {
+        char const* text;
+        int position;
+    } const cases[] = {
+        {"add", 12},
+        {"Add", 12},
+        {"ADD", 12},
+        {"stepsequencer", 137},
+        {"left", 0},
+        {"rotate-left", 18},
+        {"rotateleft", -1},
+        {"rotate_left", -1},
+        {"checkboxon", 93},
+        {"checkbox", -1},
+        {"mul", 24},
+        {"Sub", -1},
+        {"Max", -1},
+        {"add ", -1},
+        {"snaphorizontal", 56},
+        {"CheckBoxGrayed", 94},
+        {"eq", 125},
+        {"up", 2},
+    };
+    for (auto const& c : cases)
+    {
+        EXPECT_EQ(resolver.Get(MStringT<60>(c.text)), c.position) << c.text;
+        EXPECT_EQ(int(MStdIcon::ParseString(MStringT<60>(c.text))), c.position < 0 ? 0 : c.position) << c.text;
+    }
 }
 
 TEST(MStyleEnums, IconEnumeratorsFollowTheNames)

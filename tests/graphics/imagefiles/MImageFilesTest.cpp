@@ -204,9 +204,8 @@ public:
 private:
     std::filesystem::path root;
 };
-} // namespace MImageFilesTest
-
-using namespace MImageFilesTest;
+// The tests stay inside the namespace: a using-directive at file scope
+// would reach the files that follow this one in a unity batch.
 
 TEST(ImageFiles, EveryFixtureLoadsAsItsGeneratorSays)
 {
@@ -482,3 +481,4 @@ TEST(ImageFiles, SavedPngsPassPngcheck)
         EXPECT_EQ(std::system(("pngcheck -v '" + path + "' >/dev/null").c_str()), 0) << c.name;
     }
 }
+} // namespace MImageFilesTest

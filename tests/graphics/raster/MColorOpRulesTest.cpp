@@ -8,14 +8,13 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "DriftBuildPaths.h"
+#include "reference/GraphicsReference.h"
 
 namespace
 {
@@ -38,8 +37,7 @@ struct Reference
 Reference ReadReference()
 {
     Reference r;
-    std::ifstream file(DRIFT_COLOROPS_REFERENCE, std::ios::binary);
-    r.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    r.bytes = GraphicsReference::ReadFile(DRIFT_COLOROPS_REFERENCE);
     if (r.bytes.size() < 28 || std::memcmp(r.bytes.data(), "DCCOLOP1", 8) != 0)
         return Reference();
     std::uint32_t counts[5];
@@ -80,7 +78,7 @@ Reference const& TheReference()
     return reference;
 }
 
-std::string Bytes(unsigned char const* p, int count)
+std::string HexBytes(unsigned char const* p, int count)
 {
     std::ostringstream out;
     out << "(";
@@ -100,8 +98,8 @@ int ComparePixels(unsigned char const* got, unsigned char const* expected, std::
     int differing = 0;
     for (std::size_t i = 0; i < count; ++i)
         if (std::memcmp(got + 4 * i, expected + 4 * i, 4) != 0 && ++differing <= 3)
-            ADD_FAILURE() << describe(i) << ": got " << Bytes(got + 4 * i, 4) << ", expected "
-                          << Bytes(expected + 4 * i, 4);
+            ADD_FAILURE() << describe(i) << ": got " << HexBytes(got + 4 * i, 4) << ", expected "
+                          << HexBytes(expected + 4 * i, 4);
     return differing;
 }
 
@@ -182,9 +180,9 @@ void CheckSample(Reference const& r)
                       {
                           std::ostringstream out;
                           out << MColorOp::Names[Op] << (form == 0 ? " blit" : " shape") << " of "
-                              << Bytes(r.sampleInputs + 9 * i + 4, 3) << " a " << int(r.sampleInputs[9 * i + 7])
+                              << HexBytes(r.sampleInputs + 9 * i + 4, 3) << " a " << int(r.sampleInputs[9 * i + 7])
                               << " c " << int(r.sampleInputs[9 * i + 8]) << " over "
-                              << Bytes(r.sampleInputs + 9 * i, 4);
+                              << HexBytes(r.sampleInputs + 9 * i, 4);
                           return out.str();
                       });
     }
@@ -236,7 +234,7 @@ MColor Opacity(int o)
 std::string Text(MColor c)
 {
     unsigned char const bytes[4] = {c.R, c.G, c.B, c.A};
-    return Bytes(bytes, 4);
+    return HexBytes(bytes, 4);
 }
 } // namespace
 
@@ -258,16 +256,16 @@ TEST(ColorOpRules, HSVConversionsMatchTheReference)
         unsigned char got[3];
         MColor(in[0], in[1], in[2], 0).GetHSV(got[0], got[1], got[2]);
         if (std::memcmp(got, r.getResults + 3 * i, 3) != 0 && ++differing <= 3)
-            ADD_FAILURE() << "GetHSV of " << Bytes(in, 3) << ": got " << Bytes(got, 3) << ", expected "
-                          << Bytes(r.getResults + 3 * i, 3);
+            ADD_FAILURE() << "GetHSV of " << HexBytes(in, 3) << ": got " << HexBytes(got, 3) << ", expected "
+                          << HexBytes(r.getResults + 3 * i, 3);
 
         in = r.setInputs + 3 * i;
         MColor color(5, 6, 7, 9);
         color.SetHSV(in[0], in[1], in[2]);
         unsigned char const rgb[3] = {color.R, color.G, color.B};
         if ((std::memcmp(rgb, r.setResults + 3 * i, 3) != 0 || color.A != 9) && ++differing <= 3)
-            ADD_FAILURE() << "SetHSV of " << Bytes(in, 3) << ": got " << Text(color) << ", expected "
-                          << Bytes(r.setResults + 3 * i, 3) << " and alpha 9";
+            ADD_FAILURE() << "SetHSV of " << HexBytes(in, 3) << ": got " << Text(color) << ", expected "
+                          << HexBytes(r.setResults + 3 * i, 3) << " and alpha 9";
 
         float hsv[3];
         std::memcpy(hsv, r.floatInputs + 12 * i, 12);
@@ -276,7 +274,7 @@ TEST(ColorOpRules, HSVConversionsMatchTheReference)
         unsigned char const realRGB[3] = {real.R, real.G, real.B};
         if ((std::memcmp(realRGB, r.floatResults + 3 * i, 3) != 0 || real.A != 44) && ++differing <= 3)
             ADD_FAILURE() << "SetHSV of (" << hsv[0] << ", " << hsv[1] << ", " << hsv[2] << "): got " << Text(real)
-                          << ", expected " << Bytes(r.floatResults + 3 * i, 3) << " and alpha 44";
+                          << ", expected " << HexBytes(r.floatResults + 3 * i, 3) << " and alpha 44";
     }
     EXPECT_EQ(differing, 0);
 }

@@ -28,15 +28,18 @@ precision, every operation rounded to f32 in the order written):
                  source start moving the destination start by trunc(s1 / h),
                  the source edge (never past the clip or the destination),
                  quality 0 forced for a source below 2 pixels, positions
-                 s1 + (x - x1) * h; nearest rounds (ties to even) and clamps
-                 to the image; each pixel becomes the sample with A =
-                 ((A + 1) * opacity) >> 8.
+                 s1 + (x - x1) * h held to at most W - 1 (H - 1), so that
+                 no sample leaves the source; nearest rounds (ties to even)
+                 and clamps to the image; each pixel becomes the sample with
+                 A = ((A + 1) * opacity) >> 8.
   Rotation       s = sin(angle), c = cos(angle) as f32; the drawn area is
-                 dest cut to the clip; u = (x - dest.x1) * hx + (sx1 - cx)
-                 with hx = (sx2 - sx1) / (dest.x2 - dest.x1) and cx = (sx1 +
+                 dest cut to the clip; u = (x - dest.x1) * (sx2 - sx1) *
+                 (1 / (dest.x2 - dest.x1)) + (sx1 - cx) with cx = (sx1 +
                  sx2) / 2, v likewise; X = u * c - v * s + cx, Y = u * s +
-                 v * c + cy; where sx1 <= X <= sx2 and sy1 <= Y <= sy2 the
-                 pixel becomes GetItemf(X, Y) with A as for the stretch.
+                 v * c + cy; where X and Y lie in the source rectangle cut
+                 to [0, W - 1] x [0, H - 1] the pixel becomes GetItemf(X, Y)
+                 (the nearest pixel for a source below 2 pixels) with A as
+                 for the stretch.
   and CreateHalfSized, CreateSized, FixZeroAlpha, AdjustContrastBrightness,
   AdjustHSV, ChangeSaturation and InvertBrightness as their functions below.
 
@@ -52,7 +55,6 @@ The build writes the file into the build tree for the C++ test. With --check
 nothing is written: the exit status says whether the bytes are those whose
 SHA-256 is committed beside this script (bitmap_ref.sha256).
 """
-import hashlib
 import math
 import os
 import struct
@@ -60,11 +62,11 @@ import sys
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from colorops import get_hsv, random_bytes, random_words, set_hsv, tdiv  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference_support  # noqa: E402
+from colorops import get_hsv, set_hsv, tdiv  # noqa: E402
+from reference_support import image_bytes, random_bytes, random_words, record_file  # noqa: E402
 
-DIGEST = os.path.join(HERE, "bitmap_ref.sha256")
 SEED = 0xB17A9
 
 f32 = np.float32
@@ -117,11 +119,6 @@ def make_image(seed, w, h):
 SIZES = [(3, 3), (4, 4), (5, 3), (8, 6), (13, 7), (17, 11), (37, 23), (2, 9), (1, 6), (7, 1), (1, 1), (2, 2),
          (9, 9), (24, 16)]
 IMAGES = [make_image(SEED + 100 * i, w, h) for i, (w, h) in enumerate(SIZES)]
-
-
-def image_bytes(img):
-    h, w = img.shape[:2]
-    return struct.pack("<2I", w, h) + img.astype(np.uint8).tobytes()
 
 
 def record(kind, params, images, floats, expected):
@@ -249,8 +246,10 @@ def stretch(target, source, dest, src, quality, opacity, clip):
         quality = 0
     if quality not in (0, 1, 2):
         return target
-    xs = ox + np.arange(lx - fx + 1).astype(f32) * hx
-    ys = oy + np.arange(ly - fy + 1).astype(f32) * hy
+    # Positions held to the last column and row: no sample leaves the
+    # source.
+    xs = np.minimum(ox + np.arange(lx - fx + 1).astype(f32) * hx, f32(w - 1))
+    ys = np.minimum(oy + np.arange(ly - fy + 1).astype(f32) * hy, f32(h - 1))
     gx, gy = np.meshgrid(xs, ys)
     if quality == 0:
         samples = source[np.clip(rint_int(gy), 0, h - 1), np.clip(rint_int(gx), 0, w - 1)]
@@ -275,21 +274,30 @@ def rotated(target, source, dest, src, angle, opacity, clip):
     if ax2 < ax1 or ay2 < ay1 or x2 == x1 or y2 == y1:
         return target
     sx1, sy1, sx2, sy2 = [f32(v) for v in src]
+    h, w = source.shape[:2]
+    # Only points inside the source rectangle cut to the source's pixels.
+    in_x1, in_y1 = max(sx1, f32(0)), max(sy1, f32(0))
+    in_x2, in_y2 = min(sx2, f32(w - 1)), min(sy2, f32(h - 1))
+    if not (in_x1 <= in_x2 and in_y1 <= in_y2):
+        return target
     s, c = sin_cos(angle)
     cx = f32(sx1 + sx2) / f32(2)
     cy = f32(sy1 + sy2) / f32(2)
-    hx = f32(sx2 - sx1) / f32(x2 - x1)
-    hy = f32(sy2 - sy1) / f32(y2 - y1)
     u0 = f32(sx1 - cx)
     v0 = f32(sy1 - cy)
     ty, tx = np.mgrid[ay1:ay2 + 1, ax1:ax2 + 1]
-    u = (tx - x1).astype(f32) * hx + u0
-    v = (ty - y1).astype(f32) * hy + v0
+    u = (tx - x1).astype(f32) * f32(sx2 - sx1) * (f32(1) / f32(x2 - x1)) + u0
+    v = (ty - y1).astype(f32) * f32(sy2 - sy1) * (f32(1) / f32(y2 - y1)) + v0
     X = u * c - v * s + cx
     Y = u * s + v * c + cy
-    inside = (X >= sx1) & (X <= sx2) & (Y >= sy1) & (Y <= sy2)
+    inside = (X >= in_x1) & (X <= in_x2) & (Y >= in_y1) & (Y <= in_y2)
     if inside.any():
-        copy_pixels(target, ty[inside], tx[inside], bilinear(source, X[inside], Y[inside]), opacity)
+        X, Y = X[inside], Y[inside]
+        if w < 2 or h < 2:
+            samples = source[np.clip(rint_int(Y), 0, h - 1), np.clip(rint_int(X), 0, w - 1)]
+        else:
+            samples = bilinear(source, X, Y)
+        copy_pixels(target, ty[inside], tx[inside], samples, opacity)
     return target
 
 
@@ -539,28 +547,8 @@ def reference_bytes():
     blit_records(out)
     size_records(out)
     adjustment_records(out)
-    return b"DCBITMP1" + struct.pack("<I", len(out)) + b"".join(out)
-
-
-def main():
-    data = reference_bytes()
-    digest = hashlib.sha256(data).hexdigest()
-    if "--check" in sys.argv[1:]:
-        with open(DIGEST) as f:
-            committed = f.read().split()[0]
-        same = committed == digest
-        print("reference matches its digest" if same else "reference bytes differ from bitmap_ref.sha256: " + digest)
-        return 0 if same else 1
-    if "--digest" in sys.argv[1:]:
-        with open(DIGEST, "w") as f:
-            f.write(digest + "  bitmap reference bytes\n")
-        return 0
-    path = sys.argv[sys.argv.index("--output") + 1]
-    with open(path + ".part", "wb") as f:
-        f.write(data)
-    os.replace(path + ".part", path)
-    return 0
+    return record_file(b"DCBITMP1", out)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(reference_support.main(__file__, "bitmap reference bytes", reference_bytes))

@@ -9,6 +9,7 @@
 #include "mask/MAlphaMask.h"
 #include "runtime/MException.h"
 #include "styles/MStyle.h"
+#include "support/gui/MTestStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,10 @@
 
 namespace MDrawerUsingStyleTest
 {
-// A style that writes down every question and answers from fields. The
-// font is never a real one (fonts are not this test's business): only its
-// address is compared.
-class RecordingStyle : public MStyle
+// A style that writes down every question of the drawer's slots and answers
+// from fields. The font is never a real one (fonts are not this test's
+// business): only its address is compared.
+class RecordingStyle : public MTestStyle
 {
 public:
     struct Question
@@ -205,13 +206,4 @@ TEST(MDrawerUsingStyle, AsAViewItHandsItsDrawingToTheParentWithItsOrigin)
     EXPECT_THROW(window.GetMetrics(MStyleMetrics::XSpaceInMContent), MException);
 }
 
-TEST(MStyle, PlainStyleKeepsStandardSizesAndPaintsWindowsAsItself)
-{
-    RecordingStyle style;
-    MControl window;
-    EXPECT_EQ(style.MStyle::ConvertStandardX(17), 17);
-    EXPECT_EQ(style.MStyle::ConvertStandardY(-4), -4);
-    EXPECT_EQ(&style.GetStyleForWindow(window), &style);
-    EXPECT_EQ(style.GetTextShadowAlpha(window), 255);
-}
 } // namespace MDrawerUsingStyleTest

@@ -90,3 +90,22 @@ TEST(TagSet, FullSetRefusesANewTagAndLeavesTheObjectToTheCaller)
     delete extra;
     EXPECT_EQ(Attached::Live, 8);
 }
+
+// Clear frees every slot (the set takes new tags again) and deletes only
+// what it owned.
+TEST(TagSet, ClearFreesEverySlotAndDeletesOnlyOwnedObjects)
+{
+    Attached::Live = 0;
+    Attached borrowed;
+    MTagSet<8> set;
+    for (int i = 0; i < 7; ++i)
+        ASSERT_GE(set.Attach(100 + i, new Attached(), true), 0);
+    ASSERT_GE(set.Attach(Tag("W3CD"), &borrowed, false), 0);
+    EXPECT_EQ(Attached::Live, 8);
+    set.Clear();
+    EXPECT_EQ(Attached::Live, 1);
+    EXPECT_EQ(set.Find(Tag("W3CD")), -1);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(set.GetSlot(i).tag, -1) << i;
+    EXPECT_GE(set.Attach(Tag("CSBC"), &borrowed, false), 0);
+}

@@ -64,6 +64,19 @@ TEST(WordParser, ReadsMarkupTokens)
     EXPECT_TRUE(p->Read().IsEmpty());
 }
 
+TEST(WordParser, CountsTheLinesItRead)
+{
+    Parser p("one\r\n\ntwo\nthree");
+    EXPECT_EQ(p->lineNumber, 0);
+    EXPECT_EQ(Text(p->Read()), "one");
+    EXPECT_EQ(p->lineNumber, 1);
+    EXPECT_EQ(Text(p->Read()), "two");
+    EXPECT_EQ(p->lineNumber, 3);
+    EXPECT_EQ(Text(p->Read()), "three");
+    EXPECT_TRUE(p->Read().IsEmpty());
+    EXPECT_EQ(p->lineNumber, 4);
+}
+
 TEST(WordParser, WordsAcrossLinesAndSpecialCharacters)
 {
     Parser p("  <item\n\n   value  \r\n\u00e9t\u00e9>");

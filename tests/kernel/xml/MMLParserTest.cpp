@@ -94,6 +94,37 @@ TEST(XmlReader, ErrorsOfTheScannerAndTheTreeBuilder)
         EXPECT_EQ(Read(c.text), c.error) << c.text;
 }
 
+TEST(XmlReader, AFailedReadTellsTheLineWhereItStopped)
+{
+    const struct
+    {
+        std::string text;
+        int line;
+    } cases[] = {
+        {"<a>\n  <b>\n  </c>\n</a>\n", 3},
+        {"<a>\r\n<b/>\r\n", 2},
+        {"<a v=\"1\">\n<b v=\"open\n\n", 3},
+        {"\n\n\n<a = >", 4},
+        {"", 0},
+        {"<a>\n<b/>\n</a>\n", 0},
+    };
+    for (const auto& c : cases)
+    {
+        MMemoryStream stream;
+        Fill(stream, c.text);
+        MXmlItem item;
+        int line = -1;
+        try
+        {
+            item.LoadXML(stream, line);
+        }
+        catch (const MException&)
+        {
+        }
+        EXPECT_EQ(line, c.line) << c.text;
+    }
+}
+
 TEST(XmlReader, TruncatedDocumentsFailInsteadOfLoadingPartOfTheTree)
 {
     EXPECT_EQ(Read("<a><b>"), "ERROR Invalid file contents. Missing closing element 'b'.");

@@ -42,20 +42,29 @@ struct MWideStep
 
 namespace MWideDriverDetail
 {
-// The second input of the elements first .. first + lanes - 1 of a block:
-// in2[(offset + i) >> shift], the index a signed 32-bit integer shifted
-// arithmetically (shift by its low 5 bits); contiguous lanes at shift 0.
-template <typename V>
-inline V SecondInput(const typename V::Element* in2, int offset, int shift, int first)
-{
-    const int base = static_cast<int>(static_cast<unsigned>(offset) + static_cast<unsigned>(first));
-    if (shift == 0)
-        return V::Load(in2 + base);
-    return V::Gather(in2, ShiftRightArithmetic(V::Int::Ramp(base), shift));
-}
 inline int SecondIndex(int offset, int shift, int i)
 {
     return static_cast<int>(static_cast<unsigned>(offset) + static_cast<unsigned>(i)) >> shift;
+}
+
+// The second input of the elements first .. first + lanes - 1 of a block:
+// in2[(offset + i) >> shift], the index a signed 32-bit integer shifted
+// arithmetically (shift by its low 5 bits); contiguous lanes at shift 0.
+// Otherwise built from loads, never a gather instruction (the kernel
+// objects carry none): one broadcast where the block's elements share an
+// index, else lane by lane.
+template <typename V>
+inline V SecondInput(const typename V::Element* in2, int offset, int shift, int first)
+{
+    if (shift == 0)
+        return V::Load(in2 + static_cast<int>(static_cast<unsigned>(offset) + static_cast<unsigned>(first)));
+    const int low = SecondIndex(offset, shift, first);
+    if (low == SecondIndex(offset, shift, first + V::lanes - 1))
+        return V(in2[low]);
+    alignas(32) typename V::Element lanes[V::lanes];
+    for (int k = 0; k < V::lanes; ++k)
+        lanes[k] = in2[SecondIndex(offset, shift, first + k)];
+    return V::Load(lanes);
 }
 } // namespace MWideDriverDetail
 

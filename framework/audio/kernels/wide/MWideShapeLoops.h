@@ -29,14 +29,6 @@ namespace DRIFT_WIDE_NAMESPACE
 
 // Single elements of the shapes: compiler builtins, never the standard
 // library's inline functions.
-inline float Floor(float a)
-{
-    return __builtin_floorf(a);
-}
-inline double Floor(double a)
-{
-    return __builtin_floor(a);
-}
 inline double Sqrt(double a)
 {
     return __builtin_sqrt(a);

@@ -358,6 +358,14 @@ inline double CopySign(double a, double s)
 {
     return __builtin_copysign(a, s);
 }
+inline float Floor(float a)
+{
+    return __builtin_floorf(a);
+}
+inline double Floor(double a)
+{
+    return __builtin_floor(a);
+}
 template <typename T>
 inline T Select(bool mask, T a, T b)
 {

@@ -5,6 +5,8 @@
 
 #include "kernels/wide/WideRegistry.h"
 
+#include "kernels/MWaveformTransformKernels.h"
+
 #include <cmath>
 
 namespace
@@ -101,16 +103,16 @@ const std::vector<WideRule>& WideRules()
             oscillator.suite = "WideOscillator";
             all.push_back(oscillator);
         }
-        for (const char* family :
-             {"MOscTransform_PWM", "MOscTransform_PWMSmooth", "MOscTransform_PWMPadded", "MOscTransform_Sync",
-              "MOscTransform_SyncWindow", "MOscTransform_SyncWindowFull", "MOscTransform_SyncAM", "MOscTransform_ASync",
-              "MOscTransform_ASyncWindow", "MOscTransform_ASyncWindowFull"})
+        // Every waveform transform, in the order of its kernel list.
+#define DRIFT_WIDE_TRANSFORM_NAME(name, result, parameters, arguments) #name,
+        for (const char* family : {DRIFT_WAVEFORM_TRANSFORM_KERNELS(DRIFT_WIDE_TRANSFORM_NAME)})
         {
             WideRule transform;
             transform.family = family;
             transform.suite = "WideWaveformTransform";
             all.push_back(transform);
         }
+#undef DRIFT_WIDE_TRANSFORM_NAME
         for (std::vector<WideRule> group : {WideArrayRules(), WideStereoRules(), WideModulationRules(),
                                             WideDoubleRules(), WideStretchRules(), WideCurveRules()})
             all.insert(all.end(), group.begin(), group.end());

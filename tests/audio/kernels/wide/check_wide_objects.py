@@ -9,10 +9,10 @@
 - a static initialiser (it would run on every processor while loading);
 - a 512-bit register, or a BMI2 instruction (level 8 does not promise
   BMI2);
-- in the kernel families' objects (not the test families' probe, which
-  exercises the drivers' gathered loads), a gather instruction: the
-  emulator the CI runs the level-8 checks on mis-executes vpgatherdd, and
-  the families load contiguously and shuffle instead.
+- in the kernel families' objects (not the test families' probe), a
+  gather instruction: the emulator the CI runs the level-8 checks on
+  mis-executes vpgatherdd, and the families and the drivers load
+  contiguously and shuffle instead.
 Exits 1 with the findings."""
 
 import re

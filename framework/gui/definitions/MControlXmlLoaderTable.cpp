@@ -1,0 +1,92 @@
+// The registration table of GUI definition names.
+#include "definitions/MControlXmlLoader.h"
+
+// Each row names the class it builds. A row's registration is filled in
+// when its class is built (RegisterLayout<L>, RegisterControl<C> or
+// RegisterValue<V>, with the class's header included here); until then the
+// name finds no creator, like a name that is not in the table. "int" and
+// "int32" build the same class. No element bucket holds more than 4 of
+// these names, no value bucket more than 7.
+
+MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
+    // Layouts.
+    {"grid", Kind::Layout, nullptr},         // MLayoutGrid
+    {"top", Kind::Layout, nullptr},          // MLayoutTop
+    {"left", Kind::Layout, nullptr},         // MLayoutLeft
+    {"right", Kind::Layout, nullptr},        // MLayoutRight
+    {"bottom", Kind::Layout, nullptr},       // MLayoutBottom
+    {"corner", Kind::Layout, nullptr},       // MLayoutCorner
+    {"vertical", Kind::Layout, nullptr},     // MLayoutVertical
+    {"horizontal", Kind::Layout, nullptr},   // MLayoutHorizontal
+    {"overlay", Kind::Layout, nullptr},      // MLayoutSwitch
+    {"occupyborder", Kind::Layout, nullptr}, // MLayoutOccupyBorder
+    // Controls.
+    {"control", Kind::Control, nullptr},               // MControlContainer
+    {"panel", Kind::Control, nullptr},                 // MPanel
+    {"display", Kind::Control, nullptr},               // MDisplayContainer
+    {"editor", Kind::Control, nullptr},                // MEditorContainer
+    {"container", Kind::Control, nullptr},             // MContainer
+    {"static", Kind::Control, nullptr},                // MStatic
+    {"label", Kind::Control, nullptr},                 // MLabel
+    {"multilinestatic", Kind::Control, nullptr},       // MStaticMultiLine
+    {"button", Kind::Control, nullptr},                // MButton
+    {"repeaterbutton", Kind::Control, nullptr},        // MRepeaterButton
+    {"checkbox", Kind::Control, nullptr},              // MCheckBox
+    {"comboedit", Kind::Control, nullptr},             // MComboEdit
+    {"edit", Kind::Control, nullptr},                  // MEdit
+    {"multilineedit", Kind::Control, nullptr},         // MEditMultiLine
+    {"tabset", Kind::Control, nullptr},                // MTabSet
+    {"listbox", Kind::Control, nullptr},               // MListBox
+    {"treecontrol", Kind::Control, nullptr},           // MTreeControl
+    {"menubar", Kind::Control, nullptr},               // MMenuBar
+    {"progressbar", Kind::Control, nullptr},           // MProgressBar
+    {"scrollbar", Kind::Control, nullptr},             // MScrollBar
+    {"tracker", Kind::Control, nullptr},               // MTracker
+    {"vtracker", Kind::Control, nullptr},              // MVTracker
+    {"rotator", Kind::Control, nullptr},               // MRotator
+    {"knob", Kind::Control, nullptr},                  // MKnob
+    {"valuebutton", Kind::Control, nullptr},           // MValueButton
+    {"zoomer", Kind::Control, nullptr},                // MZoomer
+    {"splitter", Kind::Control, nullptr},              // MSplitter
+    {"switcher", Kind::Control, nullptr},              // MSwitcher
+    {"selector", Kind::Control, nullptr},              // MSelector
+    {"directorytree", Kind::Control, nullptr},         // MDirectoryTreeControl
+    {"coloreditor", Kind::Control, nullptr},           // MColorEditor
+    {"colorselectbutton", Kind::Control, nullptr},     // MColorSelectButton
+    {"filelistbox", Kind::Control, nullptr},           // MFileListBox
+    {"fileselector", Kind::Control, nullptr},          // MFileSelector
+    {"grapheditor", Kind::Control, nullptr},           // MEnvelopeEditorControlEnabled
+    {"signalgeneratoreditor", Kind::Control, nullptr}, // MOscillatorEditor
+    {"vector2deditor", Kind::Control, nullptr},        // MVector2DEditor
+    // Value types.
+    {"int", Kind::Value, nullptr},                    // MValueNumber<int, int, 1, 0>
+    {"int32", Kind::Value, nullptr},                  // MValueNumber<int, int, 1, 0>
+    {"int64", Kind::Value, nullptr},                  // MValueNumber<long long, long long, 1, 0>
+    {"int16", Kind::Value, nullptr},                  // MValueNumber<short, int, 1, 0>
+    {"float", Kind::Value, nullptr},                  // MValueNumber<float, double, 0, 0>
+    {"double", Kind::Value, nullptr},                 // MValueNumber<double, double, 0, 0>
+    {"stepdouble", Kind::Value, nullptr},             // MValueStepDouble
+    {"percents", Kind::Value, nullptr},               // MValuePercents
+    {"signalgeneratorshape", Kind::Value, nullptr},   // MValueSignalGeneratorShape
+    {"frequency", Kind::Value, nullptr},              // MValueScaleLogT<MValueFrequencyLinear>
+    {"frequencylog", Kind::Value, nullptr},           // MValueFrequencyLog
+    {"frequencylinear", Kind::Value, nullptr},        // MValueFrequencyLinear
+    {"volume", Kind::Value, nullptr},                 // MValueVolume
+    {"panorama", Kind::Value, nullptr},               // MValuePanorama
+    {"pitch", Kind::Value, nullptr},                  // MValuePitch
+    {"timems", Kind::Value, nullptr},                 // MValueTimeMS
+    {"stdicon", Kind::Value, nullptr},                // MValueEnumT<MStdIcon>
+    {"stdbitmap", Kind::Value, nullptr},              // MValueEnumT<MStdBitmap>
+    {"stdcursor", Kind::Value, nullptr},              // MValueEnumT<MStdCursor>
+    {"stdfont", Kind::Value, nullptr},                // MValueEnumT<MStdFont>
+    {"stdcolor", Kind::Value, nullptr},               // MValueEnumT<MStdColor>
+    {"horizontalobjectlayout", Kind::Value, nullptr}, // MValueEnumT<MHorizontalObjectLayout>
+    {"verticalobjectlayout", Kind::Value, nullptr},   // MValueEnumT<MVerticalObjectLayout>
+    {"language", Kind::Value, nullptr},               // MValueEnumT<MLocale::Language>
+    {"country", Kind::Value, nullptr},                // MValueEnumT<MLocale::Country>
+    {"threadpriority", Kind::Value, nullptr},         // MValueEnumT<MThread::Priority>
+    {"controltype", Kind::Value, nullptr},            // MValueEnumT<MControlType>
+    {"captiontype", Kind::Value, nullptr},            // MValueEnumT<MCaptionType>
+    {"modalvalue", Kind::Value, nullptr},             // MValueEnumT<MModalValue>
+    {"checkboxstate", Kind::Value, nullptr},          // MValueEnumT<MCheckBoxState>
+};

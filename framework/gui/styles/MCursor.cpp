@@ -1,0 +1,16 @@
+#include "styles/MCursor.h"
+
+#include "bitmap/MBitmap.h"
+
+MCursor::~MCursor()
+{
+    Clear();
+}
+
+void MCursor::Clear()
+{
+    Tags.Clear();
+    MBitmap* const image = Image;
+    Image = nullptr;
+    delete image;
+}

@@ -1,0 +1,113 @@
+// libFuzzer target: a GUI definition of outside origin (a style's or a
+// skin's file a user may edit) read as text XML or any stored form, loaded
+// into a window under the recording window system with the test style,
+// initialised (laid out) and walked. Every outcome must be a window or an
+// MException; the window's tree must hold together afterwards (each control
+// under its parent in its window, no deeper than the nesting bound, layouts
+// and the client control among the owner's sub-controls) and must go
+// without a trace when the window is deleted.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "FuzzInput.h"
+#include "core/MControl.h"
+#include "core/MWindows.h"
+#include "definitions/MControlXmlLoader.h"
+#include "layouts/MLayout.h"
+#include "runtime/MException.h"
+#include "support/gui/MRecordingWindowSystem.h"
+#include "support/gui/MTestDefinitions.h"
+#include "support/gui/MTestStyle.h"
+#include "xml/MXmlItem.h"
+
+namespace
+{
+void Discard(MStringT<60> const&) {}
+
+struct Rig
+{
+    Rig()
+    {
+        // The definitions name the product's elements and the test ones, so
+        // the fuzzer also reaches layouts and nested controls before the
+        // product's classes are registered.
+        MTestDefinitions::Register();
+        MControlXmlLoader::SetLogObserver(&Discard);
+        MWindows::SetWindowSystem(&system);
+        style.Border = {2, 2};
+        style.CaptionHeight = 12;
+    }
+
+    MRecordingWindowSystem system;
+    MTestStyle style;
+    MControl root;
+};
+
+// The walk of the structure: returns the number of controls below control.
+int Walk(MControl& control, MControl& window, int depth)
+{
+    if (depth > MControlXmlLoader::MaxControlNesting || control.Window != &window)
+        std::abort();
+    if (control.ClientControl != nullptr && control.ClientControl->Parent != &control)
+        std::abort();
+    for (int i = 0; i < control.Layouts.GetCount(); ++i)
+        if (auto* layout = dynamic_cast<MTestDefinitions::Layout*>(control.Layouts[i]))
+            for (int k = 0; k < layout->Controls.GetCount(); ++k)
+                if (layout->Controls[k]->Parent != &control || layout->Controls[k]->Layout != layout)
+                    std::abort();
+    int count = 0;
+    for (int i = 0; i < control.SubControls.GetCount(); ++i)
+    {
+        MControl& child = *control.SubControls[i];
+        if (child.Parent != &control)
+            std::abort();
+        count += 1 + Walk(child, window, depth + 1);
+    }
+    return count;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Rig rig;
+    FuzzInput::Input input(data, size);
+    MXmlItem definition;
+    try
+    {
+        MControlXmlLoader::ReadDocument(input.stream, definition);
+    }
+    catch (MException const&)
+    {
+        return 0;
+    }
+
+    rig.system.calls.clear();
+    rig.style.Initialized.clear();
+    rig.style.Destroyed.clear();
+    auto window = std::make_unique<MControl>(rig.root, MStringT<60>());
+    window->Style = &rig.style;
+    window->Set(MControl::ControlFlag::HasSystemWindow, true);
+    try
+    {
+        window->LoadDefinition(definition);
+    }
+    catch (MException const&)
+    {
+        // What was read before the failure stays; the window must still be
+        // sound.
+    }
+    try
+    {
+        window->FirstInitialize();
+    }
+    catch (MException const&)
+    {
+    }
+    int const controls = Walk(*window, *window, 0);
+    if (controls != window->GetSubControlTotalCount())
+        std::abort();
+    window.reset();
+    return 0;
+}
