@@ -1,8 +1,10 @@
 // Writes a resource library file for embedding into a module:
 //
-//     drift_reslib <output.mrf> [<name>=<file>]...
+//     drift_reslib <output.mrf> [--root <description.xml>] [<name>=<file>]...
 //
 // Each file becomes one plain resource under its name, in argument order.
+// With --root, the attributes and child elements of the description's top
+// element join the library's definition root (a style file's description).
 // The output is written only when complete (through a temporary file), so a
 // failed run never leaves a half library for the build to embed.
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
+#include "files/MPathFormat.h"
+#include "xml/MXmlItem.h"
 
 namespace
 {
@@ -28,7 +32,7 @@ int Fail(std::string const& text)
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        return Fail("usage: drift_reslib <output.mrf> [<name>=<file>]...");
+        return Fail("usage: drift_reslib <output.mrf> [--root <description.xml>] [<name>=<file>]...");
     std::string const output = argv[1];
     try
     {
@@ -39,6 +43,15 @@ int main(int argc, char** argv)
         for (int i = 2; i < argc; ++i)
         {
             std::string const argument = argv[i];
+            if (argument == "--root")
+            {
+                if (++i == argc)
+                    return Fail("--root needs a description file");
+                MXmlItem description;
+                description.Load(MPathText::Decode(argv[i]));
+                library += description;
+                continue;
+            }
             std::size_t const equals = argument.find('=');
             if (equals == std::string::npos || equals == 0)
                 return Fail("not <name>=<file>: " + argument);
@@ -46,7 +59,7 @@ int main(int argc, char** argv)
             if (!file)
                 return Fail("cannot read " + argument.substr(equals + 1));
             std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            library.AddResource(MStringT<60>(argument.substr(0, equals).c_str()), bytes.data(),
+            library.AddResource(MPathText::Decode(argument.substr(0, equals)), bytes.data(),
                                 static_cast<long long>(bytes.size()));
         }
         MMemoryStream stream;

@@ -116,4 +116,8 @@ public:
     virtual void ProcessMouseEnterLeave(MControl& window, char entered) = 0;
     // The mouse buttons and modifier keys held, as event flags.
     virtual int GetButtons() = 0;
+
+    // Pixels per point of every window while high-DPI handling is off; the
+    // base style multiplies the user's size setting by it.
+    double DefaultDPIFactor = 1.0;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "containers/MList.h"
+#include "containers/MVector2D.h"
 #include "threads/MLock.h"
 
 class MControl;
@@ -56,6 +57,20 @@ struct MOnItemParams : MOnNotifyParams
     }
 };
 
+// A control's click notification (left, right and middle click, press,
+// double clicks): the control that raised it and the pointer position in
+// window coordinates; the notify record's value is 0.
+struct MOnClickParams : MOnNotifyParams
+{
+    MVector2DT<int> Pos;
+
+    MOnClickParams() = default;
+    MOnClickParams(MEventProcessor* processor, MControl* control, MVector2DT<int> pos)
+        : MOnNotifyParams(processor, control, 0), Pos(pos)
+    {
+    }
+};
+
 // Raised by a control's input dispatch with the input event being handled.
 struct MOnSystemEventParams : MOnNotifyParams
 {
@@ -84,6 +99,11 @@ struct MOnThreadNotifyParams : MEventParams
 // Base of every object that handles events. A target remembers the events
 // that hold handlers of it; destroying it removes all those handlers, so an
 // event never calls a destroyed target. A copy starts with no handlers.
+//
+// A target may hold handlers in thousands of events (a plug-in listening to
+// each of its parameters): past a few events it keeps an index of them, so
+// that adding, forgetting and clearing cost the same for every event
+// whatever their number.
 class MEventTarget
 {
 public:
@@ -99,8 +119,20 @@ public:
     // Removes this target's handlers from every event that holds one.
     void Clear();
 
+    // The events the target knows (tests).
+    int GetEventCount() const noexcept { return events.GetCount(); }
+
 private:
-    MPointerList<MEventBase, 5> events;
+    struct Index;
+    // The position of event in events, or -1.
+    int Find(MEventBase* event) const noexcept;
+    // Takes events[position] out, the last event moving into its place.
+    void RemoveAt(int position);
+
+    // The events in no particular order.
+    MPointerList<MEventBase, 4> events;
+    // Past a few events: their positions by address.
+    Index* index = nullptr;
 };
 
 // The type-free part of every event: the processor it was last queued on and
@@ -373,6 +405,14 @@ public:
             }
         if (removed)
             target->UnRegisterEvent(this);
+    }
+
+    // Under the event lock: whether a handler accepts the record as it
+    // stands (no normalisation), without queueing or calling anything.
+    bool HasMatchingHandler(P const& record) const
+    {
+        MEventSynchronizer lock;
+        return AnyMatch(record);
     }
 
     int GetHandlerCount() const { return handlers.GetCount(); }

@@ -11,6 +11,7 @@
 #include "text/MStringAndHash.h"
 
 char const* const MResourceLibrary::FileExt = "mrf";
+char const* const MResourceLibrary::StyleFileExt = "mstyle";
 char const* const MResourceLibrary::RootName = "resources";
 char const* const MResourceLibrary::ItemName = "resource";
 char const* const MResourceLibrary::AttributeID = "id";

@@ -34,6 +34,7 @@ class MResourceLibrary : public MXmlItem
 {
 public:
     static char const* const FileExt;             // "mrf"
+    static char const* const StyleFileExt;        // "mstyle": a style file
     static char const* const RootName;            // "resources"
     static char const* const ItemName;            // "resource"
     static char const* const AttributeID;         // "id"

@@ -58,3 +58,18 @@ TEST(ModuleResources, AddedResourcesSurviveSaveAndLoad)
     ASSERT_EQ(3, third.GetSize());
     EXPECT_EQ(3, third.GetData()[2]);
 }
+
+// The embedded library carries the built-in style file as "mstyle": a
+// library of its own whose root describes the base style's fonts.
+TEST(ModuleResources, TheBuiltInStyleIsTheMstyleResource)
+{
+    MMemoryStream embedded;
+    embedded.Attach(const_cast<unsigned char*>(MModuleResourceLibraryData), MModuleResourceLibraryDataSize);
+    MResourceLibrary library;
+    library.Load(embedded);
+    ASSERT_TRUE(library.Exists(MStringT<60>("mstyle")));
+    MResourceLibrary style;
+    style.Load(library.Get(MStringT<60>("mstyle")).GetStream());
+    EXPECT_NE(nullptr, style.GetExistingSubItem(MStringT<60>("fonts")));
+    EXPECT_TRUE(style.Exists(MStringT<60>("bitmapyes")));
+}

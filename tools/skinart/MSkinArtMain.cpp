@@ -1,0 +1,242 @@
+// The project's artwork tool: draws the built-in images of the styles with
+// the graphics library and writes them in the forms the styles read.
+//
+//     drift_skinart base-style <folder>
+//
+// writes into the folder:
+//   Icons26.bin, Icons13.bin  the icon tables of the base style: a 32-bit
+//       count (138), then per icon in standard icon order a 32-bit length
+//       and that many bytes, the zlib-compressed "MASK" stream of the icon
+//       (26 x 26 and 13 x 13 coverage bytes);
+//   Cursors.bin  the cursor table: a 32-bit count (16), then per cursor the
+//       hot spot x and y (signed 32-bit), a 32-bit length and that many
+//       bytes, the zlib-compressed 32-bit TGA of the 64 x 64 picture (top
+//       row first);
+//   bitmap<name>.tga  the five standard message bitmaps, 48 x 48, 32-bit
+//       TGA, for the built-in style file;
+//   Icons26.png, Icons13.png, Cursors.png, Bitmaps.png  contact sheets for
+//       review (not embedded).
+// All integers little-endian. Every file is written through a temporary
+// file and renamed, so a failed run leaves no half output. The output
+// depends only on the drawings: two runs give the same bytes.
+#include "MSkinArt.h"
+
+#include "runtime/MException.h"
+#include "streams/MCompressionStream.h"
+#include "streams/MMemoryStream.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Bytes = std::vector<unsigned char>;
+
+void PutU32(Bytes& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+void PutU16(Bytes& out, unsigned v)
+{
+    out.push_back(static_cast<unsigned char>(v));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+}
+
+Bytes Deflate(Bytes const& data)
+{
+    MMemoryStream memory;
+    MZLibStream zlib;
+    zlib.Reset(&memory, 1, 100);
+    zlib.Write(data.data(), static_cast<long long>(data.size()));
+    zlib.Finalize();
+    zlib.Close();
+    unsigned char const* p = static_cast<unsigned char const*>(memory.GetData());
+    return Bytes(p, p + memory.GetSize());
+}
+
+// The "MASK" stream of a mask.
+Bytes MaskStream(MAlphaMask const& mask)
+{
+    Bytes out = {'M', 'A', 'S', 'K'};
+    PutU32(out, static_cast<std::uint32_t>(mask.Width));
+    PutU32(out, static_cast<std::uint32_t>(mask.Height));
+    PutU32(out, 0);
+    PutU32(out, 0);
+    out.insert(out.end(), mask.Coverage, mask.Coverage + std::size_t(mask.Width) * mask.Height);
+    return out;
+}
+
+// An uncompressed 32-bit TGA, top row first, 8 alpha bits.
+Bytes TGA(MBitmap const& bitmap)
+{
+    Bytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    PutU16(out, unsigned(bitmap.Width));
+    PutU16(out, unsigned(bitmap.Height));
+    out.push_back(32);
+    out.push_back(0x28);
+    for (int y = 0; y < bitmap.Height; ++y)
+        for (int x = 0; x < bitmap.Width; ++x)
+        {
+            MColor const c = bitmap.PixelAt(x, y);
+            out.insert(out.end(), {c.B, c.G, c.R, c.A});
+        }
+    return out;
+}
+
+void WriteFile(std::string const& path, Bytes const& bytes)
+{
+    std::string const temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            throw MException(MStringT<60>("cannot write an output file"));
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+        throw MException(MStringT<60>("cannot replace an output file"));
+}
+
+void WritePNG(std::string const& path, MBitmap const& sheet)
+{
+    MMemoryStream memory;
+    sheet.SavePNG(memory);
+    unsigned char const* p = static_cast<unsigned char const*>(memory.GetData());
+    WriteFile(path, Bytes(p, p + memory.GetSize()));
+}
+
+// A contact sheet: cells of cell x cell pixels, columns per row, each image
+// drawn over a light checker board so that coverage and alpha show.
+class Sheet
+{
+public:
+    Sheet(int count, int cell, int columns)
+        : cell(cell), columns(columns),
+          bitmap(MVector2DT<int>(columns * (cell + 4), (count + columns - 1) / columns * (cell + 4)))
+    {
+        for (int y = 0; y < bitmap.Height; ++y)
+            for (int x = 0; x < bitmap.Width; ++x)
+                bitmap.PixelAt(x, y) =
+                    ((x / 4 + y / 4) % 2) != 0 ? MColor(236, 236, 236, 255) : MColor(250, 250, 250, 255);
+    }
+    void Put(int index, MBitmap const& image)
+    {
+        int const ox = index % columns * (cell + 4) + 2;
+        int const oy = index / columns * (cell + 4) + 2;
+        for (int y = 0; y < image.Height && y < cell; ++y)
+            for (int x = 0; x < image.Width && x < cell; ++x)
+            {
+                MColor const s = image.PixelAt(x, y);
+                MColor& d = bitmap.PixelAt(ox + x, oy + y);
+                int const a = s.A;
+                d = MColor(static_cast<std::uint8_t>((s.R * a + d.R * (255 - a) + 127) / 255),
+                           static_cast<std::uint8_t>((s.G * a + d.G * (255 - a) + 127) / 255),
+                           static_cast<std::uint8_t>((s.B * a + d.B * (255 - a) + 127) / 255), 255);
+            }
+    }
+    void Put(int index, MAlphaMask const& mask)
+    {
+        MBitmap image(MVector2DT<int>(mask.Width, mask.Height));
+        for (int y = 0; y < mask.Height; ++y)
+            for (int x = 0; x < mask.Width; ++x)
+                image.PixelAt(x, y) = MColor(20, 20, 20, mask.At(x, y));
+        Put(index, image);
+    }
+    MBitmap const& Get() const { return bitmap; }
+
+private:
+    int cell;
+    int columns;
+    MBitmap bitmap;
+};
+
+void WriteBaseStyle(std::string const& folder)
+{
+    using namespace MSkinArt;
+    for (int size : {26, 13})
+    {
+        Bytes table;
+        PutU32(table, IconCount);
+        Sheet sheet(IconCount, size, 16);
+        for (int i = 0; i < IconCount; ++i)
+        {
+            Ink ink(IconUnits);
+            DrawIcon(i, ink);
+            if (ink.Empty())
+                throw MException(MStringT<60>("an icon has no drawing"));
+            MAlphaMask mask;
+            ink.Render(size, mask);
+            Bytes const packed = Deflate(MaskStream(mask));
+            PutU32(table, static_cast<std::uint32_t>(packed.size()));
+            table.insert(table.end(), packed.begin(), packed.end());
+            sheet.Put(i, mask);
+        }
+        std::string const name = "Icons" + std::to_string(size);
+        WriteFile(folder + "/" + name + ".bin", table);
+        WritePNG(folder + "/" + name + ".png", sheet.Get());
+    }
+
+    Bytes cursors;
+    PutU32(cursors, CursorCount);
+    Sheet cursorSheet(CursorCount, 64, 8);
+    for (int i = 0; i < CursorCount; ++i)
+    {
+        Painting painting(CursorUnits);
+        DrawCursor(i, painting);
+        MBitmap image;
+        painting.Render(64, 64, image, 4);
+        Point const spot = CursorHotSpot(i);
+        PutU32(cursors, static_cast<std::uint32_t>(static_cast<std::int32_t>(spot.x)));
+        PutU32(cursors, static_cast<std::uint32_t>(static_cast<std::int32_t>(spot.y)));
+        Bytes const packed = Deflate(TGA(image));
+        PutU32(cursors, static_cast<std::uint32_t>(packed.size()));
+        cursors.insert(cursors.end(), packed.begin(), packed.end());
+        // The hot spot marked in red on the sheet.
+        image.PixelAt(int(spot.x), int(spot.y)) = MColor(255, 0, 0, 255);
+        cursorSheet.Put(i, image);
+    }
+    WriteFile(folder + "/Cursors.bin", cursors);
+    WritePNG(folder + "/Cursors.png", cursorSheet.Get());
+
+    Sheet bitmapSheet(MessageBitmapCount, 48, MessageBitmapCount);
+    for (int i = 0; i < MessageBitmapCount; ++i)
+    {
+        Painting painting(MessageBitmapUnits);
+        DrawMessageBitmap(i, painting);
+        MBitmap image;
+        painting.Render(48, 48, image, 8);
+        WriteFile(folder + "/bitmap" + MessageBitmapName(i) + ".tga", TGA(image));
+        bitmapSheet.Put(i, image);
+    }
+    WritePNG(folder + "/Bitmaps.png", bitmapSheet.Get());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || std::string(argv[1]) != "base-style")
+    {
+        std::fprintf(stderr, "usage: drift_skinart base-style <folder>\n");
+        return 2;
+    }
+    try
+    {
+        WriteBaseStyle(argv[2]);
+    }
+    catch (MException const& failure)
+    {
+        MStringT<60> const& message = failure.GetMessage();
+        std::string text;
+        for (int i = 0; i < message.GetLength(); ++i)
+            text += message[i] < 128 ? static_cast<char>(message[i]) : '?';
+        std::fprintf(stderr, "drift_skinart: %s\n", text.c_str());
+        return 1;
+    }
+    return 0;
+}
