@@ -36,10 +36,10 @@ std::string Str(MColor c)
     return Text(c.GetString());
 }
 
-class Fixture : public ::testing::Test
+class PainterLoad : public ::testing::Test
 {
 protected:
-    Fixture()
+    PainterLoad()
     {
         style.AddImage(MStringT<60>("a40x20"), Solid(40, 20, MColor(10, 20, 30, 255)));
         style.AddImage(MStringT<60>("b16x16"), Solid(16, 16, MColor(40, 50, 60, 255)));
@@ -71,10 +71,6 @@ protected:
     std::unique_ptr<MXmlItem> element;
     ControlPainter painter;
 };
-} // namespace MTexturedStylePainterLoadTest
-
-using namespace MTexturedStylePainterLoadTest;
-using PainterLoad = MTexturedStylePainterLoadTest::Fixture;
 
 // Every attribute of the control element reaches each state painter that
 // does not give its own; a state's own attribute holds for it alone; a
@@ -499,3 +495,4 @@ TEST_F(PainterLoad, ACopyIsDeepButSharesTheValuePointers)
     ControlPainter constructed(p);
     EXPECT_EQ(1, constructed.painters[ControlPainter::Normal].images[0]->colorizedBitmaps.GetCount());
 }
+} // namespace MTexturedStylePainterLoadTest
