@@ -284,6 +284,31 @@ TEST_F(PainterLoad, OversamplingAndScaleModesConvertWhatTheyMust)
     }
 }
 
+// An "Oversampling" below 1 counts as 1, and an image scaled below one
+// pixel keeps one: every image has a bitmap to paint and divide by.
+TEST_F(PainterLoad, ABadOversamplingNeitherDividesByZeroNorEmptiesTheImage)
+{
+    struct Case
+    {
+        char const* image;
+        int scaleMode;
+        MVector2DT<int> size;
+        int divided;
+    } const cases[] = {{"<image id='grey' Oversampling='0'/>", 1, {4, 4}, 1},
+                       {"<image id='grey' Oversampling='-3'/>", 0, {4, 4}, 1},
+                       {"<image id='grey' Oversampling='8'/>", 0, {1, 1}, 8}};
+    for (Case const& c : cases)
+    {
+        element = MTestTexturedStyle::ParseXml(std::string("<x><normal>") + c.image + "</normal></x>");
+        Painter fresh;
+        EXPECT_EQ(c.divided, fresh.Load(*element->GetSubItem(MStringT<60>("normal")), style,
+                                        MTexturedStyle::LoadingDefaults(), c.scaleMode))
+            << c.image;
+        MBitmap const& bitmap = fresh.images[0]->bitmap;
+        EXPECT_EQ(c.size, MVector2DT<int>(bitmap.Width, bitmap.Height)) << c.image;
+    }
+}
+
 // The recolouring by the control's colour: absent (or negative), the
 // largest of the first four main-colour amounts; neither it nor the second
 // saturation flag, which inverts the control-colour flag only, passes from

@@ -457,6 +457,13 @@ TEST_F(PainterPainting, EachPlacementAsksForItsBlit)
          0,
          1,
          {"RotatedBlt (0 0 19 19) from (0 0 9 29) by -1.1781 at 255"}},
+        {"a value beyond the travel: the last frame",
+         7.0,
+         0.0,
+         0,
+         0,
+         {"StretchBlt (0 0 19 19) from (0 20 9 29) at 255"}},
+        {"no number: the first frame", std::nan(""), 0.0, 0, 0, {"StretchBlt (0 0 19 19) from (0 0 9 9) at 255"}},
     };
     for (Case const& c : cases)
     {
