@@ -17,10 +17,7 @@
 #include <vector>
 
 #include "../audio/AudioBenchSupport.h"
-
-#ifdef DRIFT_HAVE_CAIRO
-#include <cairo.h>
-#endif
+#include "GraphicsBenchSupport.h"
 
 namespace MBitmapLinesBench
 {
@@ -77,9 +74,8 @@ void Lines(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Count);
 #ifdef DRIFT_HAVE_CAIRO
     // Pixel centres are at +0.5 in cairo's coordinates.
-    cairo_surface_t* const surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
-    cairo_t* const cr = cairo_create(surface);
-    cairo_set_source_rgba(cr, 30 / 255.0, 120 / 255.0, 220 / 255.0, 180 / 255.0);
+    GraphicsBench::CairoCanvas cairo(Width, Height, params.Color);
+    cairo_t* const cr = cairo.cr;
     cairo_set_line_width(cr, 1.0);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     AudioBench::ReportRatio(
@@ -92,12 +88,9 @@ void Lines(benchmark::State& state)
                 cairo_line_to(cr, s.x2 + 0.5, s.y2 + 0.5);
                 cairo_stroke(cr);
             }
-            cairo_surface_flush(surface);
-            benchmark::ClobberMemory();
+            cairo.Finish();
         },
         1);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
 #endif
 }
 

@@ -21,29 +21,20 @@
 #include <vector>
 
 #include "../audio/AudioBenchSupport.h"
-
-#ifdef DRIFT_HAVE_CAIRO
-#include <cairo.h>
-#endif
+#include "GraphicsBenchSupport.h"
 
 namespace MBitmapPolygonsBench
 {
 MColor const Fill(30, 120, 220, 180);
 
 #ifdef DRIFT_HAVE_CAIRO
-struct Cairo
+// A cairo surface filling without anti-aliasing by the non-zero rule.
+struct Cairo : GraphicsBench::CairoCanvas
 {
-    Cairo(int width, int height)
-        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)), cr(cairo_create(surface))
+    Cairo(int width, int height) : CairoCanvas(width, height, Fill)
     {
-        cairo_set_source_rgba(cr, Fill.R / 255.0, Fill.G / 255.0, Fill.B / 255.0, Fill.A / 255.0);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    }
-    ~Cairo()
-    {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
     }
     template <class Points>
     void FillOutline(Points const& points)
@@ -54,8 +45,6 @@ struct Cairo
         cairo_close_path(cr);
         cairo_fill(cr);
     }
-    cairo_surface_t* surface;
-    cairo_t* cr;
 };
 #endif
 
@@ -92,8 +81,7 @@ void QuadrilateralsAgainstCairo(benchmark::State& state)
         {
             for (auto const& p : polygons)
                 cairo.FillOutline(p);
-            cairo_surface_flush(cairo.surface);
-            benchmark::ClobberMemory();
+            cairo.Finish();
         },
         1);
 #endif
@@ -130,8 +118,7 @@ void GraphAgainstCairo(benchmark::State& state)
         [&]
         {
             cairo.FillOutline(outline);
-            cairo_surface_flush(cairo.surface);
-            benchmark::ClobberMemory();
+            cairo.Finish();
         },
         50);
 #endif

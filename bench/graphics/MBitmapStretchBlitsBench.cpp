@@ -87,42 +87,43 @@ void PixmanStretchReference(benchmark::State& state, char const* name, MBitmap c
 }
 #endif
 
-void StretchBltBilinearAgainstPixman(benchmark::State& state)
+// Picture(Small) stretched onto Background(Large), bilinear through the
+// drawer's slot or nearest through the member, against pixman's OVER
+// composite of the same scale and filter.
+template <bool Bilinear>
+void StretchAgainstPixman(benchmark::State& state)
 {
     MBitmap source = Picture(Small);
     MBitmap target = Background(Large);
     MDrawerToMBitmap drawer(&target);
+    MColorOp::AlphaBlendOp const op{MColorOpDispatch::BlitColor(255)};
     auto const ours = [&]
     {
-        drawer.StretchBlt(MRectT<int>(0, 0, Large - 1, Large - 1), source, MRectT<int>(0, 0, Small - 1, Small - 1), 255,
-                          MColorOp::AlphaBlend);
+        if constexpr (Bilinear)
+            drawer.StretchBlt(MRectT<int>(0, 0, Large - 1, Large - 1), source, MRectT<int>(0, 0, Small - 1, Small - 1),
+                              255, MColorOp::AlphaBlend);
+        else
+            target.StretchBlt(MRectT<int>(0, 0, Large - 1, Large - 1), source, 0.0f, 0.0f, float(Small - 1),
+                              float(Small - 1), op, 0);
         benchmark::ClobberMemory();
     };
     for (auto _ : state)
         ours();
     state.SetItemsProcessed(state.iterations() * Large * Large);
 #ifdef DRIFT_HAVE_PIXMAN
-    PixmanStretchReference(state, "vs_pixman_bilinear_over", source, target, PIXMAN_FILTER_BILINEAR, ours);
+    PixmanStretchReference(state, Bilinear ? "vs_pixman_bilinear_over" : "vs_pixman_nearest_over", source, target,
+                           Bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, ours);
 #endif
+}
+
+void StretchBltBilinearAgainstPixman(benchmark::State& state)
+{
+    StretchAgainstPixman<true>(state);
 }
 
 void StretchBltNearestAgainstPixman(benchmark::State& state)
 {
-    MBitmap source = Picture(Small);
-    MBitmap target = Background(Large);
-    MColorOp::AlphaBlendOp const op{MColorOpDispatch::BlitColor(255)};
-    auto const ours = [&]
-    {
-        target.StretchBlt(MRectT<int>(0, 0, Large - 1, Large - 1), source, 0.0f, 0.0f, float(Small - 1),
-                          float(Small - 1), op, 0);
-        benchmark::ClobberMemory();
-    };
-    for (auto _ : state)
-        ours();
-    state.SetItemsProcessed(state.iterations() * Large * Large);
-#ifdef DRIFT_HAVE_PIXMAN
-    PixmanStretchReference(state, "vs_pixman_nearest_over", source, target, PIXMAN_FILTER_NEAREST, ours);
-#endif
+    StretchAgainstPixman<false>(state);
 }
 
 void RotatedBltAgainstCairo(benchmark::State& state)

@@ -17,24 +17,12 @@
 #include <numbers>
 
 #include "../audio/AudioBenchSupport.h"
-
-#ifdef DRIFT_HAVE_CAIRO
-#include <cairo.h>
-#endif
+#include "GraphicsBenchSupport.h"
 
 namespace MDrawerToMBitmapCirclesBench
 {
 constexpr int Side = 256;
 MColor const Paint(200, 100, 50, 128);
-
-MBitmap Target()
-{
-    MBitmap bitmap(MVector2DT<int>(Side, Side));
-    for (int y = 0; y < Side; ++y)
-        for (int x = 0; x < Side; ++x)
-            bitmap.PixelAt(x, y) = MColor(std::uint8_t(x), std::uint8_t(y * 3), std::uint8_t(x ^ y), 255);
-    return bitmap;
-}
 
 // The centre of small disc k of a body: a grid over the target.
 MVector2DT<int> SmallCentre(int k)
@@ -43,28 +31,17 @@ MVector2DT<int> SmallCentre(int k)
 }
 
 #ifdef DRIFT_HAVE_CAIRO
-struct Cairo
+// A circle about the centre of pixel (x, y).
+void Arc(cairo_t* cr, int x, int y, double r)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Side, Side);
-    cairo_t* cr = cairo_create(surface);
-    Cairo() { cairo_set_source_rgba(cr, Paint.R / 255.0, Paint.G / 255.0, Paint.B / 255.0, Paint.A / 255.0); }
-    ~Cairo()
-    {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
-    // A circle about the centre of pixel (x, y).
-    void Arc(int x, int y, double r)
-    {
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, x + 0.5, y + 0.5, r, 0, 2 * std::numbers::pi);
-    }
-};
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + 0.5, y + 0.5, r, 0, 2 * std::numbers::pi);
+}
 #endif
 
 void FillCircleSmall(benchmark::State& state)
 {
-    MBitmap target = Target();
+    MBitmap target = GraphicsBench::GradientTarget(Side, Side);
     MDrawerToMBitmap drawer(&target);
     auto const ours = [&]
     {
@@ -76,7 +53,7 @@ void FillCircleSmall(benchmark::State& state)
         ours();
     state.SetItemsProcessed(state.iterations() * 1000);
 #ifdef DRIFT_HAVE_CAIRO
-    Cairo cairo;
+    GraphicsBench::CairoCanvas cairo(Side, Side, Paint);
     AudioBench::ReportRatio(
         state, "vs_cairo_fill", ours,
         [&]
@@ -84,69 +61,60 @@ void FillCircleSmall(benchmark::State& state)
             for (int k = 0; k < 1000; ++k)
             {
                 MVector2DT<int> const c = SmallCentre(k);
-                cairo.Arc(c.x, c.y, 3.5);
+                Arc(cairo.cr, c.x, c.y, 3.5);
                 cairo_fill(cairo.cr);
             }
-            cairo_surface_flush(cairo.surface);
-            benchmark::ClobberMemory();
+            cairo.Finish();
         },
         20);
 #endif
 }
 
-void FillCircleLarge(benchmark::State& state)
+// The radius-64 disc or circle about (128, 128), against cairo's fill of
+// the arc through the outer pixel edges or its stroke one pixel wide.
+template <bool Outline>
+void Large(benchmark::State& state)
 {
-    MBitmap target = Target();
+    MBitmap target = GraphicsBench::GradientTarget(Side, Side);
     MDrawerToMBitmap drawer(&target);
     auto const ours = [&]
     {
-        drawer.FillCircle(MVector2DT<int>(128, 128), 64, Paint, MColorOp::AlphaBlend);
+        if constexpr (Outline)
+            drawer.Circle(MVector2DT<int>(128, 128), 64, Paint, MColorOp::AlphaBlend);
+        else
+            drawer.FillCircle(MVector2DT<int>(128, 128), 64, Paint, MColorOp::AlphaBlend);
         benchmark::ClobberMemory();
     };
     for (auto _ : state)
         ours();
     state.SetItemsProcessed(state.iterations());
 #ifdef DRIFT_HAVE_CAIRO
-    Cairo cairo;
+    GraphicsBench::CairoCanvas cairo(Side, Side, Paint);
+    if (Outline)
+        cairo_set_line_width(cairo.cr, 1.0);
     AudioBench::ReportRatio(
-        state, "vs_cairo_fill", ours,
+        state, Outline ? "vs_cairo_stroke" : "vs_cairo_fill", ours,
         [&]
         {
-            cairo.Arc(128, 128, 64.5);
-            cairo_fill(cairo.cr);
-            cairo_surface_flush(cairo.surface);
-            benchmark::ClobberMemory();
+            Arc(cairo.cr, 128, 128, Outline ? 64 : 64.5);
+            if constexpr (Outline)
+                cairo_stroke(cairo.cr);
+            else
+                cairo_fill(cairo.cr);
+            cairo.Finish();
         },
         200);
 #endif
 }
 
+void FillCircleLarge(benchmark::State& state)
+{
+    Large<false>(state);
+}
+
 void CircleLarge(benchmark::State& state)
 {
-    MBitmap target = Target();
-    MDrawerToMBitmap drawer(&target);
-    auto const ours = [&]
-    {
-        drawer.Circle(MVector2DT<int>(128, 128), 64, Paint, MColorOp::AlphaBlend);
-        benchmark::ClobberMemory();
-    };
-    for (auto _ : state)
-        ours();
-    state.SetItemsProcessed(state.iterations());
-#ifdef DRIFT_HAVE_CAIRO
-    Cairo cairo;
-    cairo_set_line_width(cairo.cr, 1.0);
-    AudioBench::ReportRatio(
-        state, "vs_cairo_stroke", ours,
-        [&]
-        {
-            cairo.Arc(128, 128, 64);
-            cairo_stroke(cairo.cr);
-            cairo_surface_flush(cairo.surface);
-            benchmark::ClobberMemory();
-        },
-        200);
-#endif
+    Large<true>(state);
 }
 
 BENCHMARK(FillCircleSmall)->Unit(benchmark::kMicrosecond);

@@ -19,10 +19,7 @@
 #include <numbers>
 
 #include "../audio/AudioBenchSupport.h"
-
-#ifdef DRIFT_HAVE_CAIRO
-#include <cairo.h>
-#endif
+#include "GraphicsBenchSupport.h"
 
 namespace MDrawerToMBitmapRoundRectsBench
 {
@@ -32,30 +29,15 @@ MRectT<int> const Shape(Margin, Margin, Margin + Width - 1, Margin + Height - 1)
 
 MBitmap Target()
 {
-    MBitmap bitmap(MVector2DT<int>(Width + 2 * Margin, Height + 2 * Margin));
-    for (int y = 0; y < bitmap.Height; ++y)
-        for (int x = 0; x < bitmap.Width; ++x)
-            bitmap.PixelAt(x, y) = MColor(std::uint8_t(x), std::uint8_t(y * 3), std::uint8_t(x ^ y), 255);
-    return bitmap;
+    return GraphicsBench::GradientTarget(Width + 2 * Margin, Height + 2 * Margin);
 }
 
 #ifdef DRIFT_HAVE_CAIRO
-// A cairo image surface of the target's size with its context, the source
-// colour set to the paint.
-struct Cairo
+// A cairo surface of the target's size painted with the paint, the source
+// set to it.
+struct Cairo : GraphicsBench::CairoCanvas
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width + 2 * Margin, Height + 2 * Margin);
-    cairo_t* cr = cairo_create(surface);
-    Cairo()
-    {
-        cairo_set_source_rgba(cr, Paint.R / 255.0, Paint.G / 255.0, Paint.B / 255.0, Paint.A / 255.0);
-        cairo_paint(cr);
-    }
-    ~Cairo()
-    {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
+    Cairo() : CairoCanvas(Width + 2 * Margin, Height + 2 * Margin, Paint) { cairo_paint(cr); }
     // The rounded rectangle from (x, y) of w x h with corners of radius r.
     void Path(double x, double y, double w, double h, double r)
     {
@@ -98,8 +80,7 @@ void FillRoundRectangle(benchmark::State& state)
         {
             cairo.Path(Margin, Margin, Width, Height, Radius);
             cairo_fill(cairo.cr);
-            cairo_surface_flush(cairo.surface);
-            benchmark::ClobberMemory();
+            cairo.Finish();
         },
         20);
 #endif
@@ -127,8 +108,7 @@ void RoundRectangle(benchmark::State& state)
             // Through the pixel centres of the outline.
             cairo.Path(Margin + 0.5, Margin + 0.5, Width - 1, Height - 1, Radius);
             cairo_stroke(cairo.cr);
-            cairo_surface_flush(cairo.surface);
-            benchmark::ClobberMemory();
+            cairo.Finish();
         },
         200);
 #endif

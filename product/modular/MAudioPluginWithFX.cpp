@@ -369,6 +369,32 @@ void MAudioPluginWithFX::MSubPlugin::OnRenameHandler(MOnNotifyParams&)
     OnRename();
 }
 
+namespace
+{
+// The largest |x[i]| and peak (a NaN never counts). Eight running maxima
+// instead of one, so that the loop does not wait on each comparison; the
+// maximum does not depend on the order it is taken in.
+float PeakMagnitude(float const* x, int n, float peak)
+{
+    float m[8] = {peak, peak, peak, peak, peak, peak, peak, peak};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k)
+        {
+            float const magnitude = std::fabs(x[i + k]);
+            m[k] = magnitude > m[k] ? magnitude : m[k];
+        }
+    for (; i < n; ++i)
+    {
+        float const magnitude = std::fabs(x[i]);
+        m[0] = magnitude > m[0] ? magnitude : m[0];
+    }
+    for (int k = 1; k < 8; ++k)
+        m[0] = m[k] > m[0] ? m[k] : m[0];
+    return m[0];
+}
+} // namespace
+
 void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrc(float** buffers, int samples, int channels)
 {
     ProcessMeters(buffers, samples, channels, metersIn, metersInDB);
@@ -387,12 +413,7 @@ void MAudioPluginWithFX::MSubPlugin::ProcessMeters(float** buffers, int samples,
         return;
     float peak = 0.0f;
     for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-        {
-            float const magnitude = std::fabs(buffers[c][i]);
-            if (magnitude > peak)
-                peak = magnitude;
-        }
+        peak = PeakMagnitude(buffers[c], samples, peak);
     double const p = peak;
     plugin->UpdateMeterParameter(root, p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p), samples);
     plugin->UpdateMeterParameter(decibels, 20.0 * std::log10(p > 1e-10 ? p : 1e-10), samples);

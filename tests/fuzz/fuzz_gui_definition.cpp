@@ -19,6 +19,7 @@
 #include "runtime/MException.h"
 #include "support/gui/MRecordingWindowSystem.h"
 #include "support/gui/MTestDefinitions.h"
+#include "support/gui/MTestGui.h"
 #include "support/gui/MTestStyle.h"
 #include "xml/MXmlItem.h"
 
@@ -35,12 +36,13 @@ struct Rig
         // product's classes are registered.
         MTestDefinitions::Register();
         MControlXmlLoader::SetLogObserver(&Discard);
-        MWindows::SetWindowSystem(&system);
         style.Border = {2, 2};
         style.CaptionHeight = 12;
     }
 
-    MRecordingWindowSystem system;
+    // A GUI module whose registry holds a recording window system.
+    MTestGui gui;
+    MRecordingWindowSystem& system = gui.system;
     MTestStyle style;
     MControl root;
 };

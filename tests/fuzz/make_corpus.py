@@ -565,6 +565,31 @@ def main():
     write("fuzz_graphics_mask_load", "zlib_gradient_16x16",
           zlib.compress(mask(16, 16, [(x * 16 + y) & 255 for y in range(16) for x in range(16)])))
 
+    # STML: the tags of every item class, tables and bullets, tag sets
+    # (one naming itself), surplus closings and malformed mark-up; the
+    # first byte picks the single-line default, the ground and the font.
+    stml = {
+        "styles": b"\x00<b>bold<i>both</b>italic</i><cred>red<cgreen>g</cgreen></cred><c color=3060C0>c</c>"
+                  b"<alpha value=128>half<ci>inv</ci></alpha><s>s<l1>l1</l1></s>",
+        "paragraphs": b"\x05<center>a b c</center>d<right>e<justify>f g h i j k l m n o<p singleline=1>one"
+                      b"<header1>H</header1>after<spacer/>x<p invert=1 fillalpha=80 fill=FFFFFF>inv",
+        "objects": b"\x02a<img icon=add>b<img bitmap=question width=50% align=right valign=bottom><img id=ab>"
+                   b"<hline size=3 color=red alpha=100><rectangle color=00FF0080 bordercolor=000000FF height=10>"
+                   b"<indicator value=0.5 min=0 max=1 middle=0.25 height=12><indicator min=1 max=1>",
+        "tables": b"\x08<tr height=100% padding=1 border=2 cellspaces=3 borderalpha=80><td width=30%>a</td>"
+                  b"<td autosize=1><img icon=add></td><td width=MaxStdIconSizeX valign=center border=1>c"
+                  b"<tr><td>nested</td></tr></td></tr><li size=1>one</li><li>two</li>",
+        "tagsets": b"\x01<tagset name=name><l1><cred></tagset><tagset name=loop><loop><b></tagset>"
+                   b"<name>N</name><loop>x</loop><tagset name=a><b1></tagset><tagset name=b1><a></tagset><a>y",
+        "surplus": b"\x00</b></cred></alpha></ci></tr></li></td>text</p></center>",
+        "malformed": b"\x03ok<p>fine</ bad<tr><td>",
+        # Autosized cells nested deeper than rows may nest: the measure
+        # doubles with each level.
+        "deep_autosize": b"\x00" + b"<tr><td autosize=1><li>" * 40 + b"x",
+    }
+    for name, data in stml.items():
+        write("fuzz_graphics_stml", name, data)
+
     # Image readers: the hand-built fixtures of the image file tests, each
     # reader's own kind (good files and the failures at their edges).
     fixtures = os.path.join(HERE, "..", "graphics", "imagefiles", "fixtures")

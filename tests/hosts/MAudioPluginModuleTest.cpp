@@ -6,6 +6,7 @@
 
 #include "core/MControl.h"
 #include "MPluginCreateParams.h"
+#include "files/MPathFormat.h"
 #include "runtime/MGlobals.h"
 #include "runtime/MLayerHooks.h"
 
@@ -80,9 +81,10 @@ TEST_F(ModuleProduct, ProductSettingsAreInPlaceBeforeTheFirstPlugin)
     ASSERT_NE(nullptr, module);
     EXPECT_FALSE(module->IsPerModuleStyleSettings());
     EXPECT_TRUE(MControl::CloseModalWindowsOnDeactivation);
-    EXPECT_EQ(0, MStringT<60>::CompareStrings(
-                     module->GetStyleSettingsPath(), 0,
-                     MModule::GetDataPath_File_User_RootLevel(MStringT<60>("StyleSettingsV13.cfg")), 0, 0x7FFFFFFF));
+    EXPECT_EQ(0, MStringT<60>::CompareStrings(module->GetStyleSettingsPath(module->IsPerModuleStyleSettings()), 0,
+                                              MPathFormat<0>::AppendPath(MModule::GetDataPath_User(MStringT<60>(), 0),
+                                                                         MStringT<60>("StyleSettingsV13.cfg")),
+                                              0, 0x7FFFFFFF));
 }
 
 TEST_F(ModuleProduct, SoftwareNameInitializationAnswersZeroForAnyArgument)

@@ -10,10 +10,22 @@
 // nested reverb grid "Modular 1" alone in the same instance, at 48 kHz
 // stereo with blocks of 32, 128 and 1024: the counter is the nested grid's
 // time over the whole patch's (the share of the block the reverbs take).
+//
+// The whole default patch's block against the sum of its heard cells' own
+// blocks (every leaf module the schedules run that is not bypassed, nested
+// grids opened, each timed alone through its own pipeline on the same
+// noise, in the same run), at 48 kHz stereo with blocks of 32, 128 and
+// 1024: the counter cells/patch is the sum over the patch, so 1 means the
+// grids, their meters and latency steps and the bypassed cells add nothing;
+// in_turn/patch the same cells run one after another in each pass, as the
+// grids run them (their caches shared as in the patch).
+// DRIFT_BENCH_CELLS=1 lists every cell's time on stderr.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "AudioBenchSupport.h"
@@ -147,3 +159,122 @@ void BM_DefaultPatchVersusNestedGrid(benchmark::State& state)
 BENCHMARK(BM_DefaultPatchVersusNestedGrid)->Arg(32)->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace MProductProcessBenchCells
+{
+
+// A leaf module of the patch that sounds: scheduled in its grid (or a grid
+// nested in it) and not bypassed.
+struct HeardCell
+{
+    std::string name;
+    MAudioPlugin* plugin;
+};
+
+void CollectHeard(MAudioPluginModular& grid, std::string const& prefix, std::vector<HeardCell>& cells)
+{
+    for (int i = 0; i < grid.GetProcessorCount(); ++i)
+    {
+        auto* module = dynamic_cast<MAudioPluginModular::MModularSubPlugin*>(grid.GetProcessor(i));
+        if (module == nullptr)
+            continue;
+        char text[128] = {};
+        module->fullName.GetASCII(text, 1);
+        MAudioPlugin& plugin = module->GetPlugin();
+        if (auto* nested = dynamic_cast<MAudioPluginModular*>(&plugin))
+        {
+            CollectHeard(*nested, prefix + text + " - ", cells);
+            continue;
+        }
+        if (!plugin.bypass.IsOn())
+            cells.push_back({prefix + text, &plugin});
+    }
+}
+
+void BM_DefaultPatchAgainstHeardCells(benchmark::State& state)
+{
+    setenv("HOME", "/tmp", 1);
+    double const rate = 48000.0;
+    int const frames = static_cast<int>(state.range(0));
+    Vst::HostApplication host;
+    FUnknown* made = MVST3DispatchCreateInstance(nullptr, "Driftchamber", "Reverb");
+    auto* adapter = static_cast<MAudioPluginVST3Adapter*>(static_cast<Vst::IAudioProcessor*>(made));
+    static_cast<Vst::IComponent*>(adapter)->initialize(&host);
+    Vst::ProcessSetup setup = {Vst::kRealtime, Vst::kSample32, frames, rate};
+    adapter->setupProcessing(setup);
+    static_cast<Vst::IComponent*>(adapter)->setActive(true);
+    adapter->setProcessing(true);
+    auto& grid = dynamic_cast<MAudioPluginModular&>(*adapter->GetPlugin());
+
+    MVST3ProcessBuffers buffers;
+    buffers.Prepare({2}, {2}, frames);
+    unsigned seed = 1;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < frames; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            buffers.Input(0, c)[i] = static_cast<float>(seed >> 9) / 8388608.0f * 0.2f - 0.1f;
+        }
+    Vst::ProcessData data;
+    data.processMode = Vst::kRealtime;
+    buffers.Bind(data, frames);
+    auto wholePatch = [&]
+    {
+        adapter->process(data);
+    };
+    for (int i = 0; i < 200; ++i)
+        wholePatch();
+
+    std::vector<HeardCell> cells;
+    CollectHeard(grid, "", cells);
+    std::vector<std::vector<float>> channels(4, std::vector<float>(static_cast<std::size_t>(frames)));
+    std::copy_n(buffers.Input(0, 0), frames, channels[0].data());
+    std::copy_n(buffers.Input(0, 1), frames, channels[1].data());
+    float* in[4] = {channels[0].data(), channels[1].data(), channels[0].data(), channels[1].data()};
+    float* out[4] = {channels[2].data(), channels[3].data(), channels[2].data(), channels[3].data()};
+    int const repetitions = frames >= 1024 ? 20 : 200;
+    double cellSeconds = 0.0;
+    bool const list = std::getenv("DRIFT_BENCH_CELLS") != nullptr;
+    for (HeardCell const& cell : cells)
+    {
+        MAudioPlugin& plugin = *cell.plugin;
+        double const seconds = AudioBench::BestSeconds(
+            [&]
+            {
+                plugin.Full_Process(in, out, frames, grid.GetTransport());
+                benchmark::ClobberMemory();
+            },
+            repetitions);
+        cellSeconds += seconds;
+        if (list)
+            std::fprintf(stderr, "%5d %-40s %8.2f us\n", frames, cell.name.c_str(), seconds * 1e6);
+    }
+    // The same cells one after another, once each per pass, as the grids run
+    // them (sharing the caches as they do in the patch).
+    double const inTurnSeconds = AudioBench::BestSeconds(
+        [&]
+        {
+            for (HeardCell const& cell : cells)
+                cell.plugin->Full_Process(in, out, frames, grid.GetTransport());
+            benchmark::ClobberMemory();
+        },
+        repetitions);
+    for (auto _ : state)
+        wholePatch();
+    double const patchSeconds = AudioBench::BestSeconds(wholePatch, repetitions);
+    if (list)
+        std::fprintf(stderr, "%5d %-40s %8.2f us (cells %.2f us)\n", frames, "whole patch", patchSeconds * 1e6,
+                     cellSeconds * 1e6);
+    state.counters["cells/patch"] = cellSeconds / patchSeconds;
+    state.counters["in_turn/patch"] = inTurnSeconds / patchSeconds;
+    state.counters["heard_cells"] = static_cast<double>(cells.size());
+    state.SetItemsProcessed(state.iterations() * frames);
+
+    adapter->setProcessing(false);
+    static_cast<Vst::IComponent*>(adapter)->setActive(false);
+    static_cast<Vst::IComponent*>(adapter)->terminate();
+    static_cast<Vst::IAudioProcessor*>(adapter)->release();
+}
+BENCHMARK(BM_DefaultPatchAgainstHeardCells)->Arg(32)->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+} // namespace MProductProcessBenchCells

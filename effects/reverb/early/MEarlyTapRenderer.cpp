@@ -42,6 +42,13 @@ double CombEnergy(float const* g, int taps) noexcept
     return s;
 }
 
+// The same value to the bit (a signed zero or a NaN included), so that a
+// cached result is exactly what the computation would give again.
+bool SameBits(double a, double b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+
 // One all-pass or comb line over the block in pieces of at most its
 // length: read the samples that leave the line, compute, write them back.
 template <class Step>
@@ -194,6 +201,44 @@ int MEarlyTapRenderer::ComputeTaps(MEarlyTapBlock const& b, int channel, int* de
     return taps;
 }
 
+int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* delays, float* gains) noexcept
+{
+    if (channel < 0 || channel > 1)
+        return ComputeTaps(b, channel, delays, gains);
+    TapCache& cache = tapCache[channel];
+    int const taps = static_cast<int>(std::clamp(std::ceil(b.complexity), 0.0, double(TapCount)));
+    int const set = b.monophonic ? 0 : (channel & 1);
+    double const* const times = b.times[set];
+    double const* const levels = b.levels[set];
+    bool same = cache.valid && cache.taps == taps && SameBits(cache.complexity, b.complexity) &&
+                SameBits(cache.length, b.length) && SameBits(cache.decay, b.decay) &&
+                SameBits(cache.deform, b.deform) && SameBits(cache.sampleRate, b.sampleRate) &&
+                cache.monophonic == b.monophonic && times != nullptr && levels != nullptr;
+    if (same && taps > 0)
+        same = std::memcmp(cache.times, times, sizeof(double) * static_cast<std::size_t>(taps)) == 0 &&
+               std::memcmp(cache.levels, levels, sizeof(double) * static_cast<std::size_t>(taps)) == 0;
+    if (!same)
+    {
+        cache.valid = false;
+        cache.taps = ComputeTaps(b, channel, cache.delays, cache.gains);
+        if (times != nullptr && levels != nullptr)
+        {
+            cache.complexity = b.complexity;
+            cache.length = b.length;
+            cache.decay = b.decay;
+            cache.deform = b.deform;
+            cache.sampleRate = b.sampleRate;
+            cache.monophonic = b.monophonic;
+            std::copy(times, times + cache.taps, cache.times);
+            std::copy(levels, levels + cache.taps, cache.levels);
+            cache.valid = true;
+        }
+    }
+    std::copy(cache.delays, cache.delays + cache.taps, delays);
+    std::copy(cache.gains, cache.gains + cache.taps, gains);
+    return cache.taps;
+}
+
 void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const* x, float* y, float* work, int n,
                                double& normalisation)
 {
@@ -201,7 +246,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         return;
     int delays[TapCount];
     float g[TapCount];
-    int const taps = ComputeTaps(b, channel, delays, g);
+    int const taps = CachedTaps(b, channel, delays, g);
     auto tapLine = [&](int k) -> MDelay<float>&
     {
         return tapDelays[k][channel];

@@ -99,7 +99,27 @@ private:
     template <class Body>
     void Pieces(int taps, int const* delays, int n, Body&& body);
 
+    // The last taps ComputeTaps gave a channel and what it read for them:
+    // a block whose values are all the same takes them as they are, since
+    // they depend on nothing else (the exponentials and powers are most of
+    // a short block's cost). The first two channels only; the others are
+    // computed every block.
+    struct TapCache
+    {
+        bool valid = false;
+        int taps = 0;
+        double complexity = 0, length = 0, decay = 0, deform = 0, sampleRate = 0;
+        bool monophonic = false;
+        double times[TapCount] = {};
+        double levels[TapCount] = {};
+        int delays[TapCount] = {};
+        float gains[TapCount] = {};
+    };
+    // ComputeTaps through the channel's cache. Audio thread.
+    int CachedTaps(MEarlyTapBlock const& block, int channel, int* delays, float* gains) noexcept;
+
     int lastMode = 0;
+    TapCache tapCache[2];
     MDelay<float>* currentLines[TapCount] = {};
     MDelayGrower grower;
 };

@@ -270,9 +270,15 @@ void MDelay<T>::GetSamplesAndMultiply(int offset, T* out, int count, T gain, cha
             vDSP_vclr(out, 1, static_cast<vDSP_Length>(count));
         return;
     }
-    long long start = (static_cast<long long>(offset) + position) % d;
-    if (start < 0)
-        start += d;
+    // The remainder only where the start lies outside the ring (a division
+    // costs more than a short block's copy).
+    long long start = static_cast<long long>(offset) + position;
+    if (start < 0 || start >= d)
+    {
+        start %= d;
+        if (start < 0)
+            start += d;
+    }
     const T* ring = samples.GetData();
     int at = static_cast<int>(start);
     for (int done = 0; done < count;)

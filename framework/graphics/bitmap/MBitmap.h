@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class MAlphaMask;
+class MFont;
 class MOpenGLTexture;
 class MStream;
 struct MColorizationSettings;
@@ -329,6 +330,18 @@ public:
     // member (callers pass 0).
     template <class Op>
     void AlphaMask(MRectT<int> dest, MAlphaMask const& mask, MVector2DT<int> maskPoint, Op op, int);
+
+    // (raster/MBitmapText.h, all 26 operations.) Text laid out in rect by
+    // MRenderingDrawer over the string in font with the text flags; every
+    // glyph mask the walker yields is blitted with this operation's
+    // AlphaMask member at the glyph's position, in the walker's order, so
+    // overlapping glyphs combine one over the other; only ClipRect cuts
+    // glyphs. Copy, which replaces pixels, writes the union of the glyph
+    // boxes once with the largest coverage of the glyphs over each pixel
+    // (so an overlapping glyph does not erase its neighbour). Nothing
+    // without a font processor.
+    template <class Op>
+    void AlignedTextOut(MRectT<int> rect, MStringT<60> const& text, MFont& font, MSet<char> flags, Op op);
 
     // (raster/MBitmapLines.h, all 26 operations.) One-pixel anti-aliased
     // lines from `from` to `to`, clipped to ClipRect by MGeometry2D::ClipLine

@@ -212,6 +212,19 @@ public:
     void AlignedBlt(MRectT<int> const& dest, Image& image, MRectT<int> const& sourceRect, MSet<unsigned char> placement,
                     Param param, MColorOp::Enum op, MVector2DT<int> size);
 
+    // Text (text/MTextOut.cpp): the entry through which painting code
+    // draws a string, laid out in rect by the text flags (MTextFlags).
+    // Nothing for a colour of alpha 0 or a font without processor.
+    // Otherwise rect is moved by the origins of this drawer and of every
+    // drawer under it (views pass the core slot on unchanged); when the
+    // processor's LineHeight is at least 11 and
+    // s = ((color A + 1) * TextShadowAlpha) >> 8 is not 0, the text is first
+    // drawn one pixel right and down in the RGB complement of color with
+    // alpha s; then the text through AlignedTextOutCore. An exception ends
+    // the call as in the drawing slots ("MDrawer::AlignedTextOut").
+    void AlignedTextOut(MFont& font, MRectT<int> rect, MStringT<60> const& text, MSet<char> flags, MColor color,
+                        MColorOp::Enum op);
+
     // --- Composites of skins and styles (MDrawerComposites.cpp) ----------
     // They draw only through the virtual slots, so every drawer has them.
     //

@@ -94,6 +94,11 @@ public:
     void Rectangle(MRectT<int> rect, MColor color, MColorOp::Enum op) override;
     void FillRectangle(MRectT<int> rect, MColor color, MColorOp::Enum op) override;
 
+    // Text (MDrawerToMBitmapText.cpp): the MBitmap::AlignedTextOut member
+    // of the operation; nothing for a font without processor.
+    void AlignedTextOutCore(MFont& font, MRectT<int> rect, MStringT<60> const& text, MSet<char> flags, MColor color,
+                            MColorOp::Enum op) override;
+
     // Lines (MDrawerToMBitmapLines.cpp): the Line and LineF members of the
     // operation of params (its Color; Width plays no part). A chain's pen
     // points live in the bitmap (PenPoint for LineTo, PenPointF for

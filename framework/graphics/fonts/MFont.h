@@ -1,10 +1,12 @@
 #pragma once
 
+#include "containers/MVector2D.h"
 #include "fonts/MFontStyle.h"
 
 #include <cstdint>
 #include <vector>
 
+class MAlphaMask;
 class MFontDescriptor;
 class MFontProcessor;
 class MStream;
@@ -47,6 +49,16 @@ public:
     // How many characters fit in width, broken at any character, before the
     // first line feed.
     int GetTextLengthToFitNWA(MStringT<60> const& text, int width, int* usedWidth) const;
+
+    // Width (the widest line) and height of a text that may hold line
+    // feeds, laid out by MRenderingDrawer without width limit
+    // (text/MTextOut.cpp).
+    MVector2DT<int> GetTextSize(MStringT<60> const& text) const;
+    // The text drawn at opacity 255 into a zeroed mask of its size
+    // (centred, single line), turned a quarter turn into out: counter-
+    // clockwise when left is set, else clockwise (mask/MAlphaMaskText.cpp).
+    // A font without processor gives the empty mask.
+    void GetVerticalTextAlphaMask(MStringT<60> const& text, MAlphaMask& out, char left);
 
     // The font system's start and end, counted: the first Init starts
     // FreeType, the last Close deletes the system font list and every

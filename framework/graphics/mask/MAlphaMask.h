@@ -3,6 +3,7 @@
 #include "bitmap/MBitmap.h"
 #include "mask/MAlphaOp.h"
 
+class MFont;
 class MStream;
 
 // A single-channel 8-bit image: one coverage byte per pixel, 0 transparent
@@ -117,6 +118,19 @@ public:
     // An anti-aliased filled circle. Instances: MAlphaOp::Add, MAlphaOp::Set.
     template <class Op>
     void FillCircle(MVector2DT<int> const& centre, int radius, Op op);
+
+    // Text and lines (mask/MAlphaMaskText.cpp). The glyphs of text laid
+    // out in rect by MRenderingDrawer with the text flags, each added like
+    // AlphaMask from its mask's pixel (0, 0); overlapping glyphs add up.
+    // Nothing without a font processor. Instance: MAlphaOp::Add.
+    template <class Op>
+    void AlignedTextOut(MRectT<int> rect, MStringT<60> const& text, MFont& font, MSet<char> alignment, Op op);
+    // The anti-aliased one-pixel line between real points, walked as the
+    // bitmap's LineF (raster/MLineWalk.h: unit samples spread over 2 x 2
+    // pixels), each weight combined at the operation's strength.
+    // Instance: MAlphaOp::Add.
+    template <class Op>
+    void LineF(MVector2DT<double> a, MVector2DT<double> b, Op op);
 
     // The coverage byte of pixel (x, y); checks nothing: callers clip first.
     unsigned char& At(int x, int y) { return Coverage[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }

@@ -2,6 +2,7 @@
 
 #include "MPluginHooks.h"
 #include "core/MControlPrivate.h"
+#include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "layouts/MLayout.h"
 #include "runtime/MException.h"
@@ -92,14 +93,6 @@ void MControl::GetMinimalClientAreaSize(int& width, int& height)
 
 void MControl::AfterChangeSize(MVector2DT<int>, MVector2DT<int>) {}
 
-bool MControl::PaintBackground(MDrawer&)
-{
-    return true;
-}
-
-void MControl::Paint(MDrawer&) {}
-void MControl::Invalidate() {}
-
 void MControl::Actualise()
 {
     Invalidate();
@@ -118,21 +111,6 @@ bool MControl::HasHelpInfo()
 void MControl::PrepareGenerateDoc() {}
 void MControl::ForwardGenerateDoc(MDocumentationContext&) {}
 
-int MControl::PreEvent(MControl*, MSystemEventParams const&)
-{
-    return 0;
-}
-
-int MControl::PostEvent(MSystemEventParams const&)
-{
-    return 0;
-}
-
-int MControl::Event(MSystemEventParams const&)
-{
-    return 0;
-}
-
 bool MControl::CanClose()
 {
     return true;
@@ -140,33 +118,11 @@ bool MControl::CanClose()
 
 void MControl::OnCollapsedChanged() {}
 
-bool MControl::CanDrop(MControl&, MStringT<60> const&, MVector2DT<int>)
-{
-    return false;
-}
-
-bool MControl::ProcessDrop(MControl&, MStringT<60> const&, MVector2DT<int>)
-{
-    return false;
-}
-
-void MControl::AfterDragDrop(MControl&, MStringT<60> const&, MVector2DT<int>, char) {}
-
-bool MControl::GetCursor(MVector2DT<int>, MCursor**)
-{
-    return false;
-}
-
 void MControl::StartResize(MVector2DT<int>, MSet<char>) {}
 
 MVector2DT<int> MControl::ModifyResize(MVector2DT<int> size)
 {
     return size;
-}
-
-bool MControl::AcceptFiles(MStringList&)
-{
-    return false;
 }
 
 void MControl::SaveState(MXmlItem&) {}
@@ -194,6 +150,9 @@ void MControl::SetParent(MControl* parent)
     Parent = parent;
     if (parent != nullptr)
     {
+        // Only windows have a renderer.
+        delete Renderer;
+        Renderer = nullptr;
         Window = parent->Window;
         parent->SubControls.Add(this);
     }

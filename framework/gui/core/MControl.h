@@ -14,6 +14,7 @@
 #include "styles/MStyleEnums.h"
 #include "geometry/MRect.h"
 #include "text/MString.h"
+#include "threads/MLock.h"
 #include "core/MPresetBase.h"
 #include "values/MTypeStorage.h"
 
@@ -21,8 +22,10 @@ class MButton;
 class MCursor;
 class MDocumentationContext;
 class MDrawer;
+class MDrawerOpenGL;
 class MFont;
 class MLayout;
+class MRenderer;
 class MStringList;
 class MStyle;
 class MSystemEventParams;
@@ -145,6 +148,26 @@ public:
         };
     };
 
+    // What painting keeps of a control. The repaint fields gather the areas
+    // invalidated since the last paint pass, the paint fields the area of
+    // the pass under way (both in the control's own coordinates); DirtyRect
+    // and DirtyFlag are used on windows only: the area (window coordinates)
+    // not yet handed to the window system. Outside a paint pass every read
+    // and write happens under Lock, the one painting lock of the process
+    // (recursive), always taken waiting; a lock that cannot be taken throws
+    // MException "Could not acquire lock.".
+    struct MPaintingInfo
+    {
+        MRectT<int> RepaintRect;
+        MRectT<int> PaintRect;
+        bool RepaintFlag = false;
+        bool PaintFlag = false;
+        MRectT<int> DirtyRect;
+        bool DirtyFlag = false;
+
+        static MLock Lock;
+    };
+
     // The root control of a GUI module (Root set, identifier
     // "IDNotDefined"); a control made under it is a window.
     MControl();
@@ -193,8 +216,12 @@ public:
     // highlighted (MouseInside and HoverHighlight), 8 pressed (ShowPressed
     // and LeftPressed).
     virtual MControlState::Set GetControlState();
+    // Paints the background: the window's style's PaintBackground, true
+    // without a style. False: the foreground (Paint) is not painted.
     virtual bool PaintBackground(MDrawer& drawer);
+    // Paints the foreground; nothing here.
     virtual void Paint(MDrawer& drawer);
+    // Invalidate(VisibleRect); derived controls add work of their own.
     virtual void Invalidate();
     // Calls Invalidate.
     virtual void Actualise();
@@ -202,16 +229,39 @@ public:
     virtual bool HasHelpInfo();
     virtual void PrepareGenerateDoc();
     virtual void ForwardGenerateDoc(MDocumentationContext& context);
+    // Sees an event before it goes down to target (the hit child or the
+    // focus child; may be null): a press ends a running drag and drop
+    // unannounced; on a window a release or move that a window move or
+    // resize takes answers 1; a key down runs the "before" shortcuts (1 when
+    // one matched), a key up answers 1 when one matches; both update the
+    // cursor first. Otherwise 0.
     virtual int PreEvent(MControl* control, MSystemEventParams const& event);
+    // On a window: sees what nothing else handled; 0 here.
     virtual int PostEvent(MSystemEventParams const& event);
+    // The control's own reaction; non-zero when handled. Here: the help menu
+    // on a right release over a control with a Help text and no OnRClick
+    // handler; Tab, Shift+Tab and the arrow keys move the focus along the
+    // chain; Escape abandons a running drag and drop, else closes a window
+    // with CloseOnEscape (their key ups answer 1 as well); a deactivation
+    // ends a modal window that closes on deactivation; activation changes
+    // reach every sub-control's Event.
     virtual int Event(MSystemEventParams const& event);
     virtual bool CanClose();
     // Called when the control's collapsed state changed; nothing here.
     virtual void OnCollapsedChanged();
+    // Whether the control would take the drag at position (relative to it);
+    // here the parent's answer for the same arguments, false without one.
     virtual bool CanDrop(MControl& source, MStringT<60> const& format, MVector2DT<int> position);
+    // Takes the drop; true when taken. Here the parent's, false without one.
     virtual bool ProcessDrop(MControl& source, MStringT<60> const& format, MVector2DT<int> position);
+    // Told to the drag source when its drag ended; nothing here.
     virtual void AfterDragDrop(MControl& target, MStringT<60> const& format, MVector2DT<int> position, char done);
-    virtual bool GetCursor(MVector2DT<int> position, MCursor** cursor);
+    // The control's cursor at position (relative to it): an MStdCursor
+    // value, or -1 for no opinion; a control may also hand a cursor object
+    // back through cursor. Here: a window's resize cursor for the border
+    // under position (0 elsewhere), the link cursor with FiresPress, the
+    // parent's with Passive, else 0.
+    virtual int GetCursor(MVector2DT<int> position, MCursor** cursor);
     // Raises OnClose (deferred).
     virtual void ExecuteOnClose();
     // Shows the window and runs it modally until EndModal; the result, 2
@@ -221,6 +271,8 @@ public:
     virtual void ShowModal();
     virtual void StartResize(MVector2DT<int> position, MSet<char> sides);
     virtual MVector2DT<int> ModifyResize(MVector2DT<int> size);
+    // Takes dropped files; true when taken. Here the parent's answer, false
+    // without one.
     virtual bool AcceptFiles(MStringList& files);
     virtual void SaveState(MXmlItem& item);
     virtual void LoadState(MXmlItem& item);
@@ -402,14 +454,169 @@ public:
     // hidden).
     bool IsFocusable() const;
     // Makes the control the window's FocusControl, with the FocusChild path
-    // up to it (a root is activated first); nothing when it has the focus
-    // or cannot take it. The focus events are the event dispatcher's.
+    // up to it (a window is activated first); nothing when it has the focus
+    // or cannot take it. The control that had the focus gets a focus-lost
+    // event, then this one a focus-gained event, through their dispatchers.
     void SetFocus();
+
+    // --- Painting and invalidation --------------------------------------------
+    // Painting runs when the window system redraws a window: it calls
+    // PerformPaintDispatch on the window, which paints each shown control
+    // through the window's Renderer, parents before children and later
+    // sub-controls over earlier ones. Invalidation gathers the areas to
+    // repaint per control and per window; the GUI timer hands each window's
+    // area to the window system (PerformInvalidate) at most once a tick. A
+    // window in full-repaint mode (FullRepaint: every software window, and
+    // an OpenGL window whose frame buffer was not kept) repaints every
+    // shown control in full and marks only its DirtyFlag. Nothing is
+    // recorded for a control that is not showing or whose window has no
+    // system window or is not Initialized; nothing is kept for later.
+
+    // Requests a repaint of rect (control coordinates), cut to VisibleRect:
+    // recorded in the control's and the window's repaint areas and, moved
+    // into window coordinates one pixel wider at the right and the bottom,
+    // in the window's DirtyRect. A rectangle outside VisibleRect records
+    // nothing.
+    void Invalidate(MRectT<int> rect);
+    // Records rect in the control's repaint area through the window's
+    // Renderer; true when something new was recorded (false for an empty
+    // rect, in full-repaint mode and without a renderer).
+    bool InvalidateControl(MRectT<int> const& rect);
+    // InvalidateControl of the whole control in its effective size.
+    void InvalidateControl();
+    // On a window: with DirtyFlag set, clears it and hands the window system
+    // DirtyRect (then reset), or the whole window in full-repaint mode;
+    // nothing otherwise. The call is made under the painting lock.
+    void PerformInvalidate();
+    // Makes the control's window redraw now: PerformInvalidate and the
+    // window system's Update; nothing before the window has a system window
+    // and is Initialized.
+    void Update();
+    // The paint pass, called by the window system on a window: gathers the
+    // repaint areas (unless in full-repaint mode) and paints. An MException
+    // ends it quietly, anything else is reported as "SYSTEM EXCEPTION! {0}"
+    // with "MControl::PerformPaintDispatch".
+    void PerformPaintDispatch();
+    // Turns the repaint areas into the areas of this pass, down the tree:
+    // the control's own area plus the part of rect (its parent's area for
+    // it, control coordinates; null for none) it covers. A hidden
+    // sub-control's area is dropped and its sub-tree left alone.
+    void AcquireRepaintRectangle(MRectT<int>* rect);
+    // Paints this control (its VisibleRect in full-repaint mode, else the
+    // part of it in its PaintRect) and then its sub-controls in order;
+    // nothing for a control that is not showing, nor for its sub-tree. The
+    // style prepares the control first (PreparePainting); Inverted is
+    // restored after it painted.
+    void PaintDispatch();
+    // Before a window's first OpenGL frame: a new renderer and full-repaint
+    // mode, so that the first frame repaints everything. The drawer's own
+    // preparation (its window, its queued textures and texture limits, the
+    // default frame buffer) is the OpenGL drawer's.
+    void InitializeOpenGL(MDrawerOpenGL& drawer);
+    // Gives a window without a Renderer a new MRenderer_ToWindow (marking
+    // the window) and puts it in full-repaint mode; nothing when it has one.
+    // Called as the window gets its system window.
+    void CreateRenderer();
+
+    // --- Events ---------------------------------------------------------------
+    // Every event of a window travels through the tree as one
+    // MSystemEventParams: pointer events (types 0 to 12) by position and
+    // along the capture path, keyboard events (13 to 15) along the focus
+    // path, notifications (16 and above) to their control. The window's
+    // style sees each event first (MStyle::Event; non-zero consumes it).
+    // Presses set the pressed flags and take the mouse capture, releases
+    // clear them and queue the click notifications; hover is tracked with
+    // enter and leave events; unhandled key downs go to the keyboard
+    // shortcuts, then on a window to its default buttons and PostEvent; F1
+    // and Command+H ask for help. Main thread, inside the window system's
+    // callbacks; nothing here allocates per pointer move.
+
+    // Routes event into this control and its sub-tree; non-zero when
+    // handled.
+    int EventDispatcher(MSystemEventParams const& event);
+    int SendEvent(MSystemEventParams const& event) { return EventDispatcher(event); }
+    // Hands an event of this control's window to a control of another
+    // window, a pointer position moved between the two windows.
+    int ResendEvent(MControl& target, MSystemEventParams event);
+    // The control processes event itself (BasicEventProcessing, Event,
+    // BasicEventPostProcessing); with toWindow an unhandled one goes on to
+    // the window's dispatcher.
+    int PerformEvent(MSystemEventParams const& event, char toWindow);
+    // Press, capture, focus and activation bookkeeping before Event.
+    void BasicEventProcessing(MSystemEventParams const& event);
+    // Release, capture release and click notifications after Event; result
+    // unchanged.
+    int BasicEventPostProcessing(MSystemEventParams const& event, int result);
+    // The first sub-control, in order, that is Visible, not MouseTransparent
+    // and (with enabledOnly) enabled and accepting input, whose VisibleRect
+    // holds pos (window coordinates); null for none.
+    MControl* ControlAtPos(MVector2DT<int> const& pos, char enabledOnly);
+    // The deepest control hit at pos; this control when no sub-control is.
+    MControl* ControlDirectlyAtPos(MVector2DT<int> const& pos, char enabledOnly);
+    // The first later sibling hit at pos; null without a parent.
+    MControl* NextControlAtPos(MVector2DT<int> const& pos, char enabledOnly);
+    // Hover tracking at the start of a pointer event: the hovered child
+    // changes to hit (or the child at pos), and this control enters or
+    // leaves; nothing on the capture path or while the window moves.
+    void ActualiseCapture(MVector2DT<int> const& pos, MControl* hit);
+    // The pointer enters or leaves the control (MouseInside, the parent's
+    // HoverChild, an enter or leave event through the dispatcher); leaving
+    // lets the hovered descendants leave first.
+    void LetMouseEnter();
+    void LetMouseLeave();
+    // The first shown modal window among this window's owned windows,
+    // searched depth first; null for none.
+    MControl* GetModalChild() const;
+    // The edges whose resize border holds pos (window coordinates): 1 left,
+    // 2 right, 4 top, 8 bottom; none on a collapsed, maximized or
+    // non-resizable window, nor where a sub-control lies.
+    MSet<char> IsResizePoint(MVector2DT<int> const& pos);
+    // Follows a pointer move, or ends at the release, a window move or
+    // resize; true when one runs. Moving and resizing windows by their
+    // border are not built yet: none ever runs.
+    bool ProcessMouseMoveForResizeMove(MVector2DT<int> pos);
+    bool FinishResizeMove(MVector2DT<int> pos);
+
+    // --- Cursor, pointer and drag and drop -----------------------------------
+    // Shows the cursor for this control at pos (relative to it): during a
+    // drag the drop cursors by CanDrop, else the registry's cursor override,
+    // else the arrow in an inactive window (unless it is a view without a
+    // panel of its own and plug-in keyboard input is off), else the
+    // controls' answer, a control without opinion leaving it to the next
+    // sibling under the pointer. Nothing without a system window.
+    void UpdateCursor(MVector2DT<int> const& pos);
+    // The same for the deepest control under the pointer, or the resize or
+    // default cursor when the pointer is outside this control.
+    void UpdateCursor();
+    MVector2DT<int> GetGlobalCursorPos() const;
+    MVector2DT<int> GetLocalCursorPos() const;
+    // Moves the pointer to pos (relative to this control) and answers pos;
+    // answers fallback without moving it with keep, in tablet mode
+    // (MWindows::EnableTabletMode), without a system window or when the
+    // window system cannot move it.
+    MVector2DT<int> SetCursorPos(MVector2DT<int> pos, MVector2DT<int> const& fallback, char keep);
+    // Starts dragging name from this control: the registry's drag source
+    // and name, the mouse capture released so that the pointer events of
+    // the drag go by position. No exception leaves it.
+    void StartDragDrop(MStringT<60> const& name);
+    // Drops the running drag on this control at the release event: the
+    // control's ProcessDrop, the source's AfterDragDrop with the answer,
+    // both pressed flags and capture paths cleared. No exception leaves it.
+    void FinishDragDrop(MSystemEventParams const& event);
+    // Delivers files dropped onto this window to the first control from the
+    // one under the pointer up that has AcceptsFiles; false when none does
+    // or while a modal window of the application is open over this one.
+    bool PerformAcceptFiles(MStringList& files);
 
     // --- Closing and destruction ----------------------------------------------
     void Close();
     void CloseWindow();
     void Hide();
+    // Makes the control's window the active window: its owner window is told
+    // it is deactivated and the pointer leaves both; when a modal window is
+    // open above, that one is activated instead; otherwise the window system
+    // activates the window, the control's Event hears of the activation and
+    // it is Active. Nothing without a system window.
     void Activate();
     void EndModal(MModalValue::Enum value);
     void DestroySystemWindow();
@@ -471,8 +678,20 @@ public:
     MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnStateRestored;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnClose;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnDestroy;
+    // Handlers that see every pointer event reaching the control, at once;
+    // one that sets the copy's type to -1 consumes the event.
     MEvent<MOnSystemEventParams, MHandlerNoAdditionals> OnSystemEvent;
-    MEvent<MOnKeyboardShortcutParams, MKeyboardShortcut> OnKeyboardShortcut;
+    MOnKeyboardShortcut OnKeyboardShortcut;
+    // The click notifications, queued on MEventProcessor::Global and run on
+    // the next GUI tick: left, right and middle click (a release inside the
+    // SensitiveRect), left press (with FiresPress), and the double clicks.
+    MEvent<MOnClickParams, MHandlerNoAdditionals> OnClick;
+    MEvent<MOnClickParams, MHandlerNoAdditionals> OnRClick;
+    MEvent<MOnClickParams, MHandlerNoAdditionals> OnMClick;
+    MEvent<MOnClickParams, MHandlerNoAdditionals> OnPress;
+    MEvent<MOnClickParams, MHandlerNoAdditionals> OnDblClick;
+    MEvent<MOnClickParams, MHandlerNoAdditionals> OnRDblClick;
+    MEvent<MOnClickParams, MHandlerNoAdditionals> OnMDblClick;
     MControl* FocusControl = nullptr;
     MControl* FocusChild = nullptr;
     MControl* LinkedControl = nullptr;
@@ -484,6 +703,9 @@ public:
     std::uint8_t ResizeGripSize = 6;
     std::uint8_t ResizeState = 0;
     std::int32_t ResizeValues[4] = {};
+    MPaintingInfo PaintingInfo;
+    // Windows only: the renderer that paints the window's controls; owned.
+    MRenderer* Renderer = nullptr;
 
 private:
     void ReInitializeAfterChange();
@@ -492,6 +714,24 @@ private:
     void AdoptStyle(MStyle* style);
     void MoveFocusAwayFrom();
     bool IsOnFocusPath() const;
+    // This control and every ancestor lose their CaptureChild, and the
+    // window system releases the mouse.
     void ReleaseCapturePath();
+    // The same for the ancestors only (from the parent up).
+    void ReleaseCaptureAbove();
+    // The capture path from the window down to this control.
+    void TakeCapture();
+    // The window's style's answer to event (its Event hook); 0 without one.
+    int StyleHook(MSystemEventParams const& event);
+    int DispatchPointerEvent(MSystemEventParams const& event);
+    int DispatchKeyEvent(MSystemEventParams const& event);
+    int OwnPointerProcessing(MSystemEventParams const& event);
+    // The shortcuts, default buttons, PostEvent, help keys and the answers
+    // of unhandled presses after a control had the event.
+    int CommonTail(MSystemEventParams const& event, int result);
+    // Invalidate with HoverHighlight and without Passive.
+    void RepaintRule();
+    // The cursor of the window's style for id, for this control.
+    MCursor* StyleCursor(int id);
     void ForgetInWindow(MControl& window);
 };

@@ -4,6 +4,7 @@
 #include "core/MControl.h"
 
 #include "core/MControlPrivate.h"
+#include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "layouts/MLayout.h"
 #include "styles/MStyle.h"
@@ -131,9 +132,9 @@ void MControl::DestroySystemWindow()
     if (!Has(ControlFlag::HasSystemWindow))
         return;
     Set(ControlFlag::HasSystemWindow, false);
-    MPointerList<MControl, 0>& windows = MWindows::GetWindowList();
-    if (int const i = IndexOf(windows, this); i >= 0)
-        windows.Delete(i);
+    if (MWindows* registry = MWindows::Instance)
+        if (int const i = IndexOf(registry->Windows, this); i >= 0)
+            registry->Windows.Delete(i);
     if (OwnerWindow != nullptr)
         if (int const i = IndexOf(OwnerWindow->OwnedWindows, this); i >= 0)
             OwnerWindow->OwnedWindows.Delete(i);
@@ -244,8 +245,8 @@ MControl::~MControl()
         return;
     MOnNotifyParams record(nullptr, this);
     OnDestroy.ExecuteImmediately(record);
-    if (Has(ControlFlag::QueuedForInvalidate))
-        MWindows::NotifyDestroyControl(*this);
+    if (Has(ControlFlag::QueuedForInvalidate) && MWindows::Instance != nullptr)
+        MWindows::Instance->NotifyDestroyControl(*this);
     Window->FocusControl = nullptr;
     Offset = {0, 0};
     NextInChain = PrevInChain = FocusControl = FocusChild = HoverChild = CaptureChild = nullptr;
@@ -295,4 +296,6 @@ MControl::~MControl()
             if (int const i = IndexOf(OwnerWindow->OwnedWindows, this); i >= 0)
                 OwnerWindow->OwnedWindows.Delete(i);
     }
+    delete Renderer;
+    Renderer = nullptr;
 }

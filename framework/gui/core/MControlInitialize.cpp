@@ -1,6 +1,7 @@
 // The initialisation passes of a window and its controls.
 #include "core/MControl.h"
 
+#include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "styles/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
@@ -102,6 +103,8 @@ void MControl::InitializeControl()
     InitializeState();
     if (MStyle* style = GetWindowStyle())
         style->InitControl(*this);
+    if (Window->Renderer != nullptr)
+        Window->Renderer->InitControl(*this);
     Set(ControlFlag::StyleInitialized, true);
     ExecuteLayout();
     ComputeVisibleRect();

@@ -4,6 +4,7 @@
 // plastic proportions.
 #include "core/MControl.h"
 
+#include "core/MControlPrivate.h"
 #include "core/MWindows.h"
 #include "layouts/MLayout.h"
 #include "runtime/MException.h"
@@ -17,10 +18,7 @@
 
 namespace MControlLayout
 {
-MRectT<int> Intersection(MRectT<int> const& a, MRectT<int> const& b)
-{
-    return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
-}
+using MControlPrivate::Intersection;
 
 // The style's axis conversions, the identity without a style.
 int SizeFromClient(MStyle* style, MControl& control, char vertical, int size)

@@ -3,6 +3,7 @@
 // container it sits in.
 #include "core/MControl.h"
 
+#include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
 #include "styles/MStyle.h"
@@ -58,6 +59,8 @@ void MControl::DeInitializeStyle()
     if (!Has(ControlFlag::StyleInitialized))
         return;
     Set(ControlFlag::StyleInitialized, false);
+    if (Window->Renderer != nullptr)
+        Window->Renderer->DestroyControl(*this);
     if (MStyle* style = GetWindowStyle())
         style->DestroyControl(*this);
     for (int i = 0; i < SubControls.GetCount(); ++i)
@@ -66,8 +69,8 @@ void MControl::DeInitializeStyle()
 
 void MControl::PrepareChangeStyle()
 {
-    // The pointer leaves with the hover path; the event routing that would
-    // report it comes with the window's event handling.
+    // The pointer leaves with the hover path.
+    LetMouseLeave();
     HoverChild = FocusControl = FocusChild = nullptr;
     if (MWindowSystem* system = MWindows::GetWindowSystem(); system != nullptr && Has(ControlFlag::HasSystemWindow))
         system->PrepareChangeStyle(*this);

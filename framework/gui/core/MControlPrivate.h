@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+
 #include "containers/MList.h"
+#include "geometry/MRect.h"
 
 class MControl;
 
@@ -15,5 +18,27 @@ int IndexOf(L const& list, MControl const* control)
         if (list[i] == control)
             return i;
     return -1;
+}
+
+// The common part of two inclusive rectangles; may be empty.
+inline MRectT<int> Intersection(MRectT<int> const& a, MRectT<int> const& b)
+{
+    return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
+}
+
+// Adds b to a: an empty a becomes b, an empty b leaves a, else the box
+// around both.
+inline void AddRect(MRectT<int>& a, MRectT<int> const& b)
+{
+    if (a.IsEmpty())
+        a = b;
+    else if (!b.IsEmpty())
+        a = {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+}
+
+// Whether inner lies within outer, corner by corner.
+inline bool Inside(MRectT<int> const& inner, MRectT<int> const& outer)
+{
+    return inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
 }
 } // namespace MControlPrivate

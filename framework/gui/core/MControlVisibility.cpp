@@ -1,6 +1,7 @@
 // Visibility, enabled state, collapse and the focus moves they cause.
 #include "core/MControl.h"
 
+#include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
 #include "styles/MStyle.h"
@@ -35,19 +36,6 @@ bool MControl::IsFocusable() const
         return true;
     MWindowSystem* const system = MWindows::GetWindowSystem();
     return !Window->Has(ControlFlag::HasSystemWindow) || system == nullptr || system->IsVisible(*Window) == 0;
-}
-
-void MControl::SetFocus()
-{
-    if (Parent == nullptr)
-        Activate();
-    MControl& window = *Window;
-    if (window.FocusControl == this || !IsFocusable())
-        return;
-    window.FocusControl = this;
-    FocusChild = nullptr;
-    for (MControl* c = this; c->Parent != nullptr; c = c->Parent)
-        c->Parent->FocusChild = c;
 }
 
 bool MControl::IsOnFocusPath() const
@@ -106,10 +94,12 @@ int MControl::SetVisible(char visible)
 
 void MControl::NotifyHide()
 {
+    if (Window->Renderer != nullptr)
+        Window->Renderer->HideControl(*this);
     MSystemEventParams event;
     event.control = Window;
     event.type = MSystemEventParams::ControlHidden;
-    Event(event);
+    EventDispatcher(event);
     for (int i = 0; i < SubControls.GetCount(); ++i)
         if (SubControls[i]->Has(ControlFlag::Visible))
             SubControls[i]->NotifyHide();
@@ -148,12 +138,6 @@ void MControl::Show()
         if (OwnedWindows[i]->Has(WindowFlag::Shown))
             OwnedWindows[i]->Show();
     Activate();
-}
-
-void MControl::Activate()
-{
-    if (MWindowSystem* system = MWindows::GetWindowSystem(); system != nullptr && Has(ControlFlag::HasSystemWindow))
-        system->Activate(*this);
 }
 
 void MControl::SetEnabled(char enabled)

@@ -1,82 +1,56 @@
 #pragma once
 
-#include "events/MEvent.h"
-#include "containers/MTagSet.h"
+#include <cstdint>
 
-// The record of the keyboard-shortcut event: the key pressed, and the
-// attachment of the handler being called (copied in before each call).
+#include "containers/MVector2D.h"
+#include "events/MEvent.h"
+
+// The record of the keyboard-shortcut event, queued for each matched key
+// down: the control whose shortcut list matched, the key and flags, the
+// pointer position, whether it matched before the focused control saw the
+// key (1) or after (0), and the matching handler's value and data, copied
+// in before each handler is called.
 struct MOnKeyboardShortcutParams : MEventParams
 {
-    MControl* Control = nullptr;
-    long long Value = 0;
-    int KeyCode = 0;
-    unsigned char Modifiers = 0;
-    unsigned char Extra = 0;
-    int AttachmentKind = 0;
-    MTagObject* Attachment = nullptr;
-
-    MOnKeyboardShortcutParams() = default;
-    MOnKeyboardShortcutParams(MControl* control, int keyCode, unsigned char modifiers, unsigned char extra = 0)
-        : Control(control), KeyCode(keyCode), Modifiers(modifiers), Extra(extra)
-    {
-    }
+    MControl* control = nullptr;
+    long long reserved = 0;
+    std::int32_t key = 0;
+    std::uint8_t flags = 0;
+    MVector2DT<int> pos;
+    std::uint8_t beforeFocused = 0;
+    std::int32_t value = 0;
+    std::int64_t data = 0;
 };
 
-// The shortcut kept in front of each handler of the keyboard-shortcut event
-// (MEvent<MOnKeyboardShortcutParams, MKeyboardShortcut>): a handler runs
-// only for its key code, its modifiers (exactly, or at least these with
-// AllowExtraModifiers) and its extra byte. A shortcut may carry an attached
-// object; an owned one is deleted when the shortcut, and so the handler,
-// goes. Moving a shortcut moves the ownership; shortcuts are not copied.
-// Used under the event lock like every handler.
-class MKeyboardShortcut
+// The shortcut kept with each handler of the keyboard-shortcut event
+// (MEvent<MOnKeyboardShortcutParams, MKeyboardShortcut>, a control's
+// OnKeyboardShortcut): a handler runs for a record of its key and its
+// beforeFocused whose flags are exactly its modifiers, or, with
+// allowOtherModifiers, hold at least its modifiers. Execute drops the mouse
+// buttons from a record's flags first (a key down matches whatever buttons
+// are held); a key up is matched with its flags as they stand
+// (HasMatchingHandler). A plain value.
+struct MKeyboardShortcut
 {
-public:
-    enum AttachmentKind
-    {
-        NoAttachment = 0,
-        Borrowed = 1,
-        Owned = 2
-    };
-
     static constexpr bool Filters = true;
 
-    int KeyCode = 0;
-    unsigned char Modifiers = 0;
-    unsigned char AllowExtraModifiers = 0;
-    unsigned char Extra = 0;
+    std::int32_t key = 0;
+    std::uint8_t modifiers = 0;
+    std::uint8_t allowOtherModifiers = 0;
+    std::uint8_t beforeFocused = 0;
+    std::int32_t value = 0;
+    std::int64_t data = 0;
 
-    MKeyboardShortcut() = default;
-    MKeyboardShortcut(int keyCode, unsigned char modifiers, bool allowExtraModifiers = false, unsigned char extra = 0)
-        : KeyCode(keyCode), Modifiers(modifiers), AllowExtraModifiers(allowExtraModifiers ? 1 : 0), Extra(extra)
-    {
-    }
-    MKeyboardShortcut(MKeyboardShortcut&& other) noexcept;
-    MKeyboardShortcut& operator=(MKeyboardShortcut&& other) noexcept;
-    MKeyboardShortcut(MKeyboardShortcut const&) = delete;
-    MKeyboardShortcut& operator=(MKeyboardShortcut const&) = delete;
-    ~MKeyboardShortcut();
-
-    // Attaches object, owned or borrowed; a previous owned attachment is
-    // deleted.
-    void Attach(MTagObject* object, bool owned);
-    int GetAttachmentKind() const { return m_AttachmentKind; }
-    MTagObject* GetAttachment() const { return m_Attachment; }
-
-    // Execute clears the three lowest modifier bits of a record before
-    // looking for a matching handler.
-    static void Normalize(MOnKeyboardShortcutParams& record) { record.Modifiers &= static_cast<unsigned char>(~7u); }
+    // Clears the button bits (1, 2 and 4) of the record's flags.
+    static void Normalize(MOnKeyboardShortcutParams& record) { record.flags &= static_cast<std::uint8_t>(~7u); }
     bool Matches(MOnKeyboardShortcutParams const& record) const;
-    // Hands this shortcut's attachment to the record before the call.
+    // Copies value and data into the record before the handler is called.
     void Prepare(MOnKeyboardShortcutParams& record) const
     {
-        record.AttachmentKind = m_AttachmentKind;
-        record.Attachment = m_Attachment;
+        record.value = value;
+        record.data = data;
     }
-
-private:
-    void Release() noexcept;
-
-    int m_AttachmentKind = NoAttachment;
-    MTagObject* m_Attachment = nullptr;
 };
+
+// A control's keyboard-shortcut event.
+using MOnKeyboardShortcut = MEvent<MOnKeyboardShortcutParams, MKeyboardShortcut>;

@@ -1,13 +1,191 @@
 #include "core/MWindowsModule.h"
 
+#include <cmath>
+
+#include "MPluginHooks.h"
+#include "core/MControl.h"
+#include "core/MWindows.h"
+#include "files/MPathFormat.h"
+#include "runtime/MException.h"
+#include "runtime/MGlobals.h"
+#include "styles/MStyle.h"
+#include "windowsystem/MWindowSystem.h"
+#include "xml/MXmlItem.h"
+
 char const* const MWindowsModule::StyleSettingsFileName = "StyleSettingsV13.cfg";
+void (*MWindowsModule::HelpHandler)(MWindowsModule&, int, MControl&) = nullptr;
 
-MWindowsModule::MWindowsModule() = default;
-
-MWindowsModule::~MWindowsModule() = default;
-
-MStringT<60> MWindowsModule::GetStyleSettingsPath() const
+MWindowsModule::MWindowsModule()
 {
-    MStringT<60> const name(StyleSettingsFileName);
-    return perModuleStyleSettings ? GetDataPath_File_User(name) : GetDataPath_File_User_RootLevel(name);
+    MLockerT<1> lock(MGlobalsInstance.guiLock, true);
+    if (MWindows::Instance == nullptr)
+        MWindows::Instance = new MWindows();
+    MWindows::Instance->ReferenceCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+MWindowsModule::~MWindowsModule()
+{
+    CloseMWindows();
+    MLockerT<1> lock(MGlobalsInstance.guiLock, true);
+    MWindows* const registry = MWindows::Instance;
+    if (registry != nullptr && registry->ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) <= 1)
+    {
+        MWindows::Instance = nullptr;
+        delete registry;
+    }
+}
+
+void MWindowsModule::InitMWindows(MXmlItem* styleDefaults, MStyle* style, MWindowSystem* windowSystem)
+{
+    MWindows& registry = *MWindows::Instance;
+    try
+    {
+        registry.Initialize(windowSystem);
+        if (RootControl == nullptr)
+        {
+            RootControl = new MControl();
+            RootControl->Module = this;
+            RootControl->Set(MControl::ControlFlag::Root, true);
+        }
+        if (DefaultStyle == nullptr)
+        {
+            if (style != nullptr)
+            {
+                DefaultStyle = style;
+                registry.RegisterStyle(*style);
+                style->Initialize(*this);
+            }
+            else
+                LoadAndInitializeStyleConfiguration(styleDefaults);
+        }
+    }
+    catch (MException const& e)
+    {
+        MStringT<60> text("Could not initialize the GUI subsystem.\n\nError: ");
+        text << e.GetMessage();
+        MPluginShowFatalError(text);
+        delete RootControl;
+        RootControl = nullptr;
+        if (DefaultStyle != nullptr)
+            registry.ReleaseStyle(*DefaultStyle);
+        DefaultStyle = nullptr;
+        throw;
+    }
+}
+
+void MWindowsModule::CloseMWindows()
+{
+    MCatchAll("MWindowsModule::CloseMWindows",
+              [this]
+              {
+                  MControl* const root = RootControl;
+                  RootControl = nullptr;
+                  delete root;
+                  if (DefaultStyle != nullptr)
+                  {
+                      MStyle* const style = DefaultStyle;
+                      DefaultStyle = nullptr;
+                      if (MWindows::Instance != nullptr)
+                          MWindows::Instance->ReleaseStyle(*style);
+                  }
+              });
+}
+
+bool MWindowsModule::Fits(MControl& window, MVector2DT<int> screen, MVector2DT<int> extra)
+{
+    window.DetectMinimalSize();
+    return window.MinimalSize.x + extra.x <= screen.x && window.MinimalSize.y + extra.y <= screen.y;
+}
+
+void MWindowsModule::ApplyStyleSettings(MControl& window, MXmlItem& settings)
+{
+    DefaultStyle->LoadConfiguration(settings);
+    DefaultStyle->Initialize(*this);
+    MWindows::Instance->UpdateStyle(*DefaultStyle);
+    window.ReInitialize();
+}
+
+bool MWindowsModule::EnsureWindowFitsTheScreen(MControl& window, bool saveSettings, MVector2DT<int> extra)
+{
+    bool fits = false;
+    MCatchAll("MWindowsModule::EnsureWindowFitsTheScreen",
+              [&]
+              {
+                  MWindowSystem* const system = MWindows::GetWindowSystem();
+                  if (MWindows::AllowWindowsBiggerThanScreen || system == nullptr)
+                  {
+                      fits = true;
+                      return;
+                  }
+                  MRectT<int> const rect = system->GetScreenRect(nullptr);
+                  MVector2DT<int> const screen{rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1};
+                  if (Fits(window, screen, extra))
+                  {
+                      fits = true;
+                      return;
+                  }
+                  if (DefaultStyle == nullptr)
+                      return;
+                  DefaultStyle = MWindows::Instance->PrepareChangeStyle(*DefaultStyle);
+                  MXmlItem settings;
+                  DefaultStyle->SaveConfiguration(settings);
+                  MStringAndHashT<24> const resize("Resize");
+                  double const factor = settings.HasAttribute(resize) ? settings.GetAttribute().GetDouble() : 1.0;
+                  int const floor = system->GetDPIFactor(window) < 1.5 ? 5 : 3;
+                  // Halves to even, as the default rounding mode does.
+                  int steps = factor < 0.1 ? 5 : int(std::nearbyint(factor * 5.0));
+                  bool done = false;
+                  while (steps > floor && !done)
+                  {
+                      --steps;
+                      settings.SetAttribute(resize, MVariant(double(steps) * 0.2));
+                      ApplyStyleSettings(window, settings);
+                      done = Fits(window, screen, extra);
+                  }
+                  if (!done)
+                  {
+                      settings.SetAttribute(MStringAndHashT<24>("Style"), MVariant("Neon"));
+                      settings.SetAttribute(MStringAndHashT<24>("SetDefaultColors"), MVariant("1"));
+                      ApplyStyleSettings(window, settings);
+                      if (!Fits(window, screen, extra))
+                          return;
+                  }
+                  if (saveSettings)
+                      SaveStyleSettings(-1);
+                  fits = true;
+              });
+    return fits;
+}
+
+void MWindowsModule::DoHelp(int reason, MControl& control)
+{
+    if (HelpHandler != nullptr)
+        HelpHandler(*this, reason, control);
+}
+
+MStringT<60> MWindowsModule::GetStyleSettingsPath(bool perModule) const
+{
+    MStringT<60> const folder = GetDataPath_User(perModule ? GetModuleName() : MStringT<60>(), 0);
+    return MPathFormat<0>::AppendPath(folder, MStringT<60>(StyleSettingsFileName));
+}
+
+void MWindowsModule::LoadAndInitializeStyleConfiguration(MXmlItem*)
+{
+    throw MException(MStringT<60>("Service \"load the style settings\" is not implemented."),
+                     MException::NotImplemented);
+}
+
+void MWindowsModule::SaveStyleSettings(MXmlItem& settings)
+{
+    settings.SetName(MStringT<60>("StyleConfiguration"));
+    if (DefaultStyle != nullptr)
+        DefaultStyle->SaveConfiguration(settings);
+}
+
+void MWindowsModule::SaveStyleSettings(int where)
+{
+    MXmlItem settings;
+    SaveStyleSettings(settings);
+    bool const perModule = where < 0 ? perModuleStyleSettings : (where & 0xff) != 0;
+    settings.SaveXML(GetStyleSettingsPath(perModule), 0);
 }

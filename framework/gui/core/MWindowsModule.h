@@ -1,13 +1,23 @@
 #pragma once
 
+#include "containers/MVector2D.h"
 #include "runtime/MModule.h"
 
+class MControl;
 class MStyle;
+class MWindowSystem;
+class MXmlItem;
 
-// The module class of the GUI layer, between the kernel's MModule and the
-// product's module class. Once the window system exists, its constructor
-// also creates the process-wide window registry when there is none yet.
-// Constructed and destroyed under the module lock, like every module.
+// The GUI side of one loaded module, between the kernel's MModule and the
+// product's module class: it owns the module's root control, under which
+// the module's windows are made, and holds the module's default style (one
+// counted reference in the window registry), the style of every window
+// without a style of its own. Its construction creates the process-wide
+// window registry (MWindows::Instance) when there is none and counts itself
+// in; its destruction closes the module's GUI and deletes the registry with
+// the last module. Constructed and destroyed under the module lock, on any
+// host thread (the registry's count under the globals' GUI lock);
+// everything else on the main thread.
 class MWindowsModule : public MModule
 {
 public:
@@ -17,18 +27,62 @@ public:
     MWindowsModule();
     ~MWindowsModule() override;
 
+    // Starts the module's GUI: the registry takes the window system
+    // (MWindows::Initialize), the root control is made, and the default
+    // style is the given one (registered, initialised for this module) or,
+    // without one, the style settings' (LoadAndInitializeStyleConfiguration).
+    // An MException shows "Could not initialize the GUI subsystem.\n\nError: "
+    // and its message as a fatal error, leaves no root control and no
+    // default style, and passes on. A style given while the module has a
+    // default style stays the caller's.
+    void InitMWindows(MXmlItem* styleDefaults, MStyle* style, MWindowSystem* windowSystem);
+    // Stops the module's GUI: the root control is deleted and the default
+    // style released. No exception leaves it.
+    void CloseMWindows();
+
+    // Whether the window, enlarged by extra, fits the main screen, shrinking
+    // the module's style to make it fit: the style's "Resize" factor lowered
+    // in steps of 0.2 (not below 1.0, or 0.6 on screens of a DPI factor of
+    // 1.5 or more), then the "Neon" style with its default colours. The
+    // style settings are saved on success with saveSettings. Always true
+    // with MWindows::AllowWindowsBiggerThanScreen or without a window
+    // system. No exception leaves it (the answer is then false).
+    bool EnsureWindowFitsTheScreen(MControl& window, bool saveSettings, MVector2DT<int> extra);
+
+    // Context help for a control (reason 0: asked by key or menu): passed to
+    // HelpHandler; nothing while none is set.
+    void DoHelp(int reason, MControl& control);
+    static void (*HelpHandler)(MWindowsModule& module, int reason, MControl& control);
+
     // Set (the default): the style settings file lives in the module's own
     // sub-folder of the user data folder. Clear: directly in the user data
     // folder, shared by every plug-in of the software family.
     bool IsPerModuleStyleSettings() const { return perModuleStyleSettings; }
     void SetPerModuleStyleSettings(bool on) { perModuleStyleSettings = on; }
-    // Where the style settings are loaded from and saved to.
-    MStringT<60> GetStyleSettingsPath() const;
+    // The style settings file: in the module's own user data folder for
+    // perModule, else in the root of the user data folder.
+    MStringT<60> GetStyleSettingsPath(bool perModule) const;
+    // Gives the module its default style from the style settings. Not
+    // available yet: throws MException (MException::NotImplemented).
+    void LoadAndInitializeStyleConfiguration(MXmlItem* styleDefaults);
+    // The item "StyleConfiguration" with the default style's configuration.
+    void SaveStyleSettings(MXmlItem& settings);
+    // Writes the style settings file as text XML: per module for a negative
+    // where when the module's flag is set, else when where's low byte is
+    // not 0. Throws MException when it cannot be written.
+    void SaveStyleSettings(int where);
 
-    // The style of every window without a style of its own; null until one
-    // is set. Not counted here: whoever sets it keeps it alive.
+    // The root control; owned, null before InitMWindows.
+    MControl* RootControl = nullptr;
+    // The style of every window without a style of its own; one counted
+    // reference in the registry. Null before InitMWindows.
     MStyle* DefaultStyle = nullptr;
 
 private:
+    // Whether window, enlarged by extra, fits screen after measuring it.
+    bool Fits(MControl& window, MVector2DT<int> screen, MVector2DT<int> extra);
+    // The default style takes settings and every window follows.
+    void ApplyStyleSettings(MControl& window, MXmlItem& settings);
+
     bool perModuleStyleSettings = true;
 };

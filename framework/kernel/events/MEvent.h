@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "containers/MList.h"
+#include "containers/MVector2D.h"
 #include "threads/MLock.h"
 
 class MControl;
@@ -52,6 +53,20 @@ struct MOnItemParams : MOnNotifyParams
     MOnItemParams() = default;
     MOnItemParams(MEventProcessor* processor, MControl* control, long long value, T const& item)
         : MOnNotifyParams(processor, control, value), Item(item)
+    {
+    }
+};
+
+// A control's click notification (left, right and middle click, press,
+// double clicks): the control that raised it and the pointer position in
+// window coordinates; the notify record's value is 0.
+struct MOnClickParams : MOnNotifyParams
+{
+    MVector2DT<int> Pos;
+
+    MOnClickParams() = default;
+    MOnClickParams(MEventProcessor* processor, MControl* control, MVector2DT<int> pos)
+        : MOnNotifyParams(processor, control, 0), Pos(pos)
     {
     }
 };
@@ -373,6 +388,14 @@ public:
             }
         if (removed)
             target->UnRegisterEvent(this);
+    }
+
+    // Under the event lock: whether a handler accepts the record as it
+    // stands (no normalisation), without queueing or calling anything.
+    bool HasMatchingHandler(P const& record) const
+    {
+        MEventSynchronizer lock;
+        return AnyMatch(record);
     }
 
     int GetHandlerCount() const { return handlers.GetCount(); }

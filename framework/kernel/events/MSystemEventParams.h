@@ -11,9 +11,13 @@ class MControl;
 // hiding or a finished popup. Types 0 to 12 are pointer events (routed by
 // position), 13 to 15 keyboard events (along the focus chain), 16 and above
 // notifications to one control; there is no type 20. A handler may set the
-// type to -1 to keep others from acting on it. A Control-click arrives as a
-// right-button event (flag 4 in place of 1): the Control key has no flag.
-// A plain value; used on the main thread.
+// type to -1 to keep others from acting on it. A plain value; used on the
+// main thread.
+//
+// On Linux the modifier flags are: FlagCommand the Ctrl key, FlagOption the
+// Alt key, FlagShift the Shift key. The right mouse button gives the
+// right-button types; a click with Ctrl held stays a left click with
+// FlagCommand (there is no "Control-click is a right click").
 class MSystemEventParams
 {
 public:
@@ -52,6 +56,36 @@ public:
         FlagCommand = 0x10,
         FlagOption = 0x20,
         FlagShift = 0x40
+    };
+
+    // Key codes of key down and key up; any other key is its character
+    // without modifiers, the letters a to z folded to A to Z.
+    enum Key : std::int32_t
+    {
+        KeyHome = 1,
+        KeyEnd = 4,
+        KeyInsert = 5,
+        KeyBackspace = 8,
+        KeyTab = 9,
+        KeyPageUp = 11,
+        KeyPageDown = 12,
+        KeyReturn = 13,
+        KeyEscape = 27,
+        KeyArrowLeft = 28,
+        KeyArrowRight = 29,
+        KeyArrowUp = 30,
+        KeyArrowDown = 31,
+        KeySpace = 32,
+        KeyHelp = 114,
+        KeyDelete = 127,
+        KeyPad0 = 256, // to KeyPad0 + 9
+        KeyPadMultiply = 266,
+        KeyPadAdd = 267,
+        KeyPadSubtract = 268,
+        KeyPadDecimal = 269,
+        KeyPadDivide = 270,
+        KeyF1 = 300, // to KeyF1 + 11
+        KeyPrint = 321
     };
 
     // The control the event is sent for: the window's root control for

@@ -10,6 +10,7 @@
 #include "threads/MThreadPool.h"
 
 class MModule;
+class MOpenGLTexture;
 
 // Construction order of the framework's process-wide objects inside one
 // shared object (or program): lower stages are constructed first and
@@ -70,6 +71,17 @@ public:
     MLock eventLock;   // behind MEventSynchronizer while initialised
     MLock fontLock;    // the font layer's processor list
     MLock textureLock; // the drawing layer's texture list
+    // Guarded by textureLock: the GL names of the graphics layer's dead
+    // OpenGL texture records, which its OpenGL drawer deletes at the start
+    // of its next frame with a context current, and every live record in
+    // creation order (records add and remove themselves).
+    MStaticList<unsigned int, 0> textureDeletionQueue;
+    MStaticList<MOpenGLTexture*, 0> liveTextures;
+    // The GUI's: the window registry's creation, reference count and
+    // deletion, its style list and the styles' reference counts (guiLock);
+    // one whole tick of the GUI timer (timerLock).
+    MLock guiLock;
+    MLock timerLock;
     // The GUI definition loader, created by the GUI layer on first use
     // (CreateControlXmlLoader) and owned here: Destroy deletes it.
     void* controlXmlLoader = nullptr;

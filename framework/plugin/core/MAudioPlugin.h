@@ -581,6 +581,9 @@ public:
     MParameterBool bypass;
     MSurroundSettings surround;
     MAudioPlugin* parent = nullptr;
+    // Set while this plug-in's sub-block loop runs (its modules read its
+    // block time instead of the clock). Audio thread.
+    std::uint8_t blockRunning = 0;
     // The position in the parent's sub-plugin list, written at every set-up
     // of the parent.
     std::int32_t subPluginIndex = 0;

@@ -338,6 +338,11 @@ public:
     MAudioPluginInterface* hostInterface = nullptr;
     double meterDecay = 0.0;
     double meterFall = 0.0;
+    // meterDecay to the power of the last meter update's length, kept for
+    // the next update of the same length (audio thread).
+    double meterDecayPowerBase = 0.0;
+    double meterDecayPower = 1.0;
+    std::int32_t meterDecayPowerSamples = 0;
     std::uint8_t baseProcessingFlags = BaseProcessingNoBlockSinceSetup | BaseProcessingBypassUnread;
     std::int32_t channelSlots = 2;
     std::int32_t inputBusCount = 1;
@@ -472,6 +477,8 @@ public:
     void UpdateMeterParameter(MParameterDoubleT<MValueVolumeSqr, double>& meter, double peak, int samples);
     void UpdateMeterParameter(MParameterDoubleT<MValueGainCO, double>& meter, double peak, int samples);
     void UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, double>& meter, double gain, int samples);
+    // pow(meterDecay, samples), computed once for a run of equal lengths.
+    double MeterDecayPower(int samples);
 
 private:
     void OnProgramChangeServeHandler(MOnNotifyParams& params);

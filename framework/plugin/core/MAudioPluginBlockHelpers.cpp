@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "MAccelerate.h"
 #include "MIpp.h"
@@ -389,10 +390,23 @@ void MAudioPluginBase::ProcessWidening(MParameterDoubleT<MValueWidening, double>
                                       static_cast<float>(current + 1.0), normalise);
 }
 
+double MAudioPluginBase::MeterDecayPower(int samples)
+{
+    // The same power as before for the same length and decay (every block
+    // of a steady host): the library's pow gives it again bit for bit.
+    if (samples != meterDecayPowerSamples || std::memcmp(&meterDecay, &meterDecayPowerBase, sizeof(double)) != 0)
+    {
+        meterDecayPower = std::pow(meterDecay, samples);
+        meterDecayPowerBase = meterDecay;
+        meterDecayPowerSamples = samples;
+    }
+    return meterDecayPower;
+}
+
 void MAudioPluginBase::UpdateMeterParameter(MParameterDoubleT<MValueVolumeSqr, double>& meter, double peak, int samples)
 {
     double const old = meter.GetEditedValue();
-    Publish(meter, std::max(peak, old * std::pow(meterDecay, samples)));
+    Publish(meter, std::max(peak, old * MeterDecayPower(samples)));
 }
 
 void MAudioPluginBase::UpdateMeterParameter(MParameterDoubleT<MValueGainCO, double>& meter, double peak, int samples)
@@ -405,6 +419,6 @@ void MAudioPluginBase::UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, do
 {
     double const old = meter.GetEditedValue();
     double const r = 1.0 - std::exp(old * 0.11512925464970228);
-    double const g = 1.0 - std::max(1.0 - gain, std::pow(meterDecay, samples) * r);
+    double const g = 1.0 - std::max(1.0 - gain, MeterDecayPower(samples) * r);
     Publish(meter, std::log(std::max(g, 1e-10)) * 8.685889638065037);
 }

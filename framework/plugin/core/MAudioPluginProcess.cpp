@@ -54,6 +54,20 @@ void Copy(float* d, float const* s, int n)
         std::memmove(d, s, static_cast<std::size_t>(n) * sizeof(float));
 }
 
+// Non-finite samples become 0, the others are held to [-100000, 100000].
+// Written without branches so that the loop runs on vectors: x - x is 0
+// exactly for a finite x (NaN for an infinity or a NaN).
+void ContainOutput(float* channel, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        float const x = channel[i];
+        float const high = x > 100000.0f ? 100000.0f : x;
+        float const held = high < -100000.0f ? -100000.0f : high;
+        channel[i] = x - x == 0.0f ? held : 0.0f;
+    }
+}
+
 double Frac(double x)
 {
     return x - std::floor(x);
@@ -148,13 +162,7 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                         float* const channel = out[b * s + c];
                         if (channel == nullptr)
                             continue;
-                        for (int i = 0; i < n; ++i)
-                        {
-                            float const x = channel[i];
-                            channel[i] = !std::isfinite(x)
-                                             ? 0.0f
-                                             : (x > 100000.0f ? 100000.0f : (x < -100000.0f ? -100000.0f : x));
-                        }
+                        ContainOutput(channel, n);
                     }
                 if (sleepEnabled)
                     IsFinished(in, out, n);
@@ -561,7 +569,20 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
         return;
 
     MMIDIState::GlobalTempo = midiState.tempo;
-    lastBlockTime.store(MPluginMilliseconds(), std::memory_order_relaxed);
+    // Inside the block of its parent a module takes the time that block
+    // read (the same millisecond): one clock read per host block for the
+    // whole tree instead of one per module.
+    if (parent != nullptr && parent->blockRunning)
+        lastBlockTime.store(parent->lastBlockTime.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    else
+        lastBlockTime.store(MPluginMilliseconds(), std::memory_order_relaxed);
+    struct RunningBlock
+    {
+        std::uint8_t& flag;
+        std::uint8_t const was;
+        explicit RunningBlock(std::uint8_t& f) : flag(f), was(f) { flag = 1; }
+        ~RunningBlock() { flag = was; }
+    } const running(blockRunning);
     // Values that arrived between the set-up and the first block (a host's
     // values before processing, the links a controlling parameter applied)
     // take effect at once, as a state load's do: no ramp from the values

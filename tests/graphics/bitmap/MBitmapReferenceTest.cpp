@@ -8,14 +8,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "DriftBuildPaths.h"
-#include "reference/ReferenceReader.h"
+#include "reference/GraphicsReference.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MBitmapReferenceTestFile
@@ -23,8 +21,10 @@ namespace MBitmapReferenceTestFile
 
 namespace
 {
+using GraphicsReference::Difference;
+using GraphicsReference::FromBitmap;
 using GraphicsReference::Image;
-using GraphicsReference::Reader;
+using GraphicsReference::ToBitmap;
 
 struct Record
 {
@@ -50,40 +50,24 @@ enum Kind : std::uint32_t
     InvertBrightness
 };
 
-std::vector<Record> ReadRecords()
+// One record as bitmap_ref.py writes it.
+Record TakeRecord(GraphicsReference::Reader& reader)
 {
-    std::ifstream file(DRIFT_BITMAP_REFERENCE, std::ios::binary);
-    std::vector<unsigned char> const bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    Reader reader(bytes);
-    char magic[8] = {};
-    if (!reader.Take(magic, 8) || std::memcmp(magic, "DCBITMP1", 8) != 0)
-        return {};
-    std::uint32_t const count = reader.Word();
-    std::vector<Record> records;
-    for (std::uint32_t i = 0; i < count && reader.good; ++i)
-    {
-        Record r;
-        r.kind = reader.Word();
-        reader.Take(r.params, sizeof r.params);
-        std::uint32_t const images = reader.Word();
-        for (std::uint32_t k = 0; k < images && reader.good && k < 8; ++k)
-            r.images.push_back(reader.TakeImage(4));
-        std::uint32_t const floats = reader.Word();
-        if (floats > bytes.size())
-            return {};
-        r.floats.resize(floats);
-        reader.Take(r.floats.data(), std::size_t(floats) * 4);
-        r.expected = reader.TakeImage(4);
-        records.push_back(std::move(r));
-    }
-    if (!reader.good || !reader.AtEnd())
-        return {};
-    return records;
+    Record r;
+    r.kind = reader.Word();
+    reader.Take(r.params, sizeof r.params);
+    std::uint32_t const images = reader.Word();
+    for (std::uint32_t k = 0; k < images && reader.good && k < 8; ++k)
+        r.images.push_back(reader.TakeImage(4));
+    r.floats = reader.TakeArray<float>();
+    r.expected = reader.TakeImage(4);
+    return r;
 }
 
 std::vector<Record> const& Records()
 {
-    static std::vector<Record> const records = ReadRecords();
+    static std::vector<Record> const records =
+        GraphicsReference::ReadRecords(DRIFT_BITMAP_REFERENCE, "DCBITMP1", TakeRecord);
     return records;
 }
 
@@ -98,45 +82,11 @@ std::vector<Record const*> RecordsOf(std::initializer_list<std::uint32_t> kinds)
     return found;
 }
 
-MBitmap ToBitmap(Image const& image)
-{
-    MBitmap bitmap(MVector2DT<int>(image.w, image.h));
-    if (bitmap.Pixels != nullptr)
-        std::memcpy(bitmap.Pixels, image.bytes.data(), image.bytes.size());
-    return bitmap;
-}
-
-Image FromBitmap(MBitmap const& bitmap)
-{
-    Image image;
-    image.w = bitmap.Width;
-    image.h = bitmap.Height;
-    if (bitmap.Pixels != nullptr)
-        image.bytes.assign(bitmap.Pixels, bitmap.Pixels + std::size_t(bitmap.Width) * bitmap.Height * 4);
-    return image;
-}
-
 std::string Pixel(unsigned char const* p)
 {
     std::ostringstream text;
     text << "(" << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2]) << ", " << int(p[3]) << ")";
     return text.str();
-}
-
-// Empty when the images are equal; otherwise the first differing pixel and
-// the count.
-std::string Difference(Image const& got, Image const& expected)
-{
-    if (got.w != expected.w || got.h != expected.h)
-        return "size " + std::to_string(got.w) + " x " + std::to_string(got.h) + ", expected " +
-               std::to_string(expected.w) + " x " + std::to_string(expected.h);
-    int differing = 0;
-    std::string first;
-    for (int i = 0; i < got.w * got.h; ++i)
-        if (std::memcmp(&got.bytes[4 * i], &expected.bytes[4 * i], 4) != 0 && differing++ == 0)
-            first = "pixel (" + std::to_string(i % got.w) + ", " + std::to_string(i / got.w) + ") is " +
-                    Pixel(&got.bytes[4 * i]) + ", expected " + Pixel(&expected.bytes[4 * i]);
-    return differing == 0 ? std::string() : std::to_string(differing) + " pixels differ, first " + first;
 }
 
 MRectT<int> RectAt(Record const& r, int at)

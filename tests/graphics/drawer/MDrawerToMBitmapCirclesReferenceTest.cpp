@@ -5,20 +5,16 @@
 // operations; and each entry's contact sheet against its digest.
 #include "drawer/MDrawerToMBitmap.h"
 
-#include "drawer/RasterCompare.h"
-#include "drawer/RasterImages.h"
 #include "raster/MBitmapCircles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "DriftBuildPaths.h"
-#include "reference/ReferenceReader.h"
+#include "reference/GraphicsReference.h"
 
 namespace MDrawerToMBitmapCirclesReferenceTest
 {
@@ -33,12 +29,7 @@ enum Kind : std::uint32_t
 char const* const KindNames[] = {"", "Circle visits", "FillCircle visits", "Circle", "FillCircle"};
 
 using GraphicsReference::Image;
-
-struct Visit
-{
-    int x, y, coverage;
-    friend bool operator==(Visit const&, Visit const&) = default;
-};
+using Visit = GraphicsReference::ShapeVisit;
 
 struct Record
 {
@@ -56,41 +47,28 @@ struct Record
     MRectT<int> Clip() const { return MRectT<int>(params[3], params[4], params[5], params[6]); }
 };
 
-std::vector<Record> ReadRecords()
+// One record as circle_ref.py writes it.
+Record TakeRecord(GraphicsReference::Reader& reader)
 {
-    std::vector<unsigned char> const bytes = RasterCompare::ReadFile(DRIFT_CIRCLE_REFERENCE);
-    GraphicsReference::Reader reader(bytes);
-    char magic[8] = {};
-    if (!reader.Take(magic, 8) || std::memcmp(magic, "DCCIRCL1", 8) != 0)
-        return {};
-    std::uint32_t const count = reader.Word();
-    std::vector<Record> records;
-    for (std::uint32_t i = 0; i < count && reader.good; ++i)
-    {
-        Record r;
-        r.kind = reader.Word();
-        r.op = int(reader.Word());
-        reader.Take(r.params, sizeof r.params);
-        reader.Take(r.size, sizeof r.size);
-        reader.Take(&r.color, 4);
-        r.flags = reader.Word();
-        r.target = reader.TakeImage(4);
-        r.expected = reader.TakeImage(4);
-        std::uint32_t const visits = reader.Word();
-        if (visits > bytes.size() || r.size[0] > 4096 || r.size[1] > 4096)
-            return {};
-        r.visits.resize(visits);
-        reader.Take(r.visits.data(), std::size_t(visits) * sizeof(Visit));
-        records.push_back(std::move(r));
-    }
-    if (!reader.good || !reader.AtEnd())
-        return {};
-    return records;
+    Record r;
+    r.kind = reader.Word();
+    r.op = int(reader.Word());
+    reader.Take(r.params, sizeof r.params);
+    reader.Take(r.size, sizeof r.size);
+    reader.Take(&r.color, 4);
+    r.flags = reader.Word();
+    r.target = reader.TakeImage(4);
+    r.expected = reader.TakeImage(4);
+    r.visits = reader.TakeArray<Visit>();
+    if (r.size[0] > 4096 || r.size[1] > 4096)
+        reader.good = false;
+    return r;
 }
 
 std::vector<Record> const& Records()
 {
-    static std::vector<Record> const records = ReadRecords();
+    static std::vector<Record> const records =
+        GraphicsReference::ReadRecords(DRIFT_CIRCLE_REFERENCE, "DCCIRCL1", TakeRecord);
     return records;
 }
 
@@ -103,17 +81,6 @@ std::string Describe(Record const& r)
     return text;
 }
 
-// A test's own operand: records every visit of the member.
-struct Recording
-{
-    MColor Color;
-    std::vector<Visit>* Visits;
-    void ProcessShapePixel(MBitmap&, int x, int y, unsigned char coverage, int) const
-    {
-        Visits->push_back(Visit{x, y, coverage});
-    }
-};
-
 // The visits of the record's member, drawn into target (made anew only
 // when the record's bitmap has another size: the members read nothing but
 // its size and clip).
@@ -124,7 +91,7 @@ std::vector<Visit> Visits(Record const& r, MBitmap& target)
     if (target.Width != size.x || target.Height != size.y)
         target.Create(size);
     target.SetClipRect(r.Clip());
-    Recording const op{MColor(), &visits};
+    GraphicsReference::RecordingShapes const op{MColor(), &visits};
     if (r.kind == OutlineVisits)
         target.Circle(r.Centre(), r.Radius(), op);
     else
@@ -136,7 +103,7 @@ std::vector<Visit> Visits(Record const& r, MBitmap& target)
 // the drawer.
 Image Draw(Record const& r)
 {
-    MBitmap target = RasterCompare::ToBitmap(r.target);
+    MBitmap target = GraphicsReference::ToBitmap(r.target);
     MDrawerToMBitmap drawer(&target);
     drawer.SetClipRect(r.Clip());
     auto const op = static_cast<MColorOp::Enum>(r.op);
@@ -144,7 +111,7 @@ Image Draw(Record const& r)
         drawer.Circle(r.Centre(), r.Radius(), r.color, op);
     else
         drawer.FillCircle(r.Centre(), r.Radius(), r.color, op);
-    return RasterCompare::FromBitmap(target);
+    return GraphicsReference::FromBitmap(target);
 }
 
 TEST(MBitmapCirclesReference, MembersVisitThePixelsWithTheCoveragesInTheReferenceOrder)
@@ -160,15 +127,9 @@ TEST(MBitmapCirclesReference, MembersVisitThePixelsWithTheCoveragesInTheReferenc
             continue;
         ++checked[r.kind];
         withVisits += !r.visits.empty();
-        std::vector<Visit> const got = Visits(r, target);
-        if (got != r.visits && failures++ < 10)
-        {
-            std::size_t at = 0;
-            while (at < got.size() && at < r.visits.size() && got[at] == r.visits[at])
-                ++at;
-            ADD_FAILURE() << "record " << i << ": " << Describe(r) << ": " << got.size() << " visits, expected "
-                          << r.visits.size() << "; first difference at visit " << at;
-        }
+        std::string const problem = GraphicsReference::VisitDifference(Visits(r, target), r.visits);
+        if (!problem.empty() && failures++ < 10)
+            ADD_FAILURE() << "record " << i << ": " << Describe(r) << ": " << problem;
     }
     EXPECT_EQ(failures, 0);
     // Radii 0 to 70 and three negative ones, and 300 seeded scenes.
@@ -189,7 +150,7 @@ TEST(MDrawerToMBitmapCirclesReference, EntriesPaintTheReferencePixelsUnderEveryO
             continue;
         ASSERT_TRUE(r.kind <= Disc && r.op >= 1 && r.op <= 26) << "record " << i;
         std::string const problem =
-            RasterCompare::Compare(Draw(r), r.expected, DRIFT_RASTER_ARTIFACTS, "circle-scene" + std::to_string(i));
+            GraphicsReference::Compare(Draw(r), r.expected, DRIFT_RASTER_ARTIFACTS, "circle-scene" + std::to_string(i));
         if (!problem.empty() && failures++ < 10)
             ADD_FAILURE() << "record " << i << ": " << Describe(r) << ": " << problem;
         ++counts[r.kind];
@@ -214,15 +175,10 @@ TEST(MDrawerToMBitmapCirclesReference, ContactSheetsMatchTheirDigests)
     for (auto const& [kind, digest] : digests)
     {
         ASSERT_EQ(tiles[kind].size(), 26u) << KindNames[kind];
-        Image const sheet = RasterCompare::Sheet(tiles[kind]);
-        std::string const got = RasterImages::Sha256(sheet.bytes);
-        if (got != digest)
-        {
-            std::filesystem::create_directories(DRIFT_RASTER_ARTIFACTS);
-            std::string const path = std::string(DRIFT_RASTER_ARTIFACTS) + "/sheet-" + KindNames[kind] + ".png";
-            RasterImages::WritePng(path, sheet.w, sheet.h, sheet.bytes);
-            ADD_FAILURE() << KindNames[kind] << " sheet digest " << got << " (sheet written to " << path << ")";
-        }
+        std::string const problem =
+            GraphicsReference::SheetDifference(tiles[kind], digest, DRIFT_RASTER_ARTIFACTS, KindNames[kind]);
+        if (!problem.empty())
+            ADD_FAILURE() << KindNames[kind] << " " << problem;
     }
 }
 } // namespace MDrawerToMBitmapCirclesReferenceTest

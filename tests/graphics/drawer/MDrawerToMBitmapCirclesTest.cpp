@@ -5,6 +5,7 @@
 // MDrawerToMBitmapCirclesReferenceTest.cpp.
 #include "drawer/MDrawerToMBitmap.h"
 
+#include "drawer/DrawerTestSupport.h"
 #include "drawer/MDrawerToMBitmapSlot.h"
 #include "raster/MBitmapCircles.h"
 #include "runtime/MException.h"
@@ -20,6 +21,12 @@
 
 namespace MDrawerToMBitmapCirclesTest
 {
+using DrawerTestSupport::Bytes;
+using DrawerTestSupport::Observe;
+using DrawerTestSupport::Reported;
+using DrawerTestSupport::StdError;
+using DrawerTestSupport::Throwing;
+
 MBitmap Pattern(int w, int h, int seed)
 {
     MBitmap bitmap(MVector2DT<int>(w, h));
@@ -28,11 +35,6 @@ MBitmap Pattern(int w, int h, int seed)
             bitmap.PixelAt(x, y) = MColor(std::uint8_t(x * 41 + seed), std::uint8_t(y * 29 + seed * 5),
                                           std::uint8_t(x * y + 9), std::uint8_t((3 * x + y) * 17 + seed));
     return bitmap;
-}
-
-std::vector<unsigned char> Bytes(MBitmap const& b)
-{
-    return std::vector<unsigned char>(b.Pixels, b.Pixels + std::size_t(b.Width) * b.Height * 4);
 }
 
 MColor const Paint(90, 160, 30, 200);
@@ -97,31 +99,6 @@ TEST(MDrawerToMBitmapCircles, EntriesDrawTheMembersWithCentreAndRadiusAsGiven)
                     << (outline ? "Circle" : "FillCircle") << " radius " << c.radius << " " << MColorOp::Names[op];
             }
 }
-
-std::vector<std::string> Reported;
-void Observe(MStringT<60> const& text)
-{
-    Reported.push_back(Text(text));
-}
-
-struct StdError : std::runtime_error
-{
-    explicit StdError(MStringT<60> const&) : std::runtime_error("not ours") {}
-};
-
-// An operand that throws after its third pixel.
-template <class Exception>
-struct Throwing
-{
-    MColor Color;
-    int* Drawn;
-    void ProcessShapePixel(MBitmap& target, int x, int y, unsigned char, int) const
-    {
-        if (++*Drawn > 3)
-            throw Exception(MStringT<60>("thrown while drawing"));
-        target.PixelAt(x, y) = Color;
-    }
-};
 
 TEST(MDrawerToMBitmapCircles, GuardEndsAnMExceptionQuietlyAndReportsAnyOtherWithTheEntrysName)
 {

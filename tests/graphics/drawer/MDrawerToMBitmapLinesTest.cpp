@@ -7,6 +7,7 @@
 #include "drawer/MDrawerToMBitmap.h"
 
 #include "bitmap/MBitmap.h"
+#include "drawer/DrawerTestSupport.h"
 #include "geometry/MGeometry2D.h"
 #include "support/realtime/MAllocationTrap.h"
 
@@ -19,22 +20,12 @@
 
 namespace MDrawerToMBitmapLinesTest
 {
+using DrawerTestSupport::Background;
+using DrawerTestSupport::Black;
+using DrawerTestSupport::Bytes;
+
 using IPoint = MVector2DT<int>;
 using DPoint = MVector2DT<double>;
-
-MBitmap Background(int w, int h)
-{
-    MBitmap bitmap(MVector2DT<int>(w, h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            bitmap.PixelAt(x, y) = MColor(std::uint8_t(x * 13 + y), std::uint8_t(y * 29), std::uint8_t(x ^ y), 200);
-    return bitmap;
-}
-
-std::vector<unsigned char> Bytes(MBitmap const& b)
-{
-    return std::vector<unsigned char>(b.Pixels, b.Pixels + std::size_t(b.Width) * b.Height * 4);
-}
 
 MLineParams Params(MColorOp::Enum op, MColor color = MColor(40, 80, 120, 255), int width = 1)
 {
@@ -43,15 +34,6 @@ MLineParams Params(MColorOp::Enum op, MColor color = MColor(40, 80, 120, 255), i
     params.Width = width;
     params.Op = op;
     return params;
-}
-
-// Add of (k * (s + 1)) >> 8 onto black: with s = 255 the red channel is
-// the weight itself, and a pixel painted twice shows the sum.
-MBitmap Black(int w, int h)
-{
-    MBitmap bitmap(MVector2DT<int>(w, h));
-    bitmap.Fill(MColor(0, 0, 0, 255));
-    return bitmap;
 }
 
 TEST(MDrawerToMBitmapLines, LineToPlacesThePenFirstThenDrawsFromIt)

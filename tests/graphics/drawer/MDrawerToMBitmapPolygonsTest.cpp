@@ -10,6 +10,7 @@
 
 #include "bitmap/MBitmap.h"
 #include "containers/MArray.h"
+#include "drawer/DrawerTestSupport.h"
 #include "geometry/MPolygon.h"
 #include "raster/MBitmapLines.h"
 #include "raster/MBitmapPolygons.h"
@@ -28,6 +29,12 @@
 
 namespace MDrawerToMBitmapPolygonsTest
 {
+using DrawerTestSupport::Background;
+using DrawerTestSupport::Black;
+using DrawerTestSupport::Bytes;
+using DrawerTestSupport::Observe;
+using DrawerTestSupport::Reported;
+
 using IPoint = MVector2DT<int>;
 using DPoint = MVector2DT<double>;
 // An edge record's six fields in order: x, x1, y1, x2, y2, direction.
@@ -78,27 +85,6 @@ std::vector<Edge> EdgesOf(MPolygonT<Point> const& points, IPoint origin)
     MBitmap target(MVector2DT<int>(4, 4));
     target.FillPolygon(points, origin, EdgeRecorder{MColor(), &edges});
     return edges;
-}
-
-std::vector<unsigned char> Bytes(MBitmap const& b)
-{
-    return std::vector<unsigned char>(b.Pixels, b.Pixels + std::size_t(b.Width) * b.Height * 4);
-}
-
-MBitmap Black(int w, int h)
-{
-    MBitmap bitmap(MVector2DT<int>(w, h));
-    bitmap.Fill(MColor(0, 0, 0, 255));
-    return bitmap;
-}
-
-MBitmap Background(int w, int h)
-{
-    MBitmap bitmap(MVector2DT<int>(w, h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            bitmap.PixelAt(x, y) = MColor(std::uint8_t(x * 13 + y), std::uint8_t(y * 29), std::uint8_t(x ^ y), 200);
-    return bitmap;
 }
 
 int Changed(MBitmap const& a, MBitmap const& b)
@@ -546,12 +532,6 @@ TEST(MDrawerToMBitmapGraphs, ACurveInItsOwnRoomGoesToTheHeapForTheFillAndComesBa
         EXPECT_EQ(curve.GetCapacity(), c.capacityAfter) << c.points;
         EXPECT_EQ(HeldInside(curve), c.insideAfter) << c.points;
     }
-}
-
-std::vector<std::string> Reported;
-void Observe(MStringT<60> const& text)
-{
-    Reported.push_back(Text(text));
 }
 
 TEST(MDrawerToMBitmapGraphs, AnExceptionFromADerivedFillLeavesTheCurveRestoredAndIsReportedWithThePlaceName)

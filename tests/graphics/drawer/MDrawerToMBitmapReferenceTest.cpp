@@ -16,16 +16,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "DriftBuildPaths.h"
-#include "reference/ReferenceReader.h"
+#include "reference/GraphicsReference.h"
 
 namespace MDrawerToMBitmapReferenceTest
 {
@@ -42,14 +38,12 @@ enum Kind : std::uint32_t
 
 constexpr std::uint32_t OnSheet = 1, HasVisits = 2;
 
+using GraphicsReference::FromBitmap;
 using GraphicsReference::Image;
-using GraphicsReference::Reader;
+using GraphicsReference::ToBitmap;
+using GraphicsReference::ToMask;
 
-struct Visit
-{
-    int x, y, a, b;
-    friend bool operator==(Visit const&, Visit const&) = default;
-};
+using Visit = GraphicsReference::FamilyVisit;
 
 struct Record
 {
@@ -62,68 +56,27 @@ struct Record
     std::vector<Visit> visits;
 };
 
-std::vector<Record> ReadRecords()
+// One record as raster_ref.py writes it.
+Record TakeRecord(GraphicsReference::Reader& reader)
 {
-    std::ifstream file(DRIFT_RASTER_REFERENCE, std::ios::binary);
-    std::vector<unsigned char> const bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    Reader reader(bytes);
-    char magic[8] = {};
-    if (!reader.Take(magic, 8) || std::memcmp(magic, "DCRASTR1", 8) != 0)
-        return {};
-    std::uint32_t const count = reader.Word();
-    std::vector<Record> records;
-    for (std::uint32_t i = 0; i < count && reader.good; ++i)
-    {
-        Record r;
-        r.kind = reader.Word();
-        r.op = int(reader.Word());
-        reader.Take(r.params, sizeof r.params);
-        reader.Take(&r.color, 4);
-        r.flags = reader.Word();
-        r.target = reader.TakeImage(4);
-        r.source = reader.TakeImage(r.kind == AlphaMask ? 1 : 4);
-        r.expected = reader.TakeImage(4);
-        std::uint32_t const visits = reader.Word();
-        if (visits > bytes.size())
-            return {};
-        r.visits.resize(visits);
-        reader.Take(r.visits.data(), std::size_t(visits) * sizeof(Visit));
-        records.push_back(std::move(r));
-    }
-    if (!reader.good || !reader.AtEnd())
-        return {};
-    return records;
+    Record r;
+    r.kind = reader.Word();
+    r.op = int(reader.Word());
+    reader.Take(r.params, sizeof r.params);
+    reader.Take(&r.color, 4);
+    r.flags = reader.Word();
+    r.target = reader.TakeImage(4);
+    r.source = reader.TakeImage(r.kind == AlphaMask ? 1 : 4);
+    r.expected = reader.TakeImage(4);
+    r.visits = reader.TakeArray<Visit>();
+    return r;
 }
 
 std::vector<Record> const& Records()
 {
-    static std::vector<Record> const records = ReadRecords();
+    static std::vector<Record> const records =
+        GraphicsReference::ReadRecords(DRIFT_RASTER_REFERENCE, "DCRASTR1", TakeRecord);
     return records;
-}
-
-MBitmap ToBitmap(Image const& image)
-{
-    MBitmap bitmap(MVector2DT<int>(image.w, image.h));
-    if (bitmap.Pixels != nullptr)
-        std::memcpy(bitmap.Pixels, image.bytes.data(), image.bytes.size());
-    return bitmap;
-}
-
-Image FromBitmap(MBitmap const& bitmap)
-{
-    Image image;
-    image.w = bitmap.Width;
-    image.h = bitmap.Height;
-    if (bitmap.Pixels != nullptr)
-        image.bytes.assign(bitmap.Pixels, bitmap.Pixels + std::size_t(bitmap.Width) * bitmap.Height * 4);
-    return image;
-}
-
-void ToMask(MAlphaMask& mask, Image const& image)
-{
-    mask.Create(MVector2DT<int>(image.w, image.h));
-    if (mask.Coverage != nullptr)
-        std::memcpy(mask.Coverage, image.bytes.data(), image.bytes.size());
 }
 
 MRectT<int> RectAt(Record const& r, int at)
@@ -196,26 +149,11 @@ Image Draw(Record const& r)
     return FromBitmap(target);
 }
 
-// A test's own operand: records every visit the family members make.
-struct Recording
-{
-    MColor Color;
-    std::vector<Visit>* Visits;
-    void ProcessPixel(MBitmap&, int x, int y, MColor, MBitmap const&, float sx, float sy) const
-    {
-        Visits->push_back(Visit{x, y, int(sx), int(sy)});
-    }
-    void ProcessShapePixel(MBitmap&, int x, int y, unsigned char coverage, int) const
-    {
-        Visits->push_back(Visit{x, y, coverage, 0});
-    }
-};
-
 // The visits of the record's family member.
 std::vector<Visit> Visits(Record const& r)
 {
     std::vector<Visit> visits;
-    Recording const op{r.color, &visits};
+    GraphicsReference::RecordingFamilies const op{r.color, &visits};
     MBitmap target = ToBitmap(r.target);
     MBitmap const source = ToBitmap(r.source);
     MAlphaMask mask;
@@ -260,67 +198,6 @@ std::vector<Visit> Visits(Record const& r)
     return visits;
 }
 
-std::string ArtifactPath(std::string const& name)
-{
-    std::filesystem::create_directories(DRIFT_RASTER_ARTIFACTS);
-    return std::string(DRIFT_RASTER_ARTIFACTS) + "/" + name + ".png";
-}
-
-// Empty when equal; otherwise the first differing pixel and the count, and
-// the actual and difference images written beside the build's other
-// outputs (the difference image: red where the pixels differ, the
-// expected image faded elsewhere).
-std::string Compare(Image const& got, Image const& expected, std::string const& name)
-{
-    if (got.w != expected.w || got.h != expected.h || got.bytes.size() != expected.bytes.size())
-        return "size differs";
-    int differing = 0;
-    std::string first;
-    std::vector<unsigned char> diff(got.bytes.size());
-    for (std::size_t i = 0; i < got.bytes.size() / 4; ++i)
-    {
-        unsigned char const* const g = &got.bytes[4 * i];
-        unsigned char const* const e = &expected.bytes[4 * i];
-        bool const same = std::memcmp(g, e, 4) == 0;
-        unsigned char const faded[4] = {static_cast<unsigned char>(e[0] / 4), static_cast<unsigned char>(e[1] / 4),
-                                        static_cast<unsigned char>(e[2] / 4), 255};
-        unsigned char const red[4] = {255, 0, 0, 255};
-        std::memcpy(&diff[4 * i], same ? faded : red, 4);
-        if (!same && differing++ == 0)
-            first = "pixel (" + std::to_string(i % std::size_t(got.w)) + ", " + std::to_string(i / std::size_t(got.w)) +
-                    ") is " + std::to_string(g[0]) + "," + std::to_string(g[1]) + "," + std::to_string(g[2]) + "," +
-                    std::to_string(g[3]) + ", expected " + std::to_string(e[0]) + "," + std::to_string(e[1]) + "," +
-                    std::to_string(e[2]) + "," + std::to_string(e[3]);
-    }
-    if (differing == 0)
-        return {};
-    RasterImages::WritePng(ArtifactPath(name + "-actual"), got.w, got.h, got.bytes);
-    RasterImages::WritePng(ArtifactPath(name + "-expected"), got.w, got.h, expected.bytes);
-    RasterImages::WritePng(ArtifactPath(name + "-diff"), got.w, got.h, diff);
-    return std::to_string(differing) + " pixels differ, first " + first + " (images in " + DRIFT_RASTER_ARTIFACTS + ")";
-}
-
-// The tiles in order, 7 to a row, 1 pixel apart, on transparent black.
-Image Sheet(std::vector<Image> const& tiles)
-{
-    Image sheet;
-    if (tiles.empty())
-        return sheet;
-    int const columns = 7, rows = int(tiles.size() + columns - 1) / columns;
-    int const w = tiles[0].w, h = tiles[0].h;
-    sheet.w = columns * (w + 1) + 1;
-    sheet.h = rows * (h + 1) + 1;
-    sheet.bytes.assign(std::size_t(sheet.w) * sheet.h * 4, 0);
-    for (std::size_t i = 0; i < tiles.size(); ++i)
-    {
-        int const x0 = 1 + int(i % columns) * (w + 1), y0 = 1 + int(i / columns) * (h + 1);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(&sheet.bytes[(std::size_t(y0 + y) * sheet.w + x0) * 4], &tiles[i].bytes[std::size_t(y) * w * 4],
-                        std::size_t(w) * 4);
-    }
-    return sheet;
-}
-
 TEST(MDrawerToMBitmapReference, EveryScenePaintsTheReferencePixelsUnderEveryOperation)
 {
     auto const& records = Records();
@@ -331,7 +208,8 @@ TEST(MDrawerToMBitmapReference, EveryScenePaintsTheReferencePixelsUnderEveryOper
     {
         Record const& r = records[i];
         ASSERT_TRUE(r.kind >= Rectangle && r.kind <= VLine && r.op >= 1 && r.op <= 26);
-        std::string const problem = Compare(Draw(r), r.expected, "scene" + std::to_string(i));
+        std::string const problem =
+            GraphicsReference::Compare(Draw(r), r.expected, DRIFT_RASTER_ARTIFACTS, "scene" + std::to_string(i));
         if (!problem.empty() && failures++ < 10)
             ADD_FAILURE() << "record " << i << ": " << Describe(r) << ": " << problem;
         ++counts[r.kind];
@@ -357,15 +235,9 @@ TEST(MDrawerToMBitmapReference, FamilyMembersVisitThePixelsInTheReferenceOrder)
             continue;
         ++checked;
         withVisits += !r.visits.empty();
-        std::vector<Visit> const got = Visits(r);
-        if (got != r.visits)
-        {
-            std::size_t at = 0;
-            while (at < got.size() && at < r.visits.size() && got[at] == r.visits[at])
-                ++at;
-            ADD_FAILURE() << "record " << i << ": " << Describe(r) << ": " << got.size() << " visits, expected "
-                          << r.visits.size() << "; first difference at visit " << at;
-        }
+        std::string const problem = GraphicsReference::VisitDifference(Visits(r), r.visits);
+        if (!problem.empty())
+            ADD_FAILURE() << "record " << i << ": " << Describe(r) << ": " << problem;
     }
     EXPECT_GE(checked, 40);
     EXPECT_GE(withVisits, 25);
@@ -389,15 +261,10 @@ TEST(MDrawerToMBitmapReference, ContactSheetsMatchTheirDigests)
     for (auto const& [kind, digest] : digests)
     {
         ASSERT_EQ(tiles[kind].size(), 26u) << KindNames[kind];
-        Image const sheet = Sheet(tiles[kind]);
-        std::string const got = RasterImages::Sha256(sheet.bytes);
-        if (got != digest)
-        {
-            RasterImages::WritePng(ArtifactPath(std::string("sheet-") + KindNames[kind]), sheet.w, sheet.h,
-                                   sheet.bytes);
-            ADD_FAILURE() << KindNames[kind] << " sheet digest " << got << " (sheet written to "
-                          << DRIFT_RASTER_ARTIFACTS << ")";
-        }
+        std::string const problem =
+            GraphicsReference::SheetDifference(tiles[kind], digest, DRIFT_RASTER_ARTIFACTS, KindNames[kind]);
+        if (!problem.empty())
+            ADD_FAILURE() << KindNames[kind] << " " << problem;
     }
 }
 

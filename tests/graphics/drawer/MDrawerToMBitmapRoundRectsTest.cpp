@@ -6,6 +6,7 @@
 // MDrawerToMBitmapRoundRectsReferenceTest.cpp.
 #include "drawer/MDrawerToMBitmap.h"
 
+#include "drawer/DrawerTestSupport.h"
 #include "drawer/MDrawerToMBitmapSlot.h"
 #include "raster/MBitmapRoundRects.h"
 #include "runtime/MException.h"
@@ -22,6 +23,12 @@
 
 namespace MDrawerToMBitmapRoundRectsTest
 {
+using DrawerTestSupport::Bytes;
+using DrawerTestSupport::Observe;
+using DrawerTestSupport::Reported;
+using DrawerTestSupport::StdError;
+using DrawerTestSupport::Throwing;
+
 MBitmap Pattern(int w, int h, int seed)
 {
     MBitmap bitmap(MVector2DT<int>(w, h));
@@ -30,11 +37,6 @@ MBitmap Pattern(int w, int h, int seed)
             bitmap.PixelAt(x, y) = MColor(std::uint8_t(x * 37 + seed), std::uint8_t(y * 53 + seed * 7),
                                           std::uint8_t(x * y + 5), std::uint8_t((x + 2 * y) * 19 + seed));
     return bitmap;
-}
-
-std::vector<unsigned char> Bytes(MBitmap const& b)
-{
-    return std::vector<unsigned char>(b.Pixels, b.Pixels + std::size_t(b.Width) * b.Height * 4);
 }
 
 // The three entries over a rectangle with a colour and an operation.
@@ -225,12 +227,6 @@ TEST(MDrawerToMBitmapGradient, RectangleBeyondTheIntRangeTakesEachStripsShareOfT
     EXPECT_EQ(drawer.strips[3].rect, MRectT<int>(3, 0, 3, 1));
 }
 
-std::vector<std::string> Reported;
-void Observe(MStringT<60> const& text)
-{
-    Reported.push_back(Text(text));
-}
-
 // A drawer whose strips throw after the second.
 template <class Exception>
 class ThrowingStrips : public MDrawerToMBitmap
@@ -244,25 +240,6 @@ public:
         MDrawerToMBitmap::FillRectangle(rect, color, op);
     }
     int filled = 0;
-};
-
-struct StdError : std::runtime_error
-{
-    explicit StdError(MStringT<60> const&) : std::runtime_error("not ours") {}
-};
-
-// An operand that throws after its third pixel.
-template <class Exception>
-struct Throwing
-{
-    MColor Color;
-    int* Drawn;
-    void ProcessShapePixel(MBitmap& target, int x, int y, unsigned char, int) const
-    {
-        if (++*Drawn > 3)
-            throw Exception(MStringT<60>("thrown while drawing"));
-        target.PixelAt(x, y) = Color;
-    }
 };
 
 TEST(MDrawerToMBitmapRoundRects, GuardEndsAnMExceptionQuietlyAndReportsAnyOtherWithTheEntrysName)

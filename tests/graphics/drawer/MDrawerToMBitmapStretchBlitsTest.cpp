@@ -4,6 +4,7 @@
 // that Copy takes no block-copy shortcut, and that none allocates.
 #include "drawer/MDrawerToMBitmap.h"
 
+#include "drawer/DrawerTestSupport.h"
 #include "raster/MColorOpDispatch.h"
 #include "support/realtime/MAllocationTrap.h"
 
@@ -16,6 +17,8 @@
 
 namespace MDrawerToMBitmapStretchBlitsTest
 {
+using DrawerTestSupport::Bytes;
+
 MBitmap Noise(int w, int h, unsigned seed)
 {
     MBitmap bitmap(MVector2DT<int>(w, h));
@@ -27,12 +30,6 @@ MBitmap Noise(int w, int h, unsigned seed)
             bitmap.PixelAt(x, y) = MColor::FromWord(state ^ (state >> 11));
         }
     return bitmap;
-}
-
-std::vector<unsigned char> Bytes(MBitmap const& b)
-{
-    return b.Pixels != nullptr ? std::vector<unsigned char>(b.Pixels, b.Pixels + std::size_t(b.Width) * b.Height * 4)
-                               : std::vector<unsigned char>();
 }
 
 // The five slots over a 16 x 12 target, from a source rectangle reaching

@@ -6,6 +6,7 @@
 // MDrawerToMBitmapReferenceTest.cpp.
 #include "drawer/MDrawerToMBitmap.h"
 
+#include "drawer/DrawerTestSupport.h"
 #include "drawer/MDrawerToMBitmapSlot.h"
 #include "mask/MAlphaMask.h"
 #include "raster/MBitmapRectangles.h"
@@ -25,6 +26,12 @@
 
 namespace MDrawerToMBitmapTest
 {
+using DrawerTestSupport::Bytes;
+using DrawerTestSupport::Observe;
+using DrawerTestSupport::Reported;
+using DrawerTestSupport::StdError;
+using DrawerTestSupport::Throwing;
+
 MBitmap Pattern(int w, int h, int seed)
 {
     MBitmap bitmap(MVector2DT<int>(w, h));
@@ -33,12 +40,6 @@ MBitmap Pattern(int w, int h, int seed)
             bitmap.PixelAt(x, y) = MColor(std::uint8_t(x * 31 + seed), std::uint8_t(y * 47 + seed * 3),
                                           std::uint8_t(x * y + 11), std::uint8_t((x + y) * 29 + seed));
     return bitmap;
-}
-
-std::vector<unsigned char> Bytes(MBitmap const& b)
-{
-    std::size_t const n = b.Palletized ? 1032 + std::size_t(b.Width) * b.Height : std::size_t(b.Width) * b.Height * 4;
-    return b.Pixels != nullptr ? std::vector<unsigned char>(b.Pixels, b.Pixels + n) : std::vector<unsigned char>();
 }
 
 // The drawing slots of this drawer, each over the whole 16 x 12 target
@@ -526,30 +527,6 @@ TEST(MDrawerToMBitmap, StretchBltFRoundsEachCoordinateToNearestEvenAndCallsTheVi
 }
 
 // The slots' guard, with a fake operand that throws after its third pixel.
-std::vector<std::string> Reported;
-void Observe(MStringT<60> const& text)
-{
-    Reported.push_back(Text(text));
-}
-
-template <class Exception>
-struct Throwing
-{
-    MColor Color;
-    int* Drawn;
-    void ProcessShapePixel(MBitmap& target, int x, int y, unsigned char, int) const
-    {
-        if (++*Drawn > 3)
-            throw Exception(MStringT<60>("thrown while drawing"));
-        target.PixelAt(x, y) = Color;
-    }
-};
-
-struct StdError : std::runtime_error
-{
-    explicit StdError(MStringT<60> const&) : std::runtime_error("not ours") {}
-};
-
 TEST(MDrawerToMBitmap, GuardEndsAnMExceptionQuietlyAndReportsAnyOtherWithThePlaceName)
 {
     char const* const places[] = {"MDrawerToMBitmap::BitBlt", "MDrawerToMBitmap::PatBlt", "MDrawerToMBitmap::AlphaMask",

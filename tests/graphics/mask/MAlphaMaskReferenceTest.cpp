@@ -7,19 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "DriftBuildPaths.h"
-#include "reference/ReferenceReader.h"
+#include "reference/GraphicsReference.h"
 
 namespace MAlphaMaskReferenceTest
 {
 using GraphicsReference::Image;
 using GraphicsReference::Reader;
+using GraphicsReference::ToMask;
 
 struct Record
 {
@@ -36,42 +34,24 @@ enum Kind : std::uint32_t
     Stretch
 };
 
-std::vector<Record> const& Records()
+// One record as mask_ref.py writes it.
+Record TakeRecord(Reader& reader)
 {
-    static std::vector<Record> const records = []
-    {
-        std::ifstream file(DRIFT_MASK_REFERENCE, std::ios::binary);
-        std::vector<unsigned char> const bytes((std::istreambuf_iterator<char>(file)),
-                                               std::istreambuf_iterator<char>());
-        std::vector<Record> out;
-        Reader reader(bytes);
-        char magic[8] = {};
-        if (!reader.Take(magic, 8) || std::memcmp(magic, "DCMASKR1", 8) != 0)
-            return out;
-        std::uint32_t const count = reader.Word();
-        for (std::uint32_t i = 0; i < count && reader.good; ++i)
-        {
-            Record r;
-            r.kind = reader.Word();
-            reader.Take(r.params, sizeof r.params);
-            std::uint32_t const images = reader.Word();
-            for (std::uint32_t k = 0; k < images && reader.good; ++k)
-                r.images.push_back(reader.TakeImage(1));
-            r.expected = reader.TakeImage(1);
-            out.push_back(std::move(r));
-        }
-        if (!reader.good || !reader.AtEnd())
-            out.clear();
-        return out;
-    }();
-    return records;
+    Record r;
+    r.kind = reader.Word();
+    reader.Take(r.params, sizeof r.params);
+    std::uint32_t const images = reader.Word();
+    for (std::uint32_t k = 0; k < images && reader.good; ++k)
+        r.images.push_back(reader.TakeImage(1));
+    r.expected = reader.TakeImage(1);
+    return r;
 }
 
-void Load(MAlphaMask& mask, Image const& image)
+std::vector<Record> const& Records()
 {
-    mask.Create(MVector2DT<int>(image.w, image.h));
-    if (!image.bytes.empty())
-        std::memcpy(mask.Coverage, image.bytes.data(), image.bytes.size());
+    static std::vector<Record> const records =
+        GraphicsReference::ReadRecords(DRIFT_MASK_REFERENCE, "DCMASKR1", TakeRecord);
+    return records;
 }
 
 int P(Record const& r, int i)
@@ -84,22 +64,6 @@ MRectT<int> Clip(Record const& r, int first)
     return MRectT<int>(P(r, first), P(r, first + 1), P(r, first + 2), P(r, first + 3));
 }
 
-// The first differing pixel, or "" when the mask is the expected one.
-std::string Difference(MAlphaMask const& mask, Image const& expected)
-{
-    if (mask.Width != expected.w || mask.Height != expected.h)
-        return "size";
-    for (int y = 0; y < expected.h; ++y)
-        for (int x = 0; x < expected.w; ++x)
-        {
-            int const want = expected.bytes[std::size_t(y) * std::size_t(expected.w) + std::size_t(x)];
-            if (mask.At(x, y) != want)
-                return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(mask.At(x, y)) +
-                       ", expected " + std::to_string(want);
-        }
-    return "";
-}
-
 TEST(MAlphaMaskReference, EveryRecordMatchesTheScript)
 {
     std::vector<Record> const& records = Records();
@@ -110,7 +74,7 @@ TEST(MAlphaMaskReference, EveryRecordMatchesTheScript)
         Record const& r = records[i];
         ASSERT_GE(r.images.size(), 1u);
         MAlphaMask mask;
-        Load(mask, r.images[0]);
+        ToMask(mask, r.images[0]);
         switch (r.kind)
         {
         case FillCircle:
@@ -132,7 +96,7 @@ TEST(MAlphaMaskReference, EveryRecordMatchesTheScript)
         {
             ASSERT_EQ(r.images.size(), 2u);
             MAlphaMask source;
-            Load(source, r.images[1]);
+            ToMask(source, r.images[1]);
             mask.SetClipRect(Clip(r, 10));
             mask.StretchBlt(Clip(r, 1), source, float(r.params[5]), float(r.params[6]), float(r.params[7]),
                             float(r.params[8]), MAlphaOp::Set{static_cast<unsigned char>(P(r, 0))}, P(r, 9));
@@ -142,7 +106,7 @@ TEST(MAlphaMaskReference, EveryRecordMatchesTheScript)
             FAIL() << "unknown record kind " << r.kind;
         }
         ++counts[r.kind];
-        std::string const difference = Difference(mask, r.expected);
+        std::string const difference = GraphicsReference::Difference(GraphicsReference::FromMask(mask), r.expected);
         EXPECT_EQ(difference, "") << "record " << i << " kind " << r.kind;
     }
     EXPECT_EQ(counts[FillCircle], 41 * 12);

@@ -7,6 +7,7 @@
 #include "raster/MBitmapCircles.h"
 
 #include "raster/MColorOpDispatch.h"
+#include "reference/GraphicsReference.h"
 
 #include <gtest/gtest.h>
 
@@ -16,32 +17,13 @@
 #include <limits>
 #include <map>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace MBitmapCirclesTest
 {
-struct Visit
-{
-    int x, y, coverage;
-    friend bool operator==(Visit const&, Visit const&) = default;
-    friend bool operator<(Visit const& a, Visit const& b)
-    {
-        return std::tie(a.x, a.y, a.coverage) < std::tie(b.x, b.y, b.coverage);
-    }
-};
-
-// Records every visit of a member.
-struct Recording
-{
-    MColor Color;
-    std::vector<Visit>* Visits;
-    void ProcessShapePixel(MBitmap&, int x, int y, unsigned char coverage, int) const
-    {
-        Visits->push_back(Visit{x, y, coverage});
-    }
-};
+using Visit = GraphicsReference::ShapeVisit;
+using Recording = GraphicsReference::RecordingShapes;
 
 enum Shape
 {

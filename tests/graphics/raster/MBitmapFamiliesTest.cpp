@@ -9,6 +9,7 @@
 #include "raster/MBitmapMaskBlits.h"
 #include "raster/MBitmapRectangles.h"
 #include "raster/MColorOpDispatch.h"
+#include "reference/GraphicsReference.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,8 @@
 
 namespace MBitmapFamiliesTest
 {
-struct Visit
-{
-    int x, y, a, b;
-    friend bool operator==(Visit const&, Visit const&) = default;
-};
-
-// A test's own operand: the visits of the family members, in order.
-struct Recording
-{
-    MColor Color;
-    std::vector<Visit>* Visits;
-    void ProcessPixel(MBitmap&, int x, int y, MColor, MBitmap const&, float sx, float sy) const
-    {
-        Visits->push_back(Visit{x, y, int(sx), int(sy)});
-    }
-    void ProcessShapePixel(MBitmap&, int x, int y, unsigned char coverage, int) const
-    {
-        Visits->push_back(Visit{x, y, coverage, 0});
-    }
-};
+using Visit = GraphicsReference::FamilyVisit;
+using Recording = GraphicsReference::RecordingFamilies;
 
 // How often each pixel was visited.
 std::map<std::pair<int, int>, int> Counts(std::vector<Visit> const& visits)

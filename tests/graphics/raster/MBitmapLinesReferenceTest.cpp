@@ -9,129 +9,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "DriftBuildPaths.h"
-#include "reference/ReferenceReader.h"
+#include "reference/GraphicsReference.h"
+#include "reference/LinesReference.h"
 
 namespace MBitmapLinesReferenceTest
 {
-constexpr std::uint32_t Integer = 1, Real = 2, Listed = 1;
-
-using GraphicsReference::Image;
-using GraphicsReference::Reader;
-
-struct Visit
-{
-    int x, y, weight;
-    friend bool operator==(Visit const&, Visit const&) = default;
-};
-
-struct Segment
-{
-    double x1, y1, x2, y2;
-};
-
-struct Walk
-{
-    std::uint32_t kind = 0, flags = 0;
-    Segment segment{};
-    MRectT<int> clip;
-    std::vector<Visit> visits;
-};
-
-struct Scene
-{
-    std::uint32_t kind = 0;
-    int op = 0;
-    MColor color;
-    MRectT<int> clip;
-    std::vector<Segment> segments;
-    Image target, expected;
-};
-
-struct Reference
-{
-    int width = 0, height = 0;
-    std::vector<Walk> walks;
-    std::vector<Scene> scenes;
-};
-
-MRectT<int> TakeRect(Reader& reader)
-{
-    std::int32_t r[4] = {};
-    reader.Take(r, sizeof r);
-    return MRectT<int>(r[0], r[1], r[2], r[3]);
-}
-
-Reference ReadReference()
-{
-    std::ifstream file(DRIFT_LINES_REFERENCE, std::ios::binary);
-    std::vector<unsigned char> const bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    Reader reader(bytes);
-    Reference ref;
-    char magic[8] = {};
-    if (!reader.Take(magic, 8) || std::memcmp(magic, "DCLINES1", 8) != 0)
-        return {};
-    ref.width = int(reader.Word());
-    ref.height = int(reader.Word());
-    std::uint32_t const walks = reader.Word();
-    for (std::uint32_t i = 0; i < walks && reader.good; ++i)
-    {
-        Walk w;
-        w.kind = reader.Word();
-        w.flags = reader.Word();
-        reader.Take(&w.segment, sizeof w.segment);
-        w.clip = TakeRect(reader);
-        std::uint32_t const count = reader.Word();
-        if (count > bytes.size())
-            return {};
-        w.visits.resize(count);
-        reader.Take(w.visits.data(), count * sizeof(Visit));
-        ref.walks.push_back(std::move(w));
-    }
-    std::uint32_t const scenes = reader.Word();
-    for (std::uint32_t i = 0; i < scenes && reader.good; ++i)
-    {
-        Scene s;
-        s.kind = reader.Word();
-        s.op = int(reader.Word());
-        reader.Take(&s.color, 4);
-        s.clip = TakeRect(reader);
-        std::uint32_t const count = reader.Word();
-        if (count > bytes.size())
-            return {};
-        s.segments.resize(count);
-        reader.Take(s.segments.data(), count * sizeof(Segment));
-        s.target = reader.TakeImage(4);
-        s.expected = reader.TakeImage(4);
-        ref.scenes.push_back(std::move(s));
-    }
-    if (!reader.good || !reader.AtEnd())
-        return {};
-    return ref;
-}
-
-Reference const& TheReference()
-{
-    static Reference const ref = ReadReference();
-    return ref;
-}
-
-// A test's own operand: records every visit of the line members.
-struct Recording
-{
-    MColor Color;
-    std::vector<Visit>* Visits;
-    void ProcessShapePixel(MBitmap&, int x, int y, unsigned char coverage, int) const
-    {
-        Visits->push_back(Visit{x, y, coverage});
-    }
-};
+using LinesReference::Integer;
+using LinesReference::Listed;
+using LinesReference::Real;
+using LinesReference::Reference;
+using LinesReference::Scene;
+using LinesReference::Segment;
+using LinesReference::TheReference;
+using LinesReference::Visit;
+using LinesReference::Walk;
 
 std::string Describe(std::uint32_t kind, Segment const& s, MRectT<int> const& clip)
 {
@@ -152,21 +47,16 @@ TEST(MBitmapLinesReference, EverySegmentVisitsTheReferencePixelsWithTheirWeights
         MBitmap target(MVector2DT<int>(ref.width, ref.height));
         target.SetClipRect(w.clip);
         std::vector<Visit> got;
-        Recording const op{MColor(1, 2, 3, 4), &got};
+        GraphicsReference::RecordingShapes const op{MColor(1, 2, 3, 4), &got};
         if (w.kind == Integer)
             target.Line(MVector2DT<int>(int(w.segment.x1), int(w.segment.y1)),
                         MVector2DT<int>(int(w.segment.x2), int(w.segment.y2)), op);
         else
             target.LineF(MVector2DT<double>(w.segment.x1, w.segment.y1), MVector2DT<double>(w.segment.x2, w.segment.y2),
                          op);
-        if (got != w.visits && failures++ < 10)
-        {
-            std::size_t at = 0;
-            while (at < got.size() && at < w.visits.size() && got[at] == w.visits[at])
-                ++at;
-            ADD_FAILURE() << "walk " << i << ": " << Describe(w.kind, w.segment, w.clip) << ": " << got.size()
-                          << " visits, expected " << w.visits.size() << "; first difference at visit " << at;
-        }
+        std::string const problem = GraphicsReference::VisitDifference(got, w.visits);
+        if (!problem.empty() && failures++ < 10)
+            ADD_FAILURE() << "walk " << i << ": " << Describe(w.kind, w.segment, w.clip) << ": " << problem;
         listed += (w.flags & Listed) != 0;
         drawn[w.kind] += !w.visits.empty();
     }
@@ -188,8 +78,7 @@ TEST(MBitmapLinesReference, ScenesThroughTheSlotsPaintTheReferencePixels)
         Scene const& s = ref.scenes[i];
         ASSERT_TRUE((s.kind == Integer || s.kind == Real) && s.op >= 1 && s.op <= 26);
         ASSERT_EQ(s.target.bytes.size(), std::size_t(ref.width) * ref.height * 4);
-        MBitmap target(MVector2DT<int>(ref.width, ref.height));
-        std::memcpy(target.Pixels, s.target.bytes.data(), s.target.bytes.size());
+        MBitmap target = GraphicsReference::ToBitmap(s.target);
         MDrawerToMBitmap drawer(&target);
         drawer.SetClipRect(s.clip);
         MLineParams params;
@@ -203,15 +92,10 @@ TEST(MBitmapLinesReference, ScenesThroughTheSlotsPaintTheReferencePixels)
                 drawer.LineF(MVector2DT<double>(g.x1, g.y1), MVector2DT<double>(g.x2, g.y2), params);
         }
         seen[s.kind][s.op] = true;
-        if (std::memcmp(target.Pixels, s.expected.bytes.data(), s.expected.bytes.size()) != 0 && failures++ < 10)
-        {
-            std::size_t at = 0;
-            while (std::memcmp(target.Pixels + at, s.expected.bytes.data() + at, 4) == 0)
-                at += 4;
+        std::string const problem = GraphicsReference::Difference(GraphicsReference::FromBitmap(target), s.expected);
+        if (!problem.empty() && failures++ < 10)
             ADD_FAILURE() << "scene " << i << " (" << (s.kind == Integer ? "Line" : "LineF") << ", "
-                          << MColorOp::Names[s.op] << "): first difference at pixel (" << (at / 4) % ref.width << ", "
-                          << (at / 4) / ref.width << ")";
-        }
+                          << MColorOp::Names[s.op] << "): " << problem;
     }
     EXPECT_EQ(failures, 0);
     for (std::uint32_t kind : {Integer, Real})

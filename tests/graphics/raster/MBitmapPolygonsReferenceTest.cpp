@@ -16,13 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "DriftBuildPaths.h"
-#include "reference/ReferenceReader.h"
+#include "reference/GraphicsReference.h"
 
 namespace MBitmapPolygonsReferenceTest
 {
@@ -56,12 +54,10 @@ struct Reference
 
 Reference ReadReference()
 {
-    std::ifstream file(DRIFT_POLYFILL_REFERENCE, std::ios::binary);
-    std::vector<unsigned char> const bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<unsigned char> const bytes = GraphicsReference::ReadFile(DRIFT_POLYFILL_REFERENCE);
     Reader reader(bytes);
     Reference ref;
-    char magic[8] = {};
-    if (!reader.Take(magic, 8) || std::memcmp(magic, "DCPOLYF1", 8) != 0)
+    if (!reader.Magic("DCPOLYF1"))
         return {};
     ref.width = int(reader.Word());
     ref.height = int(reader.Word());
@@ -77,11 +73,7 @@ Reference ReadReference()
         reader.Take(v, sizeof v);
         s.origin = MVector2DT<int>(v[0], v[1]);
         s.clip = MRectT<int>(v[2], v[3], v[4], v[5]);
-        std::uint32_t const count = reader.Word();
-        if (count > bytes.size())
-            return {};
-        s.points.resize(count);
-        reader.Take(s.points.data(), count * sizeof(Point));
+        s.points = reader.TakeArray<Point>();
         s.target = reader.TakeImage(4);
         s.expected = reader.TakeImage(4);
         s.counts.resize(std::size_t(ref.width) * ref.height);
@@ -182,8 +174,7 @@ TEST(MBitmapPolygonsReference, EveryOutlinePaintsTheReferencePixelsThroughTheSlo
         ASSERT_TRUE(s.kind >= Triangle && s.kind <= PolygonF && s.op >= 1 && s.op <= 26);
         ASSERT_TRUE(s.kind != Triangle || s.points.size() == 3);
         ASSERT_EQ(s.target.bytes.size(), std::size_t(ref.width) * ref.height * 4);
-        MBitmap target(MVector2DT<int>(ref.width, ref.height));
-        std::memcpy(target.Pixels, s.target.bytes.data(), s.target.bytes.size());
+        MBitmap target = GraphicsReference::ToBitmap(s.target);
         MDrawerToMBitmap drawer(&target);
         drawer.SetClipRect(s.clip);
         auto const op = static_cast<MColorOp::Enum>(s.op);
@@ -203,14 +194,9 @@ TEST(MBitmapPolygonsReference, EveryOutlinePaintsTheReferencePixelsThroughTheSlo
         }
         seen[s.op] = true;
         painted += std::memcmp(s.target.bytes.data(), s.expected.bytes.data(), s.target.bytes.size()) != 0;
-        if (std::memcmp(target.Pixels, s.expected.bytes.data(), s.expected.bytes.size()) != 0 && failures++ < 10)
-        {
-            std::size_t at = 0;
-            while (std::memcmp(target.Pixels + at, s.expected.bytes.data() + at, 4) == 0)
-                at += 4;
-            ADD_FAILURE() << "scene " << i << ": " << Describe(s) << ": first difference at pixel ("
-                          << (at / 4) % ref.width << ", " << (at / 4) / ref.width << ")";
-        }
+        std::string const problem = GraphicsReference::Difference(GraphicsReference::FromBitmap(target), s.expected);
+        if (!problem.empty() && failures++ < 10)
+            ADD_FAILURE() << "scene " << i << ": " << Describe(s) << ": " << problem;
     }
     EXPECT_EQ(failures, 0);
     EXPECT_GE(painted, 300);

@@ -8,6 +8,7 @@
 #include "raster/MBitmapRoundRects.h"
 
 #include "raster/MColorOpDispatch.h"
+#include "reference/GraphicsReference.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +21,8 @@
 
 namespace MBitmapRoundRectsTest
 {
-struct Visit
-{
-    int x, y, coverage;
-    friend bool operator==(Visit const&, Visit const&) = default;
-};
-
-// Records every visit of a member.
-struct Recording
-{
-    MColor Color;
-    std::vector<Visit>* Visits;
-    void ProcessShapePixel(MBitmap&, int x, int y, unsigned char coverage, int) const
-    {
-        Visits->push_back(Visit{x, y, coverage});
-    }
-};
+using Visit = GraphicsReference::ShapeVisit;
+using Recording = GraphicsReference::RecordingShapes;
 
 enum Shape
 {

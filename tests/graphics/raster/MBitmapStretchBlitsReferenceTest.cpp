@@ -12,14 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "DriftBuildPaths.h"
-#include "reference/ReferenceReader.h"
+#include "reference/GraphicsReference.h"
 
 namespace MBitmapStretchBlitsReferenceTest
 {
@@ -35,7 +32,7 @@ constexpr std::uint32_t ViaDrawer = 1, HasVisits = 2;
 char const* const KindNames[] = {"", "StretchBlt", "StretchBltH", "StretchBltV", "RotatedBlt", "StretchBltArc"};
 
 using GraphicsReference::Image;
-using GraphicsReference::Reader;
+using GraphicsReference::ToBitmap;
 
 struct Visit
 {
@@ -60,52 +57,28 @@ struct Record
     int I(int at) const { return int(params[at]); }
 };
 
-std::vector<Record> ReadRecords()
+// One record as stretch_ref.py writes it.
+Record TakeRecord(GraphicsReference::Reader& reader)
 {
-    std::ifstream file(DRIFT_STRETCH_REFERENCE, std::ios::binary);
-    std::vector<unsigned char> const bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    Reader reader(bytes);
-    char magic[8] = {};
-    if (!reader.Take(magic, 8) || std::memcmp(magic, "DCSTRCH1", 8) != 0)
-        return {};
-    std::uint32_t const count = reader.Word();
-    std::vector<Record> records;
-    for (std::uint32_t i = 0; i < count && reader.good; ++i)
-    {
-        Record r;
-        r.kind = reader.Word();
-        r.op = int(reader.Word());
-        r.flags = reader.Word();
-        reader.Take(r.params, sizeof r.params);
-        r.target = reader.TakeImage(4);
-        r.source = reader.TakeImage(4);
-        r.expected = reader.TakeImage(4);
-        std::uint32_t const visits = reader.Word();
-        if (visits > bytes.size())
-            return {};
-        r.visits.resize(visits);
-        reader.Take(r.visits.data(), std::size_t(visits) * sizeof(Visit));
-        if (r.kind < Stretch || r.kind > Arc)
-            return {};
-        records.push_back(std::move(r));
-    }
-    if (!reader.good || !reader.AtEnd())
-        return {};
-    return records;
+    Record r;
+    r.kind = reader.Word();
+    r.op = int(reader.Word());
+    r.flags = reader.Word();
+    reader.Take(r.params, sizeof r.params);
+    r.target = reader.TakeImage(4);
+    r.source = reader.TakeImage(4);
+    r.expected = reader.TakeImage(4);
+    r.visits = reader.TakeArray<Visit>();
+    if (r.kind < Stretch || r.kind > Arc)
+        reader.good = false;
+    return r;
 }
 
 std::vector<Record> const& Records()
 {
-    static std::vector<Record> const records = ReadRecords();
+    static std::vector<Record> const records =
+        GraphicsReference::ReadRecords(DRIFT_STRETCH_REFERENCE, "DCSTRCH1", TakeRecord);
     return records;
-}
-
-MBitmap ToBitmap(Image const& image)
-{
-    MBitmap bitmap(MVector2DT<int>(image.w, image.h));
-    if (bitmap.Pixels != nullptr)
-        std::memcpy(bitmap.Pixels, image.bytes.data(), image.bytes.size());
-    return bitmap;
 }
 
 std::string Describe(Record const& r)
@@ -115,27 +88,6 @@ std::string Describe(Record const& r)
     for (double p : r.params)
         text += " " + std::to_string(p);
     return text + " source " + std::to_string(r.source.w) + " x " + std::to_string(r.source.h);
-}
-
-// Empty when equal; otherwise the count and the first differing pixel.
-std::string Compare(MBitmap const& got, Image const& expected)
-{
-    if (got.Width != expected.w || got.Height != expected.h)
-        return "size differs";
-    int differing = 0;
-    std::string first;
-    for (int i = 0; i < expected.w * expected.h; ++i)
-    {
-        unsigned char const* const g = got.Pixels + 4 * i;
-        unsigned char const* const e = &expected.bytes[4 * std::size_t(i)];
-        if (std::memcmp(g, e, 4) == 0 || differing++ > 0)
-            continue;
-        first = "(" + std::to_string(i % expected.w) + ", " + std::to_string(i / expected.w) + ") is " +
-                std::to_string(g[0]) + "," + std::to_string(g[1]) + "," + std::to_string(g[2]) + "," +
-                std::to_string(g[3]) + ", expected " + std::to_string(e[0]) + "," + std::to_string(e[1]) + "," +
-                std::to_string(e[2]) + "," + std::to_string(e[3]);
-    }
-    return differing == 0 ? std::string() : std::to_string(differing) + " pixels differ, first " + first;
 }
 
 // The record's member called with op on target.
@@ -225,7 +177,7 @@ TEST(MBitmapStretchBlitsReference, EveryScenePaintsTheReferencePixels)
             ASSERT_EQ(std::sin(r.F(14)), r.F(16)) << Describe(r);
             ASSERT_EQ(std::cos(r.F(14)), r.F(17)) << Describe(r);
         }
-        std::string const problem = Compare(Draw(r), r.expected);
+        std::string const problem = GraphicsReference::Difference(GraphicsReference::FromBitmap(Draw(r)), r.expected);
         if (!problem.empty() && failures++ < 10)
             ADD_FAILURE() << "record " << i << ": " << Describe(r) << ": " << problem;
         ++counts[r.kind];
@@ -258,14 +210,9 @@ TEST(MBitmapStretchBlitsReference, MembersVisitRowsOuterColumnsInnerAsTheReferen
         MBitmap source = ToBitmap(r.source);
         target.SetClipRect(r.Rect(4));
         DrawMember(r, target, source, Recording{MColorOpDispatch::BlitColor(255), &got});
-        if (got != r.visits)
-        {
-            std::size_t at = 0;
-            while (at < got.size() && at < r.visits.size() && got[at] == r.visits[at])
-                ++at;
-            ADD_FAILURE() << "record " << i << ": " << Describe(r) << ": " << got.size() << " visits, expected "
-                          << r.visits.size() << "; first difference at visit " << at;
-        }
+        std::string const problem = GraphicsReference::VisitDifference(got, r.visits);
+        if (!problem.empty())
+            ADD_FAILURE() << "record " << i << ": " << Describe(r) << ": " << problem;
     }
     EXPECT_GE(checked, 50);
     EXPECT_GE(withVisits, 40);

@@ -8,14 +8,13 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "DriftBuildPaths.h"
+#include "reference/GraphicsReference.h"
 
 namespace
 {
@@ -38,8 +37,7 @@ struct Reference
 Reference ReadReference()
 {
     Reference r;
-    std::ifstream file(DRIFT_COLOROPS_REFERENCE, std::ios::binary);
-    r.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    r.bytes = GraphicsReference::ReadFile(DRIFT_COLOROPS_REFERENCE);
     if (r.bytes.size() < 28 || std::memcmp(r.bytes.data(), "DCCOLOP1", 8) != 0)
         return Reference();
     std::uint32_t counts[5];

@@ -55,7 +55,6 @@ The build writes the file into the build tree for the C++ test. With --check
 nothing is written: the exit status says whether the bytes are those whose
 SHA-256 is committed beside this script (bitmap_ref.sha256).
 """
-import hashlib
 import math
 import os
 import struct
@@ -63,11 +62,11 @@ import sys
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from colorops import get_hsv, random_bytes, random_words, set_hsv, tdiv  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference_support  # noqa: E402
+from colorops import get_hsv, set_hsv, tdiv  # noqa: E402
+from reference_support import image_bytes, random_bytes, random_words, record_file  # noqa: E402
 
-DIGEST = os.path.join(HERE, "bitmap_ref.sha256")
 SEED = 0xB17A9
 
 f32 = np.float32
@@ -120,11 +119,6 @@ def make_image(seed, w, h):
 SIZES = [(3, 3), (4, 4), (5, 3), (8, 6), (13, 7), (17, 11), (37, 23), (2, 9), (1, 6), (7, 1), (1, 1), (2, 2),
          (9, 9), (24, 16)]
 IMAGES = [make_image(SEED + 100 * i, w, h) for i, (w, h) in enumerate(SIZES)]
-
-
-def image_bytes(img):
-    h, w = img.shape[:2]
-    return struct.pack("<2I", w, h) + img.astype(np.uint8).tobytes()
 
 
 def record(kind, params, images, floats, expected):
@@ -553,28 +547,8 @@ def reference_bytes():
     blit_records(out)
     size_records(out)
     adjustment_records(out)
-    return b"DCBITMP1" + struct.pack("<I", len(out)) + b"".join(out)
-
-
-def main():
-    data = reference_bytes()
-    digest = hashlib.sha256(data).hexdigest()
-    if "--check" in sys.argv[1:]:
-        with open(DIGEST) as f:
-            committed = f.read().split()[0]
-        same = committed == digest
-        print("reference matches its digest" if same else "reference bytes differ from bitmap_ref.sha256: " + digest)
-        return 0 if same else 1
-    if "--digest" in sys.argv[1:]:
-        with open(DIGEST, "w") as f:
-            f.write(digest + "  bitmap reference bytes\n")
-        return 0
-    path = sys.argv[sys.argv.index("--output") + 1]
-    with open(path + ".part", "wb") as f:
-        f.write(data)
-    os.replace(path + ".part", path)
-    return 0
+    return record_file(b"DCBITMP1", out)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(reference_support.main(__file__, "bitmap reference bytes", reference_bytes))

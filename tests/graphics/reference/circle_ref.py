@@ -57,21 +57,17 @@ With --check nothing is written: the exit status says whether the bytes are
 those whose SHA-256 is committed beside this script (circle_ref.sha256) and
 whether the PNG sheets match. --digest writes the digest and the sheets.
 """
-import hashlib
 import os
 import struct
 import sys
 
-import numpy as np
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference_support  # noqa: E402
+from colorops import paint_visits  # noqa: E402
+from reference_support import (F32 as F, Numbers, clip_of, counted, every_operation, image_bytes,  # noqa: E402
+                               record_file, sheet, sqrt32)
+from roundrect_ref import PH, PW, coverage, target_image  # noqa: E402
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from raster_ref import png_bytes, png_pixels, sheet  # noqa: E402
-from roundrect_ref import (F, PH, PW, Seeded, apply_visits, clip_of, coverage, image_bytes, sqrt32,  # noqa: E402
-                            target_image)
-
-DIGEST = os.path.join(HERE, "circle_ref.sha256")
-SHEET_DIR = os.path.join(HERE, "circle_sheets")
 SEED = 0xC12C1E
 
 OUTLINE_VISITS, DISC_VISITS, OUTLINE, DISC = 1, 2, 3, 4
@@ -142,8 +138,7 @@ def disc_visits(cx, cy, r, clip):
 def record(kind, op, centre, radius, clip_set, size, color, flags, target, expected, visits):
     params = list(centre) + [radius] + list(clip_set) + [0]
     out = [struct.pack("<Ii", kind, op), struct.pack("<8i", *params), struct.pack("<2I", *size), bytes(color),
-           struct.pack("<I", flags), image_bytes(target), image_bytes(expected), struct.pack("<I", len(visits))]
-    out.append(b"".join(struct.pack("<3i", *v) for v in visits))
+           struct.pack("<I", flags), image_bytes(target), image_bytes(expected), counted("<3i", visits)]
     return b"".join(out)
 
 
@@ -153,13 +148,13 @@ NO_COLOR = (0, 0, 0, 0)
 def visit_scenes(records):
     full = (0, 0, VW - 1, VH - 1)
     scenes = [((VW // 2, VH // 2), r, full) for r in list(range(0, 71)) + [-1, -2, -5]]
-    rng = Seeded(SEED)
+    rng = Numbers(SEED)
     for _ in range(300):
-        radius = rng.randint(-3, 70)
-        x1, y1 = rng.randint(-5, VW - 20), rng.randint(-5, VH - 20)
-        clip_set = (x1, y1, rng.randint(x1 - 2, VW + 5), rng.randint(y1 - 2, VH + 5))
+        radius = rng.between(-3, 70)
+        x1, y1 = rng.between(-5, VW - 20), rng.between(-5, VH - 20)
+        clip_set = (x1, y1, rng.between(x1 - 2, VW + 5), rng.between(y1 - 2, VH + 5))
         reach = abs(radius) + 4
-        centre = (rng.randint(x1 - reach, clip_set[2] + reach), rng.randint(y1 - reach, clip_set[3] + reach))
+        centre = (rng.between(x1 - reach, clip_set[2] + reach), rng.between(y1 - reach, clip_set[3] + reach))
         scenes.append((centre, radius, clip_set))
     for centre, radius, clip_set in scenes:
         clip = clip_of(clip_set, VW, VH)
@@ -185,63 +180,20 @@ PIXEL_SCENES = [
 
 
 def pixel_scenes(records, sheets):
-    count = 0
-    for index, (kind, centre, radius, clip_set, color) in enumerate(PIXEL_SCENES):
-        on_sheet = index == 0 or PIXEL_SCENES[index - 1][0] != kind
-        clip = clip_of(clip_set, PW, PH)
-        for op in range(1, 27):
-            count += 1
-            before = target_image(SEED + count)
-            after = before.copy()
-            visits = (circle_visits if kind == OUTLINE else disc_visits)(*centre, radius, clip)
-            apply_visits(after, visits, color, op)
-            records.append(record(kind, op, centre, radius, clip_set, (PW, PH), color, 1 if on_sheet else 0,
-                                  before, after, []))
-            if on_sheet:
-                sheets.setdefault(ENTRIES[kind], []).append(after)
+    for scene, op, on_sheet, before, after in every_operation(PIXEL_SCENES, SEED, target_image, sheets, ENTRIES.get):
+        kind, centre, radius, clip_set, color = scene
+        visits = (circle_visits if kind == OUTLINE else disc_visits)(*centre, radius, clip_of(clip_set, PW, PH))
+        paint_visits(after, visits, color, op)
+        records.append(record(kind, op, centre, radius, clip_set, (PW, PH), color, 1 if on_sheet else 0,
+                              before, after, []))
 
 
 def build():
     records, tiles = [], {}
     visit_scenes(records)
     pixel_scenes(records, tiles)
-    data = b"DCCIRCL1" + struct.pack("<I", len(records)) + b"".join(records)
-    return data, {name: sheet(t) for name, t in tiles.items()}
-
-
-def main():
-    data, sheets = build()
-    digest = hashlib.sha256(data).hexdigest()
-    if "--sheets" in sys.argv[1:]:
-        for name, img in sheets.items():
-            print(name, img.shape[1], img.shape[0], hashlib.sha256(img.tobytes()).hexdigest())
-        return 0
-    if "--check" in sys.argv[1:]:
-        with open(DIGEST) as f:
-            committed = f.read().split()[0]
-        same = committed == digest
-        print("reference matches its digest" if same else "reference bytes differ from circle_ref.sha256: " + digest)
-        for name, img in sheets.items():
-            with open(os.path.join(SHEET_DIR, name + ".png"), "rb") as f:
-                stored = png_pixels(f.read())
-            if stored.shape != img.shape or not np.array_equal(stored, img):
-                print("contact sheet differs from its PNG: " + name)
-                same = False
-        return 0 if same else 1
-    if "--digest" in sys.argv[1:]:
-        with open(DIGEST, "w") as f:
-            f.write(digest + "  circle reference bytes\n")
-        os.makedirs(SHEET_DIR, exist_ok=True)
-        for name, img in sheets.items():
-            with open(os.path.join(SHEET_DIR, name + ".png"), "wb") as f:
-                f.write(png_bytes(img))
-        return 0
-    path = sys.argv[sys.argv.index("--output") + 1]
-    with open(path + ".part", "wb") as f:
-        f.write(data)
-    os.replace(path + ".part", path)
-    return 0
+    return record_file(b"DCCIRCL1", records), {name: sheet(t) for name, t in tiles.items()}
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(reference_support.main(__file__, "circle reference bytes", build, "circle_sheets"))

@@ -35,15 +35,15 @@ nothing is written: the exit status says whether the bytes are those whose
 SHA-256 is committed beside this script (colorops.sha256), so the reference
 never drifts between runs, machines or numpy versions.
 """
-import hashlib
 import os
 import struct
 import sys
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-DIGEST = os.path.join(HERE, "colorops.sha256")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference_support  # noqa: E402
+from reference_support import random_bytes, random_words  # noqa: E402
 
 K = [0, 1, 127, 128, 254, 255]
 N = 200000
@@ -55,22 +55,6 @@ NAMES = [
     "Subtract", "Average", "Min", "Max", "Lighten", "Darken", "Difference", "IncContrast", "DecContrast",
     "LightenByContrast", "DarkenByContrast",
 ]
-
-
-def random_words(seed, n):
-    """splitmix64 over a counter: the same numbers whatever numpy's own
-    generators do."""
-    with np.errstate(over="ignore"):
-        z = (np.arange(n, dtype=np.uint64) + np.uint64(seed)) * np.uint64(0x9E3779B97F4A7C15)
-        z = (z ^ (z >> np.uint64(30))) * np.uint64(0xBF58476D1CE4E5B9)
-        z = (z ^ (z >> np.uint64(27))) * np.uint64(0x94D049BB133111EB)
-        return z ^ (z >> np.uint64(31))
-
-
-def random_bytes(seed, n, count):
-    """n rows of count bytes."""
-    words = random_words(seed, n * ((count + 7) // 8))
-    return words.view(np.uint8).reshape(n, -1)[:, :count].astype(np.int64)
 
 
 def tdiv(a, b):
@@ -263,6 +247,34 @@ OPERATIONS = {
 }
 
 
+# --- drawing with the operations (for the other reference scripts) -------------
+
+def combine(img, ys, xs, src_rgb, k, op):
+    """The pixels (ys, xs) of img, all distinct, combined by operation op
+    (1 .. 26, in NAMES order) with operands src_rgb (n x 3) at weights k."""
+    if len(ys) == 0:
+        return
+    img[ys, xs] = OPERATIONS[NAMES[op - 1]](img[ys, xs].copy(), src_rgb, k)
+
+
+def paint_visits(img, visits, color, op):
+    """A shape's visits (x, y, coverage) in order, each combined on its own
+    with the colour at k = ((A + 1) * coverage) >> 8: layer n holds every
+    pixel's n-th visit, and pixels are independent of one another."""
+    seen = {}
+    layers = []
+    for (x, y, c) in visits:
+        n = seen.get((x, y), 0)
+        seen[(x, y)] = n + 1
+        if n == len(layers):
+            layers.append([])
+        layers[n].append((x, y, c))
+    for layer in layers:
+        k = ((color[3] + 1) * np.array([v[2] for v in layer])) >> 8
+        combine(img, np.array([v[1] for v in layer]), np.array([v[0] for v in layer]),
+                np.tile(np.array(color[:3]), (len(layer), 1)), k, op)
+
+
 def pixels(array):
     assert array.min() >= 0 and array.max() <= 255
     return array.astype(np.uint8).tobytes()
@@ -333,25 +345,5 @@ def reference_bytes():
     return b"".join(out)
 
 
-def main():
-    data = reference_bytes()
-    digest = hashlib.sha256(data).hexdigest()
-    if "--check" in sys.argv[1:]:
-        with open(DIGEST) as f:
-            committed = f.read().split()[0]
-        same = committed == digest
-        print("reference matches its digest" if same else "reference bytes differ from colorops.sha256: " + digest)
-        return 0 if same else 1
-    if "--digest" in sys.argv[1:]:
-        with open(DIGEST, "w") as f:
-            f.write(digest + "  colorops reference bytes\n")
-        return 0
-    path = sys.argv[sys.argv.index("--output") + 1]
-    with open(path + ".part", "wb") as f:
-        f.write(data)
-    os.replace(path + ".part", path)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(reference_support.main(__file__, "colorops reference bytes", reference_bytes))

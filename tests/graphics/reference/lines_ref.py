@@ -59,19 +59,17 @@ The build writes the file into the build tree for the C++ test. With
 whose SHA-256 is committed beside this script (lines_ref.sha256); --digest
 writes that digest.
 """
-import hashlib
 import math
 import os
 import struct
 import sys
 
-import numpy as np
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference_support  # noqa: E402
+from colorops import paint_visits  # noqa: E402
+from reference_support import Numbers, banded_image, clip_of, counted, image_bytes  # noqa: E402
+from reference_support import int_div as tdiv  # noqa: E402
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from colorops import NAMES, OPERATIONS, random_bytes, random_words  # noqa: E402
-
-DIGEST = os.path.join(HERE, "lines_ref.sha256")
 SEED = 0x11E5
 W, H = 64, 48
 INTEGER, REAL = 1, 2
@@ -80,20 +78,9 @@ EPS = struct.unpack("<f", struct.pack("<f", 1.2e-38))[0]
 ADD, ALPHA_BLEND = 15, 1
 
 
-def clip_of(rect):
-    """SetClipRect: the rectangle cut to the target."""
-    x1, y1, x2, y2 = rect
-    return (max(0, x1), max(0, y1), min(x2, W - 1), min(y2, H - 1))
-
-
 def code(clip, x, y):
     left, top, right, bottom = clip
     return (1 if x < left else 0) | (2 if x > right else 0) | (4 if y < top else 0) | (8 if y > bottom else 0)
-
-
-def tdiv(a, b):
-    q = abs(a) // abs(b)
-    return q if (a < 0) == (b < 0) else -q
 
 
 # --- integer lines -----------------------------------------------------------
@@ -259,7 +246,7 @@ def walk_real(clip, s, e):
 
 
 def walk(kind, clip_set, seg):
-    clip = clip_of(clip_set)
+    clip = clip_of(clip_set, W, H)
     x1, y1, x2, y2 = seg
     if kind == INTEGER:
         return walk_int(clip, (int(x1), int(y1)), (int(x2), int(y2)))
@@ -326,25 +313,6 @@ def check_listed():
 
 # --- seeded segments -------------------------------------------------------------
 
-class Numbers:
-    """splitmix64 words as a stream."""
-
-    def __init__(self, seed, n=200000):
-        self.words = random_words(seed, n)
-        self.at = 0
-
-    def word(self):
-        w = int(self.words[self.at])
-        self.at += 1
-        return w
-
-    def below(self, n):
-        return self.word() % n
-
-    def uniform(self):
-        return (self.word() >> 11) * (1.0 / 9007199254740992.0)
-
-
 def segment(rng, kind):
     """End points in [-40, 80]; a fifth of them axis-parallel, diagonal,
     near-vertical, short or of zero length."""
@@ -396,36 +364,7 @@ def clip_rect(rng):
 
 def target_image(seed):
     """Random R, G, B; columns 0-15 alpha 0, 16-39 middle, 40-63 alpha 255."""
-    img = random_bytes(seed, W * H, 4).reshape(H, W, 4)
-    img[:, 0:16, 3] = 0
-    img[:, 16:40, 3] = 1 + img[:, 16:40, 3] % 254
-    img[:, 40:64, 3] = 255
-    return img
-
-
-def paint(img, visits, color, op):
-    """The visits in order, each pixel's visits one after the other: layer
-    n holds every pixel's n-th visit, and pixels are independent."""
-    seen = {}
-    layers = []
-    for (x, y, w) in visits:
-        n = seen.get((x, y), 0)
-        seen[(x, y)] = n + 1
-        if n == len(layers):
-            layers.append([])
-        layers[n].append((x, y, w))
-    rule = OPERATIONS[NAMES[op - 1]]
-    for layer in layers:
-        xs = np.array([v[0] for v in layer])
-        ys = np.array([v[1] for v in layer])
-        k = ((color[3] + 1) * np.array([v[2] for v in layer])) >> 8
-        src = np.tile(np.array(color[:3]), (len(layer), 1))
-        img[ys, xs] = rule(img[ys, xs].copy(), src, k)
-
-
-def image_bytes(img):
-    assert img.min() >= 0 and img.max() <= 255
-    return struct.pack("<2I", img.shape[1], img.shape[0]) + img.astype(np.uint8).tobytes()
+    return banded_image(seed, W, H, 16, 40)
 
 
 SCENE_COLORS = {ALPHA_BLEND: (200, 60, 120, 150), ADD: (40, 90, 200, 180)}
@@ -444,8 +383,7 @@ def build():
         walks.append((kind, 0, seg, clip_set, walk(kind, clip_set, seg)))
     out = [b"DCLINES1", struct.pack("<3I", W, H, len(walks))]
     for kind, flags, seg, clip_set, visits in walks:
-        out.append(struct.pack("<2I4d4iI", kind, flags, *seg, *clip_set, len(visits)))
-        out.append(b"".join(struct.pack("<3i", *v) for v in visits))
+        out.append(struct.pack("<2I4d4i", kind, flags, *seg, *clip_set) + counted("<3i", visits))
 
     scenes = []
     count = 0
@@ -460,36 +398,15 @@ def build():
                 before = target_image(SEED + count)
                 after = before.copy()
                 for seg in segs:
-                    paint(after, walk(kind, clip_set, seg), color, op)
+                    paint_visits(after, walk(kind, clip_set, seg), color, op)
                 scenes.append((kind, op, color, clip_set, segs, before, after))
     out.append(struct.pack("<I", len(scenes)))
     for kind, op, color, clip_set, segs, before, after in scenes:
-        out.append(struct.pack("<Ii", kind, op) + bytes(color) + struct.pack("<4iI", *clip_set, len(segs)))
-        out.append(b"".join(struct.pack("<4d", *s) for s in segs))
+        out.append(struct.pack("<Ii", kind, op) + bytes(color) + struct.pack("<4i", *clip_set) + counted("<4d", segs))
         out.append(image_bytes(before))
         out.append(image_bytes(after))
     return b"".join(out)
 
 
-def main():
-    data = build()
-    digest = hashlib.sha256(data).hexdigest()
-    if "--check" in sys.argv[1:]:
-        with open(DIGEST) as f:
-            committed = f.read().split()[0]
-        same = committed == digest
-        print("reference matches its digest" if same else "reference bytes differ from lines_ref.sha256: " + digest)
-        return 0 if same else 1
-    if "--digest" in sys.argv[1:]:
-        with open(DIGEST, "w") as f:
-            f.write(digest + "  lines reference bytes\n")
-        return 0
-    path = sys.argv[sys.argv.index("--output") + 1]
-    with open(path + ".part", "wb") as f:
-        f.write(data)
-    os.replace(path + ".part", path)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(reference_support.main(__file__, "lines reference bytes", build))

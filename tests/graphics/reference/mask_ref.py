@@ -55,22 +55,20 @@ The build writes the file into the build tree for the C++ test. With --check
 nothing is written: the exit status says whether the bytes are those whose
 SHA-256 is committed beside this script (mask_ref.sha256).
 """
-import hashlib
 import os
 import struct
 import sys
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from colorops import random_bytes, random_words  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference_support  # noqa: E402
+from reference_support import Numbers, image_bytes, random_bytes, record_file, sqrt32  # noqa: E402
+from reference_support import int_div as tdiv  # noqa: E402
 
-DIGEST = os.path.join(HERE, "mask_ref.sha256")
 SEED = 0x3A5C
 
 f32 = np.float32
-TINY = f32(1.1754944e-38)
 
 KIND = {
     # params: op (0 Set, 1 Add), value, cx, cy, radius, clip x1 y1 x2 y2;
@@ -84,11 +82,6 @@ KIND = {
     # expected: the target after
     "Stretch": 3,
 }
-
-
-def sqrt32(u):
-    u = f32(u)
-    return np.sqrt(u) if u >= TINY else f32(0.0)
 
 
 def trunc(x):
@@ -149,11 +142,6 @@ def fill_circle(t, cx, cy, r, v):
             t.put(cx + k, y, full)
         if k1 > k0:
             t.put(cx + k1, y, edge(r, k1 * k1 + j * j, v))
-
-
-def tdiv(a, b):
-    q = abs(a) // abs(b)
-    return -q if (a < 0) != (b < 0) else q
 
 
 def fill_round_rectangle(t, l, top, r, b, radius, v):
@@ -266,33 +254,13 @@ def stretch(t, src, L, T, R, B, x1, y1, x2, y2, v, quality):
 
 # --- records --------------------------------------------------------------------
 
-def mask_bytes(m):
-    h, w = m.shape
-    return struct.pack("<2I", w, h) + m.astype(np.uint8).tobytes()
-
-
 def record(kind, params, images, expected):
     p = list(params) + [0.0] * (16 - len(params))
     out = [struct.pack("<I", KIND[kind]), struct.pack("<16d", *[float(x) for x in p]),
            struct.pack("<I", len(images))]
-    out += [mask_bytes(i) for i in images]
-    out.append(mask_bytes(expected))
+    out += [image_bytes(i) for i in images]
+    out.append(image_bytes(expected))
     return b"".join(out)
-
-
-class Numbers:
-    """Seeded integers from splitmix64, the same on every machine."""
-
-    def __init__(self, seed):
-        self.words = [int(w) for w in random_words(seed, 20000)]
-        self.at = 0
-
-    def below(self, n):
-        self.at += 1
-        return self.words[self.at - 1] % n
-
-    def between(self, lo, hi):
-        return lo + self.below(hi - lo + 1)
 
 
 def random_mask(seed, w, h):
@@ -381,28 +349,8 @@ def reference_bytes():
     circle_records(out)
     round_rectangle_records(out)
     stretch_records(out)
-    return b"DCMASKR1" + struct.pack("<I", len(out)) + b"".join(out)
-
-
-def main():
-    data = reference_bytes()
-    digest = hashlib.sha256(data).hexdigest()
-    if "--check" in sys.argv[1:]:
-        with open(DIGEST) as f:
-            committed = f.read().split()[0]
-        same = committed == digest
-        print("reference matches its digest" if same else "reference bytes differ from mask_ref.sha256: " + digest)
-        return 0 if same else 1
-    if "--digest" in sys.argv[1:]:
-        with open(DIGEST, "w") as f:
-            f.write(digest + "  mask reference bytes\n")
-        return 0
-    path = sys.argv[sys.argv.index("--output") + 1]
-    with open(path + ".part", "wb") as f:
-        f.write(data)
-    os.replace(path + ".part", path)
-    return 0
+    return record_file(b"DCMASKR1", out)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(reference_support.main(__file__, "mask reference bytes", reference_bytes))

@@ -57,7 +57,6 @@ With --check nothing is written: the exit status says whether the bytes
 are those whose SHA-256 is committed beside this script
 (polyfill_ref.sha256); --digest writes that digest.
 """
-import hashlib
 import math
 import os
 import struct
@@ -65,11 +64,12 @@ import sys
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from colorops import NAMES, OPERATIONS, random_bytes, random_words  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference_support  # noqa: E402
+from colorops import paint_visits  # noqa: E402
+from reference_support import Numbers, banded_image, clip_of, counted, image_bytes  # noqa: E402
+from reference_support import int_div as tdiv  # noqa: E402
 
-DIGEST = os.path.join(HERE, "polyfill_ref.sha256")
 SEED = 0x9F111
 W, H = 48, 40
 TRIANGLE, POLYGON, POLYGON_F = 1, 2, 3
@@ -79,16 +79,6 @@ XLOW, XHIGH, YLIMIT = -32768, 32767, 1 << 29
 FAR = 1e150
 FULL = (0, 0, W - 1, H - 1)
 INT_MIN, INT_MAX = -(1 << 31), (1 << 31) - 1
-
-
-def clip_of(rect):
-    x1, y1, x2, y2 = rect
-    return (max(0, x1), max(0, y1), min(x2, W - 1), min(y2, H - 1))
-
-
-def tdiv(a, b):
-    q = abs(a) // abs(b)
-    return q if (a < 0) == (b < 0) else -q
 
 
 def wrap32(v):
@@ -276,7 +266,7 @@ def scan_fill(edges, clip, jump=True):
 
 
 def fill(kind, points, origin, clip_set):
-    clip = clip_of(clip_set)
+    clip = clip_of(clip_set, W, H)
     verts = vertices(kind, points, origin)
     if verts is None or clip[2] < clip[0] or clip[3] < clip[1]:
         return []
@@ -285,28 +275,8 @@ def fill(kind, points, origin, clip_set):
 
 # --- scenes --------------------------------------------------------------------------
 
-class Numbers:
-    def __init__(self, seed, n=100000):
-        self.words = random_words(seed, n)
-        self.at = 0
-
-    def below(self, n):
-        w = int(self.words[self.at])
-        self.at += 1
-        return w % n
-
-    def uniform(self):
-        w = int(self.words[self.at])
-        self.at += 1
-        return (w >> 11) * (1.0 / 9007199254740992.0)
-
-
 def target_image(seed):
-    img = random_bytes(seed, W * H, 4).reshape(H, W, 4)
-    img[:, 0:12, 3] = 0
-    img[:, 12:30, 3] = 1 + img[:, 12:30, 3] % 254
-    img[:, 30:48, 3] = 255
-    return img
+    return banded_image(seed, W, H, 12, 30)
 
 
 # A five-pointed star joining every second of five points on a circle of
@@ -426,21 +396,6 @@ def tied_scenes(rng):
     return out
 
 
-def paint(img, pixels, color, op):
-    if not pixels:
-        return
-    xs = np.array([p[0] for p in pixels])
-    ys = np.array([p[1] for p in pixels])
-    k = np.full(len(pixels), ((color[3] + 1) * 255) >> 8)
-    src = np.tile(np.array(color[:3]), (len(pixels), 1))
-    img[ys, xs] = OPERATIONS[NAMES[op - 1]](img[ys, xs].copy(), src, k)
-
-
-def image_bytes(img):
-    assert img.min() >= 0 and img.max() <= 255
-    return struct.pack("<2I", img.shape[1], img.shape[0]) + img.astype(np.uint8).tobytes()
-
-
 COLORS = {ALPHA_BLEND: (200, 60, 120, 150), ADD: (40, 90, 200, 180)}
 
 
@@ -464,7 +419,7 @@ def checks():
     for pts in ([(3, -6000), (44, -6000), (30, 35), (24, -3000), (8, 20)],
                 [(20, -9000), (20, 30), (21, -9000), (21, 30)]):
         edges = edges_of(vertices(POLYGON, pts, (0, 0)))
-        clip = clip_of((0, 3, 47, 39))
+        clip = clip_of((0, 3, 47, 39), W, H)
         assert scan_fill(edges, clip) == scan_fill(edges, clip, jump=False)
 
 
@@ -496,38 +451,17 @@ def build():
                 assert sorted(fill(kind, pts[::-1], origin, clip)) == sorted(pixels)
             before = target_image(SEED + count)
             after = before.copy()
-            paint(after, pixels, color, op)
+            paint_visits(after, [(x, y, 255) for x, y in pixels], color, op)
             scenes.append((kind, flags, op, color, origin, clip, pts, before, after, counts))
     out = [b"DCPOLYF1", struct.pack("<3I", W, H, len(scenes))]
     for kind, flags, op, color, origin, clip, pts, before, after, counts in scenes:
         out.append(struct.pack("<IIi", kind, flags, op) + bytes(color) +
-                   struct.pack("<2i4iI", *origin, *clip, len(pts)))
-        out.append(b"".join(struct.pack("<2d", float(x), float(y)) for x, y in pts))
+                   struct.pack("<2i4i", *origin, *clip) + counted("<2d", [(float(x), float(y)) for x, y in pts]))
         out.append(image_bytes(before))
         out.append(image_bytes(after))
         out.append(counts.astype(np.uint8).tobytes())
     return b"".join(out)
 
 
-def main():
-    data = build()
-    digest = hashlib.sha256(data).hexdigest()
-    if "--check" in sys.argv[1:]:
-        with open(DIGEST) as f:
-            committed = f.read().split()[0]
-        same = committed == digest
-        print("reference matches its digest" if same else "reference bytes differ from polyfill_ref.sha256: " + digest)
-        return 0 if same else 1
-    if "--digest" in sys.argv[1:]:
-        with open(DIGEST, "w") as f:
-            f.write(digest + "  polygon fill reference bytes\n")
-        return 0
-    path = sys.argv[sys.argv.index("--output") + 1]
-    with open(path + ".part", "wb") as f:
-        f.write(data)
-    os.replace(path + ".part", path)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(reference_support.main(__file__, "polygon fill reference bytes", build))

@@ -69,20 +69,18 @@ nothing is written: the exit status says whether the bytes are those whose
 SHA-256 is committed beside this script (raster_ref.sha256) and whether the
 PNG sheets match. --digest writes the digest and the PNG sheets.
 """
-import hashlib
 import os
 import struct
 import sys
-import zlib
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from colorops import NAMES, OPERATIONS, random_bytes  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference_support  # noqa: E402
+from colorops import combine, paint_visits  # noqa: E402
+from reference_support import (banded_image, clip_of, counted, image_bytes, normalised, random_bytes,  # noqa: E402
+                               record_file, sheet)
 
-DIGEST = os.path.join(HERE, "raster_ref.sha256")
-SHEET_DIR = os.path.join(HERE, "raster_sheets")
 SEED = 0x5A57E
 
 W, H = 16, 12
@@ -110,10 +108,7 @@ FAMILIES = ["Rectangle", "FillRectangle", "BitBlt", "PatBlt", "AlphaMask"]
 
 def target_image(seed):
     """The background: alpha 0, middle and 255 by columns."""
-    img = random_bytes(seed, W * H, 4).reshape(H, W, 4)
-    img[:, 0:5, 3] = 0
-    img[:, 5:11, 3] = 1 + img[:, 5:11, 3] % 254
-    img[:, 11:16, 3] = 255
+    img = banded_image(seed, W, H, 5, 11)
     img[3, 2, :3] = 0
     img[7, 8, :3] = 0
     img[5, 13, :3] = 255
@@ -143,29 +138,6 @@ def mask_image(seed):
 
 # --- the pixel step -------------------------------------------------------------
 
-def combine(img, ys, xs, src_rgb, k, op):
-    """The pixels (ys, xs) of img, all distinct, combined by operation op
-    with operands src_rgb (n x 3) at weights k."""
-    if len(ys) == 0:
-        return
-    dest = img[ys, xs].copy()
-    img[ys, xs] = OPERATIONS[NAMES[op - 1]](dest, src_rgb, k)
-
-
-def shape_weight(a, c):
-    return ((a + 1) * c) >> 8
-
-
-def clip_of(rect, w=W, h=H):
-    x1, y1, x2, y2 = rect
-    return (max(0, x1), max(0, y1), min(x2, w - 1), min(y2, h - 1))
-
-
-def normalised(r):
-    x1, y1, x2, y2 = r
-    return (min(x1, x2), min(y1, y2), max(x1, x2), max(y1, y2))
-
-
 # --- runs and rectangles ---------------------------------------------------------
 
 def hline_pixels(clip, x1, y, x2):
@@ -191,13 +163,7 @@ def outline_runs(clip, rect):
 
 
 def draw_runs(img, runs, color, op):
-    for run in runs:
-        if not run:
-            continue
-        xs = np.array([p[0] for p in run])
-        ys = np.array([p[1] for p in run])
-        n = len(run)
-        combine(img, ys, xs, np.tile(np.array(color[:3]), (n, 1)), np.full(n, shape_weight(color[3], 255)), op)
+    paint_visits(img, [(x, y, 255) for run in runs for (x, y) in run], color, op)
 
 
 def shape_visits(runs):
@@ -310,22 +276,12 @@ def alpha_mask(img, clip, dest, mask, point, color, op):
 
 # --- records -------------------------------------------------------------------------
 
-def image_bytes(img):
-    if img is None:
-        return struct.pack("<2I", 0, 0)
-    h, w = img.shape[0], img.shape[1]
-    assert img.min() >= 0 and img.max() <= 255
-    return struct.pack("<2I", w, h) + img.astype(np.uint8).tobytes()
-
-
 def record(kind, op, params, color, flags, target, source, expected, visits):
     p = list(params) + [0] * (12 - len(params))
     out = [struct.pack("<Ii", KIND[kind], op), struct.pack("<12i", *p), bytes(color),
            struct.pack("<I", flags | (2 if visits is not None else 0)),
            image_bytes(target), image_bytes(source), image_bytes(expected)]
-    visits = visits or []
-    out.append(struct.pack("<I", len(visits)))
-    out.append(b"".join(struct.pack("<4i", *v) for v in visits))
+    out.append(counted("<4i", visits or []))
     return b"".join(out)
 
 
@@ -374,7 +330,7 @@ def rectangle_scenes(s):
         ((2, 2, 12, 9), (5, 5, 4, 4)),
     ]
     for i, (rect, clip_set) in enumerate(geometry):
-        clip = clip_of(clip_set)
+        clip = clip_of(clip_set, W, H)
         for j, color in enumerate(SHAPE_COLORS[:3]):
             def draw(img, op, rect=rect, clip=clip, color=color):
                 runs = outline_runs(clip, rect)
@@ -394,7 +350,7 @@ def fill_scenes(s):
         ((2, 2, 12, 9), (8, 2, 7, 9)),
     ]
     for i, (rect, clip_set) in enumerate(geometry):
-        clip = clip_of(clip_set)
+        clip = clip_of(clip_set, W, H)
         for j, color in enumerate(SHAPE_COLORS):
             def draw(img, op, rect=rect, clip=clip, color=color):
                 fill(img, clip, rect, color, op)
@@ -417,7 +373,7 @@ def bitblt_scenes(s):
         ((INT_MIN, 1, 5, 9), (2, 1), FULL),
     ]
     for i, (dest, point, clip_set) in enumerate(geometry):
-        clip = clip_of(clip_set)
+        clip = clip_of(clip_set, W, H)
         for j, opacity in enumerate(OPACITIES):
             def draw(img, op, dest=dest, point=point, clip=clip, opacity=opacity):
                 return bitblt(img, clip, dest, src, point, opacity, op)
@@ -441,7 +397,7 @@ def patblt_scenes(s):
         ((INT_MIN, -7, INT_MAX, 20), (0, 2, 8, 6), (1, 1, 14, 10)),
     ]
     for i, (dest, srect, clip_set) in enumerate(geometry):
-        clip = clip_of(clip_set)
+        clip = clip_of(clip_set, W, H)
         for j, opacity in enumerate(OPACITIES):
             def draw(img, op, dest=dest, srect=srect, clip=clip, opacity=opacity):
                 return patblt(img, clip, dest, src, srect, opacity, op)
@@ -461,7 +417,7 @@ def mask_scenes(s):
         ((INT_MIN, INT_MIN, INT_MAX, INT_MAX), (0, 0), (2, 2, 12, 9)),
     ]
     for i, (dest, point, clip_set) in enumerate(geometry):
-        clip = clip_of(clip_set)
+        clip = clip_of(clip_set, W, H)
         for j, color in enumerate(SHAPE_COLORS[:3]):
             def draw(img, op, dest=dest, point=point, clip=clip, color=color):
                 return alpha_mask(img, clip, dest, mask, point, color, op)
@@ -476,55 +432,13 @@ def line_scenes(s):
               ((7, 6, 6), FULL)]
     for kind, table, pixels in (("HLine", hlines, hline_pixels), ("VLine", vlines, vline_pixels)):
         for args, clip_set in table:
-            clip = clip_of(clip_set)
+            clip = clip_of(clip_set, W, H)
             for color in SHAPE_COLORS[:2]:
                 def draw(img, op, args=args, clip=clip, color=color, pixels=pixels):
                     run = pixels(clip, *args)
                     draw_runs(img, [run], color, op)
                     return shape_visits([run])
                 s.add(kind, list(args) + list(clip_set), color, draw)
-
-
-def sheet(tiles):
-    """The tiles in order, 7 to a row, 1 pixel apart, on transparent black."""
-    columns = 7
-    rows = (len(tiles) + columns - 1) // columns
-    h, w = tiles[0].shape[0], tiles[0].shape[1]
-    out = np.zeros((rows * (h + 1) + 1, columns * (w + 1) + 1, 4), dtype=np.int64)
-    for i, t in enumerate(tiles):
-        r, c = divmod(i, columns)
-        out[1 + r * (h + 1):1 + r * (h + 1) + h, 1 + c * (w + 1):1 + c * (w + 1) + w] = t
-    return out.astype(np.uint8)
-
-
-def png_bytes(img):
-    h, w = img.shape[0], img.shape[1]
-    raw = b"".join(b"\x00" + img[y].tobytes() for y in range(h))
-
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">2I5B", w, h, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
-def png_pixels(data):
-    """The RGBA pixels of a PNG as png_bytes writes it (8-bit RGBA, filter
-    0 on every row)."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    at, idat, w, h = 8, b"", 0, 0
-    while at < len(data):
-        (n,) = struct.unpack(">I", data[at:at + 4])
-        tag, body = data[at + 4:at + 8], data[at + 8:at + 8 + n]
-        if tag == b"IHDR":
-            w, h = struct.unpack(">2I", body[:8])
-        elif tag == b"IDAT":
-            idat += body
-        at += 12 + n
-    raw = zlib.decompress(idat)
-    rows = [raw[y * (w * 4 + 1):(y + 1) * (w * 4 + 1)] for y in range(h)]
-    assert all(r[0] == 0 for r in rows)
-    return np.frombuffer(b"".join(r[1:] for r in rows), dtype=np.uint8).reshape(h, w, 4)
 
 
 def build():
@@ -535,44 +449,10 @@ def build():
     patblt_scenes(s)
     mask_scenes(s)
     line_scenes(s)
-    data = b"DCRASTR1" + struct.pack("<I", len(s.records)) + b"".join(s.records)
+    data = record_file(b"DCRASTR1", s.records)
     sheets = {name: sheet(tiles) for name, tiles in s.sheets.items()}
     return data, sheets
 
 
-def main():
-    data, sheets = build()
-    digest = hashlib.sha256(data).hexdigest()
-    if "--sheets" in sys.argv[1:]:
-        for name, img in sheets.items():
-            print(name, img.shape[1], img.shape[0], hashlib.sha256(img.tobytes()).hexdigest())
-        return 0
-    if "--check" in sys.argv[1:]:
-        with open(DIGEST) as f:
-            committed = f.read().split()[0]
-        same = committed == digest
-        print("reference matches its digest" if same else "reference bytes differ from raster_ref.sha256: " + digest)
-        for name, img in sheets.items():
-            with open(os.path.join(SHEET_DIR, name + ".png"), "rb") as f:
-                stored = png_pixels(f.read())
-            if stored.shape != img.shape or not np.array_equal(stored, img):
-                print("contact sheet differs from its PNG: " + name)
-                same = False
-        return 0 if same else 1
-    if "--digest" in sys.argv[1:]:
-        with open(DIGEST, "w") as f:
-            f.write(digest + "  raster reference bytes\n")
-        os.makedirs(SHEET_DIR, exist_ok=True)
-        for name, img in sheets.items():
-            with open(os.path.join(SHEET_DIR, name + ".png"), "wb") as f:
-                f.write(png_bytes(img))
-        return 0
-    path = sys.argv[sys.argv.index("--output") + 1]
-    with open(path + ".part", "wb") as f:
-        f.write(data)
-    os.replace(path + ".part", path)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(reference_support.main(__file__, "raster reference bytes", build, "raster_sheets"))

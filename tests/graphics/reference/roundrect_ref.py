@@ -80,24 +80,22 @@ With --check nothing is written: the exit status says whether the bytes are
 those whose SHA-256 is committed beside this script (roundrect_ref.sha256)
 and whether the PNG sheets match. --digest writes the digest and the sheets.
 """
-import hashlib
 import os
 import struct
 import sys
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from colorops import random_bytes, random_words  # noqa: E402
-from raster_ref import combine, fill, png_bytes, png_pixels, shape_weight, sheet  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference_support  # noqa: E402
+from colorops import paint_visits  # noqa: E402
+from raster_ref import fill  # noqa: E402
+from reference_support import (Numbers, banded_image, clip_of, counted, every_operation, image_bytes,  # noqa: E402
+                               normalised, record_file, sheet, sqrt32)
 
-DIGEST = os.path.join(HERE, "roundrect_ref.sha256")
-SHEET_DIR = os.path.join(HERE, "roundrect_sheets")
 SEED = 0x20D12EC
 
 F = np.float32
-SMALLEST_NORMAL = F(1.17549435e-38)
 
 OUTLINE_VISITS, FILL_VISITS, OUTLINE, FILL, GRADIENT = 1, 2, 3, 4, 5
 ENTRIES = {OUTLINE: "RoundRectangle", FILL: "FillRoundRectangle", GRADIENT: "FillRectangleGradient"}
@@ -108,34 +106,6 @@ BW, BH = 150, 140        # the bitmap of the large ones
 PW, PH = 24, 18          # the pixel scenes' target
 WIDTHS = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 21, 29, 40]
 HEIGHTS = [1, 2, 3, 4, 5, 6, 7, 9, 11, 12, 17, 30]
-
-
-class Seeded:
-    """Integers drawn in order from the splitmix64 words of colorops.py."""
-
-    def __init__(self, seed):
-        self.words = random_words(seed, 1 << 15).tolist()
-        self.at = 0
-
-    def randint(self, low, high):
-        word = self.words[self.at]
-        self.at += 1
-        return low + word % (high - low + 1)
-
-
-def sqrt32(u):
-    u = F(u)
-    return np.sqrt(u) if u >= SMALLEST_NORMAL else F(0)
-
-
-def clip_of(clip_set, w, h):
-    x1, y1, x2, y2 = clip_set
-    return (max(0, x1), max(0, y1), min(x2, w - 1), min(y2, h - 1))
-
-
-def normalised(r):
-    x1, y1, x2, y2 = r
-    return (min(x1, x2), min(y1, y2), max(x1, x2), max(y1, y2))
 
 
 # --- the outline -----------------------------------------------------------------
@@ -276,10 +246,7 @@ def gradient(img, clip, rect, first, second, orientation, op):
 # --- pixels ----------------------------------------------------------------------
 
 def target_image(seed):
-    img = random_bytes(seed, PW * PH, 4).reshape(PH, PW, 4)
-    img[:, 0:8, 3] = 0
-    img[:, 8:16, 3] = 1 + img[:, 8:16, 3] % 254
-    img[:, 16:24, 3] = 255
+    img = banded_image(seed, PW, PH, 8, 16)
     img[4, 3, :3] = 0
     img[9, 11, :3] = 0
     img[2, 18, :3] = 255
@@ -287,49 +254,24 @@ def target_image(seed):
     return img
 
 
-def apply_visits(img, visits, color, op):
-    """The visits in order, each a combination of its own: runs of distinct
-    pixels at once, a new run wherever a pixel comes again."""
-    at = 0
-    while at < len(visits):
-        seen, end = set(), at
-        while end < len(visits) and visits[end][:2] not in seen:
-            seen.add(visits[end][:2])
-            end += 1
-        run = visits[at:end]
-        n = len(run)
-        combine(img, np.array([v[1] for v in run]), np.array([v[0] for v in run]),
-                np.tile(np.array(color[:3]), (n, 1)), np.array([shape_weight(color[3], v[2]) for v in run]), op)
-        at = end
-
-
 def drawn(kind, img, rect, value, clip, color, second, op):
     """The entry's effect on img."""
     ordered = normalised(rect)
     if kind == OUTLINE:
-        apply_visits(img, outline_visits(ordered, value, clip), color, op)
+        paint_visits(img, outline_visits(ordered, value, clip), color, op)
     elif kind == FILL:
         w, h = ordered[2] - ordered[0] + 1, ordered[3] - ordered[1] + 1
-        apply_visits(img, fill_visits(ordered, min(value, (min(w, h) - 1) // 2), clip), color, op)
+        paint_visits(img, fill_visits(ordered, min(value, (min(w, h) - 1) // 2), clip), color, op)
     else:
         gradient(img, clip, rect, color, second, value, op)
 
 
 # --- records ---------------------------------------------------------------------
 
-def image_bytes(img):
-    if img is None:
-        return struct.pack("<2I", 0, 0)
-    h, w = img.shape[0], img.shape[1]
-    assert img.min() >= 0 and img.max() <= 255
-    return struct.pack("<2I", w, h) + img.astype(np.uint8).tobytes()
-
-
 def record(kind, op, rect, value, clip_set, size, color, second, flags, target, expected, visits):
     params = list(rect) + [value] + list(clip_set) + list(size) + [0]
     out = [struct.pack("<Ii", kind, op), struct.pack("<12i", *params), bytes(color), bytes(second),
-           struct.pack("<I", flags), image_bytes(target), image_bytes(expected), struct.pack("<I", len(visits))]
-    out.append(b"".join(struct.pack("<3i", *v) for v in visits))
+           struct.pack("<I", flags), image_bytes(target), image_bytes(expected), counted("<3i", visits)]
     return b"".join(out)
 
 
@@ -337,15 +279,15 @@ NO_COLOR = (0, 0, 0, 0)
 
 
 def visit_scenes(records):
-    rng = Seeded(SEED)
+    rng = Numbers(SEED)
     full = (0, 0, VW - 1, VH - 1)
     for w in WIDTHS:
         for h in HEIGHTS:
             rect = (OX, OY, OX + w - 1, OY + h - 1)
             t = min(25, (w - 1) // 2, (h - 1) // 2)
             for radius in sorted(set(range(-1, t + 3)) | {25, 1000}):
-                cut = (rng.randint(OX - 3, OX + w - 1), rng.randint(OY - 3, OY + h - 1), 0, 0)
-                cut = (cut[0], cut[1], rng.randint(cut[0], OX + w + 2), rng.randint(cut[1], OY + h + 2))
+                cut = (rng.between(OX - 3, OX + w - 1), rng.between(OY - 3, OY + h - 1), 0, 0)
+                cut = (cut[0], cut[1], rng.between(cut[0], OX + w + 2), rng.between(cut[1], OY + h + 2))
                 for clip_set in (full, cut):
                     clip = clip_of(clip_set, VW, VH)
                     for kind, visits in ((OUTLINE_VISITS, outline_visits), (FILL_VISITS, fill_visits)):
@@ -394,62 +336,19 @@ PIXEL_SCENES = [
 
 
 def pixel_scenes(records, sheets):
-    count = 0
-    for index, (kind, rect, value, clip_set, color, second) in enumerate(PIXEL_SCENES):
-        on_sheet = index == 0 or PIXEL_SCENES[index - 1][0] != kind
-        clip = clip_of(clip_set, PW, PH)
-        for op in range(1, 27):
-            count += 1
-            before = target_image(SEED + count)
-            after = before.copy()
-            drawn(kind, after, rect, value, clip, color, second, op)
-            records.append(record(kind, op, rect, value, clip_set, (PW, PH), color, second, 1 if on_sheet else 0,
-                                  before, after, []))
-            if on_sheet:
-                sheets.setdefault(ENTRIES[kind], []).append(after)
+    for scene, op, on_sheet, before, after in every_operation(PIXEL_SCENES, SEED, target_image, sheets, ENTRIES.get):
+        kind, rect, value, clip_set, color, second = scene
+        drawn(kind, after, rect, value, clip_of(clip_set, PW, PH), color, second, op)
+        records.append(record(kind, op, rect, value, clip_set, (PW, PH), color, second, 1 if on_sheet else 0,
+                              before, after, []))
 
 
 def build():
     records, tiles = [], {}
     visit_scenes(records)
     pixel_scenes(records, tiles)
-    data = b"DCRRECT1" + struct.pack("<I", len(records)) + b"".join(records)
-    return data, {name: sheet(t) for name, t in tiles.items()}
-
-
-def main():
-    data, sheets = build()
-    digest = hashlib.sha256(data).hexdigest()
-    if "--sheets" in sys.argv[1:]:
-        for name, img in sheets.items():
-            print(name, img.shape[1], img.shape[0], hashlib.sha256(img.tobytes()).hexdigest())
-        return 0
-    if "--check" in sys.argv[1:]:
-        with open(DIGEST) as f:
-            committed = f.read().split()[0]
-        same = committed == digest
-        print("reference matches its digest" if same else "reference bytes differ from roundrect_ref.sha256: " + digest)
-        for name, img in sheets.items():
-            with open(os.path.join(SHEET_DIR, name + ".png"), "rb") as f:
-                stored = png_pixels(f.read())
-            if stored.shape != img.shape or not np.array_equal(stored, img):
-                print("contact sheet differs from its PNG: " + name)
-                same = False
-        return 0 if same else 1
-    if "--digest" in sys.argv[1:]:
-        with open(DIGEST, "w") as f:
-            f.write(digest + "  rounded rectangle reference bytes\n")
-        os.makedirs(SHEET_DIR, exist_ok=True)
-        for name, img in sheets.items():
-            with open(os.path.join(SHEET_DIR, name + ".png"), "wb") as f:
-                f.write(png_bytes(img))
-        return 0
-    path = sys.argv[sys.argv.index("--output") + 1]
-    with open(path + ".part", "wb") as f:
-        f.write(data)
-    os.replace(path + ".part", path)
-    return 0
+    return record_file(b"DCRRECT1", records), {name: sheet(t) for name, t in tiles.items()}
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(reference_support.main(__file__, "rounded rectangle reference bytes", build, "roundrect_sheets"))

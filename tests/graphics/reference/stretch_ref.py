@@ -67,7 +67,6 @@ nothing is written: the exit status says whether the bytes are those whose
 SHA-256 is committed beside this script (stretch_ref.sha256); --digest
 writes that digest.
 """
-import hashlib
 import math
 import os
 import struct
@@ -75,12 +74,12 @@ import sys
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import colorops  # noqa: E402
+import reference_support  # noqa: E402
 from bitmap_ref import bicubic, bilinear, make_image, rint_int, sin_cos, trunc_clamped  # noqa: E402
-from colorops import NAMES, OPERATIONS, random_bytes  # noqa: E402
+from reference_support import banded_image, counted, image_bytes, record_file  # noqa: E402
 
-DIGEST = os.path.join(HERE, "stretch_ref.sha256")
 SEED = 0x57E7C
 
 f32 = np.float32
@@ -103,12 +102,7 @@ SOURCES["R13x7"] = SOURCES["13x7"][::-1, ::-1].copy()
 
 
 def target_image(seed, w, h):
-    img = random_bytes(seed, w * h, 4).reshape(h, w, 4)
-    a, b = w // 3, 2 * w // 3
-    img[:, :a, 3] = 0
-    img[:, a:b, 3] = 1 + img[:, a:b, 3] % 254
-    img[:, b:, 3] = 255
-    return img.astype(np.int64)
+    return banded_image(seed, w, h, w // 3, 2 * w // 3)
 
 
 # --- the pixel step -------------------------------------------------------------
@@ -116,10 +110,7 @@ def target_image(seed, w, h):
 def combine(img, ys, xs, samples, opacity, op):
     """Pixels (ys, xs) of img, all distinct, combined by operation op with
     the samples (n x 4) at their blit weights."""
-    if len(ys) == 0:
-        return
-    k = ((samples[:, 3] + 1) * opacity) >> 8
-    img[ys, xs] = OPERATIONS[NAMES[op - 1]](img[ys, xs].copy(), samples[:, :3], k)
+    colorops.combine(img, ys, xs, samples[:, :3], ((samples[:, 3] + 1) * opacity) >> 8, op)
 
 
 # --- the geometries ---------------------------------------------------------------
@@ -292,12 +283,6 @@ def arc(img, source, dest, src, a1, a2, opacity, clip, op):
 
 # --- records --------------------------------------------------------------------
 
-def image_bytes(img):
-    h, w = img.shape[:2]
-    assert img.min() >= 0 and img.max() <= 255
-    return struct.pack("<2I", w, h) + img.astype(np.uint8).tobytes()
-
-
 class Records:
     def __init__(self):
         self.out = []
@@ -321,7 +306,7 @@ class Records:
             rec = [struct.pack("<IiI", KIND[kind], op, flags), struct.pack("<18d", *[float(v) for v in p]),
                    image_bytes(before), image_bytes(SOURCES[source]), image_bytes(after)]
             vis = visits if op == ALPHA_BLEND else []
-            rec.append(struct.pack("<I", len(vis)) + b"".join(struct.pack("<2i", x, y) for x, y in vis))
+            rec.append(counted("<2i", vis))
             self.out.append(b"".join(rec))
 
 
@@ -483,28 +468,8 @@ def reference_bytes():
     one_axis_records(r)
     rotation_records(r)
     arc_records(r)
-    return b"DCSTRCH1" + struct.pack("<I", len(r.out)) + b"".join(r.out)
-
-
-def main():
-    data = reference_bytes()
-    digest = hashlib.sha256(data).hexdigest()
-    if "--check" in sys.argv[1:]:
-        with open(DIGEST) as f:
-            committed = f.read().split()[0]
-        same = committed == digest
-        print("reference matches its digest" if same else "reference bytes differ from stretch_ref.sha256: " + digest)
-        return 0 if same else 1
-    if "--digest" in sys.argv[1:]:
-        with open(DIGEST, "w") as f:
-            f.write(digest + "  stretch reference bytes\n")
-        return 0
-    path = sys.argv[sys.argv.index("--output") + 1]
-    with open(path + ".part", "wb") as f:
-        f.write(data)
-    os.replace(path + ".part", path)
-    return 0
+    return record_file(b"DCSTRCH1", r.out)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(reference_support.main(__file__, "stretch reference bytes", reference_bytes))

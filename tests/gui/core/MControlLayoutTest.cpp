@@ -7,6 +7,7 @@
 #include "core/MWindowsModule.h"
 #include "runtime/MException.h"
 #include "support/gui/MRecordingWindowSystem.h"
+#include "support/gui/MTestGui.h"
 #include "support/gui/MTestLayouts.h"
 #include "support/gui/MTestStyle.h"
 #include "support/realtime/MAllocationTrap.h"
@@ -71,9 +72,7 @@ protected:
         style.CaptionHeight = 10;
         module.DefaultStyle = &style;
         root.Module = &module;
-        MWindows::SetWindowSystem(&system);
     }
-    ~Fixture() override { MWindows::SetWindowSystem(nullptr); }
 
     // A window of its own size that is not resized by its pass.
     MControl& Window(V size)
@@ -86,8 +85,9 @@ protected:
     }
 
     MTestStyle style;
+    MTestGui gui;
+    MRecordingWindowSystem& system = gui.system;
     MWindowsModule module;
-    MRecordingWindowSystem system;
     MControl root;
     std::vector<std::unique_ptr<MControl>> windows;
 };

@@ -6,6 +6,7 @@
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
 #include "support/gui/MRecordingWindowSystem.h"
+#include "support/gui/MTestGui.h"
 #include "support/gui/MTestStyle.h"
 
 #include <gtest/gtest.h>
@@ -35,14 +36,13 @@ protected:
     {
         module.DefaultStyle = &moduleStyle;
         root.Module = &module;
-        MWindows::SetWindowSystem(&system);
     }
-    ~Fixture() override { MWindows::SetWindowSystem(nullptr); }
 
     MTestStyle moduleStyle;
     MTestStyle ownStyle;
+    MTestGui gui;
+    MRecordingWindowSystem& system = gui.system;
     MWindowsModule module;
-    MRecordingWindowSystem system;
     MControl root;
 };
 } // namespace MControlLookTest

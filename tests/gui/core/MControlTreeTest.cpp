@@ -10,6 +10,7 @@
 #include "events/MSystemEventParams.h"
 #include "runtime/MException.h"
 #include "support/gui/MRecordingWindowSystem.h"
+#include "support/gui/MTestGui.h"
 
 namespace MControlTreeTest
 {
@@ -82,23 +83,22 @@ protected:
 
     void SetUp() override
     {
-        MWindows::SetWindowSystem(&system);
         system.onCall = [this](std::string const& call)
         {
             if (call.rfind("DestroyWindowControl", 0) == 0)
                 log.push_back(call);
         };
     }
-    void TearDown() override { MWindows::SetWindowSystem(nullptr); }
 
     // A window with a system window, as the window registry lists it.
     static void GiveSystemWindow(MControl& window)
     {
         window.Set(CF::HasSystemWindow, true);
-        MWindows::GetWindowList().Add(&window);
+        MWindows::Instance->Windows.Add(&window);
     }
 
-    MRecordingWindowSystem system;
+    MTestGui gui;
+    MRecordingWindowSystem& system = gui.system;
     std::vector<std::string> log;
     DestroyLog destroyLog{&log};
     MControl root;
@@ -204,7 +204,7 @@ TEST_F(ControlTree, FirstInitializeFixesTheWindowTypeAndRunsOnce)
     EXPECT_FALSE(window.Has(WF::MoveToScreenCenter));
     EXPECT_EQ(system.Calls("InitializeWindowControl").size(), 6u);
     window.Set(CF::HasSystemWindow, false);
-    MWindows::GetWindowList().Clear();
+    MWindows::Instance->Windows.Clear();
 }
 
 TEST_F(ControlTree, SetVisibleReportsChangesAndHidesOnlyShowingControls)
@@ -381,9 +381,9 @@ TEST_F(ControlTree, DestructionOrderSubControlsThenSystemWindow)
                                              "DestroyWindowControl Owner"}));
     EXPECT_EQ(owned->OwnerWindow, nullptr);
     EXPECT_FALSE(owned->Has(WF::Shown)) << "the owned window was closed";
-    EXPECT_EQ(MWindows::GetWindowList().GetCount(), 1);
+    EXPECT_EQ(MWindows::Instance->Windows.GetCount(), 1);
     delete owned;
-    EXPECT_EQ(MWindows::GetWindowList().GetCount(), 0);
+    EXPECT_EQ(MWindows::Instance->Windows.GetCount(), 0);
 }
 
 TEST_F(ControlTree, CloseEndsShowModalAndDoModalWithCancel)

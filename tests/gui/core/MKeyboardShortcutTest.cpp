@@ -1,151 +1,120 @@
+// The keyboard-shortcut record and its match rule, and the shortcut event's
+// deferred run: the buttons dropped from a key down, every matching handler
+// called with its own value and data, failing handlers contained.
 #include "core/MKeyboardShortcut.h"
 
 #include <gtest/gtest.h>
 
 #include "kernel/events/MEventTestSupport.h"
+#include "runtime/MException.h"
+#include "support/gui/MTestGui.h"
 
-#include <memory>
+#include <string>
 #include <vector>
 
-#include "core/MControl.h"
-
-namespace
+namespace MKeyboardShortcutTest
 {
-// An attached object that tells when it is deleted.
-class Attachment : public MTagObject
-{
-public:
-    explicit Attachment(int& deletions) : m_Deletions(deletions) {}
-    ~Attachment() override { ++m_Deletions; }
-
-private:
-    int& m_Deletions;
-};
-
 struct Seen
 {
     int handler;
-    int attachmentKind;
-    MTagObject* attachment;
+    std::int32_t value;
+    std::int64_t data;
     MEventProcessor* processor;
     bool operator==(Seen const&) const = default;
 };
 
-class ShortcutTarget : public MControl
+class Target : public MEventTarget
 {
 public:
-    ShortcutTarget(std::vector<Seen>& seen, int id) : m_Seen(seen), m_Id(id) {}
+    Target(std::vector<Seen>& seen, int id, int fail = 0) : seen(seen), id(id), fail(fail) {}
     void OnShortcut(MOnKeyboardShortcutParams& p)
     {
-        m_Seen.push_back({m_Id, p.AttachmentKind, p.Attachment, p.Processor});
+        seen.push_back({id, p.value, p.data, p.Processor});
+        if (fail == 1)
+            throw 1;
+        if (fail == 2)
+            throw MException(MStringT<60>("quiet"));
     }
-
-private:
-    std::vector<Seen>& m_Seen;
-    int m_Id;
+    std::vector<Seen>& seen;
+    int id;
+    int fail;
 };
 
-using ShortcutEvent = MEvent<MOnKeyboardShortcutParams, MKeyboardShortcut>;
-
-class KeyboardShortcutEvent : public EventLockTest
+MOnKeyboardShortcutParams Record(std::int32_t key, std::uint8_t flags, std::uint8_t beforeFocused)
 {
-protected:
-    void SetUp() override
-    {
-        EventLockTest::SetUp();
-        MEventProcessor::Global.ExecuteEvents();
-    }
-    void TearDown() override { MEventProcessor::Global.ExecuteEvents(); }
+    MOnKeyboardShortcutParams p;
+    p.key = key;
+    p.flags = flags;
+    p.beforeFocused = beforeFocused;
+    return p;
+}
 
-    MEventProcessor* const global = &MEventProcessor::Global;
-    std::vector<Seen> seen;
-};
-} // namespace
+using ShortcutEvent = EventLockTest;
+} // namespace MKeyboardShortcutTest
 
-TEST_F(KeyboardShortcutEvent, OnlyAMatchingShortcutQueuesTheRecord)
+using KeyboardShortcutEvent = MKeyboardShortcutTest::ShortcutEvent;
+
+// Each row: a shortcut, a record, whether they match.
+TEST(KeyboardShortcut, MatchesItsKeyItsSideOfTheFocusAndItsModifiers)
 {
-    struct Case
+    struct Row
     {
-        char const* what;
         MKeyboardShortcut shortcut;
-        MOnKeyboardShortcutParams record;
-        bool queued;
+        std::int32_t key;
+        std::uint8_t flags;
+        std::uint8_t beforeFocused;
+        bool matches;
+    } const rows[] = {
+        {{65, 0x10, 0, 0, 0, 0}, 65, 0x10, 0, true},   {{65, 0x10, 0, 0, 0, 0}, 65, 0x50, 0, false}, // Shift as well
+        {{65, 0x10, 1, 0, 0, 0}, 65, 0x50, 0, true},                                                 // others allowed
+        {{65, 0x10, 1, 0, 0, 0}, 65, 0x40, 0, false},                                                // Command missing
+        {{65, 0x10, 0, 0, 0, 0}, 66, 0x10, 0, false},                                                // another key
+        {{65, 0x10, 0, 1, 0, 0}, 65, 0x10, 0, false}, // before the focus only
+        {{65, 0x10, 0, 1, 0, 0}, 65, 0x10, 1, true},   {{300, 0x00, 0, 0, 0, 0}, 300, 0x00, 0, true}, // no modifiers
+        {{300, 0x00, 0, 0, 0, 0}, 300, 0x01, 0, false} // a button as it stands
     };
-    Case cases[] = {
-        {"same key and modifiers", {65, 0x10}, {nullptr, 65, 0x10}, true},
-        {"other key", {65, 0x10}, {nullptr, 66, 0x10}, false},
-        {"low three modifier bits are ignored", {65, 0x10}, {nullptr, 65, 0x17}, true},
-        {"extra modifier not allowed", {65, 0x10}, {nullptr, 65, 0x30}, false},
-        {"extra modifier allowed", {65, 0x10, true}, {nullptr, 65, 0x30}, true},
-        {"allowed extras still need the shortcut's own", {65, 0x30, true}, {nullptr, 65, 0x10}, false},
-        {"extra byte must be equal", {65, 0x10, false, 2}, {nullptr, 65, 0x10, 1}, false},
-        {"equal extra byte", {65, 0x10, false, 2}, {nullptr, 65, 0x10, 2}, true},
-    };
-    for (Case& c : cases)
-    {
-        ShortcutEvent event;
-        ShortcutTarget target(seen, 1);
-        event.Add(&target, &ShortcutTarget::OnShortcut, std::move(c.shortcut));
-        EXPECT_EQ(event.Execute(global, c.record), c.queued) << c.what;
-        EXPECT_EQ(event.GetProcessor(), global) << c.what; // set even when nothing matched
-        EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), c.queued ? 1 : 0) << c.what;
-        MEventProcessor::Global.ExecuteEvents();
-        EXPECT_EQ(seen.size(), c.queued ? 1u : 0u) << c.what;
-        seen.clear();
-    }
+    for (auto const& row : rows)
+        EXPECT_EQ(row.shortcut.Matches(MKeyboardShortcutTest::Record(row.key, row.flags, row.beforeFocused)),
+                  row.matches)
+            << row.key << " " << int(row.flags);
 }
 
-TEST_F(KeyboardShortcutEvent, EachMatchingHandlerSeesItsOwnAttachment)
+// A key down with mouse buttons held matches as without them and is
+// queued; the deferred run calls every matching handler in order, each
+// with its own value and data; no match queues nothing.
+TEST_F(KeyboardShortcutEvent, ExecuteQueuesAMatchAndTheRunCallsEveryMatchingHandler)
 {
-    int deletions = 0;
-    ShortcutEvent event;
-    ShortcutTarget a(seen, 1), b(seen, 2), c(seen, 3);
-    Attachment borrowed(deletions);
-    MKeyboardShortcut first(65, 0x10);
-    first.Attach(&borrowed, false);
-    MKeyboardShortcut other(66, 0x10);
-    other.Attach(new Attachment(deletions), true);
-    MKeyboardShortcut third(65, 0x00, true);
-    MTagObject* owned = new Attachment(deletions);
-    third.Attach(owned, true);
-    event.Add(&a, &ShortcutTarget::OnShortcut, std::move(first));
-    event.Add(&b, &ShortcutTarget::OnShortcut, std::move(other));
-    event.Add(&c, &ShortcutTarget::OnShortcut, std::move(third));
-    EXPECT_EQ(third.GetAttachment(), nullptr); // the handler owns it now
-
-    EXPECT_TRUE(event.Execute(global, MOnKeyboardShortcutParams(nullptr, 65, 0x11)));
     MEventProcessor::Global.ExecuteEvents();
-    EXPECT_EQ(seen, (std::vector<Seen>{{1, MKeyboardShortcut::Borrowed, &borrowed, global},
-                                       {3, MKeyboardShortcut::Owned, owned, global}}));
-    EXPECT_EQ(deletions, 0);
+    std::vector<MKeyboardShortcutTest::Seen> seen;
+    MKeyboardShortcutTest::Target a(seen, 1), b(seen, 2), c(seen, 3);
+    MOnKeyboardShortcut event;
+    event.Add(&a, &MKeyboardShortcutTest::Target::OnShortcut, MKeyboardShortcut{65, 0x10, 0, 0, 7, 70});
+    event.Add(&b, &MKeyboardShortcutTest::Target::OnShortcut, MKeyboardShortcut{66, 0x10, 0, 0, 8, 80});
+    event.Add(&c, &MKeyboardShortcutTest::Target::OnShortcut, MKeyboardShortcut{65, 0x00, 1, 0, 9, 90});
+    EXPECT_FALSE(event.Execute(&MEventProcessor::Global, MKeyboardShortcutTest::Record(67, 0x10, 0)));
+    EXPECT_EQ(event.GetPendingCount(), 0);
+    EXPECT_TRUE(event.Execute(&MEventProcessor::Global, MKeyboardShortcutTest::Record(65, 0x15, 0)));
+    EXPECT_TRUE(seen.empty()) << "handlers run later";
+    EXPECT_FALSE(event.HasMatchingHandler(MKeyboardShortcutTest::Record(66, 0x11, 0))) << "a key up keeps its buttons";
+    EXPECT_TRUE(event.HasMatchingHandler(MKeyboardShortcutTest::Record(66, 0x10, 0)));
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(seen, (std::vector<MKeyboardShortcutTest::Seen>{{1, 7, 70, &MEventProcessor::Global},
+                                                              {3, 9, 90, &MEventProcessor::Global}}));
 }
 
-TEST_F(KeyboardShortcutEvent, OwnedAttachmentGoesWithItsHandler)
+// A handler's MException is dropped, anything else reported as "SYSTEM
+// EXCEPTION! MEvent::ExecutePendingEvent"; the next handler runs.
+TEST_F(KeyboardShortcutEvent, AFailingHandlerDoesNotStopTheNext)
 {
-    int deletions = 0;
-    ShortcutEvent event;
-    Attachment borrowed(deletions);
-    auto owner = std::make_unique<ShortcutTarget>(seen, 1);
-    auto borrower = std::make_unique<ShortcutTarget>(seen, 2);
-    MKeyboardShortcut owning(65, 0), borrowing(65, 0);
-    owning.Attach(new Attachment(deletions), true);
-    borrowing.Attach(&borrowed, false);
-    event.Add(owner.get(), &ShortcutTarget::OnShortcut, std::move(owning));
-    event.Add(borrower.get(), &ShortcutTarget::OnShortcut, std::move(borrowing));
-    owner.reset(); // the control goes, and with it its handler
-    EXPECT_EQ(deletions, 1);
-    EXPECT_EQ(event.GetHandlerCount(), 1);
-    borrower.reset();
-    EXPECT_EQ(deletions, 1); // borrowed: not deleted
-}
-
-TEST_F(KeyboardShortcutEvent, ImmediateRunCallsOnlyMatchingHandlers)
-{
-    ShortcutEvent event;
-    ShortcutTarget a(seen, 1), b(seen, 2);
-    event.Add(&a, &ShortcutTarget::OnShortcut, MKeyboardShortcut(65, 0x10));
-    event.Add(&b, &ShortcutTarget::OnShortcut, MKeyboardShortcut(66, 0x10));
-    MOnKeyboardShortcutParams p(nullptr, 66, 0x10);
-    EXPECT_TRUE(event.ExecuteImmediately(p));
-    EXPECT_EQ(seen, (std::vector<Seen>{{2, 0, nullptr, nullptr}}));
+    MEventProcessor::Global.ExecuteEvents();
+    MFatalExceptionLog fatal;
+    std::vector<MKeyboardShortcutTest::Seen> seen;
+    MKeyboardShortcutTest::Target a(seen, 1, 1), b(seen, 2, 2), c(seen, 3);
+    MOnKeyboardShortcut event;
+    for (auto* t : {&a, &b, &c})
+        event.Add(t, &MKeyboardShortcutTest::Target::OnShortcut, MKeyboardShortcut{9, 0, 0, 0, t->id, 0});
+    ASSERT_TRUE(event.Execute(&MEventProcessor::Global, MKeyboardShortcutTest::Record(9, 0, 0)));
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(fatal.Texts(), (std::vector<std::string>{"SYSTEM EXCEPTION! MEvent::ExecutePendingEvent"}));
 }

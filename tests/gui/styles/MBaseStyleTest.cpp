@@ -10,6 +10,7 @@
 #include "runtime/MGlobals.h"
 #include "streams/MMemoryStream.h"
 #include "support/gui/MRecordingWindowSystem.h"
+#include "support/gui/MTestGui.h"
 #include "text/MStringList.h"
 
 #include "MBaseStyleTestSupport.h"
@@ -168,11 +169,10 @@ TEST_F(BaseStyleInitialize, ResizeBelowATenthOrNotANumberSettlesOnOne)
 
 TEST_F(BaseStyleInitialize, ResizeFactorIsResizeTimesTheWindowSystemsDefaultFactor)
 {
-    MRecordingWindowSystem system;
-    system.DefaultDPIFactor = 2.0;
-    MWindows::SetWindowSystem(&system);
+    // A GUI module whose registry holds a recording window system.
+    MTestGui gui;
+    gui.system.DefaultDPIFactor = 2.0;
     InitializeAt(0.75);
-    MWindows::SetWindowSystem(nullptr);
     EXPECT_DOUBLE_EQ(0.75, style.Resize);
     EXPECT_DOUBLE_EQ(1.5, style.ResizeFactor);
     EXPECT_EQ(20, style.ConvertStandardX(13));

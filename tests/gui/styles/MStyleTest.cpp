@@ -53,7 +53,7 @@ TEST(MStyle, DuplicateOfAStyleThatCannotCloneThrowsTheNotImplementedService)
     MTestStyle style;
     try
     {
-        style.Duplicate();
+        style.MStyle::Duplicate();
         FAIL() << "Duplicate returned";
     }
     catch (MException const& e)

@@ -10,10 +10,8 @@
 #include "styles/MTexturedStyle.h"
 
 #include "core/MControl.h"
-#include "core/MWindows.h"
 #include "drawer/MDrawerToMBitmap.h"
 #include "drawer/MRectangleDrawParams.h"
-#include "support/gui/MRecordingWindowSystem.h"
 #include "support/gui/MTestTexturedStyle.h"
 #include "support/realtime/MAllocationTrap.h"
 #include "xml/MXmlItem.h"
@@ -189,17 +187,15 @@ std::int32_t Word(MColor c)
     return static_cast<std::int32_t>(c.GetWord());
 }
 
-// A window with the test style and one control in it, on the recording
-// window system.
+// A window with the test style and one control in it (no window system:
+// painters ask controls only for their colour, flags and style).
 class PainterPainting : public ::testing::Test
 {
 protected:
     PainterPainting() : window(root, MStringT<60>("Window")), control(window, MStringT<60>("Control"))
     {
-        MWindows::SetWindowSystem(&system);
         window.Style = &style;
     }
-    ~PainterPainting() override { MWindows::SetWindowSystem(nullptr); }
 
     ControlPainter& Load(std::string const& xml)
     {
@@ -208,7 +204,6 @@ protected:
         return painter;
     }
 
-    MRecordingWindowSystem system;
     MTestTexturedStyle style;
     MControl root;
     MControl window;

@@ -27,6 +27,8 @@ std::vector<std::string> MRecordingWindowSystem::Calls(std::string const& prefix
 
 void MRecordingWindowSystem::Record(std::string text)
 {
+    if (!recording)
+        return;
     calls.push_back(std::move(text));
     if (onCall)
         onCall(calls.back());
@@ -269,6 +271,8 @@ void MRecordingWindowSystem::DrawResizeRect(MControl& window, int x, int y, int 
 
 void MRecordingWindowSystem::Invalidate(MControl& window, MRectT<int> rect)
 {
+    if (!recording)
+        return;
     Record("Invalidate " + Name(window) + " " + std::to_string(rect.x1) + "," + std::to_string(rect.y1) + "," +
            std::to_string(rect.x2) + "," + std::to_string(rect.y2));
 }
@@ -280,7 +284,7 @@ void MRecordingWindowSystem::Update(MControl& window)
 
 MDrawer* MRecordingWindowSystem::GetDrawer(MControl&)
 {
-    return nullptr;
+    return drawer;
 }
 
 char MRecordingWindowSystem::GetScreenshot(MControl& window, MBitmap&)
@@ -291,38 +295,49 @@ char MRecordingWindowSystem::GetScreenshot(MControl& window, MBitmap&)
 
 void MRecordingWindowSystem::SetMouseCapture(MControl& window, char capture)
 {
+    if (!recording)
+        return;
     Record("SetMouseCapture " + Name(window) + " " + std::to_string(int(capture)));
 }
 
-void MRecordingWindowSystem::SetMouseCursor(MControl& window, MCursor&, MStdCursor::Enum standard)
+void MRecordingWindowSystem::SetMouseCursor(MControl& window, MCursor& cursor, MStdCursor::Enum standard)
 {
+    lastCursor = &cursor;
+    if (!recording)
+        return;
     Record("SetMouseCursor " + Name(window) + " " + std::to_string(int(standard)));
 }
 
 void MRecordingWindowSystem::SetDefaultMouseCursor(MControl& window)
 {
+    if (!recording)
+        return;
     Record("SetDefaultMouseCursor " + Name(window));
 }
 
 MVector2DT<int> MRecordingWindowSystem::GetMouseCursorPos()
 {
-    return {0, 0};
+    return pointer;
 }
 
 MVector2DT<int> MRecordingWindowSystem::GetWindowMouseCursorPos(MControl&)
 {
-    return {0, 0};
+    return pointer;
 }
 
 char MRecordingWindowSystem::SetWindowMouseCursorPos(MControl& window, MVector2DT<int> position)
 {
     Record("SetWindowMouseCursorPos " + Name(window) + " " + std::to_string(position.x) + "," +
            std::to_string(position.y));
-    return 0;
+    if (movesPointer)
+        pointer = position;
+    return movesPointer ? 1 : 0;
 }
 
 void MRecordingWindowSystem::ProcessMouseEnterLeave(MControl& window, char entered)
 {
+    if (!recording)
+        return;
     Record("ProcessMouseEnterLeave " + Name(window) + " " + std::to_string(int(entered)));
 }
 

@@ -21,6 +21,17 @@ public:
     int buttons = 0;
     int capabilities = 0;
     bool maximized = false;
+    // The pointer in every window (and on the screen), and whether the
+    // pointer can be moved (SetWindowMouseCursorPos's answer).
+    MVector2DT<int> pointer{0, 0};
+    bool movesPointer = false;
+    // The cursor object of the last SetMouseCursor.
+    MCursor* lastCursor = nullptr;
+    // Off: nothing is recorded, and the calls a pointer event makes build no
+    // text (a test that counts allocations).
+    bool recording = true;
+    // What GetDrawer answers for every window (a test's bitmap drawer).
+    MDrawer* drawer = nullptr;
     // Called in each round of DoModal's loop with the window.
     std::function<void(MControl&)> modalStep;
     // Called for every recorded call, after it was recorded.

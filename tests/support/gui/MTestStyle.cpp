@@ -1,6 +1,9 @@
 #include "support/gui/MTestStyle.h"
 
 #include "core/MControl.h"
+#include "xml/MXmlItem.h"
+
+#include <charconv>
 
 namespace MTestStyleRules
 {
@@ -32,6 +35,64 @@ MStyle& MTestStyle::GetStyleForWindow(MControl&)
 
 void MTestStyle::SetResourceLibrary(MResourceLibrary&) {}
 void MTestStyle::Save(MStream&) {}
+
+namespace MTestStyleRules
+{
+std::string Text(MStringT<60> const& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += char(text[i]);
+    return out;
+}
+} // namespace MTestStyleRules
+
+void MTestStyle::LoadConfiguration(MXmlItem& configuration)
+{
+    MStringAndHashT<24> const resize("Resize"), name("Style"), colors("SetDefaultColors");
+    if (configuration.HasAttribute(resize))
+        ResizeFactor = configuration.GetAttribute().GetDouble();
+    if (configuration.HasAttribute(name))
+        Name = MTestStyleRules::Text(configuration.GetAttribute().GetString());
+    if (configuration.HasAttribute(colors))
+        DefaultColors = MTestStyleRules::Text(configuration.GetAttribute().GetString());
+    char factor[32];
+    auto const end = std::to_chars(factor, factor + sizeof factor, ResizeFactor, std::chars_format::fixed, 2).ptr;
+    Loaded.push_back(std::string(factor, end) + " " + Name + " " + DefaultColors);
+}
+
+void MTestStyle::SaveConfiguration(MXmlItem& configuration)
+{
+    configuration.SetAttribute(MStringAndHashT<24>("Resize"), MVariant(ResizeFactor));
+    if (!Name.empty())
+        configuration.SetAttribute(MStringAndHashT<24>("Style"), MVariant(Name.c_str()));
+    if (!DefaultColors.empty())
+        configuration.SetAttribute(MStringAndHashT<24>("SetDefaultColors"), MVariant(DefaultColors.c_str()));
+}
+
+MStyle* MTestStyle::Duplicate()
+{
+    auto* copy = new MTestStyle;
+    copy->Border = Border;
+    copy->CaptionHeight = CaptionHeight;
+    copy->MinimalClient = MinimalClient;
+    copy->DefaultLayoutBorder = DefaultLayoutBorder;
+    copy->CollapsedSize = CollapsedSize;
+    copy->StandardScale = StandardScale;
+    for (int i = 0; i < MStyleMetrics::Count; ++i)
+        copy->Metrics[i] = Metrics[i];
+    copy->BackgroundAnswer = BackgroundAnswer;
+    copy->EventHook = EventHook;
+    copy->ResizeFactor = ResizeFactor;
+    copy->Name = Name;
+    copy->DefaultColors = DefaultColors;
+    return copy;
+}
+
+double MTestStyle::GetResizeFactor()
+{
+    return ResizeFactor;
+}
 
 MAlphaMask& MTestStyle::GetIcon(MStdIcon::Enum icon, MControl*, MControlState::Set)
 {
@@ -137,14 +198,14 @@ void MTestStyle::InitControl(MControl& control)
     Initialized.push_back(&control);
 }
 
-int MTestStyle::Event(MControl&, MSystemEventParams const&)
+int MTestStyle::Event(MControl& control, MSystemEventParams const& event)
 {
-    return 0;
+    return EventHook ? EventHook(control, event) : 0;
 }
 
 bool MTestStyle::PaintBackground(MControl&, MDrawer&)
 {
-    return true;
+    return BackgroundAnswer;
 }
 
 void MTestStyle::DestroyControl(MControl& control)

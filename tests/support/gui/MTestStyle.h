@@ -6,6 +6,8 @@
 #include "styles/MCursor.h"
 #include "styles/MStyle.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 // A complete style for GUI tests, without resources or a display: every
@@ -26,7 +28,14 @@
 // control), G the colour asked, B the state, A 255. Fonts, icons, bitmaps
 // and cursors are empty objects owned by the style, one per value. InitControl
 // and DestroyControl write the control down. GetStyleForWindow answers
-// WindowVariant when one is set.
+// WindowVariant when one is set. PaintBackground answers BackgroundAnswer;
+// Event answers EventHook's answer (0 without one).
+//
+// The configuration record has "Resize" (ResizeFactor, also the resize
+// factor the style reports), "Style" (Name) and "SetDefaultColors"
+// (DefaultColors); LoadConfiguration writes down every record it takes
+// ("1.40 Neon 1"). Duplicate makes a style with the same answers and
+// configuration.
 class MTestStyle : public MStyle
 {
 public:
@@ -38,6 +47,10 @@ public:
     MStyle& GetStyleForWindow(MControl& window) override;
     void SetResourceLibrary(MResourceLibrary& library) override;
     void Save(MStream& stream) override;
+    void LoadConfiguration(MXmlItem& configuration) override;
+    void SaveConfiguration(MXmlItem& configuration) override;
+    MStyle* Duplicate() override;
+    double GetResizeFactor() override;
 
     MAlphaMask& GetIcon(MStdIcon::Enum icon, MControl* control, MControlState::Set state) override;
     MBitmap& GetBitmap(MStdBitmap::Enum bitmap, MControl* control, MControlState::Set state) override;
@@ -94,6 +107,12 @@ public:
     int StandardScale = 1;
     int Metrics[MStyleMetrics::Count] = {};
     MStyle* WindowVariant = nullptr;
+    bool BackgroundAnswer = true;
+    std::function<int(MControl&, MSystemEventParams const&)> EventHook;
+    double ResizeFactor = 1.0;
+    std::string Name;
+    std::string DefaultColors;
+    std::vector<std::string> Loaded;
 
     std::vector<MControl*> Initialized;
     std::vector<MControl*> Destroyed;

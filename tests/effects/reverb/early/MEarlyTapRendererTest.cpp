@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 // This file's helpers, apart from its neighbours' in a unity build.
@@ -379,6 +380,123 @@ TEST(EarlyTapRenderer, CanyonWithThreeTapsCrossesItsLines)
     EXPECT_EQ(renderer.tapDelays[0][0].GetSamples()[0], 1.0f);
     EXPECT_EQ(renderer.tapDelays[1][0].GetSamples()[0], 0.25f);
     EXPECT_EQ(renderer.tapDelays[2][0].GetSamples()[0], 0.5f);
+}
+
+// A block renders the taps of its own values, whatever changed since the
+// last one: each case renders silence with the first values, changes one of
+// them (the tap tables in place, as a state load or an edit writes them),
+// then sends an impulse through "Direct", which plays every tap once; the
+// response must be the taps ComputeTaps gives for the new values.
+TEST(EarlyTapRenderer, EveryChangedValueReachesTheNextBlocksTaps)
+{
+    struct Case
+    {
+        char const* name;
+        int channel;
+        void (*change)(MEarlyTapBlock& block, double (*times)[64], double (*levels)[64]);
+    } const cases[] = {
+        {"nothing", 0,
+         [](MEarlyTapBlock&, double(*)[64], double(*)[64]) {
+         }},
+        {"a time in place", 0,
+         [](MEarlyTapBlock&, double(*t)[64], double(*)[64])
+         {
+             t[0][2] = 0.75;
+         }},
+        {"a level in place", 1,
+         [](MEarlyTapBlock&, double(*)[64], double(*l)[64])
+         {
+             l[1][0] = -0.125;
+         }},
+        {"a level's sign of zero", 0,
+         [](MEarlyTapBlock&, double(*)[64], double(*l)[64])
+         {
+             l[0][1] = -0.0;
+         }},
+        {"the decay", 0,
+         [](MEarlyTapBlock& b, double(*)[64], double(*)[64])
+         {
+             b.decay = -12;
+         }},
+        {"the deform", 1,
+         [](MEarlyTapBlock& b, double(*)[64], double(*)[64])
+         {
+             b.deform = 0.4;
+         }},
+        {"the complexity", 0,
+         [](MEarlyTapBlock& b, double(*)[64], double(*)[64])
+         {
+             b.complexity = 2.5;
+         }},
+        {"the length", 1,
+         [](MEarlyTapBlock& b, double(*)[64], double(*)[64])
+         {
+             b.length = 0.02;
+         }},
+        {"the rate", 0,
+         [](MEarlyTapBlock& b, double(*)[64], double(*)[64])
+         {
+             b.sampleRate = 48000;
+         }},
+        {"monophonic", 1,
+         [](MEarlyTapBlock& b, double(*)[64], double(*)[64])
+         {
+             b.monophonic = true;
+         }},
+        {"a tap beyond the old count", 0,
+         [](MEarlyTapBlock& b, double(*t)[64], double(*l)[64])
+         {
+             b.complexity = 4;
+             t[0][3] = 0.3;
+             l[0][3] = 0.5;
+         }},
+    };
+    constexpr int N = 4096;
+    for (Case const& c : cases)
+    {
+        double times[2][64] = {{0.1, 0.5, 1.0, 0.2}, {0.3, 0.6, 0.9, 0.4}};
+        double levels[2][64] = {{1.0, 0.0, 0.25, 0.1}, {-0.5, 0.75, 0.5, 0.2}};
+        MEarlyTapBlock b;
+        b.mode = 0;
+        b.complexity = 3;
+        b.length = 0.01;
+        b.decay = 6;
+        b.sampleRate = 44100;
+        for (int s = 0; s < 2; ++s)
+        {
+            b.times[s] = times[s];
+            b.levels[s] = levels[s];
+        }
+        MEarlyTapRenderer renderer;
+        renderer.Setup(2);
+        std::vector<float> x(N, 0.0f), y(N), work(N);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            double norm = renderer.BeginBlock(b);
+            renderer.Render(b, ch, x.data(), y.data(), work.data(), N, norm);
+        }
+        c.change(b, times, levels);
+        int d[64];
+        float g[64];
+        int const taps = MEarlyTapRenderer::ComputeTaps(b, c.channel, d, g);
+        std::vector<float> expected(N, 0.0f);
+        for (int k = 0; k < taps; ++k)
+            expected[static_cast<std::size_t>(d[k])] += g[k];
+        x[0] = 1.0f;
+        double norm = renderer.BeginBlock(b);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            std::vector<float> out(N);
+            renderer.Render(b, ch, x.data(), out.data(), work.data(), N, norm);
+            if (ch == c.channel)
+                y = out;
+        }
+        for (int j = 0; j < N; ++j)
+            ASSERT_NEAR(y[static_cast<std::size_t>(j)], expected[static_cast<std::size_t>(j)], 1e-7)
+                << c.name << " at " << j;
+        if (std::string(c.name) == "a level's sign of zero")
+            EXPECT_TRUE(std::signbit(g[1])) << "the new sign reaches the tap";
+    }
 }
 } // namespace
 

@@ -31,6 +31,10 @@ bool MVst2TestHost::Load(std::string const& path)
         return false;
     }
     entry = reinterpret_cast<Vst2::AEffect* (*)(Vst2::HostCallback)>(dlsym(library, "VSTPluginMain"));
+    // Older Linux modules export the same entry as "main" only, and hosts
+    // look for it there too.
+    if (entry == nullptr)
+        entry = reinterpret_cast<Vst2::AEffect* (*)(Vst2::HostCallback)>(dlsym(library, "main"));
     if (entry == nullptr)
     {
         error = "no VSTPluginMain";

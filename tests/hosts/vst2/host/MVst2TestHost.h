@@ -36,7 +36,8 @@ public:
     MVst2TestHost& operator=(MVst2TestHost const&) = delete;
     ~MVst2TestHost();
 
-    // dlopen and dlsym; false with the loader's message in error.
+    // dlopen and dlsym of VSTPluginMain (or, as older Linux modules name
+    // it, main); false with the loader's message in error.
     bool Load(std::string const& path);
     // An entry linked into the test itself instead of a loaded file.
     void UseEntry(Vst2::AEffect* (*function)(Vst2::HostCallback)) noexcept { entry = function; }

@@ -1,0 +1,93 @@
+#include "core/MTimer.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "MPluginHooks.h"
+
+MTimer::MTimer() : timer([this] { OnTimer(); }) {}
+
+MTimer::~MTimer()
+{
+    timer.Stop();
+}
+
+void MTimer::Start(int milliseconds)
+{
+    timer.Start(milliseconds);
+}
+
+void MTimer::Stop()
+{
+    timer.Stop();
+}
+
+void MTimer::OnTimer()
+{
+    MOnNotifyParams params;
+    OnNotify.ExecuteImmediately(params);
+}
+
+// The plug-in core's timers (the interface timer of every plug-in) run on
+// the current run loop as the GUI's own do. Set from this file's static
+// initialisation: the window registry is an MTimer, so every program with
+// a GUI module links it.
+namespace MTimerHooks
+{
+struct CoreTimer
+{
+    CoreTimer(void (*theTick)(void*), void* theOwner) : tick(theTick), owner(theOwner), timer([this] { tick(owner); })
+    {
+    }
+    void (*tick)(void*);
+    void* owner;
+    MRunLoopTimer timer;
+};
+
+// The handles given out: a handle that another timer service made (a test
+// host's) is not ours to delete.
+std::mutex Guard;
+// Never destroyed, like the run loop's list of timers: plug-in interfaces
+// stop their timers during the exit-time destruction of modules.
+std::vector<CoreTimer*>& Live()
+{
+    static auto* const live = new std::vector<CoreTimer*>;
+    return *live;
+}
+
+void* StartTimer(int milliseconds, void (*tick)(void* owner), void* owner)
+{
+    if (tick == nullptr)
+        return nullptr;
+    auto* timer = new CoreTimer(tick, owner);
+    {
+        std::lock_guard<std::mutex> lock(Guard);
+        Live().push_back(timer);
+    }
+    timer->timer.Start(milliseconds);
+    return timer;
+}
+
+void StopTimer(void* handle)
+{
+    {
+        std::lock_guard<std::mutex> lock(Guard);
+        std::vector<CoreTimer*>& live = Live();
+        auto const it = std::find(live.begin(), live.end(), static_cast<CoreTimer*>(handle));
+        if (it == live.end())
+            return;
+        live.erase(it);
+    }
+    delete static_cast<CoreTimer*>(handle);
+}
+
+struct Registration
+{
+    Registration()
+    {
+        MPluginHooks::StartTimer = &StartTimer;
+        MPluginHooks::StopTimer = &StopTimer;
+    }
+} TheRegistration;
+} // namespace MTimerHooks

@@ -1,0 +1,111 @@
+#include "MRunLoop.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "MPlatformClock.h"
+
+namespace MRunLoopState
+{
+// The current loop and the started timers, both under Guard.
+std::mutex Guard;
+MRunLoop* Current = nullptr;
+
+// Never destroyed: timers stop during the exit-time destruction of the
+// modules that own them, after this unit's statics may have gone.
+std::vector<MRunLoopTimer*>& Started()
+{
+    static auto* const timers = new std::vector<MRunLoopTimer*>;
+    return *timers;
+}
+} // namespace MRunLoopState
+
+MRunLoop::~MRunLoop() = default;
+
+MRunLoop* MRunLoop::GetCurrent()
+{
+    std::lock_guard<std::mutex> lock(MRunLoopState::Guard);
+    return MRunLoopState::Current;
+}
+
+void MRunLoop::SetCurrent(MRunLoop* loop)
+{
+    std::lock_guard<std::mutex> lock(MRunLoopState::Guard);
+    if (MRunLoopState::Current == loop)
+        return;
+    MRunLoopState::Current = loop;
+    for (MRunLoopTimer* timer : MRunLoopState::Started())
+    {
+        timer->Uninstall();
+        timer->Install(loop);
+    }
+}
+
+MRunLoopTimer::MRunLoopTimer(MRunLoop::Callback theCallback) : callback(std::move(theCallback)) {}
+
+MRunLoopTimer::~MRunLoopTimer()
+{
+    Stop();
+}
+
+void MRunLoopTimer::Start(int milliseconds)
+{
+    Stop();
+    std::lock_guard<std::mutex> lock(MRunLoopState::Guard);
+    running = true;
+    period = milliseconds;
+    MRunLoopState::Started().push_back(this);
+    Install(MRunLoopState::Current);
+}
+
+void MRunLoopTimer::Stop()
+{
+    std::lock_guard<std::mutex> lock(MRunLoopState::Guard);
+    if (!running)
+        return;
+    Uninstall();
+    std::vector<MRunLoopTimer*>& started = MRunLoopState::Started();
+    started.erase(std::remove(started.begin(), started.end(), this), started.end());
+    running = false;
+}
+
+void MRunLoopTimer::Install(MRunLoop* target)
+{
+    loop = target;
+    if (target != nullptr)
+        loopTimer = target->AddTimer(period, [this] { Fire(); });
+    else
+        due = MPlatformMilliseconds() + period;
+}
+
+void MRunLoopTimer::Uninstall()
+{
+    if (loop != nullptr)
+        loop->RemoveTimer(loopTimer);
+    loop = nullptr;
+    loopTimer = 0;
+}
+
+bool MRunLoopTimer::RunIfDue()
+{
+    {
+        std::lock_guard<std::mutex> lock(MRunLoopState::Guard);
+        if (!running || loop != nullptr)
+            return false;
+        std::int64_t const now = MPlatformMilliseconds();
+        if (now < due)
+            return false;
+        due = now + period;
+    }
+    Fire();
+    return true;
+}
+
+void MRunLoopTimer::Fire()
+{
+    // A copy: the callback may destroy this timer.
+    MRunLoop::Callback const call = callback;
+    if (call)
+        call();
+}

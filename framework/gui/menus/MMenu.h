@@ -1,0 +1,50 @@
+#pragma once
+
+#include "containers/MList.h"
+#include "core/MControl.h"
+#include "drawer/MStyleEnums.h"
+#include "text/MString.h"
+
+// One entry of a popup menu: its text, a description line, a standard icon
+// and the value the menu answers when the entry is chosen.
+struct MMenuItem
+{
+    MMenuItem(MStringT<60> const& text, MStringT<60> const& description, MStdIcon::Enum icon, long long value)
+        : Text(text), Description(description), Icon(icon), Value(value)
+    {
+    }
+
+    MStringT<60> Text;
+    MStringT<60> Description;
+    MStdIcon::Enum Icon;
+    long long Value;
+};
+
+// A popup menu window owned by a control: filled with owned items, run
+// modally with DoModal, after which Result holds the chosen item's value
+// (-1 when nothing was chosen). So far only the model: the popup window
+// itself is not built yet, so DoModal hands the menu to Runner, the popup
+// implementation, and without one nothing is chosen. A window of its
+// owner's module whose OwnerWindow is the owner's window. Main thread.
+template <class L>
+class MMenuT : public MControl
+{
+public:
+    MMenuT(MControl& owner, MStringT<60> const& name);
+    ~MMenuT() override;
+
+    // Runs the menu; Result afterwards, as an int.
+    int DoModal() override;
+
+    MControl& Owner;
+    L Items;
+    long long Result = -1;
+
+    // Shows the menu and answers the chosen item's value (-1 for none);
+    // null: nothing can be shown.
+    static long long (*Runner)(MMenuT& menu);
+};
+
+using MMenu = MMenuT<MList<MMenuItem, 0>>;
+
+extern template class MMenuT<MList<MMenuItem, 0>>;
