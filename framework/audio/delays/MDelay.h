@@ -59,6 +59,19 @@ public:
     // Makes room for lengths up to length, keeping the ring. Set-up only:
     // allocates when the storage is smaller.
     void Reserve(int length);
+    // The zeroed storage (its count) that a line of length takes over to
+    // hold it: the count rule's power of two, so that the line grows within
+    // it without a new block.
+    static int StorageFor(int length) noexcept
+    {
+        return static_cast<int>(MListBase::FitCapacity(length > 1 ? length : 1, 0));
+    }
+    // Whether storage is worth taking over: larger than the line's own and
+    // long enough for its ring.
+    bool CanTake(const MStaticList<T, 0>& storage) const noexcept
+    {
+        return storage.GetCount() >= delayLength && storage.GetCapacity() > samples.GetCapacity();
+    }
     // Takes storage (at least the delay length long, zeroed past it by its
     // maker) in place of its own, keeping the ring with its oldest sample at
     // index 0; the line's old storage is left in storage for its owner to
