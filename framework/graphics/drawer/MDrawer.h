@@ -4,6 +4,7 @@
 #include "color/MColorOp.h"
 #include "containers/MSet.h"
 #include "containers/MVector2D.h"
+#include "drawer/MDrawerEnums.h"
 #include "drawer/MStyleEnums.h"
 #include "geometry/MLineParams.h"
 #include "geometry/MOrientation.h"
@@ -12,6 +13,7 @@
 class MAlphaMask;
 class MBitmap;
 class MFont;
+struct MRectangleDrawParams;
 template <class Point>
 class MPolygonT;
 
@@ -222,6 +224,39 @@ public:
     // the call as in the drawing slots ("MDrawer::AlignedTextOut").
     void AlignedTextOut(MFont& font, MRectT<int> rect, MStringT<60> const& text, MSet<char> flags, MColor color,
                         MColorOp::Enum op);
+
+    // --- Composites of skins and styles (MDrawerComposites.cpp) ----------
+    // They draw only through the virtual slots, so every drawer has them.
+    //
+    // A piece of bitmap laid out over dest by an MBitmapFill value (the
+    // set's byte): 0 StretchBlt, 1 StretchBltV (repeated across), 2
+    // StretchBltH (repeated down), 3 PatBltFromRect (repeated both ways).
+    // Nothing for a bitmap without pixels or a value with bit 2 (4
+    // "Disabled"); any other value throws MException ("Invalid bitmap
+    // layout flags specified for processing.").
+    void FillBlt(MRectT<int> const& dest, MBitmap& bitmap, MRectT<int> const& sourceRect, MSet<char> layout,
+                 unsigned char opacity, MColorOp::Enum op);
+    // A nine-slice image: the corners of sourceRect (corner, limited to
+    // (bitmap width - 1) / 2 and (bitmap height - 1) / 2) at cornerScale,
+    // scaled down when dest is narrower or lower than two corners; the top
+    // and bottom edges laid out by edgeFillH, the left and right ones by
+    // edgeFillV and the centre by centreFill (FillBlt). A source without
+    // corners fills dest by centreFill; dest of sourceRect's size with no
+    // corner, or at scale 1, is one BitBlt. The corner scale used (1 when
+    // no corner is drawn scaled).
+    double StretchBltWithCorners(MRectT<int> const& dest, MBitmap& bitmap, MRectT<int> const& sourceRect,
+                                 MVector2DT<int> corner, MSet<char> centreFill, MSet<char> edgeFillH,
+                                 MSet<char> edgeFillV, unsigned char opacity, MColorOp::Enum op, double cornerScale);
+    // A gradient by MGradientType through the virtual FillRectangleGradient:
+    // vertical types top to bottom, horizontal ones left to right,
+    // "inverted" exchanging the colours, "double" splitting after the
+    // middle row (column) (first + last) / 2 and running back in the second
+    // half. Other values draw nothing.
+    void FillRectangleGradientFull(MRectT<int> rect, MColor from, MColor to, MGradientType::Enum type,
+                                   MColorOp::Enum op);
+    // A filled and bordered rectangle in one of the eleven corner shapes
+    // (MRectangleDrawParams). Nothing when neither colour has alpha.
+    void PaintRectangle(MRectangleDrawParams const& params);
 
     // The drawer the view bodies pass on to; null in bottom drawers.
     MDrawer* Parent = nullptr;
