@@ -318,7 +318,9 @@ TEST(Content, DefinitionsReadTheirAttributesAndCountUnknownKeywordsAsZero)
         EXPECT_EQ(d.ContentFlags, c.flags) << c.what;
         EXPECT_EQ(int(d.ImageKind), c.kind) << c.what;
         if (c.kind != 0)
+        {
             EXPECT_EQ(d.Image.Number, c.number) << c.what;
+        }
         EXPECT_EQ(int(d.Font), c.font) << c.what;
         EXPECT_EQ(int(d.Alignment), c.alignment) << c.what;
         EXPECT_EQ(d.BorderX, c.borderX) << c.what;
