@@ -90,7 +90,8 @@ TEST(Content, CopiesShareOneDataBlockThatOutlivesTheOriginal)
     MContent moved(std::move(copy));
     EXPECT_TRUE(copy.IsEmpty());
     EXPECT_TRUE(moved.SharesDataWith(assigned));
-    assigned = assigned;
+    MContent const& same = assigned;
+    assigned = same;
     EXPECT_EQ(Text(assigned.GetText()), "Hall");
 }
 

@@ -41,7 +41,8 @@ TEST(MRefCountedObject, CopiesShareTheBlockAndTheLastShareDestroysIt)
         EXPECT_EQ(b.Get(), nullptr);
         EXPECT_EQ(b.GetReferenceCount(), 0);
         EXPECT_EQ(moved.GetReferenceCount(), 3);
-        c = c;
+        Handle const& same = c;
+        c = same;
         EXPECT_EQ(c.Get()->value, 7);
     }
     EXPECT_EQ(Counted::alive, 0);
