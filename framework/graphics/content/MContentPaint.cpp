@@ -150,7 +150,7 @@ void MContentData::Paint(MContent const& content, MDrawer& drawer, MRectT<int> c
     if (align != 5)
     {
         long long const width = right - left + 1, height = bottom - top + 1;
-        long long h = GetHeight(content, drawer, rect.x2 - rect.x1 + 1, nullptr);
+        long long h = GetHeight(content, drawer, Narrow(width), nullptr);
         long long w = GetWidth(content, drawer, static_cast<int>(h));
         if (w > 0 && h > 0)
         {
