@@ -7,18 +7,18 @@
 
 #include <cstdint>
 
-// One rectangle for MDrawer::PaintRectangle: its outer edges (inclusive),
-// a border of BorderWidth pixels in BorderColor (alpha 0: no border), a
-// fill in FillColor (alpha 0: no fill) that runs as a gradient to
-// FillColor2 in the direction of GradientType unless the two are the same
-// colour, and the shape of CornerType with CornerSize (the radius of
-// "Round", the bevel of "Triangle"). A plain value.
+// A rectangle as styles and skins paint it with MDrawer::PaintRectangle: an
+// outer rectangle with a border of some width, a solid or gradient fill and
+// one of the corner shapes. A colour of alpha 0 leaves its part out (no
+// border, no fill); a fill whose two colours are equal in all four bytes is
+// solid. CornerSize is the radius of "Round" and the bevel of "Triangle".
+// A plain value.
 struct MRectangleDrawParams
 {
     MRectT<int> Rect;
     MColorOp::Enum BorderOp = MColorOp::AlphaBlend;
     MColorOp::Enum FillOp = MColorOp::AlphaBlend;
-    std::int32_t BorderWidth = 1;
+    std::int32_t BorderWidth = 0;
     std::int32_t CornerSize = 0;
     MColor BorderColor;
     MColor FillColor;

@@ -164,8 +164,11 @@ TEST(MDrawerFillBlt, EachLayoutHasItsBlitAndTheDisabledBitDrawsNothing)
         EXPECT_EQ(c.expected.empty() ? Lines({}) : Lines({c.expected}), drawer.calls) << "layout " << c.layout;
     }
 
+    // An invalid layout is refused where a definition is read
+    // (MBitmapFill::CheckLayout); in the middle of a paint it draws nothing.
     Recorder drawer;
-    EXPECT_THROW(drawer.FillBlt(d, bitmap, s, MSet<char>(8), 200, MColorOp::AlphaBlend), MException);
+    EXPECT_NO_THROW(drawer.FillBlt(d, bitmap, s, MSet<char>(8), 200, MColorOp::AlphaBlend));
+    EXPECT_TRUE(drawer.calls.empty()) << "an invalid layout draws nothing";
     MBitmap empty;
     drawer.FillBlt(d, empty, s, MSet<char>(8), 200, MColorOp::AlphaBlend);
     EXPECT_TRUE(drawer.calls.empty()) << "an empty bitmap draws nothing before the layout is looked at";
