@@ -98,6 +98,27 @@ public:
     // (a whole-length chunk rewrites the ring from index 0). Never allocate.
     void ReadChunk(T* out, int count) const noexcept;
     void WriteChunk(const T* in, int count) noexcept;
+    // ReadChunk, a computation and WriteChunk in one pass over the ring,
+    // without the two copies: step(i, v) gets the i-th of the count (1 to
+    // length) samples that leave the line next and returns the value that
+    // takes its place. The position then advances by count; a whole-length
+    // chunk leaves it where it was, with the ring holding the same samples
+    // from it as WriteChunk leaves from index 0. Never allocates.
+    template <class Step>
+    void UpdateChunk(int count, Step&& step) noexcept
+    {
+        T* const ring = samples.GetData();
+        int const first = count < delayLength - position ? count : delayLength - position;
+        T* const at = ring + position;
+        for (int i = 0; i < first; ++i)
+            at[i] = step(i, at[i]);
+        T* const wrapped = ring - first;
+        for (int i = first; i < count; ++i)
+            wrapped[i] = step(i, wrapped[i]);
+        position += count;
+        if (position >= delayLength)
+            position -= delayLength;
+    }
 
     int GetDelayLength() const noexcept { return delayLength; }
     int GetRequestedLength() const noexcept { return requestedLength; }
