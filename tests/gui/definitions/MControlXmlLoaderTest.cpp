@@ -1,5 +1,11 @@
 #include "definitions/MControlXmlLoader.h"
 
+#include "layouts/MLayoutClient.h"
+#include "layouts/MLayoutCorner.h"
+#include "layouts/MLayoutGrid.h"
+#include "layouts/MLayoutOccupyBorder.h"
+#include "layouts/MLayoutSide.h"
+#include "layouts/MLayoutSwitch.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
 #include "runtime/MLayerHooks.h"
@@ -130,7 +136,21 @@ struct Built
     char const* name;
     std::function<bool(Loader const&, MStringT<60> const&)> isItsClass;
 };
-std::vector<Built> const BuiltClasses = {};
+template <class L>
+Built LayoutClass(char const* name)
+{
+    return {name, [](Loader const& loader, MStringT<60> const& text)
+            {
+                return dynamic_cast<Loader::Layout<L>*>(loader.FindCreator(text)) != nullptr;
+            }};
+}
+std::vector<Built> const BuiltClasses = {
+    LayoutClass<MLayoutGrid>("grid"),         LayoutClass<MLayoutCorner>("corner"),
+    LayoutClass<MLayoutSwitch>("overlay"),    LayoutClass<MLayoutOccupyBorder>("occupyborder"),
+    LayoutClass<MLayoutTop>("top"),           LayoutClass<MLayoutLeft>("left"),
+    LayoutClass<MLayoutRight>("right"),       LayoutClass<MLayoutBottom>("bottom"),
+    LayoutClass<MLayoutVertical>("vertical"), LayoutClass<MLayoutHorizontal>("horizontal"),
+};
 
 TEST(MControlXmlLoader, EveryRegisteredNameOfTheTableFindsItsClassInAnyCase)
 {
