@@ -1,6 +1,11 @@
 #pragma once
 
-// The result of a modal window run (a control's ModalResult).
+template <int N>
+class MStringT;
+
+// The result of a modal window run (a control's ModalResult), by the names
+// of the keyword table Names; ParseString ignores ASCII case and gives 0
+// "none" for an unknown text. Any thread.
 struct MModalValue
 {
     enum Enum : int
@@ -9,6 +14,9 @@ struct MModalValue
         Ok = 1,
         Cancel = 2,
         Yes = 3,
-        No = 4
+        No = 4,
+        Count = 5
     };
+    static char const* const Names[Count + 1];
+    static Enum ParseString(MStringT<60> const& text);
 };
