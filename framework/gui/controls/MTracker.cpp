@@ -13,7 +13,7 @@ MTracker::~MTracker() = default;
 
 MVTracker::MVTracker(MControl& parent, MStringT<60> const& id, MValue* value, char ownsValue, MValue* maxValue,
                      char ownsMaxValue)
-    : MTracker(parent, id, value, ownsValue, maxValue, ownsMaxValue)
+    : MControlValue(parent, id, value, ownsValue, maxValue, ownsMaxValue)
 {
     ControlType = MControlType::VTracker;
 }

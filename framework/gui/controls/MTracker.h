@@ -16,8 +16,12 @@ public:
     ~MTracker() override;
 };
 
-// The vertical tracker: values grow upwards.
-class MVTracker : public MTracker
+// The vertical tracker: values grow upwards. Not a horizontal tracker: it
+// is edited by vertical dragging like a knob, so the style's position ratio
+// (MStyle::GetTrackerRatio) is not its business; the style paints it from
+// the vertical tracker descriptor and answers its value button's area
+// (MStyle::GetVTrackerButtonArea). So far as much as the style reads.
+class MVTracker : public MControlValue
 {
 public:
     MVTracker(MControl& parent, MStringT<60> const& id, MValue* value, char ownsValue, MValue* maxValue = nullptr,

@@ -565,7 +565,8 @@ public:
     void GetKnobMinimalClientAreaSize(MKnob& knob, int& x, int& y) override;
     // (position - start) / (end - start) over the tracker's own rectangle
     // (with its value button when shown), held to 0..1; 0 for an empty
-    // range. The vertical tracker's descriptor for a vertical tracker.
+    // range. From the horizontal tracker descriptor, which the tracker's
+    // painting uses.
     double GetTrackerRatio(MTracker& tracker, int position) override;
     MRectT<int> GetTrackerButtonArea(MTracker& tracker) override;
     MRectT<int> GetVTrackerButtonArea(MVTracker& tracker) override;

@@ -274,12 +274,11 @@ char MTexturedStyle::TrackerDescriptor::Paint(MControl& control, MDrawer& drawer
 
 double MTexturedStyle::GetTrackerRatio(MTracker& tracker, int position)
 {
-    TrackerDescriptor& descriptor = tracker.ControlType == MControlType::VTracker ? VTracker : Tracker;
     MRectT<int> rect = MTexturedStyleDescriptors::OwnRect(tracker);
     MVector2DT<int> pointerSize;
     MRectT<int> button;
     int start = 0, end = 0;
-    descriptor.GetValuePositionRange(tracker, rect, pointerSize, button, start, end, tracker.ValueButton);
+    Tracker.GetValuePositionRange(tracker, rect, pointerSize, button, start, end, tracker.ValueButton);
     // A range without length has no ratio but its start.
     if (end == start)
         return 0.0;

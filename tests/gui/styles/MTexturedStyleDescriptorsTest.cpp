@@ -110,7 +110,7 @@ TEST_F(Trackers, ValueButtonWhereItFits)
     {
         std::string const label =
             std::string(c.vertical ? "vertical" : "horizontal") + " button " + c.width + " x " + c.height;
-        MTracker& control = c.vertical ? static_cast<MTracker&>(vtracker) : tracker;
+        MControlValue& control = c.vertical ? static_cast<MControlValue&>(vtracker) : tracker;
         TrackerDescriptor& descriptor = c.vertical ? style.VTracker : style.Tracker;
         Load(descriptor,
              Xml("enablevaluebutton='1'", std::string("<valuebutton width='") + c.width + "' height='" + c.height +
@@ -183,7 +183,7 @@ TEST_F(Trackers, PointerSizesAndValueRange)
         TrackerDescriptor d(c.vertical ? 1 : 0);
         Load(d, Xml(std::string("enablepointer='1' ") + c.attributes,
                     std::string("<pointer><normal><image id='") + c.pointer + "'/></normal></pointer>"));
-        MTracker& control = c.vertical ? static_cast<MTracker&>(vtracker) : tracker;
+        MControlValue& control = c.vertical ? static_cast<MControlValue&>(vtracker) : tracker;
         control.Size = c.size;
         MRectT<int> rect(0, 0, c.size.x - 1, c.size.y - 1);
         MVector2DT<int> pointer;
@@ -212,70 +212,77 @@ TEST_F(Trackers, PointerSizesAndValueRange)
     EXPECT_EQ(30, pointer.y);
 }
 
-// A vertical tracker with only its value: at ratio 0 the selector covers
-// the rows from the start of the value range down to the track's bottom
-// edge, at ratio 1 it reaches one row above the end of the value range; the
-// track is painted only outside the selected rows. GetTrackerRatio gives
-// back 0 and 1 at those rows.
-TEST_F(Trackers, VerticalSelectorRowsAtTheEnds)
+// A tracker with only its value: vertically, at ratio 0 the selector
+// covers the rows from the start of the value range down to the track's
+// bottom edge, at ratio 1 it reaches one row above the end of the value
+// range; horizontally it runs from the track's left edge to the painted
+// position, whose GetTrackerRatio is (position - start) / (end - start).
+// The track is painted only outside the selected span. Border 2 and value
+// border 1 on 100 pixels: the track 2..97, the value range 3..96 (96..3
+// upwards), span 92.
+TEST_F(Trackers, SelectorSpanAtTheEnds)
 {
-    TrackerDescriptor& d = Load(style.VTracker, Xml("bordersize='2' valuebordersize='1'"));
+    TrackerDescriptor& vertical = Load(style.VTracker, Xml("bordersize='2' valuebordersize='1'"));
+    TrackerDescriptor& horizontal = Load(style.Tracker, Xml("bordersize='2' valuebordersize='1'"));
     vtracker.Size = MVector2DT<int>(20, 100);
+    tracker.Size = MVector2DT<int>(100, 20);
     struct Case
     {
         double ratio;
-        int low;
+        int low, high;
         double ratioBack;
-    } const cases[] = {{0.0, 96, 0.0}, {1.0, 2, 1.0}, {0.5, 49, 47.0 / 93.0}};
+    } const cases[] = {{0.0, 96, 3, 0.0}, {1.0, 2, 95, 92.0 / 93.0}, {0.5, 49, 49, 46.0 / 93.0}};
     for (Case const& c : cases)
     {
-        std::vector<Call> const calls = Paint(d, vtracker, NoValue, c.ratio, 0);
+        std::vector<Call> const calls = Paint(vertical, vtracker, NoValue, c.ratio, 0);
         std::vector<Call> const selector = Coloured(calls, SelectorColour);
         ASSERT_EQ(1u, selector.size());
         EXPECT_EQ("(0 " + std::to_string(c.low) + " 999 97)", Str(selector[0].clip)) << "ratio " << c.ratio;
         EXPECT_EQ("(0 2 19 97)", Str(selector[0].dest));
         for (Call const& track : Coloured(calls, TrackColour))
             EXPECT_TRUE(track.clip.y2 < c.low || track.clip.y1 > 97) << "ratio " << c.ratio << Str(track.clip);
-        EXPECT_DOUBLE_EQ(c.ratioBack, style.GetTrackerRatio(vtracker, c.low)) << "ratio " << c.ratio;
+
+        std::vector<Call> const across = Paint(horizontal, tracker, NoValue, c.ratio, 0);
+        std::vector<Call> const span = Coloured(across, SelectorColour);
+        ASSERT_EQ(1u, span.size());
+        EXPECT_EQ("(2 0 " + std::to_string(c.high) + " 999)", Str(span[0].clip)) << "ratio " << c.ratio;
+        for (Call const& track : Coloured(across, TrackColour))
+            EXPECT_TRUE(track.clip.x2 < 2 || track.clip.x1 > c.high) << "ratio " << c.ratio << Str(track.clip);
+        EXPECT_DOUBLE_EQ(c.ratioBack, style.GetTrackerRatio(tracker, c.high)) << "ratio " << c.ratio;
     }
 }
 
 // The painted position of a value and GetTrackerRatio come from one
 // geometry: the ratio at the pointer's centre is the value within one step
-// of the range, with and without a value button, horizontally and
-// vertically.
+// of the range, with and without a value button.
 TEST_F(Trackers, RatioOfThePaintedPositionIsTheValue)
 {
-    for (bool vertical : {false, true})
-        for (bool withButton : {false, true})
+    for (bool withButton : {false, true})
+    {
+        TrackerDescriptor& d = style.Tracker;
+        Load(d, Xml("enablepointer='1' enablevaluebutton='1' bordersize='2' valuebordersize='1'",
+                    "<pointer><normal><image id='pointer'/></normal></pointer><valuebutton><normal>"
+                    "<image id='button'/></normal></valuebutton>"));
+        tracker.Size = MVector2DT<int>(160, 20);
+        tracker.ValueButton = withButton;
+        MRectT<int> rect(0, 0, tracker.Size.x - 1, tracker.Size.y - 1);
+        MVector2DT<int> pointer;
+        MRectT<int> button;
+        int start = 0, end = 0;
+        d.GetValuePositionRange(tracker, rect, pointer, button, start, end, withButton);
+        EXPECT_EQ(withButton, !button.IsEmpty());
+        // trunc(span x v) / length lies within (1 + v) / length of v.
+        double const step = 2.0 / std::abs(end - start);
+        for (double v : {0.0, 0.1, 0.37, 0.5, 0.9, 1.0})
         {
-            MTracker& control = vertical ? static_cast<MTracker&>(vtracker) : tracker;
-            TrackerDescriptor& d = vertical ? style.VTracker : style.Tracker;
-            Load(d, Xml("enablepointer='1' enablevaluebutton='1' bordersize='2' valuebordersize='1'",
-                        std::string("<pointer><normal><image id='") + (vertical ? "flat" : "pointer") +
-                            "'/></normal></pointer><valuebutton><normal><image id='button'/></normal></valuebutton>"));
-            control.Size = vertical ? MVector2DT<int>(20, 160) : MVector2DT<int>(160, 20);
-            control.ValueButton = withButton;
-            MRectT<int> rect(0, 0, control.Size.x - 1, control.Size.y - 1);
-            MVector2DT<int> pointer;
-            MRectT<int> button;
-            int start = 0, end = 0;
-            d.GetValuePositionRange(control, rect, pointer, button, start, end, withButton);
-            EXPECT_EQ(withButton, !button.IsEmpty());
-            // trunc(span x v) / length lies within (1 + v) / length of v.
-            double const step = 2.0 / std::abs(end - start);
-            for (double v : {0.0, 0.1, 0.37, 0.5, 0.9, 1.0})
-            {
-                std::vector<Call> const pointers =
-                    Coloured(Paint(d, control, NoValue, v, withButton ? 1 : 0), PointerColour);
-                ASSERT_EQ(1u, pointers.size());
-                int const at = vertical ? pointers[0].dest.y1 + pointer.y / 2 : pointers[0].dest.x1 + pointer.x / 2;
-                double const ratio = style.GetTrackerRatio(control, at);
-                EXPECT_LE(std::abs(ratio - v), step)
-                    << (vertical ? "vertical" : "horizontal") << (withButton ? " with button" : "") << " v " << v;
-            }
-            control.ValueButton = true;
+            std::vector<Call> const pointers =
+                Coloured(Paint(d, tracker, NoValue, v, withButton ? 1 : 0), PointerColour);
+            ASSERT_EQ(1u, pointers.size());
+            double const ratio = style.GetTrackerRatio(tracker, pointers[0].dest.x1 + pointer.x / 2);
+            EXPECT_LE(std::abs(ratio - v), step) << (withButton ? "with button" : "") << " v " << v;
         }
+        tracker.ValueButton = true;
+    }
 }
 
 // A range of no length has no ratio but 0 (the ratio used to be a

@@ -130,6 +130,32 @@ TEST_F(KnobSkin, FaceAndArcPaintersFollowTheSkinsValue)
     EXPECT_EQ(0, noFlag.hasCenterImage) << "an imagecenter needs hascenterimage";
 }
 
+// Clear empties the face, centre face, pointer and value-button painters
+// and zeroes their borders; the arc, the background and the skin's own
+// settings stay.
+TEST_F(KnobSkin, ClearEmptiesTheFacePointerAndButton)
+{
+    RotatorDescriptor& s = Load(
+        "<knob hasarc='1' hasbackground='1' hascenterimage='1' enablevaluebutton='1' selectorratio='0.7'>"
+        "<image borderx='2'><normal><image id='strip'/></normal></image><imagecenter><normal><image id='centre'/>"
+        "</normal></imagecenter><selector><normal><image id='dot'/></normal></selector><imagearc><normal><image"
+        " id='square'/></normal></imagearc><imagebackground><normal><image id='square'/></normal></imagebackground>"
+        "<valuebutton><normal><image id='square'/></normal></valuebutton></knob>");
+    ASSERT_EQ(2, s.face.borderX);
+    ASSERT_EQ(1, s.valueButton.painters[ControlPainter::Normal].images.GetCount());
+    s.Clear();
+    for (ControlPainter* painter : {&s.face, &s.centerFace, &s.pointer, &s.valueButton})
+    {
+        EXPECT_EQ(0, painter->painters[ControlPainter::Normal].images.GetCount());
+        EXPECT_EQ(0, painter->painters[ControlPainter::Normal].isDefined);
+    }
+    EXPECT_EQ(0, s.face.borderX);
+    EXPECT_EQ(1, s.arc.painters[ControlPainter::Normal].images.GetCount());
+    EXPECT_EQ(1, s.background.painters[ControlPainter::Normal].images.GetCount());
+    EXPECT_DOUBLE_EQ(0.7, s.selectorRatio);
+    EXPECT_EQ(1, s.hasArc);
+}
+
 // A value button narrower than 60 standard units is widened to CSX(60),
 // its first image's minimal width likewise; a wider one keeps its width.
 TEST_F(KnobSkin, ValueButtonNarrowerThan60IsWidened)
