@@ -3,6 +3,7 @@
 #include "core/MControl.h"
 
 #include "core/MWindows.h"
+#include "events/MSystemEventParams.h"
 #include "runtime/MException.h"
 #include "styles/MCursor.h"
 #include "styles/MStyle.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "bitmap/MBitmap.h"
 #include "color/MColor.h"
@@ -9,12 +10,17 @@
 #include "containers/MVector2D.h"
 #include "drawer/MDrawerEnums.h"
 #include "geometry/MRect.h"
+#include "mask/MAlphaMask.h"
 #include "styles/MBaseStyle.h"
 #include "styles/MTexturedStyleKeywords.h"
 #include "text/MString.h"
 
 class MControl;
 class MDrawer;
+class MKnob;
+class MScrollBar;
+class MTracker;
+class MVTracker;
 class MXmlItem;
 
 // The style that paints every control from painters described in the XML
@@ -283,6 +289,11 @@ public:
         // "Disabledalpha" when not enabled, else the clicked, focused or
         // plain opacity, each in its highlighted form when highlighted.
         unsigned char ChooseAlpha(MControlState::Set state) const;
+        // Empties every state painter's images and clears its isDefined,
+        // and zeroes the borders, content offset, default layout border and
+        // invertClicked, before the painter is loaded again. The opacities
+        // stay.
+        void Clear();
         // A quarter turn clockwise for vertical controls, right after
         // loading: every image's bitmap is rotated and its minimal size and
         // corners exchanged (its fills stay); each painter exchanges its
@@ -304,4 +315,290 @@ public:
         std::int32_t defLayoutBorderY = 0;
         std::uint8_t invertClicked = 0;
     };
+
+    // --- Knob skins and control descriptors -------------------------------
+    // The value a tracker is painted without ("not given").
+    static constexpr double NoValue = 1.7e308;
+
+    // A knob skin ("knob", "rotator" and their in-control, in-display and
+    // in-editor variants): a face driven by the knob's value (a vertical
+    // strip of square frames, or one image rotated), a face for knobs whose
+    // origin is the middle, an arc of the value, a background, a pointer
+    // moved along a circle and a value button beside the face; where the
+    // label and the value text go, in which fonts and colours. The face and
+    // arc painters point at value and origin, which Paint sets just before
+    // they draw; so a skin is never copied. Owns its painters.
+    class RotatorDescriptor
+    {
+    public:
+        // Six empty painters, the colorizations neutral.
+        RotatorDescriptor() = default;
+        RotatorDescriptor(RotatorDescriptor const&) = delete;
+        RotatorDescriptor& operator=(RotatorDescriptor const&) = delete;
+
+        // Clears the face, centre face, pointer and value-button painters
+        // (ControlPainter::Clear); the arc and background painters and the
+        // settings stay.
+        void Clear();
+        // Reads the skin from its element; rotator only changes the default
+        // of "fontlabel" ("large1" for rotators, "bold" for knobs). The face
+        // and pointer images are kept at their loaded size, then the face
+        // is fitted to the style's size (with "enablemultiimage" only
+        // oversampled strips, at 100 % or less); the arc and background
+        // follow the style's size.
+        void Load(MXmlItem& element, MTexturedStyle& style, char rotator);
+        // The side of the face square in pixels: CSY of the face's frame
+        // size divided by its "Oversampling" (CSY(0) without a face image).
+        int GetFaceSize(MTexturedStyle& style) const;
+        // The knob's text area: the band of the face's height across the
+        // knob (right of the face with a value button), inset by the knob
+        // type's border converted once more.
+        MRectT<int> GetClientRect(MTexturedStyle& style, MControl& control);
+        // Paints the whole knob for its value (v 0 and origin 0 without
+        // one): background, face (the centre face for an origin of exactly
+        // one half), arc, pointer, value button, then the label and value
+        // texts into the knob's client rectangle. The char is not used.
+        void Paint(MTexturedStyle& style, MDrawer& drawer, MKnob& knob, char unused, MControlState::Set state);
+        // Grows the minimal client size to the value text (with the value-
+        // text option, in "fontunits") and the label (in "fontlabel"); the
+        // face plays no part.
+        void GetKnobMinimalClientAreaSize(MKnob& knob, int& width, int& height);
+
+        // Used only when set (the variants of a skin).
+        std::uint8_t enabled = 0;
+        ControlPainter face;
+        ControlPainter centerFace;
+        ControlPainter pointer;
+        ControlPainter arc;
+        ControlPainter background;
+        ControlPainter valueButton;
+        // Half the dead angle at the bottom of the knob, in radians.
+        double baseAngle = std::numbers::pi / 4;
+        // The pointer's distance from the centre over the face's half size.
+        double selectorRatio = 0.5;
+        std::int32_t valueButtonOffsetX = 0;
+        std::int32_t valueButtonOffsetY = 0;
+        std::uint8_t hasCenterImage = 0;
+        std::uint8_t hasArc = 0;
+        std::uint8_t hasBackground = 0;
+        std::uint8_t enableValueButton = 0;
+        std::uint8_t enablePointer = 0;
+        std::uint8_t enableMultiImage = 0;
+        // Label and value text centred horizontally.
+        std::uint8_t centerText = 1;
+        // The label may be drawn in upper case.
+        std::uint8_t upperCaseName = 1;
+        // The visual ratio and the origin ratio of the knob being painted.
+        double value = 0.0;
+        double origin = 0.0;
+        MStdFont::Enum fontLabel = MStdFont::Bold;
+        MStdFont::Enum fontUnits = MStdFont::Normal;
+        // The colours of the label ("label..." attributes) and the value
+        // text ("units...").
+        ColorizationSettings labelColorization;
+        ColorizationSettings unitsColorization;
+        std::uint8_t valueAlpha = 255;
+        std::int32_t valueLightness = 0;
+    };
+
+    // A tracker or progress bar ("tracker", "vtracker", "progressbar"): the
+    // track, the selected span over it, an optional value button at the end
+    // and an optional pointer, and the geometry that maps values to
+    // positions along the track, which painting and GetTrackerRatio share.
+    // Painter sizes are the normal state's "width" and "height" (square for
+    // a filmstrip painter). Owns its painters.
+    struct TrackerDescriptor
+    {
+        TrackerDescriptor() = default;
+        // The vertical tracker's.
+        explicit TrackerDescriptor(std::uint8_t isVertical) : vertical(isVertical) {}
+
+        // Clears the four painters; the settings stay.
+        void Clear();
+        void Load(MXmlItem& element, MTexturedStyle& style);
+        // For the control's rect (the track's on return): the pointer's
+        // size, the value button's rectangle (empty without one: a
+        // horizontal one only where 1.3 times its width fits) and the value
+        // range start and end along the track (for vertical trackers start
+        // is the bottom).
+        void GetValuePositionRange(MControl& control, MRectT<int>& rect, MVector2DT<int>& pointerSize,
+                                   MRectT<int>& valueButtonRect, int& start, int& end, char withValueButton);
+        // Paints for two value ratios (NoValue: not given; others are held
+        // to 0..1): the value button, the track outside the selected span
+        // (all of it with "selectoroverlay"), the selector over the span,
+        // then the control's own Paint and a pointer per value. Whether the
+        // caller still paints the control's content: true without a pointer
+        // and for progress bars, which never draw one.
+        char Paint(MControl& control, MDrawer& drawer, double first, double second, MRectT<int> rect,
+                   MControlState::Set state, char withValueButton);
+
+        // Set by the owner for the vertical tracker.
+        std::uint8_t vertical = 0;
+        ControlPainter track;
+        ControlPainter selector;
+        ControlPainter valueButton;
+        ControlPainter pointer;
+        std::int32_t selectorOverlay = 0;
+        // Insets of the value range at both ends of the track.
+        std::int32_t borderSize = 0;
+        std::int32_t valueBorderSize = 0;
+        // The pointer may be widened along and stretched across the track.
+        std::int32_t resizePointerX = 1;
+        std::int32_t resizePointerY = 1;
+        std::uint8_t enableValueButton = 0;
+        std::uint8_t enablePointer = 0;
+    };
+
+    // A push or caption button ("button", "captionbutton"): its painter,
+    // and how far its content moves while it is pressed.
+    struct ButtonDescriptor
+    {
+        void Clear();
+        void Load(MXmlItem& element, MTexturedStyle& style);
+
+        ControlPainter image;
+        // "contentmovex", "contentmovey" (pixels, 0 by default).
+        std::int32_t contentMoveX = 0;
+        std::int32_t contentMoveY = 0;
+    };
+
+    // A check box or radio button ("checkbox", "radiobutton"): the box and
+    // the three marks.
+    struct CheckBoxDescriptor
+    {
+        void Clear();
+        // The control type is not used.
+        void Load(MXmlItem& element, MTexturedStyle& style, MControlType::Enum type);
+
+        ControlPainter box;
+        ControlPainter on;
+        ControlPainter off;
+        ControlPainter grayed;
+        // "contentspace": between the mark and the text.
+        std::int32_t contentSpace = 2;
+    };
+
+    // The check marks inside list and tree items ("controlcheckbox"): three
+    // masks painted in the drawer's "shape" colour at alpha.
+    struct ControlCheckBoxDescriptor
+    {
+        MAlphaMask on;
+        MAlphaMask off;
+        MAlphaMask grayed;
+        std::uint8_t alpha = 255;
+    };
+
+    // A scroll bar ("hscrollbar", "vscrollbar"): bar and locator, each with
+    // a dark form for dark backgrounds (a copy of the normal one when the
+    // element gives none), the arrow-button length and the locator's
+    // smallest size in pixels, and the bar's thickness.
+    struct ScrollBarDescriptor
+    {
+        void Clear();
+        void Load(MXmlItem& element, MTexturedStyle& style);
+
+        ControlPainter bar;
+        ControlPainter locator;
+        ControlPainter darkBar;
+        ControlPainter darkLocator;
+        MVector2DT<int> arrowSize{16, 16};
+        MVector2DT<int> locatorMinimalSize{16, 16};
+        std::int32_t barSize = 12;
+    };
+
+    // A tab set or menu bar ("tabset", "menubar"): the strip, an item and
+    // the selected item.
+    struct TabSetDescriptor
+    {
+        void Clear();
+        void Load(MXmlItem& element, MTexturedStyle& style);
+
+        ControlPainter image;
+        ControlPainter item;
+        ControlPainter selectedItem;
+    };
+
+    // The style's knob skins and descriptors, loaded by Initialize. The
+    // variant pointers name the skin a knob in a control, a display or an
+    // editor uses: its own variant when enabled, else the plain skin.
+    ButtonDescriptor Button;
+    ButtonDescriptor CaptionButton;
+    CheckBoxDescriptor RadioButton;
+    CheckBoxDescriptor CheckBox;
+    TrackerDescriptor Tracker;
+    TrackerDescriptor VTracker{1};
+    TrackerDescriptor ProgressBar;
+    RotatorDescriptor Rotator;
+    RotatorDescriptor Knob;
+    RotatorDescriptor RotatorInControl;
+    RotatorDescriptor RotatorInDisplay;
+    RotatorDescriptor RotatorInEditor;
+    RotatorDescriptor KnobInControl;
+    RotatorDescriptor KnobInDisplay;
+    RotatorDescriptor KnobInEditor;
+    RotatorDescriptor* RotatorInControlSkin = &Rotator;
+    RotatorDescriptor* RotatorInDisplaySkin = &Rotator;
+    RotatorDescriptor* RotatorInEditorSkin = &Rotator;
+    RotatorDescriptor* KnobInControlSkin = &Knob;
+    RotatorDescriptor* KnobInDisplaySkin = &Knob;
+    RotatorDescriptor* KnobInEditorSkin = &Knob;
+    ScrollBarDescriptor HScrollBar;
+    ScrollBarDescriptor VScrollBar;
+    TabSetDescriptor TabSet;
+    TabSetDescriptor MenuBar;
+    ControlCheckBoxDescriptor ControlCheckBox;
+    // Item painters of list controls and menus ("selector" over the current
+    // item, "selecteditem" under a selected one) and of splitters.
+    ControlPainter ListControlSelector;
+    ControlPainter ListControlSelectedItem;
+    ControlPainter MenuSelector;
+    ControlPainter MenuSelectedItem;
+    ControlPainter SplitterVImage;
+    ControlPainter SplitterHImage;
+    // "treecontrol": tree lines in the contrast of "shape", the inset of
+    // the expand mark's cross.
+    std::uint8_t TreeInvertLineColor = 0;
+    std::int32_t TreeParentCrossOffset = 3;
+
+    // --- Style slots of knobs, trackers, scroll bars and items -------------
+    // The "rotator" skin for a rotator, the "knob" skin for anything else.
+    void GetKnobMinimalClientAreaSize(MKnob& knob, int& x, int& y) override;
+    // (position - start) / (end - start) over the tracker's own rectangle
+    // (with its value button when shown), held to 0..1; 0 for an empty
+    // range. From the horizontal tracker descriptor, which the tracker's
+    // painting uses.
+    double GetTrackerRatio(MTracker& tracker, int position) override;
+    MRectT<int> GetTrackerButtonArea(MTracker& tracker) override;
+    MRectT<int> GetVTrackerButtonArea(MVTracker& tracker) override;
+    // The scroll bar's own handling with the arrow length of its
+    // descriptor (horizontal x, vertical y).
+    int ProcessScrollBarMouseEvent(MScrollBar& scrollBar, MSystemEventParams const& event) override;
+    bool GetScrollBarCursor(MScrollBar& scrollBar, MVector2DT<int> const& position, MCursor** cursor) override;
+    // The check mark of an item (state 3 is on), centred in rect.
+    void PaintControlCheck(MControl& control, MDrawer& drawer, MListItemState::Set state,
+                           MRectT<int> const& rect) override;
+    // A list or menu item: "selecteditem" under a selected one, "selector"
+    // over the current one, then the control's inversion for the item; an
+    // item neither selected nor current is not painted and the control's
+    // inversion is its own again.
+    void PaintControlItem(MControl& control, MDrawer& drawer, MRectT<int> const& rect, MListItemState::Set state,
+                          char current) override;
+    void PaintTreeControlParentCross(MControl& control, MDrawer& drawer, MRectT<int> const& rect, int x, int y,
+                                     char open) override;
+    void PaintTreeControlLine(MControl& control, MDrawer& drawer, int x1, int y1, int x2, int y2) override;
+    void PaintTabSetButton(MControl& control, MDrawer& drawer, MRectT<int> rect, char selected) override;
+    // An item of an inactive bar is drawn with the disabled painter.
+    void PaintMenuBarItem(MControl& control, MDrawer& drawer, MRectT<int> rect, char selected, char active) override;
+    // "vimage" for orientation 2 (vertical), else "himage"; drawn clicked
+    // while active.
+    void PaintSplitter(MControl& control, MDrawer& drawer, MRectT<int> rect, MOrientation::Enum orientation,
+                       char active) override;
+
+    // The control's inversion for an item painted by painter: Painter::
+    // SetupInversion, and back to the control's own setting for "By the
+    // parent".
+    static void SetupItemInversion(MControl& control, Painter& painter);
+    // The control's inversion flag back to its own setting (the one the
+    // paint pass keeps for it).
+    static void RestoreInversion(MControl& control);
 };

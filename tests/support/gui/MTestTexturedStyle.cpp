@@ -68,39 +68,6 @@ bool MTestTexturedStyle::PaintBackground(MControl&, MDrawer&)
     return true;
 }
 
-double MTestTexturedStyle::GetTrackerRatio(MTracker&, int)
-{
-    return 0.0;
-}
-
-MRectT<int> MTestTexturedStyle::GetTrackerButtonArea(MTracker&)
-{
-    return MRectT<int>(0, 0, -1, -1);
-}
-
-MRectT<int> MTestTexturedStyle::GetVTrackerButtonArea(MVTracker&)
-{
-    return MRectT<int>(0, 0, -1, -1);
-}
-
-int MTestTexturedStyle::ProcessScrollBarMouseEvent(MScrollBar&, MSystemEventParams const&)
-{
-    return 0;
-}
-
-bool MTestTexturedStyle::GetScrollBarCursor(MScrollBar&, MVector2DT<int> const&, MCursor**)
-{
-    return false;
-}
-
-void MTestTexturedStyle::PaintControlCheck(MControl&, MDrawer&, MListItemState::Set, MRectT<int> const&) {}
-void MTestTexturedStyle::PaintControlItem(MControl&, MDrawer&, MRectT<int> const&, MListItemState::Set, char) {}
-void MTestTexturedStyle::PaintTreeControlParentCross(MControl&, MDrawer&, MRectT<int> const&, int, int, char) {}
-void MTestTexturedStyle::PaintTreeControlLine(MControl&, MDrawer&, int, int, int, int) {}
-void MTestTexturedStyle::PaintTabSetButton(MControl&, MDrawer&, MRectT<int>, char) {}
-void MTestTexturedStyle::PaintMenuBarItem(MControl&, MDrawer&, MRectT<int>, char, char) {}
-void MTestTexturedStyle::PaintSplitter(MControl&, MDrawer&, MRectT<int>, MOrientation::Enum, char) {}
-
 int MTestTexturedStyle::GetCaptionHeight(MControlType::Enum, MCaptionType::Enum, char)
 {
     return 0;
@@ -108,5 +75,5 @@ int MTestTexturedStyle::GetCaptionHeight(MControlType::Enum, MCaptionType::Enum,
 
 MVector2DT<int> MTestTexturedStyle::GetBorderSize(MControlType::Enum, char)
 {
-    return MVector2DT<int>(0, 0);
+    return Border;
 }

@@ -10,8 +10,10 @@
 // settings a painter reads (main colours, InvertColors, the resize factor,
 // the two inversion metrics) set directly on the base style's members
 // instead of through a style file and Initialize, so that a test states
-// every input. Frames and caption bands are 0; painting a background draws
-// nothing.
+// every input. Caption bands are 0 and every frame is Border ((0, 0) unless
+// a test sets it); painting a background draws nothing. The knob skins,
+// descriptors and item painters are the textured style's own, loaded by the
+// tests from their elements.
 class MTestTexturedStyle : public MTexturedStyle
 {
 public:
@@ -31,22 +33,9 @@ public:
 
     Info GetInfo() const override;
     bool PaintBackground(MControl& control, MDrawer& drawer) override;
-    double GetTrackerRatio(MTracker& tracker, int position) override;
-    MRectT<int> GetTrackerButtonArea(MTracker& tracker) override;
-    MRectT<int> GetVTrackerButtonArea(MVTracker& tracker) override;
-    int ProcessScrollBarMouseEvent(MScrollBar& scrollBar, MSystemEventParams const& event) override;
-    bool GetScrollBarCursor(MScrollBar& scrollBar, MVector2DT<int> const& position, MCursor** cursor) override;
-    void PaintControlCheck(MControl& control, MDrawer& drawer, MListItemState::Set state,
-                           MRectT<int> const& rect) override;
-    void PaintControlItem(MControl& control, MDrawer& drawer, MRectT<int> const& rect, MListItemState::Set state,
-                          char current) override;
-    void PaintTreeControlParentCross(MControl& control, MDrawer& drawer, MRectT<int> const& rect, int x, int y,
-                                     char open) override;
-    void PaintTreeControlLine(MControl& control, MDrawer& drawer, int x1, int y1, int x2, int y2) override;
-    void PaintTabSetButton(MControl& control, MDrawer& drawer, MRectT<int> rect, char selected) override;
-    void PaintMenuBarItem(MControl& control, MDrawer& drawer, MRectT<int> rect, char selected, char enabled) override;
-    void PaintSplitter(MControl& control, MDrawer& drawer, MRectT<int> rect, MOrientation::Enum orientation,
-                       char highlighted) override;
     int GetCaptionHeight(MControlType::Enum type, MCaptionType::Enum caption, char window) override;
+    // Border for every control type and variant.
     MVector2DT<int> GetBorderSize(MControlType::Enum type, char variant) override;
+
+    MVector2DT<int> Border{0, 0};
 };

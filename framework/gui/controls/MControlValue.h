@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+
+#include "containers/MVector2D.h"
+#include "content/MContent.h"
+#include "core/MControl.h"
+#include "threads/MLock.h"
+
+class MFont;
+class MStyle;
+class MValue;
+
+// The base of the controls that show and edit a value object (knobs,
+// trackers), so far as much as the style's knob skins and tracker
+// descriptors read: the value and an optional maximum value (interval
+// controls), each owned or borrowed by its flag, the value text the control
+// shows (Content, kept under ContentLock), the value-text option and the
+// value-button flag. Editing by mouse and keys belongs to the controls
+// themselves and is not built yet. Main thread; ContentLock guards Content
+// against the threads that change values.
+class MControlValue : public MControl
+{
+public:
+    // Bits of Options.
+    struct Option
+    {
+        enum Enum : int
+        {
+            // The value text counts for the minimal size and is drawn
+            // without clipping (knobs set it).
+            ValueText = 0
+        };
+    };
+
+    // Takes value and maxValue (either may be null), deleted with the
+    // control where their flags say so.
+    MControlValue(MControl& parent, MStringT<60> const& id, MValue* value, char ownsValue, MValue* maxValue = nullptr,
+                  char ownsMaxValue = 0);
+    // Deletes the owned values.
+    ~MControlValue() override;
+
+    // ActualiseContent, then the repaint request.
+    void Actualise() override;
+    // Content becomes the value's content (MValue::GetContent), empty
+    // without a value. Called under ContentLock.
+    virtual void ActualiseContent();
+    // The value text measured in the control's font (Font) of its window's
+    // style, with the style's content borders on both sides; (0, 0)
+    // without a style.
+    void GetMinimalClientAreaSize(int& width, int& height) override;
+    // The value text in place.
+    virtual MContent& GetContentRef() { return Content; }
+
+    bool HasOption(Option::Enum option) const { return (Options >> option) & 1u; }
+    void SetOption(Option::Enum option, bool on)
+    {
+        Options = static_cast<std::uint8_t>(on ? Options | (1u << option) : Options & ~(1u << option));
+    }
+
+    // A content's text in a font, with the style's content borders
+    // (XBorderInMContent, YBorderInMContent) added on both sides: the
+    // measure of a one-line text content.
+    static MVector2DT<int> MeasureContent(MContent const& content, MFont& font, MStyle& style);
+
+    MValue* Value = nullptr;
+    MValue* MaxValue = nullptr;
+    char OwnsValue = 0;
+    char OwnsMaxValue = 0;
+    MLock ContentLock;
+    MContent Content;
+    std::uint8_t Options = 0;
+    // Whether the value button beside a tracker is shown (when the style's
+    // tracker has one); on after construction.
+    bool ValueButton = true;
+};
