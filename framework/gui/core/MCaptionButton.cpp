@@ -4,7 +4,7 @@
 
 MCaptionButton::MCaptionButton(MStringT<60> const& name, char keepState, MTypeStorage<char, char> switched,
                                MColor color)
-    : Color(color), Name(name), KeepState(keepState != 0)
+    : Name(name), KeepState(keepState != 0), Color(color)
 {
     if (switched.IsBound())
         SwitchedChar = switched.GetVariable();

@@ -323,7 +323,9 @@ TEST(ControlResize, MovesStartFromTheCaptionAndFollowThePointer)
         EXPECT_FALSE(w.Has(MControl::WindowFlag::MoveRunning));
         EXPECT_FALSE(w.Has(MControl::WindowFlag::Moving));
         if (row.started)
+        {
             EXPECT_EQ(system.Calls("SetMouseCapture W").back(), "SetMouseCapture W 0");
+        }
         EXPECT_EQ(w.Size, (V{200, 150}));
     }
 }

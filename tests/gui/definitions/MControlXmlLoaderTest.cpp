@@ -206,7 +206,9 @@ TEST(MControlXmlLoader, BucketsStayInNameOrderAndEveryNameIsFoundAgain)
     }
     for (int b = 0; b < Loader::ElementBucketCount; ++b)
         if (b != 5)
+        {
             EXPECT_EQ(loader.GetElementBucket(b).GetCount(), 0);
+        }
     EXPECT_EQ(loader.FindCreator(Text("n")), nullptr);
 }
 

@@ -29,7 +29,9 @@ TEST(MStyleEnumsGui, CursorNamesAndTheTextsOfTheTwoUnnamedCursors)
     for (int v = 0; v < MStdCursor::Count; ++v)
     {
         if (v < MStdCursor::DropAllowed)
+        {
             EXPECT_STREQ(MStdCursor::Texts[v], MStdCursor::Names[v]);
+        }
         EXPECT_EQ(int(MStdCursor::ParseString(MStringT<60>(MStdCursor::Texts[v]))), v) << MStdCursor::Texts[v];
     }
     struct Case
