@@ -27,6 +27,13 @@ public:
         UpdateLogarithms();
     }
 
+    // The start state of a value made from a GUI definition: an own number
+    // 0, limited to V's default range (its default stays 0).
+    MValueScaleLogT() requires requires
+    {
+        V::DefaultMinimum + V::DefaultMaximum;
+    } : MValueScaleLogT(typename V::Storage(0.0), V::DefaultMinimum, V::DefaultMaximum) {}
+
     bool Increase(int amount) override { return this->IncreaseAlongRatio(amount); }
 
     double ValueToRatio(double value) const override

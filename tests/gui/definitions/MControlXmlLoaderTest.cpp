@@ -5,6 +5,7 @@
 #include "runtime/MLayerHooks.h"
 #include "support/gui/MTestDefinitions.h"
 #include "text/MStringAndHash.h"
+#include "definitions/MControlXmlLoaderValues.h"
 #include "values/MValueNumber.h"
 #include "xml/MXmlItem.h"
 
@@ -130,7 +131,47 @@ struct Built
     char const* name;
     std::function<bool(Loader const&, MStringT<60> const&)> isItsClass;
 };
-std::vector<Built> const BuiltClasses = {};
+template <class V>
+std::function<bool(Loader const&, MStringT<60> const&)> IsValue()
+{
+    return [](Loader const& loader, MStringT<60> const& name)
+    {
+        Loader::ValueCreator* creator = loader.FindValueCreator(name);
+        return dynamic_cast<Loader::Value<V>*>(creator) != nullptr && loader.FindCreator(name) == nullptr;
+    };
+}
+std::vector<Built> const BuiltClasses = {
+    {"int", IsValue<MValueNumber<int, int, 1, 0>>()},
+    {"int32", IsValue<MValueNumber<int, int, 1, 0>>()},
+    {"int64", IsValue<MValueNumber<long long, long long, 1, 0>>()},
+    {"int16", IsValue<MValueNumber<short, int, 1, 0>>()},
+    {"float", IsValue<MValueNumber<float, double, 0, 0>>()},
+    {"double", IsValue<MValueNumber<double, double, 0, 0>>()},
+    {"stepdouble", IsValue<MValueStepDouble>()},
+    {"percents", IsValue<MValuePercents>()},
+    {"signalgeneratorshape", IsValue<MValueSignalGeneratorShape>()},
+    {"frequency", IsValue<MValueScaleLogT<MValueFrequencyLinear>>()},
+    {"frequencylog", IsValue<MValueFrequencyLog>()},
+    {"frequencylinear", IsValue<MValueFrequencyLinear>()},
+    {"volume", IsValue<MValueVolume>()},
+    {"panorama", IsValue<MValuePanorama>()},
+    {"pitch", IsValue<MValuePitch>()},
+    {"timems", IsValue<MValueTimeMS>()},
+    {"stdicon", IsValue<MValueEnumT<MStdIcon>>()},
+    {"stdbitmap", IsValue<MValueEnumT<MStdBitmap>>()},
+    {"stdcursor", IsValue<MValueEnumT<MStdCursor>>()},
+    {"stdfont", IsValue<MValueEnumT<MStdFont>>()},
+    {"stdcolor", IsValue<MValueEnumT<MStdColor>>()},
+    {"horizontalobjectlayout", IsValue<MValueEnumT<MHorizontalObjectLayout>>()},
+    {"verticalobjectlayout", IsValue<MValueEnumT<MVerticalObjectLayout>>()},
+    {"language", IsValue<MValueEnumT<MLocale::Language>>()},
+    {"country", IsValue<MValueEnumT<MLocale::Country>>()},
+    {"threadpriority", IsValue<MValueEnumT<MThread::Priority>>()},
+    {"controltype", IsValue<MValueEnumT<MControlType>>()},
+    {"captiontype", IsValue<MValueEnumT<MCaptionType>>()},
+    {"modalvalue", IsValue<MValueEnumT<MModalValue>>()},
+    {"checkboxstate", IsValue<MValueEnumT<MCheckBoxState>>()},
+};
 
 TEST(MControlXmlLoader, EveryRegisteredNameOfTheTableFindsItsClassInAnyCase)
 {
