@@ -11,6 +11,7 @@
 // table, and a number on a finite range stays finite within it.
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -127,7 +128,8 @@ void ExerciseValue(MXmlItem& element)
     int const menu = v.GetMenuValueCount();
     if (menu < 0 || menu > MValue::MaxMenuValueCount || menu > count)
         std::abort();
-    for (int index : {0, count - 1, count + 5, -1})
+    int const past = count > INT_MAX - 5 ? INT_MAX : count + 5;
+    for (int index : {0, count - 1, past, -1})
     {
         v.GetAvailableValueContent(index);
         v.SetAvailableValue(index);
