@@ -3,12 +3,16 @@
 // then PerformStoreAndUpdate), each against the same work done on the same
 // tree with MXmlItem alone (attributes set or looked up one by one). The
 // counter "vs_xml" is the state operation's time over the tree-only time,
-// measured in the same run. And the resolution of a stale identifier by word
-// similarity over 10000 records, against an exact lookup ("vs_exact").
+// measured in the same run. The same save and load of a 2000-parameter
+// plug-in (the size of a host project's state) against a memcpy of the
+// state's bytes ("vs_memcpy", and "ms" the operation's own time). And the
+// resolution of a stale identifier by word similarity over 10000 records,
+// against an exact lookup ("vs_exact").
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +34,7 @@ namespace
 {
 
 constexpr int Count = 10000;
+constexpr int ProjectCount = 2000;
 using Percent = MParameterDoubleT<MValuePercents>;
 
 MPluginCreateParams& Params()
@@ -44,15 +49,26 @@ std::string Name(int i)
     return std::string(sections[i % 5]) + " " + std::to_string(i / 5) + " - Amount " + std::to_string(i % 7);
 }
 
+// A text holding its own copy of the bytes (a text made from bytes alone
+// borrows them).
+MStringT<60> Copied(std::string const& bytes)
+{
+    MStringT<60> text;
+    text << bytes.c_str();
+    return text;
+}
+
 // A plug-in with nothing but many stored parameters, each off its default.
 class BenchPlugin : public MAudioPlugin
 {
 public:
-    BenchPlugin() : MAudioPlugin(Params())
+    explicit BenchPlugin(int count = Count) : MAudioPlugin(Params())
     {
         multiParameterCount = 0;
         controllerCount = 0;
-        for (int i = 0; i < Count; ++i)
+        // The parameters borrow the names' bytes: they must not move.
+        names.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
         {
             names.push_back(Name(i));
             owned.push_back(std::make_unique<Percent>());
@@ -78,6 +94,12 @@ BenchPlugin& Plugin()
     return plugin;
 }
 
+BenchPlugin& ProjectPlugin()
+{
+    static BenchPlugin plugin(ProjectCount);
+    return plugin;
+}
+
 template <class F>
 double Seconds(F&& f, int rounds)
 {
@@ -87,11 +109,11 @@ double Seconds(F&& f, int rounds)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
-long long SaveState(MMemoryStream& stream)
+long long SaveState(MMemoryStream& stream, BenchPlugin& plugin = Plugin())
 {
     MXmlItem root("Benchsettings");
     MXmlStore store(root, true);
-    Plugin().PerformStoreAndUpdate(store, true, true);
+    plugin.PerformStoreAndUpdate(store, true, true);
     stream.Seek(0, MStream::FromStart);
     root.SaveMBX(stream, 0);
     return stream.GetSize();
@@ -104,7 +126,7 @@ long long SaveTreeOnly(MMemoryStream& stream)
     {
         std::vector<MStringAndHashT<24>> k;
         for (int i = 0; i < Count; ++i)
-            k.emplace_back(MStringT<60>(("#" + Name(i)).c_str()));
+            k.emplace_back(Copied("#" + Name(i)));
         return k;
     }();
     for (int i = 0; i < Count; ++i)
@@ -146,7 +168,7 @@ void StateLoad(benchmark::State& state)
         double sum = 0.0;
         for (int i = 0; i < Count; ++i)
         {
-            MStringAndHashT<24> const key(MStringT<60>(("#" + Plugin().names[static_cast<std::size_t>(i)]).c_str()));
+            MStringAndHashT<24> const key(Copied("#" + Plugin().names[static_cast<std::size_t>(i)]));
             if (root.HasAttribute(key))
                 sum += root.GetAttribute().GetDouble();
         }
@@ -159,6 +181,57 @@ void StateLoad(benchmark::State& state)
     state.counters["vs_xml"] = ours / theirs;
 }
 BENCHMARK(StateLoad)->Unit(benchmark::kMillisecond);
+
+// The project-sized state saved and loaded as a host does with a blob,
+// against copying the blob's bytes.
+void ProjectStateAgainstMemcpy(benchmark::State& state, bool save)
+{
+    BenchPlugin& plugin = ProjectPlugin();
+    MMemoryStream saved;
+    long long const bytes = SaveState(saved, plugin);
+    std::vector<char> blob(static_cast<std::size_t>(bytes));
+    saved.Seek(0, MStream::FromStart);
+    saved.Read(blob.data(), bytes);
+    std::vector<char> copy(blob.size());
+    auto operation = [&]
+    {
+        if (save)
+        {
+            SaveState(saved, plugin);
+            return;
+        }
+        saved.Seek(0, MStream::FromStart);
+        MXmlItem root;
+        root.LoadMBX(saved);
+        MXmlStore store(root, false);
+        plugin.PerformStoreAndUpdate(store, true, true);
+    };
+    auto reference = [&]
+    {
+        std::memcpy(copy.data(), blob.data(), blob.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    };
+    for (auto _ : state)
+        operation();
+    double const ours = Seconds(operation, 20);
+    double const theirs = Seconds(reference, 2000);
+    state.counters["ms"] = ours * 1e3;
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["vs_memcpy"] = ours / theirs;
+}
+
+void ProjectStateSave(benchmark::State& state)
+{
+    ProjectStateAgainstMemcpy(state, true);
+}
+BENCHMARK(ProjectStateSave)->Unit(benchmark::kMillisecond);
+
+void ProjectStateLoad(benchmark::State& state)
+{
+    ProjectStateAgainstMemcpy(state, false);
+}
+BENCHMARK(ProjectStateLoad)->Unit(benchmark::kMillisecond);
 
 void SimilarityResolution(benchmark::State& state)
 {

@@ -142,7 +142,7 @@ void MVastcaveDynamicsData::Setup(MVastcavePlugin& plugin, double rate, int chan
 {
     sampleRate = rate;
     channels = std::max(channels, 0);
-    MDynamicsProcessor::Capacity capacity;
+    capacity = MDynamicsProcessor::Capacity();
     // Longer blocks run in pieces of the detector room.
     capacity.block = std::clamp(maxBlock, 1, static_cast<int>(MDynamicsProcessor::StackBlock));
     capacity.window = static_cast<int>(
@@ -150,7 +150,10 @@ void MVastcaveDynamicsData::Setup(MVastcavePlugin& plugin, double rate, int chan
     capacity.lookAhead = static_cast<int>(std::lround(lookAhead.value.GetMaximum() * std::max(rate, 0.0)));
 
     statePointers.Clear(false, true);
-    while (states.GetCount() > channels)
+    // A section switched off keeps no state storage (see below).
+    bool const on = MVastcaveIsOn(group);
+    int const kept = on ? channels : 0;
+    while (states.GetCount() > kept)
     {
         states[states.GetCount() - 1].Clear();
         states.Delete(states.GetCount() - 1);
@@ -158,10 +161,19 @@ void MVastcaveDynamicsData::Setup(MVastcavePlugin& plugin, double rate, int chan
     while (states.GetCount() < channels)
         states.Add(MDynamicsProcessorAdvanced::State());
     engine.Reset(rate);
-    for (MDynamicsProcessorAdvanced::State& state : states)
     {
-        engine.PrepareState(state, capacity);
-        engine.ResetState(state);
+        std::lock_guard<std::mutex> guard(recordLock);
+        // States prepared for another rate or block size are prepared again;
+        // a section switched off leaves it to its first build, and no record
+        // reaches a block before that build.
+        statesPrepared = false;
+        if (on)
+            PrepareStates();
+        else
+        {
+            engineReady = false;
+            taken.store(published.load(std::memory_order_seq_cst), std::memory_order_seq_cst);
+        }
     }
     for (MDynamicsProcessorAdvanced::State& state : states)
         statePointers.Add(&state);
@@ -173,6 +185,18 @@ void MVastcaveDynamicsData::Setup(MVastcavePlugin& plugin, double rate, int chan
     meters.lock = &plugin.GetGUISynchronizer();
     meters.Initialize(channels, rate);
     meters.Reset();
+}
+
+void MVastcaveDynamicsData::PrepareStates()
+{
+    if (statesPrepared)
+        return;
+    for (MDynamicsProcessorAdvanced::State& state : states)
+    {
+        engine.PrepareState(state, capacity);
+        engine.ResetState(state);
+    }
+    statesPrepared = true;
 }
 
 void MVastcaveDynamicsData::Update(MVastcavePlugin& plugin)
@@ -220,6 +244,9 @@ void MVastcaveDynamicsData::Build(MVastcavePlugin& plugin)
     rebuildWanted.store(false, std::memory_order_seq_cst);
     if (!(sampleRate > 0.0))
         return;
+    // The first build since set-up of a section that was off: no block uses
+    // the states until it takes the record published below.
+    PrepareStates();
 
     auto record = std::make_unique<MDynamicsProcessor::Prepared>();
     MDynamicsProcessor::Settings& s = record->settings;

@@ -62,14 +62,17 @@ MParameterWithGUI& MVastcaveEarlyGenerator::GetRowParameter(int row)
 
 void MVastcaveEarlyGenerator::Setup(MVastcavePlugin& module, MRandT<MRandBase, unsigned int>& random)
 {
-    MVastcaveGeneratorBase::Setup(module, random);
+    MVastcaveGeneratorBase::Setup(module, random,
+                                  PredelaySamples(predelay.GetProcessingValue(), std::max(module.sampleRate, 0.0)));
     sampleRate = std::max(module.sampleRate, 0.0);
     // Offline, a line that must grow waits for its storage in the block.
     renderer.Setup(module.dspChannels, module.IsOffline());
     // The storage the values set now need, so that the first blocks grow
-    // nothing.
+    // nothing; a generator switched off reaches none of it until it is
+    // switched on, when its lines grow off the audio thread.
     FillBlock();
-    renderer.Reserve(block);
+    if (MVastcaveIsOn(group))
+        renderer.Reserve(block);
 }
 
 void MVastcaveEarlyGenerator::FillBlock() noexcept

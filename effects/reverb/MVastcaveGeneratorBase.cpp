@@ -30,6 +30,13 @@ int MVastcaveGeneratorBase::VibratoLineSize(int depth)
     return static_cast<int>(std::bit_ceil(least + 1u));
 }
 
+int MVastcaveGeneratorBase::PredelaySamples(double seconds, double rate)
+{
+    if (!(seconds > 0.0) || !(rate > 0.0))
+        return 0;
+    return static_cast<int>(std::lround(std::min(seconds, MaximumPredelay) * rate));
+}
+
 double MVastcaveGeneratorBase::Uniform(MRandT<MRandBase, unsigned int>& random)
 {
     unsigned int r = random.Get();
@@ -40,15 +47,13 @@ double MVastcaveGeneratorBase::Uniform(MRandT<MRandBase, unsigned int>& random)
 
 void MVastcaveGeneratorBase::EmptyPredelayLine(MDelayMod<float>& line, int length)
 {
-    // Setting a length sizes the ring; setting 0 then turns the line off and
-    // keeps the ring. Twice the longest length: a line that grows while it
-    // glides first rotates its history within up to twice its ring, so
-    // later lengths up to the longest never allocate.
-    line.SetCount(2 * std::max(length, 1) + 1);
+    // Setting 0 turns the line off and keeps its storage; the reservation
+    // leaves the storage untouched until a block writes it.
     line.SetCount(0);
+    line.Reserve(length);
 }
 
-void MVastcaveGeneratorBase::Setup(MVastcavePlugin& module, MRandT<MRandBase, unsigned int>& random)
+void MVastcaveGeneratorBase::Setup(MVastcavePlugin& module, MRandT<MRandBase, unsigned int>& random, int predelayReach)
 {
     int const channels = std::max(module.dspChannels, 0);
     Resize<decltype(vibratoLines), MDelayInterpolated<float>>(vibratoLines, channels);
@@ -59,10 +64,9 @@ void MVastcaveGeneratorBase::Setup(MVastcavePlugin& module, MRandT<MRandBase, un
     lfoPhase = Uniform(random);
 
     int const size = VibratoLineSize(module.maximumModulationDepth);
-    int const predelay = static_cast<int>(std::lround(MaximumPredelay * std::max(module.sampleRate, 0.0)));
     for (int i = 0; i < channels; ++i)
     {
-        EmptyPredelayLine(predelayLines[i], predelay);
+        EmptyPredelayLine(predelayLines[i], predelayReach);
         MDelayInterpolated<float>& line = vibratoLines[i];
         line.SetCountNoInterpolation(size);
         std::fill_n(line.GetSamples().GetData(), line.GetSamples().GetCount(), 0.0f);

@@ -212,7 +212,8 @@ void MVastcavePlugin::SetupLR(MRandT<MRandBase, unsigned int>& random)
 {
     for (LateGenerator& generator : late)
     {
-        generator.Setup(*this, random);
+        generator.Setup(*this, random,
+                        GeneratorBase::PredelaySamples(generator.predelay.GetProcessingValue(), sampleRate));
         generator.SetupEngine(sampleRate, dspChannels, IsOffline());
     }
 }

@@ -1,5 +1,7 @@
 #include "reverb/MVastcavePlugin.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <cmath>
 
@@ -170,8 +172,10 @@ void MVastcavePlugin::SetupBasicPlugin()
     while (predelayLines.GetCount() < channels)
         predelayLines.Add(MDelayMod<float>());
     predelayCapacity = static_cast<int>(std::lround(MaximumPredelay * rate));
+    int const reach = GeneratorBase::PredelaySamples(predelay.GetProcessingValue(), rate);
     for (int c = 0; c < channels; ++c)
-        GeneratorBase::EmptyPredelayLine(predelayLines[c], predelayCapacity);
+        GeneratorBase::EmptyPredelayLine(predelayLines[c], reach);
+    BindPredelayLines(channels);
     rightDelayCapacity = static_cast<int>(std::lround(MaximumRightDelay * rate));
     // Twice the longest delay: the line rotates its history in place when
     // the length changes.
@@ -181,6 +185,38 @@ void MVastcavePlugin::SetupBasicPlugin()
     rightDelaySign = 0;
 
     SizeScratch(channels, std::max(maxBlockSize, 1) * std::max(oversamplingFactor, 1));
+}
+
+void MVastcavePlugin::BindPredelayLines(int channels)
+{
+    // Slots: the module's lines, then each early and each late generator's.
+    std::vector<MDelayMod<float>*> lines;
+    auto add = [&](MStaticListC<MDelayMod<float>, 2>& list)
+    {
+        for (int c = 0; c < channels; ++c)
+            lines.push_back(c < list.GetCount() ? &list[c] : nullptr);
+    };
+    add(predelayLines);
+    for (EarlyGenerator& generator : early)
+        add(generator.predelayLines);
+    for (LateGenerator& generator : late)
+        add(generator.predelayLines);
+    predelayGrower.Bind(lines.data(), static_cast<int>(lines.size()), IsOffline());
+    predelaySlotChannels = channels;
+}
+
+int MVastcavePlugin::PredelaySlot(MStaticListC<MDelayMod<float>, 2> const& lines) const noexcept
+{
+    int const c = predelaySlotChannels;
+    if (&lines == &predelayLines)
+        return 0;
+    for (int g = 0; g < EarlyCount; ++g)
+        if (&lines == &early[g].predelayLines)
+            return c * (1 + g);
+    for (int g = 0; g < LateCount; ++g)
+        if (&lines == &late[g].predelayLines)
+            return c * (1 + EarlyCount + g);
+    return -1;
 }
 
 void MVastcavePlugin::SizeScratch(int channels, int samples)

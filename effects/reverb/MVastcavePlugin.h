@@ -5,6 +5,7 @@
 #include "containers/MList.h"
 #include "core/MAudioPlugin.h"
 #include "delays/MDelay.h"
+#include "delays/MDelayGrower.h"
 #include "delays/MDelayMod.h"
 #include "reverb/MVastcaveEarlyGenerator.h"
 #include "reverb/MVastcaveEnums.h"
@@ -72,6 +73,8 @@ public:
     void SetupDynamics();
     void UpdateDynamics();
     void UpdateEarlyGraphs();
+    // The grower of the predelay lines (tests wait for its worker).
+    MDelayModGrower& GetPredelayGrower() noexcept { return predelayGrower; }
     void UpdateLogViewLR();
 
     // The sections' processing (block processing).
@@ -162,7 +165,19 @@ private:
 
     int rightDelaySign = 0;
     int rightDelayCapacity = 0;
+    // The longest predelay (the parameters' range) at the processing rate.
     int predelayCapacity = 0;
+    // Binds every predelay line (the module's and the generators') to the
+    // grower, channels slots each. Set-up only.
+    void BindPredelayLines(int channels);
+    // The grower's first slot of a list of predelay lines; -1 for a list
+    // that is none of the module's.
+    int PredelaySlot(MStaticListC<MDelayMod<float>, 2> const& lines) const noexcept;
+    // Longer storage for a predelay line that a block asks for more than it
+    // holds, made on the shared pool (declared after the lines: it goes
+    // first).
+    MDelayModGrower predelayGrower;
+    int predelaySlotChannels = 0;
 
     // The block's scratch, sized at set-up for the longest block.
     int scratchCapacity = 0;

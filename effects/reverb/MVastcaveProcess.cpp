@@ -82,9 +82,11 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
         }
     }
 
-    // Networks the late generators' worker finished start at this boundary.
+    // Networks the late generators' worker finished start at this boundary,
+    // and so does the longer storage of predelay lines.
     for (LateGenerator& generator : late)
         generator.BeginBlock();
+    predelayGrower.Adopt();
 
     // 1. Clear the output and the generators' output; the per-call values.
     ZeroDestination(out, count);

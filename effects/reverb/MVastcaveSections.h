@@ -39,6 +39,12 @@ class MSynchronizer;
 // holds the block lock) takes both; the main thread never takes the block
 // lock for it. Process on the audio thread allocates nothing
 // and takes no lock but a try of the meter lock.
+//
+// The channel states (look-ahead lines and detector windows for the longest
+// settings, megabytes at high rates) are prepared at set-up only while the
+// section is on; a section switched off reaches none of it, and its first
+// build prepares them before it publishes the first record: until a block
+// takes a record, no block touches the engine or the states.
 class MVastcaveDynamicsData : public MEventTarget
 {
 public:
@@ -79,8 +85,9 @@ public:
 
     // The tab, groups and parameters in table order (main thread, once).
     void Declare(MVastcavePlugin& plugin);
-    // States sized for the channels, the longest look-ahead and block, the
-    // engine reset for the rate, meters initialised. Set-up.
+    // States for the channels (sized for the longest look-ahead, window and
+    // block while the section is on), the engine reset for the rate, meters
+    // initialised. Set-up.
     void Setup(MVastcavePlugin& plugin, double sampleRate, int channels, int maxBlock);
     // The module's change notification: the enabled flag, then (while
     // enabled) the engine settings, built now or asked for (class comment).
@@ -162,6 +169,11 @@ private:
     double sampleRate = 0.0;
     // The engine took a record: it has a curve to run.
     bool engineReady = false;
+    // What the states are prepared for, and whether they are (under
+    // recordLock, or in set-up).
+    MDynamicsProcessor::Capacity capacity;
+    bool statesPrepared = false;
+    void PrepareStates();
     // The switches and the list a build reads, as the last change
     // notification saw them: their parameters' bytes belong to the thread
     // that automates them.

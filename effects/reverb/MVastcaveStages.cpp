@@ -123,17 +123,25 @@ void MVastcavePlugin::PerformPostprocessing(MVastcavePanorama& pan, MVastcaveWid
         ProcessPan(pan, channels[0], channels[1], channels[0], channels[1], count, 0);
         ProcessWidening(width, channels, count, 1);
     }
-    // Held to the storage the lines were given at set-up (1 s), which the
-    // parameter's range never exceeds.
+    // Within the parameter's range (1 s). A line asked for more than its
+    // storage holds plays at the length it holds until the grower's longer
+    // storage arrives (offline the block waits for it).
     long long d = std::llround(delay.GetProcessingValue() * sampleRate);
     d = std::min<long long>(d, predelayCapacity);
     if (d > 0)
     {
         int const n = std::min(c, lines.GetCount());
+        int const slot = PredelaySlot(lines);
         for (int ch = 0; ch < n; ++ch)
         {
-            lines[ch].SetCount(static_cast<int>(d));
-            lines[ch].ProcessSamples(channels[ch], count);
+            MDelayMod<float>& line = lines[ch];
+            int length = static_cast<int>(d);
+            if (!predelayGrower.Ask(slot < 0 ? -1 : slot + ch, length))
+                length = std::min(length, line.GetHoldableLength());
+            if (length <= 0)
+                continue;
+            line.SetCount(length);
+            line.ProcessSamples(channels[ch], count);
         }
     }
     if (polarity.IsOn())

@@ -5,13 +5,16 @@
 #include <mutex>
 #include <new>
 
-// The packed real FFT on FFTW. Each set-up plans a real-to-complex and a
-// complex-to-real transform for every size it serves, on two work arrays of
-// its own; a transform gathers the caller's split complex data into the real
-// array, runs the plan and scatters the half spectrum back in the packed
-// layout (and the other way round for the inverse). FFTW's planner is not
-// reentrant, so making and destroying plans is serialised; running a plan
-// is not.
+// The packed real FFT on FFTW. A set-up serves every size up to its own
+// with a real-to-complex and a complex-to-real plan each, which all set-ups
+// of the process share (counted: the last set-up that uses a size destroys
+// its plans), and two work arrays of its own that the plans run on through
+// FFTW's new-array interface (the arrays come from FFTW's allocator, so
+// their alignment is the one the plans were made for). A transform gathers
+// the caller's split complex data into the real array, runs the plan and
+// scatters the half spectrum back in the packed layout (and the other way
+// round for the inverse). FFTW's planner is not reentrant, so making and
+// destroying plans is serialised; running a plan is not, on any arrays.
 namespace
 {
 std::mutex& PlannerLock()
@@ -38,7 +41,8 @@ struct SinglePrecision
     {
         return fftwf_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
     }
-    static void Run(Plan plan) { fftwf_execute(plan); }
+    static void RunForward(Plan plan, Real* in, Complex* out) { fftwf_execute_dft_r2c(plan, in, out); }
+    static void RunInverse(Plan plan, Complex* in, Real* out) { fftwf_execute_dft_c2r(plan, in, out); }
     static void Destroy(Plan plan) { fftwf_destroy_plan(plan); }
 };
 
@@ -57,8 +61,59 @@ struct DoublePrecision
     {
         return fftw_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
     }
-    static void Run(Plan plan) { fftw_execute(plan); }
+    static void RunForward(Plan plan, Real* in, Complex* out) { fftw_execute_dft_r2c(plan, in, out); }
+    static void RunInverse(Plan plan, Complex* in, Real* out) { fftw_execute_dft_c2r(plan, in, out); }
     static void Destroy(Plan plan) { fftw_destroy_plan(plan); }
+};
+
+// The plans of one precision that the set-ups share, by log2 of the size,
+// with the number of set-ups using each size. Under the planner lock.
+template <class P>
+struct SharedPlans
+{
+    typename P::Plan forward[MaxLog2 + 1] = {};
+    typename P::Plan inverse[MaxLog2 + 1] = {};
+    int users[MaxLog2 + 1] = {};
+
+    static SharedPlans& Get()
+    {
+        static SharedPlans plans;
+        return plans;
+    }
+
+    // The plans of size 2^m for one more set-up (made on its arrays when
+    // no set-up has them); false when FFTW makes none.
+    bool Acquire(vDSP_Length m, typename P::Real* real, typename P::Complex* spectrum)
+    {
+        if (users[m] == 0)
+        {
+            forward[m] = P::Forward(1 << m, real, spectrum);
+            inverse[m] = P::Inverse(1 << m, spectrum, real);
+            if (forward[m] == nullptr || inverse[m] == nullptr)
+            {
+                Drop(m);
+                return false;
+            }
+        }
+        ++users[m];
+        return true;
+    }
+
+    void Release(vDSP_Length m)
+    {
+        if (users[m] > 0 && --users[m] == 0)
+            Drop(m);
+    }
+
+    void Drop(vDSP_Length m)
+    {
+        if (forward[m] != nullptr)
+            P::Destroy(forward[m]);
+        if (inverse[m] != nullptr)
+            P::Destroy(inverse[m]);
+        forward[m] = nullptr;
+        inverse[m] = nullptr;
+    }
 };
 
 template <class P>
@@ -66,21 +121,17 @@ struct Setup
 {
     using Real = typename P::Real;
     vDSP_Length log2n = 0;
-    Real* real = nullptr;                       // 2^log2n values
-    typename P::Complex* spectrum = nullptr;    // 2^(log2n-1) + 1 values
-    typename P::Plan forward[MaxLog2 + 1] = {}; // by log2 of the size
-    typename P::Plan inverse[MaxLog2 + 1] = {};
+    Real* real = nullptr;                    // 2^log2n values
+    typename P::Complex* spectrum = nullptr; // 2^(log2n-1) + 1 values
+    vDSP_Length planned = 0;                 // the shared plans of sizes 2^1 .. 2^planned are this set-up's too
 
     // Under the planner lock.
     void Release()
     {
-        for (vDSP_Length m = 0; m <= MaxLog2; ++m)
-        {
-            if (forward[m] != nullptr)
-                P::Destroy(forward[m]);
-            if (inverse[m] != nullptr)
-                P::Destroy(inverse[m]);
-        }
+        SharedPlans<P>& plans = SharedPlans<P>::Get();
+        for (vDSP_Length m = 1; m <= planned; ++m)
+            plans.Release(m);
+        planned = 0;
         P::Free(real);
         P::Free(spectrum);
     }
@@ -100,11 +151,12 @@ S* Create(vDSP_Length log2n, FFTRadix radix)
     setup->real = static_cast<typename P::Real*>(P::Malloc(n * sizeof(typename P::Real)));
     setup->spectrum = static_cast<typename P::Complex*>(P::Malloc((n / 2 + 1) * sizeof(typename P::Complex)));
     bool ok = setup->real != nullptr && setup->spectrum != nullptr;
+    SharedPlans<P>& plans = SharedPlans<P>::Get();
     for (vDSP_Length m = 1; ok && m <= log2n; ++m)
     {
-        setup->forward[m] = P::Forward(1 << m, setup->real, setup->spectrum);
-        setup->inverse[m] = P::Inverse(1 << m, setup->spectrum, setup->real);
-        ok = setup->forward[m] != nullptr && setup->inverse[m] != nullptr;
+        ok = plans.Acquire(m, setup->real, setup->spectrum);
+        if (ok)
+            setup->planned = m;
     }
     if (!ok)
     {
@@ -145,7 +197,7 @@ void Transform(Setup<P>* setup, const Split* c, vDSP_Stride stride, vDSP_Length 
             x[2 * i] = re[i * stride];
             x[2 * i + 1] = im[i * stride];
         }
-        P::Run(setup->forward[log2n]);
+        P::RunForward(SharedPlans<P>::Get().forward[log2n], x, X);
         re[0] = Real(2) * X[0][0];
         im[0] = Real(2) * X[half][0];
         for (vDSP_Stride k = 1; k < half; ++k)
@@ -166,7 +218,7 @@ void Transform(Setup<P>* setup, const Split* c, vDSP_Stride stride, vDSP_Length 
         X[k][0] = re[k * stride];
         X[k][1] = im[k * stride];
     }
-    P::Run(setup->inverse[log2n]);
+    P::RunInverse(SharedPlans<P>::Get().inverse[log2n], X, x);
     for (vDSP_Stride i = 0; i < half; ++i)
     {
         re[i * stride] = x[2 * i];

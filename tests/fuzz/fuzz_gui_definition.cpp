@@ -5,10 +5,11 @@
 // MException; the window's tree must hold together afterwards (each control
 // under its parent in its window, no deeper than the nesting bound, layouts
 // and the client control among the owner's sub-controls) and must go
-// without a trace when the window is deleted. Every "value" and "maxvalue"
-// element is also made into its value (as the value-bound controls do) and
-// turned through its operations: an enumerated index stays within its
-// table, and a number on a finite range stays finite within it.
+// without a trace when the window is deleted. Every layout's lists name
+// only sub-controls of its owner that name it back. Every "value" and
+// "maxvalue" element is also made into its value (as the value-bound
+// controls do) and turned through its operations: an enumerated index stays
+// within its table, and a number on a finite range stays within it.
 #include <cstddef>
 #include <cstdint>
 #include <climits>
@@ -21,6 +22,8 @@
 #include "core/MWindows.h"
 #include "definitions/MControlXmlLoader.h"
 #include "layouts/MLayout.h"
+#include "layouts/MLayoutCorner.h"
+#include "layouts/MLayoutGrid.h"
 #include "runtime/MException.h"
 #include "support/gui/MRecordingWindowSystem.h"
 #include "support/gui/MTestDefinitions.h"
@@ -55,6 +58,21 @@ struct Rig
     MControl root;
 };
 
+// Every control a layout lists is a sub-control of the owner and names
+// that layout, once.
+void CheckListed(MLayout& layout, MControl& owner)
+{
+    for (int k = 0; k < layout.controls.GetCount(); ++k)
+    {
+        MControl* const c = layout.controls[k];
+        if (c->Parent != &owner || c->Layout != &layout)
+            std::abort();
+        for (int j = 0; j < k; ++j)
+            if (layout.controls[j] == c)
+                std::abort();
+    }
+}
+
 // The walk of the structure: returns the number of controls below control.
 int Walk(MControl& control, MControl& window, int depth)
 {
@@ -63,10 +81,28 @@ int Walk(MControl& control, MControl& window, int depth)
     if (control.ClientControl != nullptr && control.ClientControl->Parent != &control)
         std::abort();
     for (int i = 0; i < control.Layouts.GetCount(); ++i)
-        if (auto* layout = dynamic_cast<MTestDefinitions::Layout*>(control.Layouts[i]))
-            for (int k = 0; k < layout->Controls.GetCount(); ++k)
-                if (layout->Controls[k]->Parent != &control || layout->Controls[k]->Layout != layout)
+    {
+        MLayout* const layout = control.Layouts[i];
+        CheckListed(*layout, control);
+        if (auto* own = dynamic_cast<MTestDefinitions::Layout*>(layout))
+            for (int k = 0; k < own->Controls.GetCount(); ++k)
+                if (own->Controls[k]->Parent != &control || own->Controls[k]->Layout != own)
                     std::abort();
+        if (auto* corner = dynamic_cast<MLayoutCorner*>(layout))
+        {
+            for (MLayout* band :
+                 {static_cast<MLayout*>(&corner->leftBand), static_cast<MLayout*>(&corner->topBand),
+                  static_cast<MLayout*>(&corner->rightBand), static_cast<MLayout*>(&corner->bottomBand)})
+                CheckListed(*band, control);
+            for (MControl* c : corner->corners)
+                if (c != nullptr && c->Layout != corner)
+                    std::abort();
+        }
+        if (auto* grid = dynamic_cast<MLayoutGrid*>(layout))
+            for (int k = 0; k < grid->cells.GetCount(); ++k)
+                if (grid->cells[k] != nullptr && grid->cells[k]->Layout != grid)
+                    std::abort();
+    }
     int count = 0;
     for (int i = 0; i < control.SubControls.GetCount(); ++i)
     {

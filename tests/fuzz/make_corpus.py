@@ -408,6 +408,29 @@ def main():
     write(gui, "product_elements",
           "<window>" + "".join("<%s>" % l for l in layout_names) + body +
           "".join("</%s>" % l for l in reversed(layout_names)) + "</window>")
+    # The layout managers with controls in them: strips, client rows, a
+    # corner frame, a switch, margins and a grid with spans.
+    write(gui, "layout_managers",
+          '<window sizex="300" sizey="200">\n'
+          '  <occupyborder x1="2" y1="2" x2="2" y2="2"/>\n'
+          '  <top layoutspace="1"><testcontrol id="t1" sizex="20" sizey="10" layoutratiox="0"/>'
+          '<testcontrol id="t2" space="3" collapsed="1"/></top>\n'
+          '  <corner><testcontrol target="corner0" sizex="8" sizey="8"/><testcontrol target="Left"/>'
+          '<testcontrol target="bottom" space="2"/></corner>\n'
+          '  <grid columns="3" verticalfill="1"><testcontrol hspan="2"/><testcontrol vspan="2" layoutratioy="100"/>'
+          '<testcontrol visible="0"/><testcontrol layoutratiox="0" sizex="30"/></grid>\n'
+          '  <overlay><testcontrol id="p1"/><testcontrol id="p2" visible="0"/></overlay>\n'
+          '  <horizontal><testcontrol layoutsaveratiox="1" minclientsizex="4"/><testcontrol/></horizontal>\n'
+          '</window>\n')
+    # Lengths far beyond any screen, spans and columns beyond the grid's
+    # bound: held at the read, refused, never an overflow.
+    write(gui, "layout_extremes",
+          '<window sizex="2147483647" minclientsizey="-2147483648">'
+          '<occupyborder x1="2147483647" y2="-2147483648"/>'
+          '<top layoutspace="2147483647"><testcontrol layoutborderx="2147483647" space="2147483647" '
+          'layoutratiox="2147483647"/><testcontrol layoutratiox="-2147483648"/></top>'
+          '<grid columns="3"><testcontrol hspan="2147483647"/></grid>'
+          '<grid columns="2147483647"/></window>')
     write(gui, "failing_child",
           '<window visible="0"><testcontrol id="first"/><testthrowing id="bad"/><testcontrol id="never"/></window>')
     write(gui, "nested", "<window>" + '<testcontrol id="n">' * 66 + "</testcontrol>" * 66 + "</window>")

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <complex>
+#include <latch>
+#include <thread>
 #include <vector>
 
 namespace
@@ -150,4 +152,61 @@ TEST(AccelerateFFT, RefusedRequestsChangeNothing)
     for (float value : v)
         EXPECT_EQ(1.0f, value);
     vDSP_destroy_fftsetup(setup);
+}
+
+// Set-ups share their sizes' plans: one made after another of a larger
+// size, and one that outlives the set-up that made the plans, transform
+// every size they serve as correctly as a set-up alone; transforms of set-ups
+// sharing plans run on threads of their own at once.
+TEST(AccelerateFFT, SetUpsThatSharePlansEachTransformCorrectly)
+{
+    FFTSetup first = vDSP_create_fftsetup(8, kFFTRadix2);
+    FFTSetup smaller = vDSP_create_fftsetup(5, kFFTRadix2);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, smaller);
+    CheckPackedLayoutAndScaling<float>(smaller, 5, 2e-6);
+    FFTSetup larger = vDSP_create_fftsetup(9, kFFTRadix2);
+    ASSERT_NE(nullptr, larger);
+    vDSP_destroy_fftsetup(first);
+    CheckPackedLayoutAndScaling<float>(larger, 9, 2e-6);
+    CheckPackedLayoutAndScaling<float>(smaller, 5, 2e-6);
+
+    std::vector<double> const signal = TestSignal(512);
+    std::vector<float> a(signal.begin(), signal.end());
+    std::vector<float> b = a;
+    std::vector<float> expected = a;
+    Transform(larger, expected, 9, kFFTDirection_Forward);
+    FFTSetup other = vDSP_create_fftsetup(9, kFFTRadix2);
+    ASSERT_NE(nullptr, other);
+    std::latch start(2);
+    std::thread t1(
+        [&]
+        {
+            start.arrive_and_wait();
+            for (int i = 0; i < 50; ++i)
+            {
+                std::vector<float> v = a;
+                Transform(larger, v, 9, kFFTDirection_Forward);
+                b = v;
+            }
+        });
+    std::vector<float> mine;
+    std::thread t2(
+        [&]
+        {
+            start.arrive_and_wait();
+            for (int i = 0; i < 50; ++i)
+            {
+                std::vector<float> v = a;
+                Transform(other, v, 9, kFFTDirection_Forward);
+                mine = v;
+            }
+        });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(b, expected);
+    EXPECT_EQ(mine, expected);
+    vDSP_destroy_fftsetup(other);
+    vDSP_destroy_fftsetup(larger);
+    vDSP_destroy_fftsetup(smaller);
 }

@@ -9,9 +9,12 @@
 
 #include "bitmap/MBitmap.h"
 #include "color/MColor.h"
+#include "drawer/MDrawerToMBitmap.h"
 #include "mask/MAlphaMask.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace MSkinArt
@@ -105,6 +108,70 @@ private:
     std::vector<Layer> layers;
 };
 
+// ---- Pictures through the software drawer --------------------------------
+
+// The part of the pixel around (x, y) that a shape covers, from the signed
+// distance of (x, y) to its edge (negative inside): one pixel of smooth
+// edge.
+double Cover(double distance);
+// Signed distances to a disc, to an axis-aligned box with rounded corners
+// (x1, y1)-(x2, y2) in continuous coordinates, to a segment (a capsule
+// when a half width is taken off), and to the centre line of an arc of the
+// circle about (cx, cy) from degree a0 to a1 (0 to the right, clockwise on
+// the screen) with round ends.
+double DiscDistance(double x, double y, double cx, double cy, double r);
+double BoxDistance(double x, double y, double x1, double y1, double x2, double y2, double radius);
+double SegmentDistanceTo(double x, double y, Point a, Point b);
+double ArcDistance(double x, double y, double cx, double cy, double r, double a0, double a1);
+
+// A coverage of 0..1 at the pixel whose centre is (x, y) (pixel (i, j) has
+// its centre at (i + 0.5, j + 0.5)).
+using Coverage = std::function<double(double x, double y)>;
+// How a layer paints on one plane: in its colours with AlphaBlend on the
+// colour plane; on the coverage plane in white of the colours' alpha with
+// Add, so that coverage only grows where layers meet (blending white over
+// white would wear full coverage down to 254).
+struct Tint
+{
+    bool coverage = false;
+    MColor operator()(MColor c) const { return coverage ? MColor(255, 255, 255, c.A) : c; }
+    MColorOp::Enum Op() const { return coverage ? MColorOp::Add : MColorOp::AlphaBlend; }
+};
+// What paints a layer: the drawer of one plane and the plane's tint, which
+// every colour the layer paints goes through.
+using Paint = std::function<void(MDrawer& drawer, Tint const& tint)>;
+
+// A picture with transparency painted through the software drawer
+// (MDrawerToMBitmap). Every layer is painted twice (Tint): in its colour on
+// a colour plane that starts black, and as coverage on a coverage plane
+// that starts black. The two planes hold the layers composed over
+// transparency, premultiplied; Finish divides the colour back out. Erasing
+// blends black over both.
+class Canvas
+{
+public:
+    Canvas(int width, int height);
+    Canvas(Canvas const&) = delete;
+    Canvas& operator=(Canvas const&) = delete;
+
+    void Layer(Paint const& paint);
+    // A mask made from coverage over area, painted in color (or erasing).
+    void Fill(Coverage const& coverage, MColor color, MRectT<int> area);
+    void Fill(Coverage const& coverage, MColor color) { Fill(coverage, color, Whole()); }
+    void Erase(Coverage const& coverage, MRectT<int> area);
+    // An ink drawing rendered at size x size pixels with its top-left at
+    // (x, y).
+    void Draw(Ink const& ink, int size, int x, int y, MColor color);
+    MRectT<int> Whole() const { return MRectT<int>(0, 0, width - 1, height - 1); }
+    // The picture: colours divided by their coverage, which becomes alpha.
+    void Finish(MBitmap& picture) const;
+
+private:
+    int width, height;
+    MBitmap colorPlane, coverPlane;
+    MDrawerToMBitmap colorDrawer, coverDrawer;
+};
+
 // ---- The drawings --------------------------------------------------------
 
 // The 138 standard icons, in the order of the standard icon names, in a
@@ -127,5 +194,22 @@ constexpr int MessageBitmapCount = 5;
 constexpr double MessageBitmapUnits = 48.0;
 char const* MessageBitmapName(int bitmap);
 void DrawMessageBitmap(int bitmap, Painting& painting);
+
+// The skin images embedded in the graphics artwork library and the file
+// icons, in the order of artwork/MEmbeddedImageList.h: each drawn at its
+// listed size.
+int SkinImageCount();
+char const* SkinImageName(int image);
+void DrawSkinImage(int image, MBitmap& picture);
+int FileIconCount();
+char const* FileIconName(int icon);
+void DrawFileIcon(int icon, MBitmap& picture);
+
+// An MIMG record of the picture: type 0 (zlib B, G, R, A pixels), 1 (a
+// JPEG of the colours, opaque) or 2 (a JPEG and a zlib alpha plane whose
+// bytes after the first alphaPeriod rows are deltas against that band).
+std::vector<unsigned char> EncodeMIMG(MBitmap const& picture, int type, int alphaPeriod);
+// zlib data of the bytes.
+std::vector<unsigned char> Deflate(std::vector<unsigned char> const& bytes);
 
 } // namespace MSkinArt

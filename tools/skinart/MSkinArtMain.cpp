@@ -16,6 +16,16 @@
 //       TGA, for the built-in style file;
 //   Icons26.png, Icons13.png, Cursors.png, Bitmaps.png  contact sheets for
 //       review (not embedded).
+//
+//     drift_skinart embedded-images <folder>
+//
+// writes into the folder the images that the graphics artwork library
+// embeds (artwork/MEmbeddedImageList.h): <name>.mimg for each skin image
+// (MIMG type 0; "plugin" type 1, "SwitchUpgrade" type 2 with an alpha
+// period of 528 rows), FileIcon_<name>.mimg for each file icon (type 0),
+// and EmbeddedImages.png, a contact sheet of all of them for review (not
+// embedded).
+//
 // All integers little-endian. Every file is written through a temporary
 // file and renamed, so a failed run leaves no half output. The output
 // depends only on the drawings: two runs give the same bytes.
@@ -25,6 +35,7 @@
 #include "streams/MCompressionStream.h"
 #include "streams/MMemoryStream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -48,17 +59,7 @@ void PutU16(Bytes& out, unsigned v)
     out.push_back(static_cast<unsigned char>(v >> 8));
 }
 
-Bytes Deflate(Bytes const& data)
-{
-    MMemoryStream memory;
-    MZLibStream zlib;
-    zlib.Reset(&memory, 1, 100);
-    zlib.Write(data.data(), static_cast<long long>(data.size()));
-    zlib.Finalize();
-    zlib.Close();
-    unsigned char const* p = static_cast<unsigned char const*>(memory.GetData());
-    return Bytes(p, p + memory.GetSize());
-}
+using MSkinArt::Deflate;
 
 // The "MASK" stream of a mask.
 Bytes MaskStream(MAlphaMask const& mask)
@@ -216,18 +217,68 @@ void WriteBaseStyle(std::string const& folder)
     WritePNG(folder + "/Bitmaps.png", bitmapSheet.Get());
 }
 
+// The MIMG type of a skin image: the editor's background is a JPEG, the
+// wide switch a JPEG with an alpha plane, every other image zlib pixels.
+int SkinImageType(std::string const& name)
+{
+    return name == "plugin" ? 1 : name == "SwitchUpgrade" ? 2 : 0;
+}
+
+// The image shrunk to fit a cell of the contact sheet (never enlarged).
+void FitInto(MBitmap const& image, int cell, MBitmap& fitted)
+{
+    int const longest = std::max(image.Width, image.Height);
+    if (longest <= cell)
+    {
+        fitted.Duplicate(image);
+        return;
+    }
+    fitted.CreateSized(
+        image, MVector2DT<int>(std::max(1, image.Width * cell / longest), std::max(1, image.Height * cell / longest)),
+        1);
+}
+
+void WriteEmbeddedImages(std::string const& folder)
+{
+    using namespace MSkinArt;
+    int const images = SkinImageCount(), icons = FileIconCount();
+    Sheet sheet(images + icons, 256, 8);
+    for (int i = 0; i < images; ++i)
+    {
+        MBitmap picture;
+        DrawSkinImage(i, picture);
+        std::string const name = SkinImageName(i);
+        WriteFile(folder + "/" + name + ".mimg", EncodeMIMG(picture, SkinImageType(name), 528));
+        MBitmap fitted;
+        FitInto(picture, 256, fitted);
+        sheet.Put(i, fitted);
+    }
+    for (int i = 0; i < icons; ++i)
+    {
+        MBitmap picture;
+        DrawFileIcon(i, picture);
+        WriteFile(folder + "/FileIcon_" + FileIconName(i) + ".mimg", EncodeMIMG(picture, 0, 0));
+        sheet.Put(images + i, picture);
+    }
+    WritePNG(folder + "/EmbeddedImages.png", sheet.Get());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || std::string(argv[1]) != "base-style")
+    std::string const command = argc == 3 ? argv[1] : "";
+    if (command != "base-style" && command != "embedded-images")
     {
-        std::fprintf(stderr, "usage: drift_skinart base-style <folder>\n");
+        std::fprintf(stderr, "usage: drift_skinart base-style|embedded-images <folder>\n");
         return 2;
     }
     try
     {
-        WriteBaseStyle(argv[2]);
+        if (command == "base-style")
+            WriteBaseStyle(argv[2]);
+        else
+            WriteEmbeddedImages(argv[2]);
     }
     catch (MException const& failure)
     {

@@ -50,18 +50,16 @@ bool SameBits(double a, double b) noexcept
 }
 
 // One all-pass or comb line over the block in pieces of at most its
-// length: read the samples that leave the line, compute, write them back.
+// length: each sample that leaves the line is replaced in the ring by the
+// value computed from it.
 template <class Step>
-void RunLine(MDelay<float>& line, float* work, int count, Step&& step)
+void RunLine(MDelay<float>& line, int count, Step&& step)
 {
     int const d = line.GetDelayLength();
     for (int at = 0; at < count;)
     {
         int const m = std::min(d, count - at);
-        line.ReadChunk(work, m);
-        for (int i = 0; i < m; ++i)
-            work[i] = step(at + i, work[i]);
-        line.WriteChunk(work, m);
+        line.UpdateChunk(m, [&](int i, float v) { return step(at + i, v); });
         at += m;
     }
 }
@@ -239,7 +237,7 @@ int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* del
     return cache.taps;
 }
 
-void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const* x, float* y, float* work, int n,
+void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const* x, float* y, float*, int n,
                                double& normalisation)
 {
     if (n <= 0 || channel < 0 || channel >= channelDelays.GetCount())
@@ -316,7 +314,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             MDelay<float>& line = tapLine(k);
             line.SetCount(delays[k]);
             float const a = 0.5f * g[k];
-            RunLine(line, work, n,
+            RunLine(line, n,
                     [&](int j, float d)
                     {
                         float const v = y[j] - a * d;
@@ -336,7 +334,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             MDelay<float>& line = tapLine(k);
             line.SetCount(delays[k]);
             float const a = 0.5f * g[k];
-            RunLine(line, work, n,
+            RunLine(line, n,
                     [&](int j, float d)
                     {
                         float const v = x[j] - a * d;
@@ -357,7 +355,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             MDelay<float>& line = tapLine(k);
             line.SetCount(delays[k]);
             float const gk = g[k];
-            RunLine(line, work, n,
+            RunLine(line, n,
                     [&](int j, float d)
                     {
                         y[j] += gk * d;
@@ -445,7 +443,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             float const aa = a * a;
             float const rest = 1.0f - aa;
             float const c0 = static_cast<float>(1.0 / std::max(std::sqrt(1.0 / rest - 1.0), Tolerance));
-            RunLine(line, work, n,
+            RunLine(line, n,
                     [&](int j, float d)
                     {
                         float const t = a * d;
@@ -461,7 +459,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             float const a = 0.5f * g[k];
             float const rest = 1.0f - a * a;
             float const c = std::fabs(rest) < 1.17549435e-38f ? 0.0f : std::sqrt(rest);
-            RunLine(line, work, n,
+            RunLine(line, n,
                     [&](int j, float d)
                     {
                         float const v = a * d + y[j];

@@ -1,6 +1,7 @@
 #include "reverb/early/MEarlyTapStore.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,17 +20,57 @@ double Unit(std::uint32_t u)
 }
 } // namespace
 
+namespace
+{
+// "Early {g} Channel {c} Tap {t} {what}" with the separators or without:
+// written directly, since every instance names its 1024 taps at creation.
+MStringT<60> Compose(int generator, int channel, int tap, char const* what, bool spaced)
+{
+    char text[160];
+    char* p = text;
+    char* const end = text + sizeof text - 1;
+    auto put = [&](char const* piece)
+    {
+        while (*piece != 0 && p < end)
+            *p++ = *piece++;
+    };
+    auto number = [&](int value)
+    {
+        std::to_chars_result const r = std::to_chars(p, end, value);
+        if (r.ec == std::errc())
+            p = r.ptr;
+    };
+    char const* const gap = spaced ? " " : "";
+    put("Early");
+    put(gap);
+    number(generator);
+    put(gap);
+    put("Channel");
+    put(gap);
+    number(channel);
+    put(gap);
+    put("Tap");
+    put(gap);
+    number(tap);
+    put(gap);
+    put(what);
+    *p = 0;
+    // Copied: a text made from bytes alone would borrow them.
+    MStringT<60> result;
+    result << static_cast<char const*>(text);
+    return result;
+}
+} // namespace
+
 MStringT<60> TapName(int generator, int channel, int tap, char const* what)
 {
-    MStringT<60> name =
-        MStringFormatter("Early {0} Channel {1} Tap {2} ").arg(generator).arg(channel).arg(tap).GetString();
-    name << what;
-    return name;
+    return Compose(generator, channel, tap, what, true);
 }
 
 MStringT<60> TapIdentifier(int generator, int channel, int tap, char const* what)
 {
-    MStringT<60> id = TapName(generator, channel, tap, what);
+    // The name without its whitespace.
+    MStringT<60> id = Compose(generator, channel, tap, what, false);
     id.CutOffInsideT(MStringT<60>::CutOffClassificators::Whitespace());
     return id;
 }

@@ -53,6 +53,17 @@ public:
     // Writes d0..d3 into the four lines.
     void ProcessFeedbackSamples(int channel, float const* d0, float const* d1, float const* d2, float const* d3,
                                 int samples);
+
+    // Whether the class's matrix is the dense one (FDN4DenseT).
+    static constexpr bool DenseMatrix = false;
+    // ProcessFDN with the sparse (Dense false) or the dense matrix, in one
+    // pass that reads the lines where their samples lie instead of copying
+    // them into d0..d3 first: the same values, in the same order of
+    // operations. For owners that know the class of the block (the sparse
+    // reverb rings); out, in, d0..d3 and the lines do not overlap.
+    template <bool Dense>
+    void ProcessLines(int channel, float const* in, float* out, float* d0, float* d1, float* d2, float* d3, int samples,
+                      char accumulate);
 };
 
 // The four-line network with the dense matrix (twice a cyclic permutation
@@ -62,6 +73,8 @@ template <int K>
 class FDN4DenseT : public FDN4T<K>
 {
 public:
+    static constexpr bool DenseMatrix = true;
+
     void Initialize(int channel, Settings& settings) override;
     void PerformFeedbackMatrix(int channel, float const* in, float* d0, float* d1, float* d2, float* d3,
                                int samples) override;

@@ -128,16 +128,28 @@ void FDNSparseT<Block, Base>::ProcessAccumulator(int channel)
         return;
     int const k = pendingCounts[channel];
     int const length = accumulators[channel].GetCount() / (4 * blockCount);
+    // Every line's feedback first: it is computed from that line's samples
+    // alone, so it does not matter that the writes into the lines follow.
+    ProcessFeedbackLines(channel, length, k);
     for (int i = 1; i <= blockCount; ++i)
     {
         int const g = i % blockCount;
         int const b = i - 1;
-        for (int j = 0; j < 4; ++j)
-            ProcessFeedbackChannel(channel, 4 * g + j, Region(channel, 4 * g + j, length), k);
         blocks[b]->ProcessFeedbackSamples(channel, Region(channel, 4 * g, length), Region(channel, 4 * g + 1, length),
                                           Region(channel, 4 * g + 2, length), Region(channel, 4 * g + 3, length), k);
     }
     pendingCounts[channel] = 0;
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::ProcessFeedbackLines(int channel, int regionLength, int samples)
+{
+    for (int i = 1; i <= blockCount; ++i)
+    {
+        int const g = i % blockCount;
+        for (int j = 0; j < 4; ++j)
+            ProcessFeedbackChannel(channel, 4 * g + j, Region(channel, 4 * g + j, regionLength), samples);
+    }
 }
 
 template <class Block, class Base>
@@ -204,10 +216,10 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
         }
         pendingCounts[channel] = p + k;
         for (int b = 0; b < n; ++b)
-            blocks[b]->ProcessFDN(channel, input, out + done, Region(channel, 4 * b, regionLength) + p,
-                                  Region(channel, 4 * b + 1, regionLength) + p,
-                                  Region(channel, 4 * b + 2, regionLength) + p,
-                                  Region(channel, 4 * b + 3, regionLength) + p, k, b != 0);
+            blocks[b]->template ProcessLines<Block::DenseMatrix>(
+                channel, input, out + done, Region(channel, 4 * b, regionLength) + p,
+                Region(channel, 4 * b + 1, regionLength) + p, Region(channel, 4 * b + 2, regionLength) + p,
+                Region(channel, 4 * b + 3, regionLength) + p, k, b != 0);
         if (pendingCounts[channel] >= e)
             ProcessAccumulator(channel);
         done += k;
@@ -252,9 +264,9 @@ void FDNSparseT<Block, Base>::ProcessMultiChannel(float** in, float** out, int s
         {
             accumulators[ch].SetCountZeroIfChanged(4 * n * m);
             for (int b = 0; b < n; ++b)
-                blocks[b]->ProcessFDN(ch, inputs[ch], out[ch] + done, Region(ch, 4 * b, m) + p,
-                                      Region(ch, 4 * b + 1, m) + p, Region(ch, 4 * b + 2, m) + p,
-                                      Region(ch, 4 * b + 3, m) + p, k, b != 0);
+                blocks[b]->template ProcessLines<Block::DenseMatrix>(
+                    ch, inputs[ch], out[ch] + done, Region(ch, 4 * b, m) + p, Region(ch, 4 * b + 1, m) + p,
+                    Region(ch, 4 * b + 2, m) + p, Region(ch, 4 * b + 3, m) + p, k, b != 0);
             flush = flush || pendingCounts[0] >= flushLengths[ch];
         }
         done += k;
@@ -312,6 +324,41 @@ void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackMultiChannel(int line, fl
             for (int ch = 0; ch < channels; ++ch)
                 MFilterProcessSamplesFloatPtr(dampFilters[k], dampStates[k][ch][line], buffers[ch], buffers[ch],
                                               samples);
+}
+
+template <class Block, class Base>
+void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackLines(int channel, int regionLength, int samples)
+{
+    // At most 4 x 64 lines (the reverb's Complexity); more go through
+    // ProcessFeedbackChannel line by line.
+    constexpr int MaxLines = 256;
+    int const lineCount = 4 * this->blockCount;
+    if (lineCount > MaxLines)
+    {
+        FDNSparseT<Block, Base>::ProcessFeedbackLines(channel, regionLength, samples);
+        return;
+    }
+    float* buffers[MaxLines];
+    MFilterState* states[MaxLines];
+    for (int k = 0; k < 2; ++k)
+    {
+        if (!dampEnabled[k])
+            continue;
+        int count = 0;
+        for (int line = 0; line < lineCount; line += dampSparse[k])
+        {
+            buffers[count] = this->Region(channel, line, regionLength);
+            states[count] = &dampStates[k][channel][line];
+            ++count;
+        }
+        MFilterProcessSamplesFloatLinesPtr(dampFilters[k], states, buffers, count, samples);
+    }
+}
+
+template <class Block>
+void FDNSparseWithProcessorsT<Block>::ProcessFeedbackLines(int channel, int regionLength, int samples)
+{
+    FDNSparseT<Block, MultiProcessor<Processor>>::ProcessFeedbackLines(channel, regionLength, samples);
 }
 
 template <class Block>

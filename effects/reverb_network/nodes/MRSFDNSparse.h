@@ -48,6 +48,12 @@ public:
     void ProcessAccumulator(int channel);
 
 protected:
+    // What happens to the k pending samples of every line on their way to
+    // the receiving blocks (before ProcessAccumulator(channel) writes them
+    // into the lines): ProcessFeedbackChannel for each line, in the order
+    // of the receiving blocks. A ring whose lines are independent of each
+    // other may take them all at once.
+    virtual void ProcessFeedbackLines(int channel, int regionLength, int samples);
     // The number of blocks, at least 1.
     void SetBlockCount(int count);
     float* Region(int channel, int region, int regionLength) noexcept
@@ -73,6 +79,12 @@ public:
     void Initialize(int channel, Settings& settings) override;
     void ProcessFeedbackChannel(int channel, int line, float* buffer, int samples) override;
     void ProcessFeedbackMultiChannel(int line, float** buffers, int samples, int channels) override;
+
+protected:
+    // Each filter over all the lines it dampens at once (the lines pass
+    // their filters one after the other, as ProcessFeedbackChannel runs
+    // them).
+    void ProcessFeedbackLines(int channel, int regionLength, int samples) override;
 };
 
 // The ring with dampening and one child per line after the filters ("rp",
@@ -83,6 +95,10 @@ class FDNSparseWithProcessorsT : public FDNSparseWithFilterT<Block, MultiProcess
 public:
     void ProcessFeedbackChannel(int channel, int line, float* buffer, int samples) override;
     void ProcessFeedbackMultiChannel(int line, float** buffers, int samples, int channels) override;
+
+protected:
+    // Line by line: each line's filters, then its child.
+    void ProcessFeedbackLines(int channel, int regionLength, int samples) override;
 };
 
 extern template class FDNSparseWithFilterT<FDN4T<0>, Processor>;

@@ -59,6 +59,19 @@ public:
     // Makes room for lengths up to length, keeping the ring. Set-up only:
     // allocates when the storage is smaller.
     void Reserve(int length);
+    // The zeroed storage (its count) that a line of length takes over to
+    // hold it: the count rule's power of two, so that the line grows within
+    // it without a new block.
+    static int StorageFor(int length) noexcept
+    {
+        return static_cast<int>(MListBase::FitCapacity(length > 1 ? length : 1, 0));
+    }
+    // Whether storage is worth taking over: larger than the line's own and
+    // long enough for its ring.
+    bool CanTake(const MStaticList<T, 0>& storage) const noexcept
+    {
+        return storage.GetCount() >= delayLength && storage.GetCapacity() > samples.GetCapacity();
+    }
     // Takes storage (at least the delay length long, zeroed past it by its
     // maker) in place of its own, keeping the ring with its oldest sample at
     // index 0; the line's old storage is left in storage for its owner to
@@ -85,6 +98,27 @@ public:
     // (a whole-length chunk rewrites the ring from index 0). Never allocate.
     void ReadChunk(T* out, int count) const noexcept;
     void WriteChunk(const T* in, int count) noexcept;
+    // ReadChunk, a computation and WriteChunk in one pass over the ring,
+    // without the two copies: step(i, v) gets the i-th of the count (1 to
+    // length) samples that leave the line next and returns the value that
+    // takes its place. The position then advances by count; a whole-length
+    // chunk leaves it where it was, with the ring holding the same samples
+    // from it as WriteChunk leaves from index 0. Never allocates.
+    template <class Step>
+    void UpdateChunk(int count, Step&& step) noexcept
+    {
+        T* const ring = samples.GetData();
+        int const first = count < delayLength - position ? count : delayLength - position;
+        T* const at = ring + position;
+        for (int i = 0; i < first; ++i)
+            at[i] = step(i, at[i]);
+        T* const wrapped = ring - first;
+        for (int i = first; i < count; ++i)
+            wrapped[i] = step(i, wrapped[i]);
+        position += count;
+        if (position >= delayLength)
+            position -= delayLength;
+    }
 
     int GetDelayLength() const noexcept { return delayLength; }
     int GetRequestedLength() const noexcept { return requestedLength; }

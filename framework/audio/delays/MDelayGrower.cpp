@@ -12,9 +12,11 @@ MThreadPool& SharedPool()
 }
 } // namespace
 
-MDelayGrower::MDelayGrower() = default;
+template <class Line>
+MDelayGrowerT<Line>::MDelayGrowerT() = default;
 
-MDelayGrower::~MDelayGrower()
+template <class Line>
+MDelayGrowerT<Line>::~MDelayGrowerT()
 {
     if (poolReady)
     {
@@ -24,13 +26,15 @@ MDelayGrower::~MDelayGrower()
     Drain();
 }
 
-void MDelayGrower::WaitForWorker()
+template <class Line>
+void MDelayGrowerT<Line>::WaitForWorker()
 {
     if (poolReady)
         TaskWait(false);
 }
 
-void MDelayGrower::Drain() noexcept
+template <class Line>
+void MDelayGrowerT<Line>::Drain() noexcept
 {
     MStaticList<float, 0>* box = nullptr;
     while (returned.Pop(box))
@@ -44,7 +48,8 @@ void MDelayGrower::Drain() noexcept
     asking = 0;
 }
 
-void MDelayGrower::Bind(MDelay<float>* const* lines, int count, bool synchronous_)
+template <class Line>
+void MDelayGrowerT<Line>::Bind(Line* const* lines, int count, bool synchronous_)
 {
     if (!poolReady)
     {
@@ -67,18 +72,22 @@ void MDelayGrower::Bind(MDelay<float>* const* lines, int count, bool synchronous
     postAgain.store(false, std::memory_order_relaxed);
 }
 
-void MDelayGrower::Post() noexcept
+template <class Line>
+void MDelayGrowerT<Line>::Post() noexcept
 {
     if (!SharedPool().PostTask(*this, 2, 1))
         postAgain.store(true, std::memory_order_relaxed);
 }
 
-bool MDelayGrower::Ask(int slotIndex, int length) noexcept
+template <class Line>
+bool MDelayGrowerT<Line>::Ask(int slotIndex, int length) noexcept
 {
     if (slotIndex < 0 || slotIndex >= slotCount)
         return false;
     Slot& slot = slots[slotIndex];
-    MDelay<float>& line = *slot.line;
+    if (slot.line == nullptr)
+        return false;
+    Line& line = *slot.line;
     if (line.CanHold(length))
         return true;
     if (TakeReady(slot) && line.CanHold(length))
@@ -101,15 +110,16 @@ bool MDelayGrower::Ask(int slotIndex, int length) noexcept
     return TakeReady(slot) && line.CanHold(length);
 }
 
-bool MDelayGrower::TakeReady(Slot& slot) noexcept
+template <class Line>
+bool MDelayGrowerT<Line>::TakeReady(Slot& slot) noexcept
 {
     if (slot.ready.load(std::memory_order_acquire) == nullptr)
         return false;
     MStaticList<float, 0>* box = slot.ready.exchange(nullptr, std::memory_order_acq_rel);
     if (box == nullptr)
         return false;
-    MDelay<float>& line = *slot.line;
-    if (box->GetCount() < line.GetDelayLength() || box->GetCapacity() <= line.GetSamples().GetCapacity())
+    Line& line = *slot.line;
+    if (!line.CanTake(*box))
     {
         // Smaller than what the line has meanwhile: let it go.
         if (returned.Push(box))
@@ -137,7 +147,8 @@ bool MDelayGrower::TakeReady(Slot& slot) noexcept
     return true;
 }
 
-void MDelayGrower::Adopt() noexcept
+template <class Line>
+void MDelayGrowerT<Line>::Adopt() noexcept
 {
     if (postAgain.load(std::memory_order_relaxed) && postAgain.exchange(false, std::memory_order_relaxed))
         Post();
@@ -148,7 +159,8 @@ void MDelayGrower::Adopt() noexcept
             TakeReady(slots[i]);
 }
 
-void MDelayGrower::ProcessTask()
+template <class Line>
+void MDelayGrowerT<Line>::ProcessTask()
 {
     MStaticList<float, 0>* box = nullptr;
     while (returned.Pop(box))
@@ -163,9 +175,7 @@ void MDelayGrower::ProcessTask()
         try
         {
             fresh = new MStaticList<float, 0>();
-            // The count rule gives a power-of-two capacity: the count fills
-            // it, so that the line grows within it without a new block.
-            fresh->SetCountZeroIfChanged(static_cast<int>(MListBase::FitCapacity(std::max(length, 1), 0)));
+            fresh->SetCountZeroIfChanged(Line::StorageFor(length));
         }
         catch (...)
         {
@@ -176,3 +186,6 @@ void MDelayGrower::ProcessTask()
         delete slot.ready.exchange(fresh, std::memory_order_acq_rel);
     }
 }
+
+template class MDelayGrowerT<MDelay<float>>;
+template class MDelayGrowerT<MDelayMod<float>>;

@@ -5,6 +5,7 @@
 
 #include "containers/MList.h"
 #include "delays/MDelay.h"
+#include "delays/MDelayMod.h"
 #include "threads/MBoundedQueue.h"
 #include "threads/MThreadPool.h"
 
@@ -19,21 +20,29 @@
 // and takes the storage over at once, so that an offline render never
 // depends on the worker's timing.
 //
+// The lines are plain delays (MDelay<float>, MDelayGrower) or gliding ones
+// (MDelayMod<float>, MDelayModGrower); a line type gives the storage a
+// length needs (StorageFor), whether it holds a length (CanHold,
+// GetHoldableLength), whether storage is worth taking (CanTake) and the
+// take-over itself (ExchangeStorage).
+//
 // Threads: Bind and the destructor on the set-up thread while no block
 // runs; Ask, Adopt and IsAsking on the audio thread; the worker on the
 // pool. One audio thread per grower.
-class MDelayGrower : public MThreadPool::Task
+template <class Line>
+class MDelayGrowerT : public MThreadPool::Task
 {
 public:
-    MDelayGrower();
-    ~MDelayGrower() override;
-    MDelayGrower(MDelayGrower const&) = delete;
-    MDelayGrower& operator=(MDelayGrower const&) = delete;
+    MDelayGrowerT();
+    ~MDelayGrowerT() override;
+    MDelayGrowerT(MDelayGrowerT const&) = delete;
+    MDelayGrowerT& operator=(MDelayGrowerT const&) = delete;
 
     // Waits for the worker, frees what it holds and sizes the slots: line
-    // slot i is lines[i], whose address stays put until the next Bind.
+    // slot i is lines[i] (a null line never grows), whose address stays put
+    // until the next Bind.
     // Set-up only (allocates).
-    void Bind(MDelay<float>* const* lines, int count, bool synchronous);
+    void Bind(Line* const* lines, int count, bool synchronous);
     int GetSlotCount() const noexcept { return slotCount; }
 
     // The line of slot must reach length: true when it holds it already.
@@ -55,7 +64,7 @@ public:
 private:
     struct Slot
     {
-        MDelay<float>* line = nullptr;
+        Line* line = nullptr;
         std::atomic<int> wanted{0};                         // audio thread to worker
         std::atomic<MStaticList<float, 0>*> ready{nullptr}; // worker to audio thread
         int asked = 0;                                      // audio thread: the length asked and not taken
@@ -74,3 +83,8 @@ private:
     // Storage the audio thread let go of, for the worker to free.
     MBoundedQueueT<MStaticList<float, 0>*> returned;
 };
+
+extern template class MDelayGrowerT<MDelay<float>>;
+extern template class MDelayGrowerT<MDelayMod<float>>;
+using MDelayGrower = MDelayGrowerT<MDelay<float>>;
+using MDelayModGrower = MDelayGrowerT<MDelayMod<float>>;

@@ -212,4 +212,49 @@ void MDelayMod<T>::Rotate(int r)
     glidePosition = std::fmod(glidePosition + size - r, static_cast<double>(size));
 }
 
+template <class T>
+int MDelayMod<T>::StorageFor(int a) noexcept
+{
+    a = std::clamp(a, 1, MaximumLength);
+    // The ring of a (the smallest power of two above it, at least 2) and
+    // the room a rotation takes behind it.
+    return 2 * std::max(2, static_cast<int>(std::bit_ceil(static_cast<unsigned>(a) + 1u)));
+}
+
+template <class T>
+bool MDelayMod<T>::CanHold(int a) const noexcept
+{
+    return a < 1 || StorageFor(a) <= ring.GetCapacity();
+}
+
+template <class T>
+int MDelayMod<T>::GetHoldableLength() const noexcept
+{
+    // StorageFor(a) <= capacity for every a below half the largest power of
+    // two within the capacity.
+    const int capacity = ring.GetCapacity();
+    if (capacity < 4)
+        return 0;
+    return static_cast<int>(std::bit_floor(static_cast<unsigned>(capacity))) / 2 - 1;
+}
+
+template <class T>
+void MDelayMod<T>::Reserve(int a)
+{
+    if (a < 1 || CanHold(a))
+        return;
+    ring.AllocateSpecific(StorageFor(a));
+}
+
+template <class T>
+void MDelayMod<T>::ExchangeStorage(MStaticList<T, 0>& storage) noexcept
+{
+    if (!CanTake(storage))
+        return;
+    const int n = ring.GetCount();
+    if (n > 0)
+        ippsCopy_32f(ring.GetData(), storage.GetData(), n);
+    std::swap(ring, storage);
+}
+
 template class MDelayMod<float>;

@@ -38,6 +38,27 @@ public:
     // it, so the ring can grow at its end without splitting the history.
     void EnsureWriteAfterRead(int readPosition);
 
+    // Whether SetCount(length) and every glide to it run inside the storage
+    // the ring has: a ring that grows while it glides rotates its history
+    // into room behind it, so a length needs twice its ring.
+    bool CanHold(int length) const noexcept;
+    // The longest length the storage holds (0 for none).
+    int GetHoldableLength() const noexcept;
+    // Makes room for lengths up to length without touching the ring or its
+    // samples. Set-up only: allocates when the storage is smaller.
+    void Reserve(int length);
+    // The zeroed storage (its count) that holds length.
+    static int StorageFor(int length) noexcept;
+    // Whether storage is larger than the ring's own and holds its samples.
+    bool CanTake(const MStaticList<T, 0>& storage) const noexcept
+    {
+        return storage.GetCount() >= ring.GetCount() && storage.GetCapacity() > ring.GetCapacity();
+    }
+    // Takes zeroed storage (CanTake) in place of its own with the ring's
+    // samples where they were; the old storage is left in storage for its
+    // owner to free. Never allocates.
+    void ExchangeStorage(MStaticList<T, 0>& storage) noexcept;
+
     int GetLength() const noexcept { return length; }
     int GetRequestedLength() const noexcept { return requestedLength; }
     int GetRingSize() const noexcept { return ringSize; }

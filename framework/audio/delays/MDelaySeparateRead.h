@@ -46,6 +46,19 @@ public:
     void Read(T* out, int count) noexcept;
     // Stores count (at most length) samples at the write cursor and advances it.
     void Write(const T* in, int count) noexcept;
+    // Reading in place, for owners that use the delayed samples where they
+    // lie instead of copying them: the next ReadRun() samples Read would
+    // deliver start at ReadPointer(), those after them at the ring's start
+    // (GetBuffer()); SkipRead then moves the read cursor as Read(count)
+    // would.
+    const T* ReadPointer() const noexcept { return buffer.GetData() + readCursor; }
+    int ReadRun() const noexcept { return length - readCursor; }
+    void SkipRead(int count) noexcept
+    {
+        readCursor += count;
+        if (readCursor >= length)
+            readCursor -= length;
+    }
 
     // Delays a block from in to out (the same buffer is the in-place form).
     void ProcessSamples(const T* in, T* out, int count) noexcept;

@@ -17,6 +17,11 @@
 //        builds assert; a remainder is left alone), in and out separate or
 //        the same; nothing outside out is written, not even before in. In
 //        the portable build the double runner's recursion.
+//   MFilterProcessSamplesFloatLines       one section over several separate
+//        float lines in place, line j with the state *states[j]: to the bit
+//        what MFilterProcessSamplesFloat gives each line in turn (the wide
+//        builds run four lines side by side, one per lane, with the same
+//        operations). The lines must not overlap.
 //   MFilterProcessSamplesFloatWithSaturation   one section whose stored output
 //        history is pulled towards a soft curve by amount (0 plain, 1 fully);
 //        the written output is the linear result.
@@ -85,6 +90,9 @@ inline constexpr double MFilterRunnerLimit = 100000.0;
     X(MFilterProcessSamplesFloat, void,                                                                                \
       (MFilter& filter, MFilterState& state, const float* in, float* out, int count),                                \
       (filter, state, in, out, count))                                                                                 \
+    X(MFilterProcessSamplesFloatLines, void,                                                                           \
+      (MFilter& filter, MFilterState* const* states, float* const* lines, int lineCount, int count),                 \
+      (filter, states, lines, lineCount, count))                                                                       \
     X(MFilterProcessSamplesFloatWithSaturation, void,                                                                  \
       (MFilter& filter, MFilterState& state, const float* in, float* out, int count, double amount),                 \
       (filter, state, in, out, count, amount))                                                                         \

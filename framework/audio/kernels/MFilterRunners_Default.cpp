@@ -423,6 +423,13 @@ void MFilterProcessSamplesFloat_Default(MFilter& filter, MFilterState& state, co
     RunSection(filter, state, in, out, count);
 }
 
+void MFilterProcessSamplesFloatLines_Default(MFilter& filter, MFilterState* const* states, float* const* lines,
+                                             int lineCount, int count)
+{
+    for (int j = 0; j < lineCount; ++j)
+        RunSection(filter, *states[j], lines[j], lines[j], count);
+}
+
 void MFilterProcessSamplesFloatWithSaturation_Default(MFilter& filter, MFilterState& state, const float* in, float* out,
                                                       int count, double amount)
 {

@@ -157,26 +157,6 @@ MBitmapRepository& MGlobalBitmapRepository()
     return repository;
 }
 
-namespace
-{
-// The skin artwork is not authored yet: the generated table is empty.
-MEmbeddedBitmapRecord const NoRecords[1] = {{nullptr, nullptr, 0}};
-} // namespace
-
-MEmbeddedBitmapRecord const* const MEmbeddedBitmapRecords = NoRecords;
-int const MEmbeddedBitmapRecordCount = 0;
-
-void MRegisterEmbeddedBitmaps()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    for (int i = 0; i < MEmbeddedBitmapRecordCount; ++i)
-        MGlobalBitmapRepository().LoadBitmapMIMG(MStringT<60>(MEmbeddedBitmapRecords[i].name),
-                                                 MEmbeddedBitmapRecords[i].data, MEmbeddedBitmapRecords[i].size);
-}
-
 // ---------------------------------------------------------------------------
 // MBitmapSet
 

@@ -74,21 +74,6 @@ private:
 // The process-wide repository of the embedded skin images.
 MBitmapRepository& MGlobalBitmapRepository();
 
-// One embedded MIMG record.
-struct MEmbeddedBitmapRecord
-{
-    char const* name;
-    unsigned char const* data;
-    int size;
-};
-
-// Registers the product's embedded records in the global repository, once
-// per process (later calls do nothing).
-void MRegisterEmbeddedBitmaps();
-// The product's records (from a generated table).
-extern MEmbeddedBitmapRecord const* const MEmbeddedBitmapRecords;
-extern int const MEmbeddedBitmapRecordCount;
-
 // The size variants of one skin image: the plain name and numbered names
 // N2, N3 ... up to 63, held in reverse load order; half-size copies made by
 // GetBitmap are owned by the set.

@@ -4,6 +4,7 @@
 #include "color/MColorOp.h"
 #include "containers/MSet.h"
 #include "containers/MVector2D.h"
+#include "drawer/MDrawerEnums.h"
 #include "drawer/MStyleEnums.h"
 #include "geometry/MLineParams.h"
 #include "geometry/MOrientation.h"
@@ -14,6 +15,7 @@ class MBitmap;
 class MFont;
 template <class Point>
 class MPolygonT;
+struct MRectangleDrawParams;
 
 // The painting interface of the whole GUI: every Paint(MDrawer&) draws
 // through its virtual slots. The bottom drawers (the software drawer over a
@@ -222,6 +224,52 @@ public:
     // the call as in the drawing slots ("MDrawer::AlignedTextOut").
     void AlignedTextOut(MFont& font, MRectT<int> rect, MStringT<60> const& text, MSet<char> flags, MColor color,
                         MColorOp::Enum op);
+
+    // ---- Composite operations (drawer/MDrawerComposite.cpp) ----------------
+    // Built only on the virtual slots above, so they work on every drawer.
+    // Each passes its opacity and operation to the primitives it calls.
+    //
+    // The whole bitmap stretched to size, centred on centre (an odd size
+    // puts the extra pixel right and below).
+    void StretchBltCenter(MVector2DT<int> centre, MBitmap& bitmap, MVector2DT<int> size, unsigned char opacity,
+                          MColorOp::Enum op);
+    // A background scaled to dest's width keeping its aspect, from dest's
+    // top. What is left below gets, with stretchRows n > 0, the bitmap's
+    // last n rows stretched over it (the image part ending earlier to keep
+    // them), else color (alpha scaled by opacity; nothing at alpha 0). An
+    // empty bitmap draws nothing.
+    void StretchBltBottomStretch(MRectT<int> dest, MBitmap& bitmap, int stretchRows, MColor color,
+                                 unsigned char opacity, MColorOp::Enum op);
+    // sourceRect laid into dest by an MBitmapFill value: 0 stretched, 1
+    // stretched vertically and repeated across, 2 stretched horizontally
+    // and repeated down, 3 repeated both ways. Nothing for an empty bitmap,
+    // for a layout with bit 2 ("Disabled") and for any other value, which
+    // MBitmapFill::CheckLayout refuses where a definition is read.
+    void FillBlt(MRectT<int> const& dest, MBitmap& bitmap, MRectT<int> const& sourceRect, MSet<char> layout,
+                 unsigned char opacity, MColorOp::Enum op);
+    // A nine-piece skin: corners of corner pixels (clamped to
+    // (bitmap side - 1) / 2) copied 1:1 when dest has room for them and
+    // cornerScale is 1, otherwise stretched by a scale no larger than
+    // cornerScale that lets two corners fit each side; edges and centre laid
+    // out by their fills. Returns the scale used (1 when the bitmap is empty
+    // or the call is a single blit).
+    double StretchBltWithCorners(MRectT<int> const& dest, MBitmap& bitmap, MRectT<int> const& sourceRect,
+                                 MVector2DT<int> corner, MSet<char> centreFill, MSet<char> edgeFillH,
+                                 MSet<char> edgeFillV, unsigned char opacity, MColorOp::Enum op, double cornerScale);
+    // The gradient of an MGradientType through the virtual
+    // FillRectangleGradient: plain, inverted, or doubled (from -> to up to
+    // the middle row or column (x1 + x2) / 2, then back); other types
+    // draw nothing.
+    void FillRectangleGradientFull(MRectT<int> rect, MColor from, MColor to, MGradientType::Enum type,
+                                   MColorOp::Enum op);
+    // The doubled gradient along the orientation: rows split for Vertical,
+    // columns for any other value.
+    void FillRectangleGradientDouble(MRectT<int> rect, MColor from, MColor to, MOrientation::Enum orientation,
+                                     MColorOp::Enum op);
+    // A rectangle with border, fill and corner shape (MRectangleDrawParams).
+    // Negative border widths and corner sizes count as 0.
+    void PaintRectangle(MRectangleDrawParams const& params);
+    // ------------------------------------------------------------------------
 
     // The drawer the view bodies pass on to; null in bottom drawers.
     MDrawer* Parent = nullptr;

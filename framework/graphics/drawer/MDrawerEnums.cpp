@@ -1,5 +1,6 @@
 #include "drawer/MDrawerEnums.h"
 
+#include "runtime/MException.h"
 #include "text/MKeywordResolver.h"
 
 char const* const MBitmapFill::Names[Count + 1] = {"Stretch", "HPattern", "VPattern", "Pattern", "Disabled", nullptr};
@@ -25,3 +26,9 @@ char const* const MCornerType::Names[Count + 1] = {"Normal",
 MKEYWORD_PARSESTRING(MBitmapFill, MBitmapFill::Count, MBitmapFill::Stretch)
 MKEYWORD_PARSESTRING(MGradientType, MGradientType::Count, MGradientType::VerticalDouble)
 MKEYWORD_PARSESTRING(MCornerType, MCornerType::Count, MCornerType::Round)
+
+void MBitmapFill::CheckLayout(MSet<char> layout)
+{
+    if (!IsValidLayout(layout))
+        throw MException(MStringT<60>("Invalid bitmap layout flags specified for processing."));
+}

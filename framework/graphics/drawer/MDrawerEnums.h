@@ -8,6 +8,8 @@
 // up as a whole without regard to the case of ASCII letters and gives the
 // enumeration's fallback for an empty or unknown text. Any thread.
 
+#include "containers/MSet.h"
+
 template <int N>
 class MStringT;
 
@@ -27,6 +29,13 @@ struct MBitmapFill
     };
     static char const* const Names[Count + 1];
     static Enum ParseString(MStringT<60> const& text);
+    // Refuses a layout byte that MDrawer::FillBlt cannot lay out (not 0 to
+    // 3 and without the "Disabled" bit 2) with MException ("Invalid bitmap
+    // layout flags specified for processing."): definitions check their
+    // layouts when they are read, so that painting never meets one.
+    static void CheckLayout(MSet<char> layout);
+    // Whether FillBlt draws or skips the layout (what CheckLayout accepts).
+    static bool IsValidLayout(MSet<char> layout) { return layout.Contains(2) || unsigned(layout.GetBits()) <= 3; }
 };
 
 // The direction of a gradient from a first colour C1 to a second C2:

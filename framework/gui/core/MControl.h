@@ -663,6 +663,10 @@ public:
     MControl* ClientControl = nullptr;
     MList<MLayout, 0> Layouts;
     MLayout* Layout = nullptr;
+    // The length a side, client or corner layout leaves after the control
+    // ("space"; MLayout::Add resets it); a grid keeps the control's column
+    // span in its low and its row span in its high 16 bits instead.
+    std::int32_t ExtraSpace = 0;
     std::uint8_t LayoutPlacement = 1;
     MStringT<60> Caption;
     std::int32_t CaptionType = 0;

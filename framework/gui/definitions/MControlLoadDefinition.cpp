@@ -3,6 +3,7 @@
 
 #include "color/MColor.h"
 #include "definitions/MControlXmlLoader.h"
+#include "layouts/MLayoutArithmetic.h"
 #include "text/MStringAndHash.h"
 #include "xml/MXmlItem.h"
 
@@ -76,6 +77,11 @@ void MControl::LoadDefinition(MXmlItem& element)
     {
         return element.GetAttribute().GetInt32();
     };
+    // Lengths are held within the layouts' bound for definitions.
+    auto length = [&element]
+    {
+        return MLayoutArithmetic::DefinitionLength(element.GetAttribute().GetInt32());
+    };
     auto text = [&element]
     {
         return element.GetAttribute().GetString();
@@ -104,17 +110,17 @@ void MControl::LoadDefinition(MXmlItem& element)
         Colorize = static_cast<std::int32_t>(color.GetWord());
     }
     if (has(K::PosX))
-        Position.x = int32();
+        Position.x = length();
     if (has(K::PosY))
-        Position.y = int32();
+        Position.y = length();
     if (has(K::SizeX))
-        Size.x = int32();
+        Size.x = length();
     if (has(K::SizeY))
-        Size.y = int32();
+        Size.y = length();
     if (has(K::MinClientSizeX))
-        MinimalClientSize.x = int32();
+        MinimalClientSize.x = length();
     if (has(K::MinClientSizeY))
-        MinimalClientSize.y = int32();
+        MinimalClientSize.y = length();
     if (has(K::AutoDetectMinimalSize))
     {
         bool const on = bit0();
@@ -136,9 +142,9 @@ void MControl::LoadDefinition(MXmlItem& element)
     if (has(K::LayoutRatioY))
         LayoutRatio.y = int32();
     if (has(K::LayoutBorderX))
-        LayoutBorder.x = int32();
+        LayoutBorder.x = length();
     if (has(K::LayoutBorderY))
-        LayoutBorder.y = int32();
+        LayoutBorder.y = length();
     // The whole value counts here: "2" makes the control its parent's client
     // control. A control without a parent (a window) has no one to fill.
     if (has(K::ClientLayout) && int32() != 0 && Parent != nullptr)

@@ -1,26 +1,33 @@
 // The registration table of GUI definition names.
 #include "definitions/MControlXmlLoader.h"
 
+#include "definitions/MControlXmlLoaderValues.h"
+#include "layouts/MLayoutClient.h"
+#include "layouts/MLayoutCorner.h"
+#include "layouts/MLayoutGrid.h"
+#include "layouts/MLayoutOccupyBorder.h"
+#include "layouts/MLayoutSide.h"
+#include "layouts/MLayoutSwitch.h"
+
 // Each row names the class it builds. A row's registration is filled in
 // when its class is built (RegisterLayout<L>, RegisterControl<C> or
 // RegisterValue<V>, with the class's header included here); until then the
 // name finds no creator, like a name that is not in the table. "int" and
 // "int32" build the same class. No element bucket holds more than 4 of
 // these names, no value bucket more than 7.
-#include "definitions/MControlXmlLoaderValues.h"
 
 MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
     // Layouts.
-    {"grid", Kind::Layout, nullptr},         // MLayoutGrid
-    {"top", Kind::Layout, nullptr},          // MLayoutTop
-    {"left", Kind::Layout, nullptr},         // MLayoutLeft
-    {"right", Kind::Layout, nullptr},        // MLayoutRight
-    {"bottom", Kind::Layout, nullptr},       // MLayoutBottom
-    {"corner", Kind::Layout, nullptr},       // MLayoutCorner
-    {"vertical", Kind::Layout, nullptr},     // MLayoutVertical
-    {"horizontal", Kind::Layout, nullptr},   // MLayoutHorizontal
-    {"overlay", Kind::Layout, nullptr},      // MLayoutSwitch
-    {"occupyborder", Kind::Layout, nullptr}, // MLayoutOccupyBorder
+    {"grid", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutGrid>},
+    {"top", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutTop>},
+    {"left", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutLeft>},
+    {"right", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutRight>},
+    {"bottom", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutBottom>},
+    {"corner", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutCorner>},
+    {"vertical", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutVertical>},
+    {"horizontal", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutHorizontal>},
+    {"overlay", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutSwitch>},
+    {"occupyborder", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutOccupyBorder>},
     // Controls.
     {"control", Kind::Control, nullptr},               // MControlContainer
     {"panel", Kind::Control, nullptr},                 // MPanel

@@ -1,5 +1,8 @@
 #include "events/MEvent.h"
 
+#include <cstdint>
+#include <memory>
+
 #include "runtime/MException.h"
 
 namespace
@@ -13,29 +16,129 @@ thread_local MEventBase::Run* ActiveRuns = nullptr;
 // ---------------------------------------------------------------------------
 // MEventTarget
 
+// Open addressing over the positions in events (position + 1, 0 for an
+// empty slot), keyed by the event at the position; at most half full.
+struct MEventTarget::Index
+{
+    // Below this many events a scan is as fast as the index.
+    static constexpr int From = 12;
+
+    std::unique_ptr<int[]> slots;
+    unsigned mask = 0;
+
+    static unsigned Hash(MEventBase const* event) noexcept
+    {
+        auto const bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(event));
+        return static_cast<unsigned>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 32);
+    }
+
+    // The slot holding event, or the empty slot where it would go.
+    unsigned Slot(MPointerList<MEventBase, 4> const& events, MEventBase const* event) const noexcept
+    {
+        unsigned i = Hash(event) & mask;
+        while (slots[i] != 0 && events[slots[i] - 1] != event)
+            i = (i + 1) & mask;
+        return i;
+    }
+
+    void Build(MPointerList<MEventBase, 4> const& events)
+    {
+        unsigned capacity = 32;
+        while (capacity < 2u * static_cast<unsigned>(events.GetCount()) + 2u)
+            capacity *= 2;
+        slots = std::make_unique<int[]>(capacity);
+        mask = capacity - 1;
+        for (int i = 0; i < events.GetCount(); ++i)
+            slots[Slot(events, events[i])] = i + 1;
+    }
+
+    // Empties slot i, moving later entries of its run back (no tombstones).
+    void Erase(MPointerList<MEventBase, 4> const& events, unsigned i) noexcept
+    {
+        slots[i] = 0;
+        for (unsigned j = (i + 1) & mask; slots[j] != 0; j = (j + 1) & mask)
+        {
+            unsigned const home = Hash(events[slots[j] - 1]) & mask;
+            // The entry at j may fill the hole at i unless its home lies
+            // cyclically within (i, j].
+            if (((j - home) & mask) >= ((j - i) & mask))
+            {
+                slots[i] = slots[j];
+                slots[j] = 0;
+                i = j;
+            }
+        }
+    }
+};
+
 MEventTarget::~MEventTarget()
 {
     Clear();
+    delete index;
+}
+
+int MEventTarget::Find(MEventBase* event) const noexcept
+{
+    if (index != nullptr)
+    {
+        int const slot = index->slots[index->Slot(events, event)];
+        return slot - 1;
+    }
+    for (int i = events.GetCount() - 1; i >= 0; --i)
+        if (events[i] == event)
+            return i;
+    return -1;
+}
+
+void MEventTarget::RemoveAt(int position)
+{
+    int const last = events.GetCount() - 1;
+    if (index != nullptr)
+    {
+        index->Erase(events, index->Slot(events, events[position]));
+        if (position != last)
+            index->slots[index->Slot(events, events[last])] = position + 1;
+    }
+    if (position != last)
+        events[position] = events[last];
+    events.Delete(last, 0, 0);
+    if (last == 0)
+    {
+        delete index;
+        index = nullptr;
+        events.Clear(false, true);
+    }
 }
 
 void MEventTarget::RegisterEvent(MEventBase* event)
 {
     MEventSynchronizer lock;
-    for (int i = 0; i < events.GetCount(); ++i)
-        if (events[i] == event)
-            return;
+    if (Find(event) >= 0)
+        return;
     events.Add(event);
+    int const count = events.GetCount();
+    if (index == nullptr)
+    {
+        if (count >= Index::From)
+        {
+            auto fresh = std::make_unique<Index>();
+            fresh->Build(events);
+            index = fresh.release();
+        }
+        return;
+    }
+    if (2u * static_cast<unsigned>(count) + 2u > index->mask + 1u)
+        index->Build(events);
+    else
+        index->slots[index->Slot(events, event)] = count;
 }
 
 void MEventTarget::UnRegisterEvent(MEventBase* event)
 {
     MEventSynchronizer lock;
-    for (int i = 0; i < events.GetCount(); ++i)
-        if (events[i] == event)
-        {
-            events.Delete(i, 0, 1);
-            return;
-        }
+    int const position = Find(event);
+    if (position >= 0)
+        RemoveAt(position);
 }
 
 void MEventTarget::Clear()
@@ -43,14 +146,16 @@ void MEventTarget::Clear()
     if (events.GetCount() == 0)
         return;
     MEventSynchronizer lock;
+    // From the end: each event leaves without moving the others.
     while (events.GetCount() > 0)
     {
-        MEventBase* first = events[0];
-        first->Delete(this);
+        int const last = events.GetCount() - 1;
+        MEventBase* const event = events[last];
+        event->Delete(this);
         // An event registered without a handler of this target would not
         // unregister itself; forget it here so the loop ends.
-        if (events.GetCount() > 0 && events[0] == first)
-            events.Delete(0, 0, 1);
+        if (events.GetCount() > last && events[last] == event)
+            RemoveAt(last);
     }
 }
 

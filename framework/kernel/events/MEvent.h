@@ -99,6 +99,11 @@ struct MOnThreadNotifyParams : MEventParams
 // Base of every object that handles events. A target remembers the events
 // that hold handlers of it; destroying it removes all those handlers, so an
 // event never calls a destroyed target. A copy starts with no handlers.
+//
+// A target may hold handlers in thousands of events (a plug-in listening to
+// each of its parameters): past a few events it keeps an index of them, so
+// that adding, forgetting and clearing cost the same for every event
+// whatever their number.
 class MEventTarget
 {
 public:
@@ -114,8 +119,20 @@ public:
     // Removes this target's handlers from every event that holds one.
     void Clear();
 
+    // The events the target knows (tests).
+    int GetEventCount() const noexcept { return events.GetCount(); }
+
 private:
-    MPointerList<MEventBase, 5> events;
+    struct Index;
+    // The position of event in events, or -1.
+    int Find(MEventBase* event) const noexcept;
+    // Takes events[position] out, the last event moving into its place.
+    void RemoveAt(int position);
+
+    // The events in no particular order.
+    MPointerList<MEventBase, 4> events;
+    // Past a few events: their positions by address.
+    Index* index = nullptr;
 };
 
 // The type-free part of every event: the processor it was last queued on and

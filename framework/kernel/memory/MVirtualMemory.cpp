@@ -1,6 +1,7 @@
 #include "memory/MVirtualMemory.h"
 
 #include <atomic>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -56,4 +57,9 @@ void MVirtualFree(void* base, long long size)
     unsigned long long const bytes = RoundToPages(size);
     if (bytes != 0)
         munmap(base, bytes);
+}
+
+void MReturnFreeMemoryToSystem() noexcept
+{
+    malloc_trim(0);
 }

@@ -19,3 +19,9 @@ void MVirtualAlloc(void* base, long long end, long long start);
 // Returns a region of size bytes reserved by MVirtualReserve to the system.
 // A null base does nothing.
 void MVirtualFree(void* base, long long size);
+
+// Gives the free pages of the heap (every arena's, in the middle as at the
+// end) back to the system. Called when a large owner has gone (a plug-in
+// instance closed by its host), so that what it freed does not stay
+// resident in the process until the heap happens to reuse it.
+void MReturnFreeMemoryToSystem() noexcept;

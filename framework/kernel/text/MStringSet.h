@@ -17,6 +17,9 @@ public:
     ~MStringSet();
     MStringSet(MStringSet const&) = delete;
     MStringSet& operator=(MStringSet const&) = delete;
+    // The blocks move with the set: pointers into them stay valid.
+    MStringSet(MStringSet&& other) noexcept;
+    MStringSet& operator=(MStringSet&& other) noexcept;
 
     // Throws "MStringSet failure" for a text of BlockSize units or more.
     const char* Add(MStringT<60> const& text);

@@ -199,7 +199,7 @@ void MXmlItem::LoadMBX_(MBuffer& buffer, long long position)
             position = theValue.Load(buffer, position);
             budget.Charge(MLibraryInternals::MXmlLoadBudget::AttributeCost(theName, theValue));
             // In order, a repeated name too, as the text forms keep them.
-            current->attributes.Append(new MAttribute(MStringAndHashT<24>(theName), theValue));
+            current->AppendAttribute(new MAttribute(MStringAndHashT<24>(theName), theValue));
             break;
         }
         case 'V':

@@ -2,6 +2,7 @@
 #include "xml/MXmlLoadBounds.h"
 #include "streams/MBoundedReadStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -38,6 +39,11 @@ MAttribute::MAttribute(const MStringAndHashT<24>& theName, const MVariant& theVa
 
 MAttribute::MAttribute(MStringAndHashT<24>&& theName, MVariant&& theValue) noexcept
     : name(std::move(theName)), value(std::move(theValue))
+{
+}
+
+MAttribute::MAttribute(MStringT<24>&& theName, MStringT<24>&& text) noexcept
+    : name(std::move(theName)), value(std::move(text))
 {
 }
 
@@ -146,6 +152,120 @@ void MXmlItem::ForgetChildIndex() const
     childIndex.reset();
 }
 
+// Open addressing over (hash, attribute) slots, at most half full, filled
+// in the attributes' order: along a probe sequence an earlier attribute of
+// a name stands before a later one, and deletions shift the entries behind
+// them back, so the first one found is the first of duplicates.
+struct MXmlItem::AttributeIndex
+{
+    struct Slot
+    {
+        std::uint32_t hash;
+        MAttribute* attribute;
+    };
+
+    std::unique_ptr<Slot[]> slots;
+    unsigned mask = 0;
+    int count = 0;
+
+    void Build(const MAttributeList& list)
+    {
+        unsigned capacity = 32;
+        while (capacity < 2u * static_cast<unsigned>(list.GetCount()) + 2u)
+            capacity *= 2;
+        slots = std::make_unique<Slot[]>(capacity);
+        mask = capacity - 1;
+        count = 0;
+        for (MAttribute* a = list.GetFirst(); a; a = a->GetNext())
+            Put(a);
+    }
+
+    void Put(MAttribute* attribute) noexcept
+    {
+        const std::uint32_t hash = attribute->GetName().GetHash();
+        unsigned i = hash & mask;
+        while (slots[i].attribute != nullptr)
+            i = (i + 1) & mask;
+        slots[i] = Slot{hash, attribute};
+        ++count;
+    }
+
+    // The attribute is the list's last.
+    void Add(const MAttributeList& list, MAttribute* attribute)
+    {
+        if (2u * static_cast<unsigned>(count + 1) + 2u > mask + 1u)
+            Build(list);
+        else
+            Put(attribute);
+    }
+
+    MAttribute* Find(const MStringAndHashT<24>& name) const noexcept
+    {
+        const std::uint32_t hash = name.GetHash();
+        for (unsigned i = hash & mask; slots[i].attribute != nullptr; i = (i + 1) & mask)
+            if (slots[i].hash == hash && slots[i].attribute->Matches(name))
+                return slots[i].attribute;
+        return nullptr;
+    }
+
+    void Erase(MAttribute* attribute) noexcept
+    {
+        unsigned i = attribute->GetName().GetHash() & mask;
+        while (slots[i].attribute != nullptr && slots[i].attribute != attribute)
+            i = (i + 1) & mask;
+        if (slots[i].attribute == nullptr)
+            return;
+        slots[i] = Slot{0, nullptr};
+        --count;
+        for (unsigned j = (i + 1) & mask; slots[j].attribute != nullptr; j = (j + 1) & mask)
+        {
+            const unsigned home = slots[j].hash & mask;
+            // The entry at j may fill the hole at i unless its home lies
+            // cyclically within (i, j].
+            if (((j - home) & mask) >= ((j - i) & mask))
+            {
+                slots[i] = slots[j];
+                slots[j] = Slot{0, nullptr};
+                i = j;
+            }
+        }
+    }
+};
+
+MAttribute* MXmlItem::FindAttribute(const MStringAndHashT<24>& theName) const
+{
+    if (attributes.GetCount() < AttributeIndexFrom)
+        return attributes.Find(theName);
+    if (!attributeIndex)
+    {
+        auto index = std::make_unique<AttributeIndex>();
+        index->Build(attributes);
+        attributeIndex = std::move(index);
+    }
+    return attributeIndex->Find(theName);
+}
+
+void MXmlItem::AppendAttribute(MAttribute* attribute)
+{
+    attributes.Append(attribute);
+    if (attributeIndex)
+    {
+        try
+        {
+            attributeIndex->Add(attributes, attribute);
+        }
+        catch (...)
+        {
+            attributeIndex.reset();
+        }
+    }
+}
+
+void MXmlItem::ForgetAttributeIndex() const
+{
+    attributeIndex.reset();
+}
+
 void MXmlItem::ForgetParentIndex() const
 {
     if (parent)
@@ -211,6 +331,7 @@ void MXmlItem::DestroyChildren()
 
 void MXmlItem::Clear()
 {
+    ForgetAttributeIndex();
     attributes.Clear(0);
     value = MVariant();
     DestroyChildren();
@@ -224,6 +345,7 @@ void MXmlItem::CopyContent(const MXmlItem& other)
     ForgetParentIndex();
     name = other.name;
     value = other.value;
+    ForgetAttributeIndex();
     attributes = other.attributes;
 }
 
@@ -392,19 +514,19 @@ void MXmlItem::DeleteSubItems(const MStringT<60>& theName)
 
 void MXmlItem::SetAttribute(const MStringAndHashT<24>& theName, const MVariant& theValue)
 {
-    if (MAttribute* a = attributes.Find(theName))
+    if (MAttribute* a = FindAttribute(theName))
     {
         a->GetValue() = theValue;
         return;
     }
     // The key is rebuilt from the name's text so that its hash always
     // matches the stored name.
-    attributes.Append(new MAttribute(MStringAndHashT<24>(theName.GetString()), theValue));
+    AppendAttribute(new MAttribute(MStringAndHashT<24>(theName.GetString()), theValue));
 }
 
 bool MXmlItem::HasAttribute(const MStringAndHashT<24>& theName) const
 {
-    attributeCache = attributes.Find(theName);
+    attributeCache = FindAttribute(theName);
     return attributeCache != nullptr;
 }
 
@@ -417,7 +539,7 @@ MVariant& MXmlItem::GetAttribute() const
 
 const MVariant& MXmlItem::GetExistingAttribute(const MStringAndHashT<24>& theName) const
 {
-    MAttribute* a = attributes.Find(theName);
+    MAttribute* a = FindAttribute(theName);
     if (!a)
         throw MException(
             MStringFormatter("Could not find required attribute ({0}).").arg(MStringT<60>(theName.GetString())));
@@ -426,17 +548,19 @@ const MVariant& MXmlItem::GetExistingAttribute(const MStringAndHashT<24>& theNam
 
 MStringT<60> MXmlItem::GetAttribute(const MStringAndHashT<24>& theName, const MStringT<60>& defaultText) const
 {
-    MAttribute* a = attributes.Find(theName);
+    MAttribute* a = FindAttribute(theName);
     return a ? a->GetValue().GetString() : defaultText;
 }
 
 void MXmlItem::DeleteAttribute(const MStringAndHashT<24>& theName)
 {
-    MAttribute* a = attributes.Find(theName);
+    MAttribute* a = FindAttribute(theName);
     if (!a)
         return;
     if (attributeCache == a)
         attributeCache = nullptr;
+    if (attributeIndex)
+        attributeIndex->Erase(a);
     attributes.Delete(*a, 0);
 }
 

@@ -24,6 +24,9 @@ class MAttribute : public MChainItemT<MAttribute>
 public:
     MAttribute(const MStringAndHashT<24>& name, const MVariant& value);
     MAttribute(MStringAndHashT<24>&& name, MVariant&& value) noexcept;
+    // A name and a text value, both taken over (what readers of documents
+    // make, once per attribute).
+    MAttribute(MStringT<24>&& name, MStringT<24>&& text) noexcept;
     MAttribute(const MAttribute& other);
 
     static void* operator new(size_t size);
@@ -177,7 +180,11 @@ public:
     }
     void DeleteAttribute(const MStringAndHashT<24>& name);
     // Moves every attribute of the list to the end of this element's chain.
-    void TakeAttributes(MAttributeList& list) { attributes.TakeAll(list); }
+    void TakeAttributes(MAttributeList& list)
+    {
+        ForgetAttributeIndex();
+        attributes.TakeAll(list);
+    }
 
     // --- children
     // Appends a new, empty child of that name and returns it.
@@ -300,6 +307,12 @@ private:
     void ForgetParentIndex() const;
     // The first child of that name, through the index past IndexFrom children.
     MXmlItem* FindChild(const MStringT<60>& name) const;
+    // The first attribute of that name, through the index past
+    // AttributeIndexFrom attributes.
+    MAttribute* FindAttribute(const MStringAndHashT<24>& name) const;
+    // Appends an attribute (the element owns it), keeping the index.
+    void AppendAttribute(MAttribute* attribute);
+    void ForgetAttributeIndex() const;
     void LoadFromRewindable(MStream& stream);
 
     MXmlItem* parent = nullptr;
@@ -317,6 +330,12 @@ private:
     struct ChildIndex;
     static constexpr int ChildIndexFrom = 16;
     mutable std::unique_ptr<ChildIndex> childIndex;
+    // The attributes by name hash, in order, the same way: a state of n
+    // values stored as the attributes of one element saves and loads in
+    // linear time.
+    struct AttributeIndex;
+    static constexpr int AttributeIndexFrom = 16;
+    mutable std::unique_ptr<AttributeIndex> attributeIndex;
     unsigned char storeMode = 0;
 };
 

@@ -465,7 +465,7 @@ private:
                         2ll * (attributeName.GetLength() + text.GetLength())))
                 return false;
             // Kept as they come, as the scanner keeps them.
-            attributes.Append(new MAttribute(MStringAndHashT<24>(std::move(attributeName)), MVariant(std::move(text))));
+            attributes.Append(new MAttribute(std::move(attributeName), std::move(text)));
         }
 
         if (instruction)

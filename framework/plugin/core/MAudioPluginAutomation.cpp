@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
+#include <type_traits>
 
 #include "MPluginHooks.h"
 #include "core/MAudioPlugin.h"
@@ -12,6 +14,7 @@
 #include "events/MRealTimeScope.h"
 #include "events/MTryLocker.h"
 #include "events/MSystemEventParams.h"
+#include "memory/MVirtualMemory.h"
 #include "modulation/MController.h"
 #include "modulation/MMultiParameter.h"
 #include "modulation/MParamLock.h"
@@ -34,12 +37,21 @@ double Clamp01(double v)
 
 void MAudioPluginBase::PrepareAutomationBuffers()
 {
-    // One queue event per parameter at most: all of them exist before the
-    // first block, so scheduling never allocates.
+    // One queue event per parameter at most: the storage of all of them
+    // exists before the first block, so scheduling never allocates.
     MLockerT<1> lock(GetAutomationLock());
-    int const needed = automation.GetCount() - automationQueue.count - freeEvents.count;
-    for (int i = 0; i < needed; ++i)
-        freeEvents.PushBack(new MAutomationEvent());
+    int const needed = automation.GetCount() - automationQueue.count - freeEvents.count - GetUnbuiltEventCount();
+    if (needed > 0)
+    {
+        eventBlocks.AllocateSpecific(eventBlocks.GetCount() + 1);
+        MAutomationEventBlock block;
+        block.bytes = static_cast<long long>(needed) * static_cast<long long>(sizeof(MAutomationEvent));
+        block.base = MVirtualReserve(block.bytes);
+        if (block.base == nullptr)
+            throw std::bad_alloc();
+        block.count = needed;
+        eventBlocks.Add(block);
+    }
     if (midiEventQueue.GetCapacity() < MaxPendingMIDIEvents)
         midiEventQueue.AllocateSpecific(MaxPendingMIDIEvents + 1);
     midiEventQueue.Clear(false, false);
@@ -57,6 +69,45 @@ void MAudioPluginBase::PrepareAutomationBuffers()
     for (int i = 0; i < pendingGlides.GetCount(); ++i)
         pendingGlides[i] = 0;
     pendingHostValuesSet.store(false, std::memory_order_release);
+}
+
+int MAudioPluginBase::GetUnbuiltEventCount() const noexcept
+{
+    int unbuilt = 0;
+    for (MAutomationEventBlock const& block : eventBlocks)
+        unbuilt += block.count - block.built;
+    return unbuilt;
+}
+
+MAudioPluginBase::MAutomationEvent* MAudioPluginBase::TakeFreeEvent() noexcept
+{
+    if (MAutomationEvent* event = freeEvents.head)
+    {
+        freeEvents.Unlink(event);
+        return event;
+    }
+    for (MAutomationEventBlock& block : eventBlocks)
+        if (block.built < block.count)
+        {
+            // The first touch of the event's bytes; a fresh page of the
+            // block is the system's zero page until then.
+            void* const slot =
+                static_cast<char*>(block.base) + static_cast<std::size_t>(block.built) * sizeof(MAutomationEvent);
+            ++block.built;
+            auto* event = new (slot) MAutomationEvent();
+            event->stored = true;
+            return event;
+        }
+    return nullptr;
+}
+
+void MAudioPluginBase::ReleaseEventBlocks() noexcept
+{
+    // The events are trivially destructible: the pages go back as they are.
+    static_assert(std::is_trivially_destructible_v<MAutomationEvent>);
+    for (MAutomationEventBlock& block : eventBlocks)
+        MVirtualFree(block.base, block.bytes);
+    eventBlocks.Clear(false, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -229,20 +280,18 @@ void MAudioPluginBase::ScheduleAutomationEvent(int offset, int index, double val
             double const current = parameter.GetParameterProcessing();
             if (std::fabs(current - value) < Tolerance)
                 return;
-            if (freeEvents.head != nullptr)
-            {
-                event = freeEvents.head;
-                freeEvents.Unlink(event);
-            }
-            else if (MRealTimeScope::IsActive())
+            event = TakeFreeEvent();
+            if (event == nullptr)
             {
                 // A parameter registered since the last set-up has no event
                 // yet: the audio thread never allocates, the value applies.
-                parameter.SetParameterProcessing(value);
-                return;
-            }
-            else
+                if (MRealTimeScope::IsActive())
+                {
+                    parameter.SetParameterProcessing(value);
+                    return;
+                }
                 event = new MAutomationEvent();
+            }
             event->index = index;
             event->fineStep = parameter.HasFlag(MParameter::FlagFineStep);
             event->offsets[0] = 0;

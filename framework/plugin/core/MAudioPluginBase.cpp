@@ -7,6 +7,7 @@
 #include "MPluginHooks.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MPluginFeedbackState.h"
+#include "memory/MVirtualMemory.h"
 #include "parameters/MParameter.h"
 #include "runtime/MException.h"
 #include "text/MStringFormatter.h"
@@ -65,7 +66,9 @@ void MAudioPluginBase::MAutomationEventList::DeleteAll()
     while (head != nullptr)
     {
         MAutomationEvent* const next = head->next;
-        delete head;
+        // Events of the plug-in's storage go with their block.
+        if (!head->stored)
+            delete head;
         head = next;
     }
     tail = nullptr;
@@ -94,6 +97,7 @@ MAudioPluginBase::~MAudioPluginBase()
     ClearParameters();
     automationQueue.DeleteAll();
     freeEvents.DeleteAll();
+    ReleaseEventBlocks();
     // The rest goes in reverse order of declaration; the event target of
     // MPresetBase detaches every handler still registered for the object.
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "containers/MList.h"
@@ -76,6 +77,9 @@ public:
         int automationIndex = -1;
         char subPluginRecord = 0;
         bool suppressStartAutomation = false;
+        // Set aside by an update of the parameter set (RetireParameters):
+        // its handlers stay connected but do nothing.
+        bool retired = false;
     };
 
     // What an undo entry holds.
@@ -115,6 +119,8 @@ public:
         int pointCount = 0;
         // Copied from the parameter: the ramp is followed in fine steps.
         bool fineStep = false;
+        // Built in the plug-in's event storage (never deleted on its own).
+        bool stored = false;
         int offsets[MaxPoints] = {};
         double values[MaxPoints] = {};
     };
@@ -225,6 +231,13 @@ public:
     MAutomaton& AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> section);
     void InitializeParameters(char callAssociations);
     void ClearParameters();
+    // What an update of the parameter set does to the registry instead of
+    // ClearParameters: the registry empties as there, but its records (with
+    // their handlers on the parameters, their names and the lookup caches)
+    // are set aside; when the next InitializeParameters builds the same
+    // records, it takes them back instead of disconnecting and connecting
+    // every handler. ClearParameters drops them.
+    void RetireParameters();
     void OnParameterSetChangeAfterSubPluginHandler(MOnNotifyParams& params);
 
     MStringT<60> GetParameterID(int index) const;
@@ -293,7 +306,9 @@ public:
     // Sizes the per-parameter pending slots and the MIDI list (set-up).
     void PrepareAutomationBuffers();
     int GetAutomationQueueCount() const { return automationQueue.count; }
-    int GetFreeEventCount() const { return freeEvents.count; }
+    // Events ready to take: those handed back and those the event storage
+    // has not built yet.
+    int GetFreeEventCount() const { return freeEvents.count + GetUnbuiltEventCount(); }
 
     // ---- deferred notifications ----------------------------------------
     // Hands the program changes waiting in the queue to the global event
@@ -385,6 +400,24 @@ protected:
     MParameterIDMap identifierMap;
     MParameterAddressMap parameterMap;
     MStaticListC<MStringList, 0> similarityCache;
+    // A registry set aside by RetireParameters, whole, and whether the
+    // records' handlers were made with a host interface (OnSendAutomation).
+    struct MRetiredRegistry
+    {
+        MStaticListC<MAutomaton, 0> automation;
+        std::optional<MStringSet> identifiers;
+        MParameterIDMap identifierMap;
+        MParameterAddressMap parameterMap;
+        MStaticListC<MStringList, 0> similarityCache;
+        std::int32_t hostVisibleCount = 0;
+        bool hostBound = false;
+    };
+    std::unique_ptr<MRetiredRegistry> retiredRegistry;
+    bool registryHostBound = false;
+    // Takes the retired registry back when the one just built in its place
+    // holds the same records (and all of them still hold every handler);
+    // drops it otherwise. True when it was taken back.
+    bool TakeBackRetiredRegistry();
 
 public:
     // Pairs (old identifier, new identifier) that derived classes add.
@@ -413,6 +446,24 @@ protected:
 
     MAutomationEventList automationQueue;
     MAutomationEventList freeEvents;
+    // Storage for one queue event per parameter, reserved at set-up in
+    // zero-filled pages of the system's: an event is built there when first
+    // taken, so the pages of events never used (the most) are never touched
+    // and hold no memory; handed back, events go to freeEvents. Blocks are
+    // added when the registry grows and freed with the plug-in.
+    struct MAutomationEventBlock
+    {
+        void* base = nullptr;
+        long long bytes = 0;
+        int count = 0;
+        int built = 0;
+    };
+    MStaticList<MAutomationEventBlock, 0> eventBlocks;
+    int GetUnbuiltEventCount() const noexcept;
+    // A handed-back event, else one built in the storage; null when neither
+    // is left. Never allocates.
+    MAutomationEvent* TakeFreeEvent() noexcept;
+    void ReleaseEventBlocks() noexcept;
     // Host changes kept while a lock was busy: one slot per parameter, NaN
     // for none.
     MStaticList<double, 0> pendingHostValues;

@@ -16,6 +16,7 @@
 #include "data/MBuffer.h"
 #include "events/MRealTimeScope.h"
 #include "events/MTryLocker.h"
+#include "memory/MVirtualMemory.h"
 #include "events/MSystemEventParams.h"
 #include "runtime/MException.h"
 #include "runtime/MModule.h"
@@ -81,6 +82,9 @@ MAudioPluginInterface::~MAudioPluginInterface()
         MCATCHALL("MAudioPluginInterface::~MAudioPluginInterface")
     }
     ReleaseSpares();
+    // An instance frees tens of megabytes the host's heap would otherwise
+    // keep resident.
+    MReturnFreeMemoryToSystem();
 }
 
 void MAudioPluginInterface::TimerTick(void* self)

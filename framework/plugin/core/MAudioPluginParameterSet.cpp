@@ -68,7 +68,9 @@ void MAudioPlugin::PostProcessParameters()
 
 char MAudioPlugin::UpdateParameterSet()
 {
-    ClearParameters();
+    // The records are set aside: a rebuild that comes out the same takes
+    // them back with their handlers.
+    RetireParameters();
     char changed = 0;
     for (int i = 0; i < multiParameters.GetCount(); ++i)
         if (multiParameters[i]->UpdateParameterSet())

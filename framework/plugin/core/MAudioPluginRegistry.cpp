@@ -64,24 +64,27 @@ MAudioPluginBase::MAutomaton& MAudioPluginBase::MAutomaton::operator=(MAutomaton
         automationIndex = other.automationIndex;
         subPluginRecord = other.subPluginRecord;
         suppressStartAutomation = other.suppressStartAutomation;
+        retired = other.retired;
     }
     return *this;
 }
 
 void MAudioPluginBase::MAutomaton::OnChangeEditedHandler(MOnNotifyParams&)
 {
+    if (retired)
+        return;
     plugin->SendAutomation(automationIndex, parameter->GetParameterEdited());
 }
 
 void MAudioPluginBase::MAutomaton::OnTouchHandler(MOnSystemEventParams& params)
 {
-    if (params.Event != nullptr)
+    if (!retired && params.Event != nullptr)
         plugin->TouchAutomation(automationIndex, *params.Event);
 }
 
 void MAudioPluginBase::MAutomaton::OnSendAutomationHandler(MOnNotifyParams&)
 {
-    if (plugin->hostInterface == nullptr || plugin->automationOut.load(std::memory_order_acquire) > 0)
+    if (retired || plugin->hostInterface == nullptr || plugin->automationOut.load(std::memory_order_acquire) > 0)
         return;
     double const v = parameter->GetParameterEdited();
     if (std::fabs(v - lastSentValue) < 1e-8)
@@ -102,6 +105,8 @@ void MAudioPluginBase::MAutomaton::OnSendAutomationHandler(MOnNotifyParams&)
 
 void MAudioPluginBase::MAutomaton::OnStartAutomationHandler(MOnNotifyParams&)
 {
+    if (retired)
+        return;
     plugin->ScheduleAutomationEventEdited(automationIndex, parameter->GetParameterEdited());
 }
 
@@ -228,6 +233,27 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
     }
     InterpolationClear();
 
+    if (TakeBackRetiredRegistry())
+    {
+        // The same records with the same handlers: only what the values
+        // decide is done again.
+        for (int i = 0; i < count; ++i)
+        {
+            MAutomaton& record = automation[i];
+            MParameter& parameter = *record.parameter;
+            if (parameter.GetOwner() == this)
+                parameter.SetAutomationIndex(i);
+            parameter.SetFlag(MParameter::FlagConnected, true);
+            record.lastSentValue = parameter.GetParameterEdited();
+        }
+        if (callAssociations)
+            UpdatePluginParameterAssociations();
+        for (int i = 0; i < count; ++i)
+            automation[i].parameter->InitializeByEdited();
+        return;
+    }
+
+    registryHostBound = hostInterface != nullptr;
     int visible = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -267,6 +293,74 @@ void MAudioPluginBase::ClearParameters()
     // Destroying a record detaches its handlers.
     automation.Clear(false, true);
     identifiers.emplace();
+    retiredRegistry.reset();
+}
+
+void MAudioPluginBase::RetireParameters()
+{
+    MLockerT<1> lock(parameterAccess);
+    if (automation.GetCount() == 0)
+    {
+        ClearParameters();
+        return;
+    }
+    // A registry set aside before and not taken back goes now.
+    retiredRegistry.reset();
+    InterpolationClear();
+    auto retired = std::make_unique<MRetiredRegistry>();
+    for (int i = 0; i < automation.GetCount(); ++i)
+        automation[i].retired = true;
+    retired->automation = std::move(automation);
+    retired->identifiers = std::move(identifiers);
+    retired->identifierMap = std::move(identifierMap);
+    retired->parameterMap = std::move(parameterMap);
+    retired->similarityCache = std::move(similarityCache);
+    retired->hostVisibleCount = hostVisibleCount;
+    retired->hostBound = registryHostBound;
+    retiredRegistry = std::move(retired);
+    automation.Clear(false, true);
+    identifiers.emplace();
+    identifierMap.Clear();
+    parameterMap.Clear();
+    similarityCache.Clear(false, true);
+    hostVisibleCount = 0;
+}
+
+bool MAudioPluginBase::TakeBackRetiredRegistry()
+{
+    if (!retiredRegistry)
+        return false;
+    std::unique_ptr<MRetiredRegistry> retired = std::move(retiredRegistry);
+    MStaticListC<MAutomaton, 0>& old = retired->automation;
+    int const count = automation.GetCount();
+    bool same = count == old.GetCount() && retired->hostBound == (hostInterface != nullptr);
+    for (int i = 0; same && i < count; ++i)
+    {
+        MAutomaton const& built = automation[i];
+        MAutomaton const& kept = old[i];
+        // Every record holds its handlers on the four events of its
+        // parameter (one fewer without a host interface, one fewer for a
+        // sub-plugin's record): a parameter that went meanwhile took its
+        // events, and so the handlers, with it.
+        int const handlers = 2 + (retired->hostBound ? 1 : 0) + (kept.subPluginRecord ? 0 : 1);
+        same = built.parameter == kept.parameter && built.subPluginRecord == kept.subPluginRecord &&
+               kept.GetEventCount() == handlers && built.hostName != nullptr && kept.hostName != nullptr &&
+               std::strcmp(built.hostName, kept.hostName) == 0;
+    }
+    if (!same)
+        // Destroying the old records detaches their handlers.
+        return false;
+    // The records just built have no handlers yet; they go with the retired
+    // registry's shell.
+    std::swap(automation, old);
+    std::swap(identifiers, retired->identifiers);
+    identifierMap = std::move(retired->identifierMap);
+    parameterMap = std::move(retired->parameterMap);
+    similarityCache = std::move(retired->similarityCache);
+    hostVisibleCount = retired->hostVisibleCount;
+    for (int i = 0; i < count; ++i)
+        automation[i].retired = false;
+    return true;
 }
 
 void MAudioPluginBase::OnParameterSetChangeAfterSubPluginHandler(MOnNotifyParams& params)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -61,3 +62,50 @@ TEST(DelayGrower, ASynchronousAskTakesTheStorageAtOnce)
     EXPECT_TRUE(line.SetCount(70000));
 }
 } // namespace
+
+namespace MDelayGrowerTestFile
+{
+// A gliding line grows the same way: it takes the longer storage with its
+// samples where they were, so that it plays on exactly as a line that held
+// the length from the start.
+TEST(DelayGrower, AGlidingLineTakesTheStorageWithItsHistory)
+{
+    MDelayMod<float> grown;
+    MDelayMod<float> reference;
+    grown.Reserve(100);
+    reference.Reserve(5000);
+    MDelayMod<float>* pointer = &grown;
+    MDelayModGrower grower;
+    grower.Bind(&pointer, 1, false);
+    auto play = [&](int length, int samples, int seed)
+    {
+        std::vector<float> a(static_cast<std::size_t>(samples));
+        for (int i = 0; i < samples; ++i)
+            a[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(0.01 * (i + seed)) + 0.001 * seed);
+        std::vector<float> b = a;
+        grown.SetCount(length);
+        reference.SetCount(length);
+        grown.ProcessSamples(a.data(), samples);
+        reference.ProcessSamples(b.data(), samples);
+        return a == b;
+    };
+    EXPECT_TRUE(play(100, 300, 1));
+    EXPECT_TRUE(play(60, 50, 2)); // a glide runs when the storage comes
+    EXPECT_FALSE(grower.Ask(0, 5000));
+    EXPECT_TRUE(grower.IsAsking());
+    bool held = false;
+    for (int round = 0; round < 2000 && !held; ++round)
+    {
+        grower.WaitForWorker();
+        grower.Adopt();
+        held = grown.CanHold(5000);
+        if (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(grower.IsAsking());
+    EXPECT_TRUE(play(60, 20, 3));
+    EXPECT_TRUE(play(5000, 7000, 4));
+    EXPECT_TRUE(play(3000, 4000, 5));
+}
+} // namespace MDelayGrowerTestFile

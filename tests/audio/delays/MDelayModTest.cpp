@@ -191,3 +191,36 @@ TEST(DelayMod, EnsureWriteAfterReadKeepsTheOutput)
     b.ProcessSamples(yb.data(), 400);
     EXPECT_EQ(ya, yb);
 }
+
+namespace MDelayModTestFile
+{
+// A line reserved for a length glides up and down to any length within it
+// without a new block (the storage's address and capacity stay), and says
+// where its storage ends.
+TEST(DelayMod, ReservedStorageHoldsEveryGlideWithinIt)
+{
+    MDelayMod<float> line;
+    EXPECT_TRUE(line.CanHold(0));
+    EXPECT_FALSE(line.CanHold(1));
+    EXPECT_EQ(line.GetHoldableLength(), 0);
+    line.Reserve(1000);
+    EXPECT_TRUE(line.CanHold(1000));
+    EXPECT_FALSE(line.CanHold(line.GetHoldableLength() + 1));
+    EXPECT_GE(line.GetHoldableLength(), 1000);
+    EXPECT_LT(line.GetHoldableLength(), 2000);
+    EXPECT_EQ(line.GetRing().GetCount(), 0);
+    float const* storage = line.GetRing().GetData();
+    int const capacity = line.GetRing().GetCapacity();
+    std::mt19937 random(5);
+    std::vector<float> block(64);
+    for (int step = 0; step < 200; ++step)
+    {
+        line.SetCount(1 + static_cast<int>(random() % static_cast<unsigned>(line.GetHoldableLength())));
+        for (float& x : block)
+            x = static_cast<float>(random() % 1000) / 1000.0f;
+        line.ProcessSamples(block.data(), 64);
+    }
+    EXPECT_EQ(line.GetRing().GetData(), storage);
+    EXPECT_EQ(line.GetRing().GetCapacity(), capacity);
+}
+} // namespace MDelayModTestFile

@@ -119,3 +119,30 @@ TEST(DelaySeparateRead, LongLinesGiveMemoryBackWhenTheyShrink)
     EXPECT_EQ(line.GetBuffer().GetCapacity(), 0);
 }
 } // namespace
+
+// Reading in place: the run from ReadPointer and then the ring's start hold
+// what Read delivers, and SkipRead moves the cursor as Read does, across the
+// wrap and for the whole length.
+TEST(DelaySeparateRead, ReadPointerAndRunHoldWhatReadDelivers)
+{
+    Line read = Holding({1.0f, 2.0f, 3.0f, 4.0f, 5.0f});
+    Line skipped = Holding({1.0f, 2.0f, 3.0f, 4.0f, 5.0f});
+    float next = 6.0f;
+    for (int n : {2, 3, 4, 1, 5, 5, 3})
+    {
+        std::vector<float> const expected = Drain(read, n);
+        std::vector<float> got;
+        float const* ring = skipped.GetBuffer().GetData();
+        int const run = skipped.ReadRun();
+        for (int i = 0; i < n; ++i)
+            got.push_back(i < run ? skipped.ReadPointer()[i] : ring[i - run]);
+        skipped.SkipRead(n);
+        EXPECT_EQ(expected, got) << "read of " << n;
+        EXPECT_EQ(read.GetReadCursor(), skipped.GetReadCursor());
+        std::vector<float> fresh;
+        for (int i = 0; i < n; ++i)
+            fresh.push_back(next++);
+        read.Write(fresh.data(), n);
+        skipped.Write(fresh.data(), n);
+    }
+}

@@ -355,3 +355,43 @@ TEST(Delay, ExchangedStorageKeepsTheRing)
     b.ExchangeStorage(small);
     EXPECT_EQ(given, b.GetSamples().GetData());
 }
+
+// UpdateChunk is ReadChunk, the computation and WriteChunk in one pass: over
+// chunks that wrap, start at the ring's start and span the whole length, each
+// step sees the samples ReadChunk gives, with its index, and the line then
+// delivers what WriteChunk leaves.
+TEST(Delay, UpdateChunkIsReadComputeAndWrite)
+{
+    MDelay<float> copied, inPlace;
+    const std::vector<float> x = Signal(7, 5);
+    for (MDelay<float>* line : {&copied, &inPlace})
+    {
+        line->SetCountZeroIfChanged(7);
+        std::vector<float> first(x.begin(), x.begin() + 3);
+        line->ProcessSamples(first.data(), 3);
+    }
+    float counter = 0.0f;
+    for (int m : {1, 3, 7, 5, 2, 7, 6, 4})
+    {
+        auto step = [&](int i, float v)
+        {
+            return 0.5f * v + static_cast<float>(i) + counter;
+        };
+        std::vector<float> read(static_cast<size_t>(m)), written(static_cast<size_t>(m));
+        copied.ReadChunk(read.data(), m);
+        for (int i = 0; i < m; ++i)
+            written[static_cast<size_t>(i)] = step(i, read[static_cast<size_t>(i)]);
+        copied.WriteChunk(written.data(), m);
+        std::vector<float> seen;
+        inPlace.UpdateChunk(m,
+                            [&](int i, float v)
+                            {
+                                EXPECT_EQ(static_cast<int>(seen.size()), i);
+                                seen.push_back(v);
+                                return step(i, v);
+                            });
+        EXPECT_EQ(read, seen) << "chunk of " << m;
+        EXPECT_EQ(Content(copied), Content(inPlace)) << "chunk of " << m;
+        counter += 1.0f;
+    }
+}

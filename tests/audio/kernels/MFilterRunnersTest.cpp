@@ -484,6 +484,11 @@ TEST(FilterRunner, EveryFamilyBindsTheBuildOfTheKernelLevel)
     MFilterProcessSamplesDoublePtr(f, s[0], d, d, 8);
     MFilterProcessSamplesBlock4Ptr(f, s[0], d, d, 8);
     MFilterProcessSamplesFloatPtr(f, s[0], x, x, 8);
+    {
+        MFilterState* lineStates[1] = {&s[0]};
+        float* lines[1] = {x};
+        MFilterProcessSamplesFloatLinesPtr(f, lineStates, lines, 1, 8);
+    }
     MFilterProcessSamplesFloatWithSaturationPtr(f, s[0], x, x, 8, 0.5);
     MFilterOrder1ProcessSamplesPtr(x, x, 8, 0.5, 0.5, 0.0);
     MFilterOrder4InitializePtr(o, f, g);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <thread>
 
+#include "events/MDeferredNotification.h"
+#include "events/MRealTimeScope.h"
 #include "presets/MPresetManagerPluginGroup.h"
 #include "threads/MLock.h"
 
@@ -424,6 +426,44 @@ TEST(VastcaveDynamics, BusyLocksAreNeverWaitedFor)
 // A build on the main thread never takes the block lock: the next block
 // takes its record; a build under the block lock (set-up, a load) takes it
 // at once.
+// The channel states (look-ahead room for a second, detector windows) are
+// what a section switched off never reaches: set-up leaves them empty, and
+// switching the section on while blocks run prepares them in the build the
+// main thread runs, before the record reaches a block, which then runs the
+// dynamics.
+TEST(VastcaveDynamics, ASectionSwitchedOffHoldsNoStatesUntilItsFirstBuild)
+{
+    VastcaveModule module(48000, 2, 256);
+    MVastcaveDynamicsData& d = module.plugin.dynamics;
+    ASSERT_FALSE(MVastcaveIsOn(d.group));
+    ASSERT_EQ(d.states.GetCount(), 2);
+    EXPECT_EQ(d.states[0].lookAheadLine.GetSamples().GetCapacity(), 0);
+    int const taken = d.recordsTaken.load();
+    SetSwitch(d.group, true);
+    SetValue(d.lookAhead, 0.01);
+    {
+        MRealTimeScope realTime;
+        module.plugin.AnyChangeNotify();
+    }
+    EXPECT_TRUE(d.enabled);
+    EXPECT_EQ(d.states[1].lookAheadLine.GetSamples().GetCapacity(), 0);
+    MDeferredNotification::ServicePending();
+    MEventProcessor::Global.ExecuteEvents();
+    for (MDynamicsProcessorAdvanced::State& state : d.states)
+        EXPECT_GE(state.lookAheadLine.GetSamples().GetCapacity(), 48000);
+    Channels in(4, 256);
+    Channels out(2, 256);
+    module.plugin.ProcessBasicPlugin(in.Get(), out.Get(), 256);
+    EXPECT_EQ(d.recordsTaken.load(), taken + 1);
+    EXPECT_EQ(d.engine.lookAhead, 480);
+    EXPECT_EQ(d.states[0].lookAheadLine.GetDelayLength(), 480);
+    // Set up again while off: the states are let go of for the new rate.
+    SetSwitch(d.group, false);
+    module.plugin.AnyChangeNotify();
+    module.Setup(96000, 2, 256);
+    EXPECT_EQ(d.states[0].lookAheadLine.GetSamples().GetCapacity(), 0);
+}
+
 TEST(VastcaveDynamics, ARecordIsTakenByTheNextBlockOrAtOnceUnderTheBlockLock)
 {
     Rig rig(64);

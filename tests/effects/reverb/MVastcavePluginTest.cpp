@@ -195,15 +195,38 @@ TEST(VastcavePlugin, EqualizerSlotsChannelsAndMidSide)
 
 // Set-up gives the module's and the generators' lines the storage of their
 // longest delay, so the block processing never grows them.
+// Set-up reserves what the values set then reach: a predelay line holds its
+// predelay (nothing at 0, not the parameter's whole range) in storage no
+// block has written yet.
 TEST(VastcavePlugin, SetupReservesTheDelayLines)
 {
     VastcaveModule module(48000, 2);
     MVastcavePlugin& plugin = module.plugin;
     ASSERT_EQ(plugin.predelayLines.GetCount(), 2);
     EXPECT_EQ(plugin.predelayLines[0].GetLength(), 0);
-    EXPECT_GE(plugin.predelayLines[0].GetRing().GetCount(), 48001);
-    EXPECT_GE(plugin.late[0].predelayLines[1].GetRing().GetCount(), 48001);
-    EXPECT_GE(plugin.early[3].predelayLines[0].GetRing().GetCount(), 48001);
+    EXPECT_EQ(plugin.predelayLines[0].GetHoldableLength(), 0);
+    EXPECT_EQ(plugin.late[0].predelayLines[1].GetHoldableLength(), 0);
+    SetValue(plugin.predelay, 0.5);
+    SetValue(plugin.early[3].predelay, 0.25);
+    module.Setup(48000, 2);
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_TRUE(plugin.predelayLines[c].CanHold(24000));
+        EXPECT_LT(plugin.predelayLines[c].GetHoldableLength(), 48000);
+        EXPECT_EQ(plugin.predelayLines[c].GetRing().GetCount(), 0);
+        EXPECT_TRUE(plugin.early[3].predelayLines[c].CanHold(12000));
+        EXPECT_LT(plugin.early[3].predelayLines[c].GetHoldableLength(), 24000);
+        EXPECT_EQ(plugin.early[2].predelayLines[c].GetHoldableLength(), 0);
+    }
+    // An early generator switched off holds no tap storage until it runs.
+    SetSwitch(plugin.early[0].group, true);
+    SetSwitch(plugin.early[2].group, false);
+    plugin.early[0].group.InitializeByEdited();
+    plugin.early[2].group.InitializeByEdited();
+    module.Setup(48000, 2);
+    // (Every line keeps its one-sample ring.)
+    EXPECT_GT(plugin.early[0].renderer.GetReservedFloats(), 10000);
+    EXPECT_LE(plugin.early[2].renderer.GetReservedFloats(), 2 * (MEarlyTapRenderer::TapCount + 1));
     EXPECT_GE(plugin.rightDelayLine.GetSamples().GetCount(), 2 * 4800);
     EXPECT_GE(plugin.GetScratchCapacity(), 1024);
     EXPECT_EQ(plugin.dynamics.meters.GetChannelCount(), 2);

@@ -174,6 +174,9 @@ TEST(VastcaveRealTime, LongerBlocksRunInPieces)
     {
         SetValue(m->plugin.predelay, 0.001);
         SetValue(m->plugin.dryWet, 0.7);
+        // The predelay's storage comes with the set-up, not from the worker
+        // at a time of its own.
+        m->Setup(48000, 2, 64);
     }
     Channels in(4, 128);
     for (int i = 0; i < 128; ++i)

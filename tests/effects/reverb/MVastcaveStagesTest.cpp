@@ -166,6 +166,8 @@ TEST(VastcaveStages, PostprocessingPredelayAndPolarity)
         MVastcaveEarlyGenerator& generator = plugin.early[1];
         SetValue(generator.predelay, c.seconds);
         SetSwitch(generator.invert, c.invert);
+        // The set-up reserves the predelay's storage.
+        module.Setup(44100, 2);
         Channels signal(2, 1024);
         signal[0][0] = 1.0f;
         signal[1][0] = 0.5f;
@@ -174,6 +176,40 @@ TEST(VastcaveStages, PostprocessingPredelayAndPolarity)
         EXPECT_EQ(PeakIndex(signal[0]), c.expectedIndex) << c.seconds;
         EXPECT_EQ(signal[0][c.expectedIndex], c.sign) << c.seconds;
         EXPECT_EQ(signal[1][c.expectedIndex], 0.5f * c.sign) << c.seconds;
+    }
+}
+
+// A predelay beyond what its line holds plays at what the line holds (here
+// nothing: no delay) until the grower's storage arrives, then jumps to it
+// from silence; offline the block waits for the storage.
+TEST(VastcaveStages, APredelayBeyondItsStorageGrowsOffTheAudioThread)
+{
+    for (bool const offline : {false, true})
+    {
+        VastcaveModule module(48000, 2);
+        MVastcavePlugin& plugin = module.plugin;
+        plugin.processingFlags = offline ? 1 : 0;
+        module.Setup(48000, 2);
+        MVastcaveLateGenerator& generator = plugin.late[2];
+        ASSERT_EQ(generator.predelayLines[0].GetHoldableLength(), 0);
+        SetValue(generator.predelay, 0.01);
+        Channels signal(2, 1024);
+        signal[0][0] = 1.0f;
+        signal[1][0] = 0.5f;
+        plugin.PerformPostprocessing(generator.panorama, generator.widening, generator.predelay, generator.invert,
+                                     generator.predelayLines, signal.Get(), 1024);
+        EXPECT_EQ(PeakIndex(signal[0]), offline ? 480 : 0) << offline;
+        if (offline)
+            continue;
+        plugin.GetPredelayGrower().WaitForWorker();
+        Channels next(2, 1024);
+        next[0][0] = 1.0f;
+        next[1][0] = 0.5f;
+        plugin.PerformPostprocessing(generator.panorama, generator.widening, generator.predelay, generator.invert,
+                                     generator.predelayLines, next.Get(), 1024);
+        EXPECT_EQ(PeakIndex(next[0]), 480);
+        EXPECT_EQ(next[1][480], 0.5f);
+        EXPECT_TRUE(generator.predelayLines[1].CanHold(480));
     }
 }
 

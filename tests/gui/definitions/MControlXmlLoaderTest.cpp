@@ -1,11 +1,17 @@
 #include "definitions/MControlXmlLoader.h"
 
+#include "definitions/MControlXmlLoaderValues.h"
+#include "layouts/MLayoutClient.h"
+#include "layouts/MLayoutCorner.h"
+#include "layouts/MLayoutGrid.h"
+#include "layouts/MLayoutOccupyBorder.h"
+#include "layouts/MLayoutSide.h"
+#include "layouts/MLayoutSwitch.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
 #include "runtime/MLayerHooks.h"
 #include "support/gui/MTestDefinitions.h"
 #include "text/MStringAndHash.h"
-#include "definitions/MControlXmlLoaderValues.h"
 #include "values/MValueNumber.h"
 #include "xml/MXmlItem.h"
 
@@ -131,6 +137,14 @@ struct Built
     char const* name;
     std::function<bool(Loader const&, MStringT<60> const&)> isItsClass;
 };
+template <class L>
+Built LayoutClass(char const* name)
+{
+    return {name, [](Loader const& loader, MStringT<60> const& text)
+            {
+                return dynamic_cast<Loader::Layout<L>*>(loader.FindCreator(text)) != nullptr;
+            }};
+}
 template <class V>
 std::function<bool(Loader const&, MStringT<60> const&)> IsValue()
 {
@@ -141,6 +155,16 @@ std::function<bool(Loader const&, MStringT<60> const&)> IsValue()
     };
 }
 std::vector<Built> const BuiltClasses = {
+    LayoutClass<MLayoutGrid>("grid"),
+    LayoutClass<MLayoutCorner>("corner"),
+    LayoutClass<MLayoutSwitch>("overlay"),
+    LayoutClass<MLayoutOccupyBorder>("occupyborder"),
+    LayoutClass<MLayoutTop>("top"),
+    LayoutClass<MLayoutLeft>("left"),
+    LayoutClass<MLayoutRight>("right"),
+    LayoutClass<MLayoutBottom>("bottom"),
+    LayoutClass<MLayoutVertical>("vertical"),
+    LayoutClass<MLayoutHorizontal>("horizontal"),
     {"int", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int32", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int64", IsValue<MValueNumber<long long, long long, 1, 0>>()},

@@ -422,3 +422,59 @@ TEST_F(Event, EventsQueuedOnOtherThreadsRunOnTheTick)
     EXPECT_EQ(counter.received, Threads * PerThread);
     EXPECT_EQ(counter.outOfOrder, 0);
 }
+
+namespace
+{
+// A target holding handlers in many events, below and past the count where
+// it starts indexing them: events destroyed in a scattered order leave it,
+// handlers added twice count once, and clearing it (or destroying it)
+// empties every event that is left, so none calls it again.
+TEST_F(Event, ATargetOfManyEventsForgetsEachAndClearsTheRest)
+{
+    for (int const n : {1, 4, 11, 12, 13, 40, 3000})
+    {
+        std::vector<std::unique_ptr<MEvent<MOnNotifyParams>>> events;
+        for (int i = 0; i < n; ++i)
+            events.push_back(std::make_unique<MEvent<MOnNotifyParams>>());
+        auto target = std::make_unique<Recorder>(log, 7);
+        for (int i = 0; i < n; ++i)
+        {
+            events[static_cast<std::size_t>(i)]->Add(target.get(), &Recorder::OnNotify);
+            if (i % 5 == 0)
+                events[static_cast<std::size_t>(i)]->Add(target.get(), &Recorder::OnNotify);
+        }
+        EXPECT_EQ(target->GetEventCount(), n) << n;
+        // Every third event goes (in an order unlike the registration's).
+        int gone = 0;
+        for (int i = n - 1; i >= 0; i -= 3)
+        {
+            events[static_cast<std::size_t>(i)].reset();
+            ++gone;
+        }
+        EXPECT_EQ(target->GetEventCount(), n - gone) << n;
+        log.clear();
+        for (auto& event : events)
+            if (event != nullptr)
+            {
+                MOnNotifyParams record(nullptr, nullptr, 1);
+                event->ExecuteImmediately(record);
+            }
+        int const expected = static_cast<int>(log.size());
+        EXPECT_GE(expected, n - gone) << n;
+        if (n % 2 == 0)
+            target->Clear();
+        target.reset();
+        for (auto& event : events)
+            if (event != nullptr)
+                EXPECT_EQ(event->GetHandlerCount(), 0) << n;
+        log.clear();
+        for (auto& event : events)
+            if (event != nullptr)
+            {
+                MOnNotifyParams record(nullptr, nullptr, 1);
+                event->ExecuteImmediately(record);
+            }
+        EXPECT_TRUE(log.empty()) << n;
+    }
+}
+} // namespace

@@ -46,3 +46,46 @@ TEST(StringSet, StableCopiesInBlocks)
     EXPECT_EQ(set.GetBlockCount(), 3);
     EXPECT_STREQ(cafe, "Cafe");
 }
+
+// Every unit is folded wherever it stands in a long text: those below
+// U+00C0 as they are, the others to their base character (or their low
+// byte when they have none), around the edges of four-unit groups.
+TEST(StringSet, FoldsEveryUnitAtEveryPosition)
+{
+    struct
+    {
+        char16_t unit;
+        char expected;
+    } const cases[] = {{u'a', 'a'},         {u'\u007F', '\x7F'}, {u'\u0080', '\x80'},
+                       {u'\u00BF', '\xBF'}, {u'\u00C0', 'A'},    {u'\u00E9', 'e'},
+                       {u'\u0107', 'c'},    {u'\u2013', '\x13'}, {u'\u4E00', '\x00'}};
+    MStringSet set;
+    for (auto const& c : cases)
+        for (int position = 0; position < 13; ++position)
+        {
+            std::u16string text(13, u'm');
+            text[static_cast<std::size_t>(position)] = c.unit;
+            std::string expected(13, 'm');
+            expected[static_cast<std::size_t>(position)] = c.expected;
+            const char* folded = set.Add(Wide(text));
+            EXPECT_EQ(std::string(folded, 13), expected) << int(c.unit) << " at " << position;
+            EXPECT_EQ(folded[13], '\0');
+        }
+}
+
+// A moved set takes its blocks along: the copies stay where they were.
+TEST(StringSet, AMovedSetKeepsItsCopies)
+{
+    MStringSet set;
+    const char* first = set.Add(Wide(u"Caf\u00E9 au lait"));
+    MStringSet moved(std::move(set));
+    EXPECT_STREQ(first, "Cafe au lait");
+    const char* second = moved.Add(Wide(u"Second"));
+    MStringSet assigned;
+    assigned.Add(Wide(u"Gone"));
+    assigned = std::move(moved);
+    EXPECT_STREQ(first, "Cafe au lait");
+    EXPECT_STREQ(second, "Second");
+    EXPECT_EQ(assigned.GetBlockCount(), 1);
+    EXPECT_STREQ(set.Add(Wide(u"Again")), "Again");
+}

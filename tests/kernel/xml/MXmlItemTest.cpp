@@ -300,3 +300,66 @@ TEST(XmlItem, NamedLookupsAmongManyChildrenFollowEveryChange)
     root.DeleteAllSubItems();
     check("emptied");
 }
+
+// Past a few attributes the lookups go through an index: they still find
+// the first of duplicates without regard to case, and follow every change
+// (sets, appends, deletes, a taken list, copies, a loaded document).
+TEST(XmlItem, NamedLookupsAmongManyAttributesFollowEveryChange)
+{
+    MXmlItem item("e");
+    auto expected = [&](const MStringAndHashT<24>& key) -> const MAttribute*
+    {
+        for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
+            if (a->Matches(key))
+                return a;
+        return nullptr;
+    };
+    auto check = [&](const char* step)
+    {
+        for (int i = 0; i < 80; ++i)
+            for (const char* stem : {"a", "A", "z"})
+            {
+                MStringT<60> name(stem);
+                name << MStringT<24>(static_cast<unsigned long long>(i));
+                MStringAndHashT<24> const key(name);
+                const MAttribute* const want = expected(key);
+                ASSERT_EQ(item.HasAttribute(key), want != nullptr) << step << " " << Text(name);
+                if (want != nullptr)
+                    EXPECT_EQ(&item.GetAttribute(), &want->GetValue()) << step << " " << Text(name);
+            }
+    };
+    for (int i = 0; i < 60; ++i)
+    {
+        MStringT<60> name("a");
+        name << MStringT<24>(static_cast<unsigned long long>(i));
+        item.SetAttribute(MStringAndHashT<24>(name), MVariant(i));
+    }
+    check("built");
+    item.SetAttribute(Key("A7"), MVariant(700));
+    EXPECT_EQ(item.GetExistingAttribute(Key("a7")).GetInt32(), 700);
+    EXPECT_EQ(item.GetAttributeCount(), 60);
+    item.SetAttribute(Key("a70"), MVariant(70));
+    check("appended");
+    MAttributeList list;
+    list.Append(new MAttribute(Key("A3"), MVariant(-3)));
+    list.Append(new MAttribute(Key("z1"), MVariant(1)));
+    item.TakeAttributes(list);
+    check("took duplicates");
+    EXPECT_EQ(item.GetExistingAttribute(Key("a3")).GetInt32(), 3);
+    item.DeleteAttribute(Key("a3"));
+    check("deleted the first of a pair");
+    EXPECT_EQ(item.GetExistingAttribute(Key("a3")).GetInt32(), -3);
+    item.DeleteAttribute(Key("a40"));
+    check("deleted");
+    MXmlItem copy(item);
+    EXPECT_EQ(copy.GetExistingAttribute(Key("z1")).GetInt32(), 1);
+    EXPECT_FALSE(copy.HasAttribute(Key("a40")));
+    MMemoryStream stream;
+    item.SaveMBX(stream, 0);
+    stream.Seek(0, MStream::FromStart);
+    item.LoadMBX(stream);
+    check("loaded");
+    EXPECT_EQ(item.GetExistingAttribute(Key("a59")).GetInt32(), 59);
+    item.Clear();
+    check("cleared");
+}

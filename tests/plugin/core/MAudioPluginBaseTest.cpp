@@ -3,12 +3,17 @@
 #include <atomic>
 #include <cmath>
 #include <latch>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/CoreTestSupport.h"
 #include "core/MPluginFeedbackState.h"
+#include "events/MRealTimeScope.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "midi/MMIDIFilter.h"
+#include "support/realtime/MAllocationTrap.h"
 
 namespace
 {
@@ -198,6 +203,41 @@ TEST_F(ChainTest, InterpolationClearRecyclesTheQueuedEvents)
     EXPECT_EQ(plugin.endOfBlockPointPending, 0);
     plugin.ScheduleAutomationEvent(1, 3, 0.2);
     EXPECT_EQ(plugin.GetFreeEventCount(), 1) << "a recycled node is used first";
+}
+
+// The set-up's event storage holds one event per parameter without
+// building any: on the audio thread every parameter gets its event (none
+// applies at once, nothing is allocated), handed-back events come first,
+// and a second set-up adds nothing while the parameters stay.
+TEST_F(ChainTest, EventStorageServesEveryParameterOnTheAudioThread)
+{
+    CorePlugin plugin;
+    std::vector<std::unique_ptr<TestParameter>> parameters;
+    for (int i = 0; i < 40; ++i)
+        parameters.push_back(std::make_unique<TestParameter>(&plugin, ("P" + std::to_string(i)).c_str()));
+    plugin.InitializeParameters(0);
+    int const count = plugin.GetAutomationCount();
+    plugin.PrepareAutomationBuffers();
+    EXPECT_EQ(plugin.GetFreeEventCount(), count);
+    plugin.PrepareAutomationBuffers();
+    EXPECT_EQ(plugin.GetFreeEventCount(), count);
+    plugin.asleep = 0;
+    long allocations = 0;
+    {
+        MRealTimeScope realTime;
+        MAllocationTrap trap;
+        for (int i = 0; i < count; ++i)
+            plugin.ScheduleAutomationEvent(5, i, 0.25 + 0.5 * (i % 2));
+        allocations = trap.GetCount();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(plugin.GetAutomationQueueCount(), count);
+    EXPECT_EQ(plugin.GetFreeEventCount(), 0);
+    plugin.InterpolationClear();
+    EXPECT_EQ(plugin.GetFreeEventCount(), count);
+    plugin.ScheduleAutomationEvent(5, 0, 0.75);
+    EXPECT_EQ(plugin.GetAutomationQueueCount(), 1);
+    EXPECT_EQ(plugin.GetFreeEventCount(), count - 1);
 }
 
 TEST_F(ChainTest, PanicOnlyRequestsAFlush)

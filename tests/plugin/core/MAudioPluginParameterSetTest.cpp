@@ -239,6 +239,48 @@ TEST_F(ParameterSetTest, UpdateRebuildsTheTreeAndRestoresTheCounter)
     EXPECT_NE(sub.GetParameterIndex(*sub.extra[0]), -1);
 }
 
+// An update that builds the same registry takes its records back, with
+// their handlers and lookups (only what the values decide runs again); one
+// that builds another registry connects every new record.
+TEST_F(ParameterSetTest, AnUnchangedUpdateKeepsTheRecordsAndTheirHandlers)
+{
+    SetPlugin plugin;
+    TestParameter gain(&plugin, "Gain");
+    TestParameter width(&plugin, "Width");
+    plugin.InitializeParameters(0);
+    int const count = plugin.GetAutomationCount();
+    int const index = plugin.GetParameterIndex(gain);
+    ASSERT_GE(index, 0);
+    MAudioPluginBase::MAutomaton const* record = &plugin.GetAutomaton(index);
+    int const handlers = record->GetEventCount();
+    ASSERT_GT(handlers, 0);
+    gain.SetParameterEdited(0.7);
+    plugin.UpdateParameterSet();
+    EXPECT_EQ(plugin.GetAutomationCount(), 0);
+    plugin.InitializeParameters(0);
+    ASSERT_EQ(plugin.GetAutomationCount(), count);
+    EXPECT_EQ(&plugin.GetAutomaton(index), record);
+    EXPECT_EQ(record->GetEventCount(), handlers);
+    EXPECT_FALSE(record->retired);
+    EXPECT_EQ(record->lastSentValue, 0.7);
+    EXPECT_EQ(plugin.GetParameterIndex(width), plugin.GetParameterIndex(width));
+    EXPECT_EQ(Text(plugin.GetParameterID(index)), "Gain");
+
+    plugin.extra.push_back(std::make_unique<TestParameter>(nullptr, "Depth"));
+    plugin.UpdateParameterSet();
+    plugin.InitializeParameters(0);
+    ASSERT_EQ(plugin.GetAutomationCount(), count + 1);
+    for (int i = 0; i < plugin.GetAutomationCount(); ++i)
+    {
+        EXPECT_EQ(plugin.GetAutomaton(i).GetEventCount(), handlers) << i;
+        EXPECT_FALSE(plugin.GetAutomaton(i).retired) << i;
+    }
+    List const ids = IDs(plugin);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "Depth"), ids.end());
+    EXPECT_GE(plugin.GetParameterIndex(*plugin.extra[0]), 0);
+    EXPECT_EQ(plugin.GetParameterIndex(gain), plugin.GetParameterIndex(gain));
+}
+
 TEST_F(ParameterSetTest, AFailedUpdateReleasesTheLocksAndTheCounter)
 {
     SetPlugin plugin;

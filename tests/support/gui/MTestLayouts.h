@@ -8,7 +8,7 @@
 
 class MControl;
 
-// Two small layouts for GUI tests and benchmarks on the least MLayout, so
+// Two small layouts for GUI tests and benchmarks of the control tree, so
 // that every rectangle they give is a closed form:
 // - MTestStripLayout stacks its visible controls from the top of the area
 //   it gets, each in a strip as wide as the area and as high as the

@@ -229,6 +229,116 @@ void RunSection(MFilter& f, MFilterState& s, const T* in, T* out, int count)
     h.Store(s);
 }
 
+// Four lines side by side, line j in lane j, each computed as RunSection
+// computes it alone (count of at least 8, the rows current): the blocks of
+// four with SectionBlocks::Run's products in its order, a lane's output k
+// taking the terms a single run's lane k takes, then the sample steps of the
+// rest line by line. The samples of four lines are turned into four samples
+// of the lines by a transposition, in and out.
+inline void RunFourLines(const MFilter& f, MFilterState* const* states, float* const* lines, int count)
+{
+    const double* rows = f.arrays;
+    auto row = [rows](int r, int k)
+    {
+        return MVec4D(rows[4 * r + k]);
+    };
+    const MVec4D b0(f.b0), b1(f.b1), b2(f.b2);
+    const MVec4D v00 = row(0, 0), v01 = row(0, 1), v02 = row(0, 2), v03 = row(0, 3);
+    const MVec4D v10 = row(1, 0), v11 = row(1, 1), v12 = row(1, 2), v13 = row(1, 3);
+    const MVec4D v20 = row(2, 0), v21 = row(2, 1), v22 = row(2, 2), v23 = row(2, 3);
+    const MVec4D v31 = row(3, 1), v32 = row(3, 2), v33 = row(3, 3);
+    const MVec4D v42 = row(4, 2), v43 = row(4, 3);
+    const MVec4D v53 = row(5, 3);
+    const MVec4D high(limit), low(-limit);
+    float* const p0 = lines[0];
+    float* const p1 = lines[1];
+    float* const p2 = lines[2];
+    float* const p3 = lines[3];
+    // x[n - 2], x[n - 1], y[n - 2], y[n - 1] of every lane.
+    MVec4D xp2 = _mm256_setr_pd(states[0]->x2, states[1]->x2, states[2]->x2, states[3]->x2);
+    MVec4D xp1 = _mm256_setr_pd(states[0]->x1, states[1]->x1, states[2]->x1, states[3]->x1);
+    MVec4D yp2 = _mm256_setr_pd(states[0]->y2, states[1]->y2, states[2]->y2, states[3]->y2);
+    MVec4D yp1 = _mm256_setr_pd(states[0]->y1, states[1]->y1, states[2]->y1, states[3]->y1);
+    const int blocked = count & ~3;
+    for (int n = 0; n < blocked; n += 4)
+    {
+        __m128 l0 = _mm_loadu_ps(p0 + n);
+        __m128 l1 = _mm_loadu_ps(p1 + n);
+        __m128 l2 = _mm_loadu_ps(p2 + n);
+        __m128 l3 = _mm_loadu_ps(p3 + n);
+        _MM_TRANSPOSE4_PS(l0, l1, l2, l3);
+        const MVec4D x0 = _mm256_cvtps_pd(l0);
+        const MVec4D x1 = _mm256_cvtps_pd(l1);
+        const MVec4D x2 = _mm256_cvtps_pd(l2);
+        const MVec4D x3 = _mm256_cvtps_pd(l3);
+        const MVec4D m0 = MulAdd(b2, xp2, MulAdd(b1, xp1, b0 * x0));
+        const MVec4D m1 = MulAdd(b2, xp1, MulAdd(b1, x0, b0 * x1));
+        const MVec4D m2 = MulAdd(b2, x0, MulAdd(b1, x1, b0 * x2));
+        const MVec4D m3 = MulAdd(b2, x1, MulAdd(b1, x2, b0 * x3));
+        MVec4D y0 = v20 * m0;
+        MVec4D y1 = MulAdd(v31, m1, v21 * m0);
+        MVec4D y2 = MulAdd(v42, m2, MulAdd(v32, m1, v22 * m0));
+        MVec4D y3 = MulAdd(v53, m3, MulAdd(v43, m2, MulAdd(v33, m1, v23 * m0)));
+        y0 = MulAdd(v10, yp1, MulAdd(v00, yp2, y0));
+        y1 = MulAdd(v11, yp1, MulAdd(v01, yp2, y1));
+        y2 = MulAdd(v12, yp1, MulAdd(v02, yp2, y2));
+        y3 = MulAdd(v13, yp1, MulAdd(v03, yp2, y3));
+        // Limit lane by lane: a lane within the bound is left as it is.
+        y0 = Max(Min(y0, high), low);
+        y1 = Max(Min(y1, high), low);
+        y2 = Max(Min(y2, high), low);
+        y3 = Max(Min(y3, high), low);
+        xp2 = x2;
+        xp1 = x3;
+        yp2 = y2;
+        yp1 = y3;
+        __m128 o0 = _mm256_cvtpd_ps(y0.v);
+        __m128 o1 = _mm256_cvtpd_ps(y1.v);
+        __m128 o2 = _mm256_cvtpd_ps(y2.v);
+        __m128 o3 = _mm256_cvtpd_ps(y3.v);
+        _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
+        _mm_storeu_ps(p0 + n, o0);
+        _mm_storeu_ps(p1 + n, o1);
+        _mm_storeu_ps(p2 + n, o2);
+        _mm_storeu_ps(p3 + n, o3);
+    }
+    alignas(32) double histories[4][4];
+    xp2.Store(histories[0]);
+    xp1.Store(histories[1]);
+    yp2.Store(histories[2]);
+    yp1.Store(histories[3]);
+    for (int j = 0; j < 4; ++j)
+    {
+        SectionStep h;
+        h.Load(f, *states[j]);
+        h.x2 = histories[0][j];
+        h.x1 = histories[1][j];
+        h.y2 = histories[2][j];
+        h.y1 = histories[3][j];
+        float* const line = lines[j];
+        for (int n = blocked; n < count; ++n)
+            line[n] = static_cast<float>(h.Step(static_cast<double>(line[n])));
+        h.Store(*states[j]);
+    }
+}
+
+// Lines in groups of four side by side; the last lines, and every line of a
+// call under 8 samples, alone.
+inline void RunLines(MFilter& f, MFilterState* const* states, float* const* lines, int lineCount, int count)
+{
+    if (count <= 0 || lineCount <= 0)
+        return;
+    int j = 0;
+    if (count >= 8 && lineCount >= 4)
+    {
+        UpdateSectionRows(f);
+        for (; j + 4 <= lineCount; j += 4)
+            RunFourLines(f, states + j, lines + j, count);
+    }
+    for (; j < lineCount; ++j)
+        RunSection(f, *states[j], lines[j], lines[j], count);
+}
+
 // The saturating runner's soft curve, odd in y: an odd sixth-order fit of
 // tanh below 2.65 in magnitude, a slowly rising line above.
 inline double Saturate(double y)
@@ -809,6 +919,12 @@ void DRIFT_WIDE_NAME(MFilterProcessSamplesFloat)(MFilter& filter, MFilterState& 
                                                  int count)
 {
     DRIFT_WIDE_NAMESPACE::MFilterRunnersWide::RunSection(filter, state, in, out, count);
+}
+
+void DRIFT_WIDE_NAME(MFilterProcessSamplesFloatLines)(MFilter& filter, MFilterState* const* states, float* const* lines,
+                                                      int lineCount, int count)
+{
+    DRIFT_WIDE_NAMESPACE::MFilterRunnersWide::RunLines(filter, states, lines, lineCount, count);
 }
 
 void DRIFT_WIDE_NAME(MFilterProcessSamplesFloatWithSaturation)(MFilter& filter, MFilterState& state, const float* in,

@@ -981,6 +981,62 @@ TEST(WideFilterRunners, EveryPathStaysWithinTheLimit)
             }
 }
 
+// The lines runner gives every line, to the bit, what the single-section
+// runner of the same build gives it alone (outputs and state records): one
+// to nine lines (groups of four and the lines after them), each from its own
+// state, over the counts of sample steps alone, blocks with and without a
+// tail; one line overdriven (infinities and NaNs among its inputs, an
+// unstable section) so that the limit acts on some lanes and not on others.
+TEST(WideFilterRunners, LinesRunnerGivesEachLineItsSingleRun)
+{
+    const std::vector<MFilter> designs = {RandomSections(1, 41)[0], Section(1.0, 0.5, 0.25, 1.9, -0.5)};
+    for (const RunnerBuild* runnable : RunnableBuilds())
+        for (const MFilter& design : designs)
+            for (int lineCount : {1, 3, 4, 5, 9})
+                for (int count : {0, 1, 7, 8, 9, 11, 257, 603})
+                {
+                    const RunnerBuild& build = *runnable;
+                    const BindRunners bind(build);
+                    const std::string where =
+                        Where(build, "lines " + std::to_string(lineCount), count) + " f1 " + std::to_string(design.f1);
+                    std::vector<std::vector<float>> lines, alone;
+                    std::vector<MFilterState> states, aloneStates;
+                    for (int j = 0; j < lineCount; ++j)
+                    {
+                        const std::vector<double> x =
+                            j == 2 ? Overdrive(count) : Noise(count, static_cast<unsigned>(300 + j));
+                        lines.push_back(As<float>(x));
+                        const double k = 0.125 * j;
+                        states.push_back(
+                            MFilterState{StartState.y1 * k, StartState.x1 - k, StartState.y2 + k, StartState.x2 * k});
+                    }
+                    alone = lines;
+                    aloneStates = states;
+                    MFilter f = design;
+                    std::vector<float*> pointers;
+                    std::vector<MFilterState*> statePointers;
+                    for (int j = 0; j < lineCount; ++j)
+                    {
+                        pointers.push_back(lines[static_cast<size_t>(j)].data());
+                        statePointers.push_back(&states[static_cast<size_t>(j)]);
+                    }
+                    build.MFilterProcessSamplesFloatLines(f, statePointers.data(), pointers.data(), lineCount, count);
+                    MFilter g = design;
+                    for (int j = 0; j < lineCount; ++j)
+                    {
+                        float* line = alone[static_cast<size_t>(j)].data();
+                        build.MFilterProcessSamplesFloat(g, aloneStates[static_cast<size_t>(j)], line, line, count);
+                    }
+                    for (int j = 0; j < lineCount; ++j)
+                    {
+                        EXPECT_TRUE(SameBits(lines[static_cast<size_t>(j)], alone[static_cast<size_t>(j)]))
+                            << where << " line " << j;
+                        EXPECT_TRUE(SameBits(states[static_cast<size_t>(j)], aloneStates[static_cast<size_t>(j)]))
+                            << where << " line " << j;
+                    }
+                }
+}
+
 // A pair that changes between fused and separate runs (pairing asked or
 // not, the pairable byte) starts from silence instead of reading its records
 // in the other layout, while the sections that keep their mode keep their

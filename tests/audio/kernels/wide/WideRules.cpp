@@ -136,6 +136,7 @@ const std::vector<WideRule>& WideFilterRunnerRules()
         own("MFilterProcessSamplesDouble"),
         own("MFilterProcessSamplesBlock4"),
         own("MFilterProcessSamplesFloat"),
+        own("MFilterProcessSamplesFloatLines"),
         own("MFilterProcessSamplesFloatWithSaturation"),
         own("MFilterOrder4ProcessSamplesBlock4"),
         own("MFilterOrder4Initialize"),
