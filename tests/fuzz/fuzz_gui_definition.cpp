@@ -128,6 +128,8 @@ void CheckValue(MValue& value)
     }
 }
 
+void TurnValue(MValue& v);
+
 // Makes the value of a value element and runs it through what controls
 // ask of a value.
 void ExerciseValue(MXmlItem& element)
@@ -143,7 +145,19 @@ void ExerciseValue(MXmlItem& element)
     }
     if (value == nullptr)
         return;
-    MValue& v = *value;
+    try
+    {
+        TurnValue(*value);
+    }
+    catch (MException const&)
+    {
+        // A damaged format throws at every text, as reported errors do.
+    }
+}
+
+// What controls ask of a value, each step keeping the value sound.
+void TurnValue(MValue& v)
+{
     CheckValue(v);
     MStringT<60> const text = v.GetText();
     v.GetString();

@@ -437,8 +437,8 @@ def main():
     write(gui, "damaged", '<window>\n  <testlayout>\n  </testcontrol>\n</window>\n')
     # Value elements of every registered type, with ranges, steps, formats
     # and names, and the edges their values guard: 64-bit and 16-bit
-    # extremes, empty and reversed ranges, steps of 0 and below, unknown and
-    # empty names.
+    # extremes, empty and reversed ranges, a logarithmic range not above 0,
+    # steps of 0 and below, unknown and empty names.
     numbers = [
         ("int", 'min="0" max="100" value="7" format="{0} %"'),
         ("int32", 'min="-5" max="5" default="3"'),
@@ -453,6 +453,7 @@ def main():
         ("percents", 'default="0.5"'),
         ("signalgeneratorshape", 'step="0.5" value="7.3"'),
         ("frequency", 'min="10" max="1000" value="100"'),
+        ("frequency", 'min="-5" max="0"'),
         ("frequencylog", 'min="2" value="3"'),
         ("frequencylinear", 'value="440" inc="7" maxinc="9"'),
         ("volume", 'value="0.5"'),

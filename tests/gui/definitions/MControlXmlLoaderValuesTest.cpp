@@ -434,6 +434,18 @@ TEST(MControlXmlLoaderValues, UnitKindsReadTheirAttributesInTheirOwnNumbers)
     ASSERT_NE(frequency, nullptr);
     EXPECT_DOUBLE_EQ(frequency->GetRatio(), 0.5) << "logarithmic over its range";
 
+    // A definition may give the logarithmic frequency a range it cannot
+    // scale: its ratios are 0 and its numbers the minimum, never NaN.
+    for (char const* range : {R"(max="0")", R"(min="-5" max="5")", R"(min="0")"})
+    {
+        auto bad = MakeAs<Frequency>(std::string("<value type=\"frequency\" ") + range + "/>");
+        ASSERT_NE(bad, nullptr) << range;
+        EXPECT_EQ(bad->GetRatio(), 0.0) << range;
+        bad->SetRatio(0.5);
+        EXPECT_EQ(bad->GetValue(), bad->GetMinimum()) << range;
+        EXPECT_EQ(bad->ParseRatioText(MStringT<60>("1 kHz")), 0.0) << range;
+    }
+
     auto panorama = MakeAs<MValuePanorama>(R"(<value type="panorama" value="-0.25"/>)");
     ASSERT_NE(panorama, nullptr);
     EXPECT_EQ(panorama->GetOrigin(), 0.5);
@@ -516,6 +528,9 @@ TEST(MControlXmlLoaderValues, EveryEnumeratedTypeStartsAtIndexZeroWithItsFallbac
             MContent const content = value->GetAvailableValueContent(position);
             EXPECT_EQ(Ascii(content.GetText()), name) << e.type << " " << position;
             EXPECT_EQ(content.GetTextFlags(), 0x18) << e.type;
+            // Plain text: no icon or bitmap, also for icons and bitmaps.
+            ASSERT_NE(content.GetData(), nullptr) << e.type;
+            EXPECT_FALSE(content.GetData()->Has(MContentData::HasImage)) << e.type << " " << position;
             // The name read back, in another case, selects its position.
             std::string upper = name;
             for (char& c : upper)
