@@ -8,8 +8,8 @@
 // Return presses the button (PushKey) and its key up clicks it (UnpushKey,
 // then Click). Click with a modal value runs the click handlers at once and
 // ends the modal run of the button's window with that value; without one
-// it queues OnClick. Switch buttons, the look and the mouse handling of
-// buttons are not built yet. Main thread.
+// it queues OnClick. Switching, the look and the mouse handling of buttons
+// are not built yet. Main thread.
 class MButton : public MControl
 {
 public:
@@ -27,7 +27,14 @@ public:
     // The button's click at pos (window coordinates).
     virtual void Click(MVector2DT<int> const& pos);
 
+    // Whether a switch button is switched: its switched-state char (its
+    // own, or an outside one SwitchedChar points at). Switch rings come
+    // with the buttons themselves.
+    bool IsSwitched() const { return *SwitchedChar != 0; }
+
     // The modal result the button ends its window's modal run with; none
     // by default.
     MModalValue::Enum ModalValue = MModalValue::None;
+    char OwnSwitched = 0;
+    char* SwitchedChar = &OwnSwitched;
 };

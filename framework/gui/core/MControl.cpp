@@ -7,6 +7,7 @@
 #include "layouts/MLayout.h"
 #include "runtime/MException.h"
 #include "styles/MStyle.h"
+#include "windowsystem/MWindowSystem.h"
 
 using MControlPrivate::IndexOf;
 
@@ -76,9 +77,8 @@ void MControl::SetupStateDefaults()
     FocusControl = FocusChild = HoverChild = CaptureChild = nullptr;
     ModalResult = 0;
     ResizeGripSize = 6;
-    ResizeState = 0;
-    for (std::int32_t& v : ResizeValues)
-        v = 0;
+    ResizeEdges = 0;
+    ResizeRect = {};
 }
 
 // --- Virtual operations' base behaviour --------------------------------------
@@ -118,17 +118,10 @@ bool MControl::CanClose()
 
 void MControl::OnCollapsedChanged() {}
 
-void MControl::StartResize(MVector2DT<int>, MSet<char>) {}
-
 MVector2DT<int> MControl::ModifyResize(MVector2DT<int> size)
 {
     return size;
 }
-
-void MControl::SaveState(MXmlItem&) {}
-void MControl::LoadState(MXmlItem&) {}
-void MControl::SetDefaultState() {}
-void MControl::LoadState() {}
 
 // --- The tree -----------------------------------------------------------------
 
@@ -241,6 +234,7 @@ bool MControl::DetectAcceptFiles()
 
 void MControl::PrepareStructuralChange()
 {
+    LetMouseLeave();
     HoverChild = nullptr;
     FocusControl = nullptr;
     FocusChild = nullptr;
@@ -271,6 +265,44 @@ bool GetControlTag(MControl& control, int key, long long& value)
     return true;
 }
 
+// The editor window measured for its minimal size and initialised.
+void InitializeWindow(MControl& window)
+{
+    window.DetectMinimalSize();
+    window.Initialize();
+}
+
+// The zoom of the window's main style, its client size through that style
+// and the main screen's visible area; false without a window system.
+bool GetWindowGeometry(MControl& window, MPluginHooks::WindowGeometry& geometry)
+{
+    MWindowSystem* const system = MWindows::GetWindowSystem();
+    if (system == nullptr)
+        return false;
+    MStyle* const style = window.GetWindowStyle();
+    MVector2DT<int> const size = window.GetEffectiveSize();
+    geometry.zoom = window.GetMainStyle() != nullptr ? window.GetMainStyle()->GetResizeFactor() : 1.0;
+    geometry.clientWidth = style != nullptr ? style->GetClientSizeFromSize(window, 0, size.x) : size.x;
+    geometry.clientHeight = style != nullptr ? style->GetClientSizeFromSize(window, 1, size.y) : size.y;
+    MRectT<int> const screen = system->GetScreenRect(nullptr);
+    geometry.screenLeft = screen.x1;
+    geometry.screenTop = screen.y1;
+    geometry.screenRight = screen.x2;
+    geometry.screenBottom = screen.y2;
+    return true;
+}
+
+// The window takes the outer size of a client size and hands it to the
+// window system.
+void SetRequestedClientSize(MControl& window, int width, int height)
+{
+    MStyle* const style = window.GetWindowStyle();
+    MVector2DT<int> const size{style != nullptr ? style->GetSizeFromClientSize(window, 0, width) : width,
+                               style != nullptr ? style->GetSizeFromClientSize(window, 1, height) : height};
+    window.AcceptResize(size);
+    window.UpdateSystemWindowPositionAndSize();
+}
+
 struct ControlHooksRegistration
 {
     ControlHooksRegistration()
@@ -278,6 +310,9 @@ struct ControlHooksRegistration
         MPluginHooks::DeleteControl = &DeleteControl;
         MPluginHooks::InitializeControl = &InitializeControl;
         MPluginHooks::GetControlTag = &GetControlTag;
+        MPluginHooks::InitializeWindow = &InitializeWindow;
+        MPluginHooks::GetWindowGeometry = &GetWindowGeometry;
+        MPluginHooks::SetRequestedClientSize = &SetRequestedClientSize;
     }
 } Registration;
 } // namespace MControlDefaults

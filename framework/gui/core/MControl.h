@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "color/MColor.h"
+#include "content/MContent.h"
 #include "containers/MList.h"
 #include "containers/MSet.h"
 #include "containers/MTagSet.h"
@@ -19,6 +20,7 @@
 #include "values/MTypeStorage.h"
 
 class MButton;
+class MCaptionButton;
 class MCursor;
 class MDocumentationContext;
 class MDrawer;
@@ -183,6 +185,13 @@ public:
     ~MControl() override;
 
     // --- Virtual operations -------------------------------------------------
+    // The control's state in a preset: under the child "state" of preset,
+    // with the sub-controls' states; false when the user cancelled the
+    // naming (silent names nothing). Loading never moves, resizes, collapses
+    // or expands the control, and lays nothing out until it is done;
+    // always true.
+    bool SavePreset(MXmlItem& preset, int index, MControl& parent, char silent, MStringT<60> const& name) override;
+    bool LoadPreset(MXmlItem& preset, MControl* parent) override;
     // Reads the common attributes of the control's GUI definition element,
     // then builds its registered child elements (layouts, controls) through
     // the definition registry; overrides call it first, then read their
@@ -236,7 +245,9 @@ public:
     // one matched), a key up answers 1 when one matches; both update the
     // cursor first. Otherwise 0.
     virtual int PreEvent(MControl* control, MSystemEventParams const& event);
-    // On a window: sees what nothing else handled; 0 here.
+    // On a window: sees what nothing else handled. Here a left press on a
+    // window starts a resize on its border or a move of a movable window
+    // (1); everything else 0.
     virtual int PostEvent(MSystemEventParams const& event);
     // The control's own reaction; non-zero when handled. Here: the help menu
     // on a right release over a control with a Help text and no OnRClick
@@ -264,18 +275,38 @@ public:
     virtual int GetCursor(MVector2DT<int> position, MCursor** cursor);
     // Raises OnClose (deferred).
     virtual void ExecuteOnClose();
-    // Shows the window and runs it modally until EndModal; the result, 2
-    // ("cancel") without a system window.
+    // Shows the window and runs it modally in the window system's nested
+    // loop until EndModal (the GUI timer keeps ticking); the result. 2
+    // ("cancel") at once without a system window, and for a window already
+    // in DoModal (a host callback that opens the same dialog again).
     virtual int DoModal();
     // Shows the window as its owner's modal window and returns at once.
     virtual void ShowModal();
+    // Begins resizing by sides (1 left, 2 right, 4 top, 8 bottom) with the
+    // pointer at position (window coordinates).
     virtual void StartResize(MVector2DT<int> position, MSet<char> sides);
+    // Lets a window adjust a size proposed while resizing; unchanged here.
     virtual MVector2DT<int> ModifyResize(MVector2DT<int> size);
     // Takes dropped files; true when taken. Here the parent's answer, false
     // without one.
     virtual bool AcceptFiles(MStringList& files);
-    virtual void SaveState(MXmlItem& item);
+    // The control's state tree (a window's root is "ControlState"): its
+    // collapsed state (Collapsable), a window's "WindowPos" and
+    // "WindowSize" (standard units) and "maximized", and with
+    // SaveSubControlState the checked user caption buttons and one child
+    // element per sub-control that has EnableSaveState and an ID. True when
+    // something but caption buttons was written. Derived controls add their
+    // own values.
+    virtual char SaveState(MXmlItem& item);
+    // Restores it: a missing "collapsed" expands; "maximized" maximizes a
+    // window that may be maximized and is resizable both ways, else
+    // "WindowPos" (and "WindowSize") place the window, fitted into the
+    // screen that holds the position (the numbers held within
+    // -1,000,000..1,000,000); a sub-control without an element gets
+    // SetDefaultState.
     virtual void LoadState(MXmlItem& item);
+    // Resets the sub-controls that take part in the state; derived controls
+    // reset their own values first.
     virtual void SetDefaultState();
 
     // --- Flags ----------------------------------------------------------------
@@ -322,6 +353,8 @@ public:
     MControl* ActualiseControlChain(MControl* previous);
     void PropagateWindowToSubControls();
     bool DetectAcceptFiles();
+    // Before the window's tree changes: the pointer leaves the window and
+    // its hovered children, and the hover and focus paths are cleared.
     void PrepareStructuralChange();
     // The style that answers for this control's window: GetMainStyle asked
     // for the window (GetStyleForWindow); null without a style.
@@ -423,14 +456,51 @@ public:
     // the current ones (the text compared exactly). A top-level control with
     // a system window is retitled by the window system.
     void SetCaption(MStringT<60> const& text, MCaptionType::Enum type);
+    MStringT<60> GetCaptionText() const { return Caption; }
+    // The caption text as a vertically centred single line.
+    MContent GetCaptionContent() const;
+    // Appends a user caption button (the control owns it from here), its
+    // owner this control; a button whose colour has alpha 0 takes the
+    // control's Colorize. The style orders the buttons when it builds the
+    // caption.
+    void AddUserCaptionButton(MCaptionButton* button);
+    // The handlers the style attaches to the caption's buttons and text.
+    // Collapse toggles the collapsed state. Minimize minimizes the window
+    // and, while the window is modal, the owners it blocks; nothing while
+    // the window is not minimizable. Maximize maximizes or restores a
+    // resizable window. Close closes the window when CanClose agrees. A user
+    // caption button's click stores the clicked button control's switched
+    // state in its MCaptionButton and runs the button's OnClick at once. A
+    // right click on the caption text with Command and Shift held takes a
+    // screenshot, with Option as well writes the control-structure dump.
+    // Each does nothing without a system window.
+    void OnCollapseHandler(MOnNotifyParams& params);
+    void OnMinimizeHandler(MOnNotifyParams& params);
+    void OnMaximizeHandler(MOnNotifyParams& params);
+    void OnCloseHandler(MOnNotifyParams& params);
+    void OnCaptionButtonClickHandler(MOnNotifyParams& params);
+    void OnControlCaptionRHandler(MOnNotifyParams& params);
+    // The developer aids of the caption's right click; not built yet:
+    // nothing happens.
+    void GenerateScreenshot();
+    void GenerateControlStructure();
 
     // --- Initialisation -------------------------------------------------------
     void Initialize();
     void FirstInitialize();
     void InitializeAllControls();
     void ReInitialize();
-    // Reads the window's state file; nothing until window state is stored.
-    void LoadState();
+    // The window's state file, "Window_{0}.winstate" with the ID, in the
+    // module's user data folder; empty without a module or an ID.
+    MStringT<60> GetStateFileName() const;
+    // Reads the state file and applies it: true when there is no file or
+    // it failed (MException), false when the state was applied.
+    char LoadState();
+    // Writes the state file, MBX (text XML while MXmlItem::DisableMBX):
+    // false on success, true when writing failed (MException). A window
+    // without an ID writes nothing (every unnamed window would share one
+    // file).
+    char SaveState();
 
     // --- Visibility, enabling, collapse ---------------------------------------
     // 0 when nothing changed, else 1.
@@ -571,9 +641,8 @@ public:
     // 2 right, 4 top, 8 bottom; none on a collapsed, maximized or
     // non-resizable window, nor where a sub-control lies.
     MSet<char> IsResizePoint(MVector2DT<int> const& pos);
-    // Follows a pointer move, or ends at the release, a window move or
-    // resize; true when one runs. Moving and resizing windows by their
-    // border are not built yet: none ever runs.
+    // Follows a pointer move (pos in window coordinates), or ends at the
+    // release, a window move or resize; true when one runs.
     bool ProcessMouseMoveForResizeMove(MVector2DT<int> pos);
     bool FinishResizeMove(MVector2DT<int> pos);
 
@@ -608,9 +677,100 @@ public:
     // or while a modal window of the application is open over this one.
     bool PerformAcceptFiles(MStringList& files);
 
+    // --- Windows and system windows ------------------------------------------
+    // A window owns a native window of the window system (its system window)
+    // once it is made; owned windows (OwnedWindows) are hidden with their
+    // owner. Sizes handed to the window system are at least 16 pixels and
+    // whole multiples of the display scale (the window system's DPI factor
+    // for the window, rounded; its DefaultDPIFactor while the window has no
+    // native counterpart).
+
+    // Turns this control into a window of owner's window (none for no owner,
+    // an owner without a system window or the root control) and creates its
+    // system window. A position other than (0, 0) is taken, and with it a
+    // size (standard units) whose width is 2 or more.
+    void MakeWindow(MControl* owner, MStringT<60> const& caption, char resizable, MVector2DT<int> const& position,
+                    MVector2DT<int> const& size, char viewOnly);
+    // Creates the system window of a control that is already a window,
+    // registers it (hidden) and makes owner its owner window.
+    void CreateSystemWindow(MStringT<60> const& caption, char resizable, MVector2DT<int> position, MVector2DT<int> size,
+                            MControl* owner, char viewOnly);
+    // Creates the system window again from Caption, Position and Size (the
+    // size first raised to the window system's rules); false when it exists.
+    bool RestoreSystemWindow(char resizable, char viewOnly);
+    // Makes owner's window the owner window (and takes its style).
+    void SetParentWindow(MControl* owner);
+    // Places the window into a native view of the host (HostEmbedded while a
+    // view is given); such a window is neither moved by the user nor
+    // minimized, and resizes only by its right and bottom edges.
+    void SetSystemParent(void* view, void* window);
+    // Centres the window on its owner's screen (the main screen without an
+    // owner); needs a system window.
+    void MoveToScreenCenter();
+    // Puts the window's top-left corner at a screen position, moved so that
+    // the whole window lies on the screen holding the position; needs a
+    // system window.
+    void SetMenuPosition(MVector2DT<int> const& position);
+    // Places the window centred over anchor (below it with below), moved
+    // left or up where it would leave the screen, never resized.
+    void PlaceWindowOverControl(MControl& anchor, char below);
+    // Hands Position and Size to the window system: a window larger than
+    // its screen is moved onto it and cut; one that fits is never moved.
+    // Re-initialises a window whose size changed. Not re-entered.
+    void UpdateSystemWindowPositionAndSize();
+
+    // --- Modal state ----------------------------------------------------------
+    // The innermost modal window above this window's modal level (the
+    // window itself when modal, else its first modal owner, else its
+    // topmost owner); null when none is open.
+    MControl* GetTopLevelModalChild() const;
+    // False when the window, or an owner of a modal window in the chain,
+    // is embedded in a host view.
+    bool IsMinimizable() const;
+    // The window system's state of the control's window; false and nothing
+    // without a system window. Maximize and UnMaximize change only a
+    // resizable window.
+    bool IsMaximized() const;
+    void Maximize();
+    void UnMaximize();
+    // The mouse buttons and modifiers held now (1 left, 2 middle, 4 right,
+    // 0x10 Command, 0x20 Option, 0x40 Shift); 0 without a system window.
+    int GetButtons() const;
+
+    // --- Moving and resizing windows -------------------------------------------
+    // A left press that no control took starts a resize on the window's
+    // border or a move (from the caption with CaptionMove); the pointer
+    // moves and the release are fed through PreEvent. Moves go to the window
+    // system when it moves windows itself; resizing runs live or with an
+    // outline that the window system draws (LiveMoveResize clear).
+
+    // Resizable by the border in both directions (both) or in one; false
+    // while collapsed.
+    bool IsResizable(char both) const;
+    // Movable and not embedded in a host view.
+    bool IsMovable() const;
+    // Begins moving; pos is the pointer in the window.
+    void StartMove(MVector2DT<int> pos);
+    // ResizeRect for the pointer at pos (window coordinates): the dragged
+    // edges follow it within MinimalSize and MaximalSize, the opposite edges
+    // stay; an axis that is not resizable is held at its minimal size.
+    void ActualiseResizingPos(MVector2DT<int> pos);
+    // Takes a new size and lays the window out again: a width or height
+    // below 1 gives MinimalSize, the current size does nothing, otherwise
+    // the size raised to MinimalSize (a collapsed window keeps its size).
+    void AcceptResize(MVector2DT<int> size);
+    // Moves the system window (screen pixels); nothing without one.
+    void SetWindowPosition(MVector2DT<int> const& pos);
+    // Places and sizes the window (inclusive rectangle).
+    void SetWindowPositionAndSize(MRectT<int> const& rect);
+
     // --- Closing and destruction ----------------------------------------------
     void Close();
     void CloseWindow();
+    // Hides a window and first every window it owns, in order: clears
+    // Modal, saves the window state (AutoSaveState; with
+    // SaveOnlyWhenAccepted only after none or ok), releases the mouse and
+    // sends the hide notification. Nothing without a system window.
     void Hide();
     // Makes the control's window the active window: its owner window is told
     // it is deactivated and the pointer leaves both; when a modal window is
@@ -677,6 +837,8 @@ public:
     // maximize, 2 minimize, 3 help, 4 collapse.
     std::uint8_t CaptionButtons = 0x1f;
     std::int32_t Colorize = 0x808080;
+    // Buttons added to the caption (AddUserCaptionButton); owned.
+    MPointerList<MCaptionButton, 0> UserCaptionButtons;
     MStringT<60> Help;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnChange;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnStateRestored;
@@ -704,9 +866,19 @@ public:
     std::int32_t ModalResult = 0;
     MControl* OwnerWindow = nullptr;
     MPointerList<MControl, 0> OwnedWindows;
+    // The resize border in standard units; 0 for menu windows.
     std::uint8_t ResizeGripSize = 6;
-    std::uint8_t ResizeState = 0;
-    std::int32_t ResizeValues[4] = {};
+    // The edges being dragged (1 left, 2 right, 4 top, 8 bottom); 0 when no
+    // resize runs.
+    std::uint8_t ResizeEdges = 0;
+    // While resizing the window's new place on the screen and its new size;
+    // while moving, Position holds the grab point (the pointer in the window
+    // when the move began).
+    struct ResizeArea
+    {
+        MVector2DT<int> Position;
+        MVector2DT<int> Size;
+    } ResizeRect;
     MPaintingInfo PaintingInfo;
     // Windows only: the renderer that paints the window's controls; owned.
     MRenderer* Renderer = nullptr;
@@ -739,3 +911,8 @@ private:
     MCursor* StyleCursor(int id);
     void ForgetInWindow(MControl& window);
 };
+
+// At the start of a resize, the distance from the pointer to the window's
+// right (x) and bottom (y) edge; 0 for an axis whose edges are not dragged.
+// One for the process: one resize runs at a time.
+extern MVector2DT<int> MControlResizeAdd;

@@ -85,12 +85,12 @@ void MControl::UpdateCursor()
     }
     if (!shown)
         return;
-    if (ResizeState == 0)
+    if (ResizeEdges == 0)
     {
         system->SetDefaultMouseCursor(root);
         return;
     }
-    int const id = MControlCursor::ResizeCursor(ResizeState);
+    int const id = MControlCursor::ResizeCursor(ResizeEdges);
     if (MCursor* cursor = StyleCursor(id))
         system->SetMouseCursor(root, *cursor, MStdCursor::Enum(id));
 }
@@ -190,17 +190,7 @@ bool MControl::AcceptFiles(MStringList& files)
 
 bool MControl::PerformAcceptFiles(MStringList& files)
 {
-    MControl* modalLevel = this;
-    if (!Has(ControlFlag::Modal))
-        for (MControl* w = OwnerWindow; w != nullptr; w = w->OwnerWindow)
-        {
-            modalLevel = w;
-            if (w->Has(ControlFlag::Modal))
-                break;
-        }
-    MControl* deepest = modalLevel->GetModalChild();
-    while (deepest != nullptr && deepest->GetModalChild() != nullptr)
-        deepest = deepest->GetModalChild();
+    MControl* const deepest = GetTopLevelModalChild();
     if (deepest != nullptr && deepest != this)
         return false;
     MWindowSystem* const system = MWindows::GetWindowSystem();

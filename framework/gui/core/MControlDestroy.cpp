@@ -3,6 +3,7 @@
 // system window goes last.
 #include "core/MControl.h"
 
+#include "core/MCaptionButton.h"
 #include "core/MControlPrivate.h"
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
@@ -64,12 +65,6 @@ void MControl::CloseWindow()
     ExecuteOnClose();
 }
 
-void MControl::Hide()
-{
-    if (MWindowSystem* system = MWindows::GetWindowSystem(); system != nullptr && Has(ControlFlag::HasSystemWindow))
-        system->Hide(*this);
-}
-
 void MControl::ExecuteOnClose()
 {
     OnClose.Execute(&MEventProcessor::Global, MOnNotifyParams(nullptr, this));
@@ -79,6 +74,10 @@ int MControl::DoModal()
 {
     MWindowSystem* const system = MWindows::GetWindowSystem();
     if (!Has(ControlFlag::HasSystemWindow) || system == nullptr)
+        return MModalValue::Cancel;
+    // A host callback inside the nested loop may open the same dialog
+    // again: the loop under way stays the only one of the window.
+    if (Has(ControlFlag::Modal) && !Has(WindowFlag::ModelessModal))
         return MModalValue::Cancel;
     Set(ControlFlag::Modal, true);
     Set(WindowFlag::ModelessModal, false);
@@ -268,6 +267,9 @@ MControl::~MControl()
         Layout->Delete(*this);
     Layouts.Clear();
     DeInitializeStyle();
+    for (int i = 0; i < UserCaptionButtons.GetCount(); ++i)
+        delete UserCaptionButtons[i];
+    UserCaptionButtons.Clear();
     while (SubControls.GetCount() > 0)
         delete SubControls[0];
     if (Parent != nullptr)

@@ -576,17 +576,7 @@ void MControl::Activate()
         owner->LetMouseLeave();
     }
     LetMouseLeave();
-    MControl* modalLevel = this;
-    if (!Has(ControlFlag::Modal))
-        for (MControl* w = OwnerWindow; w != nullptr; w = w->OwnerWindow)
-        {
-            modalLevel = w;
-            if (w->Has(ControlFlag::Modal))
-                break;
-        }
-    MControl* deepest = modalLevel->GetModalChild();
-    while (deepest != nullptr && deepest->GetModalChild() != nullptr)
-        deepest = deepest->GetModalChild();
+    MControl* const deepest = GetTopLevelModalChild();
     if (deepest != nullptr && deepest != this)
     {
         system->Activate(*deepest->Window);
@@ -626,11 +616,6 @@ int MControl::PreEvent(MControl*, MSystemEventParams const& event)
     default:
         return 0;
     }
-}
-
-int MControl::PostEvent(MSystemEventParams const&)
-{
-    return 0;
 }
 
 int MControl::Event(MSystemEventParams const& event)
@@ -719,49 +704,4 @@ int MControl::Event(MSystemEventParams const& event)
     default:
         return 0;
     }
-}
-
-MSet<char> MControl::IsResizePoint(MVector2DT<int> const& pos)
-{
-    MWindowSystem* const system = MWindows::GetWindowSystem();
-    bool const resizableX = Has(WindowFlag::ResizableX);
-    bool const resizableY = Has(WindowFlag::ResizableY);
-    if (IsCollapsed() || (!resizableX && !resizableY) ||
-        (system != nullptr && Has(ControlFlag::HasSystemWindow) && system->IsMaximized(*this)))
-        return MSet<char>();
-    int const w = Size.x, h = Size.y;
-    int const dx = std::min(pos.x, w - pos.x);
-    int const dy = std::min(pos.y, h - pos.y);
-    MStyle* const style = GetWindowStyle();
-    int const b = style != nullptr ? style->ConvertStandardX(ResizeGripSize) : ResizeGripSize;
-    int const border = dx <= 4 * b && dy <= 4 * b ? 4 * b : b;
-    bool const embedded = Has(WindowFlag::HostEmbedded);
-    int edges = 0;
-    if (resizableX)
-    {
-        if (pos.x > w - border)
-            edges |= 2;
-        else if (pos.x < border && !embedded)
-            edges |= 1;
-    }
-    if (resizableY)
-    {
-        if (pos.y > h - border)
-            edges |= 8;
-        else if (pos.y < border && !embedded)
-            edges |= 4;
-    }
-    if (edges != 0 && ControlAtPos(pos, 1) != nullptr)
-        return MSet<char>();
-    return MSet<char>(char(edges));
-}
-
-bool MControl::ProcessMouseMoveForResizeMove(MVector2DT<int>)
-{
-    return false;
-}
-
-bool MControl::FinishResizeMove(MVector2DT<int>)
-{
-    return false;
 }

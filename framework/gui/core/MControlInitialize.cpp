@@ -1,6 +1,7 @@
 // The initialisation passes of a window and its controls.
 #include "core/MControl.h"
 
+#include "core/MCaptionButton.h"
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "styles/MStyle.h"
@@ -29,6 +30,7 @@ void MControl::FirstInitialize()
     if (Has(ControlFlag::Initializing))
         return;
     MWindowSystem* const system = MWindows::GetWindowSystem();
+    bool stateLoaded = false;
     for (;;)
     {
         Window->Set(ControlFlag::Initialized, false);
@@ -41,6 +43,7 @@ void MControl::FirstInitialize()
         {
             LoadState();
             Set(WindowFlag::StateLoaded, true);
+            stateLoaded = true;
         }
         MStyle* const style = GetWindowStyle();
         if (style != nullptr && IsCollapsed())
@@ -67,13 +70,14 @@ void MControl::FirstInitialize()
         {
             system->SetMouseCapture(*this, 0);
             system->UnMaximize(*this);
-            ResizeState = 0;
+            ResizeEdges = 0;
             Set(WindowFlag::MoveRunning, false);
         }
         if (Has(WindowFlag::MoveToScreenCenter))
         {
-            // The centring itself comes with the system window's placement;
-            // the first pass consumes the request.
+            // A position read from the window's state file wins.
+            if (!(stateLoaded && Has(WindowFlag::PositionRestored)))
+                MoveToScreenCenter();
             Set(WindowFlag::MoveToScreenCenter, false);
         }
         if (GetWindowStyle() != style)
@@ -86,6 +90,9 @@ void MControl::FirstInitialize()
     InitializeAllControls();
     Set(ControlFlag::Initializing, false);
     Invalidate();
+    if (Has(ControlFlag::HasSystemWindow))
+        UpdateSystemWindowPositionAndSize();
+    UpdateCursor();
 }
 
 void MControl::InitializeAllControls()
@@ -101,6 +108,8 @@ void MControl::InitializeAllControls()
 void MControl::InitializeControl()
 {
     InitializeState();
+    for (int i = 0; i < UserCaptionButtons.GetCount(); ++i)
+        UserCaptionButtons[i]->InitializeControl();
     if (MStyle* style = GetWindowStyle())
         style->InitControl(*this);
     if (Window->Renderer != nullptr)

@@ -224,6 +224,8 @@ void MControl::SetCollapsed(MTypeStorage<char, char> collapsed)
     {
         Set(ControlFlag::MinimalSizeDetected, false);
         ReInitializeAfterChange();
+        if (Has(ControlFlag::HasSystemWindow))
+            UpdateSystemWindowPositionAndSize();
         return;
     }
     MVector2DT<int> size = window.GetEffectiveSize();

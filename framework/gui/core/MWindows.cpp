@@ -15,15 +15,7 @@
 
 using MControlPrivate::IndexOf;
 
-MWindows* MWindows::Instance = nullptr;
-std::int32_t MWindows::FPS = 40;
-std::int32_t MWindows::FlushMessagesEnabled = 1;
-bool MWindows::EnableColorize = true;
-bool MWindows::EnableColorizePanels = true;
-bool MWindows::AllowWindowsBiggerThanScreen = false;
-bool MWindows::EnablePluginKeyboardInput = false;
-bool MWindows::EnableTabletMode = false;
-MWindowSystem* (*MWindows::CreateDefaultWindowSystem)() = nullptr;
+// The statics (the settings among them) are in MWindowsSettings.cpp.
 
 namespace MWindowsTick
 {
@@ -55,6 +47,7 @@ private:
 
 MWindows::MWindows()
 {
+    LoadGPUSettings();
     Start(GetTimerPeriod());
 }
 

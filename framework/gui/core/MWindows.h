@@ -12,6 +12,9 @@
 class MControl;
 class MStyle;
 class MWindowSystem;
+class MWindowsModule;
+class MXmlItem;
+class MXmlStore;
 
 // The window registry, one per process (Instance), shared by every GUI
 // module through a reference count that the modules change under the
@@ -37,7 +40,8 @@ class MWindowSystem;
 class MWindows : public MEventTarget, public MTimer
 {
 public:
-    // Creation of the registry: starts the GUI timer.
+    // Creation of the registry: reads the GPU settings (LoadGPUSettings),
+    // then starts the GUI timer.
     MWindows();
     // Deletes the window system; the timer stops.
     ~MWindows() override;
@@ -100,22 +104,90 @@ public:
     // is set.
     static MWindowSystem* GetWindowSystem();
 
-    // --- Settings read by the GUI core ------------------------------------
-    // Frames per second of the GUI timer; 40.
+    // --- The GPU and display settings ("GPU.xml") ----------------------------
+    // Kept in "GPU.xml", a text XML document with the root "GPU" in the root
+    // of the user data folder; each attribute is absent while its value is
+    // the default of a read file (in brackets below; the values before any
+    // file was read differ for EnableGPU, SampleMaxMemory and
+    // EnablePluginKeyboardInput). Main thread.
+    // Non-zero draws windows through OpenGL; 2 ("Enable", [1]).
+    static std::int32_t EnableGPU;
+    // The window system uses the screens' scale factors; on ("HDPI", [on]).
+    static bool EnableHDPI;
+    // Frames per second of the GUI timer; 40 ("FPS", [40]).
     static std::int32_t FPS;
+    // Whether the plug-in's editor takes keyboard input (then an inactive
+    // editor shows the arrow like any inactive window); off
+    // ("EnablePluginKeyboardInput", [on]).
+    static bool EnablePluginKeyboardInput;
+    // Whether plug-ins may sleep on silent input; on
+    // ("PluginDisableOnSilence", [on]).
+    static bool PluginDisableOnSilence;
+    // Kept for the file's sake: "CheckForUpdates" [on],
+    // "SamplePreloadingLength" [1], "SampleMaxMemory" [4000] (10000 before a
+    // file was read), "SampleMinimizeSize" [on], "ParallelLoadingThreads" [4].
+    static bool CheckForUpdates;
+    static std::int32_t SamplePreloadingLength;
+    static std::int32_t SampleMaxMemory;
+    static bool SampleMinimizeSize;
+    static std::int32_t ParallelLoadingThreads;
+    // Whether saturation curves may be anti-aliased (handed on to
+    // MSaturation); on ("SaturationAntialiasing", [on]).
+    static bool SaturationAntialiasing;
+    // The samples folder ("SampleRoot", [SampleRootDefault]): empty until a
+    // file was read; a read folder that does not exist gives the default.
+    static MStringT<60> SampleRoot;
+    // "Samples" in the user's documents folder, set at load.
+    static MStringT<60> SampleRootDefault;
+
+    // Reads "GPU.xml" (once, as the registry is created); a file that cannot
+    // be read leaves every value as it is.
+    static void LoadGPUSettings();
+    // Stores or loads the settings through the archive, in the order above
+    // ("DisableMBX", MXmlItem::DisableMBX, before "ParallelLoadingThreads"):
+    // saving sets an attribute in place (appended when new) or deletes it
+    // when the value is the default; loading takes each attribute or the
+    // default. Attributes of other names stay. SampleRoot is then put in
+    // its absolute form.
+    static void StoreGPUSettings(MXmlStore& store);
+    // Writes "GPU.xml" over the file's own attributes and restarts the GUI
+    // timer at the period of FPS. A failure to write passes as MException.
+    void StoreGPUSettings();
+
+    // --- Other settings read by the GUI core -------------------------------
     // Above 0 the window system may flush pending system messages; 1.
     static std::int32_t FlushMessagesEnabled;
     // Colorizing of controls whose ControlType is above 6, and of those of
     // type 6 or less (panels, windows); both on.
     static bool EnableColorize;
     static bool EnableColorizePanels;
+    // The plug-in editor's toolbar starts collapsed; on.
+    static bool DefaultCollapsePluginToolbar;
     // Whether a window may be larger than its screen; off.
     static bool AllowWindowsBiggerThanScreen;
-    // Whether the plug-in's editor takes keyboard input (then an inactive
-    // editor shows the arrow like any inactive window); off.
-    static bool EnablePluginKeyboardInput;
     // Tablet mode: the GUI never moves the pointer; off.
     static bool EnableTabletMode;
+    // The documentation export's switch and the one control it documents;
+    // 0 and null.
+    static std::int32_t EnableDocumentation;
+    static MControl* TheOnlyRelevantControl;
+    // Read by the plug-in core (MPluginHooks): the swapped right click,
+    // silence while the processing lock is busy, diagnostic displays; off.
+    static bool RightClickDefault;
+    static bool SilenceWhenBusy;
+    static bool EnableSecretFeatures;
+
+    // --- Styles by settings ------------------------------------------------
+    // A style for settings, with one counted reference for the caller: a
+    // registered style that already shows them (IsSameConfiguration; the
+    // record's colour scheme resolved first), else a new default style
+    // (CreateDefaultStyle) registered, configured and initialised for
+    // module; one that throws while it is configured is released before
+    // the exception passes. Under the globals' GUI lock.
+    MStyle* GetStyleBySettings(MWindowsModule& module, MXmlItem& settings);
+    // Makes the style class of the GUI modules' default styles; null (no
+    // such style yet) until the style library sets it.
+    static MStyle* (*CreateDefaultStyle)();
 
     // --- Members ----------------------------------------------------------
     // The GUI modules using the registry.

@@ -1,11 +1,14 @@
 #include "core/MWindowsModule.h"
 
 #include <cmath>
+#include <memory>
 
 #include "MPluginHooks.h"
 #include "core/MControl.h"
 #include "core/MWindows.h"
+#include "files/MFile.h"
 #include "files/MPathFormat.h"
+#include "resources/MResourceLibrary.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
 #include "styles/MStyle.h"
@@ -169,10 +172,111 @@ MStringT<60> MWindowsModule::GetStyleSettingsPath(bool perModule) const
     return MPathFormat<0>::AppendPath(folder, MStringT<60>(StyleSettingsFileName));
 }
 
-void MWindowsModule::LoadAndInitializeStyleConfiguration(MXmlItem*)
+bool MWindowsModule::LoadStyleConfiguration(MXmlItem& settings)
 {
-    throw MException(MStringT<60>("Service \"load the style settings\" is not implemented."),
-                     MException::NotImplemented);
+    if (perModuleStyleSettings)
+    {
+        MStringT<60> const own = GetStyleSettingsPath(true);
+        if (MFile::Exists(own))
+        {
+            settings.Load(own);
+            return false;
+        }
+        settings.Load(GetStyleSettingsPath(false));
+        return true;
+    }
+    settings.Load(GetStyleSettingsPath(false));
+    return false;
+}
+
+namespace MWindowsModuleStyles
+{
+// The configuration of a default style from a record: the style in place,
+// or one found or made for the record.
+void Configure(MWindowsModule& module, MXmlItem& settings)
+{
+    if (module.DefaultStyle != nullptr)
+    {
+        module.DefaultStyle->LoadConfiguration(settings);
+        module.DefaultStyle->Initialize(module);
+    }
+    else
+        module.DefaultStyle = MWindows::Instance->GetStyleBySettings(module, settings);
+}
+} // namespace MWindowsModuleStyles
+
+void MWindowsModule::LoadAndInitializeStyleConfiguration(MXmlItem* styleDefaults)
+{
+    MWindows& registry = *MWindows::Instance;
+    if (DefaultStyle == nullptr)
+    {
+        try
+        {
+            std::unique_ptr<MResourceLibrary> library(new MResourceLibrary());
+            library->Load(MGlobalsInstance.GetResourceLibrary().Get(MStringT<60>("mstyle")).GetStream());
+            MStyle* const style = MWindows::CreateDefaultStyle != nullptr ? MWindows::CreateDefaultStyle() : nullptr;
+            if (style == nullptr)
+                throw MException(MStringT<60>("Service \"create the default style\" is not implemented."),
+                                 MException::NotImplemented);
+            DefaultStyle = style;
+            registry.RegisterStyle(*style);
+            if (styleDefaults != nullptr)
+                *library += *styleDefaults;
+            style->SetResourceLibrary(*library.release());
+            // The user's settings of the built-in style (size, colours,
+            // scheme) are taken before it is built; without a readable
+            // settings file it keeps its own.
+            MXmlItem settings;
+            bool readable = true;
+            bool shared = false;
+            try
+            {
+                shared = LoadStyleConfiguration(settings);
+            }
+            catch (MException const&)
+            {
+                readable = false;
+            }
+            if (readable)
+            {
+                if (shared && styleDefaults != nullptr)
+                    settings += *styleDefaults;
+                style->LoadConfiguration(settings);
+            }
+            style->Initialize(*this);
+            return;
+        }
+        catch (MException const&)
+        {
+            if (DefaultStyle != nullptr)
+                registry.ReleaseStyle(*DefaultStyle);
+            DefaultStyle = nullptr;
+        }
+    }
+    MXmlItem settings;
+    try
+    {
+        if (DefaultStyle != nullptr)
+            DefaultStyle = registry.PrepareChangeStyle(*DefaultStyle);
+        bool const shared = LoadStyleConfiguration(settings);
+        if (shared && styleDefaults != nullptr)
+            settings += *styleDefaults;
+        MWindowsModuleStyles::Configure(*this, settings);
+    }
+    catch (MException const&)
+    {
+        try
+        {
+            MWindowsModuleStyles::Configure(*this, styleDefaults != nullptr ? *styleDefaults : settings);
+        }
+        catch (MException const&)
+        {
+        }
+    }
+    if (DefaultStyle == nullptr)
+        throw MException(MStringT<60>("No style couldn't be created. Ensure you have any fonts installed in your "
+                                      "operating system. Consider reinstalling the software and/or operating "
+                                      "system."));
 }
 
 void MWindowsModule::SaveStyleSettings(MXmlItem& settings)

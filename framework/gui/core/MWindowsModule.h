@@ -62,8 +62,24 @@ public:
     // The style settings file: in the module's own user data folder for
     // perModule, else in the root of the user data folder.
     MStringT<60> GetStyleSettingsPath(bool perModule) const;
-    // Gives the module its default style from the style settings. Not
-    // available yet: throws MException (MException::NotImplemented).
+    // Reads the style settings file into settings: the module's own file
+    // with the per-module flag set, falling back to the shared one when
+    // there is none (answer true), else the shared file (false). A file
+    // that cannot be read throws MException.
+    bool LoadStyleConfiguration(MXmlItem& settings);
+    // Gives the module its default style. At start-up (no default style
+    // yet) the built-in style: a new default style (MWindows::
+    // CreateDefaultStyle) on the "mstyle" item of the program's embedded
+    // resources, styleDefaults merged into its definition, the style
+    // settings file (when it can be read) taken before Initialize. When that
+    // fails, and for a module that has a default style: the style settings
+    // (the product's styleDefaults added when they came from the shared
+    // file) configure the default style, or pick one (MWindows::
+    // GetStyleBySettings); when they cannot be read, styleDefaults (or an
+    // empty record) do. Throws "No style couldn't be created. Ensure you
+    // have any fonts installed in your operating system. Consider
+    // reinstalling the software and/or operating system." when the module
+    // ends without a default style.
     void LoadAndInitializeStyleConfiguration(MXmlItem* styleDefaults);
     // The item "StyleConfiguration" with the default style's configuration.
     void SaveStyleSettings(MXmlItem& settings);

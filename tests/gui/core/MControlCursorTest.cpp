@@ -245,11 +245,11 @@ TEST_F(ControlCursor, UpdateCursorFollowsThePointer)
     gui.system.pointer = {200, 10};
     window->UpdateCursor();
     EXPECT_EQ(gui.system.Calls("SetDefaultMouseCursor"), (std::vector<std::string>{"SetDefaultMouseCursor W"}));
-    window->ResizeState = 2 | 8;
+    window->ResizeEdges = 2 | 8;
     Cursor();
     window->UpdateCursor();
     EXPECT_EQ(Cursor(), "SetMouseCursor W 10");
-    window->ResizeState = 0;
+    window->ResizeEdges = 0;
 }
 
 // The wait cursor shows at once in the active window.

@@ -190,6 +190,7 @@ TEST_F(ControlEvents, PointerSequencesGiveTheirAnswersAndNotifications)
         bool captured;
         bool firesPress;
         bool captionMove = true;
+        bool movable = true;
     } const rows[] = {
         {"a press takes the focus and the capture", {{E::LeftPress, {20, 18}}}, {1}, {"P1 16", "P1 0"}, true, false},
         {"press and release on a nested child",
@@ -239,11 +240,12 @@ TEST_F(ControlEvents, PointerSequencesGiveTheirAnswersAndNotifications)
          {"P1 0"},
          false,
          false},
-        {"without CaptionMove an unhandled press goes on up to the window and answers 0",
+        {"without CaptionMove an unhandled press on a fixed window goes on up to it and answers 0",
          {{E::LeftPress, {20, 18}}, {E::LeftRelease, {20, 18}}},
          {0, 0},
          {"P1 16", "P1 0", "P1 17", "P 16", "P 0", "W 18 1", "P 18 1", "P1 18 1", "P2 18 1", "Q 18 1", "D 18 1", "P 17",
           "W 16", "W 0", "W 3", "click W 20,18"},
+         false,
          false,
          false,
          false},
@@ -254,6 +256,7 @@ TEST_F(ControlEvents, PointerSequencesGiveTheirAnswersAndNotifications)
         Reset();
         s->p2->Set(CF::FiresPress, row.firesPress);
         s->window->Set(WF::CaptionMove, row.captionMove);
+        s->window->Set(WF::Movable, row.movable);
         std::vector<int> answers;
         for (auto const& step : row.steps)
             answers.push_back(s->Send(step));
@@ -457,7 +460,9 @@ TEST_F(ControlEvents, ReturnClicksTheDefaultButton)
     s->log.clear();
     s->Key(E::KeyDown, E::KeyReturn);
     s->Key(E::KeyUp, E::KeyReturn);
-    EXPECT_EQ(s->log, (std::vector<std::string>{"P1 13", "P1 14", "click B 0,0"})) << "at once";
+    EXPECT_EQ(s->log, (std::vector<std::string>{"P1 13", "P1 14", "click B 0,0", "W 19", "P 19", "P1 19", "P2 19",
+                                                "Q 19", "D 19"}))
+        << "at once, and the window that closes tells its controls they are hidden";
     EXPECT_EQ(s->window->ModalResult, MModalValue::Ok);
 }
 

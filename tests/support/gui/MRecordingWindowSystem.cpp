@@ -64,9 +64,13 @@ MRectT<int> MRecordingWindowSystem::GetControlScreenRect(MControl& window)
     return screen;
 }
 
-MRectT<int> MRecordingWindowSystem::GetScreenRect(MVector2DT<int> const*)
+MRectT<int> MRecordingWindowSystem::GetScreenRect(MVector2DT<int> const* position)
 {
     Record("GetScreenRect");
+    if (position != nullptr)
+        for (MRectT<int> const& r : screens)
+            if (position->x >= r.x1 && position->x <= r.x2 && position->y >= r.y1 && position->y <= r.y2)
+                return r;
     return screen;
 }
 
@@ -151,11 +155,13 @@ void MRecordingWindowSystem::SetPosition(MControl& window, MVector2DT<int> const
 {
     Record("SetPosition " + Name(window) + " " + std::to_string(position.x) + "," + std::to_string(position.y));
     window.Position = position;
+    lastRect = {position.x, position.y, position.x + lastRect.GetWidth() - 1, position.y + lastRect.GetHeight() - 1};
 }
 
 void MRecordingWindowSystem::SetPositionAndSize(MControl& window, MRectT<int> const& rect)
 {
-    Record("SetPositionAndSize " + Name(window));
+    Record("SetPositionAndSize " + Name(window) + " " + std::to_string(rect.x1) + "," + std::to_string(rect.y1) + "," +
+           std::to_string(rect.x2) + "," + std::to_string(rect.y2));
     lastRect = rect;
 }
 
@@ -168,7 +174,7 @@ MRectT<int> MRecordingWindowSystem::GetPositionAndSize(MControl& window)
 char MRecordingWindowSystem::StartWindowMoving(MControl& window)
 {
     Record("StartWindowMoving " + Name(window));
-    return 0;
+    return movesWindows ? 1 : 0;
 }
 
 void MRecordingWindowSystem::Maximize(MControl& window)
@@ -250,7 +256,8 @@ void MRecordingWindowSystem::EndModal(MControl& window, MModalValue::Enum value)
     Record("EndModal " + Name(window) + " " + std::to_string(int(value)));
     if (window.ModalResult == MModalValue::None)
         window.ModalResult = value;
-    modalEnded.push_back(&window);
+    if (std::find(modalEnded.begin(), modalEnded.end(), &window) == modalEnded.end())
+        modalEnded.push_back(&window);
 }
 
 void MRecordingWindowSystem::DoMWindows()
@@ -317,7 +324,7 @@ void MRecordingWindowSystem::SetDefaultMouseCursor(MControl& window)
 
 MVector2DT<int> MRecordingWindowSystem::GetMouseCursorPos()
 {
-    return pointer;
+    return {pointer.x + windowOrigin.x, pointer.y + windowOrigin.y};
 }
 
 MVector2DT<int> MRecordingWindowSystem::GetWindowMouseCursorPos(MControl&)

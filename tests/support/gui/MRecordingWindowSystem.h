@@ -8,22 +8,33 @@
 
 // A window system without a display for GUI tests: records every call with
 // the window's identifier and its arguments as one text ("Show Main",
-// "EndModal Main 2"), answers scripted values (screens, DPI factor,
-// buttons, visibility) and runs DoModal as a scripted loop: the loop calls
-// modalStep until EndModal for that window arrives (or 1000 steps pass).
+// "EndModal Main 2", "SetPositionAndSize Main 10,20,109,219"), answers
+// scripted values (screens, DPI factor, buttons, visibility) and runs
+// DoModal as a scripted loop: the loop calls modalStep until EndModal for
+// that window arrives (or 1000 steps pass). Windows share one rectangle on
+// the screen, set by CreateWindowControl, SetPosition and
+// SetPositionAndSize and answered by GetPositionAndSize.
 class MRecordingWindowSystem : public MWindowSystem
 {
 public:
     std::vector<std::string> calls;
     // Scripted answers.
     MRectT<int> screen{0, 0, 1919, 1079};
+    // More screens: GetScreenRect of a position answers the first of these
+    // that holds it, else screen (the main screen).
+    std::vector<MRectT<int>> screens;
+    // StartWindowMoving's answer: the system moves windows itself.
+    bool movesWindows = false;
     double dpiFactor = 1.0;
     int buttons = 0;
     int capabilities = 0;
     bool maximized = false;
-    // The pointer in every window (and on the screen), and whether the
-    // pointer can be moved (SetWindowMouseCursorPos's answer).
+    // The pointer in every window, and whether the pointer can be moved
+    // (SetWindowMouseCursorPos's answer).
     MVector2DT<int> pointer{0, 0};
+    // Where every window's top-left corner lies on the screen:
+    // GetMouseCursorPos answers pointer moved by it.
+    MVector2DT<int> windowOrigin{0, 0};
     bool movesPointer = false;
     // The cursor object of the last SetMouseCursor.
     MCursor* lastCursor = nullptr;

@@ -7,10 +7,11 @@
 #include "core/MWindowsModule.h"
 #include "support/gui/MFakeRunLoop.h"
 #include "support/gui/MRecordingWindowSystem.h"
+#include "support/gui/MTestDataHome.h"
 #include "support/gui/MTestStyle.h"
 
-// The GUI of one module for tests, without a display: a fake run loop made
-// current, a GUI module (and so the window registry) whose GUI is started
+// The GUI of one module for tests, without a display: a data home of its
+// own (MTestDataHome), a fake run loop made current, a GUI module (and so the window registry) whose GUI is started
 // with a recording window system and a test style as its default style,
 // and the module's root control. The registry owns the window system and
 // holds the style's reference; both go with the module. Tick advances the
@@ -30,6 +31,7 @@ public:
     // One tick of the GUI timer.
     void Tick();
 
+    MTestDataHome dataHome;
     MFakeRunLoop loop;
     MWindowsModule module;
     MRecordingWindowSystem& system;

@@ -1,0 +1,42 @@
+#include "support/gui/MTestDataHome.h"
+
+#include "files/MFile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+MTestDataHome::MTestDataHome()
+{
+    namespace fs = std::filesystem;
+    for (char const* name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+    {
+        char const* value = std::getenv(name);
+        saved.push_back({name, value != nullptr, value != nullptr ? value : ""});
+    }
+    char pattern[] = "/tmp/drift-gui-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    root = pattern;
+    fs::create_directories(root + "/home");
+    fs::create_directories(root + "/global");
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (root + "/global").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/home/.cache").c_str(), 1);
+    MFile::SystemPath::Reset();
+}
+
+MTestDataHome::~MTestDataHome()
+{
+    for (Saved const& s : saved)
+        if (s.set)
+            setenv(s.name, s.value.c_str(), 1);
+        else
+            unsetenv(s.name);
+    MFile::SystemPath::Reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
