@@ -6,9 +6,14 @@
 // under its parent in its window, no deeper than the nesting bound, layouts
 // and the client control among the owner's sub-controls) and must go
 // without a trace when the window is deleted. Every layout's lists name
-// only sub-controls of its owner that name it back.
+// only sub-controls of its owner that name it back. Every "value" and
+// "maxvalue" element is also made into its value (as the value-bound
+// controls do) and turned through its operations: an enumerated index stays
+// within its table, and a number on a finite range stays within it.
 #include <cstddef>
 #include <cstdint>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -24,6 +29,9 @@
 #include "support/gui/MTestDefinitions.h"
 #include "support/gui/MTestGui.h"
 #include "support/gui/MTestStyle.h"
+#include "text/MStringCompare.h"
+#include "values/MValueEnum.h"
+#include "values/MValueNumber.h"
 #include "xml/MXmlItem.h"
 
 namespace
@@ -105,6 +113,108 @@ int Walk(MControl& control, MControl& window, int depth)
     }
     return count;
 }
+// The index of an enumerated value lies within its table; a double value
+// on a finite range lies within it.
+void CheckValue(MValue& value)
+{
+    if (auto* enumerated = dynamic_cast<MValueEnumBase*>(&value))
+        if (enumerated->GetIndex() < 0 || enumerated->GetIndex() >= enumerated->GetCount())
+            std::abort();
+    if (auto* number = dynamic_cast<MValueNumber<double, double, 0, 0>*>(&value))
+    {
+        double const low = number->GetMinimum(), high = number->GetMaximum(), v = number->GetValue();
+        if (std::isfinite(low) && std::isfinite(high) && low <= high && !(v >= low && v <= high))
+            std::abort();
+    }
+}
+
+void TurnValue(MValue& v);
+
+// Makes the value of a value element and runs it through what controls
+// ask of a value.
+void ExerciseValue(MXmlItem& element)
+{
+    std::unique_ptr<MValue> value;
+    try
+    {
+        value.reset(MControlXmlLoader::Get().CreateValue(element));
+    }
+    catch (MException const&)
+    {
+        return;
+    }
+    if (value == nullptr)
+        return;
+    try
+    {
+        TurnValue(*value);
+    }
+    catch (MException const&)
+    {
+        // A damaged format throws at every text, as reported errors do.
+    }
+}
+
+// What controls ask of a value, each step keeping the value sound.
+void TurnValue(MValue& v)
+{
+    CheckValue(v);
+    MStringT<60> const text = v.GetText();
+    v.GetString();
+    v.GetContent();
+    v.ParseRatioText(text);
+    v.SetText_(text);
+    v.EnsureRange();
+    CheckValue(v);
+    for (double ratio : {0.0, 0.5, 1.0, -3.0, 7.0})
+    {
+        v.GetRatioText(ratio);
+        v.SetRatio(ratio);
+        v.EnsureRange();
+        CheckValue(v);
+        v.GetRatio();
+    }
+    int const count = v.GetAvailableValueCount();
+    int const menu = v.GetMenuValueCount();
+    if (menu < 0 || menu > MValue::MaxMenuValueCount || menu > count)
+        std::abort();
+    int const past = count > INT_MAX - 5 ? INT_MAX : count + 5;
+    for (int index : {0, count - 1, past, -1})
+    {
+        v.GetAvailableValueContent(index);
+        v.SetAvailableValue(index);
+        CheckValue(v);
+        v.GetText();
+    }
+    v.UpDown(1, 40);
+    v.UpDown(-1, 31);
+    v.Increase(1000);
+    v.Increase(-1000);
+    v.EnsureRange();
+    CheckValue(v);
+    v.SetDefault();
+    v.IsDefault();
+    v.ParseString(v.GetString());
+    CheckValue(v);
+}
+
+// The value elements of a definition, at most a few dozen per input.
+void ExerciseValues(MXmlItem& definition)
+{
+    int made = 0;
+    MXmlItem::IteratorRecursive it;
+    it.Reset(definition);
+    while (++it && made < 64)
+    {
+        MStringT<60> const& name = it->GetName();
+        for (char const* valueName : {"value", "maxvalue"})
+            if (MStringCompare::CompareStrings(name, 0, MStringT<60>(valueName), 0, MStringCompare::MaximumCount) == 0)
+            {
+                ExerciseValue(*it);
+                ++made;
+            }
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -147,5 +257,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (controls != window->GetSubControlTotalCount())
         std::abort();
     window.reset();
+    ExerciseValues(definition);
     return 0;
 }

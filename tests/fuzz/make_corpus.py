@@ -435,6 +435,41 @@ def main():
           '<window visible="0"><testcontrol id="first"/><testthrowing id="bad"/><testcontrol id="never"/></window>')
     write(gui, "nested", "<window>" + '<testcontrol id="n">' * 66 + "</testcontrol>" * 66 + "</window>")
     write(gui, "damaged", '<window>\n  <testlayout>\n  </testcontrol>\n</window>\n')
+    # Value elements of every registered type, with ranges, steps, formats
+    # and names, and the edges their values guard: 64-bit and 16-bit
+    # extremes, empty and reversed ranges, a logarithmic range not above 0,
+    # steps of 0 and below, unknown and empty names.
+    numbers = [
+        ("int", 'min="0" max="100" value="7" format="{0} %"'),
+        ("int32", 'min="-5" max="5" default="3"'),
+        ("int64", 'min="-4611686018427387904" max="4611686018427387904" value="12"'),
+        ("int64", 'min="-9223372036854775808" max="9223372036854775807" format="{0} ms"'),
+        ("int16", 'min="-32768" max="32767" value="70000"'),
+        ("float", 'min="0" max="10" value="0.1"'),
+        ("double", 'min="2" max="2" value="3"'),
+        ("stepdouble", 'step="0.25" value="0.3"'),
+        ("stepdouble", 'step="0" value="0.37"'),
+        ("stepdouble", 'step="-1" min="1" max="-1"'),
+        ("percents", 'default="0.5"'),
+        ("signalgeneratorshape", 'step="0.5" value="7.3"'),
+        ("frequency", 'min="10" max="1000" value="100"'),
+        ("frequency", 'min="-5" max="0"'),
+        ("frequencylog", 'min="2" value="3"'),
+        ("frequencylinear", 'value="440" inc="7" maxinc="9"'),
+        ("volume", 'value="0.5"'),
+        ("panorama", 'value="-0.25" id="Pan"'),
+        ("pitch", 'min="-24" max="24" value="1.5"'),
+        ("timems", 'value="0.25"'),
+    ]
+    enums = [
+        ("stdicon", 'value="rotate-left"'), ("stdbitmap", 'default="question"'), ("stdcursor", 'value="DropRefused"'),
+        ("stdfont", 'default="italic" value="Bold"'), ("stdcolor", ''), ("horizontalobjectlayout", 'value="Right"'),
+        ("verticalobjectlayout", 'value="x"'), ("language", 'value=""'), ("country", 'value="UnitedStates"'),
+        ("threadpriority", 'value="critical"'), ("controltype", 'value="menubar"'), ("captiontype", 'value="large"'),
+        ("modalvalue", 'value="cancel"'), ("checkboxstate", 'value="grayed"'),
+    ]
+    write(gui, "values", "<window>\n" + "".join('  <value type="%s" %s/>\n' % v for v in numbers + enums) +
+          '  <testcontrol id="knob"><maxvalue type="int" min="0" max="1000"/></testcontrol>\n</window>\n')
     write(gui, "mbx", mbx(("window", [("caption", "Main"), ("controltype", "window")],
                            [("testlayout", [("name", "outer")],
                              [("testcontrol", [("id", "a"), ("cell", "1")], []),

@@ -4,8 +4,9 @@ template <int N>
 class MStringT;
 
 // The result of a modal window run (a control's ModalResult), by the names
-// of the keyword table Names; ParseString ignores ASCII case and gives 0
-// "none" for an unknown text. Any thread.
+// that GUI definitions use ("modalvalue"): "none", "ok", "cancel", "yes",
+// "no". The lookup ignores ASCII case and gives 0 "none" for an empty or
+// unknown text. Any thread.
 struct MModalValue
 {
     enum Enum : int

@@ -1,6 +1,7 @@
 // The registration table of GUI definition names.
 #include "definitions/MControlXmlLoader.h"
 
+#include "definitions/MControlXmlLoaderValues.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
 #include "layouts/MLayoutGrid.h"
@@ -66,34 +67,34 @@ MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
     {"signalgeneratoreditor", Kind::Control, nullptr}, // MOscillatorEditor
     {"vector2deditor", Kind::Control, nullptr},        // MVector2DEditor
     // Value types.
-    {"int", Kind::Value, nullptr},                    // MValueNumber<int, int, 1, 0>
-    {"int32", Kind::Value, nullptr},                  // MValueNumber<int, int, 1, 0>
-    {"int64", Kind::Value, nullptr},                  // MValueNumber<long long, long long, 1, 0>
-    {"int16", Kind::Value, nullptr},                  // MValueNumber<short, int, 1, 0>
-    {"float", Kind::Value, nullptr},                  // MValueNumber<float, double, 0, 0>
-    {"double", Kind::Value, nullptr},                 // MValueNumber<double, double, 0, 0>
-    {"stepdouble", Kind::Value, nullptr},             // MValueStepDouble
-    {"percents", Kind::Value, nullptr},               // MValuePercents
-    {"signalgeneratorshape", Kind::Value, nullptr},   // MValueSignalGeneratorShape
-    {"frequency", Kind::Value, nullptr},              // MValueScaleLogT<MValueFrequencyLinear>
-    {"frequencylog", Kind::Value, nullptr},           // MValueFrequencyLog
-    {"frequencylinear", Kind::Value, nullptr},        // MValueFrequencyLinear
-    {"volume", Kind::Value, nullptr},                 // MValueVolume
-    {"panorama", Kind::Value, nullptr},               // MValuePanorama
-    {"pitch", Kind::Value, nullptr},                  // MValuePitch
-    {"timems", Kind::Value, nullptr},                 // MValueTimeMS
-    {"stdicon", Kind::Value, nullptr},                // MValueEnumT<MStdIcon>
-    {"stdbitmap", Kind::Value, nullptr},              // MValueEnumT<MStdBitmap>
-    {"stdcursor", Kind::Value, nullptr},              // MValueEnumT<MStdCursor>
-    {"stdfont", Kind::Value, nullptr},                // MValueEnumT<MStdFont>
-    {"stdcolor", Kind::Value, nullptr},               // MValueEnumT<MStdColor>
-    {"horizontalobjectlayout", Kind::Value, nullptr}, // MValueEnumT<MHorizontalObjectLayout>
-    {"verticalobjectlayout", Kind::Value, nullptr},   // MValueEnumT<MVerticalObjectLayout>
-    {"language", Kind::Value, nullptr},               // MValueEnumT<MLocale::Language>
-    {"country", Kind::Value, nullptr},                // MValueEnumT<MLocale::Country>
-    {"threadpriority", Kind::Value, nullptr},         // MValueEnumT<MThread::Priority>
-    {"controltype", Kind::Value, nullptr},            // MValueEnumT<MControlType>
-    {"captiontype", Kind::Value, nullptr},            // MValueEnumT<MCaptionType>
-    {"modalvalue", Kind::Value, nullptr},             // MValueEnumT<MModalValue>
-    {"checkboxstate", Kind::Value, nullptr},          // MValueEnumT<MCheckBoxState>
+    {"int", Kind::Value, &MControlXmlLoader::RegisterValue<MValueNumber<int, int, 1, 0>>},
+    {"int32", Kind::Value, &MControlXmlLoader::RegisterValue<MValueNumber<int, int, 1, 0>>},
+    {"int64", Kind::Value, &MControlXmlLoader::RegisterValue<MValueNumber<long long, long long, 1, 0>>},
+    {"int16", Kind::Value, &MControlXmlLoader::RegisterValue<MValueNumber<short, int, 1, 0>>},
+    {"float", Kind::Value, &MControlXmlLoader::RegisterValue<MValueNumber<float, double, 0, 0>>},
+    {"double", Kind::Value, &MControlXmlLoader::RegisterValue<MValueNumber<double, double, 0, 0>>},
+    {"stepdouble", Kind::Value, &MControlXmlLoader::RegisterValue<MValueStepDouble>},
+    {"percents", Kind::Value, &MControlXmlLoader::RegisterValue<MValuePercents>},
+    {"signalgeneratorshape", Kind::Value, &MControlXmlLoader::RegisterValue<MValueSignalGeneratorShape>},
+    {"frequency", Kind::Value, &MControlXmlLoader::RegisterValue<MValueScaleLogT<MValueFrequencyLinear>>},
+    {"frequencylog", Kind::Value, &MControlXmlLoader::RegisterValue<MValueFrequencyLog>},
+    {"frequencylinear", Kind::Value, &MControlXmlLoader::RegisterValue<MValueFrequencyLinear>},
+    {"volume", Kind::Value, &MControlXmlLoader::RegisterValue<MValueVolume>},
+    {"panorama", Kind::Value, &MControlXmlLoader::RegisterValue<MValuePanorama>},
+    {"pitch", Kind::Value, &MControlXmlLoader::RegisterValue<MValuePitch>},
+    {"timems", Kind::Value, &MControlXmlLoader::RegisterValue<MValueTimeMS>},
+    {"stdicon", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MStdIcon>>},
+    {"stdbitmap", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MStdBitmap>>},
+    {"stdcursor", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MStdCursor>>},
+    {"stdfont", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MStdFont>>},
+    {"stdcolor", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MStdColor>>},
+    {"horizontalobjectlayout", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MHorizontalObjectLayout>>},
+    {"verticalobjectlayout", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MVerticalObjectLayout>>},
+    {"language", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MLocale::Language>>},
+    {"country", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MLocale::Country>>},
+    {"threadpriority", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MThread::Priority>>},
+    {"controltype", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MControlType>>},
+    {"captiontype", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MCaptionType>>},
+    {"modalvalue", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MModalValue>>},
+    {"checkboxstate", Kind::Value, &MControlXmlLoader::RegisterValue<MValueEnumT<MCheckBoxState>>},
 };

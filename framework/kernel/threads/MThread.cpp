@@ -3,6 +3,12 @@
 #include <cstdint>
 
 #include "runtime/MException.h"
+#include "text/MKeywordResolver.h"
+
+char const* const MThread::Priority::Names[Count + 1] = {"Idle", "Lowest",  "Low",      "Normal",
+                                                         "High", "Highest", "Critical", nullptr};
+
+MKEYWORD_PARSESTRING(MThread::Priority, MThread::Priority::Count, MThread::Priority::Normal)
 
 MThread::MThread() : startSignal(), bodyLock(65535, 1) {}
 

@@ -8,6 +8,9 @@
 #include "threads/MSemaphore.h"
 #include "threads/MSignal.h"
 
+template <int N>
+class MStringT;
+
 // A system thread with a virtual body. The object owns one POSIX thread:
 // Run starts it, the new thread raises StartEvent at once and runs Thread(),
 // then FinishThread() and, when an event processor is set, queues FinishEvent
@@ -22,6 +25,27 @@
 class MThread
 {
 public:
+    // The scheduling priorities of a thread, by the names that definitions
+    // and settings use ("threadpriority"): "Idle", "Lowest", "Low",
+    // "Normal", "High", "Highest", "Critical". The lookup ignores ASCII case
+    // and gives 3 "Normal" for an empty or unknown text. Any thread.
+    struct Priority
+    {
+        enum Enum : int
+        {
+            Idle = 0,
+            Lowest = 1,
+            Low = 2,
+            Normal = 3,
+            High = 4,
+            Highest = 5,
+            Critical = 6,
+            Count = 7
+        };
+        static char const* const Names[Count + 1];
+        static Enum ParseString(MStringT<60> const& text);
+    };
+
     static constexpr int ResultNeverStarted = static_cast<int>(0x80000001u);
     static constexpr int ResultStarted = static_cast<int>(0x80000000u);
 

@@ -133,3 +133,9 @@ int MValue::GetOptimalColumnCount()
 {
     return 0;
 }
+
+int MValue::GetMenuValueCount()
+{
+    int const count = GetAvailableValueCount();
+    return count > 0 && count <= MaxMenuValueCount ? count : 0;
+}

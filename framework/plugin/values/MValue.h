@@ -106,6 +106,14 @@ public:
     virtual bool SetAvailableValue(int index);
     virtual int GetOptimalColumnCount();
 
+    // The most entries a value menu lists: a wide integer range would make a
+    // menu of millions of entries, so such a value is offered as a
+    // continuous one.
+    static constexpr int MaxMenuValueCount = 1000;
+    // The entries of the value's menu: GetAvailableValueCount() when that is
+    // 1..MaxMenuValueCount, otherwise 0 (no list).
+    int GetMenuValueCount();
+
     bool IsDiscrete() const { return discrete; }
 
 protected:

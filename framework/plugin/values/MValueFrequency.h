@@ -15,6 +15,9 @@ public:
     static constexpr double DefaultMaximum = 20000.0;
 
     MValueFrequencyLinear(Storage const& storage, double minimum, double maximum);
+    // The start state of a value made from a GUI definition: 1000 Hz on
+    // 20..20000 Hz.
+    MValueFrequencyLinear() : MValueFrequencyLinear(Storage(1000.0), DefaultMinimum, DefaultMaximum) {}
 
     MStringT<60> GetText_() const override;
     MStringT<60> GetRatioText(double ratio) const override;
@@ -35,7 +38,13 @@ public:
     static constexpr double DefaultMinimum = 1.3010299956639813;
     static constexpr double DefaultMaximum = 4.301029995663981;
 
+    // log10 440.
+    static constexpr double Log440 = 2.6434526764861874;
+
     MValueFrequencyLog(Storage const& storage, double minimum, double maximum);
+    // The start state of a value made from a GUI definition: 440 Hz on
+    // 20..20000 Hz.
+    MValueFrequencyLog() : MValueFrequencyLog(Storage(Log440), DefaultMinimum, DefaultMaximum) {}
 
     MStringT<60> GetText_() const override;
     MStringT<60> GetRatioText(double ratio) const override;

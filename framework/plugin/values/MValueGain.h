@@ -29,6 +29,8 @@ public:
     static constexpr double DefaultMaximum = 1.0;
 
     MValueVolume(Storage const& storage, double minimum, double maximum);
+    // The start state of a value made from a GUI definition: 1 (0 dB) on 0..1.
+    MValueVolume() : MValueVolume(Storage(1.0), DefaultMinimum, DefaultMaximum) {}
 
     MStringT<60> GetText_() const override;
     MStringT<60> GetRatioText(double ratio) const override;

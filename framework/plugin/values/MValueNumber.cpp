@@ -126,11 +126,11 @@ void MValueNumber<T, TS, D, B>::ClampValue()
 {
     if constexpr (IsFloating)
         if (std::isnan(*variable))
-            *variable = std::isnan(defaultValue) ? minimum : defaultValue;
+            StoreNumber(std::isnan(defaultValue) ? minimum : defaultValue);
     if (*variable > maximum)
-        *variable = maximum;
+        StoreNumber(maximum);
     if (*variable < minimum)
-        *variable = minimum;
+        StoreNumber(minimum);
 }
 
 template <class T, class TS, int D, int B>
@@ -148,7 +148,8 @@ void MValueNumber<T, TS, D, B>::ResetIncrements()
     {
         double const step = std::trunc(Span() * 0.00025);
         inc = step > 0.0 ? FromDouble(step) : T(1);
-        maxinc = FromDouble(10.0 * static_cast<double>(inc));
+        // Ten steps counted exactly (a double would round 64-bit steps).
+        maxinc = Saturate<T>(static_cast<__int128>(inc) * 10);
     }
 }
 
@@ -156,7 +157,7 @@ template <class T, class TS, int D, int B>
 bool MValueNumber<T, TS, D, B>::Assign(T value)
 {
     T const old = *variable;
-    *variable = value;
+    StoreNumber(value);
     EnsureRange();
     return !Same(old, *variable);
 }
@@ -216,11 +217,11 @@ void MValueNumber<T, TS, D, B>::LoadDefinition(MXmlItem& element)
     if (hasDefault)
     {
         defaultValue = ReadVariant<T>(element.GetAttribute());
-        *variable = defaultValue;
+        StoreNumber(defaultValue);
     }
     if (element.HasAttribute(Value))
     {
-        *variable = ReadVariant<T>(element.GetAttribute());
+        StoreNumber(ReadVariant<T>(element.GetAttribute()));
         if (!hasDefault)
             defaultValue = *variable;
     }
@@ -344,6 +345,8 @@ bool MValueNumber<T, TS, D, B>::Increase(int amount)
 template <class T, class TS, int D, int B>
 double MValueNumber<T, TS, D, B>::ValueToRatio(double value) const
 {
+    if (maximum == minimum)
+        return 0.0;
     return ConvertRatio(MValueCurve::Unit((value - static_cast<double>(minimum)) / Span()));
 }
 

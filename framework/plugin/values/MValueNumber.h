@@ -19,7 +19,10 @@
 // int, short, long long and char (a flag).
 //
 // The owner calls OnRangeChanged after giving the value a new minimum or
-// maximum. Conversions are const and lock-free (RatioToValueArray serves the
+// maximum. Every write through a setter sets the change mark, also when the
+// number stays the same, and so does EnsureRange when it moves the number;
+// ParseString and a formatted SetText_ that reads nothing leave it alone.
+// Whoever watches the value clears it. Conversions are const and lock-free (RatioToValueArray serves the
 // audio thread and allocates nothing); setters and texts are for one thread
 // at a time.
 template <class T, class TS, int Discrete, int ByRatio>
@@ -34,6 +37,9 @@ public:
     // The default is the variable's value at construction, taken before the
     // value is clamped into the range.
     MValueNumber(Storage const& storage, TS minimum, TS maximum);
+    // The start state of a value made from a GUI definition: an own number 0
+    // on the range 0..1.
+    MValueNumber() : MValueNumber(Storage(TS()), TS(0), TS(1)) {}
 
     MStringT<60> GetString() const override;
     void ParseString(MStringT<60> const& text) override;
@@ -49,6 +55,7 @@ public:
     void EnsureRange() override;
     bool UpDown(int delta, int shift) override;
     bool Increase(int amount) override;
+    // 0.0 on an empty range.
     double ValueToRatio(double value) const override;
     double GetRatio() const override;
     double GetRatioVisual() override;
@@ -88,6 +95,8 @@ public:
     void SetOriginPosition(double position) { origin = position; }
     MStringT<4> const& GetFormat() const { return format; }
     void SetFormat(MStringT<4> const& pattern) { format = pattern; }
+    bool IsChangeMarked() const { return changeMark != 0; }
+    void ClearChangeMark() { changeMark = 0; }
 
 protected:
     // The display text of a value: through the format when one is set.
@@ -95,7 +104,13 @@ protected:
     // Reads a typed text as the instance does; false when a format is set
     // and the text does not fill exactly one value.
     bool ParseText(MStringT<60> const& text, T& value) const;
-    // Assigns, runs EnsureRange; true when the stored value changed.
+    // Sets the change mark and writes value; no range.
+    void StoreNumber(T value)
+    {
+        changeMark = 1;
+        *variable = value;
+    }
+    // Stores, runs EnsureRange; true when the stored value changed.
     bool Assign(T value);
     // value converted to T: integers rounded towards zero and held in T's
     // range (a NaN gives 0).
@@ -119,6 +134,7 @@ protected:
     T defaultValue;
     double origin = 0.0;
     MStringT<4> format;
+    char changeMark = 1;
 };
 
 extern template class MValueNumber<double, double, 0, 0>;

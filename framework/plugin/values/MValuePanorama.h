@@ -13,6 +13,9 @@ public:
     static constexpr double DefaultMaximum = 1.0;
 
     MValuePanorama(Storage const& storage, double minimum, double maximum);
+    // The start state of a value made from a GUI definition: the centre of
+    // -1..1.
+    MValuePanorama() : MValuePanorama(Storage(0.0), DefaultMinimum, DefaultMaximum) {}
 
     MStringT<60> GetText_() const override;
     MStringT<60> GetRatioText(double ratio) const override;

@@ -14,6 +14,8 @@ public:
     static constexpr double DefaultMaximum = 1.0;
 
     MValuePercents(Storage const& storage, double minimum, double maximum);
+    // The start state of a value made from a GUI definition: 0 on 0..1.
+    MValuePercents() : MValuePercents(Storage(0.0), DefaultMinimum, DefaultMaximum) {}
 
     MStringT<60> GetText_() const override;
     MStringT<60> GetRatioText(double ratio) const override;

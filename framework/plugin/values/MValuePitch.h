@@ -12,6 +12,9 @@ public:
     static constexpr double DefaultMaximum = 12.0;
 
     MValuePitch(Storage const& storage, double minimum, double maximum);
+    // The start state of a value made from a GUI definition: no shift on
+    // -12..12.
+    MValuePitch() : MValuePitch(Storage(0.0), DefaultMinimum, DefaultMaximum) {}
 
     MStringT<60> GetText_() const override;
     MStringT<60> GetRatioText(double ratio) const override;

@@ -10,9 +10,11 @@
 // minimum) and back, not limited to 0..1 (a value below the minimum gives a
 // negative ratio). It derives from a value kind V and keeps the two
 // logarithms of the current range: the constructor sets them, and the owner
-// calls OnRangeChanged after changing the range. The range must be positive;
-// a debug build asserts it. A value or range at or below 0 never gives an
-// infinite or NaN result: such a ratio is 0 and such a value the minimum.
+// calls OnRangeChanged after changing the range. The range a program gives
+// the constructor must be positive (a debug build asserts it); a range read
+// later, from a GUI definition a user may edit, is taken as it is. A value or
+// range at or below 0 never gives an infinite or NaN result: such a ratio is
+// 0 and such a value the minimum.
 // Conversions are const and lock-free; the array forms run on the audio
 // thread in place and allocate nothing.
 template <class V>
@@ -22,10 +24,18 @@ public:
     MValueScaleLogT(typename V::Storage const& storage, typename V::RangeType minimum, typename V::RangeType maximum)
         : V(storage, minimum, maximum)
     {
+        assert(this->minimum > 0 && this->maximum > 0 && "a logarithmic value needs a range above 0");
         this->ClampValue();
         this->ResetIncrements();
         UpdateLogarithms();
     }
+
+    // The start state of a value made from a GUI definition: an own number
+    // 0, limited to V's default range (its default stays 0).
+    MValueScaleLogT() requires requires
+    {
+        V::DefaultMinimum + V::DefaultMaximum;
+    } : MValueScaleLogT(typename V::Storage(0.0), V::DefaultMinimum, V::DefaultMaximum) {}
 
     bool Increase(int amount) override { return this->IncreaseAlongRatio(amount); }
 
@@ -66,7 +76,6 @@ public:
 private:
     void UpdateLogarithms()
     {
-        assert(this->minimum > 0 && this->maximum > 0 && "a logarithmic value needs a range above 0");
         double constexpr none = std::numeric_limits<double>::quiet_NaN();
         logMinimum = this->minimum > 0 ? std::log(static_cast<double>(this->minimum)) : none;
         logMaximum = this->maximum > 0 ? std::log(static_cast<double>(this->maximum)) : none;

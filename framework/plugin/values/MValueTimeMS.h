@@ -13,6 +13,8 @@ public:
     static constexpr double DefaultMaximum = 1.0;
 
     MValueTimeMS(Storage const& storage, double minimum, double maximum);
+    // The start state of a value made from a GUI definition: 1 s on 0..1 s.
+    MValueTimeMS() : MValueTimeMS(Storage(1.0), DefaultMinimum, DefaultMaximum) {}
 
     MStringT<60> GetText_() const override;
     MStringT<60> GetRatioText(double ratio) const override;

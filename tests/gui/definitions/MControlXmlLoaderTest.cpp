@@ -1,5 +1,6 @@
 #include "definitions/MControlXmlLoader.h"
 
+#include "definitions/MControlXmlLoaderValues.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
 #include "layouts/MLayoutGrid.h"
@@ -144,12 +145,56 @@ Built LayoutClass(char const* name)
                 return dynamic_cast<Loader::Layout<L>*>(loader.FindCreator(text)) != nullptr;
             }};
 }
+template <class V>
+std::function<bool(Loader const&, MStringT<60> const&)> IsValue()
+{
+    return [](Loader const& loader, MStringT<60> const& name)
+    {
+        Loader::ValueCreator* creator = loader.FindValueCreator(name);
+        return dynamic_cast<Loader::Value<V>*>(creator) != nullptr && loader.FindCreator(name) == nullptr;
+    };
+}
 std::vector<Built> const BuiltClasses = {
-    LayoutClass<MLayoutGrid>("grid"),         LayoutClass<MLayoutCorner>("corner"),
-    LayoutClass<MLayoutSwitch>("overlay"),    LayoutClass<MLayoutOccupyBorder>("occupyborder"),
-    LayoutClass<MLayoutTop>("top"),           LayoutClass<MLayoutLeft>("left"),
-    LayoutClass<MLayoutRight>("right"),       LayoutClass<MLayoutBottom>("bottom"),
-    LayoutClass<MLayoutVertical>("vertical"), LayoutClass<MLayoutHorizontal>("horizontal"),
+    LayoutClass<MLayoutGrid>("grid"),
+    LayoutClass<MLayoutCorner>("corner"),
+    LayoutClass<MLayoutSwitch>("overlay"),
+    LayoutClass<MLayoutOccupyBorder>("occupyborder"),
+    LayoutClass<MLayoutTop>("top"),
+    LayoutClass<MLayoutLeft>("left"),
+    LayoutClass<MLayoutRight>("right"),
+    LayoutClass<MLayoutBottom>("bottom"),
+    LayoutClass<MLayoutVertical>("vertical"),
+    LayoutClass<MLayoutHorizontal>("horizontal"),
+    {"int", IsValue<MValueNumber<int, int, 1, 0>>()},
+    {"int32", IsValue<MValueNumber<int, int, 1, 0>>()},
+    {"int64", IsValue<MValueNumber<long long, long long, 1, 0>>()},
+    {"int16", IsValue<MValueNumber<short, int, 1, 0>>()},
+    {"float", IsValue<MValueNumber<float, double, 0, 0>>()},
+    {"double", IsValue<MValueNumber<double, double, 0, 0>>()},
+    {"stepdouble", IsValue<MValueStepDouble>()},
+    {"percents", IsValue<MValuePercents>()},
+    {"signalgeneratorshape", IsValue<MValueSignalGeneratorShape>()},
+    {"frequency", IsValue<MValueScaleLogT<MValueFrequencyLinear>>()},
+    {"frequencylog", IsValue<MValueFrequencyLog>()},
+    {"frequencylinear", IsValue<MValueFrequencyLinear>()},
+    {"volume", IsValue<MValueVolume>()},
+    {"panorama", IsValue<MValuePanorama>()},
+    {"pitch", IsValue<MValuePitch>()},
+    {"timems", IsValue<MValueTimeMS>()},
+    {"stdicon", IsValue<MValueEnumT<MStdIcon>>()},
+    {"stdbitmap", IsValue<MValueEnumT<MStdBitmap>>()},
+    {"stdcursor", IsValue<MValueEnumT<MStdCursor>>()},
+    {"stdfont", IsValue<MValueEnumT<MStdFont>>()},
+    {"stdcolor", IsValue<MValueEnumT<MStdColor>>()},
+    {"horizontalobjectlayout", IsValue<MValueEnumT<MHorizontalObjectLayout>>()},
+    {"verticalobjectlayout", IsValue<MValueEnumT<MVerticalObjectLayout>>()},
+    {"language", IsValue<MValueEnumT<MLocale::Language>>()},
+    {"country", IsValue<MValueEnumT<MLocale::Country>>()},
+    {"threadpriority", IsValue<MValueEnumT<MThread::Priority>>()},
+    {"controltype", IsValue<MValueEnumT<MControlType>>()},
+    {"captiontype", IsValue<MValueEnumT<MCaptionType>>()},
+    {"modalvalue", IsValue<MValueEnumT<MModalValue>>()},
+    {"checkboxstate", IsValue<MValueEnumT<MCheckBoxState>>()},
 };
 
 TEST(MControlXmlLoader, EveryRegisteredNameOfTheTableFindsItsClassInAnyCase)

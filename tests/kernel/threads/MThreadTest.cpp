@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "runtime/MException.h"
+#include "support/text/KeywordTableChecks.h"
 
 namespace
 {
@@ -162,3 +163,14 @@ TEST_F(Thread, ThreadStoppedBeforeItsStartSkipsTheBody)
     EXPECT_EQ(counts.bodies, 0);
     EXPECT_EQ(counts.finishes, 0);
 }
+
+namespace MThreadTestPriority
+{
+TEST(MThread, PrioritiesReadTheirNamesInAnyCaseElseNormal)
+{
+    KeywordTableChecks::ExpectKeywordTable<MThread::Priority>(7, MThread::Priority::Normal);
+    char const* const names[] = {"Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};
+    for (int v = 0; v < MThread::Priority::Count; ++v)
+        EXPECT_STREQ(MThread::Priority::Names[v], names[v]);
+}
+} // namespace MThreadTestPriority

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <limits>
 
 // This file's helpers, apart from its neighbours' in a unity build.
@@ -367,6 +368,103 @@ TEST(ValueNumber, DefinitionReadsRangeDefaultValueAndFormatInOrder)
     EXPECT_EQ(Text(integer.GetKey()), "value");
     EXPECT_EQ(integer.GetValue(), 3);
     EXPECT_EQ(integer.GetDefault(), 3) << "without a default the value is the default";
+}
+
+// The change mark tells a watcher that the value was written: every setter
+// and every move of the range sets it, also when the number stays the same;
+// the stored text's reading and a failed formatted reading do not.
+TEST(ValueNumber, EveryWriteAndEveryRangeMoveSetsTheChangeMark)
+{
+    struct Case
+    {
+        char const* what;
+        bool (*change)(Int&);
+        int value;
+        bool marked;
+    } const cases[] = {
+        {"SetRatio(same)", [](Int& v) { return v.SetRatio(0.5); }, 5, true},
+        {"Increase(0)", [](Int& v) { return v.Increase(0); }, 5, true},
+        {"UpDown(0, 0)", [](Int& v) { return v.UpDown(0, 0); }, 5, true},
+        {"SetDefault", [](Int& v) { return v.SetDefault(); }, 5, true},
+        {"SetAvailableValue(5)", [](Int& v) { return v.SetAvailableValue(5); }, 5, true},
+        {"SetText_(9)", [](Int& v) { return v.SetText_("9"); }, 9, true},
+        {"ParseString(7)",
+         [](Int& v)
+         {
+             v.ParseString("7");
+             return true;
+         },
+         7, false},
+        {"ParseString(70)",
+         [](Int& v)
+         {
+             v.ParseString("70");
+             return true;
+         },
+         10, true},
+        {"EnsureRange",
+         [](Int& v)
+         {
+             v.EnsureRange();
+             return true;
+         },
+         5, false},
+    };
+    for (Case const& c : cases)
+    {
+        Int value(5, 0, 10);
+        value.ClearChangeMark();
+        c.change(value);
+        EXPECT_EQ(value.GetValue(), c.value) << c.what;
+        EXPECT_EQ(value.IsChangeMarked(), c.marked) << c.what;
+    }
+    Int fresh(0, 0, 1);
+    EXPECT_TRUE(fresh.IsChangeMarked()) << "a new value is marked";
+    Int formatted(3, 0, 10);
+    formatted.SetFormat("{0} dB");
+    formatted.ClearChangeMark();
+    EXPECT_FALSE(formatted.SetText_("dB"));
+    EXPECT_FALSE(formatted.IsChangeMarked());
+}
+
+TEST(ValueNumber, StartStateOfDefinitionsIsZeroOnZeroToOne)
+{
+    Long wide;
+    EXPECT_EQ(wide.GetValue(), 0);
+    EXPECT_EQ(wide.GetMinimum(), 0);
+    EXPECT_EQ(wide.GetMaximum(), 1);
+    EXPECT_EQ(wide.GetDefault(), 0);
+    EXPECT_TRUE(wide.IsDiscrete());
+    Float single;
+    EXPECT_EQ(single.GetMaximum(), 1.0f);
+    EXPECT_FALSE(single.IsDiscrete());
+    EXPECT_EQ(Double().GetOrigin(), 0.0);
+}
+
+TEST(ValueNumber, AnEmptyRangeHasTheRatioZeroForEveryNumber)
+{
+    for (double v : {-1.0, 4.0, 5.0, 1e300, NaN})
+    {
+        EXPECT_EQ(Double(5.0, 5, 5).ValueToRatio(v), 0.0) << v;
+        EXPECT_EQ(Int(5, 5, 5).ValueToRatio(v), 0.0) << v;
+        EXPECT_EQ(Int(5, 5, 5).ParseRatioText("9"), 0.0) << v;
+    }
+}
+
+// Menus list the values of integer ranges up to 1000 values; wider ranges
+// (up to the full 64 bits, whose count saturates) are offered without a
+// list, as continuous values are.
+TEST(ValueNumber, ValueMenusListAtMostAThousandEntries)
+{
+    EXPECT_EQ(Int(0, 0, 999).GetMenuValueCount(), 1000);
+    EXPECT_EQ(Int(0, 0, 1000).GetMenuValueCount(), 0);
+    EXPECT_EQ(Int(0, 1, 0).GetMenuValueCount(), 0);
+    Long full(0LL, LLONG_MIN, LLONG_MAX);
+    EXPECT_EQ(full.GetAvailableValueCount(), INT_MAX);
+    EXPECT_EQ(full.GetMenuValueCount(), 0);
+    EXPECT_EQ(full.GetMaxInc(), 10 * full.GetInc()) << "ten steps counted exactly";
+    EXPECT_EQ(Short(0, SHRT_MIN, SHRT_MAX).GetAvailableValueCount(), 65536);
+    EXPECT_EQ(Double(0.0, 0, 1).GetMenuValueCount(), 0);
 }
 
 TEST(ValueNumber, AvailableValuesOfIntegersAreTheRange)
