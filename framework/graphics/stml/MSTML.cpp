@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <utility>
 
 namespace MSTMLDetail
 {
@@ -216,26 +217,37 @@ void MSTML::CloseRow()
     currentParagraph = nullptr;
 }
 
-void MSTML::ProcessTableRow(MAttributeList& attributes, char closing)
+bool MSTML::OpensRow(char closing)
 {
     if (closing)
     {
         CloseRow();
-        return;
+        return false;
     }
     if (currentContainer == nullptr)
-        return;
+        return false;
     if (rowStack.GetCount() >= MaximumRowDepth)
     {
         ++ignoredRows;
-        return;
+        return false;
     }
-    auto row = std::make_unique<MSTMLTableRow>();
+    return true;
+}
+
+MSTMLTableRow* MSTML::PushRow(std::unique_ptr<MSTMLTableRow> row)
+{
     MSTMLTableRow* const r = row.get();
     currentContainer->items.Add(r);
     row.release();
     rowStack.Add(r);
-    r->ProcessAttributes(attributes);
+    return r;
+}
+
+void MSTML::ProcessTableRow(MAttributeList& attributes, char closing)
+{
+    if (!OpensRow(closing))
+        return;
+    PushRow(std::make_unique<MSTMLTableRow>())->ProcessAttributes(attributes);
     currentContainer = nullptr;
     currentParagraph = nullptr;
 }
@@ -265,18 +277,8 @@ void MSTML::ProcessTableCell(MAttributeList& attributes, char closing)
 
 void MSTML::ProcessBullet(MAttributeList& attributes, char closing)
 {
-    if (closing)
-    {
-        CloseRow();
+    if (!OpensRow(closing))
         return;
-    }
-    if (currentContainer == nullptr)
-        return;
-    if (rowStack.GetCount() >= MaximumRowDepth)
-    {
-        ++ignoredRows;
-        return;
-    }
     long long size = 2;
     for (MAttribute* a = attributes.GetFirst(); a != nullptr; a = a->GetNext())
         if (MSTMLAttributes::Is(*a, "size"))
@@ -292,9 +294,7 @@ void MSTML::ProcessBullet(MAttributeList& attributes, char closing)
     image->imageKind = MSTMLImage::Icon;
     image->imageId = MStdIcon::ParseString(MStringT<60>(icon));
     auto* const second = r->cells.Add(new MSTMLTableCell());
-    currentContainer->items.Add(r);
-    row.release();
-    rowStack.Add(r);
+    PushRow(std::move(row));
     currentContainer = second;
     currentParagraph = nullptr;
 }

@@ -6,6 +6,8 @@
 #include "xml/MMLParser.h"
 #include "xml/MXmlItem.h"
 
+#include <memory>
+
 class MAlphaMask;
 class MBitmap;
 
@@ -113,6 +115,13 @@ private:
     void ProcessTableCell(MAttributeList& attributes, char closing);
     void ProcessBullet(MAttributeList& attributes, char closing);
     void CloseRow();
+    // The start of a row tag: a closing one closes the row; false, and
+    // nothing opened, when there is no container or the rows are nested
+    // too deep (the row is then counted as ignored).
+    bool OpensRow(char closing);
+    // Hands the new row to the current container and puts it on the row
+    // stack; returns it.
+    MSTMLTableRow* PushRow(std::unique_ptr<MSTMLTableRow> row);
     void Replay(MStringT<60> const& name, char closing);
 
     int replayDepth = 0;
