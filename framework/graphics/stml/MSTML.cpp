@@ -217,6 +217,17 @@ void MSTML::CloseRow()
     currentParagraph = nullptr;
 }
 
+void MSTML::ProcessParagraph(MAttributeList& attributes, char closing)
+{
+    if (closing)
+        currentParagraph = nullptr;
+    else if (currentContainer != nullptr)
+    {
+        CreateParagraph();
+        currentParagraph->ProcessAttributes(attributes);
+    }
+}
+
 bool MSTML::OpensRow(char closing)
 {
     if (closing)
@@ -417,30 +428,13 @@ bool MSTML::ProcessTag(MStringT<60> name, MAttributeList& attributes, char closi
         if (D::Named(name, alignments[i]))
         {
             if (!closing)
-            {
                 alignment = static_cast<std::uint8_t>(i);
-                if (currentContainer != nullptr)
-                {
-                    CreateParagraph();
-                    currentParagraph->ProcessAttributes(attributes);
-                }
-            }
-            else
-                currentParagraph = nullptr;
+            ProcessParagraph(attributes, closing);
             return false;
         }
     if (D::Named(name, "p"))
     {
-        if (!closing)
-        {
-            if (currentContainer != nullptr)
-            {
-                CreateParagraph();
-                currentParagraph->ProcessAttributes(attributes);
-            }
-        }
-        else
-            currentParagraph = nullptr;
+        ProcessParagraph(attributes, closing);
         return false;
     }
     if (D::Named(name, "header1") || D::Named(name, "header2"))

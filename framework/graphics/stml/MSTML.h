@@ -111,6 +111,9 @@ private:
     void ProcessTextStyle(int font, char closing);
     void ProcessTextColor(int stdColor, char closing, MColor color);
     void ProcessTextAlpha(MAttributeList& attributes, char closing);
+    // "p" and the alignment tags: a new paragraph in the current container
+    // (none without one), or the closing tag ends the paragraph.
+    void ProcessParagraph(MAttributeList& attributes, char closing);
     void ProcessTableRow(MAttributeList& attributes, char closing);
     void ProcessTableCell(MAttributeList& attributes, char closing);
     void ProcessBullet(MAttributeList& attributes, char closing);
