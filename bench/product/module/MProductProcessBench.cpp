@@ -87,6 +87,23 @@ void FillNoise(float* left, float* right, int frames)
         }
 }
 
+// The adapter's process call on a stereo block of that noise.
+struct NoiseBlock
+{
+    explicit NoiseBlock(int frames)
+    {
+        buffers.Prepare({2}, {2}, frames);
+        FillNoise(buffers.Input(0, 0), buffers.Input(0, 1), frames);
+        data.processMode = Vst::kRealtime;
+        buffers.Bind(data, frames);
+    }
+    NoiseBlock(NoiseBlock const&) = delete;
+    NoiseBlock& operator=(NoiseBlock const&) = delete;
+
+    MVST3ProcessBuffers buffers;
+    Vst::ProcessData data;
+};
+
 } // namespace MProductProcessBenchSupport
 
 namespace
@@ -101,12 +118,9 @@ void BM_ProductVST3VersusGrid(benchmark::State& state)
     MAudioPluginVST3Adapter* const adapter = product.adapter;
     auto& grid = product.Grid();
 
-    MVST3ProcessBuffers buffers;
-    buffers.Prepare({2}, {2}, frames);
-    B::FillNoise(buffers.Input(0, 0), buffers.Input(0, 1), frames);
-    Vst::ProcessData data;
-    data.processMode = Vst::kRealtime;
-    buffers.Bind(data, frames);
+    B::NoiseBlock block(frames);
+    MVST3ProcessBuffers& buffers = block.buffers;
+    Vst::ProcessData& data = block.data;
     float* in[2] = {buffers.Input(0, 0), buffers.Input(0, 1)};
     std::vector<float> left(static_cast<std::size_t>(frames)), right(static_cast<std::size_t>(frames));
     float* out[2] = {left.data(), right.data()};
@@ -211,12 +225,9 @@ void BM_DefaultPatchAgainstHeardCells(benchmark::State& state)
     MAudioPluginVST3Adapter* const adapter = product.adapter;
     auto& grid = product.Grid();
 
-    MVST3ProcessBuffers buffers;
-    buffers.Prepare({2}, {2}, frames);
-    B::FillNoise(buffers.Input(0, 0), buffers.Input(0, 1), frames);
-    Vst::ProcessData data;
-    data.processMode = Vst::kRealtime;
-    buffers.Bind(data, frames);
+    B::NoiseBlock block(frames);
+    MVST3ProcessBuffers& buffers = block.buffers;
+    Vst::ProcessData& data = block.data;
     auto wholePatch = [&]
     {
         adapter->process(data);
