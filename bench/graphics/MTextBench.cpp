@@ -60,17 +60,26 @@ MStringT<60> Text(int inked)
     return MPathText::FromUnits(units);
 }
 
-void PaintTenThousandGlyphs(benchmark::State& state)
+// DejaVu Sans at 13 pixels into font (the font system started once); false,
+// and the benchmark skipped, without the font package.
+bool LoadDejaVuSans(benchmark::State& state, MFont& font)
 {
     static FontSystem fonts;
     if (!std::filesystem::exists(DejaVuSans))
     {
         state.SkipWithError("fonts-dejavu-core is not installed");
-        return;
+        return false;
     }
-    MFont font;
     MFileStream file(MPathText::Decode(DejaVuSans), 1u << MStream::OpenRead);
     font.LoadFile(file, 0, 0, -13.0, 0.0);
+    return true;
+}
+
+void PaintTenThousandGlyphs(benchmark::State& state)
+{
+    MFont font;
+    if (!LoadDejaVuSans(state, font))
+        return;
     MStringT<60> const text = Text(10000);
     MVector2DT<int> const size = font.GetTextSize(text);
     MBitmap target(MVector2DT<int>(size.x + 8, size.y + 8));
@@ -121,15 +130,9 @@ void PaintTenThousandGlyphs(benchmark::State& state)
 
 void LayoutOf10kB(benchmark::State& state)
 {
-    static FontSystem fonts;
-    if (!std::filesystem::exists(DejaVuSans))
-    {
-        state.SkipWithError("fonts-dejavu-core is not installed");
-        return;
-    }
     MFont font;
-    MFileStream file(MPathText::Decode(DejaVuSans), 1u << MStream::OpenRead);
-    font.LoadFile(file, 0, 0, -13.0, 0.0);
+    if (!LoadDejaVuSans(state, font))
+        return;
     // 10 kB of words without line feeds: the walker wraps them itself.
     std::u16string units;
     static char const words[] = "Reverb tails decay smoothly while early reflections shape the room. ";

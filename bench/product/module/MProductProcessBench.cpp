@@ -38,41 +38,89 @@
 
 using namespace Steinberg;
 
+namespace MProductProcessBenchSupport
+{
+
+// The product's VST 3 adapter, made, initialised and processing at rate
+// with blocks of frames for the scope's life, then taken down.
+class ProcessingProduct
+{
+public:
+    ProcessingProduct(double rate, int frames)
+    {
+        setenv("HOME", "/tmp", 1);
+        FUnknown* made = MVST3DispatchCreateInstance(nullptr, "Driftchamber", "Reverb");
+        adapter = static_cast<MAudioPluginVST3Adapter*>(static_cast<Vst::IAudioProcessor*>(made));
+        static_cast<Vst::IComponent*>(adapter)->initialize(&host);
+        Vst::ProcessSetup setup = {Vst::kRealtime, Vst::kSample32, frames, rate};
+        adapter->setupProcessing(setup);
+        static_cast<Vst::IComponent*>(adapter)->setActive(true);
+        adapter->setProcessing(true);
+    }
+    ~ProcessingProduct()
+    {
+        adapter->setProcessing(false);
+        static_cast<Vst::IComponent*>(adapter)->setActive(false);
+        static_cast<Vst::IComponent*>(adapter)->terminate();
+        static_cast<Vst::IAudioProcessor*>(adapter)->release();
+    }
+    ProcessingProduct(ProcessingProduct const&) = delete;
+    ProcessingProduct& operator=(ProcessingProduct const&) = delete;
+
+    // The product's grid.
+    MAudioPluginModular& Grid() { return dynamic_cast<MAudioPluginModular&>(*adapter->GetPlugin()); }
+
+    Vst::HostApplication host;
+    MAudioPluginVST3Adapter* adapter = nullptr;
+};
+
+// A steady noise-like input in both channels (one sequence, the left's
+// frames first), which keeps the reverbs busy (no silence sleep).
+void FillNoise(float* left, float* right, int frames)
+{
+    unsigned seed = 1;
+    for (float* channel : {left, right})
+        for (int i = 0; i < frames; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            channel[i] = static_cast<float>(seed >> 9) / 8388608.0f * 0.2f - 0.1f;
+        }
+}
+
+// The adapter's process call on a stereo block of that noise.
+struct NoiseBlock
+{
+    explicit NoiseBlock(int frames)
+    {
+        buffers.Prepare({2}, {2}, frames);
+        FillNoise(buffers.Input(0, 0), buffers.Input(0, 1), frames);
+        data.processMode = Vst::kRealtime;
+        buffers.Bind(data, frames);
+    }
+    NoiseBlock(NoiseBlock const&) = delete;
+    NoiseBlock& operator=(NoiseBlock const&) = delete;
+
+    MVST3ProcessBuffers buffers;
+    Vst::ProcessData data;
+};
+
+} // namespace MProductProcessBenchSupport
+
 namespace
 {
 
 void BM_ProductVST3VersusGrid(benchmark::State& state)
 {
-    setenv("HOME", "/tmp", 1);
+    namespace B = MProductProcessBenchSupport;
     double const rate = static_cast<double>(state.range(0));
     int const frames = static_cast<int>(state.range(1));
-    Vst::HostApplication host;
-    FUnknown* made = MVST3DispatchCreateInstance(nullptr, "Driftchamber", "Reverb");
-    auto* adapter = static_cast<MAudioPluginVST3Adapter*>(static_cast<Vst::IAudioProcessor*>(made));
-    static_cast<Vst::IComponent*>(adapter)->initialize(&host);
-    Vst::ProcessSetup setup = {Vst::kRealtime, Vst::kSample32, frames, rate};
-    adapter->setupProcessing(setup);
-    static_cast<Vst::IComponent*>(adapter)->setActive(true);
-    adapter->setProcessing(true);
-    auto& grid = dynamic_cast<MAudioPluginModular&>(*adapter->GetPlugin());
+    B::ProcessingProduct product(rate, frames);
+    MAudioPluginVST3Adapter* const adapter = product.adapter;
+    auto& grid = product.Grid();
 
-    MVST3ProcessBuffers buffers;
-    buffers.Prepare({2}, {2}, frames);
-    // A steady noise-like input keeps the reverbs busy (no silence sleep).
-    unsigned seed = 1;
-    auto fill = [&]
-    {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < frames; ++i)
-            {
-                seed = seed * 1664525u + 1013904223u;
-                buffers.Input(0, c)[i] = static_cast<float>(seed >> 9) / 8388608.0f * 0.2f - 0.1f;
-            }
-    };
-    fill();
-    Vst::ProcessData data;
-    data.processMode = Vst::kRealtime;
-    buffers.Bind(data, frames);
+    B::NoiseBlock block(frames);
+    MVST3ProcessBuffers& buffers = block.buffers;
+    Vst::ProcessData& data = block.data;
     float* in[2] = {buffers.Input(0, 0), buffers.Input(0, 1)};
     std::vector<float> left(static_cast<std::size_t>(frames)), right(static_cast<std::size_t>(frames));
     float* out[2] = {left.data(), right.data()};
@@ -90,11 +138,6 @@ void BM_ProductVST3VersusGrid(benchmark::State& state)
     int const repetitions = frames >= 1024 ? 20 : 400;
     AudioBench::ReportRatio(state, "grid/adapter", throughAdapter, gridDirectly, repetitions);
     state.SetItemsProcessed(state.iterations() * frames);
-
-    adapter->setProcessing(false);
-    static_cast<Vst::IComponent*>(adapter)->setActive(false);
-    static_cast<Vst::IComponent*>(adapter)->terminate();
-    static_cast<Vst::IAudioProcessor*>(adapter)->release();
 }
 BENCHMARK(BM_ProductVST3VersusGrid)
     ->Args({44100, 32})
@@ -105,18 +148,11 @@ BENCHMARK(BM_ProductVST3VersusGrid)
 
 void BM_DefaultPatchVersusNestedGrid(benchmark::State& state)
 {
-    setenv("HOME", "/tmp", 1);
+    namespace B = MProductProcessBenchSupport;
     double const rate = 48000.0;
     int const frames = static_cast<int>(state.range(0));
-    Vst::HostApplication host;
-    FUnknown* made = MVST3DispatchCreateInstance(nullptr, "Driftchamber", "Reverb");
-    auto* adapter = static_cast<MAudioPluginVST3Adapter*>(static_cast<Vst::IAudioProcessor*>(made));
-    static_cast<Vst::IComponent*>(adapter)->initialize(&host);
-    Vst::ProcessSetup setup = {Vst::kRealtime, Vst::kSample32, frames, rate};
-    adapter->setupProcessing(setup);
-    static_cast<Vst::IComponent*>(adapter)->setActive(true);
-    adapter->setProcessing(true);
-    auto& grid = dynamic_cast<MAudioPluginModular&>(*adapter->GetPlugin());
+    B::ProcessingProduct product(rate, frames);
+    auto& grid = product.Grid();
     MAudioPluginModular::MModularSubPlugin* cell = grid.GetCell(0, 8);
     if (cell == nullptr)
     {
@@ -126,13 +162,7 @@ void BM_DefaultPatchVersusNestedGrid(benchmark::State& state)
     auto& nested = dynamic_cast<MAudioPluginModular&>(cell->GetPlugin());
 
     std::vector<std::vector<float>> channels(4, std::vector<float>(static_cast<std::size_t>(frames)));
-    unsigned seed = 1;
-    for (int c = 0; c < 2; ++c)
-        for (float& v : channels[static_cast<std::size_t>(c)])
-        {
-            seed = seed * 1664525u + 1013904223u;
-            v = static_cast<float>(seed >> 9) / 8388608.0f * 0.2f - 0.1f;
-        }
+    B::FillNoise(channels[0].data(), channels[1].data(), frames);
     float* in[2] = {channels[0].data(), channels[1].data()};
     float* out[2] = {channels[2].data(), channels[3].data()};
     auto wholePatch = [&]
@@ -150,11 +180,6 @@ void BM_DefaultPatchVersusNestedGrid(benchmark::State& state)
     int const repetitions = frames >= 1024 ? 20 : 200;
     AudioBench::ReportRatio(state, "nested/patch", wholePatch, reverbsAlone, repetitions);
     state.SetItemsProcessed(state.iterations() * frames);
-
-    adapter->setProcessing(false);
-    static_cast<Vst::IComponent*>(adapter)->setActive(false);
-    static_cast<Vst::IComponent*>(adapter)->terminate();
-    static_cast<Vst::IAudioProcessor*>(adapter)->release();
 }
 BENCHMARK(BM_DefaultPatchVersusNestedGrid)->Arg(32)->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
@@ -193,31 +218,16 @@ void CollectHeard(MAudioPluginModular& grid, std::string const& prefix, std::vec
 
 void BM_DefaultPatchAgainstHeardCells(benchmark::State& state)
 {
-    setenv("HOME", "/tmp", 1);
+    namespace B = MProductProcessBenchSupport;
     double const rate = 48000.0;
     int const frames = static_cast<int>(state.range(0));
-    Vst::HostApplication host;
-    FUnknown* made = MVST3DispatchCreateInstance(nullptr, "Driftchamber", "Reverb");
-    auto* adapter = static_cast<MAudioPluginVST3Adapter*>(static_cast<Vst::IAudioProcessor*>(made));
-    static_cast<Vst::IComponent*>(adapter)->initialize(&host);
-    Vst::ProcessSetup setup = {Vst::kRealtime, Vst::kSample32, frames, rate};
-    adapter->setupProcessing(setup);
-    static_cast<Vst::IComponent*>(adapter)->setActive(true);
-    adapter->setProcessing(true);
-    auto& grid = dynamic_cast<MAudioPluginModular&>(*adapter->GetPlugin());
+    B::ProcessingProduct product(rate, frames);
+    MAudioPluginVST3Adapter* const adapter = product.adapter;
+    auto& grid = product.Grid();
 
-    MVST3ProcessBuffers buffers;
-    buffers.Prepare({2}, {2}, frames);
-    unsigned seed = 1;
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < frames; ++i)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            buffers.Input(0, c)[i] = static_cast<float>(seed >> 9) / 8388608.0f * 0.2f - 0.1f;
-        }
-    Vst::ProcessData data;
-    data.processMode = Vst::kRealtime;
-    buffers.Bind(data, frames);
+    B::NoiseBlock block(frames);
+    MVST3ProcessBuffers& buffers = block.buffers;
+    Vst::ProcessData& data = block.data;
     auto wholePatch = [&]
     {
         adapter->process(data);
@@ -269,11 +279,6 @@ void BM_DefaultPatchAgainstHeardCells(benchmark::State& state)
     state.counters["in_turn/patch"] = inTurnSeconds / patchSeconds;
     state.counters["heard_cells"] = static_cast<double>(cells.size());
     state.SetItemsProcessed(state.iterations() * frames);
-
-    adapter->setProcessing(false);
-    static_cast<Vst::IComponent*>(adapter)->setActive(false);
-    static_cast<Vst::IComponent*>(adapter)->terminate();
-    static_cast<Vst::IAudioProcessor*>(adapter)->release();
 }
 BENCHMARK(BM_DefaultPatchAgainstHeardCells)->Arg(32)->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
 

@@ -536,10 +536,36 @@ void MDrawerOpenGLQuad(Rect const& dest, MRectT<int> const& source, double (*out
 }
 } // namespace
 
+void MDrawerOpenGL::PaintQuadTiles(MRectT<double> const& dest, MBitmap& bitmap, MRectT<int> const& source,
+                                   MColorOp::Enum op, bool nearest)
+{
+    UpdateBeforeDrawing();
+    MSetGLOp(op);
+    double quad[4][4];
+    MDrawerOpenGLQuad(dest, source, quad);
+    Corner corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = {quad[i][0], quad[i][1], quad[i][2], quad[i][3]};
+    PaintTiles(bitmap, source, corners, 1, 4, nearest);
+}
+
+template <class Rect>
+void MDrawerOpenGL::BlitPart(Rect const& dest, MBitmap& bitmap, MRectT<int> source, MColorOp::Enum op)
+{
+    namespace D = MDrawerOpenGLDetail;
+    MRectT<int> const whole = source;
+    bool tiled = false;
+    MOpenGLTexture* const texture = D::PartTexture(bitmap, source, *this, tiled);
+    if (!tiled)
+        PaintGLTexture(dest, source, texture, op);
+    else
+        PaintQuadTiles(MRectT<double>(dest.x1, dest.y1, dest.x2, dest.y2), bitmap, whole, op,
+                       D::Nearest(bitmap.Flags.Contains(MBaseBitmap::NearestWhenEnlarged), whole, dest));
+}
+
 void MDrawerOpenGL::PaintRepeats(MRectT<int> const& dest, MBitmap& bitmap, MRectT<int> const& source, int stretch,
                                  MColorOp::Enum op)
 {
-    namespace D = MDrawerOpenGLDetail;
     long long const w = source.GetWidth(), h = source.GetHeight();
     // Only the copies that meet the clip are drawn, so their number is
     // bounded by the frame, not by dest.
@@ -557,70 +583,47 @@ void MDrawerOpenGL::PaintRepeats(MRectT<int> const& dest, MBitmap& bitmap, MRect
             long long const cols = std::min<long long>(stepX, dest.x2 - x + 1);
             long long const rows = std::min<long long>(stepY, dest.y2 - y + 1);
             MRectT<int> const piece(int(x), int(y), int(x + cols - 1), int(y + rows - 1));
-            MRectT<int> part(source.x1, source.y1, stretch == 1 ? source.x2 : int(source.x1 + cols - 1),
-                             stretch == 2 ? source.y2 : int(source.y1 + rows - 1));
-            bool tiled = false;
-            MRectT<int> const whole = part;
-            MOpenGLTexture* const texture = D::PartTexture(bitmap, part, *this, tiled);
-            if (!tiled)
-            {
-                PaintGLTexture(piece, part, texture, op);
-                continue;
-            }
-            UpdateBeforeDrawing();
-            MSetGLOp(op);
-            double quad[4][4];
-            MDrawerOpenGLQuad(piece, whole, quad);
-            Corner corners[4];
-            for (int i = 0; i < 4; ++i)
-                corners[i] = {quad[i][0], quad[i][1], quad[i][2], quad[i][3]};
-            PaintTiles(bitmap, whole, corners, 1, 4,
-                       D::Nearest(bitmap.Flags.Contains(MBaseBitmap::NearestWhenEnlarged), whole, piece));
+            MRectT<int> const part(source.x1, source.y1, stretch == 1 ? source.x2 : int(source.x1 + cols - 1),
+                                   stretch == 2 ? source.y2 : int(source.y1 + rows - 1));
+            BlitPart(piece, bitmap, part, op);
         }
 }
 
 // --- blits ------------------------------------------------------------------
 
-namespace MDrawerOpenGLDetail
+void MDrawerOpenGL::RepeatBlt(char const* place, MRectT<int> const& dest, MBitmap& source,
+                              MRectT<int> const& sourceRect, unsigned char opacity, MColorOp::Enum op, int stretch)
 {
-// The one-texture or tiled draw of the part source of a bitmap into dest
-// (integer or real) without repeat.
-template <class Rect, class Tiles>
-void BlitPart(MDrawerOpenGL& drawer, Rect const& dest, MBitmap& bitmap, MRectT<int> source, MColorOp::Enum op,
-              Tiles&& tiles)
-{
-    MRectT<int> const whole = source;
-    bool tiled = false;
-    MOpenGLTexture* const texture = PartTexture(bitmap, source, drawer, tiled);
-    if (!tiled)
-        drawer.PaintGLTexture(dest, source, texture, op);
-    else
-        tiles(whole, Nearest(bitmap.Flags.Contains(MBaseBitmap::NearestWhenEnlarged), whole, dest));
+    namespace D = MDrawerOpenGLDetail;
+    MCatchAll(place,
+              [&]
+              {
+                  // A source rectangle reaching outside the bitmap repeats
+                  // what the bitmap has; an empty one draws nothing.
+                  MRectT<int> const area = D::CutToBitmap(sourceRect, source);
+                  if (area.IsEmpty() || dest.IsEmpty())
+                      return;
+                  MOpenGL().Color4ub(255, 255, 255, opacity);
+                  if (!MOpenGLTexture::Fits(MVector2DT<int>(area.GetWidth(), area.GetHeight())))
+                  {
+                      PaintRepeats(dest, source, area, stretch, op);
+                      return;
+                  }
+                  // The texture repeats: along a stretched axis it spans the
+                  // area once, along the others dest's extent of it.
+                  MRectT<int> rect = area;
+                  MOpenGLTexture* const texture = MOpenGLTexture::Get(source, rect, *this, 1);
+                  PaintGLTexture(dest,
+                                 MRectT<int>(0, 0, stretch == 1 ? area.x2 - area.x1 : dest.x2 - dest.x1,
+                                             stretch == 2 ? area.y2 - area.y1 : dest.y2 - dest.y1),
+                                 texture, op, 1);
+              });
 }
-} // namespace MDrawerOpenGLDetail
 
 void MDrawerOpenGL::PatBltFromRect(MRectT<int> dest, MBitmap& source, MRectT<int> sourceRect, unsigned char opacity,
                                    MColorOp::Enum op)
 {
-    namespace D = MDrawerOpenGLDetail;
-    MCatchAll("MDrawerOpenGL::PatBlt",
-              [&]
-              {
-                  // A pattern rectangle reaching outside the bitmap tiles
-                  // what the bitmap has; an empty one draws nothing.
-                  MRectT<int> const pattern = D::CutToBitmap(sourceRect, source);
-                  if (pattern.IsEmpty() || dest.IsEmpty())
-                      return;
-                  MOpenGL().Color4ub(255, 255, 255, opacity);
-                  if (!MOpenGLTexture::Fits(MVector2DT<int>(pattern.GetWidth(), pattern.GetHeight())))
-                  {
-                      PaintRepeats(dest, source, pattern, 0, op);
-                      return;
-                  }
-                  MRectT<int> rect = pattern;
-                  MOpenGLTexture* const texture = MOpenGLTexture::Get(source, rect, *this, 1);
-                  PaintGLTexture(dest, MRectT<int>(0, 0, dest.x2 - dest.x1, dest.y2 - dest.y1), texture, op, 1);
-              });
+    RepeatBlt("MDrawerOpenGL::PatBlt", dest, source, sourceRect, opacity, op, 0);
 }
 
 void MDrawerOpenGL::BitBlt(MRectT<int> dest, MBitmap& source, MVector2DT<int> point, unsigned char opacity,
@@ -634,18 +637,7 @@ void MDrawerOpenGL::BitBlt(MRectT<int> dest, MBitmap& source, MVector2DT<int> po
                       return;
                   MOpenGL().Color4ub(255, 255, 255, opacity);
                   MRectT<int> const area(point.x, point.y, point.x + dest.x2 - dest.x1, point.y + dest.y2 - dest.y1);
-                  D::BlitPart(*this, dest, source, area, op,
-                              [&](MRectT<int> const& whole, bool nearest)
-                              {
-                                  UpdateBeforeDrawing();
-                                  MSetGLOp(op);
-                                  double quad[4][4];
-                                  MDrawerOpenGLQuad(dest, whole, quad);
-                                  Corner corners[4];
-                                  for (int i = 0; i < 4; ++i)
-                                      corners[i] = {quad[i][0], quad[i][1], quad[i][2], quad[i][3]};
-                                  PaintTiles(source, whole, corners, 1, 4, nearest);
-                              });
+                  BlitPart(dest, source, area, op);
               });
 }
 
@@ -673,18 +665,7 @@ void MDrawerOpenGL::StretchBlt(MRectT<int> dest, MBitmap& source, MRectT<int> so
               [&]
               {
                   MOpenGL().Color4ub(255, 255, 255, opacity);
-                  MDrawerOpenGLDetail::BlitPart(*this, dest, source, sourceRect, op,
-                                                [&](MRectT<int> const& whole, bool nearest)
-                                                {
-                                                    UpdateBeforeDrawing();
-                                                    MSetGLOp(op);
-                                                    double quad[4][4];
-                                                    MDrawerOpenGLQuad(dest, whole, quad);
-                                                    Corner corners[4];
-                                                    for (int i = 0; i < 4; ++i)
-                                                        corners[i] = {quad[i][0], quad[i][1], quad[i][2], quad[i][3]};
-                                                    PaintTiles(source, whole, corners, 1, 4, nearest);
-                                                });
+                  BlitPart(dest, source, sourceRect, op);
               });
 }
 
@@ -695,63 +676,20 @@ void MDrawerOpenGL::StretchBltF(MRectT<double> dest, MBitmap& source, MRectT<int
               [&]
               {
                   MOpenGL().Color4ub(255, 255, 255, opacity);
-                  MDrawerOpenGLDetail::BlitPart(*this, dest, source, sourceRect, op,
-                                                [&](MRectT<int> const& whole, bool nearest)
-                                                {
-                                                    UpdateBeforeDrawing();
-                                                    MSetGLOp(op);
-                                                    double quad[4][4];
-                                                    MDrawerOpenGLQuad(dest, whole, quad);
-                                                    Corner corners[4];
-                                                    for (int i = 0; i < 4; ++i)
-                                                        corners[i] = {quad[i][0], quad[i][1], quad[i][2], quad[i][3]};
-                                                    PaintTiles(source, whole, corners, 1, 4, nearest);
-                                                });
+                  BlitPart(dest, source, sourceRect, op);
               });
 }
 
 void MDrawerOpenGL::StretchBltH(MRectT<int> dest, MBitmap& source, MRectT<int> sourceRect, unsigned char opacity,
                                 MColorOp::Enum op)
 {
-    namespace D = MDrawerOpenGLDetail;
-    MCatchAll("MDrawerOpenGL::StretchBltH",
-              [&]
-              {
-                  MRectT<int> const band = D::CutToBitmap(sourceRect, source);
-                  if (band.IsEmpty() || dest.IsEmpty())
-                      return;
-                  MOpenGL().Color4ub(255, 255, 255, opacity);
-                  if (!MOpenGLTexture::Fits(MVector2DT<int>(band.GetWidth(), band.GetHeight())))
-                  {
-                      PaintRepeats(dest, source, band, 1, op);
-                      return;
-                  }
-                  MRectT<int> rect = band;
-                  MOpenGLTexture* const texture = MOpenGLTexture::Get(source, rect, *this, 1);
-                  PaintGLTexture(dest, MRectT<int>(0, 0, band.x2 - band.x1, dest.y2 - dest.y1), texture, op, 1);
-              });
+    RepeatBlt("MDrawerOpenGL::StretchBltH", dest, source, sourceRect, opacity, op, 1);
 }
 
 void MDrawerOpenGL::StretchBltV(MRectT<int> dest, MBitmap& source, MRectT<int> sourceRect, unsigned char opacity,
                                 MColorOp::Enum op)
 {
-    namespace D = MDrawerOpenGLDetail;
-    MCatchAll("MDrawerOpenGL::StretchBltV",
-              [&]
-              {
-                  MRectT<int> const band = D::CutToBitmap(sourceRect, source);
-                  if (band.IsEmpty() || dest.IsEmpty())
-                      return;
-                  MOpenGL().Color4ub(255, 255, 255, opacity);
-                  if (!MOpenGLTexture::Fits(MVector2DT<int>(band.GetWidth(), band.GetHeight())))
-                  {
-                      PaintRepeats(dest, source, band, 2, op);
-                      return;
-                  }
-                  MRectT<int> rect = band;
-                  MOpenGLTexture* const texture = MOpenGLTexture::Get(source, rect, *this, 1);
-                  PaintGLTexture(dest, MRectT<int>(0, 0, dest.x2 - dest.x1, band.y2 - band.y1), texture, op, 1);
-              });
+    RepeatBlt("MDrawerOpenGL::StretchBltV", dest, source, sourceRect, opacity, op, 2);
 }
 
 void MDrawerOpenGL::RotatedBlt(MRectT<int> dest, MBitmap& source, MRectT<int> sourceRect, float angle,

@@ -212,6 +212,11 @@ private:
     // The prologue of the shapes: UpdateBeforeDrawing, the colour, the
     // blend function.
     void Prologue(MColor color, MColorOp::Enum op);
+    // The prologue of the line slots, then their width and a Begin of mode.
+    void BeginLines(MLineParams const& params, unsigned int mode);
+    // A LineTo chain's next point: the first opens the line strip, later
+    // ones only change the colour.
+    void ChainPoint(MLineParams const& params);
     // Draws the part source (inside the bitmap) of a bitmap too large for
     // one texture: the tiles it meets, each as the part of the convex
     // polygons (corner pairs of destination and source coordinates) that
@@ -227,6 +232,20 @@ private:
     // the area drawn one by one; stretch along x (H), along y (V) or none.
     void PaintRepeats(MRectT<int> const& dest, MBitmap& bitmap, MRectT<int> const& source, int stretch,
                       MColorOp::Enum op);
+    // The tiling blits (PatBlt, StretchBltH, StretchBltV by stretch 0, 1,
+    // 2): sourceRect cut to the bitmap, repeated over dest as one texture in
+    // repeat mode, or as copies when the area is too large for one; the
+    // slot's exception boundary is place.
+    void RepeatBlt(char const* place, MRectT<int> const& dest, MBitmap& source, MRectT<int> const& sourceRect,
+                   unsigned char opacity, MColorOp::Enum op, int stretch);
+    // The part source of a bitmap drawn into dest (integer or real) without
+    // repeat: one texture when the bitmap or the part fits one, otherwise
+    // its tiles.
+    template <class Rect>
+    void BlitPart(Rect const& dest, MBitmap& bitmap, MRectT<int> source, MColorOp::Enum op);
+    // The tiles of an unrotated blit of source into dest.
+    void PaintQuadTiles(MRectT<double> const& dest, MBitmap& bitmap, MRectT<int> const& source, MColorOp::Enum op,
+                        bool nearest);
 };
 
 // Sets the blend function of a colour operation (the table above).

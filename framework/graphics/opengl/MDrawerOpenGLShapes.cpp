@@ -65,6 +65,40 @@ MVector2DT<double> UnitOrZero(double x, double y)
     double const length = std::sqrt(x * x + y * y);
     return length > 0 ? MVector2DT<double>(x / length, y / length) : MVector2DT<double>();
 }
+
+// The vertices of a polygon's points moved by offset, in order: integer
+// points as integers, real ones as floats.
+void Vertices(MOpenGLFunctions& gl, MPolygonT<MVector2DT<int>> const& points, MVector2DT<int> const& offset)
+{
+    for (MVector2DT<int> const& p : points)
+        gl.Vertex2i(offset.x + p.x, offset.y + p.y);
+}
+void Vertices(MOpenGLFunctions& gl, MPolygonT<MVector2DT<double>> const& points, MVector2DT<int> const& offset)
+{
+    for (MVector2DT<double> const& p : points)
+        gl.Vertex2f(float(offset.x + p.x), float(offset.y + p.y));
+}
+
+// A drawer's cached mask, built by draw into the cleared mask of size on
+// first use. False when building it failed: the slot then draws nothing.
+template <class Draw>
+bool CachedMask(char const* place, MAlphaMask& mask, MVector2DT<int> size, Draw&& draw)
+{
+    bool built = true;
+    MCatchAll(place,
+              [&]
+              {
+                  if (mask.Width == 0 || mask.Height == 0)
+                  {
+                      built = false;
+                      mask.Create(size);
+                      mask.Fill(0);
+                      draw(mask);
+                      built = true;
+                  }
+              });
+    return built;
+}
 } // namespace MDrawerOpenGLShapes
 
 template <class Polygon>
@@ -105,6 +139,22 @@ void MDrawerOpenGL::Prologue(MColor color, MColorOp::Enum op)
     MSetGLOp(op);
 }
 
+void MDrawerOpenGL::BeginLines(MLineParams const& params, unsigned int mode)
+{
+    Prologue(params.Color, params.Op);
+    MOpenGLFunctions& gl = MOpenGL();
+    gl.LineWidth(GLfloat(params.Width));
+    gl.Begin(mode);
+}
+
+void MDrawerOpenGL::ChainPoint(MLineParams const& params)
+{
+    if (LinePointCount == 0)
+        BeginLines(params, GL_LINE_STRIP);
+    else
+        MOpenGL().Color4ub(params.Color.R, params.Color.G, params.Color.B, params.Color.A);
+}
+
 void MDrawerOpenGL::ComputeTempSinCos(double radius, int count, char complement)
 {
     namespace S = MDrawerOpenGLShapes;
@@ -135,16 +185,8 @@ void MDrawerOpenGL::LineTo(MVector2DT<int> const& point, MLineParams const& para
     MCatchAll("MDrawerOpenGL::LineTo",
               [&]
               {
-                  MOpenGLFunctions& gl = MOpenGL();
-                  if (LinePointCount == 0)
-                  {
-                      Prologue(params.Color, params.Op);
-                      gl.LineWidth(GLfloat(params.Width));
-                      gl.Begin(GL_LINE_STRIP);
-                  }
-                  else
-                      gl.Color4ub(params.Color.R, params.Color.G, params.Color.B, params.Color.A);
-                  gl.Vertex2i(point.x, point.y);
+                  ChainPoint(params);
+                  MOpenGL().Vertex2i(point.x, point.y);
                   ++LinePointCount;
               });
 }
@@ -154,16 +196,8 @@ void MDrawerOpenGL::LineToF(MVector2DT<double> const& point, MLineParams const& 
     MCatchAll("MDrawerOpenGL::LineToF",
               [&]
               {
-                  MOpenGLFunctions& gl = MOpenGL();
-                  if (LinePointCount == 0)
-                  {
-                      Prologue(params.Color, params.Op);
-                      gl.LineWidth(GLfloat(params.Width));
-                      gl.Begin(GL_LINE_STRIP);
-                  }
-                  else
-                      gl.Color4ub(params.Color.R, params.Color.G, params.Color.B, params.Color.A);
-                  gl.Vertex2f(float(point.x), float(point.y));
+                  ChainPoint(params);
+                  MOpenGL().Vertex2f(float(point.x), float(point.y));
                   ++LinePointCount;
               });
 }
@@ -180,9 +214,7 @@ void MDrawerOpenGL::Line(MVector2DT<int> const& from, MVector2DT<int> const& to,
               [&]
               {
                   MOpenGLFunctions& gl = MOpenGL();
-                  Prologue(params.Color, params.Op);
-                  gl.LineWidth(GLfloat(params.Width));
-                  gl.Begin(GL_LINES);
+                  BeginLines(params, GL_LINES);
                   gl.Vertex2i(from.x, from.y);
                   gl.Vertex2i(to.x, to.y);
                   gl.End();
@@ -195,9 +227,7 @@ void MDrawerOpenGL::LineF(MVector2DT<double> const& from, MVector2DT<double> con
               [&]
               {
                   MOpenGLFunctions& gl = MOpenGL();
-                  Prologue(params.Color, params.Op);
-                  gl.LineWidth(GLfloat(params.Width));
-                  gl.Begin(GL_LINES);
+                  BeginLines(params, GL_LINES);
                   gl.Vertex2f(float(from.x), float(from.y));
                   gl.Vertex2f(float(to.x), float(to.y));
                   gl.End();
@@ -337,21 +367,10 @@ void MDrawerOpenGL::FillRoundRectangle(MRectT<int> rect, int radius, MColor colo
     }
     if (r <= 64)
     {
-        bool built = true;
         MAlphaMask& mask = CornerMasks[r - 1];
-        MCatchAll("MDrawerOpenGL::FillRoundRectangle",
-                  [&]
-                  {
-                      if (mask.Width == 0 || mask.Height == 0)
-                      {
-                          built = false;
-                          mask.Create(MVector2DT<int>(2 * r, 2 * r));
-                          mask.Fill(0);
-                          mask.FillRoundRectangle(MRectT<int>(0, 0, 2 * r - 1, 2 * r - 1), r, MAlphaOp::Set{255});
-                          built = true;
-                      }
-                  });
-        if (!built)
+        if (!S::CachedMask("MDrawerOpenGL::FillRoundRectangle", mask, MVector2DT<int>(2 * r, 2 * r),
+                           [r](MAlphaMask& m)
+                           { m.FillRoundRectangle(MRectT<int>(0, 0, 2 * r - 1, 2 * r - 1), r, MAlphaOp::Set{255}); }))
             return;
         // Seven pieces that do not overlap, so that operations that are not
         // idempotent (Add) touch every pixel once.
@@ -456,21 +475,9 @@ void MDrawerOpenGL::FillCircle(MVector2DT<int> centre, int radius, MColor color,
     int const r = radius;
     if (r <= 64)
     {
-        bool built = true;
         MAlphaMask& mask = CircleMasks[r - 1];
-        MCatchAll("MDrawerOpenGL::FillCircle",
-                  [&]
-                  {
-                      if (mask.Width == 0 || mask.Height == 0)
-                      {
-                          built = false;
-                          mask.Create(MVector2DT<int>(2 * r + 1, 2 * r + 1));
-                          mask.Fill(0);
-                          mask.FillCircle(MVector2DT<int>(r, r), r, MAlphaOp::Set{255});
-                          built = true;
-                      }
-                  });
-        if (built)
+        if (S::CachedMask("MDrawerOpenGL::FillCircle", mask, MVector2DT<int>(2 * r + 1, 2 * r + 1),
+                          [r](MAlphaMask& m) { m.FillCircle(MVector2DT<int>(r, r), r, MAlphaOp::Set{255}); }))
             AlphaMask(MRectT<int>(centre.x - r, centre.y - r, centre.x + r, centre.y + r), mask, MVector2DT<int>(0, 0),
                       color, op);
         return;
@@ -544,11 +551,8 @@ void MDrawerOpenGL::PolyLine(MPolygonT<MVector2DT<int>>& points, MLineParams con
               [&]
               {
                   MOpenGLFunctions& gl = MOpenGL();
-                  Prologue(params.Color, params.Op);
-                  gl.LineWidth(GLfloat(params.Width));
-                  gl.Begin(GL_LINE_STRIP);
-                  for (MVector2DT<int> const& p : points)
-                      gl.Vertex2i(offset.x + p.x, offset.y + p.y);
+                  BeginLines(params, GL_LINE_STRIP);
+                  MDrawerOpenGLShapes::Vertices(gl, points, offset);
                   gl.End();
               });
 }
@@ -629,8 +633,7 @@ void MDrawerOpenGL::FillPolygon(MPolygonT<MVector2DT<int>>& points, MColor color
                   MOpenGLFunctions& gl = MOpenGL();
                   Prologue(color, op);
                   gl.Begin(GL_POLYGON);
-                  for (MVector2DT<int> const& p : points)
-                      gl.Vertex2i(offset.x + p.x, offset.y + p.y);
+                  MDrawerOpenGLShapes::Vertices(gl, points, offset);
                   gl.End();
               });
 }
@@ -646,8 +649,7 @@ void MDrawerOpenGL::FillPolygonF(MPolygonT<MVector2DT<double>>& points, MColor c
                   MOpenGLFunctions& gl = MOpenGL();
                   Prologue(color, op);
                   gl.Begin(GL_POLYGON);
-                  for (MVector2DT<double> const& p : points)
-                      gl.Vertex2f(float(offset.x + p.x), float(offset.y + p.y));
+                  MDrawerOpenGLShapes::Vertices(gl, points, offset);
                   gl.End();
               });
 }

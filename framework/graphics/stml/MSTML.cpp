@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <utility>
 
 namespace MSTMLDetail
 {
@@ -216,26 +217,48 @@ void MSTML::CloseRow()
     currentParagraph = nullptr;
 }
 
-void MSTML::ProcessTableRow(MAttributeList& attributes, char closing)
+void MSTML::ProcessParagraph(MAttributeList& attributes, char closing)
+{
+    if (closing)
+        currentParagraph = nullptr;
+    else if (currentContainer != nullptr)
+    {
+        CreateParagraph();
+        currentParagraph->ProcessAttributes(attributes);
+    }
+}
+
+bool MSTML::OpensRow(char closing)
 {
     if (closing)
     {
         CloseRow();
-        return;
+        return false;
     }
     if (currentContainer == nullptr)
-        return;
+        return false;
     if (rowStack.GetCount() >= MaximumRowDepth)
     {
         ++ignoredRows;
-        return;
+        return false;
     }
-    auto row = std::make_unique<MSTMLTableRow>();
+    return true;
+}
+
+MSTMLTableRow* MSTML::PushRow(std::unique_ptr<MSTMLTableRow> row)
+{
     MSTMLTableRow* const r = row.get();
     currentContainer->items.Add(r);
     row.release();
     rowStack.Add(r);
-    r->ProcessAttributes(attributes);
+    return r;
+}
+
+void MSTML::ProcessTableRow(MAttributeList& attributes, char closing)
+{
+    if (!OpensRow(closing))
+        return;
+    PushRow(std::make_unique<MSTMLTableRow>())->ProcessAttributes(attributes);
     currentContainer = nullptr;
     currentParagraph = nullptr;
 }
@@ -265,18 +288,8 @@ void MSTML::ProcessTableCell(MAttributeList& attributes, char closing)
 
 void MSTML::ProcessBullet(MAttributeList& attributes, char closing)
 {
-    if (closing)
-    {
-        CloseRow();
+    if (!OpensRow(closing))
         return;
-    }
-    if (currentContainer == nullptr)
-        return;
-    if (rowStack.GetCount() >= MaximumRowDepth)
-    {
-        ++ignoredRows;
-        return;
-    }
     long long size = 2;
     for (MAttribute* a = attributes.GetFirst(); a != nullptr; a = a->GetNext())
         if (MSTMLAttributes::Is(*a, "size"))
@@ -292,9 +305,7 @@ void MSTML::ProcessBullet(MAttributeList& attributes, char closing)
     image->imageKind = MSTMLImage::Icon;
     image->imageId = MStdIcon::ParseString(MStringT<60>(icon));
     auto* const second = r->cells.Add(new MSTMLTableCell());
-    currentContainer->items.Add(r);
-    row.release();
-    rowStack.Add(r);
+    PushRow(std::move(row));
     currentContainer = second;
     currentParagraph = nullptr;
 }
@@ -417,30 +428,13 @@ bool MSTML::ProcessTag(MStringT<60> name, MAttributeList& attributes, char closi
         if (D::Named(name, alignments[i]))
         {
             if (!closing)
-            {
                 alignment = static_cast<std::uint8_t>(i);
-                if (currentContainer != nullptr)
-                {
-                    CreateParagraph();
-                    currentParagraph->ProcessAttributes(attributes);
-                }
-            }
-            else
-                currentParagraph = nullptr;
+            ProcessParagraph(attributes, closing);
             return false;
         }
     if (D::Named(name, "p"))
     {
-        if (!closing)
-        {
-            if (currentContainer != nullptr)
-            {
-                CreateParagraph();
-                currentParagraph->ProcessAttributes(attributes);
-            }
-        }
-        else
-            currentParagraph = nullptr;
+        ProcessParagraph(attributes, closing);
         return false;
     }
     if (D::Named(name, "header1") || D::Named(name, "header2"))

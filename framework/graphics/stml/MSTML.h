@@ -6,6 +6,8 @@
 #include "xml/MMLParser.h"
 #include "xml/MXmlItem.h"
 
+#include <memory>
+
 class MAlphaMask;
 class MBitmap;
 
@@ -109,10 +111,20 @@ private:
     void ProcessTextStyle(int font, char closing);
     void ProcessTextColor(int stdColor, char closing, MColor color);
     void ProcessTextAlpha(MAttributeList& attributes, char closing);
+    // "p" and the alignment tags: a new paragraph in the current container
+    // (none without one), or the closing tag ends the paragraph.
+    void ProcessParagraph(MAttributeList& attributes, char closing);
     void ProcessTableRow(MAttributeList& attributes, char closing);
     void ProcessTableCell(MAttributeList& attributes, char closing);
     void ProcessBullet(MAttributeList& attributes, char closing);
     void CloseRow();
+    // The start of a row tag: a closing one closes the row; false, and
+    // nothing opened, when there is no container or the rows are nested
+    // too deep (the row is then counted as ignored).
+    bool OpensRow(char closing);
+    // Hands the new row to the current container and puts it on the row
+    // stack; returns it.
+    MSTMLTableRow* PushRow(std::unique_ptr<MSTMLTableRow> row);
     void Replay(MStringT<60> const& name, char closing);
 
     int replayDepth = 0;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 char const* const MHorizontalObjectLayout::Names[Count + 1] = {"Left", "Center", "Right", nullptr};
 char const* const MVerticalObjectLayout::Names[Count + 1] = {"Top", "Center", "Bottom", nullptr};
@@ -266,17 +267,9 @@ void MSTMLContainer::CopyContainer(MSTMLContainer const& other)
 
 MSTMLItem* MSTMLContainer::Duplicate() const
 {
-    auto* copy = new MSTMLContainer();
-    try
-    {
-        copy->CopyContainer(*this);
-    }
-    catch (...)
-    {
-        delete copy;
-        throw;
-    }
-    return copy;
+    auto copy = std::make_unique<MSTMLContainer>();
+    copy->CopyContainer(*this);
+    return copy.release();
 }
 
 int MSTMLContainer::Prepare(MSTMLState& state, MVector2DT<int> size)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 // The character source over a paragraph's runs: each run's characters in
 // its font and colour, an object run as one object. Made on the stack of
@@ -121,29 +122,21 @@ MSTMLParagraph::~MSTMLParagraph() = default;
 
 MSTMLItem* MSTMLParagraph::Duplicate() const
 {
-    auto* copy = new MSTMLParagraph();
-    try
+    auto copy = std::make_unique<MSTMLParagraph>();
+    copy->CopyItemFields(*this);
+    copy->flags = flags;
+    for (MSTMLWord const* word : words)
     {
-        copy->CopyItemFields(*this);
-        copy->flags = flags;
-        for (MSTMLWord const* word : words)
-        {
-            auto* w = copy->words.Add(new MSTMLWord());
-            w->object = word->object != nullptr ? static_cast<MSTMLObject*>(word->object->Duplicate()) : nullptr;
-            w->text = word->text;
-            w->font = word->font;
-            w->stdColor = word->stdColor;
-            w->color = word->color;
-            w->alpha = word->alpha;
-            w->inverted = word->inverted;
-        }
+        auto* w = copy->words.Add(new MSTMLWord());
+        w->object = word->object != nullptr ? static_cast<MSTMLObject*>(word->object->Duplicate()) : nullptr;
+        w->text = word->text;
+        w->font = word->font;
+        w->stdColor = word->stdColor;
+        w->color = word->color;
+        w->alpha = word->alpha;
+        w->inverted = word->inverted;
     }
-    catch (...)
-    {
-        delete copy;
-        throw;
-    }
-    return copy;
+    return copy.release();
 }
 
 int MSTMLParagraph::EmptyHeight(MSTMLState& state) const

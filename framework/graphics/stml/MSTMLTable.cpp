@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace MSTMLTableDetail
 {
@@ -34,16 +35,8 @@ MSTMLTableCell::MSTMLTableCell()
 
 MSTMLItem* MSTMLTableCell::Duplicate() const
 {
-    auto* copy = new MSTMLTableCell();
-    try
-    {
-        copy->CopyContainer(*this);
-    }
-    catch (...)
-    {
-        delete copy;
-        throw;
-    }
+    auto copy = std::make_unique<MSTMLTableCell>();
+    copy->CopyContainer(*this);
     copy->computedWidth = computedWidth;
     copy->width = width;
     copy->padding = padding;
@@ -51,7 +44,7 @@ MSTMLItem* MSTMLTableCell::Duplicate() const
     copy->border = border;
     copy->valign = valign;
     copy->autosize = autosize;
-    return copy;
+    return copy.release();
 }
 
 void MSTMLTableCell::ProcessAttributes(MAttributeList& attributes)
@@ -146,24 +139,16 @@ MSTMLTableRow::~MSTMLTableRow() = default;
 
 MSTMLItem* MSTMLTableRow::Duplicate() const
 {
-    auto* copy = new MSTMLTableRow();
-    try
-    {
-        copy->CopyItemFields(*this);
-        for (MSTMLTableCell const* cell : cells)
-            copy->cells.Add(static_cast<MSTMLTableCell*>(cell->Duplicate()));
-    }
-    catch (...)
-    {
-        delete copy;
-        throw;
-    }
+    auto copy = std::make_unique<MSTMLTableRow>();
+    copy->CopyItemFields(*this);
+    for (MSTMLTableCell const* cell : cells)
+        copy->cells.Add(static_cast<MSTMLTableCell*>(cell->Duplicate()));
     copy->height = height;
     copy->padding = padding;
     copy->borderalpha = borderalpha;
     copy->border = border;
     copy->cellspaces = cellspaces;
-    return copy;
+    return copy.release();
 }
 
 void MSTMLTableRow::ProcessAttributes(MAttributeList& attributes)

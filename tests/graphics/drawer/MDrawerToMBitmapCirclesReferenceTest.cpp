@@ -74,11 +74,7 @@ std::vector<Record> const& Records()
 
 std::string Describe(Record const& r)
 {
-    std::string text =
-        std::string(KindNames[r.kind]) + (r.op != 0 ? std::string(" ") + MColorOp::Names[r.op] : "") + " params";
-    for (int p : r.params)
-        text += " " + std::to_string(p);
-    return text;
+    return GraphicsReference::Describe(KindNames[r.kind], r.op, r.params, std::size(r.params));
 }
 
 // The visits of the record's member, drawn into target (made anew only
@@ -168,17 +164,6 @@ TEST(MDrawerToMBitmapCirclesReference, ContactSheetsMatchTheirDigests)
         {Outline, "368ab95809a535c3f6c9e73f255d98a2baedd79568f43bd52f35e8583507108b"},
         {Disc, "68a21116ff48651d451460005ce61e2f7d5bc41a111f97a6a200733dabeccee3"},
     };
-    std::map<std::uint32_t, std::vector<Image>> tiles;
-    for (Record const& r : Records())
-        if (r.flags & 1)
-            tiles[r.kind].push_back(Draw(r));
-    for (auto const& [kind, digest] : digests)
-    {
-        ASSERT_EQ(tiles[kind].size(), 26u) << KindNames[kind];
-        std::string const problem =
-            GraphicsReference::SheetDifference(tiles[kind], digest, DRIFT_RASTER_ARTIFACTS, KindNames[kind]);
-        if (!problem.empty())
-            ADD_FAILURE() << KindNames[kind] << " " << problem;
-    }
+    GraphicsReference::ExpectSheets(Records(), 1, digests, KindNames, DRIFT_RASTER_ARTIFACTS, Draw);
 }
 } // namespace MDrawerToMBitmapCirclesReferenceTest

@@ -93,9 +93,8 @@ char const* const KindNames[] = {"", "Rectangle", "FillRectangle", "BitBlt", "Pa
 
 std::string Describe(Record const& r)
 {
-    std::string text = std::string(KindNames[r.kind]) + " " + MColorOp::Names[r.op] + " params";
-    for (int p : r.params)
-        text += " " + std::to_string(p);
+    // The scenes all have an operation (the first test holds them to it).
+    std::string text = GraphicsReference::Describe(KindNames[r.kind], r.op, r.params, std::size(r.params));
     text += " colour " + std::to_string(r.color.R) + "," + std::to_string(r.color.G) + "," + std::to_string(r.color.B) +
             "," + std::to_string(r.color.A);
     return text;
@@ -254,18 +253,7 @@ TEST(MDrawerToMBitmapReference, ContactSheetsMatchTheirDigests)
         {PatBlt, "52d97b6c7f2bfcbf5138c7ab65835f380ec5c117d07345b4229ce455123492c3"},
         {AlphaMask, "2905c26e7f210b240af7acffde7054dbea8944ea8afa207dc13552bd78713abc"},
     };
-    std::map<std::uint32_t, std::vector<Image>> tiles;
-    for (Record const& r : Records())
-        if (r.flags & OnSheet)
-            tiles[r.kind].push_back(Draw(r));
-    for (auto const& [kind, digest] : digests)
-    {
-        ASSERT_EQ(tiles[kind].size(), 26u) << KindNames[kind];
-        std::string const problem =
-            GraphicsReference::SheetDifference(tiles[kind], digest, DRIFT_RASTER_ARTIFACTS, KindNames[kind]);
-        if (!problem.empty())
-            ADD_FAILURE() << KindNames[kind] << " " << problem;
-    }
+    GraphicsReference::ExpectSheets(Records(), OnSheet, digests, KindNames, DRIFT_RASTER_ARTIFACTS, Draw);
 }
 
 TEST(MDrawerToMBitmapReference, DigestOfTheSheetHelperIsSha256)

@@ -78,11 +78,7 @@ std::vector<Record> const& Records()
 
 std::string Describe(Record const& r)
 {
-    std::string text =
-        std::string(KindNames[r.kind]) + (r.op != 0 ? std::string(" ") + MColorOp::Names[r.op] : "") + " params";
-    for (int p : r.params)
-        text += " " + std::to_string(p);
-    return text;
+    return GraphicsReference::Describe(KindNames[r.kind], r.op, r.params, std::size(r.params));
 }
 
 // The visits of the record's member, drawn into target (made anew only
@@ -176,17 +172,6 @@ TEST(MDrawerToMBitmapRoundRectsReference, ContactSheetsMatchTheirDigests)
         {Fill, "56ea0f6a3749a0dc2f30be192b1b49ac70391dccbe002083694a973c45110d96"},
         {Gradient, "267cad3e531d434db45b98b64b42debbbb9d29a7d11c54bf2781ed6db9c51ff2"},
     };
-    std::map<std::uint32_t, std::vector<Image>> tiles;
-    for (Record const& r : Records())
-        if (r.flags & 1)
-            tiles[r.kind].push_back(Draw(r));
-    for (auto const& [kind, digest] : digests)
-    {
-        ASSERT_EQ(tiles[kind].size(), 26u) << KindNames[kind];
-        std::string const problem =
-            GraphicsReference::SheetDifference(tiles[kind], digest, DRIFT_RASTER_ARTIFACTS, KindNames[kind]);
-        if (!problem.empty())
-            ADD_FAILURE() << KindNames[kind] << " " << problem;
-    }
+    GraphicsReference::ExpectSheets(Records(), 1, digests, KindNames, DRIFT_RASTER_ARTIFACTS, Draw);
 }
 } // namespace MDrawerToMBitmapRoundRectsReferenceTest

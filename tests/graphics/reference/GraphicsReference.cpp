@@ -1,7 +1,10 @@
 #include "reference/GraphicsReference.h"
 
+#include "color/MColorOp.h"
 #include "drawer/RasterImages.h"
 #include "mask/MAlphaMask.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -184,6 +187,33 @@ std::string SheetDifference(std::vector<Image> const& tiles, std::string const& 
     std::string const path = folder + "/sheet-" + name + ".png";
     RasterImages::WritePng(path, sheet.w, sheet.h, sheet.bytes);
     return "sheet digest " + got + " (sheet written to " + path + ")";
+}
+
+void ExpectSheets(std::map<std::uint32_t, std::vector<Image>> const& tiles,
+                  std::map<std::uint32_t, std::string> const& digests, char const* const* names,
+                  std::string const& folder)
+{
+    for (auto const& [kind, digest] : digests)
+    {
+        auto const found = tiles.find(kind);
+        std::size_t const count = found == tiles.end() ? 0 : found->second.size();
+        if (count != 26)
+        {
+            ADD_FAILURE() << names[kind] << ": " << count << " tiles, expected 26";
+            return;
+        }
+        std::string const problem = SheetDifference(found->second, digest, folder, names[kind]);
+        if (!problem.empty())
+            ADD_FAILURE() << names[kind] << " " << problem;
+    }
+}
+
+std::string Describe(char const* kind, int op, int const* params, std::size_t count)
+{
+    std::string text = std::string(kind) + (op != 0 ? std::string(" ") + MColorOp::Names[op] : "") + " params";
+    for (std::size_t i = 0; i < count; ++i)
+        text += " " + std::to_string(params[i]);
+    return text;
 }
 
 } // namespace GraphicsReference

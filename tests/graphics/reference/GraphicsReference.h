@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -182,5 +183,30 @@ Image Sheet(std::vector<Image> const& tiles);
 // gives its digest and that path.
 std::string SheetDifference(std::vector<Image> const& tiles, std::string const& digest, std::string const& folder,
                             std::string const& name);
+
+// For each kind of digests: a test failure unless the kind has 26 tiles and
+// their contact sheet has the digest (names[kind] names it in the message
+// and the file written to folder).
+void ExpectSheets(std::map<std::uint32_t, std::vector<Image>> const& tiles,
+                  std::map<std::uint32_t, std::string> const& digests, char const* const* names,
+                  std::string const& folder);
+
+// The same for records: the tiles of a kind are its records with a flag of
+// onSheet, in order, each drawn by draw(record).
+template <class Record, class Draw>
+void ExpectSheets(std::vector<Record> const& records, std::uint32_t onSheet,
+                  std::map<std::uint32_t, std::string> const& digests, char const* const* names,
+                  std::string const& folder, Draw draw)
+{
+    std::map<std::uint32_t, std::vector<Image>> tiles;
+    for (Record const& r : records)
+        if (r.flags & onSheet)
+            tiles[r.kind].push_back(draw(r));
+    ExpectSheets(tiles, digests, names, folder);
+}
+
+// A record for a failure message: its kind's name, its operation's name
+// (none for 0) and its integer parameters.
+std::string Describe(char const* kind, int op, int const* params, std::size_t count);
 
 } // namespace GraphicsReference

@@ -141,16 +141,26 @@ def nearest_index(p, size):
     return np.clip(rint_int(p), 0, size - 1)
 
 
-def stretch(img, source, dest, src, quality, opacity, clip, op):
+def both_axes(source, dest, src, clip):
+    """Both axes of a blit by axis(), or None when the rectangles are
+    inverted or either axis is empty."""
     x1, y1, x2, y2 = dest
     sx1, sy1, sx2, sy2 = [f32(v) for v in src]
     if x2 < x1 or y2 < y1 or sx1 > sx2 or sy1 > sy2:
-        return []
+        return None
     h, w = source.shape[:2]
     fx, lx, px = axis(x1, x2, clip[0], clip[2], sx1, sx2, w)
     fy, ly, py = axis(y1, y2, clip[1], clip[3], sy1, sy2, h)
     if lx < fx or ly < fy:
+        return None
+    return w, h, (fx, lx, px), (fy, ly, py)
+
+
+def stretch(img, source, dest, src, quality, opacity, clip, op):
+    axes = both_axes(source, dest, src, clip)
+    if axes is None:
         return []
+    w, h, (fx, lx, px), (fy, ly, py) = axes
     if w < 2 or h < 2:
         quality = 0
     if quality not in (0, 1, 2):
@@ -259,15 +269,11 @@ def arc_angle(x, y, cx, cy):
 
 
 def arc(img, source, dest, src, a1, a2, opacity, clip, op):
+    axes = both_axes(source, dest, src, clip)
+    if axes is None:
+        return []
+    w, h, (fx, lx, px), (fy, ly, py) = axes
     x1, y1, x2, y2 = dest
-    sx1, sy1, sx2, sy2 = [f32(v) for v in src]
-    if x2 < x1 or y2 < y1 or sx1 > sx2 or sy1 > sy2:
-        return []
-    h, w = source.shape[:2]
-    fx, lx, px = axis(x1, x2, clip[0], clip[2], sx1, sx2, w)
-    fy, ly, py = axis(y1, y2, clip[1], clip[3], sy1, sy2, h)
-    if lx < fx or ly < fy:
-        return []
     low, high = min(a1, a2), max(a1, a2)
     cx, cy = (x1 + x2) / 2.0, (y1 + y2) / 2.0
     drawn = [(x, y) for y in range(fy, ly + 1) for x in range(fx, lx + 1)
