@@ -20,7 +20,8 @@ class MXmlItem;
 // state is a char of its own or an outside char (a member of whoever shows
 // the button), with a mark that it was set. A colour of alpha 0 stands for
 // the owner's Colorize. The style finds the object from its button control
-// in that control's tags (borrowed). The look (icon, order) is the style's.
+// in that control's tags (borrowed). The style builds the control from the
+// fields below (contents, flags, order).
 // GUI thread.
 class MCaptionButton : public MEventTarget, public MTagObject
 {
@@ -101,8 +102,8 @@ public:
     MControl* Control = nullptr;
     MEvent<MOnSystemEventParams, MHandlerNoAdditionals> SystemEvent;
     // What the style attaches to the button; the owned objects go with it
-    // (the style's tag deletes the button control). Declared last so that
-    // it goes first.
+    // (the style's tag deletes the button control). Declared after the
+    // fields above, so that it goes before them.
     MTagSet<8> Tags;
 
 private:

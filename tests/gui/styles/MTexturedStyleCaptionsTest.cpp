@@ -396,7 +396,29 @@ TEST_F(TexturedStyleCaptions, StandardButtonsShowByControlKindAndButtonSet)
         Instance* const instance = InstanceOf(*target);
         ASSERT_NE(nullptr, instance);
         EXPECT_EQ(nullptr, instance->helpButton.Get());
+        // Each standard button shows its standard icon.
+        std::pair<Instance::MCaptionButtonControl*, int> const icons[] = {{instance->collapseButton, 31},
+                                                                          {instance->minimizeButton, 29},
+                                                                          {instance->maximizeButton, 33},
+                                                                          {instance->closeButton, 26}};
+        for (auto const& [button, icon] : icons)
+            if (button != nullptr)
+            {
+                MContentData const* const data = button->Content.GetData();
+                ASSERT_NE(nullptr, data);
+                EXPECT_EQ(MContentData::StdIcon, data->ImageKind);
+                EXPECT_EQ(icon, data->Image.Number);
+            }
     }
+}
+
+TEST_F(TexturedStyleCaptions, AnEmbeddedWindowShowsNoMinimizeButton)
+{
+    auto window = Window("Editor");
+    gui.GiveSystemWindow(*window);
+    window->Set(WF::HostEmbedded, true);
+    window->FirstInitialize();
+    EXPECT_EQ((std::vector<std::string>{"Maximize", "Close"}), Row(*window));
 }
 
 TEST_F(TexturedStyleCaptions, UserButtonControlsTakeTheButtonsTextsAndFlags)
