@@ -47,3 +47,67 @@ void MButton::Click(MVector2DT<int> const& pos)
     }
     OnClick.Execute(&MEventProcessor::Global, MOnClickParams(&MEventProcessor::Global, this, pos));
 }
+
+void MButton::SetContent(MContent const& content)
+{
+    Content = content;
+    Invalidate();
+}
+
+void MButton::SetSwitched(char switched)
+{
+    char const value = switched != 0 ? 1 : 0;
+    if (*SwitchedChar == value)
+        return;
+    *SwitchedChar = value;
+    Invalidate();
+}
+
+void MButton::SetSwitchedContent(MContent const& content)
+{
+    SwitchedContent = content;
+    HasSwitchedContent = true;
+    Invalidate();
+}
+
+void MButton::DisableSwitchedContent()
+{
+    SwitchedContent = MContent();
+    HasSwitchedContent = false;
+}
+
+void MButton::SetSecondaryContent(MContent const& content)
+{
+    SecondaryContent = content;
+}
+
+void MButton::SetAdaptiveContent(MContent const& content)
+{
+    AdaptiveContent = content;
+}
+
+namespace MButtonBinding
+{
+bool Bind(MTypeStorage<char, char>& storage, char& own, char*& inUse)
+{
+    char* const before = inUse;
+    if (storage.IsBound())
+        inUse = storage.GetVariable();
+    else
+    {
+        own = storage.GetValue();
+        inUse = &own;
+    }
+    return inUse != before;
+}
+} // namespace MButtonBinding
+
+bool MButton::BindSwitched(MTypeStorage<char, char> storage)
+{
+    return MButtonBinding::Bind(storage, OwnSwitched, SwitchedChar);
+}
+
+bool MButton::BindSecondary(MTypeStorage<char, char> storage)
+{
+    return MButtonBinding::Bind(storage, OwnSecondary, SecondaryChar);
+}

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
+#include "content/MContent.h"
 #include "core/MControl.h"
 #include "core/MModalValue.h"
+#include "values/MTypeStorage.h"
 
 // A push button, so far as much of it as a window's default buttons need:
 // a window hands the keys nothing else took to its DefaultButtons, and
@@ -32,9 +36,41 @@ public:
     // with the buttons themselves.
     bool IsSwitched() const { return *SwitchedChar != 0; }
 
+    // What the button shows: its content, the switched content while
+    // switched (when not disabled), the secondary content while the
+    // secondary state is on, the adaptive content where the main one does
+    // not fit. A changed content invalidates the button.
+    void SetContent(MContent const& content);
+    void SetSwitched(char switched);
+    void SetSwitchedContent(MContent const& content);
+    void DisableSwitchedContent();
+    void SetSecondaryContent(MContent const& content);
+    void SetAdaptiveContent(MContent const& content);
+    // Binds the switched (secondary) state to an outside char, or to the
+    // button's own char holding the storage's value; true when the char in
+    // use changed.
+    bool BindSwitched(MTypeStorage<char, char> storage);
+    bool BindSecondary(MTypeStorage<char, char> storage);
+
+    // Bits of Options.
+    static constexpr std::uint8_t Switchable = 1;
+    static constexpr std::uint8_t Unswitchable = 2;
+    static constexpr std::uint8_t ShowBackground = 4;
+    static constexpr std::uint8_t ShowAdaptiveContent = 8;
+
     // The modal result the button ends its window's modal run with; none
     // by default.
     MModalValue::Enum ModalValue = MModalValue::None;
     char OwnSwitched = 0;
     char* SwitchedChar = &OwnSwitched;
+    char OwnSecondary = 0;
+    char* SecondaryChar = &OwnSecondary;
+    std::uint8_t Options = ShowBackground;
+    MContent Content;
+    MContent SwitchedContent;
+    bool HasSwitchedContent = false;
+    MContent SecondaryContent;
+    MContent AdaptiveContent;
+    // 255 by default, 180 for the secondary look.
+    unsigned char ContentOpacity = 255;
 };

@@ -4,6 +4,7 @@
 
 #include "color/MColor.h"
 #include "containers/MTagSet.h"
+#include "content/MContent.h"
 #include "events/MEvent.h"
 #include "text/MString.h"
 #include "values/MTypeStorage.h"
@@ -19,7 +20,8 @@ class MXmlItem;
 // state is a char of its own or an outside char (a member of whoever shows
 // the button), with a mark that it was set. A colour of alpha 0 stands for
 // the owner's Colorize. The style finds the object from its button control
-// in that control's tags (borrowed). The look (icon, order) is the style's.
+// in that control's tags (borrowed). The style builds the control from the
+// fields below (contents, flags, order).
 // GUI thread.
 class MCaptionButton : public MEventTarget, public MTagObject
 {
@@ -66,6 +68,43 @@ public:
     // Run at once after a click, with the owner as the control and this
     // button as the item.
     MEvent<MOnItemParams<MCaptionButton*>, MHandlerNoAdditionals> OnClick;
+
+    // The char that holds the switched state (the button control binds
+    // its own switched state to it).
+    char* GetSwitchedChar() { return SwitchedChar; }
+
+    // What the caption shows for the button and how (the style reads
+    // them): the main content, the content while switched (with flag
+    // 0x1000), the secondary content while SecondaryChar is on, the
+    // adaptive content where the main one does not fit (0x2000). Flags:
+    // 0x0001 shown, 0x0002 enabled, 0x0008 no background, 0x0010 enabled
+    // only while the owner is active, 0x0020 a switch button, 0x0100 the
+    // control detects its minimal size, 0x0200 upper case allowed, 0x0400
+    // an 8-pixel spacer follows it (not when it comes first), 0x0800
+    // unswitchable, 0x4000 content at full opacity (180 otherwise).
+    // Buttons are placed by Order, ascending; equal orders keep the order
+    // they were added in.
+    MContent Content;
+    MContent SwitchedContent;
+    MContent SecondaryContent;
+    MContent AdaptiveContent;
+    char OwnSecondary = 0;
+    char* SecondaryChar = &OwnSecondary;
+    std::uint32_t Flags = 0x1d3;
+    std::int8_t Order = 0;
+    // The button control's layout ratio x, minimal client width and
+    // maximal width.
+    std::int32_t LayoutRatio = 0;
+    std::int32_t MinimalWidth = 0;
+    std::int32_t WidthLimit = 0x7fffffff;
+    // The button control the style built for this button (not owned), and
+    // the system events of that control, passed on.
+    MControl* Control = nullptr;
+    MEvent<MOnSystemEventParams, MHandlerNoAdditionals> SystemEvent;
+    // What the style attaches to the button; the owned objects go with it
+    // (the style's tag deletes the button control). Declared after the
+    // fields above, so that it goes before them.
+    MTagSet<8> Tags;
 
 private:
     char OwnSwitched = 0;

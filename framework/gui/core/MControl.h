@@ -89,7 +89,13 @@ public:
             Plastic = 35,
             AdaptPlasticSize = 36,
             IgnoreParentEnable = 37,
+            // The style leaves the control's inversion as it is (caption
+            // panels and their text areas).
+            KeepInversion = 38,
             AllowUpperCase = 39,
+            // The caption text may be drawn in upper case (the style's
+            // setting), on by default.
+            CaptionAllowUpperCase = 40,
             Passive = 41,
             MouseTransparent = 42,
             HoverHighlight = 43,

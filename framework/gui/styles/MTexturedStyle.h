@@ -38,6 +38,49 @@ class MXmlItem;
 class MTexturedStyle : public MBaseStyle
 {
 public:
+    // --- Captions ----------------------------------------------------------
+    // The caption band of windows, panels and the other containers: its
+    // look per control type and caption size, and the text area and button
+    // controls the style builds into every captioned control. Defined in
+    // styles/MTexturedStyleCaptions.h.
+    struct CaptionDescriptor;
+    class ControlWithCaptionPainter;
+    class ControlCaptionInstance;
+    struct CaptionPainterSet;
+
+    // Seven empty caption-capable painters.
+    MTexturedStyle();
+    ~MTexturedStyle() override;
+
+    // For a caption-capable type and caption 1 to 3 the descriptor's
+    // captionheight, plus its topborder unless withoutTopBorder; 0 for
+    // every other type or caption value.
+    int GetCaptionHeight(MControlType::Enum type, MCaptionType::Enum caption, char withoutTopBorder) override;
+    // The small, normal or large descriptor of the type's caption painter;
+    // null for caption 0, other values and types without a caption.
+    CaptionDescriptor* GetCaptionDescriptor(MControlType::Enum type, MCaptionType::Enum caption);
+    // The painter of a caption-capable type (display and editor: the
+    // painter designated for them); null for every other type.
+    ControlWithCaptionPainter* GetCaptionPainter(MControlType::Enum type);
+    // The button control built for a user caption button, or null when
+    // the button was never laid out.
+    MControl* GetCaptionButtonControl(MControl& control, MCaptionButton& button) override;
+    // The first set-up of a control with a caption descriptor builds its
+    // caption instance; every set-up lays the caption out again.
+    void InitControl(MControl& control) override;
+    // Removes the caption button controls, the caption panel and the
+    // caption instance of the control.
+    void DestroyControl(MControl& control) override;
+    // The caption text into the text area of the control's caption.
+    void PaintCaptionContent(MControl& control, MDrawer& drawer);
+    // A double click on a caption panel: collapses, maximises or shrinks
+    // the captioned control.
+    void OnCaptionClick(MOnClickParams& params);
+
+    // The painters of "window", "panel", "control", "menu", "edit",
+    // "display" and "editor"; owned.
+    CaptionPainterSet* CaptionPainters = nullptr;
+
     // --- Painters ---------------------------------------------------------
     // Every record below is a plain value unless it says what it owns.
     // Attribute names are matched without regard to case; an attribute an

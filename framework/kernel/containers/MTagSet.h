@@ -115,6 +115,23 @@ public:
         return slot;
     }
 
+    // Frees the slot holding tag, then deletes its object when the slot
+    // owned it; nothing when no slot holds the tag.
+    void Remove(std::int32_t tag)
+    {
+        const int slot = Find(tag);
+        if (slot < 0)
+            return;
+        Slot& target = slots[slot];
+        MTagObject* object = target.Object;
+        const std::int32_t kind = target.kind;
+        target.tag = -1;
+        target.kind = Empty;
+        target.Object = nullptr;
+        if (kind == Owned)
+            delete object;
+    }
+
     const Slot& GetSlot(int index) const noexcept { return slots[index]; }
 
 private:
