@@ -28,21 +28,6 @@ std::uint8_t ReadFlag(MXmlItem const& element, char const* name, std::uint8_t fa
     return static_cast<std::uint8_t>(Read(element, name, fallback));
 }
 
-// Empties every state painter and zeroes the borders, offsets and the
-// click inversion of a control painter, as before it is loaded again.
-void ClearControlPainter(MTexturedStyle::ControlPainter& painter)
-{
-    for (MTexturedStyle::Painter& state : painter.painters)
-    {
-        state.images.Clear();
-        state.isDefined = 0;
-    }
-    painter.borderX = painter.borderY = 0;
-    painter.contentOffsetX = painter.contentOffsetY = 0;
-    painter.defLayoutBorderX = painter.defLayoutBorderY = 0;
-    painter.invertClicked = 0;
-}
-
 MRectT<int> Intersect(MRectT<int> const& a, MRectT<int> const& b)
 {
     return MRectT<int>(std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2));
@@ -172,10 +157,10 @@ void MTexturedStyle::ControlWithCaptionPainter::Load(MXmlItem& element, MTexture
 
 void MTexturedStyle::ControlWithCaptionPainter::Clear()
 {
-    MTexturedStyleCaptions::ClearControlPainter(*this);
-    MTexturedStyleCaptions::ClearControlPainter(small);
-    MTexturedStyleCaptions::ClearControlPainter(normal);
-    MTexturedStyleCaptions::ClearControlPainter(large);
+    ControlPainter::Clear();
+    small.ControlPainter::Clear();
+    normal.ControlPainter::Clear();
+    large.ControlPainter::Clear();
 }
 
 MTexturedStyle::CaptionDescriptor* MTexturedStyle::ControlWithCaptionPainter::GetDescriptor(int caption)
