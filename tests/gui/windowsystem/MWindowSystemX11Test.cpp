@@ -1,0 +1,518 @@
+// The X11 window system against a real X server (the display of DISPLAY):
+// the connection and its answers, a plug-in view inside a fake host's
+// window (tree, XEmbed, painting read back from the server, the host
+// resizing and destroying its window), top-level panels, screens and work
+// areas, the desktop scale, modal loops, cursors, the pointer and event
+// flushing. Without a display every test here is skipped with the reason.
+// Events are awaited with bounded waits on the connection, never sleeps.
+#include "windowsystem/MWindowSystemX11.h"
+
+#include "core/MControl.h"
+#include "core/MWindows.h"
+#include "runtime/MException.h"
+#include "styles/MCursor.h"
+#include "support/gui/MX11TestDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MWindowSystemX11Test
+{
+using CF = MControl::ControlFlag;
+using V = MVector2DT<int>;
+using R = MRectT<int>;
+
+// A window (or child) that fills its rectangle with one colour and, when it
+// has one, a smaller rectangle with a second, blended one (the software
+// drawer's own arithmetic then decides the pixels).
+class Filled : public MControl
+{
+public:
+    Filled(MControl& parent, char const* id, MColor fill, MColor blend)
+        : MControl(parent, MStringT<60>(id)), fill(fill), blend(blend)
+    {
+        Set(CF::AutoSize, false);
+    }
+    bool PaintBackground(MDrawer& drawer) override
+    {
+        V const size = GetEffectiveSize();
+        drawer.FillRectangle(R(0, 0, size.x - 1, size.y - 1), fill, MColorOp::Copy);
+        if (blend.A != 0)
+            drawer.FillRectangle(R(2, 2, size.x / 2, size.y / 2), blend, MColorOp::AlphaBlend);
+        ++paints;
+        return true;
+    }
+    void Paint(MDrawer&) override {}
+
+    MColor fill;
+    MColor blend;
+    int paints = 0;
+};
+
+// The environment variable put back when the test ends.
+class EnvironmentKeeper
+{
+public:
+    explicit EnvironmentKeeper(char const* name) : name(name)
+    {
+        if (char const* value = std::getenv(name))
+        {
+            had = true;
+            saved = value;
+        }
+    }
+    ~EnvironmentKeeper()
+    {
+        if (had)
+            setenv(name, saved.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    EnvironmentKeeper(EnvironmentKeeper const&) = delete;
+    EnvironmentKeeper& operator=(EnvironmentKeeper const&) = delete;
+
+private:
+    char const* name;
+    bool had = false;
+    std::string saved;
+};
+
+class Fixture : public ::testing::Test
+{
+protected:
+    using CF = MWindowSystemX11Test::CF;
+    using V = MWindowSystemX11Test::V;
+    using R = MWindowSystemX11Test::R;
+    using Filled = MWindowSystemX11Test::Filled;
+
+    void SetUp() override
+    {
+        std::string const why = MX11TestDisplay::Unavailable();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        display = std::make_unique<MX11TestDisplay>();
+        gui = std::make_unique<MX11TestGui>();
+    }
+    void TearDown() override
+    {
+        windows.clear();
+        gui.reset();
+        display.reset();
+    }
+
+    MWindowSystemX11& System() { return gui->system; }
+
+    // A window of the given size whose system window is a view for a host
+    // (viewOnly) or a panel of its own.
+    Filled& MakeWindow(V size, bool viewOnly, V position = {0, 0}, MColor fill = {40, 90, 200, 255},
+                       MColor blend = {250, 120, 10, 128})
+    {
+        windows.push_back(std::make_unique<Filled>(gui->root, "W", fill, blend));
+        Filled& window = *windows.back();
+        window.Size = size;
+        window.MakeWindow(nullptr, MStringT<60>("Test window"), 1, position, {0, 0}, viewOnly ? 1 : 0);
+        return window;
+    }
+    MX11WindowDescriptor& Descriptor(MControl& window)
+    {
+        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
+        EXPECT_NE(d, nullptr);
+        return *d;
+    }
+    // The view's pixels on the server against the back buffer, exactly
+    // (alpha aside); the number of differing pixels.
+    int DifferingPixels(MX11WindowDescriptor& d)
+    {
+        MBitmap const& back = d.BackBuffer;
+        std::vector<std::uint32_t> const shown = display->ReadPixels(d.View, back.Width, back.Height);
+        EXPECT_EQ(shown.size(), std::size_t(back.Width) * std::size_t(back.Height));
+        int differing = 0;
+        for (int y = 0; y < back.Height; ++y)
+            for (int x = 0; x < back.Width; ++x)
+            {
+                MColor const c = back.PixelAt(x, y);
+                std::uint32_t const expected = std::uint32_t(c.R) << 16 | std::uint32_t(c.G) << 8 | c.B;
+                std::size_t const i = std::size_t(y) * std::size_t(back.Width) + std::size_t(x);
+                if (i >= shown.size() || shown[i] != expected)
+                    ++differing;
+            }
+        return differing;
+    }
+
+    std::unique_ptr<MX11TestDisplay> display;
+    std::unique_ptr<MX11TestGui> gui;
+    std::vector<std::unique_ptr<Filled>> windows;
+};
+} // namespace MWindowSystemX11Test
+
+using X11WindowSystem = MWindowSystemX11Test::Fixture;
+
+// Without a display the registry is left without a window system, and the
+// next start, with one, gets it.
+TEST(X11WindowSystemStart, NoDisplayIsAClearErrorAndTheNextStartTriesAgain)
+{
+    MWindowSystemX11Test::EnvironmentKeeper keep("DISPLAY");
+    std::string const why = MX11TestDisplay::Unavailable();
+    std::string const original = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    MTestDataHome home;
+    MWindowsModule module;
+    ASSERT_NE(MWindows::Instance, nullptr);
+    try
+    {
+        MWindows::Instance->Initialize(nullptr);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (MException const& e)
+    {
+        MStringT<60> const message = e.GetMessage();
+        std::string text;
+        for (int i = 0; i < message.GetLength(); ++i)
+            text += char(message[i]);
+        EXPECT_EQ(text, "Could not open the X display.");
+    }
+    EXPECT_EQ(MWindows::GetWindowSystem(), nullptr);
+    if (!why.empty())
+        GTEST_SKIP() << "the second start needs a display: " << why;
+    setenv("DISPLAY", original.c_str(), 1);
+    MWindows::Instance->Initialize(nullptr);
+    EXPECT_NE(dynamic_cast<MWindowSystemX11*>(MWindows::GetWindowSystem()), nullptr);
+}
+
+TEST_F(X11WindowSystem, InitializeAnswersInfoCapabilitiesAndWatchesTheConnection)
+{
+    MWindowSystem::Info const info = System().GetInfo();
+    EXPECT_EQ(info.Version, 0);
+    std::string name, vendor;
+    for (int i = 0; i < info.Name.GetLength(); ++i)
+        name += char(info.Name[i]);
+    for (int i = 0; i < info.Description.GetLength(); ++i)
+        vendor += char(info.Description[i]);
+    EXPECT_EQ(name, "X11 window-system");
+    EXPECT_EQ(vendor, display->Vendor());
+    EXPECT_EQ(System().GetCapabilities(), 3);
+    std::vector<int> const fds = System().GetFds();
+    ASSERT_EQ(fds.size(), 2u);
+    EXPECT_EQ(fds[0], System().GetConnection()->GetFd());
+    // Both descriptors are on the run loop that was current at Initialize.
+    EXPECT_TRUE(gui->loop.Ready(fds[0]));
+    EXPECT_TRUE(gui->loop.Ready(fds[1]));
+}
+
+// The editor's view is a child of the host's window, mapped, with
+// _XEMBED_INFO, and shows exactly the back buffer the software drawer
+// painted, through MIT-SHM and through plain put-image requests.
+TEST_F(X11WindowSystem, AnEmbeddedViewShowsExactlyTheBackBuffer)
+{
+    for (bool shm : {true, false})
+    {
+        SCOPED_TRACE(shm ? "MIT-SHM" : "put-image");
+        System().SetUseSharedMemory(shm);
+        xcb_window_t const parent = display->CreateHostParent(300, 200);
+        Filled& window = MakeWindow({203, 121}, true);
+        MX11WindowDescriptor& d = Descriptor(window);
+        EXPECT_EQ(d.Frame, 0u) << "a view for a host has no panel";
+        window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
+        window.Show();
+        gui->Settle();
+        ASSERT_NE(d.View, 0u);
+        EXPECT_EQ(display->Children(parent), std::vector<xcb_window_t>{d.View});
+        EXPECT_TRUE(display->IsMapped(d.View));
+        xcb_atom_t const info = display->Atom("_XEMBED_INFO");
+        EXPECT_EQ(display->Property(d.View, info), (std::vector<std::uint32_t>{0, 1}));
+        ASSERT_EQ(d.BackBuffer.Width, 203);
+        ASSERT_EQ(d.BackBuffer.Height, 121);
+        EXPECT_GT(window.paints, 0);
+        // The drawer's pixels: the fill, and the blend over it.
+        MColor const plain = d.BackBuffer.PixelAt(150, 100);
+        EXPECT_EQ((std::vector<int>{plain.R, plain.G, plain.B}), (std::vector<int>{40, 90, 200}));
+        MColor const blended = d.BackBuffer.PixelAt(10, 10);
+        EXPECT_NE(blended.GetWord() & 0xffffffu, plain.GetWord() & 0xffffffu);
+        EXPECT_EQ(DifferingPixels(d), 0);
+        // A repaint of a part after a change shows the new pixels.
+        window.fill = MColor(5, 250, 60, 255);
+        window.Invalidate(R(0, 0, 202, 120));
+        gui->Tick();
+        gui->Settle();
+        EXPECT_EQ(d.BackBuffer.PixelAt(150, 100).G, 250);
+        EXPECT_EQ(DifferingPixels(d), 0);
+        windows.clear();
+        display->Destroy(parent);
+    }
+}
+
+// The host resizing its window lays the editor out at the new size, and the
+// view follows; taking the view out destroys it, putting it back makes a
+// new child, ten times over.
+TEST_F(X11WindowSystem, TheHostResizesDetachesAndReattachesTheView)
+{
+    xcb_window_t const parent = display->CreateHostParent(160, 100);
+    Filled& window = MakeWindow({160, 100}, true, {0, 0}, {200, 10, 10, 255}, {0, 0, 0, 0});
+    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
+    window.Show();
+    gui->Settle();
+    MX11WindowDescriptor& d = Descriptor(window);
+    display->Resize(parent, 240, 130);
+    ASSERT_TRUE(gui->WaitFor([&] { return window.Size == V{240, 130}; })) << "no ConfigureNotify of the parent";
+    gui->Tick();
+    gui->Settle();
+    EXPECT_EQ(d.BackBuffer.Width, 240);
+    EXPECT_EQ(d.BackBuffer.Height, 130);
+    EXPECT_EQ(DifferingPixels(d), 0);
+
+    std::vector<xcb_window_t> views;
+    for (int cycle = 0; cycle < 10; ++cycle)
+    {
+        window.SetSystemParent(nullptr, nullptr);
+        gui->Settle();
+        EXPECT_TRUE(display->Children(parent).empty()) << "cycle " << cycle;
+        EXPECT_EQ(d.View, 0u);
+        window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
+        gui->Settle();
+        ASSERT_EQ(display->Children(parent).size(), 1u) << "cycle " << cycle;
+        views.push_back(d.View);
+    }
+    EXPECT_NE(views.front(), views.back()) << "each attach makes a new view";
+    EXPECT_EQ(DifferingPixels(d), 0);
+}
+
+// A host that destroys its window before taking the view out leaves the
+// view forgotten; detaching and destroying afterwards touch nothing of it.
+TEST_F(X11WindowSystem, AParentDestroyedBeforeDetachIsForgotten)
+{
+    xcb_window_t const parent = display->CreateHostParent(120, 80);
+    Filled& window = MakeWindow({120, 80}, true);
+    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
+    window.Show();
+    gui->Settle();
+    MX11WindowDescriptor& d = Descriptor(window);
+    display->Destroy(parent);
+    ASSERT_TRUE(gui->WaitFor([&] { return d.View == 0; })) << "no DestroyNotify";
+    EXPECT_EQ(d.HostParent, 0u);
+    window.SetSystemParent(nullptr, nullptr);
+    window.DestroySystemWindow();
+    gui->Settle();
+    EXPECT_FALSE(System().GetConnection()->HasError());
+    EXPECT_EQ(MWindowSystemX11::GetDescriptor(window), nullptr);
+}
+
+// A panel is an undecorated top-level dialog that answers the window
+// manager's close request; it is placed, moved, shown and hidden.
+TEST_F(X11WindowSystem, APanelIsAnUndecoratedTopLevelWindow)
+{
+    Filled& window = MakeWindow({180, 90}, false, {100, 60});
+    MX11WindowDescriptor& d = Descriptor(window);
+    ASSERT_NE(d.Frame, 0u);
+    gui->Settle();
+    EXPECT_EQ(display->Children(d.Frame), std::vector<xcb_window_t>{d.View});
+    EXPECT_EQ(display->Property(d.Frame, display->Atom("_MOTIF_WM_HINTS")),
+              (std::vector<std::uint32_t>{2, 0, 0, 0, 0}));
+    EXPECT_EQ(display->Property(d.Frame, display->Atom("_NET_WM_WINDOW_TYPE")),
+              std::vector<std::uint32_t>{display->Atom("_NET_WM_WINDOW_TYPE_DIALOG")});
+    EXPECT_EQ(display->Property(d.Frame, display->Atom("WM_PROTOCOLS")),
+              std::vector<std::uint32_t>{display->Atom("WM_DELETE_WINDOW")});
+    std::vector<std::uint32_t> const name = display->Property(d.Frame, display->Atom("_NET_WM_NAME"));
+    EXPECT_EQ(std::string(name.begin(), name.end()), "Test window");
+    EXPECT_EQ(System().GetPositionAndSize(window), R(100, 60, 279, 149));
+    EXPECT_EQ(System().IsVisible(window), 0);
+
+    window.Show();
+    gui->Settle();
+    EXPECT_EQ(System().IsVisible(window), 1);
+    EXPECT_TRUE(display->IsMapped(d.Frame));
+    EXPECT_EQ(DifferingPixels(d), 0);
+    window.SetWindowPositionAndSize(R(200, 150, 399, 249));
+    gui->Settle();
+    EXPECT_EQ(System().GetPositionAndSize(window), R(200, 150, 399, 249));
+    ASSERT_TRUE(gui->WaitFor([&] { return window.Size == V{200, 100}; }));
+    EXPECT_EQ(window.Position, V(200, 150));
+
+    // The window manager's close button.
+    display->SendClientMessage(d.Frame, display->Atom("WM_PROTOCOLS"), {display->Atom("WM_DELETE_WINDOW"), 0});
+    ASSERT_TRUE(gui->WaitFor([&] { return System().IsVisible(window) == 0; }));
+    EXPECT_FALSE(window.Has(CF::Visible));
+}
+
+// Screens: the RandR monitor of the Xvfb screen, cut by the work area when
+// a desktop publishes one; a position on no screen gives the main one.
+TEST_F(X11WindowSystem, ScreensAreTheMonitorsCutByTheWorkArea)
+{
+    R const whole(0, 0, display->ScreenWidth() - 1, display->ScreenHeight() - 1);
+    xcb_atom_t const workArea = display->Atom("_NET_WORKAREA");
+    display->DeleteProperty(display->Root(), workArea);
+    EXPECT_EQ(System().GetScreenRect(nullptr), whole);
+    V const outside{-500, -500};
+    EXPECT_EQ(System().GetScreenRect(&outside), whole);
+
+    display->SetProperty(display->Root(), workArea, XCB_ATOM_CARDINAL, 32,
+                         {0, 30, std::uint32_t(display->ScreenWidth()), std::uint32_t(display->ScreenHeight() - 60)});
+    R const visible(0, 30, whole.x2, whole.y2 - 30);
+    V const inside{20, 40};
+    EXPECT_EQ(System().GetScreenRect(nullptr), visible);
+    EXPECT_EQ(System().GetScreenRect(&inside), visible);
+    Filled& window = MakeWindow({100, 50}, false, {300, 300});
+    EXPECT_EQ(System().GetControlScreenRect(window), visible);
+    // A menu placed at the bottom right stays on the visible area.
+    window.SetMenuPosition(V(whole.x2, whole.y2));
+    EXPECT_EQ(window.Position, V(whole.x2 - 99, visible.y2 - 49));
+    display->DeleteProperty(display->Root(), workArea);
+}
+
+// With high-DPI handling the desktop's Xft.dpi / 96 is the factor (never
+// below 1); without it, 1.
+TEST_F(X11WindowSystem, TheDesktopScaleIsXftDpiOver96)
+{
+    struct Row
+    {
+        char const* resources;
+        bool hdpi;
+        double factor;
+    } const rows[] = {
+        {"Xft.antialias:\t1\nXft.dpi:\t192\n", true, 2.0},
+        {"Xft.dpi: 144", true, 1.5},
+        {"Xft.dpi:\t72\n", true, 1.0},
+        {"Xft.dpi:\tlarge\n", true, 1.0},
+        {"Xft.dpi:\t192\n", false, 1.0},
+    };
+    bool const hdpi = MWindows::EnableHDPI;
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.resources);
+        display->SetText(display->Root(), XCB_ATOM_RESOURCE_MANAGER, row.resources);
+        MWindows::EnableHDPI = row.hdpi;
+        MWindowSystemX11 system;
+        system.Initialize(*MWindows::Instance);
+        EXPECT_DOUBLE_EQ(system.GetDefaultFactor(), row.factor);
+    }
+    MWindows::EnableHDPI = hdpi;
+    display->DeleteProperty(display->Root(), XCB_ATOM_RESOURCE_MANAGER);
+}
+
+// A modal panel runs a nested loop in which the GUI tick goes on; the first
+// EndModal's result is kept, and an FPS of 0 from a hand-edited settings
+// file does not stop the tick.
+TEST_F(X11WindowSystem, DoModalTicksUntilTheFirstEndModal)
+{
+    struct Row
+    {
+        std::int32_t fps;
+        int endAt;
+    } const rows[] = {{200, 3}, {0, 1}};
+    std::int32_t const fps = MWindows::FPS;
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.fps);
+        MWindows::FPS = row.fps;
+        Filled& window = MakeWindow({120, 60}, false, {50, 50});
+        MX11WindowDescriptor& d = Descriptor(window);
+        int ticks = 0;
+        bool modalShown = false;
+        struct Listener : MEventTarget
+        {
+            std::function<void()> body;
+            void OnNotify(MOnNotifyParams&) { body(); }
+        } listener;
+        listener.body = [&]
+        {
+            if (++ticks == 1)
+                modalShown =
+                    display->IsMapped(d.Frame) && display->Property(d.Frame, display->Atom("_NET_WM_STATE")) ==
+                                                      std::vector<std::uint32_t>{display->Atom("_NET_WM_STATE_MODAL")};
+            if (ticks == row.endAt)
+            {
+                window.EndModal(MModalValue::Ok);
+                window.EndModal(MModalValue::Cancel);
+            }
+        };
+        MWindows::Instance->OnNotify.Add(&listener, &Listener::OnNotify);
+        EXPECT_EQ(window.DoModal(), MModalValue::Ok);
+        EXPECT_EQ(ticks, row.endAt);
+        EXPECT_TRUE(modalShown);
+        gui->Settle();
+        EXPECT_FALSE(display->IsMapped(d.Frame)) << "hidden after the modal run";
+        windows.clear();
+    }
+    MWindows::FPS = fps;
+}
+
+// A style cursor becomes one ARGB cursor, made once and kept in the
+// cursor's tag set; a cursor without a picture shows the standard one.
+TEST_F(X11WindowSystem, ACustomCursorIsMadeOnceAndKept)
+{
+    Filled& window = MakeWindow({64, 64}, false, {10, 10});
+    MCursor cursor;
+    cursor.Image = new MBitmap(V{16, 16});
+    cursor.Image->Fill(MColor(255, 255, 255, 255));
+    cursor.HotSpotX = 3;
+    cursor.HotSpotY = 4;
+    System().SetMouseCursor(window, cursor, MStdCursor::Arrow);
+    auto* const native = dynamic_cast<MX11Cursor*>(cursor.Tags.Get(MX11Cursor::Key));
+    ASSERT_NE(native, nullptr);
+    EXPECT_NE(native->Cursor, 0u);
+    System().SetMouseCursor(window, cursor, MStdCursor::Link);
+    EXPECT_EQ(cursor.Tags.Get(MX11Cursor::Key), native);
+
+    MCursor plain;
+    for (int standard : {0, 4, 5, 10, 14, 15, 16, -1})
+        System().SetMouseCursor(window, plain, MStdCursor::Enum(standard));
+    auto* const none = dynamic_cast<MX11Cursor*>(plain.Tags.Get(MX11Cursor::Key));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->Cursor, 0u);
+    gui->Settle();
+    EXPECT_FALSE(System().GetConnection()->HasError());
+}
+
+// The pointer: its screen position, its position in a window (none beyond
+// 10000 pixels) and no buttons held.
+TEST_F(X11WindowSystem, ThePointerIsReadFromTheServer)
+{
+    Filled& window = MakeWindow({100, 80}, false, {200, 100});
+    window.Show();
+    gui->Settle();
+    R const placed = System().GetPositionAndSize(window);
+    display->WarpPointer(placed.x1 + 30, placed.y1 + 50);
+    EXPECT_EQ(System().GetMouseCursorPos(), V(placed.x1 + 30, placed.y1 + 50));
+    EXPECT_EQ(System().GetWindowMouseCursorPos(window), V(30, 50));
+    EXPECT_EQ(System().GetButtons(), 0);
+    EXPECT_EQ(System().SetWindowMouseCursorPos(window, V(1, 1)), 0);
+    Filled& embedded = MakeWindow({50, 50}, true);
+    embedded.Position = {-20000, 0};
+    EXPECT_EQ(System().GetWindowMouseCursorPos(embedded), V(0, 0)) << "no view: the pointer less Position";
+}
+
+// FlushMessages dispatches at most 100 events a call, none while flushing
+// is disabled.
+TEST_F(X11WindowSystem, FlushMessagesDispatchesAtMostAHundredEvents)
+{
+    Filled& window = MakeWindow({40, 40}, false, {10, 10});
+    gui->Settle();
+    MX11WindowDescriptor& d = Descriptor(window);
+    xcb_atom_t const unknown = display->Atom("DRIFT_TEST_MESSAGE");
+    for (int i = 0; i < 150; ++i)
+        display->SendClientMessage(d.View, unknown, {std::uint32_t(i)});
+    System().GetConnection()->Sync();
+    std::int32_t const enabled = MWindows::FlushMessagesEnabled;
+    MWindows::FlushMessagesEnabled = 0;
+    EXPECT_EQ(System().FlushMessages(window), 0);
+    MWindows::FlushMessagesEnabled = enabled;
+    EXPECT_EQ(System().FlushMessages(window), 100);
+    EXPECT_EQ(System().FlushMessages(window), 50);
+    EXPECT_EQ(System().FlushMessages(window), 0);
+}
+
+// A screenshot is the back buffer, opaque.
+TEST_F(X11WindowSystem, AScreenshotIsTheOpaqueBackBuffer)
+{
+    Filled& window = MakeWindow({30, 20}, false, {10, 10}, {10, 20, 30, 255}, {0, 0, 0, 0});
+    window.Show();
+    MBitmap shot;
+    ASSERT_EQ(System().GetScreenshot(window, shot), 1);
+    ASSERT_EQ(shot.Width, 30);
+    ASSERT_EQ(shot.Height, 20);
+    MColor const c = shot.PixelAt(5, 5);
+    EXPECT_EQ((std::vector<int>{c.R, c.G, c.B, c.A}), (std::vector<int>{10, 20, 30, 255}));
+}
