@@ -137,7 +137,7 @@ void* HandleOf(xcb_window_t window)
 }
 } // namespace MWindowSystemX11Detail
 
-using namespace MWindowSystemX11Detail;
+namespace X11Detail = MWindowSystemX11Detail;
 
 // --- Descriptor and cursor ----------------------------------------------------
 
@@ -279,6 +279,9 @@ int MWindowSystemX11::Pump()
         std::free(event);
         ++read;
     }
+    // A host that drives the GUI from its idle calls has no loop for the
+    // GUI timer: its tick runs here when due, before the painting.
+    MWindows::PumpIfDue();
     PaintPending();
     connection->Flush();
     return read;
@@ -326,7 +329,7 @@ xcb_window_t MWindowSystemX11::CreateView(MX11WindowDescriptor& d, xcb_window_t 
     std::uint32_t const gcValues[] = {0};
     xcb_create_gc(c, d.gc, view, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
     d.image = std::make_unique<MX11Image>(*connection, useSharedMemory);
-    d.Pending = d.Control != nullptr ? Whole(*d.Control) : MRectT<int>(0, 0, width - 1, height - 1);
+    d.Pending = d.Control != nullptr ? X11Detail::Whole(*d.Control) : MRectT<int>(0, 0, width - 1, height - 1);
     return view;
 }
 
@@ -448,8 +451,8 @@ void MWindowSystemX11::CreateWindowControl(MControl& window, MStringT<60> const&
     }
     d->Control = &window;
     if (d->View != 0 || d->Frame != 0)
-        d->Pending = Whole(window);
-    window.Set(CF::Active, true);
+        d->Pending = X11Detail::Whole(window);
+    window.Set(X11Detail::CF::Active, true);
     if (d->Frame != 0 && !caption.IsEmpty())
         SetCaption(window);
 }
@@ -519,7 +522,7 @@ void MWindowSystemX11::SetSystemParent(MControl& window, void* view, void*)
     MX11WindowDescriptor* const d = GetDescriptor(window);
     if (d == nullptr || connection == nullptr)
         return;
-    xcb_window_t const parent = IdOf(view);
+    xcb_window_t const parent = X11Detail::IdOf(view);
     if (parent != 0 && d->View != 0 && d->HostParent == parent)
         return;
     // A view taken out is destroyed, and a new one made at the next attach:
@@ -531,9 +534,9 @@ void MWindowSystemX11::SetSystemParent(MControl& window, void* view, void*)
         d->HostParent = parent;
         std::uint32_t const mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
         xcb_change_window_attributes(c, parent, XCB_CW_EVENT_MASK, mask);
-        MRectT<int> const whole = Whole(window);
+        MRectT<int> const whole = X11Detail::Whole(window);
         CreateView(*d, parent, whole.GetWidth(), whole.GetHeight());
-        std::uint32_t const info[2] = {0, XEmbedMapped};
+        std::uint32_t const info[2] = {0, X11Detail::XEmbedMapped};
         xcb_atom_t const infoAtom = connection->GetAtom(MX11Atom::XEmbedInfo);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, d->View, infoAtom, infoAtom, 32, 2, info);
         xcb_map_window(c, d->View);
@@ -545,7 +548,7 @@ void MWindowSystemX11::SetSystemParent(MControl& window, void* view, void*)
 void* MWindowSystemX11::GetSystemHandle(MControl& window)
 {
     MX11WindowDescriptor* const d = GetDescriptor(window);
-    return d != nullptr ? HandleOf(d->Frame) : nullptr;
+    return d != nullptr ? X11Detail::HandleOf(d->Frame) : nullptr;
 }
 
 void* MWindowSystemX11::GetSystemViewHandle(MControl& window)
@@ -555,11 +558,11 @@ void* MWindowSystemX11::GetSystemViewHandle(MControl& window)
         return nullptr;
     if (d->View == 0 && connection != nullptr)
     {
-        MRectT<int> const whole = Whole(window);
+        MRectT<int> const whole = X11Detail::Whole(window);
         CreateView(*d, d->Frame != 0 ? d->Frame : connection->GetRoot(), whole.GetWidth(), whole.GetHeight());
         connection->Flush();
     }
-    return HandleOf(d->View);
+    return X11Detail::HandleOf(d->View);
 }
 
 char MWindowSystemX11::IsVisible(MControl& window)
@@ -582,7 +585,7 @@ void MWindowSystemX11::SetCaption(MControl& window)
     MX11WindowDescriptor* const d = GetDescriptor(window);
     if (d == nullptr || d->Frame == 0)
         return;
-    std::string const text = Utf8(window.GetCaptionText());
+    std::string const text = X11Detail::Utf8(window.GetCaptionText());
     xcb_connection_t* const c = connection->GetConnection();
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, d->Frame, connection->GetAtom(MX11Atom::NetWmName),
                         connection->GetAtom(MX11Atom::Utf8String), 8, std::uint32_t(text.size()), text.data());
@@ -632,14 +635,14 @@ MRectT<int> MWindowSystemX11::GetPositionAndSize(MControl& window)
 {
     MX11WindowDescriptor* const d = GetDescriptor(window);
     if (d == nullptr || d->Frame == 0)
-        return Whole(window);
+        return X11Detail::Whole(window);
     xcb_connection_t* const c = connection->GetConnection();
     xcb_get_geometry_cookie_t const geometryCookie = xcb_get_geometry(c, d->Frame);
     xcb_translate_coordinates_cookie_t const placeCookie =
         xcb_translate_coordinates(c, d->Frame, connection->GetRoot(), 0, 0);
     xcb_get_geometry_reply_t* const geometry = xcb_get_geometry_reply(c, geometryCookie, nullptr);
     xcb_translate_coordinates_reply_t* const place = xcb_translate_coordinates_reply(c, placeCookie, nullptr);
-    MRectT<int> r = Whole(window);
+    MRectT<int> r = X11Detail::Whole(window);
     if (geometry != nullptr && place != nullptr)
         r = MRectT<int>(place->dst_x, place->dst_y, place->dst_x + geometry->width - 1,
                         place->dst_y + geometry->height - 1);
@@ -656,7 +659,7 @@ char MWindowSystemX11::StartWindowMoving(MControl& window)
     // The window manager takes the pointer: our implicit grab goes first.
     xcb_ungrab_pointer(connection->GetConnection(), XCB_CURRENT_TIME);
     SendToRoot(connection->GetAtom(MX11Atom::NetWmMoveResize), d->Frame, std::uint32_t(d->Press.RootX),
-               std::uint32_t(d->Press.RootY), MoveResizeMove, std::uint32_t(d->Press.Button), 1);
+               std::uint32_t(d->Press.RootY), X11Detail::MoveResizeMove, std::uint32_t(d->Press.Button), 1);
     connection->Flush();
     return 1;
 }
@@ -715,7 +718,7 @@ char MWindowSystemX11::IsMinimized(MControl& window)
     std::uint32_t value = 0;
     if (state.size() >= 4)
         std::memcpy(&value, state.data(), sizeof value);
-    return value == IconicState ? 1 : 0;
+    return value == X11Detail::IconicState ? 1 : 0;
 }
 
 void MWindowSystemX11::Show(MControl& window)
@@ -725,7 +728,7 @@ void MWindowSystemX11::Show(MControl& window)
         return;
     xcb_connection_t* const c = connection->GetConnection();
     xcb_atom_t const stateAtom = connection->GetAtom(MX11Atom::NetWmState);
-    bool const modal = window.Has(CF::Modal);
+    bool const modal = window.Has(X11Detail::CF::Modal);
     MVector2DT<int> const position = window.Position;
     if (modal)
     {
@@ -740,7 +743,7 @@ void MWindowSystemX11::Show(MControl& window)
     SendToRoot(connection->GetAtom(MX11Atom::NetActiveWindow), d->Frame, 1, XCB_CURRENT_TIME, 0, 0, 0);
     if (modal)
         window.SetWindowPosition(position);
-    d->Pending = Whole(window);
+    d->Pending = X11Detail::Whole(window);
     Wake();
     connection->Flush();
 }
@@ -867,11 +870,11 @@ void MWindowSystemX11::Invalidate(MControl& window, MRectT<int> rect)
     MX11WindowDescriptor* const d = GetDescriptor(window);
     if (d == nullptr)
         return;
-    MRectT<int> const whole = Whole(window);
-    MRectT<int> const area = window.Has(CF::FullRepaint) ? whole : Intersection(rect, whole);
+    MRectT<int> const whole = X11Detail::Whole(window);
+    MRectT<int> const area = window.Has(X11Detail::CF::FullRepaint) ? whole : X11Detail::Intersection(rect, whole);
     if (area.IsEmpty())
         return;
-    d->Pending = Union(d->Pending, area);
+    d->Pending = X11Detail::Union(d->Pending, area);
     Wake();
 }
 
@@ -907,7 +910,7 @@ void MWindowSystemX11::PaintWindow(MControl& window, MRectT<int> rect)
     MX11WindowDescriptor* const d = GetDescriptor(window);
     if (d == nullptr)
         return;
-    MRectT<int> const whole = Whole(window);
+    MRectT<int> const whole = X11Detail::Whole(window);
     if (whole.IsEmpty())
         return;
     if (d->BackBuffer.Width != whole.GetWidth() || d->BackBuffer.Height != whole.GetHeight() ||
@@ -921,7 +924,7 @@ void MWindowSystemX11::PaintWindow(MControl& window, MRectT<int> rect)
     window.PerformPaintDispatch();
     if (d->View != 0 && d->image != nullptr)
         d->image->Put(d->View, d->gc, d->BackBuffer.Pixels, d->BackBuffer.Width, d->BackBuffer.Height,
-                      Intersection(rect, whole));
+                      X11Detail::Intersection(rect, whole));
 }
 
 MDrawer* MWindowSystemX11::GetDrawer(MControl& window)
@@ -956,7 +959,7 @@ xcb_cursor_t MWindowSystemX11::StandardCursor(int standard)
         return 0;
     if (standardCursors[standard] == 0)
     {
-        StandardCursorName const& entry = StandardCursors[standard];
+        X11Detail::StandardCursorName const& entry = X11Detail::StandardCursors[standard];
         xcb_cursor_t cursor = 0;
         if (entry.second != nullptr)
         {
@@ -1082,7 +1085,7 @@ std::vector<MRectT<int>> MWindowSystemX11::GetScreens() const
     MRectT<int> work;
     if (connection->GetWorkArea(work))
         for (MRectT<int>& screen : screens)
-            if (MRectT<int> const visible = Intersection(screen, work); !visible.IsEmpty())
+            if (MRectT<int> const visible = X11Detail::Intersection(screen, work); !visible.IsEmpty())
                 screen = visible;
     return screens;
 }
@@ -1098,7 +1101,7 @@ MRectT<int> MWindowSystemX11::GetScreenRect(MVector2DT<int> const* position)
     std::vector<MRectT<int>> const screens = GetScreens();
     if (position != nullptr)
         for (MRectT<int> const& screen : screens)
-            if (Holds(screen, *position))
+            if (X11Detail::Holds(screen, *position))
                 return screen;
     return screens.empty() ? MRectT<int>(0, 0, -1, -1) : screens.front();
 }
@@ -1150,14 +1153,14 @@ void MWindowSystemX11::Dispatch(xcb_generic_event_t const& event)
         char text[96];
         std::snprintf(text, sizeof text, "X error %u (request %u) on 0x%x", unsigned(error.error_code),
                       unsigned(error.major_code), unsigned(error.resource_id));
-        WriteToErrorLog(text);
+        X11Detail::WriteToErrorLog(text);
         break;
     }
     case XCB_EXPOSE:
     {
         auto const& expose = reinterpret_cast<xcb_expose_event_t const&>(event);
         if (MX11WindowDescriptor* d = FindByWindow(expose.window); d != nullptr && d->View == expose.window)
-            d->Pending = Union(
+            d->Pending = X11Detail::Union(
                 d->Pending, MRectT<int>(expose.x, expose.y, expose.x + expose.width - 1, expose.y + expose.height - 1));
         break;
     }
@@ -1222,17 +1225,17 @@ void MWindowSystemX11::Dispatch(xcb_generic_event_t const& event)
         else if (message.type == connection->GetAtom(MX11Atom::XEmbed) && message.window == d->View)
         {
             std::uint32_t const what = message.data.data32[1];
-            if (what == XEmbedEmbeddedNotify)
+            if (what == X11Detail::XEmbedEmbeddedNotify)
             {
                 xcb_map_window(connection->GetConnection(), d->View);
                 connection->Flush();
             }
-            else if (what == XEmbedWindowActivate || what == XEmbedWindowDeactivate)
+            else if (what == X11Detail::XEmbedWindowActivate || what == X11Detail::XEmbedWindowDeactivate)
             {
                 MSystemEventParams activation;
                 activation.control = d->Control;
                 activation.type = MSystemEventParams::ActivationChanged;
-                activation.data1 = what == XEmbedWindowActivate ? 1 : 0;
+                activation.data1 = what == X11Detail::XEmbedWindowActivate ? 1 : 0;
                 d->Control->EventDispatcher(activation);
             }
         }

@@ -172,8 +172,9 @@ public:
     // window's size (the whole window invalidated), the paint pass, then
     // rect shown in the view.
     void PaintWindow(MControl& window, MRectT<int> rect);
-    // Reads every queued event and dispatches it, then paints the windows
-    // with pending areas; the number of events read. For the run loop, a
+    // Reads every queued event and dispatches it, runs the GUI tick when it
+    // waits for a loop and is due (MWindows::PumpIfDue), then paints the
+    // windows with pending areas; the number of events read. For the run loop, a
     // host's idle calls and MWindows::PumpIfDue's callers.
     int Pump();
     // Watches the X connection and the wake-up descriptor on loop (null:

@@ -516,3 +516,209 @@ TEST_F(X11WindowSystem, AScreenshotIsTheOpaqueBackBuffer)
     MColor const c = shot.PixelAt(5, 5);
     EXPECT_EQ((std::vector<int>{c.R, c.G, c.B, c.A}), (std::vector<int>{10, 20, 30, 255}));
 }
+
+// XEmbed: the embedder's EMBEDDED_NOTIFY maps the view, WINDOW_ACTIVATE and
+// DEACTIVATE reach the window as activation events.
+TEST_F(X11WindowSystem, XEmbedMessagesMapAndActivateTheView)
+{
+    xcb_window_t const parent = display->CreateHostParent(100, 60);
+    Filled& window = MakeWindow({100, 60}, true);
+    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
+    window.Show();
+    gui->Settle();
+    MX11WindowDescriptor& d = Descriptor(window);
+    xcb_unmap_window(display->Get(), d.View);
+    display->Sync();
+    EXPECT_FALSE(display->IsMapped(d.View));
+    xcb_atom_t const xembed = display->Atom("_XEMBED");
+    display->SendClientMessage(d.View, xembed, {0, 0 /* EMBEDDED_NOTIFY */, 0, parent, 0});
+    ASSERT_TRUE(gui->WaitFor([&] { return display->IsMapped(d.View); }));
+    window.Set(CF::Active, false);
+    display->SendClientMessage(d.View, xembed, {0, 1 /* WINDOW_ACTIVATE */, 0, 0, 0});
+    ASSERT_TRUE(gui->WaitFor([&] { return window.Has(CF::Active); }));
+}
+
+// A panel owned by the embedded editor is transient for the host's
+// top-level window.
+TEST_F(X11WindowSystem, APanelOfTheEditorIsTransientForTheHostsTopLevel)
+{
+    xcb_window_t const top = display->CreateHostParent(200, 150);
+    xcb_window_t const inner = xcb_generate_id(display->Get());
+    xcb_create_window(display->Get(), XCB_COPY_FROM_PARENT, inner, top, 5, 5, 150, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(display->Get(), inner);
+    display->Sync();
+    Filled& editor = MakeWindow({150, 100}, true);
+    editor.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(inner)), nullptr);
+    editor.Show();
+    windows.push_back(std::make_unique<Filled>(gui->root, "P", MColor(1, 2, 3, 255), MColor(0, 0, 0, 0)));
+    Filled& panel = *windows.back();
+    panel.Size = {80, 40};
+    panel.MakeWindow(&editor, MStringT<60>("Panel"), 0, {30, 30}, {0, 0}, 0);
+    gui->Settle();
+    EXPECT_EQ(panel.OwnerWindow, &editor);
+    EXPECT_EQ(display->Property(Descriptor(panel).Frame, XCB_ATOM_WM_TRANSIENT_FOR), std::vector<std::uint32_t>{top});
+}
+
+// The host's content scale becomes the window's factor at the next
+// UpdateDPIFactor (high-DPI handling on); a change below 1e-10 is none.
+TEST_F(X11WindowSystem, TheHostsContentScaleIsTheEditorsFactor)
+{
+    bool const hdpi = MWindows::EnableHDPI;
+    MWindows::EnableHDPI = true;
+    Filled& window = MakeWindow({100, 60}, true);
+    MX11WindowDescriptor& d = Descriptor(window);
+    EXPECT_DOUBLE_EQ(System().GetDPIFactor(window), System().GetDefaultFactor());
+    d.SetContentScale(2.0);
+    System().UpdateDPIFactor(window);
+    EXPECT_DOUBLE_EQ(System().GetDPIFactor(window), 2.0);
+    d.SetContentScale(2.0 + 1e-12);
+    System().UpdateDPIFactor(window);
+    EXPECT_DOUBLE_EQ(d.Scale, 2.0);
+    MWindows::EnableHDPI = false;
+    EXPECT_DOUBLE_EQ(System().GetDPIFactor(window), System().GetDefaultFactor());
+    MWindows::EnableHDPI = hdpi;
+}
+
+// Maximize fills the visible screen and keeps the old rectangle, which
+// UnMaximize puts back; a second Maximize does nothing.
+TEST_F(X11WindowSystem, MaximizeFillsTheScreenAndUnMaximizeRestores)
+{
+    Filled& window = MakeWindow({200, 100}, false, {40, 50});
+    window.Show();
+    gui->Settle();
+    R const before = System().GetPositionAndSize(window);
+    System().Maximize(window);
+    System().Maximize(window);
+    gui->Settle();
+    EXPECT_EQ(System().IsMaximized(window), 1);
+    EXPECT_EQ(System().GetPositionAndSize(window), System().GetScreenRect(nullptr));
+    EXPECT_EQ(Descriptor(window).RestoreRect, before);
+    System().UnMaximize(window);
+    gui->Settle();
+    EXPECT_EQ(System().IsMaximized(window), 0);
+    EXPECT_EQ(System().GetPositionAndSize(window), before);
+}
+
+// The buttons and modifiers held, as event flags.
+TEST_F(X11WindowSystem, GetButtonsReadsTheHeldButtonsAndModifiers)
+{
+    struct Row
+    {
+        char const* name;
+        std::vector<int> buttons;
+        std::vector<std::uint32_t> keys;
+        int flags;
+    } const rows[] = {
+        {"left", {1}, {}, 0x01},         {"middle", {2}, {}, 0x02},
+        {"right", {3}, {}, 0x04},        {"Shift and left", {1}, {0xffe1}, 0x41},
+        {"Control", {}, {0xffe3}, 0x10}, {"Alt", {}, {0xffe9}, 0x20},
+        {"nothing", {}, {}, 0},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        for (std::uint32_t key : row.keys)
+            display->FakeKey(key, true);
+        for (int button : row.buttons)
+            display->FakeButton(button, true);
+        EXPECT_EQ(System().GetButtons(), row.flags);
+        for (int button : row.buttons)
+            display->FakeButton(button, false);
+        for (std::uint32_t key : row.keys)
+            display->FakeKey(key, false);
+    }
+}
+
+namespace MWindowSystemX11Test
+{
+// The window's pixels as xwd(1) dumps them (0xRRGGBB), read by another
+// program through Xlib; empty when xwd is missing or its dump is not a
+// 32-bit TrueColor image.
+std::vector<std::uint32_t> ReadWithXwd(xcb_window_t window)
+{
+    std::vector<std::uint32_t> pixels;
+    std::string const command = "xwd -silent -id " + std::to_string(window) + " 2>/dev/null";
+    FILE* const pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return pixels;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    pclose(pipe);
+    // The header: 25 big-endian 32-bit fields, the window name, then ncolors
+    // 12-byte colour entries and the image.
+    auto const field = [&](int i) -> std::uint32_t
+    {
+        std::size_t const at = std::size_t(i) * 4u;
+        return at + 4 > bytes.size() ? 0
+                                     : std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+                                           std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    std::uint32_t const headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
+    std::uint32_t const bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+    if (field(1) != 7 || bitsPerPixel != 32 || field(14) != 0xff0000u || field(16) != 0xffu)
+        return pixels;
+    std::size_t const start = std::size_t(headerSize) + std::size_t(colours) * 12u;
+    if (bytes.size() < start + std::size_t(bytesPerLine) * height)
+        return pixels;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+        {
+            std::uint8_t const* p = bytes.data() + start + std::size_t(y) * bytesPerLine + std::size_t(x) * 4u;
+            pixels.push_back(byteOrder == 0 ? (std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0])
+                                            : (std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]));
+        }
+    return pixels;
+}
+} // namespace MWindowSystemX11Test
+
+// Another program (xwd) reads the same pixels from the view as the back
+// buffer holds.
+TEST_F(X11WindowSystem, XwdDumpsTheBackBuffer)
+{
+    xcb_window_t const parent = display->CreateHostParent(90, 70);
+    Filled& window = MakeWindow({90, 70}, true);
+    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
+    window.Show();
+    gui->Settle();
+    MX11WindowDescriptor& d = Descriptor(window);
+    std::vector<std::uint32_t> const dumped = MWindowSystemX11Test::ReadWithXwd(d.View);
+    if (dumped.empty())
+        GTEST_SKIP() << "xwd is missing (scripts/setup installs x11-apps) or dumped another format";
+    ASSERT_EQ(dumped.size(), std::size_t(90 * 70));
+    int differing = 0;
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 90; ++x)
+        {
+            MColor const c = d.BackBuffer.PixelAt(x, y);
+            differing += dumped[std::size_t(y * 90 + x)] != (std::uint32_t(c.R) << 16 | std::uint32_t(c.G) << 8 | c.B);
+        }
+    EXPECT_EQ(differing, 0);
+}
+
+// DoMWindows runs the GUI on a loop of its own until EndMWindows; the run
+// loop current before is current again afterwards.
+TEST_F(X11WindowSystem, DoMWindowsRunsTheTickUntilEndMWindows)
+{
+    std::int32_t const fps = MWindows::FPS;
+    MWindows::FPS = 200;
+    MWindows::Instance->Start(MWindows::GetTimerPeriod());
+    int ticks = 0;
+    struct Listener : MEventTarget
+    {
+        std::function<void()> body;
+        void OnNotify(MOnNotifyParams&) { body(); }
+    } listener;
+    listener.body = [&]
+    {
+        if (++ticks == 2)
+            System().EndMWindows();
+    };
+    MWindows::Instance->OnNotify.Add(&listener, &Listener::OnNotify);
+    System().DoMWindows();
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(MRunLoop::GetCurrent(), &gui->loop);
+    MWindows::FPS = fps;
+}

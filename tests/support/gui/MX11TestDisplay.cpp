@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <poll.h>
+#include <xcb/xtest.h>
 
 #include "core/MControl.h"
 #include "core/MWindows.h"
@@ -216,6 +217,35 @@ void MX11TestDisplay::SendClientMessage(xcb_window_t window, xcb_atom_t type, st
 void MX11TestDisplay::WarpPointer(int x, int y)
 {
     xcb_warp_pointer(connection, XCB_NONE, screen->root, 0, 0, 0, 0, std::int16_t(x), std::int16_t(y));
+    Sync();
+}
+
+void MX11TestDisplay::FakeButton(int button, bool press)
+{
+    xcb_test_fake_input(connection, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, std::uint8_t(button),
+                        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    Sync();
+}
+
+void MX11TestDisplay::FakeKey(std::uint32_t keysym, bool press)
+{
+    xcb_setup_t const* const setup = xcb_get_setup(connection);
+    std::uint8_t const first = setup->min_keycode;
+    std::uint8_t const count = std::uint8_t(setup->max_keycode - first + 1);
+    xcb_get_keyboard_mapping_reply_t* const map =
+        xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, first, count), nullptr);
+    if (map == nullptr)
+        return;
+    xcb_keysym_t const* const syms = xcb_get_keyboard_mapping_keysyms(map);
+    int const perCode = map->keysyms_per_keycode;
+    std::uint8_t code = 0;
+    for (int i = 0; i < int(count) * perCode && code == 0; ++i)
+        if (syms[i] == keysym)
+            code = std::uint8_t(first + i / perCode);
+    std::free(map);
+    if (code == 0)
+        return;
+    xcb_test_fake_input(connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     Sync();
 }
 

@@ -60,6 +60,10 @@ public:
     // A 32-bit client message to window (no event mask: its creator gets it).
     void SendClientMessage(xcb_window_t window, xcb_atom_t type, std::vector<std::uint32_t> const& data);
     void WarpPointer(int x, int y);
+    // XTest input: a button (1 left, 2 middle, 3 right) or the key of a
+    // keysym pressed or released, as a real device would.
+    void FakeButton(int button, bool press);
+    void FakeKey(std::uint32_t keysym, bool press);
     void Sync() const;
 
 private:
