@@ -393,15 +393,18 @@ TEST_F(X11WindowSystem, TheDesktopScaleIsXftDpiOver96)
 }
 
 // A modal panel runs a nested loop in which the GUI tick goes on; the first
-// EndModal's result is kept, and an FPS of 0 from a hand-edited settings
-// file does not stop the tick.
+// EndModal's result is kept. The window manager's close request ends it
+// too, also at an FPS of 0 from a hand-edited settings file (whose tick
+// then comes once a second instead of dividing by zero).
 TEST_F(X11WindowSystem, DoModalTicksUntilTheFirstEndModal)
 {
     struct Row
     {
         std::int32_t fps;
-        int endAt;
-    } const rows[] = {{200, 3}, {0, 1}};
+        bool closedByTheWindowManager;
+        int ticks;
+        int result;
+    } const rows[] = {{200, false, 3, MModalValue::Ok}, {0, true, 0, MModalValue::Cancel}};
     std::int32_t const fps = MWindows::FPS;
     for (Row const& row : rows)
     {
@@ -422,16 +425,18 @@ TEST_F(X11WindowSystem, DoModalTicksUntilTheFirstEndModal)
                 modalShown =
                     display->IsMapped(d.Frame) && display->Property(d.Frame, display->Atom("_NET_WM_STATE")) ==
                                                       std::vector<std::uint32_t>{display->Atom("_NET_WM_STATE_MODAL")};
-            if (ticks == row.endAt)
+            if (ticks == row.ticks)
             {
                 window.EndModal(MModalValue::Ok);
                 window.EndModal(MModalValue::Cancel);
             }
         };
         MWindows::Instance->OnNotify.Add(&listener, &Listener::OnNotify);
-        EXPECT_EQ(window.DoModal(), MModalValue::Ok);
-        EXPECT_EQ(ticks, row.endAt);
-        EXPECT_TRUE(modalShown);
+        if (row.closedByTheWindowManager)
+            display->SendClientMessage(d.Frame, display->Atom("WM_PROTOCOLS"), {display->Atom("WM_DELETE_WINDOW"), 0});
+        EXPECT_EQ(window.DoModal(), row.result);
+        EXPECT_EQ(ticks, row.ticks);
+        EXPECT_EQ(modalShown, row.ticks > 0);
         gui->Settle();
         EXPECT_FALSE(display->IsMapped(d.Frame)) << "hidden after the modal run";
         windows.clear();
