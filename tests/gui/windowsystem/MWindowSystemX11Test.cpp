@@ -15,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/uio.h>
+#include <xcb/randr.h>
+#include <xcb/xcbext.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -726,4 +731,70 @@ TEST_F(X11WindowSystem, DoMWindowsRunsTheTickUntilEndMWindows)
     EXPECT_EQ(ticks, 2);
     EXPECT_EQ(MRunLoop::GetCurrent(), &gui->loop);
     MWindows::FPS = fps;
+}
+
+namespace MWindowSystemX11Test
+{
+// RandR's SetMonitor as raw bytes (the generated xcb_randr_set_monitor
+// trips over its own request length): the request header, the window and
+// one monitor without outputs.
+xcb_generic_error_t* SetMonitor(xcb_connection_t* c, xcb_window_t root, xcb_randr_monitor_info_t const& monitor)
+{
+    xcb_query_extension_reply_t const* const randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (randr == nullptr || !randr->present)
+        return static_cast<xcb_generic_error_t*>(std::calloc(1, sizeof(xcb_generic_error_t)));
+    std::uint8_t request[8 + sizeof monitor] = {};
+    request[0] = randr->major_opcode;
+    request[1] = XCB_RANDR_SET_MONITOR;
+    std::uint16_t const length = sizeof request / 4;
+    std::memcpy(request + 2, &length, 2);
+    std::memcpy(request + 4, &root, 4);
+    std::memcpy(request + 8, &monitor, sizeof monitor);
+    iovec parts[3];
+    parts[2].iov_base = request;
+    parts[2].iov_len = sizeof request;
+    xcb_protocol_request_t const protocol{1, nullptr, 0, 1};
+    unsigned const sequence = xcb_send_request(c, XCB_REQUEST_CHECKED | XCB_REQUEST_RAW, parts + 2, &protocol);
+    return xcb_request_check(c, xcb_void_cookie_t{sequence});
+}
+} // namespace MWindowSystemX11Test
+
+// With two RandR monitors side by side, a position is on the one that holds
+// it, a panel on the one that holds its centre, and the primary monitor is
+// the main screen.
+TEST_F(X11WindowSystem, PanelsAreOnTheRandRMonitorThatHoldsThem)
+{
+    xcb_connection_t* const c = display->Get();
+    int const half = display->ScreenWidth() / 2, height = display->ScreenHeight();
+    xcb_atom_t const left = display->Atom("DRIFT-TEST-LEFT"), right = display->Atom("DRIFT-TEST-RIGHT");
+    xcb_randr_monitor_info_t monitors[2] = {};
+    monitors[0].name = left;
+    monitors[0].width = std::uint16_t(half);
+    monitors[0].height = std::uint16_t(height);
+    monitors[1].name = right;
+    monitors[1].primary = 1;
+    monitors[1].x = std::int16_t(half);
+    monitors[1].width = std::uint16_t(display->ScreenWidth() - half);
+    monitors[1].height = std::uint16_t(height);
+    xcb_generic_error_t* error = MWindowSystemX11Test::SetMonitor(c, display->Root(), monitors[0]);
+    if (error == nullptr)
+        error = MWindowSystemX11Test::SetMonitor(c, display->Root(), monitors[1]);
+    if (error != nullptr)
+    {
+        std::free(error);
+        xcb_randr_delete_monitor(c, display->Root(), left);
+        display->Sync();
+        GTEST_SKIP() << "the server takes no monitors of ours (RandR 1.5)";
+    }
+    R const rightRect(half, 0, display->ScreenWidth() - 1, height - 1);
+    V const onRight{half + 10, 10};
+    EXPECT_EQ(System().GetScreenRect(nullptr), rightRect) << "the primary monitor";
+    EXPECT_EQ(System().GetScreenRect(&onRight), rightRect);
+    Filled& panel = MakeWindow({100, 60}, false, {half + 100, 200});
+    EXPECT_EQ(System().GetControlScreenRect(panel), rightRect);
+    panel.SetMenuPosition(V(display->ScreenWidth() - 20, height - 20));
+    EXPECT_EQ(panel.Position, V(display->ScreenWidth() - 100, height - 60));
+    xcb_randr_delete_monitor(c, display->Root(), left);
+    xcb_randr_delete_monitor(c, display->Root(), right);
+    display->Sync();
 }
