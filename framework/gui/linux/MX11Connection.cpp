@@ -1,6 +1,7 @@
 #include "MX11Connection.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,6 +66,27 @@ double ParseXftDpi(std::string const& text)
     return 0.0;
 }
 } // namespace MX11ConnectionNames
+
+namespace MX11ConnectionErrors
+{
+int LogError(Display*, XErrorEvent* error)
+{
+    std::fprintf(stderr, "X11 window system: Xlib error %u (request %u) on 0x%lx\n", unsigned(error->error_code),
+                 unsigned(error->request_code), static_cast<unsigned long>(error->resourceid));
+    return 0;
+}
+} // namespace MX11ConnectionErrors
+
+MX11XlibErrorTrap::MX11XlibErrorTrap(Display* display)
+    : display(display), previous(reinterpret_cast<void*>(XSetErrorHandler(&MX11ConnectionErrors::LogError)))
+{
+}
+
+MX11XlibErrorTrap::~MX11XlibErrorTrap()
+{
+    XSync(display, False);
+    XSetErrorHandler(reinterpret_cast<XErrorHandler>(previous));
+}
 
 MX11Connection::MX11Connection()
 {
@@ -223,6 +245,7 @@ bool MX11Connection::HasWindowManager() const
 
 void MX11Connection::Iconify(xcb_window_t window) const
 {
+    MX11XlibErrorTrap const trap(display);
     XIconifyWindow(display, Window(window), DefaultScreen(display));
     Flush();
 }

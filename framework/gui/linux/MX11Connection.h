@@ -37,6 +37,24 @@ struct MX11Atom
     };
 };
 
+// While it lives, errors of Xlib requests on the connection's display are
+// logged and forgotten instead of reaching the process's Xlib error handler
+// (the host's, or Xlib's default, which ends the process); the handler
+// before it is put back when it goes, after a round trip that collects the
+// errors of the requests made meanwhile. Only around our own Xlib calls.
+class MX11XlibErrorTrap
+{
+public:
+    explicit MX11XlibErrorTrap(Display* display);
+    ~MX11XlibErrorTrap();
+    MX11XlibErrorTrap(MX11XlibErrorTrap const&) = delete;
+    MX11XlibErrorTrap& operator=(MX11XlibErrorTrap const&) = delete;
+
+private:
+    Display* display;
+    void* previous;
+};
+
 // One connection to the X server named by DISPLAY. Xlib opens it (GLX and
 // Xcursor need an Xlib display) and hands the event queue to xcb, so that
 // every event and every error of our own requests comes back through

@@ -8,6 +8,7 @@
 xcb_cursor_t MX11Cursors::LoadThemed(MX11Connection& connection, char const* name, int coreShape)
 {
     Display* const display = connection.GetDisplay();
+    MX11XlibErrorTrap const trap(display);
     Cursor cursor = XcursorLibraryLoadCursor(display, name);
     // The core font has shapes 0 to 152, even numbers (each with its mask).
     if (cursor == 0 && coreShape >= 0 && coreShape <= 152 && coreShape % 2 == 0)
@@ -34,7 +35,11 @@ xcb_cursor_t MX11Cursors::MakeFromPixels(MX11Connection& connection, std::uint8_
         unsigned const r = (p[0] * a + 127) / 255, g = (p[1] * a + 127) / 255, b = (p[2] * a + 127) / 255;
         image->pixels[i] = XcursorPixel(a << 24 | r << 16 | g << 8 | b);
     }
-    Cursor const cursor = XcursorImageLoadCursor(connection.GetDisplay(), image);
+    Cursor cursor = 0;
+    {
+        MX11XlibErrorTrap const trap(connection.GetDisplay());
+        cursor = XcursorImageLoadCursor(connection.GetDisplay(), image);
+    }
     XcursorImageDestroy(image);
     XFlush(connection.GetDisplay());
     return xcb_cursor_t(cursor);

@@ -213,16 +213,22 @@ void MWindowSystemX11::Initialize(MWindows& windows)
 {
     registry = &windows;
     eventSwitches = 3;
+    // No display is the caller's to handle: the registry keeps no window
+    // system then, and its next start tries again.
     connection = std::make_shared<MX11Connection>();
     dpiFactor = 1.0;
-    if (MWindows::EnableHDPI)
-    {
-        double const dpi = connection->GetXftDpi();
-        if (dpi > 0.0)
-            dpiFactor = std::max(1.0, dpi / 96.0);
-    }
-    wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    AttachToRunLoop(MRunLoop::GetCurrent());
+    MCatchAll("MWindowSystemX11::Initialize",
+              [this]
+              {
+                  if (MWindows::EnableHDPI)
+                  {
+                      double const dpi = connection->GetXftDpi();
+                      if (dpi > 0.0)
+                          dpiFactor = std::max(1.0, dpi / 96.0);
+                  }
+                  wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+                  AttachToRunLoop(MRunLoop::GetCurrent());
+              });
 }
 
 void MWindowSystemX11::AttachToRunLoop(MRunLoop* target)
