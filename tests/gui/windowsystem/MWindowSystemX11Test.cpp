@@ -8,6 +8,7 @@
 #include "windowsystem/MWindowSystemX11.h"
 
 #include "core/MControl.h"
+#include "core/MControlType.h"
 #include "core/MWindows.h"
 #include "runtime/MException.h"
 #include "styles/MCursor.h"
@@ -797,4 +798,40 @@ TEST_F(X11WindowSystem, PanelsAreOnTheRandRMonitorThatHoldsThem)
     xcb_randr_delete_monitor(c, display->Root(), left);
     xcb_randr_delete_monitor(c, display->Root(), right);
     display->Sync();
+}
+
+// A menu's panel is a pop-up menu for the window manager.
+TEST_F(X11WindowSystem, AMenuPanelIsAPopupMenu)
+{
+    windows.push_back(std::make_unique<Filled>(gui->root, "M", MColor(9, 9, 9, 255), MColor(0, 0, 0, 0)));
+    Filled& menu = *windows.back();
+    menu.Size = {60, 80};
+    menu.ControlType = MControlType::Menu;
+    menu.MakeWindow(nullptr, MStringT<60>(), 0, {10, 10}, {0, 0}, 0);
+    gui->Settle();
+    EXPECT_EQ(display->Property(Descriptor(menu).Frame, display->Atom("_NET_WM_WINDOW_TYPE")),
+              std::vector<std::uint32_t>{display->Atom("_NET_WM_WINDOW_TYPE_POPUP_MENU")});
+}
+
+// Iconic is the window manager's state (WM_STATE); UnMaximize of an iconic
+// panel maps it again and clears maximized.
+TEST_F(X11WindowSystem, UnMaximizeBringsBackAnIconicPanel)
+{
+    Filled& window = MakeWindow({100, 60}, false, {30, 30});
+    window.Show();
+    gui->Settle();
+    MX11WindowDescriptor& d = Descriptor(window);
+    System().Maximize(window);
+    xcb_atom_t const state = display->Atom("WM_STATE");
+    EXPECT_EQ(System().IsMinimized(window), 0);
+    System().Minimize(window);
+    xcb_unmap_window(display->Get(), d.Frame);
+    display->SetProperty(d.Frame, state, state, 32, {3, 0});
+    EXPECT_EQ(System().IsMinimized(window), 1);
+    System().UnMaximize(window);
+    gui->Settle();
+    EXPECT_TRUE(display->IsMapped(d.Frame));
+    EXPECT_EQ(System().IsMaximized(window), 0);
+    display->SetProperty(d.Frame, state, state, 32, {1, 0});
+    EXPECT_EQ(System().IsMinimized(window), 0);
 }
