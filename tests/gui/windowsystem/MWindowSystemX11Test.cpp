@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/uio.h>
 #include <xcb/randr.h>
 #include <xcb/xcbext.h>
@@ -834,4 +835,40 @@ TEST_F(X11WindowSystem, UnMaximizeBringsBackAnIconicPanel)
     EXPECT_EQ(System().IsMaximized(window), 0);
     display->SetProperty(d.Frame, state, state, 32, {1, 0});
     EXPECT_EQ(System().IsMinimized(window), 0);
+}
+
+// A repaint asked for between two pumps wakes the run loop through the
+// wake-up descriptor; an area that another window uncovers (Expose) is
+// shown again from the back buffer.
+TEST_F(X11WindowSystem, InvalidationWakesTheLoopAndExposedAreasAreShownAgain)
+{
+    xcb_window_t const parent = display->CreateHostParent(120, 90);
+    Filled& window = MakeWindow({120, 90}, true);
+    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
+    window.Show();
+    gui->Settle();
+    MX11WindowDescriptor& d = Descriptor(window);
+    int const wake = System().GetFds()[1];
+    pollfd idle{wake, POLLIN, 0};
+    EXPECT_EQ(::poll(&idle, 1, 0), 0);
+    System().Invalidate(window, R(0, 0, 9, 9));
+    pollfd woken{wake, POLLIN, 0};
+    EXPECT_EQ(::poll(&woken, 1, 0), 1);
+    int const paints = window.paints;
+    EXPECT_TRUE(gui->loop.Ready(wake)) << "the loop's callback pumps";
+    EXPECT_GT(window.paints, paints);
+    pollfd drained{wake, POLLIN, 0};
+    EXPECT_EQ(::poll(&drained, 1, 0), 0);
+
+    // Another client's window over the view, then gone.
+    xcb_window_t const cover = xcb_generate_id(display->Get());
+    std::uint32_t const values[] = {0x00ff00ffu, 1};
+    xcb_create_window(display->Get(), XCB_COPY_FROM_PARENT, cover, display->Root(), 0, 0, 200, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    xcb_map_window(display->Get(), cover);
+    display->Sync();
+    display->Destroy(cover);
+    EXPECT_GT(DifferingPixels(d), 0) << "the uncovered view still shows the other window";
+    ASSERT_TRUE(gui->WaitFor([&] { return DifferingPixels(d) == 0; })) << "no repaint after the Expose";
 }
