@@ -307,6 +307,28 @@ TEST_F(X11WindowSystem, AParentDestroyedBeforeDetachIsForgotten)
     EXPECT_EQ(MWindowSystemX11::GetDescriptor(window), nullptr);
 }
 
+// Taken out after the host destroyed its window but before that news came:
+// the requests on the dead windows fail with BadWindow, which is logged and
+// not fatal.
+TEST_F(X11WindowSystem, ADetachAfterTheParentDiedIsNotFatal)
+{
+    xcb_window_t const parent = display->CreateHostParent(120, 80);
+    Filled& window = MakeWindow({120, 80}, true);
+    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
+    window.Show();
+    gui->Settle();
+    display->Destroy(parent);
+    window.SetSystemParent(nullptr, nullptr);
+    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
+    gui->Settle();
+    EXPECT_FALSE(System().GetConnection()->HasError());
+    EXPECT_EQ(Descriptor(window).View, 0u) << "the view made in the dead window is forgotten";
+    xcb_window_t const again = display->CreateHostParent(120, 80);
+    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(again)), nullptr);
+    gui->Settle();
+    EXPECT_EQ(display->Children(again), std::vector<xcb_window_t>{Descriptor(window).View});
+}
+
 // A panel is an undecorated top-level dialog that answers the window
 // manager's close request; it is placed, moved, shown and hidden.
 TEST_F(X11WindowSystem, APanelIsAnUndecoratedTopLevelWindow)
