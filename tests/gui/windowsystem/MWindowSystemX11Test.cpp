@@ -894,3 +894,41 @@ TEST_F(X11WindowSystem, InvalidationWakesTheLoopAndExposedAreasAreShownAgain)
     EXPECT_GT(DifferingPixels(d), 0) << "the uncovered view still shows the other window";
     ASSERT_TRUE(gui->WaitFor([&] { return DifferingPixels(d) == 0; })) << "no repaint after the Expose";
 }
+
+// With a window manager (the test client playing one: substructure
+// redirection on the root and _NET_SUPPORTING_WM_CHECK), activation asks
+// for _NET_ACTIVE_WINDOW and a move of the press being handled is handed to
+// it as _NET_WM_MOVERESIZE; without one the core moves the window itself.
+TEST_F(X11WindowSystem, TheWindowManagerActivatesAndMovesPanels)
+{
+    Filled& window = MakeWindow({100, 60}, false, {40, 40});
+    window.Show();
+    gui->Settle();
+    MX11WindowDescriptor& d = Descriptor(window);
+    d.Press = {345, 210, 1};
+    EXPECT_EQ(System().StartWindowMoving(window), 0) << "no window manager";
+
+    xcb_window_t const check = xcb_generate_id(display->Get());
+    xcb_create_window(display->Get(), XCB_COPY_FROM_PARENT, check, display->Root(), -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_atom_t const checkAtom = display->Atom("_NET_SUPPORTING_WM_CHECK");
+    display->SetProperty(check, checkAtom, XCB_ATOM_WINDOW, 32, {check});
+    display->SetProperty(display->Root(), checkAtom, XCB_ATOM_WINDOW, 32, {check});
+    if (!display->SelectEvents(display->Root(),
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY))
+    {
+        display->DeleteProperty(display->Root(), checkAtom);
+        GTEST_SKIP() << "another window manager runs on this display";
+    }
+    System().Activate(window);
+    EXPECT_EQ(display->WaitForClientMessage(display->Atom("_NET_ACTIVE_WINDOW")),
+              (std::vector<std::uint32_t>{1, 0, 0, 0, 0}));
+    EXPECT_EQ(System().StartWindowMoving(window), 1);
+    EXPECT_EQ(display->WaitForClientMessage(display->Atom("_NET_WM_MOVERESIZE")),
+              (std::vector<std::uint32_t>{345, 210, 8, 1, 1}));
+    d.Press = {};
+    EXPECT_EQ(System().StartWindowMoving(window), 0) << "no press being handled";
+    display->SelectEvents(display->Root(), XCB_EVENT_MASK_NO_EVENT);
+    display->DeleteProperty(display->Root(), checkAtom);
+    display->Destroy(check);
+}

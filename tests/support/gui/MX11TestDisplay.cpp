@@ -249,6 +249,42 @@ void MX11TestDisplay::FakeKey(std::uint32_t keysym, bool press)
     Sync();
 }
 
+bool MX11TestDisplay::SelectEvents(xcb_window_t window, std::uint32_t mask)
+{
+    xcb_generic_error_t* const error = xcb_request_check(
+        connection, xcb_change_window_attributes_checked(connection, window, XCB_CW_EVENT_MASK, &mask));
+    bool const ok = error == nullptr;
+    std::free(error);
+    return ok;
+}
+
+std::vector<std::uint32_t> MX11TestDisplay::WaitForClientMessage(xcb_atom_t type)
+{
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;)
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+        {
+            std::vector<std::uint32_t> data;
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE)
+            {
+                auto const* message = reinterpret_cast<xcb_client_message_event_t const*>(event);
+                if (message->type == type)
+                    data.assign(message->data.data32, message->data.data32 + 5);
+            }
+            std::free(event);
+            if (!data.empty())
+                return data;
+        }
+        auto const left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || xcb_connection_has_error(connection))
+            return {};
+        pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
+        ::poll(&fd, 1, int(left));
+    }
+}
+
 // --- The test GUI -----------------------------------------------------------------
 
 namespace MX11TestGuiStart

@@ -65,6 +65,12 @@ public:
     void FakeButton(int button, bool press);
     void FakeKey(std::uint32_t keysym, bool press);
     void Sync() const;
+    // Selects events of window for this client (as a window manager selects
+    // the root's substructure redirection); false when the server refused.
+    bool SelectEvents(xcb_window_t window, std::uint32_t mask);
+    // The first client message of type sent to this client within two
+    // seconds: its five 32-bit values; empty when none came.
+    std::vector<std::uint32_t> WaitForClientMessage(xcb_atom_t type);
 
 private:
     xcb_connection_t* connection = nullptr;
