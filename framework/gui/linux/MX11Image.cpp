@@ -1,6 +1,7 @@
 #include "MX11Image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -80,26 +81,22 @@ bool MX11Image::MakeSegment(int width, int height)
 void MX11Image::Convert(std::uint8_t const* rgba, int width, MRectT<int> const& rect, std::uint8_t* out, int outStride,
                         int outX, int outY) const
 {
-    bool const lsb = connection.IsLsbFirst();
+    // 0x00RRGGBB pixels in the server's byte order, read and written as
+    // words (the loop vectorises).
+    bool const swap = connection.IsLsbFirst() != (std::endian::native == std::endian::little);
+    int const count = rect.GetWidth();
     for (int y = rect.y1; y <= rect.y2; ++y)
     {
         std::uint8_t const* source = rgba + (std::size_t(y) * std::size_t(width) + std::size_t(rect.x1)) * 4u;
         std::uint8_t* target = out + std::size_t(y - rect.y1 + outY) * std::size_t(outStride) + std::size_t(outX) * 4u;
-        for (int x = rect.x1; x <= rect.x2; ++x, source += 4, target += 4)
-            if (lsb)
-            {
-                target[0] = source[2];
-                target[1] = source[1];
-                target[2] = source[0];
-                target[3] = 0;
-            }
-            else
-            {
-                target[0] = 0;
-                target[1] = source[0];
-                target[2] = source[1];
-                target[3] = source[2];
-            }
+        for (int x = 0; x < count; ++x)
+        {
+            std::uint32_t const r = source[4 * x], g = source[4 * x + 1], b = source[4 * x + 2];
+            std::uint32_t pixel = r << 16 | g << 8 | b;
+            if (swap)
+                pixel = __builtin_bswap32(pixel);
+            std::memcpy(target + 4 * x, &pixel, 4);
+        }
     }
 }
 
