@@ -206,8 +206,8 @@ public:
     MControl* DragSource = nullptr;
     MStringT<60> DragName;
 
-    // Creates the window system Initialize takes when it is given none; null
-    // (none available) until the platform's window system sets it.
+    // Creates the window system Initialize takes when it is given none: the
+    // X11 window system (MWindowSystemX11::Create); null for none.
     static MWindowSystem* (*CreateDefaultWindowSystem)();
 };
 

@@ -16,11 +16,12 @@
 #include "styles/MBaseStyle.h"
 #include "styles/MStyle.h"
 #include "text/MStringCompare.h"
+#include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
 MWindows* MWindows::Instance = nullptr;
-MWindowSystem* (*MWindows::CreateDefaultWindowSystem)() = nullptr;
+MWindowSystem* (*MWindows::CreateDefaultWindowSystem)() = &MWindowSystemX11::Create;
 MStyle* (*MWindows::CreateDefaultStyle)() = nullptr;
 
 std::int32_t MWindows::EnableGPU = 2;

@@ -1,0 +1,225 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "bitmap/MBitmap.h"
+#include "containers/MTagSet.h"
+#include "drawer/MDrawerToMBitmap.h"
+#include "linux/MX11Connection.h"
+#include "opengl/MDrawerOpenGL.h"
+#include "windowsystem/MWindowSystem.h"
+
+class MRunLoop;
+class MWindowSystemX11;
+class MX11Image;
+
+// The native state of one window control: its drawers and back buffer,
+// its X windows (a top-level "panel" frame unless the window is only a view
+// for a host, and the view that is painted into) and the window state the
+// window system keeps. Kept in the control's tag set under Key, owned by the
+// slot; destroying it destroys its X windows (never a host's). The back
+// buffer goes before the OpenGL drawer.
+class MX11WindowDescriptor : public MTagObject
+{
+public:
+    static constexpr std::int32_t Key = 0x44573357;
+
+    explicit MX11WindowDescriptor(MWindowSystemX11* system);
+    ~MX11WindowDescriptor() override;
+    MX11WindowDescriptor(MX11WindowDescriptor const&) = delete;
+    MX11WindowDescriptor& operator=(MX11WindowDescriptor const&) = delete;
+
+    // The scale the host gives the editor (VST3 setContentScaleFactor); the
+    // next UpdateDPIFactor takes it. 0 or less: none given.
+    void SetContentScale(double scale) { ContentScale = scale; }
+
+    MDrawerToMBitmap BitmapDrawer;
+    bool OpenGLInitialized = false;
+    MDrawerOpenGL OpenGLDrawer;
+    MBitmap BackBuffer;
+    MControl* Control = nullptr;
+    // The top-level window; 0 for a window that lives inside a host's.
+    xcb_window_t Frame = 0;
+    // The window painted into: a child of the frame, or of the host's window.
+    xcb_window_t View = 0;
+    double Scale = 1.0;
+    MRectT<int> RestoreRect{0, 0, -1, -1};
+    bool Maximized = false;
+    // The left press being handled (root position and button), for
+    // StartWindowMoving; Button 0 while there is none.
+    struct Press
+    {
+        int RootX = 0;
+        int RootY = 0;
+        int Button = 0;
+    } Press;
+
+    // The host's window the view is a child of (0: none).
+    xcb_window_t HostParent = 0;
+    // Area of the view waiting to be painted (window pixels).
+    MRectT<int> Pending{0, 0, -1, -1};
+    double ContentScale = 0.0;
+
+private:
+    friend class MWindowSystemX11;
+    MWindowSystemX11* system;
+    std::unique_ptr<MX11Image> image;
+    xcb_gcontext_t gc = 0;
+};
+
+// The native cursor made from one style cursor, kept in the cursor's tag
+// set under Key (owned): made once, freed with the cursor.
+class MX11Cursor : public MTagObject
+{
+public:
+    static constexpr std::int32_t Key = 0x44433357;
+
+    MX11Cursor(std::weak_ptr<MX11Connection> connection, xcb_cursor_t cursor)
+        : connection(std::move(connection)), Cursor(cursor)
+    {
+    }
+    // Frees the cursor while its connection is still open.
+    ~MX11Cursor() override;
+
+private:
+    std::weak_ptr<MX11Connection> connection;
+
+public:
+    // 0 when none could be made.
+    xcb_cursor_t Cursor;
+};
+
+// The window system on X11. Top-level windows ("panels": stand-alone,
+// pop-up and modal windows) are undecorated top-level X windows whose
+// caption the style draws; the plug-in editor is a view made as a child of
+// the host's window and destroyed when it is taken out. X11 works in pixels
+// with the origin top left, so positions and sizes pass unchanged; the
+// DPI factor is the window's zoom only. Software windows are painted into
+// their back buffer and shown through MIT-SHM (plain put-image requests
+// without it). Events are read by Pump, from the X connection's descriptor
+// on the run loop (AttachToRunLoop) or from a host's idle calls; repaints
+// asked for between two pumps wait on a wake-up descriptor of the same loop.
+// Modal loops are nested MPollRunLoop runs. One per process, made by the
+// window registry; every call on the thread that called Initialize.
+class MWindowSystemX11 : public MWindowSystem
+{
+public:
+    MWindowSystemX11();
+    ~MWindowSystemX11() override;
+
+    // The window system the registry makes when it is given none.
+    static MWindowSystem* Create();
+
+    int GetCapabilities() const override;
+    Info GetInfo() const override;
+    // Opens the display DISPLAY names; MException "Could not open the X
+    // display." without one. Attaches to the current run loop, if any.
+    void Initialize(MWindows& windows) override;
+    MRectT<int> GetControlScreenRect(MControl& window) override;
+    MRectT<int> GetScreenRect(MVector2DT<int> const* position) override;
+    void SetGenerateEvents(char first, char second) override;
+    void CreateWindowControl(MControl& window, MStringT<60> const& caption, char resizable,
+                             MVector2DT<int> const& position, MVector2DT<int> const& size, char viewOnly) override;
+    void DestroyWindowControl(MControl& window) override;
+    void InitializeWindowControl(MControl& window) override;
+    double GetDPIFactor(MControl& window) override;
+    void UpdateDPIFactor(MControl& window) override;
+    void PrepareChangeStyle(MControl& window) override;
+    void SetParent(MControl& window, MControl* owner, char flag) override;
+    // view: the host's X window id (null detaches, destroying the view).
+    void SetSystemParent(MControl& window, void* view, void* nativeWindow) override;
+    void* GetSystemHandle(MControl& window) override;
+    void* GetSystemViewHandle(MControl& window) override;
+    char IsVisible(MControl& window) override;
+    void SetCaption(MControl& window) override;
+    void SetPosition(MControl& window, MVector2DT<int> const& position) override;
+    void SetPositionAndSize(MControl& window, MRectT<int> const& rect) override;
+    MRectT<int> GetPositionAndSize(MControl& window) override;
+    char StartWindowMoving(MControl& window) override;
+    void Maximize(MControl& window) override;
+    void UnMaximize(MControl& window) override;
+    void Minimize(MControl& window) override;
+    char IsMaximized(MControl& window) override;
+    char IsMinimized(MControl& window) override;
+    void Show(MControl& window) override;
+    void Hide(MControl& window) override;
+    void Activate(MControl& window) override;
+    MControl* GetActiveWindow() override;
+    int FlushMessages(MControl& window) override;
+    void DoModal(MControl& window) override;
+    void EndModal(MControl& window, MModalValue::Enum value) override;
+    void DoMWindows() override;
+    void EndMWindows() override;
+    void DrawResizeRect(MControl& window, int x, int y, int w, int h, char show) override;
+    void Invalidate(MControl& window, MRectT<int> rect) override;
+    void Update(MControl& window) override;
+    MDrawer* GetDrawer(MControl& window) override;
+    char GetScreenshot(MControl& window, MBitmap& bitmap) override;
+    void SetMouseCapture(MControl& window, char capture) override;
+    void SetMouseCursor(MControl& window, MCursor& cursor, MStdCursor::Enum standard) override;
+    MVector2DT<int> GetMouseCursorPos() override;
+    MVector2DT<int> GetWindowMouseCursorPos(MControl& window) override;
+    char SetWindowMouseCursorPos(MControl& window, MVector2DT<int> position) override;
+    void ProcessMouseEnterLeave(MControl& window, char entered) override;
+    int GetButtons() override;
+
+    // Paints the window control: the back buffer made again at the
+    // window's size (the whole window invalidated), the paint pass, then
+    // rect shown in the view.
+    void PaintWindow(MControl& window, MRectT<int> rect);
+    // Reads every queued event and dispatches it, runs the GUI tick when it
+    // waits for a loop and is due (MWindows::PumpIfDue), then paints the
+    // windows with pending areas; the number of events read. For the run loop, a
+    // host's idle calls and MWindows::PumpIfDue's callers.
+    int Pump();
+    // Watches the X connection and the wake-up descriptor on loop (null:
+    // none); the previous loop forgets them.
+    void AttachToRunLoop(MRunLoop* loop);
+    // The descriptors a host's run loop must watch (calling Pump when one is
+    // readable): the X connection and the wake-up descriptor.
+    std::vector<int> GetFds() const;
+
+    // The descriptor of a window control, or null.
+    static MX11WindowDescriptor* GetDescriptor(MControl& window);
+    MX11Connection* GetConnection() const { return connection.get(); }
+    // Tests: send pictures with plain put-image requests even where MIT-SHM
+    // is there.
+    void SetUseSharedMemory(bool use) { useSharedMemory = use; }
+    double GetDefaultFactor() const { return dpiFactor; }
+
+private:
+    friend class MX11WindowDescriptor;
+
+    void Forget(MX11WindowDescriptor& descriptor);
+    void DestroyViewPart(MX11WindowDescriptor& descriptor);
+    void ReleaseX(MX11WindowDescriptor& descriptor);
+    xcb_window_t CreateView(MX11WindowDescriptor& descriptor, xcb_window_t parent, int width, int height);
+    void Dispatch(xcb_generic_event_t const& event);
+    void PaintPending();
+    void Wake();
+    MX11WindowDescriptor* FindByWindow(xcb_window_t window) const;
+    std::vector<MRectT<int>> GetScreens() const;
+    MRectT<int> MainScreen() const;
+    xcb_window_t TopLevelOf(xcb_window_t window) const;
+    void SendToRoot(xcb_atom_t type, xcb_window_t window, std::uint32_t d0, std::uint32_t d1, std::uint32_t d2,
+                    std::uint32_t d3, std::uint32_t d4);
+    xcb_cursor_t StandardCursor(int standard);
+
+    MWindows* registry = nullptr;
+    double dpiFactor = 1.0;
+    std::uint8_t eventSwitches = 0;
+    std::shared_ptr<MX11Connection> connection;
+    std::vector<MX11WindowDescriptor*> descriptors;
+    MRunLoop* loop = nullptr;
+    int wakeFd = -1;
+    bool wakePending = false;
+    bool useSharedMemory = true;
+    xcb_cursor_t standardCursors[16] = {};
+    // Nested DoMWindows runs end through this flag.
+    bool* mainLoopQuit = nullptr;
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "core/MWindowsModule.h"
+#include "geometry/MRect.h"
+#include "support/gui/MFakeRunLoop.h"
+#include "support/gui/MTestDataHome.h"
+#include "support/gui/MTestStyle.h"
+
+class MControl;
+class MWindowSystemX11;
+
+// The X11 tests' own connection to the display of DISPLAY (the Xvfb that
+// scripts/test starts): a fake host's parent window, the pixels of a window
+// read back with xcb_get_image, the window tree, properties and client
+// messages as another client sees them. Everything it sends is flushed and
+// acknowledged (Sync) before it returns, so that the window system's next
+// events or replies come after it. Main thread.
+class MX11TestDisplay
+{
+public:
+    // Why the X11 tests cannot run here (no DISPLAY, no server), or empty.
+    static std::string Unavailable();
+
+    MX11TestDisplay();
+    ~MX11TestDisplay();
+    MX11TestDisplay(MX11TestDisplay const&) = delete;
+    MX11TestDisplay& operator=(MX11TestDisplay const&) = delete;
+
+    xcb_connection_t* Get() const { return connection; }
+    xcb_window_t Root() const { return screen->root; }
+    int ScreenWidth() const { return screen->width_in_pixels; }
+    int ScreenHeight() const { return screen->height_in_pixels; }
+    std::string Vendor() const;
+    xcb_atom_t Atom(char const* name) const;
+
+    // A mapped top-level window as a host would give for its editor.
+    xcb_window_t CreateHostParent(int width, int height);
+    void Resize(xcb_window_t window, int width, int height);
+    void Destroy(xcb_window_t window);
+    // The window's children, bottom first.
+    std::vector<xcb_window_t> Children(xcb_window_t window) const;
+    bool IsMapped(xcb_window_t window) const;
+    bool Exists(xcb_window_t window) const;
+    // The window's pixels as 0xRRGGBB words, row by row; empty when it
+    // cannot be read.
+    std::vector<std::uint32_t> ReadPixels(xcb_window_t window, int width, int height) const;
+    // A property's 32-bit values (or its bytes for format 8, one per value).
+    std::vector<std::uint32_t> Property(xcb_window_t window, xcb_atom_t property) const;
+    void SetProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, int format,
+                     std::vector<std::uint32_t> const& values);
+    void SetText(xcb_window_t window, xcb_atom_t property, std::string const& text);
+    void DeleteProperty(xcb_window_t window, xcb_atom_t property);
+    // A 32-bit client message to window (no event mask: its creator gets it).
+    void SendClientMessage(xcb_window_t window, xcb_atom_t type, std::vector<std::uint32_t> const& data);
+    void WarpPointer(int x, int y);
+    // XTest input: a button (1 left, 2 middle, 3 right) or the key of a
+    // keysym pressed or released, as a real device would.
+    void FakeButton(int button, bool press);
+    void FakeKey(std::uint32_t keysym, bool press);
+    void Sync() const;
+    // Selects events of window for this client (as a window manager selects
+    // the root's substructure redirection); false when the server refused.
+    bool SelectEvents(xcb_window_t window, std::uint32_t mask);
+    // The first client message of type sent to this client within two
+    // seconds: its five 32-bit values; empty when none came.
+    std::vector<std::uint32_t> WaitForClientMessage(xcb_atom_t type);
+
+private:
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+    std::vector<xcb_window_t> made;
+};
+
+// A GUI module whose registry has the X11 window system and the test style,
+// on a fake run loop (the GUI tick runs only when the test calls Tick); the
+// window system's events are read when the test pumps or waits.
+class MX11TestGui
+{
+public:
+    MX11TestGui();
+    ~MX11TestGui();
+    MX11TestGui(MX11TestGui const&) = delete;
+    MX11TestGui& operator=(MX11TestGui const&) = delete;
+
+    // One GUI tick, then the window system's pump (painting included).
+    void Tick();
+    // Pumps the window system until done() holds, waiting for its X events
+    // up to two seconds; false when they did not come.
+    bool WaitFor(std::function<bool()> const& done);
+    // Pumps and makes a round trip on the window system's connection.
+    void Settle();
+
+    MTestDataHome dataHome;
+    MFakeRunLoop loop;
+    MWindowsModule module;
+    MWindowSystemX11& system;
+    MTestStyle& style;
+    MControl& root;
+};
