@@ -13,6 +13,7 @@
 #include "linux/MX11Connection.h"
 #include "opengl/MDrawerOpenGL.h"
 #include "windowsystem/MWindowSystem.h"
+#include "windowsystem/MX11View.h"
 
 class MRunLoop;
 class MWindowSystemX11;
@@ -64,6 +65,9 @@ public:
     // Area of the view waiting to be painted (window pixels).
     MRectT<int> Pending{0, 0, -1, -1};
     double ContentScale = 0.0;
+    // The event side of the view and of the panel (null without a frame).
+    std::unique_ptr<MX11View> ViewObject;
+    std::unique_ptr<MX11Panel> PanelObject;
 
 private:
     friend class MWindowSystemX11;
@@ -191,6 +195,15 @@ public:
     // is there.
     void SetUseSharedMemory(bool use) { useSharedMemory = use; }
     double GetDefaultFactor() const { return dpiFactor; }
+    // The keyboard of the connection (null before Initialize).
+    MX11Keyboard const* GetKeyboard() const { return keyboard.get(); }
+    // The view shows the arrow (the pointer left it).
+    void ShowArrowCursor(MControl& window);
+    // A drop whose data could not be read.
+    void ReportDropFailure();
+    // Reads one event as if it came from the server (tests feed events
+    // with chosen times this way).
+    void DispatchEvent(xcb_generic_event_t const& event) { Dispatch(event); }
 
 private:
     friend class MX11WindowDescriptor;
@@ -214,6 +227,7 @@ private:
     double dpiFactor = 1.0;
     std::uint8_t eventSwitches = 0;
     std::shared_ptr<MX11Connection> connection;
+    std::unique_ptr<MX11Keyboard> keyboard;
     std::vector<MX11WindowDescriptor*> descriptors;
     MRunLoop* loop = nullptr;
     int wakeFd = -1;
