@@ -411,7 +411,10 @@ TEST_F(X11View, TypedKeysGiveKeyAndCharacterEvents)
     };
     Recorder& window = MakeWindow(false);
     // Nobody takes the keys (Escape would close the window otherwise).
-    window.answer = [](MSystemEventParams const&) { return 0; };
+    window.answer = [](MSystemEventParams const&)
+    {
+        return 0;
+    };
     xcb_window_t const frame = Descriptor(window).Frame;
     display->SetInputFocus(frame);
     gui->Settle();
