@@ -15,9 +15,11 @@
 #include "events/MSystemEventParams.h"
 #include "linux/MPollRunLoop.h"
 #include "linux/MX11Cursors.h"
+#include "linux/MX11GLX.h"
 #include "linux/MX11Image.h"
 #include "runtime/MException.h"
 #include "styles/MCursor.h"
+#include "windowsystem/MX11OpenGLLayer.h"
 
 namespace MWindowSystemX11Detail
 {
@@ -138,6 +140,13 @@ void* HandleOf(xcb_window_t window)
 {
     return reinterpret_cast<void*>(std::uintptr_t(window));
 }
+
+// MDrawerOpenGL::ReleaseGlobals's last step: the shared context's textures
+// deleted with it current, then the context itself.
+void ReleaseSharedContext()
+{
+    MX11GLX::ReleaseShared(&MDrawerOpenGL::ReleaseTextures);
+}
 } // namespace MWindowSystemX11Detail
 
 namespace X11Detail = MWindowSystemX11Detail;
@@ -185,6 +194,11 @@ MWindowSystemX11::~MWindowSystemX11()
         d->system = nullptr;
     }
     descriptors.clear();
+    // The shared context lives on this connection's display, which closes
+    // with it.
+    X11Detail::ReleaseSharedContext();
+    if (MDrawerOpenGL::ReleaseSharedContext == &X11Detail::ReleaseSharedContext)
+        MDrawerOpenGL::ReleaseSharedContext = nullptr;
     if (connection != nullptr)
     {
         for (xcb_cursor_t& cursor : standardCursors)
@@ -224,6 +238,7 @@ void MWindowSystemX11::Initialize(MWindows& windows)
     // system then, and its next start tries again.
     connection = std::make_shared<MX11Connection>();
     keyboard = std::make_unique<MX11Keyboard>(connection->GetConnection());
+    MDrawerOpenGL::ReleaseSharedContext = &X11Detail::ReleaseSharedContext;
     dpiFactor = 1.0;
     MCatchAll("MWindowSystemX11::Initialize",
               [this]
@@ -352,6 +367,10 @@ xcb_window_t MWindowSystemX11::CreateView(MX11WindowDescriptor& d, xcb_window_t 
 
 void MWindowSystemX11::DestroyViewPart(MX11WindowDescriptor& d)
 {
+    if (d.ViewObject != nullptr)
+        d.ViewObject->OpenGLLayer = nullptr;
+    d.Layer.reset();
+    d.OpenGLTried = false;
     d.OpenGLDrawer.Clear();
     xcb_connection_t* const c = connection != nullptr ? connection->GetConnection() : nullptr;
     if (c != nullptr && d.gc != 0)
@@ -952,6 +971,26 @@ void MWindowSystemX11::PaintWindow(MControl& window, MRectT<int> rect)
     MRectT<int> const whole = X11Detail::Whole(window);
     if (whole.IsEmpty())
         return;
+    if (MWindows::EnableGPU != 0 && d->View != 0)
+    {
+        if (d->Layer == nullptr && !d->OpenGLTried)
+        {
+            // No context: this view paints in software.
+            d->OpenGLTried = true;
+            d->Layer.reset(MX11OpenGLLayer::Create(window, *this));
+            if (d->ViewObject != nullptr)
+                d->ViewObject->OpenGLLayer = d->Layer.get();
+        }
+        if (d->Layer != nullptr)
+        {
+            d->OpenGLInitialized = true;
+            d->PaintingOpenGL = true;
+            bool const painted = d->Layer->Paint(d->View, d->OpenGLDrawer);
+            d->PaintingOpenGL = false;
+            if (painted)
+                return;
+        }
+    }
     if (d->BackBuffer.Width != whole.GetWidth() || d->BackBuffer.Height != whole.GetHeight() ||
         d->BackBuffer.Pixels == nullptr)
     {
@@ -971,6 +1010,8 @@ MDrawer* MWindowSystemX11::GetDrawer(MControl& window)
     MX11WindowDescriptor* const d = GetDescriptor(window);
     if (d == nullptr)
         return nullptr;
+    if (d->PaintingOpenGL)
+        return &d->OpenGLDrawer;
     MDrawer& drawer = d->BitmapDrawer;
     drawer.SetClipRect({0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1});
     return &drawer;

@@ -18,6 +18,7 @@
 class MRunLoop;
 class MWindowSystemX11;
 class MX11Image;
+class MX11OpenGLLayer;
 
 // The native state of one window control: its drawers and back buffer,
 // its X windows (a top-level "panel" frame unless the window is only a view
@@ -68,6 +69,12 @@ public:
     // The event side of the view and of the panel (null without a frame).
     std::unique_ptr<MX11View> ViewObject;
     std::unique_ptr<MX11Panel> PanelObject;
+    // The view's OpenGL layer while GPU drawing is on and a context could
+    // be made; tried once per view.
+    std::unique_ptr<MX11OpenGLLayer> Layer;
+    bool OpenGLTried = false;
+    // A frame of the layer is being painted: the drawer is the OpenGL one.
+    bool PaintingOpenGL = false;
 
 private:
     friend class MWindowSystemX11;

@@ -348,9 +348,14 @@ MX11TestGui::MX11TestGui()
     : system(*new MWindowSystemX11), style(*new MTestStyle),
       root(MX11TestGuiStart::Start(MX11TestGuiStart::Current(loop), module, system, style))
 {
+    savedEnableGPU = MWindows::EnableGPU;
+    MWindows::EnableGPU = 0;
 }
 
-MX11TestGui::~MX11TestGui() = default;
+MX11TestGui::~MX11TestGui()
+{
+    MWindows::EnableGPU = savedEnableGPU;
+}
 
 void MX11TestGui::Tick()
 {

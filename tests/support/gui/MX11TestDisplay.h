@@ -88,7 +88,8 @@ private:
 
 // A GUI module whose registry has the X11 window system and the test style,
 // on a fake run loop (the GUI tick runs only when the test calls Tick); the
-// window system's events are read when the test pumps or waits.
+// window system's events are read when the test pumps or waits. Windows
+// paint in software (EnableGPU 0) unless the test turns GPU drawing on.
 class MX11TestGui
 {
 public:
@@ -111,4 +112,7 @@ public:
     MWindowSystemX11& system;
     MTestStyle& style;
     MControl& root;
+
+private:
+    std::int32_t savedEnableGPU = 0;
 };
