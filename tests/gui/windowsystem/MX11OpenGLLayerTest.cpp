@@ -9,6 +9,7 @@
 #include "core/MControl.h"
 #include "core/MWindows.h"
 #include "linux/MX11GLX.h"
+#include "opengl/MOpenGLTexture.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -105,6 +106,8 @@ TEST_F(X11OpenGLLayer, TheGLPathShowsTheSoftwarePixelsWithinTwo)
     MX11WindowDescriptor& s = Descriptor(soft);
     ASSERT_EQ(s.Layer, nullptr);
     ASSERT_EQ(s.BackBuffer.Width, 160);
+    int const live = MOpenGLTexture::GetLiveCount();
+    long long const uploads = MOpenGLTexture::Uploads;
     Scene& gl = MakeWindow(true);
     MX11WindowDescriptor& g = Descriptor(gl);
     if (g.Layer == nullptr)
@@ -131,11 +134,24 @@ TEST_F(X11OpenGLLayer, TheGLPathShowsTheSoftwarePixelsWithinTwo)
             }
         }
     EXPECT_LE(worst, 2) << "at " << at.x << "," << at.y;
-    // The shared context goes with ReleaseGlobals, and the next frame makes
-    // a new one.
+    // The texture cache: the picture uploaded once, kept for the next frame.
+    EXPECT_EQ(MOpenGLTexture::Uploads - uploads, 1);
+    EXPECT_EQ(MOpenGLTexture::GetLiveCount() - live, 1);
+    gl.Invalidate();
+    gui->Tick();
+    gui->Settle();
+    EXPECT_EQ(MOpenGLTexture::Uploads - uploads, 1) << "an unchanged picture is not uploaded again";
+    // The window (and its picture) gone: the texture's name waits in the
+    // queue, which ReleaseGlobals empties with the shared context current
+    // before the context goes; the next frame makes a new one.
     windows.pop_back();
+    gui->Settle();
+    EXPECT_EQ(MOpenGLTexture::GetLiveCount(), live);
     MDrawerOpenGL::ReleaseGlobals();
     EXPECT_FALSE(MX11GLX::HasSharedContext());
+    std::vector<unsigned int> queued;
+    MOpenGLTexture::TakeDeletedNames(queued);
+    EXPECT_TRUE(queued.empty()) << queued.size() << " names left undeleted";
     Scene& again = MakeWindow(true);
     EXPECT_NE(Descriptor(again).Layer, nullptr);
     EXPECT_TRUE(MX11GLX::HasSharedContext());
