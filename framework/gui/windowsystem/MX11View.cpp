@@ -99,6 +99,8 @@ bool MX11View::HandleEvent(xcb_generic_event_t const& event)
                         (event.response_type & 0x7f) == XCB_KEY_PRESS ? MSystemEventParams::KeyDown
                                                                       : MSystemEventParams::KeyUp,
                         {key.event_x, key.event_y}, key.state);
+        // A key that moved the focus off every control gives the keys back.
+        TakeOrGiveBackFocus(key.time, false);
         return true;
     }
     case XCB_FOCUS_OUT:
@@ -162,10 +164,10 @@ void MX11View::HandleButton(xcb_button_press_event_t const& event, bool press)
         last = {button, event.time, pos};
         ProcessMouseEvent(pressType, pos, event.state);
     }
-    TakeOrGiveBackFocus(event.time);
+    TakeOrGiveBackFocus(event.time, true);
 }
 
-void MX11View::TakeOrGiveBackFocus(std::uint32_t time)
+void MX11View::TakeOrGiveBackFocus(std::uint32_t time, bool mayTake)
 {
     if (Control == nullptr || WindowSystem == nullptr || !MWindows::EnablePluginKeyboardInput)
         return;
@@ -177,7 +179,7 @@ void MX11View::TakeOrGiveBackFocus(std::uint32_t time)
     // to the host's window when no such control has it any more.
     bool const wants = Control->FocusControl != nullptr;
     xcb_connection_t* const c = WindowSystem->GetConnection()->GetConnection();
-    if (wants && !holdsFocus)
+    if (wants && !holdsFocus && mayTake)
     {
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, d->View, time);
         holdsFocus = true;

@@ -59,7 +59,9 @@ public:
 
 private:
     void HandleButton(xcb_button_press_event_t const& event, bool press);
-    void TakeOrGiveBackFocus(std::uint32_t time);
+    // Inside a host: takes the X focus (on a press, mayTake) while a control
+    // has the focus, gives it back to the host's window when none has.
+    void TakeOrGiveBackFocus(std::uint32_t time, bool mayTake);
     int DispatchPointer(int type, MVector2DT<int> pos, std::uint8_t flags, int wheel);
     void HandleClientMessage(xcb_client_message_event_t const& message);
     void HandleSelection(xcb_selection_notify_event_t const& event);
