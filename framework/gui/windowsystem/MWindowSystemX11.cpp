@@ -1094,6 +1094,8 @@ void MWindowSystemX11::SetMouseCursor(MControl& window, MCursor& cursor, MStdCur
         shown = StandardCursor(int(standard));
     if (shown == 0)
         return;
+    if (d->ViewObject != nullptr)
+        d->ViewObject->CurrentCursor = shown;
     std::uint32_t const values[] = {shown};
     xcb_change_window_attributes(connection->GetConnection(), d->View, XCB_CW_CURSOR, values);
     connection->Flush();

@@ -12,6 +12,7 @@
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
 #include "support/gui/MX11TestDisplay.h"
+#include "styles/MCursor.h"
 #include "text/MStringList.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -75,6 +76,13 @@ public:
             return answer(e);
         return MControl::Event(e);
     }
+    int GetCursor(MVector2DT<int> position, MCursor** shown) override
+    {
+        if (cursor == nullptr)
+            return MControl::GetCursor(position, shown);
+        *shown = cursor;
+        return 0;
+    }
     bool AcceptFiles(MStringList& files) override
     {
         for (int i = 0; i < files.GetCount(); ++i)
@@ -92,6 +100,8 @@ public:
     std::vector<Record> records;
     std::function<int(MSystemEventParams const&)> answer;
     std::vector<int> activations;
+    // The cursor the window asks for; null: the default.
+    MCursor* cursor = nullptr;
     std::vector<MStringT<60>> dropped;
 };
 
@@ -344,6 +354,48 @@ TEST_F(X11View, AModalChildSwallowsPointerEventsButReleases)
     EXPECT_EQ(owner.GetTopLevelModalChild(), nullptr);
     view.ProcessMouseEvent(EP::RightPress, {5, 5}, 0);
     EXPECT_EQ(owner.records, std::vector<Record>{P(1, {5, 5}, 4)});
+}
+
+// Entering the view asks the window for its cursor (not while a modal
+// child is up); leaving it shows the arrow.
+TEST_F(X11View, EnterUpdatesTheCursorAndLeaveShowsTheArrow)
+{
+    using namespace MX11ViewTest;
+    Recorder& window = MakeWindow(false);
+    MX11View& view = *Descriptor(window).ViewObject;
+    // The pointer inside the panel.
+    MRectT<int> const placed = gui->system.GetPositionAndSize(window);
+    display->WarpPointer(placed.x1 + 10, placed.y1 + 10);
+    MCursor custom;
+    custom.Image = new MBitmap(V{16, 16});
+    custom.Image->Fill(MColor(255, 255, 255, 255));
+    window.cursor = &custom;
+    gui->system.SetMouseCursor(window, custom, MStdCursor::Arrow);
+    auto* const native = dynamic_cast<MX11Cursor*>(custom.Tags.Get(MX11Cursor::Key));
+    ASSERT_NE(native, nullptr);
+    ASSERT_NE(native->Cursor, 0u);
+    EXPECT_EQ(view.CurrentCursor, native->Cursor);
+    auto const crossing = [&](int type)
+    {
+        xcb_enter_notify_event_t event{};
+        event.response_type = std::uint8_t(type);
+        event.event = Descriptor(window).View;
+        event.event_x = 5;
+        event.event_y = 5;
+        gui->system.DispatchEvent(reinterpret_cast<xcb_generic_event_t const&>(event));
+    };
+    crossing(XCB_LEAVE_NOTIFY);
+    EXPECT_EQ(view.CurrentCursor, 0u) << "the arrow";
+    crossing(XCB_ENTER_NOTIFY);
+    EXPECT_EQ(view.CurrentCursor, native->Cursor) << "the window's own cursor again";
+    Recorder& modal = MakeWindow(false, {50, 40}, &window);
+    modal.ShowModal();
+    gui->Settle();
+    crossing(XCB_LEAVE_NOTIFY);
+    crossing(XCB_ENTER_NOTIFY);
+    EXPECT_EQ(view.CurrentCursor, 0u) << "no cursor of the window under a modal child";
+    display->WarpPointer(0, 0);
+    window.cursor = nullptr;
 }
 
 namespace MX11ViewTest
