@@ -121,9 +121,9 @@ bool MX11Selection::EnsureWindow()
         return false;
     xcb_window_t const id = xcb_generate_id(c);
     std::uint32_t const mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
-    xcb_void_cookie_t const cookie =
-        xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, id, windowParent != 0 ? windowParent : connection.GetRoot(), -10, -10, 1, 1, 0,
-                                  XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, mask);
+    xcb_void_cookie_t const cookie = xcb_create_window_checked(
+        c, XCB_COPY_FROM_PARENT, id, windowParent != 0 ? windowParent : connection.GetRoot(), -10, -10, 1, 1, 0,
+        XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, mask);
     if (xcb_generic_error_t* const error = xcb_request_check(c, cookie))
     {
         std::free(error);
@@ -483,8 +483,8 @@ bool MX11Selection::HandleEvent(xcb_generic_event_t const& event)
         // A requestor that went away ends its transfer; the error itself is
         // the window system's to log.
         auto const& error = reinterpret_cast<xcb_generic_error_t const&>(event);
-        transfers.erase(std::remove_if(transfers.begin(), transfers.end(), [&error](Transfer const& t)
-                                       { return t.requestor == error.resource_id; }),
+        transfers.erase(std::remove_if(transfers.begin(), transfers.end(),
+                                       [&error](Transfer const& t) { return t.requestor == error.resource_id; }),
                         transfers.end());
         return false;
     }
@@ -546,7 +546,8 @@ bool MX11Selection::HandOver()
     if (!IsOwner() || GetOwner(managerAtom) == 0)
         return false;
     std::vector<xcb_atom_t> targets = Targets();
-    targets.erase(std::remove_if(targets.begin(), targets.end(), [this](xcb_atom_t a)
+    targets.erase(std::remove_if(targets.begin(), targets.end(),
+                                 [this](xcb_atom_t a)
                                  { return a == targetsAtom || a == timestampAtom || a == multipleAtom; }),
                   targets.end());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, propertyAtom, XCB_ATOM_ATOM, 32,

@@ -306,7 +306,10 @@ MX11Selection* MWindowSystemX11::GetSelection()
     if (selection == nullptr)
     {
         selection = std::make_unique<MX11Selection>(*connection);
-        selection->OnDeferred = [this] { Wake(); };
+        selection->OnDeferred = [this]
+        {
+            Wake();
+        };
     }
     return selection.get();
 }
