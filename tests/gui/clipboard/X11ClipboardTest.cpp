@@ -20,10 +20,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/MWindows.h"
@@ -356,4 +360,144 @@ TEST_F(X11Clipboard, WithoutTheDisplayTheClipboardCannotBeReached)
 {
     gui.reset();
     EXPECT_EQ(X11ClipboardTest::Thrown([] { MClipboard::Get(); }), "Error accessing system clipboard.");
+}
+
+namespace X11ClipboardTest
+{
+// A clipboard manager on a connection of its own, in a thread: it owns
+// CLIPBOARD_MANAGER and answers SAVE_TARGETS by reading the clipboard's
+// UTF8_STRING (and an image) from its owner through MULTIPLE, then
+// confirming. Its waits are bounded.
+class Manager
+{
+public:
+    Manager() : thread([this] { Run(); }) { ready.wait(); }
+    ~Manager() { Join(); }
+    // The results may be read after this.
+    void Join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::string saved;
+    bool asked = false;
+    // Whether MULTIPLE answered the text's pair and refused the image's.
+    std::pair<bool, bool> answered{false, false};
+
+private:
+    xcb_atom_t Atom(xcb_connection_t* c, char const* name)
+    {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        xcb_atom_t const a = r != nullptr ? r->atom : 0;
+        std::free(r);
+        return a;
+    }
+    xcb_generic_event_t* Next(xcb_connection_t* c, std::chrono::steady_clock::time_point end)
+    {
+        for (;;)
+        {
+            if (xcb_generic_event_t* e = xcb_poll_for_event(c))
+                return e;
+            auto const left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0 || xcb_connection_has_error(c))
+                return nullptr;
+            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&fd, 1, int(left));
+        }
+    }
+    void Run()
+    {
+        xcb_connection_t* const c = xcb_connect(nullptr, nullptr);
+        xcb_screen_t* const screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_window_t const w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_atom_t const manager = Atom(c, "CLIPBOARD_MANAGER");
+        xcb_atom_t const saveTargets = Atom(c, "SAVE_TARGETS");
+        xcb_atom_t const clipboard = Atom(c, "CLIPBOARD");
+        xcb_atom_t const utf8 = Atom(c, "UTF8_STRING");
+        xcb_atom_t const property = Atom(c, "MANAGER_DATA");
+        xcb_atom_t const pairsProperty = Atom(c, "MANAGER_PAIRS");
+        xcb_atom_t const multiple = Atom(c, "MULTIPLE");
+        xcb_atom_t const atomPair = Atom(c, "ATOM_PAIR");
+        xcb_set_selection_owner(c, w, manager, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        ready.count_down();
+        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (xcb_generic_event_t* e = Next(c, end))
+        {
+            bool done = false;
+            if ((e->response_type & 0x7f) == XCB_SELECTION_REQUEST)
+            {
+                auto const request = *reinterpret_cast<xcb_selection_request_event_t*>(e);
+                asked = request.target == saveTargets && request.selection == manager;
+                // Both targets at once: the text, and an image that we do not
+                // have (its property must come back as None).
+                xcb_atom_t const pairs[] = {utf8, property, Atom(c, "image/png"), Atom(c, "MANAGER_PNG")};
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, pairsProperty, atomPair, 32, 4, pairs);
+                xcb_convert_selection(c, w, clipboard, multiple, pairsProperty, XCB_CURRENT_TIME);
+                xcb_flush(c);
+                while (xcb_generic_event_t* n = Next(c, end))
+                {
+                    bool const notified = (n->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+                    std::free(n);
+                    if (notified)
+                        break;
+                }
+                xcb_get_property_reply_t* r = xcb_get_property_reply(
+                    c, xcb_get_property(c, 1, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16), nullptr);
+                if (r != nullptr)
+                    saved.assign(static_cast<char const*>(xcb_get_property_value(r)),
+                                 std::size_t(xcb_get_property_value_length(r)));
+                std::free(r);
+                r = xcb_get_property_reply(
+                    c, xcb_get_property(c, 1, w, pairsProperty, XCB_GET_PROPERTY_TYPE_ANY, 0, 16), nullptr);
+                if (r != nullptr && xcb_get_property_value_length(r) == 16)
+                {
+                    auto const* back = static_cast<xcb_atom_t const*>(xcb_get_property_value(r));
+                    answered = {back[1] == property, back[3] == XCB_NONE};
+                }
+                std::free(r);
+                xcb_selection_notify_event_t reply{};
+                reply.response_type = XCB_SELECTION_NOTIFY;
+                reply.requestor = request.requestor;
+                reply.selection = request.selection;
+                reply.target = request.target;
+                reply.property = request.property;
+                reply.time = request.time;
+                xcb_send_event(c, 0, request.requestor, 0, reinterpret_cast<char const*>(&reply));
+                // A round trip before the connection goes: the server has
+                // taken the confirmation.
+                std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+                done = true;
+            }
+            std::free(e);
+            if (done)
+                break;
+        }
+        xcb_disconnect(c);
+    }
+
+    std::latch ready{1};
+    std::thread thread;
+};
+} // namespace X11ClipboardTest
+
+TEST_F(X11Clipboard, ARunningClipboardManagerTakesOurTextWhenWeGo)
+{
+    MClipboard::Set(X11ClipboardTest::Text("kept after us \xc3\xa9"));
+    {
+        X11ClipboardTest::Manager manager;
+        // The window system goes, as with the last module: the manager is
+        // asked to save our targets and reads them from us meanwhile.
+        gui.reset();
+        manager.Join();
+        EXPECT_TRUE(manager.asked);
+        EXPECT_TRUE(manager.answered.first);
+        EXPECT_TRUE(manager.answered.second);
+        EXPECT_EQ(manager.saved, "kept after us \xc3\xa9");
+    }
 }
