@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "files/MFile.h"
 #include "layouts/MLayout.h"
 #include "streams/MMemoryStream.h"
 #include "support/gui/MTestGui.h"
@@ -166,4 +167,23 @@ TEST_F(ControlStructure, FlagsAreWrittenOnlyWhereTheyDifferFromTheUsualState)
     MXmlItem& q = *again.GetFirstSubItem();
     EXPECT_EQ(MControlStructureTest::Attribute(q, "Visible"), "0");
     EXPECT_EQ(MControlStructureTest::Attribute(q, "VisibleControl"), "<none>");
+}
+
+TEST_F(ControlStructure, TheDumpIsSavedAsTextXmlNamedByTheControlInTheLogFolder)
+{
+    MControl window(root, MStringT<60>("Mixer"));
+    new MControl(window, MStringT<60>("knob"));
+    MStringT<60> const path = MFile::GetLogPath(MStringT<60>("ControlStructure_Mixer.xml"));
+    std::string const where = MControlStructureTest::Str(path);
+    if (where.rfind(gui.dataHome.Root(), 0) != 0)
+        GTEST_SKIP() << "the log folder lies outside the test's data home: " << where;
+    window.GenerateControlStructure();
+    ASSERT_TRUE(MFile::Exists(path)) << where;
+    MXmlItem back;
+    back.Load(path);
+    EXPECT_EQ(MControlStructureTest::Str(back.GetName()), "ControlStructure");
+    EXPECT_EQ(MControlStructureTest::Attribute(back, "ID"), "Mixer");
+    EXPECT_EQ(MControlStructureTest::Attribute(back, "SUBCONTROLS"), "1");
+    ASSERT_NE(back.GetFirstSubItem(), nullptr);
+    EXPECT_EQ(MControlStructureTest::Attribute(*back.GetFirstSubItem(), "ID"), "knob");
 }
