@@ -366,7 +366,7 @@ std::vector<xcb_atom_t> MX11Selection::Targets() const
 
 void MX11Selection::SendChunk(Transfer& t)
 {
-    std::size_t const n = std::min(chunkBytes, t.data->size() - t.offset);
+    std::size_t const n = std::min<std::size_t>(ChunkBytes, t.data->size() - t.offset);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, t.requestor, t.property, t.type, 8, std::uint32_t(n),
                         t.data->data() + t.offset);
     t.offset += n;
@@ -398,7 +398,7 @@ bool MX11Selection::Answer(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t
         bytes = std::make_shared<std::vector<std::uint8_t> const>(MX11SelectionText::Utf16ToLatin1(*ownData));
     else
         return false;
-    if (bytes->size() <= chunkBytes)
+    if (bytes->size() <= ChunkBytes)
     {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, type, 8, std::uint32_t(bytes->size()),
                             bytes->data());

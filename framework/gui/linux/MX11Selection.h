@@ -85,8 +85,6 @@ public:
     void SetWindowParent(xcb_window_t parent) { windowParent = parent; }
     // The hidden window; 0 before it is made.
     xcb_window_t GetWindow() const { return window; }
-    // The largest property written at once; larger answers go by INCR.
-    void SetChunkBytes(std::size_t bytes) { chunkBytes = bytes > 0 ? bytes : 1; }
 
 private:
     struct Transfer
@@ -126,7 +124,8 @@ private:
     xcb_window_t windowParent = 0;
     bool windowFailed = false;
     int timeout = DefaultTimeout;
-    std::size_t chunkBytes = std::size_t(256) << 10;
+    // The largest property written at once; larger answers go by INCR.
+    static constexpr std::size_t ChunkBytes = std::size_t(256) << 10;
 
     xcb_atom_t clipboard = 0;
     xcb_atom_t targetsAtom = 0;
