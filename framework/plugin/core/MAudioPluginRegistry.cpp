@@ -179,8 +179,7 @@ void MAudioPluginBase::AddParametersExt(MPointerList<MParameterExt, 0>& list, MS
         if (section.IsEmpty())
             continue;
         for (int k = first; k < automation.GetCount(); ++k)
-            automation[k].hostName =
-                identifiers->Add(MParameter::AppendSectionName(section, OwnedText(automation[k].hostName)));
+            automation[k].hostName = AddSectionedName(section, automation[k].hostName);
     }
 }
 
@@ -191,12 +190,21 @@ void MAudioPluginBase::AddParameters()
     AddParametersExt(parameterExtensions2, MStringT<60>());
 }
 
+char const* MAudioPluginBase::AddSectionedName(MStringT<60> const& section, char const* name)
+{
+    // The joined text goes straight into the store: a grid of modules
+    // passes every module's identifiers through here at every level.
+    if (section.IsEmpty() || name == nullptr || name[0] == '\0')
+        return identifiers->Add(MParameter::AppendSectionName(section, OwnedText(name)));
+    return identifiers->AddJoined(section, MParameter::SectionSeparator(section), name);
+}
+
 MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> section)
 {
     MAutomaton record;
     record.parameter = subRecord.parameter;
     record.plugin = this;
-    record.hostName = identifiers->Add(MParameter::AppendSectionName(section, OwnedText(subRecord.hostName)));
+    record.hostName = AddSectionedName(section, subRecord.hostName);
     record.subPluginRecord = 1;
     return automation.Add(record);
 }
@@ -210,6 +218,11 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
         return;
     GetShared().mappingLog.InitializeEmptyString();
     MLockerT<1> lock(parameterAccess);
+    // A rebuild after an update mostly comes out the same size: room for
+    // the set-aside records at once, at the size growing would reach.
+    if (retiredRegistry && retiredRegistry->automation.GetCount() > automation.GetCapacity())
+        automation.AllocateSpecific(
+            static_cast<int>(MListBase::FitCapacity(retiredRegistry->automation.GetCount(), 0)));
     AddParameters();
     PostProcessParameters();
 
