@@ -123,21 +123,48 @@ const char* MStringSet::Add(MStringT<60> const& text)
     return out;
 }
 
-const char* MStringSet::AddJoined(MStringT<60> const& head, char const* separator, char const* tail)
+namespace
 {
-    int const headLength = head.GetLength();
-    int const separatorLength = ByteLength(separator);
-    int const tailLength = ByteLength(tail);
-    long long const total = static_cast<long long>(headLength) + separatorLength + tailLength;
+
+// The folded units of text (literal or not) at out.
+void NarrowText(char* out, MStringT<60> const& text)
+{
+    if (char const* literal = text.GetLiteralText())
+        NarrowBytes(out, literal, text.GetLength());
+    else
+        NarrowUnits(out, text.GetUnits(), text.GetLength());
+}
+
+} // namespace
+
+char* MStringSet::JoinedRoom(MStringT<60> const& head, int separatorLength, int tailLength)
+{
+    long long const total = static_cast<long long>(head.GetLength()) + separatorLength + tailLength;
     if (total >= BlockSize)
         throw MException("MStringSet failure");
     char* out = Room(static_cast<int>(total));
-    if (char const* literal = head.GetLiteralText())
-        NarrowBytes(out, literal, headLength);
-    else
-        NarrowUnits(out, head.GetUnits(), headLength);
-    NarrowBytes(out + headLength, separator, separatorLength);
-    NarrowBytes(out + headLength + separatorLength, tail, tailLength);
+    NarrowText(out, head);
     out[total] = 0;
+    return out;
+}
+
+const char* MStringSet::AddJoined(MStringT<60> const& head, char const* separator, char const* tail)
+{
+    int const separatorLength = ByteLength(separator);
+    int const tailLength = ByteLength(tail);
+    char* out = JoinedRoom(head, separatorLength, tailLength);
+    char* const rest = out + head.GetLength();
+    NarrowBytes(rest, separator, separatorLength);
+    NarrowBytes(rest + separatorLength, tail, tailLength);
+    return out;
+}
+
+const char* MStringSet::AddJoined(MStringT<60> const& head, char const* separator, MStringT<60> const& tail)
+{
+    int const separatorLength = ByteLength(separator);
+    char* out = JoinedRoom(head, separatorLength, tail.GetLength());
+    char* const rest = out + head.GetLength();
+    NarrowBytes(rest, separator, separatorLength);
+    NarrowText(rest + separatorLength, tail);
     return out;
 }

@@ -118,7 +118,11 @@ MAudioPluginBase::MAutomaton& MAudioPluginBase::AddParameter(MParameter& paramet
     MAutomaton record;
     record.parameter = &parameter;
     record.plugin = this;
-    record.hostName = identifiers->Add(MParameter::AppendSectionName(section, parameter.GetParameterName(true)));
+    MStringT<60> const name = parameter.GetParameterName(true);
+    // As AppendSectionName joins them, without the joined text.
+    record.hostName = section.IsEmpty() || name.IsEmpty()
+                          ? identifiers->Add(MParameter::AppendSectionName(section, name))
+                          : identifiers->AddJoined(section, MParameter::SectionSeparator(section), name);
     MAutomaton& added = automation.Add(record);
     if (parameter.GetOwner() == nullptr)
         parameter.SetOwner(this);

@@ -101,6 +101,13 @@ std::string JoinedByAdd(MStringSet& set, MStringT<60> const& head, char const* s
     return set.Add(joined);
 }
 
+std::string JoinedByAdd(MStringSet& set, MStringT<60> const& head, char const* separator, MStringT<60> const& tail)
+{
+    MStringT<60> joined(head);
+    joined << separator << tail;
+    return set.Add(joined);
+}
+
 } // namespace MStringSetTestFile
 
 // A joined copy reads as the copy of the joined text would: the head folded
@@ -169,4 +176,31 @@ TEST(StringSet, JoinedCopiesFailAtTheBlockSize)
         EXPECT_EQ(Text(e.GetMessage()), "MStringSet failure");
     }
     EXPECT_EQ(set.GetBlockCount(), blocks);
+}
+
+// A text as the tail folds as it would inside the joined text, literal or
+// not, across the groups of four units.
+TEST(StringSet, JoinedCopiesTakeATextAsTheTail)
+{
+    struct
+    {
+        MStringT<60> head;
+        char const* separator;
+        MStringT<60> tail;
+        char const* expected;
+    } const cases[] = {
+        {S("Early reflections 1"), " - ", S("Size"), "Early reflections 1 - Size"},
+        {Wide(u"Caf\u00E9"), " - ", Wide(u"T\u00E2p 12 Level"), "Cafe - Tap 12 Level"},
+        {S("Grid - "), "", Wide(u"Gr\u00FCn \u00C0 la carte"), "Grid - Grun A la carte"},
+        {Wide(u"x"), "", Wide(u"\u2013\u00E9abcdefg\u00E9"),
+         "x\x13"
+         "eabcdefge"},
+    };
+    MStringSet set;
+    for (auto const& c : cases)
+    {
+        char const* joined = set.AddJoined(c.head, c.separator, c.tail);
+        EXPECT_STREQ(joined, c.expected);
+        EXPECT_EQ(std::string(joined), MStringSetTestFile::JoinedByAdd(set, c.head, c.separator, c.tail));
+    }
 }
