@@ -143,6 +143,9 @@ public:
             Movable = 13,
             CaptionMove = 14,
             MoveToScreenCenter = 15,
+            // A top-level window shows a size grip in its lower right
+            // corner (the style paints it while the window is resizable).
+            SizeGrip = 16,
             CloseOnDeactivation = 18,
             AcceptsFiles = 20,
             AutoSaveState = 21,
