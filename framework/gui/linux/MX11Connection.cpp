@@ -140,6 +140,8 @@ MX11Connection::MX11Connection()
 
 MX11Connection::~MX11Connection()
 {
+    for (xcb_generic_event_t* event : deferred)
+        std::free(event);
     XCloseDisplay(display);
 }
 
@@ -264,6 +266,12 @@ void MX11Connection::Sync() const
 
 xcb_generic_event_t* MX11Connection::PollEvent() const
 {
+    if (!deferred.empty())
+    {
+        xcb_generic_event_t* const event = deferred.front();
+        deferred.pop_front();
+        return event;
+    }
     return xcb_poll_for_event(connection);
 }
 
