@@ -107,6 +107,38 @@ void DeclareRow(MPlugin* plugin, Row const& row, double defaultValue, MParameter
         parameter.SetFlag(FlagBit80, false);
 }
 
+// The names and identifiers of every early generator's taps, made once per
+// process: every instance's tap parameters share their texts instead of
+// composing and keeping copies of their own (texts are shared by
+// reference, and a change gives the changed text its own copy).
+struct VastcaveTapTexts
+{
+    static constexpr int TapCount = MVastcavePlugin::EarlyGenerator::TapCount;
+    static constexpr char const* What[2] = {"Time", "Level"};
+
+    VastcaveTapTexts()
+    {
+        for (int g = 0; g < MVastcavePlugin::EarlyCount; ++g)
+            for (int c = 0; c < 2; ++c)
+                for (int t = 0; t < TapCount; ++t)
+                    for (int w = 0; w < 2; ++w)
+                    {
+                        names[g][c][t][w] = MStringT<4>(MEarlyTapStore::TapName(g, c, t, What[w]));
+                        identifiers[g][c][t][w] = MStringT<4>(MEarlyTapStore::TapIdentifier(g, c, t, What[w]));
+                    }
+    }
+
+    static VastcaveTapTexts const& Get()
+    {
+        static VastcaveTapTexts const texts;
+        return texts;
+    }
+
+    // [generator][channel][tap][0 time, 1 level]
+    MStringT<4> names[MVastcavePlugin::EarlyCount][2][TapCount][2];
+    MStringT<4> identifiers[MVastcavePlugin::EarlyCount][2][TapCount][2];
+};
+
 // A group inside a generator's panel: listed under the panel's section
 // ("Early reflections 1 - Modulation") and kept in the panel's presets.
 void NestGroup(MParameterWithGUI& group)
@@ -119,6 +151,7 @@ void NestGroup(MParameterWithGUI& group)
 void MVastcavePlugin::InitializeER()
 {
     bool const automateTaps = GetShared().moduleFeatures.VastcaveAutomateTaps;
+    VastcaveTapTexts const& tapTexts = VastcaveTapTexts::Get();
     for (int g = 0; g < EarlyCount; ++g)
     {
         EarlyGenerator& generator = early[g];
@@ -161,10 +194,10 @@ void MVastcavePlugin::InitializeER()
             {
                 generator.graph.points[64 * c + t].colour = TapColours[c];
                 MParameterWithGUI* const declared[2] = {&generator.tapTimes[c][t], &generator.tapLevels[c][t]};
-                MVastcaveDeclare(generator.tapTimes[c][t], this, MEarlyTapStore::TapName(g, c, t, "Time"),
-                                 MEarlyTapStore::TapIdentifier(g, c, t, "Time"), "", 0.0, 1.0, times[c][t]);
-                MVastcaveDeclare(generator.tapLevels[c][t], this, MEarlyTapStore::TapName(g, c, t, "Level"),
-                                 MEarlyTapStore::TapIdentifier(g, c, t, "Level"), "", -1.0, 1.0, levels[c][t]);
+                MVastcaveDeclare(generator.tapTimes[c][t], this, tapTexts.names[g][c][t][0],
+                                 tapTexts.identifiers[g][c][t][0], "", 0.0, 1.0, times[c][t]);
+                MVastcaveDeclare(generator.tapLevels[c][t], this, tapTexts.names[g][c][t][1],
+                                 tapTexts.identifiers[g][c][t][1], "", -1.0, 1.0, levels[c][t]);
                 for (MParameterWithGUI* p : declared)
                 {
                     // Stored as tap blocks only, never shown to the host.

@@ -8,6 +8,7 @@ their CRCs, MPEG frame headers, stored documents), so that a short fuzzing
 run starts inside the format instead of at its first byte. Run again after
 changing a seed; the files are kept in the repository.
 """
+import base64
 import bz2
 import hashlib
 import os
@@ -372,6 +373,16 @@ def main():
     write("fuzz_variant_load", "values", b"sabc\x00" + b"4" + struct.pack("<i", 7) + b"u" +
           struct.pack("<i", 3) + "\u00e9x".encode() + b"b" + struct.pack("<i", 2) + b"xy")
     write("fuzz_word_parser", "words", 'one "two three" four=5 <six/> seven')
+
+    # Clipboard texts for trees: text XML, "$" lines of compressed MBX and of
+    # compressed text XML, and a "$" line that is no tree.
+    clip = "fuzz_clipboard_tree"
+    write(clip, "text_xml", '<?xml version="1.0" encoding="utf-8"?>\n<Preset name="Hall \u00e9 \U0001F3B5">'
+          '<Band gain="-3">text &lt;&amp;&gt;</Band></Preset>\n')
+    preset = mbx_element("Preset", [("name", "Plate"), ("size", 7)], [("Band", [("gain", -3.0)], [])])
+    write(clip, "base64_mbx", "$" + base64.b64encode(zlib.compress(preset)).decode())
+    write(clip, "base64_text", "$" + base64.b64encode(zlib.compress(document.encode())).decode())
+    write(clip, "not_a_tree", "$eJzLSM3JyVcozy/KSQEAGgQEXQ==")
 
     # GUI definitions: the common attributes of a window, layouts placing
     # controls (the test layout and controls; the product's element names,

@@ -205,6 +205,15 @@ int FileIconCount();
 char const* FileIconName(int icon);
 void DrawFileIcon(int icon, MBitmap& picture);
 
+// The bitmaps of the textured style's two colour sets (0 the built-in
+// style, 1 "Neon"): panels, buttons, the knob strip, tracker parts, caption
+// bands, check marks, scroll bars and tabs, each at its own size.
+constexpr int StyleSkinSetCount = 2;
+char const* StyleSkinSetName(int set);
+int StyleSkinPartCount();
+char const* StyleSkinPartName(int part);
+void DrawStyleSkinPart(int part, int set, MBitmap& picture);
+
 // An MIMG record of the picture: type 0 (zlib B, G, R, A pixels), 1 (a
 // JPEG of the colours, opaque) or 2 (a JPEG and a zlib alpha plane whose
 // bytes after the first alphaPeriod rows are deltas against that band).

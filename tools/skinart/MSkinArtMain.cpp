@@ -26,6 +26,12 @@
 // and EmbeddedImages.png, a contact sheet of all of them for review (not
 // embedded).
 //
+//     drift_skinart style-skins <folder>
+//
+// writes the textured style's bitmaps of both colour sets as 32-bit TGA:
+// <folder>/<set>/<part>.tga for the sets "builtin" and "neon", and
+// <folder>/StyleSkins.png, a contact sheet of both (not embedded).
+//
 // All integers little-endian. Every file is written through a temporary
 // file and renamed, so a failed run leaves no half output. The output
 // depends only on the drawings: two runs give the same bytes.
@@ -38,6 +44,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -263,20 +270,45 @@ void WriteEmbeddedImages(std::string const& folder)
     WritePNG(folder + "/EmbeddedImages.png", sheet.Get());
 }
 
+void WriteStyleSkins(std::string const& folder)
+{
+    using namespace MSkinArt;
+    int const parts = StyleSkinPartCount();
+    for (int set = 0; set < StyleSkinSetCount; ++set)
+    {
+        std::error_code failed;
+        std::filesystem::create_directories(folder + "/" + StyleSkinSetName(set), failed);
+        if (failed)
+            throw MException(MStringT<60>("cannot make an output folder"));
+    }
+    Sheet sheet(parts * StyleSkinSetCount, 48, parts);
+    for (int set = 0; set < StyleSkinSetCount; ++set)
+        for (int part = 0; part < parts; ++part)
+        {
+            MBitmap picture;
+            DrawStyleSkinPart(part, set, picture);
+            WriteFile(folder + "/" + StyleSkinSetName(set) + "/" + StyleSkinPartName(part) + ".tga", TGA(picture));
+            sheet.Put(set * parts + part, picture);
+        }
+    WritePNG(folder + "/StyleSkins.png", sheet.Get());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string const command = argc == 3 ? argv[1] : "";
-    if (command != "base-style" && command != "embedded-images")
+    if (command != "base-style" && command != "embedded-images" && command != "style-skins")
     {
-        std::fprintf(stderr, "usage: drift_skinart base-style|embedded-images <folder>\n");
+        std::fprintf(stderr, "usage: drift_skinart base-style|embedded-images|style-skins <folder>\n");
         return 2;
     }
     try
     {
         if (command == "base-style")
             WriteBaseStyle(argv[2]);
+        else if (command == "style-skins")
+            WriteStyleSkins(argv[2]);
         else
             WriteEmbeddedImages(argv[2]);
     }

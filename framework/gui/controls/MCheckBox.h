@@ -4,6 +4,8 @@
 #include "core/MControl.h"
 #include "values/MTypeStorage.h"
 
+class MCheckBoxGroup;
+
 // A check box (or radio button) with its text: its check value (0 off, 1
 // on, 2 grayed) in a char of its own or an outside one. So far as much as
 // the style's check-box painters read; clicking, groups and the box's own
@@ -26,4 +28,7 @@ public:
     char* Check = &OwnCheck;
     // Drawn as a radio button ("radiobutton" of a definition).
     bool RadioButton = false;
+    // The group the check box belongs to (drawn as a radio button); not
+    // owned, none so far.
+    MCheckBoxGroup* Group = nullptr;
 };

@@ -27,3 +27,22 @@ bool MScrollBar::DefaultGetScrollBarCursor(int arrowSize, MVector2DT<int> const&
     ArrowSize = arrowSize;
     return false;
 }
+
+void MScrollBar::CalculateLocatorPosition(int arrowSize, int minimalSize)
+{
+    int const length = Orientation == MOrientation::Horizontal ? Size.x : Size.y;
+    long long const track = std::max(0, length - 2 * arrowSize);
+    long long const range = static_cast<long long>(Maximum) - Minimum + 1;
+    long long const page = std::max(0, PageSize);
+    if (range <= 0 || page >= range)
+    {
+        LocatorStart = arrowSize;
+        LocatorEnd = static_cast<int>(arrowSize + track - 1);
+        return;
+    }
+    long long const size = std::min(track, std::max<long long>(minimalSize, track * page / range));
+    long long const travel = range - page;
+    long long const offset = travel > 0 ? (track - size) * (static_cast<long long>(Position) - Minimum) / travel : 0;
+    LocatorStart = static_cast<int>(arrowSize + offset);
+    LocatorEnd = static_cast<int>(LocatorStart + size - 1);
+}

@@ -28,6 +28,12 @@ public:
     // ArrowSize); none chosen (false) so far.
     bool DefaultGetScrollBarCursor(int arrowSize, MVector2DT<int> const& position, MCursor** cursor);
 
+    // The locator's first and last pixel along the bar (LocatorStart,
+    // LocatorEnd) for the range, position and page, between the two arrow
+    // buttons of arrowSize pixels and at least minimalSize long; the whole
+    // track when the page covers the range.
+    void CalculateLocatorPosition(int arrowSize, int minimalSize);
+
     MOrientation::Enum Orientation;
     int Minimum;
     int Maximum;
@@ -36,4 +42,6 @@ public:
     int Increase;
     // The arrow-button length the style passed last; 0 before.
     int ArrowSize = 0;
+    int LocatorStart = 0;
+    int LocatorEnd = -1;
 };

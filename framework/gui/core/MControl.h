@@ -143,6 +143,9 @@ public:
             Movable = 13,
             CaptionMove = 14,
             MoveToScreenCenter = 15,
+            // A top-level window shows a size grip in its lower right
+            // corner (the style paints it while the window is resizable).
+            SizeGrip = 16,
             CloseOnDeactivation = 18,
             AcceptsFiles = 20,
             AutoSaveState = 21,
@@ -486,10 +489,18 @@ public:
     void OnCloseHandler(MOnNotifyParams& params);
     void OnCaptionButtonClickHandler(MOnNotifyParams& params);
     void OnControlCaptionRHandler(MOnNotifyParams& params);
-    // The developer aids of the caption's right click; not built yet:
-    // nothing happens.
+    // The developer aids of the caption's right click. The screenshot is not
+    // built yet: nothing happens.
     void GenerateScreenshot();
+    // Writes the control's structure dump (the root "ControlStructure") as
+    // text XML "ControlStructure_" + ID + ".xml" in the log folder; a
+    // failure is shown (MPluginHooks::ShowError).
     void GenerateControlStructure();
+    // Describes the control, its layouts and, recursively, its sub-controls
+    // in element as they are now: identifiers, flags, sizes, positions and
+    // layout membership. Changes nothing in the control; exceptions of the
+    // tree pass, leaving what was appended.
+    void GenerateControlStructure_(MXmlItem& element);
 
     // --- Initialisation -------------------------------------------------------
     void Initialize();

@@ -129,5 +129,3 @@ void MControl::OnControlCaptionRHandler(MOnNotifyParams&)
 }
 
 void MControl::GenerateScreenshot() {}
-
-void MControl::GenerateControlStructure() {}

@@ -185,6 +185,7 @@ void MWindows::UpdateStyle(MStyle& style)
                           Windows[i]->Initialize();
                   }
               });
+    MCatchAll("MWindows::UpdateStyle", [&style] { style.StyleUpdated(); });
     ++FlushMessagesEnabled;
 }
 

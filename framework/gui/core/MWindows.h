@@ -84,7 +84,8 @@ public:
     // sizes detected again when it is drawn with style). The window system
     // flushes no messages meanwhile (FlushMessagesEnabled). An exception ends
     // the pass quietly (an unexpected one reported as "SYSTEM EXCEPTION! {0}"
-    // with "MWindows::UpdateStyle").
+    // with "MWindows::UpdateStyle"). Then the style hears that the pass is
+    // over (MStyle::StyleUpdated).
     void UpdateStyle(MStyle& style);
 
     // --- Windows ----------------------------------------------------------
@@ -185,8 +186,8 @@ public:
     // module; one that throws while it is configured is released before
     // the exception passes. Under the globals' GUI lock.
     MStyle* GetStyleBySettings(MWindowsModule& module, MXmlItem& settings);
-    // Makes the style class of the GUI modules' default styles; null (no
-    // such style yet) until the style library sets it.
+    // Makes the style class of the GUI modules' default styles: the
+    // textured style.
     static MStyle* (*CreateDefaultStyle)();
 
     // --- Members ----------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "saturation/MSaturation.h"
 #include "styles/MBaseStyle.h"
 #include "styles/MStyle.h"
+#include "styles/MTexturedStyle.h"
 #include "text/MStringCompare.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
@@ -22,7 +23,15 @@
 
 MWindows* MWindows::Instance = nullptr;
 MWindowSystem* (*MWindows::CreateDefaultWindowSystem)() = &MWindowSystemX11::Create;
-MStyle* (*MWindows::CreateDefaultStyle)() = nullptr;
+namespace MWindowsSettings
+{
+MStyle* CreateTexturedStyle()
+{
+    return new MTexturedStyle();
+}
+} // namespace MWindowsSettings
+
+MStyle* (*MWindows::CreateDefaultStyle)() = &MWindowsSettings::CreateTexturedStyle;
 
 std::int32_t MWindows::EnableGPU = 2;
 bool MWindows::EnableHDPI = true;

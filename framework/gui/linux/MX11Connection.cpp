@@ -153,6 +153,8 @@ MX11Connection::MX11Connection()
 
 MX11Connection::~MX11Connection()
 {
+    for (xcb_generic_event_t* event : deferred)
+        std::free(event);
     XCloseDisplay(display);
 }
 
@@ -277,6 +279,12 @@ void MX11Connection::Sync() const
 
 xcb_generic_event_t* MX11Connection::PollEvent() const
 {
+    if (!deferred.empty())
+    {
+        xcb_generic_event_t* const event = deferred.front();
+        deferred.pop_front();
+        return event;
+    }
     return xcb_poll_for_event(connection);
 }
 

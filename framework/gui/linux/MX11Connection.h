@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,12 @@ public:
     void Flush() const;
     // A round trip: every request sent before has been processed.
     void Sync() const;
-    // The next queued event without waiting (free() it), or null.
+    // The next queued event without waiting (free() it), or null: first
+    // those handed back with DeferEvent, in their order.
     xcb_generic_event_t* PollEvent() const;
+    // Queues an event (malloc'ed, as xcb gives them) that a nested wait
+    // read but does not handle, for the next PollEvent.
+    void DeferEvent(xcb_generic_event_t* event) { deferred.push_back(event); }
     // The connection broke (the server went away).
     bool HasError() const;
 
@@ -139,4 +144,5 @@ private:
     bool randr = false;
     bool rgbPixels = false;
     bool lsbFirst = true;
+    mutable std::deque<xcb_generic_event_t*> deferred;
 };

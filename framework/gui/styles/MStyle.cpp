@@ -112,3 +112,5 @@ MColor MStyle::GetBarMeterColor(MBarMeter&)
 {
     return MColor();
 }
+
+void MStyle::StyleUpdated() {}

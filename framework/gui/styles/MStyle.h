@@ -110,6 +110,9 @@ public:
     virtual void Initialize(MWindowsModule& module);
     // Opens the style's settings window under parent; null here.
     virtual MControl* ShowConfiguration(MControl& parent);
+    // Every window drawn with the style has been re-initialised after a
+    // change (MWindows::UpdateStyle); nothing here.
+    virtual void StyleUpdated();
 
     // --- Resources for a control in a state (the control may be null) -----
     virtual MAlphaMask& GetIcon(MStdIcon::Enum icon, MControl* control, MControlState::Set state) = 0;

@@ -14,6 +14,9 @@
 #include "styles/MBaseStyle.h"
 #include "styles/MTexturedStyleKeywords.h"
 #include "text/MString.h"
+#include "xml/MXmlItem.h"
+
+#include <vector>
 
 class MControl;
 class MDrawer;
@@ -21,7 +24,6 @@ class MKnob;
 class MScrollBar;
 class MTracker;
 class MVTracker;
-class MXmlItem;
 
 // The style that paints every control from painters described in the XML
 // of its style file: for each kind of control a control painter with a
@@ -636,6 +638,89 @@ public:
     // while active.
     void PaintSplitter(MControl& control, MDrawer& drawer, MRectT<int> rect, MOrientation::Enum orientation,
                        char active) override;
+
+    // --- Description, configuration and the per-type table ---------------
+    static constexpr char const* ID = "MTexturedStyle";
+
+    // What the style keeps per control type: the client border and content
+    // offset in pixels, whether a clicked control is drawn inverted, and
+    // the painter of the type (not owned; null for types without one).
+    struct ControlTypeEntry
+    {
+        MVector2DT<int> border{0, 0};
+        MVector2DT<int> contentOffset{0, 0};
+        std::uint8_t invertClicked = 0;
+        ControlPainter* painter = nullptr;
+    };
+
+    Info GetInfo() const override;
+    // A new, empty textured style.
+    MStyle* Duplicate() override;
+    // Chooses the style file by the record's "Style" among the listed
+    // style files, then "Neon", then the folder's first style file, then
+    // its first resource library; throws "No styles are available. Please
+    // reinstall the software." when there is none. With a library given
+    // by SetResourceLibrary only the base style's keys are taken.
+    void LoadConfiguration(MXmlItem& configuration) override;
+    // The base style's keys and "Style".
+    void SaveConfiguration(MXmlItem& configuration) override;
+    // The same "Style" (the system's text equality) and the same base keys.
+    bool IsSameConfiguration(MXmlItem& configuration) override;
+    // This style at its own scale factor, else one derived style per
+    // factor, built on first use and kept; this style when building fails.
+    MStyle& GetStyleForWindow(MControl& window) override;
+    // The base style, then every control section of the style XML and the
+    // control-type table. The derived styles of the previous look are
+    // retired, not deleted: windows may still paint with them until
+    // StyleUpdated.
+    void Initialize(MWindowsModule& module) override;
+    // Every window was re-initialised: the retired derived styles go.
+    void StyleUpdated() override;
+
+    // --- Control set-up and background painting ---------------------------
+    // Inverted exclusive-or the painting inversion, and for a clicked state
+    // also the type's invert-clicked flag.
+    bool IsInverted(MControl& control, MControlState::Set state) override;
+    // The type's border from the table; the variant plays no part.
+    MVector2DT<int> GetBorderSize(MControlType::Enum type, char variant) override;
+    void SetupControlClientArea(MControl& control, MRectT<int>& client, MRectT<int>& inner) override;
+    MVector2DT<int> GetCollapsedControlSize(MControl& control) override;
+    MVector2DT<int> ClientAreaSizeToSize(MControl& control, MVector2DT<int> client, int variant) override;
+    void PreparePainting(MControl& control) override;
+    // Sets the control's inversion flag from the state painter it will be
+    // painted with; controls of types without a painter take their parent's
+    // flag, controls that keep their inversion are left alone. What
+    // Painter::SetupInversion answers (false when nothing was chosen).
+    bool SetupControlInversion(MControl& control);
+    bool PaintBackground(MControl& control, MDrawer& drawer) override;
+    // The knob skin a rotator or knob is painted with: the variant of its
+    // container (control, display, editor), else the plain skin.
+    RotatorDescriptor& GetRotatorSkin(MControl& control);
+    // A check box's or radio button's box, then its own image for its
+    // value or the descriptor's mark beside the text.
+    void PaintCheckBoxBackground(MControl& control, MDrawer& drawer, MRectT<int> const& rect, MControlState::Set state);
+    // The 25 entries and the default layout borders from the loaded
+    // painters (Initialize's last step).
+    void BuildControlTypeTable();
+
+    ControlTypeEntry ControlTypes[MControlType::Count];
+    // "value" and "selector", and the painters value and selector controls
+    // use: their own when the style XML has the element, else the edit
+    // painter.
+    ControlPainter ValueImage;
+    ControlPainter SelectorImage;
+    ControlPainter* ValuePainter = nullptr;
+    ControlPainter* SelectorPainter = nullptr;
+    // The style file in use, without folder and extension.
+    MStringT<60> StyleName;
+    // The record last given to LoadConfiguration.
+    MXmlItem ConfigurationCopy;
+    // The screen scale factor this style was built for.
+    double DPIFactor = 1.0;
+    // Owned: the styles built for other scale factors, and those of a
+    // previous look still waiting for StyleUpdated.
+    std::vector<MTexturedStyle*> DerivedStyles;
+    std::vector<MTexturedStyle*> RetiredStyles;
 
     // The control's inversion for an item painted by painter: Painter::
     // SetupInversion, and back to the control's own setting for "By the

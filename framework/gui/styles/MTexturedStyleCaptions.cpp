@@ -214,13 +214,6 @@ void MTexturedStyle::ControlWithCaptionPainter::Paint(MControl& control, MDrawer
 
 // --- The style's caption queries ------------------------------------------------------
 
-MTexturedStyle::MTexturedStyle() : CaptionPainters(new CaptionPainterSet) {}
-
-MTexturedStyle::~MTexturedStyle()
-{
-    delete CaptionPainters;
-}
-
 MTexturedStyle::ControlWithCaptionPainter* MTexturedStyle::GetCaptionPainter(MControlType::Enum type)
 {
     CaptionPainterSet& set = *CaptionPainters;

@@ -17,6 +17,7 @@
 #include "linux/MX11Cursors.h"
 #include "linux/MX11GLX.h"
 #include "linux/MX11Image.h"
+#include "linux/MX11Selection.h"
 #include "runtime/MException.h"
 #include "styles/MCursor.h"
 #include "windowsystem/MX11OpenGLLayer.h"
@@ -187,6 +188,11 @@ MWindowSystemX11::MWindowSystemX11() = default;
 
 MWindowSystemX11::~MWindowSystemX11()
 {
+    if (selection != nullptr)
+    {
+        MCatchAll("MWindowSystemX11::~MWindowSystemX11", [this] { selection->HandOver(); });
+        selection.reset();
+    }
     AttachToRunLoop(nullptr);
     for (MX11WindowDescriptor* d : descriptors)
     {
@@ -314,6 +320,21 @@ int MWindowSystemX11::Pump()
     PaintPending();
     connection->Flush();
     return read;
+}
+
+MX11Selection* MWindowSystemX11::GetSelection()
+{
+    if (connection == nullptr || connection->HasError())
+        return nullptr;
+    if (selection == nullptr)
+    {
+        selection = std::make_unique<MX11Selection>(*connection);
+        selection->OnDeferred = [this]
+        {
+            Wake();
+        };
+    }
+    return selection.get();
 }
 
 MX11WindowDescriptor* MWindowSystemX11::GetDescriptor(MControl& window)
@@ -1233,6 +1254,8 @@ void MWindowSystemX11::SetGenerateEvents(char first, char second)
 void MWindowSystemX11::Dispatch(xcb_generic_event_t const& event)
 {
     if (keyboard != nullptr && keyboard->HandleEvent(event))
+        return;
+    if (selection != nullptr && selection->HandleEvent(event))
         return;
     switch (event.response_type & 0x7f)
     {

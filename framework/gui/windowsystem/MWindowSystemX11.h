@@ -19,6 +19,7 @@ class MRunLoop;
 class MWindowSystemX11;
 class MX11Image;
 class MX11OpenGLLayer;
+class MX11Selection;
 
 // The native state of one window control: its drawers and back buffer,
 // its X windows (a top-level "panel" frame unless the window is only a view
@@ -198,6 +199,11 @@ public:
     // The descriptor of a window control, or null.
     static MX11WindowDescriptor* GetDescriptor(MControl& window);
     MX11Connection* GetConnection() const { return connection.get(); }
+    // The CLIPBOARD selection of the connection, made at the first call
+    // (its events are dispatched from Pump); null without a connection.
+    // When the window system goes, a running clipboard manager is given
+    // what we own.
+    MX11Selection* GetSelection();
     // Tests: send pictures with plain put-image requests even where MIT-SHM
     // is there.
     void SetUseSharedMemory(bool use) { useSharedMemory = use; }
@@ -243,4 +249,5 @@ private:
     xcb_cursor_t standardCursors[16] = {};
     // Nested DoMWindows runs end through this flag.
     bool* mainLoopQuit = nullptr;
+    std::unique_ptr<MX11Selection> selection;
 };

@@ -219,7 +219,9 @@ struct MHandler
     };
     using CallerType = void (*)(T* target, Function const& function, P& record);
 
-    A Additionals{};
+    // Takes no room when empty (nearly every event's handlers): a parameter
+    // carries six events with room for two handlers each.
+    [[no_unique_address]] A Additionals{};
     T* target = nullptr;
     Function member{};
     CallerType Caller = nullptr;

@@ -31,11 +31,61 @@ MStringSet& MStringSet::operator=(MStringSet&& other) noexcept
     return *this;
 }
 
-const char* MStringSet::Add(MStringT<60> const& text)
+namespace
 {
-    if (char const* literal = text.GetLiteralText())
-        return literal;
-    int n = text.GetLength();
+
+// The 8-bit copy of n units with diacritics removed: four units at a time
+// while none can carry diacritics (below U+00C0: high byte clear, and not
+// both of the low byte's top bits set), which are nearly all; the rest one
+// by one.
+void NarrowUnits(char* out, MChar const* units, int n)
+{
+    static_assert(sizeof(MChar) == 2);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        std::uint64_t w;
+        std::memcpy(&w, units + i, sizeof w);
+        if ((w & 0xFF00FF00FF00FF00ull) != 0 || (w & (w << 1) & 0x0080008000800080ull) != 0)
+            break;
+        // The four low bytes side by side (little-endian units).
+        std::uint64_t const x = w | (w >> 8);
+        auto const packed = static_cast<std::uint32_t>((x & 0xFFFFu) | ((x >> 16) & 0xFFFF0000u));
+        std::memcpy(out + i, &packed, sizeof packed);
+    }
+    for (; i < n; ++i)
+        out[i] = char(units[i].GetWithoutDiacritics() & 0xFF);
+}
+
+// The same for 8-bit text, each byte the unit MStringT's << makes of it.
+void NarrowBytes(char* out, char const* bytes, int n)
+{
+    // Eight at a time while all are ASCII, which they nearly always are.
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        std::uint64_t w;
+        std::memcpy(&w, bytes + i, sizeof w);
+        if ((w & 0x8080808080808080ull) != 0)
+            break;
+        std::memcpy(out + i, &w, sizeof w);
+    }
+    for (; i < n; ++i)
+    {
+        auto const byte = static_cast<unsigned char>(bytes[i]);
+        out[i] = byte < 0x80 ? bytes[i] : char(MChar(bytes[i]).GetWithoutDiacritics() & 0xFF);
+    }
+}
+
+int ByteLength(char const* text)
+{
+    return text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
+}
+
+} // namespace
+
+char* MStringSet::Room(int n)
+{
     if (n >= BlockSize)
         throw MException("MStringSet failure");
     if (n + used + 1 > BlockSize)
@@ -55,29 +105,66 @@ const char* MStringSet::Add(MStringT<60> const& text)
         used = 0;
     }
     char* out = blocks[blocks.GetCount() - 1] + used;
+    used += n + 1;
+    return out;
+}
+
+const char* MStringSet::Add(MStringT<60> const& text)
+{
+    if (char const* literal = text.GetLiteralText())
+        return literal;
+    int const n = text.GetLength();
+    char* out = Room(n);
     // Not a literal (above): the units are there to walk, without the
     // indexing's test of the text's kind at every character (every
     // parameter's host name of a grid of modules passes here).
-    MChar const* units = text.GetUnits();
-    // Four units at a time while none can carry diacritics (below U+00C0:
-    // high byte clear, and not both of the low byte's top bits set), which
-    // are nearly all; the rest one by one.
-    static_assert(sizeof(MChar) == 2);
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        std::uint64_t w;
-        std::memcpy(&w, units + i, sizeof w);
-        if ((w & 0xFF00FF00FF00FF00ull) != 0 || (w & (w << 1) & 0x0080008000800080ull) != 0)
-            break;
-        // The four low bytes side by side (little-endian units).
-        std::uint64_t const x = w | (w >> 8);
-        auto const packed = static_cast<std::uint32_t>((x & 0xFFFFu) | ((x >> 16) & 0xFFFF0000u));
-        std::memcpy(out + i, &packed, sizeof packed);
-    }
-    for (; i < n; ++i)
-        out[i] = char(units[i].GetWithoutDiacritics() & 0xFF);
+    NarrowUnits(out, text.GetUnits(), n);
     out[n] = 0;
-    used += n + 1;
+    return out;
+}
+
+namespace
+{
+
+// The folded units of text (literal or not) at out.
+void NarrowText(char* out, MStringT<60> const& text)
+{
+    if (char const* literal = text.GetLiteralText())
+        NarrowBytes(out, literal, text.GetLength());
+    else
+        NarrowUnits(out, text.GetUnits(), text.GetLength());
+}
+
+} // namespace
+
+char* MStringSet::JoinedRoom(MStringT<60> const& head, int separatorLength, int tailLength)
+{
+    long long const total = static_cast<long long>(head.GetLength()) + separatorLength + tailLength;
+    if (total >= BlockSize)
+        throw MException("MStringSet failure");
+    char* out = Room(static_cast<int>(total));
+    NarrowText(out, head);
+    out[total] = 0;
+    return out;
+}
+
+const char* MStringSet::AddJoined(MStringT<60> const& head, char const* separator, char const* tail)
+{
+    int const separatorLength = ByteLength(separator);
+    int const tailLength = ByteLength(tail);
+    char* out = JoinedRoom(head, separatorLength, tailLength);
+    char* const rest = out + head.GetLength();
+    NarrowBytes(rest, separator, separatorLength);
+    NarrowBytes(rest + separatorLength, tail, tailLength);
+    return out;
+}
+
+const char* MStringSet::AddJoined(MStringT<60> const& head, char const* separator, MStringT<60> const& tail)
+{
+    int const separatorLength = ByteLength(separator);
+    char* out = JoinedRoom(head, separatorLength, tail.GetLength());
+    char* const rest = out + head.GetLength();
+    NarrowBytes(rest, separator, separatorLength);
+    NarrowText(rest + separatorLength, tail);
     return out;
 }

@@ -229,6 +229,9 @@ public:
     // registry) whose parameters AddParameters registers.
     void AddParameterExtension(MParameterExt& extension) { parameterExtensions1.Add(&extension); }
     MAutomaton& AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> section);
+    // The identifier AppendSectionName makes of section and an identifier
+    // of the store (or none), in this registry's store.
+    char const* AddSectionedName(MStringT<60> const& section, char const* name);
     void InitializeParameters(char callAssociations);
     void ClearParameters();
     // What an update of the parameter set does to the registry instead of

@@ -88,6 +88,11 @@ void MAudioPlugin::AddSubPluginParameters(MAudioPlugin& sub, MStringT<60> sectio
     sub.InitializeParameters(true);
     if (!sub.multiParametersExportedOnly)
     {
+        // Room for the whole sub-plugin at once, at the size growing record
+        // by record would reach: the records are copied on every move.
+        int const needed = automation.GetCount() + sub.GetAutomationCount();
+        if (needed > automation.GetCapacity())
+            automation.AllocateSpecific(static_cast<int>(MListBase::FitCapacity(needed, 0)));
         for (int i = 0; i < sub.GetAutomationCount(); ++i)
         {
             MAutomaton& record = AddSubPluginParameter(sub.GetAutomaton(i), section);

@@ -118,7 +118,11 @@ MAudioPluginBase::MAutomaton& MAudioPluginBase::AddParameter(MParameter& paramet
     MAutomaton record;
     record.parameter = &parameter;
     record.plugin = this;
-    record.hostName = identifiers->Add(MParameter::AppendSectionName(section, parameter.GetParameterName(true)));
+    MStringT<60> const name = parameter.GetParameterName(true);
+    // As AppendSectionName joins them, without the joined text.
+    record.hostName = section.IsEmpty() || name.IsEmpty()
+                          ? identifiers->Add(MParameter::AppendSectionName(section, name))
+                          : identifiers->AddJoined(section, MParameter::SectionSeparator(section), name);
     MAutomaton& added = automation.Add(record);
     if (parameter.GetOwner() == nullptr)
         parameter.SetOwner(this);
@@ -179,8 +183,7 @@ void MAudioPluginBase::AddParametersExt(MPointerList<MParameterExt, 0>& list, MS
         if (section.IsEmpty())
             continue;
         for (int k = first; k < automation.GetCount(); ++k)
-            automation[k].hostName =
-                identifiers->Add(MParameter::AppendSectionName(section, OwnedText(automation[k].hostName)));
+            automation[k].hostName = AddSectionedName(section, automation[k].hostName);
     }
 }
 
@@ -191,12 +194,21 @@ void MAudioPluginBase::AddParameters()
     AddParametersExt(parameterExtensions2, MStringT<60>());
 }
 
+char const* MAudioPluginBase::AddSectionedName(MStringT<60> const& section, char const* name)
+{
+    // The joined text goes straight into the store: a grid of modules
+    // passes every module's identifiers through here at every level.
+    if (section.IsEmpty() || name == nullptr || name[0] == '\0')
+        return identifiers->Add(MParameter::AppendSectionName(section, OwnedText(name)));
+    return identifiers->AddJoined(section, MParameter::SectionSeparator(section), name);
+}
+
 MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> section)
 {
     MAutomaton record;
     record.parameter = subRecord.parameter;
     record.plugin = this;
-    record.hostName = identifiers->Add(MParameter::AppendSectionName(section, OwnedText(subRecord.hostName)));
+    record.hostName = AddSectionedName(section, subRecord.hostName);
     record.subPluginRecord = 1;
     return automation.Add(record);
 }
@@ -210,6 +222,11 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
         return;
     GetShared().mappingLog.InitializeEmptyString();
     MLockerT<1> lock(parameterAccess);
+    // A rebuild after an update mostly comes out the same size: room for
+    // the set-aside records at once, at the size growing would reach.
+    if (retiredRegistry && retiredRegistry->automation.GetCount() > automation.GetCapacity())
+        automation.AllocateSpecific(
+            static_cast<int>(MListBase::FitCapacity(retiredRegistry->automation.GetCount(), 0)));
     AddParameters();
     PostProcessParameters();
 

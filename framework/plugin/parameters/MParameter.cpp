@@ -160,12 +160,16 @@ MStringT<60> MParameter::AppendSectionName(MStringT<60> const& section, MStringT
     if (name.IsEmpty())
         return section;
     MStringT<60> joined(section);
-    int const length = section.GetLength();
-    bool const endsInSeparator = length >= 2 && section[length - 2] == u'-' && section[length - 1] == u' ';
-    if (!endsInSeparator)
-        joined << " - ";
+    joined << SectionSeparator(section);
     joined << name;
     return joined;
+}
+
+char const* MParameter::SectionSeparator(MStringT<60> const& section)
+{
+    int const length = section.GetLength();
+    bool const endsInSeparator = length >= 2 && section[length - 2] == u'-' && section[length - 1] == u' ';
+    return endsInSeparator ? "" : " - ";
 }
 
 // ---------------------------------------------------------------------------

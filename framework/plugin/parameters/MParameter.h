@@ -127,6 +127,9 @@ public:
     // The section, " - " (unless the section already ends in "- ") and the
     // name when both are given; otherwise the one that is.
     static MStringT<60> AppendSectionName(MStringT<60> const& section, MStringT<60> const& name);
+    // What AppendSectionName puts between a non-empty section and a name:
+    // " - ", or nothing when the section already ends in "- ".
+    static char const* SectionSeparator(MStringT<60> const& section);
     // The parameter that sent an event record of its own events.
     static MParameter* SenderOf(MOnNotifyParams const& params);
 

@@ -89,3 +89,118 @@ TEST(StringSet, AMovedSetKeepsItsCopies)
     EXPECT_EQ(assigned.GetBlockCount(), 1);
     EXPECT_STREQ(set.Add(Wide(u"Again")), "Again");
 }
+
+namespace MStringSetTestFile
+{
+
+// What Add keeps of the text MStringT makes of head, separator and tail.
+std::string JoinedByAdd(MStringSet& set, MStringT<60> const& head, char const* separator, char const* tail)
+{
+    MStringT<60> joined(head);
+    joined << separator << tail;
+    return set.Add(joined);
+}
+
+std::string JoinedByAdd(MStringSet& set, MStringT<60> const& head, char const* separator, MStringT<60> const& tail)
+{
+    MStringT<60> joined(head);
+    joined << separator << tail;
+    return set.Add(joined);
+}
+
+} // namespace MStringSetTestFile
+
+// A joined copy reads as the copy of the joined text would: the head folded
+// as Add folds it (literal or not), the 8-bit parts as MStringT widens them.
+TEST(StringSet, JoinedCopiesFoldLikeTheJoinedText)
+{
+    struct
+    {
+        MStringT<60> head;
+        char const* separator;
+        char const* tail;
+        char const* expected;
+    } const cases[] = {
+        {S("Reverb"), " - ", "Early 1 - Tap 12 Level", "Reverb - Early 1 - Tap 12 Level"},
+        {Wide(u"Caf\u00E9 Gr\u00FCn"), " - ", "Size", "Cafe Grun - Size"},
+        {S("Grid - "), "", "Size", "Grid - Size"},
+        {S("Literal"), "", "", "Literal"},
+        {MStringT<60>(), " - ", "Tail", " - Tail"},
+    };
+    MStringSet set;
+    for (auto const& c : cases)
+    {
+        char const* joined = set.AddJoined(c.head, c.separator, c.tail);
+        EXPECT_STREQ(joined, c.expected);
+        EXPECT_EQ(std::string(joined), MStringSetTestFile::JoinedByAdd(set, c.head, c.separator, c.tail));
+    }
+    // Never the literal itself: the copy lives in the set.
+    char const* literal = "Literal";
+    EXPECT_NE(set.AddJoined(S(literal), "", ""), literal);
+}
+
+// Bytes above ASCII in the 8-bit parts, at every position around the groups
+// of eight, fold as the joined text's units do.
+TEST(StringSet, JoinedCopiesFoldHighBytesAtEveryPosition)
+{
+    char const highs[] = {'\x80', '\xB0', '\xC0', '\xE9', '\xFF'};
+    MStringSet set;
+    for (char const high : highs)
+        for (int position = 0; position < 19; ++position)
+        {
+            std::string tail(19, 'q');
+            tail[static_cast<std::size_t>(position)] = high;
+            std::string const expected = MStringSetTestFile::JoinedByAdd(set, S("Head"), " - ", tail.c_str());
+            EXPECT_EQ(std::string(set.AddJoined(S("Head"), " - ", tail.c_str())), expected)
+                << int(static_cast<unsigned char>(high)) << " at " << position;
+            EXPECT_EQ(std::string(set.AddJoined(Wide(u"H\u00E9ad"), tail.c_str(), "")),
+                      MStringSetTestFile::JoinedByAdd(set, Wide(u"H\u00E9ad"), tail.c_str(), ""))
+                << int(static_cast<unsigned char>(high)) << " at " << position;
+        }
+}
+
+// The joined length counts against the block size as a text's does.
+TEST(StringSet, JoinedCopiesFailAtTheBlockSize)
+{
+    MStringSet set;
+    std::string const half(4095, 'h');
+    EXPECT_EQ(std::strlen(set.AddJoined(Wide(std::u16string(4095, u'x')), "+", half.c_str())), 8191u);
+    int const blocks = set.GetBlockCount();
+    try
+    {
+        set.AddJoined(Wide(std::u16string(4096, u'x')), "+", half.c_str());
+        ADD_FAILURE();
+    }
+    catch (MException const& e)
+    {
+        EXPECT_EQ(Text(e.GetMessage()), "MStringSet failure");
+    }
+    EXPECT_EQ(set.GetBlockCount(), blocks);
+}
+
+// A text as the tail folds as it would inside the joined text, literal or
+// not, across the groups of four units.
+TEST(StringSet, JoinedCopiesTakeATextAsTheTail)
+{
+    struct
+    {
+        MStringT<60> head;
+        char const* separator;
+        MStringT<60> tail;
+        char const* expected;
+    } const cases[] = {
+        {S("Early reflections 1"), " - ", S("Size"), "Early reflections 1 - Size"},
+        {Wide(u"Caf\u00E9"), " - ", Wide(u"T\u00E2p 12 Level"), "Cafe - Tap 12 Level"},
+        {S("Grid - "), "", Wide(u"Gr\u00FCn \u00C0 la carte"), "Grid - Grun A la carte"},
+        {Wide(u"x"), "", Wide(u"\u2013\u00E9abcdefg\u00E9"),
+         "x\x13"
+         "eabcdefge"},
+    };
+    MStringSet set;
+    for (auto const& c : cases)
+    {
+        char const* joined = set.AddJoined(c.head, c.separator, c.tail);
+        EXPECT_STREQ(joined, c.expected);
+        EXPECT_EQ(std::string(joined), MStringSetTestFile::JoinedByAdd(set, c.head, c.separator, c.tail));
+    }
+}

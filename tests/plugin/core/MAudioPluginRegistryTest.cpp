@@ -268,6 +268,8 @@ TEST_F(RegistryTest, ShortAndFullHostIdentifiers)
         {"Reverb", "MP 1", "Macro", true, "full:Macro", "Reverb Macro"},
         {"Reverb - Band 1", "MP 1", "Macro", true, "full:Macro", "Reverb Band 1 Macro"},
         {"", "MP 1", "Macro", true, "full:Macro", "MP 1"},
+        {"Reverb", "Size", "", true, "Reverb - Size", "Size (Reverb)"},
+        {"Grid - ", "Size", "", true, "Grid - Size", "Size (Grid)"},
     };
     RegistryPlugin plugin;
     RegistryPlugin sub;

@@ -16,6 +16,11 @@ MTestTexturedStyle::MTestTexturedStyle()
 
 void MTestTexturedStyle::AddImage(MStringT<60> const& name, MBitmap const& image)
 {
+    AddItem(name, TgaBytes(image));
+}
+
+std::string MTestTexturedStyle::TgaBytes(MBitmap const& image)
+{
     std::string bytes(18, '\0');
     bytes[2] = 2;
     bytes[12] = static_cast<char>(image.Width & 0xFF);
@@ -33,7 +38,7 @@ void MTestTexturedStyle::AddImage(MStringT<60> const& name, MBitmap const& image
             bytes += static_cast<char>(c.R);
             bytes += static_cast<char>(c.A);
         }
-    AddItem(name, bytes);
+    return bytes;
 }
 
 void MTestTexturedStyle::AddItem(MStringT<60> const& name, std::string const& bytes)

@@ -24,6 +24,8 @@ public:
     // An uncompressed 32-bit TGA item of image's pixels under name, its
     // bytes laid out here (image type 2, top row first, 8 alpha bits).
     void AddImage(MStringT<60> const& name, MBitmap const& image);
+    // The bytes of that TGA file.
+    static std::string TgaBytes(MBitmap const& image);
     // An item of the given bytes.
     void AddItem(MStringT<60> const& name, std::string const& bytes);
     // The element a text XML document holds (its root). Single quotes
