@@ -31,7 +31,20 @@ char const* const AtomNames[MX11Atom::Count] = {"WM_PROTOCOLS",
                                                 "_NET_WM_NAME",
                                                 "UTF8_STRING",
                                                 "_XEMBED",
-                                                "_XEMBED_INFO"};
+                                                "_XEMBED_INFO",
+                                                "XdndAware",
+                                                "XdndEnter",
+                                                "XdndPosition",
+                                                "XdndStatus",
+                                                "XdndLeave",
+                                                "XdndDrop",
+                                                "XdndFinished",
+                                                "XdndSelection",
+                                                "XdndTypeList",
+                                                "XdndActionCopy",
+                                                "text/uri-list",
+                                                "INCR",
+                                                "_DRIFT_XDND_DATA"};
 
 // The value of "Xft.dpi" in a resource text ("name:\tvalue" lines); 0
 // without one. Numbers are read without the C locale.

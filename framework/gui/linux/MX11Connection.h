@@ -34,6 +34,20 @@ struct MX11Atom
         Utf8String,
         XEmbed,
         XEmbedInfo,
+        XdndAware,
+        XdndEnter,
+        XdndPosition,
+        XdndStatus,
+        XdndLeave,
+        XdndDrop,
+        XdndFinished,
+        XdndSelection,
+        XdndTypeList,
+        XdndActionCopy,
+        TextUriList,
+        Incr,
+        // The property our drops' data is converted into.
+        DropData,
         Count
     };
 };

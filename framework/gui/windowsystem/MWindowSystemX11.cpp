@@ -15,14 +15,19 @@
 #include "events/MSystemEventParams.h"
 #include "linux/MPollRunLoop.h"
 #include "linux/MX11Cursors.h"
+#include "linux/MX11GLX.h"
 #include "linux/MX11Image.h"
 #include "linux/MX11Selection.h"
 #include "runtime/MException.h"
 #include "styles/MCursor.h"
+#include "windowsystem/MX11OpenGLLayer.h"
 
 namespace MWindowSystemX11Detail
 {
 using CF = MControl::ControlFlag;
+using WF = MControl::WindowFlag;
+
+constexpr std::uint32_t XdndVersion = 5;
 
 // XEmbed messages and flags.
 constexpr std::uint32_t XEmbedEmbeddedNotify = 0;
@@ -136,6 +141,13 @@ void* HandleOf(xcb_window_t window)
 {
     return reinterpret_cast<void*>(std::uintptr_t(window));
 }
+
+// MDrawerOpenGL::ReleaseGlobals's last step: the shared context's textures
+// deleted with it current, then the context itself.
+void ReleaseSharedContext()
+{
+    MX11GLX::ReleaseShared(&MDrawerOpenGL::ReleaseTextures);
+}
 } // namespace MWindowSystemX11Detail
 
 namespace X11Detail = MWindowSystemX11Detail;
@@ -150,6 +162,10 @@ MX11WindowDescriptor::MX11WindowDescriptor(MWindowSystemX11* system) : system(sy
 
 MX11WindowDescriptor::~MX11WindowDescriptor()
 {
+    if (ViewObject != nullptr)
+        ViewObject->Destroy();
+    if (PanelObject != nullptr)
+        PanelObject->SetControl(nullptr);
     if (system != nullptr)
     {
         system->ReleaseX(*this);
@@ -184,6 +200,11 @@ MWindowSystemX11::~MWindowSystemX11()
         d->system = nullptr;
     }
     descriptors.clear();
+    // The shared context lives on this connection's display, which closes
+    // with it.
+    X11Detail::ReleaseSharedContext();
+    if (MDrawerOpenGL::ReleaseSharedContext == &X11Detail::ReleaseSharedContext)
+        MDrawerOpenGL::ReleaseSharedContext = nullptr;
     if (connection != nullptr)
     {
         for (xcb_cursor_t& cursor : standardCursors)
@@ -222,6 +243,8 @@ void MWindowSystemX11::Initialize(MWindows& windows)
     // No display is the caller's to handle: the registry keeps no window
     // system then, and its next start tries again.
     connection = std::make_shared<MX11Connection>();
+    keyboard = std::make_unique<MX11Keyboard>(connection->GetConnection());
+    MDrawerOpenGL::ReleaseSharedContext = &X11Detail::ReleaseSharedContext;
     dpiFactor = 1.0;
     MCatchAll("MWindowSystemX11::Initialize",
               [this]
@@ -343,10 +366,13 @@ xcb_window_t MWindowSystemX11::CreateView(MX11WindowDescriptor& d, xcb_window_t 
     xcb_window_t const view = xcb_generate_id(c);
     // Depth, visual and colour map of our own: a host's window may have
     // another visual.
-    std::uint32_t const values[] = {XCB_BACK_PIXMAP_NONE, 0,
-                                    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                        XCB_EVENT_MASK_PROPERTY_CHANGE,
-                                    screen->default_colormap};
+    std::uint32_t const values[] = {
+        XCB_BACK_PIXMAP_NONE, 0,
+        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE |
+            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+            XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_KEY_PRESS |
+            XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE,
+        screen->default_colormap};
     xcb_create_window(c, screen->root_depth, view, parent, 0, 0, std::uint16_t(std::clamp(width, 1, 32767)),
                       std::uint16_t(std::clamp(height, 1, 32767)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual,
@@ -362,6 +388,10 @@ xcb_window_t MWindowSystemX11::CreateView(MX11WindowDescriptor& d, xcb_window_t 
 
 void MWindowSystemX11::DestroyViewPart(MX11WindowDescriptor& d)
 {
+    if (d.ViewObject != nullptr)
+        d.ViewObject->OpenGLLayer = nullptr;
+    d.Layer.reset();
+    d.OpenGLTried = false;
     d.OpenGLDrawer.Clear();
     xcb_connection_t* const c = connection != nullptr ? connection->GetConnection() : nullptr;
     if (c != nullptr && d.gc != 0)
@@ -442,7 +472,9 @@ void MWindowSystemX11::CreateWindowControl(MControl& window, MStringT<60> const&
         int const w = std::clamp(size.x, 1, 32767), h = std::clamp(size.y, 1, 32767);
         d->Frame = xcb_generate_id(c);
         std::uint32_t const values[] = {XCB_BACK_PIXMAP_NONE, 0,
-                                        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE,
+                                        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE |
+                                            XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_KEY_PRESS |
+                                            XCB_EVENT_MASK_KEY_RELEASE,
                                         screen->default_colormap};
         xcb_create_window(c, screen->root_depth, d->Frame, screen->root, std::int16_t(position.x),
                           std::int16_t(position.y), std::uint16_t(w), std::uint16_t(h), 0,
@@ -477,6 +509,9 @@ void MWindowSystemX11::CreateWindowControl(MControl& window, MStringT<60> const&
         connection->Flush();
     }
     d->Control = &window;
+    d->ViewObject = std::make_unique<MX11View>(&window, this);
+    if (d->Frame != 0)
+        d->PanelObject = std::make_unique<MX11Panel>(&window);
     if (d->View != 0 || d->Frame != 0)
         d->Pending = X11Detail::Whole(window);
     window.Set(X11Detail::CF::Active, true);
@@ -489,6 +524,10 @@ void MWindowSystemX11::DestroyWindowControl(MControl& window)
     MX11WindowDescriptor* const d = GetDescriptor(window);
     if (d == nullptr)
         return;
+    if (d->ViewObject != nullptr)
+        d->ViewObject->Destroy();
+    if (d->PanelObject != nullptr)
+        d->PanelObject->SetControl(nullptr);
     ReleaseX(*d);
     window.Tags.Attach(MX11WindowDescriptor::Key, nullptr, false);
 }
@@ -751,9 +790,22 @@ char MWindowSystemX11::IsMinimized(MControl& window)
 void MWindowSystemX11::Show(MControl& window)
 {
     MX11WindowDescriptor* const d = GetDescriptor(window);
-    if (d == nullptr || d->Frame == 0)
+    if (d == nullptr || connection == nullptr)
         return;
     xcb_connection_t* const c = connection->GetConnection();
+    if (window.Has(X11Detail::WF::AcceptsFiles))
+    {
+        // Drop sources look for the top-level window's XdndAware: the
+        // panel's frame has it as well as the view.
+        std::uint32_t const version = X11Detail::XdndVersion;
+        for (xcb_window_t target : {d->View, d->Frame})
+            if (target != 0)
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, target, connection->GetAtom(MX11Atom::XdndAware),
+                                    XCB_ATOM_ATOM, 32, 1, &version);
+        connection->Flush();
+    }
+    if (d->Frame == 0)
+        return;
     xcb_atom_t const stateAtom = connection->GetAtom(MX11Atom::NetWmState);
     bool const modal = window.Has(X11Detail::CF::Modal);
     MVector2DT<int> const position = window.Position;
@@ -940,6 +992,26 @@ void MWindowSystemX11::PaintWindow(MControl& window, MRectT<int> rect)
     MRectT<int> const whole = X11Detail::Whole(window);
     if (whole.IsEmpty())
         return;
+    if (MWindows::EnableGPU != 0 && d->View != 0)
+    {
+        if (d->Layer == nullptr && !d->OpenGLTried)
+        {
+            // No context: this view paints in software.
+            d->OpenGLTried = true;
+            d->Layer.reset(MX11OpenGLLayer::Create(window, *this));
+            if (d->ViewObject != nullptr)
+                d->ViewObject->OpenGLLayer = d->Layer.get();
+        }
+        if (d->Layer != nullptr)
+        {
+            d->OpenGLInitialized = true;
+            d->PaintingOpenGL = true;
+            bool const painted = d->Layer->Paint(d->View, d->OpenGLDrawer);
+            d->PaintingOpenGL = false;
+            if (painted)
+                return;
+        }
+    }
     if (d->BackBuffer.Width != whole.GetWidth() || d->BackBuffer.Height != whole.GetHeight() ||
         d->BackBuffer.Pixels == nullptr)
     {
@@ -959,6 +1031,8 @@ MDrawer* MWindowSystemX11::GetDrawer(MControl& window)
     MX11WindowDescriptor* const d = GetDescriptor(window);
     if (d == nullptr)
         return nullptr;
+    if (d->PaintingOpenGL)
+        return &d->OpenGLDrawer;
     MDrawer& drawer = d->BitmapDrawer;
     drawer.SetClipRect({0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1});
     return &drawer;
@@ -979,6 +1053,21 @@ char MWindowSystemX11::GetScreenshot(MControl& window, MBitmap& bitmap)
 }
 
 void MWindowSystemX11::SetMouseCapture(MControl&, char) {}
+
+void MWindowSystemX11::ShowArrowCursor(MControl& window)
+{
+    MX11WindowDescriptor* const d = GetDescriptor(window);
+    if (d == nullptr || d->View == 0 || connection == nullptr)
+        return;
+    std::uint32_t const arrow[] = {StandardCursor(0)};
+    xcb_change_window_attributes(connection->GetConnection(), d->View, XCB_CW_CURSOR, arrow);
+    connection->Flush();
+}
+
+void MWindowSystemX11::ReportDropFailure()
+{
+    X11Detail::WriteToErrorLog("Paste Error: Sorry, the drag & drop operation failed.");
+}
 
 xcb_cursor_t MWindowSystemX11::StandardCursor(int standard)
 {
@@ -1026,6 +1115,8 @@ void MWindowSystemX11::SetMouseCursor(MControl& window, MCursor& cursor, MStdCur
         shown = StandardCursor(int(standard));
     if (shown == 0)
         return;
+    if (d->ViewObject != nullptr)
+        d->ViewObject->CurrentCursor = shown;
     std::uint32_t const values[] = {shown};
     xcb_change_window_attributes(connection->GetConnection(), d->View, XCB_CW_CURSOR, values);
     connection->Flush();
@@ -1162,10 +1253,47 @@ void MWindowSystemX11::SetGenerateEvents(char first, char second)
 
 void MWindowSystemX11::Dispatch(xcb_generic_event_t const& event)
 {
+    if (keyboard != nullptr && keyboard->HandleEvent(event))
+        return;
     if (selection != nullptr && selection->HandleEvent(event))
         return;
     switch (event.response_type & 0x7f)
     {
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY:
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY:
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    {
+        // These events share their layout up to the event window.
+        auto const& input = reinterpret_cast<xcb_button_press_event_t const&>(event);
+        if (MX11WindowDescriptor* d = FindByWindow(input.event);
+            d != nullptr && d->ViewObject != nullptr && (input.event == d->View || input.event == d->Frame))
+            d->ViewObject->HandleEvent(event);
+        break;
+    }
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT:
+    {
+        auto const& focus = reinterpret_cast<xcb_focus_in_event_t const&>(event);
+        MX11WindowDescriptor* const d = FindByWindow(focus.event);
+        if (d == nullptr)
+            break;
+        if (focus.event == d->Frame && d->PanelObject != nullptr)
+            d->PanelObject->HandleEvent(event, d->Frame);
+        else if (focus.event == d->View && d->ViewObject != nullptr)
+            d->ViewObject->HandleEvent(event);
+        break;
+    }
+    case XCB_SELECTION_NOTIFY:
+    {
+        auto const& selection = reinterpret_cast<xcb_selection_notify_event_t const&>(event);
+        if (MX11WindowDescriptor* d = FindByWindow(selection.requestor); d != nullptr && d->ViewObject != nullptr)
+            d->ViewObject->HandleEvent(event);
+        break;
+    }
     case 0:
     {
         // An error of one of our requests: a host window that went away is
@@ -1202,6 +1330,10 @@ void MWindowSystemX11::Dispatch(xcb_generic_event_t const& event)
         MVector2DT<int> const size{configure.width, configure.height};
         if (configure.window == d->Frame)
         {
+            if (d->PanelObject != nullptr)
+                d->PanelObject->HandleEvent(event, d->Frame);
+            if (d->Control == nullptr)
+                break;
             MRectT<int> const placed = GetPositionAndSize(*d->Control);
             d->Control->Position = {placed.x1, placed.y1};
             if (d->View != 0)
@@ -1222,6 +1354,9 @@ void MWindowSystemX11::Dispatch(xcb_generic_event_t const& event)
                                      XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
             d->Control->AcceptResize(size);
         }
+        else if (configure.window == d->View && d->Frame == 0 && size != d->Control->Size)
+            // The host resized the view itself.
+            d->Control->AcceptResize(size);
         break;
     }
     case XCB_DESTROY_NOTIFY:
@@ -1248,8 +1383,13 @@ void MWindowSystemX11::Dispatch(xcb_generic_event_t const& event)
         MX11WindowDescriptor* const d = FindByWindow(message.window);
         if (d == nullptr || d->Control == nullptr)
             break;
-        if (message.type == connection->GetAtom(MX11Atom::WmProtocols) && message.window == d->Frame &&
-            message.data.data32[0] == connection->GetAtom(MX11Atom::WmDeleteWindow))
+        if (d->ViewObject != nullptr && (message.type == connection->GetAtom(MX11Atom::XdndEnter) ||
+                                         message.type == connection->GetAtom(MX11Atom::XdndPosition) ||
+                                         message.type == connection->GetAtom(MX11Atom::XdndLeave) ||
+                                         message.type == connection->GetAtom(MX11Atom::XdndDrop)))
+            d->ViewObject->HandleEvent(event);
+        else if (message.type == connection->GetAtom(MX11Atom::WmProtocols) && message.window == d->Frame &&
+                 message.data.data32[0] == connection->GetAtom(MX11Atom::WmDeleteWindow))
             d->Control->Close();
         else if (message.type == connection->GetAtom(MX11Atom::XEmbed) && message.window == d->View)
         {

@@ -13,10 +13,12 @@
 #include "linux/MX11Connection.h"
 #include "opengl/MDrawerOpenGL.h"
 #include "windowsystem/MWindowSystem.h"
+#include "windowsystem/MX11View.h"
 
 class MRunLoop;
 class MWindowSystemX11;
 class MX11Image;
+class MX11OpenGLLayer;
 class MX11Selection;
 
 // The native state of one window control: its drawers and back buffer,
@@ -65,6 +67,15 @@ public:
     // Area of the view waiting to be painted (window pixels).
     MRectT<int> Pending{0, 0, -1, -1};
     double ContentScale = 0.0;
+    // The event side of the view and of the panel (null without a frame).
+    std::unique_ptr<MX11View> ViewObject;
+    std::unique_ptr<MX11Panel> PanelObject;
+    // The view's OpenGL layer while GPU drawing is on and a context could
+    // be made; tried once per view.
+    std::unique_ptr<MX11OpenGLLayer> Layer;
+    bool OpenGLTried = false;
+    // A frame of the layer is being painted: the drawer is the OpenGL one.
+    bool PaintingOpenGL = false;
 
 private:
     friend class MWindowSystemX11;
@@ -197,6 +208,15 @@ public:
     // is there.
     void SetUseSharedMemory(bool use) { useSharedMemory = use; }
     double GetDefaultFactor() const { return dpiFactor; }
+    // The keyboard of the connection (null before Initialize).
+    MX11Keyboard const* GetKeyboard() const { return keyboard.get(); }
+    // The view shows the arrow (the pointer left it).
+    void ShowArrowCursor(MControl& window);
+    // A drop whose data could not be read.
+    void ReportDropFailure();
+    // Reads one event as if it came from the server (tests feed events
+    // with chosen times this way).
+    void DispatchEvent(xcb_generic_event_t const& event) { Dispatch(event); }
 
 private:
     friend class MX11WindowDescriptor;
@@ -220,6 +240,7 @@ private:
     double dpiFactor = 1.0;
     std::uint8_t eventSwitches = 0;
     std::shared_ptr<MX11Connection> connection;
+    std::unique_ptr<MX11Keyboard> keyboard;
     std::vector<MX11WindowDescriptor*> descriptors;
     MRunLoop* loop = nullptr;
     int wakeFd = -1;

@@ -249,6 +249,48 @@ void MX11TestDisplay::FakeKey(std::uint32_t keysym, bool press)
     Sync();
 }
 
+void MX11TestDisplay::SetInputFocus(xcb_window_t window)
+{
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    Sync();
+}
+
+xcb_window_t MX11TestDisplay::InputFocus() const
+{
+    xcb_get_input_focus_reply_t* const reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    xcb_window_t const focus = reply != nullptr ? reply->focus : XCB_NONE;
+    std::free(reply);
+    return focus;
+}
+
+void MX11TestDisplay::Move(xcb_window_t window, int x, int y)
+{
+    std::uint32_t const values[] = {std::uint32_t(x), std::uint32_t(y)};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    Sync();
+}
+
+xcb_generic_event_t* MX11TestDisplay::WaitForEvent(std::function<bool(xcb_generic_event_t const&)> const& done)
+{
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;)
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+        {
+            if (done(*event))
+                return event;
+            std::free(event);
+        }
+        auto const left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || xcb_connection_has_error(connection))
+            return nullptr;
+        pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
+        ::poll(&fd, 1, int(left));
+    }
+}
+
 bool MX11TestDisplay::SelectEvents(xcb_window_t window, std::uint32_t mask)
 {
     xcb_generic_error_t* const error = xcb_request_check(
@@ -306,9 +348,14 @@ MX11TestGui::MX11TestGui()
     : system(*new MWindowSystemX11), style(*new MTestStyle),
       root(MX11TestGuiStart::Start(MX11TestGuiStart::Current(loop), module, system, style))
 {
+    savedEnableGPU = MWindows::EnableGPU;
+    MWindows::EnableGPU = 0;
 }
 
-MX11TestGui::~MX11TestGui() = default;
+MX11TestGui::~MX11TestGui()
+{
+    MWindows::EnableGPU = savedEnableGPU;
+}
 
 void MX11TestGui::Tick()
 {

@@ -64,6 +64,14 @@ public:
     // keysym pressed or released, as a real device would.
     void FakeButton(int button, bool press);
     void FakeKey(std::uint32_t keysym, bool press);
+    // The X input focus: given to window (as a window manager would), or
+    // read back.
+    void SetInputFocus(xcb_window_t window);
+    xcb_window_t InputFocus() const;
+    void Move(xcb_window_t window, int x, int y);
+    // The next event that done() takes, read within two seconds (the
+    // others are dropped); null when none came. free() it.
+    xcb_generic_event_t* WaitForEvent(std::function<bool(xcb_generic_event_t const&)> const& done);
     void Sync() const;
     // Selects events of window for this client (as a window manager selects
     // the root's substructure redirection); false when the server refused.
@@ -80,7 +88,8 @@ private:
 
 // A GUI module whose registry has the X11 window system and the test style,
 // on a fake run loop (the GUI tick runs only when the test calls Tick); the
-// window system's events are read when the test pumps or waits.
+// window system's events are read when the test pumps or waits. Windows
+// paint in software (EnableGPU 0) unless the test turns GPU drawing on.
 class MX11TestGui
 {
 public:
@@ -103,4 +112,7 @@ public:
     MWindowSystemX11& system;
     MTestStyle& style;
     MControl& root;
+
+private:
+    std::int32_t savedEnableGPU = 0;
 };

@@ -1,0 +1,197 @@
+// The OpenGL layer of the X11 views under the test display's GLX (Mesa's
+// software rasteriser under Xvfb): a window painted through the OpenGL
+// drawer shows the software drawer's pixels within 2 per channel, the
+// shared context lives until ReleaseGlobals, and a window whose context
+// cannot be made paints in software. Skipped with the reason without a
+// display or without GLX.
+#include "windowsystem/MX11OpenGLLayer.h"
+
+#include "core/MControl.h"
+#include "core/MWindows.h"
+#include "linux/MX11GLX.h"
+#include "opengl/MOpenGLTexture.h"
+#include "support/gui/MX11TestDisplay.h"
+#include "windowsystem/MWindowSystemX11.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MX11OpenGLLayerTest
+{
+using CF = MControl::ControlFlag;
+using V = MVector2DT<int>;
+using R = MRectT<int>;
+
+// Plain fills, an alpha-blended rectangle and a blitted bitmap (a texture
+// for the OpenGL drawer).
+class Scene : public MControl
+{
+public:
+    explicit Scene(MControl& parent) : MControl(parent, MStringT<60>("S"))
+    {
+        Set(CF::AutoSize, false);
+        picture.Create({16, 12});
+        for (int y = 0; y < picture.Height; ++y)
+            for (int x = 0; x < picture.Width; ++x)
+                picture.PixelAt(x, y) = MColor(std::uint8_t(x * 15), std::uint8_t(y * 20), 90, 255);
+    }
+    bool PaintBackground(MDrawer& drawer) override
+    {
+        V const size = GetEffectiveSize();
+        drawer.FillRectangle(R(0, 0, size.x - 1, size.y - 1), MColor(40, 90, 200, 255), MColorOp::Copy);
+        drawer.FillRectangle(R(10, 8, 70, 50), MColor(250, 120, 10, 128), MColorOp::AlphaBlend);
+        drawer.BitBlt(R(90, 30, 105, 41), picture, {0, 0}, 255, MColorOp::Copy);
+        ++paints;
+        return true;
+    }
+    void Paint(MDrawer&) override {}
+
+    MBitmap picture;
+    int paints = 0;
+};
+
+// Mesa's DRI driver (llvmpipe under Xvfb) keeps allocations of its shader
+// compiler in its own globals and is unloaded when the display closes;
+// LeakSanitizer then counts them as leaked in an unknown module. Pinning
+// every loaded DRI driver keeps them reachable: nothing of ours is hidden.
+void PinDriDrivers()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*)
+        {
+            char const* const name = info->dlpi_name;
+            std::size_t const n = name != nullptr ? std::strlen(name) : 0;
+            if (n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0)
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+class Fixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string const why = MX11TestDisplay::Unavailable();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        display = std::make_unique<MX11TestDisplay>();
+        gui = std::make_unique<MX11TestGui>();
+    }
+    void TearDown() override
+    {
+        MX11GLX::ForceFailure = false;
+        windows.clear();
+        if (gui != nullptr)
+            MWindows::EnableGPU = 0;
+        gui.reset();
+        display.reset();
+    }
+    Scene& MakeWindow(bool gpu)
+    {
+        MWindows::EnableGPU = gpu ? 1 : 0;
+        windows.push_back(std::make_unique<Scene>(gui->root));
+        Scene& window = *windows.back();
+        window.Size = {160, 100};
+        window.MakeWindow(nullptr, MStringT<60>("GL test"), 1, {0, 0}, {0, 0}, 1);
+        xcb_window_t const parent = display->CreateHostParent(160, 100);
+        window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
+        window.Show();
+        gui->Settle();
+        gui->Tick();
+        gui->Settle();
+        return window;
+    }
+    MX11WindowDescriptor& Descriptor(MControl& window) { return *MWindowSystemX11::GetDescriptor(window); }
+
+    std::unique_ptr<MX11TestDisplay> display;
+    std::unique_ptr<MX11TestGui> gui;
+    std::vector<std::unique_ptr<Scene>> windows;
+};
+} // namespace MX11OpenGLLayerTest
+
+using X11OpenGLLayer = MX11OpenGLLayerTest::Fixture;
+
+TEST_F(X11OpenGLLayer, TheGLPathShowsTheSoftwarePixelsWithinTwo)
+{
+    using namespace MX11OpenGLLayerTest;
+    Scene& soft = MakeWindow(false);
+    MX11WindowDescriptor& s = Descriptor(soft);
+    ASSERT_EQ(s.Layer, nullptr);
+    ASSERT_EQ(s.BackBuffer.Width, 160);
+    int const live = MOpenGLTexture::GetLiveCount();
+    long long const uploads = MOpenGLTexture::Uploads;
+    Scene& gl = MakeWindow(true);
+    MX11WindowDescriptor& g = Descriptor(gl);
+    if (g.Layer == nullptr)
+        GTEST_SKIP() << "no GLX context on this display (no GLX, or no configuration on the root visual)";
+    EXPECT_EQ(g.ViewObject->OpenGLLayer, g.Layer.get());
+    EXPECT_TRUE(MX11GLX::HasSharedContext());
+    PinDriDrivers();
+    EXPECT_GT(gl.paints, 0);
+    EXPECT_EQ(g.BackBuffer.Pixels, nullptr) << "an OpenGL window has no software back buffer";
+    std::vector<std::uint32_t> const shown = display->ReadPixels(g.View, 160, 100);
+    ASSERT_EQ(shown.size(), 160u * 100u);
+    int worst = 0;
+    V at{0, 0};
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 160; ++x)
+        {
+            MColor const c = s.BackBuffer.PixelAt(x, y);
+            std::uint32_t const p = shown[std::size_t(y) * 160u + std::size_t(x)];
+            int const d = std::max({std::abs(int(p >> 16 & 0xff) - c.R), std::abs(int(p >> 8 & 0xff) - c.G),
+                                    std::abs(int(p & 0xff) - c.B)});
+            if (d > worst)
+            {
+                worst = d;
+                at = {x, y};
+            }
+        }
+    EXPECT_LE(worst, 2) << "at " << at.x << "," << at.y;
+    // The texture cache: the picture uploaded once, kept for the next frame.
+    EXPECT_EQ(MOpenGLTexture::Uploads - uploads, 1);
+    EXPECT_EQ(MOpenGLTexture::GetLiveCount() - live, 1);
+    gl.Invalidate();
+    gui->Tick();
+    gui->Settle();
+    EXPECT_EQ(MOpenGLTexture::Uploads - uploads, 1) << "an unchanged picture is not uploaded again";
+    // The window (and its picture) gone: the texture's name waits in the
+    // queue, which ReleaseGlobals empties with the shared context current
+    // before the context goes; the next frame makes a new one.
+    windows.pop_back();
+    gui->Settle();
+    EXPECT_EQ(MOpenGLTexture::GetLiveCount(), live);
+    MDrawerOpenGL::ReleaseGlobals();
+    EXPECT_FALSE(MX11GLX::HasSharedContext());
+    std::vector<unsigned int> queued;
+    MOpenGLTexture::TakeDeletedNames(queued);
+    EXPECT_TRUE(queued.empty()) << queued.size() << " names left undeleted";
+    Scene& again = MakeWindow(true);
+    EXPECT_NE(Descriptor(again).Layer, nullptr);
+    EXPECT_TRUE(MX11GLX::HasSharedContext());
+}
+
+TEST_F(X11OpenGLLayer, AContextThatCannotBeMadePaintsInSoftware)
+{
+    using namespace MX11OpenGLLayerTest;
+    MX11GLX::ForceFailure = true;
+    Scene& window = MakeWindow(true);
+    MX11WindowDescriptor& d = Descriptor(window);
+    EXPECT_EQ(d.Layer, nullptr);
+    EXPECT_EQ(d.ViewObject->OpenGLLayer, nullptr);
+    ASSERT_EQ(d.BackBuffer.Width, 160);
+    std::vector<std::uint32_t> const shown = display->ReadPixels(d.View, 160, 100);
+    ASSERT_EQ(shown.size(), 160u * 100u);
+    MColor const c = d.BackBuffer.PixelAt(100, 90);
+    EXPECT_EQ(shown[90u * 160u + 100u], std::uint32_t(c.R) << 16 | std::uint32_t(c.G) << 8 | c.B);
+    EXPECT_EQ((std::vector<int>{c.R, c.G, c.B}), (std::vector<int>{40, 90, 200}));
+}
