@@ -13,6 +13,7 @@
 #include "drawer/MDrawerToMBitmap.h"
 #include "drawer/MRectangleDrawParams.h"
 #include "support/gui/MTestTexturedStyle.h"
+#include "MTexturedStyleTestSupport.h"
 #include "support/realtime/MAllocationTrap.h"
 #include "xml/MXmlItem.h"
 
@@ -66,69 +67,11 @@ struct Scene
     std::vector<unsigned char> expected;
 };
 
-class Reader
-{
-public:
-    explicit Reader(std::string const& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    bool Ok() const { return ok; }
-    template <class T>
-    T Take()
-    {
-        T value{};
-        if (at + sizeof(T) > bytes.size())
-        {
-            ok = false;
-            return value;
-        }
-        std::memcpy(&value, bytes.data() + at, sizeof(T));
-        at += sizeof(T);
-        return value;
-    }
-    std::string Text()
-    {
-        std::uint32_t const n = Take<std::uint32_t>();
-        if (!ok || at + n > bytes.size())
-        {
-            ok = false;
-            return std::string();
-        }
-        std::string text(bytes.data() + at, n);
-        at += n;
-        return text;
-    }
-    std::vector<unsigned char> Bytes(std::size_t n)
-    {
-        if (at + n > bytes.size())
-        {
-            ok = false;
-            return {};
-        }
-        std::vector<unsigned char> out(bytes.begin() + at, bytes.begin() + at + n);
-        at += n;
-        return out;
-    }
-    bool Magic(char const* magic)
-    {
-        std::size_t const n = std::strlen(magic);
-        if (bytes.size() < n || std::memcmp(bytes.data(), magic, n) != 0)
-            return ok = false;
-        at = n;
-        return true;
-    }
-
-private:
-    std::vector<char> bytes;
-    std::size_t at = 0;
-    bool ok = true;
-};
+using ReferenceReader = MTexturedStyleTestSupport::ReferenceReader;
 
 std::vector<Scene> ReadScenes(std::string const& path)
 {
-    Reader in(path);
+    ReferenceReader in(path);
     std::vector<Scene> scenes;
     if (!in.Magic("DCPAINT1"))
         return scenes;
