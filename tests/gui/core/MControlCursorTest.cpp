@@ -3,6 +3,7 @@
 // resize border), moving the pointer, internal drag and drop, and files
 // dropped onto a window.
 #include "core/MControl.h"
+#include "support/gui/MTestText.h"
 
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
@@ -26,13 +27,7 @@ using WF = MControl::WindowFlag;
 using E = MSystemEventParams;
 using V = MVector2DT<int>;
 
-std::string Str(MStringT<60> const& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i)
-        out += char(text[i]);
-    return out;
-}
+using MTestText::Str;
 
 // A control with a scripted cursor (-2: the base answer), drop answers and
 // file answer, writing down what it is asked.

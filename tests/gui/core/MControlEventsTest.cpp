@@ -4,6 +4,7 @@
 // the help keys, default buttons, activation, and a pointer move that
 // allocates nothing.
 #include "core/MControl.h"
+#include "support/gui/MTestText.h"
 
 #include "controls/MButton.h"
 #include "core/MWindows.h"
@@ -25,13 +26,7 @@ using WF = MControl::WindowFlag;
 using E = MSystemEventParams;
 using V = MVector2DT<int>;
 
-std::string Str(MStringT<60> const& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i)
-        out += char(text[i]);
-    return out;
-}
+using MTestText::Str;
 
 // Writes down the events its Event sees (not moves, enters and leaves) and
 // its click notifications with their positions.

@@ -2,6 +2,7 @@
 // per window, the hand-over to the window system, and the paint pass's
 // order, clipping and full-repaint rules, down to the pixels of a bitmap.
 #include "core/MControl.h"
+#include "support/gui/MTestText.h"
 
 #include "DriftBuildPaths.h"
 #include "bitmap/MBitmap.h"
@@ -28,13 +29,7 @@ using CF = MControl::ControlFlag;
 using R = MRectT<int>;
 using V = MVector2DT<int>;
 
-std::string Str(MStringT<60> const& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i)
-        out += char(text[i]);
-    return out;
-}
+using MTestText::Str;
 
 std::string Text(R const& r)
 {

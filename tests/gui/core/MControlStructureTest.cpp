@@ -3,6 +3,7 @@
 // identifiers they hold, sub-controls recursively with their descendant
 // counts.
 #include "core/MControl.h"
+#include "support/gui/MTestText.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,7 @@ namespace MControlStructureTest
 using CF = MControl::ControlFlag;
 using WF = MControl::WindowFlag;
 
-std::string Str(MStringT<60> const& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i)
-        out += char(text[i]);
-    return out;
-}
+using MTestText::Str;
 
 std::string Dump(MControl& control)
 {

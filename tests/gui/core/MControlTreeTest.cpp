@@ -1,4 +1,5 @@
 #include "core/MControl.h"
+#include "support/gui/MTestText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,7 @@ namespace MControlTreeTest
 using CF = MControl::ControlFlag;
 using WF = MControl::WindowFlag;
 
-std::string Str(MStringT<60> const& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i)
-        out += char(text[i]);
-    return out;
-}
+using MTestText::Str;
 
 // Logs the OnDestroy notifications it is given: an object of its own, as
 // a control's own handlers would run after its derived part has gone.

@@ -5,6 +5,7 @@
 // editor embedded in a host view, a control shown as a window and put back,
 // the pop-up menu window and the plug-in core's window hooks.
 #include "core/MControl.h"
+#include "support/gui/MTestText.h"
 
 #include "MPluginHooks.h"
 #include "core/MShowControlAsWindow.h"
@@ -26,13 +27,7 @@ using WF = MControl::WindowFlag;
 using V = MVector2DT<int>;
 using R = MRectT<int>;
 
-std::string Str(MStringT<60> const& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i)
-        out += char(text[i]);
-    return out;
-}
+using MTestText::Str;
 
 // A window of fixed size: no size follows its minimal size.
 std::unique_ptr<MControl> FixedWindow(MControl& root, char const* id, V size)

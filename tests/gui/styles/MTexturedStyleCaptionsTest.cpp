@@ -6,6 +6,7 @@
 // captioned controls.
 #if __has_include("DriftBuildPaths.h")
 #include "DriftBuildPaths.h"
+#include "support/gui/MTestText.h"
 #endif
 #include "styles/MTexturedStyleCaptions.h"
 
@@ -65,13 +66,7 @@ MBitmap Solid(int width, int height, MColor colour)
     return bitmap;
 }
 
-std::string Str(MStringT<60> const& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i)
-        out += char(text[i]);
-    return out;
-}
+using MTestText::Str;
 
 Instance* InstanceOf(MControl& control)
 {

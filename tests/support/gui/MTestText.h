@@ -1,0 +1,20 @@
+#pragma once
+
+// The GUI tests compare identifiers and texts of ASCII as std::string, so
+// that a failure prints them.
+
+#include "text/MString.h"
+
+#include <string>
+
+namespace MTestText
+{
+// Each character of an ASCII text as one byte.
+inline std::string Str(MStringT<60> const& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += char(text[i]);
+    return out;
+}
+} // namespace MTestText
