@@ -37,6 +37,12 @@ class Listener : public MEventTarget
 {
 public:
     void OnNotify(MOnNotifyParams& params) { senders.push_back(params.Control); }
+    void OnClick(MOnClickParams& params)
+    {
+        senders.push_back(params.Control);
+        at = params.Pos;
+    }
+    V at;
     std::vector<MControl*> senders;
 };
 
@@ -330,5 +336,21 @@ TEST(ContentControls, LoadDefinitionReadsTheCommonAttributesThenTheContents)
     EXPECT_EQ(int(data->Alignment), 10);
     EXPECT_EQ(data->BorderX, 4);
     EXPECT_EQ(s->GetContentRef().GetTextFlags(), 24);
+}
+// The rig's injected press and release over a content control become its
+// click, queued on the global processor until the pump.
+TEST(ContentControls, AnInjectedClickReachesTheOwnerAtThePump)
+{
+    MControlTestRig rig({40, 30});
+    auto& c = Place(*new MControlContent(*rig.Window, MStringT<60>("C"), Text("x")), {10, 5, 29, 24});
+    Listener listener;
+    c.OnClick.Add(&listener, &Listener::OnClick);
+    rig.Initialize();
+    rig.Inject(MSystemEventParams::LeftPress, {15, 10}, MSystemEventParams::FlagLeftButton);
+    rig.Inject(MSystemEventParams::LeftRelease, {15, 10});
+    EXPECT_TRUE(listener.senders.empty());
+    EXPECT_GE(rig.Pump(), 1);
+    EXPECT_EQ(listener.senders, (std::vector<MControl*>{&c}));
+    EXPECT_EQ(listener.at, V(15, 10)); // the pointer in the window
 }
 } // namespace MContentControlsTest
