@@ -2,13 +2,18 @@
 
 #include "core/MControl.h"
 
-// A container control, so far as much of it as the style's caption panels
-// need: with background it is a "panel" (type 3) that the style paints,
-// without it an "empty" control (type 0) that paints nothing and takes its
-// help from its parent. Never a tab stop. Main thread.
+// The plain container control: with background a "panel" that the style
+// paints, without it an "empty" control that paints nothing, takes its
+// help from its parent and gathers its children's help into the page of
+// the control that asks (a help root). Passive, never a tab stop. Main
+// thread.
 class MPanel : public MControl
 {
 public:
     MPanel(MControl& parent, MStringT<60> const& id, char background);
     ~MPanel() override;
+
+    // Queues the change event on MEventProcessor::Global, the panel its
+    // sender: owners hear of a collapse or expansion at the next GUI tick.
+    void OnCollapsedChanged() override;
 };

@@ -343,6 +343,11 @@ public:
     // its style for this one).
     void SetFont(MStdFont::Enum font) { Font = font; }
 
+    // Runs OnChange at once with this control as sender (value-bound
+    // controls after every user step). A handler's MException is dropped,
+    // anything else reported as "SYSTEM EXCEPTION! {0}".
+    void ExecuteOnChangeImmediately();
+
     // --- The tree -----------------------------------------------------------
     // The constructors' common defaults.
     void SetupStateDefaults();

@@ -6,7 +6,18 @@
 
 #include "MPluginHooks.h"
 
-MTimer::MTimer() : timer([this] { OnTimer(); }) {}
+// A period of 0 fires once: the run loops repeat every interval (theirs
+// made at least 1 ms), so the timer stops itself before its tick.
+MTimer::MTimer()
+    : timer(
+          [this]
+          {
+              if (timer.GetPeriod() <= 0)
+                  timer.Stop();
+              OnTimer();
+          })
+{
+}
 
 MTimer::~MTimer()
 {

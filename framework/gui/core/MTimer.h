@@ -19,7 +19,7 @@ public:
     virtual ~MTimer();
 
     // Removes a running timer, then installs one whose first firing and
-    // interval are both milliseconds.
+    // interval are both milliseconds; 0 fires once, at the loop's next turn.
     void Start(int milliseconds);
     void Stop();
     bool IsRunning() const { return timer.IsRunning(); }

@@ -106,3 +106,19 @@ TEST(Timer, ThePluginCoresTimersRunOnTheCurrentLoop)
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(loop.GetTimerCount(), 0);
 }
+
+// A period of 0 fires once, at the loop's next turn (within its 1 ms), and the timer is
+// stopped afterwards.
+TEST(Timer, APeriodOfZeroFiresOnce)
+{
+    MFakeRunLoop loop;
+    loop.MakeCurrent();
+    MTimerTest::Counted timer(loop);
+    loop.Advance(7);
+    timer.Start(0);
+    loop.Advance(100);
+    ASSERT_EQ(timer.ticks.size(), 1u);
+    EXPECT_LE(timer.ticks[0], 8);
+    EXPECT_FALSE(timer.IsRunning());
+    EXPECT_EQ(loop.GetTimerCount(), 0);
+}

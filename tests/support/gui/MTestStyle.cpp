@@ -118,6 +118,8 @@ MCursor& MTestStyle::GetCursor(MStdCursor::Enum cursor, MControl*, MControlState
 
 MColor MTestStyle::GetColor(MStdColor::Enum color, MControl* control, MControlState::Set state)
 {
+    if (ColorAnswer)
+        return ColorAnswer(color, control, state);
     return MColor(std::uint8_t(control != nullptr ? control->ControlType : 0), std::uint8_t(color), state, 255);
 }
 

@@ -108,6 +108,9 @@ public:
     int Metrics[MStyleMetrics::Count] = {};
     MStyle* WindowVariant = nullptr;
     bool BackgroundAnswer = true;
+    // When set, answers GetColor in place of the encoded colour (the pixel
+    // tests' own colours).
+    std::function<MColor(MStdColor::Enum, MControl*, MControlState::Set)> ColorAnswer;
     std::function<int(MControl&, MSystemEventParams const&)> EventHook;
     double ResizeFactor = 1.0;
     std::string Name;

@@ -1,0 +1,7 @@
+#include "core/MControl.h"
+
+void MControl::ExecuteOnChangeImmediately()
+{
+    MOnNotifyParams params(nullptr, this);
+    OnChange.ExecuteImmediately(params);
+}
