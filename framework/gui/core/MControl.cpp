@@ -4,6 +4,7 @@
 #include "core/MControlPrivate.h"
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
+#include "dialogs/MDialogs.h"
 #include "layouts/MLayout.h"
 #include "runtime/MException.h"
 #include "styles/MStyle.h"
@@ -96,16 +97,6 @@ void MControl::AfterChangeSize(MVector2DT<int>, MVector2DT<int>) {}
 void MControl::Actualise()
 {
     Invalidate();
-}
-
-bool MControl::GetHelpInfo(MXmlItem&)
-{
-    return false;
-}
-
-bool MControl::HasHelpInfo()
-{
-    return false;
 }
 
 void MControl::PrepareGenerateDoc() {}
@@ -313,6 +304,8 @@ struct ControlHooksRegistration
         MPluginHooks::InitializeWindow = &InitializeWindow;
         MPluginHooks::GetWindowGeometry = &GetWindowGeometry;
         MPluginHooks::SetRequestedClientSize = &SetRequestedClientSize;
+        MPluginHooks::ShowMessageBox = &MShowMessageBox;
+        MPluginHooks::ShowFatalError = &MShowFatalError;
     }
 } Registration;
 } // namespace MControlDefaults

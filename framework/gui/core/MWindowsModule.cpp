@@ -16,7 +16,6 @@
 #include "xml/MXmlItem.h"
 
 char const* const MWindowsModule::StyleSettingsFileName = "StyleSettingsV13.cfg";
-void (*MWindowsModule::HelpHandler)(MWindowsModule&, int, MControl&) = nullptr;
 
 MWindowsModule::MWindowsModule()
 {
@@ -158,12 +157,6 @@ bool MWindowsModule::EnsureWindowFitsTheScreen(MControl& window, bool saveSettin
                   fits = true;
               });
     return fits;
-}
-
-void MWindowsModule::DoHelp(int reason, MControl& control)
-{
-    if (HelpHandler != nullptr)
-        HelpHandler(*this, reason, control);
 }
 
 MStringT<60> MWindowsModule::GetStyleSettingsPath(bool perModule) const
