@@ -140,7 +140,7 @@ TEST_F(X11MessageBox, AClickOnOkClosesTheBox)
     EXPECT_EQ(box.Finished(), std::optional<bool>(true));
 }
 
-TEST_F(X11MessageBox, WithoutADisplayTheTextGoesToStandardError)
+TEST(X11MessageBoxWithoutDisplay, TheTextGoesToStandardError)
 {
     char const* const saved = std::getenv("DISPLAY");
     std::string const keep = saved != nullptr ? saved : "";
