@@ -195,3 +195,42 @@ TEST_F(Screenshot, HostileDumpNamesStayInTheLogFolder)
     EXPECT_EQ(SF::Str(back.GetName()), "ControlStructure");
     EXPECT_TRUE(errors.empty());
 }
+
+TEST_F(Screenshot, TheCaptionsRightClickNeedsCommandAndShiftAndOptionPicksTheDump)
+{
+    struct Row
+    {
+        char const* name;
+        int buttons;
+        bool systemWindow;
+        char const* expected;
+    };
+    Row const rows[] = {
+        {"Command alone", 0x10, true, ""},
+        {"Shift alone", 0x40, true, ""},
+        {"Command and Shift: screenshot", 0x50, true, "GetScreenshot Mixer"},
+        {"with Option: structure dump", 0x70, true, "dump"},
+        {"without a system window: nothing", 0x50, false, ""},
+    };
+    SF::NamedModule module("Drift", gui.dataHome.Root());
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        MControl window(gui.root, MStringT<60>("Mixer"));
+        window.Module = &module;
+        if (row.systemWindow)
+            gui.GiveSystemWindow(window);
+        gui.system.buttons = row.buttons;
+        gui.system.calls.clear();
+        MStringT<60> const dump = MFile::GetLogPath(MStringT<60>("ControlStructure_Mixer.xml"));
+        if (MFile::Exists(dump))
+            SF::fs::remove(SF::Str(dump));
+        MOnNotifyParams params(nullptr, &window);
+        window.OnControlCaptionRHandler(params);
+        std::string const done = MFile::Exists(dump)                         ? "dump"
+                                 : gui.system.Calls("GetScreenshot").empty() ? ""
+                                                                             : gui.system.Calls("GetScreenshot")[0];
+        EXPECT_EQ(done, row.expected);
+        window.Module = &gui.module;
+    }
+}
