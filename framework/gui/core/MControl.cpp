@@ -4,7 +4,6 @@
 #include "core/MControlPrivate.h"
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
-#include "dialogs/MDialogs.h"
 #include "layouts/MLayout.h"
 #include "runtime/MException.h"
 #include "styles/MStyle.h"
@@ -304,8 +303,6 @@ struct ControlHooksRegistration
         MPluginHooks::InitializeWindow = &InitializeWindow;
         MPluginHooks::GetWindowGeometry = &GetWindowGeometry;
         MPluginHooks::SetRequestedClientSize = &SetRequestedClientSize;
-        MPluginHooks::ShowMessageBox = &MShowMessageBox;
-        MPluginHooks::ShowFatalError = &MShowFatalError;
     }
 } Registration;
 } // namespace MControlDefaults

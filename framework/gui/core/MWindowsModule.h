@@ -33,7 +33,9 @@ public:
     // without one, the style settings' (LoadAndInitializeStyleConfiguration).
     // An MException shows "Could not initialize the GUI subsystem.\n\nError: "
     // and its message as a fatal error, leaves no root control and no
-    // default style, and passes on. A style given while the module has a
+    // default style, and passes on. First the plug-in's message and fatal
+    // error hooks, where unset, are given the message box (MShowMessageBox,
+    // MShowFatalError). A style given while the module has a
     // default style stays the caller's.
     void InitMWindows(MXmlItem* styleDefaults, MStyle* style, MWindowSystem* windowSystem);
     // Stops the module's GUI: the root control is deleted and the default
