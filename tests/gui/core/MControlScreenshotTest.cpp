@@ -25,6 +25,15 @@ namespace MControlScreenshotTest
 using MTestText::Str;
 namespace fs = std::filesystem;
 
+// A text holding its own copy of the bytes (a text made from a pointer
+// keeps only the pointer).
+MStringT<60> Text(std::string const& bytes)
+{
+    MStringT<60> text;
+    text << bytes.c_str();
+    return text;
+}
+
 struct Error
 {
     MControl* control;
@@ -43,7 +52,7 @@ struct NamedModule : MWindowsModule
 {
     explicit NamedModule(std::string const& name, std::string const& folder)
     {
-        SetModulePath(MStringT<60>((folder + "/" + name + ".so").c_str()));
+        SetModulePath(Text(folder + "/" + name + ".so"));
         Initialize();
     }
 };
@@ -131,7 +140,7 @@ TEST_F(Screenshot, ScreenshotsTakeTheFirstFreeNumberAndOverwriteNinetyNine)
     window.GenerateScreenshot();
     EXPECT_TRUE(SF::fs::exists(file(42)));
     MBitmap back;
-    back.LoadPNG(MStringT<60>(file(42).c_str()));
+    back.LoadPNG(SF::Text(file(42)));
     EXPECT_EQ(back.Width, 6);
     EXPECT_EQ(back.Height, 4);
 
@@ -191,7 +200,7 @@ TEST_F(Screenshot, HostileDumpNamesStayInTheLogFolder)
             outside.push_back(entry.path().string());
     EXPECT_TRUE(outside.empty()) << outside.front();
     MXmlItem back;
-    back.Load(MStringT<60>((logs + "/ControlStructure_a_b.xml").c_str()));
+    back.Load(SF::Text(logs + "/ControlStructure_a_b.xml"));
     EXPECT_EQ(SF::Str(back.GetName()), "ControlStructure");
     EXPECT_TRUE(errors.empty());
 }
