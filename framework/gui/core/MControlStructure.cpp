@@ -1,12 +1,9 @@
 #include "core/MControl.h"
 
-#include "bitmap/MBitmap.h"
-#include "core/MWindows.h"
-#include "core/MWindowsModule.h"
+#include "core/MControlPrivate.h"
 #include "dialogs/MDialogs.h"
 #include "files/MFile.h"
 #include "files/MPathFormat.h"
-#include "windowsystem/MWindowSystem.h"
 #include "layouts/MLayout.h"
 #include "runtime/MException.h"
 #include "text/MStringFormatter.h"
@@ -38,23 +35,6 @@ MVariant PairOf(MVector2DT<int> const& v)
 {
     return MVariant(MStringT<60>(MStringFormatter(MStringT<60>("{0.6},{1.6}")).arg(v.x).arg(v.y)));
 }
-
-// The wait cursor for the life of the object, also when an exception
-// passes.
-struct WaitCursor
-{
-    WaitCursor() { MWaitCursor::SetWait(); }
-    ~WaitCursor() { MWaitCursor::SetNormal(); }
-    WaitCursor(WaitCursor const&) = delete;
-    WaitCursor& operator=(WaitCursor const&) = delete;
-};
-
-MChar LowerAscii(MChar c)
-{
-    return c >= 'A' && c <= 'Z' ? MChar(c - 'A' + 'a') : c;
-}
-
-constexpr char const* MakerPrefix = "Quillford ";
 } // namespace MControlStructureKeys
 
 void MControl::GenerateControlStructure_(MXmlItem& element)
@@ -112,28 +92,6 @@ void MControl::GenerateControlStructure_(MXmlItem& element)
         SubControls[i]->GenerateControlStructure_(*element.AddSubItem(MStringT<60>("control")));
 }
 
-MStringT<60> MControl::StripMakerName(MStringT<60> const& name)
-{
-    namespace K = MControlStructureKeys;
-    int const prefix = static_cast<int>(std::char_traits<char>::length(K::MakerPrefix));
-    MStringT<60> result;
-    int i = 0;
-    while (i < name.GetLength())
-    {
-        bool match = i + prefix <= name.GetLength();
-        for (int j = 0; match && j < prefix; ++j)
-            match = K::LowerAscii(name[i + j]) == K::LowerAscii(MChar(K::MakerPrefix[j]));
-        if (match)
-        {
-            i += prefix;
-            continue;
-        }
-        result << name[i];
-        ++i;
-    }
-    return result;
-}
-
 MStringT<60> MControl::MakeSafeFileName(MStringT<60> const& name)
 {
     MStringT<60> result;
@@ -151,47 +109,9 @@ MStringT<60> MControl::MakeSafeFileName(MStringT<60> const& name)
     return result;
 }
 
-void MControl::GenerateScreenshot(MBitmap& bitmap)
-{
-    MControlStructureKeys::WaitCursor const wait;
-    if (MWindowSystem* system = MWindows::GetWindowSystem())
-        system->GetScreenshot(*Window, bitmap);
-}
-
-void MControl::GenerateScreenshot()
-{
-    MControlStructureKeys::WaitCursor const wait;
-    try
-    {
-        MStringT<60> const folder = MFile::GetDataPath_File_User_RootLevel(MStringT<60>("SCREENSHOTS"));
-        MBitmap bitmap;
-        if (MWindowSystem* system = MWindows::GetWindowSystem())
-            system->GetScreenshot(*Window, bitmap);
-        MWindowsModule const* module = Module != nullptr ? Module : Window->Module;
-        MStringT<60> const name =
-            MakeSafeFileName(StripMakerName(module != nullptr ? module->GetModuleName() : MStringT<60>()));
-        MStringT<60> const dir = MPathFormat<0>::AppendPath(folder, name);
-        MFile::CreatePath(dir);
-        MStringT<60> const base = MPathFormat<0>::AppendPath(dir, name);
-        MStringT<60> file;
-        for (int i = 0; i < 100; ++i)
-        {
-            file = base;
-            file << MChar('0' + i / 10) << MChar('0' + i % 10) << ".png";
-            if (!MFile::Exists(file))
-                break;
-        }
-        bitmap.SavePNG(file);
-    }
-    catch (MException const& e)
-    {
-        MShowError(this, e.GetMessage(), MStringT<60>());
-    }
-}
-
 void MControl::GenerateControlStructure()
 {
-    MControlStructureKeys::WaitCursor const wait;
+    MControlPrivate::WaitCursor const wait;
     try
     {
         MXmlItem root(MStringT<60>("ControlStructure"));
