@@ -89,6 +89,12 @@ TEST(Zoomer, ZoomingInStopsAtTheMinimalPageAndDisablesTheButton)
 
 TEST(Zoomer, TheScrollBarMapsTheRangeOntoThirtyBits)
 {
+    {
+        Scene flat(7, 7, 0);
+        EXPECT_DOUBLE_EQ(flat.zoomer->Scale(), 1073741823.0) << "no division by zero";
+        EXPECT_EQ(flat.zoomer->ScrollBar->PageSize, 1);
+    }
+    // One GUI module at a time: the equal ends' scene is gone.
     Scene s(100, 200);
     s.zoomer->SetAll(100, 200, 125, 50, 0);
     EXPECT_EQ(s.zoomer->ScrollBar->Position, 268435455);
@@ -99,10 +105,6 @@ TEST(Zoomer, TheScrollBarMapsTheRangeOntoThirtyBits)
     s.zoomer->ScrollBar->ExecuteOnChangeImmediately();
     EXPECT_DOUBLE_EQ(s.zoomer->Position, 100);
     EXPECT_EQ(s.counter.changes, 1);
-
-    Scene flat(7, 7, 0);
-    EXPECT_DOUBLE_EQ(flat.zoomer->Scale(), 1073741823.0) << "no division by zero";
-    EXPECT_EQ(flat.zoomer->ScrollBar->PageSize, 1);
 }
 
 TEST(Zoomer, ZoomInAtAPositionKeepsThatPoint)
@@ -155,10 +157,12 @@ TEST(Zoomer, ScrollMovesTheThumbStepByStepWithinTheBar)
 
 TEST(Zoomer, TheStateRoundTripsAndABrokenStateIsIgnored)
 {
-    Scene s(0, 100);
-    s.zoomer->SetAll(10, 110, 30, 40, 0);
     MXmlItem state(MStringT<60>("Z"));
-    EXPECT_TRUE(s.zoomer->SaveState(state));
+    {
+        Scene s(0, 100);
+        s.zoomer->SetAll(10, 110, 30, 40, 0);
+        EXPECT_TRUE(s.zoomer->SaveState(state));
+    }
     Scene t(0, 100);
     t.zoomer->LoadState(state);
     EXPECT_DOUBLE_EQ(t.zoomer->Minimum, 10);
