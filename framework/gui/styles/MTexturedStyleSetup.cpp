@@ -349,7 +349,10 @@ void MTexturedStyle::PaintCheckBoxBackground(MControl& control, MDrawer& drawer,
     q.box.Paint(control, drawer, r, state, 1);
     int const widthOn = CheckBox.on.painters[ControlPainter::Normal].width;
     int const bx = q.box.borderX;
-    int const value = box != nullptr ? box->GetCheck() : 0;
+    // A caller's char may hold any value: paint an unknown state as off.
+    int value = box != nullptr ? box->GetCheck() : 0;
+    if (value < 0 || value > 2)
+        value = 0;
     MContent const* const own = box != nullptr ? box->GetImage(value) : nullptr;
     if (own != nullptr && !own->IsEmpty())
     {

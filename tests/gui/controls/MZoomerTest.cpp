@@ -1,0 +1,201 @@
+// The zoomer: zooming about the centre and about a point, the range kept
+// by Actualise, the scroll-bar mapping onto 0 .. 2^30 - 1, scrolling, the
+// lock, the buttons' enabled states and the saved state.
+#include "controls/MZoomer.h"
+
+#include "controls/MButton.h"
+#include "controls/MScrollBar.h"
+#include "support/gui/MControlTestRig.h"
+#include "xml/MXmlItem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace MZoomerTest
+{
+class Counter : public MEventTarget
+{
+public:
+    void OnNotify(MOnNotifyParams&) { ++changes; }
+    int changes = 0;
+};
+
+// A horizontal zoomer over [minimum, maximum] with all four buttons.
+struct Scene
+{
+    Scene(double minimum, double maximum, double minimalPage = 1)
+    {
+        zoomer = new MZoomer(*rig.Window, MStringT<60>("Z"), MOrientation::Horizontal, minimum, maximum, MSet<char>(15),
+                             minimalPage);
+        zoomer->OnChange.Add(&counter, &Counter::OnNotify);
+    }
+    MControlTestRig rig;
+    Counter counter;
+    MZoomer* zoomer = nullptr;
+};
+
+TEST(Zoomer, TheWholeRangeDisablesZoomingOutAndTheScrollBarAndOneZoomInTakesAFifth)
+{
+    Scene s(0, 100);
+    MZoomer& z = *s.zoomer;
+    EXPECT_EQ(z.PageSize, 100);
+    EXPECT_FALSE(z.ZoomOutButton->IsEnabled());
+    EXPECT_FALSE(z.ZoomDefaultButton->IsEnabled());
+    EXPECT_TRUE(z.ZoomInButton->IsEnabled());
+    EXPECT_FALSE(z.ScrollBar->IsEnabled());
+    EXPECT_EQ(z.ScrollBar->PageSize, 1073741823) << "the thumb fills the bar";
+    z.ZoomIn(true, false);
+    EXPECT_DOUBLE_EQ(z.PageSize, 80);
+    EXPECT_DOUBLE_EQ(z.Position, 10);
+    EXPECT_TRUE(z.ScrollBar->IsEnabled());
+    EXPECT_TRUE(z.ZoomOutButton->IsEnabled());
+    EXPECT_EQ(s.counter.changes, 1);
+    z.ZoomOut(false, false);
+    EXPECT_DOUBLE_EQ(z.PageSize, 100);
+    EXPECT_DOUBLE_EQ(z.Position, 0);
+    EXPECT_EQ(s.counter.changes, 1) << "no notification asked";
+}
+
+TEST(Zoomer, ActualiseBringsPageAndPositionBackIntoTheRange)
+{
+    struct Case
+    {
+        double minimum, maximum, position, page, minimalPage;
+        double expectedPosition, expectedPage;
+    };
+    Case const cases[] = {
+        {0, 100, 95, 10, 1, 90, 10}, {0, 100, -5, 10, 1, 0, 10}, {0, 100, 0, 500, 1, 0, 100},
+        {0, 100, 50, 0.5, 1, 50, 1}, {5, 5, 5, 0, 0, 5, 0}, // equal ends
+    };
+    for (Case const& c : cases)
+    {
+        Scene s(0, 100, c.minimalPage);
+        s.zoomer->SetAll(c.minimum, c.maximum, c.position, c.page, 0);
+        EXPECT_DOUBLE_EQ(s.zoomer->Position, c.expectedPosition) << c.position;
+        EXPECT_DOUBLE_EQ(s.zoomer->PageSize, c.expectedPage) << c.page;
+    }
+}
+
+TEST(Zoomer, ZoomingInStopsAtTheMinimalPageAndDisablesTheButton)
+{
+    Scene s(0, 100, 30);
+    for (int i = 0; i < 10; ++i)
+        s.zoomer->ZoomIn(false, false);
+    EXPECT_DOUBLE_EQ(s.zoomer->PageSize, 30);
+    EXPECT_FALSE(s.zoomer->ZoomInButton->IsEnabled());
+}
+
+TEST(Zoomer, TheScrollBarMapsTheRangeOntoThirtyBits)
+{
+    {
+        Scene flat(7, 7, 0);
+        EXPECT_DOUBLE_EQ(flat.zoomer->Scale(), 1073741823.0) << "no division by zero";
+        EXPECT_EQ(flat.zoomer->ScrollBar->PageSize, 1);
+    }
+    // One GUI module at a time: the equal ends' scene is gone.
+    Scene s(100, 200);
+    s.zoomer->SetAll(100, 200, 125, 50, 0);
+    EXPECT_EQ(s.zoomer->ScrollBar->Position, 268435455);
+    EXPECT_EQ(s.zoomer->ScrollBar->PageSize, 536870912);
+    // step = trunc(scale x page x 0.15)
+    EXPECT_EQ(s.zoomer->ScrollBar->Increase, int(std::trunc(1073741823.0 / 100 * 50 * 0.15)));
+    s.zoomer->ScrollBar->Position = 0;
+    s.zoomer->ScrollBar->ExecuteOnChangeImmediately();
+    EXPECT_DOUBLE_EQ(s.zoomer->Position, 100);
+    EXPECT_EQ(s.counter.changes, 1);
+}
+
+TEST(Zoomer, ZoomInAtAPositionKeepsThatPoint)
+{
+    Scene s(0, 100);
+    s.zoomer->ZoomInAtPos(50, 0, 0);
+    EXPECT_DOUBLE_EQ(s.zoomer->PageSize, 80);
+    EXPECT_DOUBLE_EQ(s.zoomer->Position, 10);
+    s.zoomer->ZoomInAtPos(10, 0, 0);
+    EXPECT_DOUBLE_EQ(s.zoomer->Position, 10) << "the point 10 stays at the start";
+    s.zoomer->ZoomOutAtPos(10, 0, 0);
+    EXPECT_DOUBLE_EQ(s.zoomer->PageSize, 80);
+    EXPECT_DOUBLE_EQ(s.zoomer->Position, 10);
+}
+
+TEST(Zoomer, TheLockStopsZoomingUnlessForced)
+{
+    Scene s(0, 100);
+    s.zoomer->SetLocked(char(1), 0);
+    EXPECT_FALSE(s.zoomer->ZoomInButton->IsEnabled());
+    EXPECT_TRUE(s.zoomer->ZoomLockButton->IsEnabled());
+    EXPECT_TRUE(s.zoomer->ZoomLockButton->IsSwitched()) << "the button shows the lock";
+    s.zoomer->ZoomIn(false, false);
+    EXPECT_DOUBLE_EQ(s.zoomer->PageSize, 100);
+    s.zoomer->ZoomIn(false, true);
+    EXPECT_DOUBLE_EQ(s.zoomer->PageSize, 80);
+    char outside = 0;
+    s.zoomer->SetLocked(&outside, 0);
+    EXPECT_FALSE(s.zoomer->IsLocked());
+    EXPECT_EQ(s.zoomer->ZoomLockButton->SwitchedChar, &outside);
+    s.zoomer->ZoomIn(false, false);
+    EXPECT_DOUBLE_EQ(s.zoomer->PageSize, 64);
+}
+
+TEST(Zoomer, ScrollMovesTheThumbStepByStepWithinTheBar)
+{
+    // Scale 1; step trunc(30 x 0.15) = 4; thumb at 10.
+    Scene s(0, 1073741823);
+    s.zoomer->SetAll(0, 1073741823, 10, 30, 0);
+    ASSERT_EQ(s.zoomer->ScrollBar->Position, 10);
+    ASSERT_EQ(s.zoomer->ScrollBar->Increase, 4);
+    s.zoomer->Scroll(2, true);
+    EXPECT_EQ(s.zoomer->ScrollBar->Position, 2);
+    EXPECT_DOUBLE_EQ(s.zoomer->Position, 2);
+    EXPECT_EQ(s.counter.changes, 2) << "each step that moves";
+    s.zoomer->Scroll(3, false);
+    EXPECT_EQ(s.zoomer->ScrollBar->Position, 0) << "limited to the range";
+    EXPECT_EQ(s.counter.changes, 2);
+}
+
+TEST(Zoomer, TheStateRoundTripsAndABrokenStateIsIgnored)
+{
+    MXmlItem state(MStringT<60>("Z"));
+    {
+        Scene s(0, 100);
+        s.zoomer->SetAll(10, 110, 30, 40, 0);
+        EXPECT_TRUE(s.zoomer->SaveState(state));
+    }
+    Scene t(0, 100);
+    t.zoomer->LoadState(state);
+    EXPECT_DOUBLE_EQ(t.zoomer->Minimum, 10);
+    EXPECT_DOUBLE_EQ(t.zoomer->Maximum, 110);
+    EXPECT_DOUBLE_EQ(t.zoomer->Position, 30);
+    EXPECT_DOUBLE_EQ(t.zoomer->PageSize, 40);
+
+    MXmlItem broken(MStringT<60>("Z"));
+    broken.SetAttribute(MStringAndHashT<24>(MStringT<60>("pagesize")), MVariant(std::nan("")));
+    broken.SetAttribute(MStringAndHashT<24>(MStringT<60>("mmin")), MVariant(50.0));
+    broken.SetAttribute(MStringAndHashT<24>(MStringT<60>("mmax")), MVariant(20.0));
+    t.zoomer->LoadState(broken);
+    EXPECT_DOUBLE_EQ(t.zoomer->Minimum, 10);
+    EXPECT_DOUBLE_EQ(t.zoomer->Maximum, 110);
+    EXPECT_DOUBLE_EQ(t.zoomer->PageSize, 40);
+    EXPECT_TRUE(std::isfinite(t.zoomer->Position));
+}
+
+TEST(Zoomer, TheDefinitionReadsItsRangeAndBuildsTheBarAndAllButtons)
+{
+    MControlTestRig rig;
+    auto* z = new MZoomer(*rig.Window, MStringT<60>("Z"));
+    EXPECT_EQ(z->ScrollBar, nullptr);
+    MXmlItem item(MStringT<60>("zoomer"));
+    item.SetAttribute(MStringAndHashT<24>(MStringT<60>("mmin")), MVariant(0.0));
+    item.SetAttribute(MStringAndHashT<24>(MStringT<60>("mmax")), MVariant(10.0));
+    item.SetAttribute(MStringAndHashT<24>(MStringT<60>("pagesize")), MVariant(4.0));
+    item.SetAttribute(MStringAndHashT<24>(MStringT<60>("position")), MVariant(8.0));
+    z->LoadDefinition(item);
+    EXPECT_EQ(z->Orientation, MOrientation::Vertical) << "absent: vertical";
+    ASSERT_NE(z->ScrollBar, nullptr);
+    EXPECT_EQ(z->ScrollBar->ControlType, 16);
+    EXPECT_NE(z->ZoomLockButton, nullptr);
+    EXPECT_DOUBLE_EQ(z->Position, 6);
+}
+} // namespace MZoomerTest
