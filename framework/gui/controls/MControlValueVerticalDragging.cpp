@@ -73,7 +73,7 @@ void MControlValueVerticalDragging::Move(MSystemEventParams const& event, MVecto
 {
     int const d = HasDragFlag(DragFlag::Horizontal) ? point.x - Anchor.x : Anchor.y - point.y;
     MWindowSystem* const system = MWindows::GetWindowSystem();
-    double dpi = system != nullptr ? system->GetDPIFactor(*this) : 1.0;
+    double dpi = system != nullptr ? system->GetDPIFactor(*Window) : 1.0;
     if (!(dpi > 0.0) || !std::isfinite(dpi))
         dpi = 1.0;
     // Default rounding mode: to nearest, ties to even.

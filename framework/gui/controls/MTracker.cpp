@@ -137,7 +137,7 @@ int MTracker::Event(MSystemEventParams const& event)
         if (fine)
         {
             MWindowSystem* const system = MWindows::GetWindowSystem();
-            double dpi = system != nullptr ? system->GetDPIFactor(*this) : 1.0;
+            double dpi = system != nullptr ? system->GetDPIFactor(*Window) : 1.0;
             if (!(dpi > 0.0) || !std::isfinite(dpi))
                 dpi = 1.0;
             int const steps = int(std::nearbyint(4.0 * double(Anchor.y - point.y) / dpi));
