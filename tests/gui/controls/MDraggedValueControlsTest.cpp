@@ -12,6 +12,7 @@
 #include "core/MWindows.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MStandInValue.h"
+#include "support/realtime/MAllocationTrap.h"
 #include "xml/MXmlItem.h"
 
 #include <gtest/gtest.h>
@@ -422,5 +423,30 @@ TEST(DraggedValueControls, LabelIsOneCentredLine)
     loaded.LoadDefinition(item);
     EXPECT_EQ(loaded.GetLabelContentRef().GetText(), MStringT<60>("Mix"));
     EXPECT_EQ(loaded.GetLabelContentRef().GetTextFlags(), 25);
+}
+// The road from a move event to the change event allocates nothing of its
+// own: the only allocation is the value's new content when it changed.
+TEST(DraggedValueControls, AMoveToTheChangeEventAllocatesOnlyTheNewContent)
+{
+    if (!MAllocationTrap::Available())
+        GTEST_SKIP() << "allocations are not counted in this build";
+    for (bool changes : {false, true})
+    {
+        Fixture f(new MStandInValue());
+        f.value->record = false;
+        f.value->changes = changes;
+        f.rig.gui.system.recording = false;
+        f.Send(Ev::LeftPress, {20, 40}, Ev::FlagLeftButton);
+        f.Send(Ev::MouseMove, {20, 39}, Ev::FlagLeftButton); // warm up
+        long count = 0;
+        {
+            MAllocationTrap trap;
+            for (int i = 0; i < 10; ++i)
+                f.Send(Ev::MouseMove, {20, i % 2 == 0 ? 40 : 39}, Ev::FlagLeftButton);
+            count = trap.GetCount();
+        }
+        EXPECT_EQ(count, changes ? 10 : 0);
+        EXPECT_EQ(f.counter.changes, 11);
+    }
 }
 } // namespace MDraggedValueControlsTest

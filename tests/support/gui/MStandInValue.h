@@ -35,7 +35,8 @@ public:
     }
     bool Increase(int amount) override
     {
-        increases.push_back(amount);
+        if (record)
+            increases.push_back(amount);
         ratio = std::min(1.0, std::max(0.0, ratio + amount * 0.001));
         return changes;
     }
@@ -58,6 +59,8 @@ public:
     int count;
     double ratio;
     bool changes = true;
+    // Off: Increase records nothing (allocation counts, benchmarks).
+    bool record = true;
     int defaults = 0;
     std::vector<int> increases;
     std::vector<int> upDowns;
