@@ -6,6 +6,7 @@
 #include "fonts/MFont.h"
 #include "styles/MStyle.h"
 #include "values/MValue.h"
+#include "xml/MXmlItem.h"
 
 MControlValue::MControlValue(MControl& parent, MStringT<60> const& id, MValue* value, char ownsValue, MValue* maxValue,
                              char ownsMaxValue)
@@ -109,4 +110,19 @@ bool MControlValue::CommandAlone(std::uint8_t flags)
     constexpr std::uint8_t modifiers =
         MSystemEventParams::FlagCommand | MSystemEventParams::FlagOption | MSystemEventParams::FlagShift;
     return (flags & modifiers) == MSystemEventParams::FlagCommand;
+}
+
+void MControlValue::SetHelpDescription(MXmlItem& page, char const* text)
+{
+    page.SetAttribute(MStringAndHashT<24>("control"), MVariant(MStringT<60>(text)));
+}
+
+void MControlValue::SetHelpName(MXmlItem& page, char const* text)
+{
+    page.SetAttribute(MStringAndHashT<24>("controlname"), MVariant(MStringT<60>(text)));
+}
+
+void MControlValue::AddHelpEntry(MXmlItem& page, char const* text)
+{
+    page.AddSubItem(MStringT<60>("controlitem"))->SetValue(MVariant(MStringT<60>(text)));
 }

@@ -82,6 +82,11 @@ public:
     // Wheel notches of a wheel field: w / 120 truncated, a field below one
     // notch counting as one in its direction, 0 for 0.
     static int WheelNotches(int wheel);
+    // Help page parts: the description ("control"), the name
+    // ("controlname") and one entry (a "controlitem" child with the text).
+    static void SetHelpDescription(MXmlItem& page, char const* text);
+    static void SetHelpName(MXmlItem& page, char const* text);
+    static void AddHelpEntry(MXmlItem& page, char const* text);
     // Of Command, Option and Shift exactly Command held.
     static bool CommandAlone(std::uint8_t flags);
 

@@ -240,5 +240,23 @@ int MControlValueVerticalDragging::GetCursor(MVector2DT<int> position, MCursor**
 
 bool MControlValueVerticalDragging::GetHelpInfo(MXmlItem& item)
 {
-    return MControlValue::GetHelpInfo(item);
+    MControlValue::GetHelpInfo(item);
+    AddHelpEntry(item, "<control>Click and drag using the left mouse button</control> to change the value.");
+    AddHelpEntry(item, "<control>Right mouse button</control> shows a menu with additional options. Hold "
+                       "<control>ctrl/cmd</control> to select the default value.");
+    AddHelpEntry(item, "<control>Mouse wheel</control>, <control>arrow keys</control> and vertical drag using "
+                       "<control>middle mouse button</control> or using <control>left mouse button while holding "
+                       "Ctrl</control> modifies the value more precisely.");
+    AddHelpEntry(item, "<control>Home key</control> configures the minimal possible value, conversely <control>end "
+                       "key</control> setups the maximal one.");
+    AddHelpEntry(item, "<control>Esc or Backspace keys</control> restore the original value when either one is "
+                       "pressed during dragging.");
+    if (TextEditing)
+        AddHelpEntry(item, "<control>Shift + left mouse button</control> or <control>double-click using left mouse "
+                           "button</control> lets you edit the value as text. You can use the virtual keyboard or "
+                           "type on your computer keyboard. In some cases this shows a menu with all possible values "
+                           "instead.");
+    AddHelpEntry(item, "<control>Alt + press then release</control> measures the time between the press and the "
+                       "release and applies it as time/frequency tap. Usable only for certain values of course.");
+    return true;
 }

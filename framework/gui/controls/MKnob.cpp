@@ -36,7 +36,10 @@ void MKnob::Paint(MDrawer&) {}
 
 bool MKnob::GetHelpInfo(MXmlItem& item)
 {
-    return MControlValueVerticalDragging::GetHelpInfo(item);
+    MControlValueVerticalDragging::GetHelpInfo(item);
+    SetHelpDescription(item, "Knob simulates physical knobs used to edit various values.");
+    SetHelpName(item, "Knob");
+    return true;
 }
 
 bool MKnob::IsTextArea(MVector2DT<int> const& point)
@@ -74,5 +77,10 @@ MValueButton::~MValueButton() = default;
 
 bool MValueButton::GetHelpInfo(MXmlItem& item)
 {
-    return MControlValueVerticalDragging::GetHelpInfo(item);
+    MControlValueVerticalDragging::GetHelpInfo(item);
+    SetHelpDescription(item, "Value button is an alternative to the knobs and its main advantage is that it is very "
+                             "small. In some cases the button simply serves as a clickable item and a menu is shown "
+                             "when clicked. However the mouse wheel and other controls still do work.");
+    SetHelpName(item, "Value button");
+    return true;
 }

@@ -19,7 +19,18 @@ MSwitcher::~MSwitcher() = default;
 
 bool MSwitcher::GetHelpInfo(MXmlItem& item)
 {
-    return MControlValue::GetHelpInfo(item);
+    MControlValue::GetHelpInfo(item);
+    SetHelpName(item, "Switcher");
+    SetHelpDescription(item, "Switcher is an alternative to a tracker or knob control, but it has a limited set of "
+                             "values.");
+    AddHelpEntry(item, "<control>Left mouse button</control> shows a menu with list of all possible values. This "
+                       "function might be unavailable in certain cases when the number of possible values is too "
+                       "high.");
+    AddHelpEntry(item, "<control>Right mouse button</control> shows a menu with additional options. Hold "
+                       "<control>ctrl/cmd</control> to select the default value.");
+    AddHelpEntry(item, "<control>Up</control> and <control>Down</control> arrow keys, <control>buttons</control> in "
+                       "the control and <control>mouse-wheel</control> increase or decrease the value.");
+    return true;
 }
 
 void MSwitcher::Step(int delta)

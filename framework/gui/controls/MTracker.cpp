@@ -34,7 +34,52 @@ MTracker::~MTracker() = default;
 
 bool MTracker::GetHelpInfo(MXmlItem& item)
 {
-    return MControlValue::GetHelpInfo(item);
+    MControlValue::GetHelpInfo(item);
+    SetHelpDescription(item, "Slider is an alternative to knob control, which is used by dragging the handle "
+                             "horizontally. This way it is quicker to set the value roughly, but fine tuning is "
+                             "needed to get higher accuracy.");
+    if (MaxValue != nullptr)
+    {
+        SetHelpName(item, "Interval tracker");
+        AddHelpEntry(item, "<control>Click and drag using the left mouse button</control> to change the bottom "
+                           "limit.");
+        if (TextEditing)
+            AddHelpEntry(item, "<control>Shift + left mouse button or double-click</control> lets you edit the "
+                               "bottom value as text. You can use the virtual keyboard or type on your computer "
+                               "keyboard.");
+        AddHelpEntry(item, "<control>Click and drag using the right mouse button</control> to change the top limit.");
+        if (TextEditing)
+            AddHelpEntry(item, "<control>Shift + right mouse button or double-click</control> lets you edit the top "
+                               "value as text. You can use the virtual keyboard or type on your computer keyboard.");
+        AddHelpEntry(item, "<control>Mouse wheel</control>, <control>arrow keys</control> and vertical drag using "
+                           "<control>middle mouse button</control> or using <control>left mouse button while "
+                           "holding Ctrl</control> modifies the bottom limit more precisely.");
+        AddHelpEntry(item, "<control>Esc or Backspace keys</control> restore the original value when either one is "
+                           "pressed during dragging.");
+        AddHelpEntry(item, "<control>Home key</control> configures the minimal possible value, conversely "
+                           "<control>End key</control> sets the maximal one to the bottom limit. Hold <control>Alt "
+                           "key</control> to apply remarked tasks to the top limit.");
+        AddHelpEntry(item, "<control>Alt + press then release</control> measures the time between the press and the "
+                           "release and applies it as time/frequency tap. Usable only for certain values of course.");
+        return true;
+    }
+    SetHelpName(item, "Tracker");
+    AddHelpEntry(item, "<control>Click and drag using the left mouse button</control> to change the value.");
+    AddHelpEntry(item, "<control>Right mouse button</control> shows a menu with additional options. Hold "
+                       "<control>ctrl/cmd</control> to select the default value.");
+    AddHelpEntry(item, "<control>Mouse wheel</control>, <control>arrow keys</control> and vertical drag using "
+                       "<control>middle mouse button</control> or using <control>left mouse button while holding "
+                       "Ctrl</control> modifies the value more precisely.");
+    AddHelpEntry(item, "<control>Home key</control> configures the minimal possible value, conversely <control>end "
+                       "key</control> setups the maximal one.");
+    AddHelpEntry(item, "<control>Esc or Backspace keys</control> restore the original value when either one is "
+                       "pressed during dragging.");
+    if (TextEditing)
+        AddHelpEntry(item, "<control>Shift + left mouse button or double-click</control> lets you edit the value as "
+                           "text. You can use the virtual keyboard or type on your computer keyboard.");
+    AddHelpEntry(item, "<control>Alt + press then release</control> measures the time between the press and the "
+                       "release and applies it as a time/frequency tap. Usable only for certain values of course.");
+    return true;
 }
 
 bool MTracker::InHandle(MVector2DT<int> point)
@@ -269,7 +314,12 @@ MVTracker::~MVTracker() = default;
 
 bool MVTracker::GetHelpInfo(MXmlItem& item)
 {
-    return MControlValueVerticalDragging::GetHelpInfo(item);
+    MControlValueVerticalDragging::GetHelpInfo(item);
+    SetHelpDescription(item, "Vertical slider is used in special cases, where the value has vertical meaning. It's "
+                             "operated the same way as knobs and value buttons, mainly using vertical dragging.");
+    // Named after what the description calls it.
+    SetHelpName(item, "Vertical slider");
+    return true;
 }
 
 bool MVTracker::IsTextArea(MVector2DT<int> const& point)

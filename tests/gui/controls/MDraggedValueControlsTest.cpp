@@ -6,18 +6,22 @@
 // fake clock. Expected amounts are closed forms: 4 fine steps per point,
 // 1000 / N fine steps per choice, multiplier 4 (2 half-speed, 1 fine).
 #include "controls/MKnob.h"
+#include "controls/MSwitcher.h"
 #include "controls/MTracker.h"
 
 #include "core/MControlType.h"
 #include "core/MWindows.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MStandInValue.h"
+#include "support/gui/MTestText.h"
 #include "support/realtime/MAllocationTrap.h"
 #include "xml/MXmlItem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace MDraggedValueControlsTest
@@ -448,5 +452,52 @@ TEST(DraggedValueControls, AMoveToTheChangeEventAllocatesOnlyTheNewContent)
         EXPECT_EQ(count, changes ? 10 : 0);
         EXPECT_EQ(f.counter.changes, 11);
     }
+}
+// The help pages: name, description and the entries, conditional ones
+// only with text editing on.
+TEST(DraggedValueControls, HelpPagesListTheirEntries)
+{
+    MControlTestRig rig;
+    MControl& w = *rig.Window;
+    MKnob knob(w, MStringT<60>("K"), nullptr, 0);
+    MValueButton button(w, MStringT<60>("B"), nullptr, 0);
+    MVTracker vtracker(w, MStringT<60>("V"), nullptr, 0);
+    MTracker tracker(w, MStringT<60>("T"), nullptr, 0);
+    MTracker interval(w, MStringT<60>("I"), new MStandInValue(), 1, new MStandInValue(), 1);
+    MSwitcher switcher(w, MStringT<60>("S"), nullptr, 0);
+    struct Row
+    {
+        MControlValue* control;
+        char const* name;
+        int entries, withoutTextEditing;
+        char const* last;
+    } const rows[] = {
+        {&knob, "Knob", 7, 6, "time/frequency tap. Usable only for certain values of course."},
+        {&button, "Value button", 7, 6, nullptr},
+        {&vtracker, "Vertical slider", 7, 6, nullptr},
+        {&tracker, "Tracker", 7, 6, "as a time/frequency tap. Usable only for certain values of course."},
+        {&interval, "Interval tracker", 8, 6, nullptr},
+        {&switcher, "Switcher", 3, 3, "increase or decrease the value."},
+    };
+    for (Row const& r : rows)
+        for (bool editing : {true, false})
+        {
+            r.control->TextEditing = editing;
+            MXmlItem page(MStringT<60>("help"));
+            EXPECT_TRUE(r.control->HasHelpInfo());
+            EXPECT_TRUE(r.control->GetHelpInfo(page));
+            EXPECT_EQ(page.GetAttribute(MStringAndHashT<24>("controlname"), MStringT<60>()), MStringT<60>(r.name));
+            EXPECT_FALSE(page.GetAttribute(MStringAndHashT<24>("control"), MStringT<60>()).IsEmpty());
+            EXPECT_EQ(page.GetSubItemCount(), editing ? r.entries : r.withoutTextEditing) << r.name;
+            if (r.last != nullptr)
+            {
+                MXmlItem* last = page.GetFirstSubItem();
+                while (last->GetNext() != nullptr)
+                    last = last->GetNext();
+                std::string const text = MTestText::Str(last->GetValue().GetString());
+                std::string const end(r.last);
+                EXPECT_EQ(text.substr(text.size() - std::min(text.size(), end.size())), end) << r.name;
+            }
+        }
 }
 } // namespace MDraggedValueControlsTest
