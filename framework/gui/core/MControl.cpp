@@ -98,16 +98,6 @@ void MControl::Actualise()
     Invalidate();
 }
 
-bool MControl::GetHelpInfo(MXmlItem&)
-{
-    return false;
-}
-
-bool MControl::HasHelpInfo()
-{
-    return false;
-}
-
 void MControl::PrepareGenerateDoc() {}
 void MControl::ForwardGenerateDoc(MDocumentationContext&) {}
 

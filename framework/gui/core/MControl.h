@@ -34,6 +34,7 @@ class MSystemEventParams;
 class MWindowSystem;
 class MWindowsModule;
 class MXmlItem;
+class MBitmap;
 
 // The base of every GUI element. A control lives in a tree: one parent, the
 // sub-controls it owns, and the top-level control of its tree, its window
@@ -243,8 +244,22 @@ public:
     virtual void Invalidate();
     // Calls Invalidate.
     virtual void Actualise();
-    virtual bool GetHelpInfo(MXmlItem& item);
-    virtual bool HasHelpInfo();
+    // Writes the control's Help (when not empty) as the help-info element's
+    // "info"; derived controls add their kind's entries after it.
+    virtual void GetHelpInfo(MXmlItem& item);
+    // Whether the control describes its kind in GetHelpInfo; false here.
+    virtual bool HasHelpInfo() const;
+    // The help-info element's names and the tag sets help texts use.
+    static char const* const HelpInfoInstanceAttribute;  // "info"
+    static char const* const HelpInfoControlName;        // "controlname"
+    static char const* const HelpInfoControlAttribute;   // "control"
+    static char const* const HelpInfoControlItemElement; // "controlitem"
+    static char const* const HelpInfoTemplate;
+    // Context help for control, by the GUI module of the top of this
+    // control's window chain (not the control's own Module).
+    void DoHelp(int reason, MControl* control);
+    // Whether a sub-control at any depth has a non-empty Help.
+    bool IsSubControlHelpMessage() const;
     virtual void PrepareGenerateDoc();
     virtual void ForwardGenerateDoc(MDocumentationContext& context);
     // Sees an event before it goes down to target (the hit child or the
@@ -494,13 +509,27 @@ public:
     void OnCloseHandler(MOnNotifyParams& params);
     void OnCaptionButtonClickHandler(MOnNotifyParams& params);
     void OnControlCaptionRHandler(MOnNotifyParams& params);
-    // The developer aids of the caption's right click. The screenshot is not
-    // built yet: nothing happens.
+    // The developer aids of the caption's right click, under the wait
+    // cursor. The screenshot of the control's window goes to
+    // "SCREENSHOTS/<m>/<m>NN.png" in the user data folder, <m> the module's
+    // name without the maker's name, NN the first free number of 00 to 99
+    // (99 is written over when all are taken). The structure dump (root
+    // "ControlStructure") goes to "ControlStructure_" + ID + ".xml" in the
+    // log folder. Both show an MException through MShowError and carry on;
+    // names are made file-safe (MakeSafeFileName).
     void GenerateScreenshot();
-    // Writes the control's structure dump (the root "ControlStructure") as
-    // text XML "ControlStructure_" + ID + ".xml" in the log folder; a
-    // failure is shown (MPluginHooks::ShowError).
     void GenerateControlStructure();
+    // The window system's screenshot of the control's window into bitmap,
+    // under the wait cursor; the bitmap stays as it was when the window
+    // system has no picture. Catches nothing.
+    void GenerateScreenshot(MBitmap& bitmap);
+    // name with the maker's name and one blank removed wherever they occur
+    // (ASCII case ignored).
+    static MStringT<60> StripMakerName(MStringT<60> const& name);
+    // name with every character outside letters, digits, "-", "_" and "."
+    // replaced by "_", so that it stays one file name inside its folder;
+    // throws MException for a name of dots only.
+    static MStringT<60> MakeSafeFileName(MStringT<60> const& name);
     // Describes the control, its layouts and, recursively, its sub-controls
     // in element as they are now: identifiers, flags, sizes, positions and
     // layout membership. Changes nothing in the control; exceptions of the

@@ -127,5 +127,3 @@ void MControl::OnControlCaptionRHandler(MOnNotifyParams&)
     else
         GenerateScreenshot();
 }
-
-void MControl::GenerateScreenshot() {}

@@ -261,8 +261,7 @@ int MControl::CommonTail(MSystemEventParams const& event, int result)
                 }
             }
         }
-        if (MWindowsModule* module = target->Window->Module)
-            module->DoHelp(0, *target);
+        target->DoHelp(0, target);
     }
     if (Has(ControlFlag::IgnoreParentEnable))
         return result;
@@ -632,8 +631,7 @@ int MControl::Event(MSystemEventParams const& event)
                                      MStdIcon::Help, 2));
         menu.DoModal();
         if (menu.Result == 2)
-            if (MWindowsModule* module = root.Module)
-                module->DoHelp(0, *this);
+            DoHelp(0, this);
         return 1;
     }
     case EventType::KeyDown:

@@ -10,6 +10,16 @@ class MControl;
 // Helpers the control's source files share.
 namespace MControlPrivate
 {
+// The wait cursor (MWaitCursor) for the life of the object, also when an
+// exception passes.
+struct WaitCursor
+{
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(WaitCursor const&) = delete;
+    WaitCursor& operator=(WaitCursor const&) = delete;
+};
+
 // The index of control in list, or -1.
 template <class L>
 int IndexOf(L const& list, MControl const* control)

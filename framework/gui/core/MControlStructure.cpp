@@ -1,7 +1,9 @@
 #include "core/MControl.h"
 
-#include "MPluginHooks.h"
+#include "core/MControlPrivate.h"
+#include "dialogs/MDialogs.h"
 #include "files/MFile.h"
+#include "files/MPathFormat.h"
 #include "layouts/MLayout.h"
 #include "runtime/MException.h"
 #include "text/MStringFormatter.h"
@@ -90,19 +92,38 @@ void MControl::GenerateControlStructure_(MXmlItem& element)
         SubControls[i]->GenerateControlStructure_(*element.AddSubItem(MStringT<60>("control")));
 }
 
+MStringT<60> MControl::MakeSafeFileName(MStringT<60> const& name)
+{
+    MStringT<60> result;
+    bool onlyDots = true;
+    for (int i = 0; i < name.GetLength(); ++i)
+    {
+        MChar const c = name[i];
+        bool const keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '_' || c == '.';
+        onlyDots = onlyDots && c == '.';
+        result << (keep ? c : MChar('_'));
+    }
+    if (onlyDots && !name.IsEmpty())
+        throw MException(MStringT<60>("The name \"") << name << "\" cannot be used as a file name.");
+    return result;
+}
+
 void MControl::GenerateControlStructure()
 {
+    MControlPrivate::WaitCursor const wait;
     try
     {
         MXmlItem root(MStringT<60>("ControlStructure"));
         GenerateControlStructure_(root);
         MStringT<60> name("ControlStructure_");
         name << ID << ".xml";
-        root.SaveXML(MFile::GetLogPath(name), 0);
+        MStringT<60> const path = MFile::GetLogPath(MakeSafeFileName(name));
+        MFile::CreatePath(MPathFormat<0>::ExtractPath(path));
+        root.SaveXML(path, 0);
     }
     catch (MException const& e)
     {
-        if (MPluginHooks::ShowError != nullptr)
-            MPluginHooks::ShowError(this, e.GetMessage(), MStringT<60>());
+        MShowError(this, e.GetMessage(), MStringT<60>());
     }
 }

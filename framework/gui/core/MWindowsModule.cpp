@@ -6,6 +6,7 @@
 #include "MPluginHooks.h"
 #include "core/MControl.h"
 #include "core/MWindows.h"
+#include "dialogs/MDialogs.h"
 #include "files/MFile.h"
 #include "files/MPathFormat.h"
 #include "resources/MResourceLibrary.h"
@@ -16,7 +17,6 @@
 #include "xml/MXmlItem.h"
 
 char const* const MWindowsModule::StyleSettingsFileName = "StyleSettingsV13.cfg";
-void (*MWindowsModule::HelpHandler)(MWindowsModule&, int, MControl&) = nullptr;
 
 MWindowsModule::MWindowsModule()
 {
@@ -40,6 +40,14 @@ MWindowsModule::~MWindowsModule()
 
 void MWindowsModule::InitMWindows(MXmlItem* styleDefaults, MStyle* style, MWindowSystem* windowSystem)
 {
+    // From here on the plug-in core's messages are shown in the message box
+    // (which needs no style, so also the failure below); a plug-in without
+    // a GUI keeps writing them to the error log. An entry set already (by
+    // a host adapter or a test) is left as it is.
+    if (MPluginHooks::ShowMessageBox == nullptr)
+        MPluginHooks::ShowMessageBox = &MShowMessageBox;
+    if (MPluginHooks::ShowFatalError == nullptr)
+        MPluginHooks::ShowFatalError = &MShowFatalError;
     MWindows& registry = *MWindows::Instance;
     try
     {
@@ -158,12 +166,6 @@ bool MWindowsModule::EnsureWindowFitsTheScreen(MControl& window, bool saveSettin
                   fits = true;
               });
     return fits;
-}
-
-void MWindowsModule::DoHelp(int reason, MControl& control)
-{
-    if (HelpHandler != nullptr)
-        HelpHandler(*this, reason, control);
 }
 
 MStringT<60> MWindowsModule::GetStyleSettingsPath(bool perModule) const

@@ -33,7 +33,9 @@ public:
     // without one, the style settings' (LoadAndInitializeStyleConfiguration).
     // An MException shows "Could not initialize the GUI subsystem.\n\nError: "
     // and its message as a fatal error, leaves no root control and no
-    // default style, and passes on. A style given while the module has a
+    // default style, and passes on. First the plug-in's message and fatal
+    // error hooks, where unset, are given the message box (MShowMessageBox,
+    // MShowFatalError). A style given while the module has a
     // default style stays the caller's.
     void InitMWindows(MXmlItem* styleDefaults, MStyle* style, MWindowSystem* windowSystem);
     // Stops the module's GUI: the root control is deleted and the default
@@ -49,10 +51,19 @@ public:
     // system. No exception leaves it (the answer is then false).
     bool EnsureWindowFitsTheScreen(MControl& window, bool saveSettings, MVector2DT<int> extra);
 
-    // Context help for a control (reason 0: asked by key or menu): passed to
-    // HelpHandler; nothing while none is set.
-    void DoHelp(int reason, MControl& control);
-    static void (*HelpHandler)(MWindowsModule& module, int reason, MControl& control);
+    // Context help for a control (reason 0: asked by key or menu; it does
+    // not change the page): the help page of the control, its ancestors it
+    // defers to and its listed sub-controls, shown through MShowInfo titled
+    // "Help" over the window of the control that ended the walk. Nothing for
+    // a null control or when there is nothing to say.
+    void DoHelp(int reason, MControl* control);
+    // The STML page DoHelp shows (MControl::HelpInfoTemplate and the body),
+    // or the empty text when there is nothing to say; helpControl receives
+    // the control whose help ended the walk.
+    MStringT<60> GetHelpPage(int reason, MControl& control, MControl** helpControl);
+    // The listed help texts of the user caption buttons and sub-controls of
+    // control, one "<p><s/><left>" paragraph each.
+    MStringT<60> GetSubControlHelp(int reason, MControl& control);
 
     // Set (the default): the style settings file lives in the module's own
     // sub-folder of the user data folder. Clear: directly in the user data

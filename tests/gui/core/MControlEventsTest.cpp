@@ -8,6 +8,8 @@
 
 #include "controls/MButton.h"
 #include "core/MWindows.h"
+#include "dialogs/MDialogs.h"
+#include "xml/MXmlItem.h"
 #include "events/MSystemEventParams.h"
 #include "menus/MMenu.h"
 #include "support/gui/MTestGui.h"
@@ -44,6 +46,12 @@ public:
         OnMClick.Add(this, &Probe::MiddleClicked);
         OnPress.Add(this, &Probe::Pressed);
         OnDblClick.Add(this, &Probe::DoubleClicked);
+        Help = MStringT<60>(id);
+    }
+    void GetHelpInfo(MXmlItem& item) override
+    {
+        log.push_back("asked " + Str(ID));
+        MControl::GetHelpInfo(item);
     }
     int Event(MSystemEventParams const& event) override
     {
@@ -70,11 +78,26 @@ public:
     std::vector<std::string>& log;
 };
 
-// What the help keys and the help menu ask for.
+// What the help keys and the help menu ask for: the help page asks the
+// control first ("asked"), the information window is shown ("shown").
 std::vector<std::string>* HelpLog = nullptr;
-void RecordHelp(MWindowsModule&, int reason, MControl& control)
+void RecordHelp(MControl*, MContent&, MStringT<60> const& title)
 {
-    HelpLog->push_back("help " + std::to_string(reason) + " " + Str(control.ID));
+    HelpLog->push_back("shown " + Str(title));
+}
+
+// The control whose help was shown: the first asked before "shown Help".
+std::vector<std::string> HelpAsked(std::vector<std::string> const& log)
+{
+    std::string first;
+    for (std::string const& entry : log)
+    {
+        if (first.empty() && entry.rfind("asked ", 0) == 0)
+            first = entry.substr(6);
+        if (entry == "shown Help")
+            return {"help " + first};
+    }
+    return {};
 }
 
 long long ChooseHelp(MMenu& menu)
@@ -102,7 +125,7 @@ struct Scene
     Scene()
     {
         HelpLog = &log;
-        MWindowsModule::HelpHandler = &RecordHelp;
+        MDialogHooks::ShowInfo = &RecordHelp;
         window = std::make_unique<Probe>(gui.root, "W", log, V{0, 0}, V{100, 80});
         p = new Probe(*window, "P", log, {10, 10}, {50, 40});
         p1 = new Probe(*p, "P1", log, {5, 5}, {20, 10});
@@ -118,7 +141,7 @@ struct Scene
     ~Scene()
     {
         window.reset();
-        MWindowsModule::HelpHandler = nullptr;
+        MDialogHooks::ShowInfo = nullptr;
         MMenu::Runner = nullptr;
         HelpLog = nullptr;
     }
@@ -393,10 +416,10 @@ TEST_F(ControlEvents, TheHelpKeysAskForTheControlUnderThePointer)
         bool helpKeys;
         std::vector<std::string> help;
     } const rows[] = {
-        {"F1 over a disabled control", {75, 45}, E::KeyF1, 0, true, {"help 0 D"}},
-        {"Command+H over a nested control", {20, 18}, 'H', E::FlagCommand, true, {"help 0 P1"}},
+        {"F1 over a disabled control", {75, 45}, E::KeyF1, 0, true, {"help D"}},
+        {"Command+H over a nested control", {20, 18}, 'H', E::FlagCommand, true, {"help P1"}},
         {"H alone", {20, 18}, 'H', 0, true, {}},
-        {"F1 over the background", {50, 60}, E::KeyF1, 0, true, {"help 0 W"}},
+        {"F1 over the background", {50, 60}, E::KeyF1, 0, true, {"help W"}},
         {"without HelpKeys", {20, 18}, E::KeyF1, 0, false, {}},
     };
     for (auto const& row : rows)
@@ -407,11 +430,7 @@ TEST_F(ControlEvents, TheHelpKeysAskForTheControlUnderThePointer)
         s->p1->SetFocus();
         s->log.clear();
         s->Send({E::KeyDown, row.pointer, row.flags, row.key});
-        std::vector<std::string> help;
-        for (std::string const& entry : s->log)
-            if (entry.rfind("help", 0) == 0)
-                help.push_back(entry);
-        EXPECT_EQ(help, row.help);
+        EXPECT_EQ(MControlEventsTest::HelpAsked(s->log), row.help);
     }
 }
 
@@ -427,12 +446,12 @@ TEST_F(ControlEvents, ARightReleaseOverAControlWithHelpRunsTheHelpMenu)
     s->window->InitializeAllControls();
     EXPECT_EQ(s->Send({E::RightPress, {72, 68}}), 1);
     EXPECT_EQ(s->Send({E::RightRelease, {72, 68}}), 1) << "no menu runner: nothing chosen";
-    EXPECT_TRUE(s->log.empty() || s->log.back().rfind("help", 0) != 0);
+    EXPECT_TRUE(MControlEventsTest::HelpAsked(s->log).empty());
     MMenu::Runner = &MControlEventsTest::ChooseHelp;
     s->log.clear();
     s->Send({E::RightPress, {72, 68}});
     EXPECT_EQ(s->Send({E::RightRelease, {72, 68}}), 1);
-    EXPECT_EQ(s->log, (std::vector<std::string>{"menu Help 2", "help 0 H"}));
+    EXPECT_EQ(s->log, (std::vector<std::string>{"menu Help 2", "shown Help"}));
 }
 
 // Return goes to the window's default buttons when nothing else took it:

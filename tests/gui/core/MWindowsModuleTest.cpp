@@ -6,6 +6,7 @@
 #include "MPluginHooks.h"
 #include "core/MControl.h"
 #include "core/MWindows.h"
+#include "dialogs/MDialogs.h"
 #include "files/MPathFormat.h"
 #include "runtime/MException.h"
 #include "support/gui/MRecordingWindowSystem.h"
@@ -140,6 +141,28 @@ TEST(WindowsModule, AFailedStartShowsTheFatalErrorAndKeepsNothing)
         EXPECT_EQ(module.DefaultStyle, style);
     }
     MPluginHooks::ShowFatalError = previous;
+}
+
+// Starting a GUI gives the plug-in's unset message hooks the message box;
+// entries a host adapter set already stay.
+TEST(WindowsModule, StartingTheGuiGivesUnsetMessageHooksTheMessageBox)
+{
+    MTestDataHome const home;
+    MTestMessageHooks const keep;
+    MPluginHooks::ShowMessageBox = nullptr;
+    MPluginHooks::ShowFatalError = &MWindowsModuleTest::RecordFatal;
+    {
+        MWindowsModule module;
+        module.InitMWindows(nullptr, new MTestStyle, new MRecordingWindowSystem);
+        EXPECT_EQ(MPluginHooks::ShowMessageBox, &MShowMessageBox);
+        EXPECT_EQ(MPluginHooks::ShowFatalError, &MWindowsModuleTest::RecordFatal);
+    }
+    MPluginHooks::ShowFatalError = nullptr;
+    {
+        MWindowsModule module;
+        module.InitMWindows(nullptr, new MTestStyle, new MRecordingWindowSystem);
+        EXPECT_EQ(MPluginHooks::ShowFatalError, &MShowFatalError);
+    }
 }
 
 // Each row: the style's "Resize" factor, the screen's DPI factor, the

@@ -4,6 +4,7 @@
 
 #include "core/MControl.h"
 #include "core/MModalValue.h"
+#include "bitmap/MBitmap.h"
 
 namespace MRecordingWindowSystemText
 {
@@ -295,10 +296,14 @@ MDrawer* MRecordingWindowSystem::GetDrawer(MControl&)
     return drawer;
 }
 
-char MRecordingWindowSystem::GetScreenshot(MControl& window, MBitmap&)
+char MRecordingWindowSystem::GetScreenshot(MControl& window, MBitmap& bitmap)
 {
     Record("GetScreenshot " + Name(window));
-    return 0;
+    if (screenshotSize.x <= 0 || screenshotSize.y <= 0)
+        return 0;
+    bitmap.Create(screenshotSize);
+    bitmap.Fill(MColor(128, 128, 128, 255));
+    return 1;
 }
 
 void MRecordingWindowSystem::SetMouseCapture(MControl& window, char capture)

@@ -36,6 +36,9 @@ public:
     // GetMouseCursorPos answers pointer moved by it.
     MVector2DT<int> windowOrigin{0, 0};
     bool movesPointer = false;
+    // A screenshot's size: 0 by 0 (the default) gives no picture, as a
+    // window drawn with OpenGL; otherwise an opaque grey picture of it.
+    MVector2DT<int> screenshotSize{0, 0};
     // The cursor object of the last SetMouseCursor.
     MCursor* lastCursor = nullptr;
     // Off: nothing is recorded, and the calls a pointer event makes build no

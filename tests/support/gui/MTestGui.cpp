@@ -1,5 +1,6 @@
 #include "support/gui/MTestGui.h"
 
+#include "MPluginHooks.h"
 #include "core/MWindows.h"
 #include "runtime/MException.h"
 
@@ -12,6 +13,10 @@ MTestGui::~MTestGui() = default;
 
 MControl& MTestGui::Start(MWindowsModule& module, MRecordingWindowSystem& system, MTestStyle& style)
 {
+    // Starting the GUI gives the plug-in's unset message hooks the message
+    // box, which waits for a user; tests keep them as they were, so that a
+    // message goes to standard error instead of blocking the run.
+    MTestMessageHooks const keep;
     module.InitMWindows(nullptr, &style, &system);
     return *module.RootControl;
 }
@@ -57,4 +62,12 @@ MFatalExceptionLog::~MFatalExceptionLog()
 std::vector<std::string> const& MFatalExceptionLog::Texts() const
 {
     return MFatalExceptionLogState::Texts;
+}
+
+MTestMessageHooks::MTestMessageHooks() : message(MPluginHooks::ShowMessageBox), fatal(MPluginHooks::ShowFatalError) {}
+
+MTestMessageHooks::~MTestMessageHooks()
+{
+    MPluginHooks::ShowMessageBox = message;
+    MPluginHooks::ShowFatalError = fatal;
 }

@@ -42,6 +42,21 @@ private:
     static MControl& Start(MWindowsModule& module, MRecordingWindowSystem& system, MTestStyle& style);
 };
 
+// Puts the plug-in's message and fatal error hooks back as they were when it
+// was made.
+class MTestMessageHooks
+{
+public:
+    MTestMessageHooks();
+    ~MTestMessageHooks();
+    MTestMessageHooks(MTestMessageHooks const&) = delete;
+    MTestMessageHooks& operator=(MTestMessageHooks const&) = delete;
+
+private:
+    void (*message)(MStringT<60> const&);
+    void (*fatal)(MStringT<60> const&);
+};
+
 // Collects the texts handed to MFATALEXCEPTION while it lives (the
 // observer before it is put back afterwards).
 class MFatalExceptionLog

@@ -9,6 +9,7 @@
 
 #include "core/MControl.h"
 #include "core/MWindows.h"
+#include "support/gui/MTestGui.h"
 #include "runtime/MException.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -333,6 +334,10 @@ namespace MX11TestGuiStart
 {
 MControl& Start(MFakeRunLoop&, MWindowsModule& module, MWindowSystemX11& system, MTestStyle& style)
 {
+    // Starting the GUI gives the plug-in's unset message hooks the message
+    // box, which waits for a user; tests keep them as they were, so that a
+    // message goes to standard error instead of blocking the run.
+    MTestMessageHooks const keep;
     module.InitMWindows(nullptr, &style, &system);
     return *module.RootControl;
 }
