@@ -114,15 +114,15 @@ bool MControlValue::CommandAlone(std::uint8_t flags)
 
 void MControlValue::SetHelpDescription(MXmlItem& page, char const* text)
 {
-    page.SetAttribute(MStringAndHashT<24>("control"), MVariant(MStringT<60>(text)));
+    page.SetAttribute(MStringAndHashT<24>(MStringT<60>(HelpInfoControlAttribute)), MVariant(MStringT<60>(text)));
 }
 
 void MControlValue::SetHelpName(MXmlItem& page, char const* text)
 {
-    page.SetAttribute(MStringAndHashT<24>("controlname"), MVariant(MStringT<60>(text)));
+    page.SetAttribute(MStringAndHashT<24>(MStringT<60>(HelpInfoControlName)), MVariant(MStringT<60>(text)));
 }
 
 void MControlValue::AddHelpEntry(MXmlItem& page, char const* text)
 {
-    page.AddSubItem(MStringT<60>("controlitem"))->SetValue(MVariant(MStringT<60>(text)));
+    page.AddSubItem(MStringT<60>(HelpInfoControlItemElement))->SetValue(MVariant(MStringT<60>(text)));
 }

@@ -238,7 +238,7 @@ int MControlValueVerticalDragging::GetCursor(MVector2DT<int> position, MCursor**
     return HasDragFlag(DragFlag::Horizontal) ? MStdCursor::ArrowLR : MStdCursor::ArrowUD;
 }
 
-bool MControlValueVerticalDragging::GetHelpInfo(MXmlItem& item)
+void MControlValueVerticalDragging::GetHelpInfo(MXmlItem& item)
 {
     MControlValue::GetHelpInfo(item);
     AddHelpEntry(item, "<control>Click and drag using the left mouse button</control> to change the value.");
@@ -258,5 +258,4 @@ bool MControlValueVerticalDragging::GetHelpInfo(MXmlItem& item)
                            "instead.");
     AddHelpEntry(item, "<control>Alt + press then release</control> measures the time between the press and the "
                        "release and applies it as time/frequency tap. Usable only for certain values of course.");
-    return true;
 }

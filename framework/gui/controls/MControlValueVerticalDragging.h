@@ -32,8 +32,8 @@ public:
     MControlValueVerticalDragging(MControl& parent, MStringT<60> const& id, MValue* value, char ownsValue);
     ~MControlValueVerticalDragging() override;
 
-    bool GetHelpInfo(MXmlItem& item) override;
-    bool HasHelpInfo() override { return true; }
+    void GetHelpInfo(MXmlItem& item) override;
+    bool HasHelpInfo() const override { return true; }
     int Event(MSystemEventParams const& event) override;
     int GetCursor(MVector2DT<int> position, MCursor** cursor) override;
     // Where a click edits as text instead of dragging; nowhere here.

@@ -34,12 +34,11 @@ void MKnob::SetLabelContent(MContent const& content)
 
 void MKnob::Paint(MDrawer&) {}
 
-bool MKnob::GetHelpInfo(MXmlItem& item)
+void MKnob::GetHelpInfo(MXmlItem& item)
 {
     MControlValueVerticalDragging::GetHelpInfo(item);
     SetHelpDescription(item, "Knob simulates physical knobs used to edit various values.");
     SetHelpName(item, "Knob");
-    return true;
 }
 
 bool MKnob::IsTextArea(MVector2DT<int> const& point)
@@ -75,12 +74,11 @@ MValueButton::MValueButton(MControl& parent, MStringT<60> const& id, MValue* val
 
 MValueButton::~MValueButton() = default;
 
-bool MValueButton::GetHelpInfo(MXmlItem& item)
+void MValueButton::GetHelpInfo(MXmlItem& item)
 {
     MControlValueVerticalDragging::GetHelpInfo(item);
     SetHelpDescription(item, "Value button is an alternative to the knobs and its main advantage is that it is very "
                              "small. In some cases the button simply serves as a clickable item and a menu is shown "
                              "when clicked. However the mouse wheel and other controls still do work.");
     SetHelpName(item, "Value button");
-    return true;
 }

@@ -21,7 +21,7 @@ public:
     int DetectResizability() override { return 1; }
     // Nothing: the style paints knobs.
     void Paint(MDrawer& drawer) override;
-    bool GetHelpInfo(MXmlItem& item) override;
+    void GetHelpInfo(MXmlItem& item) override;
     // A new handle on the label content.
     virtual MContent GetLabelContent() { return Label; }
     // Inside the client rectangle and right of the knob's square (x above
@@ -54,7 +54,7 @@ public:
     ~MValueButton() override;
 
     int DetectResizability() override { return 1; }
-    bool GetHelpInfo(MXmlItem& item) override;
+    void GetHelpInfo(MXmlItem& item) override;
 
     unsigned char Opacity = 180;
 };

@@ -17,7 +17,7 @@ MSwitcher::MSwitcher(MControl& parent, MStringT<60> const& id, MValue* value, ch
 
 MSwitcher::~MSwitcher() = default;
 
-bool MSwitcher::GetHelpInfo(MXmlItem& item)
+void MSwitcher::GetHelpInfo(MXmlItem& item)
 {
     MControlValue::GetHelpInfo(item);
     SetHelpName(item, "Switcher");
@@ -30,7 +30,6 @@ bool MSwitcher::GetHelpInfo(MXmlItem& item)
                        "<control>ctrl/cmd</control> to select the default value.");
     AddHelpEntry(item, "<control>Up</control> and <control>Down</control> arrow keys, <control>buttons</control> in "
                        "the control and <control>mouse-wheel</control> increase or decrease the value.");
-    return true;
 }
 
 void MSwitcher::Step(int delta)

@@ -17,8 +17,8 @@ public:
     ~MSwitcher() override;
 
     int DetectResizability() override { return 1; }
-    bool GetHelpInfo(MXmlItem& item) override;
-    bool HasHelpInfo() override { return true; }
+    void GetHelpInfo(MXmlItem& item) override;
+    bool HasHelpInfo() const override { return true; }
     int Event(MSystemEventParams const& event) override;
     // The link cursor with a value; the control's choice without one.
     int GetCursor(MVector2DT<int> position, MCursor** cursor) override;

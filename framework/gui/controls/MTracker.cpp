@@ -32,7 +32,7 @@ MTracker::MTracker(MControl& parent, MStringT<60> const& id, MValue* value, char
 
 MTracker::~MTracker() = default;
 
-bool MTracker::GetHelpInfo(MXmlItem& item)
+void MTracker::GetHelpInfo(MXmlItem& item)
 {
     MControlValue::GetHelpInfo(item);
     SetHelpDescription(item, "Slider is an alternative to knob control, which is used by dragging the handle "
@@ -61,7 +61,7 @@ bool MTracker::GetHelpInfo(MXmlItem& item)
                            "key</control> to apply remarked tasks to the top limit.");
         AddHelpEntry(item, "<control>Alt + press then release</control> measures the time between the press and the "
                            "release and applies it as time/frequency tap. Usable only for certain values of course.");
-        return true;
+        return;
     }
     SetHelpName(item, "Tracker");
     AddHelpEntry(item, "<control>Click and drag using the left mouse button</control> to change the value.");
@@ -79,7 +79,6 @@ bool MTracker::GetHelpInfo(MXmlItem& item)
                            "text. You can use the virtual keyboard or type on your computer keyboard.");
     AddHelpEntry(item, "<control>Alt + press then release</control> measures the time between the press and the "
                        "release and applies it as a time/frequency tap. Usable only for certain values of course.");
-    return true;
 }
 
 bool MTracker::InHandle(MVector2DT<int> point)
@@ -312,14 +311,13 @@ MVTracker::MVTracker(MControl& parent, MStringT<60> const& id, MValue* value, ch
 
 MVTracker::~MVTracker() = default;
 
-bool MVTracker::GetHelpInfo(MXmlItem& item)
+void MVTracker::GetHelpInfo(MXmlItem& item)
 {
     MControlValueVerticalDragging::GetHelpInfo(item);
     SetHelpDescription(item, "Vertical slider is used in special cases, where the value has vertical meaning. It's "
                              "operated the same way as knobs and value buttons, mainly using vertical dragging.");
     // Named after what the description calls it.
     SetHelpName(item, "Vertical slider");
-    return true;
 }
 
 bool MVTracker::IsTextArea(MVector2DT<int> const& point)

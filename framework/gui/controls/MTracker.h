@@ -31,8 +31,8 @@ public:
     ~MTracker() override;
 
     int DetectResizability() override { return 1; }
-    bool GetHelpInfo(MXmlItem& item) override;
-    bool HasHelpInfo() override { return true; }
+    void GetHelpInfo(MXmlItem& item) override;
+    bool HasHelpInfo() const override { return true; }
     int Event(MSystemEventParams const& event) override;
     int GetCursor(MVector2DT<int> position, MCursor** cursor) override;
 
@@ -64,6 +64,6 @@ public:
     ~MVTracker() override;
 
     int DetectResizability() override { return 1; }
-    bool GetHelpInfo(MXmlItem& item) override;
+    void GetHelpInfo(MXmlItem& item) override;
     bool IsTextArea(MVector2DT<int> const& point) override;
 };

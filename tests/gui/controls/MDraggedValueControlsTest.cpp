@@ -485,7 +485,7 @@ TEST(DraggedValueControls, HelpPagesListTheirEntries)
             r.control->TextEditing = editing;
             MXmlItem page(MStringT<60>("help"));
             EXPECT_TRUE(r.control->HasHelpInfo());
-            EXPECT_TRUE(r.control->GetHelpInfo(page));
+            r.control->GetHelpInfo(page);
             EXPECT_EQ(page.GetAttribute(MStringAndHashT<24>("controlname"), MStringT<60>()), MStringT<60>(r.name));
             EXPECT_FALSE(page.GetAttribute(MStringAndHashT<24>("control"), MStringT<60>()).IsEmpty());
             EXPECT_EQ(page.GetSubItemCount(), editing ? r.entries : r.withoutTextEditing) << r.name;
