@@ -97,6 +97,14 @@ void MTracker::Jump(MValue* value, int x)
     AfterValueOperation(value->SetRatio(ratio));
 }
 
+void MTracker::TakeStartRatios()
+{
+    if (Value != nullptr)
+        StartRatio = Value->GetRatio();
+    if (MaxValue != nullptr)
+        StartMaxRatio = MaxValue->GetRatio();
+}
+
 void MTracker::RightClickDefault(MSystemEventParams const& event)
 {
     if (CommandAlone(event.flags) == MWindows::RightClickDefault)
@@ -136,8 +144,7 @@ int MTracker::Event(MSystemEventParams const& event)
             ShowEditText(0);
             return 1;
         }
-        if (Value != nullptr)
-            StartRatio = Value->GetRatio();
+        TakeStartRatios();
         if (command)
         {
             SetTrackerFlag(TrackerFlag::FineDrag, true);
@@ -167,6 +174,7 @@ int MTracker::Event(MSystemEventParams const& event)
             return 1;
         if (MaxValue != nullptr)
         {
+            TakeStartRatios();
             SetTrackerFlag(TrackerFlag::PositionDrag, true);
             Jump(MaxValue, point.x);
         }
@@ -174,6 +182,7 @@ int MTracker::Event(MSystemEventParams const& event)
             RightClickDefault(event);
         return 1;
     case Ev::MiddlePress:
+        TakeStartRatios();
         SetTrackerFlag(TrackerFlag::FineDrag, true);
         Anchor = point;
         return 1;
@@ -263,7 +272,7 @@ int MTracker::Event(MSystemEventParams const& event)
                 break;
             if (target != nullptr)
             {
-                bool const changed = target->SetRatio(StartRatio);
+                bool const changed = target->SetRatio(target == MaxValue ? StartMaxRatio : StartRatio);
                 ExecuteOnChangeImmediately();
                 if (changed)
                     Actualise();

@@ -44,13 +44,17 @@ public:
 
     MVector2DT<int> Anchor;
     std::uint8_t TrackerFlags = 0;
+    // The ratios to restore on Escape, one per value, taken at every drag
+    // start (left, middle and an interval tracker's right press).
     double StartRatio = 0.0;
+    double StartMaxRatio = 0.0;
 
 private:
     bool InHandle(MVector2DT<int> point);
     // value's SetRatio with the style's ratio for x, clamped to 0..1.
     void Jump(MValue* value, int x);
     void RightClickDefault(MSystemEventParams const& event);
+    void TakeStartRatios();
 };
 
 // The vertical tracker: values grow upwards; edited by the drag model like

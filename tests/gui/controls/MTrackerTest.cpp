@@ -162,6 +162,25 @@ TEST(Tracker, EscapeRestoresThePressRatio)
     EXPECT_EQ(f.low->ratios, (Ratios{0.7, 0.2, 0.2, 0.2}));
 }
 
+// Each value restores its own start: Escape while the top limit is dragged
+// restores the top limit's ratio at the drag start, also after a middle
+// press.
+TEST(Tracker, EscapeRestoresTheDraggedLimitsOwnStart)
+{
+    Fixture f(true);
+    f.Send(Ev::RightPress, {90, 20}, Ev::FlagRightButton);
+    f.Send(Ev::KeyDown, {90, 20}, Ev::FlagOption, Ev::KeyEscape);
+    EXPECT_EQ(f.high->ratios, (Ratios{0.9, 0.8}));
+    EXPECT_TRUE(f.low->ratios.empty());
+    f.Send(Ev::RightRelease, {90, 20});
+    f.high->ratio = 0.6;
+    f.Send(Ev::MiddlePress, {90, 20}, Ev::FlagMiddleButton);
+    f.Send(Ev::MouseMove, {90, 10}, Ev::FlagMiddleButton | Ev::FlagOption);
+    f.Send(Ev::KeyDown, {90, 10}, Ev::FlagOption, Ev::KeyEscape);
+    EXPECT_EQ(f.high->increases, (Ints{40}));
+    EXPECT_EQ(f.high->ratios.back(), 0.6);
+}
+
 // A plain tracker's right press: the default menu or the reset at the press.
 TEST(Tracker, PlainRightPressOpensTheMenuOrResets)
 {
