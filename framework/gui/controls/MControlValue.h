@@ -16,9 +16,10 @@ class MValue;
 // descriptors read: the value and an optional maximum value (interval
 // controls), each owned or borrowed by its flag, the value text the control
 // shows (Content, kept under ContentLock), the value-text option and the
-// value-button flag. Editing by mouse and keys belongs to the controls
-// themselves and is not built yet. Main thread; ContentLock guards Content
-// against the threads that change values.
+// value-button flag, and the pieces the editing controls share: the
+// text-editing switch and value-menu preference, the edit and menu requests,
+// the tempo tap and the step after a value operation. Main thread;
+// ContentLock guards Content against the threads that change values.
 class MControlValue : public MControl
 {
 public:
@@ -29,7 +30,11 @@ public:
         {
             // The value text counts for the minimal size and is drawn
             // without clipping (knobs set it).
-            ValueText = 0
+            ValueText = 0,
+            // The value bar runs horizontally (the dragged controls).
+            HorizontalBar = 1,
+            // The value bar is painted (value buttons).
+            ValueBar = 2
         };
     };
 
@@ -52,6 +57,39 @@ public:
     // The value text in place.
     virtual MContent& GetContentRef() { return Content; }
 
+    // The menu of all the value's values. Menus of values are not built
+    // yet: nothing here.
+    virtual void ShowValueSetMenu();
+    // The text editor for the value (second: the maximum value). Not built
+    // yet: nothing here.
+    virtual void ShowEditText(char second);
+    // The small "Default value"/"Help" menu. Not built yet: nothing here.
+    virtual void DefaultMenu();
+
+    // After a value operation: Actualise when it changed, then the change
+    // event at once either way.
+    void AfterValueOperation(bool changed);
+    // The tempo tap on the value (second: on the maximum value): a press
+    // stores the time of TempoTapClock when the target exists; a release
+    // with a press pending hands the seconds since it to the target's
+    // SetTime, clears it and runs AfterValueOperation. One pending press for
+    // the whole process (GUI thread only).
+    void ProcessTempoTap(char release, char second);
+    // Milliseconds of the absolute system clock (CLOCK_REALTIME), truncated;
+    // a test may put a fake clock here.
+    static std::int64_t RealTimeMilliseconds();
+    static std::int64_t (*TempoTapClock)();
+    // Wheel notches of a wheel field: w / 120 truncated, a field below one
+    // notch counting as one in its direction, 0 for 0.
+    static int WheelNotches(int wheel);
+    // Help page parts: the description ("control"), the name
+    // ("controlname") and one entry (a "controlitem" child with the text).
+    static void SetHelpDescription(MXmlItem& page, char const* text);
+    static void SetHelpName(MXmlItem& page, char const* text);
+    static void AddHelpEntry(MXmlItem& page, char const* text);
+    // Of Command, Option and Shift exactly Command held.
+    static bool CommandAlone(std::uint8_t flags);
+
     bool HasOption(Option::Enum option) const { return (Options >> option) & 1u; }
     void SetOption(Option::Enum option, bool on)
     {
@@ -73,4 +111,9 @@ public:
     // Whether the value button beside a tracker is shown (when the style's
     // tracker has one); on after construction.
     bool ValueButton = true;
+    // Whether clicks may edit the value as text (the derived controls ask).
+    bool TextEditing = true;
+    // Whether a text edit request of a small set of values shows the value
+    // menu instead.
+    bool ValueMenuPreference = true;
 };

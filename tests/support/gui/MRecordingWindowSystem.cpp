@@ -105,7 +105,8 @@ void MRecordingWindowSystem::InitializeWindowControl(MControl& window)
 
 double MRecordingWindowSystem::GetDPIFactor(MControl& window)
 {
-    Record("GetDPIFactor " + Name(window));
+    if (recording)
+        Record("GetDPIFactor " + Name(window));
     return dpiFactor;
 }
 
@@ -339,8 +340,9 @@ MVector2DT<int> MRecordingWindowSystem::GetWindowMouseCursorPos(MControl&)
 
 char MRecordingWindowSystem::SetWindowMouseCursorPos(MControl& window, MVector2DT<int> position)
 {
-    Record("SetWindowMouseCursorPos " + Name(window) + " " + std::to_string(position.x) + "," +
-           std::to_string(position.y));
+    if (recording)
+        Record("SetWindowMouseCursorPos " + Name(window) + " " + std::to_string(position.x) + "," +
+               std::to_string(position.y));
     if (movesPointer)
         pointer = position;
     return movesPointer ? 1 : 0;

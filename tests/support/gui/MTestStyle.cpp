@@ -215,19 +215,19 @@ void MTestStyle::DestroyControl(MControl& control)
     Destroyed.push_back(&control);
 }
 
-double MTestStyle::GetTrackerRatio(MTracker&, int)
+double MTestStyle::GetTrackerRatio(MTracker&, int position)
 {
-    return 0.0;
+    return TrackerRatioAnswer ? TrackerRatioAnswer(position) : 0.0;
 }
 
 MRectT<int> MTestStyle::GetTrackerButtonArea(MTracker&)
 {
-    return MRectT<int>(0, 0, -1, -1);
+    return TrackerButton;
 }
 
 MRectT<int> MTestStyle::GetVTrackerButtonArea(MVTracker&)
 {
-    return MRectT<int>(0, 0, -1, -1);
+    return VTrackerButton;
 }
 
 int MTestStyle::ProcessScrollBarMouseEvent(MScrollBar&, MSystemEventParams const&)

@@ -110,6 +110,11 @@ public:
     bool BackgroundAnswer = true;
     // When set, answers GetColor in place of the encoded colour (the pixel
     // tests' own colours).
+    // The tracker geometry a test scripts: the ratio of an x position (0
+    // without one) and the handle rectangles (empty without one).
+    std::function<double(int)> TrackerRatioAnswer;
+    MRectT<int> TrackerButton{0, 0, -1, -1};
+    MRectT<int> VTrackerButton{0, 0, -1, -1};
     std::function<MColor(MStdColor::Enum, MControl*, MControlState::Set)> ColorAnswer;
     std::function<int(MControl&, MSystemEventParams const&)> EventHook;
     double ResizeFactor = 1.0;

@@ -1,0 +1,83 @@
+// A knob on a real display driven by the XTest pointer: dragged 100 pixels
+// up, the value moves by the drag model's amount, the pointer stays where
+// the drag left it (the X11 window system does not warp it back) and the
+// cursor is the hollow one while dragging.
+#include "controls/MKnob.h"
+
+#include "support/gui/MStandInValue.h"
+#include "support/gui/MX11TestDisplay.h"
+#include "windowsystem/MWindowSystemX11.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+namespace X11DraggedValueControlsTest
+{
+class ChangeCounter : public MEventTarget
+{
+public:
+    void OnNotify(MOnNotifyParams&) { ++changes; }
+    int changes = 0;
+};
+
+TEST(X11DraggedValueControls, RealPointerDragMovesTheKnobByTheTableAmount)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    MX11TestDisplay display;
+    MX11TestGui gui;
+    {
+        MControl window(gui.root, MStringT<60>("W"));
+        window.Set(MControl::ControlFlag::AutoSize, false);
+        window.Size = {200, 200};
+        auto* value = new MStandInValue();
+        auto& knob = *new MKnob(window, MStringT<60>("Knob"), value, 1);
+        knob.Set(MControl::ControlFlag::AutoSize, false);
+        knob.Position = {20, 20};
+        knob.Size = {160, 160};
+        ChangeCounter counter;
+        knob.OnChange.Add(&counter, &ChangeCounter::OnNotify);
+        window.MakeWindow(nullptr, MStringT<60>("Knobs"), 0, {40, 40}, {200, 200}, 0);
+        window.Show();
+        gui.Settle();
+        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
+        ASSERT_NE(d, nullptr);
+        xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
+            display.Get(), xcb_translate_coordinates(display.Get(), d->View, display.Root(), 0, 0), nullptr);
+        ASSERT_NE(at, nullptr);
+        int const x = at->dst_x + 60, y = at->dst_y + 150; // on the knob's square
+        std::free(at);
+        double const dpi = gui.system.GetDPIFactor(window);
+
+        display.WarpPointer(x, y);
+        gui.Settle();
+        display.FakeButton(1, true);
+        ASSERT_TRUE(gui.WaitFor([&] { return knob.HasDragFlag(MControlValueVerticalDragging::DragFlag::Dragging); }));
+        EXPECT_EQ(knob.GetCursor({40, 130}, nullptr), MStdCursor::Hollow);
+        for (int step = 1; step <= 10; ++step)
+        {
+            display.WarpPointer(x, y - 10 * step);
+            gui.WaitFor([&] { return int(value->increases.size()) == step; });
+        }
+        display.FakeButton(1, false);
+        gui.WaitFor([&] { return !knob.HasDragFlag(MControlValueVerticalDragging::DragFlag::Dragging); });
+
+        // Ten moves of 10 pixels: 4 fine steps per point, 4 increments each.
+        int const perMove = 4 * int(std::nearbyint(4.0 * 10.0 / dpi));
+        EXPECT_EQ(std::accumulate(value->increases.begin(), value->increases.end(), 0), 10 * perMove);
+        EXPECT_EQ(value->increases.size(), 10u);
+        EXPECT_EQ(counter.changes, 10); // one change per step
+        xcb_query_pointer_reply_t* const pointer =
+            xcb_query_pointer_reply(display.Get(), xcb_query_pointer(display.Get(), display.Root()), nullptr);
+        ASSERT_NE(pointer, nullptr);
+        EXPECT_EQ(pointer->root_x, x);
+        EXPECT_EQ(pointer->root_y, y - 100);
+        std::free(pointer);
+        window.DestroySystemWindow();
+    }
+}
+} // namespace X11DraggedValueControlsTest
