@@ -478,7 +478,8 @@ TEST_F(Descriptors, ScrollBarEventsGetTheArrowLength)
     EXPECT_EQ(44, vertical.ArrowSize);
     MCursor* cursor = nullptr;
     vertical.ArrowSize = 0;
-    EXPECT_FALSE(style.GetScrollBarCursor(vertical, MVector2DT<int>(1, 1), &cursor));
+    EXPECT_TRUE(style.GetScrollBarCursor(vertical, MVector2DT<int>(1, 1), &cursor));
+    EXPECT_NE(nullptr, cursor);
     EXPECT_EQ(44, vertical.ArrowSize);
 }
 
