@@ -133,6 +133,10 @@ void MButton::Reinitialize()
 {
     if (Window == nullptr || !Window->Has(ControlFlag::Initialized))
         return;
+    // The pass is for the pushed state just changed: it must not clear that
+    // state (nor stop a repeater) as an outside re-initialisation does.
+    bool const before = keepPushed;
+    keepPushed = true;
     if (IsTopLevel())
         FirstInitialize();
     else if (Has(ControlFlag::Visible))
@@ -140,12 +144,14 @@ void MButton::Reinitialize()
         Invalidate();
         InitializeAllControls();
     }
+    keepPushed = before;
 }
 
 void MButton::InitializeControl()
 {
     MControl::InitializeControl();
-    Options = static_cast<std::uint16_t>(Options & ~(PushedByMouse | PushedByKey));
+    if (!keepPushed)
+        Options = static_cast<std::uint16_t>(Options & ~(PushedByMouse | PushedByKey));
 }
 
 int MButton::Event(MSystemEventParams const& event)
@@ -518,7 +524,8 @@ void MRepeaterButton::UnpushKey(MVector2DT<int> const&)
 void MRepeaterButton::InitializeControl()
 {
     MButton::InitializeControl();
-    Stop();
+    if (!IsReinitializingForPush())
+        Stop();
 }
 
 void MRepeaterButton::OnTimer()

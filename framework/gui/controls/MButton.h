@@ -147,10 +147,14 @@ public:
     // 255 by default, 180 for the secondary look of caption buttons.
     unsigned char ContentOpacity = 255;
 
+protected:
+    bool IsReinitializingForPush() const { return keepPushed; }
+
 private:
     void Setup();
     // After a change of the pushed state: re-lays out and repaints.
     void Reinitialize();
+    bool keepPushed = false;
 };
 
 // A button that clicks at the push and then repeatedly while held: after
