@@ -85,6 +85,7 @@ void MButton::Setup()
 {
     ControlType = MControlType::Button;
     Set(ControlFlag::HoverHighlight, true);
+    Set(ControlFlag::OwnClick, true);
     InitContent(Content);
 }
 

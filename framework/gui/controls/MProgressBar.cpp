@@ -6,7 +6,6 @@
 #include "styles/MStyle.h"
 #include "xml/MXmlItem.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace MProgressBarImpl
@@ -42,11 +41,9 @@ MStringT<60> MProgressBar::GetText() const
     // that is not a number or beyond 64 bits shows as 0.
     double const rounded = std::nearbyint(p);
     long long const whole = std::isfinite(rounded) && std::fabs(rounded) < 9.0e18 ? static_cast<long long>(rounded) : 0;
-    char text[24];
-    auto const end = std::to_chars(text, text + sizeof(text) - 1, whole).ptr;
-    *end = '%';
-    end[1] = 0;
-    return MStringT<60>(text);
+    MStringT<60> text(whole);
+    text << "%";
+    return text;
 }
 
 void MProgressBar::LoadDefinition(MXmlItem& item)

@@ -41,7 +41,7 @@ MScrollBar::MScrollBar(MControl& parent, MStringT<60> const& id, MOrientation::E
     Set(ControlFlag::TabStop, false);
     Set(ControlFlag::UseParentHelp, true);
     Set(ControlFlag::HoverHighlight, true);
-    Position = ClampPosition(position);
+    ScrollPosition = ClampPosition(position);
 }
 
 MScrollBar::~MScrollBar() = default;
@@ -62,7 +62,7 @@ void MScrollBar::SetAll(int minimum, int maximum, int position, int pageSize, ch
     Maximum = maximum;
     long long page = std::min<long long>(pageSize, static_cast<long long>(maximum) - minimum + 1);
     PageSize = MScrollBarImpl::Saturate(std::max<long long>(page, 1));
-    Position = ClampPosition(position);
+    ScrollPosition = ClampPosition(position);
     SetEnabled(static_cast<long long>(maximum) >= static_cast<long long>(minimum) + PageSize ? 1 : 0);
     Invalidate();
     if (notify != 0)
@@ -72,9 +72,9 @@ void MScrollBar::SetAll(int minimum, int maximum, int position, int pageSize, ch
 void MScrollBar::SetPosition(int position, char notify)
 {
     int const clamped = ClampPosition(position);
-    if (clamped == Position)
+    if (clamped == ScrollPosition)
         return;
-    Position = clamped;
+    ScrollPosition = clamped;
     Invalidate();
     if (notify != 0)
         ExecuteOnChangeImmediately();
@@ -91,7 +91,7 @@ void MScrollBar::LoadDefinition(MXmlItem& item)
     MScrollBarImpl::ReadInt(item, "mmax", Maximum);
     MScrollBarImpl::ReadInt(item, "pagesize", PageSize);
     MScrollBarImpl::ReadInt(item, "increase", Increase);
-    MScrollBarImpl::ReadInt(item, "position", Position);
+    MScrollBarImpl::ReadInt(item, "position", ScrollPosition);
 }
 
 void MScrollBar::PrepareGenerateDoc() {}
@@ -101,7 +101,7 @@ char MScrollBar::SaveState(MXmlItem& item)
     char const result = MControl::SaveState(item);
     item.SetAttribute(MStringAndHashT<24>(MStringT<24>("mmin")), MVariant(Minimum));
     item.SetAttribute(MStringAndHashT<24>(MStringT<24>("mmax")), MVariant(Maximum));
-    item.SetAttribute(MStringAndHashT<24>(MStringT<24>("pos")), MVariant(Position));
+    item.SetAttribute(MStringAndHashT<24>(MStringT<24>("pos")), MVariant(ScrollPosition));
     item.SetAttribute(MStringAndHashT<24>(MStringT<24>("pagesize")), MVariant(PageSize));
     return result;
 }
@@ -109,7 +109,7 @@ char MScrollBar::SaveState(MXmlItem& item)
 void MScrollBar::LoadState(MXmlItem& item)
 {
     MControl::LoadState(item);
-    int minimum = Minimum, maximum = Maximum, position = Position, page = PageSize;
+    int minimum = Minimum, maximum = Maximum, position = ScrollPosition, page = PageSize;
     MScrollBarImpl::ReadInt(item, "mmin", minimum);
     MScrollBarImpl::ReadInt(item, "mmax", maximum);
     MScrollBarImpl::ReadInt(item, "pos", position);
@@ -141,8 +141,8 @@ void MScrollBar::CalculateLocatorPosition(int arrowSize, int minimalSize)
         {
             return std::isnan(x) ? 0.0 : std::clamp(x, 0.0, 1.0);
         };
-        s = ratio((static_cast<double>(Position) - Minimum) / n);
-        e = ratio((static_cast<double>(Position) - Minimum + PageSize) / n);
+        s = ratio((static_cast<double>(ScrollPosition) - Minimum) / n);
+        e = ratio((static_cast<double>(ScrollPosition) - Minimum + PageSize) / n);
     }
     double const track = static_cast<double>(GetLength()) - 2.0 * arrowSize - 1.0;
     s *= track;
@@ -179,7 +179,7 @@ int MScrollBar::DefaultProcessScrollBarMouseEvent(int arrowSize, MSystemEventPar
     ArrowSize = arrowSize;
     int const c = Along({event.pos.x - WindowPosition.x, event.pos.y - WindowPosition.y});
     int const length = GetLength();
-    int const before = Position;
+    int const before = ScrollPosition;
     if (LocatorPressed != 0)
     {
         if (event.type == MSystemEventParams::MouseMove && DragOffset >= 0)
@@ -192,7 +192,7 @@ int MScrollBar::DefaultProcessScrollBarMouseEvent(int arrowSize, MSystemEventPar
                 long long const pixels = static_cast<long long>(c) - arrowSize - DragOffset;
                 // pixels * range stays far inside 64 bits for 32-bit ranges;
                 // the division truncates towards zero.
-                Position = ClampPosition(static_cast<long long>(Minimum) + pixels * range / track);
+                ScrollPosition = ClampPosition(static_cast<long long>(Minimum) + pixels * range / track);
             }
         }
         else if (event.type == MSystemEventParams::LeftRelease)
@@ -209,9 +209,9 @@ int MScrollBar::DefaultProcessScrollBarMouseEvent(int arrowSize, MSystemEventPar
     else if (event.type == MSystemEventParams::LeftPress)
     {
         if (c < arrowSize)
-            Position = ClampPosition(static_cast<long long>(Position) - Increase);
+            ScrollPosition = ClampPosition(static_cast<long long>(ScrollPosition) - Increase);
         else if (c > length - arrowSize)
-            Position = ClampPosition(static_cast<long long>(Position) + Increase);
+            ScrollPosition = ClampPosition(static_cast<long long>(ScrollPosition) + Increase);
         else if (c >= LocatorStart && c <= LocatorEnd)
         {
             DragOffset = c - LocatorStart;
@@ -221,12 +221,12 @@ int MScrollBar::DefaultProcessScrollBarMouseEvent(int arrowSize, MSystemEventPar
         {
             DragOffset = -1;
             long long const step = c < LocatorStart ? -static_cast<long long>(PageSize) : PageSize;
-            Position = ClampPosition(static_cast<long long>(Position) + step);
+            ScrollPosition = ClampPosition(static_cast<long long>(ScrollPosition) + step);
         }
     }
     else
         return 0;
-    if (Position != before)
+    if (ScrollPosition != before)
         UserChanged();
     return 1;
 }
@@ -263,7 +263,7 @@ int MScrollBar::GetCursor(MVector2DT<int> position, MCursor** cursor)
 
 int MScrollBar::Event(MSystemEventParams const& event)
 {
-    int const before = Position;
+    int const before = ScrollPosition;
     switch (event.type)
     {
     case MSystemEventParams::MouseMove:
@@ -279,33 +279,33 @@ int MScrollBar::Event(MSystemEventParams const& event)
     {
         double x = std::abs(event.wheel) >= 120 ? event.wheel / 120.0 : (event.wheel > 0) - (event.wheel < 0);
         long long const step = static_cast<long long>(std::nearbyint(x * Increase));
-        Position = ClampPosition(static_cast<long long>(Position) + (IsHorizontal() ? step : -step));
+        ScrollPosition = ClampPosition(static_cast<long long>(ScrollPosition) + (IsHorizontal() ? step : -step));
         break;
     }
     case MSystemEventParams::KeyDown:
         switch (event.key)
         {
         case MSystemEventParams::KeyHome:
-            Position = ClampPosition(Minimum);
+            ScrollPosition = ClampPosition(Minimum);
             break;
         case MSystemEventParams::KeyEnd:
-            Position = ClampPosition(Maximum);
+            ScrollPosition = ClampPosition(Maximum);
             break;
         case MSystemEventParams::KeyPageUp:
-            Position = ClampPosition(static_cast<long long>(Position) - PageSize);
+            ScrollPosition = ClampPosition(static_cast<long long>(ScrollPosition) - PageSize);
             break;
         case MSystemEventParams::KeyPageDown:
-            Position = ClampPosition(static_cast<long long>(Position) + PageSize);
+            ScrollPosition = ClampPosition(static_cast<long long>(ScrollPosition) + PageSize);
             break;
         // Left and Up go towards the minimum, Right and Down towards the
         // maximum, on both orientations.
         case MSystemEventParams::KeyArrowLeft:
         case MSystemEventParams::KeyArrowUp:
-            Position = ClampPosition(static_cast<long long>(Position) - Increase);
+            ScrollPosition = ClampPosition(static_cast<long long>(ScrollPosition) - Increase);
             break;
         case MSystemEventParams::KeyArrowRight:
         case MSystemEventParams::KeyArrowDown:
-            Position = ClampPosition(static_cast<long long>(Position) + Increase);
+            ScrollPosition = ClampPosition(static_cast<long long>(ScrollPosition) + Increase);
             break;
         default:
             return MControl::Event(event);
@@ -329,7 +329,7 @@ int MScrollBar::Event(MSystemEventParams const& event)
     default:
         return MControl::Event(event);
     }
-    if (Position != before)
+    if (ScrollPosition != before)
         UserChanged();
     return 1;
 }

@@ -12,7 +12,7 @@ class MXmlItem;
 // A scroll bar over an integer range with a page and a position: two arrow
 // buttons at the ends and a locator between them; orientation 1 horizontal
 // (control type hscrollbar), any other value vertical (vscrollbar). Every
-// setter keeps the position within Minimum .. Maximum - PageSize + 1 (at
+// setter keeps the position within Minimum .. Maximum - PageSize + 1 (ScrollPosition) (at
 // least Minimum). The style decides the mouse handling and the cursor and
 // passes its arrow-button length to the two default routines here; every
 // change the user makes (mouse, wheel, keys) repaints the bar and runs
@@ -75,7 +75,7 @@ public:
     int Along(MVector2DT<int> const& local) const;
 
     MOrientation::Enum Orientation;
-    int Position = 0;
+    int ScrollPosition = 0;
     int PageSize = 10;
     int Minimum = 0;
     int Maximum = 100;
