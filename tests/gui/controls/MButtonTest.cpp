@@ -4,12 +4,16 @@
 // saved state, and the repeater's clicks on the virtual clock.
 #include "controls/MButton.h"
 
+#include "DriftBuildPaths.h"
 #include "controls/MContentReference.h"
+#include "styles/MDrawerUsingStyle.h"
+#include "drawer/MDrawerToMBitmap.h"
 #include "support/gui/MControlTestRig.h"
 #include "xml/MXmlItem.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -346,5 +350,57 @@ TEST(Button, ColourButtonBindsTheCallersColour)
     EXPECT_EQ(&mine, bound.ColorVariable);
     MColorButton own(*t.rig.Window, MStringT<60>("D"), MTypeStorage<MColor, MColor const&>(MColor(9, 8, 7, 6)));
     EXPECT_EQ(MColor(9, 8, 7, 6).GetWord(), own.GetColor().GetWord());
+}
+// A button without background over a plain colour: its pressed, hovered
+// and plain highlight against button_reference.py.
+TEST(Button, NoBackgroundHighlightMatchesTheReference)
+{
+    std::ifstream file(DRIFT_BUTTON_REFERENCE);
+    ASSERT_TRUE(file.good()) << DRIFT_BUTTON_REFERENCE;
+    int rows = 0;
+    int v[13];
+    while (file >> v[0])
+    {
+        for (int i = 1; i < 13; ++i)
+            file >> v[i];
+        Rig t;
+        MButton& b = t.Make();
+        b.SetShowBackground(0);
+        MColor const shape(static_cast<std::uint8_t>(v[0]), static_cast<std::uint8_t>(v[1]),
+                           static_cast<std::uint8_t>(v[2]), static_cast<std::uint8_t>(v[3]));
+        t.rig.gui.style.ColorAnswer = [&](MStdColor::Enum, MControl*, MControlState::Set)
+        {
+            return shape;
+        };
+        b.PressedAlpha = static_cast<std::uint8_t>(v[4]);
+        b.HighlightAlpha = static_cast<std::uint8_t>(v[5]);
+        int const state = v[6];
+        if (state == 1)
+            t.rig.Inject(E::MouseMove, {20, 10});
+        if (state == 2)
+        {
+            b.Options |= MButton::Switchable;
+            b.SetSwitched(1);
+        }
+        ASSERT_EQ(state == 1, (b.MControl::GetControlState() & MControlState::Highlighted) != 0);
+        MColor const background(static_cast<std::uint8_t>(v[7]), static_cast<std::uint8_t>(v[8]),
+                                static_cast<std::uint8_t>(v[9]), 255);
+        MBitmap cell(b.Size);
+        cell.Fill(background);
+        MDrawerUsingStyle<MDrawerToMBitmap> drawer(&cell);
+        drawer.Style = &t.rig.gui.style;
+        drawer.Control = &b;
+        drawer.ControlState = b.GetControlState();
+        EXPECT_TRUE(b.PaintBackground(drawer));
+        MColor const want(static_cast<std::uint8_t>(v[10]), static_cast<std::uint8_t>(v[11]),
+                          static_cast<std::uint8_t>(v[12]), 255);
+        for (V at : {V(0, 0), V(29, 19), V(12, 7)})
+            EXPECT_EQ(want.GetWord(), cell.PixelAt(at.x, at.y).GetWord())
+                << "row " << rows << " at " << at.x << "," << at.y;
+        EXPECT_EQ(state == 2 && v[4] == 255 && v[5] != 0, b.Has(MControl::ControlFlag::PaintInverted))
+            << "row " << rows;
+        ++rows;
+    }
+    EXPECT_EQ(48, rows);
 }
 } // namespace MButtonTest
