@@ -108,4 +108,32 @@ TEST(X11Buttons, AHeldRepeaterClicksUntilTheRealRelease)
     s.display.WarpPointer(0, 0);
     s.window.DestroySystemWindow();
 }
+// Return typed into a focused field that does not take it goes to the
+// window's default button: pressed on the key down, one click on the up.
+TEST(X11Buttons, ReturnInAFieldClicksTheDefaultButtonOnRelease)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    Scene s;
+    auto& field = Place(*new MControl(s.window, MStringT<60>("F")), MRectT<int>(0, 0, 99, 19));
+    auto& button = Place(*new MButton(s.window, MStringT<60>("B")), MRectT<int>(120, 30, 179, 49));
+    button.SetDefault();
+    Counter counter;
+    button.OnClick.Add(&counter, &Counter::OnClick);
+    s.Show();
+    s.display.SetInputFocus(MWindowSystemX11::GetDescriptor(s.window)->Frame);
+    s.gui.Settle();
+    field.SetFocus();
+    s.display.FakeKey(0xff0d, true); // Return
+    ASSERT_TRUE(s.gui.WaitFor([&] { return button.IsPushed(); })) << "no key arrived";
+    s.gui.Tick();
+    EXPECT_EQ(0, counter.clicks) << "nothing on the key down";
+    s.display.FakeKey(0xff0d, false);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return !button.IsPushed(); }));
+    s.gui.Tick();
+    EXPECT_EQ(1, counter.clicks);
+    s.display.SetInputFocus(XCB_INPUT_FOCUS_POINTER_ROOT);
+    s.window.DestroySystemWindow();
+}
 } // namespace X11ButtonsTest
