@@ -119,6 +119,9 @@ public:
             MiddlePressed = 58,
             RightPressed = 59,
             FiresPress = 60,
+            // The control raises OnClick itself (buttons: once per click,
+            // at once for a modal one); a left release queues no OnClick.
+            OwnClick = 61,
             AcceptsInput = 63
         };
     };

@@ -406,7 +406,7 @@ int MControl::BasicEventPostProcessing(MSystemEventParams const& event, int resu
         Set(flag, false);
         ReleaseCaptureAbove();
         RepaintRule();
-        if (inside)
+        if (inside && !(event.type == EventType::LeftRelease && Has(ControlFlag::OwnClick)))
             MControlEvents::Queue(event.type == EventType::LeftRelease    ? OnClick
                                   : event.type == EventType::RightRelease ? OnRClick
                                                                           : OnMClick,

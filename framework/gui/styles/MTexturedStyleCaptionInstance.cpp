@@ -148,9 +148,8 @@ void MCaptionInstance::MCaptionContentDummy::InitializeControl()
 
 MCaptionInstance::MCaptionButtonControl::MCaptionButtonControl(MCaptionPanel& thePanel, MStringT<60> const& name,
                                                                MContent const& content)
-    : MButton(thePanel, name), panel(&thePanel)
+    : MButton(thePanel, name, content), panel(&thePanel)
 {
-    Content = content;
 }
 
 MCaptionInstance::MCaptionButtonControl::~MCaptionButtonControl()
@@ -224,10 +223,7 @@ char MCaptionInstance::ManageButton(MPtr<MCaptionButtonControl, false>& slot, in
         auto* const control = new MCaptionButtonControl(*panel, name, content);
         std::uint32_t const flags = button != nullptr ? button->Flags : 0;
         if ((flags & FlagNoBackground) != 0)
-        {
-            control->ControlType = MControlType::NoBackground;
-            control->Options &= static_cast<std::uint8_t>(~MButton::ShowBackground);
-        }
+            control->SetShowBackground(0);
         else
             control->ControlType = MControlType::CaptionButton;
         control->LayoutRatio.x = 0;
@@ -343,9 +339,9 @@ void MCaptionInstance::Update(MTexturedStyle& style, MControl& control)
             button.Set(CF::SubControlHelpItem, b.SubControlHelpItem);
             bool const isSwitch = (flags & FlagSwitch) != 0;
             button.Options =
-                static_cast<std::uint8_t>((button.Options & ~(MButton::Switchable | MButton::Unswitchable)) |
-                                          (isSwitch ? MButton::Switchable : 0) |
-                                          (isSwitch && (flags & FlagUnswitchable) != 0 ? MButton::Unswitchable : 0));
+                static_cast<std::uint16_t>((button.Options & ~(MButton::Switchable | MButton::Unswitchable)) |
+                                           (isSwitch ? MButton::Switchable : 0) |
+                                           (isSwitch && (flags & FlagUnswitchable) != 0 ? MButton::Unswitchable : 0));
             button.Colorize = static_cast<std::int32_t>(b.Color.GetWord());
             if (isSwitch)
             {

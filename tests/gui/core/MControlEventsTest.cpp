@@ -465,16 +465,16 @@ TEST_F(ControlEvents, ReturnClicksTheDefaultButton)
     s->p1->SetFocus();
     s->log.clear();
     EXPECT_EQ(s->Key(E::KeyDown, E::KeyReturn), 1);
-    EXPECT_TRUE(button->Has(CF::LeftPressed));
+    EXPECT_TRUE(button->GetControlState() & MControlState::Pressed);
     EXPECT_EQ(s->Key(E::KeyUp, E::KeyReturn), 1);
-    EXPECT_FALSE(button->Has(CF::LeftPressed));
+    EXPECT_FALSE(button->GetControlState() & MControlState::Pressed);
     s->gui.Tick();
-    EXPECT_EQ(s->log, (std::vector<std::string>{"P1 13", "P1 14", "click B 0,0"}));
+    EXPECT_EQ(s->log, (std::vector<std::string>{"P1 13", "P1 14", "click B 50,60"}));
     button->ModalValue = MModalValue::Ok;
     s->log.clear();
     s->Key(E::KeyDown, E::KeyReturn);
     s->Key(E::KeyUp, E::KeyReturn);
-    EXPECT_EQ(s->log, (std::vector<std::string>{"P1 13", "P1 14", "click B 0,0", "W 19", "P 19", "P1 19", "P2 19",
+    EXPECT_EQ(s->log, (std::vector<std::string>{"P1 13", "P1 14", "click B 50,60", "W 19", "P 19", "P1 19", "P2 19",
                                                 "Q 19", "D 19"}))
         << "at once, and the window that closes tells its controls they are hidden";
     EXPECT_EQ(s->window->ModalResult, MModalValue::Ok);

@@ -71,6 +71,7 @@ std::unique_ptr<MControl> MakeControl(MControl& window, int type)
     case T::ProgressBar:
     {
         auto bar = std::make_unique<MProgressBar>(window, id);
+        bar->Maximum = 1.0;
         bar->Value = 0.55;
         return bar;
     }

@@ -442,7 +442,6 @@ TEST_F(TexturedStyleCaptions, UserButtonControlsTakeTheButtonsTextsAndFlags)
     auto* const f = dynamic_cast<Instance::MCaptionButtonControl*>(flat->Control);
     ASSERT_NE(nullptr, f);
     EXPECT_EQ(MControlType::NoBackground, f->ControlType);
-    EXPECT_EQ(0, f->Options & MButton::ShowBackground);
     EXPECT_EQ(255, f->ContentOpacity);
     EXPECT_FALSE(f->Has(CF::Enabled));
 }

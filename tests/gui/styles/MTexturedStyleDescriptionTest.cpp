@@ -718,9 +718,10 @@ TEST_F(TexturedStyleDescription, ScrollBarsOnDarkParentsUseTheDarkPainters)
         MBitmap target = MTexturedStyleTestSupport::Solid(60, 10, MColor(1, 2, 3, 255));
         MDrawerToMBitmap drawer(&target);
         style.PaintBackground(bar, drawer);
-        // Locator: half of the 50-pixel track from the arrow's end.
+        // Locator: half of the 49-pixel track (60 - 2 * 5 - 1) from the
+        // arrow's end; 5 + 24.5 rounds to the even 30.
         EXPECT_EQ(5, bar.LocatorStart);
-        EXPECT_EQ(29, bar.LocatorEnd);
+        EXPECT_EQ(30, bar.LocatorEnd);
         EXPECT_EQ(c.locator.GetWord(), target.PixelAt(10, 5).GetWord());
         EXPECT_EQ(c.bar.GetWord(), target.PixelAt(45, 5).GetWord());
     }

@@ -470,7 +470,7 @@ TEST_F(Descriptors, ScrollBarEventsGetTheArrowLength)
     MScrollBar vertical(window, MStringT<60>("V"), MOrientation::Vertical, 0, 100, 0, 10, 1);
     EXPECT_EQ(MControlType::HScrollBar, horizontal.ControlType);
     EXPECT_EQ(MControlType::VScrollBar, vertical.ControlType);
-    EXPECT_EQ(91, horizontal.Position) << "the page stays inside the range";
+    EXPECT_EQ(91, horizontal.ScrollPosition) << "the page stays inside the range";
     MSystemEventParams event;
     style.ProcessScrollBarMouseEvent(horizontal, event);
     EXPECT_EQ(11, horizontal.ArrowSize);
@@ -478,7 +478,8 @@ TEST_F(Descriptors, ScrollBarEventsGetTheArrowLength)
     EXPECT_EQ(44, vertical.ArrowSize);
     MCursor* cursor = nullptr;
     vertical.ArrowSize = 0;
-    EXPECT_FALSE(style.GetScrollBarCursor(vertical, MVector2DT<int>(1, 1), &cursor));
+    EXPECT_TRUE(style.GetScrollBarCursor(vertical, MVector2DT<int>(1, 1), &cursor));
+    EXPECT_NE(nullptr, cursor);
     EXPECT_EQ(44, vertical.ArrowSize);
 }
 

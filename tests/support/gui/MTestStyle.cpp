@@ -1,5 +1,7 @@
 #include "support/gui/MTestStyle.h"
 
+#include "controls/MScrollBar.h"
+
 #include "core/MControl.h"
 #include "xml/MXmlItem.h"
 
@@ -230,14 +232,14 @@ MRectT<int> MTestStyle::GetVTrackerButtonArea(MVTracker&)
     return VTrackerButton;
 }
 
-int MTestStyle::ProcessScrollBarMouseEvent(MScrollBar&, MSystemEventParams const&)
+int MTestStyle::ProcessScrollBarMouseEvent(MScrollBar& scrollBar, MSystemEventParams const& event)
 {
-    return 0;
+    return ScrollBarArrow > 0 ? scrollBar.DefaultProcessScrollBarMouseEvent(ScrollBarArrow, event) : 0;
 }
 
-bool MTestStyle::GetScrollBarCursor(MScrollBar&, MVector2DT<int> const&, MCursor**)
+bool MTestStyle::GetScrollBarCursor(MScrollBar& scrollBar, MVector2DT<int> const& position, MCursor** cursor)
 {
-    return false;
+    return ScrollBarArrow > 0 ? scrollBar.DefaultGetScrollBarCursor(ScrollBarArrow, position, cursor) : false;
 }
 
 void MTestStyle::PaintControlCheck(MControl&, MDrawer&, MListItemState::Set, MRectT<int> const&) {}

@@ -118,6 +118,9 @@ public:
     std::function<MColor(MStdColor::Enum, MControl*, MControlState::Set)> ColorAnswer;
     std::function<int(MControl&, MSystemEventParams const&)> EventHook;
     double ResizeFactor = 1.0;
+    // The arrow-button length with which scroll bars get the default mouse
+    // handling and cursor; 0 leaves scroll-bar events unhandled.
+    int ScrollBarArrow = 0;
     std::string Name;
     std::string DefaultColors;
     std::vector<std::string> Loaded;
