@@ -187,7 +187,7 @@ bool MCheckBox::DefaultMenu()
     if (menu.Result == 2)
     {
         if (MWindowsModule* module = Window->Module)
-            module->DoHelp(0, *this);
+            module->DoHelp(0, this);
         return true;
     }
     return false;

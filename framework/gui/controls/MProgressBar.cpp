@@ -81,17 +81,16 @@ void MProgressBar::Paint(MDrawer& drawer)
     drawer.AlignedTextOut(font, ClientRect, GetText(), MSet<char>(25), color, MColorOp::AlphaBlend);
 }
 
-bool MProgressBar::GetHelpInfo(MXmlItem& item)
+void MProgressBar::GetHelpInfo(MXmlItem& item)
 {
     MControl::GetHelpInfo(item);
-    item.SetAttribute(MStringAndHashT<24>(MStringT<24>("controlname")), MVariant("Progress-bar"));
-    item.SetAttribute(MStringAndHashT<24>(MStringT<24>("control")),
+    item.SetAttribute(MStringAndHashT<24>(MStringT<24>(HelpInfoControlName)), MVariant("Progress-bar"));
+    item.SetAttribute(MStringAndHashT<24>(MStringT<24>(HelpInfoControlAttribute)),
                       MVariant(MStringT<60>("Progress bar shows the state during a time-consuming operation. The "
                                             "operation is finished when the progress percentage reaches 100%.")));
-    return true;
 }
 
-bool MProgressBar::HasHelpInfo()
+bool MProgressBar::HasHelpInfo() const
 {
     return true;
 }

@@ -30,8 +30,8 @@ public:
     // The text in the client rectangle, in the shape colour with its alpha
     // scaled by the style's UnitAlphaProgressBar.
     void Paint(MDrawer& drawer) override;
-    bool GetHelpInfo(MXmlItem& item) override;
-    bool HasHelpInfo() override;
+    void GetHelpInfo(MXmlItem& item) override;
+    bool HasHelpInfo() const override;
 
     double Minimum = 0.0;
     double Maximum = 100.0;

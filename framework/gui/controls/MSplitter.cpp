@@ -364,7 +364,7 @@ void MSplitter::Paint(MDrawer& drawer)
     }
 }
 
-bool MSplitter::HasHelpInfo()
+bool MSplitter::HasHelpInfo() const
 {
     return true;
 }

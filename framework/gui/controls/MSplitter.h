@@ -41,7 +41,7 @@ public:
     void InitializeControl() override;
     // The separator bars through the style.
     void Paint(MDrawer& drawer) override;
-    bool HasHelpInfo() override;
+    bool HasHelpInfo() const override;
     int Event(MSystemEventParams const& event) override;
     // "size" over a crossing, "arrowlr" over a column separator, "arrowud"
     // over a row separator.

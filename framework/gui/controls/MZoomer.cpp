@@ -112,7 +112,7 @@ void MZoomer::Actualise(char notify)
         ScrollBar->Minimum = 0;
         ScrollBar->Maximum = ScrollRange;
         ScrollBar->PageSize = int(p);
-        ScrollBar->Position = int(thumb);
+        ScrollBar->ScrollPosition = int(thumb);
         // A thumb of 2^30 - 1 already fills the bar of 0 .. 2^30 - 1: the
         // bar is disabled while the whole range is visible.
         ScrollBar->SetEnabled(char(p < ZoomerThumbLimit && PageSize < Maximum - Minimum));
@@ -209,10 +209,11 @@ void MZoomer::Scroll(int steps, char notify)
     for (long long i = 0; i < count; ++i)
     {
         long long const last = std::max(0LL, ZoomerThumbLimit - ScrollBar->PageSize);
-        long long const next = std::clamp((long long)ScrollBar->Position + direction * ScrollBar->Increase, 0LL, last);
-        if (next == ScrollBar->Position)
+        long long const next =
+            std::clamp((long long)ScrollBar->ScrollPosition + direction * ScrollBar->Increase, 0LL, last);
+        if (next == ScrollBar->ScrollPosition)
             continue;
-        ScrollBar->Position = int(next);
+        ScrollBar->ScrollPosition = int(next);
         ScrollBar->Invalidate();
         if (notify)
             ScrollBar->ExecuteOnChangeImmediately();
@@ -221,7 +222,7 @@ void MZoomer::Scroll(int steps, char notify)
 
 void MZoomer::OnScroll(MOnNotifyParams&)
 {
-    Position = double(ScrollBar->Position) / ScrollRange * (Maximum - Minimum) + Minimum;
+    Position = double(ScrollBar->ScrollPosition) / ScrollRange * (Maximum - Minimum) + Minimum;
     Actualise(true);
 }
 

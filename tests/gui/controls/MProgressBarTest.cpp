@@ -54,7 +54,7 @@ TEST(ProgressBar, DefinitionReadsPresentNumbersOnly)
     EXPECT_EQ(2.0, bar.Value);
     EXPECT_TRUE(bar.HasHelpInfo());
     MXmlItem page(MStringT<60>("help"));
-    EXPECT_TRUE(bar.GetHelpInfo(page));
+    bar.GetHelpInfo(page);
     EXPECT_EQ("Progress-bar",
               MTestText::Str(page.GetAttribute(MStringAndHashT<24>(MStringT<24>("controlname")), MStringT<60>())));
 }

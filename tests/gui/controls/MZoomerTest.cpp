@@ -97,11 +97,11 @@ TEST(Zoomer, TheScrollBarMapsTheRangeOntoThirtyBits)
     // One GUI module at a time: the equal ends' scene is gone.
     Scene s(100, 200);
     s.zoomer->SetAll(100, 200, 125, 50, 0);
-    EXPECT_EQ(s.zoomer->ScrollBar->Position, 268435455);
+    EXPECT_EQ(s.zoomer->ScrollBar->ScrollPosition, 268435455);
     EXPECT_EQ(s.zoomer->ScrollBar->PageSize, 536870912);
     // step = trunc(scale x page x 0.15)
     EXPECT_EQ(s.zoomer->ScrollBar->Increase, int(std::trunc(1073741823.0 / 100 * 50 * 0.15)));
-    s.zoomer->ScrollBar->Position = 0;
+    s.zoomer->ScrollBar->ScrollPosition = 0;
     s.zoomer->ScrollBar->ExecuteOnChangeImmediately();
     EXPECT_DOUBLE_EQ(s.zoomer->Position, 100);
     EXPECT_EQ(s.counter.changes, 1);
@@ -144,14 +144,14 @@ TEST(Zoomer, ScrollMovesTheThumbStepByStepWithinTheBar)
     // Scale 1; step trunc(30 x 0.15) = 4; thumb at 10.
     Scene s(0, 1073741823);
     s.zoomer->SetAll(0, 1073741823, 10, 30, 0);
-    ASSERT_EQ(s.zoomer->ScrollBar->Position, 10);
+    ASSERT_EQ(s.zoomer->ScrollBar->ScrollPosition, 10);
     ASSERT_EQ(s.zoomer->ScrollBar->Increase, 4);
     s.zoomer->Scroll(2, true);
-    EXPECT_EQ(s.zoomer->ScrollBar->Position, 2);
+    EXPECT_EQ(s.zoomer->ScrollBar->ScrollPosition, 2);
     EXPECT_DOUBLE_EQ(s.zoomer->Position, 2);
     EXPECT_EQ(s.counter.changes, 2) << "each step that moves";
     s.zoomer->Scroll(3, false);
-    EXPECT_EQ(s.zoomer->ScrollBar->Position, 0) << "limited to the range";
+    EXPECT_EQ(s.zoomer->ScrollBar->ScrollPosition, 0) << "limited to the range";
     EXPECT_EQ(s.counter.changes, 2);
 }
 
