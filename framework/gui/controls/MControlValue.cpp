@@ -105,6 +105,40 @@ int MControlValue::WheelNotches(int wheel)
     return wheel > 0 ? 1 : wheel < 0 ? -1 : 0;
 }
 
+bool MControlValue::ProcessValueKey(MValue* target, int key, bool command)
+{
+    using Ev = MSystemEventParams;
+    switch (key)
+    {
+    case Ev::KeyHome:
+    case Ev::KeyEnd:
+        if (target != nullptr)
+            AfterValueOperation(target->SetRatio(key == Ev::KeyHome ? 0.0 : 1.0));
+        return true;
+    case Ev::KeyArrowLeft:
+    case Ev::KeyArrowDown:
+    case Ev::KeyArrowRight:
+    case Ev::KeyArrowUp:
+    {
+        int const sign = key == Ev::KeyArrowLeft || key == Ev::KeyArrowDown ? -1 : 1;
+        if (target != nullptr)
+            AfterValueOperation(target->Increase(sign * (command ? 1 : 10)));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool MControlValue::ProcessValueWheel(MValue* target, int wheel, bool modified)
+{
+    if (modified)
+        return false;
+    if (int const notches = WheelNotches(wheel); notches != 0 && target != nullptr)
+        AfterValueOperation(target->Increase(4 * notches));
+    return true;
+}
+
 bool MControlValue::CommandAlone(std::uint8_t flags)
 {
     constexpr std::uint8_t modifiers =

@@ -89,6 +89,14 @@ public:
     static void AddHelpEntry(MXmlItem& page, char const* text);
     // Of Command, Option and Shift exactly Command held.
     static bool CommandAlone(std::uint8_t flags);
+    // The value keys of the drag-edited controls on target: Home and End
+    // set ratio 0 and 1, the arrows step by 10 (1 with Command), down and
+    // left downwards. True when key is one of them (handled even without a
+    // target).
+    bool ProcessValueKey(MValue* target, int key, bool command);
+    // A wheel field on target: 4 increments per notch, none while a
+    // modifier is held (false: not handled).
+    bool ProcessValueWheel(MValue* target, int wheel, bool modified);
 
     bool HasOption(Option::Enum option) const { return (Options >> option) & 1u; }
     void SetOption(Option::Enum option, bool on)

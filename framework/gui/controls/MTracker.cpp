@@ -243,29 +243,20 @@ int MTracker::Event(MSystemEventParams const& event)
         SetTrackerFlag(TrackerFlag::FineDrag, false);
         return 1;
     case Ev::Wheel:
-        if (command || option || shift)
+        if (!ProcessValueWheel(Value, event.wheel, command || option || shift))
             break;
-        if (int const notches = WheelNotches(event.wheel); notches != 0 && Value != nullptr)
-            AfterValueOperation(Value->Increase(4 * notches));
         return 1;
     case Ev::KeyDown:
         switch (event.key)
         {
         case Ev::KeyHome:
         case Ev::KeyEnd:
-            if (target != nullptr)
-                AfterValueOperation(target->SetRatio(event.key == Ev::KeyHome ? 0.0 : 1.0));
-            return 1;
         case Ev::KeyArrowLeft:
         case Ev::KeyArrowDown:
         case Ev::KeyArrowRight:
         case Ev::KeyArrowUp:
-        {
-            int const sign = event.key == Ev::KeyArrowLeft || event.key == Ev::KeyArrowDown ? -1 : 1;
-            if (target != nullptr)
-                AfterValueOperation(target->Increase(sign * (command ? 1 : 10)));
+            ProcessValueKey(target, event.key, command);
             return 1;
-        }
         case Ev::KeyBackspace:
         case Ev::KeyEscape:
             if (!fine && !position)
