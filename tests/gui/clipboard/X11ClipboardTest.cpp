@@ -222,6 +222,23 @@ protected:
         return child;
     }
 
+    // True once the server has seen an ended owner's connection go and so
+    // reports no owner of the clipboard (up to 5 s of round trips).
+    bool AwaitNoOwner()
+    {
+        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do
+        {
+            xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+                display->Get(), xcb_get_selection_owner(display->Get(), clipboard), nullptr);
+            bool const none = reply != nullptr && reply->owner == XCB_NONE;
+            std::free(reply);
+            if (none)
+                return true;
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+
     std::unique_ptr<MX11TestDisplay> display;
     std::unique_ptr<MX11TestGui> gui;
     xcb_atom_t clipboard = 0;
@@ -270,6 +287,7 @@ TEST_F(X11Clipboard, OnlyAnImageIsAnEmptyClipboardAndNoOwnerAnEmptySystemClipboa
                   std::string("\x89PNG\r\n\x1a\n", 8));
     }
     // The owner went away with its selection.
+    ASSERT_TRUE(AwaitNoOwner());
     EXPECT_EQ(X11ClipboardTest::Thrown([] { MClipboard::Get(); }), "System clipboard is empty.");
 }
 
