@@ -19,6 +19,7 @@
 #include <spawn.h>
 #include <string>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -192,7 +193,9 @@ public:
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
             return;
-        std::string const tool = ToolPath();
+        std::string const tool = otherUser ? ReachableCopy(ToolPath()) : ToolPath();
+        if (tool.empty())
+            return;
         std::vector<std::string> all = {tool};
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -237,6 +240,11 @@ public:
         CloseInput();
         if (output >= 0)
             close(output);
+        if (!copyFolder.empty())
+        {
+            std::error_code error;
+            fs::remove_all(copyFolder, error);
+        }
     }
     Child(Child const&) = delete;
     Child& operator=(Child const&) = delete;
@@ -281,10 +289,29 @@ public:
     }
 
 private:
+    // The tool copied into a folder of its own under /tmp that every user
+    // may enter: the build tree may lie below a folder only its owner
+    // enters (a clone in a mktemp folder), where another user cannot
+    // start it. Empty when the copy fails.
+    std::string ReachableCopy(std::string const& tool)
+    {
+        char pattern[] = "/tmp/drift-tool-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return std::string();
+        copyFolder = pattern;
+        std::string const copy = copyFolder + "/preset_database_tool";
+        std::error_code error;
+        fs::copy_file(tool, copy, error);
+        if (error || chmod(copyFolder.c_str(), 0755) != 0 || chmod(copy.c_str(), 0755) != 0)
+            return std::string();
+        return copy;
+    }
+
     pid_t pid = -1;
     int input = -1;
     int output = -1;
     bool waited = false;
+    std::string copyFolder;
 };
 
 } // namespace PresetTest
