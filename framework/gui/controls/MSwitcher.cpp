@@ -1,18 +1,44 @@
 #include "controls/MSwitcher.h"
 
+#include "controls/MButton.h"
 #include "core/MControlType.h"
 #include "core/MWindows.h"
 #include "events/MEvent.h"
 #include "events/MSystemEventParams.h"
+#include "layouts/MLayoutSide.h"
 #include "styles/MStyleEnums.h"
 #include "values/MValue.h"
 
-MSwitcher::MSwitcher(MControl& parent, MStringT<60> const& id, MValue* value, char ownsValue)
+MSwitcher::MSwitcher(MControl& parent, MStringT<60> const& id, MValue* value, char ownsValue, char withButtons)
     : MControlValue(parent, id, value, ownsValue)
 {
     Set(ControlFlag::TabStop, true);
     ControlType = MControlType::Switcher;
     LayoutRatio.y = 0;
+    if (withButtons != 0)
+    {
+        // Each in its own right-side layout, the later one further left:
+        // down stands left of up at the right end.
+        UpButton = CreateStepButton("Right", MStdIcon::RightTriangle, &MSwitcher::OnUpButtonClick);
+        DownButton = CreateStepButton("Left", MStdIcon::LeftTriangle, &MSwitcher::OnDownButtonClick);
+    }
+}
+
+MRepeaterButton* MSwitcher::CreateStepButton(char const* name, MStdIcon::Enum icon,
+                                             void (MSwitcher::*handler)(MOnNotifyParams&))
+{
+    auto* button = new MRepeaterButton(*this, MStringT<60>(name), MContent(icon, MSet<unsigned char>()));
+    button->FirstInterval = 500;
+    button->Interval = 500;
+    button->MinimalInterval = 40;
+    button->ControlType = MControlType::NoBackground;
+    // A part of the switcher: its help is the switcher's and the keyboard
+    // focus stays on the switcher.
+    button->Set(ControlFlag::UseParentHelp, true);
+    button->Set(ControlFlag::TabStop, false);
+    button->OnClick.Add(this, handler);
+    (new MLayoutRight(*this))->Add(*button);
+    return button;
 }
 
 MSwitcher::~MSwitcher() = default;

@@ -68,7 +68,21 @@ void MZoomer::CreateScrollBar()
 MButton* MZoomer::CreateButton(char const* name, int icon)
 {
     auto* button = new MButton(*this, MStringT<60>(name));
-    button->SetContent(MContent(MStdIcon::Enum(icon), MSet<unsigned char>()));
+    // A border of its own of 4 along the zoomer's axis in place of the
+    // style's content border; across it the style's stays.
+    MContent content{MStdIcon::Enum(icon), MSet<unsigned char>()};
+    MContentData& data = content.Edit();
+    if (Orientation == MOrientation::Horizontal)
+    {
+        data.BorderX = 4;
+        data.ContentFlags |= MContentData::BorderXSet;
+    }
+    else
+    {
+        data.BorderY = 4;
+        data.ContentFlags |= MContentData::BorderYSet;
+    }
+    button->SetContent(content);
     button->ControlType = MControlType::NoBackground;
     button->LayoutPlacement = 0;
     button->Set(ControlFlag::TabStop, false);
@@ -276,6 +290,20 @@ void MZoomer::LoadDefinition(MXmlItem& item)
         ZoomLockButton = CreateButton("ZoomLock", MStdIcon::Lock);
     }
     Actualise(false);
+}
+
+void MZoomer::GetHelpInfo(MXmlItem& item)
+{
+    MControl::GetHelpInfo(item);
+    item.SetAttribute(MStringAndHashT<24>(MStringT<60>(HelpInfoControlName)), MVariant(MStringT<60>("Zoomer")));
+    item.SetAttribute(MStringAndHashT<24>(MStringT<60>(HelpInfoControlAttribute)),
+                      MVariant(MStringT<60>("Zoomer provides a simple way to zoom and move in an enlargeable view. ")));
+    for (char const* entry : {"<control><img icon=zoomin> Plus button</control> zooms-in.",
+                              "<control><img icon=zoomout> Minus button</control> zooms-out.",
+                              "<control><img icon=zoomdefault> Zoom default button</control> zooms to the default "
+                              "ratio, which typically means full zoom-out.",
+                              "<control><img icon=lock> Lock button</control> locks the zoom ratio."})
+        item.AddSubItem(MStringT<60>(HelpInfoControlItemElement))->SetValue(MVariant(MStringT<60>(entry)));
 }
 
 char MZoomer::SaveState(MXmlItem& item)

@@ -36,6 +36,10 @@ public:
     // MControl's, then "vertical", "mmin", "mmax", "minpagesize",
     // "pagesize", "position"; then the scroll bar and all four buttons.
     void LoadDefinition(MXmlItem& item) override;
+    // MControl's page, then the zoomer's name, description and one entry
+    // per button.
+    void GetHelpInfo(MXmlItem& item) override;
+    bool HasHelpInfo() const override { return true; }
     // MControl's, then "mmin", "mmax", "pos", "pagesize".
     char SaveState(MXmlItem& item) override;
     // MControl's, then those four; a value that is not finite, a negative

@@ -4,6 +4,7 @@
 // states, and groups and boxes destroyed in either order.
 #include "controls/MCheckBox.h"
 
+#include "controls/MBuiltinStyleScene.h"
 #include "core/MControlType.h"
 #include "core/MWindows.h"
 #include "menus/MMenu.h"
@@ -276,30 +277,46 @@ TEST(CheckBox, DefinitionAndStateReadTheirAttributesIntoRange)
 }
 
 // GetImage refuses an unknown state; a caller's char set behind the box's
-// back still paints (as off) instead of ending the paint pass.
+// back still paints, as off, instead of ending the paint pass. Painted in
+// the built-in style, whose box marks tell the states apart.
 TEST(CheckBox, AnUnknownStatePaintsAsOffAndGetImageRefusesIt)
 {
-    Scene s;
+    MControlTestRig rig({40, 20});
+    std::unique_ptr<MTexturedStyle> const style = MBuiltinStyleScene::LoadBuiltinStyle(rig.gui.module);
+    if (style == nullptr)
+        GTEST_SKIP() << "the built-in style was not built";
+    rig.Window->Style = style.get();
+    rig.Drawer.Style = style.get();
     char outside = 0;
-    s.box->SetCheck(&outside);
-    s.rig.Initialize();
-    s.rig.Paint();
-    MBitmap const off = s.rig.Bitmap;
-    outside = 7;
-    s.rig.Paint();
-    for (int y = 5; y < 15; ++y)
-        for (int x = 10; x < 30; ++x)
-            ASSERT_EQ(s.rig.Bitmap.PixelAt(x, y).GetWord(), off.PixelAt(x, y).GetWord()) << x << "," << y;
+    auto* box = new MCheckBox(*rig.Window, MStringT<60>("B"), MContent(), &outside);
+    box->Set(MControl::ControlFlag::AutoSize, false);
+    box->Position = {2, 2};
+    box->Size = {30, 16};
+    rig.Initialize();
+    auto const picture = [&](int state)
+    {
+        outside = char(state);
+        box->Invalidate();
+        rig.Paint();
+        MBitmap const& b = rig.Bitmap;
+        return std::vector<unsigned char>(b.Pixels, b.Pixels + std::size_t(b.Width) * std::size_t(b.Height) * 4);
+    };
+    auto const off = picture(0);
+    EXPECT_NE(picture(1), off) << "the on mark shows";
+    EXPECT_NE(picture(2), off) << "the grayed mark shows";
+    EXPECT_EQ(picture(7), off) << "an unknown state paints as off";
     try
     {
-        s.box->GetImage(7);
+        box->GetImage(7);
         ADD_FAILURE() << "no exception";
     }
     catch (MException const& e)
     {
         EXPECT_EQ(MTestText::Str(e.GetMessage()), "Invalid checkbox state to get image to.");
     }
-    EXPECT_EQ(s.box->GetImage(2), nullptr);
+    EXPECT_EQ(box->GetImage(2), nullptr);
+    // The window goes before its style.
+    rig.Window.reset();
 }
 
 TEST(CheckBox, GroupsAndBoxesUnlinkWhicheverIsDestroyedFirst)

@@ -464,7 +464,7 @@ TEST(DraggedValueControls, HelpPagesListTheirEntries)
     MVTracker vtracker(w, MStringT<60>("V"), nullptr, 0);
     MTracker tracker(w, MStringT<60>("T"), nullptr, 0);
     MTracker interval(w, MStringT<60>("I"), new MStandInValue(), 1, new MStandInValue(), 1);
-    MSwitcher switcher(w, MStringT<60>("S"), nullptr, 0);
+    MSwitcher switcher(w, MStringT<60>("S"), nullptr, 0, 1);
     struct Row
     {
         MControlValue* control;

@@ -1,17 +1,21 @@
 // The zoomer: zooming about the centre and about a point, the range kept
 // by Actualise, the scroll-bar mapping onto 0 .. 2^30 - 1, scrolling, the
-// lock, the buttons' enabled states and the saved state.
+// lock and its button, the buttons' enabled states and icon borders, the
+// help page and the saved state.
 #include "controls/MZoomer.h"
 
 #include "controls/MButton.h"
 #include "controls/MScrollBar.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MTestText.h"
 #include "xml/MXmlItem.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace MZoomerTest
 {
@@ -197,5 +201,91 @@ TEST(Zoomer, TheDefinitionReadsItsRangeAndBuildsTheBarAndAllButtons)
     EXPECT_EQ(z->ScrollBar->ControlType, 16);
     EXPECT_NE(z->ZoomLockButton, nullptr);
     EXPECT_DOUBLE_EQ(z->Position, 6);
+}
+// The lock button is a switch on the zoomer's lock: a real click on it
+// toggles the lock (a caller's char too), and its queued handler updates
+// the zoom buttons.
+TEST(Zoomer, ClickingTheLockButtonTogglesTheLock)
+{
+    using E = MSystemEventParams;
+    Scene s(0, 100);
+    MZoomer& z = *s.zoomer;
+    z.Set(MControl::ControlFlag::AutoSize, false);
+    z.Size = {120, 20};
+    for (MButton* b : {z.ZoomInButton, z.ZoomOutButton, z.ZoomDefaultButton, z.ZoomLockButton})
+    {
+        b->Set(MControl::ControlFlag::AutoSize, false);
+        b->Size = {16, 20};
+    }
+    s.rig.Initialize();
+    MButton& lock = *z.ZoomLockButton;
+    MVector2DT<int> const at(lock.WindowPosition.x + 8, lock.WindowPosition.y + 10);
+    auto const click = [&]
+    {
+        s.rig.Inject(E::LeftPress, at, E::FlagLeftButton);
+        s.rig.Inject(E::LeftRelease, at);
+        s.rig.Pump();
+    };
+    click();
+    EXPECT_TRUE(z.IsLocked());
+    EXPECT_TRUE(lock.IsSwitched());
+    EXPECT_FALSE(z.ZoomInButton->IsEnabled()) << "the handler updated the buttons";
+    EXPECT_TRUE(lock.IsEnabled());
+    click();
+    EXPECT_FALSE(z.IsLocked());
+    EXPECT_TRUE(z.ZoomInButton->IsEnabled());
+    char outside = 0;
+    z.SetLocked(&outside, 0);
+    click();
+    EXPECT_EQ(outside, 1) << "the caller's lock";
+    EXPECT_FALSE(z.ZoomInButton->IsEnabled());
+}
+
+// Each button's icon keeps a border of 4 of its own along the zoomer's
+// axis; across it the style's content border applies.
+TEST(Zoomer, ButtonIconsHaveABorderOfFourAlongTheAxis)
+{
+    MControlTestRig rig;
+    rig.gui.style.Metrics[MStyleMetrics::XBorderInMContent] = 7;
+    rig.gui.style.Metrics[MStyleMetrics::YBorderInMContent] = 9;
+    struct Case
+    {
+        MOrientation::Enum orientation;
+        int x, y;
+    };
+    for (Case c : {Case{MOrientation::Horizontal, 4, 9}, Case{MOrientation::Vertical, 7, 4}})
+    {
+        MZoomer z(*rig.Window, MStringT<60>("Z"), c.orientation, 0, 1, MSet<char>(15), 0.1);
+        for (MButton* b : {z.ZoomInButton, z.ZoomOutButton, z.ZoomDefaultButton, z.ZoomLockButton})
+        {
+            ASSERT_NE(b->Content.GetData(), nullptr);
+            EXPECT_EQ(b->Content.GetData()->GetBorderSizeX(rig.Drawer), c.x) << int(c.orientation);
+            EXPECT_EQ(b->Content.GetData()->GetBorderSizeY(rig.Drawer), c.y) << int(c.orientation);
+        }
+    }
+}
+
+TEST(Zoomer, TheHelpPageNamesTheZoomerAndItsFourButtons)
+{
+    Scene s(0, 1);
+    EXPECT_TRUE(s.zoomer->HasHelpInfo());
+    MXmlItem page(MStringT<60>("help"));
+    s.zoomer->GetHelpInfo(page);
+    auto const attribute = [&page](char const* name)
+    {
+        return MTestText::Str(page.GetAttribute(MStringAndHashT<24>(MStringT<60>(name)), MStringT<60>()));
+    };
+    EXPECT_EQ(attribute("controlname"), "Zoomer");
+    EXPECT_EQ(attribute("control"), "Zoomer provides a simple way to zoom and move in an enlargeable view. ");
+    std::vector<std::string> entries;
+    for (MXmlItem* i = page.GetFirstSubItem(); i != nullptr; i = i->GetNext())
+        entries.push_back(MTestText::Str(i->GetValue().GetString()));
+    EXPECT_EQ(entries, (std::vector<std::string>{
+                           "<control><img icon=zoomin> Plus button</control> zooms-in.",
+                           "<control><img icon=zoomout> Minus button</control> zooms-out.",
+                           "<control><img icon=zoomdefault> Zoom default button</control> zooms to the default ratio, "
+                           "which typically means full zoom-out.",
+                           "<control><img icon=lock> Lock button</control> locks the zoom ratio.",
+                       }));
 }
 } // namespace MZoomerTest

@@ -1,8 +1,12 @@
 // A knob on a real display driven by the XTest pointer: dragged 100 pixels
 // up, the value moves by the drag model's amount, the pointer stays where
 // the drag left it (the X11 window system does not warp it back) and the
-// cursor is the hollow one while dragging.
+// cursor is the hollow one while dragging. A switcher's step button held
+// down with the real pointer steps the value at once and then repeats on
+// the GUI clock until the real release.
+#include "controls/MButton.h"
 #include "controls/MKnob.h"
+#include "controls/MSwitcher.h"
 
 #include "support/gui/MStandInValue.h"
 #include "support/gui/MX11TestDisplay.h"
@@ -13,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <vector>
 
 namespace X11DraggedValueControlsTest
 {
@@ -77,6 +82,55 @@ TEST(X11DraggedValueControls, RealPointerDragMovesTheKnobByTheTableAmount)
         EXPECT_EQ(pointer->root_x, x);
         EXPECT_EQ(pointer->root_y, y - 100);
         std::free(pointer);
+        window.DestroySystemWindow();
+    }
+}
+TEST(X11DraggedValueControls, AHeldSwitcherStepButtonRepeatsTheStepUntilTheRealRelease)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    MX11TestDisplay display;
+    MX11TestGui gui;
+    {
+        MControl window(gui.root, MStringT<60>("W"));
+        window.Set(MControl::ControlFlag::AutoSize, false);
+        window.Size = {200, 60};
+        auto* value = new MStandInValue(8, true);
+        auto& switcher = *new MSwitcher(window, MStringT<60>("S"), value, 1, 1);
+        switcher.Set(MControl::ControlFlag::AutoSize, false);
+        switcher.Position = {20, 20};
+        switcher.Size = {160, 20};
+        MRepeaterButton& up = *switcher.UpButton;
+        up.Set(MControl::ControlFlag::AutoSize, false);
+        up.Size = {16, 20};
+        switcher.DownButton->Set(MControl::ControlFlag::AutoSize, false);
+        switcher.DownButton->Size = {16, 20};
+        ChangeCounter counter;
+        switcher.OnChange.Add(&counter, &ChangeCounter::OnNotify);
+        window.MakeWindow(nullptr, MStringT<60>("Switcher"), 0, {40, 40}, {0, 0}, 0);
+        window.Show();
+        gui.Settle();
+        MRectT<int> const placed = gui.system.GetPositionAndSize(window);
+        display.WarpPointer(placed.x1 + up.WindowPosition.x + 8, placed.y1 + up.WindowPosition.y + 10);
+        gui.Settle();
+        display.FakeButton(1, true);
+        ASSERT_TRUE(gui.WaitFor([&] { return up.IsPushed(); })) << "no press arrived";
+        gui.Tick();
+        EXPECT_EQ(value->upDowns, (std::vector<int>{1})) << "a step at the push";
+        gui.loop.Advance(500);
+        gui.Tick();
+        EXPECT_EQ(value->upDowns.size(), 2u) << "the first repeat after 500 ms";
+        gui.loop.Advance(450);
+        gui.Tick();
+        EXPECT_EQ(value->upDowns, (std::vector<int>{1, 1, 1})) << "then after 0.9 of it";
+        display.FakeButton(1, false);
+        ASSERT_TRUE(gui.WaitFor([&] { return !up.IsPushed(); }));
+        gui.loop.Advance(2000);
+        gui.Tick();
+        EXPECT_EQ(value->upDowns.size(), 3u) << "none after the release";
+        EXPECT_EQ(counter.changes, 3);
+        display.WarpPointer(0, 0);
         window.DestroySystemWindow();
     }
 }
