@@ -954,4 +954,18 @@ TEST(ListBox, ATamperedStateLoadsWithoutError)
     EXPECT_EQ(s.list->GetItemByID(MStringT<60>("item 2")), -1) << "ids match exactly";
     EXPECT_EQ(s.list->GetItemByID(MStringT<60>("Item 2")), 2);
 }
+// Without the ownership option the list and its items stay the owner's.
+TEST(ListBox, AListBoxThatDoesNotOwnItsItemsLeavesThemToTheOwner)
+{
+    MControlTestRig rig;
+    MListBox::List owned;
+    owned.Add(new MListBoxItem(MStringT<60>("Kept")));
+    auto* list = new MListBox(*rig.Window, MStringT<60>("L"));
+    list->Items = &owned;
+    list->SetOption(Option::OwnsItems, false);
+    rig.Initialize();
+    delete list;
+    ASSERT_EQ(owned.GetCount(), 1);
+    EXPECT_EQ(Str(owned[0]->Content.GetText()), "Kept");
+}
 } // namespace MListBoxTest
