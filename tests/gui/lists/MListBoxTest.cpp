@@ -370,10 +370,14 @@ TEST(ListBox, TheCurrentItemIsScrolledIntoView)
 // whichever is larger, and never below the style's default item height.
 TEST(ListBox, RowHeightHasTheFontAndTheStyleDefaultAsFloors)
 {
-    Scene probe(0);
-    if (!probe.rig.LoadFonts())
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    int const font = probe.rig.gui.style.Fonts[MStdFont::Normal].Processor->LineHeight;
+    int font = 0;
+    {
+        // One GUI module at a time: the probe goes before the scenes come.
+        Scene probe(0);
+        if (!probe.rig.LoadFonts())
+            GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        font = probe.rig.gui.style.Fonts[MStdFont::Normal].Processor->LineHeight;
+    }
     ASSERT_GT(font, 6);
     struct Case
     {
@@ -415,10 +419,13 @@ TEST(ListBox, RowHeightHasTheFontAndTheStyleDefaultAsFloors)
 // plus 20, at most the row count.
 TEST(ListBox, ComputedColumnsFitTheWidestItemAndTheRows)
 {
-    Scene probe(0);
-    if (!probe.rig.LoadFonts())
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    int const widest = probe.rig.gui.style.Fonts[MStdFont::Normal].GetTextWidth(MStringT<60>("Item 0"));
+    int widest = 0;
+    {
+        Scene probe(0);
+        if (!probe.rig.LoadFonts())
+            GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        widest = probe.rig.gui.style.Fonts[MStdFont::Normal].GetTextWidth(MStringT<60>("Item 0"));
+    }
     struct Case
     {
         int items;
