@@ -21,22 +21,22 @@ bool IsItemElement(MXmlItem const& element)
 }
 } // namespace
 
-bool MTreeControlCore::IsOpen(void* item) const
+bool MTreeControlCore::IsItemOpen(void* item) const
 {
     return (ItemFlags(item) & MListItemState::Marked) != 0;
 }
 
-bool MTreeControlCore::IsEnabled(void* item) const
+bool MTreeControlCore::IsItemEnabled(void* item) const
 {
     return (ItemFlags(item) & MListItemState::Enabled) != 0;
 }
 
-bool MTreeControlCore::HasCheckBox(void* item) const
+bool MTreeControlCore::ItemHasCheckBox(void* item) const
 {
     return (ItemFlags(item) & MListItemState::HasCheckBox) != 0;
 }
 
-void MTreeControlCore::SetOpen(void* item, bool open)
+void MTreeControlCore::SetItemOpen(void* item, bool open)
 {
     std::uint8_t& flags = *Links.Flags(item);
     flags = static_cast<std::uint8_t>(open ? flags | MListItemState::Marked : flags & ~MListItemState::Marked);
@@ -56,14 +56,14 @@ void* MTreeControlCore::GetFirstShownItem() const
 {
     if (Root == nullptr)
         return nullptr;
-    return Has(TreeFlag::ShowRoot) ? Root : Links.FirstChild(Root);
+    return HasTreeFlag(TreeFlag::ShowRoot) ? Root : Links.FirstChild(Root);
 }
 
 void* MTreeControlCore::GetNextShownItem(void* item) const
 {
     if (item == nullptr)
         return nullptr;
-    if (IsOpen(item))
+    if (IsItemOpen(item))
         if (void* const child = Links.FirstChild(item))
             return child;
     for (void* up = item; up != nullptr; up = Links.Parent(up))
@@ -78,7 +78,7 @@ void* MTreeControlCore::GetNextShownItem(void* item) const
 
 void* MTreeControlCore::GetLastShownInSubtree(void* item) const
 {
-    while (item != nullptr && IsOpen(item))
+    while (item != nullptr && IsItemOpen(item))
     {
         void* const last = Links.LastChild(item);
         if (last == nullptr)
@@ -273,7 +273,7 @@ bool MTreeControlCore::DefaultSaveTreeState(void* item, MXmlItem& element)
         element.SetAttribute(TreeStateCheckKey, MVariant("1"));
         wrote = true;
     }
-    bool const open = IsOpen(item);
+    bool const open = IsItemOpen(item);
     if (open)
     {
         element.SetAttribute(TreeStateOpenKey, MVariant("1"));
@@ -305,7 +305,7 @@ void MTreeControlCore::DefaultLoadTreeState(void* item, MXmlItem& element)
         flags = static_cast<std::uint8_t>((flags & ~MListItemState::CheckMask) | (check & MListItemState::CheckMask));
     }
     bool const open = element.HasAttribute(TreeStateOpenKey) && (element.GetAttribute().GetInt32() & 0xff) != 0;
-    SetOpen(item, open);
+    SetItemOpen(item, open);
     for (MXmlItem* child = element.GetFirstSubItem(); child != nullptr; child = child->GetNext())
     {
         if (!IsItemElement(*child))
@@ -314,10 +314,10 @@ void MTreeControlCore::DefaultLoadTreeState(void* item, MXmlItem& element)
         if (void* const match = GetChild(item, GetItemByID(item, id)))
             LoadItemTreeState(match, *child);
     }
-    if (Has(TreeFlag::AutoOpen) && Root != nullptr)
+    if (HasTreeFlag(TreeFlag::AutoOpen) && Root != nullptr)
     {
         for (void* top = Links.FirstChild(Root); top != nullptr; top = Links.Next(top))
-            SetOpen(top, false);
+            SetItemOpen(top, false);
         ActualiseTree();
     }
 }

@@ -95,19 +95,19 @@ public:
     virtual void ActualiseTree() {}
 
     // --- Items ---------------------------------------------------------------------
-    bool Has(TreeFlag::Enum flag) const { return (TreeFlags & flag) != 0; }
+    bool HasTreeFlag(TreeFlag::Enum flag) const { return (TreeFlags & flag) != 0; }
     void SetTreeFlag(TreeFlag::Enum flag, bool on)
     {
         TreeFlags = static_cast<std::uint8_t>(on ? TreeFlags | flag : TreeFlags & ~flag);
     }
     std::uint8_t ItemFlags(void* item) const { return *Links.Flags(item); }
-    bool IsOpen(void* item) const;
-    bool IsEnabled(void* item) const;
-    bool HasCheckBox(void* item) const;
-    bool HasChildren(void* item) const { return Links.FirstChild(item) != nullptr; }
-    void SetOpen(void* item, bool open);
+    bool IsItemOpen(void* item) const;
+    bool IsItemEnabled(void* item) const;
+    bool ItemHasCheckBox(void* item) const;
+    bool ItemHasChildren(void* item) const { return Links.FirstChild(item) != nullptr; }
+    void SetItemOpen(void* item, bool open);
     // The root while show root is off (never a row, never selected).
-    bool IsHiddenRoot(void* item) const { return item != nullptr && item == Root && !Has(TreeFlag::ShowRoot); }
+    bool IsHiddenRoot(void* item) const { return item != nullptr && item == Root && !HasTreeFlag(TreeFlag::ShowRoot); }
     // Whether ancestor lies above item (not item itself).
     bool IsBelow(void* item, void* ancestor) const;
 
