@@ -327,8 +327,7 @@ void* MTreeControlBase::CheckBoxItemAt(MVector2DT<int> const& p)
     void* const item = GetItemAtPos(p.y);
     if (item == nullptr || !ItemHasCheckBox(item))
         return nullptr;
-    int const c =
-        LeftMargin + ClientRect.x1 + (Links.Level(item) + (HasTreeFlag(TreeFlag::ShowRoot) ? 1 : 0)) * Indent;
+    int const c = LeftMargin + ClientRect.x1 + (Links.Level(item) + (HasTreeFlag(TreeFlag::ShowRoot) ? 1 : 0)) * Indent;
     return p.x >= c && p.x <= c + CheckBoxSize ? item : nullptr;
 }
 
@@ -339,8 +338,7 @@ void* MTreeControlBase::OpenerItemAt(MVector2DT<int> const& p)
     void* const item = GetItemAtPos(p.y);
     if (item == nullptr || !ItemHasChildren(item))
         return nullptr;
-    int const d =
-        LeftMargin + ClientRect.x1 + Indent * (Links.Level(item) - (HasTreeFlag(TreeFlag::ShowRoot) ? 0 : 1));
+    int const d = LeftMargin + ClientRect.x1 + Indent * (Links.Level(item) - (HasTreeFlag(TreeFlag::ShowRoot) ? 0 : 1));
     return p.x >= d && p.x <= d + Indent ? item : nullptr;
 }
 
@@ -414,15 +412,15 @@ void MTreeControlBase::DefaultPaintItem(MDrawer& drawer, MRectT<int> rect, MRect
     {
         int lineX = x0 + (column - 1) * Indent + LineOffset;
         int const midY = (rect.y1 + rect.y2) / 2;
-        style->PaintTreeControlLine(*this, drawer, lineX, rect.y1, lineX,
-                                    Links.Next(item) != nullptr ? rect.y2 : midY);
+        style->PaintTreeControlLine(*this, drawer, lineX, rect.y1, lineX, Links.Next(item) != nullptr ? rect.y2 : midY);
         style->PaintTreeControlLine(*this, drawer, lineX, midY, contentLeft - LineGap, midY);
         if (ItemHasChildren(item))
         {
             int const left = lineX - OpenerSize / 2;
             int const top = midY - OpenerSize / 2;
-            style->PaintTreeControlParentCross(*this, drawer, MRectT<int>(left, top, left + OpenerSize, top + OpenerSize),
-                                               lineX, midY, IsItemOpen(item) ? 1 : 0);
+            style->PaintTreeControlParentCross(*this, drawer,
+                                               MRectT<int>(left, top, left + OpenerSize, top + OpenerSize), lineX, midY,
+                                               IsItemOpen(item) ? 1 : 0);
         }
         for (void* up = Links.Parent(item); up != nullptr; up = Links.Parent(up))
         {
@@ -500,8 +498,8 @@ int MTreeControlBase::Event(MSystemEventParams const& event)
     }
     case MSystemEventParams::Wheel:
     {
-        if ((event.flags & (MSystemEventParams::FlagCommand | MSystemEventParams::FlagOption |
-                            MSystemEventParams::FlagShift)) != 0)
+        if ((event.flags &
+             (MSystemEventParams::FlagCommand | MSystemEventParams::FlagOption | MSystemEventParams::FlagShift)) != 0)
             return MListBoxBase::Event(event);
         if (ScrollBar != nullptr && ScrollBar->IsShowing())
         {

@@ -4,6 +4,7 @@
 // and hit tests that tree_reference.py flattened from its 3-level fixture
 // definition, and the item text as std::string.
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "DriftBuildPaths.h"
+#include "drawer/MDrawer.h"
+#include "support/gui/MTestStyle.h"
 #include "lists/MTreeControlItem.h"
 #include "streams/MMemoryStream.h"
 #include "support/gui/MTestText.h"
@@ -128,4 +131,56 @@ inline MTreeControlItem* Find(MTreeControlItem* root, std::string const& text)
             return item;
     return nullptr;
 }
+// The test style with tree painters that draw plain shapes in fixed colours
+// (so that a picture shows every part of a row) and write each call down.
+class TreePaintStyle : public MTestStyle
+{
+public:
+    static std::string Rect(MRectT<int> const& r)
+    {
+        return std::to_string(r.x1) + " " + std::to_string(r.y1) + " " + std::to_string(r.x2) + " " +
+               std::to_string(r.y2);
+    }
+    void PaintControlItem(MControl&, MDrawer& drawer, MRectT<int> const& rect, MListItemState::Set state,
+                          char current) override
+    {
+        calls.push_back("item " + std::to_string(int(state)) + " " + Rect(rect) + " " + std::to_string(int(current)));
+        MColor const fill = (state & MListItemState::Selected) != 0  ? MColor(40, 80, 160, 255)
+                            : (state & MListItemState::Enabled) == 0 ? MColor(90, 90, 90, 255)
+                                                                     : MColor(20, 20, 20, 255);
+        drawer.FillRectangle(rect, fill, MColorOp::Copy);
+    }
+    void PaintTreeControlLine(MControl&, MDrawer& drawer, int x1, int y1, int x2, int y2) override
+    {
+        calls.push_back("line " + Rect(MRectT<int>(x1, y1, x2, y2)));
+        drawer.FillRectangle(MRectT<int>(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
+                             MColor(200, 200, 200, 255), MColorOp::Copy);
+    }
+    void PaintTreeControlParentCross(MControl&, MDrawer& drawer, MRectT<int> const& r, int x, int y, char open) override
+    {
+        calls.push_back("cross " + Rect(r) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                        std::to_string(int(open)));
+        MColor const edge(230, 200, 40, 255);
+        drawer.FillRectangle(r, MColor(0, 0, 0, 255), MColorOp::Copy);
+        drawer.FillRectangle(MRectT<int>(r.x1, r.y1, r.x2, r.y1), edge, MColorOp::Copy);
+        drawer.FillRectangle(MRectT<int>(r.x1, r.y2, r.x2, r.y2), edge, MColorOp::Copy);
+        drawer.FillRectangle(MRectT<int>(r.x1, r.y1, r.x1, r.y2), edge, MColorOp::Copy);
+        drawer.FillRectangle(MRectT<int>(r.x2, r.y1, r.x2, r.y2), edge, MColorOp::Copy);
+        drawer.FillRectangle(MRectT<int>(x - 2, y, x + 2, y), edge, MColorOp::Copy);
+        if (open == 0)
+            drawer.FillRectangle(MRectT<int>(x, y - 2, x, y + 2), edge, MColorOp::Copy);
+    }
+    void PaintControlCheck(MControl&, MDrawer& drawer, MListItemState::Set state, MRectT<int> const& rect) override
+    {
+        calls.push_back("check " + std::to_string(int(state & MListItemState::CheckMask)) + " " + Rect(rect));
+        int const check = state & MListItemState::CheckMask;
+        drawer.FillRectangle(rect,
+                             check == 0   ? MColor(160, 30, 30, 255)
+                             : check == 2 ? MColor(160, 160, 30, 255)
+                                          : MColor(30, 160, 30, 255),
+                             MColorOp::Copy);
+    }
+
+    std::vector<std::string> calls;
+};
 } // namespace MTreeControlFixture

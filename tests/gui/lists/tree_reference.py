@@ -29,7 +29,7 @@ DEFINITION = (
     '<item text="Alpha one" open="0"><item text="Alpha one a"/><item text="Alpha one b" check="2"/></item>'
     '<item text="Alpha two"><item text="Alpha two a"/></item>'
     '</item>'
-    '<item text="Beta" open="0"><item text="Beta one"/></item>'
+    '<item text="Beta" open="0" enabled="0"><item text="Beta one"/></item>'
     '<item text="Gamma" hascheckbox="0"><item text="Gamma one"><item text="Gamma one a"/></item></item>'
     '</item>'
 )
