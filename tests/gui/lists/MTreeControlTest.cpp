@@ -163,11 +163,14 @@ TEST(TreeControl, DefinitionRowsAndHitTestsMatchTheFlattenedReference)
 
 TEST(TreeControl, WithoutAnItemTheRootIsEmptyAndWithoutTheRootNothingMoves)
 {
-    Scene shown(Definition("", ""));
-    ASSERT_NE(shown.tree->GetRoot(), nullptr);
-    EXPECT_EQ(shown.tree->GetRoot()->GetChildren().GetCount(), 0);
-    EXPECT_EQ(shown.Rows(), std::vector<std::string>{""});
-    EXPECT_EQ(shown.tree->GetSelectedItem(), shown.tree->GetRoot());
+    // One GUI module at a time.
+    {
+        Scene shown(Definition("", ""));
+        ASSERT_NE(shown.tree->GetRoot(), nullptr);
+        EXPECT_EQ(shown.tree->GetRoot()->GetChildren().GetCount(), 0);
+        EXPECT_EQ(shown.Rows(), std::vector<std::string>{""});
+        EXPECT_EQ(shown.tree->GetSelectedItem(), shown.tree->GetRoot());
+    }
 
     Scene hidden(Definition("showroot=\"0\"", ""));
     EXPECT_TRUE(hidden.Rows().empty());
