@@ -3,22 +3,8 @@
 #include "containers/MList.h"
 #include "core/MControl.h"
 #include "drawer/MStyleEnums.h"
+#include "lists/MMenuItem.h"
 #include "text/MString.h"
-
-// One entry of a popup menu: its text, a description line, a standard icon
-// and the value the menu answers when the entry is chosen.
-struct MMenuItem
-{
-    MMenuItem(MStringT<60> const& text, MStringT<60> const& description, MStdIcon::Enum icon, long long value)
-        : Text(text), Description(description), Icon(icon), Value(value)
-    {
-    }
-
-    MStringT<60> Text;
-    MStringT<60> Description;
-    MStdIcon::Enum Icon;
-    long long Value;
-};
 
 // A popup menu window owned by a control: filled with owned items, run
 // modally with DoModal, after which Result holds the chosen item's value
