@@ -102,9 +102,9 @@ int TextWidth(MControlTestRig& rig, MControl& control, char const* text, int hei
 using MMenuTest::CF;
 using MMenuTest::E;
 using MMenuTest::O;
+using MMenuTest::R;
 using MMenuTest::V;
 using MMenuTest::WF;
-using MMenuTest::R;
 
 TEST(Menu, ConstructionMakesACaptionlessPopupOwnedByTheOwnersWindow)
 {
