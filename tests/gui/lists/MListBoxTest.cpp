@@ -371,10 +371,14 @@ TEST(ListBox, TheCurrentItemIsScrolledIntoView)
 // whichever is larger, and never below the style's default item height.
 TEST(ListBox, RowHeightHasTheFontAndTheStyleDefaultAsFloors)
 {
-    Scene probe(0);
-    if (!probe.rig.LoadFonts())
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    int const font = probe.rig.gui.style.Fonts[MStdFont::Normal].Processor->LineHeight;
+    int font = 0;
+    {
+        // One GUI module at a time: the probe goes before the scenes come.
+        Scene probe(0);
+        if (!probe.rig.LoadFonts())
+            GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        font = probe.rig.gui.style.Fonts[MStdFont::Normal].Processor->LineHeight;
+    }
     ASSERT_GT(font, 6);
     struct Case
     {
@@ -416,10 +420,13 @@ TEST(ListBox, RowHeightHasTheFontAndTheStyleDefaultAsFloors)
 // plus 20, at most the row count.
 TEST(ListBox, ComputedColumnsFitTheWidestItemAndTheRows)
 {
-    Scene probe(0);
-    if (!probe.rig.LoadFonts())
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    int const widest = probe.rig.gui.style.Fonts[MStdFont::Normal].GetTextWidth(MStringT<60>("Item 0"));
+    int widest = 0;
+    {
+        Scene probe(0);
+        if (!probe.rig.LoadFonts())
+            GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        widest = probe.rig.gui.style.Fonts[MStdFont::Normal].GetTextWidth(MStringT<60>("Item 0"));
+    }
     struct Case
     {
         int items;
@@ -954,5 +961,19 @@ TEST(ListBox, ATamperedStateLoadsWithoutError)
     EXPECT_EQ(s.list->GetItemByID(MStringT<60>()), -1);
     EXPECT_EQ(s.list->GetItemByID(MStringT<60>("item 2")), -1) << "ids match exactly";
     EXPECT_EQ(s.list->GetItemByID(MStringT<60>("Item 2")), 2);
+}
+// Without the ownership option the list and its items stay the owner's.
+TEST(ListBox, AListBoxThatDoesNotOwnItsItemsLeavesThemToTheOwner)
+{
+    MControlTestRig rig;
+    MListBox::List owned;
+    owned.Add(new MListBoxItem(MStringT<60>("Kept")));
+    auto* list = new MListBox(*rig.Window, MStringT<60>("L"));
+    list->Items = &owned;
+    list->SetOption(Option::OwnsItems, false);
+    rig.Initialize();
+    delete list;
+    ASSERT_EQ(owned.GetCount(), 1);
+    EXPECT_EQ(Str(owned[0]->Content.GetText()), "Kept");
 }
 } // namespace MListBoxTest
