@@ -128,6 +128,39 @@ TEST(Menu, ConstructionMakesACaptionlessPopupOwnedByTheOwnersWindow)
     EXPECT_EQ(menu->GetRootMenu(), menu.get());
 }
 
+// Below the rows a "Close" button (no background, no tab stop, so the keys
+// stay with the menu) ends the menu with cancel.
+TEST(Menu, TheCloseButtonBelowTheRowsCancels)
+{
+    MMenuTest::Scene s;
+    auto const menu = s.Menu({{"One", 1}});
+    MControl* close = nullptr;
+    for (int i = 0; i < menu->SubControls.GetCount(); ++i)
+        if (MTestText::Str(menu->SubControls[i]->ID) == "Close")
+            close = menu->SubControls[i];
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->ControlType, MControlType::NoBackground);
+    EXPECT_FALSE(close->Has(CF::TabStop));
+    menu->ShowModal();
+    ASSERT_TRUE(close->IsShowing());
+    MVector2DT<int> const size = close->GetEffectiveSize();
+    V const centre{close->WindowPosition.x + size.x / 2, close->WindowPosition.y + size.y / 2};
+    MSystemEventParams press;
+    press.control = menu.get();
+    press.type = E::LeftPress;
+    press.pos = centre;
+    press.flags = E::FlagLeftButton;
+    menu->EventDispatcher(press);
+    MSystemEventParams release = press;
+    release.type = E::LeftRelease;
+    release.flags = 0;
+    menu->EventDispatcher(release);
+    s.rig.Pump();
+    EXPECT_EQ(menu->ModalResult, MModalValue::Cancel);
+    EXPECT_FALSE(menu->Has(CF::Visible));
+    EXPECT_EQ(menu->Result, -1);
+}
+
 // 1 and the item's value when an item was chosen; 2 for an item of value
 // -1, for nothing chosen, an empty menu and a window without a system
 // window (at once, no modal loop).
