@@ -526,9 +526,24 @@ TEST(Menu, HoverOpensAndClosesSubMenusAndAChoiceInsideEndsTheRoot)
     s.rig.Pump();
     EXPECT_EQ(menu->OpenSubMenu, nullptr);
     EXPECT_FALSE(sub.Has(CF::Visible));
+    // Another sub-menu hides the open chain first.
+    MMenu& other = menu->AddSubMenu(MStringT<60>("Other"), MStdIcon::Enum(-1));
+    other.AddItem(new MMenuItem(MStringT<60>("X"), MStdIcon::Enum(-1), 30, 0));
+    MMenu& inner = sub.AddSubMenu(MStringT<60>("Inner"), MStdIcon::Enum(-1));
+    inner.AddItem(new MMenuItem(MStringT<60>("Y"), MStdIcon::Enum(-1), 40, 0));
+    menu->ShowSubMenu(&sub, 1);
+    sub.ShowSubMenu(&inner, 1);
+    ASSERT_TRUE(inner.Has(CF::Visible));
+    menu->ShowSubMenu(&other, 2);
+    EXPECT_FALSE(sub.Has(CF::Visible));
+    EXPECT_FALSE(inner.Has(CF::Visible));
+    EXPECT_EQ(sub.OpenSubMenu, nullptr);
+    EXPECT_TRUE(other.Has(CF::Visible));
+    EXPECT_EQ(menu->OpenSubMenu, &other);
     menu->ShowSubMenu(&sub, 1);
     menu->ShowSubMenu(&sub, 1);
     EXPECT_TRUE(sub.Has(CF::Visible)) << "the open sub-menu again changes nothing";
+    EXPECT_FALSE(other.Has(CF::Visible));
     sub.Current = 0;
     EXPECT_EQ(s.Key(sub, E::KeyReturn), 1);
     EXPECT_EQ(menu->Result, 10);
