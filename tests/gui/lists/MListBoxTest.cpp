@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -807,6 +808,42 @@ TEST(ListBox, TheDefinitionSetsOptionsItemsAndTheCurrentRow)
         s.Start();
         EXPECT_EQ(s.list->ColumnCount, c.expected);
         EXPECT_GE(s.list->GetItemAtPos(V(60, 5)), 0) << "hits work with any column count";
+    }
+}
+
+// Column counts and wheel steps at the ends of the int range keep the row
+// arithmetic in range: nothing wraps, keys and the wheel stay on rows.
+TEST(ListBox, ExtremeColumnCountsAndWheelStepsStayWithinTheRows)
+{
+    for (char const* columns : {"2147483647", "-2147483648"})
+    {
+        MXmlItem element(MStringT<60>("listbox"));
+        element.SetAttribute(Key("columncount"), MVariant(columns));
+        element.AddSubItem(MStringT<60>("item"))->SetAttribute(Key("text"), MVariant("A"));
+        element.AddSubItem(MStringT<60>("item"))->SetAttribute(Key("text"), MVariant("B"));
+        Scene s(-1);
+        s.list->LoadDefinition(element);
+        s.Start();
+        int width = 0;
+        int height = 0;
+        s.list->GetMinimalClientAreaSize(width, height);
+        EXPECT_GE(width, 0) << columns;
+        for (int key : {E::KeyArrowDown, E::KeyArrowUp, E::KeyPageDown, E::KeyPageUp, E::KeyEnd, E::KeyArrowRight})
+            EXPECT_EQ(s.Key(key), 1);
+        EXPECT_EQ(s.list->Current, 1) << "End, then nothing moves past the rows";
+        for (int wheel : {INT_MIN, INT_MAX, -119})
+        {
+            E event;
+            event.type = E::Wheel;
+            event.pos = V(10, 5);
+            event.wheel = wheel;
+            EXPECT_EQ(s.rig.Inject(event), 1);
+        }
+        EXPECT_GE(s.list->Current, 0);
+        EXPECT_LT(s.list->Current, 2);
+        s.list->EnsureVisible(1);
+        s.rig.Paint();
+        EXPECT_GE(s.list->FirstVisible, 0);
     }
 }
 
