@@ -101,7 +101,8 @@ void Log(MStringT<60> const& text)
 }
 
 // Child elements that their controls read themselves (values of value-bound
-// controls, the items of lists): not registered, and not unknown either.
+// controls, the items of lists and menus): not registered, and not unknown
+// either.
 char const* const ReadByTheirControls[] = {"value", "maxvalue", "item"};
 
 bool IsReadByItsControl(MStringT<60> const& name)

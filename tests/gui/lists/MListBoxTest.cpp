@@ -8,6 +8,7 @@
 #include "fonts/MFontProcessor.h"
 #include "menus/MMenu.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MMenuTestChoice.h"
 #include "support/gui/MTestText.h"
 #include "text/MStringFormatter.h"
 #include "xml/MXmlItem.h"
@@ -160,23 +161,23 @@ TEST(ListBox, WithoutRowsEveryEventGoesToTheBase)
             event.wheel = -120;
             EXPECT_EQ(s.list->Event(event), s.list->MControl::Event(event)) << count << " kind " << c.type;
         }
-        MMenu::Runner = &CountHelpMenu;
+        MChooseInMenus(s.rig.gui.system, &CountHelpMenu);
         HelpMenus = 0;
         s.rig.Inject(E::RightPress, V(10, 10), E::FlagRightButton);
         s.rig.Inject(E::RightRelease, V(10, 10));
         EXPECT_EQ(HelpMenus, 1) << "the base's help menu";
-        MMenu::Runner = nullptr;
+        s.rig.gui.system.modalStep = nullptr;
     }
     Scene s(3);
     s.list->Help = "Some help";
     s.Start();
-    MMenu::Runner = &CountHelpMenu;
+    MChooseInMenus(s.rig.gui.system, &CountHelpMenu);
     HelpMenus = 0;
     EXPECT_EQ(s.rig.Inject(E::RightPress, s.Row(2), E::FlagRightButton), 1);
     EXPECT_EQ(s.rig.Inject(E::RightRelease, s.Row(2)), 1);
     EXPECT_EQ(s.rig.Inject(E::RightPress, V(50, 65), E::FlagRightButton), 1) << "below the rows too";
     EXPECT_EQ(s.rig.Inject(E::RightRelease, V(50, 65)), 1);
-    MMenu::Runner = nullptr;
+    s.rig.gui.system.modalStep = nullptr;
     EXPECT_EQ(HelpMenus, 0);
     EXPECT_EQ(s.list->Current, 2) << "a right click selects";
 }
