@@ -102,7 +102,7 @@ void Log(MStringT<60> const& text)
 
 // Child elements that their controls read themselves (values of value-bound
 // controls): not registered, and not unknown either.
-char const* const ReadByTheirControls[] = {"value", "maxvalue"};
+char const* const ReadByTheirControls[] = {"value", "maxvalue", "items"};
 
 bool IsReadByItsControl(MStringT<60> const& name)
 {
