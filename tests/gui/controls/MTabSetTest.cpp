@@ -228,6 +228,16 @@ TEST(TabSet, RightScrollsTabByTabUntilTheLastIsInView)
     s.tabs->EnsureVisible(5);
     EXPECT_EQ(client.x1, s.tabs->GetButtonRect(5).x1);
 
+    // A row that fits is pulled back to offset 0, never below.
+    Scene fits(0, R(0, 0, 199, 19));
+    fits.Start();
+    for (int p : {2, 0, 1})
+    {
+        fits.tabs->ScrollOffset = 30;
+        fits.tabs->EnsureVisible(p);
+        EXPECT_EQ(0, fits.tabs->ScrollOffset) << p;
+    }
+
     // A single tab always sits at offset 0.
     Scene one(0, R(0, 0, 119, 19), 1);
     one.Start();
@@ -610,6 +620,38 @@ TEST(TabSet, HoveredTabIsHighlighted)
     EXPECT_EQ(MStdCursor::Link, cursor);
     s.rig.Inject(E::MouseMove, {190, 70});
     EXPECT_EQ(-1, s.tabs->HotTab);
+}
+
+class Reorders : public MEventTarget
+{
+public:
+    void OnReorder(MOnItemParams<MVector2DT<int>>& params) { moves.push_back(params.Item); }
+    std::vector<V> moves;
+};
+
+// With a display order, dragging a pressed tab over another moves it there
+// and selects it; display positions then show the tabs in the new order.
+TEST(TabSet, DraggingATabReordersTheDisplay)
+{
+    Scene s(1);
+    std::vector<int> order{0, 1, 2};
+    s.tabs->DisplayOrder = &order;
+    Reorders reorders;
+    s.tabs->OnReorder.Add(&reorders, &Reorders::OnReorder);
+    s.Start();
+    V const first{s.tabs->GetButtonRect(0).x1 + 10, 5};
+    V const last{s.tabs->GetButtonRect(2).x2 - 5, 5};
+    s.Press(first);
+    EXPECT_EQ(MStdCursor::Move, s.tabs->GetCursor(first, nullptr));
+    s.rig.Inject(E::MouseMove, {s.tabs->WindowPosition.x + last.x, last.y}, E::FlagLeftButton);
+    EXPECT_EQ((std::vector<int>{1, 2, 0}), order);
+    ASSERT_EQ(1u, reorders.moves.size());
+    EXPECT_EQ(V(0, 2), reorders.moves[0]);
+    EXPECT_EQ(2, s.tabs->GetSelected());
+    EXPECT_EQ(&s.tabs->GetTab(2), s.tabs->Tabs[0]) << "position 2 shows tab 0";
+    s.Release(last);
+    s.rig.Inject(E::MouseMove, {s.tabs->WindowPosition.x + first.x, first.y});
+    EXPECT_EQ(1u, reorders.moves.size()) << "no drag after the release";
 }
 
 TEST(TabSet, DefinitionItemsFitAllAndHelp)
