@@ -653,7 +653,12 @@ void MTabSet::ContextMenu()
 {
     auto menu = std::make_unique<MMenu>(*this, MStringT<60>("MTabSetContextMenu"));
     for (int p = 0; p < Tabs.GetCount(); ++p)
-        menu->Items.Add(new MMenuItem(GetTab(p).Content.GetText(), MStringT<60>(), static_cast<MStdIcon::Enum>(-1), p));
+    {
+        // An entry showing the tab's own content (no icon of its own).
+        auto* item = new MMenuItem(GetTab(p).Content.GetText(), MStringT<60>(), static_cast<MStdIcon::Enum>(-1), p);
+        item->Content = GetTab(p).Content;
+        menu->AddItem(item);
+    }
     menu->OnClose.Add(this, &MTabSet::OnContextMenuHandler);
     ContextMenuObject = std::move(menu);
     ContextMenuObject->ShowModal();

@@ -339,8 +339,8 @@ TEST(TabSet, ArrowsAtTheEndsChangeNothingButAreTaken)
     }
 }
 
-// The menu lists the tabs in display order; the test plays the menu: it
-// sets the result and closes it.
+// The menu lists the tabs in display order; the test plays the user:
+// it chooses an entry or closes the menu.
 TEST(TabSet, ContextMenuChoiceSelectsAndCancelChangesNothing)
 {
     Scene s(0, R(0, 0, 119, 19));
@@ -351,11 +351,15 @@ TEST(TabSet, ContextMenuChoiceSelectsAndCancelChangesNothing)
     MMenu* menu = s.tabs->ContextMenuObject.get();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ("MTabSetContextMenu", Str(menu->ID));
-    ASSERT_EQ(3, menu->Items.GetCount());
+    ASSERT_EQ(3, menu->GetItemCount());
     for (int p = 0; p < 3; ++p)
-        EXPECT_EQ(p, menu->Items[p]->Value);
-    menu->Result = 1;
-    menu->ExecuteOnClose();
+    {
+        EXPECT_EQ(p, menu->GetMenuItem(p)->Value);
+        EXPECT_TRUE(menu->GetMenuItem(p)->Content.SharesDataWith(s.tabs->GetTab(p).Content));
+    }
+    // The user chooses the second entry.
+    menu->Current = 1;
+    menu->ExecuteSelected();
     s.rig.Pump();
     s.rig.Pump(); // the change the handler queued
     EXPECT_EQ(1, s.tabs->GetSelected());
@@ -366,7 +370,7 @@ TEST(TabSet, ContextMenuChoiceSelectsAndCancelChangesNothing)
     ASSERT_NE(s.tabs->ContextMenuObject.get(), menu) << "a new menu replaces the old one";
     menu = s.tabs->ContextMenuObject.get();
     menu->Result = -1;
-    menu->ExecuteOnClose();
+    menu->CloseMenuWindows(MModalValue::Cancel);
     s.rig.Pump();
     s.rig.Pump();
     EXPECT_EQ(1, s.tabs->GetSelected());
