@@ -10,6 +10,7 @@
 #include "controls/MButton.h"
 #include "controls/MContentReference.h"
 #include "core/MControlType.h"
+#include "layouts/MLayout.h"
 #include "runtime/MException.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestText.h"
@@ -459,6 +460,37 @@ TEST(TabSet, PoppedOutPageStaysUpAndComesBack)
     EXPECT_EQ("001", s.Shown());
 }
 
+// Whichever goes first, a popped-out page is put back and destroyed once:
+// the tab set (its tab puts the page back into the window) or the whole
+// window (which then deletes the page with its other children).
+TEST(TabSet, APoppedOutPageSurvivesTheTabSetAndGoesWithTheWindow)
+{
+    for (bool tabSetFirst : {true, false})
+    {
+        Pages s;
+        s.Press(s.Middle(2), E::FlagLeftButton | E::FlagCommand);
+        ASSERT_TRUE(s.tabs->GetTab(2).IsPoppedOut());
+        MControl* const page = s.pages[2];
+        bool destroyed = false;
+        struct Watch : MEventTarget
+        {
+            bool* flag = nullptr;
+            void OnDestroy(MOnNotifyParams&) { *flag = true; }
+        } watch;
+        watch.flag = &destroyed;
+        page->OnDestroy.Add(&watch, &Watch::OnDestroy);
+        if (tabSetFirst)
+        {
+            delete s.tabs;
+            EXPECT_EQ(s.rig.Window.get(), page->Parent);
+            EXPECT_FALSE(page->IsTopLevel());
+            EXPECT_FALSE(destroyed);
+        }
+        s.rig.Window.reset();
+        EXPECT_TRUE(destroyed) << (tabSetFirst ? "tab set first" : "window first");
+    }
+}
+
 TEST(TabSet, SelectedPageShortcutsRunThroughPreEvent)
 {
     Pages s;
@@ -550,6 +582,19 @@ TEST(TabSet, EnableSwitchTogglesTheFlagAndIsAnnounced)
     s.rig.Pump();
     EXPECT_EQ(1, flag);
     EXPECT_EQ((std::vector<int>{1, 1}), s.changes.enabled);
+
+    // A further button in the container comes after a 6 x 6 spacer.
+    auto* extra = new MButton(*tab.TabContainer, MStringT<60>("Extra"));
+    s.tabs->AddTabContainerButton(tab, *extra, 1);
+    ASSERT_EQ(3, tab.ContainerLayout->controls.GetCount());
+    MControl* spacer = tab.ContainerLayout->controls[1];
+    EXPECT_EQ(V(6, 6), spacer->MinimalClientSize);
+    EXPECT_EQ(V(0, 0), spacer->LayoutRatio);
+    EXPECT_EQ(extra, tab.ContainerLayout->controls[2]);
+    EXPECT_EQ(MControlType::NoBackground, extra->ControlType);
+    EXPECT_EQ(0, extra->PressedAlpha);
+    EXPECT_EQ(0, extra->LayoutRatio.x);
+    EXPECT_EQ(2, tab.ContainerButtons.GetCount());
 }
 
 // With the control type "nobackground" the area is tinted with the shape
@@ -563,7 +608,10 @@ TEST(TabSet, PaintTintsTheAreaAndPaintsTheSelectedTabLast)
     {
         return MColor(200, 100, 0, 255);
     };
-    s.tabs->ControlType = MControlType::NoBackground;
+    MXmlItem definition(MStringT<60>("tabset"));
+    definition.SetAttribute(MStringAndHashT<24>(MStringT<24>("controltype")), MVariant(MStringT<60>("nobackground")));
+    s.tabs->LoadDefinition(definition);
+    ASSERT_EQ(MControlType::NoBackground, s.tabs->ControlType);
     s.Start();
     s.tabs->SetSelected(1, 0);
     s.rig.Clear = MColor(0, 0, 0, 255);
