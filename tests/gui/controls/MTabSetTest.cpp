@@ -189,62 +189,66 @@ TEST(TabSet, WidthsHoldBeforeTheFirstLayout)
 
 TEST(TabSet, RightScrollsTabByTabUntilTheLastIsInView)
 {
-    Scene s(0, R(0, 0, 119, 19), 3);
-    for (int i = 0; i < 2; ++i)
-        s.tabs->AddButton(MContent(s.bitmaps[1], MSet<unsigned char>()), nullptr);
-    s.Start();
-    MRectT<int> const client = s.tabs->ClientRect;
-    EXPECT_FALSE(s.tabs->LeftButton->Has(MControl::ControlFlag::Enabled));
-    std::vector<int> offsets;
-    for (int i = 0; i < 6 && s.tabs->RightButton->Has(MControl::ControlFlag::Enabled); ++i)
     {
-        int const before = s.tabs->ScrollOffset;
-        int const next = s.tabs->GetTabAt({client.x2, client.y2}, false) + 1;
-        MOnNotifyParams click;
-        s.tabs->OnRightButtonClick(click);
-        offsets.push_back(s.tabs->ScrollOffset);
-        EXPECT_GT(s.tabs->ScrollOffset, before);
-        MRectT<int> const r = s.tabs->GetButtonRect(next);
-        EXPECT_GE(r.x1, client.x1) << "tab " << next << " fully in view";
-        EXPECT_EQ(r.x2, client.x2) << "tab " << next << " right-aligned";
-        EXPECT_TRUE(s.tabs->LeftButton->Has(MControl::ControlFlag::Enabled));
+        Scene s(0, R(0, 0, 119, 19), 3);
+        for (int i = 0; i < 2; ++i)
+            s.tabs->AddButton(MContent(s.bitmaps[1], MSet<unsigned char>()), nullptr);
+        s.Start();
+        MRectT<int> const client = s.tabs->ClientRect;
+        EXPECT_FALSE(s.tabs->LeftButton->Has(MControl::ControlFlag::Enabled));
+        std::vector<int> offsets;
+        for (int i = 0; i < 6 && s.tabs->RightButton->Has(MControl::ControlFlag::Enabled); ++i)
+        {
+            int const before = s.tabs->ScrollOffset;
+            int const next = s.tabs->GetTabAt({client.x2, client.y2}, false) + 1;
+            MOnNotifyParams click;
+            s.tabs->OnRightButtonClick(click);
+            offsets.push_back(s.tabs->ScrollOffset);
+            EXPECT_GT(s.tabs->ScrollOffset, before);
+            MRectT<int> const r = s.tabs->GetButtonRect(next);
+            EXPECT_GE(r.x1, client.x1) << "tab " << next << " fully in view";
+            EXPECT_EQ(r.x2, client.x2) << "tab " << next << " right-aligned";
+            EXPECT_TRUE(s.tabs->LeftButton->Has(MControl::ControlFlag::Enabled));
+        }
+        EXPECT_EQ((std::vector<int>{79, 133}), offsets) << "two clicks bring tabs 3 and 4 in";
+        EXPECT_FALSE(s.tabs->RightButton->Has(MControl::ControlFlag::Enabled));
+        EXPECT_EQ(client.x2, s.tabs->GetButtonRect(4).x2);
+        // Left goes back tab by tab and never below 0.
+        for (int i = 0; i < 5; ++i)
+        {
+            MOnNotifyParams click;
+            s.tabs->OnLeftButtonClick(click);
+            EXPECT_GE(s.tabs->ScrollOffset, 0);
+        }
+        EXPECT_EQ(0, s.tabs->ScrollOffset);
+        EXPECT_FALSE(s.tabs->LeftButton->Has(MControl::ControlFlag::Enabled));
+
+        // A tab wider than the area is left-aligned.
+        MBitmap wide;
+        wide.Create({150, 12});
+        s.tabs->AddButton(MContent(wide, MSet<unsigned char>()), nullptr);
+        s.tabs->EnsureVisible(5);
+        EXPECT_EQ(client.x1, s.tabs->GetButtonRect(5).x1);
     }
-    EXPECT_EQ((std::vector<int>{79, 133}), offsets) << "two clicks bring tabs 3 and 4 in";
-    EXPECT_FALSE(s.tabs->RightButton->Has(MControl::ControlFlag::Enabled));
-    EXPECT_EQ(client.x2, s.tabs->GetButtonRect(4).x2);
-    // Left goes back tab by tab and never below 0.
-    for (int i = 0; i < 5; ++i)
     {
-        MOnNotifyParams click;
-        s.tabs->OnLeftButtonClick(click);
-        EXPECT_GE(s.tabs->ScrollOffset, 0);
+        // A row that fits is pulled back to offset 0, never below.
+        Scene fits(0, R(0, 0, 199, 19));
+        fits.Start();
+        for (int p : {2, 0, 1})
+        {
+            fits.tabs->ScrollOffset = 30;
+            fits.tabs->EnsureVisible(p);
+            EXPECT_EQ(0, fits.tabs->ScrollOffset) << p;
+        }
     }
-    EXPECT_EQ(0, s.tabs->ScrollOffset);
-    EXPECT_FALSE(s.tabs->LeftButton->Has(MControl::ControlFlag::Enabled));
-
-    // A tab wider than the area is left-aligned.
-    MBitmap wide;
-    wide.Create({150, 12});
-    s.tabs->AddButton(MContent(wide, MSet<unsigned char>()), nullptr);
-    s.tabs->EnsureVisible(5);
-    EXPECT_EQ(client.x1, s.tabs->GetButtonRect(5).x1);
-
-    // A row that fits is pulled back to offset 0, never below.
-    Scene fits(0, R(0, 0, 199, 19));
-    fits.Start();
-    for (int p : {2, 0, 1})
     {
-        fits.tabs->ScrollOffset = 30;
-        fits.tabs->EnsureVisible(p);
-        EXPECT_EQ(0, fits.tabs->ScrollOffset) << p;
+        // A single tab always sits at offset 0.
+        Scene one(0, R(0, 0, 119, 19), 1);
+        one.Start();
+        one.tabs->ScrollOffset = 30;
+        one.tabs->EnsureVisible(0);
+        EXPECT_EQ(0, one.tabs->ScrollOffset);
     }
-
-    // A single tab always sits at offset 0.
-    Scene one(0, R(0, 0, 119, 19), 1);
-    one.Start();
-    one.tabs->ScrollOffset = 30;
-    one.tabs->EnsureVisible(0);
-    EXPECT_EQ(0, one.tabs->ScrollOffset);
 }
 
 // The scroll buttons are real repeaters: a press on "Right" clicks at once.
@@ -415,7 +419,10 @@ TEST(TabSet, SelectingATabShowsOnlyItsPage)
         s.Release(s.Middle(p));
         EXPECT_EQ(std::string("000").replace(std::size_t(p), 1, "1"), s.Shown()) << p;
     }
-    // AddButton makes only the first page visible.
+}
+
+TEST(TabSet, AddButtonShowsOnlyTheFirstPage)
+{
     Scene t(1, R(0, 0, 159, 19), 0);
     MControl a(*t.rig.Window, MStringT<60>("A")), b(*t.rig.Window, MStringT<60>("B"));
     a.Set(MControl::ControlFlag::Visible, false);
