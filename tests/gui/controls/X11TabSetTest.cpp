@@ -181,6 +181,28 @@ TEST(X11TabSet, APoppedOutPageIsASecondTopLevelWindowAndComesBack)
     EXPECT_EQ(&s.window, pages[1]->Parent);
     EXPECT_FALSE(s.display.Exists(frame));
     EXPECT_FALSE(pages[1]->Has(MControl::ControlFlag::Visible)) << "tab 1 is not selected";
+
+    // Popped out again, the window manager's close button puts it back.
+    s.Pointer(tabs, second.x1 + 10, 8);
+    s.display.FakeKey(0xffe3, true);
+    s.Click();
+    s.display.FakeKey(0xffe3, false);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return tabs.GetTab(1).IsPoppedOut(); }));
+    s.gui.Settle();
+    MX11WindowDescriptor* const again = MWindowSystemX11::GetDescriptor(*pages[1]);
+    ASSERT_NE(again, nullptr);
+    xcb_window_t const reopened = again->Frame;
+    s.display.SendClientMessage(reopened, s.display.Atom("WM_PROTOCOLS"), {s.display.Atom("WM_DELETE_WINDOW"), 0});
+    ASSERT_TRUE(s.gui.WaitFor(
+        [&]
+        {
+            s.gui.Tick();
+            return !tabs.GetTab(1).IsPoppedOut();
+        }))
+        << "the close did not put the page back";
+    s.gui.Settle();
+    EXPECT_EQ(&s.window, pages[1]->Parent);
+    EXPECT_FALSE(s.display.Exists(reopened));
     s.display.WarpPointer(0, 0);
     s.window.DestroySystemWindow();
 }
