@@ -101,8 +101,9 @@ void Log(MStringT<60> const& text)
 }
 
 // Child elements that their controls read themselves (values of value-bound
-// controls): not registered, and not unknown either.
-char const* const ReadByTheirControls[] = {"value", "maxvalue", "items"};
+// controls, the items of lists, menus and tab sets): not registered, and
+// not unknown either.
+char const* const ReadByTheirControls[] = {"value", "maxvalue", "item", "items"};
 
 bool IsReadByItsControl(MStringT<60> const& name)
 {
