@@ -411,8 +411,12 @@ TEST(Edit, MaskingShowsTheCharacterAndKeepsTheSecretOffTheClipboard)
     EXPECT_EQ("before", Str(MClipboard::Get()));
     EXPECT_EQ("pass", Str(f.edit.GetText())) << "no cut either";
     for (MEdit::MenuEntry const& entry : f.edit.GetMenuEntries())
+    {
         if (entry.Value == 0 || entry.Value == 2)
+        {
             EXPECT_FALSE(entry.Enabled) << entry.Text;
+        }
+    }
     // Cut without the clipboard option does nothing.
     f.edit.MaskCharacter = MChar(u'\0');
     f.edit.Options &= std::uint8_t(~MEdit::Clipboard);
