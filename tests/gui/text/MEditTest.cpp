@@ -29,6 +29,16 @@ using E = MSystemEventParams;
 using MContentReference::Place;
 using MTestText::Str;
 
+// An owning copy of an ASCII text (a char pointer alone would be kept as
+// a literal).
+MStringT<60> Owned(std::string const& text)
+{
+    MStringT<60> out;
+    for (char c : text)
+        out << MChar(char16_t(c));
+    return out;
+}
+
 MStringT<60> U16(std::u16string const& units)
 {
     MStringT<60> out;
@@ -194,7 +204,7 @@ TEST(Edit, PasteFollowsTheRules)
     {
         Field f(c.multiLine, c.multiLine ? MRectT<int>(10, 5, 209, 64) : MRectT<int>(10, 5, 209, 24));
         MFakeClipboard clipboard;
-        MClipboard::Set(MStringT<60>(c.clipboard.c_str()));
+        MClipboard::Set(Owned(c.clipboard));
         f.edit.SetMaxLength(c.maxLength);
         f.edit.SetCharFilter(*c.filter);
         f.edit.SetText(MStringT<60>(c.initial));
@@ -219,7 +229,7 @@ TEST(Edit, PasteTakesAtMostTheLimitAndAFailureLeavesTheFieldAsItWas)
 {
     Field f;
     MFakeClipboard clipboard;
-    MClipboard::Set(MStringT<60>(std::string(100000, 'q').c_str()));
+    MClipboard::Set(Owned(std::string(100000, 'q')));
     f.edit.PasteSelection();
     EXPECT_EQ(65536, f.edit.GetText().GetLength());
 
@@ -592,8 +602,7 @@ TEST(Edit, TheStateAndSetTextKeepTheMaximumLength)
     Field f;
     f.edit.SetMaxLength(16);
     MXmlItem state(MStringT<60>("state"));
-    state.SetAttribute(MStringAndHashT<24>(MStringT<24>("text")),
-                       MVariant(MStringT<60>(std::string(300, 'z').c_str())));
+    state.SetAttribute(MStringAndHashT<24>(MStringT<24>("text")), MVariant(Owned(std::string(300, 'z'))));
     f.edit.LoadState(state);
     EXPECT_EQ(16, f.edit.GetText().GetLength());
     f.edit.SetTextCursorPos(16);
