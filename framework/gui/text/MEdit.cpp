@@ -600,7 +600,7 @@ void MEdit::ShowEditMenu()
     EditMenu.reset();
     EditMenu = std::make_unique<MMenu>(*this, MStringT<60>());
     for (MenuEntry const& entry : GetMenuEntries())
-        EditMenu->Items.Add(new MMenuItem(MStringT<60>(entry.Text), MStringT<60>(), entry.Icon, entry.Value));
+        EditMenu->AddItem(new MMenuItem(MStringT<60>(entry.Text), entry.Icon, entry.Value, 0)).Enabled = entry.Enabled;
     EditMenu->OnClose.Add(this, &MEdit::OnEditMenu);
     EditMenu->ShowModal();
 }

@@ -320,11 +320,17 @@ TEST(Edit, SelectAllFromTheMenuKeepsTheCaret)
     Field f;
     f.edit.SetText(MStringT<60>("hello"));
     f.edit.SetTextCursorPos(2);
-    f.edit.ShowEditMenu();
+    // Chosen as the user chooses it: the menu closes, its close event
+    // reaches the field at the next tick.
+    f.rig.Inject(E::RightPress, {20, 12});
+    f.rig.Inject(E::RightRelease, {20, 12});
     ASSERT_NE(nullptr, f.edit.EditMenu);
-    f.edit.EditMenu->Result = 4;
-    MOnNotifyParams params;
-    f.edit.OnEditMenu(params);
+    MMenu& menu = *f.edit.EditMenu;
+    ASSERT_EQ(5, menu.GetItemCount());
+    ASSERT_EQ(4, menu.GetMenuItem(4)->Value);
+    menu.Current = 4;
+    menu.ExecuteSelected();
+    f.rig.Pump();
     EXPECT_EQ(0, f.edit.SelectionAnchor);
     EXPECT_EQ(2147483647, f.edit.SelectionEnd);
     EXPECT_EQ(2, f.edit.Caret);
@@ -523,10 +529,17 @@ TEST(Edit, TheMenuOffersItsEntriesByTheFieldsState)
     f.rig.Inject(E::RightPress, {20, 12});
     f.rig.Inject(E::RightRelease, {20, 12});
     ASSERT_NE(nullptr, f.edit.EditMenu);
-    ASSERT_EQ(2, f.edit.EditMenu->Items.GetCount());
-    EXPECT_EQ("Copy", Str(f.edit.EditMenu->Items[0]->Text));
-    EXPECT_EQ(MStdIcon::ClipboardCopy, f.edit.EditMenu->Items[0]->Icon);
-    EXPECT_EQ(4, f.edit.EditMenu->Items[1]->Value);
+    ASSERT_EQ(2, f.edit.EditMenu->GetItemCount());
+    EXPECT_EQ("Copy", Str(f.edit.EditMenu->GetMenuItem(0)->Text));
+    EXPECT_EQ(MStdIcon::ClipboardCopy, f.edit.EditMenu->GetMenuItem(0)->Icon);
+    EXPECT_FALSE(f.edit.EditMenu->GetMenuItem(0)->Enabled) << "nothing selected";
+    EXPECT_EQ(4, f.edit.EditMenu->GetMenuItem(1)->Value);
+    EXPECT_TRUE(f.edit.EditMenu->GetMenuItem(1)->Enabled);
+    f.edit.EditMenu->ID = "shown";
+    f.rig.Inject(E::RightPress, {20, 12});
+    f.rig.Inject(E::RightRelease, {20, 12});
+    ASSERT_NE(nullptr, f.edit.EditMenu);
+    EXPECT_EQ("", Str(f.edit.EditMenu->ID)) << "a fresh menu each time";
 }
 
 TEST(Edit, TheCaretBlinksOnTheTimerAndATickInvalidatesOnlyTheField)
