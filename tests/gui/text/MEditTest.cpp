@@ -129,6 +129,37 @@ TEST(Edit, ANewFieldHasTheDefaults)
     EXPECT_FALSE(multi.KeyboardButton->Has(MControl::ControlFlag::Visible)) << "no keyboard to open yet";
 }
 
+TEST(Edit, TheHelpPageAndACopiedEditingState)
+{
+    Field f;
+    MXmlItem page(MStringT<60>("page"));
+    f.edit.GetHelpInfo(page);
+    EXPECT_TRUE(f.edit.HasHelpInfo());
+    ASSERT_TRUE(page.HasAttribute(MStringAndHashT<24>(MStringT<24>("controlname"))));
+    EXPECT_EQ("Edit", Str(page.GetAttribute().GetString()));
+    std::vector<std::string> entries;
+    for (MXmlItem* item = page.GetFirstSubItem(); item != nullptr; item = item->GetNext())
+        entries.push_back(Str(item->GetValue().GetString()));
+    ASSERT_EQ(5u, entries.size());
+    EXPECT_EQ("<control>Ctrl+A</control> selects the whole text.", entries[3]);
+
+    f.edit.SetMaxLength(10);
+    f.edit.SetCharFilter(MCharFilter::Float);
+    f.edit.SetText(MStringT<60>("1.5"));
+    f.edit.SetSelection(0, 2);
+    f.edit.MaskCharacter = MChar(u'#');
+    f.edit.Options |= MEdit::CenterText;
+    MEdit& target = *new MEdit(*f.rig.Window, MStringT<60>("T"), MStringT<60>(), 0);
+    f.edit.CloneEditState(target);
+    EXPECT_EQ("1.5", Str(target.GetText()));
+    EXPECT_EQ(10, target.MaxLength);
+    EXPECT_EQ(&MCharFilter::Float, &target.GetCharFilter());
+    EXPECT_EQ(0, target.SelectionAnchor);
+    EXPECT_EQ(2, target.SelectionEnd);
+    EXPECT_EQ(u'#', char16_t(target.MaskCharacter));
+    EXPECT_NE(0, target.Options & MEdit::CenterText);
+}
+
 TEST(Edit, TypingObeysTheMaximumLengthTheFilterAndReadOnly)
 {
     struct Case
