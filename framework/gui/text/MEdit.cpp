@@ -535,10 +535,12 @@ void MEdit::CopySelection()
         return;
     try
     {
-        int first = 0;
-        int last = 0;
-        GetSelection(first, last);
-        MClipboard::Set(Text.GetSubString(first, last - first + 1));
+        // The selected characters cut to the text (the bounds may come from
+        // a definition as they stand).
+        int const length = Text.GetLength();
+        int const from = std::clamp(std::min(SelectionAnchor, SelectionEnd), 0, length);
+        int const to = std::clamp(std::max(SelectionAnchor, SelectionEnd), 0, length);
+        MClipboard::Set(Text.GetSubString(from, to - from));
     }
     catch (MException const& e)
     {

@@ -179,7 +179,7 @@ int MEdit::Event(MSystemEventParams const& event)
         {
             if (high == 0)
                 return 1;
-            int const room = MaxLength - Text.GetLength();
+            long long const room = static_cast<long long>(MaxLength) - Text.GetLength();
             if (room >= 2 && Filter->IsGoodCharacter(MChar(high)) && Filter->IsGoodCharacter(MChar(c)))
             {
                 MStringT<60> pair;

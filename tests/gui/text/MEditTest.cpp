@@ -625,6 +625,14 @@ TEST(Edit, DefinitionAttributesAndAFieldWithTextButNoSelection)
     EXPECT_EQ(1, f.edit.SelectionAnchor);
     EXPECT_EQ(4, f.edit.SelectionEnd);
     EXPECT_EQ(&MCharFilter::All, &f.edit.GetCharFilter());
+    // Bounds far outside the text are cut to it where they are used.
+    MXmlItem wide(MStringT<60>("edit"));
+    wide.SetAttribute(MStringAndHashT<24>(MStringT<24>("selectionstart")), MVariant(-2147483647 - 1));
+    wide.SetAttribute(MStringAndHashT<24>(MStringT<24>("selectionend")), MVariant(3));
+    f.edit.LoadDefinition(wide);
+    MFakeClipboard clipboard;
+    f.edit.CopySelection();
+    EXPECT_EQ("hel", Str(MClipboard::Get()));
     // The loader builds both elements.
     MXmlItem parent(MStringT<60>("control"));
     parent.AddSubItem(MStringT<60>("edit"))
