@@ -213,7 +213,7 @@ public:
     void SetUseSharedMemory(bool use) { useSharedMemory = use; }
     double GetDefaultFactor() const { return dpiFactor; }
     // The keyboard of the connection (null before Initialize).
-    MX11Keyboard const* GetKeyboard() const { return keyboard.get(); }
+    MX11Keyboard* GetKeyboard() const { return keyboard.get(); }
     // The view shows the arrow (the pointer left it).
     void ShowArrowCursor(MControl& window);
     // A drop whose data could not be read.
