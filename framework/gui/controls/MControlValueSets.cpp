@@ -1,7 +1,5 @@
 // The value-set forms of the value-bound control: the grid and grouped
 // windows of buttons and the plain value menu.
-#include <charconv>
-
 #include "controls/MButton.h"
 #include "controls/MControlValue.h"
 #include "controls/MSpacer.h"
@@ -19,17 +17,9 @@ namespace MControlValueSetsParts
 // The modal result of the button of value index.
 constexpr int FirstButtonResult = 100;
 
-MStringT<60> Decimal(int index)
-{
-    char digits[16];
-    auto const end = std::to_chars(digits, digits + sizeof digits, index).ptr;
-    *end = '\0';
-    return MStringT<60>(digits);
-}
-
 MButton& AddButton(MControl& window, MLayout& layout, int index, MContent const& content)
 {
-    auto* const button = new MButton(window, Decimal(index), content);
+    auto* const button = new MButton(window, MStringT<60>(index), content);
     button->ControlType = MControlType::NoBackground;
     button->ModalValue = static_cast<MModalValue::Enum>(FirstButtonResult + index);
     layout.Add(*button);
