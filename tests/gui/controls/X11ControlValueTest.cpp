@@ -1,0 +1,172 @@
+// The value-bound control on a real display: its value bar and interval
+// text as the server shows them equal the headless rig's picture, and a
+// hundred repaints of a reversed interval edit nothing.
+#include "controls/MControlValue.h"
+
+#include "drawer/MDrawer.h"
+#include "streams/MFileStream.h"
+#include "files/MPathFormat.h"
+#include "fonts/MFont.h"
+#include "support/gui/MControlTestRig.h"
+#include "support/gui/MX11TestDisplay.h"
+#include "values/MValue.h"
+#include "windowsystem/MWindowSystemX11.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace X11ControlValueTest
+{
+// A fixed value for the picture: ratio, origin and text.
+class FixedValue : public MValue
+{
+public:
+    FixedValue(double ratio, char const* text) : ratio(ratio), text(text) {}
+    bool SetDefault() override { return false; }
+    void LoadDefinition(MXmlItem&) override {}
+    MStringT<60> GetText_() const override { return MStringT<60>(text); }
+    bool SetText_(MStringT<60> const&) override { return false; }
+    void EnsureRange() override {}
+    bool UpDown(int, int) override { return false; }
+    bool Increase(int) override { return false; }
+    double GetRatio() const override { return ratio; }
+    bool SetRatio(double r) override
+    {
+        ++sets;
+        ratio = r;
+        return true;
+    }
+    MStringT<60> GetRatioText(double) const override { return MStringT<60>(); }
+    double ParseRatioText(MStringT<60> const&) const override { return 0.0; }
+    int GetAvailableValueCount() override { return 0; }
+    double GetOrigin() const override { return 0.2; }
+
+    double ratio;
+    char const* text;
+    int sets = 0;
+};
+
+// A window that fills itself with one colour.
+class Backdrop : public MControl
+{
+public:
+    explicit Backdrop(MControl& parent) : MControl(parent, MStringT<60>("W")) {}
+    bool PaintBackground(MDrawer& drawer) override
+    {
+        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), MColor(30, 30, 60, 255), MColorOp::Copy);
+        return true;
+    }
+};
+
+class Counter : public MEventTarget
+{
+public:
+    void OnChange(MOnNotifyParams&) { ++changes; }
+    int changes = 0;
+};
+
+void Answer(MTestStyle& style)
+{
+    style.ValueButtonColor = MColor(200, 40, 40, 160);
+    style.ColorAnswer = [](MStdColor::Enum color, MControl*, MControlState::Set)
+    {
+        return color == MStdColor::Shape ? MColor(20, 200, 90, 255) : MColor(230, 230, 230, 255);
+    };
+    if (std::filesystem::exists(MControlTestRig::DejaVuSansPath()))
+        for (int i = 0; i < MStdFont::Count; ++i)
+        {
+            MFileStream file(MPathText::Decode(MControlTestRig::DejaVuSansPath()), 1u << MStream::OpenRead);
+            style.Fonts[i].LoadFile(file, i == MStdFont::Bold, 0, -12.0, 0.0);
+        }
+}
+
+// The scene: a reversed interval with its value bar in a 160 by 40 window.
+MControlValue& Build(MControl& window, FixedValue*& low, Counter& counter)
+{
+    window.Set(MControl::ControlFlag::AutoSize, false);
+    window.Size = {160, 40};
+    low = new FixedValue(0.7, "0.70");
+    auto& control = *new MControlValue(window, MStringT<60>("Val"), nullptr, 0);
+    // Bound in reverse order with KeepOrder on, so that nothing puts them in
+    // order before the repaints.
+    control.SetOption(MControlValue::Option::KeepOrder, true);
+    control.MaxValue = new FixedValue(0.2, "0.20");
+    control.OwnsMaxValue = 1;
+    control.SetValue(low, 1);
+    control.Set(MControl::ControlFlag::AutoSize, false);
+    control.Position = {10, 10};
+    control.Size = {140, 20};
+    control.SetOption(MControlValue::Option::ValueBar, true);
+    control.OpacityMetric = MStyleMetrics::UnitAlphaValueButton;
+    control.ColorMetric = MStyleMetrics::UnitColorizeValueButton;
+    control.OnChange.Add(&counter, &Counter::OnChange);
+    return control;
+}
+
+TEST(X11ControlValue, TheServerShowsTheHeadlessPictureAndRepaintsEditNothing)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    std::vector<std::uint32_t> headless;
+    {
+        MControlTestRig rig({160, 40});
+        rig.Window.reset(new Backdrop(rig.gui.root));
+        Answer(rig.gui.style);
+        rig.gui.style.Metrics[MStyleMetrics::UnitAlphaValueButton] = 200;
+        rig.gui.style.Metrics[MStyleMetrics::UnitColorizeValueButton] = 255;
+        FixedValue* low = nullptr;
+        Counter counter;
+        Build(*rig.Window, low, counter);
+        rig.Initialize();
+        rig.Paint();
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 160; ++x)
+            {
+                MColor const c = rig.Pixel(x, y);
+                headless.push_back(std::uint32_t(c.R) << 16 | std::uint32_t(c.G) << 8 | c.B);
+            }
+    }
+
+    MX11TestDisplay display;
+    MX11TestGui gui;
+    Answer(gui.style);
+    gui.style.Metrics[MStyleMetrics::UnitAlphaValueButton] = 200;
+    gui.style.Metrics[MStyleMetrics::UnitColorizeValueButton] = 255;
+    {
+        Backdrop window(gui.root);
+        FixedValue* low = nullptr;
+        Counter counter;
+        MControlValue& control = Build(window, low, counter);
+        window.MakeWindow(nullptr, MStringT<60>("Value"), 0, {40, 40}, {160, 40}, 0);
+        window.Show();
+        gui.Settle();
+        // Now in order on every later step: the reversed ends are only shown.
+        control.SetOption(MControlValue::Option::KeepOrder, false);
+        for (int frame = 0; frame < 100; ++frame)
+        {
+            control.Invalidate();
+            gui.Tick();
+        }
+        gui.Settle();
+        EXPECT_EQ(counter.changes, 0);
+        EXPECT_EQ(low->sets, 0);
+        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
+        ASSERT_NE(d, nullptr);
+        std::vector<std::uint32_t> const shown = display.ReadPixels(d->View, 160, 40);
+        ASSERT_EQ(shown.size(), headless.size());
+        int wrong = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] != headless[i] && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << i % 160 << "," << i / 160 << ": server " << std::hex << shown[i]
+                              << ", headless " << headless[i];
+        EXPECT_EQ(wrong, 0);
+        // The bar is there: the value-button colour over the backdrop.
+        EXPECT_NE(shown[std::size_t(20) * 160 + 100], shown[std::size_t(20) * 160 + 145]);
+        window.DestroySystemWindow();
+    }
+}
+} // namespace X11ControlValueTest
