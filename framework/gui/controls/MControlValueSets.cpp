@@ -164,20 +164,32 @@ void MControlValue::ShowPlainValueMenu(std::vector<MContent> const& contents)
     MMenu* const old = ValueSetMenu;
     ValueSetMenu = menu;
     delete old;
-    for (int index = 0; index < int(contents.size()); ++index)
-        menu->Items.Add(new MMenuItem(contents[std::size_t(index)].GetText(), MStringT<60>(),
-                                      static_cast<MStdIcon::Enum>(-1), index));
-    // Column count for long lists: not in the least menu yet.
-    (void)MValueSetPlan::PlainMenuColumns(int(contents.size()));
-    menu->OnChange.Add(this, &MControlValue::ShowValueSetMenuHandler);
+    int const count = int(contents.size());
+    for (int index = 0; index < count; ++index)
+    {
+        MContent const& content = contents[std::size_t(index)];
+        MMenuItem& item = menu->AddItem(new MMenuItem(content.GetText(), static_cast<MStdIcon::Enum>(-1), index, 0));
+        item.Content = content;
+    }
+    if (int const columns = MValueSetPlan::PlainMenuColumns(count); columns > 0)
+        menu->ColumnCount = columns;
+    // The menu's close notification: after a choice, after a press outside
+    // it and when it is replaced alike.
+    menu->OnClose.Add(this, &MControlValue::ShowValueSetMenuHandler);
     menu->ShowModal();
 }
 
-void MControlValue::ShowValueSetMenuHandler(MOnNotifyParams&)
+void MControlValue::ShowValueSetMenuHandler(MOnNotifyParams& params)
 {
-    if (ValueSetMenu == nullptr || Value == nullptr)
+    MMenu* const menu = ValueSetMenu;
+    if (menu == nullptr || Value == nullptr || params.Control != menu || menu->ChosenItem == nullptr)
         return;
-    long long const index = ValueSetMenu->Result;
+    int index = -1;
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+        if (menu->GetMenuItem(i) == menu->ChosenItem)
+            index = i;
+    // Reported once: a later close of the same menu chooses nothing.
+    menu->ChosenItem = nullptr;
     if (index >= 0 && index < Value->GetAvailableValueCount())
-        SelectAvailableValue(int(index));
+        SelectAvailableValue(index);
 }

@@ -12,6 +12,7 @@
 #include "layouts/MLayoutSide.h"
 #include "menus/MMenu.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MMenuTestChoice.h"
 #include "support/gui/MTestText.h"
 #include "values/MValue.h"
 #include "xml/MXmlItem.h"
@@ -290,31 +291,31 @@ TEST(ControlValue, TheValueBarSpansFromTheOriginToTheVisualRatio)
     EXPECT_NE(s.rig.Pixel(x, bottom).R, 255) << "below the origin";
 }
 
-// The menus the control opens: their item texts, and the scripted choice.
+// The menus the control runs modally: their item texts, and the scripted
+// choice (the value of the item to choose; -1 closes without one).
 std::vector<std::vector<std::string>> Menus;
-long long MenuChoice = -1;
-long long RunMenu(MMenu& menu)
-{
-    std::vector<std::string> texts;
-    for (int i = 0; i < menu.Items.GetCount(); ++i)
-        texts.push_back(Str(menu.Items[i]->Text));
-    Menus.push_back(texts);
-    return MenuChoice;
-}
 
 struct MenuScript
 {
-    MenuScript(long long choice)
+    MenuScript(MRecordingWindowSystem& system, long long choice) : system(system)
     {
         Menus.clear();
-        MenuChoice = choice;
-        MMenu::Runner = &RunMenu;
+        MChooseInMenus(system,
+                       [choice](MMenu& menu)
+                       {
+                           std::vector<std::string> texts;
+                           for (int i = 0; i < menu.GetItemCount(); ++i)
+                               texts.push_back(Str(menu.GetMenuItem(i)->Text));
+                           Menus.push_back(texts);
+                           return choice;
+                       });
     }
     ~MenuScript()
     {
-        MMenu::Runner = nullptr;
+        system.modalStep = nullptr;
         MWindows::RightClickDefault = false;
     }
+    MRecordingWindowSystem& system;
 };
 
 TEST(ControlValue, RightClickOpensTheMenuOrResetsByTheSetting)
@@ -336,7 +337,7 @@ TEST(ControlValue, RightClickOpensTheMenuOrResetsByTheSetting)
     for (Case const& c : cases)
     {
         Scene s(new RecordingValue({}, 0.9), new RecordingValue({}, 0.95));
-        MenuScript const script(-1);
+        MenuScript const script(s.rig.gui.system, -1);
         MWindows::RightClickDefault = c.setting;
         Ev event;
         event.type = Ev::RightRelease;
@@ -367,7 +368,7 @@ TEST(ControlValue, TheDefaultMenuResetsOnItsFirstItemAndOffersHelpWithAHelpText)
 {
     Scene s(new RecordingValue({}, 0.9));
     {
-        MenuScript const script(1);
+        MenuScript const script(s.rig.gui.system, 1);
         EXPECT_TRUE(s.control.DefaultMenu());
         ASSERT_EQ(Menus.size(), 1u);
         EXPECT_EQ(Menus[0], (std::vector<std::string>{"Default value"}));
@@ -376,7 +377,7 @@ TEST(ControlValue, TheDefaultMenuResetsOnItsFirstItemAndOffersHelpWithAHelpText)
     }
     s.control.Help = "The decay time.";
     {
-        MenuScript const script(-1);
+        MenuScript const script(s.rig.gui.system, -1);
         s.value->ratio = 0.9;
         EXPECT_FALSE(s.control.DefaultMenu());
         EXPECT_EQ(Menus[0], (std::vector<std::string>{"Default value", "Help"}));
@@ -384,7 +385,7 @@ TEST(ControlValue, TheDefaultMenuResetsOnItsFirstItemAndOffersHelpWithAHelpText)
         EXPECT_EQ(s.counter.changes, 1);
     }
     {
-        MenuScript const script(2);
+        MenuScript const script(s.rig.gui.system, 2);
         EXPECT_TRUE(s.control.DefaultMenu()) << "help";
         EXPECT_EQ(s.value->defaults, 1);
     }
@@ -531,22 +532,32 @@ TEST(ControlValue, SmallOrUngroupedSetsGetThePlainMenu)
         WindowScript script(s, "0");
         s.control.ShowValueSetMenu();
         EXPECT_EQ(script.windowId, "") << "no button window";
-        ASSERT_NE(s.control.ValueSetMenu, nullptr);
-        EXPECT_EQ(s.control.ValueSetMenu->Items.GetCount(), count);
-        EXPECT_EQ(s.control.ValueSetMenu->Items[count - 1]->Value, count - 1);
-        // The menu's choice arrives through its notify event.
-        MMenu* const first = s.control.ValueSetMenu;
-        first->Result = 3;
-        MOnNotifyParams params(nullptr, first);
-        first->OnChange.ExecuteImmediately(params);
+        MMenu* const menu = s.control.ValueSetMenu;
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->GetItemCount(), count);
+        EXPECT_EQ(menu->GetMenuItem(count - 1)->Value, count - 1);
+        EXPECT_EQ(menu->ColumnCount, count == 40 ? 1 : menu->ColumnCount);
+        // The current value (the last) is bold and red.
+        MContentData const* const current = menu->GetMenuItem(count - 1)->Content.GetData();
+        EXPECT_EQ(current->Font, MStdFont::Bold);
+        EXPECT_EQ(current->TextColor, MStdColor::Red);
+        EXPECT_NE(menu->GetMenuItem(0)->Content.GetData()->Font, MStdFont::Bold);
+        // The choice arrives with the menu's close notification.
+        menu->Current = 3;
+        menu->ExecuteSelected();
+        EXPECT_TRUE(s.value->chosen.empty()) << "not before the notification runs";
+        s.rig.Pump();
         EXPECT_EQ(s.value->chosen, (std::vector<int>{3}));
         EXPECT_EQ(s.counter.changes, 1);
-        // A second menu replaces the first; no choice changes nothing.
+        // A second menu replaces the first; closed without a choice it
+        // changes nothing.
         s.control.ShowValueSetMenu();
-        EXPECT_NE(s.control.ValueSetMenu, nullptr);
-        s.control.ValueSetMenu->Result = -1;
-        s.control.ShowValueSetMenuHandler(params);
+        ASSERT_NE(s.control.ValueSetMenu, nullptr);
+        EXPECT_NE(s.control.ValueSetMenu, menu);
+        s.control.ValueSetMenu->CloseMenuWindows(MModalValue::Cancel);
+        s.rig.Pump();
         EXPECT_EQ(s.value->chosen.size(), 1u);
+        EXPECT_EQ(s.counter.changes, 1);
     }
 }
 
