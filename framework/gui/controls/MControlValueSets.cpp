@@ -46,7 +46,8 @@ void MControlValue::ShowValueSetMenu()
 {
     if (Value == nullptr || !ValueMenuPreference)
         return;
-    int const count = Value->GetAvailableValueCount();
+    // A wide integer range is no list to offer (MValue::MaxMenuValueCount).
+    int const count = Value->GetMenuValueCount();
     if (count <= 0)
         return;
     int const current = MValueSetPlan::CurrentIndex(count, Value->GetRatio());

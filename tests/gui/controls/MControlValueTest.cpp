@@ -5,6 +5,9 @@
 #include "controls/MControlValue.h"
 
 #include "controls/MButton.h"
+#include "controls/MKnob.h"
+#include "controls/MSwitcher.h"
+#include "controls/MTracker.h"
 #include "controls/MSpacer.h"
 #include "controls/MStatic.h"
 #include "core/MWindows.h"
@@ -561,12 +564,62 @@ TEST(ControlValue, SmallOrUngroupedSetsGetThePlainMenu)
     }
 }
 
-TEST(ControlValue, NoValueSetWithoutTheMenuPreference)
+TEST(ControlValue, NoValueSetWithoutTheMenuPreferenceOrAList)
 {
     Scene s(new RecordingValue(Items(10), 0.0));
     s.control.ValueMenuPreference = false;
     s.control.ShowValueSetMenu();
     EXPECT_EQ(s.control.ValueSetMenu, nullptr);
+    // Continuous, and a range too wide for a list.
+    Scene continuous(new RecordingValue({}, 0.0));
+    continuous.control.ShowValueSetMenu();
+    EXPECT_EQ(continuous.control.ValueSetMenu, nullptr);
+    Scene wide(new RecordingValue(Items(MValue::MaxMenuValueCount + 1), 0.0));
+    wide.control.ShowValueSetMenu();
+    EXPECT_EQ(wide.control.ValueSetMenu, nullptr);
+}
+
+TEST(ControlValue, TheDefinitionReplacesBothValuesByItsChildren)
+{
+    Scene s(new RecordingValue({}, 0.3), new RecordingValue({}, 0.6));
+    MXmlItem definition;
+    definition.SetName(MStringT<60>("valuebutton"));
+    MXmlItem* const value = definition.AddSubItem(MStringT<60>("value"));
+    value->SetAttribute(MStringAndHashT<24>(MStringT<60>("type")), MVariant(MStringT<60>("int")));
+    definition.AddSubItem(MStringT<60>("maxvalue"))
+        ->SetAttribute(MStringAndHashT<24>(MStringT<60>("type")), MVariant(MStringT<60>("nosuchtype")));
+    s.control.LoadDefinition(definition);
+    ASSERT_NE(s.control.Value, nullptr);
+    EXPECT_EQ(dynamic_cast<RecordingValue*>(s.control.Value), nullptr) << "the owned values went";
+    EXPECT_EQ(s.control.MaxValue, nullptr) << "an unknown type makes none";
+    EXPECT_EQ(s.control.OwnsValue, 1);
+    // Binding another value lets go of the owned one.
+    s.control.SetValue(new RecordingValue({}, 0.8), 1);
+    EXPECT_EQ(s.Shown(), "0.80");
+}
+
+TEST(ControlValue, TheValueControlsTakeTheirOpacityAndColourMetrics)
+{
+    MControlTestRig rig({200, 60});
+    auto& button = *new MValueButton(*rig.Window, MStringT<60>("B"), nullptr, 0);
+    auto& tracker = *new MTracker(*rig.Window, MStringT<60>("T"), nullptr, 0, nullptr, 0);
+    auto& switcher = *new MSwitcher(*rig.Window, MStringT<60>("S"), nullptr, 0);
+    struct Case
+    {
+        MControlValue& control;
+        int opacity, colour;
+    } const cases[] = {
+        {button, MStyleMetrics::UnitAlphaValueButton, MStyleMetrics::UnitColorizeValueButton},
+        {tracker, MStyleMetrics::UnitAlphaTracker, MStyleMetrics::UnitColorizeTracker},
+        {switcher, MStyleMetrics::UnitAlphaSwitcher, MStyleMetrics::UnitColorizeSwitcher},
+    };
+    for (Case const& c : cases)
+    {
+        EXPECT_EQ(c.control.OpacityMetric, c.opacity) << Str(c.control.ID);
+        EXPECT_EQ(c.control.ColorMetric, c.colour) << Str(c.control.ID);
+    }
+    EXPECT_EQ(button.Opacity, 180);
+    EXPECT_TRUE(button.HasOption(MControlValue::Option::ValueBar));
 }
 
 TEST(ControlValue, TheTextPromptNamesTheValueFromItsLabel)
