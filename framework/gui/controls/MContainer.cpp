@@ -12,13 +12,3 @@ MContainer::MContainer(MControl& parent, MStringT<60> const& id) : MControl(pare
 }
 
 MContainer::~MContainer() = default;
-
-MSpacer::MSpacer(MControl& parent, MStringT<60> const& id) : MControl(parent, id)
-{
-    ControlType = MControlType::Empty;
-    Set(ControlFlag::TabStop, false);
-    MinimalClientSize = {8, 8};
-    LayoutRatio = {0, 0};
-}
-
-MSpacer::~MSpacer() = default;

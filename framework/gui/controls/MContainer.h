@@ -11,14 +11,3 @@ public:
     MContainer(MControl& parent, MStringT<60> const& id);
     ~MContainer() override;
 };
-
-// A control that only takes room in a layout: control type "empty", nothing
-// painted, never a tab stop; its size comes from its minimal client size
-// (MinimalClientSize, 8 x 8 here) and its layout ratios (0 here). Main
-// thread.
-class MSpacer : public MControl
-{
-public:
-    MSpacer(MControl& parent, MStringT<60> const& id);
-    ~MSpacer() override;
-};

@@ -4,6 +4,7 @@
 
 #include "controls/MButton.h"
 #include "controls/MContainer.h"
+#include "controls/MSpacer.h"
 #include "core/MControlType.h"
 #include "core/MRenderer.h"
 #include "drawer/MDrawer.h"
@@ -539,10 +540,7 @@ void MTabSet::AddTabContainerButton(Button& tab, MButton& button, char withSpace
     CreateTabContainer(tab);
     if (withSpacer != 0 && tab.ContainerLayout->controls.GetCount() > 0)
     {
-        auto* spacer = new MSpacer(*tab.TabContainer, MStringT<60>());
-        spacer->MinimalClientSize = {6, 6};
-        spacer->LayoutRatio = {0, 0};
-        tab.ContainerLayout->Add(*spacer);
+        tab.ContainerLayout->Add(*new MSpacer(*tab.TabContainer, MStringT<60>(), 6, 6));
     }
     button.ControlType = MControlType::NoBackground;
     button.PressedAlpha = 0;

@@ -199,7 +199,6 @@ private:
     // Caret move of the key table: the caret, then the selection end with
     // Shift or a cleared selection without it, then scrolling.
     void MoveCaret(int position, bool shift);
-    void ExecuteOnChange();
     void AfterEdit();
     // InsertCharacter for one character of one or two units.
     void InsertUnits(MStringT<60> const& units);
