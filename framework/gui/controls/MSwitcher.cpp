@@ -13,6 +13,8 @@ MSwitcher::MSwitcher(MControl& parent, MStringT<60> const& id, MValue* value, ch
     Set(ControlFlag::TabStop, true);
     ControlType = MControlType::Switcher;
     LayoutRatio.y = 0;
+    OpacityMetric = MStyleMetrics::UnitAlphaSwitcher;
+    ColorMetric = MStyleMetrics::UnitColorizeSwitcher;
 }
 
 MSwitcher::~MSwitcher() = default;
