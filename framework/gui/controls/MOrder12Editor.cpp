@@ -101,16 +101,7 @@ void MOrder12Editor::SetSelected(MTypeStorage<int, int> const& selected, char no
     int const n = GetItemCount();
     *SelectedPlace = n == 0 ? 0 : std::clamp(*SelectedPlace, 0, n - 1);
     SelectedSet = true;
-    if (Window != nullptr && Window->Has(ControlFlag::Initialized))
-    {
-        if (IsTopLevel())
-            FirstInitialize();
-        else if (Has(ControlFlag::Visible))
-        {
-            Invalidate();
-            InitializeAllControls();
-        }
-    }
+    ReinitializeAfterChoice();
     if (notify)
         OnChange.Execute(&MEventProcessor::Global, MOnNotifyParams(&MEventProcessor::Global, this));
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "core/MControlType.h"
 #include "core/MWindows.h"
@@ -49,15 +48,15 @@ void IntoDisc(double& x, double& y)
     y = gy / 2.0 + 0.5;
 }
 
-// The help sentence appended to the entries that act on one value.
-constexpr char const* HalfSentence = "If the mouse cursor is in the lower/right half of the XY pad, only X value will "
-                                     "be edited. If it is in the upper/left half, only Y value will be edited.";
 } // namespace
 
 MXYPad::MXYPad(MControl& parent, MStringT<60> const& id, MStringT<60> xName, MValue* x, MStringT<60> yName, MValue* y,
                char ownsX, char ownsY, int cornerCount)
     : MControlValue(parent, id, x, ownsX), XName(xName), YName(yName)
 {
+    // The two values are two coordinates, never the ends of an interval to
+    // be put back in order.
+    SetOption(Option::KeepOrder, true);
     if (MaxValue != nullptr && OwnsMaxValue)
         delete MaxValue;
     MaxValue = y;
@@ -448,33 +447,33 @@ int MXYPad::GetCursor(MVector2DT<int>, MCursor**)
     return HasPadFlag(PadFlag::Dragging) ? MStdCursor::Hollow : MStdCursor::Move;
 }
 
+// The sentence that the entries acting on one value end with (texts stay
+// literals: a help entry keeps the pointer).
+#define MXYPAD_HALF                                                                                                    \
+    "If the mouse cursor is in the lower/right half of the XY pad, only X value will be edited. If it is in the "      \
+    "upper/left half, only Y value will be edited."
+
 void MXYPad::GetHelpInfo(MXmlItem& item)
 {
     MControlValue::GetHelpInfo(item);
     SetHelpDescription(item, "XY pad lets you edit 2 values at once using the 2 dimensions of the screen.");
-    auto withSentence = [](char const* text)
-    {
-        return std::string(text) + HalfSentence;
-    };
     AddHelpEntry(item, "<control>Click and drag using the left mouse button</control> to change the values.");
-    AddHelpEntry(item, withSentence("<control>Hold Alt and click and drag using the left mouse button</control> to "
-                                    "change only one of the values. ")
-                           .c_str());
+    AddHelpEntry(item, "<control>Hold Alt and click and drag using the left mouse button</control> to change only one "
+                       "of the values. " MXYPAD_HALF);
     AddHelpEntry(item, "<control>Hold Ctrl and click and drag using the left mouse button</control>, or use "
                        "<control>arrow keys</control> or <control>mouse wheel</control> to modify the values more "
                        "precisely.");
     AddHelpEntry(item, "<control>Click using the right mouse button</control> the select the default values.");
-    AddHelpEntry(item, withSentence("<control>Hold Alt and click using the right mouse button</control> the select "
-                                    "the default value for one of the coordinates. ")
-                           .c_str());
-    AddHelpEntry(item, withSentence("<control>Home key</control> sets the minimal possible value, conversely "
-                                    "<control>end key</control> sets the maximal one. ")
-                           .c_str());
+    AddHelpEntry(item, "<control>Hold Alt and click using the right mouse button</control> the select the default "
+                       "value for one of the coordinates. " MXYPAD_HALF);
+    AddHelpEntry(item, "<control>Home key</control> sets the minimal possible value, conversely <control>end "
+                       "key</control> sets the maximal one. " MXYPAD_HALF);
     AddHelpEntry(item, "<control>Esc or Backspace keys</control> restore the original value when either one is "
                        "pressed during dragging.");
     if (TextEditing)
-        AddHelpEntry(item, withSentence("<control>Shift + left mouse button</control> or <control>double-click using "
-                                        "left mouse button</control> lets you edit the values as text. You can use "
-                                        "the virtual keyboard or type on your computer keyboard. ")
-                               .c_str());
+        AddHelpEntry(item, "<control>Shift + left mouse button</control> or <control>double-click using left mouse "
+                           "button</control> lets you edit the values as text. You can use the virtual keyboard or "
+                           "type on your computer keyboard. " MXYPAD_HALF);
 }
+
+#undef MXYPAD_HALF

@@ -62,7 +62,7 @@ public:
     int GetCursor(MVector2DT<int> position, MCursor** cursor) override;
     // The Y name for the second value, else the X name (the text editor's
     // label).
-    virtual MStringT<60> GetValueName(char second);
+    MStringT<60> GetValueName(char second) override;
 
     // The field in control coordinates: the client rectangle here.
     virtual MRectT<int> GetFieldRect();
