@@ -160,14 +160,16 @@ void MOrder12Editor::GetMinimalClientAreaSize(int& width, int& height)
                          int const m = 3 * drawer.ConvertStandardX(4);
                          int const gapX = drawer.ConvertStandardX(8);
                          int const gapY = drawer.ConvertStandardY(8);
+                         // No items have no gaps between them.
+                         int const gaps = std::max(n - 1, 0);
                          if (IsVertical())
                          {
                              width = maxW + m + gapX;
-                             height = (maxH + m) * n + gapY * (n - 1);
+                             height = (maxH + m) * n + gapY * gaps;
                          }
                          else
                          {
-                             width = (maxW + m) * n + gapX * (n - 1);
+                             width = (maxW + m) * n + gapX * gaps;
                              height = maxH + m + gapY;
                          }
                      });
