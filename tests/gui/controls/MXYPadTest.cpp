@@ -5,6 +5,9 @@
 // the help page. Expected ratios are closed forms of the drag rule.
 #include "controls/MXYPad.h"
 
+#include "DriftBuildPaths.h"
+#include "controls/MXYPadReference.h"
+
 #include "core/MControlType.h"
 #include "core/MWindows.h"
 #include "support/gui/MControlTestRig.h"
@@ -386,6 +389,49 @@ TEST(XYPad, TheHelpPageListsTheEntriesWithTheHalfSentence)
         ++count;
     EXPECT_EQ(count, 7);
     EXPECT_TRUE(page.GetAttribute(MStringAndHashT<24>("controlname"), MStringT<60>()).IsEmpty()) << "no name";
+}
+
+// A pad whose field is its first 90 x 90 pixels.
+class NarrowPad : public MXYPad
+{
+public:
+    using MXYPad::MXYPad;
+    MRectT<int> GetFieldRect() override { return {0, 0, 89, 89}; }
+};
+
+// The corner lines (by their alpha: the two pixels across an anti-aliased
+// line add up to the line's colour at that alpha, within 6 per channel),
+// the corner and point dots and the grid against xy_pad_reference.py.
+TEST(XYPad, CornerLinesDotsAndGridMatchTheReference)
+{
+    std::vector<MXYPadReference::Case> const cases = MXYPadReference::Read(DRIFT_XY_PAD_REFERENCE);
+    ASSERT_EQ(cases.size(), 6u) << DRIFT_XY_PAD_REFERENCE;
+    for (MXYPadReference::Case const& c : cases)
+    {
+        MControlTestRig rig({200, 160});
+        rig.Clear = MColor(0, 0, 0, 255);
+        rig.gui.style.ColorAnswer = [](MStdColor::Enum, MControl*, MControlState::Set)
+        {
+            return MColor(255, 255, 255, 255);
+        };
+        NarrowPad& pad = *new NarrowPad(*rig.Window, MStringT<60>("Pad"), MStringT<60>("X"), new MStandInValue(),
+                                        MStringT<60>("Y"), new MStandInValue(), 1, 1, 4);
+        pad.Set(MControl::ControlFlag::AutoSize, false);
+        pad.Position = {10, 10};
+        pad.Size = {100, 100};
+        rig.Initialize();
+        MXYPadReference::Configure(pad, c);
+        rig.Paint();
+        ASSERT_GE(c.samples.size(), 4u);
+        MXYPadReference::Check(
+            c,
+            [&](int x, int y)
+            {
+                MColor const p = rig.Pixel(x, y);
+                return (std::uint32_t(p.R) << 16) | (std::uint32_t(p.G) << 8) | p.B;
+            },
+            "headless");
+    }
 }
 
 } // namespace MXYPadTestFile
