@@ -131,7 +131,7 @@ int MOrder12Editor::DetectResizability()
 
 void MOrder12Editor::InitializeControl()
 {
-    MControlValue::InitializeControl();
+    MControl::InitializeControl();
     Actualise();
 }
 

@@ -129,9 +129,12 @@ TEST(Order12Editor, TwelveItemsAtMostAndTheOrderCountFollows)
 
 TEST(Order12Editor, SetSelectedBindsWritesOrGoesBackAndClamps)
 {
-    Fixture<> empty(0);
-    empty.editor.SetSelected(MTypeStorage<int, int>(5), 0);
-    EXPECT_EQ(empty.editor.GetSelected(), 0) << "no items: 0";
+    {
+        // One GUI module at a time: each fixture in its own scope.
+        Fixture<> empty(0);
+        empty.editor.SetSelected(MTypeStorage<int, int>(5), 0);
+        EXPECT_EQ(empty.editor.GetSelected(), 0) << "no items: 0";
+    }
 
     Fixture<> f;
     f.editor.SetSelected(MTypeStorage<int, int>(7), 1);
@@ -180,9 +183,15 @@ TEST(Order12Editor, SlotsDifferByAPixelAtMostTheLastOnesLarger)
 
 TEST(Order12Editor, TheMinimalSizeAddsBordersAndGaps)
 {
-    Fixture<> f;
     int w = 0;
     int h = 0;
+    {
+        Fixture<> empty(0);
+        empty.editor.GetMinimalClientAreaSize(w, h);
+        EXPECT_EQ(w, 0) << "no items: no gaps either";
+        EXPECT_EQ(h, 12 + 8);
+    }
+    Fixture<> f;
     int cw = 0;
     int ch = 0;
     RecordingDrawer measure;
@@ -195,10 +204,6 @@ TEST(Order12Editor, TheMinimalSizeAddsBordersAndGaps)
     f.editor.GetMinimalClientAreaSize(w, h);
     EXPECT_EQ(w, cw + 12 + 8);
     EXPECT_EQ(h, (ch + 12) * 3 + 8 * 2);
-    Fixture<> empty(0);
-    empty.editor.GetMinimalClientAreaSize(w, h);
-    EXPECT_EQ(w, 0) << "no items: no gaps either";
-    EXPECT_EQ(h, 12 + 8);
 }
 
 TEST(Order12Editor, PaintingPutsTheSelectedItemLastAtItsAlphas)
@@ -303,7 +308,10 @@ TEST(Order12Editor, DoubleClickTogglesOrActsAsAPress)
     EXPECT_EQ(f.Send(Ev::LeftDoubleClick, {75, 5}, Ev::FlagLeftButton), 1);
     EXPECT_EQ(f.editor.GetSelected(), 2) << "a press: selected";
     EXPECT_EQ(f.editor.DragPosition, 60) << "and a drag started";
+}
 
+TEST(Order12Editor, ADoubleClickOnThePlainEditorIsAPress)
+{
     Fixture<> plain;
     plain.Send(Ev::LeftDoubleClick, {45, 5}, Ev::FlagLeftButton);
     EXPECT_EQ(plain.editor.GetSelected(), 1);

@@ -41,7 +41,13 @@ class RecordingPad : public MXYPad
 public:
     using MXYPad::MXYPad;
     void ShowEditText(char second) override { requests.push_back(second ? "Y" : "X"); }
+    void Actualise() override
+    {
+        ++actualised;
+        MXYPad::Actualise();
+    }
     std::vector<std::string> requests;
+    int actualised = 0;
 };
 
 // A pad of 100 x 100 at (10, 10) in a 200 x 160 window: field (0, 0, 99,
@@ -257,11 +263,13 @@ TEST(XYPad, RightClickResetsByTheSettingAndCommandAndAlwaysNotifies)
         Fixture f(4, 0.2, 0.9);
         MWindows::RightClickDefault = r.setting;
         EXPECT_EQ(f.Send(Ev::RightPress, r.at, Ev::FlagRightButton | r.flags), 1);
+        f.pad.actualised = 0;
         EXPECT_EQ(f.Send(Ev::RightRelease, r.at, r.flags), 1);
         MWindows::RightClickDefault = false;
         EXPECT_EQ(f.x->defaults, r.xDefaults) << r.setting << int(r.flags);
         EXPECT_EQ(f.y->defaults, r.yDefaults) << r.setting << int(r.flags);
         EXPECT_EQ(f.counter.changes, 1);
+        EXPECT_EQ(f.pad.actualised, 1);
     }
 }
 
