@@ -332,11 +332,11 @@ bool MControlValue::Default(MSystemEventParams const* params)
 bool MControlValue::DefaultMenu()
 {
     MMenu menu(*this, MStringT<60>());
-    menu.Items.Add(new MMenuItem(MStringT<60>("Default value"),
-                                 MStringT<60>("Resets the parameter to its default value."), MStdIcon::Reset, 1));
+    menu.AddItem(new MMenuItem(MStringT<60>("Default value"),
+                               MStringT<60>("Resets the parameter to its default value."), MStdIcon::Reset, 1));
     if (!Help.IsEmpty())
-        menu.Items.Add(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the parameter."),
-                                     MStdIcon::Help, 2));
+        menu.AddItem(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the parameter."),
+                                   MStdIcon::Help, 2));
     menu.DoModal();
     if (menu.Result == 1)
     {

@@ -127,8 +127,10 @@ public:
     // Offers every available value: a grid of buttons when the value asks
     // for columns, a window grouped by " # " names or by first words, or a
     // plain menu (shown without waiting; its choice arrives at
-    // ShowValueSetMenuHandler). Nothing without a value or with the
-    // value-menu preference off.
+    // ShowValueSetMenuHandler). Nothing without a value, with the
+    // value-menu preference off, or for a value without a menu list
+    // (GetMenuValueCount 0: continuous, or more than
+    // MValue::MaxMenuValueCount values).
     virtual void ShowValueSetMenu();
     // The plain value menu's choice: the chosen index selects that value.
     void ShowValueSetMenuHandler(MOnNotifyParams& params);

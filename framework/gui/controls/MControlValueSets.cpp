@@ -1,7 +1,5 @@
 // The value-set forms of the value-bound control: the grid and grouped
 // windows of buttons and the plain value menu.
-#include <charconv>
-
 #include "controls/MButton.h"
 #include "controls/MControlValue.h"
 #include "controls/MSpacer.h"
@@ -19,17 +17,9 @@ namespace MControlValueSetsParts
 // The modal result of the button of value index.
 constexpr int FirstButtonResult = 100;
 
-MStringT<60> Decimal(int index)
-{
-    char digits[16];
-    auto const end = std::to_chars(digits, digits + sizeof digits, index).ptr;
-    *end = '\0';
-    return MStringT<60>(digits);
-}
-
 MButton& AddButton(MControl& window, MLayout& layout, int index, MContent const& content)
 {
-    auto* const button = new MButton(window, Decimal(index), content);
+    auto* const button = new MButton(window, MStringT<60>(index), content);
     button->ControlType = MControlType::NoBackground;
     button->ModalValue = static_cast<MModalValue::Enum>(FirstButtonResult + index);
     layout.Add(*button);
@@ -56,7 +46,8 @@ void MControlValue::ShowValueSetMenu()
 {
     if (Value == nullptr || !ValueMenuPreference)
         return;
-    int const count = Value->GetAvailableValueCount();
+    // A wide integer range is no list to offer (MValue::MaxMenuValueCount).
+    int const count = Value->GetMenuValueCount();
     if (count <= 0)
         return;
     int const current = MValueSetPlan::CurrentIndex(count, Value->GetRatio());
@@ -174,20 +165,32 @@ void MControlValue::ShowPlainValueMenu(std::vector<MContent> const& contents)
     MMenu* const old = ValueSetMenu;
     ValueSetMenu = menu;
     delete old;
-    for (int index = 0; index < int(contents.size()); ++index)
-        menu->Items.Add(new MMenuItem(contents[std::size_t(index)].GetText(), MStringT<60>(),
-                                      static_cast<MStdIcon::Enum>(-1), index));
-    // Column count for long lists: not in the least menu yet.
-    (void)MValueSetPlan::PlainMenuColumns(int(contents.size()));
-    menu->OnChange.Add(this, &MControlValue::ShowValueSetMenuHandler);
+    int const count = int(contents.size());
+    for (int index = 0; index < count; ++index)
+    {
+        MContent const& content = contents[std::size_t(index)];
+        MMenuItem& item = menu->AddItem(new MMenuItem(content.GetText(), static_cast<MStdIcon::Enum>(-1), index, 0));
+        item.Content = content;
+    }
+    if (int const columns = MValueSetPlan::PlainMenuColumns(count); columns > 0)
+        menu->ColumnCount = columns;
+    // The menu's close notification: after a choice, after a press outside
+    // it and when it is replaced alike.
+    menu->OnClose.Add(this, &MControlValue::ShowValueSetMenuHandler);
     menu->ShowModal();
 }
 
-void MControlValue::ShowValueSetMenuHandler(MOnNotifyParams&)
+void MControlValue::ShowValueSetMenuHandler(MOnNotifyParams& params)
 {
-    if (ValueSetMenu == nullptr || Value == nullptr)
+    MMenu* const menu = ValueSetMenu;
+    if (menu == nullptr || Value == nullptr || params.Control != menu || menu->ChosenItem == nullptr)
         return;
-    long long const index = ValueSetMenu->Result;
+    int index = -1;
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+        if (menu->GetMenuItem(i) == menu->ChosenItem)
+            index = i;
+    // Reported once: a later close of the same menu chooses nothing.
+    menu->ChosenItem = nullptr;
     if (index >= 0 && index < Value->GetAvailableValueCount())
-        SelectAvailableValue(int(index));
+        SelectAvailableValue(index);
 }
