@@ -12,6 +12,8 @@
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
+#include "support/plugin/HostHarness.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,6 +53,47 @@ V OnScreen(MX11TestDisplay& display, xcb_window_t window)
     std::free(at);
     return origin;
 }
+
+// The order value of a plug-in's parameter under a test host: each new
+// ratio becomes the parameter's edited value and is sent to the host, as the
+// plug-in's automation does for an edited parameter.
+class HostedValue : public MStandInValue
+{
+public:
+    HostedValue(ProbePlugin& plugin, int index) : MStandInValue(0, false, 0.0), plugin(plugin), index(index) {}
+    bool SetRatio(double r) override
+    {
+        MStandInValue::SetRatio(r);
+        plugin.level.edited = r;
+        plugin.SendAutomation(index, r);
+        return true;
+    }
+    ProbePlugin& plugin;
+    int index;
+};
+
+// Lets the button go however the test ends, so that no later test finds it
+// held.
+struct ButtonGuard
+{
+    MX11TestDisplay& display;
+    bool down = false;
+    void Press()
+    {
+        display.FakeButton(1, true);
+        down = true;
+    }
+    void Release()
+    {
+        display.FakeButton(1, false);
+        down = false;
+    }
+    ~ButtonGuard()
+    {
+        if (down)
+            Release();
+    }
+};
 
 class Counter : public MEventTarget
 {
@@ -127,11 +170,15 @@ TEST(X11Order12Editor, AnXTestDragSwapsTheItemsBeforeTheRelease)
         gui.Tick(); // the first paint lays the slots out: 60 pixels each
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(gui.WaitFor([&] { return display.IsMapped(d->View); }));
         V const origin = OnScreen(display, d->View);
+        display.WarpPointer(origin.x + 5, origin.y + 5);
+        gui.Settle();
 
         display.WarpPointer(origin.x + 40, origin.y + 30);
         gui.Settle();
-        display.FakeButton(1, true);
+        ButtonGuard button{display};
+        button.Press();
         ASSERT_TRUE(gui.WaitFor([&] { return editor.DragPosition != -1; })) << "no press arrived";
         display.WarpPointer(origin.x + 60, origin.y + 30);
         gui.Settle();
@@ -144,9 +191,73 @@ TEST(X11Order12Editor, AnXTestDragSwapsTheItemsBeforeTheRelease)
         EXPECT_EQ(value.ratios.back(), 1.0 / 479001599.0);
         EXPECT_EQ(notifies.count, 1);
         EXPECT_NE(editor.DragPosition, -1) << "the button is still down";
-        display.FakeButton(1, false);
+        button.Release();
         EXPECT_TRUE(gui.WaitFor([&] { return editor.DragPosition == -1; }));
         EXPECT_EQ(value.ratios.size(), 1u);
+        window.DestroySystemWindow();
+    }
+}
+
+// The same drag with the order value carried by a plug-in's parameter under
+// a test host:
+// four items, the third dragged across the fourth (number 12, ratio
+// 12 / 479001599, above the host's change tolerance), and the host hears
+// of the new value while the button is still down.
+TEST(X11Order12Editor, TheTestHostSeesTheOrderParameterChangeDuringTheDrag)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    ManualTimer timer;
+    TestAdapter adapter;
+    auto* plugin = new ProbePlugin;
+    adapter.SetPlugin(*plugin, MStringT<60>("VST3"));
+    adapter.InterfaceInitialized();
+    adapter.Prepare(48000.0, 2, 2, 64);
+    int const index = plugin->GetParameterIndex(plugin->level);
+    ASSERT_GE(index, 0);
+    HostedValue hosted(*plugin, index);
+    MX11TestDisplay display;
+    MX11TestGui gui;
+    {
+        MControl window(gui.root, MStringT<60>("W"));
+        window.Set(MControl::ControlFlag::AutoSize, false);
+        window.Size = {260, 60};
+        auto& editor = *new MOrder12Editor(window, MStringT<60>("Order"), &hosted);
+        editor.Set(MControl::ControlFlag::AutoSize, false);
+        editor.Position = {10, 10};
+        editor.Size = {240, 40};
+        editor.ItemGap = 0;
+        for (char const* name : {"A", "B", "C", "D"})
+            editor.AddItem(MContent(name, MSet<char>(24)), MColor(40, 120, 200, 255));
+        window.MakeWindow(nullptr, MStringT<60>("Order"), 0, {40, 40}, {260, 60}, 0);
+        window.Show();
+        gui.Settle();
+        gui.Tick();
+        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(gui.WaitFor([&] { return display.IsMapped(d->View); }));
+        V const origin = OnScreen(display, d->View);
+        adapter.ClearLog();
+        display.WarpPointer(origin.x + 5, origin.y + 5);
+        gui.Settle();
+
+        display.WarpPointer(origin.x + 140, origin.y + 30); // the third slot: x 130..189
+        gui.Settle();
+        ButtonGuard button{display};
+        button.Press();
+        ASSERT_TRUE(gui.WaitFor([&] { return editor.DragPosition != -1; })) << "no press arrived";
+        display.WarpPointer(origin.x + 210, origin.y + 30);
+        ASSERT_TRUE(gui.WaitFor([&] { return editor.GetOrder().Positions[3] == 2; })) << "no swap while pressed";
+        EXPECT_EQ(editor.GetOrder().Number, 12);
+        std::vector<HostCall> heard;
+        for (HostCall const& call : adapter.log)
+            if (call.index == index && (call.kind == "Perform" || call.kind == "Change"))
+                heard.push_back(call);
+        ASSERT_FALSE(heard.empty()) << "the host heard nothing before the release";
+        EXPECT_NEAR(heard.back().value, 12.0 / 479001599.0, 1e-15);
+        button.Release();
+        EXPECT_TRUE(gui.WaitFor([&] { return editor.DragPosition == -1; }));
         window.DestroySystemWindow();
     }
 }
