@@ -208,7 +208,6 @@ TEST(X11Order12Editor, TheTestHostSeesTheOrderParameterChangeDuringTheDrag)
     std::string const why = MX11TestDisplay::Unavailable();
     if (!why.empty())
         GTEST_SKIP() << why;
-    ManualTimer timer;
     TestAdapter adapter;
     auto* plugin = new ProbePlugin;
     adapter.SetPlugin(*plugin, MStringT<60>("VST3"));
