@@ -442,4 +442,44 @@ TEST(XYPad, CornerLinesDotsAndGridMatchTheReference)
     }
 }
 
+// The value text goes into the half away from the point: below the middle
+// when the point is above it, else above.
+TEST(XYPad, TheValueTextAvoidsThePointsHalf)
+{
+    for (double yRatio : {1.0, 0.0})
+    {
+        Fixture f(4, 0.0, yRatio);
+        if (!f.rig.LoadFonts())
+            GTEST_SKIP() << "no DejaVu Sans";
+        f.rig.Clear = MColor(0, 0, 0, 255);
+        f.rig.gui.style.ColorAnswer = [](MStdColor::Enum, MControl*, MControlState::Set)
+        {
+            return MColor(255, 255, 255, 255);
+        };
+        f.pad.PadFlags = Flag::ValueText | Flag::ValueNames | Flag::YUpwards;
+        f.rig.Paint();
+        // Text pixels: brighter than the grid (alpha 40), away from the dot.
+        auto lit = [&](int top, int bottom)
+        {
+            int count = 0;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = 10; x < 110; ++x)
+                    count += f.rig.Pixel(x, y).R > 80 && !(x < 20 && (y < 20 || y > 100));
+            return count;
+        };
+        int const upper = lit(10, 55);
+        int const lower = lit(64, 109);
+        if (yRatio == 1.0)
+        {
+            EXPECT_GT(lower, 20) << "point at the top: text below";
+            EXPECT_EQ(upper, 0);
+        }
+        else
+        {
+            EXPECT_GT(upper, 20) << "point at the bottom: text above";
+            EXPECT_EQ(lower, 0);
+        }
+    }
+}
+
 } // namespace MXYPadTestFile
