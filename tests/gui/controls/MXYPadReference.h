@@ -5,6 +5,7 @@
 
 #include "color/MColor.h"
 #include "controls/MXYPad.h"
+#include "values/MValue.h"
 
 #include <gtest/gtest.h>
 
