@@ -62,6 +62,14 @@ MMenuCore* SubMenuOf(MMenuItem const* item)
     return item != nullptr && item->SubMenu != nullptr ? static_cast<MMenuCore*>(item->SubMenu) : nullptr;
 }
 
+// A sub-menu that closes is no longer shown with its owner (the menu that
+// opened it) when that one is shown again.
+void HideWindowOf(MControl& menu)
+{
+    menu.Hide();
+    menu.Set(WF::Shown, false);
+}
+
 bool IsValid(MListBoxCore& list, int index)
 {
     return index >= 0 && index < list.GetItemCount();
@@ -102,7 +110,7 @@ void MMenuCore::HideOpenChain()
     {
         MMenuCore* const next = open->OpenSubMenu;
         open->OpenSubMenu = nullptr;
-        open->GetMenuList().Hide();
+        MMenuCoreDetail::HideWindowOf(open->GetMenuList());
         open = next;
     }
 }
@@ -113,7 +121,7 @@ void MMenuCore::HideThisAndChain()
         ParentMenu->OpenSubMenu = nullptr;
     ParentMenu = nullptr;
     HideOpenChain();
-    GetMenuList().Hide();
+    MMenuCoreDetail::HideWindowOf(GetMenuList());
 }
 
 void MMenuCore::UnlinkFromChain()

@@ -1335,6 +1335,13 @@ MControl* MWindowSystemX11::GetGrabWindow() const
     return grabHolder != nullptr ? grabHolder->Control : nullptr;
 }
 
+MControl* MWindowSystemX11::GetKeyPopup() const
+{
+    if (grabHolder == nullptr)
+        return nullptr;
+    return activePopup != nullptr && activePopup->Control != nullptr ? activePopup->Control : grabHolder->Control;
+}
+
 bool MWindowSystemX11::DispatchGrabbed(xcb_generic_event_t const& event)
 {
     if (grabHolder == nullptr || grabHolder->Control == nullptr)

@@ -227,6 +227,9 @@ public:
     // it closes on deactivation, and the keys go to the pop-up activated
     // last (a sub-menu the keyboard moved to).
     MControl* GetGrabWindow() const;
+    // The pop-up that takes the keys while the grab holds (null without
+    // a grab).
+    MControl* GetKeyPopup() const;
 
 private:
     friend class MX11WindowDescriptor;
