@@ -134,7 +134,20 @@ template <class M>
 typename MMenuBarT<M>::Item& MMenuBarT<M>::AddItem(Item* item)
 {
     Items.Add(item);
+    if (item->Menu != nullptr)
+        item->Menu->OnClose.Add(this, &MMenuBarT::OnMenuClosed);
     return *item;
+}
+
+template <class M>
+void MMenuBarT<M>::OnMenuClosed(MOnNotifyParams& params)
+{
+    Item* const item = GetItem(Selected);
+    if (Open == 0 || item == nullptr || item->Menu == nullptr || params.Control != item->Menu ||
+        item->Menu->IsWindowVisible())
+        return;
+    Open = 0;
+    SetSelected(Selected);
 }
 
 template <class M>

@@ -163,6 +163,10 @@ public:
 
     // Appends item; the bar owns it from here.
     Item& AddItem(Item* item);
+    // Handler of the items' menus' OnClose: a menu that closed itself (a
+    // press outside every window of ours while it held the grab) ends
+    // menus-open mode as a cancelled menu does, keeping the highlight.
+    void OnMenuClosed(MOnNotifyParams& params);
     int GetItemCount() const { return Items.GetCount(); }
     Item* GetItem(int index) const { return index >= 0 && index < Items.GetCount() ? Items[index] : nullptr; }
     int GetSelected() const { return Selected; }

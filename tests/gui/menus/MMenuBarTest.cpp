@@ -310,6 +310,13 @@ void Choose(Scene& s)
     menu.ExecuteSelected();
 }
 
+// As the window system ends a menu holding the grab when the user presses
+// outside every window of ours.
+void CloseItself(Scene& s)
+{
+    s.menus[s.bar->GetSelected()]->EndModal(MModalValue::Cancel);
+}
+
 void Escape(Scene& s)
 {
     E key;
@@ -386,6 +393,7 @@ TEST(MenuBar, StateMachineFollowsEveryTransition)
         {"leaving keeps while focused", Start::Highlighted, 1, true, plain(E::MouseLeave), 1, false, -1, 0, -1, 0, 0},
         {"leaving keeps while open", Start::Open, 1, false, plain(E::MouseLeave), 1, true, 1, 0, -1, 0, 0},
         {"a choice in the menu", Start::Open, 1, false, Choose, -1, false, -1, 1, 1, 0, 1},
+        {"the menu closing itself keeps the highlight", Start::Open, 1, true, CloseItself, 1, false, -1, 0, -1, 0, 0},
         {"Escape in the menu keeps the highlight", Start::Open, 0, true, Escape, 0, false, -1, 0, -1, 0, 0},
     };
     // One scene serves the rows without focus (a scene costs more than the
