@@ -33,7 +33,7 @@ using R = MRectT<int>;
 using V = MVector2DT<int>;
 using Picture = std::vector<std::uint32_t>;
 
-constexpr std::uint32_t KeyEscape = 0xff1b;
+constexpr std::uint32_t KeyEscape = 0xff1b, KeyRight = 0xff53;
 constexpr int Width = 200, Height = 60;
 constexpr int Widths[] = {30, 45, 20};
 constexpr int Lm = 4, Rm = 4, Om = 3;
@@ -263,17 +263,23 @@ TEST(X11MenuBar, APressOpensAndHoverSwitchesMenusAndAChoiceReportsOnce)
     EXPECT_TRUE(X11MenuBarTest::PointerFree(s.display));
 }
 
-// Escape, which the grab brings to the menu, closes it and keeps the
-// item highlighted; a press outside every window of ours closes it as
-// well.
-TEST(X11MenuBar, EscapeAndAPressOutsideCloseTheMenuAndKeepTheHighlight)
+// The keys come to the menu through the grab: Right, which it does not
+// use, moves the bar to the next menu; Escape closes it and keeps the item
+// highlighted. A press outside every window of ours closes it as well.
+TEST(X11MenuBar, KeysReachTheMenuAndEscapeOrAPressOutsideKeepTheHighlight)
 {
     std::string const why = MX11TestDisplay::Unavailable();
     if (!why.empty())
         GTEST_SKIP() << why;
     X11MenuBarTest::Scene s;
-    s.Click(s.OverItem(2));
-    ASSERT_TRUE(s.Until([&] { return s.Mapped(2); }));
+    // Right, which the menu does not use, goes to the bar: the next menu.
+    s.Click(s.OverItem(1));
+    ASSERT_TRUE(s.Until([&] { return s.Mapped(1); }));
+    s.display.FakeKey(X11MenuBarTest::KeyRight, true);
+    s.display.FakeKey(X11MenuBarTest::KeyRight, false);
+    ASSERT_TRUE(s.Until([&] { return s.Mapped(2) && !s.Mapped(1); })) << "Right did not reach the bar";
+    EXPECT_EQ(2, s.bar->GetSelected());
+    EXPECT_EQ(s.items.menus[2], s.gui.system.GetGrabWindow());
     s.display.FakeKey(X11MenuBarTest::KeyEscape, true);
     s.display.FakeKey(X11MenuBarTest::KeyEscape, false);
     ASSERT_TRUE(s.Until([&] { return !s.Mapped(2); })) << "Escape did not close the menu";
