@@ -195,11 +195,13 @@ TEST(MenuBar, ItemsOverlapAndAPressInTheOverlapHitsTheLeftItem)
 
 TEST(MenuBar, MinimalSizeSumsTheItemsLessTheOverlapsAndAnEmptyBarIsZero)
 {
-    Scene s;
     int w = 0, h = 7;
-    s.bar->GetMinimalClientAreaSize(w, h);
-    EXPECT_EQ((30 + 5) + (45 + 5) + (20 + 5) - 2 * O, w);
-    EXPECT_EQ(12, h);
+    {
+        Scene s;
+        s.bar->GetMinimalClientAreaSize(w, h);
+        EXPECT_EQ((30 + 5) + (45 + 5) + (20 + 5) - 2 * O, w);
+        EXPECT_EQ(12, h);
+    }
 
     MControlTestRig rig;
     auto* empty = new RecordingBar(*rig.Window, MStringT<60>("Empty"));
@@ -397,22 +399,28 @@ TEST(MenuBar, StateMachineFollowsEveryTransition)
         {"Escape in the menu keeps the highlight", Start::Open, 0, true, Escape, 0, false, -1, 0, -1, 0, 0},
     };
     // One scene serves the rows without focus (a scene costs more than the
-    // row); a row that gives the bar the focus gets a fresh one.
-    Scene shared;
+    // row); a row that gives the bar the focus gets a fresh one. One test
+    // GUI exists at a time.
+    std::unique_ptr<Scene> shared;
     for (Row const& row : rows)
     {
         SCOPED_TRACE(row.what);
         std::unique_ptr<Scene> own;
         if (row.focused)
+        {
+            shared.reset();
             own = std::make_unique<Scene>();
+        }
+        else if (shared == nullptr)
+            shared = std::make_unique<Scene>();
         else
         {
-            shared.bar->Open = 0;
-            shared.bar->SetSelected(-1);
-            for (MMenu* menu : shared.menus)
+            shared->bar->Open = 0;
+            shared->bar->SetSelected(-1);
+            for (MMenu* menu : shared->menus)
                 menu->Hide();
         }
-        Scene& s = own != nullptr ? *own : shared;
+        Scene& s = own != nullptr ? *own : *shared;
         Prepare(s, row);
         row.event(s);
         s.rig.Pump();
