@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace X11MenuBarTest
@@ -224,7 +225,7 @@ TEST(X11MenuBar, APressOpensAndHoverSwitchesMenusAndAChoiceReportsOnce)
     if (!why.empty())
         GTEST_SKIP() << why;
     X11MenuBarTest::Scene s;
-    R const placed = s.gui.system.GetPositionAndSize(s.window);
+    X11MenuBarTest::R const placed = s.gui.system.GetPositionAndSize(s.window);
     ASSERT_EQ(placed.x1, s.window.Position.x);
     ASSERT_EQ(placed.y1, s.window.Position.y);
 
@@ -233,7 +234,7 @@ TEST(X11MenuBar, APressOpensAndHoverSwitchesMenusAndAChoiceReportsOnce)
     MMenu& first = *s.items.menus[0];
     xcb_window_t const frame = s.Frame(first);
     EXPECT_TRUE(X11MenuBarTest::OverrideRedirect(s.display, frame));
-    R const at = X11MenuBarTest::Placed(s.display, frame);
+    X11MenuBarTest::R const at = X11MenuBarTest::Placed(s.display, frame);
     EXPECT_EQ(placed.x1 + s.bar->WindowPosition.x + s.bar->GetItemRect(0).x1, at.x1);
     EXPECT_EQ(placed.y1 + s.bar->WindowPosition.y + 20, at.y1);
     EXPECT_EQ(&first, s.gui.system.GetGrabWindow());
