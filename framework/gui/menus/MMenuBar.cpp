@@ -82,10 +82,14 @@ MMenuBarT<M>::Item::Item(MContent const& content, M* menu, char ownsMenu, char e
 {
     if (menu == nullptr)
         return;
-    // A full tag set leaves the item unguarded: it then must not own a menu
-    // it cannot tell is gone, nor point at one.
-    if (menu->GetTagSet().Attach(ItemCorrector::Tag, new ItemCorrector(*this), true) < 0)
-        Menu = nullptr;
+    // A full tag set leaves the item unguarded: a menu it owns goes only
+    // with it, so it keeps that one; another it could not tell is gone.
+    auto* const corrector = new ItemCorrector(*this);
+    if (menu->GetTagSet().Attach(ItemCorrector::Tag, corrector, true) >= 0)
+        return;
+    // The corrector's destructor clears Menu.
+    delete corrector;
+    Menu = ownsMenu ? menu : nullptr;
 }
 
 template <class M>

@@ -546,6 +546,26 @@ TEST(MenuBar, ItemsDeleteOnlyTheMenusTheyOwn)
     EXPECT_FALSE(kept->IsWindowVisible());
 }
 
+// A menu whose sixteen tag slots are taken cannot carry the corrector: an
+// item owning it keeps it (and deletes it), another forgets it.
+TEST(MenuBar, MenuWithoutAFreeTagIsKeptOnlyWhenOwned)
+{
+    MControlTestRig rig;
+    auto* bar = new Bar(*rig.Window, MStringT<60>("B"));
+    auto full = [bar]
+    {
+        auto* menu = new MMenu(*bar, MStringT<60>());
+        for (int tag = 1; tag <= 16; ++tag)
+            EXPECT_GE(menu->GetTagSet().Attach(tag, nullptr, false), 0);
+        return menu;
+    };
+    MMenu* const owned = full();
+    EXPECT_EQ(owned, bar->AddItem(new Bar::Item(MContent("a", MSet<char>()), owned, 1, 1)).Menu);
+    std::unique_ptr<MMenu> const borrowed(full());
+    EXPECT_EQ(nullptr, bar->AddItem(new Bar::Item(MContent("b", MSet<char>()), borrowed.get(), 0, 1)).Menu);
+    rig.Window.reset();
+}
+
 // A disabled item's menu is never dropped and its cursor is the plain one.
 TEST(MenuBar, DisabledItemDropsNoMenu)
 {
