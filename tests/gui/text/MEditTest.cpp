@@ -8,6 +8,7 @@
 // selection and caret pixels.
 #include "text/MEdit.h"
 
+#include "controls/MButton.h"
 #include "controls/MContentReference.h"
 #include "controls/MScrollBar.h"
 #include "dialogs/MDialogs.h"
