@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/MMeasuringDrawer.h"
 #include "core/MControlType.h"
 #include "core/MRenderer.h"
 #include "drawer/MDrawer.h"
@@ -17,36 +18,6 @@ namespace
 {
 using Ev = MSystemEventParams;
 
-// Runs measure with the drawer that answers for control: its window
-// renderer's, else one over the window's style; nothing without either.
-template <class F>
-void WithEditorDrawer(MControl& control, F&& measure)
-{
-    MRenderer* const renderer = control.Window != nullptr ? control.Window->Renderer : nullptr;
-    if (renderer != nullptr)
-    {
-        if (MDrawer* const drawer = renderer->GetControlDrawer(control))
-        {
-            struct Back
-            {
-                MRenderer& renderer;
-                MControl& control;
-                MDrawer& drawer;
-                ~Back() { renderer.ReleaseControlDrawer(control, drawer); }
-            } const back{*renderer, control, *drawer};
-            measure(*drawer);
-            return;
-        }
-    }
-    MStyle* const style = control.GetWindowStyle();
-    if (style == nullptr)
-        return;
-    MDrawerUsingStyle<MDrawer> drawer;
-    drawer.Control = &control;
-    drawer.ControlState = control.GetControlState();
-    drawer.Style = style;
-    measure(drawer);
-}
 } // namespace
 
 MOrder12Editor::MOrder12Editor(MControl& parent, MStringT<60> const& id, MValue* orderValue)
@@ -144,35 +115,35 @@ void MOrder12Editor::GetMinimalClientAreaSize(int& width, int& height)
 {
     width = height = 0;
     int const n = GetItemCount();
-    WithEditorDrawer(*this,
-                     [&](MDrawer& drawer)
-                     {
-                         int maxW = 0;
-                         int maxH = 0;
-                         for (auto const& item : Items)
-                         {
-                             int w = 0;
-                             int h = 0;
-                             item->Content.GetSize(drawer, w, h);
-                             maxW = std::max(maxW, w);
-                             maxH = std::max(maxH, h);
-                         }
-                         int const m = 3 * drawer.ConvertStandardX(4);
-                         int const gapX = drawer.ConvertStandardX(8);
-                         int const gapY = drawer.ConvertStandardY(8);
-                         // No items have no gaps between them.
-                         int const gaps = std::max(n - 1, 0);
-                         if (IsVertical())
-                         {
-                             width = maxW + m + gapX;
-                             height = (maxH + m) * n + gapY * gaps;
-                         }
-                         else
-                         {
-                             width = (maxW + m) * n + gapX * gaps;
-                             height = maxH + m + gapY;
-                         }
-                     });
+    MMeasureWithDrawer(*this, MWithoutStyle::Skip,
+                       [&](MDrawer& drawer)
+                       {
+                           int maxW = 0;
+                           int maxH = 0;
+                           for (auto const& item : Items)
+                           {
+                               int w = 0;
+                               int h = 0;
+                               item->Content.GetSize(drawer, w, h);
+                               maxW = std::max(maxW, w);
+                               maxH = std::max(maxH, h);
+                           }
+                           int const m = 3 * drawer.ConvertStandardX(4);
+                           int const gapX = drawer.ConvertStandardX(8);
+                           int const gapY = drawer.ConvertStandardY(8);
+                           // No items have no gaps between them.
+                           int const gaps = std::max(n - 1, 0);
+                           if (IsVertical())
+                           {
+                               width = maxW + m + gapX;
+                               height = (maxH + m) * n + gapY * gaps;
+                           }
+                           else
+                           {
+                               width = (maxW + m) * n + gapX * gaps;
+                               height = maxH + m + gapY;
+                           }
+                       });
 }
 
 void MOrder12Editor::LayoutItems()

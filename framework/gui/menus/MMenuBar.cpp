@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/MMeasuringDrawer.h"
 #include "core/MControlType.h"
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
@@ -17,40 +18,6 @@
 namespace MMenuBarDetail
 {
 using EP = MSystemEventParams;
-
-// Calls measure with a drawer for control: its window's renderer's, taken
-// back afterwards, else one bound to the window's style and the control's
-// state; a plain drawer without a style.
-template <class F>
-void Measure(MControl& control, F&& measure)
-{
-    MRenderer* const renderer = control.Window != nullptr ? control.Window->Renderer : nullptr;
-    if (renderer != nullptr)
-        if (MDrawer* const drawer = renderer->GetControlDrawer(control))
-        {
-            struct Back
-            {
-                MRenderer& renderer;
-                MControl& control;
-                MDrawer& drawer;
-                ~Back() { renderer.ReleaseControlDrawer(control, drawer); }
-            } const back{*renderer, control, *drawer};
-            measure(*drawer);
-            return;
-        }
-    MStyle* const style = control.GetWindowStyle();
-    if (style == nullptr)
-    {
-        MDrawer drawer;
-        measure(drawer);
-        return;
-    }
-    MDrawerUsingStyle<MDrawer> drawer;
-    drawer.Control = &control;
-    drawer.ControlState = control.GetControlState();
-    drawer.Style = style;
-    measure(drawer);
-}
 
 // Whether a content measured lower than a bar may be laid out again for
 // the bar's height: plain text that may break into lines. Documents and
@@ -171,25 +138,25 @@ template <class M>
 void MMenuBarT<M>::ComputeItemSizes(int height)
 {
     MAlignment::Set const centred = MAlignment::ParseString(MStringT<60>("center,center"));
-    MMenuBarDetail::Measure(*this,
-                            [&](MDrawer& drawer)
-                            {
-                                for (int i = 0; i < Items.GetCount(); ++i)
-                                {
-                                    Item& item = *Items[i];
-                                    MContentData& data = item.Content.Edit();
-                                    data.Alignment = centred;
-                                    int w = 0, h = 0;
-                                    data.GetSize(item.Content, drawer, w, h);
-                                    if (h < height && MMenuBarDetail::CanReflow(data))
-                                    {
-                                        w = std::max(w, data.GetWidth(item.Content, drawer, height));
-                                        h = height;
-                                    }
-                                    item.Width = w;
-                                    item.Height = h;
-                                }
-                            });
+    MMeasureWithDrawer(*this, MWithoutStyle::PlainDrawer,
+                       [&](MDrawer& drawer)
+                       {
+                           for (int i = 0; i < Items.GetCount(); ++i)
+                           {
+                               Item& item = *Items[i];
+                               MContentData& data = item.Content.Edit();
+                               data.Alignment = centred;
+                               int w = 0, h = 0;
+                               data.GetSize(item.Content, drawer, w, h);
+                               if (h < height && MMenuBarDetail::CanReflow(data))
+                               {
+                                   w = std::max(w, data.GetWidth(item.Content, drawer, height));
+                                   h = height;
+                               }
+                               item.Width = w;
+                               item.Height = h;
+                           }
+                       });
 }
 
 template <class M>

@@ -12,7 +12,9 @@
 #include "fonts/MFontProcessor.h"
 #include "layouts/MLayoutSide.h"
 #include "runtime/MException.h"
+#include "text/MStringAndHash.h"
 #include "text/MStringCompare.h"
+#include "xml/MXmlItem.h"
 
 namespace MEditDetail
 {
