@@ -64,10 +64,13 @@ void MBitmap::FillRectangle(MRectT<int> rect, Op op)
     if (!MRasterPixel::Drawable(*this) || ClipRectangle(rect))
         return;
     MColor const color = op.Color;
-    for (int y = rect.y1; y <= rect.y2; ++y)
+    // The bounds in locals: the clip took the rectangle's address, so the
+    // pixel stores would otherwise reload them at every pixel.
+    int const x1 = rect.x1, x2 = rect.x2, y1 = rect.y1, y2 = rect.y2;
+    for (int y = y1; y <= y2; ++y)
     {
         MColor* const row = &PixelAt(0, y);
-        for (int x = rect.x1; x <= rect.x2; ++x)
+        for (int x = x1; x <= x2; ++x)
             MRasterPixel::Shape(op, color, *this, row[x], x, y, 255);
     }
 }
