@@ -130,22 +130,35 @@ int MFont::CharacterWidth(MChar c) const
 
 int MFont::GetTextWidth(MStringT<60> const& text) const
 {
+    return GetTextWidth(text, 0, text.GetLength());
+}
+
+int MFont::GetTextWidth(MStringT<60> const& text, int start, int count) const
+{
     if (Processor == nullptr)
         return 0;
+    int const length = text.GetLength();
+    start = start < 0 ? 0 : (start > length ? length : start);
+    int const end = count < 0 ? start : (count > length - start ? length : start + count);
     int width = 0;
-    int const n = text.GetLength();
-    for (int i = 0; i < n; ++i)
+    for (int i = start; i < end; ++i)
         width += CharacterWidth(text[i]);
     return width;
 }
 
 int MFont::GetTextLengthToFit(MStringT<60> const& text, int width, int* usedWidth) const
 {
+    return GetTextLengthToFit(text, 0, width, usedWidth);
+}
+
+int MFont::GetTextLengthToFit(MStringT<60> const& text, int start, int width, int* usedWidth) const
+{
     int const n = text.GetLength();
+    start = start < 0 ? 0 : (start > n ? n : start);
     int used = 0;
     int breakPosition = -1;
     int breakWidth = 0;
-    int i = 0;
+    int i = start;
     for (; i < n; ++i)
     {
         char16_t const c = text[i];
@@ -171,14 +184,20 @@ int MFont::GetTextLengthToFit(MStringT<60> const& text, int width, int* usedWidt
     }
     if (usedWidth != nullptr)
         *usedWidth = used;
-    return result;
+    return result - start;
 }
 
 int MFont::GetTextLengthToFitNWA(MStringT<60> const& text, int width, int* usedWidth) const
 {
+    return GetTextLengthToFitNWA(text, 0, width, usedWidth);
+}
+
+int MFont::GetTextLengthToFitNWA(MStringT<60> const& text, int start, int width, int* usedWidth) const
+{
     int const n = text.GetLength();
+    start = start < 0 ? 0 : (start > n ? n : start);
     int used = 0;
-    int i = 0;
+    int i = start;
     for (; i < n; ++i)
     {
         char16_t const c = text[i];
@@ -193,5 +212,5 @@ int MFont::GetTextLengthToFitNWA(MStringT<60> const& text, int width, int* usedW
     }
     if (usedWidth != nullptr)
         *usedWidth = used;
-    return i;
+    return i - start;
 }

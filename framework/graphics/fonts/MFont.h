@@ -43,12 +43,18 @@ public:
     // Width of one line in pixels: the sum of (advance + spacing) / 64,
     // truncated per character, over every character.
     int GetTextWidth(MStringT<60> const& text) const;
+    // The same for count characters from start (cut to the text), without
+    // copying them out: editors measure parts of long texts.
+    int GetTextWidth(MStringT<60> const& text, int start, int count) const;
     // How many characters of a line fit in width, broken after a blank or a
     // line feed; the width they take goes through usedWidth when not null.
     int GetTextLengthToFit(MStringT<60> const& text, int width, int* usedWidth) const;
+    // The same for the text from start on (start within 0..length).
+    int GetTextLengthToFit(MStringT<60> const& text, int start, int width, int* usedWidth) const;
     // How many characters fit in width, broken at any character, before the
     // first line feed.
     int GetTextLengthToFitNWA(MStringT<60> const& text, int width, int* usedWidth) const;
+    int GetTextLengthToFitNWA(MStringT<60> const& text, int start, int width, int* usedWidth) const;
 
     // Width (the widest line) and height of a text that may hold line
     // feeds, laid out by MRenderingDrawer without width limit

@@ -1,6 +1,7 @@
 #include "controls/MCheckBox.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/MControlType.h"
 #include "core/MWindows.h"
@@ -172,19 +173,20 @@ bool MCheckBox::Default(MSystemEventParams const* event)
 
 bool MCheckBox::DefaultMenu()
 {
-    MMenu menu(*this, MStringT<60>("Default"));
-    menu.Items.Add(new MMenuItem(MStringT<60>("Default value"),
-                                 MStringT<60>("Resets the parameter to its default value."), MStdIcon::Reset, 1));
+    // The caller is the menu's one owner.
+    auto const menu = std::make_unique<MMenu>(*this, MStringT<60>("Default"));
+    menu->AddItem(new MMenuItem(MStringT<60>("Default value"),
+                                MStringT<60>("Resets the parameter to its default value."), MStdIcon::Reset, 1));
     if (!Help.IsEmpty())
-        menu.Items.Add(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the parameter."),
-                                     MStdIcon::Help, 2));
-    menu.DoModal();
-    if (menu.Result == 1)
+        menu->AddItem(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the parameter."),
+                                    MStdIcon::Help, 2));
+    menu->DoModal();
+    if (menu->Result == 1)
     {
         Default(nullptr);
         return true;
     }
-    if (menu.Result == 2)
+    if (menu->Result == 2)
     {
         if (MWindowsModule* module = Window->Module)
             module->DoHelp(0, this);

@@ -4,6 +4,8 @@
 // keyboard shortcuts, the default buttons and the help keys.
 #include "core/MControl.h"
 
+#include <memory>
+
 #include "controls/MButton.h"
 #include "core/MControlPrivate.h"
 #include "core/MWindows.h"
@@ -626,11 +628,11 @@ int MControl::Event(MSystemEventParams const& event)
     {
         if (IsTopLevel() || Help.IsEmpty() || OnRClick.GetHandlerCount() != 0)
             return 0;
-        MMenu menu(*this, MStringT<60>("Help"));
-        menu.Items.Add(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the control."),
-                                     MStdIcon::Help, 2));
-        menu.DoModal();
-        if (menu.Result == 2)
+        auto const menu = std::make_unique<MMenu>(*this, MStringT<60>("Help"));
+        menu->AddItem(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the control."),
+                                    MStdIcon::Help, 2));
+        menu->DoModal();
+        if (menu->Result == 2)
             DoHelp(0, this);
         return 1;
     }

@@ -24,6 +24,9 @@ MControl& RootOf(MControl& owner)
 MWindowMenu::MWindowMenu(MControl& owner, MStringT<60> const& id) : MWindow(MWindowMenuParts::RootOf(owner), id)
 {
     MControl* const ownerWindow = owner.Has(ControlFlag::Root) ? nullptr : owner.Window;
+    // Before the system window is made: the window system makes a menu an
+    // override-redirect pop-up.
+    ControlType = MControlType::Menu;
     MakeWindow(ownerWindow, MStringT<60>(), 1, {0, 0}, {1, 1}, 0);
     Set(WindowFlag::CaptionMove, false);
     Set(WindowFlag::MoveToScreenCenter, false);

@@ -101,8 +101,9 @@ void Log(MStringT<60> const& text)
 }
 
 // Child elements that their controls read themselves (values of value-bound
-// controls): not registered, and not unknown either.
-char const* const ReadByTheirControls[] = {"value", "maxvalue"};
+// controls, the items of lists and menus): not registered, and not unknown
+// either.
+char const* const ReadByTheirControls[] = {"value", "maxvalue", "item"};
 
 bool IsReadByItsControl(MStringT<60> const& name)
 {

@@ -8,6 +8,7 @@
 #include "layouts/MLayoutOccupyBorder.h"
 #include "layouts/MLayoutSide.h"
 #include "layouts/MLayoutSwitch.h"
+#include "text/MEdit.h"
 
 // Each row names the class it builds. A row's registration is filled in
 // when its class is built (RegisterLayout<L>, RegisterControl<C> or
@@ -29,20 +30,20 @@ MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
     {"overlay", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutSwitch>},
     {"occupyborder", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutOccupyBorder>},
     // Controls.
-    {"control", Kind::Control, nullptr},               // MControlContainer
-    {"panel", Kind::Control, nullptr},                 // MPanel
-    {"display", Kind::Control, nullptr},               // MDisplayContainer
-    {"editor", Kind::Control, nullptr},                // MEditorContainer
-    {"container", Kind::Control, nullptr},             // MContainer
-    {"static", Kind::Control, nullptr},                // MStatic
-    {"label", Kind::Control, nullptr},                 // MLabel
-    {"multilinestatic", Kind::Control, nullptr},       // MStaticMultiLine
-    {"button", Kind::Control, nullptr},                // MButton
-    {"repeaterbutton", Kind::Control, nullptr},        // MRepeaterButton
-    {"checkbox", Kind::Control, nullptr},              // MCheckBox
-    {"comboedit", Kind::Control, nullptr},             // MComboEdit
-    {"edit", Kind::Control, nullptr},                  // MEdit
-    {"multilineedit", Kind::Control, nullptr},         // MEditMultiLine
+    {"control", Kind::Control, nullptr},         // MControlContainer
+    {"panel", Kind::Control, nullptr},           // MPanel
+    {"display", Kind::Control, nullptr},         // MDisplayContainer
+    {"editor", Kind::Control, nullptr},          // MEditorContainer
+    {"container", Kind::Control, nullptr},       // MContainer
+    {"static", Kind::Control, nullptr},          // MStatic
+    {"label", Kind::Control, nullptr},           // MLabel
+    {"multilinestatic", Kind::Control, nullptr}, // MStaticMultiLine
+    {"button", Kind::Control, nullptr},          // MButton
+    {"repeaterbutton", Kind::Control, nullptr},  // MRepeaterButton
+    {"checkbox", Kind::Control, nullptr},        // MCheckBox
+    {"comboedit", Kind::Control, nullptr},       // MComboEdit
+    {"edit", Kind::Control, &MControlXmlLoader::RegisterControl<MEdit>},
+    {"multilineedit", Kind::Control, &MControlXmlLoader::RegisterControl<MEditMultiLine>},
     {"tabset", Kind::Control, nullptr},                // MTabSet
     {"listbox", Kind::Control, nullptr},               // MListBox
     {"treecontrol", Kind::Control, nullptr},           // MTreeControl

@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 
+#include "text/MEncoding.h"
+
 // xcb's XKB header names a member "explicit", a C++ keyword.
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
@@ -71,6 +74,15 @@ std::uint16_t OneUnit(std::uint32_t c)
 {
     return c > 0 && c <= 0xffff && !(c >= 0xd800 && c < 0xe000) ? std::uint16_t(c) : 0;
 }
+
+// The locale whose compose table applies, as the C library would choose it.
+char const* ComposeLocale()
+{
+    for (char const* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (char const* value = std::getenv(name); value != nullptr && value[0] != 0)
+            return value;
+    return "C";
+}
 } // namespace MX11KeyboardDetail
 
 MX11Key MX11KeyDecoder::Decode(std::uint32_t live, std::uint32_t plain, std::uint32_t typed)
@@ -88,6 +100,11 @@ MX11Key MX11KeyDecoder::Decode(std::uint32_t live, std::uint32_t plain, std::uin
             key.Character = named->character;
         else if (named->send == D::NamedKey::Typed)
             key.Character = D::OneUnit(typed);
+        if (key.Character != 0)
+        {
+            key.Units[0] = key.Character;
+            key.UnitCount = 1;
+        }
         return key;
     }
     std::uint16_t const c = D::OneUnit(xkb_keysym_to_utf32(plain));
@@ -97,11 +114,30 @@ MX11Key MX11KeyDecoder::Decode(std::uint32_t live, std::uint32_t plain, std::uin
     key.Code = c >= 'a' && c <= 'z' ? c - 32 : c;
     key.Character = D::OneUnit(typed);
     key.MainRowDigit = c >= '0' && c <= '9';
+    if (key.Character != 0)
+    {
+        key.Units[0] = key.Character;
+        key.UnitCount = 1;
+    }
     return key;
+}
+
+void MX11KeyDecoder::SetTyped(MX11Key& key, char const* utf8, int bytes)
+{
+    MStringT<60> const text = MEncoding::UTF8Codec::DecodeText(utf8, bytes);
+    int const count = text.GetLength() < 8 ? text.GetLength() : 8;
+    key.UnitCount = 0;
+    for (int i = 0; i < count; ++i)
+        key.Units[key.UnitCount++] = std::uint16_t(text[i]);
+    // A pair cut at the end of the room goes as a whole or not at all.
+    if (key.UnitCount > 0 && key.Units[key.UnitCount - 1] >= 0xd800 && key.Units[key.UnitCount - 1] < 0xdc00)
+        --key.UnitCount;
+    key.Character = key.UnitCount == 1 ? key.Units[0] : 0;
 }
 
 MX11Keyboard::MX11Keyboard(xcb_connection_t* connection) : connection(connection)
 {
+    namespace D = MX11KeyboardDetail;
     std::uint8_t eventBase = 0;
     if (xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &eventBase, nullptr) == 0)
@@ -110,6 +146,9 @@ MX11Keyboard::MX11Keyboard(xcb_connection_t* connection) : connection(connection
     context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (context == nullptr)
         return;
+    composeTable = xkb_compose_table_new_from_locale(context, D::ComposeLocale(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (composeTable != nullptr)
+        compose = xkb_compose_state_new(composeTable, XKB_COMPOSE_STATE_NO_FLAGS);
     device = xkb_x11_get_core_keyboard_device_id(connection);
     if (device < 0 || !Load())
         return;
@@ -125,6 +164,10 @@ MX11Keyboard::MX11Keyboard(xcb_connection_t* connection) : connection(connection
 MX11Keyboard::~MX11Keyboard()
 {
     Release();
+    if (compose != nullptr)
+        xkb_compose_state_unref(compose);
+    if (composeTable != nullptr)
+        xkb_compose_table_unref(composeTable);
     if (context != nullptr)
         xkb_context_unref(context);
 }
@@ -194,4 +237,61 @@ MX11Key MX11Keyboard::Decode(xcb_keycode_t keycode) const
     if (layout != XKB_LAYOUT_INVALID && xkb_keymap_key_get_syms_by_level(keymap, keycode, layout, 0, &syms) == 1)
         plain = syms[0];
     return MX11KeyDecoder::Decode(live, plain, xkb_state_key_get_utf32(state, keycode));
+}
+
+MX11Key MX11Keyboard::DecodePress(xcb_keycode_t keycode)
+{
+    if (state == nullptr)
+        return {};
+    MX11Key key = Decode(keycode);
+    if (compose != nullptr &&
+        xkb_compose_state_feed(compose, xkb_state_key_get_one_sym(state, keycode)) == XKB_COMPOSE_FEED_ACCEPTED)
+    {
+        switch (xkb_compose_state_get_status(compose))
+        {
+        case XKB_COMPOSE_COMPOSING:
+            key = {};
+            key.Composing = true;
+            return key;
+        case XKB_COMPOSE_COMPOSED:
+        {
+            char text[64];
+            int const bytes = xkb_compose_state_get_utf8(compose, text, sizeof text);
+            xkb_compose_state_reset(compose);
+            MX11KeyDecoder::SetTyped(key, text, bytes > 0 && bytes < int(sizeof text) ? bytes : 0);
+            if (key.UnitCount == 0)
+            {
+                key = {};
+                key.Composing = true;
+            }
+            // The result is typed even when the last key has no code.
+            key.Valid = key.Valid || key.UnitCount > 0;
+            return key;
+        }
+        case XKB_COMPOSE_CANCELLED:
+            xkb_compose_state_reset(compose);
+            key = {};
+            key.Composing = true;
+            return key;
+        case XKB_COMPOSE_NOTHING:
+            break;
+        }
+    }
+    // Outside composing: the key's own text, which may lie beyond the basic
+    // plane.
+    if (key.Valid && key.UnitCount > 0)
+    {
+        char text[64];
+        int const bytes = xkb_state_key_get_utf8(state, keycode, text, sizeof text);
+        if (bytes > 0 && bytes < int(sizeof text))
+            MX11KeyDecoder::SetTyped(key, text, bytes);
+    }
+    else if (key.Valid && key.UnitCount == 0 && key.Code >= 32 && key.Code != 127 && key.Code < 256)
+    {
+        char text[64];
+        int const bytes = xkb_state_key_get_utf8(state, keycode, text, sizeof text);
+        if (bytes > 0 && bytes < int(sizeof text) && static_cast<unsigned char>(text[0]) >= 0xf0)
+            MX11KeyDecoder::SetTyped(key, text, bytes);
+    }
+    return key;
 }

@@ -4,6 +4,8 @@
 
 #include <xcb/xcb.h>
 
+struct xkb_compose_state;
+struct xkb_compose_table;
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
@@ -19,6 +21,15 @@ struct MX11Key
     std::int32_t Code = 0;
     // Sent as a character event before the key down; 0: none.
     std::uint16_t Character = 0;
+    // Every UTF-16 unit the press types, sent as character events in order:
+    // the character, a surrogate pair for one beyond the basic plane, or
+    // what a finished compose sequence makes.
+    std::uint16_t Units[8] = {};
+    std::uint8_t UnitCount = 0;
+    // The press went into a compose sequence (a dead key, the compose key,
+    // or a key that ended the sequence without result): it types nothing
+    // and is no key of its own.
+    bool Composing = false;
     // A digit of the main keyboard: answered as handled even when nobody
     // took it, so that the host does not act on it as well.
     bool MainRowDigit = false;
@@ -34,13 +45,19 @@ class MX11KeyDecoder
 {
 public:
     static MX11Key Decode(std::uint32_t live, std::uint32_t plain, std::uint32_t typed);
+    // The key's units become those of UTF-8 text (the typed character or a
+    // composed result); Character the first when it is one unit alone.
+    static void SetTyped(MX11Key& key, char const* utf8, int bytes);
 };
 
 // The keyboard of an X connection through xkbcommon-x11: the core
 // keyboard's keymap and modifier state, read from the server and kept up to
 // date from its XKB events (the state on every state change, the whole
-// keymap after a mapping change). Without the XKB extension it stays
-// invalid and every key goes to the host. Main thread.
+// keymap after a mapping change). Presses go through the compose table of
+// the user's locale (LC_ALL, LC_CTYPE, LANG; xkbcommon's own files, no
+// input method), so dead keys and the compose key make their characters
+// for every control. Without the XKB extension it stays invalid and every
+// key goes to the host. Main thread.
 class MX11Keyboard
 {
 public:
@@ -55,8 +72,13 @@ public:
     // An event of the XKB extension or a core MappingNotify: the state or
     // the keymap is read again. False when the event is not the keyboard's.
     bool HandleEvent(xcb_generic_event_t const& event);
-    // The key of a key press or release (its key code).
+    // The key of a key release (its key code), or of a press outside
+    // composing.
     MX11Key Decode(xcb_keycode_t keycode) const;
+    // The key of a key press: fed to the compose state first; a press that
+    // finishes a sequence types its result.
+    MX11Key DecodePress(xcb_keycode_t keycode);
+    bool HasCompose() const { return compose != nullptr; }
 
 private:
     bool Load();
@@ -66,6 +88,8 @@ private:
     xkb_context* context = nullptr;
     xkb_keymap* keymap = nullptr;
     xkb_state* state = nullptr;
+    xkb_compose_table* composeTable = nullptr;
+    xkb_compose_state* compose = nullptr;
     std::int32_t device = -1;
     std::uint8_t firstEvent = 0;
 };

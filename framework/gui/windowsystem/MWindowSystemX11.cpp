@@ -344,6 +344,10 @@ MX11WindowDescriptor* MWindowSystemX11::GetDescriptor(MControl& window)
 
 void MWindowSystemX11::Forget(MX11WindowDescriptor& descriptor)
 {
+    if (grabHolder == &descriptor)
+        ReleaseInput();
+    if (activePopup == &descriptor)
+        activePopup = nullptr;
     descriptors.erase(std::remove(descriptors.begin(), descriptors.end(), &descriptor), descriptors.end());
 }
 
@@ -411,6 +415,10 @@ void MWindowSystemX11::DestroyViewPart(MX11WindowDescriptor& d)
 
 void MWindowSystemX11::ReleaseX(MX11WindowDescriptor& d)
 {
+    if (grabHolder == &d)
+        ReleaseInput();
+    if (activePopup == &d)
+        activePopup = nullptr;
     if (connection == nullptr)
         return;
     DestroyViewPart(d);
@@ -471,15 +479,19 @@ void MWindowSystemX11::CreateWindowControl(MControl& window, MStringT<60> const&
         xcb_screen_t* const screen = connection->GetScreen();
         int const w = std::clamp(size.x, 1, 32767), h = std::clamp(size.y, 1, 32767);
         d->Frame = xcb_generate_id(c);
-        std::uint32_t const values[] = {XCB_BACK_PIXMAP_NONE, 0,
+        // A menu is a pop-up the window manager leaves alone: it appears
+        // exactly where it is put, undecorated and without taking the focus.
+        d->Popup = window.ControlType == MControlType::Menu;
+        std::uint32_t const values[] = {XCB_BACK_PIXMAP_NONE, 0, d->Popup ? 1u : 0u,
                                         XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE |
                                             XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_KEY_PRESS |
                                             XCB_EVENT_MASK_KEY_RELEASE,
                                         screen->default_colormap};
-        xcb_create_window(c, screen->root_depth, d->Frame, screen->root, std::int16_t(position.x),
-                          std::int16_t(position.y), std::uint16_t(w), std::uint16_t(h), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values);
+        xcb_create_window(
+            c, screen->root_depth, d->Frame, screen->root, std::int16_t(position.x), std::int16_t(position.y),
+            std::uint16_t(w), std::uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+            XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+            values);
         xcb_atom_t const deleteWindow = connection->GetAtom(MX11Atom::WmDeleteWindow);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, d->Frame, connection->GetAtom(MX11Atom::WmProtocols),
                             XCB_ATOM_ATOM, 32, 1, &deleteWindow);
@@ -488,8 +500,7 @@ void MWindowSystemX11::CreateWindowControl(MControl& window, MStringT<60> const&
         xcb_atom_t const motifAtom = connection->GetAtom(MX11Atom::MotifWmHints);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, d->Frame, motifAtom, motifAtom, 32, 5, motif);
         xcb_atom_t const type =
-            connection->GetAtom(window.ControlType == MControlType::Menu ? MX11Atom::NetWmWindowTypePopupMenu
-                                                                         : MX11Atom::NetWmWindowTypeDialog);
+            connection->GetAtom(d->Popup ? MX11Atom::NetWmWindowTypePopupMenu : MX11Atom::NetWmWindowTypeDialog);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, d->Frame, connection->GetAtom(MX11Atom::NetWmWindowType),
                             XCB_ATOM_ATOM, 32, 1, &type);
         // The position is the program's: window managers keep it.
@@ -819,7 +830,16 @@ void MWindowSystemX11::Show(MControl& window)
     std::uint32_t const above[] = {XCB_STACK_MODE_ABOVE};
     xcb_configure_window(c, d->Frame, XCB_CONFIG_WINDOW_STACK_MODE, above);
     xcb_map_window(c, d->Frame);
-    SendToRoot(connection->GetAtom(MX11Atom::NetActiveWindow), d->Frame, 1, XCB_CURRENT_TIME, 0, 0, 0);
+    if (d->Popup)
+    {
+        // No window manager maps an override-redirect window: it is
+        // viewable once the server has the map, so the grab can follow it.
+        activePopup = d;
+        if (modal)
+            GrabInput(*d);
+    }
+    else
+        SendToRoot(connection->GetAtom(MX11Atom::NetActiveWindow), d->Frame, 1, XCB_CURRENT_TIME, 0, 0, 0);
     if (modal)
         window.SetWindowPosition(position);
     d->Pending = X11Detail::Whole(window);
@@ -833,7 +853,16 @@ void MWindowSystemX11::Hide(MControl& window)
     if (d == nullptr || d->Frame == 0)
         return;
     xcb_connection_t* const c = connection->GetConnection();
+    if (grabHolder == d)
+        ReleaseInput();
+    if (activePopup == d)
+        activePopup = grabHolder;
     xcb_unmap_window(c, d->Frame);
+    if (d->Popup)
+    {
+        connection->Flush();
+        return;
+    }
     // Withdrawn for the window manager as well (ICCCM 4.1.4).
     xcb_unmap_notify_event_t unmap{};
     unmap.response_type = XCB_UNMAP_NOTIFY;
@@ -848,7 +877,11 @@ void MWindowSystemX11::Hide(MControl& window)
 void MWindowSystemX11::Activate(MControl& window)
 {
     MX11WindowDescriptor* const d = GetDescriptor(window);
-    if (d != nullptr && d->Frame != 0)
+    if (d != nullptr && d->Frame != 0 && d->Popup)
+        // A pop-up takes no X focus: while the grab holds the keyboard, the
+        // keys go to the pop-up activated last.
+        activePopup = d;
+    else if (d != nullptr && d->Frame != 0)
     {
         xcb_connection_t* const c = connection->GetConnection();
         SendToRoot(connection->GetAtom(MX11Atom::NetActiveWindow), d->Frame, 1, XCB_CURRENT_TIME, 0, 0, 0);
@@ -1244,6 +1277,102 @@ MRectT<int> MWindowSystemX11::GetControlScreenRect(MControl& window)
     return GetScreenRect(&centre);
 }
 
+// --- Pop-up grab ------------------------------------------------------------------
+
+void MWindowSystemX11::GrabInput(MX11WindowDescriptor& d)
+{
+    if (connection == nullptr || d.View == 0)
+        return;
+    if (grabHolder != nullptr && grabHolder != &d)
+        ReleaseInput();
+    xcb_connection_t* const c = connection->GetConnection();
+    // The pointer with owner events: our other windows (sub-menus, the
+    // window under the menu) get their events as usual, everything else is
+    // reported to the pop-up. The keyboard without: every key comes here.
+    xcb_grab_pointer_cookie_t const pointer =
+        xcb_grab_pointer(c, 1, d.View,
+                         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                             XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    xcb_grab_keyboard_cookie_t const keys =
+        xcb_grab_keyboard(c, 0, d.View, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_grab_pointer_reply_t* const pointerReply = xcb_grab_pointer_reply(c, pointer, nullptr);
+    xcb_grab_keyboard_reply_t* const keysReply = xcb_grab_keyboard_reply(c, keys, nullptr);
+    bool const pointerTaken = pointerReply != nullptr && pointerReply->status == XCB_GRAB_STATUS_SUCCESS;
+    bool const keysTaken = keysReply != nullptr && keysReply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(pointerReply);
+    std::free(keysReply);
+    // Without the pointer a press outside would never reach us: the pop-up
+    // then works as a plain window (presses on our own windows still end it).
+    if (!pointerTaken || !keysTaken)
+    {
+        X11Detail::WriteToErrorLog("Could not grab the pointer and keyboard for a pop-up.");
+        if (pointerTaken)
+            xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        if (keysTaken)
+            xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        connection->Flush();
+        return;
+    }
+    grabHolder = &d;
+}
+
+void MWindowSystemX11::ReleaseInput()
+{
+    if (grabHolder == nullptr)
+        return;
+    grabHolder = nullptr;
+    if (connection == nullptr)
+        return;
+    xcb_connection_t* const c = connection->GetConnection();
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    connection->Flush();
+}
+
+MControl* MWindowSystemX11::GetGrabWindow() const
+{
+    return grabHolder != nullptr ? grabHolder->Control : nullptr;
+}
+
+MControl* MWindowSystemX11::GetKeyPopup() const
+{
+    if (grabHolder == nullptr)
+        return nullptr;
+    return activePopup != nullptr && activePopup->Control != nullptr ? activePopup->Control : grabHolder->Control;
+}
+
+bool MWindowSystemX11::DispatchGrabbed(xcb_generic_event_t const& event)
+{
+    if (grabHolder == nullptr || grabHolder->Control == nullptr)
+        return false;
+    std::uint8_t const type = event.response_type & 0x7f;
+    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)
+    {
+        MX11WindowDescriptor* const target =
+            activePopup != nullptr && activePopup->Control != nullptr ? activePopup : grabHolder;
+        if (target->ViewObject == nullptr)
+            return false;
+        target->ViewObject->HandleEvent(event);
+        return true;
+    }
+    if (type != XCB_BUTTON_PRESS)
+        return false;
+    auto const& press = reinterpret_cast<xcb_button_press_event_t const&>(event);
+    if (press.event != grabHolder->View)
+        return false;
+    // Owner events report a press over any of our windows to that window:
+    // one reported to the pop-up outside its area is outside them all.
+    MVector2DT<int> const size = grabHolder->Control->GetEffectiveSize();
+    if (press.event_x >= 0 && press.event_y >= 0 && press.event_x < size.x && press.event_y < size.y)
+        return false;
+    MControl& window = *grabHolder->Control;
+    if (!window.Has(X11Detail::WF::CloseOnDeactivation))
+        return false;
+    window.EndModal(MModalValue::Cancel);
+    return true;
+}
+
 void MWindowSystemX11::SetGenerateEvents(char first, char second)
 {
     eventSwitches = std::uint8_t((first ? 1 : 0) | (second ? 2 : 0));
@@ -1267,6 +1396,8 @@ void MWindowSystemX11::Dispatch(xcb_generic_event_t const& event)
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE:
     {
+        if (DispatchGrabbed(event))
+            break;
         // These events share their layout up to the event window.
         auto const& input = reinterpret_cast<xcb_button_press_event_t const&>(event);
         if (MX11WindowDescriptor* d = FindByWindow(input.event);

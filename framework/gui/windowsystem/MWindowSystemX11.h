@@ -64,6 +64,10 @@ public:
 
     // The host's window the view is a child of (0: none).
     xcb_window_t HostParent = 0;
+    // A pop-up menu window: override-redirect (no window manager places,
+    // decorates or focuses it); while it is shown modally it holds the
+    // pointer and keyboard grab.
+    bool Popup = false;
     // Area of the view waiting to be painted (window pixels).
     MRectT<int> Pending{0, 0, -1, -1};
     double ContentScale = 0.0;
@@ -209,7 +213,7 @@ public:
     void SetUseSharedMemory(bool use) { useSharedMemory = use; }
     double GetDefaultFactor() const { return dpiFactor; }
     // The keyboard of the connection (null before Initialize).
-    MX11Keyboard const* GetKeyboard() const { return keyboard.get(); }
+    MX11Keyboard* GetKeyboard() const { return keyboard.get(); }
     // The view shows the arrow (the pointer left it).
     void ShowArrowCursor(MControl& window);
     // A drop whose data could not be read.
@@ -217,6 +221,15 @@ public:
     // Reads one event as if it came from the server (tests feed events
     // with chosen times this way).
     void DispatchEvent(xcb_generic_event_t const& event) { Dispatch(event); }
+    // The pop-up window that holds the pointer and keyboard grab (the
+    // modal root of a menu chain), or null. While it holds it, a press
+    // outside every window of ours reaches it and ends it with cancel when
+    // it closes on deactivation, and the keys go to the pop-up activated
+    // last (a sub-menu the keyboard moved to).
+    MControl* GetGrabWindow() const;
+    // The pop-up that takes the keys while the grab holds (null without
+    // a grab).
+    MControl* GetKeyPopup() const;
 
 private:
     friend class MX11WindowDescriptor;
@@ -235,6 +248,14 @@ private:
     void SendToRoot(xcb_atom_t type, xcb_window_t window, std::uint32_t d0, std::uint32_t d1, std::uint32_t d2,
                     std::uint32_t d3, std::uint32_t d4);
     xcb_cursor_t StandardCursor(int standard);
+    // Takes the pointer and the keyboard for a modal pop-up just mapped;
+    // releases them.
+    void GrabInput(MX11WindowDescriptor& descriptor);
+    void ReleaseInput();
+    // Routes an input event while a pop-up holds the grab: keys to the
+    // active pop-up, a press outside our windows ends the grab's window.
+    // True when it was handled here.
+    bool DispatchGrabbed(xcb_generic_event_t const& event);
 
     MWindows* registry = nullptr;
     double dpiFactor = 1.0;
@@ -250,4 +271,7 @@ private:
     // Nested DoMWindows runs end through this flag.
     bool* mainLoopQuit = nullptr;
     std::unique_ptr<MX11Selection> selection;
+    // The pop-up holding the grab, and the pop-up that takes the keys.
+    MX11WindowDescriptor* grabHolder = nullptr;
+    MX11WindowDescriptor* activePopup = nullptr;
 };

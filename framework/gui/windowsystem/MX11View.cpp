@@ -92,13 +92,13 @@ bool MX11View::HandleEvent(xcb_generic_event_t const& event)
     case XCB_KEY_RELEASE:
     {
         auto const& key = reinterpret_cast<xcb_key_press_event_t const&>(event);
-        MX11Keyboard const* const keyboard = WindowSystem != nullptr ? WindowSystem->GetKeyboard() : nullptr;
+        MX11Keyboard* const keyboard = WindowSystem != nullptr ? WindowSystem->GetKeyboard() : nullptr;
         if (keyboard == nullptr)
             return true;
-        ProcessKeyEvent(keyboard->Decode(key.detail),
-                        (event.response_type & 0x7f) == XCB_KEY_PRESS ? MSystemEventParams::KeyDown
-                                                                      : MSystemEventParams::KeyUp,
-                        {key.event_x, key.event_y}, key.state);
+        bool const press = (event.response_type & 0x7f) == XCB_KEY_PRESS;
+        ProcessKeyEvent(press ? keyboard->DecodePress(key.detail) : keyboard->Decode(key.detail),
+                        press ? MSystemEventParams::KeyDown : MSystemEventParams::KeyUp, {key.event_x, key.event_y},
+                        key.state);
         // A key that moved the focus off every control gives the keys back.
         TakeOrGiveBackFocus(key.time, false);
         return true;
@@ -244,6 +244,9 @@ int MX11View::DispatchPointer(int type, MVector2DT<int> pos, std::uint8_t flags,
 
 bool MX11View::ProcessKeyEvent(MX11Key const& key, int type, MVector2DT<int> pos, std::uint16_t state)
 {
+    // A press inside a compose sequence is used up by it.
+    if (key.Composing)
+        return true;
     if (Control == nullptr || Control->GetModalChild() != nullptr || !key.Valid)
         return false;
     std::uint8_t const flags = FlagsOf(state);
@@ -251,14 +254,20 @@ bool MX11View::ProcessKeyEvent(MX11Key const& key, int type, MVector2DT<int> pos
     event.control = Control;
     event.pos = pos;
     event.flags = flags;
-    if (key.Character != 0 && type == MSystemEventParams::KeyDown &&
+    if (key.UnitCount > 0 && type == MSystemEventParams::KeyDown &&
         (flags & (MSystemEventParams::FlagCommand | MSystemEventParams::FlagOption)) == 0)
     {
+        // One character event per unit (a pair in two, a composed text in
+        // order); the key down follows only when the first was not taken.
         event.type = MSystemEventParams::Character;
-        event.character = key.Character;
-        if (Control->EventDispatcher(event) != 0)
-            return true;
-        if (Control == nullptr)
+        bool taken = false;
+        for (int i = 0; i < key.UnitCount && Control != nullptr; ++i)
+        {
+            event.character = key.Units[i];
+            bool const handled = Control->EventDispatcher(event) != 0;
+            taken = taken || (i == 0 && handled);
+        }
+        if (taken || Control == nullptr)
             return true;
         event.character = 0;
     }

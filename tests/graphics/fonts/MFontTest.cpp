@@ -566,6 +566,16 @@ TEST_F(FontSystemTest, MeasuresTruncateEachCharacterAndBreakWhereTheyShould)
     EXPECT_EQ(12, used);
     EXPECT_EQ(1, font.GetTextLengthToFitNWA(MStringT<60>("AAAA"), 11, &used));
     EXPECT_EQ(6, used);
+    // From a start inside the text: the same answers as for the rest of it
+    // copied out; a part is measured without copying.
+    MStringT<60> const text("xxAA AA");
+    EXPECT_EQ(3, font.GetTextLengthToFit(text, 2, 12 + space + 6, &used));
+    EXPECT_EQ(12, used);
+    EXPECT_EQ(1, font.GetTextLengthToFitNWA(text, 2, 11, &used));
+    EXPECT_EQ(0, font.GetTextLengthToFit(text, 7, 100, nullptr));
+    EXPECT_EQ(12 + space, font.GetTextWidth(text, 2, 3));
+    EXPECT_EQ(6, font.GetTextWidth(text, 6, 5)) << "cut to the text";
+    EXPECT_EQ(0, font.GetTextWidth(text, 3, -1));
 }
 
 TEST_F(FontSystemTest, UpperCaseMeasuresLettersAsCapitals)

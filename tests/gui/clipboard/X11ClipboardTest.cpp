@@ -34,91 +34,15 @@
 #include "linux/MX11Connection.h"
 #include "linux/MX11Selection.h"
 #include "runtime/MException.h"
+#include "support/gui/MTestChildProcess.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "text/MEncoding.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
 
-extern char** environ;
-
 namespace X11ClipboardTest
 {
-// A process started by the test (xclip), its standard output read through
-// a pipe; ended (SIGTERM to its own id) and reaped when it goes.
-class Child
-{
-public:
-    explicit Child(std::vector<std::string> const& args)
-    {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        std::vector<char*> argv;
-        for (std::string const& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        out = fds[0];
-        ::fcntl(out, F_SETFL, ::fcntl(out, F_GETFL) | O_NONBLOCK);
-        // Readable when the process has ended.
-        if (pid > 0)
-            exitFd = int(::syscall(SYS_pidfd_open, pid, 0));
-    }
-    ~Child()
-    {
-        if (pid > 0 && !exited)
-        {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, &status, 0);
-        }
-        if (out >= 0)
-            ::close(out);
-        if (exitFd >= 0)
-            ::close(exitFd);
-    }
-    Child(Child const&) = delete;
-    Child& operator=(Child const&) = delete;
-
-    // Reads what is there; true once the output has ended and the process
-    // is gone.
-    bool Drain()
-    {
-        char block[65536];
-        for (;;)
-        {
-            ssize_t const n = out >= 0 ? ::read(out, block, sizeof block) : 0;
-            if (n > 0)
-            {
-                output.append(block, std::size_t(n));
-                continue;
-            }
-            if (n == 0)
-                ended = true;
-            break;
-        }
-        // Without a process descriptor to wait on, the end of the output is
-        // taken as the end of the process.
-        if (ended && !exited && pid > 0 && ::waitpid(pid, &status, exitFd >= 0 ? WNOHANG : 0) == pid)
-            exited = true;
-        return ended && exited;
-    }
-    bool Succeeded() const { return exited && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
-    pid_t pid = -1;
-    int out = -1;
-    int exitFd = -1;
-    std::string output;
-    bool ended = false;
-    bool exited = false;
-    int status = 0;
-};
+using Child = MTestChildProcess;
 
 std::string Str(MStringT<60> const& text)
 {
@@ -147,7 +71,7 @@ std::string Thrown(std::function<void()> const& call)
 class Fixture : public ::testing::Test
 {
 protected:
-    using Child = X11ClipboardTest::Child;
+    using Child = MTestChildProcess;
 
     void SetUp() override
     {

@@ -8,6 +8,7 @@
 #include "core/MControlType.h"
 #include "core/MWindows.h"
 #include "menus/MMenu.h"
+#include "support/gui/MMenuTestChoice.h"
 #include "runtime/MException.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestText.h"
@@ -55,7 +56,7 @@ struct Scene
     }
     ~Scene()
     {
-        MMenu::Runner = nullptr;
+        rig.gui.system.modalStep = nullptr;
         MWindows::RightClickDefault = false;
     }
     Counted* Add(V at, MTypeStorage<char, char> check)
@@ -197,8 +198,8 @@ std::vector<std::string> MenuTexts;
 long long ChooseReset(MMenu& menu)
 {
     MenuTexts.clear();
-    for (int i = 0; i < menu.Items.GetCount(); ++i)
-        MenuTexts.push_back(MTestText::Str(menu.Items[i]->Text));
+    for (int i = 0; i < menu.GetItemCount(); ++i)
+        MenuTexts.push_back(MTestText::Str(menu.GetMenuItem(i)->Text));
     return LastMenuItems;
 }
 
@@ -214,7 +215,7 @@ TEST(CheckBox, DefaultResetsOnceAndTheRightClickMenuFollowsTheSetting)
     EXPECT_EQ(s.counter.changes, 1);
 
     // A plain right release opens the menu; without help only its reset.
-    MMenu::Runner = &ChooseReset;
+    MChooseInMenus(s.rig.gui.system, &ChooseReset);
     LastMenuItems = 1;
     s.box->SetCheck(char(1));
     MSystemEventParams release;

@@ -12,6 +12,7 @@
 #include "xml/MXmlItem.h"
 #include "events/MSystemEventParams.h"
 #include "menus/MMenu.h"
+#include "support/gui/MMenuTestChoice.h"
 #include "support/gui/MTestGui.h"
 #include "support/realtime/MAllocationTrap.h"
 
@@ -102,8 +103,8 @@ std::vector<std::string> HelpAsked(std::vector<std::string> const& log)
 
 long long ChooseHelp(MMenu& menu)
 {
-    HelpLog->push_back("menu " + Str(menu.Items[0]->Text) + " " + std::to_string(menu.Items[0]->Value));
-    return menu.Items[0]->Value;
+    HelpLog->push_back("menu " + Str(menu.GetMenuItem(0)->Text) + " " + std::to_string(menu.GetMenuItem(0)->Value));
+    return menu.GetMenuItem(0)->Value;
 }
 
 struct Step
@@ -142,7 +143,7 @@ struct Scene
     {
         window.reset();
         MDialogHooks::ShowInfo = nullptr;
-        MMenu::Runner = nullptr;
+        gui.system.modalStep = nullptr;
         HelpLog = nullptr;
     }
 
@@ -445,13 +446,20 @@ TEST_F(ControlEvents, ARightReleaseOverAControlWithHelpRunsTheHelpMenu)
     helped->Help = "Some help";
     s->window->InitializeAllControls();
     EXPECT_EQ(s->Send({E::RightPress, {72, 68}}), 1);
-    EXPECT_EQ(s->Send({E::RightRelease, {72, 68}}), 1) << "no menu runner: nothing chosen";
+    EXPECT_EQ(s->Send({E::RightRelease, {72, 68}}), 1) << "nobody chooses: nothing chosen";
     EXPECT_TRUE(MControlEventsTest::HelpAsked(s->log).empty());
-    MMenu::Runner = &MControlEventsTest::ChooseHelp;
+    MChooseInMenus(s->gui.system, &MControlEventsTest::ChooseHelp);
     s->log.clear();
     s->Send({E::RightPress, {72, 68}});
     EXPECT_EQ(s->Send({E::RightRelease, {72, 68}}), 1);
-    EXPECT_EQ(s->log, (std::vector<std::string>{"menu Help 2", "shown Help"}));
+    // The menu is a real modal window: the window is deactivated while it
+    // runs and activated again afterwards.
+    std::vector<std::string> menuAndHelp;
+    for (std::string const& entry : s->log)
+        if (entry.rfind("menu ", 0) == 0 || entry.rfind("shown ", 0) == 0)
+            menuAndHelp.push_back(entry);
+    EXPECT_EQ(menuAndHelp, (std::vector<std::string>{"menu Help 2", "shown Help"}));
+    EXPECT_EQ(s->log.back(), "shown Help");
 }
 
 // Return goes to the window's default buttons when nothing else took it:

@@ -11,6 +11,7 @@
 #include "runtime/MGlobals.h"
 #include "runtime/MLayerHooks.h"
 #include "support/gui/MTestDefinitions.h"
+#include "text/MEdit.h"
 #include "text/MStringAndHash.h"
 #include "values/MValueNumber.h"
 #include "xml/MXmlItem.h"
@@ -145,6 +146,14 @@ Built LayoutClass(char const* name)
                 return dynamic_cast<Loader::Layout<L>*>(loader.FindCreator(text)) != nullptr;
             }};
 }
+template <class C>
+Built ControlClass(char const* name)
+{
+    return {name, [](Loader const& loader, MStringT<60> const& text)
+            {
+                return dynamic_cast<Loader::Control<C>*>(loader.FindCreator(text)) != nullptr;
+            }};
+}
 template <class V>
 std::function<bool(Loader const&, MStringT<60> const&)> IsValue()
 {
@@ -165,6 +174,8 @@ std::vector<Built> const BuiltClasses = {
     LayoutClass<MLayoutBottom>("bottom"),
     LayoutClass<MLayoutVertical>("vertical"),
     LayoutClass<MLayoutHorizontal>("horizontal"),
+    ControlClass<MEdit>("edit"),
+    ControlClass<MEditMultiLine>("multilineedit"),
     {"int", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int32", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int64", IsValue<MValueNumber<long long, long long, 1, 0>>()},

@@ -7,6 +7,9 @@
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <cstring>
+#include <vector>
+
 namespace MX11KeyboardTest
 {
 struct Row
@@ -77,5 +80,31 @@ TEST(X11KeyDecoder, KeysymsGiveTheKeyTableAndCharacters)
         EXPECT_EQ(key.Code, row.code);
         EXPECT_EQ(key.Character, row.character);
         EXPECT_EQ(key.MainRowDigit, row.digit);
+    }
+}
+
+// Typed text becomes UTF-16 units: a character beyond the basic plane as
+// its surrogate pair, a composed text in order, never half a pair.
+TEST(X11KeyDecoder, TypedTextBecomesUnitsWithSurrogatePairs)
+{
+    struct Case
+    {
+        char const* name;
+        char const* utf8;
+        std::vector<std::uint16_t> units;
+        std::uint16_t character;
+    } const cases[] = {
+        {"e acute", "\xc3\xa9", {0xe9}, 0xe9},
+        {"G clef", "\xf0\x9d\x84\x9e", {0xd834, 0xdd1e}, 0},
+        {"two characters", "a\xc3\x9f", {'a', 0xdf}, 0},
+        {"nothing", "", {}, 0},
+        {"seven then a pair: the pair does not fit", "abcdefg\xf0\x9d\x84\x9e", {'a', 'b', 'c', 'd', 'e', 'f', 'g'}, 0},
+    };
+    for (Case const& c : cases)
+    {
+        MX11Key key = MX11KeyDecoder::Decode(XKB_KEY_a, XKB_KEY_a, 'a');
+        MX11KeyDecoder::SetTyped(key, c.utf8, int(std::strlen(c.utf8)));
+        EXPECT_EQ(c.units, std::vector<std::uint16_t>(key.Units, key.Units + key.UnitCount)) << c.name;
+        EXPECT_EQ(c.character, key.Character) << c.name;
     }
 }

@@ -823,17 +823,94 @@ TEST_F(X11WindowSystem, PanelsAreOnTheRandRMonitorThatHoldsThem)
     display->Sync();
 }
 
-// A menu's panel is a pop-up menu for the window manager.
-TEST_F(X11WindowSystem, AMenuPanelIsAPopupMenu)
+namespace MWindowSystemX11Test
 {
+// Whether another client could take the pointer and the keyboard now (it
+// gives them back at once): false while a grab of ours holds them.
+bool OthersCanGrab(MX11TestDisplay& display)
+{
+    xcb_connection_t* const c = display.Get();
+    xcb_grab_pointer_reply_t* const pointer =
+        xcb_grab_pointer_reply(c,
+                               xcb_grab_pointer(c, 0, display.Root(), XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                               nullptr);
+    xcb_grab_keyboard_reply_t* const keys = xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, display.Root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    bool const both = pointer != nullptr && pointer->status == XCB_GRAB_STATUS_SUCCESS && keys != nullptr &&
+                      keys->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(pointer);
+    std::free(keys);
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    display.Sync();
+    return both;
+}
+
+bool OverrideRedirect(MX11TestDisplay& display, xcb_window_t window)
+{
+    xcb_connection_t* const c = display.Get();
+    xcb_get_window_attributes_reply_t* const a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    bool const set = a != nullptr && a->override_redirect != 0;
+    std::free(a);
+    return set;
+}
+} // namespace MWindowSystemX11Test
+
+// A menu's panel is an override-redirect pop-up menu: no window manager
+// places or decorates it. Shown modally it holds the pointer and keyboard
+// grab, which a press outside every window of ours ends with cancel,
+// unmapping it and giving the grab back; a panel is not override-redirect.
+TEST_F(X11WindowSystem, AMenuPanelIsAPopupMenuThatGrabsUntilAPressOutside)
+{
+    using WF = MControl::WindowFlag;
     windows.push_back(std::make_unique<Filled>(gui->root, "M", MColor(9, 9, 9, 255), MColor(0, 0, 0, 0)));
     Filled& menu = *windows.back();
     menu.Size = {60, 80};
     menu.ControlType = MControlType::Menu;
     menu.MakeWindow(nullptr, MStringT<60>(), 0, {10, 10}, {0, 0}, 0);
+    menu.Set(WF::CloseOnDeactivation, true);
+    menu.Set(WF::MoveToScreenCenter, false);
+    Filled& panel = MakeWindow({100, 60}, false, {300, 300});
     gui->Settle();
-    EXPECT_EQ(display->Property(Descriptor(menu).Frame, display->Atom("_NET_WM_WINDOW_TYPE")),
+    xcb_window_t const frame = Descriptor(menu).Frame;
+    EXPECT_EQ(display->Property(frame, display->Atom("_NET_WM_WINDOW_TYPE")),
               std::vector<std::uint32_t>{display->Atom("_NET_WM_WINDOW_TYPE_POPUP_MENU")});
+    EXPECT_TRUE(MWindowSystemX11Test::OverrideRedirect(*display, frame));
+    EXPECT_FALSE(MWindowSystemX11Test::OverrideRedirect(*display, Descriptor(panel).Frame));
+    EXPECT_TRUE(MWindowSystemX11Test::OthersCanGrab(*display));
+
+    menu.ShowModal();
+    gui->Settle();
+    EXPECT_TRUE(display->IsMapped(frame));
+    EXPECT_EQ(System().GetPositionAndSize(menu), R(10, 10, 69, 89));
+    EXPECT_EQ(System().GetGrabWindow(), &menu);
+    EXPECT_FALSE(MWindowSystemX11Test::OthersCanGrab(*display));
+    // A press inside keeps it.
+    display->WarpPointer(30, 40);
+    display->FakeButton(1, true);
+    display->FakeButton(1, false);
+    gui->Settle();
+    EXPECT_EQ(menu.ModalResult, MModalValue::None);
+    EXPECT_TRUE(display->IsMapped(frame));
+    display->WarpPointer(900, 700);
+    display->FakeButton(1, true);
+    display->FakeButton(1, false);
+    EXPECT_TRUE(gui->WaitFor([&] { return menu.ModalResult == MModalValue::Cancel; }));
+    gui->Settle();
+    EXPECT_FALSE(display->IsMapped(frame));
+    EXPECT_EQ(System().GetGrabWindow(), nullptr);
+    EXPECT_TRUE(MWindowSystemX11Test::OthersCanGrab(*display));
+    // Destroyed while it holds the grab: the grab goes with it.
+    menu.ShowModal();
+    gui->Settle();
+    EXPECT_FALSE(MWindowSystemX11Test::OthersCanGrab(*display));
+    windows.erase(windows.begin());
+    gui->Settle();
+    EXPECT_EQ(System().GetGrabWindow(), nullptr);
+    EXPECT_TRUE(MWindowSystemX11Test::OthersCanGrab(*display));
 }
 
 // Iconic is the window manager's state (WM_STATE); UnMaximize of an iconic
