@@ -1,26 +1,35 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "containers/MList.h"
 #include "containers/MVector2D.h"
 #include "content/MContent.h"
-#include "core/MControl.h"
-#include "threads/MLock.h"
+#include "controls/MControlContent.h"
+#include "drawer/MStyleEnums.h"
+#include "menus/MMenu.h"
 
+class MEditTextDialog;
 class MFont;
 class MStyle;
 class MValue;
+struct MOnStringParams;
 
-// The base of the controls that show and edit a value object (knobs,
-// trackers), so far as much as the style's knob skins and tracker
-// descriptors read: the value and an optional maximum value (interval
-// controls), each owned or borrowed by its flag, the value text the control
-// shows (Content, kept under ContentLock), the value-text option and the
-// value-button flag, and the pieces the editing controls share: the
-// text-editing switch and value-menu preference, the edit and menu requests,
-// the tempo tap and the step after a value operation. Main thread;
-// ContentLock guards Content against the threads that change values.
-class MControlValue : public MControl
+// A content control bound to a value object and, for an interval, to a
+// second value that is its upper end. It shows the value's content (an
+// interval as "low .. high"), paints a value bar from the value's origin to
+// its visual ratio, resets the value or offers a "Default value"/"Help"
+// menu, offers every available value in a menu or a window of buttons,
+// steps through the available values, lets the user type a value in a
+// text-entry window, and keeps the value in the view state. It handles no
+// mouse or keys itself: knobs, trackers, switchers, value buttons and the
+// XY pad call these operations from their event handling. Every user step
+// runs the change event at once (ExecuteOnChangeImmediately), changed or
+// not. Values are owned or borrowed by their flags; the value menu and the
+// text-entry window are owned. Main thread; Content lives under
+// ContentLock for the threads that read it.
+class MControlValue : public MControlContent
 {
 public:
     // Bits of Options.
@@ -31,40 +40,108 @@ public:
             // The value text counts for the minimal size and is drawn
             // without clipping (knobs set it).
             ValueText = 0,
-            // The value bar runs horizontally (the dragged controls).
+            // The value bar grows from left to right; off: from the bottom
+            // up. On by default.
             HorizontalBar = 1,
-            // The value bar is painted (value buttons).
-            ValueBar = 2
+            // Paint fills the value bar (value buttons).
+            ValueBar = 2,
+            // A reversed interval is shown as it is instead of being
+            // swapped back (the XY pad's two axes).
+            KeepOrder = 3,
+            // ShowValueSetMenu may build the grouped windows; on by default.
+            GroupedWindow = 4,
+            // ActualiseContent applies the opacity and colour settings; on
+            // by default.
+            StyledContent = 5
         };
     };
 
-    // Takes value and maxValue (either may be null), deleted with the
-    // control where their flags say so.
+    // parent, id, the value and whether the control owns it, the maximum
+    // value (upper end of an interval; null for a single value) and whether
+    // it owns that.
     MControlValue(MControl& parent, MStringT<60> const& id, MValue* value, char ownsValue, MValue* maxValue = nullptr,
                   char ownsMaxValue = 0);
-    // Deletes the owned values.
+    // Deletes the owned values, the text-entry window and the value menu.
     ~MControlValue() override;
 
-    // ActualiseContent, then the repaint request.
-    void Actualise() override;
-    // Content becomes the value's content (MValue::GetContent), empty
-    // without a value. Called under ContentLock.
-    virtual void ActualiseContent();
-    // The value text measured in the control's font (Font) of its window's
-    // style, with the style's content borders on both sides; (0, 0)
-    // without a style.
-    void GetMinimalClientAreaSize(int& width, int& height) override;
-    // The value text in place.
-    virtual MContent& GetContentRef() { return Content; }
+    // --- Slots after MControlContent's ---------------------------------------
+    // Binds another value (the old one deleted when owned), then Actualise.
+    virtual void SetValue(MValue* value, char owns);
+    // The name shown for the value: an empty text here (flags 24);
+    // controls with a label of their own answer it.
+    virtual MContent GetLabelContent();
+    // The name in the text-entry prompt: the text of the label that
+    // CreateLabelForControl made for the control when it has one, else the
+    // text of GetLabelContent. The argument is not used.
+    virtual MStringT<60> GetValueName(char forMaximum);
 
-    // The menu of all the value's values. Menus of values are not built
-    // yet: nothing here.
+    // --- MControl --------------------------------------------------------------
+    // The common and content attributes, then the value from the child
+    // "value" and the maximum from "maxvalue" (both owned; none for a
+    // missing child or an unknown type), then Actualise.
+    void LoadDefinition(MXmlItem& item) override;
+    // The shown content measured as MControlContent measures it.
+    void GetMinimalClientAreaSize(int& width, int& height) override;
+    // MControl's, then Actualise.
+    void InitializeControl() override;
+    // The value bar (when on) in the style's value-button colour, then the
+    // content with the upper-case permission off. Painting only shows what
+    // is stored: it never swaps an interval nor raises an event.
+    void Paint(MDrawer& drawer) override;
+    // Invalidate, then ActualiseContent.
+    void Actualise() override;
+    // MControl's state, then the child "Value" (and "MaxValue") stored by
+    // the values, each removed again when it stayed empty.
+    char SaveState(MXmlItem& item) override;
+    // MControl's state, then "selected" (an available value index; one
+    // outside the value's range is ignored) or the child "Value" (the
+    // element itself without one) and "MaxValue"; then Actualise and the
+    // state notification (OnStateRestored) at once.
+    void LoadState(MXmlItem& item) override;
+    // The sub-controls' defaults, the values' defaults, Actualise and the
+    // state notification at once.
+    void SetDefaultState() override;
+
+    // --- Operations --------------------------------------------------------------
+    // Puts a reversed interval back in order (unless KeepOrder), then makes
+    // the shown content follow the value (ShowValueContent).
+    virtual void ActualiseContent();
+    // The shown content from the stored values, without touching them: an
+    // empty text without a value, "value .. maximum" for an interval, else
+    // the value's content; styled by the opacity and colour settings; text
+    // flags 25. Under ContentLock.
+    void ShowValueContent();
+    // Swaps the two ends of a reversed interval (maximum's ratio below the
+    // value's) and runs the change event at once; true when it did. Not
+    // with KeepOrder, and not for a single value.
+    bool NormaliseInterval();
+    // A reset request, usually a right click (params null: always reset).
+    // When "Command alone" of the event equals MWindows::RightClickDefault
+    // the default menu opens (true); otherwise both ends are reset, the
+    // change event runs at once and Actualise follows a change; answers
+    // whether something changed.
+    bool Default(MSystemEventParams const* params);
+    // The "Default value" (and, with a help text, "Help") menu, run
+    // modally; true when an item was chosen.
+    virtual bool DefaultMenu();
+    // Offers every available value: a grid of buttons when the value asks
+    // for columns, a window grouped by " # " names or by first words, or a
+    // plain menu (shown without waiting; its choice arrives at
+    // ShowValueSetMenuHandler). Nothing without a value, with the
+    // value-menu preference off, or for a value without a menu list
+    // (GetMenuValueCount 0: continuous, or more than
+    // MValue::MaxMenuValueCount values).
     virtual void ShowValueSetMenu();
-    // The text editor for the value (second: the maximum value). Not built
-    // yet: nothing here.
+    // The plain value menu's choice: the chosen index selects that value.
+    void ShowValueSetMenuHandler(MOnNotifyParams& params);
+    // Moves a single discrete value step available values on, wrapping.
+    void CycleValue(int step);
+    // The text-entry window for the value (second false) or for the
+    // maximum (true); its confirmed text reaches OnEditText or
+    // OnEditTextMax.
     virtual void ShowEditText(char second);
-    // The small "Default value"/"Help" menu. Not built yet: nothing here.
-    virtual void DefaultMenu();
+    void OnEditText(MOnStringParams& params);
+    void OnEditTextMax(MOnStringParams& params);
 
     // After a value operation: Actualise when it changed, then the change
     // event at once either way.
@@ -101,27 +178,51 @@ public:
     bool HasOption(Option::Enum option) const { return (Options >> option) & 1u; }
     void SetOption(Option::Enum option, bool on)
     {
-        Options = static_cast<std::uint8_t>(on ? Options | (1u << option) : Options & ~(1u << option));
+        Options = static_cast<std::uint16_t>(on ? Options | (1u << option) : Options & ~(1u << option));
     }
 
+    // The shown content's colour for colour metric mix m (0..255): the
+    // shape colour at 0, the button colour's red, green and blue at 255,
+    // else the blend (button * m + shape * (255 - m)) >> 8; the shape's
+    // alpha always.
+    static MColor MixValueColor(MColor shape, MColor button, int mix);
     // A content's text in a font, with the style's content borders
     // (XBorderInMContent, YBorderInMContent) added on both sides: the
     // measure of a one-line text content.
     static MVector2DT<int> MeasureContent(MContent const& content, MFont& font, MStyle& style);
+    // The window's after a choice: a window runs FirstInitialize, any other
+    // visible control is invalidated and runs InitializeAllControls; nothing
+    // before the window was initialised.
+    void ReinitializeAfterChoice();
 
     MValue* Value = nullptr;
     MValue* MaxValue = nullptr;
     char OwnsValue = 0;
     char OwnsMaxValue = 0;
-    MLock ContentLock;
-    MContent Content;
-    std::uint8_t Options = 0;
+    // The value menu now open (plain form of ShowValueSetMenu); owned.
+    MMenu* ValueSetMenu = nullptr;
+    std::uint16_t Options =
+        (1u << Option::HorizontalBar) | (1u << Option::GroupedWindow) | (1u << Option::StyledContent);
+    // The opacity of the shown content while OpacityMetric is none.
+    std::uint8_t ContentOpacity = 255;
+    // Style metrics (MStyleMetrics) for the content's opacity and for the
+    // mix of the value-button colour into its text; -1 for none.
+    std::int32_t OpacityMetric = -1;
+    std::int32_t ColorMetric = -1;
+    // The window ShowEditText opened; owned, replaced by the next one.
+    MEditTextDialog* EditTextDialog = nullptr;
     // Whether the value button beside a tracker is shown (when the style's
     // tracker has one); on after construction.
     bool ValueButton = true;
     // Whether clicks may edit the value as text (the derived controls ask).
     bool TextEditing = true;
-    // Whether a text edit request of a small set of values shows the value
-    // menu instead.
+    // Whether ShowValueSetMenu does anything, and whether a text edit
+    // request of a small set of values shows the value menu instead.
     bool ValueMenuPreference = true;
+
+private:
+    void ReplaceEditTextDialog(MEditTextDialog* dialog);
+    void ShowValueSetWindow(int form, std::vector<MContent> const& contents, int columnCount);
+    void ShowPlainValueMenu(std::vector<MContent> const& contents);
+    void SelectAvailableValue(int index);
 };

@@ -70,6 +70,9 @@ MValueButton::MValueButton(MControl& parent, MStringT<60> const& id, MValue* val
     ControlType = MControlType::Value;
     LayoutRatio.y = 0;
     SetOption(Option::ValueBar, true);
+    OpacityMetric = MStyleMetrics::UnitAlphaValueButton;
+    ColorMetric = MStyleMetrics::UnitColorizeValueButton;
+    Opacity = 180;
 }
 
 MValueButton::~MValueButton() = default;

@@ -23,7 +23,7 @@ public:
     void Paint(MDrawer& drawer) override;
     void GetHelpInfo(MXmlItem& item) override;
     // A new handle on the label content.
-    virtual MContent GetLabelContent() { return Label; }
+    MContent GetLabelContent() override { return Label; }
     // Inside the client rectangle and right of the knob's square (x above
     // the control's height, the collapsed height while collapsed).
     bool IsTextArea(MVector2DT<int> const& point) override;
@@ -46,7 +46,8 @@ public:
 };
 
 // A small value field edited by the drag model (control type value), its
-// value bar on, opacity 180.
+// value bar on, its text at the style's value-button opacity and colour
+// mix, painted at opacity 180.
 class MValueButton : public MControlValueVerticalDragging
 {
 public:
@@ -55,6 +56,4 @@ public:
 
     int DetectResizability() override { return 1; }
     void GetHelpInfo(MXmlItem& item) override;
-
-    unsigned char Opacity = 180;
 };

@@ -15,6 +15,8 @@ MSwitcher::MSwitcher(MControl& parent, MStringT<60> const& id, MValue* value, ch
     Set(ControlFlag::TabStop, true);
     ControlType = MControlType::Switcher;
     LayoutRatio.y = 0;
+    OpacityMetric = MStyleMetrics::UnitAlphaSwitcher;
+    ColorMetric = MStyleMetrics::UnitColorizeSwitcher;
     if (withButtons != 0)
     {
         // Each in its own right-side layout, the later one further left:

@@ -28,6 +28,8 @@ MTracker::MTracker(MControl& parent, MStringT<60> const& id, MValue* value, char
     ControlType = MControlType::Tracker;
     Set(ControlFlag::HoverHighlight, true);
     LayoutRatio.y = 0;
+    OpacityMetric = MStyleMetrics::UnitAlphaTracker;
+    ColorMetric = MStyleMetrics::UnitColorizeTracker;
 }
 
 MTracker::~MTracker() = default;

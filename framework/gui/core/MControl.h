@@ -366,6 +366,16 @@ public:
     // anything else reported as "SYSTEM EXCEPTION! {0}".
     void ExecuteOnChangeImmediately();
 
+    // Makes a label of class L (MLabel: parent, id, content, stretch) under
+    // this control showing content, and records it as control's label.
+    template <class L>
+    L* CreateLabelForControl(MContent const& content, MControl& control)
+    {
+        L* const label = new L(*this, MStringT<60>(), content, 0);
+        control.LabelControl = label;
+        return label;
+    }
+
     // --- The tree -----------------------------------------------------------
     // The constructors' common defaults.
     void SetupStateDefaults();
@@ -915,6 +925,9 @@ public:
     MControl* FocusControl = nullptr;
     MControl* FocusChild = nullptr;
     MControl* LinkedControl = nullptr;
+    // The label that CreateLabelForControl made for this control (a
+    // sibling); null for none, cleared when the label goes.
+    MControl* LabelControl = nullptr;
     MControl* HoverChild = nullptr;
     MControl* CaptureChild = nullptr;
     std::int32_t ModalResult = 0;

@@ -285,6 +285,8 @@ MControl::~MControl()
                                        {
                                            if (c.LinkedControl == this)
                                                c.LinkedControl = nullptr;
+                                           if (c.LabelControl == this)
+                                               c.LabelControl = nullptr;
                                            if (c.CollapseLink == this)
                                                c.CollapseLink = CollapseLink == &c ? nullptr : CollapseLink;
                                        });

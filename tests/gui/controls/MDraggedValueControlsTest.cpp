@@ -38,7 +38,11 @@ public:
     using Base::Base;
     void ShowValueSetMenu() override { requests.push_back("menu"); }
     void ShowEditText(char second) override { requests.push_back(second ? "text1" : "text0"); }
-    void DefaultMenu() override { requests.push_back("default"); }
+    bool DefaultMenu() override
+    {
+        requests.push_back("default");
+        return true;
+    }
     std::vector<std::string> requests;
 };
 

@@ -26,7 +26,11 @@ class RecordingTracker : public MTracker
 public:
     using MTracker::MTracker;
     void ShowEditText(char second) override { requests.push_back(second ? "text1" : "text0"); }
-    void DefaultMenu() override { requests.push_back("default"); }
+    bool DefaultMenu() override
+    {
+        requests.push_back("default");
+        return true;
+    }
     std::vector<std::string> requests;
 };
 

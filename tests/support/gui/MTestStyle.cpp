@@ -217,6 +217,11 @@ void MTestStyle::DestroyControl(MControl& control)
     Destroyed.push_back(&control);
 }
 
+MColor MTestStyle::GetValueButtonColor(MControlValue&)
+{
+    return ValueButtonColor;
+}
+
 double MTestStyle::GetTrackerRatio(MTracker&, int position)
 {
     return TrackerRatioAnswer ? TrackerRatioAnswer(position) : 0.0;

@@ -78,6 +78,8 @@ public:
     bool PaintBackground(MControl& control, MDrawer& drawer) override;
     void DestroyControl(MControl& control) override;
 
+    // ValueButtonColor: the value bars' and value texts' colour.
+    MColor GetValueButtonColor(MControlValue& control) override;
     double GetTrackerRatio(MTracker& tracker, int position) override;
     MRectT<int> GetTrackerButtonArea(MTracker& tracker) override;
     MRectT<int> GetVTrackerButtonArea(MVTracker& tracker) override;
@@ -116,6 +118,7 @@ public:
     MRectT<int> TrackerButton{0, 0, -1, -1};
     MRectT<int> VTrackerButton{0, 0, -1, -1};
     std::function<MColor(MStdColor::Enum, MControl*, MControlState::Set)> ColorAnswer;
+    MColor ValueButtonColor;
     std::function<int(MControl&, MSystemEventParams const&)> EventHook;
     double ResizeFactor = 1.0;
     // The arrow-button length with which scroll bars get the default mouse
