@@ -1,0 +1,14 @@
+#include "controls/MContainer.h"
+
+#include "core/MControlType.h"
+
+MContainer::MContainer(MControl& parent, MStringT<60> const& id) : MControl(parent, id)
+{
+    ControlType = MControlType::Empty;
+    Set(ControlFlag::TabStop, false);
+    Set(ControlFlag::Passive, true);
+    Set(ControlFlag::UseParentHelp, true);
+    Set(ControlFlag::HelpRoot, true);
+}
+
+MContainer::~MContainer() = default;
