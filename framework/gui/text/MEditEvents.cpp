@@ -5,6 +5,7 @@
 
 #include "controls/MScrollBar.h"
 #include "events/MSystemEventParams.h"
+#include "fonts/MFont.h"
 
 namespace MEditEventsDetail
 {

@@ -603,7 +603,7 @@ TEST(ControlValue, TheValueControlsTakeTheirOpacityAndColourMetrics)
     MControlTestRig rig({200, 60});
     auto& button = *new MValueButton(*rig.Window, MStringT<60>("B"), nullptr, 0);
     auto& tracker = *new MTracker(*rig.Window, MStringT<60>("T"), nullptr, 0, nullptr, 0);
-    auto& switcher = *new MSwitcher(*rig.Window, MStringT<60>("S"), nullptr, 0);
+    auto& switcher = *new MSwitcher(*rig.Window, MStringT<60>("S"), nullptr, 0, 0);
     struct Case
     {
         MControlValue& control;
