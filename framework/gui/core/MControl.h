@@ -365,6 +365,10 @@ public:
     // controls after every user step). A handler's MException is dropped,
     // anything else reported as "SYSTEM EXCEPTION! {0}".
     void ExecuteOnChangeImmediately();
+    // Queues OnChange on MEventProcessor::Global with this control as sender
+    // (under the global event lock); its handlers run at the next GUI tick.
+    // Nothing without handlers.
+    void ExecuteOnChange();
 
     // Makes a label of class L (MLabel: parent, id, content, stretch) under
     // this control showing content, and records it as control's label.

@@ -101,9 +101,9 @@ void Log(MStringT<60> const& text)
 }
 
 // Child elements that their controls read themselves (values of value-bound
-// controls, the items of lists and menus): not registered, and not unknown
-// either.
-char const* const ReadByTheirControls[] = {"value", "maxvalue", "item"};
+// controls, the items of lists, menus and tab sets): not registered, and
+// not unknown either.
+char const* const ReadByTheirControls[] = {"value", "maxvalue", "item", "items"};
 
 bool IsReadByItsControl(MStringT<60> const& name)
 {

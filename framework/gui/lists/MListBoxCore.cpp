@@ -25,6 +25,19 @@ MRectT<int> ListBoxIntersect(MRectT<int> const& a, MRectT<int> const& b)
     return MRectT<int>(std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2));
 }
 
+// A row index computed in 64 bits (a column count from a definition may be
+// as large as an int holds); -1, which every setter ignores, when it does
+// not fit.
+int ListBoxIndex(long long index)
+{
+    return index < 0 || index > INT_MAX ? -1 : int(index);
+}
+
+int ListBoxClampCount(long long count)
+{
+    return int(std::min<long long>(count, INT_MAX));
+}
+
 bool ListBoxContains(MRectT<int> const& r, MVector2DT<int> const& p)
 {
     return p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2;
@@ -180,7 +193,7 @@ void MListBoxCore::GetMinimalClientAreaSize(int& width, int& height)
 {
     MListBoxBase::GetMinimalClientAreaSize(width, height);
     ActualiseItemHeight();
-    width += (2 * ItemMargin + CheckBoxSize) * ColumnCount;
+    width = ListBoxClampCount(width + (long long)(2 * ItemMargin + CheckBoxSize) * ColumnCount);
     height = MinVisibleRows * RowHeight;
 }
 
@@ -242,10 +255,10 @@ void MListBoxCore::Actualise()
         int const clientHeight = ClientRect.GetHeight();
         ColumnWidth = ClientRect.GetWidth() / columns;
         int const fullRows = RowHeight > 0 ? std::max(clientHeight / RowHeight, 0) : 0;
-        FullyVisibleCount = fullRows * columns;
-        VisibleCount =
-            FullyVisibleCount + (RowHeight > 0 && clientHeight > 0 && clientHeight % RowHeight != 0 ? columns : 0);
-        int const rows = (n + columns - 1) / columns;
+        bool const partRow = RowHeight > 0 && clientHeight > 0 && clientHeight % RowHeight != 0;
+        FullyVisibleCount = ListBoxClampCount((long long)fullRows * columns);
+        VisibleCount = ListBoxClampCount((long long)(fullRows + (partRow ? 1 : 0)) * columns);
+        int const rows = int(((long long)n + columns - 1) / columns);
         int const page = std::max(1, std::min(fullRows, rows));
         int const position = std::max(0, std::min(FirstVisible / columns, rows - page));
         ScrollBar->SetAll(0, rows - 1, position, page, 0);
@@ -274,12 +287,12 @@ void MListBoxCore::Actualise()
 
 MRectT<int> MListBoxCore::GetItemRect(int index)
 {
-    int const k = index - FirstVisible;
+    long long const k = (long long)index - FirstVisible;
     if (GetRowCount() <= 0 || k < 0 || k >= VisibleCount)
         return MRectT<int>(0, 0, -1, -1);
     int const columns = std::max(ColumnCount, 1);
-    int const left = ClientRect.x1 + ColumnWidth * (k % columns);
-    int const top = ClientRect.y1 + (k / columns) * RowHeight;
+    int const left = ClientRect.x1 + ColumnWidth * int(k % columns);
+    int const top = ClientRect.y1 + int(k / columns) * RowHeight;
     return MRectT<int>(left, top, left + ColumnWidth - 1, top + RowHeight - 1);
 }
 
@@ -290,9 +303,9 @@ int MListBoxCore::GetItemAtPos(MVector2DT<int> const& pos)
         return -1;
     int const columns = std::max(ColumnCount, 1);
     int const column = std::clamp((pos.x - ClientRect.x1) / ColumnWidth, 0, columns - 1);
-    int const index = column + columns * ((pos.y - ClientRect.y1) / RowHeight) + FirstVisible;
+    long long const index = column + (long long)columns * ((pos.y - ClientRect.y1) / RowHeight) + FirstVisible;
     if (index >= 0 && index < n)
-        return index;
+        return int(index);
     if (Has(Option::ExtraRow) && index >= 0)
         return n - 1;
     return -1;
@@ -318,15 +331,15 @@ void MListBoxCore::SetFirstVisible(int first)
     if (n <= 0)
         return;
     int const columns = std::max(ColumnCount, 1);
-    int f = std::max(first, 0);
+    long long f = std::max(first, 0);
     if (columns >= 2)
         f = f / columns * columns;
     if (f + FullyVisibleCount > n)
-        f = (n + columns - FullyVisibleCount - 1) / columns * columns;
-    f = std::max(f, 0);
+        f = ((long long)n + columns - FullyVisibleCount - 1) / columns * columns;
+    f = std::max<long long>(f, 0);
     if (f == FirstVisible)
         return;
-    FirstVisible = f;
+    FirstVisible = int(f);
     Invalidate();
     Actualise();
     OnFirstVisibleChange.Execute(&MEventProcessor::Global, MOnNotifyParams(&MEventProcessor::Global, this));
@@ -347,8 +360,8 @@ void MListBoxCore::EnsureVisible(int index)
     }
     if (i < FirstVisible)
         SetFirstVisible(i);
-    else if (i >= FirstVisible + FullyVisibleCount)
-        SetFirstVisible((i - FullyVisibleCount + columns) / columns * columns);
+    else if (i >= (long long)FirstVisible + FullyVisibleCount)
+        SetFirstVisible(int(std::max<long long>(((long long)i - FullyVisibleCount + columns) / columns * columns, 0)));
 }
 
 void MListBoxCore::OnScrollBarMove(MOnNotifyParams& params)
@@ -638,16 +651,16 @@ int MListBoxCore::KeyDown(MSystemEventParams const& event)
         OnItemClick(event, GetRowCount() - 1);
         return 1;
     case MSystemEventParams::KeyPageUp:
-        OnItemClick(event, Current - VisibleCount);
+        OnItemClick(event, ListBoxIndex((long long)Current - VisibleCount));
         return 1;
     case MSystemEventParams::KeyPageDown:
-        OnItemClick(event, Current + VisibleCount);
+        OnItemClick(event, ListBoxIndex((long long)Current + VisibleCount));
         return 1;
     case MSystemEventParams::KeyArrowUp:
-        OnItemClick(event, Current - ColumnCount);
+        OnItemClick(event, ListBoxIndex((long long)Current - ColumnCount));
         return 1;
     case MSystemEventParams::KeyArrowDown:
-        OnItemClick(event, Current + ColumnCount);
+        OnItemClick(event, ListBoxIndex((long long)Current + ColumnCount));
         return 1;
     case MSystemEventParams::KeyArrowLeft:
     case MSystemEventParams::KeyArrowRight:
@@ -746,14 +759,15 @@ int MListBoxCore::Event(MSystemEventParams const& event)
             ScrollBar->Event(event);
             return 1;
         }
-        int step = 0;
-        if (event.wheel >= 120 || event.wheel <= -120)
-            step = -event.wheel / 120;
-        else if (event.wheel != 0)
-            step = event.wheel < 0 ? 1 : -1;
-        int const target = Current + step;
+        long long const wheel = event.wheel;
+        long long step = 0;
+        if (wheel >= 120 || wheel <= -120)
+            step = -wheel / 120;
+        else if (wheel != 0)
+            step = wheel < 0 ? 1 : -1;
+        long long const target = Current + step;
         if (target >= 0 && target < n)
-            OnItemClick(event, target);
+            OnItemClick(event, int(target));
         return 1;
     }
     case MSystemEventParams::KeyDown:
@@ -786,17 +800,17 @@ void MListBoxCore::Paint(MDrawer& drawer)
     if (FirstVisible >= 0)
         for (int k = 0; k < VisibleCount; ++k)
         {
-            int const index = FirstVisible + k;
+            long long const index = (long long)FirstVisible + k;
             if (index >= n)
                 break;
-            MRectT<int> const cell = GetItemRect(index);
+            MRectT<int> const cell = GetItemRect(int(index));
             if (cell.y1 > ClientRect.y2)
                 break;
             MRectT<int> const rowClip = ListBoxIntersect(cell, clip);
             if (rowClip.IsEmpty())
                 continue;
             drawer.SetClipRect(rowClip);
-            PaintItem(drawer, cell, index);
+            PaintItem(drawer, cell, int(index));
         }
     drawer.SetClipRect(entry);
 }

@@ -13,7 +13,7 @@
 // KeepsStateByID): only the typed access to the items; everything else is
 // MListBoxCore's. Owners fill and change *Items directly and then call
 // Actualise. With the OwnsItems option (on by default) the list box
-// deletes the list and its items. The members are compiled in
+// deletes the list and its items; without it both stay the owner's. The members are compiled in
 // MListBoxT.cpp for the item lists the program uses; another instance
 // includes "lists/MListBoxTImpl.h" in one source and instantiates it there.
 template <class L>

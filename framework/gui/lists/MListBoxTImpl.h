@@ -14,12 +14,10 @@ MListBoxT<L>::MListBoxT(MControl& parent, MStringT<60> const& id) : MListBoxCore
 template <class L>
 MListBoxT<L>::~MListBoxT()
 {
-    if (Items == nullptr)
-        return;
-    // A list that does not own its items lets them go before it is freed.
-    if (!Has(Option::OwnsItems))
-        Items->Clear(true);
-    delete Items;
+    // A list box that does not own its items leaves the list and its items
+    // to the owner that gave them.
+    if (Has(Option::OwnsItems))
+        delete Items;
     Items = nullptr;
 }
 

@@ -3,10 +3,13 @@
 // The members of MMenuT, for the sources that instantiate it (MMenu.cpp for
 // the framework's menus; the combo edit's source for its drop-down list).
 
+#include "controls/MButton.h"
 #include "controls/MScrollBar.h"
 #include "core/MControlType.h"
 #include "core/MWindowsModule.h"
 #include "events/MSystemEventParams.h"
+#include "layouts/MLayoutOccupyBorder.h"
+#include "layouts/MLayoutSide.h"
 #include "lists/MListBoxTImpl.h"
 #include "menus/MMenu.h"
 
@@ -48,6 +51,13 @@ MMenuT<L>::MMenuT(MControl& owner, MStringT<60> const& id) : MListBoxT<L>(MMenuI
     this->Set(WF::MoveToScreenCenter, false);
     this->Set(WF::AutoSaveState, false);
     this->Set(WF::CloseOnDeactivation, true);
+    // A button that ends the menu with cancel below the rows; it never takes
+    // the keyboard from the menu.
+    auto* const close = new MButton(*this, MStringT<60>("Close"), MButton::Preset::Close);
+    close->ControlType = MControlType::NoBackground;
+    close->Set(CF::TabStop, false);
+    (new MLayoutBottom(*this))->Add(*close);
+    new MLayoutOccupyBorder(*this, 1, 0, 0, 8);
     this->Initialize();
 }
 

@@ -5,3 +5,8 @@ void MControl::ExecuteOnChangeImmediately()
     MOnNotifyParams params(nullptr, this);
     OnChange.ExecuteImmediately(params);
 }
+
+void MControl::ExecuteOnChange()
+{
+    OnChange.Execute(&MEventProcessor::Global, MOnNotifyParams(&MEventProcessor::Global, this));
+}

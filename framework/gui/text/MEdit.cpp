@@ -486,11 +486,6 @@ int MEdit::GetXYIndex(int x, int y)
 
 // --- Editing ------------------------------------------------------------------------------
 
-void MEdit::ExecuteOnChange()
-{
-    OnChange.Execute(&MEventProcessor::Global, MOnNotifyParams(&MEventProcessor::Global, this));
-}
-
 void MEdit::AfterEdit()
 {
     ActualiseLineList();

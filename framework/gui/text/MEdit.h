@@ -200,10 +200,6 @@ public:
     std::unique_ptr<MKeyboardControl> KeyboardWindow;
     MEdit* KeyboardEdit = nullptr;
 
-protected:
-    // Queues OnChange on MEventProcessor::Global, as every user edit does.
-    void ExecuteOnChange();
-
 private:
     MFont& MeasuringFont();
     int LineHeight();

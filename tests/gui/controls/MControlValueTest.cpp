@@ -356,10 +356,12 @@ TEST(ControlValue, RightClickOpensTheMenuOrResetsByTheSetting)
 
 TEST(ControlValue, ResetReportsAChangeEventEvenWithoutChange)
 {
-    Scene s(new RecordingValue({}, 0.5));
-    EXPECT_FALSE(s.control.Default(nullptr));
-    EXPECT_EQ(s.value->defaults, 1);
-    EXPECT_EQ(s.counter.changes, 1);
+    {
+        Scene s(new RecordingValue({}, 0.5));
+        EXPECT_FALSE(s.control.Default(nullptr));
+        EXPECT_EQ(s.value->defaults, 1);
+        EXPECT_EQ(s.counter.changes, 1);
+    }
     // Without a value only the maximum is reset, and a null event always
     // resets.
     Scene t(nullptr);
@@ -396,15 +398,19 @@ TEST(ControlValue, TheDefaultMenuResetsOnItsFirstItemAndOffersHelpWithAHelpText)
 
 TEST(ControlValue, CycleValueWrapsDiscreteSingleValuesOnly)
 {
-    Scene s(new RecordingValue(Items(5), 0.0));
-    s.control.CycleValue(-1);
-    EXPECT_EQ(s.value->chosen, (std::vector<int>{4}));
-    EXPECT_EQ(s.counter.changes, 1);
-    s.control.CycleValue(2);
-    EXPECT_EQ(s.value->chosen, (std::vector<int>{4, 1}));
-    Scene continuous(new RecordingValue(Items(5), 0.0, false));
-    continuous.control.CycleValue(1);
-    EXPECT_TRUE(continuous.value->chosen.empty());
+    {
+        Scene s(new RecordingValue(Items(5), 0.0));
+        s.control.CycleValue(-1);
+        EXPECT_EQ(s.value->chosen, (std::vector<int>{4}));
+        EXPECT_EQ(s.counter.changes, 1);
+        s.control.CycleValue(2);
+        EXPECT_EQ(s.value->chosen, (std::vector<int>{4, 1}));
+    }
+    {
+        Scene continuous(new RecordingValue(Items(5), 0.0, false));
+        continuous.control.CycleValue(1);
+        EXPECT_TRUE(continuous.value->chosen.empty());
+    }
     Scene interval(new RecordingValue(Items(5), 0.0), new RecordingValue(Items(5), 1.0));
     interval.control.CycleValue(1);
     EXPECT_TRUE(interval.value->chosen.empty());
@@ -566,14 +572,18 @@ TEST(ControlValue, SmallOrUngroupedSetsGetThePlainMenu)
 
 TEST(ControlValue, NoValueSetWithoutTheMenuPreferenceOrAList)
 {
-    Scene s(new RecordingValue(Items(10), 0.0));
-    s.control.ValueMenuPreference = false;
-    s.control.ShowValueSetMenu();
-    EXPECT_EQ(s.control.ValueSetMenu, nullptr);
+    {
+        Scene s(new RecordingValue(Items(10), 0.0));
+        s.control.ValueMenuPreference = false;
+        s.control.ShowValueSetMenu();
+        EXPECT_EQ(s.control.ValueSetMenu, nullptr);
+    }
     // Continuous, and a range too wide for a list.
-    Scene continuous(new RecordingValue({}, 0.0));
-    continuous.control.ShowValueSetMenu();
-    EXPECT_EQ(continuous.control.ValueSetMenu, nullptr);
+    {
+        Scene continuous(new RecordingValue({}, 0.0));
+        continuous.control.ShowValueSetMenu();
+        EXPECT_EQ(continuous.control.ValueSetMenu, nullptr);
+    }
     Scene wide(new RecordingValue(Items(MValue::MaxMenuValueCount + 1), 0.0));
     wide.control.ShowValueSetMenu();
     EXPECT_EQ(wide.control.ValueSetMenu, nullptr);

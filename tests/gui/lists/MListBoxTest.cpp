@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -371,10 +372,14 @@ TEST(ListBox, TheCurrentItemIsScrolledIntoView)
 // whichever is larger, and never below the style's default item height.
 TEST(ListBox, RowHeightHasTheFontAndTheStyleDefaultAsFloors)
 {
-    Scene probe(0);
-    if (!probe.rig.LoadFonts())
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    int const font = probe.rig.gui.style.Fonts[MStdFont::Normal].Processor->LineHeight;
+    int font = 0;
+    {
+        // One GUI module at a time: the probe goes before the scenes come.
+        Scene probe(0);
+        if (!probe.rig.LoadFonts())
+            GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        font = probe.rig.gui.style.Fonts[MStdFont::Normal].Processor->LineHeight;
+    }
     ASSERT_GT(font, 6);
     struct Case
     {
@@ -416,10 +421,13 @@ TEST(ListBox, RowHeightHasTheFontAndTheStyleDefaultAsFloors)
 // plus 20, at most the row count.
 TEST(ListBox, ComputedColumnsFitTheWidestItemAndTheRows)
 {
-    Scene probe(0);
-    if (!probe.rig.LoadFonts())
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    int const widest = probe.rig.gui.style.Fonts[MStdFont::Normal].GetTextWidth(MStringT<60>("Item 0"));
+    int widest = 0;
+    {
+        Scene probe(0);
+        if (!probe.rig.LoadFonts())
+            GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        widest = probe.rig.gui.style.Fonts[MStdFont::Normal].GetTextWidth(MStringT<60>("Item 0"));
+    }
     struct Case
     {
         int items;
@@ -803,6 +811,42 @@ TEST(ListBox, TheDefinitionSetsOptionsItemsAndTheCurrentRow)
     }
 }
 
+// Column counts and wheel steps at the ends of the int range keep the row
+// arithmetic in range: nothing wraps, keys and the wheel stay on rows.
+TEST(ListBox, ExtremeColumnCountsAndWheelStepsStayWithinTheRows)
+{
+    for (char const* columns : {"2147483647", "-2147483648"})
+    {
+        MXmlItem element(MStringT<60>("listbox"));
+        element.SetAttribute(Key("columncount"), MVariant(columns));
+        element.AddSubItem(MStringT<60>("item"))->SetAttribute(Key("text"), MVariant("A"));
+        element.AddSubItem(MStringT<60>("item"))->SetAttribute(Key("text"), MVariant("B"));
+        Scene s(-1);
+        s.list->LoadDefinition(element);
+        s.Start();
+        int width = 0;
+        int height = 0;
+        s.list->GetMinimalClientAreaSize(width, height);
+        EXPECT_GE(width, 0) << columns;
+        for (int key : {E::KeyArrowDown, E::KeyArrowUp, E::KeyPageDown, E::KeyPageUp, E::KeyEnd, E::KeyArrowRight})
+            EXPECT_EQ(s.Key(key), 1);
+        EXPECT_EQ(s.list->Current, 1) << "End, then nothing moves past the rows";
+        for (int wheel : {INT_MIN, INT_MAX, -119})
+        {
+            E event;
+            event.type = E::Wheel;
+            event.pos = V(10, 5);
+            event.wheel = wheel;
+            EXPECT_EQ(s.rig.Inject(event), 1);
+        }
+        EXPECT_GE(s.list->Current, 0);
+        EXPECT_LT(s.list->Current, 2);
+        s.list->EnsureVisible(1);
+        s.rig.Paint();
+        EXPECT_GE(s.list->FirstVisible, 0);
+    }
+}
+
 // The help page: name by selection mode and the entries after the base's,
 // the drag entry only for movable items, the modifier entries only with
 // multiple selection.
@@ -954,5 +998,19 @@ TEST(ListBox, ATamperedStateLoadsWithoutError)
     EXPECT_EQ(s.list->GetItemByID(MStringT<60>()), -1);
     EXPECT_EQ(s.list->GetItemByID(MStringT<60>("item 2")), -1) << "ids match exactly";
     EXPECT_EQ(s.list->GetItemByID(MStringT<60>("Item 2")), 2);
+}
+// Without the ownership option the list and its items stay the owner's.
+TEST(ListBox, AListBoxThatDoesNotOwnItsItemsLeavesThemToTheOwner)
+{
+    MControlTestRig rig;
+    MListBox::List owned;
+    owned.Add(new MListBoxItem(MStringT<60>("Kept")));
+    auto* list = new MListBox(*rig.Window, MStringT<60>("L"));
+    list->Items = &owned;
+    list->SetOption(Option::OwnsItems, false);
+    rig.Initialize();
+    delete list;
+    ASSERT_EQ(owned.GetCount(), 1);
+    EXPECT_EQ(Str(owned[0]->Content.GetText()), "Kept");
 }
 } // namespace MListBoxTest

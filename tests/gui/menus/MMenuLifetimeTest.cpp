@@ -164,9 +164,11 @@ TEST(MenuLifetime, QueuedNotificationsOfADestroyedMenuAreDropped)
     EXPECT_EQ(counter.calls, 0);
 }
 
-// The GUI module (its root control, registry and style) is torn down while
-// a menu still lives, shown or not; the menu is destroyed last.
-TEST(MenuLifetime, TheModuleIsTornDownBeforeTheMenu)
+// The GUI of the module is closed (its root control deleted, its style
+// released) while a menu still lives, shown or not, as when a host closes
+// the editor from inside the menu's modal loop; the caller destroys the
+// menu afterwards, the module last.
+TEST(MenuLifetime, TheGuiIsClosedBeforeTheMenu)
 {
     for (bool shown : {false, true})
     {
@@ -180,7 +182,8 @@ TEST(MenuLifetime, TheModuleIsTornDownBeforeTheMenu)
         if (shown)
             MMenuLifetimeTest::OpenChain(*menu, *sub1);
         owner.reset();
-        gui.reset();
+        gui->module.CloseMWindows();
         menu.reset();
+        gui.reset();
     }
 }

@@ -102,9 +102,9 @@ int TextWidth(MControlTestRig& rig, MControl& control, char const* text, int hei
 using MMenuTest::CF;
 using MMenuTest::E;
 using MMenuTest::O;
+using MMenuTest::R;
 using MMenuTest::V;
 using MMenuTest::WF;
-using MMenuTest::R;
 
 TEST(Menu, ConstructionMakesACaptionlessPopupOwnedByTheOwnersWindow)
 {
@@ -126,6 +126,39 @@ TEST(Menu, ConstructionMakesACaptionlessPopupOwnedByTheOwnersWindow)
     EXPECT_TRUE(menu->HasItemList());
     EXPECT_EQ(menu->Result, -1);
     EXPECT_EQ(menu->GetRootMenu(), menu.get());
+}
+
+// Below the rows a "Close" button (no background, no tab stop, so the keys
+// stay with the menu) ends the menu with cancel.
+TEST(Menu, TheCloseButtonBelowTheRowsCancels)
+{
+    MMenuTest::Scene s;
+    auto const menu = s.Menu({{"One", 1}});
+    MControl* close = nullptr;
+    for (int i = 0; i < menu->SubControls.GetCount(); ++i)
+        if (MTestText::Str(menu->SubControls[i]->ID) == "Close")
+            close = menu->SubControls[i];
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->ControlType, MControlType::NoBackground);
+    EXPECT_FALSE(close->Has(CF::TabStop));
+    menu->ShowModal();
+    ASSERT_TRUE(close->IsShowing());
+    MVector2DT<int> const size = close->GetEffectiveSize();
+    V const centre{close->WindowPosition.x + size.x / 2, close->WindowPosition.y + size.y / 2};
+    MSystemEventParams press;
+    press.control = menu.get();
+    press.type = E::LeftPress;
+    press.pos = centre;
+    press.flags = E::FlagLeftButton;
+    menu->EventDispatcher(press);
+    MSystemEventParams release = press;
+    release.type = E::LeftRelease;
+    release.flags = 0;
+    menu->EventDispatcher(release);
+    s.rig.Pump();
+    EXPECT_EQ(menu->ModalResult, MModalValue::Cancel);
+    EXPECT_FALSE(menu->Has(CF::Visible));
+    EXPECT_EQ(menu->Result, -1);
 }
 
 // 1 and the item's value when an item was chosen; 2 for an item of value
@@ -493,9 +526,24 @@ TEST(Menu, HoverOpensAndClosesSubMenusAndAChoiceInsideEndsTheRoot)
     s.rig.Pump();
     EXPECT_EQ(menu->OpenSubMenu, nullptr);
     EXPECT_FALSE(sub.Has(CF::Visible));
+    // Another sub-menu hides the open chain first.
+    MMenu& other = menu->AddSubMenu(MStringT<60>("Other"), MStdIcon::Enum(-1));
+    other.AddItem(new MMenuItem(MStringT<60>("X"), MStdIcon::Enum(-1), 30, 0));
+    MMenu& inner = sub.AddSubMenu(MStringT<60>("Inner"), MStdIcon::Enum(-1));
+    inner.AddItem(new MMenuItem(MStringT<60>("Y"), MStdIcon::Enum(-1), 40, 0));
+    menu->ShowSubMenu(&sub, 1);
+    sub.ShowSubMenu(&inner, 1);
+    ASSERT_TRUE(inner.Has(CF::Visible));
+    menu->ShowSubMenu(&other, 2);
+    EXPECT_FALSE(sub.Has(CF::Visible));
+    EXPECT_FALSE(inner.Has(CF::Visible));
+    EXPECT_EQ(sub.OpenSubMenu, nullptr);
+    EXPECT_TRUE(other.Has(CF::Visible));
+    EXPECT_EQ(menu->OpenSubMenu, &other);
     menu->ShowSubMenu(&sub, 1);
     menu->ShowSubMenu(&sub, 1);
     EXPECT_TRUE(sub.Has(CF::Visible)) << "the open sub-menu again changes nothing";
+    EXPECT_FALSE(other.Has(CF::Visible));
     sub.Current = 0;
     EXPECT_EQ(s.Key(sub, E::KeyReturn), 1);
     EXPECT_EQ(menu->Result, 10);

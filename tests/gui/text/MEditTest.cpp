@@ -407,12 +407,15 @@ TEST(Edit, TheLineModelWrapsBreaksAndEnds)
         {"line feeds unwrapped", "ab\n\ncd", false, {{0, 2}, {3, 0}, {4, 2}}},
         {"unwrapped final feed", "ab\n", false, {{0, 2}, {3, 0}}},
     };
-    for (Case const& c : cases)
+    // "alpha " fits, "alpha beta" does not (one GUI module at a time).
+    int width = 0;
     {
         Field probe(true);
         ASSERT_TRUE(probe.fonts);
-        // "alpha " fits, "alpha beta" does not.
-        int const width = probe.Width("alpha b") + 1;
+        width = probe.Width("alpha b") + 1;
+    }
+    for (Case const& c : cases)
+    {
         Field f(true, MRectT<int>(10, 5, 10 + width - 1 + 12, 64));
         if (!c.wrap)
         {
@@ -444,34 +447,35 @@ TEST(Edit, AFieldNarrowerThanACharacterPutsOneOnEachLine)
 
 TEST(Edit, MaskingShowsTheCharacterAndKeepsTheSecretOffTheClipboard)
 {
-    Field f;
-    MFakeClipboard clipboard;
-    MClipboard::Set(MStringT<60>("before"));
-    MXmlItem item(MStringT<60>("edit"));
-    item.SetAttribute(MStringAndHashT<24>(MStringT<24>("showchar")), MVariant(MStringT<60>("*x")));
-    item.SetAttribute(MStringAndHashT<24>(MStringT<24>("text")), MVariant(MStringT<60>("pass")));
-    f.edit.LoadDefinition(item);
-    EXPECT_EQ("****", Str(f.edit.GetDisplayedText()));
-    f.Key('A', E::FlagCommand);
-    f.Key('C', E::FlagCommand);
-    f.edit.PerformMenuCommand(0);
-    f.edit.PerformMenuCommand(2);
-    EXPECT_EQ("before", Str(MClipboard::Get()));
-    EXPECT_EQ("pass", Str(f.edit.GetText())) << "no cut either";
-    for (MEdit::MenuEntry const& entry : f.edit.GetMenuEntries())
     {
-        if (entry.Value == 0 || entry.Value == 2)
+        Field f;
+        MFakeClipboard clipboard;
+        MClipboard::Set(MStringT<60>("before"));
+        MXmlItem item(MStringT<60>("edit"));
+        item.SetAttribute(MStringAndHashT<24>(MStringT<24>("showchar")), MVariant(MStringT<60>("*x")));
+        item.SetAttribute(MStringAndHashT<24>(MStringT<24>("text")), MVariant(MStringT<60>("pass")));
+        f.edit.LoadDefinition(item);
+        EXPECT_EQ("****", Str(f.edit.GetDisplayedText()));
+        f.Key('A', E::FlagCommand);
+        f.Key('C', E::FlagCommand);
+        f.edit.PerformMenuCommand(0);
+        f.edit.PerformMenuCommand(2);
+        EXPECT_EQ("before", Str(MClipboard::Get()));
+        EXPECT_EQ("pass", Str(f.edit.GetText())) << "no cut either";
+        for (MEdit::MenuEntry const& entry : f.edit.GetMenuEntries())
         {
-            EXPECT_FALSE(entry.Enabled) << entry.Text;
+            if (entry.Value == 0 || entry.Value == 2)
+            {
+                EXPECT_FALSE(entry.Enabled) << entry.Text;
+            }
         }
+        // Cut without the clipboard option does nothing.
+        f.edit.MaskCharacter = MChar(u'\0');
+        f.edit.Options &= std::uint8_t(~MEdit::Clipboard);
+        f.edit.PerformMenuCommand(2);
+        EXPECT_EQ("pass", Str(f.edit.GetText()));
+        EXPECT_EQ("before", Str(MClipboard::Get()));
     }
-    // Cut without the clipboard option does nothing.
-    f.edit.MaskCharacter = MChar(u'\0');
-    f.edit.Options &= std::uint8_t(~MEdit::Clipboard);
-    f.edit.PerformMenuCommand(2);
-    EXPECT_EQ("pass", Str(f.edit.GetText()));
-    EXPECT_EQ("before", Str(MClipboard::Get()));
-
     Field multi(true);
     multi.edit.MaskCharacter = MChar(u'*');
     multi.edit.SetText(MStringT<60>("pass"));
@@ -506,14 +510,16 @@ TEST(Edit, AClickPutsTheCaretBeforeTheCharacterHit)
 
 TEST(Edit, ReturnRaisesOnEnterOrIsPassedOn)
 {
-    Field f;
-    EXPECT_EQ(0, f.Key(E::KeyReturn)) << "no handler: for the default button";
-    Counter enter;
-    f.edit.OnEnter.Add(&enter, &Counter::OnNotify);
-    EXPECT_EQ(1, f.Key(E::KeyReturn));
-    EXPECT_EQ(0, enter.count) << "queued";
-    f.rig.Pump();
-    EXPECT_EQ(1, enter.count);
+    {
+        Field f;
+        EXPECT_EQ(0, f.Key(E::KeyReturn)) << "no handler: for the default button";
+        Counter enter;
+        f.edit.OnEnter.Add(&enter, &Counter::OnNotify);
+        EXPECT_EQ(1, f.Key(E::KeyReturn));
+        EXPECT_EQ(0, enter.count) << "queued";
+        f.rig.Pump();
+        EXPECT_EQ(1, enter.count);
+    }
     Field multi(true);
     EXPECT_EQ(1, multi.Key(E::KeyReturn));
     EXPECT_EQ("\n", Str(multi.edit.GetText()));

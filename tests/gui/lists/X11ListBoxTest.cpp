@@ -1,0 +1,168 @@
+// The list box under the real pointer (XTest on the test run's X server):
+// a click, a Shift-click and a drag of the marked rows arrive as the
+// headless tests expect, and the window on the server shows the pixels of
+// the headless rig's render of the same list.
+#include "lists/MListBoxPicture.h"
+
+#include "support/gui/MTestText.h"
+#include "support/gui/MX11TestDisplay.h"
+#include "windowsystem/MWindowSystemX11.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace X11ListBoxTest
+{
+using MListBoxPicture::RowCentre;
+
+std::vector<std::string> Texts(MListBox& list)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.Items->GetCount(); ++i)
+        texts.push_back(MTestText::Str((*list.Items)[i]->Content.GetText()));
+    return texts;
+}
+
+std::vector<int> Marks(MListBox& list)
+{
+    std::vector<int> marks;
+    for (int i = 0; i < list.Items->GetCount(); ++i)
+        if ((*list.Items)[i]->Selected)
+            marks.push_back(i);
+    return marks;
+}
+
+std::vector<std::string> const Dragged = {"Item 0", "Item 1", "Item 6", "Item 7", "Item 8",
+                                          "Item 9", "Item 2", "Item 3", "Item 4", "Item 5"};
+
+TEST(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    if (!std::filesystem::exists(MControlTestRig::DejaVuSansPath()))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+
+    // The headless picture of the final state first: one GUI module at a
+    // time.
+    std::vector<std::uint32_t> headless;
+    int width = 0;
+    int height = 0;
+    {
+        MControlTestRig rig({120, 170});
+        MListBoxPicture::RowStyle style;
+        ASSERT_TRUE(style.LoadFonts());
+        rig.Window.reset(new MListBoxPicture::Backdrop(rig.gui.root));
+        rig.Window->SetStyle(&style);
+        MListBox& list = MListBoxPicture::BuildList(*rig.Window);
+        rig.Initialize();
+        for (int i = 0; i < 10; ++i)
+        {
+            int const at = list.GetItemByID(MStringT<60>(Dragged[std::size_t(i)].c_str()));
+            list.MoveItem(at, i);
+            (*list.Items)[i]->Selected = i >= 6;
+        }
+        list.SetSelected(9, 0);
+        ASSERT_EQ(Texts(list), Dragged);
+        rig.Paint();
+        width = rig.Bitmap.Width;
+        height = rig.Bitmap.Height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                MColor const c = rig.Pixel(x, y);
+                headless.push_back(std::uint32_t(c.R) << 16 | std::uint32_t(c.G) << 8 | c.B);
+            }
+        rig.Window.reset();
+    }
+
+    MControlTestRig::FontSystem fonts;
+    MX11TestDisplay display;
+    display.WarpPointer(0, 0);
+    MX11TestGui gui;
+    MListBoxPicture::RowStyle style;
+    ASSERT_TRUE(style.LoadFonts());
+    MListBoxPicture::Backdrop window(gui.root);
+    window.SetStyle(&style);
+    MListBox& list = MListBoxPicture::BuildList(window);
+    // Whatever fails, the server's button and Shift key end up released.
+    struct Release
+    {
+        MX11TestDisplay& display;
+        ~Release()
+        {
+            display.FakeButton(1, false);
+            display.FakeKey(0xffe1, false);
+        }
+    } const release{display};
+    window.MakeWindow(nullptr, MStringT<60>("List"), 0, {40, 40}, {0, 0}, 0);
+    window.Show();
+    gui.Settle();
+    MRectT<int> const placed = gui.system.GetPositionAndSize(window);
+    auto const pointer = [&](int row)
+    {
+        display.WarpPointer(placed.x1 + RowCentre(row).x, placed.y1 + RowCentre(row).y);
+        gui.Settle();
+    };
+    auto const click = [&](int row)
+    {
+        pointer(row);
+        display.FakeButton(1, true);
+        display.FakeButton(1, false);
+    };
+
+    click(2);
+    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 2 && !list.Pressed; })) << "no click arrived";
+    ASSERT_EQ(list.RowHeight, 16);
+    EXPECT_EQ(Marks(list), std::vector<int>{2});
+    display.FakeKey(0xffe1, true); // Shift
+    click(5);
+    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 5 && !list.Pressed; })) << "no Shift-click arrived";
+    display.FakeKey(0xffe1, false);
+    EXPECT_EQ(Marks(list), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(list.Anchor, 2);
+
+    // The drag starts on another marked row (the same row again would be a
+    // double click, which does not drag); the marks stay.
+    pointer(4);
+    display.FakeButton(1, true);
+    ASSERT_TRUE(gui.WaitFor([&] { return list.Pressed; })) << "no press arrived";
+    EXPECT_EQ(Marks(list), (std::vector<int>{2, 3, 4, 5}));
+    pointer(6);
+    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 6; })) << "no drag step arrived";
+    pointer(9);
+    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 9; }))
+        << list.Current << " pressed " << list.Pressed << " start " << list.MoveStart << " end " << list.MoveEnd
+        << " first " << list.FirstVisible << " fully " << list.FullyVisibleCount << " client " << list.ClientRect.y2
+        << " size " << list.Size.y << " wp " << list.WindowPosition.y << " row " << list.RowHeight;
+    display.FakeButton(1, false);
+    ASSERT_TRUE(gui.WaitFor([&] { return !list.Pressed; }));
+    EXPECT_EQ(Texts(list), Dragged);
+    EXPECT_EQ(Marks(list), (std::vector<int>{6, 7, 8, 9}));
+    display.WarpPointer(0, 0);
+    gui.Tick();
+    gui.Settle();
+
+    MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
+    ASSERT_NE(d, nullptr);
+    std::vector<std::uint32_t> const shown = display.ReadPixels(d->View, width, height);
+    ASSERT_EQ(shown.size(), headless.size());
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            std::size_t const i = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            if (shown[i] != headless[i] && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": server " << std::hex << shown[i] << ", headless "
+                              << headless[i];
+        }
+    EXPECT_EQ(wrong, 0);
+    // The selected rows are blue on both.
+    std::size_t const row9 = std::size_t(RowCentre(9).y) * std::size_t(width) + std::size_t(RowCentre(9).x + 40);
+    EXPECT_EQ(headless[row9], 0x285ac8u);
+    window.DestroySystemWindow();
+}
+} // namespace X11ListBoxTest
