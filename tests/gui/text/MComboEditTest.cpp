@@ -58,11 +58,13 @@ struct Combo
     }
     bool MenuShown() const { return combo.DropDownMenu->Has(CF::Visible) && combo.DropDownMenu->Has(CF::Modal); }
     // The user picks entry index in the open list (Return on it); the close
-    // notification arrives at the next tick.
+    // notification arrives at the next tick, the change it queues at the
+    // tick after.
     void Choose(int index)
     {
         combo.DropDownMenu->Current = index;
         combo.DropDownMenu->ExecuteSelected();
+        rig.Pump();
         rig.Pump();
     }
     MControlTestRig rig;
@@ -235,6 +237,7 @@ TEST(ComboEdit, UpAndDownOpenTheListSpaceTypesOtherKeysAreTheEdits)
     space.type = E::Character;
     space.character = u' ';
     EXPECT_EQ(1, c.combo.Event(space));
+    c.rig.Pump();
     EXPECT_EQ(" ", Str(c.combo.GetText()));
     EXPECT_FALSE(c.MenuShown());
     EXPECT_EQ(1, c.changes.count) << "typed as into any field";
