@@ -64,6 +64,9 @@ void MEdit::OnShowKeyboard(MOnClickParams&)
 
     window.MakeWindow(this, MStringT<60>("Keyboard"), 0, {0, 0}, {1, 1}, 0);
     window.CaptionType = MCaptionType::None;
+    // No window state: the copy starts from the field every time, and a
+    // secret typed into it never goes to a state file.
+    window.Set(WindowFlag::AutoSaveState, false);
     if (window.Has(ControlFlag::Initialized))
         window.FirstInitialize();
     window.PlaceWindowOverControl(*this, 0);
