@@ -10,6 +10,7 @@
 #include "controls/MContentReference.h"
 #include "core/MControlType.h"
 #include "core/MModalValue.h"
+#include "layouts/MLayout.h"
 #include "styles/MStyleEnums.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestText.h"
