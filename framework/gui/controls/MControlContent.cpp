@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/MMeasuringDrawer.h"
 #include "core/MControlType.h"
 #include "core/MRenderer.h"
 #include "drawer/MDrawer.h"
@@ -34,75 +35,42 @@ void MControlContent::DeInitializeStyle()
     VerticalTextMask.Clear();
 }
 
-template <class F>
-void MControlContent::WithMeasuringDrawer(F&& measure)
-{
-    MRenderer* const renderer = Window != nullptr ? Window->Renderer : nullptr;
-    if (renderer != nullptr)
-    {
-        MDrawer* const drawer = renderer->GetControlDrawer(*this);
-        struct Back
-        {
-            MRenderer& renderer;
-            MControl& control;
-            MDrawer& drawer;
-            ~Back() { renderer.ReleaseControlDrawer(control, drawer); }
-        } const back{*renderer, *this, *drawer};
-        measure(*drawer);
-        return;
-    }
-    MStyle* const style = GetWindowStyle();
-    if (style == nullptr)
-    {
-        // Nothing answers look questions: measuring them throws.
-        MDrawer drawer;
-        measure(drawer);
-        return;
-    }
-    MDrawerUsingStyle<MDrawer> drawer;
-    drawer.Control = this;
-    drawer.ControlState = GetControlState();
-    drawer.Style = style;
-    drawer.TextShadowAlpha = Has(ControlFlag::StyleTextShadow) ? style->GetTextShadowAlpha(*this) : 0;
-    measure(drawer);
-}
-
 void MControlContent::GetMinimalClientAreaSize(int& width, int& height)
 {
     if ((SizeFromContent & (WidthFromContent | HeightFromContent)) == 0)
         return;
     MControlContentImpl::Locker lock(ContentLock);
-    WithMeasuringDrawer(
-        [&](MDrawer& drawer)
-        {
-            PreparePainting();
-            MContent const content = GetContent(nullptr, {0, 0});
-            int measuredWidth = 0;
-            int measuredHeight = 0;
-            if (Has(ControlFlag::Plastic))
-            {
-                measuredWidth = content.GetMinimalWidth(drawer);
-                measuredHeight = content.GetMinimalHeight(drawer);
-            }
-            else
-                content.GetSize(drawer, measuredWidth, measuredHeight);
-            if (SizeFromContent & WidthFromContent)
-                width = measuredWidth;
-            if (SizeFromContent & HeightFromContent)
-                height = measuredHeight;
-        });
+    MMeasureWithDrawer(*this, MWithoutStyle::PlainDrawer,
+                       [&](MDrawer& drawer)
+                       {
+                           PreparePainting();
+                           MContent const content = GetContent(nullptr, {0, 0});
+                           int measuredWidth = 0;
+                           int measuredHeight = 0;
+                           if (Has(ControlFlag::Plastic))
+                           {
+                               measuredWidth = content.GetMinimalWidth(drawer);
+                               measuredHeight = content.GetMinimalHeight(drawer);
+                           }
+                           else
+                               content.GetSize(drawer, measuredWidth, measuredHeight);
+                           if (SizeFromContent & WidthFromContent)
+                               width = measuredWidth;
+                           if (SizeFromContent & HeightFromContent)
+                               height = measuredHeight;
+                       });
 }
 
 int MControlContent::GetPlasticClientSize(char axis, int size)
 {
     MControlContentImpl::Locker lock(ContentLock);
     int result = 0;
-    WithMeasuringDrawer(
-        [&](MDrawer& drawer)
-        {
-            MContent const content = GetContent(nullptr, {0, 0});
-            result = axis != 0 ? content.GetWidth(drawer, size) : content.GetHeight(drawer, size);
-        });
+    MMeasureWithDrawer(*this, MWithoutStyle::PlainDrawer,
+                       [&](MDrawer& drawer)
+                       {
+                           MContent const content = GetContent(nullptr, {0, 0});
+                           result = axis != 0 ? content.GetWidth(drawer, size) : content.GetHeight(drawer, size);
+                       });
     return result;
 }
 

@@ -76,10 +76,4 @@ public:
     signed char VerticalTextDirection = 1;
     unsigned char SizeFromContent = WidthFromContent | HeightFromContent;
     unsigned char Opacity = 255;
-
-protected:
-    // Runs measure with a drawer that answers for this control: the
-    // window renderer's, else one on the stack over the window's style.
-    template <class F>
-    void WithMeasuringDrawer(F&& measure);
 };

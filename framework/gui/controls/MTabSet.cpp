@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/MMeasuringDrawer.h"
 #include "controls/MButton.h"
 #include "controls/MContainer.h"
 #include "controls/MSpacer.h"
@@ -133,14 +134,14 @@ MTabSet::Button* MTabSet::AddButton(MContent const& content, MControl* control, 
     // layout pass too.
     try
     {
-        WithMeasuringDrawer(
-            [&](MDrawer& drawer)
-            {
-                int cw = 0;
-                int ch = 0;
-                tab->Content.GetSize(drawer, cw, ch);
-                tab->Width = (Options & Vertical) != 0 ? ch : cw;
-            });
+        MMeasureWithDrawer(*this, MWithoutStyle::PlainDrawer,
+                           [&](MDrawer& drawer)
+                           {
+                               int cw = 0;
+                               int ch = 0;
+                               tab->Content.GetSize(drawer, cw, ch);
+                               tab->Width = (Options & Vertical) != 0 ? ch : cw;
+                           });
     }
     catch (MException const&)
     {
@@ -316,38 +317,6 @@ int MTabSet::GetTabAt(MVector2DT<int> point, bool insideClient)
     return -1;
 }
 
-template <class F>
-void MTabSet::WithMeasuringDrawer(F&& measure)
-{
-    MRenderer* const renderer = Window != nullptr ? Window->Renderer : nullptr;
-    if (renderer != nullptr)
-    {
-        MDrawer* const drawer = renderer->GetControlDrawer(*this);
-        struct Back
-        {
-            MRenderer& renderer;
-            MControl& control;
-            MDrawer& drawer;
-            ~Back() { renderer.ReleaseControlDrawer(control, drawer); }
-        } const back{*renderer, *this, *drawer};
-        measure(*drawer);
-        return;
-    }
-    MStyle* const style = GetWindowStyle();
-    if (style == nullptr)
-    {
-        MDrawer drawer;
-        measure(drawer);
-        return;
-    }
-    MDrawerUsingStyle<MDrawer> drawer;
-    drawer.Control = this;
-    drawer.ControlState = GetControlState();
-    drawer.Style = style;
-    drawer.TextShadowAlpha = Has(ControlFlag::StyleTextShadow) ? style->GetTextShadowAlpha(*this) : 0;
-    measure(drawer);
-}
-
 void MTabSet::GetMinimalClientAreaSize(int& width, int& height)
 {
     int const n = Tabs.GetCount();
@@ -359,62 +328,62 @@ void MTabSet::GetMinimalClientAreaSize(int& width, int& height)
     }
     ActualiseSubControls();
     bool const vertical = (Options & Vertical) != 0;
-    WithMeasuringDrawer(
-        [&](MDrawer& drawer)
-        {
-            int const L = drawer.GetMetrics(MStyleMetrics::TabSetLeftSize);
-            int const R = drawer.GetMetrics(MStyleMetrics::TabSetRightSize);
-            int const O = drawer.GetMetrics(MStyleMetrics::TabSetOverlapSize);
-            MStyle* const style = GetWindowStyle();
-            int const gap = style != nullptr ? style->ConvertStandardX(8) : 8;
-            int m = height;
-            int total = 0;
-            int widest = 0;
-            int heights = 0;
-            for (int p = 0; p < n; ++p)
-            {
-                Button& tab = GetTab(p);
-                int cw = 0;
-                int ch = 0;
-                tab.Content.GetSize(drawer, cw, ch);
-                tab.Width = vertical ? ch : cw;
-                if (ch < m && MTabSetImpl::CanWrap(tab.Content))
-                {
-                    int const wrapped = tab.Content.GetWidth(drawer, m);
-                    if (wrapped < cw)
-                    {
-                        cw = wrapped;
-                        ch = m;
-                    }
-                }
-                if (tab.TabContainer != nullptr)
-                {
-                    cw += tab.TabContainer->MinimalSize.x + gap;
-                    ch = std::max(ch, tab.TabContainer->MinimalSize.y);
-                }
-                total += cw;
-                widest = std::max(widest, cw);
-                heights += ch;
-                m = std::max(m, ch);
-            }
-            bool const fitAll = (Options & FitAll) != 0;
-            bool const equal = (Options & EqualWidths) != 0;
-            if (!vertical)
-            {
-                if (!fitAll)
-                    width = widest + L + R;
-                else if (equal)
-                    width = (widest + L + R) * n - (n - 1) * O;
-                else
-                    width = (L + R) * n + (1 - n) * O + total;
-                height = m;
-            }
-            else
-            {
-                height = !fitAll ? m : (equal ? m * n : heights);
-                width = widest + L + R;
-            }
-        });
+    MMeasureWithDrawer(*this, MWithoutStyle::PlainDrawer,
+                       [&](MDrawer& drawer)
+                       {
+                           int const L = drawer.GetMetrics(MStyleMetrics::TabSetLeftSize);
+                           int const R = drawer.GetMetrics(MStyleMetrics::TabSetRightSize);
+                           int const O = drawer.GetMetrics(MStyleMetrics::TabSetOverlapSize);
+                           MStyle* const style = GetWindowStyle();
+                           int const gap = style != nullptr ? style->ConvertStandardX(8) : 8;
+                           int m = height;
+                           int total = 0;
+                           int widest = 0;
+                           int heights = 0;
+                           for (int p = 0; p < n; ++p)
+                           {
+                               Button& tab = GetTab(p);
+                               int cw = 0;
+                               int ch = 0;
+                               tab.Content.GetSize(drawer, cw, ch);
+                               tab.Width = vertical ? ch : cw;
+                               if (ch < m && MTabSetImpl::CanWrap(tab.Content))
+                               {
+                                   int const wrapped = tab.Content.GetWidth(drawer, m);
+                                   if (wrapped < cw)
+                                   {
+                                       cw = wrapped;
+                                       ch = m;
+                                   }
+                               }
+                               if (tab.TabContainer != nullptr)
+                               {
+                                   cw += tab.TabContainer->MinimalSize.x + gap;
+                                   ch = std::max(ch, tab.TabContainer->MinimalSize.y);
+                               }
+                               total += cw;
+                               widest = std::max(widest, cw);
+                               heights += ch;
+                               m = std::max(m, ch);
+                           }
+                           bool const fitAll = (Options & FitAll) != 0;
+                           bool const equal = (Options & EqualWidths) != 0;
+                           if (!vertical)
+                           {
+                               if (!fitAll)
+                                   width = widest + L + R;
+                               else if (equal)
+                                   width = (widest + L + R) * n - (n - 1) * O;
+                               else
+                                   width = (L + R) * n + (1 - n) * O + total;
+                               height = m;
+                           }
+                           else
+                           {
+                               height = !fitAll ? m : (equal ? m * n : heights);
+                               width = widest + L + R;
+                           }
+                       });
 }
 
 int MTabSet::DetectResizability()

@@ -188,9 +188,6 @@ private:
     // The stored width of the tab at a display position plus its
     // container's minimal width.
     int ItemWidth(int position) const;
-    // Runs measure with a drawer that answers for the tab set.
-    template <class F>
-    void WithMeasuringDrawer(F&& measure);
     // Re-initialises the window when it has been initialised.
     void InitializeWindowAgain();
     int ClickPosition(MSystemEventParams const& event, bool insideClient);

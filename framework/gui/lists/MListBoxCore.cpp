@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/MMeasuringDrawer.h"
 #include "controls/MScrollBar.h"
 #include "core/MControlType.h"
 #include "core/MRenderer.h"
@@ -53,36 +54,6 @@ bool ListBoxSameText(MStringT<60> const& a, MStringT<60> const& b)
         if (a[i] != b[i])
             return false;
     return true;
-}
-
-// Runs measure with a drawer that measures for control: the window
-// renderer's control drawer, else one over the window's style; nothing
-// without either (nothing could answer the font questions).
-template <class F>
-void ListBoxMeasure(MControl& control, F&& measure)
-{
-    MRenderer* const renderer = control.Window != nullptr ? control.Window->Renderer : nullptr;
-    if (renderer != nullptr)
-    {
-        MDrawer* const drawer = renderer->GetControlDrawer(control);
-        struct Back
-        {
-            MRenderer& renderer;
-            MControl& control;
-            MDrawer& drawer;
-            ~Back() { renderer.ReleaseControlDrawer(control, drawer); }
-        } const back{*renderer, control, *drawer};
-        measure(*drawer);
-        return;
-    }
-    MStyle* const style = control.GetWindowStyle();
-    if (style == nullptr)
-        return;
-    MDrawerUsingStyle<MDrawer> drawer;
-    drawer.Control = &control;
-    drawer.ControlState = control.GetControlState();
-    drawer.Style = style;
-    measure(drawer);
 }
 
 char const* const ListBoxHelpEntries[] = {
@@ -170,15 +141,15 @@ void MListBoxCore::ActualiseItemHeight()
             available = INT_MAX;
         int height = 0;
         int const count = GetItemCount();
-        ListBoxMeasure(*this,
-                       [&](MDrawer& drawer)
-                       {
-                           int const checkWidth = 2 * ItemMargin + CheckBoxSize;
-                           for (int i = 0; i < count; ++i)
-                               height = std::max(
-                                   height,
-                                   GetListItemHeight(i, drawer, ShowsCheckBox(i) ? available - checkWidth : available));
-                       });
+        MMeasureWithDrawer(
+            *this, MWithoutStyle::Skip,
+            [&](MDrawer& drawer)
+            {
+                int const checkWidth = 2 * ItemMargin + CheckBoxSize;
+                for (int i = 0; i < count; ++i)
+                    height = std::max(
+                        height, GetListItemHeight(i, drawer, ShowsCheckBox(i) ? available - checkWidth : available));
+            });
         RowHeight = height;
     }
     if (style != nullptr)
@@ -236,17 +207,18 @@ void MListBoxCore::Actualise()
             else
             {
                 int widest = 0;
-                ListBoxMeasure(*this,
-                               [&](MDrawer& drawer)
-                               {
-                                   for (int i = 0; i < n; ++i)
-                                   {
-                                       int w = 0;
-                                       int h = 0;
-                                       (i < count ? GetListItem(i)->Content : ExtraRowContent).GetSize(drawer, w, h);
-                                       widest = std::max(widest, w);
-                                   }
-                               });
+                MMeasureWithDrawer(
+                    *this, MWithoutStyle::Skip,
+                    [&](MDrawer& drawer)
+                    {
+                        for (int i = 0; i < n; ++i)
+                        {
+                            int w = 0;
+                            int h = 0;
+                            (i < count ? GetListItem(i)->Content : ExtraRowContent).GetSize(drawer, w, h);
+                            widest = std::max(widest, w);
+                        }
+                    });
                 ColumnCount = std::max(1, std::min(ClientRect.GetWidth() / (widest + 20), n));
             }
         }

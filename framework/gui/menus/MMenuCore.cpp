@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/MMeasuringDrawer.h"
 #include "core/MControl.h"
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
@@ -22,39 +23,6 @@ namespace MMenuCoreDetail
 using EP = MSystemEventParams;
 using CF = MControl::ControlFlag;
 using WF = MControl::WindowFlag;
-
-// Calls measure with the drawer that measures the menu's texts: the
-// window's renderer's control drawer, else a drawer of the window's style;
-// nothing without either.
-template <class F>
-void Measure(MControl& control, F&& measure)
-{
-    MRenderer* const renderer = control.Window != nullptr ? control.Window->Renderer : nullptr;
-    if (renderer != nullptr)
-    {
-        MDrawer* const drawer = renderer->GetControlDrawer(control);
-        if (drawer != nullptr)
-        {
-            struct Back
-            {
-                MRenderer& renderer;
-                MControl& control;
-                MDrawer& drawer;
-                ~Back() { renderer.ReleaseControlDrawer(control, drawer); }
-            } const back{*renderer, control, *drawer};
-            measure(*drawer);
-            return;
-        }
-    }
-    MStyle* const style = control.GetWindowStyle();
-    if (style == nullptr)
-        return;
-    MDrawerUsingStyle<MDrawer> drawer;
-    drawer.Control = &control;
-    drawer.ControlState = control.GetControlState();
-    drawer.Style = style;
-    measure(drawer);
-}
 
 // The menu of an item's sub-menu pointer (every sub-menu is an MMenuT).
 MMenuCore* SubMenuOf(MMenuItem const* item)
@@ -314,55 +282,56 @@ void MMenuCore::MenuMinimalClientAreaSize(int& width, int& height)
     HasSubMenuItems = false;
     for (int i = 0; i < count && !HasSubMenuItems; ++i)
         HasSubMenuItems = MMenuCoreDetail::SubMenuOf(GetMenuItem(i)) != nullptr;
-    MMenuCoreDetail::Measure(
-        list,
-        [&](MDrawer& drawer)
-        {
-            int const rightIcon = HasSubMenuItems ? drawer.GetIcon(MStdIcon::Right).Width : 0;
-            int const extra = MMenuLayout::ExtraWidth(HasSubMenuItems, ArrowGap, rightIcon, list.ItemCheckBoxes,
-                                                      list.CheckBoxSize, list.ItemMargin);
-            int const setting = list.ItemHeightInPixels || style == nullptr
-                                    ? list.ItemHeightSetting
-                                    : style->ConvertStandardY(list.ItemHeightSetting);
-            int const r = MMenuLayout::StartRowHeight(setting, list.FontHeight);
-            int const m = style != nullptr
-                              ? style->ConvertStandardY(style->GetMetrics(MStyleMetrics::DefaultListBoxItemHeight))
-                              : 0;
-            auto content = [&list](int i) -> MContent&
-            {
-                return list.GetListItem(i)->Content;
-            };
-            MMenuLayout::Result result;
-            if (NaturalLayout)
-            {
-                result = MMenuLayout::Natural(count, extra, r,
-                                              [&](int i)
-                                              {
-                                                  MVector2DT<int> size;
-                                                  content(i).GetSize(drawer, size.x, size.y);
-                                                  return size;
-                                              });
-                list.ItemHeightSetting = 0;
-                list.ColumnCount = 1;
-            }
-            else
-            {
-                result = MMenuLayout::Columns(
-                    count, extra, r, m, list.ColumnCount, screen,
-                    [&](int i, int h) { return content(i).GetWidth(drawer, h); },
-                    [&](int i, int w)
-                    {
-                        int used = 0;
-                        int const h = content(i).GetHeight(drawer, w, &used);
-                        return MVector2DT<int>(used, h);
-                    });
-                list.ItemHeightSetting = result.RowHeight;
-                list.ItemHeightInPixels = true;
-                list.ColumnCount = result.Columns;
-            }
-            width = std::max(width, result.Size.x);
-            height = std::max(height, result.Size.y);
-        });
+    MMeasureWithDrawer(list, MWithoutStyle::Skip,
+                       [&](MDrawer& drawer)
+                       {
+                           int const rightIcon = HasSubMenuItems ? drawer.GetIcon(MStdIcon::Right).Width : 0;
+                           int const extra =
+                               MMenuLayout::ExtraWidth(HasSubMenuItems, ArrowGap, rightIcon, list.ItemCheckBoxes,
+                                                       list.CheckBoxSize, list.ItemMargin);
+                           int const setting = list.ItemHeightInPixels || style == nullptr
+                                                   ? list.ItemHeightSetting
+                                                   : style->ConvertStandardY(list.ItemHeightSetting);
+                           int const r = MMenuLayout::StartRowHeight(setting, list.FontHeight);
+                           int const m =
+                               style != nullptr
+                                   ? style->ConvertStandardY(style->GetMetrics(MStyleMetrics::DefaultListBoxItemHeight))
+                                   : 0;
+                           auto content = [&list](int i) -> MContent&
+                           {
+                               return list.GetListItem(i)->Content;
+                           };
+                           MMenuLayout::Result result;
+                           if (NaturalLayout)
+                           {
+                               result = MMenuLayout::Natural(count, extra, r,
+                                                             [&](int i)
+                                                             {
+                                                                 MVector2DT<int> size;
+                                                                 content(i).GetSize(drawer, size.x, size.y);
+                                                                 return size;
+                                                             });
+                               list.ItemHeightSetting = 0;
+                               list.ColumnCount = 1;
+                           }
+                           else
+                           {
+                               result = MMenuLayout::Columns(
+                                   count, extra, r, m, list.ColumnCount, screen,
+                                   [&](int i, int h) { return content(i).GetWidth(drawer, h); },
+                                   [&](int i, int w)
+                                   {
+                                       int used = 0;
+                                       int const h = content(i).GetHeight(drawer, w, &used);
+                                       return MVector2DT<int>(used, h);
+                                   });
+                               list.ItemHeightSetting = result.RowHeight;
+                               list.ItemHeightInPixels = true;
+                               list.ColumnCount = result.Columns;
+                           }
+                           width = std::max(width, result.Size.x);
+                           height = std::max(height, result.Size.y);
+                       });
 }
 
 int MMenuCore::MenuCursor(MVector2DT<int> position)

@@ -13,6 +13,7 @@
 #include "layouts/MLayoutSide.h"
 #include "runtime/MException.h"
 #include "text/MKeyboardControl.h"
+#include "text/MStringAndHash.h"
 #include "text/MStringCompare.h"
 #include "xml/MXmlItem.h"
 

@@ -835,7 +835,11 @@ void MWindowSystemX11::Show(MControl& window)
         // No window manager maps an override-redirect window: it is
         // viewable once the server has the map, so the grab can follow it.
         activePopup = d;
-        if (modal)
+        // A menu bar's menu is shown without a modal loop: it takes the
+        // grab all the same when no pop-up holds it, so that its keys and a
+        // press outside come to it while the pointer still moves over the
+        // bar (owner events). Sub-menus leave the grab with their root.
+        if (modal || grabHolder == nullptr)
             GrabInput(*d);
     }
     else

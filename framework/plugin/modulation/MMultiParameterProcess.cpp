@@ -3,7 +3,7 @@
 #include "common/MRand.h"
 #include "events/MRealTimeScope.h"
 #include "events/MTryLocker.h"
-#include "modulation/MXYPad.h"
+#include "modulation/MXYPadCorners.h"
 #include "threads/MSynchronizer.h"
 
 #include <cmath>
@@ -189,8 +189,8 @@ bool MAudioPlugin::MMultiParameter::ApplyXY()
     MMultiParameter* const next = GetNeighbour(1);
     double const x = parameter.GetParameterProcessing();
     double const y = 1.0 - next->parameter.GetParameterProcessing();
-    double weights[MXYPad::MaxCorners];
-    MXYPad::GetCornerWeights(bankCount, MVector2DT<double>(x, y), weights);
+    double weights[MXYPadCorners::MaxCorners];
+    MXYPadCorners::GetCornerWeights(bankCount, MVector2DT<double>(x, y), weights);
     for (int i = 0; i < GetCount(); ++i)
     {
         MMultiParameterItem& link = GetItem(i);

@@ -11,12 +11,16 @@ template <class T, class TS>
 class MTypeStorage
 {
 public:
+    // Neither a value nor a variable: the receiver goes back to its own.
+    MTypeStorage() : ownValue(), variable(nullptr), holdsValue(false) {}
     // A value of the object's own, starting at value.
-    MTypeStorage(TS value) : ownValue(static_cast<T>(value)), variable(nullptr) {}
+    MTypeStorage(TS value) : ownValue(static_cast<T>(value)), variable(nullptr), holdsValue(true) {}
     // The outside variable; it must outlive the value object.
-    MTypeStorage(T* outside) : ownValue(), variable(outside) {}
+    MTypeStorage(T* outside) : ownValue(), variable(outside), holdsValue(false) {}
 
     bool IsBound() const { return variable != nullptr; }
+    // Whether the storage carries a value of its own (not bound, not empty).
+    bool HoldsValue() const { return holdsValue; }
     T* GetVariable() const { return variable; }
     // The value the storage starts with: the outside variable's, or the own one.
     T GetValue() const { return variable != nullptr ? *variable : ownValue; }
@@ -24,4 +28,5 @@ public:
 private:
     T ownValue;
     T* variable;
+    bool holdsValue;
 };

@@ -14,6 +14,7 @@
 #include "linux/MX11Connection.h"
 #include "linux/MX11Selection.h"
 #include "streams/MFileStream.h"
+#include "clipboard/MClipboard.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestChildProcess.h"
 #include "support/gui/MX11TestDisplay.h"

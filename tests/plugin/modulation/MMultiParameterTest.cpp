@@ -6,7 +6,7 @@
 #include "common/MRand.h"
 #include "events/MRealTimeScope.h"
 #include "kernel/events/MEventTestSupport.h"
-#include "modulation/MXYPad.h"
+#include "modulation/MXYPadCorners.h"
 #include "parameters/MParameterDouble.h"
 #include "values/MValuePercents.h"
 
@@ -379,23 +379,29 @@ TEST_F(MultiParameterTest, AnXYPairWeightsTheBanksBilinearly)
     EXPECT_DOUBLE_EQ(second.GetSmoothedValue(), 0.6);
 }
 
-TEST_F(MultiParameterTest, CornerWeightsSumToOneAndFavourTheNearestCorner)
+TEST_F(MultiParameterTest, AnXYPairMorphsThreeBanksByTheCornerWeights)
 {
-    double w[MXYPad::MaxCorners];
-    MXYPad::GetCornerWeights(4, {0.25, 0.4}, w);
-    EXPECT_DOUBLE_EQ(w[0], 0.75 * 0.6);
-    EXPECT_DOUBLE_EQ(w[3], 0.25 * 0.4);
-    for (int n : {3, 5, 8, 128})
+    MP& first = plugin.M(0);
+    MP& second = plugin.M(1);
+    Item& mix = Link(first, "Mix");
+    Item& size = Link(first, "Size");
+    double const mixBanks[3] = {0.1, 0.8, 0.5};
+    double const sizeBanks[3] = {0.9, 0.3, 0.6};
+    for (int k = 0; k < 3; ++k)
     {
-        MVector2DT<double> corners[MXYPad::MaxCorners];
-        MXYPad::GetCornerPositions(n, corners);
-        MXYPad::GetCornerWeights(n, corners[1], w);
-        double sum = 0.0;
-        for (int k = 0; k < n; ++k)
-            sum += w[k];
-        EXPECT_NEAR(sum, 1.0, 1e-12) << n;
-        EXPECT_GT(w[1], 0.99) << "a position on a corner is that corner";
+        mix.table[k] = mixBanks[k];
+        size.table[k] = sizeBanks[k];
     }
+    first.mode = MMultiParameterMode::Banks;
+    first.SetBankCount(3);
+    first.xyPad = 1;
+    Host(first, 0.55);
+    Host(second, 0.45);
+    EXPECT_TRUE(second.Process(false, true));
+    std::vector<double> const& expected = Sequence("xy_three_banks");
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_NEAR(plugin.mix.GetParameterEdited(), expected[0], 1e-12);
+    EXPECT_NEAR(plugin.size.GetParameterEdited(), expected[1], 1e-12);
 }
 
 TEST_F(MultiParameterTest, AMeterShowsTheTargetInsideTheLinkRange)

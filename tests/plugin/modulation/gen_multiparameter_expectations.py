@@ -19,6 +19,8 @@ import sys
 
 import numpy as np
 
+from gen_xy_pad_corners import corner_weights
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(HERE, "fixtures", "multiparameter_sequences.txt")
 TEXTS = os.path.join(HERE, "fixtures", "multiparameter_texts.txt")
@@ -81,6 +83,13 @@ def bilinear(table, x, host_y):
     return float(np.dot(w, np.array(table)))
 
 
+def xy_morph(tables, host_x, host_y):
+    """An X/Y pair over len(tables[0]) banks: every link mixes its banks with
+    the corner weights at (x, 1 - host y)."""
+    w = corner_weights(len(tables[0]), host_x, 1.0 - host_y)
+    return [float(np.dot(w, np.array(t))) for t in tables]
+
+
 def lcg(seed, count):
     state = seed & ((1 << 48) - 1)
     out = []
@@ -105,6 +114,7 @@ def cases():
     yield "banks_cyclic", [banks([0.1, 0.4, 0.7, 0.2], 0.875, True)]
     yield "banks_top", [banks([0.1, 0.4, 0.7, 0.2], 1.0, False)]
     yield "xy_bilinear", [bilinear([0.1, 0.4, 0.7, 0.2], 0.25, 0.6)]
+    yield "xy_three_banks", xy_morph([[0.1, 0.8, 0.5], [0.9, 0.3, 0.6]], 0.55, 0.45)
     yield "meter", [(0.4 - 0.2) / (0.6 - 0.2)]
     # Three links, ranges 0..1, 0.2..0.6 and 0.9..0.1 (value to upper end).
     draws = lcg(12345, 3)
