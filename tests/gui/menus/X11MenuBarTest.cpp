@@ -115,43 +115,6 @@ void SetMetrics(MBaseStyle& style)
     style.Metrics[MStyleMetrics::MenuBarOverlapSize] = Om;
 }
 
-bool OverrideRedirect(MX11TestDisplay& display, xcb_window_t window)
-{
-    xcb_connection_t* const c = display.Get();
-    xcb_get_window_attributes_reply_t* const a =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    bool const set = a != nullptr && a->override_redirect != 0;
-    std::free(a);
-    return set;
-}
-
-R Placed(MX11TestDisplay& display, xcb_window_t window)
-{
-    xcb_connection_t* const c = display.Get();
-    xcb_get_geometry_reply_t* const g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    R r(0, 0, -1, -1);
-    if (g != nullptr)
-        r = R(g->x, g->y, g->x + g->width - 1, g->y + g->height - 1);
-    std::free(g);
-    return r;
-}
-
-// Whether another client could take the pointer now (given back at once).
-bool PointerFree(MX11TestDisplay& display)
-{
-    xcb_connection_t* const c = display.Get();
-    xcb_grab_pointer_reply_t* const p =
-        xcb_grab_pointer_reply(c,
-                               xcb_grab_pointer(c, 0, display.Root(), XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
-                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                               nullptr);
-    bool const free = p != nullptr && p->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(p);
-    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    display.Sync();
-    return free;
-}
-
 struct Scene
 {
     explicit Scene(MStyle* style = nullptr) : window(gui.root, style)
@@ -233,8 +196,8 @@ TEST(X11MenuBar, APressOpensAndHoverSwitchesMenusAndAChoiceReportsOnce)
     ASSERT_TRUE(s.Until([&] { return s.Mapped(0); })) << "the press dropped no menu";
     MMenu& first = *s.items.menus[0];
     xcb_window_t const frame = s.Frame(first);
-    EXPECT_TRUE(X11MenuBarTest::OverrideRedirect(s.display, frame));
-    X11MenuBarTest::R const at = X11MenuBarTest::Placed(s.display, frame);
+    EXPECT_TRUE(s.display.IsOverrideRedirect(frame));
+    X11MenuBarTest::R const at = s.display.Placement(frame);
     EXPECT_EQ(placed.x1 + s.bar->WindowPosition.x + s.bar->GetItemRect(0).x1, at.x1);
     EXPECT_EQ(placed.y1 + s.bar->WindowPosition.y + 20, at.y1);
     EXPECT_EQ(&first, s.gui.system.GetGrabWindow());
@@ -261,7 +224,7 @@ TEST(X11MenuBar, APressOpensAndHoverSwitchesMenusAndAChoiceReportsOnce)
     EXPECT_FALSE(s.bar->IsOpen());
     EXPECT_EQ(-1, s.bar->GetSelected());
     EXPECT_EQ(nullptr, s.gui.system.GetGrabWindow());
-    EXPECT_TRUE(X11MenuBarTest::PointerFree(s.display));
+    EXPECT_TRUE(s.display.OthersCanGrab(false));
 }
 
 // The keys come to the menu through the grab: Right, which it does not
@@ -287,7 +250,7 @@ TEST(X11MenuBar, KeysReachTheMenuAndEscapeOrAPressOutsideKeepTheHighlight)
     EXPECT_EQ(2, s.bar->GetSelected());
     EXPECT_FALSE(s.bar->IsOpen());
     EXPECT_TRUE(s.recorder.menus.empty());
-    EXPECT_TRUE(X11MenuBarTest::PointerFree(s.display));
+    EXPECT_TRUE(s.display.OthersCanGrab(false));
 
     s.Click(s.OverItem(0));
     ASSERT_TRUE(s.Until([&] { return s.Mapped(0); }));
@@ -295,7 +258,7 @@ TEST(X11MenuBar, KeysReachTheMenuAndEscapeOrAPressOutsideKeepTheHighlight)
     ASSERT_TRUE(s.Until([&] { return !s.Mapped(0) && !s.bar->IsOpen(); })) << "the press outside left it open";
     EXPECT_EQ(0, s.bar->GetSelected());
     EXPECT_TRUE(s.recorder.menus.empty());
-    EXPECT_TRUE(X11MenuBarTest::PointerFree(s.display));
+    EXPECT_TRUE(s.display.OthersCanGrab(false));
 }
 
 // The bar with its middle item highlighted over its neighbours, in the

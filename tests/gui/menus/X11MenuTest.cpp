@@ -92,44 +92,6 @@ struct Script : MEventTarget
     std::function<void()> stop;
 };
 
-bool OverrideRedirect(MX11TestDisplay& display, xcb_window_t window)
-{
-    xcb_connection_t* const c = display.Get();
-    xcb_get_window_attributes_reply_t* const a =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    bool const set = a != nullptr && a->override_redirect != 0;
-    std::free(a);
-    return set;
-}
-
-// The window's place on the screen as the server has it.
-R Placed(MX11TestDisplay& display, xcb_window_t window)
-{
-    xcb_connection_t* const c = display.Get();
-    xcb_get_geometry_reply_t* const g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    R r(0, 0, -1, -1);
-    if (g != nullptr)
-        r = R(g->x, g->y, g->x + g->width - 1, g->y + g->height - 1);
-    std::free(g);
-    return r;
-}
-
-// Whether another client could take the pointer now (given back at once).
-bool PointerFree(MX11TestDisplay& display)
-{
-    xcb_connection_t* const c = display.Get();
-    xcb_grab_pointer_reply_t* const p =
-        xcb_grab_pointer_reply(c,
-                               xcb_grab_pointer(c, 0, display.Root(), XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
-                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                               nullptr);
-    bool const free = p != nullptr && p->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(p);
-    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    display.Sync();
-    return free;
-}
-
 struct Scene
 {
     Scene() : window(gui.root, MStringT<60>("Main"))
@@ -216,12 +178,12 @@ TEST(X11Menu, ARightClickOpensAPopupAtThePointerAndAPressChoosesAnItem)
                        [&]
                        {
                            xcb_window_t const frame = s.Frame(*menu);
-                           X11MenuTest::R const at = X11MenuTest::Placed(s.display, frame);
+                           X11MenuTest::R const at = s.display.Placement(frame);
                            mappedAtPointer = at.x1 == pointer.x && at.y1 == pointer.y;
-                           overrideRedirect = X11MenuTest::OverrideRedirect(s.display, frame);
+                           overrideRedirect = s.display.IsOverrideRedirect(frame);
                            onScreen = at.x1 >= 0 && at.y1 >= 0 && at.x2 < s.display.ScreenWidth() &&
                                       at.y2 < s.display.ScreenHeight();
-                           grabbed = !X11MenuTest::PointerFree(s.display);
+                           grabbed = !s.display.OthersCanGrab(false);
                            ticksWhileOpen = s.script.ticks;
                        }},
                       {"two more ticks while the menu waits", [&] { return s.script.ticks >= ticksWhileOpen + 2; },
@@ -244,7 +206,7 @@ TEST(X11Menu, ARightClickOpensAPopupAtThePointerAndAPressChoosesAnItem)
     EXPECT_EQ(menu->ChosenItem->Value, 22);
     s.gui.Settle();
     EXPECT_FALSE(s.display.IsMapped(s.Frame(*menu)));
-    EXPECT_TRUE(X11MenuTest::PointerFree(s.display));
+    EXPECT_TRUE(s.display.OthersCanGrab(false));
     s.target->menu = nullptr;
     int const presses = s.target->leftPresses;
     s.Click({s.placed.x1 + 150, s.placed.y1 + 150}, 1);
@@ -280,7 +242,7 @@ TEST(X11Menu, APressOutsideCancelsAndUnmapsTheMenu)
     s.gui.Settle();
     EXPECT_FALSE(s.display.IsMapped(s.Frame(*menu)));
     EXPECT_EQ(s.gui.system.GetGrabWindow(), nullptr);
-    EXPECT_TRUE(X11MenuTest::PointerFree(s.display));
+    EXPECT_TRUE(s.display.OthersCanGrab(false));
     s.target->menu = nullptr;
     int const presses = s.target->leftPresses;
     s.Click({s.placed.x1 + 150, s.placed.y1 + 150}, 1);
@@ -329,7 +291,7 @@ TEST(X11Menu, RightLeftAndEscapeWalkAChainOfTwoSubMenus)
                        [&]
                        {
                            chainOfThree = mapped(*menu) && mapped(sub1) && mapped(sub2) &&
-                                          X11MenuTest::OverrideRedirect(s.display, s.Frame(sub2));
+                                          s.display.IsOverrideRedirect(s.Frame(sub2));
                            s.Key(X11MenuTest::KeyRight);
                        }},
                       {"Right again moves the keys deeper", [&] { return s.gui.system.GetKeyPopup() == &sub2; },
@@ -354,5 +316,5 @@ TEST(X11Menu, RightLeftAndEscapeWalkAChainOfTwoSubMenus)
     EXPECT_FALSE(mapped(sub1));
     EXPECT_FALSE(mapped(sub2));
     EXPECT_EQ(menu->Result, -1);
-    EXPECT_TRUE(X11MenuTest::PointerFree(s.display));
+    EXPECT_TRUE(s.display.OthersCanGrab(false));
 }

@@ -825,38 +825,6 @@ TEST_F(X11WindowSystem, PanelsAreOnTheRandRMonitorThatHoldsThem)
 
 namespace MWindowSystemX11Test
 {
-// Whether another client could take the pointer and the keyboard now (it
-// gives them back at once): false while a grab of ours holds them.
-bool OthersCanGrab(MX11TestDisplay& display)
-{
-    xcb_connection_t* const c = display.Get();
-    xcb_grab_pointer_reply_t* const pointer =
-        xcb_grab_pointer_reply(c,
-                               xcb_grab_pointer(c, 0, display.Root(), XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
-                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                               nullptr);
-    xcb_grab_keyboard_reply_t* const keys = xcb_grab_keyboard_reply(
-        c, xcb_grab_keyboard(c, 0, display.Root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr);
-    bool const both = pointer != nullptr && pointer->status == XCB_GRAB_STATUS_SUCCESS && keys != nullptr &&
-                      keys->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(pointer);
-    std::free(keys);
-    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-    display.Sync();
-    return both;
-}
-
-bool OverrideRedirect(MX11TestDisplay& display, xcb_window_t window)
-{
-    xcb_connection_t* const c = display.Get();
-    xcb_get_window_attributes_reply_t* const a =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    bool const set = a != nullptr && a->override_redirect != 0;
-    std::free(a);
-    return set;
-}
 } // namespace MWindowSystemX11Test
 
 // A menu's panel is an override-redirect pop-up menu: no window manager
@@ -878,16 +846,16 @@ TEST_F(X11WindowSystem, AMenuPanelIsAPopupMenuThatGrabsUntilAPressOutside)
     xcb_window_t const frame = Descriptor(menu).Frame;
     EXPECT_EQ(display->Property(frame, display->Atom("_NET_WM_WINDOW_TYPE")),
               std::vector<std::uint32_t>{display->Atom("_NET_WM_WINDOW_TYPE_POPUP_MENU")});
-    EXPECT_TRUE(MWindowSystemX11Test::OverrideRedirect(*display, frame));
-    EXPECT_FALSE(MWindowSystemX11Test::OverrideRedirect(*display, Descriptor(panel).Frame));
-    EXPECT_TRUE(MWindowSystemX11Test::OthersCanGrab(*display));
+    EXPECT_TRUE(display->IsOverrideRedirect(frame));
+    EXPECT_FALSE(display->IsOverrideRedirect(Descriptor(panel).Frame));
+    EXPECT_TRUE(display->OthersCanGrab(true));
 
     menu.ShowModal();
     gui->Settle();
     EXPECT_TRUE(display->IsMapped(frame));
     EXPECT_EQ(System().GetPositionAndSize(menu), R(10, 10, 69, 89));
     EXPECT_EQ(System().GetGrabWindow(), &menu);
-    EXPECT_FALSE(MWindowSystemX11Test::OthersCanGrab(*display));
+    EXPECT_FALSE(display->OthersCanGrab(true));
     // A press inside keeps it.
     display->WarpPointer(30, 40);
     display->FakeButton(1, true);
@@ -902,15 +870,15 @@ TEST_F(X11WindowSystem, AMenuPanelIsAPopupMenuThatGrabsUntilAPressOutside)
     gui->Settle();
     EXPECT_FALSE(display->IsMapped(frame));
     EXPECT_EQ(System().GetGrabWindow(), nullptr);
-    EXPECT_TRUE(MWindowSystemX11Test::OthersCanGrab(*display));
+    EXPECT_TRUE(display->OthersCanGrab(true));
     // Destroyed while it holds the grab: the grab goes with it.
     menu.ShowModal();
     gui->Settle();
-    EXPECT_FALSE(MWindowSystemX11Test::OthersCanGrab(*display));
+    EXPECT_FALSE(display->OthersCanGrab(true));
     windows.erase(windows.begin());
     gui->Settle();
     EXPECT_EQ(System().GetGrabWindow(), nullptr);
-    EXPECT_TRUE(MWindowSystemX11Test::OthersCanGrab(*display));
+    EXPECT_TRUE(display->OthersCanGrab(true));
 }
 
 // Iconic is the window manager's state (WM_STATE); UnMaximize of an iconic

@@ -120,6 +120,50 @@ bool MX11TestDisplay::IsMapped(xcb_window_t window) const
     return mapped;
 }
 
+bool MX11TestDisplay::IsOverrideRedirect(xcb_window_t window) const
+{
+    xcb_get_window_attributes_reply_t* const reply =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    bool const set = reply != nullptr && reply->override_redirect != 0;
+    std::free(reply);
+    return set;
+}
+
+MRectT<int> MX11TestDisplay::Placement(xcb_window_t window) const
+{
+    xcb_get_geometry_reply_t* const g =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    MRectT<int> r(0, 0, -1, -1);
+    if (g != nullptr)
+        r = MRectT<int>(g->x, g->y, g->x + g->width - 1, g->y + g->height - 1);
+    std::free(g);
+    return r;
+}
+
+bool MX11TestDisplay::OthersCanGrab(bool keyboard)
+{
+    xcb_grab_pointer_reply_t* const pointer =
+        xcb_grab_pointer_reply(connection,
+                               xcb_grab_pointer(connection, 0, Root(), XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                               nullptr);
+    bool free = pointer != nullptr && pointer->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(pointer);
+    if (keyboard)
+    {
+        xcb_grab_keyboard_reply_t* const keys = xcb_grab_keyboard_reply(
+            connection,
+            xcb_grab_keyboard(connection, 0, Root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        free = free && keys != nullptr && keys->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(keys);
+        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+    }
+    xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+    Sync();
+    return free;
+}
+
 bool MX11TestDisplay::Exists(xcb_window_t window) const
 {
     xcb_generic_error_t* error = nullptr;

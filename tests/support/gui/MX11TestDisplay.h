@@ -48,6 +48,15 @@ public:
     std::vector<xcb_window_t> Children(xcb_window_t window) const;
     bool IsMapped(xcb_window_t window) const;
     bool Exists(xcb_window_t window) const;
+    // Whether the window is override-redirect (a pop-up no window manager
+    // handles).
+    bool IsOverrideRedirect(xcb_window_t window) const;
+    // The window's place as the server has it, inclusive corners relative
+    // to its parent; (0, 0, -1, -1) when it cannot be read.
+    MRectT<int> Placement(xcb_window_t window) const;
+    // Whether another client could take the pointer (and with keyboard the
+    // keyboard too) now; given back at once. False while a grab holds them.
+    bool OthersCanGrab(bool keyboard);
     // The window's pixels as 0xRRGGBB words, row by row; empty when it
     // cannot be read.
     std::vector<std::uint32_t> ReadPixels(xcb_window_t window, int width, int height) const;
