@@ -12,6 +12,7 @@
 #include "fonts/MFontProcessor.h"
 #include "layouts/MLayoutSide.h"
 #include "runtime/MException.h"
+#include "text/MKeyboardControl.h"
 #include "text/MStringAndHash.h"
 #include "text/MStringCompare.h"
 #include "xml/MXmlItem.h"
@@ -83,8 +84,6 @@ bool SameText(MStringT<60> const& a, MStringT<60> const& b)
 }
 } // namespace MEditDetail
 
-void (*MEdit::ShowKeyboard)(MEdit& field) = nullptr;
-
 MEdit::MEdit(MControl& parent, MStringT<60> const& name, MStringT<60> const& text, char keyboard)
     : MControl(parent, name)
 {
@@ -111,13 +110,13 @@ MEdit::MEdit(MControl& parent, MStringT<60> const& name, MStringT<60> const& tex
         KeyboardButton->ControlType = MControlType::NoBackground;
         KeyboardButton->Set(ControlFlag::TabStop, false);
         KeyboardButton->OnClick.Add(this, &MEdit::OnShowKeyboard);
-        KeyboardButton->Set(ControlFlag::Visible, ShowKeyboard != nullptr);
         (new MLayoutRight(*this))->Add(*KeyboardButton);
     }
 }
 
 MEdit::~MEdit()
 {
+    DeleteKeyboardWindow();
     EditMenu.reset();
 }
 
@@ -182,7 +181,7 @@ void MEdit::SetReadOnly(char readOnly)
 {
     Options = readOnly != 0 ? Options | ReadOnly : Options & ~ReadOnly;
     if (KeyboardButton != nullptr)
-        KeyboardButton->SetVisible(readOnly == 0 && ShowKeyboard != nullptr);
+        KeyboardButton->SetVisible(readOnly == 0 ? 1 : 0);
 }
 
 void MEdit::SetMaxLength(int maximum)
@@ -657,12 +656,6 @@ void MEdit::OnScrollBarMove(MOnNotifyParams&)
     FirstVisibleLine = VScrollBar->ScrollPosition;
     HorizontalScroll = HScrollBar->ScrollPosition;
     Invalidate();
-}
-
-void MEdit::OnShowKeyboard(MOnClickParams&)
-{
-    if (ShowKeyboard != nullptr)
-        ShowKeyboard(*this);
 }
 
 void MEdit::StartBlinking()

@@ -13,6 +13,7 @@
 
 class MButton;
 class MFont;
+class MKeyboardControl;
 class MScrollBar;
 class MXmlItem;
 
@@ -142,6 +143,10 @@ public:
     void CopySelection();
     // The clipboard text into the field by the paste rules.
     void PasteSelection();
+    // An on-screen keyboard named "Keyboard" under parent with the field's
+    // filter and multi-line option, typing into this field (which must
+    // outlive it); for windows that embed a keyboard beside the field.
+    MKeyboardControl* CreateVirtualKeyboard(MControl& parent);
     // The context menu's entries for the field as it is now, in order.
     std::vector<MenuEntry> GetMenuEntries() const;
     // Opens the context menu (a new one each time) without blocking.
@@ -149,16 +154,18 @@ public:
 
     // --- Handlers -------------------------------------------------------------
     void OnScrollBarMove(MOnNotifyParams& params);
+    // The "Key" button: opens the "Keyboard" window over the field, with a
+    // working copy of the field that the keys type into and a "Close"
+    // button; a window opened before is deleted.
     void OnShowKeyboard(MOnClickParams& params);
+    // The keyboard window closed: the copy's editing state comes back into
+    // the field, its change notification is queued, and OnEnter when it
+    // has handlers.
+    void OnShowKeyboardClose(MOnNotifyParams& params);
     void OnEditMenu(MOnNotifyParams& params);
     // Acts on a context menu value (0 Copy, 1 Paste, 2 Cut, 3 Clear, 4
     // Select all; others nothing).
     void PerformMenuCommand(long long value);
-
-    // The on-screen keyboard is built by a later layer: until it sets this
-    // hook the "Key" button stays hidden. Called with the field when the
-    // button is clicked.
-    static void (*ShowKeyboard)(MEdit& field);
 
     bool IsMasked() const { return MaskCharacter != 0 && (Options & MultiLine) == 0; }
     // The caret's line: the first whose range holds the caret, else the
@@ -188,6 +195,10 @@ public:
     MStdColor::Enum Colour = MStdColor::Enum(0);
     std::uint8_t Options = WordWrap | Clipboard;
     std::unique_ptr<MMenu> EditMenu;
+    // The last keyboard window (a top-level window owned by the field's
+    // window, held only here) and the working copy inside it.
+    std::unique_ptr<MKeyboardControl> KeyboardWindow;
+    MEdit* KeyboardEdit = nullptr;
 
 private:
     MFont& MeasuringFont();
@@ -199,6 +210,8 @@ private:
     // Caret move of the key table: the caret, then the selection end with
     // Shift or a cleared selection without it, then scrolling.
     void MoveCaret(int position, bool shift);
+    // Hides and deletes the keyboard window without its close notification.
+    void DeleteKeyboardWindow();
     void AfterEdit();
     // InsertCharacter for one character of one or two units.
     void InsertUnits(MStringT<60> const& units);

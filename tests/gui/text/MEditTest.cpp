@@ -127,7 +127,7 @@ TEST(Edit, ANewFieldHasTheDefaults)
     ASSERT_NE(nullptr, multi.KeyboardButton);
     EXPECT_EQ(19, multi.KeyboardIcon.Width);
     EXPECT_EQ(11, multi.KeyboardIcon.Height);
-    EXPECT_FALSE(multi.KeyboardButton->Has(MControl::ControlFlag::Visible)) << "no keyboard to open yet";
+    EXPECT_TRUE(multi.KeyboardButton->Has(MControl::ControlFlag::Visible));
 }
 
 TEST(Edit, TheHelpPageAndACopiedEditingState)
