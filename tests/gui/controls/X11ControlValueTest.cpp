@@ -79,12 +79,7 @@ void Answer(MTestStyle& style)
     {
         return color == MStdColor::Shape ? MColor(20, 200, 90, 255) : MColor(230, 230, 230, 255);
     };
-    if (std::filesystem::exists(MControlTestRig::DejaVuSansPath()))
-        for (int i = 0; i < MStdFont::Count; ++i)
-        {
-            MFileStream file(MPathText::Decode(MControlTestRig::DejaVuSansPath()), 1u << MStream::OpenRead);
-            style.Fonts[i].LoadFile(file, i == MStdFont::Bold, 0, -12.0, 0.0);
-        }
+    MControlTestRig::LoadFonts(style);
 }
 
 // The scene: a reversed interval with its value bar in a 160 by 40 window.

@@ -53,19 +53,6 @@ std::string Utf8(MStringT<60> const& text)
     return std::string(reinterpret_cast<char const*>(bytes.GetData()), std::size_t(bytes.GetSize()));
 }
 
-// DejaVu Sans 12 px in every standard font, as the headless rig loads it.
-bool LoadFonts(MTestStyle& style)
-{
-    if (!std::filesystem::exists(MControlTestRig::DejaVuSansPath()))
-        return false;
-    for (int i = 0; i < MStdFont::Count; ++i)
-    {
-        MFileStream file(MPathText::Decode(MControlTestRig::DejaVuSansPath()), 1u << MStream::OpenRead);
-        style.Fonts[i].LoadFile(file, i == MStdFont::Bold, 0, -12.0, 0.0);
-    }
-    return true;
-}
-
 // A window painted black, so that the field's inversions show.
 class Backdrop : public MControl
 {
@@ -117,7 +104,7 @@ struct Scene
 {
     Scene() : window(gui.root, MStringT<60>("W"))
     {
-        fonts = LoadFonts(gui.style);
+        fonts = MControlTestRig::LoadFonts(gui.style);
         window.Set(MControl::ControlFlag::AutoSize, false);
         window.Size = {240, 80};
     }

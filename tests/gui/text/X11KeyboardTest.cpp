@@ -31,20 +31,6 @@ using MContentReference::Place;
 using MTestText::Str;
 using V = MVector2DT<int>;
 
-// DejaVu Sans 12 px in every standard font, as the headless rig loads it,
-// so that the keys have their sizes.
-bool LoadFonts(MTestStyle& style)
-{
-    if (!std::filesystem::exists(MControlTestRig::DejaVuSansPath()))
-        return false;
-    for (int i = 0; i < MStdFont::Count; ++i)
-    {
-        MFileStream file(MPathText::Decode(MControlTestRig::DejaVuSansPath()), 1u << MStream::OpenRead);
-        style.Fonts[i].LoadFile(file, i == MStdFont::Bold, 0, -12.0, 0.0);
-    }
-    return true;
-}
-
 class Backdrop : public MControl
 {
 public:
@@ -59,7 +45,7 @@ struct Scene
 {
     Scene() : window(gui.root, MStringT<60>("W"))
     {
-        fonts = LoadFonts(gui.style);
+        fonts = MControlTestRig::LoadFonts(gui.style);
         window.Set(MControl::ControlFlag::AutoSize, false);
         window.Size = {300, 60};
         field = &Place(*new MEdit(window, MStringT<60>("F"), MStringT<60>(), 1), MRectT<int>(10, 10, 289, 29));

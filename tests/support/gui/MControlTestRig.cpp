@@ -42,12 +42,17 @@ char const* MControlTestRig::DejaVuSansPath()
 
 bool MControlTestRig::LoadFonts()
 {
+    return LoadFonts(gui.style);
+}
+
+bool MControlTestRig::LoadFonts(MTestStyle& style)
+{
     if (!std::filesystem::exists(DejaVuSansPath()))
         return false;
     for (int i = 0; i < MStdFont::Count; ++i)
     {
         MFileStream file(MPathText::Decode(DejaVuSansPath()), 1u << MStream::OpenRead);
-        gui.style.Fonts[i].LoadFile(file, i == MStdFont::Bold, 0, -12.0, 0.0);
+        style.Fonts[i].LoadFile(file, i == MStdFont::Bold, 0, -12.0, 0.0);
     }
     return true;
 }

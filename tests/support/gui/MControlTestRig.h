@@ -34,6 +34,8 @@ public:
     // Loads DejaVu Sans into every standard font of the test style (12 px,
     // bold for Bold); false, with nothing loaded, when the file is absent.
     bool LoadFonts();
+    // The same for any test style (one of a real-window test).
+    static bool LoadFonts(MTestStyle& style);
     void Initialize();
     // Clears the bitmap to Clear, then a full paint pass.
     void Paint();
