@@ -318,6 +318,11 @@ bool MControlValue::Default(MSystemEventParams const* params)
         DefaultMenu();
         return true;
     }
+    return ResetToDefaults();
+}
+
+bool MControlValue::ResetToDefaults()
+{
     bool changed = false;
     if (Value != nullptr)
         changed = Value->SetDefault();
@@ -340,14 +345,7 @@ bool MControlValue::DefaultMenu()
     menu.DoModal();
     if (menu.Result == 1)
     {
-        bool changed = false;
-        if (Value != nullptr)
-            changed = Value->SetDefault();
-        if (MaxValue != nullptr)
-            changed = MaxValue->SetDefault() || changed;
-        ExecuteOnChangeImmediately();
-        if (changed)
-            Actualise();
+        ResetToDefaults();
         return true;
     }
     if (menu.Result == 2)

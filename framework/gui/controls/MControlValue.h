@@ -124,6 +124,9 @@ public:
     // The "Default value" (and, with a help text, "Help") menu, run
     // modally; true when an item was chosen.
     virtual bool DefaultMenu();
+    // Both ends back to their defaults, the change event at once, then
+    // Actualise after a change; whether something changed.
+    bool ResetToDefaults();
     // Offers every available value: a grid of buttons when the value asks
     // for columns, a window grouped by " # " names or by first words, or a
     // plain menu (shown without waiting; its choice arrives at

@@ -102,14 +102,7 @@ void MControlValueVerticalDragging::RightRelease(MSystemEventParams const& event
         DefaultMenu();
         return;
     }
-    bool changed = false;
-    if (Value != nullptr)
-        changed = Value->SetDefault();
-    if (MaxValue != nullptr)
-        changed = MaxValue->SetDefault() || changed;
-    ExecuteOnChangeImmediately();
-    if (changed)
-        Actualise();
+    ResetToDefaults();
 }
 
 int MControlValueVerticalDragging::Event(MSystemEventParams const& event)
