@@ -287,6 +287,21 @@ function(drift_test_options target)
   drift_unity(${target} BATCH ${DRIFT_UNITY_BATCH} ${ARGN})
 endfunction()
 
+# Test sources that are engines rather than tests (references computed by
+# their definitions, a harness that draws and compares the data of
+# thousands of calls): where DRIFT_TEST_ENGINE_OPTIONS is set (the sanitizer
+# trees, whose test programs are compiled without optimisation), they get
+# those options and are compiled on their own, outside the unity batches and
+# the shared precompiled header. Paths are relative to the calling folder.
+#
+#   drift_test_engines(<sources>...)
+function(drift_test_engines)
+  if(DRIFT_TEST_ENGINE_OPTIONS)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${DRIFT_TEST_ENGINE_OPTIONS}"
+                                SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
 # One GoogleTest executable per test folder (its sub-folders mirror the
 # library's); every test is registered with CTest on its own so that failures
 # are reported by name (with DRIFT_TESTS_PER_SUITE, every test suite). Test support headers are found from the folder itself

@@ -20,30 +20,11 @@
 
 namespace AudioTest
 {
-inline std::vector<std::complex<double>> DirectDft(const std::vector<double>& x)
-{
-    const size_t n = x.size();
-    std::vector<std::complex<double>> X(n);
-    for (size_t k = 0; k < n; ++k)
-        for (size_t j = 0; j < n; ++j)
-            X[k] += x[j] * std::polar(1.0, -2 * M_PI * double((k * j) % n) / double(n));
-    return X;
-}
+// The DFT by its definition (AudioTestEngines.cpp).
+std::vector<std::complex<double>> DirectDft(const std::vector<double>& x);
 
-// y[n] = sum of h[i] x[n - i], as long as x.
-inline std::vector<double> DirectConvolution(const std::vector<float>& x, const std::vector<float>& h)
-{
-    std::vector<double> y(x.size());
-    for (size_t n = 0; n < x.size(); ++n)
-    {
-        double sum = 0;
-        const size_t last = std::min(n + 1, h.size());
-        for (size_t i = 0; i < last; ++i)
-            sum += double(h[i]) * double(x[n - i]);
-        y[n] = sum;
-    }
-    return y;
-}
+// y[n] = sum of h[i] x[n - i], as long as x (AudioTestEngines.cpp).
+std::vector<double> DirectConvolution(const std::vector<float>& x, const std::vector<float>& h);
 
 // A deterministic noise-like signal in [-1, 1).
 inline std::vector<float> Noise(size_t n, unsigned seed = 1)

@@ -12,16 +12,10 @@ namespace CrossoverTest
 {
 constexpr double Pi = 3.141592653589793;
 
-// sum over n of h[n] e^(-i w n), w = 2 pi frequency / rate.
-template <class T>
-std::complex<double> Transform(const std::vector<T>& h, double frequency, double rate)
-{
-    const double w = 2.0 * Pi * frequency / rate;
-    std::complex<double> sum = 0.0;
-    for (size_t n = 0; n < h.size(); ++n)
-        sum += static_cast<double>(h[n]) * std::polar(1.0, -w * static_cast<double>(n));
-    return sum;
-}
+// sum over n of h[n] e^(-i w n), w = 2 pi frequency / rate
+// (CrossoverTestEngines.cpp).
+std::complex<double> Transform(const std::vector<float>& h, double frequency, double rate);
+std::complex<double> Transform(const std::vector<double>& h, double frequency, double rate);
 
 template <class T>
 std::vector<T> Impulse(int n, int at = 0)

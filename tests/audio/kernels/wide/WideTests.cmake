@@ -1,5 +1,8 @@
 # Included from tests/audio/CMakeLists.txt: the wide kernel builds' tests.
 
+# The harness's engine draws, copies and compares the arrays of every call.
+drift_test_engines(kernels/wide/WideRegistry.cpp)
+
 # The test families' wide builds (probe/), linked into the audio tests.
 add_subdirectory("${CMAKE_CURRENT_LIST_DIR}/probe" "${CMAKE_CURRENT_BINARY_DIR}/kernels/wide/probe")
 if(TARGET audio_tests)
