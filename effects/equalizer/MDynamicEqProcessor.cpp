@@ -256,6 +256,11 @@ void MDynamicEqProcessor::ScheduleRebuild()
     RaiseChanged();
     if (!poolReady)
         return;
+    // Before the first set-up a rebuild would build nothing (no sample
+    // rate), and the set-up rebuilds from the bands as they are then: the
+    // parameters that a new instance initialises one by one wake no worker.
+    if (!HasSampleRate())
+        return;
     // The audio thread queues through the pool's bounded ring, which never
     // waits; other threads may take the queue lock.
     if (!MRealTimeScope::IsActive())
