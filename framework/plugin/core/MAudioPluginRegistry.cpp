@@ -435,8 +435,11 @@ int* MAudioPluginBase::SearchParameterIDHashMap(MStringT<60> const& id)
         if (count == 0)
             return nullptr;
         identifierMap.Prepare(count);
+        // A section's records stand together: their common start is hashed
+        // once.
+        MParameterIDMap::RunningHash hash;
         for (int i = 0; i < count; ++i)
-            identifierMap.Add(automation[i].hostName, i);
+            identifierMap.Add(automation[i].hostName, hash.Next(automation[i].hostName), i);
     }
     AsciiText const ascii(id);
     return identifierMap.Find(ascii.Get());
