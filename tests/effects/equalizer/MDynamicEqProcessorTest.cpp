@@ -709,6 +709,27 @@ TEST_F(DynamicEqProcessor, BandChangesBeforeTheFirstSetUpWaitForIt)
     EXPECT_FALSE(eq.HasSampleRate());
 }
 
+// Held requests raise the changed flag and wait for the last release, which
+// asks the pool once for them all.
+TEST_F(DynamicEqProcessor, HeldRebuildRequestsWaitForTheLastRelease)
+{
+    Make(2);
+    Band(0, Type::Peak, 1000.0, 6.0);
+    Rebuild();
+    int const builds = eq.GetBuildCount();
+    eq.HoldRebuilds();
+    eq.HoldRebuilds();
+    for (int i = 0; i < 100; ++i)
+        eq.BandParameterChanged();
+    eq.ReleaseRebuilds();
+    EXPECT_TRUE(eq.IsChanged());
+    EXPECT_EQ(eq.GetBuildCount(), builds);
+    eq.ReleaseRebuilds();
+    for (int i = 0; i < 5000 && eq.GetBuildCount() == builds; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(eq.GetBuildCount(), builds);
+}
+
 // ---- a band added while a sine plays ---------------------------------------------
 
 TEST_F(DynamicEqProcessor, ABandAddedWhileASinePlaysLeavesNoDiscontinuity)
