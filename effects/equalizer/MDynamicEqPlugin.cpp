@@ -196,6 +196,13 @@ void MDynamicEqPlugin::Store(MXmlStore& store)
         DynamicEqModule::StoreByte(store, DynamicEqModule::CollapsedAutoEqPanelKey, autoEqPanelCollapsed, 1, 0);
 }
 
+void MDynamicEqPlugin::Setup_Locked()
+{
+    processor.HoldRebuilds();
+    MAudioPlugin::Setup_Locked();
+    processor.ReleaseRebuilds();
+}
+
 void MDynamicEqPlugin::SetupBasicPlugin()
 {
     MAudioPlugin::SetupBasicPlugin();

@@ -74,6 +74,10 @@ public:
     // Ends the voices, sets up the equalizer and the own state for the
     // channels, the rate and the largest block, and the analyzer.
     void SetupBasicPlugin() override;
+    // The core's set-up with the equalizer's rebuild requests held: the
+    // set-up's parameter initialisation asks once per band parameter, one
+    // rebuild after it serves them all.
+    void Setup_Locked() override;
     int AllocateVoice(MVoiceData* memory) override;
     bool CreateVoice(MVoiceInfo const& voice, MVoiceData* data) override;
     void ProcessVoicesBefore(int count) override;

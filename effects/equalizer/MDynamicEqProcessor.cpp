@@ -256,12 +256,29 @@ void MDynamicEqProcessor::ScheduleRebuild()
     RaiseChanged();
     if (!poolReady)
         return;
+    // Before the first set-up a rebuild would build nothing (no sample
+    // rate), and the set-up rebuilds from the bands as they are then: the
+    // parameters that a new instance initialises one by one wake no worker.
+    if (!HasSampleRate())
+        return;
+    if (rebuildHolds.load(std::memory_order_acquire) > 0)
+    {
+        heldRebuild.store(true, std::memory_order_release);
+        return;
+    }
     // The audio thread queues through the pool's bounded ring, which never
     // waits; other threads may take the queue lock.
     if (!MRealTimeScope::IsActive())
         SharedPool().AddTaskKeepingRunAgain(rebuildTask, 2);
     else if (!SharedPool().PostTask(rebuildTask, 2, 1))
         rebuildAgain.store(true, std::memory_order_release);
+}
+
+void MDynamicEqProcessor::ReleaseRebuilds()
+{
+    if (rebuildHolds.fetch_sub(1, std::memory_order_acq_rel) == 1 &&
+        heldRebuild.exchange(false, std::memory_order_acq_rel))
+        ScheduleRebuild();
 }
 
 void MDynamicEqProcessor::FreeRetired()

@@ -388,6 +388,15 @@ public:
     // half-destroyed object. Main thread.
     void StopRebuilds() noexcept;
 
+    // While held, rebuild requests only raise the changed flag and are
+    // remembered; the last release asks the pool once for them all. An
+    // owner holds them over its set-up, whose parameter initialisation asks
+    // once per band parameter, so that one rebuild after it reads what all
+    // of them would. Main thread (the audio thread's requests meanwhile are
+    // held too).
+    void HoldRebuilds() noexcept { rebuildHolds.fetch_add(1, std::memory_order_acq_rel); }
+    void ReleaseRebuilds();
+
 protected:
     void Created() override;
     void RebuildOffAudioThread() override;
@@ -485,4 +494,6 @@ private:
     // The pool's submission ring was full when the audio thread asked for a
     // rebuild: the next block asks again.
     std::atomic<bool> rebuildAgain{false};
+    std::atomic<int> rebuildHolds{0};
+    std::atomic<bool> heldRebuild{false};
 };

@@ -148,6 +148,7 @@ void MEqualizerCore::Setup(int theChannels, double theSampleRate)
         Access access(*this, true);
         channels.store(theChannels, std::memory_order_relaxed);
         sampleRate = theSampleRate;
+        rated.store(theSampleRate >= 1.0, std::memory_order_release);
         PrepareBandsForChannels(theChannels);
         TakeProcessingCopies();
         RaiseChanged();

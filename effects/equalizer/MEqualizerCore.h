@@ -191,6 +191,9 @@ public:
     MSynchronizer* GetSynchronizer() const { return synchronizer.load(std::memory_order_acquire); }
 
     double GetSampleRate() const { return sampleRate; }
+    // Whether the last set-up gave a sample rate a rebuild can build for
+    // (at least 1). Any thread, without the locks.
+    bool HasSampleRate() const { return rated.load(std::memory_order_acquire); }
     int GetChannelCount() const { return channels.load(std::memory_order_relaxed); }
     // Whether the last rebuild of a multi-channel equalizer processed a band
     // that serves only one channel. Any thread.
@@ -293,6 +296,8 @@ protected:
     // Written by a set-up under the build lock; a rebuild on the pool reads
     // it first without it, to see whether there is anything to build.
     std::atomic<int> channels{1};
+    // sampleRate >= 1, written with it.
+    std::atomic<bool> rated{false};
 
 private:
     void LayOutBands(char force);

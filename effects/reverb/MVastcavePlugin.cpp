@@ -141,6 +141,15 @@ void MVastcavePlugin::UpdateDynamics()
     dynamics.Update(*this);
 }
 
+void MVastcavePlugin::Setup_Locked()
+{
+    for (EQData& slot : eq)
+        slot.processor.HoldRebuilds();
+    MAudioPlugin::Setup_Locked();
+    for (EQData& slot : eq)
+        slot.processor.ReleaseRebuilds();
+}
+
 void MVastcavePlugin::SetupBasicPlugin()
 {
     DestroyVoices();

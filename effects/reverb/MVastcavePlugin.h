@@ -54,6 +54,10 @@ public:
     void ProcessUpdate() override;
     void InitializePluginFeatures() override;
     void SetupBasicPlugin() override;
+    // The core's set-up with both equalizers' rebuild requests held: the
+    // set-up's parameter initialisation asks once per band parameter, one
+    // rebuild after it serves them all.
+    void Setup_Locked() override;
     int GetSilenceDetectionSamples() override;
     // The core's part, then the taps of ER 1 to 4 ("ERTaps0" to "ERTaps3"),
     // the equalizers, their analyzers and the dynamics meters, each in a

@@ -197,6 +197,18 @@ MStringT<60> ReadAllAsText(MStream& stream, char rewind, MStringT<60> result, Fo
     }
     return result;
 }
+
+// The value of a hexadecimal digit (either case), or -1.
+int HexaDigitValue(unsigned unit)
+{
+    if (unit >= '0' && unit <= '9')
+        return static_cast<int>(unit - '0');
+    if (unit >= 'A' && unit <= 'F')
+        return static_cast<int>(unit - 'A' + 10);
+    if (unit >= 'a' && unit <= 'f')
+        return static_cast<int>(unit - 'a' + 10);
+    return -1;
+}
 } // namespace
 
 MStringT<60> MStream::GetBASE64String(char rewind, char dollar)
@@ -243,13 +255,27 @@ int MStream::WriteBinarizedBASE64String(MStringT<60> text, char acceptHex)
         return 0;
     if (acceptHex && static_cast<unsigned>(text[0]) != '$')
     {
+        // Pairs of digits, high first; the bytes are written at once, or,
+        // at a digit that is none, the bytes before it are written and the
+        // digit's conversion raises.
+        MBuffer decoded;
+        decoded.Allocate(static_cast<long long>(length) / 2 + 1);
+        unsigned char* out = decoded.GetData();
+        int count = 0;
         for (int i = 0; i + 1 < length; i += 2)
         {
-            unsigned char high = text[i].ConvertHexaToNumber();
-            unsigned char low = text[i + 1].ConvertHexaToNumber();
-            unsigned char byte = static_cast<unsigned char>(high << 4 | low);
-            Write(&byte, 1);
+            int const high = HexaDigitValue(static_cast<unsigned>(text[i]));
+            int const low = HexaDigitValue(static_cast<unsigned>(text[i + 1]));
+            if (high < 0 || low < 0)
+            {
+                if (count > 0)
+                    Write(out, count);
+                (high < 0 ? text[i] : text[i + 1]).ConvertHexaToNumber();
+            }
+            out[count++] = static_cast<unsigned char>(high << 4 | low);
         }
+        if (count > 0)
+            Write(out, count);
         return length / 2;
     }
 

@@ -159,6 +159,41 @@ const char* MStringSet::AddJoined(MStringT<60> const& head, char const* separato
     return out;
 }
 
+MStringSet::Prefix::Prefix(MStringT<60> const& head, char const* separator)
+{
+    int const separatorLength = ByteLength(separator);
+    bytes.resize(static_cast<std::size_t>(head.GetLength()) + static_cast<std::size_t>(separatorLength));
+    NarrowText(bytes.data(), head);
+    NarrowBytes(bytes.data() + head.GetLength(), separator, separatorLength);
+}
+
+char* MStringSet::JoinedRoom(Prefix const& prefix, int tailLength)
+{
+    long long const total = static_cast<long long>(prefix.GetLength()) + tailLength;
+    if (total >= BlockSize)
+        throw MException("MStringSet failure");
+    char* out = Room(static_cast<int>(total));
+    if (!prefix.bytes.empty())
+        std::memcpy(out, prefix.bytes.data(), prefix.bytes.size());
+    out[total] = 0;
+    return out;
+}
+
+const char* MStringSet::AddJoined(Prefix const& prefix, char const* tail)
+{
+    int const tailLength = ByteLength(tail);
+    char* out = JoinedRoom(prefix, tailLength);
+    NarrowBytes(out + prefix.GetLength(), tail, tailLength);
+    return out;
+}
+
+const char* MStringSet::AddJoined(Prefix const& prefix, MStringT<60> const& tail)
+{
+    char* out = JoinedRoom(prefix, tail.GetLength());
+    NarrowText(out + prefix.GetLength(), tail);
+    return out;
+}
+
 const char* MStringSet::AddJoined(MStringT<60> const& head, char const* separator, MStringT<60> const& tail)
 {
     int const separatorLength = ByteLength(separator);

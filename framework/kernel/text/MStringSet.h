@@ -4,6 +4,7 @@
 #include "text/MString.h"
 
 #include <cstdint>
+#include <vector>
 
 // Stable zero-terminated 8-bit copies of texts (diacritics removed), in
 // blocks of 8192 bytes that never move; pointers stay valid as long as the
@@ -31,6 +32,22 @@ public:
     // The same with a text as the tail.
     const char* AddJoined(MStringT<60> const& head, char const* separator, MStringT<60> const& tail);
 
+    // The 8-bit copy AddJoined makes of a head and a separator, made once
+    // for many tails (the records of one section).
+    class Prefix
+    {
+    public:
+        Prefix(MStringT<60> const& head, char const* separator);
+        int GetLength() const { return static_cast<int>(bytes.size()); }
+
+    private:
+        friend class MStringSet;
+        std::vector<char> bytes;
+    };
+    // AddJoined of the prefix's head and separator with the tail.
+    const char* AddJoined(Prefix const& prefix, char const* tail);
+    const char* AddJoined(Prefix const& prefix, MStringT<60> const& tail);
+
     int GetBlockCount() const { return blocks.GetCount(); }
 
 private:
@@ -39,6 +56,9 @@ private:
     // Room for head and the given lengths after it, the head folded into
     // it and the terminating zero written.
     char* JoinedRoom(MStringT<60> const& head, int separatorLength, int tailLength);
+    // Room for the prefix and tailLength after it, the prefix copied and
+    // the terminating zero written.
+    char* JoinedRoom(Prefix const& prefix, int tailLength);
 
     MListT<char*, MItemType::Value, 1, 0> blocks;
     int32_t used = BlockSize;

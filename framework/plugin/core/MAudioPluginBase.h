@@ -229,6 +229,11 @@ public:
     // registry) whose parameters AddParameters registers.
     void AddParameterExtension(MParameterExt& extension) { parameterExtensions1.Add(&extension); }
     MAutomaton& AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> section);
+    // The same for the many records of one section: prefix is the 8-bit
+    // form of section and its separator (MStringSet::Prefix of section and
+    // MParameter::SectionSeparator(section)).
+    MAutomaton& AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> const& section,
+                                      MStringSet::Prefix const& prefix);
     // The identifier AppendSectionName makes of section and an identifier
     // of the store (or none), in this registry's store.
     char const* AddSectionedName(MStringT<60> const& section, char const* name);
@@ -535,6 +540,10 @@ public:
     double MeterDecayPower(int samples);
 
 private:
+    // AddParameter with the section's 8-bit form made already (prefix of
+    // section and its separator; null: made here).
+    MAutomaton& AddSectionedParameter(MParameter& parameter, MStringT<60> const& section,
+                                      MStringSet::Prefix const* prefix);
     void OnProgramChangeServeHandler(MOnNotifyParams& params);
     int FindParameterByID(MStringT<60> const& id);
     int FindParameterBySimilarity(MStringT<60> const& id);

@@ -93,9 +93,11 @@ void MAudioPlugin::AddSubPluginParameters(MAudioPlugin& sub, MStringT<60> sectio
         int const needed = automation.GetCount() + sub.GetAutomationCount();
         if (needed > automation.GetCapacity())
             automation.AllocateSpecific(static_cast<int>(MListBase::FitCapacity(needed, 0)));
+        // The section's 8-bit form once for all its records.
+        MStringSet::Prefix const prefix(section, MParameter::SectionSeparator(section));
         for (int i = 0; i < sub.GetAutomationCount(); ++i)
         {
-            MAutomaton& record = AddSubPluginParameter(sub.GetAutomaton(i), section);
+            MAutomaton& record = AddSubPluginParameter(sub.GetAutomaton(i), section, prefix);
             if (hideFromHost)
                 record.parameter->SetFlag(MParameter::FlagShownToHost, false);
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/MAudioPluginBase.h"
@@ -115,14 +116,24 @@ void MAudioPluginBase::MAutomaton::OnStartAutomationHandler(MOnNotifyParams&)
 
 MAudioPluginBase::MAutomaton& MAudioPluginBase::AddParameter(MParameter& parameter, MStringT<60> section)
 {
+    return AddSectionedParameter(parameter, section, nullptr);
+}
+
+MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSectionedParameter(MParameter& parameter,
+                                                                      MStringT<60> const& section,
+                                                                      MStringSet::Prefix const* prefix)
+{
     MAutomaton record;
     record.parameter = &parameter;
     record.plugin = this;
     MStringT<60> const name = parameter.GetParameterName(true);
     // As AppendSectionName joins them, without the joined text.
-    record.hostName = section.IsEmpty() || name.IsEmpty()
-                          ? identifiers->Add(MParameter::AppendSectionName(section, name))
-                          : identifiers->AddJoined(section, MParameter::SectionSeparator(section), name);
+    if (section.IsEmpty() || name.IsEmpty())
+        record.hostName = identifiers->Add(MParameter::AppendSectionName(section, name));
+    else if (prefix != nullptr)
+        record.hostName = identifiers->AddJoined(*prefix, name);
+    else
+        record.hostName = identifiers->AddJoined(section, MParameter::SectionSeparator(section), name);
     MAutomaton& added = automation.Add(record);
     if (parameter.GetOwner() == nullptr)
         parameter.SetOwner(this);
@@ -143,6 +154,9 @@ void MAudioPluginBase::AddParameters(MPointerList<MParameterWithGUI, 0>& list, M
     MStringT<60> groupName;
     MStringT<60> outerGroupName;
     MStringT<60> currentSection = section;
+    // The 8-bit section and separator, made again only when a group moves
+    // to another section.
+    std::optional<MStringSet::Prefix> prefix;
     for (int i = 0; i < list.GetCount(); ++i)
     {
         MParameterWithGUI& parameter = *list[i];
@@ -168,9 +182,14 @@ void MAudioPluginBase::AddParameters(MPointerList<MParameterWithGUI, 0>& list, M
                 outerGroupName.InitializeEmptyString();
             }
             currentSection = MParameter::AppendSectionName(section, groupName);
+            prefix.reset();
         }
         if (parameter.HasFlag(MParameter::FlagAutomatable) && !parameter.HasFlag(MParameter::FlagNotAutomated))
-            AddParameter(parameter, currentSection);
+        {
+            if (!prefix && !currentSection.IsEmpty())
+                prefix.emplace(currentSection, MParameter::SectionSeparator(currentSection));
+            AddSectionedParameter(parameter, currentSection, prefix ? &*prefix : nullptr);
+        }
     }
 }
 
@@ -209,6 +228,21 @@ MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSubPluginParameter(MAutomaton
     record.parameter = subRecord.parameter;
     record.plugin = this;
     record.hostName = AddSectionedName(section, subRecord.hostName);
+    record.subPluginRecord = 1;
+    return automation.Add(record);
+}
+
+MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSubPluginParameter(MAutomaton& subRecord,
+                                                                      MStringT<60> const& section,
+                                                                      MStringSet::Prefix const& prefix)
+{
+    char const* const name = subRecord.hostName;
+    if (section.IsEmpty() || name == nullptr || name[0] == '\0')
+        return AddSubPluginParameter(subRecord, section);
+    MAutomaton record;
+    record.parameter = subRecord.parameter;
+    record.plugin = this;
+    record.hostName = identifiers->AddJoined(prefix, name);
     record.subPluginRecord = 1;
     return automation.Add(record);
 }
@@ -435,8 +469,11 @@ int* MAudioPluginBase::SearchParameterIDHashMap(MStringT<60> const& id)
         if (count == 0)
             return nullptr;
         identifierMap.Prepare(count);
+        // A section's records stand together: their common start is hashed
+        // once.
+        MParameterIDMap::RunningHash hash;
         for (int i = 0; i < count; ++i)
-            identifierMap.Add(automation[i].hostName, i);
+            identifierMap.Add(automation[i].hostName, hash.Next(automation[i].hostName), i);
     }
     AsciiText const ascii(id);
     return identifierMap.Find(ascii.Get());

@@ -1,5 +1,6 @@
 #include "core/MParameterIDMap.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -24,24 +25,56 @@ void MakeBuckets(Buckets& buckets, std::uint32_t& mask, int n)
     mask = static_cast<std::uint32_t>(count - 1);
 }
 
+// One byte into the one-at-a-time hash, A-Z folded to a-z.
+inline std::uint32_t IdentifierHashStep(std::uint32_t h, unsigned char c) noexcept
+{
+    if (c >= 'A' && c <= 'Z')
+        c = static_cast<unsigned char>(c + 32);
+    h += c;
+    h += h << 10;
+    h ^= h >> 6;
+    return h;
+}
+
+inline std::uint32_t IdentifierHashEnd(std::uint32_t h) noexcept
+{
+    h += h << 3;
+    h ^= h >> 11;
+    h += h << 15;
+    return h;
+}
+
 } // namespace
 
 std::uint32_t MParameterIDMap::Hash(char const* text) noexcept
 {
     std::uint32_t h = 0;
     for (unsigned char const* p = reinterpret_cast<unsigned char const*>(text); *p != 0; ++p)
+        h = IdentifierHashStep(h, *p);
+    return IdentifierHashEnd(h);
+}
+
+std::uint32_t MParameterIDMap::RunningHash::Next(char const* text)
+{
+    int shared = 0;
+    if (previous != nullptr)
+        while (shared < previousLength && text[shared] == previous[shared])
+            ++shared;
+    int const length = shared + static_cast<int>(std::strlen(text + shared));
+    // Grown keeping the states of the shared start.
+    if (states.size() < static_cast<std::size_t>(length) + 1)
+        states.resize(std::max<std::size_t>(static_cast<std::size_t>(length) + 1, 2 * states.size()));
+    std::uint32_t* const state = states.data();
+    state[0] = 0;
+    std::uint32_t h = state[shared];
+    for (int i = shared; i < length; ++i)
     {
-        unsigned char c = *p;
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<unsigned char>(c + 32);
-        h += c;
-        h += h << 10;
-        h ^= h >> 6;
+        h = IdentifierHashStep(h, static_cast<unsigned char>(text[i]));
+        state[i + 1] = h;
     }
-    h += h << 3;
-    h ^= h >> 11;
-    h += h << 15;
-    return h;
+    previous = text;
+    previousLength = length;
+    return IdentifierHashEnd(h);
 }
 
 void MParameterIDMap::Prepare(int n)
@@ -52,9 +85,13 @@ void MParameterIDMap::Prepare(int n)
 
 void MParameterIDMap::Add(char const* id, int index)
 {
+    Add(id, Hash(id), index);
+}
+
+void MParameterIDMap::Add(char const* id, std::uint32_t h, int index)
+{
     if (buckets.GetCount() == 0)
         Prepare(1);
-    std::uint32_t const h = Hash(id);
     Bucket& bucket = buckets[static_cast<int>(h & mask)];
     int at = bucket.GetCount();
     for (int i = 0; i < bucket.GetCount(); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "containers/MList.h"
 
@@ -18,11 +19,32 @@ public:
     // a-z; the fold decides the bucket, not the match.
     static std::uint32_t Hash(char const* text) noexcept;
 
+    // Hash over a run of texts, each resuming from the longest start it
+    // shares with the text before it (the value before the final steps
+    // depends only on the bytes so far): the identifiers of one section,
+    // which a registry lists one after the other, go over their common
+    // section once. The same values as Hash. The texts before are borrowed:
+    // they stay in place until the next call.
+    class RunningHash
+    {
+    public:
+        std::uint32_t Next(char const* text);
+
+    private:
+        char const* previous = nullptr;
+        int previousLength = 0;
+        // The value before the final steps after each of the previous
+        // text's first i bytes, at i.
+        std::vector<std::uint32_t> states;
+    };
+
     bool IsEmpty() const { return count == 0; }
     int GetCount() const { return count; }
     // Sizes the bucket array for n entries and empties it.
     void Prepare(int n);
     void Add(char const* id, int index);
+    // The same with the identifier's hash given (Hash's value).
+    void Add(char const* id, std::uint32_t hash, int index);
     // The entry's index for an exact, case-sensitive match, or null.
     int* Find(char const* id);
     void Clear();

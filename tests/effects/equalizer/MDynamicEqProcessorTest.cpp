@@ -685,6 +685,51 @@ TEST_F(DynamicEqProcessor, AGainTargetThatNeedsOtherFiltersAsksForARebuild)
     EXPECT_GT(eq.GetBuildCount(), builds);
 }
 
+// Before the first set-up there is no rate to build for: a band change only
+// raises the changed flag (no pool rebuild takes it meanwhile), and the
+// set-up builds once from the bands as they are then.
+TEST_F(DynamicEqProcessor, BandChangesBeforeTheFirstSetUpWaitForIt)
+{
+    eq.Create(module, 2, 0);
+    eq.GetBandPoint(1).Enabled = false;
+    Band(0, Type::Peak, 1000.0, 6.0);
+    for (int i = 0; i < 100; ++i)
+        eq.BandParameterChanged();
+    EXPECT_FALSE(eq.HasSampleRate());
+    EXPECT_TRUE(eq.IsChanged());
+    EXPECT_EQ(eq.GetBuildCount(), 0);
+    eq.Setup(2, 48000.0);
+    EXPECT_TRUE(eq.HasSampleRate());
+    EXPECT_FALSE(eq.IsChanged());
+    EXPECT_EQ(eq.GetBuildCount(), 1);
+    ASSERT_NE(eq.GetLatestList(), nullptr);
+    ASSERT_EQ(eq.GetLatestList()->GetCount(), 1);
+    EXPECT_NEAR(eq.GetLatestList()->GetFilter(0).gain, 6.0, 1e-12);
+    eq.Setup(2, 0.0);
+    EXPECT_FALSE(eq.HasSampleRate());
+}
+
+// Held requests raise the changed flag and wait for the last release, which
+// asks the pool once for them all.
+TEST_F(DynamicEqProcessor, HeldRebuildRequestsWaitForTheLastRelease)
+{
+    Make(2);
+    Band(0, Type::Peak, 1000.0, 6.0);
+    Rebuild();
+    int const builds = eq.GetBuildCount();
+    eq.HoldRebuilds();
+    eq.HoldRebuilds();
+    for (int i = 0; i < 100; ++i)
+        eq.BandParameterChanged();
+    eq.ReleaseRebuilds();
+    EXPECT_TRUE(eq.IsChanged());
+    EXPECT_EQ(eq.GetBuildCount(), builds);
+    eq.ReleaseRebuilds();
+    for (int i = 0; i < 5000 && eq.GetBuildCount() == builds; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(eq.GetBuildCount(), builds);
+}
+
 // ---- a band added while a sine plays ---------------------------------------------
 
 TEST_F(DynamicEqProcessor, ABandAddedWhileASinePlaysLeavesNoDiscontinuity)

@@ -4,6 +4,7 @@
 
 #include "streams/MStreamTestSupport.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +191,33 @@ TEST(Base64, BadHexadecimalDigitRaisesAfterTheBytesBeforeIt)
     ExpectRaises([&] { stream.WriteBinarizedBASE64String("4AZZ", 1); },
                  "Invalid character to be converted to a number.", 0);
     EXPECT_EQ(Content(stream), (ByteVector{0x4A}));
+}
+
+TEST(Base64, BadLowHexadecimalDigitRaisesAfterTheBytesBeforeIt)
+{
+    MMemoryStream stream;
+    ExpectRaises([&] { stream.WriteBinarizedBASE64String("0aBz", 1); },
+                 "Invalid character to be converted to a number.", 0);
+    EXPECT_EQ(Content(stream), (ByteVector{0x0A}));
+}
+
+TEST(Base64, LongHexadecimalTextRoundTripsInEitherCase)
+{
+    ByteVector bytes(401);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 37 + 11);
+    MMemoryStream stream;
+    FillStream(stream, bytes);
+    std::string upper = Text(stream.GetHexaString(1));
+    std::string lower = upper;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::string const& text : {upper, lower})
+    {
+        MMemoryStream back;
+        EXPECT_EQ(back.WriteBinarizedBASE64String(MStringT<60>(text.c_str()), 1), 401);
+        EXPECT_EQ(Content(back), bytes);
+    }
 }
 
 TEST(Base64, LongStreamPadsOnlyAtTheEnd)

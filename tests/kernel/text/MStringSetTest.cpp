@@ -133,6 +133,10 @@ TEST(StringSet, JoinedCopiesFoldLikeTheJoinedText)
         char const* joined = set.AddJoined(c.head, c.separator, c.tail);
         EXPECT_STREQ(joined, c.expected);
         EXPECT_EQ(std::string(joined), MStringSetTestFile::JoinedByAdd(set, c.head, c.separator, c.tail));
+        // The head and separator made once give the same copy.
+        MStringSet::Prefix const prefix(c.head, c.separator);
+        EXPECT_STREQ(set.AddJoined(prefix, c.tail), c.expected);
+        EXPECT_STREQ(set.AddJoined(prefix, c.tail), c.expected);
     }
     // Never the literal itself: the copy lives in the set.
     char const* literal = "Literal";
@@ -176,6 +180,20 @@ TEST(StringSet, JoinedCopiesFailAtTheBlockSize)
         EXPECT_EQ(Text(e.GetMessage()), "MStringSet failure");
     }
     EXPECT_EQ(set.GetBlockCount(), blocks);
+    MStringSet::Prefix const fits(Wide(std::u16string(4095, u'x')), "+");
+    EXPECT_EQ(std::strlen(set.AddJoined(fits, half.c_str())), 8191u);
+    MStringSet::Prefix const tooLong(Wide(std::u16string(4096, u'x')), "+");
+    int const before = set.GetBlockCount();
+    try
+    {
+        set.AddJoined(tooLong, half.c_str());
+        ADD_FAILURE();
+    }
+    catch (MException const& e)
+    {
+        EXPECT_EQ(Text(e.GetMessage()), "MStringSet failure");
+    }
+    EXPECT_EQ(set.GetBlockCount(), before);
 }
 
 // A text as the tail folds as it would inside the joined text, literal or
@@ -202,5 +220,9 @@ TEST(StringSet, JoinedCopiesTakeATextAsTheTail)
         char const* joined = set.AddJoined(c.head, c.separator, c.tail);
         EXPECT_STREQ(joined, c.expected);
         EXPECT_EQ(std::string(joined), MStringSetTestFile::JoinedByAdd(set, c.head, c.separator, c.tail));
+        // The head and separator made once give the same copy.
+        MStringSet::Prefix const prefix(c.head, c.separator);
+        EXPECT_STREQ(set.AddJoined(prefix, c.tail), c.expected);
+        EXPECT_STREQ(set.AddJoined(prefix, c.tail), c.expected);
     }
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -299,6 +299,36 @@ TEST_F(RegistryTest, IdentifierHashMatchesTheIndependentScript)
     ASSERT_FALSE(f.jenkins.empty());
     for (auto const& [id, hash] : f.jenkins)
         EXPECT_EQ(MParameterIDMap::Hash(id.c_str()), hash) << id;
+}
+
+// The map's build hashes each identifier from the start it shares with the
+// one before: the values stay the script's, whatever the order, and for
+// texts that extend, shorten, repeat or leave their predecessor.
+TEST_F(RegistryTest, RunningIdentifierHashMatchesTheIndependentScript)
+{
+    Fixture const f = ReadFixture();
+    ASSERT_FALSE(f.jenkins.empty());
+    auto sorted = f.jenkins;
+    std::sort(sorted.begin(), sorted.end());
+    for (auto const* order : {&f.jenkins, static_cast<decltype(f.jenkins) const*>(&sorted)})
+    {
+        MParameterIDMap::RunningHash running;
+        for (auto const& [id, hash] : *order)
+            EXPECT_EQ(running.Next(id.c_str()), hash) << id;
+    }
+    std::vector<std::string> const texts = {"Band 1 - Gain",
+                                            "Band 1 - Gain",
+                                            "Band 1 - G",
+                                            "Band 1 - Gain - Fine",
+                                            "",
+                                            "Band 1",
+                                            "Grid - Reverb 1 - Early - Tap 12 - Level",
+                                            "Grid - Reverb 1 - Early - Tap 12 - Pan",
+                                            "grid - reverb",
+                                            "Grid"};
+    MParameterIDMap::RunningHash running;
+    for (std::string const& text : texts)
+        EXPECT_EQ(running.Next(text.c_str()), MParameterIDMap::Hash(text.c_str())) << text;
 }
 
 TEST_F(RegistryTest, NamesHashMatchesTheIndependentScript)
