@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "text/MStringCompare.h"
+
 namespace
 {
 
@@ -25,33 +27,14 @@ void MakeBuckets(Buckets& buckets, std::uint32_t& mask, int n)
     mask = static_cast<std::uint32_t>(count - 1);
 }
 
-// One byte into the one-at-a-time hash, A-Z folded to a-z.
-inline std::uint32_t IdentifierHashStep(std::uint32_t h, unsigned char c) noexcept
-{
-    if (c >= 'A' && c <= 'Z')
-        c = static_cast<unsigned char>(c + 32);
-    h += c;
-    h += h << 10;
-    h ^= h >> 6;
-    return h;
-}
-
-inline std::uint32_t IdentifierHashEnd(std::uint32_t h) noexcept
-{
-    h += h << 3;
-    h ^= h >> 11;
-    h += h << 15;
-    return h;
-}
-
 } // namespace
 
 std::uint32_t MParameterIDMap::Hash(char const* text) noexcept
 {
     std::uint32_t h = 0;
     for (unsigned char const* p = reinterpret_cast<unsigned char const*>(text); *p != 0; ++p)
-        h = IdentifierHashStep(h, *p);
-    return IdentifierHashEnd(h);
+        h = MTextHashAddUnit(h, *p);
+    return MTextHashFinish(h);
 }
 
 std::uint32_t MParameterIDMap::RunningHash::Next(char const* text)
@@ -69,12 +52,12 @@ std::uint32_t MParameterIDMap::RunningHash::Next(char const* text)
     std::uint32_t h = state[shared];
     for (int i = shared; i < length; ++i)
     {
-        h = IdentifierHashStep(h, static_cast<unsigned char>(text[i]));
+        h = MTextHashAddUnit(h, static_cast<unsigned char>(text[i]));
         state[i + 1] = h;
     }
     previous = text;
     previousLength = length;
-    return IdentifierHashEnd(h);
+    return MTextHashFinish(h);
 }
 
 void MParameterIDMap::Prepare(int n)

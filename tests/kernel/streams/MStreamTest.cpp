@@ -38,6 +38,15 @@ public:
     int reads = 0;
 };
 
+// count bytes of a pattern that takes every value.
+ByteVector PatternBytes(size_t count)
+{
+    ByteVector bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 37 + 11);
+    return bytes;
+}
+
 // 'café' held as 16-bit units.
 MStringT<60> Units16ForConsole()
 {
@@ -203,9 +212,7 @@ TEST(Base64, BadLowHexadecimalDigitRaisesAfterTheBytesBeforeIt)
 
 TEST(Base64, LongHexadecimalTextRoundTripsInEitherCase)
 {
-    ByteVector bytes(401);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<unsigned char>(i * 37 + 11);
+    ByteVector const bytes = PatternBytes(401);
     MMemoryStream stream;
     FillStream(stream, bytes);
     std::string upper = Text(stream.GetHexaString(1));
@@ -222,9 +229,7 @@ TEST(Base64, LongHexadecimalTextRoundTripsInEitherCase)
 
 TEST(Base64, LongStreamPadsOnlyAtTheEnd)
 {
-    ByteVector bytes(401);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<unsigned char>(i * 37 + 11);
+    ByteVector const bytes = PatternBytes(401);
     MMemoryStream stream;
     FillStream(stream, bytes);
     std::string text = Text(stream.GetBASE64String(1, 1));
