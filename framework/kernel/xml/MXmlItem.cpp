@@ -96,7 +96,25 @@ void MAttributeList::Delete(MAttribute& attribute, char keep)
 
 void MAttributeList::Clear(char keep)
 {
-    items.Clear(keep != 0);
+    if (keep)
+    {
+        items.Clear(true);
+        return;
+    }
+    // The attributes are destroyed as the chain is walked, once each: their
+    // links are not cleared first, and their slots go straight back to the
+    // pool (what delete does for an MAttribute).
+    AttributePool& pool = AttributePool::Global();
+    MAttribute* attribute = items.DetachAll();
+    while (attribute != nullptr)
+    {
+        MAttribute* next = attribute->GetNext();
+        if (next != nullptr)
+            MPrefetchObject(next);
+        attribute->~MAttribute();
+        pool.Release(attribute);
+        attribute = next;
+    }
 }
 
 void MAttributeList::TakeAll(MAttributeList& other)

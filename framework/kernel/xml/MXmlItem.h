@@ -16,6 +16,11 @@ class MStreamTextWriter;
 class MEscapeConvertor;
 class MKeywordFilter;
 
+namespace MLibraryInternals
+{
+class MXmlMemoryReader;
+} // namespace MLibraryInternals
+
 // One attribute of an element: a case-insensitive hashed name and a value.
 // Attributes live in the process-wide attribute pool and belong to the
 // chain (element or list) that links them.
@@ -43,6 +48,10 @@ public:
 
 private:
     friend class MAttributeList;
+    friend class MLibraryInternals::MXmlMemoryReader;
+
+    // An empty name and value, filled in place by the text reader.
+    MAttribute() noexcept = default;
 
     MStringAndHashT<24> name;
     MVariant value;
@@ -286,6 +295,7 @@ public:
 
 private:
     friend class MXmlStore;
+    friend class MLibraryInternals::MXmlMemoryReader;
 
     // Loads with load from the inflated stream when it inflates (bounded to
     // the document bound), else from the stream itself, rewound.
