@@ -49,6 +49,11 @@ MAttribute::MAttribute(MStringT<24>&& theName, MStringT<24>&& text) noexcept
 
 MAttribute::MAttribute(const MAttribute& other) : name(other.name), value(other.value) {}
 
+MMemoryPoolBase& MAttribute::Pool() noexcept
+{
+    return AttributePool::Global();
+}
+
 void* MAttribute::operator new(size_t size)
 {
     return AttributePool::Global().New(size);
@@ -94,6 +99,36 @@ void MAttributeList::Delete(MAttribute& attribute, char keep)
     items.Delete(&attribute, keep != 0);
 }
 
+namespace
+{
+// Slots of destroyed objects, handed back to their pool a few at a time
+// (what delete does for each, with the pool's cache entered once).
+class ReleasedSlots
+{
+public:
+    explicit ReleasedSlots(MMemoryPoolBase& thePool) noexcept : pool(thePool) {}
+    ReleasedSlots(const ReleasedSlots&) = delete;
+    ReleasedSlots& operator=(const ReleasedSlots&) = delete;
+    ~ReleasedSlots() { pool.ReleaseSome(slots, count); }
+
+    void Add(void* slot) noexcept
+    {
+        if (count == Capacity)
+        {
+            pool.ReleaseSome(slots, count);
+            count = 0;
+        }
+        slots[count++] = slot;
+    }
+
+private:
+    static constexpr int Capacity = 32;
+    MMemoryPoolBase& pool;
+    void* slots[Capacity];
+    int count = 0;
+};
+} // namespace
+
 void MAttributeList::Clear(char keep)
 {
     if (keep)
@@ -101,18 +136,20 @@ void MAttributeList::Clear(char keep)
         items.Clear(true);
         return;
     }
-    // The attributes are destroyed as the chain is walked, once each: their
-    // links are not cleared first, and their slots go straight back to the
-    // pool (what delete does for an MAttribute).
-    AttributePool& pool = AttributePool::Global();
     MAttribute* attribute = items.DetachAll();
+    if (attribute == nullptr)
+        return;
+    // The attributes are destroyed as the chain is walked, once each: their
+    // links are not cleared first, and their slots go back to the pool (what
+    // delete does for an MAttribute).
+    ReleasedSlots released(AttributePool::Global());
     while (attribute != nullptr)
     {
         MAttribute* next = attribute->GetNext();
         if (next != nullptr)
             MPrefetchObject(next);
         attribute->~MAttribute();
-        pool.Release(attribute);
+        released.Add(attribute);
         attribute = next;
     }
 }
@@ -314,6 +351,11 @@ MXmlItem::~MXmlItem()
     DestroyChildren();
 }
 
+MMemoryPoolBase& MXmlItem::Pool() noexcept
+{
+    return ItemPool::Global();
+}
+
 void* MXmlItem::operator new(size_t size)
 {
     return ItemPool::Global().New(size);
@@ -329,6 +371,13 @@ void MXmlItem::DestroyChildren()
     // Post-order walk over the links instead of recursion: a leaf is
     // destroyed, and a parent becomes a leaf once its last child is gone.
     MXmlItem* current = children.GetFirst();
+    if (!current)
+    {
+        subItemCache = nullptr;
+        ForgetChildIndex();
+        return;
+    }
+    ReleasedSlots released(ItemPool::Global());
     while (current)
     {
         if (MXmlItem* first = current->children.GetFirst())
@@ -340,7 +389,10 @@ void MXmlItem::DestroyChildren()
         MXmlItem* theNext = current->GetNext();
         if (theNext)
             MPrefetchObject(theNext);
-        theParent->children.Delete(current);
+        // What delete does, with the slots handed back a few at a time.
+        theParent->children.Delete(current, true);
+        current->~MXmlItem();
+        released.Add(current);
         current = theNext ? theNext : (theParent == this ? nullptr : theParent);
     }
     subItemCache = nullptr;

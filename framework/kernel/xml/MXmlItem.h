@@ -15,6 +15,7 @@ class MBuffer;
 class MStreamTextWriter;
 class MEscapeConvertor;
 class MKeywordFilter;
+class MMemoryPoolBase;
 
 namespace MLibraryInternals
 {
@@ -52,6 +53,8 @@ private:
 
     // An empty name and value, filled in place by the text reader.
     MAttribute() noexcept = default;
+    // The pool of every attribute.
+    static MMemoryPoolBase& Pool() noexcept;
 
     MStringAndHashT<24> name;
     MVariant value;
@@ -296,6 +299,9 @@ public:
 private:
     friend class MXmlStore;
     friend class MLibraryInternals::MXmlMemoryReader;
+
+    // The pool of every element.
+    static MMemoryPoolBase& Pool() noexcept;
 
     // Loads with load from the inflated stream when it inflates (bounded to
     // the document bound), else from the stream itself, rewound.

@@ -4,6 +4,7 @@
 #include "text/MStringAndHash.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlLoadBounds.h"
+#include "memory/MMemoryPool.h"
 
 #include <cstdint>
 #include <cstring>
@@ -270,6 +271,43 @@ bool NamesUTF8(const MStringT<60>& name)
 namespace MLibraryInternals
 {
 
+// Slots taken from a pool a few at a time for objects made one by one;
+// those not used go back when the reserve is dropped, so the pool serves
+// them next as before.
+class MXmlSlotReserve
+{
+public:
+    explicit MXmlSlotReserve(MMemoryPoolBase& thePool) noexcept : pool(thePool) {}
+    MXmlSlotReserve(const MXmlSlotReserve&) = delete;
+    MXmlSlotReserve& operator=(const MXmlSlotReserve&) = delete;
+    ~MXmlSlotReserve()
+    {
+        while (next < count)
+        {
+            --count;
+            pool.ReleaseSome(&slots[count], 1);
+        }
+    }
+
+    void* Take()
+    {
+        if (next == count)
+        {
+            count = 0;
+            next = 0;
+            count = pool.AllocSome(slots, Capacity);
+        }
+        return slots[next++];
+    }
+
+private:
+    static constexpr int Capacity = 16;
+    MMemoryPoolBase& pool;
+    void* slots[Capacity];
+    int count = 0;
+    int next = 0;
+};
+
 // The reader itself; a friend of the tree, whose elements and attributes
 // it fills in place.
 class MXmlMemoryReader
@@ -277,7 +315,8 @@ class MXmlMemoryReader
 public:
     MXmlMemoryReader(MXmlItem& theRoot, const Byte* data, std::size_t size)
         : root(theRoot), begin(data), p(data), end(data + size),
-          treeLimit(MLibraryInternals::MXmlLoadBounds::treeBytes.load(std::memory_order_relaxed))
+          treeLimit(MLibraryInternals::MXmlLoadBounds::treeBytes.load(std::memory_order_relaxed)),
+          itemSlots(MXmlItem::Pool()), attributeSlots(MAttribute::Pool())
     {
     }
 
@@ -497,7 +536,7 @@ private:
             return false;
         const Byte* valueTo = p++;
         // Kept as they come, as the scanner keeps them.
-        MAttribute* attribute = new MAttribute();
+        MAttribute* attribute = new (attributeSlots.Take()) MAttribute();
         list.Append(attribute);
         attribute->name.FillInPlace([nameFrom, nameTo](MStringT<24>& text)
                                     { return FillRun<Run::Name>(text, nameFrom, nameTo); });
@@ -528,7 +567,7 @@ private:
         }
         else
         {
-            item = new MXmlItem();
+            item = new (itemSlots.Take()) MXmlItem();
             current->LinkChild(item);
         }
         FillRun<Run::Name>(item->name, from, to);
@@ -623,6 +662,8 @@ private:
     MXmlItem* current = nullptr;
     long long used = 0;
     int depth = 0;
+    MXmlSlotReserve itemSlots;
+    MXmlSlotReserve attributeSlots;
     // The attributes of a processing instruction.
     MAttributeList attributes;
     Open opened[MXmlItem::MaxDepth];
