@@ -509,8 +509,14 @@ void* MMemoryPoolBase::TakeLocked() noexcept
         *reinterpret_cast<void**>(block) = blocks;
         blocks = block;
         next = block + firstItemOffset;
+        // In large blocks items start on a cache line, so that each spans
+        // as few lines as its size allows (the few bytes skipped do not
+        // count there).
+        constexpr std::size_t Line = 64;
+        if (blockSize >= 64 * 1024)
+            next += (Line - reinterpret_cast<std::uintptr_t>(next) % Line) % Line;
         limit = block + blockSize - itemSize + 1;
-        MPOOL_POISON(next, blockSize - firstItemOffset);
+        MPOOL_POISON(next, blockSize - static_cast<std::size_t>(next - block));
     }
     if (next < limit)
     {

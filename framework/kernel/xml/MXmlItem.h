@@ -20,6 +20,7 @@ class MMemoryPoolBase;
 namespace MLibraryInternals
 {
 class MXmlMemoryReader;
+class MXmlReleasedSlots;
 } // namespace MLibraryInternals
 
 // One attribute of an element: a case-insensitive hashed name and a value.
@@ -86,6 +87,12 @@ public:
     MAttribute* Find(const MStringAndHashT<24>& name) const;
 
 private:
+    friend class MXmlItem;
+
+    // Empties the chain, destroying the attributes, whose slots join
+    // released (the tree's destruction hands them back in groups).
+    void DestroyAll(MLibraryInternals::MXmlReleasedSlots& released) noexcept;
+
     MChainListT<MAttribute, 0> items;
 };
 

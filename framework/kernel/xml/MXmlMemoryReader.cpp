@@ -195,15 +195,55 @@ constexpr unsigned char PlainBit(Run kind)
     return kind == Run::Name ? 1 : (kind == Run::Text ? 2 : 4);
 }
 
-// Decodes the bytes [p, end) of one run to units at out; returns the units
-// written, or -1 for a reference the scanner would read differently.
+#if defined(__SSE2__)
+// The bytes of v that a run of the kind cannot copy as they are, as bits.
 template <Run kind>
-int DecodeRun(const Byte* p, const Byte* end, char16_t* out)
+inline int SpecialBytes(__m128i v)
+{
+    int mask = _mm_movemask_epi8(v);
+    if constexpr (kind != Run::Name)
+        mask |= _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+    if constexpr (kind == Run::Value)
+        mask |= _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D))));
+    return mask;
+}
+#endif
+
+// Decodes the bytes [p, end) of one run to units at out; returns the units
+// written, or -1 for a reference the scanner would read differently. Bytes
+// up to readable may be read and units up to outEnd written beyond the
+// run: plain bytes go sixteen at a time where both have room.
+template <Run kind>
+int DecodeRun(const Byte* p, const Byte* end, const Byte* readable, char16_t* out, const char16_t* outEnd)
 {
     constexpr unsigned char plain = PlainBit(kind);
     char16_t* const first = out;
     for (;;)
     {
+#if defined(__SSE2__)
+        while (p < end && readable - p >= 16 && outEnd - out >= 16)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+            const std::ptrdiff_t left = end - p;
+            const int special = SpecialBytes<kind>(v) | (left >= 16 ? 0 : (-1 << left));
+            if (special == 0)
+            {
+                p += 16;
+                out += 16;
+                continue;
+            }
+            // The units after the first byte of another kind (or the end
+            // of the run) are written again below.
+            const int plainCount = __builtin_ctz(static_cast<unsigned>(special));
+            p += plainCount;
+            out += plainCount;
+            break;
+        }
+#endif
         while (p < end && (kPlainBytes.table[*p] & plain) != 0)
             *out++ = *p++;
         if (p == end)
@@ -237,13 +277,24 @@ int DecodeRun(const Byte* p, const Byte* end, char16_t* out)
     return static_cast<int>(out - first);
 }
 
-// Fills an empty text with the decoded bytes of one run, in place; false
-// as DecodeRun (the text is then left empty).
-template <Run kind, int N>
-bool FillRun(MStringT<N>& text, const Byte* p, const Byte* end)
+// The units a string of N inline units has room for once made ready for
+// count units (the terminator's place included).
+template <int N>
+int RoomFor(int count)
 {
-    text.PrepareToModifyAndResize(static_cast<int>(end - p));
-    const int n = DecodeRun<kind>(p, end, reinterpret_cast<char16_t*>(text.GetBuffer()));
+    return count < N ? N : count + 1;
+}
+
+// Fills an empty text with the decoded bytes of one run, in place; false
+// as DecodeRun (the text is then left empty). Bytes up to readable may be
+// read past the run.
+template <Run kind, int N>
+bool FillRun(MStringT<N>& text, const Byte* p, const Byte* end, const Byte* readable)
+{
+    const int count = static_cast<int>(end - p);
+    text.PrepareToModifyAndResize(count);
+    char16_t* const units = reinterpret_cast<char16_t*>(text.GetBuffer());
+    const int n = DecodeRun<kind>(p, end, readable, units, units + RoomFor<N>(count));
     text.SetLength(n < 0 ? 0 : n);
     return n >= 0;
 }
@@ -296,12 +347,27 @@ public:
             count = 0;
             next = 0;
             count = pool.AllocSome(slots, Capacity);
+            for (int i = 0; i < Ahead && i < count; ++i)
+                Prefetch(slots[i]);
         }
+        // The slots are known before they are used: their lines are asked
+        // for (to be written) a few objects ahead, not one miss at a time.
+        if (next + Ahead < count)
+            Prefetch(slots[next + Ahead]);
         return slots[next++];
     }
 
 private:
     static constexpr int Capacity = 16;
+    static constexpr int Ahead = 4;
+
+    void Prefetch(const void* slot) const noexcept
+    {
+        const char* const bytes = static_cast<const char*>(slot);
+        for (std::size_t offset = 0; offset < pool.GetItemSize(); offset += 64)
+            __builtin_prefetch(bytes + offset, 1);
+    }
+
     MMemoryPoolBase& pool;
     void* slots[Capacity];
     int count = 0;
@@ -400,10 +466,12 @@ private:
     // decoded, blanks at both ends go. False for a reference the scanner
     // reads differently.
     template <int N>
-    static bool FoldText(MStringT<N>& text, const Byte* q, const Byte* to)
+    bool FoldText(MStringT<N>& text, const Byte* q, const Byte* to) const
     {
-        text.PrepareToModifyAndResize(static_cast<int>(to - q));
+        const int count = static_cast<int>(to - q);
+        text.PrepareToModifyAndResize(count);
         char16_t* const units = reinterpret_cast<char16_t*>(text.GetBuffer());
+        const char16_t* const unitsEnd = units + RoomFor<N>(count);
         int n = 0;
         while (q < to)
         {
@@ -412,7 +480,7 @@ private:
                 ++q;
             if (n > 0)
                 units[n++] = u' ';
-            const int got = DecodeRun<Run::Text>(run, q, units + n);
+            const int got = DecodeRun<Run::Text>(run, q, end, units + n, unitsEnd);
             if (got < 0)
             {
                 text.SetLength(0);
@@ -538,10 +606,10 @@ private:
         // Kept as they come, as the scanner keeps them.
         MAttribute* attribute = new (attributeSlots.Take()) MAttribute();
         list.Append(attribute);
-        attribute->name.FillInPlace([nameFrom, nameTo](MStringT<24>& text)
-                                    { return FillRun<Run::Name>(text, nameFrom, nameTo); });
+        attribute->name.FillInPlace([this, nameFrom, nameTo](MStringT<24>& text)
+                                    { return FillRun<Run::Name>(text, nameFrom, nameTo, end); });
         MStringT<24>& text = attribute->value.MakeText();
-        if (!FillRun<Run::Value>(text, valueFrom, valueTo))
+        if (!FillRun<Run::Value>(text, valueFrom, valueTo, end))
             return false;
         return Charge(static_cast<long long>(sizeof(MAttribute)) +
                       2ll * (attribute->name.GetString().GetLength() + text.GetLength()));
@@ -570,7 +638,7 @@ private:
             item = new (itemSlots.Take()) MXmlItem();
             current->LinkChild(item);
         }
-        FillRun<Run::Name>(item->name, from, to);
+        FillRun<Run::Name>(item->name, from, to, end);
         if (!Charge(static_cast<long long>(sizeof(MXmlItem)) + 2ll * item->name.GetLength()))
             return false;
         bool selfClosed = false;
