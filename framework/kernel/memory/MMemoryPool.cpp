@@ -208,7 +208,12 @@ struct MPoolCaches
             PoolLockScope lock(pool.lock);
             batch = static_cast<void**>(pool.batches);
             if (batch != nullptr)
+            {
                 pool.batches = batch[0];
+                // The next refill reads that head first.
+                if (pool.batches != nullptr)
+                    __builtin_prefetch(pool.batches);
+            }
             else
             {
                 while (n < SlotMove && pool.freeList != nullptr)

@@ -604,7 +604,7 @@ private:
             return false;
         const Byte* valueTo = p++;
         // Kept as they come, as the scanner keeps them.
-        MAttribute* attribute = new (attributeSlots.Take()) MAttribute();
+        MAttribute* attribute = new (attributeSlots.Take()) MAttribute;
         list.Append(attribute);
         attribute->name.FillInPlace([this, nameFrom, nameTo](MStringT<24>& text)
                                     { return FillRun<Run::Name>(text, nameFrom, nameTo, end); });
