@@ -415,9 +415,11 @@ void MXmlItem::DestroyChildren()
     };
     const auto successor = [this, &deepest](MXmlItem* item) -> MXmlItem*
     {
-        if (MXmlItem* sibling = item->GetNext())
-            return deepest(sibling);
-        return item->parent == this ? nullptr : item->parent;
+        MXmlItem* next = item->GetNext() ? deepest(item->GetNext()) : (item->parent == this ? nullptr : item->parent);
+        // The step after that reads the next sibling's links: asked for now.
+        if (next && next->GetNext())
+            __builtin_prefetch(next->GetNext());
+        return next;
     };
     const auto prefetch = [](const void* object, std::size_t size)
     {
