@@ -364,11 +364,12 @@ private:
     void Prefetch(const void* slot) const noexcept
     {
         const char* const bytes = static_cast<const char*>(slot);
-        for (std::size_t offset = 0; offset < pool.GetItemSize(); offset += 64)
+        for (std::size_t offset = 0; offset < itemSize; offset += 64)
             __builtin_prefetch(bytes + offset, 1);
     }
 
     MMemoryPoolBase& pool;
+    const std::size_t itemSize = pool.GetItemSize();
     void* slots[Capacity];
     int count = 0;
     int next = 0;
@@ -396,10 +397,18 @@ public:
             return false;
         for (;;)
         {
+            // Mostly only blanks stand between two tags.
             const Byte* text = p;
-            p = static_cast<const Byte*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-            if (p == nullptr || !Text(text, p))
-                return false;
+            while (text < end && IsBlank(*text))
+                ++text;
+            if (text < end && *text == '<')
+                p = text;
+            else
+            {
+                p = static_cast<const Byte*>(std::memchr(text, '<', static_cast<std::size_t>(end - text)));
+                if (p == nullptr || !Text(text, p))
+                    return false;
+            }
             if (++p == end)
                 return false;
             bool done = false;
