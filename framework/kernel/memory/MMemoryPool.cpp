@@ -1,5 +1,6 @@
 #include "memory/MMemoryPool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -210,9 +211,11 @@ struct MPoolCaches
             if (batch != nullptr)
             {
                 pool.batches = batch[0];
-                // The next refill reads that head first.
+                // The next refill reads that head and the items it lists.
                 if (pool.batches != nullptr)
-                    __builtin_prefetch(pool.batches);
+                    for (std::size_t offset = 0; offset < std::min(pool.itemSize, sizeof(void*) * (2 + SlotMove));
+                         offset += 64)
+                        __builtin_prefetch(static_cast<char*>(pool.batches) + offset);
             }
             else
             {
