@@ -2,7 +2,8 @@
 // (elements with a few attributes, short texts, some entities), against
 // pugixml parsing the same bytes in the same run. "ours_MBps" and
 // "reference_MBps" are the two speeds; "ratio" is our time over pugixml's
-// (the target is within 2).
+// (the target is within 2). Both build a whole tree from the same bytes
+// and drop it again inside the timed part (pugixml copies the bytes first).
 #include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "xml/MXmlItem.h"

@@ -188,6 +188,17 @@ public:
         }
     }
 
+    // Empties the list without touching its items and returns the first of
+    // them: the caller takes the chain over (and destroys it, walking the
+    // items' next links, which stay as they were).
+    T* DetachAll() noexcept
+    {
+        T* item = head;
+        head = tail = nullptr;
+        count = 0;
+        return item;
+    }
+
     // Moves the item at position from to position to (below 1: the head;
     // at or past the end: the tail).
     void MoveItem(int from, int to) noexcept

@@ -138,8 +138,6 @@ MVariant& MVariant::operator=(MVariant&& other) noexcept
     return *this;
 }
 
-MVariant::~MVariant() = default;
-
 void MVariant::Reset() noexcept
 {
     bytes.Clear();

@@ -36,7 +36,8 @@ public:
     MVariant(MVariant&& other) noexcept;
     MVariant& operator=(MVariant const& other);
     MVariant& operator=(MVariant&& other) noexcept;
-    ~MVariant();
+    // Inline: most variants hold no buffer, and trees drop many of them.
+    ~MVariant() = default;
 
     MVariant(long long value) { SetInteger(Int64, value); }
     MVariant(long value) { SetInteger(Int64, value); }
@@ -80,6 +81,9 @@ public:
 
     // True for an empty String and a Buffer of no bytes.
     bool IsEmpty() const;
+    // Whether the value holds storage of its own (a byte buffer or a text
+    // on the heap) that its destructor gives back.
+    bool HoldsStorage() const noexcept { return kind == Buffer || Text.GetState() == MStringBase::StateHeap; }
 
     // The bytes of a Buffer (null for other kinds) and whether they are a zlib
     // stream of the real bytes.
@@ -97,6 +101,16 @@ public:
 
     // A String appends t; any other kind becomes a String holding t.
     void AppendString(MStringT<60> const& t);
+    // Makes the value an empty String and returns its text, to be written
+    // in place (readers of documents fill values this way, without a copy).
+    MStringT<24>& MakeText() noexcept
+    {
+        if (kind != String || bytes)
+            Reset();
+        else
+            Text.InitializeEmptyString();
+        return Text;
+    }
 
     // Negative, 0 or positive.
     int Compare(MVariant const& other) const;

@@ -1,5 +1,6 @@
 #include "memory/MMemoryPool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -192,62 +193,97 @@ struct MPoolCaches
         return nullptr;
     }
 
+    // Fills the empty slot s (inside its guard). False when the pool has
+    // neither released items nor batches: then item is a never-used one
+    // (or null when a new block is needed) and the guard has been left.
+    static bool Refill(MMemoryPoolBase& pool, MPoolCacheSlot* s, void*& item) noexcept
+    {
+        // Refill under the pool's lock without walking items there (they
+        // are cold, and each would be a cache miss with the lock held): a
+        // whole batch, else up to SlotMove single released items, else
+        // one never-used item.
+        void** batch = nullptr;
+        int n = 0;
+        void* taken[SlotMove];
+        {
+            PoolLockScope lock(pool.lock);
+            batch = static_cast<void**>(pool.batches);
+            if (batch != nullptr)
+            {
+                pool.batches = batch[0];
+                // The next refill reads that head and the items it lists.
+                if (pool.batches != nullptr)
+                    for (std::size_t offset = 0; offset < std::min(pool.itemSize, sizeof(void*) * (2 + SlotMove));
+                         offset += 64)
+                        __builtin_prefetch(static_cast<char*>(pool.batches) + offset);
+            }
+            else
+            {
+                while (n < SlotMove && pool.freeList != nullptr)
+                {
+                    taken[n] = pool.freeList;
+                    pool.freeList = *static_cast<void**>(pool.freeList);
+                    ++n;
+                }
+                if (n == 0)
+                {
+                    // Never-used items one at a time: a cache holds no
+                    // item that its thread has not used.
+                    item = pool.TakeLocked();
+                    s->owner->guard.Leave();
+                    return false;
+                }
+            }
+        }
+        if (batch != nullptr)
+        {
+            // The head lists the other items; they are fetched together
+            // (not one after the other as they are used), and the head,
+            // now warm, is served first.
+            n = static_cast<int>(reinterpret_cast<std::uintptr_t>(batch[1]));
+            for (int i = 0; i < n; ++i)
+            {
+                s->Items[i] = batch[2 + i];
+                __builtin_prefetch(batch[2 + i], 1);
+            }
+            s->Items[n++] = batch;
+        }
+        else
+            for (int i = 0; i < n; ++i)
+                s->Items[n - 1 - i] = taken[i];
+        s->Count = n;
+        return true;
+    }
+
     static Result Take(MMemoryPoolBase& pool, void*& item) noexcept
     {
         MPoolCacheSlot* s = EnterOwn(pool);
         if (s == nullptr)
             return Result::Bypass;
-        if (s->Count == 0)
-        {
-            // Refill under the pool's lock without walking items there (they
-            // are cold, and each would be a cache miss with the lock held): a
-            // whole batch, else up to SlotMove single released items, else
-            // one never-used item.
-            void** batch = nullptr;
-            int n = 0;
-            void* taken[SlotMove];
-            {
-                PoolLockScope lock(pool.lock);
-                batch = static_cast<void**>(pool.batches);
-                if (batch != nullptr)
-                    pool.batches = batch[0];
-                else
-                {
-                    while (n < SlotMove && pool.freeList != nullptr)
-                    {
-                        taken[n] = pool.freeList;
-                        pool.freeList = *static_cast<void**>(pool.freeList);
-                        ++n;
-                    }
-                    if (n == 0)
-                    {
-                        // Never-used items one at a time: a cache holds no
-                        // item that its thread has not used.
-                        item = pool.TakeLocked();
-                        s->owner->guard.Leave();
-                        return item != nullptr ? Result::Served : Result::Bypass;
-                    }
-                }
-            }
-            if (batch != nullptr)
-            {
-                // The head lists the other items; they are fetched together
-                // (not one after the other as they are used), and the head,
-                // now warm, is served first.
-                n = static_cast<int>(reinterpret_cast<std::uintptr_t>(batch[1]));
-                for (int i = 0; i < n; ++i)
-                {
-                    s->Items[i] = batch[2 + i];
-                    __builtin_prefetch(batch[2 + i], 1);
-                }
-                s->Items[n++] = batch;
-            }
-            else
-                for (int i = 0; i < n; ++i)
-                    s->Items[n - 1 - i] = taken[i];
-            s->Count = n;
-        }
+        if (s->Count == 0 && !Refill(pool, s, item))
+            return item != nullptr ? Result::Served : Result::Bypass;
         item = s->Items[--s->Count];
+        s->owner->guard.Leave();
+        return Result::Served;
+    }
+
+    // Up to count items off the top of the cache (refilled when empty);
+    // got is how many.
+    static Result TakeSome(MMemoryPoolBase& pool, void** out, int count, int& got) noexcept
+    {
+        MPoolCacheSlot* s = EnterOwn(pool);
+        if (s == nullptr)
+            return Result::Bypass;
+        if (s->Count == 0 && !Refill(pool, s, out[0]))
+        {
+            got = 1;
+            return out[0] != nullptr ? Result::Served : Result::Bypass;
+        }
+        const int n = count < s->Count ? count : s->Count;
+        for (int i = 0; i < n; ++i)
+            out[i] = s->Items[s->Count - 1 - i];
+        s->Count -= n;
+        got = n;
         s->owner->guard.Leave();
         return Result::Served;
     }
@@ -260,6 +296,21 @@ struct MPoolCaches
         if (s->Count == SlotDepth)
             SpillOldest(*s, SlotMove);
         s->Items[s->Count++] = item;
+        s->owner->guard.Leave();
+        return true;
+    }
+
+    static bool GiveSome(MMemoryPoolBase& pool, void* const* items, int count) noexcept
+    {
+        MPoolCacheSlot* s = EnterOwn(pool);
+        if (s == nullptr)
+            return false;
+        for (int i = 0; i < count; ++i)
+        {
+            if (s->Count == SlotDepth)
+                SpillOldest(*s, SlotMove);
+            s->Items[s->Count++] = items[i];
+        }
         s->owner->guard.Leave();
         return true;
     }
@@ -466,8 +517,14 @@ void* MMemoryPoolBase::TakeLocked() noexcept
         *reinterpret_cast<void**>(block) = blocks;
         blocks = block;
         next = block + firstItemOffset;
+        // In large blocks items start on a cache line, so that each spans
+        // as few lines as its size allows (the few bytes skipped do not
+        // count there).
+        constexpr std::size_t Line = 64;
+        if (blockSize >= 64 * 1024)
+            next += (Line - reinterpret_cast<std::uintptr_t>(next) % Line) % Line;
         limit = block + blockSize - itemSize + 1;
-        MPOOL_POISON(next, blockSize - firstItemOffset);
+        MPOOL_POISON(next, blockSize - static_cast<std::size_t>(next - block));
     }
     if (next < limit)
     {
@@ -525,6 +582,35 @@ void MMemoryPoolBase::Release(void* item) noexcept
     PoolLockScope scope(lock);
     *static_cast<void**>(item) = freeList;
     freeList = item;
+}
+
+int MMemoryPoolBase::AllocSome(void** out, int count)
+{
+    int got = 0;
+    if (count > 1 && MPrivate::MPoolCaches::TakeSome(*this, out, count, got) == MPrivate::Result::Served)
+    {
+        for (int i = 0; i < got; ++i)
+            MPOOL_UNPOISON(out[i], itemSize);
+        return got;
+    }
+    out[0] = Alloc();
+    return 1;
+}
+
+void MMemoryPoolBase::ReleaseSome(void* const* items, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        MPOOL_POISON(static_cast<char*>(items[i]) + sizeof(void*), itemSize - sizeof(void*));
+    if (count > 0 && MPrivate::MPoolCaches::GiveSome(*this, items, count))
+        return;
+    if (count <= 0)
+        return;
+    PoolLockScope scope(lock);
+    for (int i = 0; i < count; ++i)
+    {
+        *static_cast<void**>(items[i]) = freeList;
+        freeList = items[i];
+    }
 }
 
 int MMemoryPoolBase::GetBlockCount() const noexcept

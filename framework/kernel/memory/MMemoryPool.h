@@ -63,6 +63,15 @@ public:
     // allocates.
     void Release(void* item) noexcept;
 
+    // For builders and destroyers of many items at once: the same as that
+    // many calls of Alloc or Release, with the calling thread's cache
+    // entered once. AllocSome stores between 1 and count (at least 1)
+    // items in out, the one Alloc would give next first, and returns how
+    // many; it fails as Alloc does. ReleaseSome takes back count items, in
+    // order, as Release would.
+    int AllocSome(void** out, int count);
+    void ReleaseSome(void* const* items, int count) noexcept;
+
     // For tests: blocks taken so far.
     int GetBlockCount() const noexcept;
 

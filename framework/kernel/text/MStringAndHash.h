@@ -61,6 +61,20 @@ public:
     // be MTextHash of the text.
     MStringAndHashT(char const* theText, std::uint32_t theHash) noexcept : hash(theHash), text(theText) {}
 
+    // Builds an empty key in place, as readers of documents make keys:
+    // fill(text) writes the text into the empty string it is given and
+    // returns false to give up (the key stays empty); the hash is then
+    // worked out over the stored units.
+    template <class Fill>
+    bool FillInPlace(Fill&& fill)
+    {
+        if (!fill(text))
+            return false;
+        MChar const* units = text.GetUnits();
+        hash = units != nullptr ? MTextHash(units, text.GetLength()) : MTextHash(text);
+        return true;
+    }
+
     std::uint32_t GetHash() const noexcept { return hash; }
     MStringT<N> const& GetString() const noexcept { return text; }
 

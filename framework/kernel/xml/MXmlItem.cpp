@@ -49,6 +49,11 @@ MAttribute::MAttribute(MStringT<24>&& theName, MStringT<24>&& text) noexcept
 
 MAttribute::MAttribute(const MAttribute& other) : name(other.name), value(other.value) {}
 
+MMemoryPoolBase& MAttribute::Pool() noexcept
+{
+    return AttributePool::Global();
+}
+
 void* MAttribute::operator new(size_t size)
 {
     return AttributePool::Global().New(size);
@@ -94,9 +99,83 @@ void MAttributeList::Delete(MAttribute& attribute, char keep)
     items.Delete(&attribute, keep != 0);
 }
 
+namespace MLibraryInternals
+{
+// Slots of destroyed objects, handed back to their pool a few at a time
+// (what delete does for each, with the pool's cache entered once).
+class MXmlReleasedSlots
+{
+public:
+    explicit MXmlReleasedSlots(MMemoryPoolBase& thePool) noexcept : pool(thePool) {}
+    MXmlReleasedSlots(const MXmlReleasedSlots&) = delete;
+    MXmlReleasedSlots& operator=(const MXmlReleasedSlots&) = delete;
+    ~MXmlReleasedSlots() { pool.ReleaseSome(slots, count); }
+
+    void Add(void* slot) noexcept
+    {
+        if (count == Capacity)
+        {
+            pool.ReleaseSome(slots, count);
+            count = 0;
+        }
+        slots[count++] = slot;
+    }
+
+private:
+    static constexpr int Capacity = 32;
+    MMemoryPoolBase& pool;
+    void* slots[Capacity];
+    int count = 0;
+};
+} // namespace MLibraryInternals
+
+using MLibraryInternals::MXmlReleasedSlots;
+
+namespace
+{
+// Destroys a chain of attributes as it is walked, once each (their links
+// are not cleared first), and collects their slots. An attribute that holds
+// no storage of its own is not visited past its links and the two states
+// that tell so.
+void DestroyAttributes(MAttribute* attribute, MXmlReleasedSlots& released) noexcept
+{
+    while (attribute != nullptr)
+    {
+        MAttribute* next = attribute->GetNext();
+        if (next != nullptr)
+        {
+            MPrefetchObject(next);
+            // The links of the one after it were asked for a step before.
+            if (MAttribute* further = next->GetNext())
+                __builtin_prefetch(further);
+        }
+        if (attribute->GetName().GetString().GetState() == MStringBase::StateHeap ||
+            attribute->GetValue().HoldsStorage())
+            attribute->~MAttribute();
+        released.Add(attribute);
+        attribute = next;
+    }
+}
+} // namespace
+
 void MAttributeList::Clear(char keep)
 {
-    items.Clear(keep != 0);
+    if (keep)
+    {
+        items.Clear(true);
+        return;
+    }
+    MAttribute* attribute = items.DetachAll();
+    if (attribute == nullptr)
+        return;
+    // The slots go back to the pool as delete gives them back.
+    MXmlReleasedSlots released(AttributePool::Global());
+    DestroyAttributes(attribute, released);
+}
+
+void MAttributeList::DestroyAll(MXmlReleasedSlots& released) noexcept
+{
+    DestroyAttributes(items.DetachAll(), released);
 }
 
 void MAttributeList::TakeAll(MAttributeList& other)
@@ -296,6 +375,11 @@ MXmlItem::~MXmlItem()
     DestroyChildren();
 }
 
+MMemoryPoolBase& MXmlItem::Pool() noexcept
+{
+    return ItemPool::Global();
+}
+
 void* MXmlItem::operator new(size_t size)
 {
     return ItemPool::Global().New(size);
@@ -308,22 +392,72 @@ void MXmlItem::operator delete(void* slot, size_t size) noexcept
 
 void MXmlItem::DestroyChildren()
 {
-    // Post-order walk over the links instead of recursion: a leaf is
-    // destroyed, and a parent becomes a leaf once its last child is gone.
-    MXmlItem* current = children.GetFirst();
-    while (current)
+    MXmlItem* first = children.GetFirst();
+    if (!first)
     {
-        if (MXmlItem* first = current->children.GetFirst())
+        subItemCache = nullptr;
+        ForgetChildIndex();
+        return;
+    }
+    // The elements go in post-order (each parent after its children), over
+    // the links instead of by recursion. A walk a few elements ahead finds
+    // them and asks for their lines, and for the first attributes of those
+    // half way between, so that the cache misses of a tree too large for
+    // the caches overlap instead of coming one after the other. The walk
+    // reads only elements not destroyed yet and the links of their
+    // parents, which go last.
+    constexpr int Ahead = 8;
+    const auto deepest = [](MXmlItem* item)
+    {
+        while (MXmlItem* child = item->children.GetFirst())
+            item = child;
+        return item;
+    };
+    const auto successor = [this, &deepest](MXmlItem* item) -> MXmlItem*
+    {
+        MXmlItem* next = item->GetNext() ? deepest(item->GetNext()) : (item->parent == this ? nullptr : item->parent);
+        // The step after that reads the next sibling's links: asked for now.
+        if (next && next->GetNext())
+            __builtin_prefetch(next->GetNext());
+        return next;
+    };
+    const auto prefetch = [](const void* object, std::size_t size)
+    {
+        for (std::size_t offset = 0; offset < size; offset += 64)
+            __builtin_prefetch(static_cast<const char*>(object) + offset);
+    };
+    MXmlItem* ring[Ahead];
+    long long produced = 0;
+    MXmlItem* ahead = deepest(first);
+    for (; produced < Ahead && ahead; ++produced)
+    {
+        prefetch(ahead, sizeof(MXmlItem));
+        ring[produced] = ahead;
+        ahead = successor(ahead);
+    }
+    MXmlReleasedSlots released(ItemPool::Global());
+    MXmlReleasedSlots releasedAttributes(AttributePool::Global());
+    for (long long consumed = 0; consumed < produced; ++consumed)
+    {
+        MXmlItem* current = ring[consumed % Ahead];
+        if (ahead)
         {
-            current = first;
-            continue;
+            prefetch(ahead, sizeof(MXmlItem));
+            ring[produced % Ahead] = ahead;
+            ++produced;
+            ahead = successor(ahead);
         }
-        MXmlItem* theParent = current->parent;
-        MXmlItem* theNext = current->GetNext();
-        if (theNext)
-            MPrefetchObject(theNext);
-        theParent->children.Delete(current);
-        current = theNext ? theNext : (theParent == this ? nullptr : theParent);
+        if (consumed + Ahead / 2 < produced)
+            if (const MAttribute* attribute = ring[(consumed + Ahead / 2) % Ahead]->attributes.GetFirst())
+                prefetch(attribute, sizeof(MAttribute));
+        // Its last child is going: the parent is a leaf from here on. The
+        // children are destroyed without being unlinked one by one, and
+        // with the slots handed back a few at a time (what delete does).
+        if (!current->GetNext())
+            current->parent->children.DetachAll();
+        current->attributes.DestroyAll(releasedAttributes);
+        current->~MXmlItem();
+        released.Add(current);
     }
     subItemCache = nullptr;
     ForgetChildIndex();

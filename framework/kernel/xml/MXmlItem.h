@@ -15,6 +15,13 @@ class MBuffer;
 class MStreamTextWriter;
 class MEscapeConvertor;
 class MKeywordFilter;
+class MMemoryPoolBase;
+
+namespace MLibraryInternals
+{
+class MXmlMemoryReader;
+class MXmlReleasedSlots;
+} // namespace MLibraryInternals
 
 // One attribute of an element: a case-insensitive hashed name and a value.
 // Attributes live in the process-wide attribute pool and belong to the
@@ -43,6 +50,12 @@ public:
 
 private:
     friend class MAttributeList;
+    friend class MLibraryInternals::MXmlMemoryReader;
+
+    // An empty name and value, filled in place by the text reader.
+    MAttribute() noexcept = default;
+    // The pool of every attribute.
+    static MMemoryPoolBase& Pool() noexcept;
 
     MStringAndHashT<24> name;
     MVariant value;
@@ -74,6 +87,12 @@ public:
     MAttribute* Find(const MStringAndHashT<24>& name) const;
 
 private:
+    friend class MXmlItem;
+
+    // Empties the chain, destroying the attributes, whose slots join
+    // released (the tree's destruction hands them back in groups).
+    void DestroyAll(MLibraryInternals::MXmlReleasedSlots& released) noexcept;
+
     MChainListT<MAttribute, 0> items;
 };
 
@@ -286,6 +305,10 @@ public:
 
 private:
     friend class MXmlStore;
+    friend class MLibraryInternals::MXmlMemoryReader;
+
+    // The pool of every element.
+    static MMemoryPoolBase& Pool() noexcept;
 
     // Loads with load from the inflated stream when it inflates (bounded to
     // the document bound), else from the stream itself, rewound.

@@ -4,10 +4,15 @@
 #include "text/MStringAndHash.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlLoadBounds.h"
+#include "memory/MMemoryPool.h"
 
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -84,11 +89,25 @@ int SequenceLength(const Byte* p, const Byte* end)
 
 // Whether the bytes hold only what this reader takes: no zero byte, no
 // carriage return other than before a line feed, and only well-formed
-// characters. Plain ASCII goes eight bytes at a time.
+// characters. Plain ASCII goes sixteen (or eight) bytes at a time.
 bool IsPlainText(const Byte* p, const Byte* end)
 {
     while (p < end)
     {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i carriageReturn = _mm_set1_epi8(0x0D);
+        while (end - p >= 16)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i odd = _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, carriageReturn));
+            if ((_mm_movemask_epi8(v) | _mm_movemask_epi8(odd)) != 0)
+                break;
+            p += 16;
+        }
+        if (p == end)
+            break;
+#endif
         if (end - p >= 8)
         {
             const std::uint64_t v = Load8(p);
@@ -154,17 +173,85 @@ enum class Run
     Value
 };
 
-// Decodes the bytes [p, end) of one run to units at out; returns the units
-// written, or -1 for a reference the scanner would read differently.
-int DecodeRun(const Byte* p, const Byte* end, char16_t* out, Run kind)
+// Bytes that a run of each kind copies as they are (one unit each), as
+// bits: 1 for names, 2 for texts, 4 for values. Every other byte (a lead
+// byte, a reference, a line end in a value) takes the slow way.
+struct PlainBytes
 {
-    char16_t* const first = out;
-    while (p < end)
+    unsigned char table[256];
+    constexpr PlainBytes() : table()
     {
+        for (int i = 0; i < 0x80; ++i)
+            table[i] = 7;
+        table[static_cast<Byte>('&')] = 1;
+        table[0x0A] = 3;
+        table[0x0D] = 3;
+    }
+};
+constexpr PlainBytes kPlainBytes;
+
+constexpr unsigned char PlainBit(Run kind)
+{
+    return kind == Run::Name ? 1 : (kind == Run::Text ? 2 : 4);
+}
+
+#if defined(__SSE2__)
+// The bytes of v that a run of the kind cannot copy as they are, as bits.
+template <Run kind>
+inline int SpecialBytes(__m128i v)
+{
+    int mask = _mm_movemask_epi8(v);
+    if constexpr (kind != Run::Name)
+        mask |= _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+    if constexpr (kind == Run::Value)
+        mask |= _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D))));
+    return mask;
+}
+#endif
+
+// Decodes the bytes [p, end) of one run to units at out; returns the units
+// written, or -1 for a reference the scanner would read differently. Bytes
+// up to readable may be read and units up to outEnd written beyond the
+// run: plain bytes go sixteen at a time where both have room.
+template <Run kind>
+int DecodeRun(const Byte* p, const Byte* end, const Byte* readable, char16_t* out, const char16_t* outEnd)
+{
+    constexpr unsigned char plain = PlainBit(kind);
+    char16_t* const first = out;
+    for (;;)
+    {
+#if defined(__SSE2__)
+        while (p < end && readable - p >= 16 && outEnd - out >= 16)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+            const std::ptrdiff_t left = end - p;
+            const int special = SpecialBytes<kind>(v) | (left >= 16 ? 0 : (-1 << left));
+            if (special == 0)
+            {
+                p += 16;
+                out += 16;
+                continue;
+            }
+            // The units after the first byte of another kind (or the end
+            // of the run) are written again below.
+            const int plainCount = __builtin_ctz(static_cast<unsigned>(special));
+            p += plainCount;
+            out += plainCount;
+            break;
+        }
+#endif
+        while (p < end && (kPlainBytes.table[*p] & plain) != 0)
+            *out++ = *p++;
+        if (p == end)
+            break;
         const Byte b = *p;
         if (b < 0x80)
         {
-            if (b == '&' && kind != Run::Name)
+            if (b == '&')
             {
                 const Reference* found = nullptr;
                 for (const Reference& r : kReferences)
@@ -179,8 +266,7 @@ int DecodeRun(const Byte* p, const Byte* end, char16_t* out, Run kind)
                 p += 1 + found->length;
                 continue;
             }
-            if (!(kind == Run::Value && (b == 0x0A || b == 0x0D)))
-                *out++ = b;
+            // A line end inside a value is dropped.
             ++p;
             continue;
         }
@@ -191,17 +277,26 @@ int DecodeRun(const Byte* p, const Byte* end, char16_t* out, Run kind)
     return static_cast<int>(out - first);
 }
 
-// Sets text to the decoded bytes of one run; false as DecodeRun.
+// The units a string of N inline units has room for once made ready for
+// count units (the terminator's place included).
 template <int N>
-bool AssignRun(MStringT<N>& text, const Byte* p, const Byte* end, Run kind)
+int RoomFor(int count)
 {
-    const int room = static_cast<int>(end - p);
-    text.PrepareToModifyAndResize(room);
-    const int n = DecodeRun(p, end, reinterpret_cast<char16_t*>(text.GetBuffer()), kind);
-    if (n < 0)
-        return false;
-    text.SetLength(n);
-    return true;
+    return count < N ? N : count + 1;
+}
+
+// Fills an empty text with the decoded bytes of one run, in place; false
+// as DecodeRun (the text is then left empty). Bytes up to readable may be
+// read past the run.
+template <Run kind, int N>
+bool FillRun(MStringT<N>& text, const Byte* p, const Byte* end, const Byte* readable)
+{
+    const int count = static_cast<int>(end - p);
+    text.PrepareToModifyAndResize(count);
+    char16_t* const units = reinterpret_cast<char16_t*>(text.GetBuffer());
+    const int n = DecodeRun<kind>(p, end, readable, units, units + RoomFor<N>(count));
+    text.SetLength(n < 0 ? 0 : n);
+    return n >= 0;
 }
 
 // Whether an encoding name is "utf-8" in any case of letters (the codec
@@ -222,12 +317,73 @@ bool NamesUTF8(const MStringT<60>& name)
     return true;
 }
 
-class Reader
+} // namespace
+
+namespace MLibraryInternals
+{
+
+// Slots taken from a pool a few at a time for objects made one by one;
+// those not used go back when the reserve is dropped, so the pool serves
+// them next as before.
+class MXmlSlotReserve
 {
 public:
-    Reader(MXmlItem& theRoot, const Byte* data, std::size_t size)
+    explicit MXmlSlotReserve(MMemoryPoolBase& thePool) noexcept : pool(thePool) {}
+    MXmlSlotReserve(const MXmlSlotReserve&) = delete;
+    MXmlSlotReserve& operator=(const MXmlSlotReserve&) = delete;
+    ~MXmlSlotReserve()
+    {
+        while (next < count)
+        {
+            --count;
+            pool.ReleaseSome(&slots[count], 1);
+        }
+    }
+
+    void* Take()
+    {
+        if (next == count)
+        {
+            count = 0;
+            next = 0;
+            count = pool.AllocSome(slots, Capacity);
+            for (int i = 0; i < Ahead && i < count; ++i)
+                Prefetch(slots[i]);
+        }
+        // The slots are known before they are used: their lines are asked
+        // for (to be written) a few objects ahead, not one miss at a time.
+        if (next + Ahead < count)
+            Prefetch(slots[next + Ahead]);
+        return slots[next++];
+    }
+
+private:
+    static constexpr int Capacity = 16;
+    static constexpr int Ahead = 4;
+
+    void Prefetch(const void* slot) const noexcept
+    {
+        const char* const bytes = static_cast<const char*>(slot);
+        for (std::size_t offset = 0; offset < itemSize; offset += 64)
+            __builtin_prefetch(bytes + offset, 1);
+    }
+
+    MMemoryPoolBase& pool;
+    const std::size_t itemSize = pool.GetItemSize();
+    void* slots[Capacity];
+    int count = 0;
+    int next = 0;
+};
+
+// The reader itself; a friend of the tree, whose elements and attributes
+// it fills in place.
+class MXmlMemoryReader
+{
+public:
+    MXmlMemoryReader(MXmlItem& theRoot, const Byte* data, std::size_t size)
         : root(theRoot), begin(data), p(data), end(data + size),
-          treeLimit(MLibraryInternals::MXmlLoadBounds::treeBytes.load(std::memory_order_relaxed))
+          treeLimit(MLibraryInternals::MXmlLoadBounds::treeBytes.load(std::memory_order_relaxed)),
+          itemSlots(MXmlItem::Pool()), attributeSlots(MAttribute::Pool())
     {
     }
 
@@ -241,10 +397,18 @@ public:
             return false;
         for (;;)
         {
+            // Mostly only blanks stand between two tags.
             const Byte* text = p;
-            p = static_cast<const Byte*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-            if (p == nullptr || !Text(text, p))
-                return false;
+            while (text < end && IsBlank(*text))
+                ++text;
+            if (text < end && *text == '<')
+                p = text;
+            else
+            {
+                p = static_cast<const Byte*>(std::memchr(text, '<', static_cast<std::size_t>(end - text)));
+                if (p == nullptr || !Text(text, p))
+                    return false;
+            }
             if (++p == end)
                 return false;
             bool done = false;
@@ -306,21 +470,17 @@ private:
         return used <= treeLimit;
     }
 
-    // Character data before a tag: blank runs fold to one space, references
-    // are decoded, blanks at both ends go; the rest joins the current
-    // element's value, after a space when it has one.
-    bool Text(const Byte* from, const Byte* to)
+    // Folds the character data [q, to), which starts with a non-blank byte,
+    // into text (empty): blank runs become one space, references are
+    // decoded, blanks at both ends go. False for a reference the scanner
+    // reads differently.
+    template <int N>
+    bool FoldText(MStringT<N>& text, const Byte* q, const Byte* to) const
     {
-        const Byte* q = from;
-        while (q < to && IsBlank(*q))
-            ++q;
-        if (q == to)
-            return true;
-        if (current == nullptr)
-            return false;
-        MStringT<60> text;
-        text.PrepareToModifyAndResize(static_cast<int>(to - q));
+        const int count = static_cast<int>(to - q);
+        text.PrepareToModifyAndResize(count);
         char16_t* const units = reinterpret_cast<char16_t*>(text.GetBuffer());
+        const char16_t* const unitsEnd = units + RoomFor<N>(count);
         int n = 0;
         while (q < to)
         {
@@ -329,9 +489,12 @@ private:
                 ++q;
             if (n > 0)
                 units[n++] = u' ';
-            const int got = DecodeRun(run, q, units + n, Run::Text);
+            const int got = DecodeRun<Run::Text>(run, q, end, units + n, unitsEnd);
             if (got < 0)
+            {
+                text.SetLength(0);
                 return false;
+            }
             n += got;
             while (q < to && IsBlank(*q))
                 ++q;
@@ -344,15 +507,45 @@ private:
             --n;
         if (first > 0)
             std::memmove(units, units + first, sizeof(char16_t) * static_cast<std::size_t>(n - first));
-        n -= first;
-        text.SetLength(n);
+        text.SetLength(n - first);
+        return true;
+    }
+
+    // Character data before a tag: folded, it joins the current element's
+    // value, after a space when it has one. The first piece of a value is
+    // written straight into it.
+    bool Text(const Byte* from, const Byte* to)
+    {
+        const Byte* q = from;
+        while (q < to && IsBlank(*q))
+            ++q;
+        if (q == to)
+            return true;
+        if (current == nullptr)
+            return false;
+        MVariant& value = current->GetValue();
+        if (value.IsEmpty())
+        {
+            MStringT<24>& text = value.MakeText();
+            if (!FoldText(text, q, to))
+                return false;
+            const int n = text.GetLength();
+            if (n == 0)
+            {
+                value.MakeText();
+                return true;
+            }
+            return Charge(2ll * (n + 1));
+        }
+        MStringT<60> text;
+        if (!FoldText(text, q, to))
+            return false;
+        const int n = text.GetLength();
         if (n == 0)
             return true;
         if (!Charge(2ll * (n + 1)))
             return false;
-        MVariant& value = current->GetValue();
-        if (!value.IsEmpty())
-            value.AppendString(" ");
+        value.AppendString(" ");
         value.AppendString(text);
         return true;
     }
@@ -401,13 +594,61 @@ private:
         done = current == nullptr;
     }
 
+    // p after an attribute's name: "=", blanks allowed around it, and a
+    // double-quoted value. The attribute joins the end of list (which owns
+    // it from then on, also when the value turns out to be one for the
+    // scanner), its name and value written in place.
+    bool Attribute(MAttributeList& list, const Byte* nameFrom, const Byte* nameTo)
+    {
+        SkipBlanks();
+        if (p == end || *p != '=')
+            return false;
+        ++p;
+        SkipBlanks();
+        if (p == end || *p != '"')
+            return false;
+        const Byte* valueFrom = ++p;
+        p = static_cast<const Byte*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        if (p == nullptr)
+            return false;
+        const Byte* valueTo = p++;
+        // Kept as they come, as the scanner keeps them.
+        MAttribute* attribute = new (attributeSlots.Take()) MAttribute;
+        list.Append(attribute);
+        attribute->name.FillInPlace([this, nameFrom, nameTo](MStringT<24>& text)
+                                    { return FillRun<Run::Name>(text, nameFrom, nameTo, end); });
+        MStringT<24>& text = attribute->value.MakeText();
+        if (!FillRun<Run::Value>(text, valueFrom, valueTo, end))
+            return false;
+        return Charge(static_cast<long long>(sizeof(MAttribute)) +
+                      2ll * (attribute->name.GetString().GetLength() + text.GetLength()));
+    }
+
     // p at the first byte of the name.
     bool StartTag(bool& done)
     {
         const auto [from, to] = Word();
-        const bool instruction = *from == '?';
-        MStringT<60> name;
-        if (!AssignRun(name, from, to, Run::Name))
+        if (*from == '?')
+            return Instruction();
+        if (depth + 1 > MXmlItem::MaxDepth)
+            return false;
+        // The element is made and linked first and its attributes go
+        // straight into it; a tag that turns out to be one for the scanner
+        // leaves it in the tree, which is cleared then.
+        MXmlItem* item;
+        if (current == nullptr)
+        {
+            item = &root;
+            root.ForgetParentIndex();
+            root.name.InitializeEmptyString();
+        }
+        else
+        {
+            item = new (itemSlots.Take()) MXmlItem();
+            current->LinkChild(item);
+        }
+        FillRun<Run::Name>(item->name, from, to, end);
+        if (!Charge(static_cast<long long>(sizeof(MXmlItem)) + 2ll * item->name.GetLength()))
             return false;
         bool selfClosed = false;
         for (;;)
@@ -425,7 +666,7 @@ private:
             {
                 ++p;
                 SkipBlanks();
-                if (instruction || p == end || *p != '>')
+                if (p == end || *p != '>')
                     return false;
                 ++p;
                 selfClosed = true;
@@ -434,73 +675,60 @@ private:
             if (!IsWordByte(c))
                 return false;
             const auto [nameFrom, nameTo] = Word();
-            if (nameTo - nameFrom == 1 && *nameFrom == '?')
-            {
-                // Ends a processing instruction; in an element the scanner
-                // reads it its own way.
-                SkipBlanks();
-                if (!instruction || p == end || *p != '>')
-                    return false;
-                ++p;
-                break;
-            }
-            SkipBlanks();
-            if (p == end || *p != '=')
+            // "?" ends a processing instruction; in an element the scanner
+            // reads it its own way.
+            if ((nameTo - nameFrom == 1 && *nameFrom == '?') || !Attribute(item->attributes, nameFrom, nameTo))
                 return false;
-            ++p;
-            SkipBlanks();
-            if (p == end || *p != '"')
-                return false;
-            const Byte* valueFrom = ++p;
-            p = static_cast<const Byte*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
-            if (p == nullptr)
-                return false;
-            const Byte* valueTo = p++;
-            MStringT<24> attributeName;
-            MStringT<24> text;
-            if (!AssignRun(attributeName, nameFrom, nameTo, Run::Name) ||
-                !AssignRun(text, valueFrom, valueTo, Run::Value))
-                return false;
-            if (!Charge(static_cast<long long>(sizeof(MAttribute)) +
-                        2ll * (attributeName.GetLength() + text.GetLength())))
-                return false;
-            // Kept as they come, as the scanner keeps them.
-            attributes.Append(new MAttribute(std::move(attributeName), std::move(text)));
         }
-
-        if (instruction)
-        {
-            // Only a declaration of UTF-8 (or of none) keeps the bytes read
-            // as they are.
-            MStringAndHashT<24> encoding("encoding");
-            bool same = true;
-            for (MAttribute* a = attributes.GetFirst(); a; a = a->GetNext())
-                if (a->Matches(encoding))
-                {
-                    // Other names (and unknown ones, which the scanner
-                    // reports) are the scanner's.
-                    same = NamesUTF8(a->GetValue().GetString());
-                    break;
-                }
-            attributes.Clear(0);
-            return same;
-        }
-
-        if (depth + 1 > MXmlItem::MaxDepth ||
-            !Charge(static_cast<long long>(sizeof(MXmlItem)) + 2ll * name.GetLength()))
-            return false;
-        if (current == nullptr)
-        {
-            current = &root;
-            root.SetName(name);
-        }
-        else
-            current = current->AddSubItem(name);
-        current->TakeAttributes(attributes);
+        current = item;
         opened[depth++] = Open{from, static_cast<std::size_t>(to - from)};
         if (selfClosed)
             Close(done);
         return true;
+    }
+
+    // A processing instruction, after its name: attributes up to "?>".
+    bool Instruction()
+    {
+        for (;;)
+        {
+            SkipBlanks();
+            if (p == end)
+                return false;
+            const Byte c = *p;
+            if (c == '>')
+            {
+                ++p;
+                break;
+            }
+            if (!IsWordByte(c))
+                return false;
+            const auto [nameFrom, nameTo] = Word();
+            if (nameTo - nameFrom == 1 && *nameFrom == '?')
+            {
+                SkipBlanks();
+                if (p == end || *p != '>')
+                    return false;
+                ++p;
+                break;
+            }
+            if (!Attribute(attributes, nameFrom, nameTo))
+                return false;
+        }
+        // Only a declaration of UTF-8 (or of none) keeps the bytes read as
+        // they are.
+        MStringAndHashT<24> encoding("encoding");
+        bool same = true;
+        for (MAttribute* a = attributes.GetFirst(); a; a = a->GetNext())
+            if (a->Matches(encoding))
+            {
+                // Other names (and unknown ones, which the scanner reports)
+                // are the scanner's.
+                same = NamesUTF8(a->GetValue().GetString());
+                break;
+            }
+        attributes.Clear(0);
+        return same;
     }
 
     MXmlItem& root;
@@ -511,19 +739,17 @@ private:
     MXmlItem* current = nullptr;
     long long used = 0;
     int depth = 0;
+    MXmlSlotReserve itemSlots;
+    MXmlSlotReserve attributeSlots;
+    // The attributes of a processing instruction.
     MAttributeList attributes;
     Open opened[MXmlItem::MaxDepth];
 };
 
-} // namespace
-
-namespace MLibraryInternals
-{
-
 bool ReadXmlInMemory(MXmlItem& root, const unsigned char* data, std::size_t size, std::size_t& consumed)
 {
     const MStringT<60> name = root.GetName();
-    Reader reader(root, data, size);
+    MXmlMemoryReader reader(root, data, size);
     if (reader.Read(consumed))
         return true;
     root.Clear();

@@ -64,6 +64,62 @@ TEST(MemoryPool, ReleasedItemsAreReusedLastInFirstOut)
         pool.Release(p);
 }
 
+TEST(MemoryPool, GroupsAreTakenAndGivenBackAsSingleItemsAre)
+{
+    // Released a, b, c, d (d last): one at a time they come back d, c, b, a;
+    // a group of up to three gives the first of them, then the rest follow.
+    MMemoryPoolT<Item64, 1, 4096> pool;
+    void* items[4];
+    for (void*& item : items)
+        item = pool.Alloc();
+    pool.ReleaseSome(items, 4);
+    void* taken[3] = {};
+    const int got = pool.AllocSome(taken, 3);
+    ASSERT_GE(got, 1);
+    ASSERT_LE(got, 3);
+    std::vector<void*> order(taken, taken + got);
+    while (order.size() < 4)
+        order.push_back(pool.Alloc());
+    EXPECT_EQ(order, (std::vector<void*>{items[3], items[2], items[1], items[0]}));
+    // Given back as a group, in order: the last of the group is served first.
+    pool.ReleaseSome(order.data(), 4);
+    EXPECT_EQ(pool.Alloc(), items[0]);
+    EXPECT_EQ(pool.Alloc(), items[1]);
+    void* rest[2] = {items[2], items[3]};
+    pool.ReleaseSome(rest, 2);
+    void* none[1] = {};
+    pool.ReleaseSome(none, 0);
+    EXPECT_EQ(pool.Alloc(), items[3]);
+    for (void* item : {items[0], items[1], items[3]})
+        pool.Release(item);
+    pool.Release(items[2]);
+    // A group from a fresh pool holds never-used items, each once.
+    MMemoryPoolT<Item64, 1, 4096> fresh;
+    void* first[8] = {};
+    const int n = fresh.AllocSome(first, 8);
+    ASSERT_GE(n, 1);
+    std::set<void*> seen(first, first + n);
+    EXPECT_EQ(static_cast<int>(seen.size()), n);
+    fresh.ReleaseSome(first, n);
+}
+
+TEST(MemoryPool, ItemsOfLargeBlocksStartOnACacheLine)
+{
+    struct Item320
+    {
+        unsigned char bytes[320];
+    };
+    MMemoryPoolT<Item320, 1, 1048576> pool;
+    std::vector<void*> items;
+    for (int i = 0; i < 8; ++i)
+    {
+        items.push_back(pool.Alloc());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(items.back()) % 64, 0u);
+    }
+    for (void* item : items)
+        pool.Release(item);
+}
+
 TEST(MemoryPool, BlocksAreCarvedIntoAlignedItemsAndTakenOnlyWhenFull)
 {
     // 4096-byte blocks of 64-byte items: the link word comes first, so 63 fit.

@@ -137,6 +137,42 @@ TEST(XmlMemoryReader, LoadsEveryDocumentAsTheScannerDoes)
     }
 }
 
+// Names, values and texts around the sizes the reader copies in steps (16
+// bytes) and the strings hold inline (23 and 59 units), with a reference, a
+// multi-byte character, a line end or an unknown reference at each place,
+// and the document ending right after the root: the reader gives the
+// scanner's tree or declines the document.
+TEST(XmlMemoryReader, LongRunsWithSpecialsAnywhereLoadAsTheScannerDoes)
+{
+    const std::string specials[] = {"", "&amp;", "&#10;", "\xC3\xA9", "\n", "\r\n", "&bad;"};
+    int takenDirectly = 0;
+    for (int length : {1, 15, 16, 17, 22, 23, 24, 31, 32, 33, 58, 59, 60, 70})
+        for (const std::string& special : specials)
+            for (int at : {0, 1, 15, 16, 17, length})
+            {
+                if (at > length)
+                    continue;
+                std::string run(static_cast<std::size_t>(length), 'x');
+                run.insert(static_cast<std::size_t>(at), special);
+                std::string name(static_cast<std::size_t>(length), 'n');
+                if (special == "\xC3\xA9")
+                    name.insert(static_cast<std::size_t>(at), special);
+                for (const std::string& document :
+                     {"<" + name + " v=\"" + run + "\" w=\"" + run + "\"/>", "<a>" + run + "</a>",
+                      "<a>" + run + "<b/>" + run + "</a>", "<a><" + name + ">" + run + "</" + name + "></a>"})
+                {
+                    const Outcome direct = LoadFromMemory(document);
+                    const Outcome scanned = LoadThroughTheScanner(document);
+                    EXPECT_EQ(direct.error, scanned.error) << document;
+                    EXPECT_EQ(direct.tree, scanned.tree) << document;
+                    takenDirectly += TakenDirectly(document) ? 1 : 0;
+                }
+            }
+    // Most of them are the reader's own (only a carriage return without a
+    // line feed and an unknown reference are declined).
+    EXPECT_GT(takenDirectly, 1000);
+}
+
 TEST(XmlMemoryReader, ZeroByteEndsTheScannersLineAndIsLeftToIt)
 {
     const std::string document("<a>x\0y</a>", 10);
