@@ -3,6 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/MException.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
@@ -372,18 +376,33 @@ void MAudioPluginWithFX::MSubPlugin::OnRenameHandler(MOnNotifyParams&)
 namespace
 {
 // The largest |x[i]| and peak (a NaN never counts). Eight running maxima
-// instead of one, so that the loop does not wait on each comparison; the
-// maximum does not depend on the order it is taken in.
+// in two vectors, so that the loop does not wait on each comparison; the
+// maximum does not depend on the order it is taken in. max(|x|, m) keeps m
+// for a NaN, as the comparison magnitude > m does.
 float PeakMagnitude(float const* x, int n, float peak)
 {
-    float m[8] = {peak, peak, peak, peak, peak, peak, peak, peak};
     int i = 0;
+#if defined(__SSE2__)
+    __m128 const sign = _mm_set1_ps(-0.0f);
+    __m128 m0 = _mm_set1_ps(peak);
+    __m128 m1 = m0;
+    for (; i + 8 <= n; i += 8)
+    {
+        m0 = _mm_max_ps(_mm_andnot_ps(sign, _mm_loadu_ps(x + i)), m0);
+        m1 = _mm_max_ps(_mm_andnot_ps(sign, _mm_loadu_ps(x + i + 4)), m1);
+    }
+    alignas(16) float m[8];
+    _mm_store_ps(m, m0);
+    _mm_store_ps(m + 4, m1);
+#else
+    float m[8] = {peak, peak, peak, peak, peak, peak, peak, peak};
     for (; i + 8 <= n; i += 8)
         for (int k = 0; k < 8; ++k)
         {
             float const magnitude = std::fabs(x[i + k]);
             m[k] = magnitude > m[k] ? magnitude : m[k];
         }
+#endif
     for (; i < n; ++i)
     {
         float const magnitude = std::fabs(x[i]);
