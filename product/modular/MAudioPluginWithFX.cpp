@@ -3,6 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/MException.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
@@ -371,27 +375,61 @@ void MAudioPluginWithFX::MSubPlugin::OnRenameHandler(MOnNotifyParams&)
 
 namespace
 {
-// The largest |x[i]| and peak (a NaN never counts). Eight running maxima
-// instead of one, so that the loop does not wait on each comparison; the
-// maximum does not depend on the order it is taken in.
-float PeakMagnitude(float const* x, int n, float peak)
+// The largest |x[i]| over the first channels of buffers (a NaN never
+// counts; 0 for none). Eight running maxima in two vectors, so that the
+// loop does not wait on each comparison, carried across the channels and
+// folded once at the end; the maximum does not depend on the order it is
+// taken in. max(|x|, m) keeps m for a NaN, as the comparison magnitude > m
+// does.
+float PeakMagnitude(float* const* buffers, int channels, int n)
 {
-    float m[8] = {peak, peak, peak, peak, peak, peak, peak, peak};
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 8; ++k)
-        {
-            float const magnitude = std::fabs(x[i + k]);
-            m[k] = magnitude > m[k] ? magnitude : m[k];
-        }
-    for (; i < n; ++i)
+#if defined(__SSE2__)
+    __m128 const sign = _mm_set1_ps(-0.0f);
+    __m128 m0 = _mm_setzero_ps();
+    __m128 m1 = m0;
+    float tail = 0.0f;
+    for (int c = 0; c < channels; ++c)
     {
-        float const magnitude = std::fabs(x[i]);
-        m[0] = magnitude > m[0] ? magnitude : m[0];
+        float const* const x = buffers[c];
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            m0 = _mm_max_ps(_mm_andnot_ps(sign, _mm_loadu_ps(x + i)), m0);
+            m1 = _mm_max_ps(_mm_andnot_ps(sign, _mm_loadu_ps(x + i + 4)), m1);
+        }
+        for (; i < n; ++i)
+        {
+            float const magnitude = std::fabs(x[i]);
+            tail = magnitude > tail ? magnitude : tail;
+        }
+    }
+    __m128 m = _mm_max_ps(m0, m1);
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+    float const folded = _mm_cvtss_f32(m);
+    return folded > tail ? folded : tail;
+#else
+    float m[8] = {};
+    for (int c = 0; c < channels; ++c)
+    {
+        float const* const x = buffers[c];
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            for (int k = 0; k < 8; ++k)
+            {
+                float const magnitude = std::fabs(x[i + k]);
+                m[k] = magnitude > m[k] ? magnitude : m[k];
+            }
+        for (; i < n; ++i)
+        {
+            float const magnitude = std::fabs(x[i]);
+            m[0] = magnitude > m[0] ? magnitude : m[0];
+        }
     }
     for (int k = 1; k < 8; ++k)
         m[0] = m[k] > m[0] ? m[k] : m[0];
     return m[0];
+#endif
 }
 } // namespace
 
@@ -411,9 +449,7 @@ void MAudioPluginWithFX::MSubPlugin::ProcessMeters(float** buffers, int samples,
 {
     if (buffers == nullptr || buffers[0] == nullptr || !host->HasSubPluginFlag(SubPluginsMeters))
         return;
-    float peak = 0.0f;
-    for (int c = 0; c < channels; ++c)
-        peak = PeakMagnitude(buffers[c], samples, peak);
+    float const peak = PeakMagnitude(buffers, channels, samples);
     double const p = peak;
     plugin->UpdateMeterParameter(root, p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p), samples);
     plugin->UpdateMeterParameter(decibels, 20.0 * std::log10(p > 1e-10 ? p : 1e-10), samples);

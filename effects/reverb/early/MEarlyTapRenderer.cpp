@@ -64,6 +64,80 @@ void RunLine(MDelay<float>& line, int count, Step&& step)
     }
 }
 
+// The taps of a multi-tap line summed into out (count samples, the newest
+// chunk just written): out = g0 d0 + g1 d1 + ... in that order for every
+// sample, as one pass per tap reading and writing out would give it, but
+// with the sums held in registers across the taps. Tap k reads count
+// samples from offset -delays[k] - count after the oldest (wrapping).
+void SumTaps(MDelay<float> const& line, int taps, int const* delays, float const* gains, float* out, int count) noexcept
+{
+    int const d = line.GetDelayLength();
+    float const* const ring = line.GetSamples().GetData();
+    if (taps <= 0 || d <= 0 || ring == nullptr)
+    {
+        std::fill(out, out + count, 0.0f);
+        return;
+    }
+    constexpr int TapLimit = MEarlyTapBlock::TapCount;
+    // Where each tap starts in the ring.
+    int start[TapLimit];
+    int const position = line.GetPosition();
+    for (int k = 0; k < taps; ++k)
+    {
+        long long at = static_cast<long long>(-delays[k] - count) + position;
+        if (at < 0 || at >= d)
+        {
+            at %= d;
+            if (at < 0)
+                at += d;
+        }
+        start[k] = static_cast<int>(at);
+    }
+    constexpr int Lane = 16;
+    float const* from[TapLimit];
+    for (int at = 0; at < count;)
+    {
+        // A piece within which no tap wraps (a line shorter than the block,
+        // while its storage grows, wraps more than once).
+        int end = count;
+        for (int k = 0; k < taps; ++k)
+        {
+            long long index = static_cast<long long>(start[k]) + at;
+            if (index >= d)
+                index %= d;
+            end = static_cast<int>(std::min<long long>(end, at + (d - index)));
+            from[k] = ring + index;
+        }
+        int const length = end - at;
+        float* const to = out + at;
+        int i = 0;
+        for (; i + Lane <= length; i += Lane)
+        {
+            float sum[Lane];
+            float const g0 = gains[0];
+            for (int j = 0; j < Lane; ++j)
+                sum[j] = from[0][i + j] * g0;
+            for (int k = 1; k < taps; ++k)
+            {
+                float const gk = gains[k];
+                float const* const f = from[k] + i;
+                for (int j = 0; j < Lane; ++j)
+                    sum[j] += f[j] * gk;
+            }
+            for (int j = 0; j < Lane; ++j)
+                to[i + j] = sum[j];
+        }
+        for (; i < length; ++i)
+        {
+            float sum = from[0][i] * gains[0];
+            for (int k = 1; k < taps; ++k)
+                sum += from[k][i] * gains[k];
+            to[i] = sum;
+        }
+        at = end;
+    }
+}
+
 } // namespace
 
 // Runs the lines of the cross-coupled modes over the block in pieces of at
@@ -299,10 +373,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         {
             int const m = std::min(DirectPiece, n - at);
             line.WriteChunk(x + at, m);
-            if (taps == 0)
-                std::fill(y + at, y + at + m, 0.0f);
-            for (int k = 0; k < taps; ++k)
-                line.GetSamplesAndMultiply(-delays[k] - m, y + at, m, g[k], k > 0 ? 1 : 0);
+            SumTaps(line, taps, delays, g, y + at, m);
         }
         break;
     }

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "MPluginHooks.h"
 #include "core/MAudioPlugin.h"
 #include "core/MAudioPluginInterface.h"
@@ -59,7 +63,23 @@ void Copy(float* d, float const* s, int n)
 // exactly for a finite x (NaN for an infinity or a NaN).
 void ContainOutput(float* channel, int n)
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    // Four at a time with the same rule: min and max keep the first operand
+    // exactly where the comparisons above keep x, and the mask clears the
+    // non-finite lanes to +0.
+    __m128 const high = _mm_set1_ps(100000.0f);
+    __m128 const low = _mm_set1_ps(-100000.0f);
+    __m128 const zero = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 const x = _mm_loadu_ps(channel + i);
+        __m128 const held = _mm_max_ps(_mm_min_ps(x, high), low);
+        __m128 const finite = _mm_cmpeq_ps(_mm_sub_ps(x, x), zero);
+        _mm_storeu_ps(channel + i, _mm_and_ps(finite, held));
+    }
+#endif
+    for (; i < n; ++i)
     {
         float const x = channel[i];
         float const high = x > 100000.0f ? 100000.0f : x;
