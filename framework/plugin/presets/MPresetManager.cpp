@@ -1,4 +1,5 @@
 #include "presets/MPresetManager.h"
+#include "presets/MPresetElements.h"
 
 #include "MPluginHooks.h"
 #include "core/MPresetBase.h"
@@ -32,12 +33,6 @@ constexpr MStringKey CompressedKey("compressed");
 MStringT<60> const& PresetName()
 {
     static MStringT<60> const text("preset");
-    return text;
-}
-
-MStringT<60> const& DirectoryName()
-{
-    static MStringT<60> const text("Directory");
     return text;
 }
 
@@ -78,7 +73,7 @@ MXmlItem* NextInDocument(MXmlItem* element, MXmlItem& root, bool enter)
 MXmlItem* FirstFolder(MXmlItem& parent)
 {
     for (MXmlItem* child = parent.GetFirstSubItem(); child != nullptr; child = child->GetNext())
-        if (MStringCompare::CompareStrings(child->GetName(), 0, DirectoryName(), 0, MStringCompare::MaximumCount) == 0)
+        if (MPresetElements::IsDirectory(*child))
             return child;
     return nullptr;
 }
@@ -86,11 +81,6 @@ MXmlItem* FirstFolder(MXmlItem& parent)
 bool IsPreset(MXmlItem const& element)
 {
     return MStringCompare::CompareStrings(element.GetName(), 0, PresetName(), 0, MStringCompare::MaximumCount) == 0;
-}
-
-bool IsFolder(MXmlItem const& element)
-{
-    return MStringCompare::CompareStrings(element.GetName(), 0, DirectoryName(), 0, MStringCompare::MaximumCount) == 0;
 }
 
 // The packed form: the whole element as MBX without zlib in its value, and
@@ -388,7 +378,8 @@ MFileStamp MPresetManager::CurrentStamp() const
 int MPresetManager::Compress(MXmlItem& root)
 {
     int changed = 0;
-    MXmlItem* exchange = root.GetExistingSubItem(DirectoryName(), MStringT<60>("Name"), MVariant("ONLINE EXCHANGE"));
+    MXmlItem* exchange =
+        root.GetExistingSubItem(MPresetElements::DirectoryName(), MStringT<60>("Name"), MVariant("ONLINE EXCHANGE"));
     if (exchange != nullptr)
     {
         // Each folder's children move to the end in their order, so folders
@@ -563,15 +554,17 @@ void MPresetManager::GetPresetList(MXmlItem& folder, MPointerList<MXmlItem, 0>& 
     MXmlItem const* randomizerMulti = nullptr;
     if (skipRandomizer != 0)
     {
-        randomizer = folder.GetExistingSubItem(DirectoryName(), FolderNameText(), MVariant("Randomizer"));
-        randomizerMulti = folder.GetExistingSubItem(DirectoryName(), FolderNameText(), MVariant("Randomizer Multi"));
+        randomizer =
+            folder.GetExistingSubItem(MPresetElements::DirectoryName(), FolderNameText(), MVariant("Randomizer"));
+        randomizerMulti =
+            folder.GetExistingSubItem(MPresetElements::DirectoryName(), FolderNameText(), MVariant("Randomizer Multi"));
     }
     MStaticList<MDirectoryItem, 16> folders;
     for (MXmlItem* child = folder.GetFirstSubItem(); child != nullptr; child = child->GetNext())
     {
         if (IsPreset(*child))
             list.Add(child);
-        else if (IsFolder(*child) && child != randomizer && child != randomizerMulti)
+        else if (MPresetElements::IsDirectory(*child) && child != randomizer && child != randomizerMulti)
             folders.Add(MDirectoryItem(*child));
     }
     folders.MergeSort();
@@ -601,7 +594,7 @@ int MPresetManager::GetPresetIndexByID(MXmlItem const& root, MPointerList<MXmlIt
             MXmlItem const* preset = folder->GetExistingSubItem(PresetName(), PresetNameText(), part);
             return preset == nullptr ? -1 : PositionIn(list, preset);
         }
-        folder = folder->GetExistingSubItem(DirectoryName(), FolderNameText(), part);
+        folder = folder->GetExistingSubItem(MPresetElements::DirectoryName(), FolderNameText(), part);
         if (folder == nullptr)
             return -1;
         start = end + 1;
@@ -753,7 +746,7 @@ int MPresetManager::SetExchangeIndex(MXmlItem& folder, char overwrite, MStringT<
         ++count;
     }
     for (MXmlItem* child = folder.GetFirstSubItem(); child != nullptr; child = child->GetNext())
-        if (IsFolder(*child))
+        if (MPresetElements::IsDirectory(*child))
             count += SetExchangeIndex(*child, overwrite, value);
     return count;
 }

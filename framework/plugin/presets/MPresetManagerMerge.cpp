@@ -1,6 +1,7 @@
 // MPresetManager::Merge: one preset tree merged into a folder of a database,
 // the step that adds an imported folder export to the database.
 #include "presets/MPresetManager.h"
+#include "presets/MPresetElements.h"
 
 #include "runtime/MException.h"
 #include "text/MStringFormatter.h"
@@ -20,12 +21,6 @@ constexpr MStringKey ExchangeKey("ExchangeIndex");
 MStringT<60> const& PresetElementName()
 {
     static MStringT<60> const text("preset");
-    return text;
-}
-
-MStringT<60> const& FolderElementName()
-{
-    static MStringT<60> const text("Directory");
     return text;
 }
 
@@ -88,7 +83,7 @@ int MPresetManager::Merge(MXmlItem& target, MXmlItem& source, int exchangeIndex,
 {
     using namespace PresetMerge;
     MStringT<60> const& presetName = PresetElementName();
-    MStringT<60> const& folderName = FolderElementName();
+    MStringT<60> const& folderName = MPresetElements::DirectoryName();
     int count = 0;
 
     std::map<std::u16string, MXmlItem*> presets;

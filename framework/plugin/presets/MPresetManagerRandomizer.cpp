@@ -3,6 +3,7 @@
 // "Randomizer Multi" under the root) and their attributes steer which
 // presets are blended and how many, so the rules travel with the file.
 #include "presets/MPresetManager.h"
+#include "presets/MPresetElements.h"
 
 #include "common/MRand.h"
 #include "core/MPresetBase.h"
@@ -26,12 +27,6 @@ constexpr MStringKey EditKey("Edit");
 // What a weight, "Merge" and "AllowPostProcessing" are when missing.
 constexpr int DefaultWeight = 100;
 
-MStringT<60> const& FolderElementName()
-{
-    static MStringT<60> const text("Directory");
-    return text;
-}
-
 MStringT<60> const& FolderNameAttribute()
 {
     static MStringT<60> const text("Name");
@@ -41,12 +36,6 @@ MStringT<60> const& FolderNameAttribute()
 unsigned int Draw()
 {
     return MRandT<MRandBase, unsigned int>::Global.Get();
-}
-
-bool IsFolder(MXmlItem const& element)
-{
-    return MStringCompare::CompareStrings(element.GetName(), 0, FolderElementName(), 0, MStringCompare::MaximumCount) ==
-           0;
 }
 
 // A number of the rules: the attribute read as a 32-bit integer, or the
@@ -129,12 +118,13 @@ int MPresetManager::Randomize()
 
     // The randomizer folder and the mode: with both folders each is used
     // half of the time; no coin without "Randomizer".
-    MXmlItem* folder = document.GetExistingSubItem(FolderElementName(), FolderNameAttribute(), MVariant("Randomizer"));
+    MXmlItem* folder =
+        document.GetExistingSubItem(MPresetElements::DirectoryName(), FolderNameAttribute(), MVariant("Randomizer"));
     bool multi = false;
     if (folder == nullptr || (Draw() & 1) != 0)
     {
-        if (MXmlItem* multiFolder =
-                document.GetExistingSubItem(FolderElementName(), FolderNameAttribute(), MVariant("Randomizer Multi")))
+        if (MXmlItem* multiFolder = document.GetExistingSubItem(MPresetElements::DirectoryName(), FolderNameAttribute(),
+                                                                MVariant("Randomizer Multi")))
         {
             folder = multiFolder;
             multi = true;
@@ -151,7 +141,7 @@ int MPresetManager::Randomize()
         std::vector<MXmlItem*> folders;
         std::vector<long long> weights;
         for (MXmlItem* child = folder->GetFirstSubItem(); child != nullptr; child = child->GetNext())
-            if (IsFolder(*child))
+            if (MPresetElements::IsDirectory(*child))
             {
                 folders.push_back(child);
                 weights.push_back(Number(*child, WeightKey, DefaultWeight));
