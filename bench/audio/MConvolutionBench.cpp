@@ -1,5 +1,6 @@
 #include "convolution/MConvolution.h"
 #include "runtime/MGlobals.h"
+#include "AudioBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -185,19 +186,13 @@ static void BM_ConvolutionBlockUnderLoadedPool(benchmark::State& state)
     double difference = 0.0;
     for (auto _ : state)
     {
-        MConvolution<float, 6> engineL, engineR;
-        engineL.Initialize(left.data(), ResponseLength, 1);
-        engineR.Initialize(right.data(), ResponseLength, 1);
-        MConvolution<float, 6>::State stateL, stateR;
-        engineL.InitializeState(stateL);
-        engineR.InitializeState(stateR);
+        AudioBench::StereoConvolution engines(left, right, ResponseLength);
         UniformFFTW uniformL(left), uniformR(right);
         for (int b = 0; b < Blocks; ++b)
         {
             const float* in = signal.data() + size_t(b) * Block;
             auto t0 = Clock::now();
-            engineL.ProcessSamples(stateL, in, ourLeft.data(), Block);
-            engineR.ProcessSamples(stateR, in, out.data(), Block);
+            engines.Process(in, in, ourLeft.data(), out.data(), Block);
             auto t1 = Clock::now();
             uniformL.Process(in, theirLeft.data());
             uniformR.Process(in, out.data());
@@ -239,25 +234,17 @@ static void BM_ConvolutionBlockUnderLoadedPool(benchmark::State& state)
     // work is done.
     double oursCpu = 0.0, uniformCpu = 0.0;
     {
-        MConvolution<float, 6> engineL, engineR;
-        engineL.Initialize(left.data(), ResponseLength, 1);
-        engineR.Initialize(right.data(), ResponseLength, 1);
+        AudioBench::StereoConvolution engines(left, right, ResponseLength);
+        double const start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        for (int b = 0; b < Blocks; ++b)
         {
-            MConvolution<float, 6>::State stateL, stateR;
-            engineL.InitializeState(stateL);
-            engineR.InitializeState(stateR);
-            double const start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-            for (int b = 0; b < Blocks; ++b)
-            {
-                const float* in = signal.data() + size_t(b) * Block;
-                engineL.ProcessSamples(stateL, in, out.data(), Block);
-                engineR.ProcessSamples(stateR, in, out.data(), Block);
-                benchmark::DoNotOptimize(out.data());
-            }
-            stateL.Clear();
-            stateR.Clear();
-            oursCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
+            const float* in = signal.data() + size_t(b) * Block;
+            engines.Process(in, in, out.data(), out.data(), Block);
+            benchmark::DoNotOptimize(out.data());
         }
+        engines.leftState.Clear();
+        engines.rightState.Clear();
+        oursCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
     }
     {
         UniformFFTW uniformL(left), uniformR(right);

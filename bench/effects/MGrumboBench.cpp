@@ -154,16 +154,10 @@ void GrumboConvolution(benchmark::State& state)
     };
 
     std::vector<float> const left = Response(0), right = Response(1);
-    MConvolution<float, 6> engineL, engineR;
-    engineL.Initialize(left.data(), ResponseLength, 1);
-    engineR.Initialize(right.data(), ResponseLength, 1);
-    MConvolution<float, 6>::State stateL, stateR;
-    engineL.InitializeState(stateL);
-    engineR.InitializeState(stateR);
+    AudioBench::StereoConvolution convolutions(left, right, ResponseLength);
     auto engines = [&]
     {
-        engineL.ProcessSamples(stateL, b.in[0], b.out[0], Block);
-        engineR.ProcessSamples(stateR, b.in[1], b.out[1], Block);
+        convolutions.Process(b.in[0], b.in[1], b.out[0], b.out[1], Block);
         benchmark::DoNotOptimize(b.output[0][Block - 1]);
     };
 
