@@ -20,16 +20,29 @@ function(drift_add_test_suites name exe workdir)
   # A list separator in a type or value comment must not split lines.
   string(REPLACE ";" "," listing "${listing}")
   string(REPLACE "\n" ";" lines "${listing}")
+  set(suites "")
   foreach(line IN LISTS lines)
     # Suite lines start in the first column: "Suite." or "Prefix/Suite.",
-    # perhaps followed by a "# TypeParam = ..." comment.
+    # perhaps followed by a "# TypeParam = ..." comment; its tests follow,
+    # indented.
     if(line MATCHES "^([A-Za-z_0-9/]+)\\.")
       set(suite "${CMAKE_MATCH_1}")
+      list(APPEND suites "${suite}")
+      set(count_${suite} 0)
       add_test("${suite}.*" "${exe}" "--gtest_filter=${suite}.*")
       # No time limit of its own: a whole suite under a sanitizer on a
       # small machine (the product's sound suites on 2 cores) runs past
       # any fixed one; the caller's ctest --timeout applies (scripts/test).
       set_tests_properties("${suite}.*" PROPERTIES WORKING_DIRECTORY "${workdir}")
+    elseif(suites AND line MATCHES "^  [A-Za-z_0-9/]")
+      math(EXPR count_${suite} "${count_${suite}} + 1")
     endif()
+  endforeach()
+  # A tree without timings of earlier runs (a fresh clone) starts the suites
+  # of most tests first, so that the longest ones (the product's sound
+  # suites, the wide kernels' harness, each dozens of tests) do not start
+  # last and leave the other jobs idle while they finish.
+  foreach(suite IN LISTS suites)
+    set_tests_properties("${suite}.*" PROPERTIES COST "${count_${suite}}")
   endforeach()
 endfunction()
