@@ -1,6 +1,7 @@
 #include "convolution/MConvolution.h"
 #include "runtime/MGlobals.h"
 #include "AudioBenchSupport.h"
+#include "ConvolutionBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "../audio/AudioBenchSupport.h"
+#include "../audio/ConvolutionBenchSupport.h"
 #include "MPluginCreateParams.h"
 #include "buffers/MAudioBuffer.h"
 #include "convolution/MConvolution.h"
