@@ -185,6 +185,8 @@ void MEarlyTapRenderer::Setup(int channels, bool synchronous)
     for (MDelay<float>* line : lines)
         line->Reserve(1);
     grower.Bind(lines.GetData(), lines.GetCount(), synchronous);
+    for (FitCache& fit : fitCache)
+        fit.valid = false;
 }
 
 void MEarlyTapRenderer::Reserve(MEarlyTapBlock const& block)
@@ -212,11 +214,12 @@ long long MEarlyTapRenderer::GetReservedFloats() const noexcept
     return floats;
 }
 
-int MEarlyTapRenderer::Fit(MDelay<float>& line, int slot, int length, float& gain) noexcept
+int MEarlyTapRenderer::Fit(MDelay<float>& line, int slot, int length, float& gain, bool& whole) noexcept
 {
     length = std::max(length, 1);
     if (grower.Ask(slot, length))
         return length;
+    whole = false;
     int const held = std::max(line.GetHoldableLength(), 1);
     if (2.0 * held < length)
         gain = 0.0f;
@@ -273,8 +276,10 @@ int MEarlyTapRenderer::ComputeTaps(MEarlyTapBlock const& b, int channel, int* de
     return taps;
 }
 
-int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* delays, float* gains) noexcept
+int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* delays, float* gains,
+                                  bool& unchanged) noexcept
 {
+    unchanged = false;
     if (channel < 0 || channel > 1)
         return ComputeTaps(b, channel, delays, gains);
     TapCache& cache = tapCache[channel];
@@ -289,6 +294,7 @@ int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* del
     if (same && taps > 0)
         same = std::memcmp(cache.times, times, sizeof(double) * static_cast<std::size_t>(taps)) == 0 &&
                std::memcmp(cache.levels, levels, sizeof(double) * static_cast<std::size_t>(taps)) == 0;
+    unchanged = same;
     if (!same)
     {
         cache.valid = false;
@@ -318,18 +324,27 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         return;
     int delays[TapCount];
     float g[TapCount];
-    int const taps = CachedTaps(b, channel, delays, g);
+    bool unchanged = false;
+    int const taps = CachedTaps(b, channel, delays, g, unchanged);
     auto tapLine = [&](int k) -> MDelay<float>&
     {
         return tapDelays[k][channel];
     };
-    for (int k = 0; k < taps; ++k)
-        currentLines[k] = &tapDelays[k][channel];
     // The lengths the lines hold: a line that must grow plays on at what it
     // holds until its storage arrives (the grower), muted when far short.
     bool muted[TapCount] = {};
     int directLength = 0;
-    if (b.mode <= 0 || b.mode > 6)
+    FitCache* const fit = channel < 2 ? &fitCache[channel] : nullptr;
+    bool const reuse = fit != nullptr && fit->valid && unchanged && fit->mode == b.mode;
+    bool held = true;
+    if (reuse)
+    {
+        std::copy(fit->delays, fit->delays + taps, delays);
+        std::copy(fit->gains, fit->gains + taps, g);
+        std::copy(fit->muted, fit->muted + taps, muted);
+        directLength = fit->directLength;
+    }
+    else if (b.mode <= 0 || b.mode > 6)
     {
         // The whole part of the interval plus 1025 samples holds the longest
         // delay behind 1024 new samples; longer blocks go through in pieces
@@ -338,7 +353,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         double const interval = std::floor(b.length * b.sampleRate);
         float unused = 1.0f;
         directLength = Fit(channelDelays[channel], SlotOf(channel, TapCount),
-                           static_cast<int>(std::min(interval + 1025.0, 2147483647.0)), unused);
+                           static_cast<int>(std::min(interval + 1025.0, 2147483647.0)), unused, held);
         int const longest = std::max(directLength - 1025, 1);
         for (int k = 0; k < taps; ++k)
             if (delays[k] > longest)
@@ -353,11 +368,20 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 0; k < taps; ++k)
         {
             float gain = 1.0f;
-            delays[k] = Fit(tapLine(k), SlotOf(channel, k), delays[k], gain);
+            delays[k] = Fit(tapLine(k), SlotOf(channel, k), delays[k], gain, held);
             muted[k] = gain == 0.0f;
             if (muted[k])
                 g[k] = 0.0f;
         }
+    if (fit != nullptr && !reuse)
+    {
+        fit->valid = held;
+        fit->mode = b.mode;
+        fit->directLength = directLength;
+        std::copy(delays, delays + taps, fit->delays);
+        std::copy(g, g + taps, fit->gains);
+        std::copy(muted, muted + taps, fit->muted);
+    }
     switch (b.mode)
     {
     default:
@@ -443,6 +467,8 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             tapLine(k).SetCount(delays[k]);
         }
         normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
+        for (int k = 0; k < taps; ++k)
+            currentLines[k] = &tapLine(k);
         // In pieces no longer than the shortest line: every value read in a
         // piece was written before it, so each line is read and written once
         // per piece instead of once per sample.
@@ -479,6 +505,8 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         int target[TapCount];
         for (int k = 0; k < taps; ++k)
             target[k] = taps <= 2 ? k : (k == 0 ? 0 : (k == 1 ? taps - 1 : k - 1));
+        for (int k = 0; k < taps; ++k)
+            currentLines[k] = &tapLine(k);
         Pieces(taps, delays, n,
                [&](int at, int m, float(*d)[RingPiece], float(*w)[RingPiece])
                {

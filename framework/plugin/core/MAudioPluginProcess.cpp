@@ -168,11 +168,12 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                 // Only main-thread edits hold the automation lock without the
                 // processing lock, and only for a few list operations; count
                 // the times this block had to wait for one.
+                // The try's hold serves the block; only a failed try waits.
                 MTryLocker automationTry(GetAutomationLock(), 0);
-                if (!automationTry.IsHolding())
+                bool const waits = !automationTry.IsHolding();
+                if (waits)
                     audioLockWaits.fetch_add(1, std::memory_order_relaxed);
-                MLockerT<1> automationLock(GetAutomationLock(), true, 0);
-                automationTry.Release();
+                MLockerT<1> automationWait(waits ? &GetAutomationLock() : nullptr, true, 0);
                 ApplyPendingHostAutomation();
                 Full_Process_NoLock(in, out, n, hostTransport);
                 // Whatever the DSP produced leaves finite and within +-100000.
