@@ -373,6 +373,13 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             if (muted[k])
                 g[k] = 0.0f;
         }
+    // The lines take their lengths (stretching what they hold); taken over
+    // from the last block, every line has its length already.
+    auto setLength = [reuse](MDelay<float>& line, int length)
+    {
+        if (!reuse)
+            line.SetCount(length);
+    };
     if (fit != nullptr && !reuse)
     {
         fit->valid = held;
@@ -392,7 +399,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             s += g[k] * g[k];
         normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(double(s), Tolerance)));
         MDelay<float>& line = channelDelays[channel];
-        line.SetCount(directLength);
+        setLength(line, directLength);
         for (int at = 0; at < n; at += DirectPiece)
         {
             int const m = std::min(DirectPiece, n - at);
@@ -407,7 +414,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 0; k < taps; ++k)
         {
             MDelay<float>& line = tapLine(k);
-            line.SetCount(delays[k]);
+            setLength(line, delays[k]);
             float const a = 0.5f * g[k];
             RunLine(line, n,
                     [&](int j, float d)
@@ -427,7 +434,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 0; k < taps; ++k)
         {
             MDelay<float>& line = tapLine(k);
-            line.SetCount(delays[k]);
+            setLength(line, delays[k]);
             float const a = 0.5f * g[k];
             RunLine(line, n,
                     [&](int j, float d)
@@ -448,7 +455,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 0; k < taps; ++k)
         {
             MDelay<float>& line = tapLine(k);
-            line.SetCount(delays[k]);
+            setLength(line, delays[k]);
             float const gk = g[k];
             RunLine(line, n,
                     [&](int j, float d)
@@ -464,7 +471,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 0; k < taps; ++k)
         {
             g[k] *= 0.9f;
-            tapLine(k).SetCount(delays[k]);
+            setLength(tapLine(k), delays[k]);
         }
         normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
         for (int k = 0; k < taps; ++k)
@@ -497,7 +504,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 0; k < taps; ++k)
         {
             g[k] = muted[k] ? 0.0f : (g[k] < 0.0f ? -0.5f : 0.5f);
-            tapLine(k).SetCount(delays[k]);
+            setLength(tapLine(k), delays[k]);
         }
         normalisation = 1.0;
         // Where stage k's value goes: line 0 stage 0, line T-1 stage 1,
@@ -537,7 +544,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         }
         {
             MDelay<float>& line = tapLine(0);
-            line.SetCount(delays[0]);
+            setLength(line, delays[0]);
             float const a = 0.5f * g[0];
             float const aa = a * a;
             float const rest = 1.0f - aa;
@@ -554,7 +561,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 1; k < taps; ++k)
         {
             MDelay<float>& line = tapLine(k);
-            line.SetCount(delays[k]);
+            setLength(line, delays[k]);
             float const a = 0.5f * g[k];
             float const rest = 1.0f - a * a;
             float const c = std::fabs(rest) < 1.17549435e-38f ? 0.0f : std::sqrt(rest);
