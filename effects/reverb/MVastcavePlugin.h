@@ -158,8 +158,9 @@ private:
                           bool parallelMode, bool compensation, double& parallelCount, bool& earlyScaled);
 
     // Keeps the two audition handlers from running inside each other on one
-    // thread (each thread has its own count).
-    static inline thread_local int auditionGuard = 0;
+    // thread (each thread has its own count). Initial-exec: read without a
+    // call, also in a loaded module.
+    [[gnu::tls_model("initial-exec")]] static inline thread_local int auditionGuard = 0;
     // Set by an audition handler on the audio thread: the switch it turned
     // off (0 "Mid", 1 "Side") still owes the host and the editor its
     // notification, which ProcessUpdate gives.

@@ -185,6 +185,8 @@ void MEarlyTapRenderer::Setup(int channels, bool synchronous)
     for (MDelay<float>* line : lines)
         line->Reserve(1);
     grower.Bind(lines.GetData(), lines.GetCount(), synchronous);
+    for (FitCache& fit : fitCache)
+        fit.valid = false;
 }
 
 void MEarlyTapRenderer::Reserve(MEarlyTapBlock const& block)
@@ -212,11 +214,12 @@ long long MEarlyTapRenderer::GetReservedFloats() const noexcept
     return floats;
 }
 
-int MEarlyTapRenderer::Fit(MDelay<float>& line, int slot, int length, float& gain) noexcept
+int MEarlyTapRenderer::Fit(MDelay<float>& line, int slot, int length, float& gain, bool& whole) noexcept
 {
     length = std::max(length, 1);
     if (grower.Ask(slot, length))
         return length;
+    whole = false;
     int const held = std::max(line.GetHoldableLength(), 1);
     if (2.0 * held < length)
         gain = 0.0f;
@@ -273,8 +276,10 @@ int MEarlyTapRenderer::ComputeTaps(MEarlyTapBlock const& b, int channel, int* de
     return taps;
 }
 
-int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* delays, float* gains) noexcept
+int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* delays, float* gains,
+                                  bool& unchanged) noexcept
 {
+    unchanged = false;
     if (channel < 0 || channel > 1)
         return ComputeTaps(b, channel, delays, gains);
     TapCache& cache = tapCache[channel];
@@ -289,6 +294,7 @@ int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* del
     if (same && taps > 0)
         same = std::memcmp(cache.times, times, sizeof(double) * static_cast<std::size_t>(taps)) == 0 &&
                std::memcmp(cache.levels, levels, sizeof(double) * static_cast<std::size_t>(taps)) == 0;
+    unchanged = same;
     if (!same)
     {
         cache.valid = false;
@@ -318,18 +324,27 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         return;
     int delays[TapCount];
     float g[TapCount];
-    int const taps = CachedTaps(b, channel, delays, g);
+    bool unchanged = false;
+    int const taps = CachedTaps(b, channel, delays, g, unchanged);
     auto tapLine = [&](int k) -> MDelay<float>&
     {
         return tapDelays[k][channel];
     };
-    for (int k = 0; k < taps; ++k)
-        currentLines[k] = &tapDelays[k][channel];
     // The lengths the lines hold: a line that must grow plays on at what it
     // holds until its storage arrives (the grower), muted when far short.
     bool muted[TapCount] = {};
     int directLength = 0;
-    if (b.mode <= 0 || b.mode > 6)
+    FitCache* const fit = channel < 2 ? &fitCache[channel] : nullptr;
+    bool const reuse = fit != nullptr && fit->valid && unchanged && fit->mode == b.mode;
+    bool held = true;
+    if (reuse)
+    {
+        std::copy(fit->delays, fit->delays + taps, delays);
+        std::copy(fit->gains, fit->gains + taps, g);
+        std::copy(fit->muted, fit->muted + taps, muted);
+        directLength = fit->directLength;
+    }
+    else if (b.mode <= 0 || b.mode > 6)
     {
         // The whole part of the interval plus 1025 samples holds the longest
         // delay behind 1024 new samples; longer blocks go through in pieces
@@ -338,7 +353,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         double const interval = std::floor(b.length * b.sampleRate);
         float unused = 1.0f;
         directLength = Fit(channelDelays[channel], SlotOf(channel, TapCount),
-                           static_cast<int>(std::min(interval + 1025.0, 2147483647.0)), unused);
+                           static_cast<int>(std::min(interval + 1025.0, 2147483647.0)), unused, held);
         int const longest = std::max(directLength - 1025, 1);
         for (int k = 0; k < taps; ++k)
             if (delays[k] > longest)
@@ -353,11 +368,27 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 0; k < taps; ++k)
         {
             float gain = 1.0f;
-            delays[k] = Fit(tapLine(k), SlotOf(channel, k), delays[k], gain);
+            delays[k] = Fit(tapLine(k), SlotOf(channel, k), delays[k], gain, held);
             muted[k] = gain == 0.0f;
             if (muted[k])
                 g[k] = 0.0f;
         }
+    // The lines take their lengths (stretching what they hold); taken over
+    // from the last block, every line has its length already.
+    auto setLength = [reuse](MDelay<float>& line, int length)
+    {
+        if (!reuse)
+            line.SetCount(length);
+    };
+    if (fit != nullptr && !reuse)
+    {
+        fit->valid = held;
+        fit->mode = b.mode;
+        fit->directLength = directLength;
+        std::copy(delays, delays + taps, fit->delays);
+        std::copy(g, g + taps, fit->gains);
+        std::copy(muted, muted + taps, fit->muted);
+    }
     switch (b.mode)
     {
     default:
@@ -368,7 +399,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             s += g[k] * g[k];
         normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(double(s), Tolerance)));
         MDelay<float>& line = channelDelays[channel];
-        line.SetCount(directLength);
+        setLength(line, directLength);
         for (int at = 0; at < n; at += DirectPiece)
         {
             int const m = std::min(DirectPiece, n - at);
@@ -383,7 +414,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 0; k < taps; ++k)
         {
             MDelay<float>& line = tapLine(k);
-            line.SetCount(delays[k]);
+            setLength(line, delays[k]);
             float const a = 0.5f * g[k];
             RunLine(line, n,
                     [&](int j, float d)
@@ -403,7 +434,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 0; k < taps; ++k)
         {
             MDelay<float>& line = tapLine(k);
-            line.SetCount(delays[k]);
+            setLength(line, delays[k]);
             float const a = 0.5f * g[k];
             RunLine(line, n,
                     [&](int j, float d)
@@ -424,7 +455,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 0; k < taps; ++k)
         {
             MDelay<float>& line = tapLine(k);
-            line.SetCount(delays[k]);
+            setLength(line, delays[k]);
             float const gk = g[k];
             RunLine(line, n,
                     [&](int j, float d)
@@ -440,9 +471,11 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 0; k < taps; ++k)
         {
             g[k] *= 0.9f;
-            tapLine(k).SetCount(delays[k]);
+            setLength(tapLine(k), delays[k]);
         }
         normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
+        for (int k = 0; k < taps; ++k)
+            currentLines[k] = &tapLine(k);
         // In pieces no longer than the shortest line: every value read in a
         // piece was written before it, so each line is read and written once
         // per piece instead of once per sample.
@@ -471,7 +504,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 0; k < taps; ++k)
         {
             g[k] = muted[k] ? 0.0f : (g[k] < 0.0f ? -0.5f : 0.5f);
-            tapLine(k).SetCount(delays[k]);
+            setLength(tapLine(k), delays[k]);
         }
         normalisation = 1.0;
         // Where stage k's value goes: line 0 stage 0, line T-1 stage 1,
@@ -479,6 +512,8 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         int target[TapCount];
         for (int k = 0; k < taps; ++k)
             target[k] = taps <= 2 ? k : (k == 0 ? 0 : (k == 1 ? taps - 1 : k - 1));
+        for (int k = 0; k < taps; ++k)
+            currentLines[k] = &tapLine(k);
         Pieces(taps, delays, n,
                [&](int at, int m, float(*d)[RingPiece], float(*w)[RingPiece])
                {
@@ -509,7 +544,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         }
         {
             MDelay<float>& line = tapLine(0);
-            line.SetCount(delays[0]);
+            setLength(line, delays[0]);
             float const a = 0.5f * g[0];
             float const aa = a * a;
             float const rest = 1.0f - aa;
@@ -526,7 +561,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 1; k < taps; ++k)
         {
             MDelay<float>& line = tapLine(k);
-            line.SetCount(delays[k]);
+            setLength(line, delays[k]);
             float const a = 0.5f * g[k];
             float const rest = 1.0f - a * a;
             float const c = std::fabs(rest) < 1.17549435e-38f ? 0.0f : std::sqrt(rest);

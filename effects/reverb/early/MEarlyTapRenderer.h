@@ -94,7 +94,8 @@ private:
     // Gives line (slot) the length when it holds it (asking the grower for
     // more otherwise) and answers the length it runs with; clears gain when
     // that is less than half of what was asked.
-    int Fit(MDelay<float>& line, int slot, int length, float& gain) noexcept;
+    // whole becomes false when the line holds less than length.
+    int Fit(MDelay<float>& line, int slot, int length, float& gain, bool& whole) noexcept;
 
     template <class Body>
     void Pieces(int taps, int const* delays, int n, Body&& body);
@@ -115,11 +116,31 @@ private:
         int delays[TapCount] = {};
         float gains[TapCount] = {};
     };
-    // ComputeTaps through the channel's cache. Audio thread.
-    int CachedTaps(MEarlyTapBlock const& block, int channel, int* delays, float* gains) noexcept;
+    // ComputeTaps through the channel's cache; unchanged says that the
+    // cache answered (the same values as the block before). Audio thread.
+    int CachedTaps(MEarlyTapBlock const& block, int channel, int* delays, float* gains, bool& unchanged) noexcept;
+
+    // What fitting the taps to their lines gave a channel in the last block
+    // (the lengths run, the gains with the muted taps cleared, which taps
+    // were muted, the direct line's length), kept only when every line held
+    // what it was asked for. Lines only ever gain storage between blocks, so
+    // while the taps and the mode stay the same, fitting them again would
+    // ask the same lengths of the same lines and give the same answers: the
+    // block takes them as they are instead of asking every tap's line. The
+    // first two channels only, like the tap cache.
+    struct FitCache
+    {
+        bool valid = false;
+        int mode = 0;
+        int directLength = 0;
+        int delays[TapCount] = {};
+        float gains[TapCount] = {};
+        bool muted[TapCount] = {};
+    };
 
     int lastMode = 0;
     TapCache tapCache[2];
+    FitCache fitCache[2];
     MDelay<float>* currentLines[TapCount] = {};
     MDelayGrower grower;
 };

@@ -175,11 +175,11 @@ void MDelay<T>::ProcessSamples(T* block, int count)
     const int d = delayLength;
     if (requestedLength <= 0 || count <= 0 || d <= 0)
         return;
+    // Pieces of up to 128 samples and at most the length: a short block goes
+    // through in one piece (each piece reads, writes and copies back once).
     int step = 1;
-    if (count >= 128 && d >= 128)
-        step = 128;
-    else if (count >= 16 && d >= 16)
-        step = 16;
+    if (count >= 16 && d >= 16)
+        step = std::min(std::min(count, 128), d);
 
     if (step == 1)
     {

@@ -9,8 +9,9 @@ namespace
 {
 // The handler runs active on this thread, innermost first. Per thread, so
 // that a run needs no lock: only removals made on the running thread itself
-// can reach into a run without racing with it.
-thread_local MEventBase::Run* ActiveRuns = nullptr;
+// can reach into a run without racing with it. Initial-exec: read without
+// a call, also in a loaded module.
+[[gnu::tls_model("initial-exec")]] thread_local MEventBase::Run* ActiveRuns = nullptr;
 } // namespace
 
 // ---------------------------------------------------------------------------

@@ -93,8 +93,9 @@ struct alignas(64) ThreadCaches
 
 // The calling thread's caches, and whether it goes without (it ended,
 // tear-down came first, or the table was full).
-constinit thread_local ThreadCaches* tCaches = nullptr;
-constinit thread_local bool tCacheless = false;
+// Initial-exec: read without a call, also in a loaded module.
+[[gnu::tls_model("initial-exec")]] constinit thread_local ThreadCaches* tCaches = nullptr;
+[[gnu::tls_model("initial-exec")]] constinit thread_local bool tCacheless = false;
 
 void OnThreadEnd(void* data);
 

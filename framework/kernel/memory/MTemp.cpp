@@ -102,8 +102,9 @@ struct alignas(64) ThreadCache
 
 // The calling thread's cache, and whether it goes without one (it ended,
 // tear-down came first, or the table was full).
-constinit thread_local ThreadCache* tCache = nullptr;
-constinit thread_local bool tCacheless = false;
+// Initial-exec: read without a call, also in a loaded module.
+[[gnu::tls_model("initial-exec")]] constinit thread_local ThreadCache* tCache = nullptr;
+[[gnu::tls_model("initial-exec")]] constinit thread_local bool tCacheless = false;
 
 int CountOf(ThreadCache const& c, int d)
 {

@@ -34,7 +34,8 @@ struct MThreadCounter
     // (the system's thread id). Cheap: read once per thread, then cached.
     static std::uint32_t GetCurrentThreadID() noexcept
     {
-        thread_local std::uint32_t id = 0;
+        // Initial-exec: read without a call, also in a loaded module.
+        [[gnu::tls_model("initial-exec")]] thread_local std::uint32_t id = 0;
         if (id == 0)
             id = QueryCurrentThreadID();
         return id;

@@ -92,6 +92,18 @@ double Frac(double x)
 {
     return x - std::floor(x);
 }
+
+// A block's few channel pointers (two or four), one by one: a loop that the
+// compiler turns into its block copy for a count it does not know starts
+// slowly (a string move), which costs more than the copy itself.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+void CopySlots(float** to, float* const* from, int count)
+{
+    for (int i = 0; i < count; ++i)
+        to[i] = from[i];
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -168,11 +180,12 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                 // Only main-thread edits hold the automation lock without the
                 // processing lock, and only for a few list operations; count
                 // the times this block had to wait for one.
+                // The try's hold serves the block; only a failed try waits.
                 MTryLocker automationTry(GetAutomationLock(), 0);
-                if (!automationTry.IsHolding())
+                bool const waits = !automationTry.IsHolding();
+                if (waits)
                     audioLockWaits.fetch_add(1, std::memory_order_relaxed);
-                MLockerT<1> automationLock(GetAutomationLock(), true, 0);
-                automationTry.Release();
+                MLockerT<1> automationWait(waits ? &GetAutomationLock() : nullptr, true, 0);
                 ApplyPendingHostAutomation();
                 Full_Process_NoLock(in, out, n, hostTransport);
                 // Whatever the DSP produced leaves finite and within +-100000.
@@ -617,10 +630,8 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
     // Our own pointer arrays: every swap below stays in this block.
     float* inArray[MaxSlots];
     float* outArray[MaxSlots];
-    for (int i = 0; i < inputs * s; ++i)
-        inArray[i] = in[i];
-    for (int i = 0; i < outputs * s; ++i)
-        outArray[i] = out[i];
+    CopySlots(inArray, in, inputs * s);
+    CopySlots(outArray, out, outputs * s);
 
     bool const stereo = mode >= MChannelMode::Left && mode <= MChannelMode::StereoZeroMono && p == 2;
     bool const swapsOutput = mode == MChannelMode::Right || mode == MChannelMode::Stereo ||

@@ -38,7 +38,9 @@ void MDeferredNotification::QueueOnce()
     {
         // Only the first request since the last service goes on the list,
         // so an object is on it at most once and the list never needs room.
-        if (pending.exchange(true, std::memory_order_acq_rel))
+        // A request already pending changes nothing: a plain read finds it
+        // without the exchange's locked write (a meter asks every block).
+        if (pending.load(std::memory_order_acquire) || pending.exchange(true, std::memory_order_acq_rel))
             return;
         MDeferredNotification* first = head.load(std::memory_order_relaxed);
         do

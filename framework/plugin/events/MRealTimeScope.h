@@ -17,5 +17,8 @@ public:
     static bool IsActive() noexcept { return depth > 0; }
 
 private:
-    static inline thread_local int depth = 0;
+    // Initial-exec: one read relative to the thread pointer, without a call,
+    // also in a module loaded at run time (whose thread-local block is in the
+    // static block already, see MRSScratch.cpp).
+    [[gnu::tls_model("initial-exec")]] static inline thread_local int depth = 0;
 };

@@ -364,7 +364,8 @@ private:
         void const* key;
         ThreadGuard* outer = nullptr;
         bool entered = false;
-        static inline constinit thread_local ThreadGuard* innermost = nullptr;
+        // Initial-exec: read without a call, also in a loaded module.
+        [[gnu::tls_model("initial-exec")]] static inline constinit thread_local ThreadGuard* innermost = nullptr;
     };
 
     std::atomic<double> smoothed{0.5};

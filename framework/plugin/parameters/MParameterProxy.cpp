@@ -44,9 +44,10 @@ private:
     void const* key;
     ThreadEntry* outer = nullptr;
     bool entered = false;
-    static constinit thread_local ThreadEntry* innermost;
+    // Initial-exec: read without a call, also in a loaded module.
+    [[gnu::tls_model("initial-exec")]] static constinit thread_local ThreadEntry* innermost;
 };
-constinit thread_local ThreadEntry* ThreadEntry::innermost = nullptr;
+[[gnu::tls_model("initial-exec")]] constinit thread_local ThreadEntry* ThreadEntry::innermost = nullptr;
 
 // Counts one running operation for the scope, never below 0.
 class Count
