@@ -154,12 +154,17 @@ public:
     MStringT<4> const& GetIdentifier() const { return identifier; }
     MStringT<4> const& GetHelpText() const { return helpText; }
 
+    // The immediate events keep no room for a queued record. A plug-in's
+    // registry puts a handler on OnChangeEdited and OnTouch of each of its
+    // parameters, and so does every plug-in that takes them over from a
+    // sub-plugin: room for three (a module's, its grid's and the top's)
+    // spares most parameters of a nested grid an allocation per event.
     MEvent<MOnNotifyParams> OnChange;
-    MEvent<MOnNotifyParams> OnChangeProcessing;
-    MEvent<MOnNotifyParams> OnChangeEdited;
-    MEvent<MOnNotifyParams> OnStartAutomation;
-    MEvent<MOnNotifyParams> OnSendAutomation;
-    MEvent<MOnSystemEventParams> OnTouch;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 2, 0> OnChangeProcessing;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 3, 0> OnChangeEdited;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 2, 0> OnStartAutomation;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 2, 0> OnSendAutomation;
+    MEvent<MOnSystemEventParams, MHandlerNoAdditionals, 3, 0> OnTouch;
 
     // A second name of the parameter (empty: none).
     MStringT<4> alternativeName;
