@@ -154,16 +154,18 @@ public:
     MStringT<4> const& GetIdentifier() const { return identifier; }
     MStringT<4> const& GetHelpText() const { return helpText; }
 
-    // The immediate events keep no room for a queued record. A plug-in's
-    // registry puts a handler on OnChangeEdited and OnTouch of each of its
-    // parameters, and so does every plug-in that takes them over from a
-    // sub-plugin: room for three (a module's, its grid's and the top's)
-    // spares most parameters of a nested grid an allocation per event.
+    // The immediate events keep no room for a queued record, and each keeps
+    // room for the handlers a grid of modules gives it: every registry that
+    // lists the parameter (a module's, its grid's, the top's) puts one on
+    // OnChangeEdited and OnTouch, and most of a nested grid's parameters
+    // carry a fourth on OnChangeEdited; only the registry of the
+    // parameter's own plug-in starts its automation, and only one with a
+    // host sends it. Past the room a list grows as before.
     MEvent<MOnNotifyParams> OnChange;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 2, 0> OnChangeProcessing;
-    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 3, 0> OnChangeEdited;
-    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 2, 0> OnStartAutomation;
-    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 2, 0> OnSendAutomation;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0> OnChangeEdited;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0> OnStartAutomation;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0> OnSendAutomation;
     MEvent<MOnSystemEventParams, MHandlerNoAdditionals, 3, 0> OnTouch;
 
     // A second name of the parameter (empty: none).
