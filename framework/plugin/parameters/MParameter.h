@@ -160,9 +160,11 @@ public:
     // OnChangeEdited and OnTouch, and most of a nested grid's parameters
     // carry a fourth on OnChangeEdited; only the registry of the
     // parameter's own plug-in starts its automation, and only one with a
-    // host sends it. Past the room a list grows as before.
+    // host sends it. OnChangeProcessing keeps none: few parameters have a
+    // handler there (a module's own reactions). Past the room a list grows
+    // as before.
     MEvent<MOnNotifyParams> OnChange;
-    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 2, 0> OnChangeProcessing;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0> OnChangeProcessing;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0> OnChangeEdited;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0> OnStartAutomation;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0> OnSendAutomation;
