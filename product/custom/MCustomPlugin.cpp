@@ -54,6 +54,20 @@ int ReadItem(MStringT<60> const& text, int start, int end)
     return static_cast<int>(negative ? -value : value);
 }
 
+// The embedded default settings are the same bytes for every instance:
+// inflated and read once per process (a failure is thrown again on the next
+// call), then only read, so instances on any thread copy the same tree.
+MXmlItem const& DefaultSettingsTree()
+{
+    static MXmlItem const tree = []
+    {
+        MXmlItem root;
+        MCustomPluginSettings::Load(root);
+        return root;
+    }();
+    return tree;
+}
+
 } // namespace
 
 MCustomPlugin::MCustomPlugin(MPluginCreateParams& params) : MXXX1Plugin(params)
@@ -158,8 +172,8 @@ void MCustomPlugin::InitializePlugin()
 
 void MCustomPlugin::LoadDefaultSettings()
 {
-    MXmlItem settings;
-    MCustomPluginSettings::Load(settings);
+    // A copy of its own: loading may mark and cache in the tree it reads.
+    MXmlItem settings(DefaultSettingsTree());
     MXmlStore store(settings, false);
     MAudioPluginModular::Store(store);
 }

@@ -220,7 +220,7 @@ struct MHandler
     using CallerType = void (*)(T* target, Function const& function, P& record);
 
     // Takes no room when empty (nearly every event's handlers): a parameter
-    // carries six events with room for two handlers each.
+    // carries six events with room for two or three handlers each.
     [[no_unique_address]] A Additionals{};
     T* target = nullptr;
     Function member{};
@@ -284,7 +284,13 @@ private:
 // which stores a copy of the record until the processor runs it. A member of
 // the object that raises it; the handler and pending lists change only under
 // the event lock, which is never held while a handler runs.
-template <class P, class A = MHandlerNoAdditionals>
+//
+// HandlerRoom and PendingRoom are the handlers and pending records held
+// without an allocation: an object with many events sizes them to its use
+// (a parameter's immediate events never queue, and the registries of a
+// nested plug-in put three handlers on the same event). Past the room the
+// lists grow on the heap; what an event does is the same at any room.
+template <class P, class A = MHandlerNoAdditionals, int HandlerRoom = 2, int PendingRoom = 1>
 class MEvent : public MEventBase
 {
 public:
@@ -459,9 +465,9 @@ private:
         return any;
     }
 
-    MStaticListC<Handler, 2> handlers;
+    MStaticListC<Handler, HandlerRoom> handlers;
     // Records waiting for the processor, oldest first. Kept as objects: a
     // record may hold texts or other counted data that a bitwise copy would
     // not keep alive.
-    MStaticListC<P, 1> pending;
+    MStaticListC<P, PendingRoom> pending;
 };

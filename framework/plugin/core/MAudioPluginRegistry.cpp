@@ -314,6 +314,10 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
         if (parameter.GetOwner() == this)
             parameter.SetAutomationIndex(i);
         parameter.SetFlag(MParameter::FlagConnected, true);
+        // One entry of the (recursive) event lock for the record's handlers
+        // instead of one per handler: each event's own entry then costs no
+        // lock operation. Held for a few handlers only, never for the loop.
+        MEventSynchronizer eventLock;
         parameter.OnChangeEdited.Add(&record, &MAutomaton::OnChangeEditedHandler);
         parameter.OnTouch.Add(&record, &MAutomaton::OnTouchHandler);
         if (hostInterface != nullptr)
@@ -322,10 +326,12 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
             parameter.OnStartAutomation.Add(&record, &MAutomaton::OnStartAutomationHandler);
         if (parameter.HasFlag(MParameter::FlagShownToHost))
             ++visible;
+        // Connecting runs no handler: the edited value read now is the one
+        // a pass after all the connections would read, and the parameter is
+        // still at hand.
+        record.lastSentValue = parameter.GetParameterEdited();
     }
     hostVisibleCount = visible;
-    for (int i = 0; i < count; ++i)
-        automation[i].lastSentValue = automation[i].parameter->GetParameterEdited();
 
     if (callAssociations)
         UpdatePluginParameterAssociations();

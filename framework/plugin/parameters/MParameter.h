@@ -154,12 +154,21 @@ public:
     MStringT<4> const& GetIdentifier() const { return identifier; }
     MStringT<4> const& GetHelpText() const { return helpText; }
 
+    // The immediate events keep no room for a queued record, and each keeps
+    // room for the handlers a grid of modules gives it: every registry that
+    // lists the parameter (a module's, its grid's, the top's) puts one on
+    // OnChangeEdited and OnTouch, and most of a nested grid's parameters
+    // carry a fourth on OnChangeEdited; only the registry of the
+    // parameter's own plug-in starts its automation, and only one with a
+    // host sends it. OnChangeProcessing keeps none: few parameters have a
+    // handler there (a module's own reactions). Past the room a list grows
+    // as before.
     MEvent<MOnNotifyParams> OnChange;
-    MEvent<MOnNotifyParams> OnChangeProcessing;
-    MEvent<MOnNotifyParams> OnChangeEdited;
-    MEvent<MOnNotifyParams> OnStartAutomation;
-    MEvent<MOnNotifyParams> OnSendAutomation;
-    MEvent<MOnSystemEventParams> OnTouch;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0> OnChangeProcessing;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0> OnChangeEdited;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0> OnStartAutomation;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0> OnSendAutomation;
+    MEvent<MOnSystemEventParams, MHandlerNoAdditionals, 3, 0> OnTouch;
 
     // A second name of the parameter (empty: none).
     MStringT<4> alternativeName;

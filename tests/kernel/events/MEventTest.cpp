@@ -478,3 +478,41 @@ TEST_F(Event, ATargetOfManyEventsForgetsEachAndClearsTheRest)
     }
 }
 } // namespace
+
+// An event's handler and pending rooms only say what is held without an
+// allocation: past them the lists grow, and what the event does is the
+// same whatever the rooms (a parameter's events use several sizes).
+TEST_F(Event, RoomsChangeNothingOfWhatAnEventDoes)
+{
+    auto run = [&](auto& event)
+    {
+        std::vector<Call> calls;
+        Recorder r1(calls, 1), r2(calls, 2), r3(calls, 3);
+        auto goes = std::make_unique<Recorder>(calls, 4);
+        event.Add(&r1, &Recorder::OnNotify);
+        event.Add(goes.get(), &Recorder::OnNotify);
+        event.Add(&r2, &Recorder::OnNotify);
+        event.Add(&r3, &Recorder::OnNotify);
+        event.Add(goes.get(), &Recorder::OnNotify);
+        MOnNotifyParams p = Notify(5);
+        event.ExecuteImmediately(p);
+        EXPECT_TRUE(event.Execute(global, Notify(6)));
+        EXPECT_TRUE(event.Execute(global, Notify(7)));
+        EXPECT_EQ(event.GetPendingCount(), 2);
+        goes.reset();
+        EXPECT_EQ(event.GetHandlerCount(), 3);
+        MEventProcessor::Global.ExecuteEvents();
+        return calls;
+    };
+    MEvent<MOnNotifyParams> standard;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0> small;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 3, 0> three;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 8, 4> roomy;
+    std::vector<Call> const expected{{1, 5, nullptr}, {4, 5, nullptr}, {2, 5, nullptr}, {3, 5, nullptr},
+                                     {4, 5, nullptr}, {1, 6, global},  {2, 6, global},  {3, 6, global},
+                                     {1, 7, global},  {2, 7, global},  {3, 7, global}};
+    EXPECT_EQ(run(standard), expected);
+    EXPECT_EQ(run(small), expected);
+    EXPECT_EQ(run(three), expected);
+    EXPECT_EQ(run(roomy), expected);
+}
