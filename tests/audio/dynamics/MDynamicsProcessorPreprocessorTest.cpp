@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include "AudioTestSupport.h"
 #include "containers/MList.h"
 #include "runtime/MModule.h"
@@ -398,9 +400,24 @@ public:
     void Exit(int) override {}
 };
 
+// A module sets flush-to-zero and denormals-are-zero on the thread that
+// makes it, as a host's loading thread gets them; the tests that run after
+// these in the same process (the wide kernels against their portable
+// builds on subnormal values) expect the thread's own modes back.
+class FloatModes
+{
+public:
+    FloatModes() : saved(_mm_getcsr()) {}
+    ~FloatModes() { _mm_setcsr(saved); }
+
+private:
+    unsigned saved;
+};
+
 class SideChainEqualizerSeam : public ::testing::Test
 {
 protected:
+    FloatModes modes; // before the module: restored after it is gone
     MModule module;
 };
 } // namespace
