@@ -197,18 +197,6 @@ MStringT<60> ReadAllAsText(MStream& stream, char rewind, MStringT<60> result, Fo
     }
     return result;
 }
-
-// The value of a hexadecimal digit (either case), or -1.
-int HexaDigitValue(unsigned unit)
-{
-    if (unit >= '0' && unit <= '9')
-        return static_cast<int>(unit - '0');
-    if (unit >= 'A' && unit <= 'F')
-        return static_cast<int>(unit - 'A' + 10);
-    if (unit >= 'a' && unit <= 'f')
-        return static_cast<int>(unit - 'a' + 10);
-    return -1;
-}
 } // namespace
 
 MStringT<60> MStream::GetBASE64String(char rewind, char dollar)
@@ -264,8 +252,8 @@ int MStream::WriteBinarizedBASE64String(MStringT<60> text, char acceptHex)
         int count = 0;
         for (int i = 0; i + 1 < length; i += 2)
         {
-            int const high = HexaDigitValue(static_cast<unsigned>(text[i]));
-            int const low = HexaDigitValue(static_cast<unsigned>(text[i + 1]));
+            int const high = text[i].GetHexaValue();
+            int const low = text[i + 1].GetHexaValue();
             if (high < 0 || low < 0)
             {
                 if (count > 0)

@@ -6,11 +6,8 @@
 
 unsigned char MChar::ConvertHexaToNumber() const
 {
-    if (unit >= u'0' && unit <= u'9')
-        return static_cast<unsigned char>(unit - u'0');
-    if (unit >= u'A' && unit <= u'F')
-        return static_cast<unsigned char>(unit - u'A' + 10);
-    if (unit >= u'a' && unit <= u'f')
-        return static_cast<unsigned char>(unit - u'a' + 10);
+    int const value = GetHexaValue();
+    if (value >= 0)
+        return static_cast<unsigned char>(value);
     throw MException("Invalid character to be converted to a number.", MException::General);
 }

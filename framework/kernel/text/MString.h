@@ -29,8 +29,19 @@ public:
     // in RemoveDiacriticsTab come back unchanged.
     MChar GetWithoutDiacritics() const noexcept { return unit < 0x00C0 ? *this : LookUpWithoutDiacritics(); }
 
-    // Value 0..15 of a hexadecimal digit ("0"-"9", "A"-"F", "a"-"f"); throws
-    // MException for any other unit (MCharHexa.cpp).
+    // Value 0..15 of a hexadecimal digit ("0"-"9", "A"-"F", "a"-"f"), or -1
+    // for any other unit.
+    constexpr int GetHexaValue() const noexcept
+    {
+        if (unit >= u'0' && unit <= u'9')
+            return unit - u'0';
+        if (unit >= u'A' && unit <= u'F')
+            return unit - u'A' + 10;
+        if (unit >= u'a' && unit <= u'f')
+            return unit - u'a' + 10;
+        return -1;
+    }
+    // The same value; throws MException for any other unit (MCharHexa.cpp).
     unsigned char ConvertHexaToNumber() const;
 
     static constexpr char HexaCharacters[] = "0123456789ABCDEF";

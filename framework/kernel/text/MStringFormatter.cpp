@@ -399,21 +399,10 @@ MStringT<60> Span(Unit const* text, int begin, int end)
     return span;
 }
 
-int HexDigitValue(char16_t unit) noexcept
-{
-    if (unit >= u'0' && unit <= u'9')
-        return unit - u'0';
-    if (unit >= u'A' && unit <= u'F')
-        return unit - u'A' + 10;
-    if (unit >= u'a' && unit <= u'f')
-        return unit - u'a' + 10;
-    return -1;
-}
-
 int DigitValue(char16_t unit, bool hexadecimal) noexcept
 {
     if (hexadecimal)
-        return HexDigitValue(unit);
+        return MChar(unit).GetHexaValue();
     return IsDigit(unit) ? unit - u'0' : -1;
 }
 
