@@ -113,7 +113,8 @@ void MEventTarget::RemoveAt(int position)
 
 void MEventTarget::RegisterEvent(MEventBase* event)
 {
-    MEventSynchronizer lock;
+    // Its one caller, an event adding a handler, holds the event lock: a
+    // registry's build passes here for every handler of every record.
     if (Find(event) >= 0)
         return;
     events.Add(event);
