@@ -313,6 +313,13 @@ public:
     // element, or for pointer kinds the pointer.
     Slot& Add(const T& item) requires(!IsPointerKind) { return *EmplaceAt(count, item); }
     Slot& Add(T&& item) requires(K == MItemType::Object) { return *EmplaceAt(count, std::move(item)); }
+    // Appends an element made from args where it is stored (object kind):
+    // no temporary to copy and destroy.
+    template <class... A>
+    Slot& Emplace(A&&... args) requires(K == MItemType::Object)
+    {
+        return *EmplaceAt(count, std::forward<A>(args)...);
+    }
     T* Add(T* item) requires IsPointerKind
     {
         EmplaceAt(count, item);

@@ -1,6 +1,7 @@
 #include "events/MEvent.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "runtime/MException.h"
@@ -34,7 +35,7 @@ struct MEventTarget::Index
     }
 
     // The slot holding event, or the empty slot where it would go.
-    unsigned Slot(MPointerList<MEventBase, 4> const& events, MEventBase const* event) const noexcept
+    unsigned Slot(Events const& events, MEventBase const* event) const noexcept
     {
         unsigned i = Hash(event) & mask;
         while (slots[i] != 0 && events[slots[i] - 1] != event)
@@ -42,7 +43,7 @@ struct MEventTarget::Index
         return i;
     }
 
-    void Build(MPointerList<MEventBase, 4> const& events)
+    void Build(Events const& events)
     {
         unsigned capacity = 32;
         while (capacity < 2u * static_cast<unsigned>(events.GetCount()) + 2u)
@@ -54,7 +55,7 @@ struct MEventTarget::Index
     }
 
     // Empties slot i, moving later entries of its run back (no tombstones).
-    void Erase(MPointerList<MEventBase, 4> const& events, unsigned i) noexcept
+    void Erase(Events const& events, unsigned i) noexcept
     {
         slots[i] = 0;
         for (unsigned j = (i + 1) & mask; slots[j] != 0; j = (j + 1) & mask)
@@ -72,15 +73,41 @@ struct MEventTarget::Index
     }
 };
 
+void MEventTarget::Events::AddFar(MEventBase* event)
+{
+    if (capacity == 0 || count == capacity)
+    {
+        int const grown = capacity == 0 ? 2 * Local : 2 * capacity;
+        auto* const items = new MEventBase*[static_cast<std::size_t>(grown)];
+        Index* const index = GetIndex();
+        if (capacity == 0)
+            std::memcpy(items, local, sizeof local);
+        else
+        {
+            std::memcpy(items, far.items, static_cast<std::size_t>(count) * sizeof(MEventBase*));
+            delete[] far.items;
+        }
+        far.items = items;
+        far.index = index;
+        capacity = grown;
+    }
+    far.items[count++] = event;
+}
+
+void MEventTarget::Events::ReleaseFar() noexcept
+{
+    delete far.index;
+    delete[] far.items;
+}
+
 MEventTarget::~MEventTarget()
 {
     Clear();
-    delete index;
 }
 
 int MEventTarget::Find(MEventBase* event) const noexcept
 {
-    if (index != nullptr)
+    if (Index const* const index = events.GetIndex())
     {
         int const slot = index->slots[index->Slot(events, event)];
         return slot - 1;
@@ -94,7 +121,7 @@ int MEventTarget::Find(MEventBase* event) const noexcept
 void MEventTarget::RemoveAt(int position)
 {
     int const last = events.GetCount() - 1;
-    if (index != nullptr)
+    if (Index* const index = events.GetIndex())
     {
         index->Erase(events, index->Slot(events, events[position]));
         if (position != last)
@@ -102,29 +129,27 @@ void MEventTarget::RemoveAt(int position)
     }
     if (position != last)
         events[position] = events[last];
-    events.Delete(last, 0, 0);
+    events.RemoveLast();
     if (last == 0)
-    {
-        delete index;
-        index = nullptr;
-        events.Clear(false, true);
-    }
+        events.Release();
 }
 
 void MEventTarget::RegisterEvent(MEventBase* event)
 {
-    MEventSynchronizer lock;
+    // Its one caller, an event adding a handler, holds the event lock: a
+    // registry's build passes here for every handler of every record.
     if (Find(event) >= 0)
         return;
     events.Add(event);
     int const count = events.GetCount();
+    Index* const index = events.GetIndex();
     if (index == nullptr)
     {
         if (count >= Index::From)
         {
             auto fresh = std::make_unique<Index>();
             fresh->Build(events);
-            index = fresh.release();
+            events.SetIndex(fresh.release());
         }
         return;
     }

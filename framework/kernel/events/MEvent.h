@@ -124,15 +124,72 @@ public:
 
 private:
     struct Index;
+
+    // The events in no particular order: up to four in place (the records
+    // of a registry hold four), past them on the heap together with, past a
+    // few more, the index of their positions by address. Every parameter's
+    // six events are targets too, so the set is kept small.
+    class Events
+    {
+    public:
+        static constexpr int Local = 4;
+
+        Events() noexcept : local{} {}
+        Events(Events const&) = delete;
+        Events& operator=(Events const&) = delete;
+        ~Events() { Release(); }
+
+        int GetCount() const noexcept { return count; }
+        MEventBase* operator[](int i) const noexcept { return capacity > 0 ? far.items[i] : local[i]; }
+        MEventBase*& operator[](int i) noexcept { return capacity > 0 ? far.items[i] : local[i]; }
+        // Appends; throws std::bad_alloc with nothing changed when the
+        // storage cannot grow.
+        void Add(MEventBase* event)
+        {
+            if (capacity == 0 && count < Local)
+                local[count++] = event;
+            else
+                AddFar(event);
+        }
+        void RemoveLast() noexcept { --count; }
+        // Empty and in place again: the storage and the index go.
+        void Release() noexcept
+        {
+            if (capacity > 0)
+                ReleaseFar();
+            count = 0;
+            capacity = 0;
+        }
+
+        Index* GetIndex() const noexcept { return capacity > 0 ? far.index : nullptr; }
+        // Only past the events held in place.
+        void SetIndex(Index* index) noexcept { far.index = index; }
+
+    private:
+        // Add and Release past the events held in place.
+        void AddFar(MEventBase* event);
+        void ReleaseFar() noexcept;
+
+        union
+        {
+            MEventBase* local[Local];
+            struct
+            {
+                MEventBase** items;
+                Index* index;
+            } far;
+        };
+        int count = 0;
+        // 0 while the events are held in place.
+        int capacity = 0;
+    };
+
     // The position of event in events, or -1.
     int Find(MEventBase* event) const noexcept;
     // Takes events[position] out, the last event moving into its place.
     void RemoveAt(int position);
 
-    // The events in no particular order.
-    MPointerList<MEventBase, 4> events;
-    // Past a few events: their positions by address.
-    Index* index = nullptr;
+    Events events;
 };
 
 // The type-free part of every event: the processor it was last queued on and

@@ -5,6 +5,7 @@
 #include "streams/MStreamText.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 
@@ -236,6 +237,19 @@ MStringT<60> MStream::GetString(char rewind)
     return result;
 }
 
+namespace
+{
+// The digit value of every unit below 256 (MChar::GetHexaValue), -1 for
+// none: a default state carries kilobytes of hexadecimal values.
+constexpr std::array<signed char, 256> HexaValues = []
+{
+    std::array<signed char, 256> values{};
+    for (unsigned unit = 0; unit < 256; ++unit)
+        values[unit] = static_cast<signed char>(MChar(unit).GetHexaValue());
+    return values;
+}();
+} // namespace
+
 int MStream::WriteBinarizedBASE64String(MStringT<60> text, char acceptHex)
 {
     int length = text.GetLength();
@@ -250,10 +264,21 @@ int MStream::WriteBinarizedBASE64String(MStringT<60> text, char acceptHex)
         decoded.Allocate(static_cast<long long>(length) / 2 + 1);
         unsigned char* out = decoded.GetData();
         int count = 0;
+        // The units read where they are, without the text's test of its
+        // kind at every one (8-bit bytes widen as signed: none above 127 is
+        // a digit).
+        char const* const bytes = text.GetLiteralText();
+        MChar const* const units = text.GetUnits();
+        auto const value = [&](int i) -> int
+        {
+            unsigned const unit = bytes != nullptr ? static_cast<unsigned char>(bytes[i])
+                                                   : static_cast<unsigned>(static_cast<char16_t>(units[i]));
+            return unit < 256 ? HexaValues[unit] : -1;
+        };
         for (int i = 0; i + 1 < length; i += 2)
         {
-            int const high = text[i].GetHexaValue();
-            int const low = text[i + 1].GetHexaValue();
+            int const high = value(i);
+            int const low = value(i + 1);
             if (high < 0 || low < 0)
             {
                 if (count > 0)

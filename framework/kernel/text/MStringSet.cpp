@@ -7,6 +7,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 MStringSet::~MStringSet()
 {
     for (int i = 0; i < blocks.GetCount(); ++i)
@@ -34,25 +38,50 @@ MStringSet& MStringSet::operator=(MStringSet&& other) noexcept
 namespace
 {
 
-// The 8-bit copy of n units with diacritics removed: four units at a time
-// while none can carry diacritics (below U+00C0: high byte clear, and not
-// both of the low byte's top bits set), which are nearly all; the rest one
-// by one.
+// The 8-bit copy of n units with diacritics removed: eight, then four
+// units at a time while none can carry diacritics (below U+00C0: high byte
+// clear, and not both of the low byte's top bits set), which are nearly
+// all; the rest one by one.
 void NarrowUnits(char* out, MChar const* units, int n)
 {
     static_assert(sizeof(MChar) == 2);
     int i = 0;
-    for (; i + 4 <= n; i += 4)
+#if defined(__SSE2__)
+    // A unit above U+00BF anywhere in the eight leaves them to the steps
+    // below. Every registry of a grid of modules folds each of its
+    // identifiers here.
+    __m128i const highest = _mm_set1_epi16(0x00BF);
+    __m128i const zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8)
+    {
+        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(units + i));
+        // Non-zero in the lanes above U+00BF.
+        __m128i const above = _mm_subs_epu16(v, highest);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, zero)) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    // The four low bytes side by side (little-endian units), or false when
+    // one of the four units at from can carry diacritics.
+    auto const four = [&](int from)
     {
         std::uint64_t w;
-        std::memcpy(&w, units + i, sizeof w);
+        std::memcpy(&w, units + from, sizeof w);
         if ((w & 0xFF00FF00FF00FF00ull) != 0 || (w & (w << 1) & 0x0080008000800080ull) != 0)
-            break;
-        // The four low bytes side by side (little-endian units).
+            return false;
         std::uint64_t const x = w | (w >> 8);
         auto const packed = static_cast<std::uint32_t>((x & 0xFFFFu) | ((x >> 16) & 0xFFFF0000u));
-        std::memcpy(out + i, &packed, sizeof packed);
-    }
+        std::memcpy(out + from, &packed, sizeof packed);
+        return true;
+    };
+    for (; i + 4 <= n; i += 4)
+        if (!four(i))
+            break;
+    // Fewer than four left after whole groups: the last four units again,
+    // over some already written with the same bytes.
+    if (i < n && i + 4 > n && n >= 4 && four(n - 4))
+        return;
     for (; i < n; ++i)
         out[i] = char(units[i].GetWithoutDiacritics() & 0xFF);
 }
@@ -60,15 +89,48 @@ void NarrowUnits(char* out, MChar const* units, int n)
 // The same for 8-bit text, each byte the unit MStringT's << makes of it.
 void NarrowBytes(char* out, char const* bytes, int n)
 {
-    // Eight at a time while all are ASCII, which they nearly always are.
+    // Sixteen, then eight at a time while all are ASCII, which they nearly
+    // always are.
     int i = 0;
-    for (; i + 8 <= n; i += 8)
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16)
+    {
+        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(bytes + i));
+        if (_mm_movemask_epi8(v) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    }
+#endif
+    // The eight bytes at from copied, or false when one is not ASCII.
+    auto const eight = [&](int from)
     {
         std::uint64_t w;
-        std::memcpy(&w, bytes + i, sizeof w);
+        std::memcpy(&w, bytes + from, sizeof w);
         if ((w & 0x8080808080808080ull) != 0)
+            return false;
+        std::memcpy(out + from, &w, sizeof w);
+        return true;
+    };
+    for (; i + 8 <= n; i += 8)
+        if (!eight(i))
             break;
-        std::memcpy(out + i, &w, sizeof w);
+    // Fewer than eight left after whole groups: the last eight bytes again,
+    // over some already written with the same bytes.
+    if (i < n && i + 8 > n && n >= 8 && eight(n - 8))
+        return;
+    // Four to seven in all: the first four and the last four.
+    if (i == 0 && n >= 4 && n < 8)
+    {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, bytes, sizeof first);
+        std::memcpy(&last, bytes + n - 4, sizeof last);
+        if (((first | last) & 0x80808080u) == 0)
+        {
+            std::memcpy(out, &first, sizeof first);
+            std::memcpy(out + n - 4, &last, sizeof last);
+            return;
+        }
     }
     for (; i < n; ++i)
     {

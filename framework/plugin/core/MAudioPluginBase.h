@@ -62,6 +62,10 @@ public:
     {
     public:
         MAutomaton() = default;
+        MAutomaton(MParameter* theParameter, MAudioPluginBase* thePlugin, char const* theHostName, char subRecord)
+            : parameter(theParameter), plugin(thePlugin), hostName(theHostName), subPluginRecord(subRecord)
+        {
+        }
         MAutomaton(MAutomaton const& other);
         MAutomaton& operator=(MAutomaton const& other);
 

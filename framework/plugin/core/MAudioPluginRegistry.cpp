@@ -123,18 +123,17 @@ MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSectionedParameter(MParameter
                                                                       MStringT<60> const& section,
                                                                       MStringSet::Prefix const* prefix)
 {
-    MAutomaton record;
-    record.parameter = &parameter;
-    record.plugin = this;
     MStringT<60> const name = parameter.GetParameterName(true);
     // As AppendSectionName joins them, without the joined text.
+    char const* hostName;
     if (section.IsEmpty() || name.IsEmpty())
-        record.hostName = identifiers->Add(MParameter::AppendSectionName(section, name));
+        hostName = identifiers->Add(MParameter::AppendSectionName(section, name));
     else if (prefix != nullptr)
-        record.hostName = identifiers->AddJoined(*prefix, name);
+        hostName = identifiers->AddJoined(*prefix, name);
     else
-        record.hostName = identifiers->AddJoined(section, MParameter::SectionSeparator(section), name);
-    MAutomaton& added = automation.Add(record);
+        hostName = identifiers->AddJoined(section, MParameter::SectionSeparator(section), name);
+    // Made in its slot: every record of every level of a grid passes here.
+    MAutomaton& added = automation.Emplace(&parameter, this, hostName, char(0));
     if (parameter.GetOwner() == nullptr)
         parameter.SetOwner(this);
     return added;
@@ -224,12 +223,8 @@ char const* MAudioPluginBase::AddSectionedName(MStringT<60> const& section, char
 
 MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> section)
 {
-    MAutomaton record;
-    record.parameter = subRecord.parameter;
-    record.plugin = this;
-    record.hostName = AddSectionedName(section, subRecord.hostName);
-    record.subPluginRecord = 1;
-    return automation.Add(record);
+    char const* const hostName = AddSectionedName(section, subRecord.hostName);
+    return automation.Emplace(subRecord.parameter, this, hostName, char(1));
 }
 
 MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSubPluginParameter(MAutomaton& subRecord,
@@ -239,12 +234,8 @@ MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSubPluginParameter(MAutomaton
     char const* const name = subRecord.hostName;
     if (section.IsEmpty() || name == nullptr || name[0] == '\0')
         return AddSubPluginParameter(subRecord, section);
-    MAutomaton record;
-    record.parameter = subRecord.parameter;
-    record.plugin = this;
-    record.hostName = identifiers->AddJoined(prefix, name);
-    record.subPluginRecord = 1;
-    return automation.Add(record);
+    char const* const hostName = identifiers->AddJoined(prefix, name);
+    return automation.Emplace(subRecord.parameter, this, hostName, char(1));
 }
 
 // ---------------------------------------------------------------------------

@@ -39,11 +39,33 @@ std::uint32_t MParameterIDMap::Hash(char const* text) noexcept
 
 std::uint32_t MParameterIDMap::RunningHash::Next(char const* text)
 {
+    int const length = static_cast<int>(std::strlen(text));
     int shared = 0;
     if (previous != nullptr)
-        while (shared < previousLength && text[shared] == previous[shared])
-            ++shared;
-    int const length = shared + static_cast<int>(std::strlen(text + shared));
+    {
+        // Eight bytes at a time within both texts, then the first that
+        // differs within the word.
+        int const common = std::min(length, previousLength);
+        while (shared + 8 <= common)
+        {
+            std::uint64_t a;
+            std::uint64_t b;
+            std::memcpy(&a, text + shared, sizeof a);
+            std::memcpy(&b, previous + shared, sizeof b);
+            if (a != b)
+            {
+                std::uint64_t const differ = a ^ b;
+                shared +=
+                    (std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ)) /
+                    8;
+                break;
+            }
+            shared += 8;
+        }
+        if (shared + 8 > common)
+            while (shared < common && text[shared] == previous[shared])
+                ++shared;
+    }
     // Grown keeping the states of the shared start.
     if (states.size() < static_cast<std::size_t>(length) + 1)
         states.resize(std::max<std::size_t>(static_cast<std::size_t>(length) + 1, 2 * states.size()));

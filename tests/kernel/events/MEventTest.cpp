@@ -477,6 +477,38 @@ TEST_F(Event, ATargetOfManyEventsForgetsEachAndClearsTheRest)
         EXPECT_TRUE(log.empty()) << n;
     }
 }
+
+// A target that grows past the events it holds in place and past the index,
+// loses them all and grows again keeps count of exactly the events that hold
+// it, each of which still calls it, at every size on the way.
+TEST_F(Event, ATargetEmptiedGrowsAgainFromItsOwnRoom)
+{
+    auto target = std::make_unique<Recorder>(log, 3);
+    for (int round = 0; round < 3; ++round)
+    {
+        int const n = round == 1 ? 5 : 30;
+        std::vector<std::unique_ptr<MEvent<MOnNotifyParams>>> events;
+        for (int i = 0; i < n; ++i)
+        {
+            events.push_back(std::make_unique<MEvent<MOnNotifyParams>>());
+            events.back()->Add(target.get(), &Recorder::OnNotify);
+            EXPECT_EQ(target->GetEventCount(), i + 1) << round;
+        }
+        // From the front: the last event moves into every freed place.
+        for (int i = 0; i < n; ++i)
+        {
+            log.clear();
+            for (int k = i; k < n; ++k)
+            {
+                MOnNotifyParams record(nullptr, nullptr, k);
+                events[static_cast<std::size_t>(k)]->ExecuteImmediately(record);
+            }
+            EXPECT_EQ(static_cast<int>(log.size()), n - i) << round << " " << i;
+            events[static_cast<std::size_t>(i)].reset();
+            EXPECT_EQ(target->GetEventCount(), n - i - 1) << round << " " << i;
+        }
+    }
+}
 } // namespace
 
 // An event's handler and pending rooms only say what is held without an

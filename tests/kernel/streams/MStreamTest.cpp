@@ -227,6 +227,43 @@ TEST(Base64, LongHexadecimalTextRoundTripsInEitherCase)
     }
 }
 
+// Every unit as the second digit of a pair, in an 8-bit text and in a text
+// of units: the sixteen digits in either case give their value, any other
+// unit raises after the bytes before it, also a unit above 255 whose low
+// byte is a digit and an 8-bit byte above 127.
+TEST(Base64, EveryUnitDecodesAsAHexadecimalDigitOrRaises)
+{
+    std::string const digits = "0123456789abcdefABCDEF";
+    for (unsigned unit = 0; unit < 0x200; ++unit)
+    {
+        std::size_t const at = unit < 128 ? digits.find(static_cast<char>(unit)) : std::string::npos;
+        bool const digit = at != std::string::npos;
+        int const value = digit ? (at < 16 ? static_cast<int>(at) : static_cast<int>(at) - 6) : -1;
+        MStringT<60> wide;
+        wide << MChar(u'4') << MChar(u'2') << MChar(u'7') << MChar(static_cast<char16_t>(unit));
+        // Kept while the texts live: an 8-bit text may borrow its bytes.
+        char const literal[] = {'4', '2', '7', static_cast<char>(unit), '\0'};
+        std::vector<MStringT<60>> texts = {wide};
+        if (unit < 256 && unit != 0)
+            texts.push_back(MStringT<60>(literal));
+        for (MStringT<60> const& text : texts)
+        {
+            MMemoryStream stream;
+            if (digit)
+            {
+                EXPECT_EQ(stream.WriteBinarizedBASE64String(text, 1), 2) << unit;
+                EXPECT_EQ(Content(stream), (ByteVector{0x42, static_cast<unsigned char>(0x70 | value)})) << unit;
+            }
+            else
+            {
+                ExpectRaises([&] { stream.WriteBinarizedBASE64String(text, 1); },
+                             "Invalid character to be converted to a number.", 0);
+                EXPECT_EQ(Content(stream), (ByteVector{0x42})) << unit;
+            }
+        }
+    }
+}
+
 TEST(Base64, LongStreamPadsOnlyAtTheEnd)
 {
     ByteVector const bytes = PatternBytes(401);

@@ -226,3 +226,50 @@ TEST(StringSet, JoinedCopiesTakeATextAsTheTail)
         EXPECT_STREQ(set.AddJoined(prefix, c.tail), c.expected);
     }
 }
+
+// Texts of every length up to past two groups of sixteen bytes or eight
+// units, plain and with one unit or byte that is not, at every position:
+// the wide steps, the last group taken again over its neighbours and the
+// short texts fold as one unit at a time would.
+TEST(StringSet, FoldsTextsOfEveryLengthAtEveryPosition)
+{
+    struct
+    {
+        char16_t unit;
+        char expected;
+    } const units[] = {{u'\u00BF', '\xBF'}, {u'\u00C0', 'A'}, {u'\u00E9', 'e'}, {u'\u2013', '\x13'}};
+    char const bytes[] = {'\x80', '\xC0', '\xE9'};
+    MStringSet set;
+    for (int length = 1; length <= 40; ++length)
+    {
+        auto const n = static_cast<std::size_t>(length);
+        std::u16string plainUnits(n, u'k');
+        for (std::size_t k = 0; k < n; ++k)
+            plainUnits[k] = static_cast<char16_t>(u' ' + (k * 7) % 95);
+        std::string plain(n, 'k');
+        for (std::size_t k = 0; k < n; ++k)
+            plain[k] = static_cast<char>(plainUnits[k]);
+        EXPECT_EQ(std::string(set.Add(Wide(plainUnits))), plain) << length;
+        EXPECT_EQ(std::string(set.AddJoined(S("H"), "", plain.c_str())), "H" + plain) << length;
+        for (std::size_t position = 0; position < n; ++position)
+        {
+            for (auto const& c : units)
+            {
+                std::u16string text = plainUnits;
+                text[position] = c.unit;
+                std::string expected = plain;
+                expected[position] = c.expected;
+                EXPECT_EQ(std::string(set.Add(Wide(text))), expected)
+                    << int(c.unit) << " at " << position << " of " << length;
+            }
+            for (char const high : bytes)
+            {
+                std::string tail = plain;
+                tail[position] = high;
+                EXPECT_EQ(std::string(set.AddJoined(S("H"), "", tail.c_str())),
+                          MStringSetTestFile::JoinedByAdd(set, Wide(u"H"), "", tail.c_str()))
+                    << int(static_cast<unsigned char>(high)) << " at " << position << " of " << length;
+            }
+        }
+    }
+}

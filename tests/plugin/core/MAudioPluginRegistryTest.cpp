@@ -331,6 +331,28 @@ TEST_F(RegistryTest, RunningIdentifierHashMatchesTheIndependentScript)
         EXPECT_EQ(running.Next(text.c_str()), MParameterIDMap::Hash(text.c_str())) << text;
 }
 
+// Texts that leave the one before at every byte, inside and across the
+// eight-byte steps of the comparison, longer and shorter than it: each
+// resumes from exactly what they share.
+TEST_F(RegistryTest, RunningIdentifierHashResumesAtEveryByte)
+{
+    std::string const base = "Grid - Reverb 2 - Early - Tap 9 - Level";
+    // All made first: the hash borrows the text before until the next call.
+    std::vector<std::string> texts;
+    for (std::size_t position = 0; position <= base.size(); ++position)
+    {
+        std::string changed = base;
+        if (position < base.size())
+            changed[position] = changed[position] == 'x' ? 'y' : 'x';
+        for (std::string const& text :
+             {base, changed, base.substr(0, position), base, base.substr(0, position) + "Tail of another text"})
+            texts.push_back(text);
+    }
+    MParameterIDMap::RunningHash running;
+    for (std::string const& text : texts)
+        EXPECT_EQ(running.Next(text.c_str()), MParameterIDMap::Hash(text.c_str())) << text;
+}
+
 TEST_F(RegistryTest, NamesHashMatchesTheIndependentScript)
 {
     Fixture const f = ReadFixture();
