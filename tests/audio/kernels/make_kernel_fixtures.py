@@ -960,6 +960,48 @@ def convolution():
             .wideout('f', 'out', wide)
 
 
+def delay_lines():
+    # 37 samples: blocks of 8, one of 4 and a single one in the wide builds.
+    n = 37
+    for dense in (0, 1):
+        for accumulate in (0, 1):
+            s = [rnd(n, -1, 1) for _ in range(4)]
+            x = rnd(n, -1, 1)
+            k = rnd(12, -1, 1)
+            out0 = rnd(n)
+            o, a, g = k[0:4], k[4:8], k[8:12]
+            total = (o[0] * s[0] + o[1] * s[1]) + (o[2] * s[2] + o[3] * s[3])
+            out = out0 + total if accumulate else total
+            if dense:
+                t = [g[j] * s[j] for j in range(4)]
+                d = [(t[1] - ((t[0] + t[2]) + t[3])) + a[0] * x, (t[2] - ((t[0] + t[1]) + t[3])) + a[1] * x,
+                     (t[3] - ((t[0] + t[1]) + t[2])) + a[2] * x, (t[0] - ((t[1] + t[2]) + t[3])) + a[3] * x]
+            else:
+                v = s
+                d = [(g[2] * v[2] + g[1] * v[1]) + a[0] * x, (-(g[3] * v[3]) - g[0] * v[0]) + a[1] * x,
+                     (-(g[3] * v[3]) + g[0] * v[0]) + a[2] * x, (g[1] * v[1] - g[2] * v[2]) + a[3] * x]
+            # The matrix itself, in double precision: scaled 2P - J (dense) or
+            # the sparse rotation pairs, which the ordered sums must follow.
+            sd, xd, ad, gd = [np.asarray(v, D) for v in s], np.asarray(x, D), np.asarray(a, D), np.asarray(g, D)
+            if dense:
+                m = [[-1, 1, -1, -1], [-1, -1, 1, -1], [-1, -1, -1, 1], [1, -1, -1, -1]]
+            else:
+                m = [[0, 1, 1, 0], [-1, 0, 0, -1], [1, 0, 0, -1], [0, 1, -1, 0]]
+            for j in range(4):
+                exact = sum(m[j][c] * gd[c] * sd[c] for c in range(4)) + ad[j] * xd
+                assert np.allclose(d[j], exact, rtol=1e-5, atol=1e-6), (dense, j)
+            name = ('dense' if dense else 'sparse') + ('_added' if accumulate else '_written')
+            c = case('MDelayLines_FourLineStep_Float', name, n)
+            for j in range(4):
+                c.inp('f', f's{j}', s[j])
+            c.inp('f', 'in', x).inp('f', 'k', k).scalar('i', 'dense', dense).scalar('i', 'accumulate', accumulate)
+            if accumulate:
+                c.inp('f', 'out', out0)
+            c.out('f', 'out', out)
+            for j in range(4):
+                c.out('f', f'd{j}', d[j])
+
+
 def main():
     with np.errstate(all='ignore'):
         float_arrays()
@@ -972,6 +1014,7 @@ def main():
         stretch()
         slope()
         convolution()
+        delay_lines()
     text = ['# Written by make_kernel_fixtures.py; do not edit.\n']
     for c in cases:
         text.append(f'case {c.family} {c.name}\n')

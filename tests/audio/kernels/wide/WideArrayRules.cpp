@@ -118,6 +118,22 @@ std::vector<WideParam> With(std::vector<WideParam> params, std::vector<WideParam
 const std::vector<double> gains = {1.0, 2.0, 0.8, -1.2, 0.0};
 const std::vector<double> pans = {0.0, 1.0, -1.0, -0.5, 0.5, 0.3, -0.7, NAN, -0.0};
 const std::vector<double> flags = {0, 1, 1};
+
+// The four-line network step: out, d0..d3, s0..s3, in, the twelve
+// coefficients, n, dense, accumulate. Unfused in every build, so the
+// portable bits. No NaN among the inputs: an input NaN's sign and payload
+// pass through whichever operand of a sum the compiler puts first, which may
+// differ between builds; the NaNs the step forms itself (inf - inf) are the
+// processor's one default NaN in every build.
+WideRule FourLineStep()
+{
+    WideRule rule = Rule("MDelayLines_FourLineStep_Float",
+                         {P::InOut(-2.0, 2.0), P::Output(), P::Output(), P::Output(), P::Output(), P::Input(-2.0, 2.0),
+                          P::Input(-2.0, 2.0), P::Input(-2.0, 2.0), P::Input(-2.0, 2.0), P::Input(-2.0, 2.0),
+                          P::Input(-1.0, 1.0).Length(0, 12), P::Count(), P::Values({0, 1}), P::Values({0, 0, 1, 1})});
+    rule.specials = {0.0, -0.0, 1e-40, -1e-40, INFINITY, -INFINITY, 3e38, -3e38};
+    return rule;
+}
 } // namespace
 
 std::vector<WideRule> WideArrayRules()
@@ -292,6 +308,7 @@ std::vector<WideRule> WideStereoRules()
     const std::vector<double> widths = {1.0, 0.0, 1.6, 0.4, -1.0, 2.0};
     return {
         Rule("MArray_LRtoMS_Float", StereoArrays(false)),
+        FourLineStep(),
         Rule("MArray_MStoLR_Float", StereoArrays(false)),
         // outL, outR, inL, inR, n, g, p, add, gain array
         Rule("MArray_Panorama_Float",
