@@ -19,6 +19,22 @@
 // sums in this order, unfused, so all builds give the same bits. out, d0..d3
 // and the inputs must not overlap; n <= 0 writes nothing.
 //
+// MDelayLines_CubicVibrato_Float: n samples through a vibrato line, a ring
+// of `length` samples (a power of two) written at writeIndex (below length):
+// for each j, x = in[j], then out[j] is the 4-point cubic (Catmull-Rom) read
+// of MDelayInterpolated::Get at positions[j] + offset with the ring as it
+// stands, then x is stored at the write index, which advances (modulo
+// length). With a = positions[j] + offset, k = trunc(a), t = float(a - k),
+// i = write index + length + k and p0..p3 the samples at i - 1 .. i + 2
+// (masked by length - 1):
+//   c1 = 0.5 (p2 - p0), c2 = ((p0 - 2.5 p1) + 2 p2) - 0.5 p3,
+//   c3 = 0.5 (p3 - p0) + 1.5 (p1 - p2), out = ((c3 t + c2) t + c1) t + p1.
+// out may be in. The caller advances its write index by n afterwards. Every
+// build gives the same bits: a wide build stores a run of inputs before it
+// reads their outputs only where no read of the run can reach a sample the
+// run stores (every a in [run + 1, length - 2)), and reads sample by sample
+// otherwise.
+//
 // No state, no allocation; any thread.
 
 #include "kernels/MKernelDispatch.h"
@@ -28,7 +44,11 @@
     X(MDelayLines_FourLineStep_Float, void,                                                                            \
       (float* out, float* d0, float* d1, float* d2, float* d3, const float* s0, const float* s1, const float* s2,     \
        const float* s3, const float* in, const float* k, int n, char dense, char accumulate),                          \
-      (out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n, dense, accumulate))
+      (out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n, dense, accumulate))                                             \
+    X(MDelayLines_CubicVibrato_Float, void,                                                                            \
+      (float* out, const float* in, float* ring, int length, int writeIndex, const double* positions, double offset,  \
+       int n),                                                                                                         \
+      (out, in, ring, length, writeIndex, positions, offset, n))
 // clang-format on
 
 DRIFT_DELAY_LINE_KERNELS(DRIFT_KERNEL_DECLARE)

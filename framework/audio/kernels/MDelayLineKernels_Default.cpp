@@ -54,3 +54,29 @@ void MDelayLines_FourLineStep_Float_Default(float* out, float* d0, float* d1, fl
     else
         FourLineStep<false>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n, accumulate != 0);
 }
+
+void MDelayLines_CubicVibrato_Float_Default(float* out, const float* in, float* ring, int length, int writeIndex,
+                                            const double* positions, double offset, int n)
+{
+    const int mask = length - 1;
+    int w = writeIndex;
+    for (int j = 0; j < n; ++j)
+    {
+        // The input first: out may be in.
+        const float x = in[j];
+        const double a = positions[j] + offset;
+        const int k = static_cast<int>(a);
+        const float t = static_cast<float>(a - k);
+        const int i = w + length + k;
+        const float p0 = ring[(i - 1) & mask];
+        const float p1 = ring[i & mask];
+        const float p2 = ring[(i + 1) & mask];
+        const float p3 = ring[(i + 2) & mask];
+        const float c1 = 0.5f * (p2 - p0);
+        const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+        const float c3 = 0.5f * (p3 - p0) + 1.5f * (p1 - p2);
+        out[j] = ((c3 * t + c2) * t + c1) * t + p1;
+        ring[w] = x;
+        w = (w + 1) & mask;
+    }
+}

@@ -1002,6 +1002,61 @@ def delay_lines():
                 c.out('f', f'd{j}', d[j])
 
 
+def cubic_vibrato(ring, length, w, positions, offset, inp):
+    """The documented vibrato read, sample by sample, in float32."""
+    ring = ring.copy()
+    out = np.zeros(len(inp), F)
+    mask = length - 1
+    for j in range(len(inp)):
+        x = inp[j]
+        a = D(positions[j]) + D(offset)
+        k = int(a)  # towards zero, as the conversion to int
+        t = F(a - D(k))
+        i = w + length + k
+        p0, p1, p2, p3 = ring[(i - 1) & mask], ring[i & mask], ring[(i + 1) & mask], ring[(i + 2) & mask]
+        c1 = F(0.5) * (p2 - p0)
+        c2 = ((p0 - F(2.5) * p1) + F(2) * p2) - F(0.5) * p3
+        c3 = F(0.5) * (p3 - p0) + F(1.5) * (p1 - p2)
+        out[j] = ((c3 * t + c2) * t + c1) * t + p1
+        ring[w] = x
+        w = (w + 1) & mask
+    return out, ring
+
+
+def vibrato():
+    # The reference itself: whole positions read the input that many samples
+    # (3 - position) back, and a ramp is read back exactly at any fraction.
+    n, length = 40, 64
+    ramp = np.arange(n, dtype=F) * F(0.25)
+    for d in (0, -5, -17):
+        out, _ = cubic_vibrato(np.zeros(length, F), length, 0, np.full(n, d, D), length - 3, ramp)
+        lag = 3 - d
+        assert np.array_equal(out[lag:], ramp[:n - lag]), d
+    pos = -rng.uniform(0, 20, n)
+    out, _ = cubic_vibrato(np.zeros(length, F), length, 0, pos, length - 3, ramp)
+    expect = (np.arange(n) - 3 + pos) * 0.25
+    assert np.allclose(out[30:], expect[30:], atol=1e-5)
+
+    # (name, ring length, write index, positions' lowest, count, in place)
+    for name, length, w, low, n, in_place in (('store_ahead_runs', 64, 50, -40.0, 70, False),
+                                              ('long_ring', 512, 500, -480.0, 37, False),
+                                              ('in_place', 64, 7, -30.0, 45, True),
+                                              ('reads_past_the_run', 16, 3, -30.0, 29, False)):
+        ring = rnd(length, -1, 1)
+        inp = rnd(n, -1, 1)
+        positions = rng.uniform(low, 0.0, n)
+        offset = length - 3.0
+        out, after = cubic_vibrato(ring, length, w, positions, offset, inp)
+        c = case('MDelayLines_CubicVibrato_Float', name, n).inp('f', 'in', inp).inp('f', 'ring', ring) \
+            .scalar('i', 'length', length).scalar('i', 'writeIndex', w).inp('d', 'positions', positions) \
+            .scalar('d', 'offset', offset)
+        if in_place:
+            c.alias('out', 'in').out('f', 'in', out)
+        else:
+            c.out('f', 'out', out)
+        c.out('f', 'ring', after)
+
+
 def main():
     with np.errstate(all='ignore'):
         float_arrays()
@@ -1015,6 +1070,7 @@ def main():
         slope()
         convolution()
         delay_lines()
+        vibrato()
     text = ['# Written by make_kernel_fixtures.py; do not edit.\n']
     for c in cases:
         text.append(f'case {c.family} {c.name}\n')

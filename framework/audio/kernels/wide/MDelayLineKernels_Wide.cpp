@@ -1,12 +1,18 @@
 // The wide builds of the families of MDelayLineKernels.h, one source for
 // both (MWideBuild.h). The four-line step runs 8 lanes at a time, then 4,
 // then single samples, each with the portable build's operations in its
-// order and nothing fused: every path gives the portable build's bits.
+// order and nothing fused: every path gives the portable build's bits. The
+// vibrato stores a run of inputs, then gathers the run's reads 8 lanes at a
+// time, with the portable build's conversions and operations in its order.
 
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/wide/MWideBuild.h"
 #include "kernels/wide/MWideVector.h"
 
+#include <immintrin.h>
+#include <string.h>
+
+#include <cstddef>
 #include <type_traits>
 
 DRIFT_WIDE_GROUP(MDelayLineKernels)
@@ -86,6 +92,95 @@ void FourLineStep(const Steps& a, const float* k, int n)
     for (; i < n; ++i)
         Step<float, Dense, Accumulate>(a, k, i);
 }
+
+// One vibrato read at a (the portable build's arithmetic) from the ring as it
+// stands, for a write index of w.
+inline float CubicRead(const float* ring, int length, int w, double a)
+{
+    const int mask = length - 1;
+    const int k = static_cast<int>(a);
+    const float t = static_cast<float>(a - k);
+    const int i = w + length + k;
+    const float p0 = ring[(i - 1) & mask];
+    const float p1 = ring[i & mask];
+    const float p2 = ring[(i + 1) & mask];
+    const float p3 = ring[(i + 2) & mask];
+    const float c1 = 0.5f * (p2 - p0);
+    const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+    const float c3 = 0.5f * (p3 - p0) + 1.5f * (p1 - p2);
+    return ((c3 * t + c2) * t + c1) * t + p1;
+}
+
+// Eight reads j .. j + 7 at positions[j..] + offset, the first for a write
+// index of w and each next one index later.
+inline void CubicReads8(float* out, const float* ring, int length, int w, const double* positions, __m256d offset)
+{
+    const __m256d a0 = _mm256_add_pd(_mm256_loadu_pd(positions), offset);
+    const __m256d a1 = _mm256_add_pd(_mm256_loadu_pd(positions + 4), offset);
+    const __m128i k0 = _mm256_cvttpd_epi32(a0), k1 = _mm256_cvttpd_epi32(a1);
+    const __m128 t0 = _mm256_cvtpd_ps(_mm256_sub_pd(a0, _mm256_cvtepi32_pd(k0)));
+    const __m128 t1 = _mm256_cvtpd_ps(_mm256_sub_pd(a1, _mm256_cvtepi32_pd(k1)));
+    const __m256 t = _mm256_set_m128(t1, t0);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i i =
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_set_m128i(k1, k0), lanes), _mm256_set1_epi32(w + length));
+    const __m256i mask = _mm256_set1_epi32(length - 1);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i i0 = _mm256_and_si256(_mm256_sub_epi32(i, one), mask);
+    const __m256i i1 = _mm256_and_si256(i, mask);
+    const __m256i i2 = _mm256_and_si256(_mm256_add_epi32(i, one), mask);
+    const __m256i i3 = _mm256_and_si256(_mm256_add_epi32(i, _mm256_set1_epi32(2)), mask);
+    const __m256 p0 = _mm256_i32gather_ps(ring, i0, 4);
+    const __m256 p1 = _mm256_i32gather_ps(ring, i1, 4);
+    const __m256 p2 = _mm256_i32gather_ps(ring, i2, 4);
+    const __m256 p3 = _mm256_i32gather_ps(ring, i3, 4);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 c1 = _mm256_mul_ps(half, _mm256_sub_ps(p2, p0));
+    const __m256 c2 = _mm256_sub_ps(_mm256_add_ps(_mm256_sub_ps(p0, _mm256_mul_ps(_mm256_set1_ps(2.5f), p1)),
+                                                  _mm256_mul_ps(_mm256_set1_ps(2.0f), p2)),
+                                    _mm256_mul_ps(half, p3));
+    const __m256 c3 = _mm256_add_ps(_mm256_mul_ps(half, _mm256_sub_ps(p3, p0)),
+                                    _mm256_mul_ps(_mm256_set1_ps(1.5f), _mm256_sub_ps(p1, p2)));
+    const __m256 y = _mm256_add_ps(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c3, t), c2), t), c1), t), p1);
+    _mm256_storeu_ps(out, y);
+}
+
+// The longest run whose inputs may be stored before its reads: every
+// a = positions[j] + offset lies in [run + 1, length - 2), so no read of the
+// run reaches a sample stored by a later input of it. 0 where some a lies
+// outside [2, length - 2) or is not a number.
+inline int StoreAheadRun(const double* positions, double offset, int length, int n)
+{
+    const __m256d o = _mm256_set1_pd(offset);
+    const __m256d low = _mm256_set1_pd(2.0), high = _mm256_set1_pd(length - 2.0);
+    __m256d lowest = high;
+    __m256d outside = _mm256_setzero_pd();
+    int j = 0;
+    for (; n - j >= 4; j += 4)
+    {
+        const __m256d a = _mm256_add_pd(_mm256_loadu_pd(positions + j), o);
+        // Ordered comparisons: a NaN is outside.
+        outside = _mm256_or_pd(outside, _mm256_cmp_pd(a, low, _CMP_NGE_UQ));
+        outside = _mm256_or_pd(outside, _mm256_cmp_pd(a, high, _CMP_NLT_UQ));
+        lowest = _mm256_min_pd(lowest, a);
+    }
+    if (_mm256_movemask_pd(outside) != 0)
+        return 0;
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, lowest);
+    double least = lanes[0];
+    for (int l = 1; l < 4; ++l)
+        least = lanes[l] < least ? lanes[l] : least;
+    for (; j < n; ++j)
+    {
+        const double a = positions[j] + offset;
+        if (!(a >= 2.0 && a < length - 2.0))
+            return 0;
+        least = a < least ? a : least;
+    }
+    return static_cast<int>(least) - 1;
+}
 } // namespace MWideDelayLineDetail
 } // namespace DRIFT_WIDE_NAMESPACE
 
@@ -110,4 +205,45 @@ void DRIFT_WIDE_NAME(MDelayLines_FourLineStep_Float)(float* out, float* d0, floa
         FourLineStep<false, true>(a, k, n);
     else
         FourLineStep<false, false>(a, k, n);
+}
+
+void DRIFT_WIDE_NAME(MDelayLines_CubicVibrato_Float)(float* out, const float* in, float* ring, int length,
+                                                     int writeIndex, const double* positions, double offset, int n)
+{
+    if (n <= 0)
+        return;
+    const int mask = length - 1;
+    int w = writeIndex;
+    const int run = StoreAheadRun(positions, offset, length, n);
+    if (run < 8)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const float x = in[j];
+            out[j] = CubicRead(ring, length, w, positions[j] + offset);
+            ring[w] = x;
+            w = (w + 1) & mask;
+        }
+        return;
+    }
+    const __m256d o = _mm256_set1_pd(offset);
+    for (int done = 0; done < n;)
+    {
+        const int c = n - done < run ? n - done : run;
+        // The run's inputs first (out may be in), in at most two pieces of the ring.
+        for (int j = 0; j < c;)
+        {
+            const int at = (w + j) & mask;
+            const int piece = c - j < length - at ? c - j : length - at;
+            ::memcpy(ring + at, in + done + j, static_cast<std::size_t>(piece) * sizeof(float));
+            j += piece;
+        }
+        int j = 0;
+        for (; c - j >= 8; j += 8)
+            CubicReads8(out + done + j, ring, length, w + j, positions + done + j, o);
+        for (; j < c; ++j)
+            out[done + j] = CubicRead(ring, length, w + j, positions[done + j] + offset);
+        w = (w + c) & mask;
+        done += c;
+    }
 }
