@@ -22,14 +22,6 @@ namespace DRIFT_WIDE_NAMESPACE
 // Helpers of this source only (a name of their own, for unity batches).
 namespace MWideDelayLineDetail
 {
-struct Steps
-{
-    float* out;
-    float* d[4];
-    const float* s[4];
-    const float* in;
-};
-
 template <typename V>
 inline V LoadAt(const float* p, int i)
 {
@@ -48,49 +40,72 @@ inline void StoreAt(V v, float* p, int i)
         v.Store(p + i);
 }
 
+// The twelve coefficients in every lane (output, input, feedback).
+template <typename V>
+struct Gains
+{
+    V o0, o1, o2, o3, a0, a1, a2, a3, g0, g1, g2, g3;
+    explicit Gains(const float* k)
+        : o0(k[0]), o1(k[1]), o2(k[2]), o3(k[3]), a0(k[4]), a1(k[5]), a2(k[6]), a3(k[7]), g0(k[8]), g1(k[9]), g2(k[10]),
+          g3(k[11])
+    {
+    }
+};
+
 // Samples i .. i + lanes - 1 of the step (V: MVec8F, MVec4F or float).
 template <typename V, bool Dense, bool Accumulate>
-inline void Step(const Steps& a, const float* k, int i)
+inline void Step(const Gains<V>& k, float* __restrict out, float* __restrict d0, float* __restrict d1,
+                 float* __restrict d2, float* __restrict d3, const float* __restrict s0, const float* __restrict s1,
+                 const float* __restrict s2, const float* __restrict s3, const float* __restrict in, int i)
 {
-    const V v0 = LoadAt<V>(a.s[0], i), v1 = LoadAt<V>(a.s[1], i), v2 = LoadAt<V>(a.s[2], i), v3 = LoadAt<V>(a.s[3], i);
-    const V sum = (V(k[0]) * v0 + V(k[1]) * v1) + (V(k[2]) * v2 + V(k[3]) * v3);
+    const V v0 = LoadAt<V>(s0, i), v1 = LoadAt<V>(s1, i), v2 = LoadAt<V>(s2, i), v3 = LoadAt<V>(s3, i);
+    const V sum = (k.o0 * v0 + k.o1 * v1) + (k.o2 * v2 + k.o3 * v3);
     if constexpr (Accumulate)
-        StoreAt<V>(LoadAt<V>(a.out, i) + sum, a.out, i);
+        StoreAt<V>(LoadAt<V>(out, i) + sum, out, i);
     else
-        StoreAt<V>(sum, a.out, i);
-    const V x = LoadAt<V>(a.in, i);
-    const V a0(k[4]), a1(k[5]), a2(k[6]), a3(k[7]);
-    const V g0(k[8]), g1(k[9]), g2(k[10]), g3(k[11]);
+        StoreAt<V>(sum, out, i);
+    const V x = LoadAt<V>(in, i);
     if constexpr (Dense)
     {
-        const V t0 = g0 * v0, t1 = g1 * v1, t2 = g2 * v2, t3 = g3 * v3;
-        StoreAt<V>((t1 - (t0 + t2 + t3)) + a0 * x, a.d[0], i);
-        StoreAt<V>((t2 - (t0 + t1 + t3)) + a1 * x, a.d[1], i);
-        StoreAt<V>((t3 - (t0 + t1 + t2)) + a2 * x, a.d[2], i);
-        StoreAt<V>((t0 - (t1 + t2 + t3)) + a3 * x, a.d[3], i);
+        const V t0 = k.g0 * v0, t1 = k.g1 * v1, t2 = k.g2 * v2, t3 = k.g3 * v3;
+        StoreAt<V>((t1 - (t0 + t2 + t3)) + k.a0 * x, d0, i);
+        StoreAt<V>((t2 - (t0 + t1 + t3)) + k.a1 * x, d1, i);
+        StoreAt<V>((t3 - (t0 + t1 + t2)) + k.a2 * x, d2, i);
+        StoreAt<V>((t0 - (t1 + t2 + t3)) + k.a3 * x, d3, i);
     }
     else
     {
-        StoreAt<V>((g2 * v2 + g1 * v1) + a0 * x, a.d[0], i);
-        StoreAt<V>((-(g3 * v3) - g0 * v0) + a1 * x, a.d[1], i);
-        StoreAt<V>((-(g3 * v3) + g0 * v0) + a2 * x, a.d[2], i);
-        StoreAt<V>((g1 * v1 - g2 * v2) + a3 * x, a.d[3], i);
+        StoreAt<V>((k.g2 * v2 + k.g1 * v1) + k.a0 * x, d0, i);
+        StoreAt<V>((-(k.g3 * v3) - k.g0 * v0) + k.a1 * x, d1, i);
+        StoreAt<V>((-(k.g3 * v3) + k.g0 * v0) + k.a2 * x, d2, i);
+        StoreAt<V>((k.g1 * v1 - k.g2 * v2) + k.a3 * x, d3, i);
     }
 }
 
 template <bool Dense, bool Accumulate>
-void FourLineStep(const Steps& a, const float* k, int n)
+void FourLineStep(float* __restrict out, float* __restrict d0, float* __restrict d1, float* __restrict d2,
+                  float* __restrict d3, const float* __restrict s0, const float* __restrict s1,
+                  const float* __restrict s2, const float* __restrict s3, const float* __restrict in, const float* k,
+                  int n)
 {
     int i = 0;
-    for (; n - i >= 8; i += 8)
-        Step<MVec8F, Dense, Accumulate>(a, k, i);
+    if (n >= 8)
+    {
+        const Gains<MVec8F> g(k);
+        for (; n - i >= 8; i += 8)
+            Step<MVec8F, Dense, Accumulate>(g, out, d0, d1, d2, d3, s0, s1, s2, s3, in, i);
+    }
     if (n - i >= 4)
     {
-        Step<MVec4F, Dense, Accumulate>(a, k, i);
+        Step<MVec4F, Dense, Accumulate>(Gains<MVec4F>(k), out, d0, d1, d2, d3, s0, s1, s2, s3, in, i);
         i += 4;
     }
-    for (; i < n; ++i)
-        Step<float, Dense, Accumulate>(a, k, i);
+    if (i < n)
+    {
+        const Gains<float> g(k);
+        for (; i < n; ++i)
+            Step<float, Dense, Accumulate>(g, out, d0, d1, d2, d3, s0, s1, s2, s3, in, i);
+    }
 }
 
 // One vibrato read at a (the portable build's arithmetic) from the ring as it
@@ -193,18 +208,17 @@ void DRIFT_WIDE_NAME(MDelayLines_FourLineStep_Float)(float* out, float* d0, floa
 {
     if (n <= 0)
         return;
-    const Steps a{out, {d0, d1, d2, d3}, {s0, s1, s2, s3}, in};
     if (dense)
     {
         if (accumulate)
-            FourLineStep<true, true>(a, k, n);
+            FourLineStep<true, true>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n);
         else
-            FourLineStep<true, false>(a, k, n);
+            FourLineStep<true, false>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n);
     }
     else if (accumulate)
-        FourLineStep<false, true>(a, k, n);
+        FourLineStep<false, true>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n);
     else
-        FourLineStep<false, false>(a, k, n);
+        FourLineStep<false, false>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n);
 }
 
 void DRIFT_WIDE_NAME(MDelayLines_CubicVibrato_Float)(float* out, const float* in, float* ring, int length,
