@@ -127,7 +127,8 @@ inline float CubicRead(const float* ring, int length, int w, double a)
 }
 
 // Eight reads j .. j + 7 at positions[j..] + offset, the first for a write
-// index of w and each next one index later.
+// index of w and each next one index later: the samples loaded four at a
+// time where they do not wrap, else gathered.
 inline void CubicReads8(float* out, const float* ring, int length, int w, const double* positions, __m256d offset)
 {
     const __m256d a0 = _mm256_add_pd(_mm256_loadu_pd(positions), offset);
@@ -142,13 +143,31 @@ inline void CubicReads8(float* out, const float* ring, int length, int w, const 
     const __m256i mask = _mm256_set1_epi32(length - 1);
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i i0 = _mm256_and_si256(_mm256_sub_epi32(i, one), mask);
-    const __m256i i1 = _mm256_and_si256(i, mask);
-    const __m256i i2 = _mm256_and_si256(_mm256_add_epi32(i, one), mask);
-    const __m256i i3 = _mm256_and_si256(_mm256_add_epi32(i, _mm256_set1_epi32(2)), mask);
-    const __m256 p0 = _mm256_i32gather_ps(ring, i0, 4);
-    const __m256 p1 = _mm256_i32gather_ps(ring, i1, 4);
-    const __m256 p2 = _mm256_i32gather_ps(ring, i2, 4);
-    const __m256 p3 = _mm256_i32gather_ps(ring, i3, 4);
+    __m256 p0, p1, p2, p3;
+    // Where no lane's four samples wrap, each lane's four are one load; the
+    // loads transposed give the four samples' vectors.
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(i0, _mm256_set1_epi32(length - 4)))) == 0)
+    {
+        alignas(32) int at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), i0);
+        __m128 q0 = _mm_loadu_ps(ring + at[0]), q1 = _mm_loadu_ps(ring + at[1]), q2 = _mm_loadu_ps(ring + at[2]),
+               q3 = _mm_loadu_ps(ring + at[3]);
+        __m128 r0 = _mm_loadu_ps(ring + at[4]), r1 = _mm_loadu_ps(ring + at[5]), r2 = _mm_loadu_ps(ring + at[6]),
+               r3 = _mm_loadu_ps(ring + at[7]);
+        _MM_TRANSPOSE4_PS(q0, q1, q2, q3);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        p0 = _mm256_set_m128(r0, q0);
+        p1 = _mm256_set_m128(r1, q1);
+        p2 = _mm256_set_m128(r2, q2);
+        p3 = _mm256_set_m128(r3, q3);
+    }
+    else
+    {
+        p0 = _mm256_i32gather_ps(ring, i0, 4);
+        p1 = _mm256_i32gather_ps(ring, _mm256_and_si256(i, mask), 4);
+        p2 = _mm256_i32gather_ps(ring, _mm256_and_si256(_mm256_add_epi32(i, one), mask), 4);
+        p3 = _mm256_i32gather_ps(ring, _mm256_and_si256(_mm256_add_epi32(i, _mm256_set1_epi32(2)), mask), 4);
+    }
     const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 c1 = _mm256_mul_ps(half, _mm256_sub_ps(p2, p0));
     const __m256 c2 = _mm256_sub_ps(_mm256_add_ps(_mm256_sub_ps(p0, _mm256_mul_ps(_mm256_set1_ps(2.5f), p1)),
