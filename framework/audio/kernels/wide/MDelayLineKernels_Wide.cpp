@@ -2,8 +2,8 @@
 // both (MWideBuild.h). The four-line step runs 8 lanes at a time, then 4,
 // then single samples, each with the portable build's operations in its
 // order and nothing fused: every path gives the portable build's bits. The
-// vibrato stores a run of inputs, then gathers the run's reads 8 lanes at a
-// time, with the portable build's conversions and operations in its order.
+// vibrato stores a run of inputs, then reads the run 8 lanes at a time,
+// with the portable build's conversions and operations in its order.
 
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/wide/MWideBuild.h"
@@ -127,8 +127,7 @@ inline float CubicRead(const float* ring, int length, int w, double a)
 }
 
 // Eight reads j .. j + 7 at positions[j..] + offset, the first for a write
-// index of w and each next one index later: the samples loaded four at a
-// time where they do not wrap, else gathered.
+// index of w and each next one index later.
 inline void CubicReads8(float* out, const float* ring, int length, int w, const double* positions, __m256d offset)
 {
     const __m256d a0 = _mm256_add_pd(_mm256_loadu_pd(positions), offset);
@@ -140,16 +139,15 @@ inline void CubicReads8(float* out, const float* ring, int length, int w, const 
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i i =
         _mm256_add_epi32(_mm256_add_epi32(_mm256_set_m128i(k1, k0), lanes), _mm256_set1_epi32(w + length));
-    const __m256i mask = _mm256_set1_epi32(length - 1);
-    const __m256i one = _mm256_set1_epi32(1);
-    const __m256i i0 = _mm256_and_si256(_mm256_sub_epi32(i, one), mask);
+    const __m256i i0 = _mm256_and_si256(_mm256_sub_epi32(i, _mm256_set1_epi32(1)), _mm256_set1_epi32(length - 1));
+    // Each lane's four samples: one load where they do not wrap, the loads
+    // transposed into the four samples' vectors; else one by one (no gather
+    // instruction in the kernel families: MWideDrivers.h).
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), i0);
     __m256 p0, p1, p2, p3;
-    // Where no lane's four samples wrap, each lane's four are one load; the
-    // loads transposed give the four samples' vectors.
     if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(i0, _mm256_set1_epi32(length - 4)))) == 0)
     {
-        alignas(32) int at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), i0);
         __m128 q0 = _mm_loadu_ps(ring + at[0]), q1 = _mm_loadu_ps(ring + at[1]), q2 = _mm_loadu_ps(ring + at[2]),
                q3 = _mm_loadu_ps(ring + at[3]);
         __m128 r0 = _mm_loadu_ps(ring + at[4]), r1 = _mm_loadu_ps(ring + at[5]), r2 = _mm_loadu_ps(ring + at[6]),
@@ -163,10 +161,15 @@ inline void CubicReads8(float* out, const float* ring, int length, int w, const 
     }
     else
     {
-        p0 = _mm256_i32gather_ps(ring, i0, 4);
-        p1 = _mm256_i32gather_ps(ring, _mm256_and_si256(i, mask), 4);
-        p2 = _mm256_i32gather_ps(ring, _mm256_and_si256(_mm256_add_epi32(i, one), mask), 4);
-        p3 = _mm256_i32gather_ps(ring, _mm256_and_si256(_mm256_add_epi32(i, _mm256_set1_epi32(2)), mask), 4);
+        alignas(32) float q[4][8];
+        const int wrap = length - 1;
+        for (int l = 0; l < 8; ++l)
+            for (int m = 0; m < 4; ++m)
+                q[m][l] = ring[(at[l] + m) & wrap];
+        p0 = _mm256_load_ps(q[0]);
+        p1 = _mm256_load_ps(q[1]);
+        p2 = _mm256_load_ps(q[2]);
+        p3 = _mm256_load_ps(q[3]);
     }
     const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 c1 = _mm256_mul_ps(half, _mm256_sub_ps(p2, p0));
