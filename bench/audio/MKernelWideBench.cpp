@@ -28,11 +28,13 @@
 
 #include "kernels/MArrayStretchKernels.h"
 #include "kernels/MConvolutionDirect.h"
+#include "kernels/MDelayLineKernels.h"
 #include "kernels/MKernelDispatch.h"
 #include "kernels/wide/WideRegistry.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -151,6 +153,31 @@ void RegisterDirect()
                               Build(build, &MArrayStretch_CubicFast_Default, &MArrayStretch_CubicFast_AVX2,
                                     &MArrayStretch_CubicFast_AVX512)(output.data(), outputs, source.data() + 1,
                                                                      outputs + 4, 1.0, step);
+                          });
+            });
+    // The reverb's vibrato at 48 kHz: a ring of 512 samples read 3 to 243
+    // samples behind a sine sweep, blocks of 32 and 1024 (runs of 268
+    // inputs stored ahead).
+    for (const int block : {32, 1024})
+        benchmark::RegisterBenchmark(
+            ("WideDirect/MDelayLines_CubicVibrato_Float/ring512/" + std::to_string(block)).c_str(),
+            [block](benchmark::State& state)
+            {
+                static std::vector<float> ring(512), samples(1024);
+                static std::vector<double> positions(1024);
+                for (std::size_t i = 0; i < positions.size(); ++i)
+                {
+                    positions[i] = 120.0 * (std::sin(0.0123 * static_cast<double>(i)) - 1.0);
+                    samples[i] = static_cast<float>((i * 7919) % 1000) * 0.001f - 0.5f;
+                }
+                int w = 0;
+                RunDirect(state, block,
+                          [block, &w](WideBuild build)
+                          {
+                              Build(build, &MDelayLines_CubicVibrato_Float_Default,
+                                    &MDelayLines_CubicVibrato_Float_AVX2, &MDelayLines_CubicVibrato_Float_AVX512)(
+                                  samples.data(), samples.data(), ring.data(), 512, w, positions.data(), 509.0, block);
+                              w = (w + block) & 511;
                           });
             });
 }

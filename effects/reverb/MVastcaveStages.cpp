@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "kernels/MArrayKernels.h"
+#include "kernels/MDelayLineKernels.h"
 #include "kernels/MFilterRunners.h"
 
 namespace
@@ -95,16 +96,14 @@ bool MVastcavePlugin::PerformVibrato(GeneratorBase& generator, MVastcavePercents
     int const channels = std::min(dspChannels, generator.vibratoLines.GetCount());
     for (int c = 0; c < channels; ++c)
     {
+        // Get then Put per sample (source and destination may be one buffer).
         MDelayInterpolated<float>& line = generator.vibratoLines[c];
-        float const* in = source[c];
-        float* out = destination[c];
-        for (int j = 0; j < count; ++j)
-        {
-            // Read the input first: source and destination may be one buffer.
-            float const x = in[j];
-            out[j] = line.Get(modulation[j]);
-            line.Put(x);
-        }
+        int const length = line.GetDelayLength();
+        int const w = line.GetWriteIndex();
+        MDelayLines_CubicVibrato_FloatPtr(destination[c], source[c], line.GetSamples().GetData(), length, w, modulation,
+                                          line.GetReadOffset(), count);
+        if (count > 0)
+            line.SetWriteIndex((w + count) & (length - 1));
     }
     // Channels without a line (no set-up yet) pass unmodulated.
     for (int c = channels; c < dspChannels; ++c)

@@ -542,9 +542,21 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             std::fill(y, y + n, 0.0f);
             break;
         }
+        // The lines take their lengths first, and the samples each will read
+        // and rewrite are fetched ahead: the stages run one after another over
+        // the block, and each line's first read would otherwise wait for
+        // memory alone.
+        for (int k = 0; k < taps; ++k)
+        {
+            MDelay<float>& line = tapLine(k);
+            setLength(line, delays[k]);
+            float const* at = line.GetSamples().GetData() + line.GetPosition();
+            int const ahead = std::min(n, line.GetDelayLength() - line.GetPosition());
+            for (int i = 0; i < ahead; i += 16)
+                __builtin_prefetch(at + i, 1);
+        }
         {
             MDelay<float>& line = tapLine(0);
-            setLength(line, delays[0]);
             float const a = 0.5f * g[0];
             float const aa = a * a;
             float const rest = 1.0f - aa;
@@ -561,7 +573,6 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         for (int k = 1; k < taps; ++k)
         {
             MDelay<float>& line = tapLine(k);
-            setLength(line, delays[k]);
             float const a = 0.5f * g[k];
             float const rest = 1.0f - a * a;
             float const c = std::fabs(rest) < 1.17549435e-38f ? 0.0f : std::sqrt(rest);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernels/MDelayLineKernels.h"
 #include "reverb_network/MRSScratch.h"
 #include "reverb_network/nodes/MRSNodeSupport.h"
 
@@ -112,54 +113,6 @@ void FDN4T<K>::ProcessFDN(int channel, float const* in, float* out, float* d0, f
     PerformFeedbackMatrix(channel, in, d0, d1, d2, d3, samples);
 }
 
-namespace
-{
-// The coefficients of one step of a four-line block.
-struct LineGains
-{
-    float o0, o1, o2, o3; // output
-    float a0, a1, a2, a3; // input
-    float g0, g1, g2, g3; // feedback
-};
-
-// Samples [0, n) of a step whose lines' samples are contiguous from s0..s3:
-// the output (formed first, from the samples as read), then the new line
-// inputs of the sparse or the dense matrix, as ProcessFDN and
-// PerformFeedbackMatrix compute them.
-template <bool Dense>
-void LinesPiece(LineGains const& k, float const* __restrict s0, float const* __restrict s1, float const* __restrict s2,
-                float const* __restrict s3, float const* __restrict in, float* __restrict out, float* __restrict d0,
-                float* __restrict d1, float* __restrict d2, float* __restrict d3, int n, bool accumulate)
-{
-    if (accumulate)
-        for (int i = 0; i < n; ++i)
-            out[i] += (k.o0 * s0[i] + k.o1 * s1[i]) + (k.o2 * s2[i] + k.o3 * s3[i]);
-    else
-        for (int i = 0; i < n; ++i)
-            out[i] = (k.o0 * s0[i] + k.o1 * s1[i]) + (k.o2 * s2[i] + k.o3 * s3[i]);
-    for (int i = 0; i < n; ++i)
-    {
-        float const x = in[i];
-        if constexpr (Dense)
-        {
-            float const t0 = k.g0 * s0[i], t1 = k.g1 * s1[i], t2 = k.g2 * s2[i], t3 = k.g3 * s3[i];
-            d0[i] = (t1 - (t0 + t2 + t3)) + k.a0 * x;
-            d1[i] = (t2 - (t0 + t1 + t3)) + k.a1 * x;
-            d2[i] = (t3 - (t0 + t1 + t2)) + k.a2 * x;
-            d3[i] = (t0 - (t1 + t2 + t3)) + k.a3 * x;
-        }
-        else
-        {
-            float const v0 = s0[i], v1 = s1[i], v2 = s2[i], v3 = s3[i];
-            d0[i] = (k.g2 * v2 + k.g1 * v1) + k.a0 * x;
-            d1[i] = (-(k.g3 * v3) - k.g0 * v0) + k.a1 * x;
-            d2[i] = (-(k.g3 * v3) + k.g0 * v0) + k.a2 * x;
-            d3[i] = (k.g1 * v1 - k.g2 * v2) + k.a3 * x;
-        }
-    }
-}
-} // namespace
-
 template <int K>
 template <bool Dense>
 void FDN4T<K>::ProcessLines(int channel, float const* in, float* out, float* d0, float* d1, float* d2, float* d3,
@@ -169,7 +122,8 @@ void FDN4T<K>::ProcessLines(int channel, float const* in, float* out, float* d0,
     Gains const& o = outputGains[channel];
     Gains const& a = inputGains[channel];
     Gains const& g = feedbackGains[channel];
-    LineGains const k{o[0], o[1], o[2], o[3], a[0], a[1], a[2], a[3], g[0], g[1], g[2], g[3]};
+    // The step's coefficients as the kernel takes them: output, input, feedback.
+    float const k[12] = {o[0], o[1], o[2], o[3], a[0], a[1], a[2], a[3], g[0], g[1], g[2], g[3]};
     float const* start[4];
     float const* ring[4];
     int run[4];
@@ -194,12 +148,24 @@ void FDN4T<K>::ProcessLines(int channel, float const* in, float* out, float* d0,
             else
                 s[j] = ring[j] + (at - run[j]);
         }
-        LinesPiece<Dense>(k, s[0], s[1], s[2], s[3], in + at, out + at, d0 + at, d1 + at, d2 + at, d3 + at, end - at,
-                          accumulate != 0);
+        MDelayLines_FourLineStep_FloatPtr(out + at, d0 + at, d1 + at, d2 + at, d3 + at, s[0], s[1], s[2], s[3], in + at,
+                                          k, end - at, Dense, accumulate);
         at = end;
     }
     for (MDelaySeparateRead<float>& line : four)
         line.SkipRead(samples);
+}
+
+template <int K>
+void FDN4T<K>::FetchLines(int channel, int samples) const noexcept
+{
+    for (MDelaySeparateRead<float> const& line : lines[channel])
+    {
+        float const* at = line.ReadPointer();
+        int const ahead = std::min(samples, line.ReadRun());
+        for (int i = 0; i < ahead; i += 16)
+            __builtin_prefetch(at + i);
+    }
 }
 
 template <int K>

@@ -7,6 +7,7 @@
 #include "kernels/MArrayKernels.h"
 #include "kernels/MArrayStretchKernels.h"
 #include "kernels/MConvolutionDirect.h"
+#include "kernels/MDelayLineKernels.h"
 #include "kernels/MEnvelopeKernels.h"
 #include "kernels/MFilterRunners.h"
 #include "kernels/MInterpolationKernels.h"
@@ -35,6 +36,7 @@ DRIFT_SATURATION_KERNELS(DRIFT_KERNEL_DEFINE)
 DRIFT_FILTER_RUNNER_KERNELS(DRIFT_KERNEL_DEFINE)
 DRIFT_OSCILLATOR_KERNELS(DRIFT_KERNEL_DEFINE)
 DRIFT_WAVEFORM_TRANSFORM_KERNELS(DRIFT_KERNEL_DEFINE)
+DRIFT_DELAY_LINE_KERNELS(DRIFT_KERNEL_DEFINE)
 
 // The weak table entries above do not make the linker take a wide source's
 // object out of the library; these references to every group's mark do.

@@ -15,3 +15,4 @@ const KernelRunners& ArrayStretchKernelRunners();
 const KernelRunners& ConvolutionKernelRunners();
 const KernelRunners& OscillatorKernelRunners();
 const KernelRunners& WaveformTransformKernelRunners();
+const KernelRunners& DelayLineKernelRunners();

@@ -4,6 +4,7 @@
 #include "kernels/MArrayKernels.h"
 #include "kernels/MArrayStretchKernels.h"
 #include "kernels/MConvolutionDirect.h"
+#include "kernels/MDelayLineKernels.h"
 #include "kernels/MEnvelopeKernels.h"
 #include "kernels/MInterpolationKernels.h"
 #include "kernels/MModulationKernels.h"
@@ -168,8 +169,8 @@ const std::vector<Family>& AllFamilies()
             DRIFT_STEREO_KERNELS(TEST_FAMILY_ENTRY) DRIFT_MODULATION_KERNELS(TEST_FAMILY_ENTRY)
                 DRIFT_ENVELOPE_KERNELS(TEST_FAMILY_ENTRY) DRIFT_INTERPOLATION_KERNELS(TEST_FAMILY_ENTRY)
                     DRIFT_ARRAY_STRETCH_KERNELS(TEST_FAMILY_ENTRY) DRIFT_CONVOLUTION_KERNELS(TEST_FAMILY_ENTRY)
-                        DRIFT_OSCILLATOR_KERNELS(TEST_FAMILY_ENTRY)
-                            DRIFT_WAVEFORM_TRANSFORM_KERNELS(TEST_FAMILY_ENTRY)};
+                        DRIFT_OSCILLATOR_KERNELS(TEST_FAMILY_ENTRY) DRIFT_WAVEFORM_TRANSFORM_KERNELS(TEST_FAMILY_ENTRY)
+                            DRIFT_DELAY_LINE_KERNELS(TEST_FAMILY_ENTRY)};
     return families;
 }
 } // namespace
@@ -183,7 +184,8 @@ TEST(KernelDispatch, EveryFamilyBindsTheBuildOfItsLevel)
     for (const KernelRunners* table :
          {&ArrayKernelRunners(), &ArrayDoubleKernelRunners(), &StereoKernelRunners(), &ModulationKernelRunners(),
           &EnvelopeKernelRunners(), &InterpolationKernelRunners(), &ArrayStretchKernelRunners(),
-          &ConvolutionKernelRunners(), &OscillatorKernelRunners(), &WaveformTransformKernelRunners()})
+          &ConvolutionKernelRunners(), &OscillatorKernelRunners(), &WaveformTransformKernelRunners(),
+          &DelayLineKernelRunners()})
         for (const auto& [name, runner] : *table)
             runners[name] = &runner;
     std::set<std::string> names;
@@ -202,6 +204,6 @@ TEST(KernelDispatch, EveryFamilyBindsTheBuildOfItsLevel)
         EXPECT_TRUE(family.boundToItsLevel()) << family.name;
     }
     EXPECT_EQ(names.size(), AllFamilies().size());
-    EXPECT_EQ(names.size(), 150u);
+    EXPECT_EQ(names.size(), 152u);
     EXPECT_EQ(runners.size(), names.size()) << "a runner for a family that is not declared";
 }

@@ -960,6 +960,103 @@ def convolution():
             .wideout('f', 'out', wide)
 
 
+def delay_lines():
+    # 37 samples: blocks of 8, one of 4 and a single one in the wide builds.
+    n = 37
+    for dense in (0, 1):
+        for accumulate in (0, 1):
+            s = [rnd(n, -1, 1) for _ in range(4)]
+            x = rnd(n, -1, 1)
+            k = rnd(12, -1, 1)
+            out0 = rnd(n)
+            o, a, g = k[0:4], k[4:8], k[8:12]
+            total = (o[0] * s[0] + o[1] * s[1]) + (o[2] * s[2] + o[3] * s[3])
+            out = out0 + total if accumulate else total
+            if dense:
+                t = [g[j] * s[j] for j in range(4)]
+                d = [(t[1] - ((t[0] + t[2]) + t[3])) + a[0] * x, (t[2] - ((t[0] + t[1]) + t[3])) + a[1] * x,
+                     (t[3] - ((t[0] + t[1]) + t[2])) + a[2] * x, (t[0] - ((t[1] + t[2]) + t[3])) + a[3] * x]
+            else:
+                v = s
+                d = [(g[2] * v[2] + g[1] * v[1]) + a[0] * x, (-(g[3] * v[3]) - g[0] * v[0]) + a[1] * x,
+                     (-(g[3] * v[3]) + g[0] * v[0]) + a[2] * x, (g[1] * v[1] - g[2] * v[2]) + a[3] * x]
+            # The matrix itself, in double precision: scaled 2P - J (dense) or
+            # the sparse rotation pairs, which the ordered sums must follow.
+            sd, xd, ad, gd = [np.asarray(v, D) for v in s], np.asarray(x, D), np.asarray(a, D), np.asarray(g, D)
+            if dense:
+                m = [[-1, 1, -1, -1], [-1, -1, 1, -1], [-1, -1, -1, 1], [1, -1, -1, -1]]
+            else:
+                m = [[0, 1, 1, 0], [-1, 0, 0, -1], [1, 0, 0, -1], [0, 1, -1, 0]]
+            for j in range(4):
+                exact = sum(m[j][c] * gd[c] * sd[c] for c in range(4)) + ad[j] * xd
+                assert np.allclose(d[j], exact, rtol=1e-5, atol=1e-6), (dense, j)
+            name = ('dense' if dense else 'sparse') + ('_added' if accumulate else '_written')
+            c = case('MDelayLines_FourLineStep_Float', name, n)
+            for j in range(4):
+                c.inp('f', f's{j}', s[j])
+            c.inp('f', 'in', x).inp('f', 'k', k).scalar('i', 'dense', dense).scalar('i', 'accumulate', accumulate)
+            if accumulate:
+                c.inp('f', 'out', out0)
+            c.out('f', 'out', out)
+            for j in range(4):
+                c.out('f', f'd{j}', d[j])
+
+
+def cubic_vibrato(ring, length, w, positions, offset, inp):
+    """The documented vibrato read, sample by sample, in float32."""
+    ring = ring.copy()
+    out = np.zeros(len(inp), F)
+    mask = length - 1
+    for j in range(len(inp)):
+        x = inp[j]
+        a = D(positions[j]) + D(offset)
+        k = int(a)  # towards zero, as the conversion to int
+        t = F(a - D(k))
+        i = w + length + k
+        p0, p1, p2, p3 = ring[(i - 1) & mask], ring[i & mask], ring[(i + 1) & mask], ring[(i + 2) & mask]
+        c1 = F(0.5) * (p2 - p0)
+        c2 = ((p0 - F(2.5) * p1) + F(2) * p2) - F(0.5) * p3
+        c3 = F(0.5) * (p3 - p0) + F(1.5) * (p1 - p2)
+        out[j] = ((c3 * t + c2) * t + c1) * t + p1
+        ring[w] = x
+        w = (w + 1) & mask
+    return out, ring
+
+
+def vibrato():
+    # The reference itself: whole positions read the input that many samples
+    # (3 - position) back, and a ramp is read back exactly at any fraction.
+    n, length = 40, 64
+    ramp = np.arange(n, dtype=F) * F(0.25)
+    for d in (0, -5, -17):
+        out, _ = cubic_vibrato(np.zeros(length, F), length, 0, np.full(n, d, D), length - 3, ramp)
+        lag = 3 - d
+        assert np.array_equal(out[lag:], ramp[:n - lag]), d
+    pos = -rng.uniform(0, 20, n)
+    out, _ = cubic_vibrato(np.zeros(length, F), length, 0, pos, length - 3, ramp)
+    expect = (np.arange(n) - 3 + pos) * 0.25
+    assert np.allclose(out[30:], expect[30:], atol=1e-5)
+
+    # (name, ring length, write index, positions' lowest, count, in place)
+    for name, length, w, low, n, in_place in (('store_ahead_runs', 64, 50, -40.0, 70, False),
+                                              ('long_ring', 512, 500, -480.0, 37, False),
+                                              ('in_place', 64, 7, -30.0, 45, True),
+                                              ('reads_past_the_run', 16, 3, -30.0, 29, False)):
+        ring = rnd(length, -1, 1)
+        inp = rnd(n, -1, 1)
+        positions = rng.uniform(low, 0.0, n)
+        offset = length - 3.0
+        out, after = cubic_vibrato(ring, length, w, positions, offset, inp)
+        c = case('MDelayLines_CubicVibrato_Float', name, n).inp('f', 'in', inp).inp('f', 'ring', ring) \
+            .scalar('i', 'length', length).scalar('i', 'writeIndex', w).inp('d', 'positions', positions) \
+            .scalar('d', 'offset', offset)
+        if in_place:
+            c.alias('out', 'in').out('f', 'in', out)
+        else:
+            c.out('f', 'out', out)
+        c.out('f', 'ring', after)
+
+
 def main():
     with np.errstate(all='ignore'):
         float_arrays()
@@ -972,6 +1069,8 @@ def main():
         stretch()
         slope()
         convolution()
+        delay_lines()
+        vibrato()
     text = ['# Written by make_kernel_fixtures.py; do not edit.\n']
     for c in cases:
         text.append(f'case {c.family} {c.name}\n')

@@ -22,7 +22,8 @@
     X(MSaturationKernels)                                                                                              \
     X(MFilterRunners)                                                                                                  \
     X(MOscillatorKernels)                                                                                              \
-    X(MWaveformTransformKernels)
+    X(MWaveformTransformKernels)                                                                                       \
+    X(MDelayLineKernels)
 // clang-format on
 
 #define DRIFT_WIDE_GROUP_MARKS(group)                                                                                  \

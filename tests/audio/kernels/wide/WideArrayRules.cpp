@@ -121,6 +121,41 @@ std::vector<WideParam> With(std::vector<WideParam> params, std::vector<WideParam
 const std::vector<double> gains = {1.0, 2.0, 0.8, -1.2, 0.0};
 const std::vector<double> pans = {0.0, 1.0, -1.0, -0.5, 0.5, 0.3, -0.7, NAN, -0.0};
 const std::vector<double> flags = {0, 1, 1};
+
+// The four-line network step: out, d0..d3, s0..s3, in, the twelve
+// coefficients, n, dense, accumulate. Unfused in every build, so the
+// portable bits. No NaN among the inputs: an input NaN's sign and payload
+// pass through whichever operand of a sum the compiler puts first, which may
+// differ between builds; the NaNs the step forms itself (inf - inf) are the
+// processor's one default NaN in every build.
+const std::vector<double> NoNaN = {0.0, -0.0, 1e-40, -1e-40, INFINITY, -INFINITY, 3e38, -3e38};
+
+WideRule FourLineStep()
+{
+    WideRule rule = Rule("MDelayLines_FourLineStep_Float",
+                         {P::InOut(-2.0, 2.0), P::Output(), P::Output(), P::Output(), P::Output(), P::Input(-2.0, 2.0),
+                          P::Input(-2.0, 2.0), P::Input(-2.0, 2.0), P::Input(-2.0, 2.0), P::Input(-2.0, 2.0),
+                          P::Input(-1.0, 1.0).Length(0, 12), P::Count(), P::Values({0, 1}), P::Values({0, 0, 1, 1})});
+    rule.specials = NoNaN;
+    return rule;
+}
+
+// The vibrato: out (in place of in), in, the ring (length given by the
+// scalar after it), length, write index, positions, offset, n. Rings of 8
+// and 16 samples reach positions outside the store-ahead range and read
+// sample by sample; those of 64 and 512 store runs of 20 and 468 inputs
+// ahead. The same bits in every build, no NaN among the samples (as above).
+WideRule CubicVibrato()
+{
+    WideRule rule = Rule("MDelayLines_CubicVibrato_Float",
+                         {P::Output(1), P::Input(-2.0, 2.0),
+                          P::InOut(-2.0, 2.0).Length([](int, const std::vector<long long>& scalars)
+                                                     { return static_cast<long>(scalars[3]); }),
+                          P::Values({8, 16, 64, 512}), P::Values({0, 5, 3, 63}), P::Input(-40.0, 0.0, false),
+                          P::Values({5.0, 13.0, 61.0, 509.0}), P::Count()});
+    rule.specials = NoNaN;
+    return rule;
+}
 } // namespace
 
 std::vector<WideRule> ArrayRules()
@@ -295,6 +330,8 @@ std::vector<WideRule> StereoRules()
     const std::vector<double> widths = {1.0, 0.0, 1.6, 0.4, -1.0, 2.0};
     return {
         Rule("MArray_LRtoMS_Float", StereoArrays(false)),
+        FourLineStep(),
+        CubicVibrato(),
         Rule("MArray_MStoLR_Float", StereoArrays(false)),
         // outL, outR, inL, inR, n, g, p, add, gain array
         Rule("MArray_Panorama_Float",

@@ -4,6 +4,7 @@
 #include "kernels/MArrayKernels.h"
 #include "kernels/MArrayStretchKernels.h"
 #include "kernels/MConvolutionDirect.h"
+#include "kernels/MDelayLineKernels.h"
 #include "kernels/MEnvelopeKernels.h"
 #include "kernels/MFilterRunners.h"
 #include "kernels/MInterpolationKernels.h"
@@ -626,6 +627,7 @@ const std::vector<WideFamily>& WideFamilies()
                                 DRIFT_FILTER_RUNNER_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)
                                     DRIFT_OSCILLATOR_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)
                                         DRIFT_WAVEFORM_TRANSFORM_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)
-                                            DRIFT_WIDE_PROBE_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)};
+                                            DRIFT_DELAY_LINE_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)
+                                                DRIFT_WIDE_PROBE_KERNELS(DRIFT_WIDE_REGISTRY_ENTRY)};
     return families;
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+// The kernels of the reverbs' delay lines. Call them through their pointers
+// (<family>Ptr).
+//
+// MDelayLines_FourLineStep_Float: samples [0, n) of one step of a network of
+// four feedback lines whose samples, as read, lie contiguous from s0..s3. k
+// holds twelve coefficients: the output's o0..o3, the input's a0..a3 and the
+// feedback's g0..g3 (the loop gain times the matrix scale). First the output
+// (added to out when accumulate is non-zero):
+//   out[i] (+)= (o0 s0[i] + o1 s1[i]) + (o2 s2[i] + o3 s3[i]),
+// then the new line inputs d0..d3, through the sparse matrix (dense zero)
+//   d0 = (g2 v2 + g1 v1) + a0 x        d1 = (-(g3 v3) - g0 v0) + a1 x
+//   d2 = (-(g3 v3) + g0 v0) + a2 x     d3 = (g1 v1 - g2 v2) + a3 x
+// or the dense one (t_j = g_j v_j)
+//   d0 = (t1 - (t0 + t2 + t3)) + a0 x  d1 = (t2 - (t0 + t1 + t3)) + a1 x
+//   d2 = (t3 - (t0 + t1 + t2)) + a2 x  d3 = (t0 - (t1 + t2 + t3)) + a3 x
+// with v_j = s_j[i] and x = in[i]. Every build computes these products and
+// sums in this order, unfused, so all builds give the same bits. out, d0..d3
+// and the inputs must not overlap; n <= 0 writes nothing.
+//
+// MDelayLines_CubicVibrato_Float: n samples through a vibrato line, a ring
+// of `length` samples (a power of two) written at writeIndex (below length):
+// for each j, x = in[j], then out[j] is the 4-point cubic (Catmull-Rom) read
+// of MDelayInterpolated::Get at positions[j] + offset with the ring as it
+// stands, then x is stored at the write index, which advances (modulo
+// length). With a = positions[j] + offset, k = trunc(a), t = float(a - k),
+// i = write index + length + k and p0..p3 the samples at i - 1 .. i + 2
+// (masked by length - 1):
+//   c1 = 0.5 (p2 - p0), c2 = ((p0 - 2.5 p1) + 2 p2) - 0.5 p3,
+//   c3 = 0.5 (p3 - p0) + 1.5 (p1 - p2), out = ((c3 t + c2) t + c1) t + p1.
+// out may be in. The caller advances its write index by n afterwards. Every
+// build gives the same bits: a wide build stores a run of inputs before it
+// reads their outputs only where no read of the run can reach a sample the
+// run stores (every a in [run + 1, length - 2)), and reads sample by sample
+// otherwise.
+//
+// No state, no allocation; any thread.
+
+#include "kernels/MKernelDispatch.h"
+
+// clang-format off
+#define DRIFT_DELAY_LINE_KERNELS(X)                                                                                    \
+    X(MDelayLines_FourLineStep_Float, void,                                                                            \
+      (float* out, float* d0, float* d1, float* d2, float* d3, const float* s0, const float* s1, const float* s2,     \
+       const float* s3, const float* in, const float* k, int n, char dense, char accumulate),                          \
+      (out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n, dense, accumulate))                                             \
+    X(MDelayLines_CubicVibrato_Float, void,                                                                            \
+      (float* out, const float* in, float* ring, int length, int writeIndex, const double* positions, double offset,  \
+       int n),                                                                                                         \
+      (out, in, ring, length, writeIndex, positions, offset, n))
+// clang-format on
+
+DRIFT_DELAY_LINE_KERNELS(DRIFT_KERNEL_DECLARE)

@@ -1,0 +1,285 @@
+// The wide builds of the families of MDelayLineKernels.h, one source for
+// both (MWideBuild.h). The four-line step runs 8 lanes at a time, then 4,
+// then single samples, each with the portable build's operations in its
+// order and nothing fused: every path gives the portable build's bits. The
+// vibrato stores a run of inputs, then reads the run 8 lanes at a time,
+// with the portable build's conversions and operations in its order.
+
+#include "kernels/MDelayLineKernels.h"
+#include "kernels/wide/MWideBuild.h"
+#include "kernels/wide/MWideVector.h"
+
+#include <immintrin.h>
+#include <string.h>
+
+#include <cstddef>
+#include <type_traits>
+
+DRIFT_WIDE_GROUP(MDelayLineKernels)
+
+namespace DRIFT_WIDE_NAMESPACE
+{
+// Helpers of this source only (a name of their own, for unity batches).
+namespace MWideDelayLineDetail
+{
+template <typename V>
+inline V LoadAt(const float* p, int i)
+{
+    if constexpr (std::is_same_v<V, float>)
+        return p[i];
+    else
+        return V::Load(p + i);
+}
+
+template <typename V>
+inline void StoreAt(V v, float* p, int i)
+{
+    if constexpr (std::is_same_v<V, float>)
+        p[i] = v;
+    else
+        v.Store(p + i);
+}
+
+// The twelve coefficients in every lane (output, input, feedback).
+template <typename V>
+struct Gains
+{
+    V o0, o1, o2, o3, a0, a1, a2, a3, g0, g1, g2, g3;
+    explicit Gains(const float* k)
+        : o0(k[0]), o1(k[1]), o2(k[2]), o3(k[3]), a0(k[4]), a1(k[5]), a2(k[6]), a3(k[7]), g0(k[8]), g1(k[9]), g2(k[10]),
+          g3(k[11])
+    {
+    }
+};
+
+// Samples i .. i + lanes - 1 of the step (V: MVec8F, MVec4F or float).
+template <typename V, bool Dense, bool Accumulate>
+inline void Step(const Gains<V>& k, float* __restrict out, float* __restrict d0, float* __restrict d1,
+                 float* __restrict d2, float* __restrict d3, const float* __restrict s0, const float* __restrict s1,
+                 const float* __restrict s2, const float* __restrict s3, const float* __restrict in, int i)
+{
+    const V v0 = LoadAt<V>(s0, i), v1 = LoadAt<V>(s1, i), v2 = LoadAt<V>(s2, i), v3 = LoadAt<V>(s3, i);
+    const V sum = (k.o0 * v0 + k.o1 * v1) + (k.o2 * v2 + k.o3 * v3);
+    if constexpr (Accumulate)
+        StoreAt<V>(LoadAt<V>(out, i) + sum, out, i);
+    else
+        StoreAt<V>(sum, out, i);
+    const V x = LoadAt<V>(in, i);
+    if constexpr (Dense)
+    {
+        const V t0 = k.g0 * v0, t1 = k.g1 * v1, t2 = k.g2 * v2, t3 = k.g3 * v3;
+        StoreAt<V>((t1 - (t0 + t2 + t3)) + k.a0 * x, d0, i);
+        StoreAt<V>((t2 - (t0 + t1 + t3)) + k.a1 * x, d1, i);
+        StoreAt<V>((t3 - (t0 + t1 + t2)) + k.a2 * x, d2, i);
+        StoreAt<V>((t0 - (t1 + t2 + t3)) + k.a3 * x, d3, i);
+    }
+    else
+    {
+        StoreAt<V>((k.g2 * v2 + k.g1 * v1) + k.a0 * x, d0, i);
+        StoreAt<V>((-(k.g3 * v3) - k.g0 * v0) + k.a1 * x, d1, i);
+        StoreAt<V>((-(k.g3 * v3) + k.g0 * v0) + k.a2 * x, d2, i);
+        StoreAt<V>((k.g1 * v1 - k.g2 * v2) + k.a3 * x, d3, i);
+    }
+}
+
+template <bool Dense, bool Accumulate>
+void FourLineStep(float* __restrict out, float* __restrict d0, float* __restrict d1, float* __restrict d2,
+                  float* __restrict d3, const float* __restrict s0, const float* __restrict s1,
+                  const float* __restrict s2, const float* __restrict s3, const float* __restrict in, const float* k,
+                  int n)
+{
+    int i = 0;
+    if (n >= 8)
+    {
+        const Gains<MVec8F> g(k);
+        for (; n - i >= 8; i += 8)
+            Step<MVec8F, Dense, Accumulate>(g, out, d0, d1, d2, d3, s0, s1, s2, s3, in, i);
+    }
+    if (n - i >= 4)
+    {
+        Step<MVec4F, Dense, Accumulate>(Gains<MVec4F>(k), out, d0, d1, d2, d3, s0, s1, s2, s3, in, i);
+        i += 4;
+    }
+    if (i < n)
+    {
+        const Gains<float> g(k);
+        for (; i < n; ++i)
+            Step<float, Dense, Accumulate>(g, out, d0, d1, d2, d3, s0, s1, s2, s3, in, i);
+    }
+}
+
+// One vibrato read at a (the portable build's arithmetic) from the ring as it
+// stands, for a write index of w.
+inline float CubicRead(const float* ring, int length, int w, double a)
+{
+    const int mask = length - 1;
+    const int k = static_cast<int>(a);
+    const float t = static_cast<float>(a - k);
+    const int i = w + length + k;
+    const float p0 = ring[(i - 1) & mask];
+    const float p1 = ring[i & mask];
+    const float p2 = ring[(i + 1) & mask];
+    const float p3 = ring[(i + 2) & mask];
+    const float c1 = 0.5f * (p2 - p0);
+    const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+    const float c3 = 0.5f * (p3 - p0) + 1.5f * (p1 - p2);
+    return ((c3 * t + c2) * t + c1) * t + p1;
+}
+
+// Eight reads j .. j + 7 at positions[j..] + offset, the first for a write
+// index of w and each next one index later.
+inline void CubicReads8(float* out, const float* ring, int length, int w, const double* positions, __m256d offset)
+{
+    const __m256d a0 = _mm256_add_pd(_mm256_loadu_pd(positions), offset);
+    const __m256d a1 = _mm256_add_pd(_mm256_loadu_pd(positions + 4), offset);
+    const __m128i k0 = _mm256_cvttpd_epi32(a0), k1 = _mm256_cvttpd_epi32(a1);
+    const __m128 t0 = _mm256_cvtpd_ps(_mm256_sub_pd(a0, _mm256_cvtepi32_pd(k0)));
+    const __m128 t1 = _mm256_cvtpd_ps(_mm256_sub_pd(a1, _mm256_cvtepi32_pd(k1)));
+    const __m256 t = _mm256_set_m128(t1, t0);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i i =
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_set_m128i(k1, k0), lanes), _mm256_set1_epi32(w + length));
+    const __m256i i0 = _mm256_and_si256(_mm256_sub_epi32(i, _mm256_set1_epi32(1)), _mm256_set1_epi32(length - 1));
+    // Each lane's four samples: one load where they do not wrap, the loads
+    // transposed into the four samples' vectors; else one by one (no gather
+    // instruction in the kernel families: MWideDrivers.h).
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), i0);
+    __m256 p0, p1, p2, p3;
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(i0, _mm256_set1_epi32(length - 4)))) == 0)
+    {
+        __m128 q0 = _mm_loadu_ps(ring + at[0]), q1 = _mm_loadu_ps(ring + at[1]), q2 = _mm_loadu_ps(ring + at[2]),
+               q3 = _mm_loadu_ps(ring + at[3]);
+        __m128 r0 = _mm_loadu_ps(ring + at[4]), r1 = _mm_loadu_ps(ring + at[5]), r2 = _mm_loadu_ps(ring + at[6]),
+               r3 = _mm_loadu_ps(ring + at[7]);
+        _MM_TRANSPOSE4_PS(q0, q1, q2, q3);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        p0 = _mm256_set_m128(r0, q0);
+        p1 = _mm256_set_m128(r1, q1);
+        p2 = _mm256_set_m128(r2, q2);
+        p3 = _mm256_set_m128(r3, q3);
+    }
+    else
+    {
+        alignas(32) float q[4][8];
+        const int wrap = length - 1;
+        for (int l = 0; l < 8; ++l)
+            for (int m = 0; m < 4; ++m)
+                q[m][l] = ring[(at[l] + m) & wrap];
+        p0 = _mm256_load_ps(q[0]);
+        p1 = _mm256_load_ps(q[1]);
+        p2 = _mm256_load_ps(q[2]);
+        p3 = _mm256_load_ps(q[3]);
+    }
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 c1 = _mm256_mul_ps(half, _mm256_sub_ps(p2, p0));
+    const __m256 c2 = _mm256_sub_ps(_mm256_add_ps(_mm256_sub_ps(p0, _mm256_mul_ps(_mm256_set1_ps(2.5f), p1)),
+                                                  _mm256_mul_ps(_mm256_set1_ps(2.0f), p2)),
+                                    _mm256_mul_ps(half, p3));
+    const __m256 c3 = _mm256_add_ps(_mm256_mul_ps(half, _mm256_sub_ps(p3, p0)),
+                                    _mm256_mul_ps(_mm256_set1_ps(1.5f), _mm256_sub_ps(p1, p2)));
+    const __m256 y = _mm256_add_ps(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c3, t), c2), t), c1), t), p1);
+    _mm256_storeu_ps(out, y);
+}
+
+// The longest run whose inputs may be stored before its reads: every
+// a = positions[j] + offset lies in [run + 1, length - 2), so no read of the
+// run reaches a sample stored by a later input of it. 0 where some a lies
+// outside [2, length - 2) or is not a number.
+inline int StoreAheadRun(const double* positions, double offset, int length, int n)
+{
+    const __m256d o = _mm256_set1_pd(offset);
+    const __m256d low = _mm256_set1_pd(2.0), high = _mm256_set1_pd(length - 2.0);
+    __m256d lowest = high;
+    __m256d outside = _mm256_setzero_pd();
+    int j = 0;
+    for (; n - j >= 4; j += 4)
+    {
+        const __m256d a = _mm256_add_pd(_mm256_loadu_pd(positions + j), o);
+        // Ordered comparisons: a NaN is outside.
+        outside = _mm256_or_pd(outside, _mm256_cmp_pd(a, low, _CMP_NGE_UQ));
+        outside = _mm256_or_pd(outside, _mm256_cmp_pd(a, high, _CMP_NLT_UQ));
+        lowest = _mm256_min_pd(lowest, a);
+    }
+    if (_mm256_movemask_pd(outside) != 0)
+        return 0;
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, lowest);
+    double least = lanes[0];
+    for (int l = 1; l < 4; ++l)
+        least = lanes[l] < least ? lanes[l] : least;
+    for (; j < n; ++j)
+    {
+        const double a = positions[j] + offset;
+        if (!(a >= 2.0 && a < length - 2.0))
+            return 0;
+        least = a < least ? a : least;
+    }
+    return static_cast<int>(least) - 1;
+}
+} // namespace MWideDelayLineDetail
+} // namespace DRIFT_WIDE_NAMESPACE
+
+using namespace DRIFT_WIDE_NAMESPACE::MWideDelayLineDetail;
+
+void DRIFT_WIDE_NAME(MDelayLines_FourLineStep_Float)(float* out, float* d0, float* d1, float* d2, float* d3,
+                                                     const float* s0, const float* s1, const float* s2, const float* s3,
+                                                     const float* in, const float* k, int n, char dense,
+                                                     char accumulate)
+{
+    if (n <= 0)
+        return;
+    if (dense)
+    {
+        if (accumulate)
+            FourLineStep<true, true>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n);
+        else
+            FourLineStep<true, false>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n);
+    }
+    else if (accumulate)
+        FourLineStep<false, true>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n);
+    else
+        FourLineStep<false, false>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n);
+}
+
+void DRIFT_WIDE_NAME(MDelayLines_CubicVibrato_Float)(float* out, const float* in, float* ring, int length,
+                                                     int writeIndex, const double* positions, double offset, int n)
+{
+    if (n <= 0)
+        return;
+    const int mask = length - 1;
+    int w = writeIndex;
+    const int run = StoreAheadRun(positions, offset, length, n);
+    if (run < 8)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const float x = in[j];
+            out[j] = CubicRead(ring, length, w, positions[j] + offset);
+            ring[w] = x;
+            w = (w + 1) & mask;
+        }
+        return;
+    }
+    const __m256d o = _mm256_set1_pd(offset);
+    for (int done = 0; done < n;)
+    {
+        const int c = n - done < run ? n - done : run;
+        // The run's inputs first (out may be in), in at most two pieces of the ring.
+        for (int j = 0; j < c;)
+        {
+            const int at = (w + j) & mask;
+            const int piece = c - j < length - at ? c - j : length - at;
+            ::memcpy(ring + at, in + done + j, static_cast<std::size_t>(piece) * sizeof(float));
+            j += piece;
+        }
+        int j = 0;
+        for (; c - j >= 8; j += 8)
+            CubicReads8(out + done + j, ring, length, w + j, positions + done + j, o);
+        for (; j < c; ++j)
+            out[done + j] = CubicRead(ring, length, w + j, positions[done + j] + offset);
+        w = (w + c) & mask;
+        done += c;
+    }
+}
