@@ -10,6 +10,7 @@
 #include "MAccelerate.h"
 #include "MIpp.h"
 #include "core/MVoiceInfo.h"
+#include "dynamics/MDynamicsModuleHelpers.h"
 #include "dynamics/MModuleParameter.h"
 #include "dynamics/MPluginBasic.h"
 #include "events/MRealTimeScope.h"
@@ -22,6 +23,10 @@
 
 namespace
 {
+
+using MDynamicsModuleHelpers::CopyOrZero;
+using MDynamicsModuleHelpers::Declare;
+using MDynamicsModuleHelpers::SameIdentifier;
 
 constexpr double LimiterDecibelToFactor = 0.11512925464970228;
 constexpr double LimiterTolerance = 1e-10;
@@ -64,34 +69,6 @@ char const* const SaturationModeHelp =
     "<name>Mode</name> defines the saturation shape. Generally the later modes are more \"crunchy\".";
 
 char const* const CharacterNames[] = {"Crisp", "Clean"};
-
-template <class P>
-void Declare(P& parameter, MPlugin& plugin, char const* name, char const* id, MStringT<4> const& help, double minimum,
-             double maximum, double defaultValue, int version = 0)
-{
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
-    parameter.value.OnRangeChanged();
-    parameter.value.SetDefaultValue(defaultValue);
-    parameter.value.SetValue(defaultValue);
-    parameter.SetD(&plugin, name, id, help);
-    parameter.SetHostNumber(version);
-}
-
-bool SameIdentifier(MStringT<60> const& id, char const* text)
-{
-    return MStringCompare::CompareStringsCS(id, 0, MStringT<4>(text), 0, MStringCompare::MaximumCount) == 0;
-}
-
-void CopyOrZero(float const* in, float* out, int count)
-{
-    if (out == nullptr || count <= 0)
-        return;
-    if (in == nullptr)
-        vDSP_vclr(out, 1, static_cast<vDSP_Length>(count));
-    else if (in != out)
-        ippsMove_32f(in, out, count);
-}
 
 } // namespace
 
