@@ -37,17 +37,17 @@ char const* const BandThresholdHelp =
     "<name>Threshold</name> determines the relative threshold of the band. Increase the value to limit the band "
     "less and vice versa. Please note that the processor performs additional processing and the real threshold "
     "value may be different.";
-char const* const OutputGainHelp =
+char const* const LimiterOutputGainHelp =
     "<name>Output gain</name> defines the gain applied to the output signal. If you set the ratio to 1:1 and custom "
     "shape is disabled, then the plug-in works simply as a fast gain processor.";
-char const* const InputGainHelp =
+char const* const LimiterInputGainHelp =
     "<name>Input gain</name> defines gain applied to the incoming signal. If you set the ratio to 1:1 and custom "
     "shape is disabled, then the plug-in works simply as a fast gain processor.";
 char const* const CeilingHelp = "<name>Ceiling</name> defines gain applied to the output signal after the "
                                 "saturation. Therefore this defines the maximum level that the output can reach.";
-char const* const ThresholdHelp =
+char const* const LimiterThresholdHelp =
     "<name>Threshold</name> determines the minimal signal level above which the effect is applied.";
-char const* const KneeHelp = "<name>Knee size</name> defines size of the knee.";
+char const* const LimiterKneeHelp = "<name>Knee size</name> defines size of the knee.";
 char const* const AdvancedHelp =
     "<name>Advanced panel</name> contains more advanced parameters defining how the plug-in determines the level of "
     "the source signal, dynamic shape transformation etc.";
@@ -187,17 +187,17 @@ void DOveveroPlugin::InitializePluginFeatures()
     if (bandRole)
     {
         Declare(bandThreshold, *this, "Threshold", "threshold", BandThresholdHelp, -12.0, 12.0, 0.0);
-        Declare(outputGain, *this, "Output gain", "outputgain", OutputGainHelp, -24.0, 24.0, 0.0);
+        Declare(outputGain, *this, "Output gain", "outputgain", LimiterOutputGainHelp, -24.0, 24.0, 0.0);
         outputGain.alternativeName = "Output";
     }
     else
     {
-        Declare(inputGain, *this, "Input gain", "gain", InputGainHelp, -24.0, 24.0, 0.0);
+        Declare(inputGain, *this, "Input gain", "gain", LimiterInputGainHelp, -24.0, 24.0, 0.0);
         inputGain.alternativeName = "Input";
         Declare(ceilingGain, *this, "Ceiling", "ceiling", CeilingHelp, -24.0, 0.0, 0.0);
-        Declare(threshold, *this, "Threshold", "threshold1", ThresholdHelp, 0.01, 1.0, 1.0);
+        Declare(threshold, *this, "Threshold", "threshold1", LimiterThresholdHelp, 0.01, 1.0, 1.0);
     }
-    Declare(kneeSize, *this, "Knee size", "kneesize1", KneeHelp, 0.0, 1.0, 1.0);
+    Declare(kneeSize, *this, "Knee size", "kneesize1", LimiterKneeHelp, 0.0, 1.0, 1.0);
     advancedGroup.SetG(this, "Advanced", "", AdvancedHelp, 0);
     Declare(attack, *this, "Attack", "attack", MDocumentationHelp("D_Attack"), 0.0, 0.1, 0.0);
     latency(attack);
