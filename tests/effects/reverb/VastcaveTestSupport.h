@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MPluginCreateParams.h"
+#include "support/plugin/ModuleTestHelpers.h"
 #include "plugin/values/MValueTestSupport.h"
 #include "reverb/MVastcavePlugin.h"
 
@@ -56,21 +57,9 @@ public:
     MVastcavePlugin plugin;
 };
 
-// Sets a continuous parameter's value (edited, processing and previous), so
-// that the next block does not ramp.
-template <class P>
-void SetValue(P& parameter, double value)
-{
-    parameter.value.SetValue(value);
-    parameter.InitializeByEdited();
-}
-
-// Sets the processing value only: the next block ramps from the previous one.
-template <class P>
-void MoveValue(P& parameter, double value)
-{
-    parameter.SetParameterProcessing(parameter.value.ValueToRatio(value));
-}
+using ModuleTestHelpers::Channels;
+using ModuleTestHelpers::MoveValue;
+using ModuleTestHelpers::SetValue;
 
 inline void SetSwitch(MParameter& parameter, bool on)
 {
@@ -89,19 +78,3 @@ inline void CopyTaps(MVastcavePlugin& from, MVastcavePlugin& to)
                 SetValue(to.early[g].tapLevels[c][t], from.early[g].tapLevels[c][t].GetEditedValue());
             }
 }
-
-// Channel buffers with their pointer table.
-class Channels
-{
-public:
-    Channels(int channels, int samples) : data(channels, std::vector<float>(samples, 0.0f)), pointers(channels)
-    {
-        for (int c = 0; c < channels; ++c)
-            pointers[c] = data[c].data();
-    }
-    float** Get() { return pointers.data(); }
-    std::vector<float>& operator[](int c) { return data[c]; }
-
-    std::vector<std::vector<float>> data;
-    std::vector<float*> pointers;
-};

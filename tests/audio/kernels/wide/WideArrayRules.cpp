@@ -9,6 +9,9 @@
 
 #include <cmath>
 
+// The file's names stay its own in a unity batch.
+namespace WideArrayRulesFile
+{
 namespace
 {
 using P = WideParam;
@@ -120,7 +123,7 @@ const std::vector<double> pans = {0.0, 1.0, -1.0, -0.5, 0.5, 0.3, -0.7, NAN, -0.
 const std::vector<double> flags = {0, 1, 1};
 } // namespace
 
-std::vector<WideRule> WideArrayRules()
+std::vector<WideRule> ArrayRules()
 {
     const std::vector<double> factors = {-0.625, 2.0, 0.1, 1.0, -3.5};
     const std::vector<double> small = {1.0, 2.0, 3.0, -0.5, 0.25, -4.0, 0.0};
@@ -287,7 +290,7 @@ std::vector<WideRule> WideArrayRules()
     return rules;
 }
 
-std::vector<WideRule> WideStereoRules()
+std::vector<WideRule> StereoRules()
 {
     const std::vector<double> widths = {1.0, 0.0, 1.6, 0.4, -1.0, 2.0};
     return {
@@ -375,7 +378,7 @@ std::vector<WideRule> WideStereoRules()
     };
 }
 
-std::vector<WideRule> WideModulationRules()
+std::vector<WideRule> ModulationRules()
 {
     const std::vector<double> sources = {0.9, -0.5, 3.0, 0.0, NAN};
     const std::vector<double> amounts = {0.0, 0.4, 1.0, -1.0, 1.7, 0.5};
@@ -426,4 +429,20 @@ std::vector<WideRule> WideModulationRules()
              [=](const WideCall& c, int, long e)
              { return blend(In(c, 0, e), smaller(In(c, 1, e), In(c, 0, e)), Sc(c, 3)); }),
     };
+}
+} // namespace WideArrayRulesFile
+
+std::vector<WideRule> WideArrayRules()
+{
+    return WideArrayRulesFile::ArrayRules();
+}
+
+std::vector<WideRule> WideStereoRules()
+{
+    return WideArrayRulesFile::StereoRules();
+}
+
+std::vector<WideRule> WideModulationRules()
+{
+    return WideArrayRulesFile::ModulationRules();
 }
