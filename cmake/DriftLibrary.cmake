@@ -12,6 +12,24 @@
 # static functions, using-declarations) share a translation unit with its
 # neighbours' and must not clash with them.
 
+# The libraries' unity batch, unless DRIFT_UNITY_LIBRARY_BATCH names one: 16
+# sources, and 32 in the sanitizer trees. A larger batch parses the headers
+# its sources share fewer times, and the sanitizer trees' clang at -O1 gains
+# more from that than GCC at -O3: from an empty cache at 4 jobs, batches of
+# 16 instead of 8 took about 6 % off the libraries' compile in the Release
+# tree, 16 % in the AddressSanitizer and 25 % in the ThreadSanitizer tree,
+# and 32 instead of 16 a further 8 % and 29 % in those two. An error still
+# names the source file and line it is in.
+# The choice is a plain variable of the same name, which every later reader
+# (the fuzz build's instrumented copies too) sees instead of the empty entry.
+if(DRIFT_UNITY_LIBRARY_BATCH STREQUAL "")
+  if(DRIFT_SANITIZE)
+    set(DRIFT_UNITY_LIBRARY_BATCH 32)
+  else()
+    set(DRIFT_UNITY_LIBRARY_BATCH 16)
+  endif()
+endif()
+
 # Sources under dir, leaving out sub-trees that are libraries of their own.
 # Further sub-folders to leave out may follow (relative to dir).
 function(drift_collect_sources dir out)

@@ -10,6 +10,7 @@
 #include "MAccelerate.h"
 #include "MIpp.h"
 #include "core/MVoiceInfo.h"
+#include "dynamics/MDynamicsModuleHelpers.h"
 #include "dynamics/MModuleParameter.h"
 #include "dynamics/MPluginBasic.h"
 #include "events/MRealTimeScope.h"
@@ -23,6 +24,10 @@
 namespace
 {
 
+using MDynamicsModuleHelpers::CopyOrZero;
+using MDynamicsModuleHelpers::Declare;
+using MDynamicsModuleHelpers::SameIdentifier;
+
 constexpr double LimiterDecibelToFactor = 0.11512925464970228;
 constexpr double LimiterTolerance = 1e-10;
 
@@ -32,17 +37,17 @@ char const* const BandThresholdHelp =
     "<name>Threshold</name> determines the relative threshold of the band. Increase the value to limit the band "
     "less and vice versa. Please note that the processor performs additional processing and the real threshold "
     "value may be different.";
-char const* const OutputGainHelp =
+char const* const LimiterOutputGainHelp =
     "<name>Output gain</name> defines the gain applied to the output signal. If you set the ratio to 1:1 and custom "
     "shape is disabled, then the plug-in works simply as a fast gain processor.";
-char const* const InputGainHelp =
+char const* const LimiterInputGainHelp =
     "<name>Input gain</name> defines gain applied to the incoming signal. If you set the ratio to 1:1 and custom "
     "shape is disabled, then the plug-in works simply as a fast gain processor.";
 char const* const CeilingHelp = "<name>Ceiling</name> defines gain applied to the output signal after the "
                                 "saturation. Therefore this defines the maximum level that the output can reach.";
-char const* const ThresholdHelp =
+char const* const LimiterThresholdHelp =
     "<name>Threshold</name> determines the minimal signal level above which the effect is applied.";
-char const* const KneeHelp = "<name>Knee size</name> defines size of the knee.";
+char const* const LimiterKneeHelp = "<name>Knee size</name> defines size of the knee.";
 char const* const AdvancedHelp =
     "<name>Advanced panel</name> contains more advanced parameters defining how the plug-in determines the level of "
     "the source signal, dynamic shape transformation etc.";
@@ -64,34 +69,6 @@ char const* const SaturationModeHelp =
     "<name>Mode</name> defines the saturation shape. Generally the later modes are more \"crunchy\".";
 
 char const* const CharacterNames[] = {"Crisp", "Clean"};
-
-template <class P>
-void Declare(P& parameter, MPlugin& plugin, char const* name, char const* id, MStringT<4> const& help, double minimum,
-             double maximum, double defaultValue, int version = 0)
-{
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
-    parameter.value.OnRangeChanged();
-    parameter.value.SetDefaultValue(defaultValue);
-    parameter.value.SetValue(defaultValue);
-    parameter.SetD(&plugin, name, id, help);
-    parameter.SetHostNumber(version);
-}
-
-bool SameIdentifier(MStringT<60> const& id, char const* text)
-{
-    return MStringCompare::CompareStringsCS(id, 0, MStringT<4>(text), 0, MStringCompare::MaximumCount) == 0;
-}
-
-void CopyOrZero(float const* in, float* out, int count)
-{
-    if (out == nullptr || count <= 0)
-        return;
-    if (in == nullptr)
-        vDSP_vclr(out, 1, static_cast<vDSP_Length>(count));
-    else if (in != out)
-        ippsMove_32f(in, out, count);
-}
 
 } // namespace
 
@@ -210,17 +187,17 @@ void DOveveroPlugin::InitializePluginFeatures()
     if (bandRole)
     {
         Declare(bandThreshold, *this, "Threshold", "threshold", BandThresholdHelp, -12.0, 12.0, 0.0);
-        Declare(outputGain, *this, "Output gain", "outputgain", OutputGainHelp, -24.0, 24.0, 0.0);
+        Declare(outputGain, *this, "Output gain", "outputgain", LimiterOutputGainHelp, -24.0, 24.0, 0.0);
         outputGain.alternativeName = "Output";
     }
     else
     {
-        Declare(inputGain, *this, "Input gain", "gain", InputGainHelp, -24.0, 24.0, 0.0);
+        Declare(inputGain, *this, "Input gain", "gain", LimiterInputGainHelp, -24.0, 24.0, 0.0);
         inputGain.alternativeName = "Input";
         Declare(ceilingGain, *this, "Ceiling", "ceiling", CeilingHelp, -24.0, 0.0, 0.0);
-        Declare(threshold, *this, "Threshold", "threshold1", ThresholdHelp, 0.01, 1.0, 1.0);
+        Declare(threshold, *this, "Threshold", "threshold1", LimiterThresholdHelp, 0.01, 1.0, 1.0);
     }
-    Declare(kneeSize, *this, "Knee size", "kneesize1", KneeHelp, 0.0, 1.0, 1.0);
+    Declare(kneeSize, *this, "Knee size", "kneesize1", LimiterKneeHelp, 0.0, 1.0, 1.0);
     advancedGroup.SetG(this, "Advanced", "", AdvancedHelp, 0);
     Declare(attack, *this, "Attack", "attack", MDocumentationHelp("D_Attack"), 0.0, 0.1, 0.0);
     latency(attack);

@@ -8,6 +8,7 @@
 #include "MAccelerate.h"
 #include "MIpp.h"
 #include "core/MVoiceInfo.h"
+#include "dynamics/MDynamicsModuleHelpers.h"
 #include "dynamics/MModuleParameter.h"
 #include "dynamics/MPluginBasic.h"
 #include "events/MRealTimeScope.h"
@@ -22,20 +23,25 @@ template class MParameterDoubleT<MValueScalePowerT<MValueRatioT<20>, 4>, double>
 namespace
 {
 
+using MDynamicsModuleHelpers::CopyOrZero;
+using MDynamicsModuleHelpers::Declare;
+using MDynamicsModuleHelpers::SameIdentifier;
+
 // dB to a linear factor: ln 10 / 20.
-constexpr double DecibelToFactor = 0.11512925464970228;
+constexpr double SaturatorDecibelToFactor = 0.11512925464970228;
 // Samples of one channel the compander's gain buffer holds on the stack.
 constexpr int Chunk = 512;
 // Changes below this are no changes.
-constexpr double Tolerance = 1e-10;
+constexpr double SaturatorTolerance = 1e-10;
 
-char const* const InputGainHelp = "<name>Input gain</name> defines the input gain.";
-char const* const OutputGainHelp = "<name>Output gain</name> defines the gain applied to the output.";
-char const* const CeilingHelp = "<name>Ceiling</name> defines the gain applied to the output after the saturation, "
-                                "hence this is the maximal level that the output can reach.";
+char const* const SaturatorInputGainHelp = "<name>Input gain</name> defines the input gain.";
+char const* const SaturatorOutputGainHelp = "<name>Output gain</name> defines the gain applied to the output.";
+char const* const SaturatorCeilingHelp =
+    "<name>Ceiling</name> defines the gain applied to the output after the saturation, "
+    "hence this is the maximal level that the output can reach.";
 char const* const DepthHelp = "<name>Dry/wet</name> defines ratio between dry and wet signals. 100% means fully "
                               "processed, 0% means no processing at all.";
-char const* const ThresholdHelp =
+char const* const SaturatorThresholdHelp =
     "<name>Threshold</name> determines the minimal signal level above which the effect starts to apply. By "
     "lowering the threshold you increase loudness and also distortion.";
 char const* const EvenHelp =
@@ -89,30 +95,10 @@ char const* const CompanderRatioHelp =
 // The compander group's colour: opaque, red 127, green 93, blue 0.
 constexpr std::uint32_t CompanderColor = 0xff005d7fu;
 
-// Gives a continuous parameter its range and default, sets it to the
-// default, declares it on the plug-in and sets its version attribute.
-template <class P>
-void Declare(P& parameter, MPlugin& plugin, char const* name, char const* id, MStringT<4> const& help, double minimum,
-             double maximum, double defaultValue, int version = 0)
-{
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
-    parameter.value.OnRangeChanged();
-    parameter.value.SetDefaultValue(defaultValue);
-    parameter.value.SetValue(defaultValue);
-    parameter.SetD(&plugin, name, id, help);
-    parameter.SetHostNumber(version);
-}
-
-bool SameIdentifier(MStringT<60> const& id, char const* text)
-{
-    return MStringCompare::CompareStringsCS(id, 0, MStringT<4>(text), 0, MStringCompare::MaximumCount) == 0;
-}
-
 // A start value, an end value and whether they differ by the tolerance.
 void Ramp(double previous, double current, double& start, double& end, bool& moves)
 {
-    moves = std::fabs(current - previous) >= Tolerance;
+    moves = std::fabs(current - previous) >= SaturatorTolerance;
     start = moves ? previous : current;
     end = current;
 }
@@ -121,16 +107,6 @@ void Divide(float* samples, float const* divisors, int count)
 {
     for (int i = 0; i < count; ++i)
         samples[i] /= divisors[i];
-}
-
-void CopyOrZero(float const* in, float* out, int count)
-{
-    if (out == nullptr || count <= 0)
-        return;
-    if (in == nullptr)
-        vDSP_vclr(out, 1, static_cast<vDSP_Length>(count));
-    else if (in != out)
-        ippsMove_32f(in, out, count);
 }
 
 } // namespace
@@ -226,15 +202,15 @@ void MSaturatorPlugin::InitializePluginFeatures()
     bool const band = role == Role::Band;
     if (fullVariant)
     {
-        Declare(gain, *this, "Gain", band ? "GainIn" : "Gain", InputGainHelp, -g, g, 0.0, band ? 90000 : 0);
+        Declare(gain, *this, "Gain", band ? "GainIn" : "Gain", SaturatorInputGainHelp, -g, g, 0.0, band ? 90000 : 0);
         gain.alternativeName = "Input";
-        Declare(outputGain, *this, "Output gain", "OutputGain", OutputGainHelp, -g, g, 0.0);
+        Declare(outputGain, *this, "Output gain", "OutputGain", SaturatorOutputGainHelp, -g, g, 0.0);
         outputGain.alternativeName = "Output";
     }
     else
-        Declare(outputGain, *this, "Ceiling", "OutputGain", CeilingHelp, -g, 0.0, 0.0);
+        Declare(outputGain, *this, "Ceiling", "OutputGain", SaturatorCeilingHelp, -g, 0.0, 0.0);
     Declare(depth, *this, "Dry/Wet", "depth", DepthHelp, 0.0, 1.0, fullVariant ? 1.0 : 0.2);
-    Declare(threshold, *this, "Threshold", "threshold", ThresholdHelp, 1e-40, 1.0, 1e-40);
+    Declare(threshold, *this, "Threshold", "threshold", SaturatorThresholdHelp, 1e-40, 1.0, 1e-40);
     Declare(evenHarmonics, *this, "Even harmonics", "evenharmonics", EvenHelp, 0.0, 5.0, 0.5);
     evenHarmonics.alternativeName = "Analog";
     mode.value.SetNames(MSaturationMode::Names, fullVariant ? 10 : 9);
@@ -319,7 +295,7 @@ void MSaturatorPlugin::FillCompanderSettings(CompanderValues const& values, MDyn
     settings.Release = values.release;
     settings.Threshold = level;
     settings.Mix = values.dryWet;
-    settings.OutputGain = std::exp(values.outputDb * DecibelToFactor);
+    settings.OutputGain = std::exp(values.outputDb * SaturatorDecibelToFactor);
     settings.AutoGain = 0.5;
     MDynamicsProcessor::ItemSettings const item = CompanderItem(level, values.ratio);
     MDynamicsProcessor::CreateShape(&item, 1, nullptr, settings.Shape, 20.0, 0);
@@ -492,7 +468,7 @@ void MSaturatorPlugin::ProcessBasicPlugin(float** in, float** out, int count)
     ProcessSaturator(builtInVoice, in, out, count);
     ProcessGain(outputGain, out, count, 1.0);
     if (ceilingMode)
-        ceiling = std::exp(outputGain.GetProcessingValue() * DecibelToFactor);
+        ceiling = std::exp(outputGain.GetProcessingValue() * SaturatorDecibelToFactor);
 }
 
 MSaturatorPlugin::Ramps MSaturatorPlugin::TakeRamps()
@@ -508,8 +484,8 @@ MSaturatorPlugin::Ramps MSaturatorPlugin::TakeRamps()
         Ramp(gain.GetPreviousValue(), gain.GetProcessingValue(), start, end, r.driveMoves);
         if (r.driveMoves)
             gain.SetPreviousValue(end);
-        r.driveStart = std::exp(start * DecibelToFactor);
-        r.driveEnd = std::exp(end * DecibelToFactor);
+        r.driveStart = std::exp(start * SaturatorDecibelToFactor);
+        r.driveEnd = std::exp(end * SaturatorDecibelToFactor);
     }
     if (saturationOn)
     {
@@ -574,13 +550,13 @@ void MSaturatorPlugin::ProcessSaturator(MVoice& voice, float** in, float** out, 
     // Depth 1 without even harmonics is the pure curve, which stays within
     // its ceiling: no clamp then.
     bool const clamp = saturate && (!clipPresent || clip.IsOn()) &&
-                       !(std::fabs(r.depthStart - 1.0) <= Tolerance && r.evenStart <= 1e-5);
+                       !(std::fabs(r.depthStart - 1.0) <= SaturatorTolerance && r.evenStart <= 1e-5);
 
     bool const harmonicsOn = fullVariant && harmonics.IsOn();
     MHarmonicGenerator<5>::Settings harmonicSettings;
     if (harmonicsOn)
     {
-        harmonicSettings.gain = std::exp(harmonicsGain.GetProcessingValue() * DecibelToFactor);
+        harmonicSettings.gain = std::exp(harmonicsGain.GetProcessingValue() * SaturatorDecibelToFactor);
         harmonicSettings.weights[0] = 1.0;
         harmonicSettings.weights[1] = h2.GetProcessingValue() * r.depthStart;
         harmonicSettings.weights[2] = h3.GetProcessingValue() * r.depthStart;

@@ -48,7 +48,7 @@ std::unique_ptr<P> MakeSlope(MPlugin* plugin, const char* name, MStringT<60> con
     return parameter;
 }
 
-MStringT<60> Identifier(const char* stem, MStringT<60> const& suffix)
+MStringT<60> CoreIdentifier(const char* stem, MStringT<60> const& suffix)
 {
     MStringT<60> id(stem);
     id << suffix;
@@ -81,10 +81,10 @@ void MDynamicEqualizerCore::ActivateHP(MPlugin* plugin, MStringT<60> const& suff
     {
         Access access(*this, true);
         p.highPassFrequency = MakeFrequency<MEqualizerCutParameters::HighPassFrequency>(
-            plugin, "High-pass", Identifier("High-pass", suffix), HighPassHelp, &highPassCut.frequencyLog,
+            plugin, "High-pass", CoreIdentifier("High-pass", suffix), HighPassHelp, &highPassCut.frequencyLog,
             MINEQFREQUENCYLOG);
         p.highPassType = MakeSlope<MEqualizerCutParameters::HighPassSlope>(
-            plugin, "High-pass type", Identifier("HPType", suffix), HighPassTypeHelp, &highPassCut.type);
+            plugin, "High-pass type", CoreIdentifier("HPType", suffix), HighPassTypeHelp, &highPassCut.type);
     }
     for (MParameter* parameter :
          {static_cast<MParameter*>(p.highPassFrequency.get()), static_cast<MParameter*>(p.highPassType.get())})
@@ -108,12 +108,12 @@ void MDynamicEqualizerCore::ActivateLP(MPlugin* plugin, MStringT<60> const& suff
     {
         Access access(*this, true);
         p.lowPassFrequency = MakeFrequency<MEqualizerCutParameters::LowPassFrequency>(
-            plugin, "Low-pass", Identifier("Low-pass", suffix), LowPassHelp, &lowPassCut.frequencyLog,
+            plugin, "Low-pass", CoreIdentifier("Low-pass", suffix), LowPassHelp, &lowPassCut.frequencyLog,
             MAXEQFREQUENCYLOG);
         // An identifier of its own: with the high-pass type's, a lookup by
         // identifier (links, MIDI learn) would find the high-pass slope.
         p.lowPassType = MakeSlope<MEqualizerCutParameters::LowPassSlope>(
-            plugin, "Low-pass type", Identifier("LPType", suffix), "", &lowPassCut.type);
+            plugin, "Low-pass type", CoreIdentifier("LPType", suffix), "", &lowPassCut.type);
     }
     for (MParameter* parameter :
          {static_cast<MParameter*>(p.lowPassFrequency.get()), static_cast<MParameter*>(p.lowPassType.get())})

@@ -9,12 +9,12 @@ namespace MRS
 {
 namespace
 {
-bool IsDigit(char16_t c) noexcept
+bool IsAsciiDigit(char16_t c) noexcept
 {
     return c >= u'0' && c <= u'9';
 }
 
-bool IsLetter(char16_t c) noexcept
+bool IsAsciiLetter(char16_t c) noexcept
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
@@ -117,12 +117,12 @@ Processor* Parser::ParseList(Processor* parent, int depth)
 
         int copies = 1;
         bool counted = false;
-        if (IsDigit(first))
+        if (IsAsciiDigit(first))
         {
             // Saturates far above the limit, so no run of digits overflows.
             copies = 0;
             int const start = position;
-            while (position < length && IsDigit(At(position)))
+            while (position < length && IsAsciiDigit(At(position)))
             {
                 if (copies <= 1000)
                     copies = copies * 10 + (At(position) - u'0');
@@ -150,9 +150,9 @@ Processor* Parser::ParseList(Processor* parent, int depth)
         int const nameStart = position;
         if (At(position) != u'[')
         {
-            if (!IsLetter(At(position)))
+            if (!IsAsciiLetter(At(position)))
                 Fail("Incorrect algorithm definition at '{0}'.", text.GetSubString(position, length - position));
-            while (position < length && (IsLetter(At(position)) || IsDigit(At(position))))
+            while (position < length && (IsAsciiLetter(At(position)) || IsAsciiDigit(At(position))))
                 ++position;
         }
         MStringT<60> const name = text.GetSubString(nameStart, position - nameStart);
@@ -242,7 +242,7 @@ Processor* Construct(MStringT<60> text, int count, NodeMaker const& maker, Netwo
         return nullptr;
     Parser parser(text, count, maker);
     MPtrAutoRelease<Processor> single;
-    if (!IsDigit(text[0]) && text[0] != u'#')
+    if (!IsAsciiDigit(text[0]) && text[0] != u'#')
     {
         single.Set(parser.ParseList(nullptr, 0));
         if (parser.AtEnd())

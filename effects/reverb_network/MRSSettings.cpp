@@ -20,7 +20,7 @@ constexpr std::uint64_t Mask48 = (std::uint64_t(1) << 48) - 1;
 // Seconds between the Unix epoch and the absolute-time epoch (2001-01-01).
 constexpr long long AbsoluteEpochSeconds = 978307200;
 
-bool SameReal(double a, double b) noexcept
+bool SameRealValue(double a, double b) noexcept
 {
     return std::fabs(a - b) < 1e-10;
 }
@@ -216,16 +216,17 @@ void GenerateDelays(Settings& s, GeneratorSettings const& g, Settings const* pre
 bool GeneratorSettings::EqualsForGeneration(GeneratorSettings const& o) const noexcept
 {
     bool same = channelsUnrelated == o.channelsUnrelated && channelSeedsUnrelated == o.channelSeedsUnrelated &&
-                fixed48kHz == o.fixed48kHz && complexity == o.complexity && SameReal(length, o.length) &&
-                SameReal(sampleRate, o.sampleRate) && SameReal(size, o.size) && seed == o.seed &&
-                SameReal(delayFocus, o.delayFocus) && SameReal(inputFocus, o.inputFocus) &&
-                SameReal(outputFocus, o.outputFocus) && SameReal(delayWidth, o.delayWidth) &&
-                SameReal(inputWidth, o.inputWidth) && SameReal(outputWidth, o.outputWidth) &&
-                SameReal(delayMin, o.delayMin) && SameReal(delayMax, o.delayMax) && delayOrder == o.delayOrder &&
-                inputOrder == o.inputOrder && outputOrder == o.outputOrder && SameReal(pitchShift, o.pitchShift);
+                fixed48kHz == o.fixed48kHz && complexity == o.complexity && SameRealValue(length, o.length) &&
+                SameRealValue(sampleRate, o.sampleRate) && SameRealValue(size, o.size) && seed == o.seed &&
+                SameRealValue(delayFocus, o.delayFocus) && SameRealValue(inputFocus, o.inputFocus) &&
+                SameRealValue(outputFocus, o.outputFocus) && SameRealValue(delayWidth, o.delayWidth) &&
+                SameRealValue(inputWidth, o.inputWidth) && SameRealValue(outputWidth, o.outputWidth) &&
+                SameRealValue(delayMin, o.delayMin) && SameRealValue(delayMax, o.delayMax) &&
+                delayOrder == o.delayOrder && inputOrder == o.inputOrder && outputOrder == o.outputOrder &&
+                SameRealValue(pitchShift, o.pitchShift);
     for (int k = 0; k < 2 && same; ++k)
-        same = dampEnabled[k] == o.dampEnabled[k] && SameReal(dampFrequency[k], o.dampFrequency[k]) &&
-               SameReal(dampQ[k], o.dampQ[k]) && SameReal(dampGain[k], o.dampGain[k]) &&
+        same = dampEnabled[k] == o.dampEnabled[k] && SameRealValue(dampFrequency[k], o.dampFrequency[k]) &&
+               SameRealValue(dampQ[k], o.dampQ[k]) && SameRealValue(dampGain[k], o.dampGain[k]) &&
                dampSparse[k] == o.dampSparse[k];
     return same;
 }

@@ -17,7 +17,7 @@ using Type = MCrossoverPlugin::MCrossoverType;
 
 constexpr int MaxSlots = MAudioPluginInterface::MaxPointerSlots;
 // ln 10 / 20: a gain in dB times this is the natural logarithm of its factor.
-constexpr double DecibelToLog = 0.11512925464970228;
+constexpr double CrossoverDecibelToLog = 0.11512925464970228;
 // The floor of a squared control level: -80 dB.
 constexpr double ControlLevelFloor = 1e-4;
 // The control levels of a ramp are formed in chunks of this many samples on
@@ -267,7 +267,7 @@ void MCrossoverPlugin::FinishBands(float* const* out, int n) noexcept
         // A gain of 0 dB costs nothing.
         if (std::fabs(g) < 1e-10)
             continue;
-        float const factor = static_cast<float>(std::exp(g * DecibelToLog));
+        float const factor = static_cast<float>(std::exp(g * CrossoverDecibelToLog));
         for (int c = 0; c < channels; ++c)
             ScaleChannel(o[c], o[c], n, factor);
     }

@@ -89,7 +89,7 @@ bool IsBelow(MStringT<60> const& path, MStringT<60> const& folder)
 
 char const* const GlobalsHelp = "<name>Globals</name> holds the settings of the dynamics restoration that follows the "
                                 "amp, the convolution and the compressor.";
-char const* const SideChainHelp =
+char const* const GrumboSideChainHelp =
     "<name>Side-chain</name> takes the level reference from the side-chain input instead of the input.";
 char const* const GrumboDryWetHelp =
     "<name>Dry/wet</name> defines the ratio between the dry input and the processed output. 100% means fully "
@@ -106,10 +106,12 @@ char const* const DriveHelp = "<name>Drive</name> defines the input gain.";
 char const* const GrumboRangeHelp = "<name>Range</name> defines the largest level correction, in both directions.";
 char const* const GrumboGainOutHelp = "<name>Gain Out</name> defines the gain applied to the output.";
 char const* const GrumboSpeedHelp = "<name>Speed</name> defines the time response of both level followers.";
-char const* const AttackHelp = "<name>Attack</name> makes the reference follower rise faster (positive values) or "
-                               "slower (negative values), so that the restored attacks are sharper or softer.";
-char const* const SustainHelp = "<name>Sustain</name> makes the reference follower fall slower (positive values) or "
-                                "faster (negative values), so that the restored sustain is longer or shorter.";
+char const* const GrumboAttackHelp =
+    "<name>Attack</name> makes the reference follower rise faster (positive values) or "
+    "slower (negative values), so that the restored attacks are sharper or softer.";
+char const* const GrumboSustainHelp =
+    "<name>Sustain</name> makes the reference follower fall slower (positive values) or "
+    "faster (negative values), so that the restored sustain is longer or shorter.";
 char const* const AmpHelp = "<name>Amp</name> enables the integrated amplifier simulator. The effect order is amp -> "
                             "convolution -> compressor.";
 char const* const AmpTypeHelp = "<name>Type</name> selects the character of the amplifier.";
@@ -347,7 +349,7 @@ void MGrumboPlugin::InitializePluginFeatures()
     convolution.owner = this;
 
     globals.SetG(this, "Globals", "Globals", GlobalsHelp, 0);
-    sideChain.SetB(this, "Side-chain", "SideChain", SideChainHelp, 0, MParameterButtonType::Push, 0);
+    sideChain.SetB(this, "Side-chain", "SideChain", GrumboSideChainHelp, 0, MParameterButtonType::Push, 0);
     GrumboDeclare(dryWet, *this, "Dry/Wet", "DryWet", GrumboDryWetHelp, 0.0, 1.0, 1.0);
     GrumboDeclare(dynamics, *this, "Dynamics", "Dynamics", DynamicsHelp, 0.0, 1.0, 1.0);
     mode.SetNames(MGrumboMode::Names, MGrumboMode::Count);
@@ -357,8 +359,8 @@ void MGrumboPlugin::InitializePluginFeatures()
     GrumboDeclare(gainOut, *this, "Gain Out", "GainOut", GrumboGainOutHelp, -24.0, 24.0, 0.0);
     gainOut.SetShortName("Output");
     GrumboDeclare(speed, *this, "Speed", "Speed", GrumboSpeedHelp, 0.001, 1.0, 0.04, true);
-    GrumboDeclare(attack, *this, "Attack", "Attack", AttackHelp, -1.0, 1.0, 0.0, true);
-    GrumboDeclare(sustain, *this, "Sustain", "Sustain", SustainHelp, -1.0, 1.0, 0.0, true);
+    GrumboDeclare(attack, *this, "Attack", "Attack", GrumboAttackHelp, -1.0, 1.0, 0.0, true);
+    GrumboDeclare(sustain, *this, "Sustain", "Sustain", GrumboSustainHelp, -1.0, 1.0, 0.0, true);
     psychoAcousticPrefiltering.SetB(this, "Psycho-acoustic prefiltering", "PsychoAcousticPrefiltering",
                                     MDocumentationHelp("D_PsychoAcousticPrefiltering"), 0, MParameterButtonType::Push,
                                     0);

@@ -18,7 +18,7 @@ void MultiplyAdd(float* dst, const float* src, int count, float factor)
 }
 
 // Short pieces are copied inline: a call costs more than the copy.
-inline void Copy(const float* from, float* to, int count)
+inline void DelayCopy(const float* from, float* to, int count)
 {
     if (count > 32)
         ippsCopy_32f(from, to, count);
@@ -79,7 +79,7 @@ void MDelay<T>::EnsureBeginning()
         std::rotate(p, p + position, p + d);
     else
     {
-        Copy(p, p + d, position);
+        DelayCopy(p, p + d, position);
         ippsMove_32f(p + position, p, d);
     }
     position = 0;
@@ -116,7 +116,7 @@ void MDelay<T>::ExchangeStorage(MStaticList<T, 0>& storage) noexcept
         return;
     EnsureBeginning();
     if (d > 0)
-        Copy(samples.GetData(), storage.GetData(), d);
+        DelayCopy(samples.GetData(), storage.GetData(), d);
     std::swap(samples, storage);
     position = 0;
 }
@@ -152,8 +152,8 @@ void MDelay<T>::ReadRing(T* out, int count) const
 {
     const T* ring = samples.GetData();
     const int first = std::min(count, delayLength - position);
-    Copy(ring + position, out, first);
-    Copy(ring, out + first, count - first);
+    DelayCopy(ring + position, out, first);
+    DelayCopy(ring, out + first, count - first);
 }
 
 // Writes count samples at the position (count < D) and advances it.
@@ -162,8 +162,8 @@ void MDelay<T>::WriteRing(const T* in, int count)
 {
     T* ring = samples.GetData();
     const int first = std::min(count, delayLength - position);
-    Copy(in, ring + position, first);
-    Copy(in + first, ring, count - first);
+    DelayCopy(in, ring + position, first);
+    DelayCopy(in + first, ring, count - first);
     position += count;
     if (position >= delayLength)
         position -= delayLength;
@@ -203,12 +203,12 @@ void MDelay<T>::ProcessSamples(T* block, int count)
         ReadRing(scratch, c);
         if (c >= d)
         {
-            Copy(piece + (c - d), samples.GetData(), d);
+            DelayCopy(piece + (c - d), samples.GetData(), d);
             position = 0;
         }
         else
             WriteRing(piece, c);
-        Copy(scratch, piece, c);
+        DelayCopy(scratch, piece, c);
         done += c;
     }
 }
@@ -226,7 +226,7 @@ void MDelay<T>::ProcessSamples(const T* in, T* out, int count)
     const int d = delayLength;
     if (requestedLength <= 0 || d <= 0)
     {
-        Copy(in, out, count);
+        DelayCopy(in, out, count);
         return;
     }
     if (count <= d || d > 15)
@@ -239,7 +239,7 @@ void MDelay<T>::ProcessSamples(const T* in, T* out, int count)
                 WriteRing(in + done, c);
             else
             {
-                Copy(in + done, samples.GetData(), d);
+                DelayCopy(in + done, samples.GetData(), d);
                 position = 0;
             }
             done += c;
@@ -304,7 +304,7 @@ void MDelay<T>::WriteChunk(const T* in, int count) noexcept
 {
     if (count >= delayLength)
     {
-        Copy(in, samples.GetData(), delayLength);
+        DelayCopy(in, samples.GetData(), delayLength);
         position = 0;
         return;
     }

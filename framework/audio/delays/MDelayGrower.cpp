@@ -6,7 +6,7 @@
 
 namespace
 {
-MThreadPool& SharedPool()
+MThreadPool& GrowerPool()
 {
     return MGlobalsInstance.GetThreadPool();
 }
@@ -20,7 +20,7 @@ MDelayGrowerT<Line>::~MDelayGrowerT()
 {
     if (poolReady)
     {
-        SharedPool().CancelTask(*this, 0);
+        GrowerPool().CancelTask(*this, 0);
         TaskWait(false);
     }
     Drain();
@@ -53,7 +53,7 @@ void MDelayGrowerT<Line>::Bind(Line* const* lines, int count, bool synchronous_)
 {
     if (!poolReady)
     {
-        SharedPool().Initialize(-1);
+        GrowerPool().Initialize(-1);
         poolReady = true;
     }
     WaitForWorker();
@@ -75,7 +75,7 @@ void MDelayGrowerT<Line>::Bind(Line* const* lines, int count, bool synchronous_)
 template <class Line>
 void MDelayGrowerT<Line>::Post() noexcept
 {
-    if (!SharedPool().PostTask(*this, 2, 1))
+    if (!GrowerPool().PostTask(*this, 2, 1))
         postAgain.store(true, std::memory_order_relaxed);
 }
 

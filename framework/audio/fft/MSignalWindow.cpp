@@ -16,7 +16,7 @@ namespace
 
 // I0(2y) = sum over k of (y^k / k!)^2, until a squared term falls below
 // 1e-8 of the sum, at most 25 terms.
-double BesselI0(double x)
+double WindowBesselI0(double x)
 {
     const double y = x / 2;
     double term = 1, sum = 1;
@@ -31,7 +31,7 @@ double BesselI0(double x)
     return sum;
 }
 
-double Shape(MSignalWindowType::Enum type, int i, int n, double kaiserBeta)
+double WindowShape(MSignalWindowType::Enum type, int i, int n, double kaiserBeta)
 {
     const double m = n - 1;
     const double x = i;
@@ -63,7 +63,7 @@ double Shape(MSignalWindowType::Enum type, int i, int n, double kaiserBeta)
     {
         const double u = (2 * x - n) / n;
         const double r = 1 - u * u;
-        return BesselI0(kaiserBeta * std::sqrt(r > 0 ? r : 0)) / BesselI0(kaiserBeta);
+        return WindowBesselI0(kaiserBeta * std::sqrt(r > 0 ? r : 0)) / WindowBesselI0(kaiserBeta);
     }
     }
     return 1;
@@ -85,7 +85,7 @@ void MSignalWindow<float>::Initialize(int newSize, MSignalWindowType::Enum newTy
     float* w = values.GetData();
     for (int i = 0; i < size; ++i)
         // The one-value window is left open by the shapes over N - 1; it is 1.
-        w[i] = size == 1 ? 1.0f : static_cast<float>(Shape(type, i, size, beta));
+        w[i] = size == 1 ? 1.0f : static_cast<float>(WindowShape(type, i, size, beta));
     if (complement && size > 1)
         for (int i = 0; i < size / 2; ++i)
             w[i] = 1.0f - w[i + size / 2];

@@ -40,7 +40,7 @@ double Squared(double v)
 }
 
 // The runners' output bound; a not-a-number output becomes the upper bound.
-inline double Clamp(double y)
+inline double BankClamp(double y)
 {
     if (std::fabs(y) <= MFilterRunnerLimit) [[likely]]
         return y;
@@ -49,17 +49,17 @@ inline double Clamp(double y)
 
 // Memories far below anything audible are kept as exact zeros between
 // blocks, so silence never leaves subnormal numbers in the recursion.
-inline double Settle(double v)
+inline double BankSettle(double v)
 {
     return std::fabs(v) < 1e-30 ? 0.0 : v;
 }
 
-inline void WriteBack(MFilterState& s, double y1, double x1, double y2, double x2)
+inline void BankWriteBack(MFilterState& s, double y1, double x1, double y2, double x2)
 {
-    s.y1 = Settle(y1);
-    s.x1 = Settle(x1);
-    s.y2 = Settle(y2);
-    s.x2 = Settle(x2);
+    s.y1 = BankSettle(y1);
+    s.x1 = BankSettle(x1);
+    s.y2 = BankSettle(y2);
+    s.x2 = BankSettle(x2);
 }
 
 // The value a section feeds back: its output, or with saturation the output
@@ -83,14 +83,14 @@ void RunGainMono(MFilter& f, MFilterState& s, const float* in, float* out, int n
     {
         f.InitializeWithMultiplier(multipliers[i]);
         const double x = in[i];
-        const double y = Clamp(f.b0 * x + f.b1 * x1 + f.b2 * x2 + f.f1 * y1 + f.f2 * y2);
+        const double y = BankClamp(f.b0 * x + f.b1 * x1 + f.b2 * x2 + f.f1 * y1 + f.f2 * y2);
         out[i] = static_cast<float>(y);
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = Held<Saturate>(y, amount);
     }
-    WriteBack(s, y1, x1, y2, x2);
+    BankWriteBack(s, y1, x1, y2, x2);
 }
 
 template <bool Saturate>
@@ -105,8 +105,8 @@ void RunGainStereo(MFilter& f, MFilterState& sa, MFilterState& sb, const float* 
         const double b0 = f.b0, b1 = f.b1, b2 = f.b2, a1 = f.f1, a2 = f.f2;
         const double xa = inA[i];
         const double xb = inB[i];
-        const double ya = Clamp(b0 * xa + b1 * ax1 + b2 * ax2 + a1 * ay1 + a2 * ay2);
-        const double yb = Clamp(b0 * xb + b1 * bx1 + b2 * bx2 + a1 * by1 + a2 * by2);
+        const double ya = BankClamp(b0 * xa + b1 * ax1 + b2 * ax2 + a1 * ay1 + a2 * ay2);
+        const double yb = BankClamp(b0 * xb + b1 * bx1 + b2 * bx2 + a1 * by1 + a2 * by2);
         outA[i] = static_cast<float>(ya);
         outB[i] = static_cast<float>(yb);
         ax2 = ax1;
@@ -118,8 +118,8 @@ void RunGainStereo(MFilter& f, MFilterState& sa, MFilterState& sb, const float* 
         by2 = by1;
         by1 = Held<Saturate>(yb, amount);
     }
-    WriteBack(sa, ay1, ax1, ay2, ax2);
-    WriteBack(sb, by1, bx1, by2, bx2);
+    BankWriteBack(sa, ay1, ax1, ay2, ax2);
+    BankWriteBack(sb, by1, bx1, by2, bx2);
 }
 
 template <bool Saturate>
@@ -134,7 +134,7 @@ void RunGainChannels(MFilter& f, MFilterBank::State* states, int section, float*
         {
             MFilterState& s = states[c].filters[section];
             const double x = in[c][i];
-            const double y = Clamp(b0 * x + b1 * s.x1 + b2 * s.x2 + a1 * s.y1 + a2 * s.y2);
+            const double y = BankClamp(b0 * x + b1 * s.x1 + b2 * s.x2 + a1 * s.y1 + a2 * s.y2);
             out[c][i] = static_cast<float>(y);
             s.x2 = s.x1;
             s.x1 = x;
@@ -145,7 +145,7 @@ void RunGainChannels(MFilter& f, MFilterBank::State* states, int section, float*
     for (int c = 0; c < channels; ++c)
     {
         MFilterState& s = states[c].filters[section];
-        WriteBack(s, s.y1, s.x1, s.y2, s.x2);
+        BankWriteBack(s, s.y1, s.x1, s.y2, s.x2);
     }
 }
 

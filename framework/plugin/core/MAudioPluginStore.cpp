@@ -205,7 +205,7 @@ namespace
 // An 8-bit switch under a key, written when it differs from the default.
 // Saving leaves the switch untouched: the audio thread reads it while a
 // host saves.
-void StoreSwitch(MXmlStore& store, char const* key, std::uint8_t& value, char defaultValue)
+void StoreNamedSwitch(MXmlStore& store, char const* key, std::uint8_t& value, char defaultValue)
 {
     char v = static_cast<char>(value);
     store.Store(MStringAndHashT<24>(MStringT<60>(key)), v, defaultValue);
@@ -218,7 +218,7 @@ void MAudioPlugin::StoreControllers(MXmlStore& store)
 {
     try
     {
-        StoreSwitch(store, "NoteControllersEnabled", noteControllersEnabled, 0);
+        StoreNamedSwitch(store, "NoteControllersEnabled", noteControllersEnabled, 0);
         // A preset leaves the links alone when they are kept from presets:
         // only their targets are looked up again.
         bool const keepLinks = store.IsLoading() && store.IsPreset() && controllersDoNotLoadFromPresets;
@@ -227,15 +227,15 @@ void MAudioPlugin::StoreControllers(MXmlStore& store)
                 controllers[i]->UpdateParameterAssociation();
         else
         {
-            StoreSwitch(store, "ControllersEnabled", controllersEnabled, 1);
+            StoreNamedSwitch(store, "ControllersEnabled", controllersEnabled, 1);
             if (controllers.GetCount() > 0)
             {
                 MStringT<60> const name("Controllers");
                 {
                     MXmlStore nested(store, name);
                     nested.StoreArrayIfDefined(controllers, "Controller", 0);
-                    StoreSwitch(nested, "DoNotLoadFromPresets", controllersDoNotLoadFromPresets, 0);
-                    StoreSwitch(nested, "SingleChannel", controllersSingleChannel, 1);
+                    StoreNamedSwitch(nested, "DoNotLoadFromPresets", controllersDoNotLoadFromPresets, 0);
+                    StoreNamedSwitch(nested, "SingleChannel", controllersSingleChannel, 1);
                 }
                 store.RemoveChildIfEmpty(name);
             }

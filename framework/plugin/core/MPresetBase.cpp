@@ -9,8 +9,8 @@
 namespace
 {
 
-constexpr MStringKey NameKey("name");
-constexpr MStringKey InfoKey("info");
+constexpr MStringKey BaseNameKey("name");
+constexpr MStringKey BaseInfoKey("info");
 
 // The text flags of a plain text content made without others: centred
 // vertically.
@@ -27,7 +27,7 @@ bool MPresetBase::IsPresetContentNeedData()
 
 bool MPresetBase::GetPresetContent(MXmlItem& preset, MContent& content, MControl&)
 {
-    if (!preset.HasAttribute(NameKey))
+    if (!preset.HasAttribute(BaseNameKey))
         return false;
     MStringT<60> const name = preset.GetAttribute().GetString();
     content = name.IsEmpty() ? MContent("Unnamed preset", DefaultTextFlags) : MContent(name, DefaultTextFlags);
@@ -46,7 +46,7 @@ bool MPresetBase::SavePreset(MXmlItem& preset, int number, MControl& control, ch
         text = "Preset ";
         text << digits;
     }
-    MStringT<60> info = preset.GetAttribute(InfoKey, MStringT<60>());
+    MStringT<60> info = preset.GetAttribute(BaseInfoKey, MStringT<60>());
     // An empty name is no answer: the window comes again with the texts as
     // they were left, until a name is given or it is cancelled.
     do
@@ -56,8 +56,8 @@ bool MPresetBase::SavePreset(MXmlItem& preset, int number, MControl& control, ch
                                            MStringT<60>("Information"), info, 1, MCharFilter::All, 0))
             return false;
     } while (text.IsEmpty());
-    preset.SetAttribute(NameKey, MVariant(text));
-    preset.SetAttribute(InfoKey, MVariant(info));
+    preset.SetAttribute(BaseNameKey, MVariant(text));
+    preset.SetAttribute(BaseInfoKey, MVariant(info));
     return true;
 }
 

@@ -41,7 +41,7 @@ void StoreKeyword(MXmlStore& store, char const* key, int& value, char const* con
 }
 
 // A boolean written only when it differs from its stored default.
-void StoreFlag(MXmlStore& store, char const* key, char& value, char defaultValue)
+void StoreLFOFlag(MXmlStore& store, char const* key, char& value, char defaultValue)
 {
     store.Store(MStringAndHashT<24>(MStringT<24>(key)), value, defaultValue);
     value = value != 0 ? 1 : 0;
@@ -49,7 +49,7 @@ void StoreFlag(MXmlStore& store, char const* key, char& value, char defaultValue
 
 void StoreProjection(MXmlStore& store, MLFOProjection& projection)
 {
-    StoreFlag(store, "Project", projection.project, 1);
+    StoreLFOFlag(store, "Project", projection.project, 1);
     projection.phaseShift.StoreValue(store, MStringT<60>("PhaseShift"), 0.75);
     projection.intervalSize.StoreValue(store, MStringT<60>("IntervalSize"), 0.5);
 }
@@ -96,13 +96,13 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
     }
 
     // 2, 3.
-    StoreFlag(store, "RestoreWhenDisabled", restoreWhenDisabled, 0);
+    StoreLFOFlag(store, "RestoreWhenDisabled", restoreWhenDisabled, 0);
     store.Store("PhaseSyncGroup", phaseSyncGroup, 0);
     StoreKeyword(store, "Mode", mode, MLFOMode::Names, MLFOMode::Count, MLFOMode::Normal);
     if (twoInputs)
     {
         char side = sideChain.IsOn() ? 1 : 0;
-        StoreFlag(store, "SideChain", side, 0);
+        StoreLFOFlag(store, "SideChain", side, 0);
         if (loading)
             sideChain.SetParameterEdited(side);
     }
@@ -116,7 +116,7 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
             if (plugin != nullptr && plugin->hasArpeggiator)
             {
                 char arp = arpReset.load(std::memory_order_relaxed);
-                StoreFlag(nested, "ArpReset", arp, 0);
+                StoreLFOFlag(nested, "ArpReset", arp, 0);
                 arpReset.store(arp, std::memory_order_relaxed);
             }
         }
@@ -222,10 +222,10 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
         r.smoothness.StoreValue(nested, MStringT<60>("Smoothness"), 1.0);
         StoreKeyword(nested, "Mode", r.randomMode, MLFORandomMode::Names, MLFORandomMode::Count,
                      MLFORandomMode::Smooth);
-        StoreFlag(nested, "SyncToLFO", r.syncToLFO, 0);
-        StoreFlag(nested, "EachTargetDifferent", r.eachTargetDifferent, 0);
+        StoreLFOFlag(nested, "SyncToLFO", r.syncToLFO, 0);
+        StoreLFOFlag(nested, "EachTargetDifferent", r.eachTargetDifferent, 0);
         StoreProjection(nested, r.projection);
-        StoreFlag(nested, "TrueRandom", r.trueRandom, 0);
+        StoreLFOFlag(nested, "TrueRandom", r.trueRandom, 0);
     }
     else if (loading)
         random.ResetForLoad();
@@ -255,7 +255,7 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
         q.accuracy.StoreValue(nested, MStringT<60>("Accuracy"), 0.8);
         // Kept as stored (a 20 stays 20); its use is clamped to 8..14.
         q.fftSize.StoreValue(nested, MStringT<60>("FFTSize"), 12);
-        StoreFlag(nested, "AutoTuneEnable", q.autoTuneEnable, 0);
+        StoreLFOFlag(nested, "AutoTuneEnable", q.autoTuneEnable, 0);
         q.autoTuneSpeed.StoreValue(nested, MStringT<60>("AutoTuneSpeed"), 0.5);
         q.autoTuneDepth.StoreValue(nested, MStringT<60>("AutoTuneDepth"), 0.5);
     }
@@ -276,7 +276,7 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
 
     // 12.
     char ranges = parameterRangesEnabled;
-    StoreFlag(store, "ParameterRangesEnabled", ranges, 1);
+    StoreLFOFlag(store, "ParameterRangesEnabled", ranges, 1);
     if (loading)
     {
         parameterRangesEnabled = ranges;
@@ -301,7 +301,7 @@ void MAudioPlugin::MLFO::StoreFollower(MXmlStore& nested)
     f.rmsLength.StoreValue(nested, MStringT<60>("RMSLength"), 0.01);
     f.delay.StoreValue(nested, MStringT<60>("Delay"), 0.0);
     StoreProjection(nested, f.projection);
-    StoreFlag(nested, "Maximize", f.maximize, 0);
+    StoreLFOFlag(nested, "Maximize", f.maximize, 0);
     StoreKeyword(nested, "FollowerMode", f.followerMode, MLFOFollowerMode::Names, MLFOFollowerMode::Count,
                  MLFOFollowerMode::Linear);
     f.levelMin.StoreValue(nested, MStringT<60>("LevelMin"), -50.0);
@@ -317,7 +317,7 @@ void MAudioPlugin::MLFO::StoreFollower(MXmlStore& nested)
 void MAudioPlugin::MLFO::StoreParameters(MXmlStore& store)
 {
     char on = enabled.IsOn() ? 1 : 0;
-    StoreFlag(store, "Enabled", on, 0);
+    StoreLFOFlag(store, "Enabled", on, 0);
     if (store.IsLoading())
         enabled.SetParameterEdited(on);
     MLockerT<1> locker(GetLock());
