@@ -236,7 +236,10 @@ TEST(LimiterModuleRealTime, RecordsAndSavesOnTheMainThreadMeetTheRunningBlocks)
         {
             MRealTimeScope scope;
             Channels buffer(2, 64);
-            for (int block = 0; block < blocks; ++block)
+            // The blocks go on until they have taken two of the main thread's
+            // records (a loaded machine may run all of them before its first
+            // edit), within a bound that a block path taking none still meets.
+            for (int block = 0; block < blocks || (p.GetRecordsTaken() < before + 2 && block < 100 * blocks); ++block)
             {
                 MTryLocker processing(p.GetProcessingLock());
                 if (!processing.IsHolding())

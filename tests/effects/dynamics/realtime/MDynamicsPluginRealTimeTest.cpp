@@ -243,12 +243,17 @@ TEST(DynamicsModuleRealTime, RecordsAndSavesOnTheMainThreadMeetTheRunningBlocks)
     int const before = p.GetRecordsTaken();
     std::atomic<bool> done{false};
     std::atomic<int> busy{0};
+    int iterations = 0;
     std::thread audio(
         [&]
         {
             MRealTimeScope scope;
             Channels buffer(2 * p.channelSlots, 64);
-            for (int block = 0; block < blocks; ++block)
+            // The blocks go on until they have taken two of the main thread's
+            // records (a loaded machine may run all of them before its first
+            // edit), within a bound that a block path taking none still meets.
+            int block = 0;
+            for (; block < blocks || (p.GetRecordsTaken() < before + 2 && block < 100 * blocks); ++block)
             {
                 MTryLocker processing(p.GetProcessingLock());
                 if (!processing.IsHolding())
@@ -273,6 +278,7 @@ TEST(DynamicsModuleRealTime, RecordsAndSavesOnTheMainThreadMeetTheRunningBlocks)
                 if (block % 16 == 0)
                     std::this_thread::yield();
             }
+            iterations = block;
             done.store(true);
         });
     int saves = 0;
@@ -294,7 +300,7 @@ TEST(DynamicsModuleRealTime, RecordsAndSavesOnTheMainThreadMeetTheRunningBlocks)
     audio.join();
     EXPECT_GT(saves, 0);
     EXPECT_GT(p.GetRecordsTaken(), before + 1);
-    EXPECT_LT(busy.load(), blocks) << "blocks ran";
+    EXPECT_LT(busy.load(), iterations) << "blocks ran";
 }
 
 // The same for the multiband module's bands, whose blocks run under the
