@@ -894,15 +894,19 @@ MDynamicEqProcessor::FilterList* MDynamicEqProcessor::BeginBlock()
     if (pending.load(std::memory_order_relaxed) != nullptr)
         if (FilterList* next = pending.exchange(nullptr, std::memory_order_acq_rel))
         {
-            if (FilterList* old = running)
+            // The new list is published before the old one is retired: a
+            // rebuild frees the retired lists and then reads the running
+            // one, and must never find the one it has just freed.
+            FilterList* const old = running;
+            running = next;
+            runningShared.store(next, std::memory_order_release);
+            if (old != nullptr)
             {
                 FilterList* head = retired.load(std::memory_order_relaxed);
                 do
                     old->nextRetired = head;
                 while (!retired.compare_exchange_weak(head, old, std::memory_order_release, std::memory_order_relaxed));
             }
-            running = next;
-            runningShared.store(next, std::memory_order_release);
         }
     FilterList* list = running;
     if (list == nullptr)
