@@ -11,11 +11,14 @@ constexpr double Ln4 = 1.3862943611198906;
 constexpr double DbToNeper = 0.11512925464970228; // ln 10 / 20
 constexpr int DirectPiece = 1024;
 
+// Clears the ring: only its first delay-length samples are ever read, and
+// whatever lies behind them is rewritten before a longer ring reads it (a
+// stretch fills the new length from the old ring alone).
 void Zero(MDelay<float>& line) noexcept
 {
-    MStaticList<float, 0>& s = line.GetSamples();
-    if (s.GetCount() > 0)
-        std::memset(s.GetData(), 0, sizeof(float) * static_cast<std::size_t>(s.GetCount()));
+    int const d = line.GetDelayLength();
+    if (d > 0)
+        std::memset(line.GetSamples().GetData(), 0, sizeof(float) * static_cast<std::size_t>(d));
 }
 
 void ResizeLines(MStaticListC<MDelay<float>, 2>& lines, int channels)
@@ -187,6 +190,8 @@ void MEarlyTapRenderer::Setup(int channels, bool synchronous)
     grower.Bind(lines.GetData(), lines.GetCount(), synchronous);
     for (FitCache& fit : fitCache)
         fit.valid = false;
+    directWritten = false;
+    tapLinesWritten = 0;
 }
 
 void MEarlyTapRenderer::Reserve(MEarlyTapBlock const& block)
@@ -228,11 +233,16 @@ int MEarlyTapRenderer::Fit(MDelay<float>& line, int slot, int length, float& gai
 
 void MEarlyTapRenderer::Silence() noexcept
 {
-    for (MDelay<float>& line : channelDelays)
-        Zero(line);
-    for (auto& lines : tapDelays)
-        for (MDelay<float>& line : lines)
+    // Only the lines rendered since the last silence hold anything: the
+    // others are still clear.
+    if (directWritten)
+        for (MDelay<float>& line : channelDelays)
             Zero(line);
+    for (int k = 0; k < tapLinesWritten; ++k)
+        for (MDelay<float>& line : tapDelays[k])
+            Zero(line);
+    directWritten = false;
+    tapLinesWritten = 0;
 }
 
 double MEarlyTapRenderer::BeginBlock(MEarlyTapBlock const& block) noexcept
@@ -389,6 +399,10 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         std::copy(g, g + taps, fit->gains);
         std::copy(muted, muted + taps, fit->muted);
     }
+    if (b.mode <= 0 || b.mode > 6)
+        directWritten = true;
+    else
+        tapLinesWritten = std::max(tapLinesWritten, taps);
     switch (b.mode)
     {
     default:

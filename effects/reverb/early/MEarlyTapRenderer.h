@@ -67,7 +67,9 @@ public:
     void Render(MEarlyTapBlock const& block, int channel, float const* in, float* out, float* work, int count,
                 double& normalisation);
 
-    // Zeroes every line, keeping its length and storage.
+    // Zeroes every line, keeping its length and storage. Only the lines
+    // rendered since the last silence are touched: a second call, or one
+    // after a mode that used few lines, costs little.
     void Silence() noexcept;
 
     // The tap delays (samples) and gains of a channel for a block, as the
@@ -139,6 +141,10 @@ private:
     };
 
     int lastMode = 0;
+    // What was rendered since the last silence (or set-up): the channels'
+    // direct lines, and the first tapLinesWritten tap lines of every channel.
+    bool directWritten = false;
+    int tapLinesWritten = 0;
     TapCache tapCache[2];
     FitCache fitCache[2];
     MDelay<float>* currentLines[TapCount] = {};

@@ -13,48 +13,91 @@ bool SameReal(double a, double b) noexcept
 }
 } // namespace
 
+namespace
+{
+// The rows FromRows reads, by identifier base: one list gives the names
+// and their texts.
+// clang-format off
+#define DRIFT_LATE_VALUE_IDS(X)                                                                                        \
+    X(Late) X(ComplexityL) X(Param1L) X(Param2L) X(Param3L) X(PanicL) X(SeedL) X(LengthL) X(SizeL) X(DelayMinL)        \
+    X(DelayMaxL) X(PitchShiftL) X(FocusDelayL) X(FocusInL) X(FocusOutL) X(WidthDelayL) X(WidthInL) X(WidthOutL)        \
+    X(OrderDelayL) X(OrderInL) X(OrderOutL) X(DampLowEnabledL) X(DampHighEnabledL) X(DampLowL) X(DampHighL)            \
+    X(DampLowFL) X(DampHighFL) X(DampLowQL) X(DampHighQL) X(DampLowSparseL) X(DampHighSparseL) X(UnrelatedL)           \
+    X(UnrelatedSeedL)
+// clang-format on
+
+#define DRIFT_LATE_VALUE_NAME(id) id,
+#define DRIFT_LATE_VALUE_TEXT(id) #id,
+// Scoped: a neighbour in a unity batch may use the same short names.
+enum class ValueId
+{
+    DRIFT_LATE_VALUE_IDS(DRIFT_LATE_VALUE_NAME) Count
+};
+constexpr int ValueIdCount = static_cast<int>(ValueId::Count);
+constexpr char const* ValueIds[ValueIdCount] = {DRIFT_LATE_VALUE_IDS(DRIFT_LATE_VALUE_TEXT)};
+#undef DRIFT_LATE_VALUE_TEXT
+#undef DRIFT_LATE_VALUE_NAME
+#undef DRIFT_LATE_VALUE_IDS
+
+// Their rows, looked up once: the audio thread collects the values on
+// every change, and finding 33 names among the table's rows by comparing
+// texts each time cost more than the rest of the collection.
+struct ValueRows
+{
+    int row[ValueIdCount];
+    ValueRows()
+    {
+        for (int k = 0; k < ValueIdCount; ++k)
+            row[k] = MLateParameterTable::Find(ValueIds[k]);
+    }
+};
+} // namespace
+
 MLateGeneratorValues MLateGeneratorValues::FromRows(double const* rows, MStringT<60> const& algorithm)
 {
-    auto const at = [rows](char const* id)
+    // Made by the first call, the set-up's (before any block).
+    static ValueRows const table;
+    auto const at = [rows](ValueId id)
     {
-        return rows[MLateParameterTable::Find(id)];
+        return rows[table.row[static_cast<int>(id)]];
     };
-    auto const on = [&at](char const* id)
+    auto const on = [&at](ValueId id)
     {
         return at(id) >= 0.5;
     };
-    auto const whole = [&at](char const* id)
+    auto const whole = [&at](ValueId id)
     {
         return static_cast<int>(std::lround(at(id)));
     };
+    using enum ValueId;
     MLateGeneratorValues v;
-    v.enabled = on("Late");
+    v.enabled = on(Late);
     v.algorithm = algorithm;
-    v.complexity = whole("ComplexityL");
-    v.parameters[0] = at("Param1L");
-    v.parameters[1] = at("Param2L");
-    v.parameters[2] = at("Param3L");
-    v.panic = whole("PanicL");
-    v.seed = whole("SeedL");
-    v.length = at("LengthL");
-    v.size = at("SizeL");
-    v.delayMin = at("DelayMinL");
-    v.delayMax = at("DelayMaxL");
-    v.pitchShift = at("PitchShiftL");
-    char const* const focus[3] = {"FocusDelayL", "FocusInL", "FocusOutL"};
-    char const* const width[3] = {"WidthDelayL", "WidthInL", "WidthOutL"};
-    char const* const order[3] = {"OrderDelayL", "OrderInL", "OrderOutL"};
+    v.complexity = whole(ComplexityL);
+    v.parameters[0] = at(Param1L);
+    v.parameters[1] = at(Param2L);
+    v.parameters[2] = at(Param3L);
+    v.panic = whole(PanicL);
+    v.seed = whole(SeedL);
+    v.length = at(LengthL);
+    v.size = at(SizeL);
+    v.delayMin = at(DelayMinL);
+    v.delayMax = at(DelayMaxL);
+    v.pitchShift = at(PitchShiftL);
+    ValueId const focus[3] = {FocusDelayL, FocusInL, FocusOutL};
+    ValueId const width[3] = {WidthDelayL, WidthInL, WidthOutL};
+    ValueId const order[3] = {OrderDelayL, OrderInL, OrderOutL};
     for (int k = 0; k < 3; ++k)
     {
         v.focus[k] = at(focus[k]);
         v.width[k] = at(width[k]);
         v.order[k] = whole(order[k]);
     }
-    char const* const enabled[2] = {"DampLowEnabledL", "DampHighEnabledL"};
-    char const* const gain[2] = {"DampLowL", "DampHighL"};
-    char const* const frequency[2] = {"DampLowFL", "DampHighFL"};
-    char const* const q[2] = {"DampLowQL", "DampHighQL"};
-    char const* const sparse[2] = {"DampLowSparseL", "DampHighSparseL"};
+    ValueId const enabled[2] = {DampLowEnabledL, DampHighEnabledL};
+    ValueId const gain[2] = {DampLowL, DampHighL};
+    ValueId const frequency[2] = {DampLowFL, DampHighFL};
+    ValueId const q[2] = {DampLowQL, DampHighQL};
+    ValueId const sparse[2] = {DampLowSparseL, DampHighSparseL};
     for (int k = 0; k < 2; ++k)
     {
         v.dampEnabled[k] = on(enabled[k]);
@@ -63,8 +106,8 @@ MLateGeneratorValues MLateGeneratorValues::FromRows(double const* rows, MStringT
         v.dampQ[k] = at(q[k]);
         v.dampSparse[k] = whole(sparse[k]);
     }
-    v.channelsUnrelated = on("UnrelatedL");
-    v.channelSeedsUnrelated = on("UnrelatedSeedL");
+    v.channelsUnrelated = on(UnrelatedL);
+    v.channelSeedsUnrelated = on(UnrelatedSeedL);
     return v;
 }
 

@@ -362,6 +362,84 @@ TEST(EarlyTapRenderer, AModeChangeStartsFromSilentLinesAndKeepsTheirStorage)
     EXPECT_EQ(renderer.tapDelays[0][0].GetSamples().GetData(), storage);
 }
 
+// After a mode change every line plays as if it had never held anything,
+// whatever ran before: lines that shrank (leaving old samples behind their
+// rings) and grow again, lines of another mode, lines of more taps than the
+// last mode used. Each case plays noise through a few blocks, then sends an
+// impulse through a block of a new mode; its response must be that of a
+// fresh renderer given the same block, to the bit.
+TEST(EarlyTapRenderer, AModeChangeSilencesEveryLineWhateverRanBefore)
+{
+    struct Step
+    {
+        int mode;
+        double complexity;
+        double length;
+    };
+    struct Case
+    {
+        char const* name;
+        std::vector<Step> played;
+        Step probe;
+    } const cases[] = {
+        {"taps shrank, then direct", {{4, 16, 0.1}, {4, 16, 0.05}}, {0, 16, 0.1}},
+        {"taps shrank, direct between, more taps grown back",
+         {{4, 16, 0.1}, {4, 16, 0.05}, {0, 16, 0.05}},
+         {4, 32, 0.1}},
+        {"direct, then two tap modes, then direct longer", {{0, 8, 0.1}, {6, 8, 0.1}, {2, 24, 0.08}}, {0, 24, 0.3}},
+        {"direct shrank, then a tap mode, then direct grown back",
+         {{0, 8, 0.2}, {0, 8, 0.05}, {3, 12, 0.1}},
+         {0, 8, 0.25}},
+        {"the same lines twice in a row", {{5, 20, 0.1}, {1, 20, 0.1}}, {5, 20, 0.12}},
+        {"fewer taps in the same mode", {{3, 24, 0.1}, {3, 6, 0.1}}, {1, 24, 0.1}},
+    };
+    // Longer than every probe's longest tap.
+    int const n = 16384;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (Case const& c : cases)
+    {
+        Taps taps(31);
+        MEarlyTapRenderer used;
+        used.Setup(2);
+        std::vector<float> x(n), y(n), work(n);
+        auto play = [&](MEarlyTapRenderer& r, Step const& step, std::vector<float> const& in, float* const* out)
+        {
+            taps.block.mode = step.mode;
+            taps.block.complexity = step.complexity;
+            taps.block.length = step.length;
+            double norm = r.BeginBlock(taps.block);
+            for (int ch = 0; ch < 2; ++ch)
+                r.Render(taps.block, ch, in.data(), out[ch], work.data(), n, norm);
+        };
+        std::vector<float> scratch[2] = {std::vector<float>(n), std::vector<float>(n)};
+        float* const scratchOut[2] = {scratch[0].data(), scratch[1].data()};
+        for (Step const& step : c.played)
+            for (int b = 0; b < 3; ++b)
+            {
+                for (float& v : x)
+                    v = noise(rng);
+                play(used, step, x, scratchOut);
+            }
+        std::fill(x.begin(), x.end(), 0.0f);
+        x[0] = 1.0f;
+        std::vector<float> got[2] = {std::vector<float>(n), std::vector<float>(n)};
+        std::vector<float> want[2] = {std::vector<float>(n), std::vector<float>(n)};
+        float* const gotOut[2] = {got[0].data(), got[1].data()};
+        float* const wantOut[2] = {want[0].data(), want[1].data()};
+        play(used, c.probe, x, gotOut);
+        MEarlyTapRenderer fresh;
+        fresh.Setup(2);
+        play(fresh, c.probe, x, wantOut);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_TRUE(std::any_of(want[ch].begin(), want[ch].end(), [](float v) { return v != 0.0f; }))
+                << c.name << ": the impulse plays nothing";
+            EXPECT_EQ(got[ch], want[ch]) << c.name << ", channel " << ch;
+        }
+    }
+}
+
 TEST(EarlyTapRenderer, CanyonWithThreeTapsCrossesItsLines)
 {
     // With one-sample lines each line's next output is what it was given.

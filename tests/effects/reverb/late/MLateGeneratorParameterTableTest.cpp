@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -121,6 +122,80 @@ TEST(LateParameterTable, FlagsOfTheBehaviourLists)
     for (int row = 0; row < MLateParameterTable::RowCount; ++row)
         documented += MLateParameterTable::Rows[row].documentationKey != nullptr ? 1 : 0;
     EXPECT_EQ(documented, 5);
+}
+
+// Every value comes from its own row: each row holds its own number.
+TEST(LateParameterTable, EveryValueIsReadFromTheRowOfItsIdentifier)
+{
+    double rows[MLateParameterTable::RowCount];
+    for (int row = 0; row < MLateParameterTable::RowCount; ++row)
+        rows[row] = row;
+    MLateGeneratorValues const v = MLateGeneratorValues::FromRows(rows, "reverb");
+    auto const row = [](char const* id)
+    {
+        return MLateParameterTable::Find(id);
+    };
+    struct
+    {
+        char const* id;
+        double got;
+    } const reals[] = {
+        {"ComplexityL", double(v.complexity)},
+        {"Param1L", v.parameters[0]},
+        {"Param2L", v.parameters[1]},
+        {"Param3L", v.parameters[2]},
+        {"PanicL", double(v.panic)},
+        {"SeedL", double(v.seed)},
+        {"LengthL", v.length},
+        {"SizeL", v.size},
+        {"DelayMinL", v.delayMin},
+        {"DelayMaxL", v.delayMax},
+        {"PitchShiftL", v.pitchShift},
+        {"FocusDelayL", v.focus[0]},
+        {"FocusInL", v.focus[1]},
+        {"FocusOutL", v.focus[2]},
+        {"WidthDelayL", v.width[0]},
+        {"WidthInL", v.width[1]},
+        {"WidthOutL", v.width[2]},
+        {"OrderDelayL", double(v.order[0])},
+        {"OrderInL", double(v.order[1])},
+        {"OrderOutL", double(v.order[2])},
+        {"DampLowL", v.dampGain[0]},
+        {"DampHighL", v.dampGain[1]},
+        {"DampLowFL", v.dampFrequency[0]},
+        {"DampHighFL", v.dampFrequency[1]},
+        {"DampLowQL", v.dampQ[0]},
+        {"DampHighQL", v.dampQ[1]},
+        {"DampLowSparseL", double(v.dampSparse[0])},
+        {"DampHighSparseL", double(v.dampSparse[1])},
+    };
+    for (auto const& c : reals)
+    {
+        ASSERT_GT(row(c.id), 0) << c.id;
+        EXPECT_EQ(c.got, double(row(c.id))) << c.id;
+    }
+    // The switches: a row holding 0 is off, every other row on.
+    char const* const switches[] = {"Late", "DampLowEnabledL", "DampHighEnabledL", "UnrelatedL", "UnrelatedSeedL"};
+    for (char const* id : switches)
+    {
+        ASSERT_GT(row(id), 0) << id;
+        double off[MLateParameterTable::RowCount];
+        std::copy(rows, rows + MLateParameterTable::RowCount, off);
+        off[row(id)] = 0.0;
+        MLateGeneratorValues const w = MLateGeneratorValues::FromRows(off, "reverb");
+        bool const flags[] = {w.enabled, w.dampEnabled[0], w.dampEnabled[1], w.channelsUnrelated,
+                              w.channelSeedsUnrelated};
+        int cleared = 0;
+        for (bool f : flags)
+            cleared += f ? 0 : 1;
+        EXPECT_EQ(cleared, 1) << id;
+        bool const mine = id == switches[0]   ? w.enabled
+                          : id == switches[1] ? w.dampEnabled[0]
+                          : id == switches[2] ? w.dampEnabled[1]
+                          : id == switches[3] ? w.channelsUnrelated
+                                              : w.channelSeedsUnrelated;
+        EXPECT_FALSE(mine) << id;
+    }
 }
 
 TEST(LateParameterTable, ValuesFromDefaultRowsAreAFreshGenerator)
