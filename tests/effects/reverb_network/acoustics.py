@@ -126,34 +126,94 @@ def late_spectrum(x, rate):
     return flatness, peak
 
 
+class Measures(dict):
+    """The measures of one rendering, each group computed when first read:
+    a check that reads only the DC share or the subnormal count of a long
+    tail does not filter it into octave bands or slide the echo-density
+    window over it. Reading a key, or all of them (everything), gives the
+    values a full computation gives."""
+
+    def __init__(self, rate, channels, late):
+        super().__init__(rate=int(rate), channels=len(channels))
+        self._rate = rate
+        self._signals = channels
+        self._start = int(late * rate)
+        self._groups = {"rt60": self._rt60, "echoDensity09": self._echo, "echoDensityHeld09": self._echo,
+                        "flatness": self._spectrum, "peakToMedianDb": self._spectrum, "dc": self._levels,
+                        "subnormals": self._levels, "finite": self._levels,
+                        "interChannelCorrelation": self._correlation}
+        self._done = set()
+
+    def __missing__(self, key):
+        group = self._groups.get(key)
+        if group is None or group in self._done:
+            raise KeyError(key)
+        self._done.add(group)
+        group()
+        return dict.__getitem__(self, key)
+
+    def get(self, key, default=None):
+        try:
+            return self[key]
+        except KeyError:
+            return default
+
+    def everything(self):
+        """All measures, in the order of the groups above."""
+        whole = {"rate": self["rate"], "channels": self["channels"]}
+        for key in self._groups:
+            value = self.get(key)
+            if value is not None:
+                whole[key] = value
+        return whole
+
+    def _rt60(self):
+        bands = {}
+        for centre in BANDS:
+            values = []
+            for x in self._signals:
+                filtered = band(x, self._rate, centre)
+                if filtered is not None:
+                    values.append(rt60(filtered, self._rate))
+            if values:
+                bands[str(centre)] = float(np.mean(values))
+        self["rt60"] = bands
+
+    def _echo(self):
+        self["echoDensity09"] = []
+        self["echoDensityHeld09"] = []
+        for x in self._signals:
+            times, values = echo_density(x, self._rate)
+            self["echoDensity09"].append(first_reaching(times, values))
+            self["echoDensityHeld09"].append(echo_density_held(x, self._rate))
+
+    def _spectrum(self):
+        self["flatness"] = []
+        self["peakToMedianDb"] = []
+        for x in self._signals:
+            flatness, peak = late_spectrum(x[self._start:], self._rate)
+            self["flatness"].append(flatness)
+            self["peakToMedianDb"].append(peak)
+
+    def _levels(self):
+        self["finite"] = bool(np.all(np.isfinite(self._signals)))
+        self["dc"] = []
+        self["subnormals"] = 0
+        for x in self._signals:
+            rms = math.sqrt(float(np.mean(x * x)))
+            self["dc"].append(abs(float(np.mean(x))) / rms if rms > 0 else 0.0)
+            a = np.abs(x)
+            self["subnormals"] += int(np.count_nonzero((a > 0) & (a < SMALLEST_NORMAL)))
+
+    def _correlation(self):
+        channels, start = self._signals, self._start
+        if len(channels) >= 2 and len(channels[0]) > start + 1:
+            c = np.corrcoef(channels[0][start:], channels[1][start:])[0, 1]
+            self["interChannelCorrelation"] = float(c)
+
+
 def measures(rate, channels, late=0.1):
-    start = int(late * rate)
-    out = {"rate": int(rate), "channels": len(channels), "rt60": {}, "echoDensity09": [], "echoDensityHeld09": [],
-           "flatness": [],
-           "peakToMedianDb": [], "dc": [], "subnormals": 0, "finite": bool(np.all(np.isfinite(channels)))}
-    for centre in BANDS:
-        values = []
-        for x in channels:
-            filtered = band(x, rate, centre)
-            if filtered is not None:
-                values.append(rt60(filtered, rate))
-        if values:
-            out["rt60"][str(centre)] = float(np.mean(values))
-    for x in channels:
-        times, values = echo_density(x, rate)
-        out["echoDensity09"].append(first_reaching(times, values))
-        out["echoDensityHeld09"].append(echo_density_held(x, rate))
-        flatness, peak = late_spectrum(x[start:], rate)
-        out["flatness"].append(flatness)
-        out["peakToMedianDb"].append(peak)
-        rms = math.sqrt(float(np.mean(x * x)))
-        out["dc"].append(abs(float(np.mean(x))) / rms if rms > 0 else 0.0)
-        a = np.abs(x)
-        out["subnormals"] += int(np.count_nonzero((a > 0) & (a < SMALLEST_NORMAL)))
-    if len(channels) >= 2 and len(channels[0]) > start + 1:
-        c = np.corrcoef(channels[0][start:], channels[1][start:])[0, 1]
-        out["interChannelCorrelation"] = float(c)
-    return out
+    return Measures(rate, channels, late)
 
 
 def reference(rate, seconds, length, channels=2, seed=7):
@@ -275,7 +335,7 @@ def main():
     args = parser.parse_args()
     if args.command == "analyse":
         rate, channels = read(args.file)
-        print(json.dumps(measures(rate, channels, args.late), indent=1))
+        print(json.dumps(measures(rate, channels, args.late).everything(), indent=1))
         return 0
     checks = Checks()
     with tempfile.TemporaryDirectory() as temporary:
