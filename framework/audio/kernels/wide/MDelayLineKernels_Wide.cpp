@@ -3,7 +3,9 @@
 // then single samples, each with the portable build's operations in its
 // order and nothing fused: every path gives the portable build's bits. The
 // vibrato stores a run of inputs, then reads the run 8 lanes at a time,
-// with the portable build's conversions and operations in its order.
+// with the portable build's conversions and operations in its order. The
+// stretch makes 8 outputs at a time from a window of 16 samples with the
+// portable build's double operations in its order.
 
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/wide/MWideBuild.h"
@@ -218,6 +220,66 @@ inline int StoreAheadRun(const double* positions, double offset, int length, int
     }
     return static_cast<int>(least) - 1;
 }
+// The stretch's read positions and sample reads, 8 outputs at a time.
+struct StretchSteps
+{
+    __m256d span, inverse;
+    int last; // the last old sample: no read goes past it
+};
+
+// Outputs base .. base + 7 of the stretch, as the portable build makes them
+// one by one: a = (i * span) * inverse, k = trunc(a), then
+// lower + (upper - lower) * (a - k) in double, rounded to float. All reads
+// come from the 16 old samples from window = min(k of base, last - 15) on,
+// loaded before the group is stored. False (nothing stored) where the
+// group's reads do not fit that window or there are fewer than 16 old
+// samples: the caller makes the group one output at a time.
+inline bool Stretch8(float* p, int base, const StretchSteps& steps)
+{
+    if (steps.last < 15)
+        return false;
+    const __m256d i0 = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(base)), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
+    const __m256d i1 = _mm256_add_pd(i0, _mm256_set1_pd(4.0));
+    const __m256d a0 = _mm256_mul_pd(_mm256_mul_pd(i0, steps.span), steps.inverse);
+    const __m256d a1 = _mm256_mul_pd(_mm256_mul_pd(i1, steps.span), steps.inverse);
+    const __m128i k0 = _mm256_cvttpd_epi32(a0), k1 = _mm256_cvttpd_epi32(a1);
+    const int first = _mm_cvtsi128_si32(k0);
+    const int window = first < steps.last - 15 ? first : steps.last - 15;
+    // k rises with i: the last lane's k + 1 is the group's highest read.
+    if (_mm_extract_epi32(k1, 3) - window > 14)
+        return false;
+    const __m256 w0 = _mm256_loadu_ps(p + window), w1 = _mm256_loadu_ps(p + window + 8);
+    const __m256i lower = _mm256_sub_epi32(_mm256_set_m128i(k1, k0), _mm256_set1_epi32(window));
+    const __m256i upper = _mm256_add_epi32(lower, _mm256_set1_epi32(1));
+    const __m256i seven = _mm256_set1_epi32(7);
+    // A variable permute reads the low three bits of each index: each half of
+    // the window by the same indices, then the half each index lies in.
+    const __m256 lowerSamples =
+        _mm256_blendv_ps(_mm256_permutevar8x32_ps(w0, lower), _mm256_permutevar8x32_ps(w1, lower),
+                         _mm256_castsi256_ps(_mm256_cmpgt_epi32(lower, seven)));
+    const __m256 upperSamples =
+        _mm256_blendv_ps(_mm256_permutevar8x32_ps(w0, upper), _mm256_permutevar8x32_ps(w1, upper),
+                         _mm256_castsi256_ps(_mm256_cmpgt_epi32(upper, seven)));
+    const __m256d l0 = _mm256_cvtps_pd(_mm256_castps256_ps128(lowerSamples));
+    const __m256d l1 = _mm256_cvtps_pd(_mm256_extractf128_ps(lowerSamples, 1));
+    const __m256d u0 = _mm256_cvtps_pd(_mm256_castps256_ps128(upperSamples));
+    const __m256d u1 = _mm256_cvtps_pd(_mm256_extractf128_ps(upperSamples, 1));
+    const __m256d t0 = _mm256_sub_pd(a0, _mm256_cvtepi32_pd(k0));
+    const __m256d t1 = _mm256_sub_pd(a1, _mm256_cvtepi32_pd(k1));
+    const __m256d y0 = _mm256_add_pd(l0, _mm256_mul_pd(_mm256_sub_pd(u0, l0), t0));
+    const __m256d y1 = _mm256_add_pd(l1, _mm256_mul_pd(_mm256_sub_pd(u1, l1), t1));
+    _mm256_storeu_ps(p + base, _mm256_set_m128(_mm256_cvtpd_ps(y1), _mm256_cvtpd_ps(y0)));
+    return true;
+}
+
+// One output of the stretch, as the portable build makes it.
+inline float StretchAt(const float* p, int i, double span, double inverse)
+{
+    const double a = static_cast<double>(i) * span * inverse;
+    const int k = static_cast<int>(a);
+    const double lower = static_cast<double>(p[k]);
+    return static_cast<float>(lower + (static_cast<double>(p[k + 1]) - lower) * (a - static_cast<double>(k)));
+}
 } // namespace MWideDelayLineDetail
 } // namespace DRIFT_WIDE_NAMESPACE
 
@@ -281,5 +343,47 @@ void DRIFT_WIDE_NAME(MDelayLines_CubicVibrato_Float)(float* out, const float* in
             out[done + j] = CubicRead(ring, length, w + j, positions[done + j] + offset);
         w = (w + c) & mask;
         done += c;
+    }
+}
+
+void DRIFT_WIDE_NAME(MDelayLines_Stretch_Float)(float* p, int oldLength, int newLength)
+{
+    if (newLength < 2 || oldLength == newLength || oldLength <= 0)
+        return;
+    const int m = newLength - 1;
+    if (oldLength == 1)
+    {
+        for (int i = 1; i < newLength; ++i)
+            p[i] = p[0];
+        return;
+    }
+    const double inverse = 1.0 / static_cast<double>(m);
+    const double span = static_cast<double>(oldLength - 1);
+    const StretchSteps steps{_mm256_set1_pd(span), _mm256_set1_pd(inverse), oldLength - 1};
+    if (oldLength > newLength)
+    {
+        // Squeezing reads ahead of what it writes: ascending order, a group's
+        // reads from its first output's index on.
+        int i = 1;
+        for (; m - i >= 8; i += 8)
+            if (!Stretch8(p, i, steps))
+                for (int j = i; j < i + 8; ++j)
+                    p[j] = StretchAt(p, j, span, inverse);
+        for (; i < m; ++i)
+            p[i] = StretchAt(p, i, span, inverse);
+        p[m] = p[oldLength - 1];
+    }
+    else
+    {
+        // Stretching reads behind what it writes: descending order, a group's
+        // reads up to its last output's index.
+        p[m] = p[oldLength - 1];
+        int i = newLength - 2;
+        for (; i >= 8; i -= 8)
+            if (!Stretch8(p, i - 7, steps))
+                for (int j = i; j > i - 8; --j)
+                    p[j] = StretchAt(p, j, span, inverse);
+        for (; i >= 1; --i)
+            p[i] = StretchAt(p, i, span, inverse);
     }
 }
