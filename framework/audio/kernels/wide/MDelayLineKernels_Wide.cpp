@@ -223,31 +223,57 @@ inline int StoreAheadRun(const double* positions, double offset, int length, int
 // The stretch's read positions and sample reads, 8 outputs at a time.
 struct StretchSteps
 {
-    __m256d span, inverse;
+    double span, inverse;
+    __m256d spans, inverses;
     int last; // the last old sample: no read goes past it
 };
 
-// Outputs base .. base + 7 of the stretch, as the portable build makes them
-// one by one: a = (i * span) * inverse, k = trunc(a), then
-// lower + (upper - lower) * (a - k) in double, rounded to float. All reads
-// come from the 16 old samples from window = min(k of base, last - 15) on,
-// loaded before the group is stored. False (nothing stored) where the
-// group's reads do not fit that window or there are fewer than 16 old
-// samples: the caller makes the group one output at a time.
-inline bool Stretch8(float* p, int base, const StretchSteps& steps)
+// The blend of the stretch in double for four outputs, rounded to float:
+// lower + (upper - lower) * t.
+inline __m128 StretchBlend(__m256d lower, __m256d upper, __m256d t)
 {
+    return _mm256_cvtpd_ps(_mm256_add_pd(lower, _mm256_mul_pd(_mm256_sub_pd(upper, lower), t)));
+}
+
+// Outputs base .. base + 7 of the stretch (from: base as a double, i0:
+// base .. base + 3),
+// as the portable build makes them one by one: a = (i * span) * inverse,
+// k = trunc(a), then lower + (upper - lower) * (a - k) in double, rounded to
+// float. Every read is loaded before the group is stored. Where k rises by
+// one from output to output (a change of length of a few per cent: all but
+// the groups where the distance between read and write moves), the samples
+// k .. k + 8 of the group's first k are read as they lie; else from the 16
+// samples from window = min(first k, last - 15) on, by variable permutes.
+// False (nothing stored) where the reads leave that window or there are
+// fewer than 16 old samples: the caller makes the group one output at a time.
+inline bool Stretch8(float* p, int base, double from, __m256d i0, const StretchSteps& steps)
+{
+    const __m256d i1 = _mm256_add_pd(i0, _mm256_set1_pd(4.0));
+    const __m256d a0 = _mm256_mul_pd(_mm256_mul_pd(i0, steps.spans), steps.inverses);
+    const __m256d a1 = _mm256_mul_pd(_mm256_mul_pd(i1, steps.spans), steps.inverses);
+    // The first and last k of the group, as the lanes make them (k rises with i).
+    const int first = static_cast<int>(from * steps.span * steps.inverse);
+    const int highest = static_cast<int>((from + 7.0) * steps.span * steps.inverse);
+    if (highest - first == 7)
+    {
+        // k = first + lane in every lane: a - k is a - trunc(a) (a >= 0).
+        const float* q = p + first;
+        const __m256d t0 = _mm256_sub_pd(a0, _mm256_round_pd(a0, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        const __m256d t1 = _mm256_sub_pd(a1, _mm256_round_pd(a1, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        const __m256d l0 = _mm256_cvtps_pd(_mm_loadu_ps(q)), l1 = _mm256_cvtps_pd(_mm_loadu_ps(q + 4));
+        const __m256d u0 = _mm256_cvtps_pd(_mm_loadu_ps(q + 1)), u1 = _mm256_cvtps_pd(_mm_loadu_ps(q + 5));
+        const __m128 y0 = StretchBlend(l0, u0, t0), y1 = StretchBlend(l1, u1, t1);
+        _mm_storeu_ps(p + base, y0);
+        _mm_storeu_ps(p + base + 4, y1);
+        return true;
+    }
     if (steps.last < 15)
         return false;
-    const __m256d i0 = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(base)), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
-    const __m256d i1 = _mm256_add_pd(i0, _mm256_set1_pd(4.0));
-    const __m256d a0 = _mm256_mul_pd(_mm256_mul_pd(i0, steps.span), steps.inverse);
-    const __m256d a1 = _mm256_mul_pd(_mm256_mul_pd(i1, steps.span), steps.inverse);
-    const __m128i k0 = _mm256_cvttpd_epi32(a0), k1 = _mm256_cvttpd_epi32(a1);
-    const int first = _mm_cvtsi128_si32(k0);
     const int window = first < steps.last - 15 ? first : steps.last - 15;
-    // k rises with i: the last lane's k + 1 is the group's highest read.
-    if (_mm_extract_epi32(k1, 3) - window > 14)
+    // The last lane's k + 1 is the group's highest read.
+    if (highest - window > 14)
         return false;
+    const __m128i k0 = _mm256_cvttpd_epi32(a0), k1 = _mm256_cvttpd_epi32(a1);
     const __m256 w0 = _mm256_loadu_ps(p + window), w1 = _mm256_loadu_ps(p + window + 8);
     const __m256i lower = _mm256_sub_epi32(_mm256_set_m128i(k1, k0), _mm256_set1_epi32(window));
     const __m256i upper = _mm256_add_epi32(lower, _mm256_set1_epi32(1));
@@ -266,9 +292,8 @@ inline bool Stretch8(float* p, int base, const StretchSteps& steps)
     const __m256d u1 = _mm256_cvtps_pd(_mm256_extractf128_ps(upperSamples, 1));
     const __m256d t0 = _mm256_sub_pd(a0, _mm256_cvtepi32_pd(k0));
     const __m256d t1 = _mm256_sub_pd(a1, _mm256_cvtepi32_pd(k1));
-    const __m256d y0 = _mm256_add_pd(l0, _mm256_mul_pd(_mm256_sub_pd(u0, l0), t0));
-    const __m256d y1 = _mm256_add_pd(l1, _mm256_mul_pd(_mm256_sub_pd(u1, l1), t1));
-    _mm256_storeu_ps(p + base, _mm256_set_m128(_mm256_cvtpd_ps(y1), _mm256_cvtpd_ps(y0)));
+    _mm_storeu_ps(p + base, StretchBlend(l0, u0, t0));
+    _mm_storeu_ps(p + base + 4, StretchBlend(l1, u1, t1));
     return true;
 }
 
@@ -359,14 +384,17 @@ void DRIFT_WIDE_NAME(MDelayLines_Stretch_Float)(float* p, int oldLength, int new
     }
     const double inverse = 1.0 / static_cast<double>(m);
     const double span = static_cast<double>(oldLength - 1);
-    const StretchSteps steps{_mm256_set1_pd(span), _mm256_set1_pd(inverse), oldLength - 1};
+    const StretchSteps steps{span, inverse, _mm256_set1_pd(span), _mm256_set1_pd(inverse), oldLength - 1};
+    const __m256d eight = _mm256_set1_pd(8.0);
     if (oldLength > newLength)
     {
         // Squeezing reads ahead of what it writes: ascending order, a group's
         // reads from its first output's index on.
         int i = 1;
-        for (; m - i >= 8; i += 8)
-            if (!Stretch8(p, i, steps))
+        double from = 1.0;
+        __m256d lanes = _mm256_setr_pd(1.0, 2.0, 3.0, 4.0);
+        for (; m - i >= 8; i += 8, from += 8.0, lanes = _mm256_add_pd(lanes, eight))
+            if (!Stretch8(p, i, from, lanes, steps))
                 for (int j = i; j < i + 8; ++j)
                     p[j] = StretchAt(p, j, span, inverse);
         for (; i < m; ++i)
@@ -379,8 +407,10 @@ void DRIFT_WIDE_NAME(MDelayLines_Stretch_Float)(float* p, int oldLength, int new
         // reads up to its last output's index.
         p[m] = p[oldLength - 1];
         int i = newLength - 2;
-        for (; i >= 8; i -= 8)
-            if (!Stretch8(p, i - 7, steps))
+        double from = static_cast<double>(i - 7);
+        __m256d lanes = _mm256_setr_pd(from, from + 1.0, from + 2.0, from + 3.0);
+        for (; i >= 8; i -= 8, from -= 8.0, lanes = _mm256_sub_pd(lanes, eight))
+            if (!Stretch8(p, i - 7, from, lanes, steps))
                 for (int j = i; j > i - 8; --j)
                     p[j] = StretchAt(p, j, span, inverse);
         for (; i >= 1; --i)
