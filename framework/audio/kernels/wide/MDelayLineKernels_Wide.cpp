@@ -391,9 +391,11 @@ void DRIFT_WIDE_NAME(MDelayLines_Stretch_Float)(float* p, int oldLength, int new
         // Squeezing reads ahead of what it writes: ascending order, a group's
         // reads from its first output's index on.
         int i = 1;
+        // Beyond a squeeze by 2 no group's reads fit the window: one by one.
+        const int grouped = span > 2.0 * static_cast<double>(m) ? 1 : m;
         double from = 1.0;
         __m256d lanes = _mm256_setr_pd(1.0, 2.0, 3.0, 4.0);
-        for (; m - i >= 8; i += 8, from += 8.0, lanes = _mm256_add_pd(lanes, eight))
+        for (; grouped - i >= 8; i += 8, from += 8.0, lanes = _mm256_add_pd(lanes, eight))
             if (!Stretch8(p, i, from, lanes, steps))
                 for (int j = i; j < i + 8; ++j)
                     p[j] = StretchAt(p, j, span, inverse);

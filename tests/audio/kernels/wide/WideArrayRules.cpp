@@ -160,16 +160,17 @@ WideRule CubicVibrato()
 // The line stretch in place: the line (max(old, new) samples), the old
 // length (the count) and the new one. New lengths near the counts differ by
 // 1 and by about 1 % both ways, the others squeeze or stretch by large
-// factors, or leave too few samples for a group. The same bits in every
-// build, no NaN among the samples (as above).
+// factors, or leave too few samples for a group (the second, the one the
+// benchmark's single case takes, squeezes 1,024 samples by about 1 %). The
+// same bits in every build, no NaN among the samples (as above).
 WideRule LineStretch()
 {
     WideRule rule =
         Rule("MDelayLines_Stretch_Float",
              {P::InOut(-2.0, 2.0).Length([](int count, const std::vector<long long>& scalars)
                                          { return static_cast<long>(std::max<long long>(count, scalars[2])); }),
-              P::Count(), P::Values({0,  1,  2,  3,   9,   16,  17,  31,  33,  40,   64,   65,
-                                     66, 67, 81, 250, 254, 258, 260, 594, 606, 1015, 1035, 4000})});
+              P::Count(), P::Values({0,  1015, 1,  2,  3,   9,   16,  17,  31,  33,  40,   64,
+                                     65, 66,   67, 81, 250, 254, 258, 260, 594, 606, 1035, 4000})});
     rule.specials = NoNaN;
     return rule;
 }
