@@ -4,8 +4,9 @@
 // order and nothing fused: every path gives the portable build's bits. The
 // vibrato stores a run of inputs, then reads the run 8 lanes at a time,
 // with the portable build's conversions and operations in its order. The
-// stretch makes 8 outputs at a time from a window of 16 samples with the
-// portable build's double operations in its order.
+// stretch makes 8 outputs at a time, from consecutive samples where the read
+// index rises by one per output and from a window of 16 samples otherwise,
+// with the portable build's double operations in its order.
 
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/wide/MWideBuild.h"
@@ -220,6 +221,7 @@ inline int StoreAheadRun(const double* positions, double offset, int length, int
     }
     return static_cast<int>(least) - 1;
 }
+
 // The stretch's read positions and sample reads, 8 outputs at a time.
 struct StretchSteps
 {
@@ -235,17 +237,17 @@ inline __m128 StretchBlend(__m256d lower, __m256d upper, __m256d t)
     return _mm256_cvtpd_ps(_mm256_add_pd(lower, _mm256_mul_pd(_mm256_sub_pd(upper, lower), t)));
 }
 
-// Outputs base .. base + 7 of the stretch (from: base as a double, i0:
-// base .. base + 3),
-// as the portable build makes them one by one: a = (i * span) * inverse,
-// k = trunc(a), then lower + (upper - lower) * (a - k) in double, rounded to
-// float. Every read is loaded before the group is stored. Where k rises by
-// one from output to output (a change of length of a few per cent: all but
-// the groups where the distance between read and write moves), the samples
-// k .. k + 8 of the group's first k are read as they lie; else from the 16
-// samples from window = min(first k, last - 15) on, by variable permutes.
-// False (nothing stored) where the reads leave that window or there are
-// fewer than 16 old samples: the caller makes the group one output at a time.
+// Outputs base .. base + 7 of the stretch (from: base as a double; i0: base
+// .. base + 3), as the portable build makes them one by one:
+// a = (i * span) * inverse, k = trunc(a), then lower + (upper - lower) *
+// (a - k) in double, rounded to float. Every read is loaded before the group
+// is stored. Where k rises by one from output to output (a change of length
+// of a few per cent: all but the groups where the distance between read and
+// write moves), the samples k .. k + 8 of the group's first k are read as
+// they lie; else from the 16 samples from window = min(first k, last - 15)
+// on, by variable permutes. False (nothing stored) where the reads leave
+// that window or there are fewer than 16 old samples: the caller makes the
+// group one output at a time.
 inline bool Stretch8(float* p, int base, double from, __m256d i0, const StretchSteps& steps)
 {
     const __m256d i1 = _mm256_add_pd(i0, _mm256_set1_pd(4.0));
