@@ -22,7 +22,9 @@
 // direct convolution of 1024 outputs with 16, 64 and 256 taps <= 1 / 1.8;
 // the stretch of 1024 outputs <= 1 / 1.5 at step 1 (contiguous loads) and
 // <= 1 / 1.2 at step 0.73 (one load per lane); the slope at 4096 bins
-// <= 1 / 4 (the portable build calls the C library per bin).
+// <= 1 / 4 (the portable build calls the C library per bin). The delay
+// line stretch (WideDirect/) on lines of 1,000 to 200,000 samples changed
+// by 1 % both ways.
 
 #include "AudioBenchSupport.h"
 
@@ -180,6 +182,28 @@ void RegisterDirect()
                               w = (w + block) & 511;
                           });
             });
+    // A delay line's length automated: lines of 1,000, 24,000 and 200,000
+    // samples stretched or squeezed by 1 % in place (each call changes the
+    // same line again).
+    for (const int length : {1000, 24000, 200000})
+        for (const bool stretch : {true, false})
+            benchmark::RegisterBenchmark(
+                ("WideDirect/MDelayLines_Stretch_Float/" + std::string(stretch ? "stretch" : "squeeze") + "/" +
+                 std::to_string(length))
+                    .c_str(),
+                [length, stretch](benchmark::State& state)
+                {
+                    const int other = stretch ? length + length / 100 : length - length / 100;
+                    std::vector<float> line(static_cast<std::size_t>(length + length / 100));
+                    for (std::size_t i = 0; i < line.size(); ++i)
+                        line[i] = static_cast<float>((i * 7919) % 1000) * 0.001f - 0.5f;
+                    RunDirect(state, other,
+                              [&](WideBuild build)
+                              {
+                                  Build(build, &MDelayLines_Stretch_Float_Default, &MDelayLines_Stretch_Float_AVX2,
+                                        &MDelayLines_Stretch_Float_AVX512)(line.data(), length, other);
+                              });
+                });
 }
 
 // Out of cache: element-wise arithmetic, a mix of two arrays by a third,

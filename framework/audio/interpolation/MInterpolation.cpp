@@ -1,6 +1,9 @@
 #include "interpolation/MInterpolation.h"
 
+#include "kernels/MDelayLineKernels.h"
+
 #include <cmath>
+#include <type_traits>
 
 namespace MInterpolation
 {
@@ -63,38 +66,10 @@ void FourthOrder::MoveToRect(MVector2DT<double> p0, MVector2DT<double> p1)
 template <class T>
 void ResizeBuffer(T* p, int oldLength, int newLength)
 {
-    if (newLength < 2 || oldLength == newLength || oldLength <= 0)
-        return;
-    const int m = newLength - 1;
-    if (oldLength == 1)
-    {
-        for (int i = 1; i < newLength; ++i)
-            p[i] = p[0];
-        return;
-    }
-    const double inverse = 1.0 / static_cast<double>(m);
-    const double span = static_cast<double>(oldLength - 1);
-    auto at = [&](int i)
-    {
-        const double a = static_cast<double>(i) * span * inverse;
-        const int k = static_cast<int>(a);
-        const double lower = static_cast<double>(p[k]);
-        return static_cast<T>(lower + (static_cast<double>(p[k + 1]) - lower) * (a - static_cast<double>(k)));
-    };
-    if (oldLength > newLength)
-    {
-        // Squeezing reads ahead of what it writes: ascending order.
-        for (int i = 1; i < m; ++i)
-            p[i] = at(i);
-        p[m] = p[oldLength - 1];
-    }
-    else
-    {
-        // Stretching reads behind what it writes: descending order.
-        p[m] = p[oldLength - 1];
-        for (int i = newLength - 2; i >= 1; --i)
-            p[i] = at(i);
-    }
+    static_assert(std::is_same_v<T, float>, "the stretch is a kernel of float samples");
+    // Automated lengths resize lines every block: the kernel's wide build
+    // gives the portable loop's bits.
+    MDelayLines_Stretch_FloatPtr(p, oldLength, newLength);
 }
 
 template void ResizeBuffer<float>(float*, int, int);

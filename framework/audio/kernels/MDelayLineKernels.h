@@ -35,6 +35,22 @@
 // run stores (every a in [run + 1, length - 2)), and reads sample by sample
 // otherwise.
 //
+// MDelayLines_Stretch_Float: stretches (oldLength < newLength) or squeezes
+// the first oldLength samples of p to newLength samples in place by linear
+// interpolation, the first and last samples staying first and last: with
+// m = newLength - 1, inverse = 1 / m and span = oldLength - 1 (doubles), the
+// new sample i is, from the old samples,
+//   a = (i * span) * inverse, k = trunc(a), lower = p[k],
+//   float(lower + (p[k + 1] - lower) * (a - k))
+// in double precision, each step rounded on its own (nothing fused), so
+// every build gives the same bits. A squeeze runs in ascending order (its
+// reads lie ahead of its writes), a stretch in descending order (its reads
+// lie behind); a wide build reads all inputs of a group of outputs before
+// it stores the group, which keeps that. Nothing happens for newLength < 2,
+// equal lengths or oldLength <= 0; a single sample fills the new length. p
+// holds max(oldLength, newLength) samples; the reads stay in the first
+// oldLength.
+//
 // No state, no allocation; any thread.
 
 #include "kernels/MKernelDispatch.h"
@@ -48,7 +64,8 @@
     X(MDelayLines_CubicVibrato_Float, void,                                                                            \
       (float* out, const float* in, float* ring, int length, int writeIndex, const double* positions, double offset,  \
        int n),                                                                                                         \
-      (out, in, ring, length, writeIndex, positions, offset, n))
+      (out, in, ring, length, writeIndex, positions, offset, n))                                                       \
+    X(MDelayLines_Stretch_Float, void, (float* p, int oldLength, int newLength), (p, oldLength, newLength))
 // clang-format on
 
 DRIFT_DELAY_LINE_KERNELS(DRIFT_KERNEL_DECLARE)

@@ -80,3 +80,39 @@ void MDelayLines_CubicVibrato_Float_Default(float* out, const float* in, float* 
         w = (w + 1) & mask;
     }
 }
+
+void MDelayLines_Stretch_Float_Default(float* p, int oldLength, int newLength)
+{
+    if (newLength < 2 || oldLength == newLength || oldLength <= 0)
+        return;
+    const int m = newLength - 1;
+    if (oldLength == 1)
+    {
+        for (int i = 1; i < newLength; ++i)
+            p[i] = p[0];
+        return;
+    }
+    const double inverse = 1.0 / static_cast<double>(m);
+    const double span = static_cast<double>(oldLength - 1);
+    auto at = [&](int i)
+    {
+        const double a = static_cast<double>(i) * span * inverse;
+        const int k = static_cast<int>(a);
+        const double lower = static_cast<double>(p[k]);
+        return static_cast<float>(lower + (static_cast<double>(p[k + 1]) - lower) * (a - static_cast<double>(k)));
+    };
+    if (oldLength > newLength)
+    {
+        // Squeezing reads ahead of what it writes: ascending order.
+        for (int i = 1; i < m; ++i)
+            p[i] = at(i);
+        p[m] = p[oldLength - 1];
+    }
+    else
+    {
+        // Stretching reads behind what it writes: descending order.
+        p[m] = p[oldLength - 1];
+        for (int i = newLength - 2; i >= 1; --i)
+            p[i] = at(i);
+    }
+}

@@ -21,13 +21,19 @@ const KernelRunners& DelayLineKernelRunners()
              MDelayLines_CubicVibrato_FloatPtr(c.F("out"), c.F("in"), c.F("ring"), c.Int("length"), c.Int("writeIndex"),
                                                c.D("positions"), c.Real("offset"), c.N());
          }},
+        {"MDelayLines_Stretch_Float",
+         [](KernelCall& c)
+         {
+             MDelayLines_Stretch_FloatPtr(c.F("p"), c.N(), c.Int("newLength"));
+         }},
     };
     return runners;
 }
 
 // Every build gives the reference's bits: the same conversions, products and
 // sums in the same order, nothing fused; the vibrato's wide build also where
-// it stores runs of inputs ahead of their reads.
+// it stores runs of inputs ahead of their reads, the stretch's where it reads
+// a group of outputs' inputs before it stores them in place.
 TEST(DelayLineKernels, MatchIndependentReference)
 {
     RunGoldenCases(DelayLineKernelRunners());

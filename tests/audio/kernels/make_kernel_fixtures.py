@@ -1057,6 +1057,93 @@ def vibrato():
         c.out('f', 'ring', after)
 
 
+def stretch_line(old, n_old, n_new):
+    """The documented stretch of the first n_old samples of old to n_new,
+    every new sample from the old ones (a copy, not in place), in float64
+    one operation at a time: a = (i * span) * inverse, k = trunc(a),
+    lower + (upper - lower) * (a - k), rounded to float32. Samples past the
+    new length keep their values."""
+    out = np.array(old, F)
+    if n_new < 2 or n_old == n_new or n_old <= 0:
+        return out
+    m = n_new - 1
+    if n_old == 1:
+        out[1:n_new] = old[0]
+        return out
+    inverse = D(1.0) / D(m)
+    span = D(n_old - 1)
+    i = np.arange(1, m, dtype=D)
+    a = (i * span) * inverse
+    k = a.astype(np.int64)  # towards zero, as the conversion to int
+    lower = old[k].astype(D)
+    out[1:m] = (lower + (old[k + 1].astype(D) - lower) * (a - k.astype(D))).astype(F)
+    out[m] = old[n_old - 1]
+    return out
+
+
+def stretch_in_place(p, n_old, n_new):
+    """The same, sample by sample in place in the documented order (ascending
+    to squeeze, descending to stretch): the order reads only old samples."""
+    p = np.array(p, F)
+    if n_new < 2 or n_old == n_new or n_old <= 0:
+        return p
+    m = n_new - 1
+    if n_old == 1:
+        p[1:n_new] = p[0]
+        return p
+    inverse, span = 1.0 / m, float(n_old - 1)
+
+    def at(i):
+        a = (i * span) * inverse
+        k = int(a)
+        lower = float(p[k])
+        return F(lower + (float(p[k + 1]) - lower) * (a - k))
+    if n_old > n_new:
+        for i in range(1, m):
+            p[i] = at(i)
+        p[m] = p[n_old - 1]
+    else:
+        p[m] = p[n_old - 1]
+        for i in range(n_new - 2, 0, -1):
+            p[i] = at(i)
+    return p
+
+
+def line_stretch():
+    # The reference against closed forms: a constant stays constant, a ramp
+    # stays a ramp (to rounding), a single sample fills the line, two new
+    # samples are the first and last, samples past a squeezed line stay.
+    pairs = [(40, 39), (39, 40), (2, 3), (3, 2), (17, 300), (300, 17), (1000, 990), (990, 1000), (161, 81), (5, 2)]
+    for n_old, n_new in pairs:
+        size = max(n_old, n_new)
+        assert np.array_equal(stretch_line(np.full(size, F(0.375)), n_old, n_new)[:n_new], np.full(n_new, F(0.375)))
+        ramp = np.arange(size, dtype=F) * F(0.25)
+        expect = np.arange(n_new) * ((n_old - 1) / (n_new - 1)) * 0.25
+        got = stretch_line(ramp, n_old, n_new)
+        assert np.allclose(got[:n_new], expect, rtol=1e-6, atol=1e-6), (n_old, n_new)
+        assert got[0] == ramp[0] and got[n_new - 1] == ramp[n_old - 1]
+        assert np.array_equal(got[n_new:], ramp[n_new:])
+        line = rnd(size, -1, 1)
+        assert np.array_equal(stretch_line(line, n_old, n_new), stretch_in_place(line, n_old, n_new)), (n_old, n_new)
+    line = rnd(9, -1, 1)
+    assert np.array_equal(stretch_line(line, 1, 9), np.full(9, line[0]))
+    two = stretch_line(line, 9, 2)
+    assert two[0] == line[0] and two[1] == line[8] and np.array_equal(two[2:], line[2:])
+
+    # (name, old length, new length): lengths that differ by 1 and by 1 %,
+    # squeezes by 2 (the widest window of eight outputs) and by more, large
+    # stretches, lines too short for a group, a single sample and two.
+    for name, n_old, n_new in (('squeeze_by_one', 40, 39), ('stretch_by_one', 39, 40),
+                               ('squeeze_by_a_percent', 1000, 990), ('stretch_by_a_percent', 990, 1000),
+                               ('squeeze_by_two', 161, 81), ('squeeze_by_seventeen', 600, 36),
+                               ('stretch_by_forty', 5, 200), ('short_line', 15, 30), ('shortest_window', 16, 27),
+                               ('single_sample', 1, 9), ('to_two', 50, 2), ('equal', 12, 12)):
+        size = max(n_old, n_new)
+        line = rnd(size, -1, 1)
+        case('MDelayLines_Stretch_Float', name, n_old).scalar('i', 'newLength', n_new).inp('f', 'p', line) \
+            .out('f', 'p', stretch_line(line, n_old, n_new))
+
+
 def main():
     with np.errstate(all='ignore'):
         float_arrays()
@@ -1071,6 +1158,7 @@ def main():
         convolution()
         delay_lines()
         vibrato()
+        line_stretch()
     text = ['# Written by make_kernel_fixtures.py; do not edit.\n']
     for c in cases:
         text.append(f'case {c.family} {c.name}\n')

@@ -3,7 +3,10 @@
 // then single samples, each with the portable build's operations in its
 // order and nothing fused: every path gives the portable build's bits. The
 // vibrato stores a run of inputs, then reads the run 8 lanes at a time,
-// with the portable build's conversions and operations in its order.
+// with the portable build's conversions and operations in its order. The
+// stretch makes 8 outputs at a time, from consecutive samples where the read
+// index rises by one per output and from a window of 16 samples otherwise,
+// with the portable build's double operations in its order.
 
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/wide/MWideBuild.h"
@@ -218,6 +221,92 @@ inline int StoreAheadRun(const double* positions, double offset, int length, int
     }
     return static_cast<int>(least) - 1;
 }
+
+// The stretch's read positions and sample reads, 8 outputs at a time.
+struct StretchSteps
+{
+    double span, inverse;
+    __m256d spans, inverses;
+    int last; // the last old sample: no read goes past it
+};
+
+// The blend of the stretch in double for four outputs, rounded to float:
+// lower + (upper - lower) * t.
+inline __m128 StretchBlend(__m256d lower, __m256d upper, __m256d t)
+{
+    return _mm256_cvtpd_ps(_mm256_add_pd(lower, _mm256_mul_pd(_mm256_sub_pd(upper, lower), t)));
+}
+
+// Outputs base .. base + 7 of the stretch (from: base as a double; i0: base
+// .. base + 3), as the portable build makes them one by one:
+// a = (i * span) * inverse, k = trunc(a), then lower + (upper - lower) *
+// (a - k) in double, rounded to float. Every read is loaded before the group
+// is stored. Where k rises by one from output to output (a change of length
+// of a few per cent: all but the groups where the distance between read and
+// write moves), the samples k .. k + 8 of the group's first k are read as
+// they lie; else from the 16 samples from window = min(first k, last - 15)
+// on, by variable permutes. False (nothing stored) where the reads leave
+// that window or there are fewer than 16 old samples: the caller makes the
+// group one output at a time.
+inline bool Stretch8(float* p, int base, double from, __m256d i0, const StretchSteps& steps)
+{
+    const __m256d i1 = _mm256_add_pd(i0, _mm256_set1_pd(4.0));
+    const __m256d a0 = _mm256_mul_pd(_mm256_mul_pd(i0, steps.spans), steps.inverses);
+    const __m256d a1 = _mm256_mul_pd(_mm256_mul_pd(i1, steps.spans), steps.inverses);
+    // The first and last k of the group, as the lanes make them (k rises with i).
+    const int first = static_cast<int>(from * steps.span * steps.inverse);
+    const int highest = static_cast<int>((from + 7.0) * steps.span * steps.inverse);
+    if (highest - first == 7)
+    {
+        // k = first + lane in every lane: a - k is a - trunc(a) (a >= 0).
+        const float* q = p + first;
+        const __m256d t0 = _mm256_sub_pd(a0, _mm256_round_pd(a0, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        const __m256d t1 = _mm256_sub_pd(a1, _mm256_round_pd(a1, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        const __m256d l0 = _mm256_cvtps_pd(_mm_loadu_ps(q)), l1 = _mm256_cvtps_pd(_mm_loadu_ps(q + 4));
+        const __m256d u0 = _mm256_cvtps_pd(_mm_loadu_ps(q + 1)), u1 = _mm256_cvtps_pd(_mm_loadu_ps(q + 5));
+        const __m128 y0 = StretchBlend(l0, u0, t0), y1 = StretchBlend(l1, u1, t1);
+        _mm_storeu_ps(p + base, y0);
+        _mm_storeu_ps(p + base + 4, y1);
+        return true;
+    }
+    if (steps.last < 15)
+        return false;
+    const int window = first < steps.last - 15 ? first : steps.last - 15;
+    // The last lane's k + 1 is the group's highest read.
+    if (highest - window > 14)
+        return false;
+    const __m128i k0 = _mm256_cvttpd_epi32(a0), k1 = _mm256_cvttpd_epi32(a1);
+    const __m256 w0 = _mm256_loadu_ps(p + window), w1 = _mm256_loadu_ps(p + window + 8);
+    const __m256i lower = _mm256_sub_epi32(_mm256_set_m128i(k1, k0), _mm256_set1_epi32(window));
+    const __m256i upper = _mm256_add_epi32(lower, _mm256_set1_epi32(1));
+    const __m256i seven = _mm256_set1_epi32(7);
+    // A variable permute reads the low three bits of each index: each half of
+    // the window by the same indices, then the half each index lies in.
+    const __m256 lowerSamples =
+        _mm256_blendv_ps(_mm256_permutevar8x32_ps(w0, lower), _mm256_permutevar8x32_ps(w1, lower),
+                         _mm256_castsi256_ps(_mm256_cmpgt_epi32(lower, seven)));
+    const __m256 upperSamples =
+        _mm256_blendv_ps(_mm256_permutevar8x32_ps(w0, upper), _mm256_permutevar8x32_ps(w1, upper),
+                         _mm256_castsi256_ps(_mm256_cmpgt_epi32(upper, seven)));
+    const __m256d l0 = _mm256_cvtps_pd(_mm256_castps256_ps128(lowerSamples));
+    const __m256d l1 = _mm256_cvtps_pd(_mm256_extractf128_ps(lowerSamples, 1));
+    const __m256d u0 = _mm256_cvtps_pd(_mm256_castps256_ps128(upperSamples));
+    const __m256d u1 = _mm256_cvtps_pd(_mm256_extractf128_ps(upperSamples, 1));
+    const __m256d t0 = _mm256_sub_pd(a0, _mm256_cvtepi32_pd(k0));
+    const __m256d t1 = _mm256_sub_pd(a1, _mm256_cvtepi32_pd(k1));
+    _mm_storeu_ps(p + base, StretchBlend(l0, u0, t0));
+    _mm_storeu_ps(p + base + 4, StretchBlend(l1, u1, t1));
+    return true;
+}
+
+// One output of the stretch, as the portable build makes it.
+inline float StretchAt(const float* p, int i, double span, double inverse)
+{
+    const double a = static_cast<double>(i) * span * inverse;
+    const int k = static_cast<int>(a);
+    const double lower = static_cast<double>(p[k]);
+    return static_cast<float>(lower + (static_cast<double>(p[k + 1]) - lower) * (a - static_cast<double>(k)));
+}
 } // namespace MWideDelayLineDetail
 } // namespace DRIFT_WIDE_NAMESPACE
 
@@ -281,5 +370,54 @@ void DRIFT_WIDE_NAME(MDelayLines_CubicVibrato_Float)(float* out, const float* in
             out[done + j] = CubicRead(ring, length, w + j, positions[done + j] + offset);
         w = (w + c) & mask;
         done += c;
+    }
+}
+
+void DRIFT_WIDE_NAME(MDelayLines_Stretch_Float)(float* p, int oldLength, int newLength)
+{
+    if (newLength < 2 || oldLength == newLength || oldLength <= 0)
+        return;
+    const int m = newLength - 1;
+    if (oldLength == 1)
+    {
+        for (int i = 1; i < newLength; ++i)
+            p[i] = p[0];
+        return;
+    }
+    const double inverse = 1.0 / static_cast<double>(m);
+    const double span = static_cast<double>(oldLength - 1);
+    const StretchSteps steps{span, inverse, _mm256_set1_pd(span), _mm256_set1_pd(inverse), oldLength - 1};
+    const __m256d eight = _mm256_set1_pd(8.0);
+    if (oldLength > newLength)
+    {
+        // Squeezing reads ahead of what it writes: ascending order, a group's
+        // reads from its first output's index on.
+        int i = 1;
+        // Beyond a squeeze by 2 no group's reads fit the window: one by one.
+        const int grouped = span > 2.0 * static_cast<double>(m) ? 1 : m;
+        double from = 1.0;
+        __m256d lanes = _mm256_setr_pd(1.0, 2.0, 3.0, 4.0);
+        for (; grouped - i >= 8; i += 8, from += 8.0, lanes = _mm256_add_pd(lanes, eight))
+            if (!Stretch8(p, i, from, lanes, steps))
+                for (int j = i; j < i + 8; ++j)
+                    p[j] = StretchAt(p, j, span, inverse);
+        for (; i < m; ++i)
+            p[i] = StretchAt(p, i, span, inverse);
+        p[m] = p[oldLength - 1];
+    }
+    else
+    {
+        // Stretching reads behind what it writes: descending order, a group's
+        // reads up to its last output's index.
+        p[m] = p[oldLength - 1];
+        int i = newLength - 2;
+        double from = static_cast<double>(i - 7);
+        __m256d lanes = _mm256_setr_pd(from, from + 1.0, from + 2.0, from + 3.0);
+        for (; i >= 8; i -= 8, from -= 8.0, lanes = _mm256_sub_pd(lanes, eight))
+            if (!Stretch8(p, i - 7, from, lanes, steps))
+                for (int j = i; j > i - 8; --j)
+                    p[j] = StretchAt(p, j, span, inverse);
+        for (; i >= 1; --i)
+            p[i] = StretchAt(p, i, span, inverse);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "kernels/wide/WideRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The file's names stay its own in a unity batch.
@@ -153,6 +154,23 @@ WideRule CubicVibrato()
                                                      { return static_cast<long>(scalars[3]); }),
                           P::Values({8, 16, 64, 512}), P::Values({0, 5, 3, 63}), P::Input(-40.0, 0.0, false),
                           P::Values({5.0, 13.0, 61.0, 509.0}), P::Count()});
+    rule.specials = NoNaN;
+    return rule;
+}
+// The line stretch in place: the line (max(old, new) samples), the old
+// length (the count) and the new one. New lengths near the counts differ by
+// 1 and by about 1 % both ways, the others squeeze or stretch by large
+// factors, or leave too few samples for a group (the second, the one the
+// benchmark's single case takes, squeezes 1,024 samples by about 1 %). The
+// same bits in every build, no NaN among the samples (as above).
+WideRule LineStretch()
+{
+    WideRule rule =
+        Rule("MDelayLines_Stretch_Float",
+             {P::InOut(-2.0, 2.0).Length([](int count, const std::vector<long long>& scalars)
+                                         { return static_cast<long>(std::max<long long>(count, scalars[2])); }),
+              P::Count(), P::Values({0,  1015, 1,  2,  3,   9,   16,  17,  31,  33,  40,   64,
+                                     65, 66,   67, 81, 250, 254, 258, 260, 594, 606, 1035, 4000})});
     rule.specials = NoNaN;
     return rule;
 }
@@ -332,6 +350,7 @@ std::vector<WideRule> StereoRules()
         Rule("MArray_LRtoMS_Float", StereoArrays(false)),
         FourLineStep(),
         CubicVibrato(),
+        LineStretch(),
         Rule("MArray_MStoLR_Float", StereoArrays(false)),
         // outL, outR, inL, inR, n, g, p, add, gain array
         Rule("MArray_Panorama_Float",
