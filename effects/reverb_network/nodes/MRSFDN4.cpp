@@ -124,33 +124,43 @@ void FDN4T<K>::ProcessLines(int channel, float const* in, float* out, float* d0,
     Gains const& g = feedbackGains[channel];
     // The step's coefficients as the kernel takes them: output, input, feedback.
     float const k[12] = {o[0], o[1], o[2], o[3], a[0], a[1], a[2], a[3], g[0], g[1], g[2], g[3]};
-    float const* start[4];
-    float const* ring[4];
-    int run[4];
-    for (int j = 0; j < 4; ++j)
+    int const run[4] = {four[0].ReadRun(), four[1].ReadRun(), four[2].ReadRun(), four[3].ReadRun()};
+    if (samples > 0 && samples <= std::min(std::min(run[0], run[1]), std::min(run[2], run[3])))
     {
-        start[j] = four[j].ReadPointer();
-        ring[j] = four[j].GetBuffer().GetData();
-        run[j] = four[j].ReadRun();
+        // No line wraps within the block (the usual case at short blocks):
+        // one step over the lines where they lie.
+        MDelayLines_FourLineStep_FloatPtr(out, d0, d1, d2, d3, four[0].ReadPointer(), four[1].ReadPointer(),
+                                          four[2].ReadPointer(), four[3].ReadPointer(), in, k, samples, Dense,
+                                          accumulate);
     }
-    // In pieces within which no line wraps.
-    for (int at = 0; at < samples;)
+    else
     {
-        int end = samples;
-        float const* s[4];
+        float const* start[4];
+        float const* ring[4];
         for (int j = 0; j < 4; ++j)
         {
-            if (at < run[j])
-            {
-                end = std::min(end, run[j]);
-                s[j] = start[j] + at;
-            }
-            else
-                s[j] = ring[j] + (at - run[j]);
+            start[j] = four[j].ReadPointer();
+            ring[j] = four[j].GetBuffer().GetData();
         }
-        MDelayLines_FourLineStep_FloatPtr(out + at, d0 + at, d1 + at, d2 + at, d3 + at, s[0], s[1], s[2], s[3], in + at,
-                                          k, end - at, Dense, accumulate);
-        at = end;
+        // In pieces within which no line wraps.
+        for (int at = 0; at < samples;)
+        {
+            int end = samples;
+            float const* s[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                if (at < run[j])
+                {
+                    end = std::min(end, run[j]);
+                    s[j] = start[j] + at;
+                }
+                else
+                    s[j] = ring[j] + (at - run[j]);
+            }
+            MDelayLines_FourLineStep_FloatPtr(out + at, d0 + at, d1 + at, d2 + at, d3 + at, s[0], s[1], s[2], s[3],
+                                              in + at, k, end - at, Dense, accumulate);
+            at = end;
+        }
     }
     for (MDelaySeparateRead<float>& line : four)
         line.SkipRead(samples);

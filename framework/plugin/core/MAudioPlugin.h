@@ -683,6 +683,11 @@ public:
     // Some multiparameter needs processing before audio; written by the
     // main thread, read by the block.
     std::atomic<bool> anyMultiParameterProcessing{false};
+    // Some multiparameter may hold an update that a busy lock left pending:
+    // raised (release) by the multiparameter after it marks itself, on any
+    // thread; the block takes it (acquire) and only then asks each one, and
+    // raises it again while one still is.
+    std::atomic<bool> multiParameterPending{false};
 
 private:
     // Scratch for the block (sized at set-up for the largest block).

@@ -916,20 +916,31 @@ void MAudioPlugin::PreProcessAudioInitial(int)
     meterSwitch = false;
     bool interpolated = false;
     bool const anyMulti = anyMultiParameterProcessing.load(std::memory_order_relaxed);
-    for (int i = 0; i < multiParameters.GetCount(); ++i)
+    // Without the processing-needed flag only an update left pending by a
+    // busy lock is asked for, and only when some multiparameter said it left
+    // one: the flag is taken before the marks are read, and raised again
+    // while a mark stays, so no mark is ever passed over.
+    bool const pendingOnly =
+        !anyMulti && multiParameters.GetCount() > 0 && multiParameterPending.exchange(false, std::memory_order_acquire);
+    if (anyMulti || pendingOnly)
     {
-        // Without the processing-needed flag only an update left pending
-        // by a busy lock is asked for.
-        if (!anyMulti && !multiParameters[i]->IsProcessPending())
-            continue;
-        if (multiParameters[i]->RequiresInterpolatedProcessing())
+        bool stillPending = false;
+        for (int i = 0; i < multiParameters.GetCount(); ++i)
         {
-            beforeProcessingSwitch = true;
-            meterSwitch = true;
-            interpolated = true;
+            if (!anyMulti && !multiParameters[i]->IsProcessPending())
+                continue;
+            stillPending = true;
+            if (multiParameters[i]->RequiresInterpolatedProcessing())
+            {
+                beforeProcessingSwitch = true;
+                meterSwitch = true;
+                interpolated = true;
+            }
+            else if (multiParameters[i]->GetMode() == 4)
+                meterSwitch = true;
         }
-        else if (multiParameters[i]->GetMode() == 4)
-            meterSwitch = true;
+        if (pendingOnly && stillPending)
+            multiParameterPending.store(true, std::memory_order_relaxed);
     }
     MPluginShared& shared = GetShared();
     int lfoBlock = shared.maxLFOBlockSize;

@@ -373,4 +373,7 @@ private:
     std::atomic<double> transitionPosition{0.0};
     std::atomic<double> transitionDirection{0.0};
     std::atomic<bool> processPending{false};
+    // Leaves the update for the next pass and tells the owner's block to
+    // look for it. Any thread.
+    void MarkProcessPending() noexcept;
 };

@@ -131,7 +131,7 @@ bool MAudioPlugin::MMultiParameter::Process(char notify, char immediate)
         MProcessLocks locks(owner != nullptr ? &owner->GetAutomationLock() : nullptr, GetLock());
         if (!locks.IsHolding())
         {
-            processPending.store(true, std::memory_order_relaxed);
+            MarkProcessPending();
             return false;
         }
         processPending.store(false, std::memory_order_relaxed);
@@ -244,6 +244,14 @@ double MAudioPlugin::MMultiParameter::GetValueAt(double value)
     return first.MapValue(value, first);
 }
 
+void MAudioPlugin::MMultiParameter::MarkProcessPending() noexcept
+{
+    processPending.store(true, std::memory_order_relaxed);
+    // After the mark: a block that takes the owner's flag sees the mark.
+    if (owner != nullptr)
+        owner->multiParameterPending.store(true, std::memory_order_release);
+}
+
 // ---------------------------------------------------------------------------
 // the per-block questions and passes
 
@@ -316,7 +324,7 @@ void MAudioPlugin::MMultiParameter::ProcessBeforeAudioProcessing(int samples)
         MTryLocker locker(GetLock());
         if (!locker.IsHolding())
         {
-            processPending.store(true, std::memory_order_relaxed);
+            MarkProcessPending();
             return;
         }
         double const duration = std::fmax(sr * switchTime.GetProcessingValue(), ProcessTiny);

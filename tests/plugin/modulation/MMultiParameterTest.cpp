@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <latch>
 #include <map>
 #include <sstream>
 #include <string>
@@ -537,6 +538,54 @@ TEST_F(MultiParameterTest, TheAudioThreadNeverWaitsAndKeepsABusyUpdateForLater)
     Block(m, 32);
     EXPECT_FALSE(m.IsProcessPending());
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.6) << "the next pass applied it";
+}
+
+TEST_F(MultiParameterTest, ABlockAsksForAPendingUpdateOnlyAfterOneWasLeftAndUntilItIsApplied)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    Host(m, 0.1);
+    plugin.anyMultiParameterProcessing.store(false);
+    plugin.PreProcessAudioInitial(32);
+    EXPECT_FALSE(plugin.beforeProcessingSwitch) << "nothing pending, nothing asked";
+
+    std::latch held(1);
+    std::latch release(1);
+    std::thread main(
+        [&]
+        {
+            MLockerT<1> locker(m.GetLock());
+            held.count_down();
+            release.wait();
+        });
+    held.wait();
+    {
+        MRealTimeScope realTime;
+        Host(m, 0.6);
+        EXPECT_FALSE(m.Process(false, false)) << "the set's lock is busy";
+        ASSERT_TRUE(m.IsProcessPending());
+        ASSERT_FALSE(plugin.anyMultiParameterProcessing.load()) << "only the pending mark makes a block ask";
+        // Every block until the update is applied asks for it.
+        for (int block = 0; block < 3; ++block)
+        {
+            plugin.beforeProcessingSwitch = false;
+            plugin.PreProcessAudioInitial(32);
+            EXPECT_TRUE(plugin.beforeProcessingSwitch) << block;
+        }
+    }
+    release.count_down();
+    main.join();
+    {
+        MRealTimeScope realTime;
+        m.ProcessBeforeAudioProcessing(32);
+    }
+    EXPECT_FALSE(m.IsProcessPending());
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.6);
+    for (int block = 0; block < 2; ++block)
+    {
+        plugin.PreProcessAudioInitial(32);
+        EXPECT_FALSE(plugin.beforeProcessingSwitch) << "applied: no longer asked, block " << block;
+    }
 }
 
 TEST_F(MultiParameterTest, ReEntryIsDetectedPerThread)
