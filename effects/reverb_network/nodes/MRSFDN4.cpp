@@ -167,18 +167,6 @@ void FDN4T<K>::ProcessLines(int channel, float const* in, float* out, float* d0,
 }
 
 template <int K>
-void FDN4T<K>::FetchLines(int channel, int samples) const noexcept
-{
-    for (MDelaySeparateRead<float> const& line : lines[channel])
-    {
-        float const* at = line.ReadPointer();
-        int const ahead = std::min(samples, line.ReadRun());
-        for (int i = 0; i < ahead; i += 16)
-            __builtin_prefetch(at + i);
-    }
-}
-
-template <int K>
 void FDN4T<K>::ProcessFeedbackSamples(int channel, float const* d0, float const* d1, float const* d2, float const* d3,
                                       int samples)
 {

@@ -64,9 +64,6 @@ public:
     template <bool Dense>
     void ProcessLines(int channel, float const* in, float* out, float* d0, float* d1, float* d2, float* d3, int samples,
                       char accumulate);
-    // Fetches ahead the next `samples` samples that ProcessLines will read
-    // from the channel's four lines (a hint: changes nothing).
-    void FetchLines(int channel, int samples) const noexcept;
 };
 
 // The four-line network with the dense matrix (twice a cyclic permutation

@@ -215,10 +215,6 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
             input = copy;
         }
         pendingCounts[channel] = p + k;
-        // Every block's line reads are fetched first: the blocks run one
-        // after another, and each would otherwise wait for memory alone.
-        for (int b = 0; b < n; ++b)
-            blocks[b]->FetchLines(channel, k);
         for (int b = 0; b < n; ++b)
             blocks[b]->template ProcessLines<Block::DenseMatrix>(
                 channel, input, out + done, Region(channel, 4 * b, regionLength) + p,
@@ -267,8 +263,6 @@ void FDNSparseT<Block, Base>::ProcessMultiChannel(float** in, float** out, int s
         for (int ch = 0; ch < channels; ++ch)
         {
             accumulators[ch].SetCountZeroIfChanged(4 * n * m);
-            for (int b = 0; b < n; ++b)
-                blocks[b]->FetchLines(ch, k);
             for (int b = 0; b < n; ++b)
                 blocks[b]->template ProcessLines<Block::DenseMatrix>(
                     ch, inputs[ch], out[ch] + done, Region(ch, 4 * b, m) + p, Region(ch, 4 * b + 1, m) + p,
