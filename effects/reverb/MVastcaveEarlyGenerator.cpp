@@ -99,11 +99,6 @@ void MVastcaveEarlyGenerator::FillBlock() noexcept
     }
 }
 
-void MVastcaveEarlyGenerator::EmptyDelayLines()
-{
-    renderer.Silence();
-}
-
 void MVastcaveEarlyGenerator::RenderTaps(int channel, float const* in, float* out, float* work, int count,
                                          double& normalisation)
 {

@@ -37,11 +37,9 @@ public:
     // it is first rendered with) and the lines' storage reserved for the
     // values now (the renderer grows it off the audio thread later).
     void Setup(MVastcavePlugin& module, MRandT<MRandBase, unsigned int>& random);
-    // Silences the delay lines of the tap rendering (a change of mode),
-    // keeping their storage.
-    void EmptyDelayLines();
-    // Channel 0 reads the block's parameter values first; every channel then
-    // renders with them.
+    // Channel 0 reads the block's parameter values first (the renderer's
+    // block start silences the lines on a change of mode); every channel
+    // then renders with them.
     void RenderTaps(int channel, float const* in, float* out, float* work, int count, double& normalisation);
 
     // The parameter object of a row of the early parameter table.
@@ -69,8 +67,6 @@ public:
     MEarlyPointGraph graph;
     MEarlyTapRenderer renderer;
 
-    // The mode the block processing last rendered.
-    int lastMode = 0;
     // Set by tests in place of the tap algorithms.
     TapRenderer tapRenderer = nullptr;
 

@@ -222,11 +222,6 @@ void MVastcavePlugin::RunEarlyGenerator(int index, float** input, float** out, i
     if (PerformCross(previousInput, generator.cross, input, out, generatorInput, count))
         source = generatorInput;
 
-    int const mode = generator.mode.GetIndex();
-    if (mode != generator.lastMode && channels > 0)
-        generator.EmptyDelayLines();
-    generator.lastMode = mode;
-
     if (MVastcaveIsOn(generator.modulation) &&
         PerformVibrato(generator, generator.modulationDepth, generator.modulationRate, source, generatorInput,
                        modulationScratch.GetData(), count))
