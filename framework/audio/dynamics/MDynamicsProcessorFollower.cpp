@@ -25,7 +25,6 @@ MKEYWORD_PARSESTRING(ReleaseTime::Mode, ReleaseTime::Mode::Count, ReleaseTime::M
 namespace
 {
 constexpr double FollowerTiny = 1e-15; // keeps the logarithm of silence finite
-constexpr int LogChunk = 256;          // samples whose logarithms the stack scratch holds
 
 // The one-pole coefficient of a time of t samples. Times below 1e-10 samples
 // (and so negative ones, which would give a coefficient above 1 and a level
@@ -604,54 +603,50 @@ void MDynamicsProcessorFollower::AttackRelease(State& state, float* x, int count
     const bool raise = floor > 1e-5;
     const double low = floor;
     const bool cap = !raise && limitLevel;
+    const float tiny = static_cast<float>(FollowerTiny);
     double y = state.level;
     double r = state.releaseCoefficient;
-    double logLevel = anyLog ? std::log(y + FollowerTiny) : 0.0;
+    // The log accumulator is taken from the level only when a log-domain
+    // step needs it: after a linear-domain step, or a bound, it would be the
+    // logarithm of the level that step left, and the next log-domain step
+    // finds that same level, so computing it there gives the same value
+    // without a logarithm for every linear step in between.
+    double logLevel = 0.0;
+    bool logFromLevel = anyLog;
     float maximum = -3.4e38f;
-    float logs[LogChunk];
-    for (int first = 0; first < count; first += LogChunk)
+    for (int i = 0; i < count; ++i)
     {
-        int n = std::min(LogChunk, count - first);
-        float* v = x + first;
-        if (anyLog)
+        const double value = x[i];
+        const bool release = y >= value;
+        const bool logStep = release ? releaseLogDomain : attackLogDomain;
+        double logV = 0.0;
+        if (logStep)
         {
-            const float tiny = static_cast<float>(FollowerTiny);
-            vDSP_vsadd(v, 1, &tiny, logs, 1, static_cast<vDSP_Length>(n));
-            vvlogf(logs, logs, &n);
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            const double value = v[i];
-            const double logV = anyLog ? logs[i] : 0.0;
-            bool logStep;
-            if (y >= value)
+            if (logFromLevel)
             {
-                y = releaseStep(state, y, value, r, logV, logLevel);
-                logStep = releaseLogDomain;
+                logLevel = std::log(y + FollowerTiny);
+                logFromLevel = false;
             }
-            else
-            {
-                y = attackStep(state, y, value, a, logV, logLevel);
-                logStep = attackLogDomain;
-            }
-            double bounded = y;
-            if (raise)
-                bounded = std::max(y, low);
-            else if (cap)
-                bounded = std::min(y, 1.0);
-            // The accumulator follows the level a linear-domain step or the
-            // bound has set, so that the next step (of either domain) starts
-            // from the bounded level: an attack from the floor starts at the
-            // floor, a release from the cap at 1.0, in whatever blocks the
-            // host delivers.
-            if (anyLog && (!logStep || bounded != y))
-                logLevel = std::log(bounded + FollowerTiny);
-            y = bounded;
-            r = releaseTimeStep(params, state, r, y);
-            const float out = static_cast<float>(y);
-            v[i] = out;
-            maximum = std::max(maximum, out);
+            logV = std::log(x[i] + tiny);
         }
+        y = release ? releaseStep(state, y, value, r, logV, logLevel) : attackStep(state, y, value, a, logV, logLevel);
+        double bounded = y;
+        if (raise)
+            bounded = std::max(y, low);
+        else if (cap)
+            bounded = std::min(y, 1.0);
+        // The accumulator follows the level a linear-domain step or the
+        // bound has set, so that the next step (of either domain) starts
+        // from the bounded level: an attack from the floor starts at the
+        // floor, a release from the cap at 1.0, in whatever blocks the
+        // host delivers.
+        if (anyLog && (!logStep || bounded != y))
+            logFromLevel = true;
+        y = bounded;
+        r = releaseTimeStep(params, state, r, y);
+        const float out = static_cast<float>(y);
+        x[i] = out;
+        maximum = std::max(maximum, out);
     }
     state.level = y;
     state.releaseCoefficient = r;
