@@ -202,7 +202,7 @@ public:
     // samples: count squared detector values, replaced by the level of each
     // one. Afterwards the state holds the last level and the block's
     // maximum; an empty block changes nothing. Audio thread; never
-    // allocates (the logarithms of log-domain steps use a stack scratch).
+    // allocates.
     void ProcessFollower(State& state, float* samples, int count);
 
     // The custom curves of the "Custom" modes, for owners that edit and
