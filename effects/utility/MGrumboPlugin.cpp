@@ -789,6 +789,8 @@ void MGrumboPlugin::MeasureLevel(float* const* channels, int count,
     float* const filtered = scratchStart + 2 * static_cast<std::ptrdiff_t>(stride);
     vDSP_Length const n = static_cast<vDSP_Length>(count);
     int const channelCount = std::min(scratchChannels, states.GetCount());
+    // A preprocessor that would only copy is read through.
+    bool const passThrough = preprocessor.PassesThrough(1);
     bool any = false;
     for (int c = 0; c < channelCount; ++c)
     {
@@ -796,11 +798,15 @@ void MGrumboPlugin::MeasureLevel(float* const* channels, int count,
         // A channel without signal (a missing side chain) adds silence.
         if (source == nullptr)
             continue;
-        preprocessor.ProcessSamples(*states[c], source, filtered, count, 1);
+        if (!passThrough)
+        {
+            preprocessor.ProcessSamples(*states[c], source, filtered, count, 1);
+            source = filtered;
+        }
         if (!any)
-            vDSP_vsq(filtered, 1, level, 1, n);
+            vDSP_vsq(source, 1, level, 1, n);
         else
-            vDSP_vma(filtered, 1, filtered, 1, level, 1, level, 1, n);
+            vDSP_vma(source, 1, source, 1, level, 1, level, 1, n);
         any = true;
     }
     if (!any)

@@ -452,7 +452,7 @@ void MAudioPluginWithFX::MSubPlugin::ProcessMeters(float** buffers, int samples,
     float const peak = PeakMagnitude(buffers, channels, samples);
     double const p = peak;
     plugin->UpdateMeterParameter(root, p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p), samples);
-    plugin->UpdateMeterParameter(decibels, 20.0 * std::log10(p > 1e-10 ? p : 1e-10), samples);
+    plugin->UpdateDecibelMeterFromPeak(decibels, peak, samples);
 }
 
 void MAudioPluginWithFX::MSubPlugin::Store(MXmlStore& store)

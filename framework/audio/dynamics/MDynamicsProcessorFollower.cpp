@@ -1,8 +1,10 @@
 #include "dynamics/MDynamicsProcessorFollower.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "MAccelerate.h"
 #include "text/MKeywordResolver.h"
@@ -76,26 +78,6 @@ bool CountToUpdate(Follower::State& state)
     state.counter = 0;
     return true;
 }
-
-struct StepChoice
-{
-    AttackRelease::Step attack;
-    bool attackLog;
-    AttackRelease::Step release;
-    bool releaseLog;
-};
-
-// By mode value: the attack step, the release step and their domains.
-const StepChoice StepChoices[AttackRelease::Mode::Count] = {
-    {&AttackRelease::Logarithmic, true, &AttackRelease::Sqr, false},
-    {&AttackRelease::Sqrt, false, &AttackRelease::Linear, false},
-    {&AttackRelease::DistanceLinearAttack, true, &AttackRelease::Sqrt, false},
-    {&AttackRelease::Linear, false, &AttackRelease::Logarithmic, true},
-    {&AttackRelease::Sqr, false, &AttackRelease::DistanceLinearRelease, true},
-    {&AttackRelease::DistanceSqrAttack, true, &AttackRelease::DistanceSqrRelease, true},
-    {&AttackRelease::CustomAttack, false, &AttackRelease::CustomRelease, false},
-    {&AttackRelease::CustomAttackLogarithmic, true, &AttackRelease::CustomReleaseLogarithmic, true},
-};
 
 // Mode values outside the tables are taken as the fallback of their field.
 int ValidAttackReleaseMode(int mode)
@@ -207,72 +189,140 @@ void StoreMode(MXmlStore& store, MStringKey key, typename Mode::Enum& value, typ
 
 // --- attack and release steps
 
-double AttackRelease::Linear(State&, double y, double v, double a, double, double&)
+// The steps' bodies, which the attack/release stage inlines (the public
+// steps of a shared library could be replaced at load time, so the compiler
+// calls those out of line).
+namespace
+{
+double FollowerLinearStep(Follower::State&, double y, double v, double a, double, double&)
 {
     return v + (y - v) * a;
 }
 
-double AttackRelease::Sqrt(State&, double y, double v, double a, double, double&)
+double FollowerSqrtStep(Follower::State&, double y, double v, double a, double, double&)
 {
     const double root = std::sqrt(v);
     const double s = root + (std::sqrt(y) - root) * a;
     return s * s;
 }
 
-double AttackRelease::Sqr(State&, double y, double v, double a, double, double&)
+double FollowerSqrStep(Follower::State&, double y, double v, double a, double, double&)
 {
     const double v2 = v * v;
     return std::sqrt(v2 + (y * y - v2) * a);
 }
 
-double AttackRelease::Logarithmic(State&, double, double, double a, double logV, double& logLevel)
+double FollowerLogarithmicStep(Follower::State&, double, double, double a, double logV, double& logLevel)
 {
     logLevel = logV + (logLevel - logV) * a;
     return std::exp(logLevel);
 }
 
-double AttackRelease::DistanceLinearAttack(State&, double y, double v, double a, double logV, double& logLevel)
+double FollowerDistanceLinearAttackStep(Follower::State&, double y, double v, double a, double logV, double& logLevel)
 {
     return LogTowards(logV, logLevel, std::min((0.9 - y + v) * (1.0 - a), 1.0));
 }
 
-double AttackRelease::DistanceSqrAttack(State&, double y, double v, double a, double logV, double& logLevel)
+double FollowerDistanceSqrAttackStep(Follower::State&, double y, double v, double a, double logV, double& logLevel)
 {
     return LogTowards(logV, logLevel, std::min(((v - y) * 4.0 + 0.9) * (1.0 - a), 1.0));
 }
 
-double AttackRelease::DistanceLinearRelease(State&, double y, double v, double a, double logV, double& logLevel)
+double FollowerDistanceLinearReleaseStep(Follower::State&, double y, double v, double a, double logV, double& logLevel)
 {
     return LogTowards(logV, logLevel, std::min((y + 0.9 - v) * (1.0 - a), 1.0));
 }
 
-double AttackRelease::DistanceSqrRelease(State&, double y, double v, double a, double logV, double& logLevel)
+double FollowerDistanceSqrReleaseStep(Follower::State&, double y, double v, double a, double logV, double& logLevel)
 {
     const double d = std::max((y - v) * 2.1 + 0.7, 0.9);
     return LogTowards(logV, logLevel, std::min(d * d * (1.0 - a), 1.0));
 }
 
-double AttackRelease::CustomAttack(State& state, double y, double v, double a, double, double&)
+double FollowerCustomAttackStep(Follower::State& state, double y, double v, double a, double, double&)
 {
     const double d = v - y;
     return y + CustomGain(state.follower->attackComputer.Get(d), a) * d;
 }
 
-double AttackRelease::CustomAttackLogarithmic(State& state, double y, double v, double a, double logV, double& logLevel)
+double FollowerCustomAttackLogarithmicStep(Follower::State& state, double y, double v, double a, double logV,
+                                           double& logLevel)
 {
     return LogTowards(logV, logLevel, CustomGain(state.follower->attackComputer.Get(v - y), a));
 }
 
-double AttackRelease::CustomRelease(State& state, double y, double v, double a, double, double&)
+double FollowerCustomReleaseStep(Follower::State& state, double y, double v, double a, double, double&)
 {
     const double d = y - v;
     return y - CustomGain(state.follower->releaseComputer.Get(d), a) * d;
 }
 
+double FollowerCustomReleaseLogarithmicStep(Follower::State& state, double y, double v, double a, double logV,
+                                            double& logLevel)
+{
+    return LogTowards(logV, logLevel, CustomGain(state.follower->releaseComputer.Get(y - v), a));
+}
+} // namespace
+
+double AttackRelease::Linear(State& state, double y, double v, double a, double logV, double& logLevel)
+{
+    return FollowerLinearStep(state, y, v, a, logV, logLevel);
+}
+
+double AttackRelease::Sqrt(State& state, double y, double v, double a, double logV, double& logLevel)
+{
+    return FollowerSqrtStep(state, y, v, a, logV, logLevel);
+}
+
+double AttackRelease::Sqr(State& state, double y, double v, double a, double logV, double& logLevel)
+{
+    return FollowerSqrStep(state, y, v, a, logV, logLevel);
+}
+
+double AttackRelease::Logarithmic(State& state, double y, double v, double a, double logV, double& logLevel)
+{
+    return FollowerLogarithmicStep(state, y, v, a, logV, logLevel);
+}
+
+double AttackRelease::DistanceLinearAttack(State& state, double y, double v, double a, double logV, double& logLevel)
+{
+    return FollowerDistanceLinearAttackStep(state, y, v, a, logV, logLevel);
+}
+
+double AttackRelease::DistanceSqrAttack(State& state, double y, double v, double a, double logV, double& logLevel)
+{
+    return FollowerDistanceSqrAttackStep(state, y, v, a, logV, logLevel);
+}
+
+double AttackRelease::DistanceLinearRelease(State& state, double y, double v, double a, double logV, double& logLevel)
+{
+    return FollowerDistanceLinearReleaseStep(state, y, v, a, logV, logLevel);
+}
+
+double AttackRelease::DistanceSqrRelease(State& state, double y, double v, double a, double logV, double& logLevel)
+{
+    return FollowerDistanceSqrReleaseStep(state, y, v, a, logV, logLevel);
+}
+
+double AttackRelease::CustomAttack(State& state, double y, double v, double a, double logV, double& logLevel)
+{
+    return FollowerCustomAttackStep(state, y, v, a, logV, logLevel);
+}
+
+double AttackRelease::CustomAttackLogarithmic(State& state, double y, double v, double a, double logV, double& logLevel)
+{
+    return FollowerCustomAttackLogarithmicStep(state, y, v, a, logV, logLevel);
+}
+
+double AttackRelease::CustomRelease(State& state, double y, double v, double a, double logV, double& logLevel)
+{
+    return FollowerCustomReleaseStep(state, y, v, a, logV, logLevel);
+}
+
 double AttackRelease::CustomReleaseLogarithmic(State& state, double y, double v, double a, double logV,
                                                double& logLevel)
 {
-    return LogTowards(logV, logLevel, CustomGain(state.follower->releaseComputer.Get(y - v), a));
+    return FollowerCustomReleaseLogarithmicStep(state, y, v, a, logV, logLevel);
 }
 
 // --- release-time steps
@@ -430,16 +480,12 @@ void MDynamicsProcessorFollower::Initialize(Settings& s)
     trueHold = s.TrueHold && holdSamples > 1;
     limitLevel = s.LimitLevel;
 
-    const int attackMode = ValidAttackReleaseMode(s.AttackMode);
-    const int releaseMode = ValidAttackReleaseMode(s.ReleaseMode);
+    attackMode = ValidAttackReleaseMode(s.AttackMode);
+    releaseMode = ValidAttackReleaseMode(s.ReleaseMode);
     if (attackMode >= MAttackReleaseProcessor::Mode::Custom)
         attackComputer.Initialize(attackCurve, 0, 0);
     if (releaseMode >= MAttackReleaseProcessor::Mode::Custom)
         releaseComputer.Initialize(releaseCurve, 0, 0);
-    attackStep = StepChoices[attackMode].attack;
-    attackLogDomain = StepChoices[attackMode].attackLog;
-    releaseStep = StepChoices[releaseMode].release;
-    releaseLogDomain = StepChoices[releaseMode].releaseLog;
 
     releaseTimeMode = ValidReleaseTimeMode(s.ReleaseTimeMode);
     const double span = std::max(1.0 - s.Threshold, 1e-10);
@@ -519,10 +565,15 @@ void MDynamicsProcessorFollower::ProcessFollower(State& state, float* samples, i
     if (count <= 0)
         return;
     Detect(state, samples, count);
+    // Without a true peak hold the stage takes the square roots itself.
+    if (!trueHold)
+    {
+        AttackRelease(state, samples, count, true);
+        return;
+    }
     vvsqrtf(samples, samples, &count);
-    if (trueHold)
-        state.runningMaximum.ProcessSamples(samples, samples, count);
-    AttackRelease(state, samples, count);
+    state.runningMaximum.ProcessSamples(samples, samples, count);
+    AttackRelease(state, samples, count, false);
 }
 
 void MDynamicsProcessorFollower::Detect(State& state, float* x, int count)
@@ -596,13 +647,47 @@ void MDynamicsProcessorFollower::Detect(State& state, float* x, int count)
     state.detector = y;
 }
 
-void MDynamicsProcessorFollower::AttackRelease(State& state, float* x, int count)
+namespace
 {
-    const bool anyLog = attackLogDomain || releaseLogDomain;
+struct StepChoice
+{
+    AttackRelease::Step attack;
+    bool attackLog;
+    AttackRelease::Step release;
+    bool releaseLog;
+};
+
+// By mode value: the attack step, the release step and their domains.
+constexpr StepChoice StepChoices[AttackRelease::Mode::Count] = {
+    {&FollowerLogarithmicStep, true, &FollowerSqrStep, false},
+    {&FollowerSqrtStep, false, &FollowerLinearStep, false},
+    {&FollowerDistanceLinearAttackStep, true, &FollowerSqrtStep, false},
+    {&FollowerLinearStep, false, &FollowerLogarithmicStep, true},
+    {&FollowerSqrStep, false, &FollowerDistanceLinearReleaseStep, true},
+    {&FollowerDistanceSqrAttackStep, true, &FollowerDistanceSqrReleaseStep, true},
+    {&FollowerCustomAttackStep, false, &FollowerCustomReleaseStep, false},
+    {&FollowerCustomAttackLogarithmicStep, true, &FollowerCustomReleaseLogarithmicStep, true},
+};
+
+// The attack/release stage for one pair of modes: both steps are known here,
+// so they are inlined and the domain tests fold away; the arithmetic, the
+// libm calls and their order are those of every step called on its own.
+// root: x holds mean squares still, and each value's square root is taken
+// here (the same single-precision root as a separate pass).
+template <AttackRelease::Step attackStep, bool attackLog, AttackRelease::Step releaseStep, bool releaseLog>
+void FollowerAttackReleaseLoop(Follower& f, Follower::State& state, float* x, int count, bool root)
+{
+    constexpr bool anyLog = attackLog || releaseLog;
     const double a = state.attackCoefficient;
-    const bool raise = floor > 1e-5;
-    const double low = floor;
-    const bool cap = !raise && limitLevel;
+    const bool raise = f.floor > 1e-5;
+    const double low = f.floor;
+    const bool cap = !raise && f.limitLevel;
+    // Manual keeps the coefficient; the other release-time steps count 16
+    // samples before they recompute it, so the count runs here and a step is
+    // called only when it would recompute.
+    const bool adaptive = f.releaseTimeStep != &ReleaseTime::Manual;
+    const ReleaseTime::Step releaseTimeStep = f.releaseTimeStep;
+    const ReleaseTime::Params& params = f.params;
     const float tiny = static_cast<float>(FollowerTiny);
     double y = state.level;
     double r = state.releaseCoefficient;
@@ -616,18 +701,19 @@ void MDynamicsProcessorFollower::AttackRelease(State& state, float* x, int count
     float maximum = -3.4e38f;
     for (int i = 0; i < count; ++i)
     {
-        const double value = x[i];
+        const float in = root ? std::sqrt(x[i]) : x[i];
+        const double value = in;
         const bool release = y >= value;
-        const bool logStep = release ? releaseLogDomain : attackLogDomain;
+        const bool logStep = release ? releaseLog : attackLog;
         double logV = 0.0;
-        if (logStep)
+        if (anyLog && logStep)
         {
             if (logFromLevel)
             {
                 logLevel = std::log(y + FollowerTiny);
                 logFromLevel = false;
             }
-            logV = std::log(x[i] + tiny);
+            logV = std::log(in + tiny);
         }
         y = release ? releaseStep(state, y, value, r, logV, logLevel) : attackStep(state, y, value, a, logV, logLevel);
         double bounded = y;
@@ -643,7 +729,13 @@ void MDynamicsProcessorFollower::AttackRelease(State& state, float* x, int count
         if (anyLog && (!logStep || bounded != y))
             logFromLevel = true;
         y = bounded;
-        r = releaseTimeStep(params, state, r, y);
+        if (adaptive)
+        {
+            if (state.counter + 1 < 16)
+                ++state.counter;
+            else
+                r = releaseTimeStep(params, state, r, y);
+        }
         const float out = static_cast<float>(y);
         x[i] = out;
         maximum = std::max(maximum, out);
@@ -651,4 +743,30 @@ void MDynamicsProcessorFollower::AttackRelease(State& state, float* x, int count
     state.level = y;
     state.releaseCoefficient = r;
     state.blockMaximum = maximum;
+}
+
+using FollowerLoop = void (*)(Follower&, Follower::State&, float*, int, bool);
+
+template <int AttackMode, int... ReleaseModes>
+constexpr std::array<FollowerLoop, AttackRelease::Mode::Count>
+FollowerLoopRow(std::integer_sequence<int, ReleaseModes...>)
+{
+    return {&FollowerAttackReleaseLoop<StepChoices[AttackMode].attack, StepChoices[AttackMode].attackLog,
+                                       StepChoices[ReleaseModes].release, StepChoices[ReleaseModes].releaseLog>...};
+}
+
+template <int... AttackModes>
+constexpr std::array<std::array<FollowerLoop, AttackRelease::Mode::Count>, AttackRelease::Mode::Count>
+FollowerLoopTable(std::integer_sequence<int, AttackModes...>)
+{
+    return {FollowerLoopRow<AttackModes>(std::make_integer_sequence<int, AttackRelease::Mode::Count>())...};
+}
+
+// By attack mode, then release mode.
+constexpr auto FollowerLoops = FollowerLoopTable(std::make_integer_sequence<int, AttackRelease::Mode::Count>());
+} // namespace
+
+void MDynamicsProcessorFollower::AttackRelease(State& state, float* x, int count, bool root)
+{
+    FollowerLoops[attackMode][releaseMode](*this, state, x, count, root);
 }

@@ -202,7 +202,7 @@ public:
     // samples: count squared detector values, replaced by the level of each
     // one. Afterwards the state holds the last level and the block's
     // maximum; an empty block changes nothing. Audio thread; never
-    // allocates (the logarithms of log-domain steps use a stack scratch).
+    // allocates.
     void ProcessFollower(State& state, float* samples, int count);
 
     // The custom curves of the "Custom" modes, for owners that edit and
@@ -232,15 +232,16 @@ public:
     MEnvelopeComputer releaseComputer;
     MReleaseTimeProcessor::Params params;
     MReleaseTimeProcessor::Step releaseTimeStep = &MReleaseTimeProcessor::Manual;
-    MAttackReleaseProcessor::Step attackStep = &MAttackReleaseProcessor::Linear;
-    MAttackReleaseProcessor::Step releaseStep = &MAttackReleaseProcessor::Logarithmic;
-    bool attackLogDomain = false;
-    bool releaseLogDomain = true;
+    // The attack/release stage's modes (valid values), which choose its
+    // steps and their domains.
+    int attackMode = MAttackReleaseProcessor::Mode::Fast;
+    int releaseMode = MAttackReleaseProcessor::Mode::Fast;
     // The owner's processing synchroniser, borrowed; the follower never reads
     // it (the owners hand it on).
     MSynchronizer* synchronizer = nullptr;
 
 private:
     void Detect(State& state, float* samples, int count);
-    void AttackRelease(State& state, float* samples, int count);
+    // root: the samples are still mean squares (no true peak hold ran).
+    void AttackRelease(State& state, float* samples, int count, bool root);
 };

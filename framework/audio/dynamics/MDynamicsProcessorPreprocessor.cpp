@@ -217,6 +217,13 @@ void MDynamicsProcessorPreprocessor::SetSynchronizer(MSynchronizer* lock)
         equalizer->SetSynchronizer(lock);
 }
 
+bool MDynamicsProcessorPreprocessor::PassesThrough(char allowThreePhase) const
+{
+    return !psychoAcousticPrefiltering && !kWeighting && !lowPassActive && !highPassActive &&
+           !(sideChainEqEnabled && equalizer != nullptr) && !(threePhaseFiltering && allowThreePhase) &&
+           !(std::fabs(gain - 1.0) >= 1e-10);
+}
+
 void MDynamicsProcessorPreprocessor::ProcessSamples(State& state, const float* in, float* out, int count,
                                                     char allowThreePhase)
 {

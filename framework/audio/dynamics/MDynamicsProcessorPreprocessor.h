@@ -98,6 +98,10 @@ public:
     // state of a channel that was never reset; longer blocks borrow pooled
     // scratch memory.
     void ProcessSamples(State& state, const float* in, float* out, int count, char allowThreePhase);
+    // Whether ProcessSamples with allowThreePhase would only copy its input
+    // (no stage active, the gain 1), so that an owner may read the input
+    // itself instead. Audio thread.
+    bool PassesThrough(char allowThreePhase) const;
 
     // The lock the side-chain equalizer takes while it rebuilds its filters.
     void SetSynchronizer(MSynchronizer* lock);

@@ -540,6 +540,10 @@ public:
     void UpdateMeterParameter(MParameterDoubleT<MValueVolumeSqr, double>& meter, double peak, int samples);
     void UpdateMeterParameter(MParameterDoubleT<MValueGainCO, double>& meter, double peak, int samples);
     void UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, double>& meter, double gain, int samples);
+    // The dB meter from a linear peak: the same as UpdateMeterParameter with
+    // 20 log10(max(peak, 1e-10)), whose logarithm is skipped when a bound
+    // from the peak's binary exponent shows that the fallen value stays.
+    void UpdateDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak, int samples);
     // pow(meterDecay, samples), computed once for a run of equal lengths.
     double MeterDecayPower(int samples);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "MAccelerate.h"
@@ -413,6 +414,62 @@ void MAudioPluginBase::UpdateMeterParameter(MParameterDoubleT<MValueGainCO, doub
 {
     double const old = meter.GetEditedValue();
     Publish(meter, std::max(peak, old - samples * meterFall));
+}
+
+namespace
+{
+// An upper bound of 20 log10 p for a positive normal float p, above the
+// computed value by more than its rounding: p = m 2^e with m in
+// [1 + k/64, 1 + (k + 1)/64), k its top six fraction bits, so 20 log10 p lies
+// below 20 e log10 2 + 20 log10(1 + (k + 1)/64), within 0.14 dB.
+struct MeterDecibelBound
+{
+    MeterDecibelBound()
+    {
+        for (int k = 0; k < 64; ++k)
+            top[k] = 20.0 * std::log10(1.0 + (k + 1) / 64.0);
+    }
+
+    // False when p is zero, subnormal, infinite or not a number.
+    bool Above(float p, double& bound) const
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &p, sizeof bits);
+        int const exponent = static_cast<int>((bits >> 23) & 0xFFu);
+        if (exponent == 0 || exponent == 0xFF || (bits >> 31) != 0)
+            return false;
+        bound = (exponent - 127) * DecibelsPerOctave + top[(bits >> 17) & 63u] + 1e-9;
+        return true;
+    }
+
+    static constexpr double DecibelsPerOctave = 6.020599913279624; // 20 log10 2
+    double top[64];
+};
+
+MeterDecibelBound const meterDecibelBound;
+// The meter's value for peaks at or below its 1e-10 floor.
+double const meterFloorDecibels = 20.0 * std::log10(1e-10);
+} // namespace
+
+void MAudioPluginBase::UpdateDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak,
+                                                  int samples)
+{
+    double const old = meter.GetEditedValue();
+    double const fallen = old - samples * meterFall;
+    double const p = peak;
+    if (p > 1e-10)
+    {
+        // max(level, fallen) is fallen whenever the bound lies below it.
+        double bound = 0.0;
+        if (meterDecibelBound.Above(peak, bound) && bound < fallen)
+        {
+            Publish(meter, fallen);
+            return;
+        }
+        Publish(meter, std::max(20.0 * std::log10(p), fallen));
+        return;
+    }
+    Publish(meter, std::max(meterFloorDecibels, fallen));
 }
 
 void MAudioPluginBase::UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, double>& meter, double gain, int samples)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -305,6 +307,60 @@ TEST_F(BlockHelpersTest, GainDryWetNeverTakesTheLogarithmOfZero)
         EXPECT_NEAR(x[0][n - 1], c.last, 1e-6) << c.start << " " << c.amount;
         EXPECT_FALSE(std::isnan(x[0][n / 2]));
     }
+}
+
+// The dB meter fed a linear peak must publish exactly what the meter fed
+// 20 log10(max(peak, 1e-10)) publishes, also where the fallen value lies a
+// hair above or below the peak's level (where a bound that skips the
+// logarithm would first go wrong), at both ends of every mantissa step.
+TEST_F(BlockHelpersTest, DecibelMeterFromAPeakPublishesWhatTheLogarithmGives)
+{
+    CorePlugin plugin;
+    plugin.meterFall = 40.0 / 48000.0;
+    int const samples = 32;
+    auto prepare = [](MParameterDoubleT<MValueGainCO, double>& m, double old)
+    {
+        m.value.SetMinimum(-250.0);
+        m.value.SetMaximum(250.0);
+        *m.value.GetVariable() = old;
+    };
+    std::vector<float> peaks = {0.0f,
+                                1e-12f,
+                                1e-10f,
+                                std::nextafter(1e-10f, 1.0f),
+                                1.0f,
+                                3.0e30f,
+                                std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::denorm_min()};
+    for (int exponent : {-33, -1, 0, 7})
+        for (int k = 0; k < 64; ++k)
+        {
+            float const bottom = std::ldexp(1.0f + k / 64.0f, exponent);
+            float const top = std::nextafter(std::ldexp(1.0f + (k + 1) / 64.0f, exponent), 0.0f);
+            peaks.insert(peaks.end(), {bottom, top});
+        }
+    MRealTimeScope audio;
+    int mismatches = 0;
+    for (float const peak : peaks)
+    {
+        double const level = 20.0 * std::log10(std::max(static_cast<double>(peak), 1e-10));
+        double const at = std::isfinite(level) ? level : 200.0;
+        for (double const offset : {-0.2, -1e-9, -1e-12, 0.0, 1e-12, 1e-9, 0.2})
+        {
+            double const old = at + offset + samples * plugin.meterFall;
+            MParameterDoubleT<MValueGainCO, double> byPeak;
+            MParameterDoubleT<MValueGainCO, double> byLevel;
+            prepare(byPeak, old);
+            prepare(byLevel, old);
+            plugin.UpdateDecibelMeterFromPeak(byPeak, peak, samples);
+            plugin.UpdateMeterParameter(byLevel, level, samples);
+            if (std::memcmp(byPeak.value.GetVariable(), byLevel.value.GetVariable(), sizeof(double)) != 0 ||
+                byPeak.GetProcessingValue() != byLevel.GetProcessingValue())
+                ++mismatches;
+            EXPECT_EQ(byPeak.GetEditedValue(), byLevel.GetEditedValue()) << peak << " " << offset;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(BlockHelpersTest, MetersDecayFallAndRecoverOverOneSecond)
