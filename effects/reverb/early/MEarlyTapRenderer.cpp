@@ -244,12 +244,21 @@ void SumTaps(MDelay<float> const& line, int taps, int const* delays, float const
         return;
     }
     constexpr int TapLimit = MEarlyTapBlock::TapCount;
-    // Where each tap starts in the ring.
+    // Where each tap starts in the ring, and the samples it reads before
+    // the ring wraps.
+    struct Read
+    {
+        float const* from;
+        int left;
+    };
+    Read reads[TapLimit];
     int index[TapLimit];
     int const position = line.GetPosition();
     for (int k = 0; k < taps; ++k)
     {
         long long at = static_cast<long long>(-delays[k] - count) + position;
+        if (at < 0)
+            at += d;
         if (at < 0 || at >= d)
         {
             at %= d;
@@ -257,31 +266,45 @@ void SumTaps(MDelay<float> const& line, int taps, int const* delays, float const
                 at += d;
         }
         index[k] = static_cast<int>(at);
+        reads[k] = {ring + at, d - index[k]};
     }
     if (d < Tile)
     {
         SumTapsInPieces(ring, d, taps, index, gains, out, count);
         return;
     }
+    // The tile's samples of a tap, its read moved on by a tile.
     float scratch[Tile];
+    auto next = [&](Read& read) -> float const*
+    {
+        float const* const from = read.from;
+        if (read.left >= Tile) [[likely]]
+        {
+            read.from = from + Tile;
+            read.left -= Tile;
+            return from;
+        }
+        int const at = read.left > 0 ? d - read.left : 0;
+        int const after = Advance(at, Tile, d);
+        read = {ring + after, d - after};
+        return TileWindow(ring, d, at, scratch);
+    };
     int at = 0;
     for (; at + Tile <= count; at += Tile)
     {
         Lanes4 sum[TileLanes];
         {
-            float const* const f = TileWindow(ring, d, index[0], scratch);
+            float const* const f = next(reads[0]);
             Lanes4 const g0 = Splat4(gains[0]);
             for (int j = 0; j < TileLanes; ++j)
                 sum[j] = Load4(f + 4 * j) * g0;
-            index[0] = Advance(index[0], Tile, d);
         }
         for (int k = 1; k < taps; ++k)
         {
-            float const* const f = TileWindow(ring, d, index[k], scratch);
+            float const* const f = next(reads[k]);
             Lanes4 const gk = Splat4(gains[k]);
             for (int j = 0; j < TileLanes; ++j)
                 sum[j] += Load4(f + 4 * j) * gk;
-            index[k] = Advance(index[k], Tile, d);
         }
         for (int j = 0; j < TileLanes; ++j)
             Store4(out + at + 4 * j, sum[j]);
@@ -289,13 +312,17 @@ void SumTaps(MDelay<float> const& line, int taps, int const* delays, float const
     if (at < count)
     {
         int const m = count - at;
+        auto start = [&](int k)
+        {
+            return reads[k].left > 0 ? d - reads[k].left : 0;
+        };
         float sum[Tile];
-        float const* f = Window(ring, d, index[0], m, scratch);
+        float const* f = Window(ring, d, start(0), m, scratch);
         for (int i = 0; i < m; ++i)
             sum[i] = f[i] * gains[0];
         for (int k = 1; k < taps; ++k)
         {
-            f = Window(ring, d, index[k], m, scratch);
+            f = Window(ring, d, start(k), m, scratch);
             float const gk = gains[k];
             for (int i = 0; i < m; ++i)
                 sum[i] += f[i] * gk;
@@ -808,27 +835,25 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         // and rewrite are fetched ahead: each line's first read would
         // otherwise wait for memory alone.
         bool tiled = true;
+        RingerStage stages[TapCount];
         for (int k = 0; k < taps; ++k)
         {
             MDelay<float>& line = tapLine(k);
             setLength(line, delays[k]);
-            float const* at = line.GetSamples().GetData() + line.GetPosition();
-            int const ahead = std::min(n, line.GetDelayLength() - line.GetPosition());
+            float* const ring = line.GetSamples().GetData();
+            int const length = line.GetDelayLength();
+            int const position = line.GetPosition();
+            int const ahead = std::min(n, length - position);
             for (int i = 0; i < ahead; i += 16)
-                __builtin_prefetch(at + i, 1);
-            tiled = tiled && line.GetDelayLength() >= Tile;
+                __builtin_prefetch(ring + position + i, 1);
+            tiled = tiled && length >= Tile;
+            float const a = 0.5f * g[k];
+            float const rest = 1.0f - a * a;
+            float const c = std::fabs(rest) < 1.17549435e-38f ? 0.0f : std::sqrt(rest);
+            stages[k] = {ring, length, position, a, c};
         }
         if (tiled)
         {
-            RingerStage stages[TapCount];
-            for (int k = 0; k < taps; ++k)
-            {
-                MDelay<float>& line = tapLine(k);
-                float const a = 0.5f * g[k];
-                float const rest = 1.0f - a * a;
-                float const c = std::fabs(rest) < 1.17549435e-38f ? 0.0f : std::sqrt(rest);
-                stages[k] = {line.GetSamples().GetData(), line.GetDelayLength(), line.GetPosition(), a, c};
-            }
             float const a0 = stages[0].a;
             float const rest0 = 1.0f - a0 * a0;
             float const c0 = static_cast<float>(1.0 / std::max(std::sqrt(1.0 / rest0 - 1.0), Tolerance));
