@@ -561,8 +561,8 @@ int MEarlyTapRenderer::ComputeTaps(MEarlyTapBlock const& b, int channel, int* de
     return taps;
 }
 
-int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* delays, float* gains,
-                                  bool& unchanged) noexcept
+int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* delays, float* gains, bool& unchanged,
+                                  bool keepWhenUnchanged) noexcept
 {
     unchanged = false;
     if (channel < 0 || channel > 1)
@@ -597,8 +597,11 @@ int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* del
             cache.valid = true;
         }
     }
-    std::copy(cache.delays, cache.delays + cache.taps, delays);
-    std::copy(cache.gains, cache.gains + cache.taps, gains);
+    if (!(same && keepWhenUnchanged))
+    {
+        std::copy(cache.delays, cache.delays + cache.taps, delays);
+        std::copy(cache.gains, cache.gains + cache.taps, gains);
+    }
     return cache.taps;
 }
 
@@ -609,8 +612,12 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         return;
     int delays[TapCount];
     float g[TapCount];
+    // Whether the lines' fit from the last block can be taken over should
+    // the taps be unchanged: then the taps themselves are not needed.
+    FitCache* const fit = channel < 2 ? &fitCache[channel] : nullptr;
+    bool const fitted = fit != nullptr && fit->valid && fit->mode == b.mode;
     bool unchanged = false;
-    int const taps = CachedTaps(b, channel, delays, g, unchanged);
+    int const taps = CachedTaps(b, channel, delays, g, unchanged, fitted);
     auto tapLine = [&](int k) -> MDelay<float>&
     {
         return tapDelays[k][channel];
@@ -619,8 +626,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
     // holds until its storage arrives (the grower), muted when far short.
     bool muted[TapCount] = {};
     int directLength = 0;
-    FitCache* const fit = channel < 2 ? &fitCache[channel] : nullptr;
-    bool const reuse = fit != nullptr && fit->valid && unchanged && fit->mode == b.mode;
+    bool const reuse = fitted && unchanged;
     bool held = true;
     if (reuse)
     {
