@@ -342,6 +342,18 @@ struct RingerStage
     float c;
 };
 
+// Fetches ahead the tile after the one a stage is on, where it lies
+// within the ring: the stages' rings are read in turn, too many at once for
+// the processor to see where each goes next.
+void FetchNextTile(RingerStage const& s) noexcept
+{
+    if (s.length - s.index >= 2 * Tile)
+    {
+        __builtin_prefetch(s.ring + s.index + Tile, 1);
+        __builtin_prefetch(s.ring + s.index + Tile + 16, 1);
+    }
+}
+
 // The "Ringer" series over the block, every stage in turn over a tile, so
 // that a tile's values stay in registers from stage to stage. No ring is
 // shorter than a tile, so every sample a tile reads was written before the
@@ -368,6 +380,7 @@ void RingerTiles(RingerStage* stages, int taps, float c0, float const* x, float*
                 v[j] = t * c;
             }
             StoreTileWindow(s.ring, s.length, s.index, w, scratch);
+            FetchNextTile(s);
             s.index = Advance(s.index, Tile, s.length);
         }
         for (int k = 1; k < taps; ++k)
@@ -383,6 +396,7 @@ void RingerTiles(RingerStage* stages, int taps, float c0, float const* x, float*
                 v[j] = u * c;
             }
             StoreTileWindow(s.ring, s.length, s.index, w, scratch);
+            FetchNextTile(s);
             s.index = Advance(s.index, Tile, s.length);
         }
         for (int j = 0; j < TileLanes; ++j)
@@ -837,9 +851,8 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             std::fill(y, y + n, 0.0f);
             break;
         }
-        // The lines take their lengths first, and the samples each will read
-        // and rewrite are fetched ahead: each line's first read would
-        // otherwise wait for memory alone.
+        // The lines take their lengths first. Each tile fetches ahead the
+        // next one of every line (the first of the next block included).
         bool tiled = true;
         RingerStage stages[TapCount];
         for (int k = 0; k < taps; ++k)
@@ -849,9 +862,6 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             float* const ring = line.GetSamples().GetData();
             int const length = line.GetDelayLength();
             int const position = line.GetPosition();
-            int const ahead = std::min(n, length - position);
-            for (int i = 0; i < ahead; i += 16)
-                __builtin_prefetch(ring + position + i, 1);
             tiled = tiled && length >= Tile;
             float const a = 0.5f * g[k];
             float const rest = 1.0f - a * a;
