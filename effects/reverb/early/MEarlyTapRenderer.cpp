@@ -332,26 +332,47 @@ void SumTaps(MDelay<float> const& line, int taps, int const* delays, float const
 }
 
 // One comb of the "Ringer" series as the tiles run it: its ring (length
-// samples, the oldest at index), its feedback a and output gain c.
+// samples), where its next tile starts and the samples left before the
+// ring wraps, its feedback a and output gain c (on every lane).
 struct RingerStage
 {
     float* ring;
     int length;
-    int index;
-    float a;
-    float c;
+    int left;
+    float* next;
+    Lanes4 a;
+    Lanes4 c;
+
+    // The index of the oldest sample, where the next tile starts.
+    int Index() const noexcept { return left > 0 ? length - left : 0; }
 };
 
-// Fetches ahead the tile after the one a stage is on, where it lies
-// within the ring: the stages' rings are read in turn, too many at once for
-// the processor to see where each goes next.
-void FetchNextTile(RingerStage const& s) noexcept
+// The samples of a stage's next tile (m of them, m <= length): where they
+// lie in the ring, or their copy in scratch where the ring wraps within
+// them; index says where they start. Moves the stage on by m and fetches
+// ahead the tile after, where it lies within the ring: the stages' rings
+// are read in turn, too many at once for the processor to see where each
+// goes next.
+float* NextTile(RingerStage& s, int m, float* scratch, int& index) noexcept
 {
-    if (s.length - s.index >= 2 * Tile)
+    float* const at = s.next;
+    if (s.left >= Tile && m == Tile) [[likely]]
     {
-        __builtin_prefetch(s.ring + s.index + Tile, 1);
-        __builtin_prefetch(s.ring + s.index + Tile + 16, 1);
+        index = static_cast<int>(at - s.ring);
+        s.next = at + Tile;
+        s.left -= Tile;
+        if (s.left >= Tile)
+        {
+            __builtin_prefetch(at + Tile, 1);
+            __builtin_prefetch(at + Tile + 16, 1);
+        }
+        return at;
     }
+    index = s.Index();
+    int const after = Advance(index, m, s.length);
+    s.next = s.ring + after;
+    s.left = s.length - after;
+    return m == Tile ? TileWindow(s.ring, s.length, index, scratch) : Window(s.ring, s.length, index, m, scratch);
 }
 
 // The "Ringer" series over the block, every stage in turn over a tile, so
@@ -359,45 +380,38 @@ void FetchNextTile(RingerStage const& s) noexcept
 // shorter than a tile, so every sample a tile reads was written before the
 // tile: each sample goes through the same operations in the same order as
 // when each stage runs over the whole block before the next. The first
-// stage's output is scaled by c0; each stage's index is left at its oldest
-// sample after the block.
+// stage's output is scaled by c0.
 void RingerTiles(RingerStage* stages, int taps, float c0, float const* x, float* y, int n) noexcept
 {
     float scratch[Tile];
+    int index = 0;
     int at = 0;
     for (; at + Tile <= n; at += Tile)
     {
         Lanes4 v[TileLanes];
         {
             RingerStage& s = stages[0];
-            float* const w = TileWindow(s.ring, s.length, s.index, scratch);
-            Lanes4 const a = Splat4(s.a);
+            float* const w = NextTile(s, Tile, scratch, index);
             Lanes4 const c = Splat4(c0);
             for (int j = 0; j < TileLanes; ++j)
             {
-                Lanes4 const t = a * Load4(w + 4 * j);
+                Lanes4 const t = s.a * Load4(w + 4 * j);
                 Store4(w + 4 * j, Load4(x + at + 4 * j) + t);
                 v[j] = t * c;
             }
-            StoreTileWindow(s.ring, s.length, s.index, w, scratch);
-            FetchNextTile(s);
-            s.index = Advance(s.index, Tile, s.length);
+            StoreTileWindow(s.ring, s.length, index, w, scratch);
         }
         for (int k = 1; k < taps; ++k)
         {
             RingerStage& s = stages[k];
-            float* const w = TileWindow(s.ring, s.length, s.index, scratch);
-            Lanes4 const a = Splat4(s.a);
-            Lanes4 const c = Splat4(s.c);
+            float* const w = NextTile(s, Tile, scratch, index);
             for (int j = 0; j < TileLanes; ++j)
             {
-                Lanes4 const u = a * Load4(w + 4 * j) + v[j];
+                Lanes4 const u = s.a * Load4(w + 4 * j) + v[j];
                 Store4(w + 4 * j, u);
-                v[j] = u * c;
+                v[j] = u * s.c;
             }
-            StoreTileWindow(s.ring, s.length, s.index, w, scratch);
-            FetchNextTile(s);
-            s.index = Advance(s.index, Tile, s.length);
+            StoreTileWindow(s.ring, s.length, index, w, scratch);
         }
         for (int j = 0; j < TileLanes; ++j)
             Store4(y + at + 4 * j, v[j]);
@@ -409,23 +423,26 @@ void RingerTiles(RingerStage* stages, int taps, float c0, float const* x, float*
     for (int k = 0; k < taps; ++k)
     {
         RingerStage& s = stages[k];
-        float* const w = Window(s.ring, s.length, s.index, m, scratch);
+        float* const w = NextTile(s, m, scratch, index);
+        float const a = s.a[0];
         if (k == 0)
             for (int i = 0; i < m; ++i)
             {
-                float const t = s.a * w[i];
+                float const t = a * w[i];
                 w[i] = x[at + i] + t;
                 v[i] = t * c0;
             }
         else
+        {
+            float const c = s.c[0];
             for (int i = 0; i < m; ++i)
             {
-                float const u = s.a * w[i] + v[i];
+                float const u = a * w[i] + v[i];
                 w[i] = u;
-                v[i] = u * s.c;
+                v[i] = u * c;
             }
-        StoreWindow(s.ring, s.length, s.index, m, w, scratch);
-        s.index = Advance(s.index, m, s.length);
+        }
+        StoreWindow(s.ring, s.length, index, m, w, scratch);
     }
     std::copy(v, v + m, y + at);
 }
@@ -866,16 +883,16 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             float const a = 0.5f * g[k];
             float const rest = 1.0f - a * a;
             float const c = std::fabs(rest) < 1.17549435e-38f ? 0.0f : std::sqrt(rest);
-            stages[k] = {ring, length, position, a, c};
+            stages[k] = {ring, length, length - position, ring + position, Splat4(a), Splat4(c)};
         }
         if (tiled)
         {
-            float const a0 = stages[0].a;
+            float const a0 = stages[0].a[0];
             float const rest0 = 1.0f - a0 * a0;
             float const c0 = static_cast<float>(1.0 / std::max(std::sqrt(1.0 / rest0 - 1.0), Tolerance));
             RingerTiles(stages, taps, c0, x, y, n);
             for (int k = 0; k < taps; ++k)
-                tapLine(k).SetPosition(stages[k].index);
+                tapLine(k).SetPosition(stages[k].Index());
             break;
         }
         // A line shorter than a tile (while its storage grows): stage after
