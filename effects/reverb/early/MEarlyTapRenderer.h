@@ -119,8 +119,11 @@ private:
         float gains[TapCount] = {};
     };
     // ComputeTaps through the channel's cache; unchanged says that the
-    // cache answered (the same values as the block before). Audio thread.
-    int CachedTaps(MEarlyTapBlock const& block, int channel, int* delays, float* gains, bool& unchanged) noexcept;
+    // cache answered (the same values as the block before), and then, with
+    // keepWhenUnchanged, delays and gains are left as they are (the caller
+    // takes its fitted taps instead). Audio thread.
+    int CachedTaps(MEarlyTapBlock const& block, int channel, int* delays, float* gains, bool& unchanged,
+                   bool keepWhenUnchanged) noexcept;
 
     // What fitting the taps to their lines gave a channel in the last block
     // (the lengths run, the gains with the muted taps cleared, which taps

@@ -460,6 +460,73 @@ TEST(EarlyTapRenderer, CanyonWithThreeTapsCrossesItsLines)
     EXPECT_EQ(renderer.tapDelays[2][0].GetSamples()[0], 0.5f);
 }
 
+// The per-sample model's operations are the renderer's, in the same order,
+// so the output must match it to the bit. The delays are chosen around the
+// 32 samples the renderer takes at a time (as short as that, one sample
+// shorter, and far longer, wrapping several times within a block), and the
+// block lengths leave every remainder and every ring position: a read that
+// crosses a ring's end inside a stretch, or a stretch cut short by the
+// block, shows as a wrong sample.
+TEST(EarlyTapRenderer, DirectAndRingerMatchTheModelToTheBitAroundTheRingEnds)
+{
+    struct Case
+    {
+        char const* name;
+        int mode;
+        std::vector<int> delays;
+    } const cases[] = {
+        {"Ringer, shortest line 32", 6, {32, 700, 33, 95, 1000, 64, 517}},
+        {"Ringer, shortest line 31", 6, {640, 31, 200, 1000}},
+        {"Ringer, one line", 6, {45}},
+        {"Ringer, long lines", 6, {1000, 999, 613, 800}},
+        {"Direct, short and whole-interval taps", 0, {1, 1000, 31, 32, 33, 500, 999}},
+        {"Direct, one tap", 0, {77}},
+    };
+    int const blocks[] = {1, 31, 32, 33, 64, 95, 1024, 2100, 37, 4096, 7, 500};
+    constexpr double Samples = 1000;
+    for (Case const& c : cases)
+    {
+        int const taps = static_cast<int>(c.delays.size());
+        double times[64] = {}, levels[64] = {};
+        std::mt19937 rng(static_cast<unsigned>(taps * 7 + c.mode));
+        std::uniform_real_distribution<double> sign(-1.0, 1.0);
+        for (int k = 0; k < taps; ++k)
+        {
+            times[k] = c.delays[static_cast<std::size_t>(k)] / Samples;
+            levels[k] = sign(rng);
+        }
+        MEarlyTapBlock b;
+        b.mode = c.mode;
+        b.complexity = taps;
+        b.length = Samples / 48000.0;
+        b.sampleRate = 48000;
+        b.times[0] = b.times[1] = times;
+        b.levels[0] = b.levels[1] = levels;
+        int d[64];
+        float g[64];
+        ASSERT_EQ(MEarlyTapRenderer::ComputeTaps(b, 0, d, g), taps) << c.name;
+        ASSERT_EQ(std::vector<int>(d, d + taps), c.delays) << c.name;
+        Model model(c.mode, c.delays, std::vector<float>(g, g + taps));
+        MEarlyTapRenderer renderer;
+        renderer.Setup(1);
+        std::normal_distribution<float> noise(0.0f, 1.0f);
+        int total = 0;
+        for (int round = 0; round < 3; ++round)
+            for (int n : blocks)
+            {
+                std::vector<float> x(static_cast<std::size_t>(n)), y(x.size()), work(x.size());
+                for (float& v : x)
+                    v = noise(rng);
+                double norm = renderer.BeginBlock(b);
+                renderer.Render(b, 0, x.data(), y.data(), work.data(), n, norm);
+                for (int j = 0; j < n; ++j)
+                    ASSERT_EQ(y[static_cast<std::size_t>(j)], model.Step(x[static_cast<std::size_t>(j)]))
+                        << c.name << ", block of " << n << ", sample " << total + j;
+                total += n;
+            }
+    }
+}
+
 // A block renders the taps of its own values, whatever changed since the
 // last one: each case renders silence with the first values, changes one of
 // them (the tap tables in place, as a state load or an edit writes them),
