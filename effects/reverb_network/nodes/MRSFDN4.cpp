@@ -85,6 +85,20 @@ void FDN4T<K>::InitializeFDN(int channel, Settings& settings, float matrixScale)
         for (int j = 0; j < 4; ++j)
             o[j] = o[j] * k;
     }
+    UpdateStepGains(channel);
+}
+
+template <int K>
+void FDN4T<K>::UpdateStepGains(int channel)
+{
+    EnsureEntry(stepGains, channel);
+    MArray<float, 12>& k = stepGains[channel];
+    for (int j = 0; j < 4; ++j)
+    {
+        k[j] = outputGains[channel][j];
+        k[4 + j] = inputGains[channel][j];
+        k[8 + j] = feedbackGains[channel][j];
+    }
 }
 
 template <int K>
@@ -113,19 +127,51 @@ void FDN4T<K>::ProcessFDN(int channel, float const* in, float* out, float* d0, f
     PerformFeedbackMatrix(channel, in, d0, d1, d2, d3, samples);
 }
 
+namespace
+{
+// The four-line step over the four lines in pieces within which no line
+// wraps (run: the samples each line delivers before its ring's end).
+[[gnu::noinline]] void FourLineStepInPieces(MArray<MDelaySeparateRead<float>, 4> const& four, int const* run,
+                                            float const* in, float* out, float* d0, float* d1, float* d2, float* d3,
+                                            float const* k, int samples, char dense, char accumulate)
+{
+    float const* start[4];
+    float const* ring[4];
+    for (int j = 0; j < 4; ++j)
+    {
+        start[j] = four[j].ReadPointer();
+        ring[j] = four[j].GetBuffer().GetData();
+    }
+    for (int at = 0; at < samples;)
+    {
+        int end = samples;
+        float const* s[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            if (at < run[j])
+            {
+                end = std::min(end, run[j]);
+                s[j] = start[j] + at;
+            }
+            else
+                s[j] = ring[j] + (at - run[j]);
+        }
+        MDelayLines_FourLineStep_FloatPtr(out + at, d0 + at, d1 + at, d2 + at, d3 + at, s[0], s[1], s[2], s[3], in + at,
+                                          k, end - at, dense, accumulate);
+        at = end;
+    }
+}
+} // namespace
+
 template <int K>
 template <bool Dense>
 void FDN4T<K>::ProcessLines(int channel, float const* in, float* out, float* d0, float* d1, float* d2, float* d3,
                             int samples, char accumulate)
 {
     Lines& four = lines[channel];
-    Gains const& o = outputGains[channel];
-    Gains const& a = inputGains[channel];
-    Gains const& g = feedbackGains[channel];
-    // The step's coefficients as the kernel takes them: output, input, feedback.
-    float const k[12] = {o[0], o[1], o[2], o[3], a[0], a[1], a[2], a[3], g[0], g[1], g[2], g[3]};
-    int const run[4] = {four[0].ReadRun(), four[1].ReadRun(), four[2].ReadRun(), four[3].ReadRun()};
-    if (samples > 0 && samples <= std::min(std::min(run[0], run[1]), std::min(run[2], run[3])))
+    float const* const k = stepGains[channel].begin();
+    int const r0 = four[0].ReadRun(), r1 = four[1].ReadRun(), r2 = four[2].ReadRun(), r3 = four[3].ReadRun();
+    if (samples > 0 && samples <= std::min(std::min(r0, r1), std::min(r2, r3)))
     {
         // No line wraps within the block (the usual case at short blocks):
         // one step over the lines where they lie.
@@ -135,32 +181,8 @@ void FDN4T<K>::ProcessLines(int channel, float const* in, float* out, float* d0,
     }
     else
     {
-        float const* start[4];
-        float const* ring[4];
-        for (int j = 0; j < 4; ++j)
-        {
-            start[j] = four[j].ReadPointer();
-            ring[j] = four[j].GetBuffer().GetData();
-        }
-        // In pieces within which no line wraps.
-        for (int at = 0; at < samples;)
-        {
-            int end = samples;
-            float const* s[4];
-            for (int j = 0; j < 4; ++j)
-            {
-                if (at < run[j])
-                {
-                    end = std::min(end, run[j]);
-                    s[j] = start[j] + at;
-                }
-                else
-                    s[j] = ring[j] + (at - run[j]);
-            }
-            MDelayLines_FourLineStep_FloatPtr(out + at, d0 + at, d1 + at, d2 + at, d3 + at, s[0], s[1], s[2], s[3],
-                                              in + at, k, end - at, Dense, accumulate);
-            at = end;
-        }
+        int const run[4] = {r0, r1, r2, r3};
+        FourLineStepInPieces(four, run, in, out, d0, d1, d2, d3, k, samples, Dense, accumulate);
     }
     for (MDelaySeparateRead<float>& line : four)
         line.SkipRead(samples);

@@ -30,6 +30,10 @@ public:
     MStaticList<Gains, 2> inputGains;
     MStaticList<Gains, 2> outputGains;
     MStaticList<Gains, 2> feedbackGains; // loop gain times the matrix scale
+    // The three gains of a channel as the four-line step takes them (output,
+    // input, feedback), for ProcessLines: made by InitializeFDN, remade by
+    // UpdateStepGains after an owner changes the gains.
+    MStaticList<MArray<float, 12>, 2> stepGains;
 
     ~FDN4T() override;
     void UpdateRequirements(GeneratorSettings const& generator, Requirements& requirements) override;
@@ -46,6 +50,8 @@ public:
     // Takes the channel's four delays, inputs and outputs and sets up its
     // lines and gains.
     void InitializeFDN(int channel, Settings& settings, float matrixScale);
+    // Takes the channel's gains into stepGains.
+    void UpdateStepGains(int channel);
     // Reads the four lines into d0..d3, forms the output (or adds it), then
     // the four new line inputs in d0..d3. out must not be in.
     void ProcessFDN(int channel, float const* in, float* out, float* d0, float* d1, float* d2, float* d3, int samples,

@@ -92,6 +92,7 @@ void FDNSparseT<Block, Base>::Initialize(int channel, Settings& settings)
         block->Initialize(channel, settings);
         for (int j = 0; j < 4; ++j)
             block->inputGains[channel][j] = block->inputGains[channel][j] * spread;
+        block->UpdateStepGains(channel);
     }
     // The accumulators take their size here: per channel its own flush
     // length; all channels together the shortest of them, known once the

@@ -1,7 +1,8 @@
 // The wide builds of the families of MDelayLineKernels.h, one source for
-// both (MWideBuild.h). The four-line step runs 8 lanes at a time, then 4,
-// then single samples, each with the portable build's operations in its
-// order and nothing fused: every path gives the portable build's bits. The
+// both (MWideBuild.h). The four-line step runs 8 lanes at a time, the last
+// samples as a masked step of 8 (the lanes past the call neither loaded nor
+// stored), each lane with the portable build's operations in its order and
+// nothing fused: every path gives the portable build's bits. The
 // vibrato stores a run of inputs, then reads the run 8 lanes at a time,
 // with the portable build's conversions and operations in its order. The
 // stretch makes 8 outputs at a time, from consecutive samples where the read
@@ -25,24 +26,6 @@ namespace DRIFT_WIDE_NAMESPACE
 // Helpers of this source only (a name of their own, for unity batches).
 namespace MWideDelayLineDetail
 {
-template <typename V>
-inline V LoadAt(const float* p, int i)
-{
-    if constexpr (std::is_same_v<V, float>)
-        return p[i];
-    else
-        return V::Load(p + i);
-}
-
-template <typename V>
-inline void StoreAt(V v, float* p, int i)
-{
-    if constexpr (std::is_same_v<V, float>)
-        p[i] = v;
-    else
-        v.Store(p + i);
-}
-
 // The twelve coefficients in every lane (output, input, feedback).
 template <typename V>
 struct Gains
@@ -55,60 +38,73 @@ struct Gains
     }
 };
 
-// Samples i .. i + lanes - 1 of the step (V: MVec8F, MVec4F or float).
-template <typename V, bool Dense, bool Accumulate>
-inline void Step(const Gains<V>& k, float* __restrict out, float* __restrict d0, float* __restrict d1,
-                 float* __restrict d2, float* __restrict d3, const float* __restrict s0, const float* __restrict s1,
-                 const float* __restrict s2, const float* __restrict s3, const float* __restrict in, int i)
+// How the step reaches its samples: all eight lanes at i, or the first
+// lanes, the others neither loaded nor stored (masked).
+struct AllLanes
 {
-    const V v0 = LoadAt<V>(s0, i), v1 = LoadAt<V>(s1, i), v2 = LoadAt<V>(s2, i), v3 = LoadAt<V>(s3, i);
+    MVec8F Load(const float* p, int i) const { return MVec8F::Load(p + i); }
+    void Store(MVec8F v, float* p, int i) const { v.Store(p + i); }
+};
+
+struct FirstLanes
+{
+    __m256i mask;
+
+    explicit FirstLanes(int lanes)
+        : mask(_mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)))
+    {
+    }
+    MVec8F Load(const float* p, int i) const { return MVec8F(_mm256_maskload_ps(p + i, mask)); }
+    void Store(MVec8F v, float* p, int i) const { _mm256_maskstore_ps(p + i, mask, v.v); }
+};
+
+// Samples i .. i + lanes - 1 of the step, each lane with a single sample's
+// operations.
+template <typename V, bool Dense, bool Accumulate, class Access>
+inline void Step(const Access& access, const Gains<V>& k, float* __restrict out, float* __restrict d0,
+                 float* __restrict d1, float* __restrict d2, float* __restrict d3, const float* __restrict s0,
+                 const float* __restrict s1, const float* __restrict s2, const float* __restrict s3,
+                 const float* __restrict in, int i)
+{
+    const V v0 = access.Load(s0, i), v1 = access.Load(s1, i), v2 = access.Load(s2, i), v3 = access.Load(s3, i);
     const V sum = (k.o0 * v0 + k.o1 * v1) + (k.o2 * v2 + k.o3 * v3);
     if constexpr (Accumulate)
-        StoreAt<V>(LoadAt<V>(out, i) + sum, out, i);
+        access.Store(access.Load(out, i) + sum, out, i);
     else
-        StoreAt<V>(sum, out, i);
-    const V x = LoadAt<V>(in, i);
+        access.Store(sum, out, i);
+    const V x = access.Load(in, i);
     if constexpr (Dense)
     {
         const V t0 = k.g0 * v0, t1 = k.g1 * v1, t2 = k.g2 * v2, t3 = k.g3 * v3;
-        StoreAt<V>((t1 - (t0 + t2 + t3)) + k.a0 * x, d0, i);
-        StoreAt<V>((t2 - (t0 + t1 + t3)) + k.a1 * x, d1, i);
-        StoreAt<V>((t3 - (t0 + t1 + t2)) + k.a2 * x, d2, i);
-        StoreAt<V>((t0 - (t1 + t2 + t3)) + k.a3 * x, d3, i);
+        access.Store((t1 - (t0 + t2 + t3)) + k.a0 * x, d0, i);
+        access.Store((t2 - (t0 + t1 + t3)) + k.a1 * x, d1, i);
+        access.Store((t3 - (t0 + t1 + t2)) + k.a2 * x, d2, i);
+        access.Store((t0 - (t1 + t2 + t3)) + k.a3 * x, d3, i);
     }
     else
     {
-        StoreAt<V>((k.g2 * v2 + k.g1 * v1) + k.a0 * x, d0, i);
-        StoreAt<V>((-(k.g3 * v3) - k.g0 * v0) + k.a1 * x, d1, i);
-        StoreAt<V>((-(k.g3 * v3) + k.g0 * v0) + k.a2 * x, d2, i);
-        StoreAt<V>((k.g1 * v1 - k.g2 * v2) + k.a3 * x, d3, i);
+        access.Store((k.g2 * v2 + k.g1 * v1) + k.a0 * x, d0, i);
+        access.Store((-(k.g3 * v3) - k.g0 * v0) + k.a1 * x, d1, i);
+        access.Store((-(k.g3 * v3) + k.g0 * v0) + k.a2 * x, d2, i);
+        access.Store((k.g1 * v1 - k.g2 * v2) + k.a3 * x, d3, i);
     }
 }
 
+// 8 lanes at a time, the last samples as the first lanes of a masked step
+// of 8.
 template <bool Dense, bool Accumulate>
 void FourLineStep(float* __restrict out, float* __restrict d0, float* __restrict d1, float* __restrict d2,
                   float* __restrict d3, const float* __restrict s0, const float* __restrict s1,
                   const float* __restrict s2, const float* __restrict s3, const float* __restrict in, const float* k,
                   int n)
 {
+    const Gains<MVec8F> g(k);
+    const AllLanes all;
     int i = 0;
-    if (n >= 8)
-    {
-        const Gains<MVec8F> g(k);
-        for (; n - i >= 8; i += 8)
-            Step<MVec8F, Dense, Accumulate>(g, out, d0, d1, d2, d3, s0, s1, s2, s3, in, i);
-    }
-    if (n - i >= 4)
-    {
-        Step<MVec4F, Dense, Accumulate>(Gains<MVec4F>(k), out, d0, d1, d2, d3, s0, s1, s2, s3, in, i);
-        i += 4;
-    }
+    for (; n - i >= 8; i += 8)
+        Step<MVec8F, Dense, Accumulate>(all, g, out, d0, d1, d2, d3, s0, s1, s2, s3, in, i);
     if (i < n)
-    {
-        const Gains<float> g(k);
-        for (; i < n; ++i)
-            Step<float, Dense, Accumulate>(g, out, d0, d1, d2, d3, s0, s1, s2, s3, in, i);
-    }
+        Step<MVec8F, Dense, Accumulate>(FirstLanes(n - i), g, out, d0, d1, d2, d3, s0, s1, s2, s3, in, i);
 }
 
 // One vibrato read at a (the portable build's arithmetic) from the ring as it
