@@ -264,66 +264,25 @@ double FollowerCustomReleaseLogarithmicStep(Follower::State& state, double y, do
 }
 } // namespace
 
-double AttackRelease::Linear(State& state, double y, double v, double a, double logV, double& logLevel)
-{
-    return FollowerLinearStep(state, y, v, a, logV, logLevel);
-}
-
-double AttackRelease::Sqrt(State& state, double y, double v, double a, double logV, double& logLevel)
-{
-    return FollowerSqrtStep(state, y, v, a, logV, logLevel);
-}
-
-double AttackRelease::Sqr(State& state, double y, double v, double a, double logV, double& logLevel)
-{
-    return FollowerSqrStep(state, y, v, a, logV, logLevel);
-}
-
-double AttackRelease::Logarithmic(State& state, double y, double v, double a, double logV, double& logLevel)
-{
-    return FollowerLogarithmicStep(state, y, v, a, logV, logLevel);
-}
-
-double AttackRelease::DistanceLinearAttack(State& state, double y, double v, double a, double logV, double& logLevel)
-{
-    return FollowerDistanceLinearAttackStep(state, y, v, a, logV, logLevel);
-}
-
-double AttackRelease::DistanceSqrAttack(State& state, double y, double v, double a, double logV, double& logLevel)
-{
-    return FollowerDistanceSqrAttackStep(state, y, v, a, logV, logLevel);
-}
-
-double AttackRelease::DistanceLinearRelease(State& state, double y, double v, double a, double logV, double& logLevel)
-{
-    return FollowerDistanceLinearReleaseStep(state, y, v, a, logV, logLevel);
-}
-
-double AttackRelease::DistanceSqrRelease(State& state, double y, double v, double a, double logV, double& logLevel)
-{
-    return FollowerDistanceSqrReleaseStep(state, y, v, a, logV, logLevel);
-}
-
-double AttackRelease::CustomAttack(State& state, double y, double v, double a, double logV, double& logLevel)
-{
-    return FollowerCustomAttackStep(state, y, v, a, logV, logLevel);
-}
-
-double AttackRelease::CustomAttackLogarithmic(State& state, double y, double v, double a, double logV, double& logLevel)
-{
-    return FollowerCustomAttackLogarithmicStep(state, y, v, a, logV, logLevel);
-}
-
-double AttackRelease::CustomRelease(State& state, double y, double v, double a, double logV, double& logLevel)
-{
-    return FollowerCustomReleaseStep(state, y, v, a, logV, logLevel);
-}
-
-double AttackRelease::CustomReleaseLogarithmic(State& state, double y, double v, double a, double logV,
-                                               double& logLevel)
-{
-    return FollowerCustomReleaseLogarithmicStep(state, y, v, a, logV, logLevel);
-}
+// The public steps, each the inlinable body above.
+#define DRIFT_FOLLOWER_PUBLIC_STEP(Name)                                                                               \
+    double AttackRelease::Name(State& state, double y, double v, double a, double logV, double& logLevel)              \
+    {                                                                                                                  \
+        return Follower##Name##Step(state, y, v, a, logV, logLevel);                                                   \
+    }
+DRIFT_FOLLOWER_PUBLIC_STEP(Linear)
+DRIFT_FOLLOWER_PUBLIC_STEP(Sqrt)
+DRIFT_FOLLOWER_PUBLIC_STEP(Sqr)
+DRIFT_FOLLOWER_PUBLIC_STEP(Logarithmic)
+DRIFT_FOLLOWER_PUBLIC_STEP(DistanceLinearAttack)
+DRIFT_FOLLOWER_PUBLIC_STEP(DistanceSqrAttack)
+DRIFT_FOLLOWER_PUBLIC_STEP(DistanceLinearRelease)
+DRIFT_FOLLOWER_PUBLIC_STEP(DistanceSqrRelease)
+DRIFT_FOLLOWER_PUBLIC_STEP(CustomAttack)
+DRIFT_FOLLOWER_PUBLIC_STEP(CustomAttackLogarithmic)
+DRIFT_FOLLOWER_PUBLIC_STEP(CustomRelease)
+DRIFT_FOLLOWER_PUBLIC_STEP(CustomReleaseLogarithmic)
+#undef DRIFT_FOLLOWER_PUBLIC_STEP
 
 // --- release-time steps
 
