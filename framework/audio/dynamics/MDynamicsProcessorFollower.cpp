@@ -70,10 +70,13 @@ double LogTowards(double logV, double& logLevel, double k)
     return std::exp(logLevel);
 }
 
-// Every 16th call: true, with the counter back at 0.
+// The samples between two recomputations of an adaptive release time.
+constexpr int ReleaseTimePeriod = 16;
+
+// Every ReleaseTimePeriod-th call: true, with the counter back at 0.
 bool CountToUpdate(Follower::State& state)
 {
-    if (++state.counter < 16)
+    if (++state.counter < ReleaseTimePeriod)
         return false;
     state.counter = 0;
     return true;
@@ -641,9 +644,9 @@ void FollowerAttackReleaseLoop(Follower& f, Follower::State& state, float* x, in
     const bool raise = f.floor > 1e-5;
     const double low = f.floor;
     const bool cap = !raise && f.limitLevel;
-    // Manual keeps the coefficient; the other release-time steps count 16
-    // samples before they recompute it, so the count runs here and a step is
-    // called only when it would recompute.
+    // Manual keeps the coefficient; the other release-time steps count
+    // ReleaseTimePeriod samples (CountToUpdate) before they recompute it, so
+    // the count runs here and a step is called only when it would recompute.
     const bool adaptive = f.releaseTimeStep != &ReleaseTime::Manual;
     const ReleaseTime::Step releaseTimeStep = f.releaseTimeStep;
     const ReleaseTime::Params& params = f.params;
@@ -690,7 +693,7 @@ void FollowerAttackReleaseLoop(Follower& f, Follower::State& state, float* x, in
         y = bounded;
         if (adaptive)
         {
-            if (state.counter + 1 < 16)
+            if (state.counter + 1 < ReleaseTimePeriod)
                 ++state.counter;
             else
                 r = releaseTimeStep(params, state, r, y);
