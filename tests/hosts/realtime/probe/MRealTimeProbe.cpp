@@ -157,7 +157,6 @@ void RunAudio(MRealTimeScenario const& s, AudioGate& gate, std::atomic<long>& po
 {
     long const total = static_cast<long>(s.seconds * s.sampleRate);
     BlockSizes sizes(s);
-    auto const start = Clock::now();
     long done = 0;
     std::vector<std::thread> later;
     auto loop = [&](auto& self) -> void
@@ -182,9 +181,13 @@ void RunAudio(MRealTimeScenario const& s, AudioGate& gate, std::atomic<long>& po
             ++report.blocks;
             done += n;
             position.store(done);
-            // No faster than speed times real time.
-            auto const due = start + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(done / (s.sampleRate * s.speed)));
+            // No faster than speed times real time, block by block: a thread
+            // that fell behind does not catch up in a burst. While the main
+            // thread holds the processing lock (a state load, a set-up) every
+            // block is the plug-in's quick busy copy, and a burst of them
+            // would run most of the audio through that copy alone.
+            auto const due = began + std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(n / (s.sampleRate * s.speed)));
             if (due > Clock::now())
                 std::this_thread::sleep_until(due);
         }

@@ -13,9 +13,10 @@
 // allocation trap and the wait probe count there, and the recorder keeps
 // the stack of each counted call.
 //
-// The audio thread runs at most speed times faster than real time, so that
-// the main thread's work overlaps a fixed amount of audio whatever the
-// machine.
+// The audio thread runs at most speed times faster than real time, each
+// block no sooner after the one before than its length allows, so that the
+// main thread's work overlaps a fixed amount of audio whatever the machine
+// and a slow stretch is not made up by a burst of blocks.
 struct MRealTimeScenario
 {
     double seconds = 10.0;
