@@ -985,7 +985,7 @@ TEST(WideFilterRunners, EveryPathStaysWithinTheLimit)
 // runner of the same build gives it alone (outputs and state records): one
 // to nine lines (groups of four and the lines after them), each from its own
 // state, over the counts of sample steps alone, blocks with and without a
-// tail; one line overdriven (infinities and NaNs among its inputs, an
+// tail (pairs of blocks alone and with a last single block); one line overdriven (infinities and NaNs among its inputs, an
 // unstable section) so that the limit acts on some lanes and not on others.
 TEST(WideFilterRunners, LinesRunnerGivesEachLineItsSingleRun)
 {
@@ -993,7 +993,7 @@ TEST(WideFilterRunners, LinesRunnerGivesEachLineItsSingleRun)
     for (const RunnerBuild* runnable : RunnableBuilds())
         for (const MFilter& design : designs)
             for (int lineCount : {1, 3, 4, 5, 9})
-                for (int count : {0, 1, 7, 8, 9, 11, 257, 603})
+                for (int count : {0, 1, 7, 8, 9, 11, 12, 15, 257, 301, 603})
                 {
                     const RunnerBuild& build = *runnable;
                     const BindRunners bind(build);
