@@ -233,10 +233,10 @@ void RunSection(MFilter& f, MFilterState& s, const T* in, T* out, int count)
 // computes it alone (count of at least 8, the rows current): the blocks of
 // four with SectionBlocks::Run's products in its order, a lane's output k
 // taking the terms a single run's lane k takes, then the sample steps of the
-// rest line by line. The samples of four lines are turned into samples of
-// the lines by transpositions, in and out: eight samples of each line at a
-// time (two blocks, one transposition of 256 bits each way), a last block of
-// four alone.
+// rest, one line per lane with the single run's operations. The samples of
+// four lines are turned into samples of the lines by transpositions, in and
+// out: eight samples of each line at a time (two blocks, one transposition
+// of 256 bits each way), a last block of four alone.
 struct FourLines
 {
     MVec4D b0, b1, b2;
@@ -364,23 +364,43 @@ inline void RunFourLines(const MFilter& f, MFilterState* const* states, float* c
         _mm_storeu_ps(p2 + n, o2);
         _mm_storeu_ps(p3 + n, o3);
     }
+    // The last count mod 4 samples: the sample step of each line, one line
+    // per lane, then the histories written back as SectionStep::Store
+    // writes them.
+    const MVec4D a1(f.f1), a2(f.f2);
+    for (int k = blocked; k < count; ++k)
+    {
+        const MVec4D x = _mm256_cvtps_pd(_mm_setr_ps(p0[k], p1[k], p2[k], p3[k]));
+        const MVec4D y =
+            Max(Min(MulAdd(a2, r.yp2, MulAdd(a1, r.yp1, MulAdd(r.b2, r.xp2, MulAdd(r.b1, r.xp1, r.b0 * x)))), r.high),
+                r.low);
+        alignas(16) float o[4];
+        _mm_store_ps(o, _mm256_cvtpd_ps(y.v));
+        p0[k] = o[0];
+        p1[k] = o[1];
+        p2[k] = o[2];
+        p3[k] = o[3];
+        r.xp2 = r.xp1;
+        r.xp1 = x;
+        r.yp2 = r.yp1;
+        r.yp1 = y;
+    }
+    auto settle = [](MVec4D v)
+    {
+        return AndNot(v, Less(Abs(v), MVec4D(1e-30)));
+    };
     alignas(32) double histories[4][4];
-    r.xp2.Store(histories[0]);
-    r.xp1.Store(histories[1]);
-    r.yp2.Store(histories[2]);
-    r.yp1.Store(histories[3]);
+    settle(r.yp1).Store(histories[0]);
+    settle(r.xp1).Store(histories[1]);
+    settle(r.yp2).Store(histories[2]);
+    settle(r.xp2).Store(histories[3]);
     for (int j = 0; j < 4; ++j)
     {
-        SectionStep h;
-        h.Load(f, *states[j]);
-        h.x2 = histories[0][j];
-        h.x1 = histories[1][j];
-        h.y2 = histories[2][j];
-        h.y1 = histories[3][j];
-        float* const line = lines[j];
-        for (int k = blocked; k < count; ++k)
-            line[k] = static_cast<float>(h.Step(static_cast<double>(line[k])));
-        h.Store(*states[j]);
+        MFilterState& state = *states[j];
+        state.y1 = histories[0][j];
+        state.x1 = histories[1][j];
+        state.y2 = histories[2][j];
+        state.x2 = histories[3][j];
     }
 }
 
