@@ -233,52 +233,48 @@ void RunSection(MFilter& f, MFilterState& s, const T* in, T* out, int count)
 // computes it alone (count of at least 8, the rows current): the blocks of
 // four with SectionBlocks::Run's products in its order, a lane's output k
 // taking the terms a single run's lane k takes, then the sample steps of the
-// rest line by line. The samples of four lines are turned into four samples
-// of the lines by a transposition, in and out.
-inline void RunFourLines(const MFilter& f, MFilterState* const* states, float* const* lines, int count)
+// rest, one line per lane with the single run's operations. The samples of
+// four lines are turned into samples of the lines by transpositions, in and
+// out: eight samples of each line at a time (two blocks, one transposition
+// of 256 bits each way), a last block of four alone.
+struct FourLines
 {
-    const double* rows = f.arrays;
-    auto row = [rows](int r, int k)
-    {
-        return MVec4D(rows[4 * r + k]);
-    };
-    const MVec4D b0(f.b0), b1(f.b1), b2(f.b2);
-    const MVec4D v00 = row(0, 0), v01 = row(0, 1), v02 = row(0, 2), v03 = row(0, 3);
-    const MVec4D v10 = row(1, 0), v11 = row(1, 1), v12 = row(1, 2), v13 = row(1, 3);
-    const MVec4D v20 = row(2, 0), v21 = row(2, 1), v22 = row(2, 2), v23 = row(2, 3);
-    const MVec4D v31 = row(3, 1), v32 = row(3, 2), v33 = row(3, 3);
-    const MVec4D v42 = row(4, 2), v43 = row(4, 3);
-    const MVec4D v53 = row(5, 3);
-    const MVec4D high(limit), low(-limit);
-    float* const p0 = lines[0];
-    float* const p1 = lines[1];
-    float* const p2 = lines[2];
-    float* const p3 = lines[3];
+    MVec4D b0, b1, b2;
+    MVec4D v00, v01, v02, v03, v10, v11, v12, v13, v20, v21, v22, v23, v31, v32, v33, v42, v43, v53;
+    MVec4D high, low;
     // x[n - 2], x[n - 1], y[n - 2], y[n - 1] of every lane.
-    MVec4D xp2 = _mm256_setr_pd(states[0]->x2, states[1]->x2, states[2]->x2, states[3]->x2);
-    MVec4D xp1 = _mm256_setr_pd(states[0]->x1, states[1]->x1, states[2]->x1, states[3]->x1);
-    MVec4D yp2 = _mm256_setr_pd(states[0]->y2, states[1]->y2, states[2]->y2, states[3]->y2);
-    MVec4D yp1 = _mm256_setr_pd(states[0]->y1, states[1]->y1, states[2]->y1, states[3]->y1);
-    const int blocked = count & ~3;
-    for (int n = 0; n < blocked; n += 4)
+    MVec4D xp2, xp1, yp2, yp1;
+
+    FourLines(const MFilter& f, MFilterState* const* states) : b0(f.b0), b1(f.b1), b2(f.b2), high(limit), low(-limit)
     {
-        __m128 l0 = _mm_loadu_ps(p0 + n);
-        __m128 l1 = _mm_loadu_ps(p1 + n);
-        __m128 l2 = _mm_loadu_ps(p2 + n);
-        __m128 l3 = _mm_loadu_ps(p3 + n);
-        _MM_TRANSPOSE4_PS(l0, l1, l2, l3);
-        const MVec4D x0 = _mm256_cvtps_pd(l0);
-        const MVec4D x1 = _mm256_cvtps_pd(l1);
-        const MVec4D x2 = _mm256_cvtps_pd(l2);
-        const MVec4D x3 = _mm256_cvtps_pd(l3);
+        const double* rows = f.arrays;
+        auto row = [rows](int r, int k)
+        {
+            return MVec4D(rows[4 * r + k]);
+        };
+        v00 = row(0, 0), v01 = row(0, 1), v02 = row(0, 2), v03 = row(0, 3);
+        v10 = row(1, 0), v11 = row(1, 1), v12 = row(1, 2), v13 = row(1, 3);
+        v20 = row(2, 0), v21 = row(2, 1), v22 = row(2, 2), v23 = row(2, 3);
+        v31 = row(3, 1), v32 = row(3, 2), v33 = row(3, 3);
+        v42 = row(4, 2), v43 = row(4, 3);
+        v53 = row(5, 3);
+        xp2 = _mm256_setr_pd(states[0]->x2, states[1]->x2, states[2]->x2, states[3]->x2);
+        xp1 = _mm256_setr_pd(states[0]->x1, states[1]->x1, states[2]->x1, states[3]->x1);
+        yp2 = _mm256_setr_pd(states[0]->y2, states[1]->y2, states[2]->y2, states[3]->y2);
+        yp1 = _mm256_setr_pd(states[0]->y1, states[1]->y1, states[2]->y1, states[3]->y1);
+    }
+
+    // One block: x0 .. x3 the four samples (lanes the lines) in, y0 .. y3 out.
+    inline void Block(MVec4D x0, MVec4D x1, MVec4D x2, MVec4D x3, MVec4D& y0, MVec4D& y1, MVec4D& y2, MVec4D& y3)
+    {
         const MVec4D m0 = MulAdd(b2, xp2, MulAdd(b1, xp1, b0 * x0));
         const MVec4D m1 = MulAdd(b2, xp1, MulAdd(b1, x0, b0 * x1));
         const MVec4D m2 = MulAdd(b2, x0, MulAdd(b1, x1, b0 * x2));
         const MVec4D m3 = MulAdd(b2, x1, MulAdd(b1, x2, b0 * x3));
-        MVec4D y0 = v20 * m0;
-        MVec4D y1 = MulAdd(v31, m1, v21 * m0);
-        MVec4D y2 = MulAdd(v42, m2, MulAdd(v32, m1, v22 * m0));
-        MVec4D y3 = MulAdd(v53, m3, MulAdd(v43, m2, MulAdd(v33, m1, v23 * m0)));
+        y0 = v20 * m0;
+        y1 = MulAdd(v31, m1, v21 * m0);
+        y2 = MulAdd(v42, m2, MulAdd(v32, m1, v22 * m0));
+        y3 = MulAdd(v53, m3, MulAdd(v43, m2, MulAdd(v33, m1, v23 * m0)));
         y0 = MulAdd(v10, yp1, MulAdd(v00, yp2, y0));
         y1 = MulAdd(v11, yp1, MulAdd(v01, yp2, y1));
         y2 = MulAdd(v12, yp1, MulAdd(v02, yp2, y2));
@@ -292,33 +288,119 @@ inline void RunFourLines(const MFilter& f, MFilterState* const* states, float* c
         xp1 = x3;
         yp2 = y2;
         yp1 = y3;
+    }
+};
+
+// Four registers of four (or, in each 128-bit half, of four) floats
+// transposed: a[k] lane j becomes a[j] lane k.
+inline void Transpose(__m128& a0, __m128& a1, __m128& a2, __m128& a3)
+{
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+}
+
+inline void Transpose(__m256& a0, __m256& a1, __m256& a2, __m256& a3)
+{
+    const __m256 t0 = _mm256_unpacklo_ps(a0, a1);
+    const __m256 t1 = _mm256_unpackhi_ps(a0, a1);
+    const __m256 t2 = _mm256_unpacklo_ps(a2, a3);
+    const __m256 t3 = _mm256_unpackhi_ps(a2, a3);
+    a0 = _mm256_shuffle_ps(t0, t2, 0x44);
+    a1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    a2 = _mm256_shuffle_ps(t1, t3, 0x44);
+    a3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+}
+
+inline void RunFourLines(const MFilter& f, MFilterState* const* states, float* const* lines, int count)
+{
+    FourLines r(f, states);
+    float* const p0 = lines[0];
+    float* const p1 = lines[1];
+    float* const p2 = lines[2];
+    float* const p3 = lines[3];
+    const int blocked = count & ~3;
+    int n = 0;
+    for (; n + 8 <= blocked; n += 8)
+    {
+        // Lane k of the low half: sample n + k of the lines; of the high
+        // half, sample n + 4 + k.
+        __m256 l0 = _mm256_loadu_ps(p0 + n);
+        __m256 l1 = _mm256_loadu_ps(p1 + n);
+        __m256 l2 = _mm256_loadu_ps(p2 + n);
+        __m256 l3 = _mm256_loadu_ps(p3 + n);
+        Transpose(l0, l1, l2, l3);
+        MVec4D y0, y1, y2, y3, y4, y5, y6, y7;
+        r.Block(_mm256_cvtps_pd(_mm256_castps256_ps128(l0)), _mm256_cvtps_pd(_mm256_castps256_ps128(l1)),
+                _mm256_cvtps_pd(_mm256_castps256_ps128(l2)), _mm256_cvtps_pd(_mm256_castps256_ps128(l3)), y0, y1, y2,
+                y3);
+        r.Block(_mm256_cvtps_pd(_mm256_extractf128_ps(l0, 1)), _mm256_cvtps_pd(_mm256_extractf128_ps(l1, 1)),
+                _mm256_cvtps_pd(_mm256_extractf128_ps(l2, 1)), _mm256_cvtps_pd(_mm256_extractf128_ps(l3, 1)), y4, y5,
+                y6, y7);
+        __m256 o0 = _mm256_set_m128(_mm256_cvtpd_ps(y4.v), _mm256_cvtpd_ps(y0.v));
+        __m256 o1 = _mm256_set_m128(_mm256_cvtpd_ps(y5.v), _mm256_cvtpd_ps(y1.v));
+        __m256 o2 = _mm256_set_m128(_mm256_cvtpd_ps(y6.v), _mm256_cvtpd_ps(y2.v));
+        __m256 o3 = _mm256_set_m128(_mm256_cvtpd_ps(y7.v), _mm256_cvtpd_ps(y3.v));
+        Transpose(o0, o1, o2, o3);
+        _mm256_storeu_ps(p0 + n, o0);
+        _mm256_storeu_ps(p1 + n, o1);
+        _mm256_storeu_ps(p2 + n, o2);
+        _mm256_storeu_ps(p3 + n, o3);
+    }
+    if (n < blocked)
+    {
+        __m128 l0 = _mm_loadu_ps(p0 + n);
+        __m128 l1 = _mm_loadu_ps(p1 + n);
+        __m128 l2 = _mm_loadu_ps(p2 + n);
+        __m128 l3 = _mm_loadu_ps(p3 + n);
+        Transpose(l0, l1, l2, l3);
+        MVec4D y0, y1, y2, y3;
+        r.Block(_mm256_cvtps_pd(l0), _mm256_cvtps_pd(l1), _mm256_cvtps_pd(l2), _mm256_cvtps_pd(l3), y0, y1, y2, y3);
         __m128 o0 = _mm256_cvtpd_ps(y0.v);
         __m128 o1 = _mm256_cvtpd_ps(y1.v);
         __m128 o2 = _mm256_cvtpd_ps(y2.v);
         __m128 o3 = _mm256_cvtpd_ps(y3.v);
-        _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
+        Transpose(o0, o1, o2, o3);
         _mm_storeu_ps(p0 + n, o0);
         _mm_storeu_ps(p1 + n, o1);
         _mm_storeu_ps(p2 + n, o2);
         _mm_storeu_ps(p3 + n, o3);
     }
+    // The last count mod 4 samples: the sample step of each line, one line
+    // per lane, then the histories written back as SectionStep::Store
+    // writes them.
+    const MVec4D a1(f.f1), a2(f.f2);
+    for (int k = blocked; k < count; ++k)
+    {
+        const MVec4D x = _mm256_cvtps_pd(_mm_setr_ps(p0[k], p1[k], p2[k], p3[k]));
+        const MVec4D y =
+            Max(Min(MulAdd(a2, r.yp2, MulAdd(a1, r.yp1, MulAdd(r.b2, r.xp2, MulAdd(r.b1, r.xp1, r.b0 * x)))), r.high),
+                r.low);
+        alignas(16) float o[4];
+        _mm_store_ps(o, _mm256_cvtpd_ps(y.v));
+        p0[k] = o[0];
+        p1[k] = o[1];
+        p2[k] = o[2];
+        p3[k] = o[3];
+        r.xp2 = r.xp1;
+        r.xp1 = x;
+        r.yp2 = r.yp1;
+        r.yp1 = y;
+    }
+    auto settle = [](MVec4D v)
+    {
+        return AndNot(v, Less(Abs(v), MVec4D(1e-30)));
+    };
     alignas(32) double histories[4][4];
-    xp2.Store(histories[0]);
-    xp1.Store(histories[1]);
-    yp2.Store(histories[2]);
-    yp1.Store(histories[3]);
+    settle(r.yp1).Store(histories[0]);
+    settle(r.xp1).Store(histories[1]);
+    settle(r.yp2).Store(histories[2]);
+    settle(r.xp2).Store(histories[3]);
     for (int j = 0; j < 4; ++j)
     {
-        SectionStep h;
-        h.Load(f, *states[j]);
-        h.x2 = histories[0][j];
-        h.x1 = histories[1][j];
-        h.y2 = histories[2][j];
-        h.y1 = histories[3][j];
-        float* const line = lines[j];
-        for (int n = blocked; n < count; ++n)
-            line[n] = static_cast<float>(h.Step(static_cast<double>(line[n])));
-        h.Store(*states[j]);
+        MFilterState& state = *states[j];
+        state.y1 = histories[0][j];
+        state.x1 = histories[1][j];
+        state.y2 = histories[2][j];
+        state.x2 = histories[3][j];
     }
 }
 

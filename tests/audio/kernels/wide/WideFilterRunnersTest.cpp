@@ -985,15 +985,16 @@ TEST(WideFilterRunners, EveryPathStaysWithinTheLimit)
 // runner of the same build gives it alone (outputs and state records): one
 // to nine lines (groups of four and the lines after them), each from its own
 // state, over the counts of sample steps alone, blocks with and without a
-// tail; one line overdriven (infinities and NaNs among its inputs, an
-// unstable section) so that the limit acts on some lanes and not on others.
+// tail (pairs of blocks alone and with a last single block); one line overdriven (infinities and NaNs among its inputs, an
+// unstable section) so that the limit acts on some lanes and not on others;
+// one line far below audibility, whose written-back histories become zeros.
 TEST(WideFilterRunners, LinesRunnerGivesEachLineItsSingleRun)
 {
     const std::vector<MFilter> designs = {RandomSections(1, 41)[0], Section(1.0, 0.5, 0.25, 1.9, -0.5)};
     for (const RunnerBuild* runnable : RunnableBuilds())
         for (const MFilter& design : designs)
             for (int lineCount : {1, 3, 4, 5, 9})
-                for (int count : {0, 1, 7, 8, 9, 11, 257, 603})
+                for (int count : {0, 1, 7, 8, 9, 11, 12, 15, 257, 301, 603})
                 {
                     const RunnerBuild& build = *runnable;
                     const BindRunners bind(build);
@@ -1003,12 +1004,19 @@ TEST(WideFilterRunners, LinesRunnerGivesEachLineItsSingleRun)
                     std::vector<MFilterState> states, aloneStates;
                     for (int j = 0; j < lineCount; ++j)
                     {
-                        const std::vector<double> x =
+                        std::vector<double> x =
                             j == 2 ? Overdrive(count) : Noise(count, static_cast<unsigned>(300 + j));
-                        lines.push_back(As<float>(x));
                         const double k = 0.125 * j;
-                        states.push_back(
-                            MFilterState{StartState.y1 * k, StartState.x1 - k, StartState.y2 + k, StartState.x2 * k});
+                        MFilterState state{StartState.y1 * k, StartState.x1 - k, StartState.y2 + k, StartState.x2 * k};
+                        if (j == 3)
+                        {
+                            // Far below audibility: the histories written back become zeros.
+                            for (double& v : x)
+                                v *= 1e-33;
+                            state = MFilterState{1e-31, -2e-31, 0.0, 1e-32};
+                        }
+                        lines.push_back(As<float>(x));
+                        states.push_back(state);
                     }
                     alone = lines;
                     aloneStates = states;
