@@ -417,3 +417,375 @@ void DRIFT_WIDE_NAME(MDelayLines_Stretch_Float)(float* p, int oldLength, int new
             p[i] = StretchAt(p, i, span, inverse);
     }
 }
+
+namespace DRIFT_WIDE_NAMESPACE
+{
+// Helpers of the tap sum and the comb series (a name of their own, for
+// unity batches).
+namespace MWideTapDetail
+{
+// The samples the loops take at a time, every tap or stage in turn over
+// one tile of four groups of 8 lanes: the tile's sums stay in registers
+// across the taps, and each ring is read (and written) once per tile.
+constexpr int Tile = 32;
+constexpr int TileGroups = Tile / 8;
+
+// The m samples of a ring of length d from index on (m <= d, so they wrap
+// at most once): where they lie in the ring when they do not wrap, else a
+// copy of them in order in scratch.
+template <class Sample>
+inline Sample* Window(Sample* ring, int d, int index, int m, float* scratch)
+{
+    if (d - index >= m) [[likely]]
+        return ring + index;
+    for (int i = 0; i < m; ++i)
+    {
+        const int at = index + i;
+        scratch[i] = ring[at < d ? at : at - d];
+    }
+    return scratch;
+}
+
+// Stores a window that Window copied back to where it came from.
+inline void StoreWindow(float* ring, int d, int index, int m, const float* window, const float* scratch)
+{
+    if (window != scratch) [[likely]]
+        return;
+    for (int i = 0; i < m; ++i)
+    {
+        const int at = index + i;
+        ring[at < d ? at : at - d] = scratch[i];
+    }
+}
+
+// The index m samples further on in a ring of length d (m <= d).
+inline int Advance(int index, int m, int d)
+{
+    index += m;
+    return index >= d ? index - d : index;
+}
+
+// The tap sum for a ring shorter than a tile: in pieces within which no
+// tap wraps, each summed sample by sample in the same order.
+inline void SumTapsInPieces(const float* ring, int d, int taps, const int* start, const float* gains, float* out,
+                            int count)
+{
+    const float* from[MDelayLines_TapLimit];
+    for (int at = 0; at < count;)
+    {
+        int end = count;
+        for (int k = 0; k < taps; ++k)
+        {
+            long long index = static_cast<long long>(start[k]) + at;
+            if (index >= d)
+                index %= d;
+            const long long left = at + (d - index);
+            end = left < end ? static_cast<int>(left) : end;
+            from[k] = ring + index;
+        }
+        const int length = end - at;
+        float* const to = out + at;
+        int i = 0;
+        for (; length - i >= 8; i += 8)
+        {
+            MVec8F sum = MVec8F::Load(from[0] + i) * MVec8F(gains[0]);
+            for (int k = 1; k < taps; ++k)
+                sum = sum + MVec8F::Load(from[k] + i) * MVec8F(gains[k]);
+            sum.Store(to + i);
+        }
+        for (; i < length; ++i)
+        {
+            float sum = from[0][i] * gains[0];
+            for (int k = 1; k < taps; ++k)
+                sum = sum + from[k][i] * gains[k];
+            to[i] = sum;
+        }
+        at = end;
+    }
+}
+
+// One comb of the series as the tiles run it: its ring (length samples),
+// where its next tile starts and the samples left before the ring wraps,
+// its feedback a and output gain c.
+struct CombStage
+{
+    float* ring;
+    int length;
+    int left;
+    float* next;
+    float a;
+    float c;
+
+    // The index of the oldest sample, where the next tile starts.
+    int Index() const { return left > 0 ? length - left : 0; }
+};
+
+// The samples of a stage's next tile (m of them, m <= length): where they
+// lie in the ring, or their copy in scratch where the ring wraps within
+// them; index says where they start. Moves the stage on by m and fetches
+// ahead the tile after, where it lies within the ring: the stages' rings
+// are read in turn, too many at once for the processor to see where each
+// goes next.
+inline float* NextTile(CombStage& s, int m, float* scratch, int& index)
+{
+    float* const at = s.next;
+    if (s.left >= Tile && m == Tile) [[likely]]
+    {
+        index = static_cast<int>(at - s.ring);
+        s.next = at + Tile;
+        s.left -= Tile;
+        if (s.left >= Tile)
+        {
+            __builtin_prefetch(at + Tile, 1);
+            __builtin_prefetch(at + Tile + 16, 1);
+        }
+        return at;
+    }
+    index = s.Index();
+    const int after = Advance(index, m, s.length);
+    s.next = s.ring + after;
+    s.left = s.length - after;
+    return Window(s.ring, s.length, index, m, scratch);
+}
+
+// The series over the block, every stage in turn over a tile, so that a
+// tile's values stay in registers from stage to stage. No ring is shorter
+// than a tile, so every sample a tile reads was written before the tile:
+// each sample goes through the same operations in the same order as when
+// each stage runs over the whole block before the next.
+inline void CombTiles(CombStage* stages, int taps, float c0, const float* x, float* y, int n)
+{
+    float scratch[Tile];
+    int index = 0;
+    int at = 0;
+    for (; at + Tile <= n; at += Tile)
+    {
+        MVec8F v[TileGroups];
+        {
+            CombStage& s = stages[0];
+            float* const w = NextTile(s, Tile, scratch, index);
+            const MVec8F a(s.a), c(c0);
+            for (int j = 0; j < TileGroups; ++j)
+            {
+                const MVec8F t = a * MVec8F::Load(w + 8 * j);
+                (MVec8F::Load(x + at + 8 * j) + t).Store(w + 8 * j);
+                v[j] = t * c;
+            }
+            StoreWindow(s.ring, s.length, index, Tile, w, scratch);
+        }
+        for (int k = 1; k < taps; ++k)
+        {
+            CombStage& s = stages[k];
+            float* const w = NextTile(s, Tile, scratch, index);
+            const MVec8F a(s.a), c(s.c);
+            for (int j = 0; j < TileGroups; ++j)
+            {
+                const MVec8F u = a * MVec8F::Load(w + 8 * j) + v[j];
+                u.Store(w + 8 * j);
+                v[j] = u * c;
+            }
+            StoreWindow(s.ring, s.length, index, Tile, w, scratch);
+        }
+        for (int j = 0; j < TileGroups; ++j)
+            v[j].Store(y + at + 8 * j);
+    }
+    if (at == n)
+        return;
+    const int m = n - at;
+    float v[Tile];
+    for (int k = 0; k < taps; ++k)
+    {
+        CombStage& s = stages[k];
+        float* const w = NextTile(s, m, scratch, index);
+        const float a = s.a;
+        if (k == 0)
+            for (int i = 0; i < m; ++i)
+            {
+                const float t = a * w[i];
+                w[i] = x[at + i] + t;
+                v[i] = t * c0;
+            }
+        else
+        {
+            const float c = s.c;
+            for (int i = 0; i < m; ++i)
+            {
+                const float u = a * w[i] + v[i];
+                w[i] = u;
+                v[i] = u * c;
+            }
+        }
+        StoreWindow(s.ring, s.length, index, m, w, scratch);
+    }
+    for (int i = 0; i < m; ++i)
+        y[at + i] = v[i];
+}
+
+// The series stage after stage over the block, sample by sample (a ring
+// shorter than a tile): the same values, since a stage reads only its own
+// ring and the stage before's value of the same sample.
+inline void CombStages(float* out, const float* in, float* const* rings, const int* lengths, int* positions,
+                       const float* feedbacks, const float* gains, int stages, float firstGain, int n)
+{
+    for (int k = 0; k < stages; ++k)
+    {
+        float* const ring = rings[k];
+        const int d = lengths[k];
+        int p = positions[k];
+        const float a = feedbacks[k];
+        const float c = gains[k];
+        for (int i = 0; i < n; ++i)
+        {
+            const float w = ring[p];
+            if (k == 0)
+            {
+                const float t = a * w;
+                ring[p] = in[i] + t;
+                out[i] = t * firstGain;
+            }
+            else
+            {
+                const float u = a * w + out[i];
+                ring[p] = u;
+                out[i] = u * c;
+            }
+            p = p + 1 == d ? 0 : p + 1;
+        }
+        positions[k] = p;
+    }
+}
+} // namespace MWideTapDetail
+} // namespace DRIFT_WIDE_NAMESPACE
+
+void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, int length, int position,
+                                               const int* delays, const float* gains, int taps, int n)
+{
+    using namespace DRIFT_WIDE_NAMESPACE;
+    using namespace DRIFT_WIDE_NAMESPACE::MWideTapDetail;
+    if (n <= 0)
+        return;
+    const int d = length;
+    if (taps <= 0 || d <= 0 || ring == nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = 0.0f;
+        return;
+    }
+    taps = taps < MDelayLines_TapLimit ? taps : MDelayLines_TapLimit;
+    // Where each tap starts in the ring, and the samples it reads before
+    // the ring wraps.
+    struct Read
+    {
+        const float* from;
+        int left;
+    };
+    Read reads[MDelayLines_TapLimit];
+    int index[MDelayLines_TapLimit];
+    for (int k = 0; k < taps; ++k)
+    {
+        long long at = static_cast<long long>(position) - delays[k] - n;
+        if (at < 0)
+            at += d;
+        if (at < 0 || at >= d)
+        {
+            at %= d;
+            if (at < 0)
+                at += d;
+        }
+        index[k] = static_cast<int>(at);
+        reads[k] = {ring + at, d - index[k]};
+    }
+    if (d < Tile)
+    {
+        SumTapsInPieces(ring, d, taps, index, gains, out, n);
+        return;
+    }
+    // The tile's samples of a tap, its read moved on by a tile.
+    float scratch[Tile];
+    auto next = [&](Read& read) -> const float*
+    {
+        const float* const from = read.from;
+        if (read.left >= Tile) [[likely]]
+        {
+            read.from = from + Tile;
+            read.left -= Tile;
+            return from;
+        }
+        const int at = read.left > 0 ? d - read.left : 0;
+        const int after = Advance(at, Tile, d);
+        read = {ring + after, d - after};
+        return Window(ring, d, at, Tile, scratch);
+    };
+    int at = 0;
+    for (; at + Tile <= n; at += Tile)
+    {
+        MVec8F sum[TileGroups];
+        {
+            const float* const f = next(reads[0]);
+            const MVec8F g0(gains[0]);
+            for (int j = 0; j < TileGroups; ++j)
+                sum[j] = MVec8F::Load(f + 8 * j) * g0;
+        }
+        for (int k = 1; k < taps; ++k)
+        {
+            const float* const f = next(reads[k]);
+            const MVec8F gk(gains[k]);
+            for (int j = 0; j < TileGroups; ++j)
+                sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gk;
+        }
+        for (int j = 0; j < TileGroups; ++j)
+            sum[j].Store(out + at + 8 * j);
+    }
+    if (at < n)
+    {
+        const int m = n - at;
+        auto start = [&](int k)
+        {
+            return reads[k].left > 0 ? d - reads[k].left : 0;
+        };
+        float sum[Tile];
+        const float* f = Window(ring, d, start(0), m, scratch);
+        for (int i = 0; i < m; ++i)
+            sum[i] = f[i] * gains[0];
+        for (int k = 1; k < taps; ++k)
+        {
+            f = Window(ring, d, start(k), m, scratch);
+            const float gk = gains[k];
+            for (int i = 0; i < m; ++i)
+                sum[i] = sum[i] + f[i] * gk;
+        }
+        for (int i = 0; i < m; ++i)
+            out[at + i] = sum[i];
+    }
+}
+
+void DRIFT_WIDE_NAME(MDelayLines_CombSeries_Float)(float* out, const float* in, float* const* rings, const int* lengths,
+                                                   int* positions, const float* feedbacks, const float* gains,
+                                                   int stages, float firstGain, int n)
+{
+    using namespace DRIFT_WIDE_NAMESPACE;
+    using namespace DRIFT_WIDE_NAMESPACE::MWideTapDetail;
+    if (n <= 0)
+        return;
+    if (stages <= 0)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = 0.0f;
+        return;
+    }
+    stages = stages < MDelayLines_TapLimit ? stages : MDelayLines_TapLimit;
+    bool tiled = true;
+    for (int k = 0; k < stages; ++k)
+        tiled = tiled && lengths[k] >= Tile;
+    if (!tiled)
+    {
+        CombStages(out, in, rings, lengths, positions, feedbacks, gains, stages, firstGain, n);
+        return;
+    }
+    CombStage s[MDelayLines_TapLimit];
+    for (int k = 0; k < stages; ++k)
+        s[k] = {rings[k], lengths[k], lengths[k] - positions[k], rings[k] + positions[k], feedbacks[k], gains[k]};
+    CombTiles(s, stages, firstGain, in, out, n);
+    for (int k = 0; k < stages; ++k)
+        positions[k] = s[k].Index();
+}
