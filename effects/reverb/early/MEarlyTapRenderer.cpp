@@ -512,12 +512,16 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         }
         // The lines take their lengths first; the series runs tile by tile
         // while every line is at least a tile long.
+        // The combs' gains follow from the taps' gains alone: a block that
+        // takes over the last block's fit takes them over too.
         bool tiled = true;
         float* rings[TapCount];
         int lengths[TapCount];
         int positions[TapCount];
-        float feedbacks[TapCount];
-        float gains[TapCount];
+        float ownFeedbacks[TapCount];
+        float ownGains[TapCount];
+        float* const feedbacks = fit != nullptr ? fit->feedbacks : ownFeedbacks;
+        float* const gains = fit != nullptr ? fit->combGains : ownGains;
         for (int k = 0; k < taps; ++k)
         {
             MDelay<float>& line = tapLine(k);
@@ -526,14 +530,23 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             lengths[k] = line.GetDelayLength();
             positions[k] = line.GetPosition();
             tiled = tiled && lengths[k] >= RingTile;
-            feedbacks[k] = 0.5f * g[k];
-            gains[k] = CombGain(feedbacks[k]);
+        }
+        float c0 = reuse ? fit->firstGain : 0.0f;
+        if (!reuse)
+        {
+            for (int k = 0; k < taps; ++k)
+            {
+                feedbacks[k] = 0.5f * g[k];
+                gains[k] = CombGain(feedbacks[k]);
+            }
+            float const a0 = feedbacks[0];
+            float const rest0 = 1.0f - a0 * a0;
+            c0 = static_cast<float>(1.0 / std::max(std::sqrt(1.0 / rest0 - 1.0), Tolerance));
+            if (fit != nullptr)
+                fit->firstGain = c0;
         }
         if (tiled)
         {
-            float const a0 = feedbacks[0];
-            float const rest0 = 1.0f - a0 * a0;
-            float const c0 = static_cast<float>(1.0 / std::max(std::sqrt(1.0 / rest0 - 1.0), Tolerance));
             MDelayLines_CombSeries_FloatPtr(y, x, rings, lengths, positions, feedbacks, gains, taps, c0, n);
             for (int k = 0; k < taps; ++k)
                 tapLine(k).SetPosition(positions[k]);

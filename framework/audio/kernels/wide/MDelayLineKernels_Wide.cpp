@@ -432,17 +432,18 @@ constexpr int TileGroups = Tile / 8;
 
 // The m samples of a ring of length d from index on (m <= d, so they wrap
 // at most once): where they lie in the ring when they do not wrap, else a
-// copy of them in order in scratch.
+// copy of them in order in scratch (the piece up to the ring's end, then
+// the piece from its start).
 template <class Sample>
 inline Sample* Window(Sample* ring, int d, int index, int m, float* scratch)
 {
-    if (d - index >= m) [[likely]]
+    const int first = d - index;
+    if (first >= m) [[likely]]
         return ring + index;
-    for (int i = 0; i < m; ++i)
-    {
-        const int at = index + i;
-        scratch[i] = ring[at < d ? at : at - d];
-    }
+    for (int i = 0; i < first; ++i)
+        scratch[i] = ring[index + i];
+    for (int i = first; i < m; ++i)
+        scratch[i] = ring[i - first];
     return scratch;
 }
 
@@ -451,11 +452,11 @@ inline void StoreWindow(float* ring, int d, int index, int m, const float* windo
 {
     if (window != scratch) [[likely]]
         return;
-    for (int i = 0; i < m; ++i)
-    {
-        const int at = index + i;
-        ring[at < d ? at : at - d] = scratch[i];
-    }
+    const int first = d - index;
+    for (int i = 0; i < first; ++i)
+        ring[index + i] = scratch[i];
+    for (int i = first; i < m; ++i)
+        ring[i - first] = scratch[i];
 }
 
 // The index m samples further on in a ring of length d (m <= d).
@@ -504,110 +505,83 @@ inline void SumTapsInPieces(const float* ring, int d, int taps, const int* start
     }
 }
 
-// One comb of the series as the tiles run it: its ring (length samples),
-// where its next tile starts and the samples left before the ring wraps,
-// its feedback a and output gain c.
-struct CombStage
-{
-    float* ring;
-    int length;
-    int left;
-    float* next;
-    float a;
-    float c;
-
-    // The index of the oldest sample, where the next tile starts.
-    int Index() const { return left > 0 ? length - left : 0; }
-};
-
-// The samples of a stage's next tile (m of them, m <= length): where they
-// lie in the ring, or their copy in scratch where the ring wraps within
-// them; index says where they start. Moves the stage on by m and fetches
-// ahead the tile after, where it lies within the ring: the stages' rings
-// are read in turn, too many at once for the processor to see where each
-// goes next.
-inline float* NextTile(CombStage& s, int m, float* scratch, int& index)
-{
-    float* const at = s.next;
-    if (s.left >= Tile && m == Tile) [[likely]]
-    {
-        index = static_cast<int>(at - s.ring);
-        s.next = at + Tile;
-        s.left -= Tile;
-        if (s.left >= Tile)
-        {
-            __builtin_prefetch(at + Tile, 1);
-            __builtin_prefetch(at + Tile + 16, 1);
-        }
-        return at;
-    }
-    index = s.Index();
-    const int after = Advance(index, m, s.length);
-    s.next = s.ring + after;
-    s.left = s.length - after;
-    return Window(s.ring, s.length, index, m, scratch);
-}
-
 // The series over the block, every stage in turn over a tile, so that a
 // tile's values stay in registers from stage to stage. No ring is shorter
 // than a tile, so every sample a tile reads was written before the tile:
 // each sample goes through the same operations in the same order as when
-// each stage runs over the whole block before the next.
-inline void CombTiles(CombStage* stages, int taps, float c0, const float* x, float* y, int n)
+// each stage runs over the whole block before the next. A stage's tile
+// lies where it is in the ring, or is copied where the ring wraps within
+// it; the stage fetches ahead the tile after.
+inline void CombTiles(float* out, const float* in, float* const* rings, const int* lengths, int* positions,
+                      const float* feedbacks, const float* gains, int stages, float firstGain, int n)
 {
     float scratch[Tile];
-    int index = 0;
+    // The stage's next m samples (m <= length): where they lie, or their
+    // copy; its position moves on by m.
+    auto take = [&](int k, int m, int& index) -> float*
+    {
+        const int length = lengths[k];
+        index = positions[k];
+        const int after = index + m;
+        positions[k] = after >= length ? after - length : after;
+        if (length - index >= m) [[likely]]
+        {
+            float* const w = rings[k] + index;
+            __builtin_prefetch(w + Tile, 1);
+            __builtin_prefetch(w + Tile + 16, 1);
+            return w;
+        }
+        return Window(rings[k], length, index, m, scratch);
+    };
     int at = 0;
+    int index = 0;
     for (; at + Tile <= n; at += Tile)
     {
         MVec8F v[TileGroups];
         {
-            CombStage& s = stages[0];
-            float* const w = NextTile(s, Tile, scratch, index);
-            const MVec8F a(s.a), c(c0);
+            float* const w = take(0, Tile, index);
+            const MVec8F a(feedbacks[0]), c(firstGain);
             for (int j = 0; j < TileGroups; ++j)
             {
                 const MVec8F t = a * MVec8F::Load(w + 8 * j);
-                (MVec8F::Load(x + at + 8 * j) + t).Store(w + 8 * j);
+                (MVec8F::Load(in + at + 8 * j) + t).Store(w + 8 * j);
                 v[j] = t * c;
             }
-            StoreWindow(s.ring, s.length, index, Tile, w, scratch);
+            StoreWindow(rings[0], lengths[0], index, Tile, w, scratch);
         }
-        for (int k = 1; k < taps; ++k)
+        for (int k = 1; k < stages; ++k)
         {
-            CombStage& s = stages[k];
-            float* const w = NextTile(s, Tile, scratch, index);
-            const MVec8F a(s.a), c(s.c);
+            float* const w = take(k, Tile, index);
+            const MVec8F a(feedbacks[k]), c(gains[k]);
             for (int j = 0; j < TileGroups; ++j)
             {
                 const MVec8F u = a * MVec8F::Load(w + 8 * j) + v[j];
                 u.Store(w + 8 * j);
                 v[j] = u * c;
             }
-            StoreWindow(s.ring, s.length, index, Tile, w, scratch);
+            StoreWindow(rings[k], lengths[k], index, Tile, w, scratch);
         }
         for (int j = 0; j < TileGroups; ++j)
-            v[j].Store(y + at + 8 * j);
+            v[j].Store(out + at + 8 * j);
     }
     if (at == n)
         return;
     const int m = n - at;
     float v[Tile];
-    for (int k = 0; k < taps; ++k)
+    for (int k = 0; k < stages; ++k)
     {
-        CombStage& s = stages[k];
-        float* const w = NextTile(s, m, scratch, index);
-        const float a = s.a;
+        float* const w = take(k, m, index);
+        const float a = feedbacks[k];
         if (k == 0)
             for (int i = 0; i < m; ++i)
             {
                 const float t = a * w[i];
-                w[i] = x[at + i] + t;
-                v[i] = t * c0;
+                w[i] = in[at + i] + t;
+                v[i] = t * firstGain;
             }
         else
         {
-            const float c = s.c;
+            const float c = gains[k];
             for (int i = 0; i < m; ++i)
             {
                 const float u = a * w[i] + v[i];
@@ -615,10 +589,10 @@ inline void CombTiles(CombStage* stages, int taps, float c0, const float* x, flo
                 v[i] = u * c;
             }
         }
-        StoreWindow(s.ring, s.length, index, m, w, scratch);
+        StoreWindow(rings[k], lengths[k], index, m, w, scratch);
     }
     for (int i = 0; i < m; ++i)
-        y[at + i] = v[i];
+        out[at + i] = v[i];
 }
 
 // The series stage after stage over the block, sample by sample (a ring
@@ -672,15 +646,12 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
         return;
     }
     taps = taps < MDelayLines_TapLimit ? taps : MDelayLines_TapLimit;
-    // Where each tap starts in the ring, and the samples it reads before
+    // Where each tap's next samples start in the ring (its end where the
+    // tap has just reached it), and the fewest samples a tap reads before
     // the ring wraps.
-    struct Read
-    {
-        const float* from;
-        int left;
-    };
-    Read reads[MDelayLines_TapLimit];
-    int index[MDelayLines_TapLimit];
+    const float* from[MDelayLines_TapLimit];
+    const float* const end = ring + d;
+    long long fewest = n;
     for (int k = 0; k < taps; ++k)
     {
         long long at = static_cast<long long>(position) - delays[k] - n;
@@ -692,56 +663,101 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
             if (at < 0)
                 at += d;
         }
-        index[k] = static_cast<int>(at);
-        reads[k] = {ring + at, d - index[k]};
+        from[k] = ring + at;
+        fewest = d - at < fewest ? d - at : fewest;
     }
     if (d < Tile)
     {
+        int index[MDelayLines_TapLimit];
+        for (int k = 0; k < taps; ++k)
+            index[k] = static_cast<int>(from[k] - ring);
         SumTapsInPieces(ring, d, taps, index, gains, out, n);
         return;
     }
-    // The tile's samples of a tap, its read moved on by a tile.
     float scratch[Tile];
-    auto next = [&](Read& read) -> const float*
-    {
-        const float* const from = read.from;
-        if (read.left >= Tile) [[likely]]
-        {
-            read.from = from + Tile;
-            read.left -= Tile;
-            return from;
-        }
-        const int at = read.left > 0 ? d - read.left : 0;
-        const int after = Advance(at, Tile, d);
-        read = {ring + after, d - after};
-        return Window(ring, d, at, Tile, scratch);
-    };
     int at = 0;
-    for (; at + Tile <= n; at += Tile)
+    while (at + Tile <= n)
     {
+        // The tiles that every tap reads before the ring wraps: they lie
+        // where the taps' reads start, one after the other.
+        if (at > 0)
+        {
+            fewest = n - at;
+            for (int k = 0; k < taps; ++k)
+            {
+                const long long left = end - from[k];
+                fewest = left < fewest ? left : fewest;
+            }
+        }
+        const int run = static_cast<int>(fewest / Tile);
+        if (run > 0)
+        {
+            for (int t = 0; t < run; ++t, at += Tile)
+            {
+                const int o = t * Tile;
+                MVec8F sum[TileGroups];
+                {
+                    const float* const f = from[0] + o;
+                    const MVec8F g0(gains[0]);
+                    for (int j = 0; j < TileGroups; ++j)
+                        sum[j] = MVec8F::Load(f + 8 * j) * g0;
+                }
+                for (int k = 1; k < taps; ++k)
+                {
+                    const float* const f = from[k] + o;
+                    const MVec8F gk(gains[k]);
+                    for (int j = 0; j < TileGroups; ++j)
+                        sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gk;
+                }
+                for (int j = 0; j < TileGroups; ++j)
+                    sum[j].Store(out + at + 8 * j);
+            }
+            // A block that ends with the run needs the reads no further.
+            if (at == n)
+                return;
+            for (int k = 0; k < taps; ++k)
+                from[k] += run * Tile;
+            continue;
+        }
+        // A tap's read wraps within the tile: that tap reads a copy.
+        auto next = [&](int k) -> const float*
+        {
+            const float* const f = from[k];
+            const int left = static_cast<int>(end - f);
+            if (left >= Tile) [[likely]]
+            {
+                from[k] = f + Tile;
+                return f;
+            }
+            const int index = left > 0 ? d - left : 0;
+            from[k] = ring + Advance(index, Tile, d);
+            return Window(ring, d, index, Tile, scratch);
+        };
         MVec8F sum[TileGroups];
         {
-            const float* const f = next(reads[0]);
+            const float* const f = next(0);
             const MVec8F g0(gains[0]);
             for (int j = 0; j < TileGroups; ++j)
                 sum[j] = MVec8F::Load(f + 8 * j) * g0;
         }
         for (int k = 1; k < taps; ++k)
         {
-            const float* const f = next(reads[k]);
+            const float* const f = next(k);
             const MVec8F gk(gains[k]);
             for (int j = 0; j < TileGroups; ++j)
                 sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gk;
         }
         for (int j = 0; j < TileGroups; ++j)
             sum[j].Store(out + at + 8 * j);
+        at += Tile;
     }
     if (at < n)
     {
         const int m = n - at;
         auto start = [&](int k)
         {
-            return reads[k].left > 0 ? d - reads[k].left : 0;
+            const int index = static_cast<int>(from[k] - ring);
+            return index < d ? index : 0;
         };
         float sum[Tile];
         const float* f = Window(ring, d, start(0), m, scratch);
@@ -777,15 +793,8 @@ void DRIFT_WIDE_NAME(MDelayLines_CombSeries_Float)(float* out, const float* in, 
     bool tiled = true;
     for (int k = 0; k < stages; ++k)
         tiled = tiled && lengths[k] >= Tile;
-    if (!tiled)
-    {
+    if (tiled)
+        CombTiles(out, in, rings, lengths, positions, feedbacks, gains, stages, firstGain, n);
+    else
         CombStages(out, in, rings, lengths, positions, feedbacks, gains, stages, firstGain, n);
-        return;
-    }
-    CombStage s[MDelayLines_TapLimit];
-    for (int k = 0; k < stages; ++k)
-        s[k] = {rings[k], lengths[k], lengths[k] - positions[k], rings[k] + positions[k], feedbacks[k], gains[k]};
-    CombTiles(s, stages, firstGain, in, out, n);
-    for (int k = 0; k < stages; ++k)
-        positions[k] = s[k].Index();
 }
