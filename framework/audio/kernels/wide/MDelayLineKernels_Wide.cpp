@@ -430,20 +430,54 @@ namespace MWideTapDetail
 constexpr int Tile = 32;
 constexpr int TileGroups = Tile / 8;
 
+// The first `lanes` (1 to 8) lanes of a mask.
+inline __m256i LanesUpTo(int lanes)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// count samples from p to q, 8 at a time: the last group reads only the
+// samples left (masked), and writes all 8 lanes, so q holds 7 samples more.
+inline void CopyInto(float* q, const float* p, int count)
+{
+    for (int i = 0; i < count; i += 8)
+    {
+        const int left = count - i;
+        const __m256 v = left >= 8 ? _mm256_loadu_ps(p + i) : _mm256_maskload_ps(p + i, LanesUpTo(left));
+        _mm256_storeu_ps(q + i, v);
+    }
+}
+
+// count samples from p to q, 8 at a time, writing only those (masked).
+inline void CopyOut(float* q, const float* p, int count)
+{
+    for (int i = 0; i < count; i += 8)
+    {
+        const int left = count - i;
+        const __m256 v = _mm256_loadu_ps(p + i);
+        if (left >= 8)
+            _mm256_storeu_ps(q + i, v);
+        else
+            _mm256_maskstore_ps(q + i, LanesUpTo(left), v);
+    }
+}
+
+// The scratch a window is copied into: a tile and the lanes a group of 8
+// writes past its end.
+constexpr int ScratchSize = Tile + 8;
+
 // The m samples of a ring of length d from index on (m <= d, so they wrap
 // at most once): where they lie in the ring when they do not wrap, else a
-// copy of them in order in scratch (the piece up to the ring's end, then
-// the piece from its start).
+// copy of them in order in scratch (ScratchSize floats: the piece up to the
+// ring's end, then the piece from its start).
 template <class Sample>
 inline Sample* Window(Sample* ring, int d, int index, int m, float* scratch)
 {
     const int first = d - index;
     if (first >= m) [[likely]]
         return ring + index;
-    for (int i = 0; i < first; ++i)
-        scratch[i] = ring[index + i];
-    for (int i = first; i < m; ++i)
-        scratch[i] = ring[i - first];
+    CopyInto(scratch, ring + index, first);
+    CopyInto(scratch + first, ring, m - first);
     return scratch;
 }
 
@@ -453,10 +487,8 @@ inline void StoreWindow(float* ring, int d, int index, int m, const float* windo
     if (window != scratch) [[likely]]
         return;
     const int first = d - index;
-    for (int i = 0; i < first; ++i)
-        ring[index + i] = scratch[i];
-    for (int i = first; i < m; ++i)
-        ring[i - first] = scratch[i];
+    CopyOut(ring + index, scratch, first);
+    CopyOut(ring, scratch + first, m - first);
 }
 
 // The index m samples further on in a ring of length d (m <= d).
@@ -515,7 +547,7 @@ inline void SumTapsInPieces(const float* ring, int d, int taps, const int* start
 inline void CombTiles(float* out, const float* in, float* const* rings, const int* lengths, int* positions,
                       const float* feedbacks, const float* gains, int stages, float firstGain, int n)
 {
-    float scratch[Tile];
+    float scratch[ScratchSize];
     // The stage's next m samples (m <= length): where they lie, or their
     // copy; its position moves on by m.
     auto take = [&](int k, int m, int& index) -> float*
@@ -674,7 +706,7 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
         SumTapsInPieces(ring, d, taps, index, gains, out, n);
         return;
     }
-    float scratch[Tile];
+    float scratch[ScratchSize];
     int at = 0;
     while (at + Tile <= n)
     {
