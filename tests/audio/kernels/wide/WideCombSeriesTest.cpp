@@ -69,7 +69,7 @@ std::string Compare(Series series, const Lines& start, const std::vector<float>&
     std::vector<float> out(static_cast<std::size_t>(n + 2 * Guard), Canary);
     std::vector<float> in = input;
     float* const to = out.data() + Guard;
-    if (inPlace)
+    if (inPlace && n > 0)
         std::memcpy(to, input.data(), sizeof(float) * static_cast<std::size_t>(n));
     std::vector<float*> rings;
     for (auto& ring : lines.rings)
@@ -79,7 +79,7 @@ std::string Compare(Series series, const Lines& start, const std::vector<float>&
     for (int g = 0; g < Guard; ++g)
         if (out[static_cast<std::size_t>(g)] != Canary || out[static_cast<std::size_t>(Guard + n + g)] != Canary)
             return "wrote outside out";
-    if (std::memcmp(to, expected.data(), sizeof(float) * static_cast<std::size_t>(n)) != 0)
+    if (n > 0 && std::memcmp(to, expected.data(), sizeof(float) * static_cast<std::size_t>(n)) != 0)
         for (int i = 0; i < n; ++i)
             if (std::memcmp(to + i, &expected[static_cast<std::size_t>(i)], sizeof(float)) != 0)
                 return "out[" + std::to_string(i) + "] " + std::to_string(to[i]) + " against " +
