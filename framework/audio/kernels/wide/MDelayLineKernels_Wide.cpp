@@ -678,13 +678,8 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
         return;
     }
     taps = taps < MDelayLines_TapLimit ? taps : MDelayLines_TapLimit;
-    // Where each tap's next samples start in the ring (its end where the
-    // tap has just reached it), and the fewest samples a tap reads before
-    // the ring wraps.
-    const float* from[MDelayLines_TapLimit];
-    const float* const end = ring + d;
-    long long fewest = n;
-    for (int k = 0; k < taps; ++k)
+    // Where tap k starts in the ring.
+    auto startOf = [&](int k)
     {
         long long at = static_cast<long long>(position) - delays[k] - n;
         if (at < 0)
@@ -695,31 +690,69 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
             if (at < 0)
                 at += d;
         }
-        from[k] = ring + at;
-        fewest = d - at < fewest ? d - at : fewest;
-    }
+        return static_cast<int>(at);
+    };
     if (d < Tile)
     {
         int index[MDelayLines_TapLimit];
         for (int k = 0; k < taps; ++k)
-            index[k] = static_cast<int>(from[k] - ring);
+            index[k] = startOf(k);
         SumTapsInPieces(ring, d, taps, index, gains, out, n);
         return;
     }
+    // Where each tap's next samples start in the ring (its end where the
+    // tap has just reached it).
+    const float* from[MDelayLines_TapLimit];
+    const float* const end = ring + d;
     float scratch[ScratchSize];
     int at = 0;
+    if (n >= Tile)
+    {
+        // The first tile as the taps' starts are found: a tap whose read
+        // wraps within it reads a copy.
+        auto first = [&](int k) -> const float*
+        {
+            const int index = startOf(k);
+            if (d - index >= Tile) [[likely]]
+            {
+                from[k] = ring + index + Tile;
+                return ring + index;
+            }
+            from[k] = ring + Advance(index, Tile, d);
+            return Window(ring, d, index, Tile, scratch);
+        };
+        MVec8F sum[TileGroups];
+        {
+            const float* const f = first(0);
+            const MVec8F g0(gains[0]);
+            for (int j = 0; j < TileGroups; ++j)
+                sum[j] = MVec8F::Load(f + 8 * j) * g0;
+        }
+        for (int k = 1; k < taps; ++k)
+        {
+            const float* const f = first(k);
+            const MVec8F gk(gains[k]);
+            for (int j = 0; j < TileGroups; ++j)
+                sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gk;
+        }
+        for (int j = 0; j < TileGroups; ++j)
+            sum[j].Store(out + 8 * j);
+        at = Tile;
+        if (at == n)
+            return;
+    }
+    else
+        for (int k = 0; k < taps; ++k)
+            from[k] = ring + startOf(k);
     while (at + Tile <= n)
     {
         // The tiles that every tap reads before the ring wraps: they lie
         // where the taps' reads start, one after the other.
-        if (at > 0)
+        long long fewest = n - at;
+        for (int k = 0; k < taps; ++k)
         {
-            fewest = n - at;
-            for (int k = 0; k < taps; ++k)
-            {
-                const long long left = end - from[k];
-                fewest = left < fewest ? left : fewest;
-            }
+            const long long left = end - from[k];
+            fewest = left < fewest ? left : fewest;
         }
         const int run = static_cast<int>(fewest / Tile);
         if (run > 0)
