@@ -14,6 +14,7 @@ constexpr double DbToNeper = 0.11512925464970228; // ln 10 / 20
 constexpr int DirectPiece = 1024;
 // The comb series runs tile by tile (32 samples) while no line is shorter.
 constexpr int RingTile = 32;
+static_assert(MEarlyTapBlock::TapCount <= MDelayLines_TapLimit, "the kernels take every tap");
 
 // Clears the ring: only its first delay-length samples are ever read, and
 // whatever lies behind them is rewritten before a longer ring reads it (a

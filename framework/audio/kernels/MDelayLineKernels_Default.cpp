@@ -1,5 +1,6 @@
 // The portable builds of the delay-line kernels: plain loops, which the
-// compiler vectorises four lanes wide with the operations as written.
+// compiler vectorises four lanes wide with the operations as written (the
+// tap sum and the comb series with the compiler's four-lane vector type).
 
 #include "kernels/MDelayLineKernels.h"
 

@@ -7,7 +7,12 @@
 // with the portable build's conversions and operations in its order. The
 // stretch makes 8 outputs at a time, from consecutive samples where the read
 // index rises by one per output and from a window of 16 samples otherwise,
-// with the portable build's double operations in its order.
+// with the portable build's double operations in its order. The tap sum
+// and the comb series run tiles of 32 samples as four groups of 8 lanes,
+// every tap or stage in turn over a tile, each lane with the portable
+// build's products and sums in its order; the tap sum reads runs of tiles
+// that no ring end interrupts without moving its reads between them, and a
+// tile that wraps is copied 8 lanes at a time, masked at each piece's end.
 
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/wide/MWideBuild.h"
