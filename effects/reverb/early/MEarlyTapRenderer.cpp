@@ -1,5 +1,7 @@
 #include "reverb/early/MEarlyTapRenderer.h"
 
+#include "kernels/MDelayLineKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,6 +12,9 @@ constexpr double Tolerance = 1e-10;
 constexpr double Ln4 = 1.3862943611198906;
 constexpr double DbToNeper = 0.11512925464970228; // ln 10 / 20
 constexpr int DirectPiece = 1024;
+// The comb series runs tile by tile (32 samples) while no line is shorter.
+constexpr int RingTile = 32;
+static_assert(MEarlyTapBlock::TapCount <= MDelayLines_TapLimit, "the kernels take every tap");
 
 // Clears the ring: only its first delay-length samples are ever read, and
 // whatever lies behind them is rewritten before a longer ring reads it (a
@@ -67,384 +72,22 @@ void RunLine(MDelay<float>& line, int count, Step&& step)
     }
 }
 
-// Four lanes of plain IEEE single-precision operations: the same operations
-// on a vector of them give to the bit what they give sample by sample.
-using Lanes4 = float __attribute__((vector_size(16)));
-
-Lanes4 Load4(float const* p) noexcept
-{
-    Lanes4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void Store4(float* p, Lanes4 v) noexcept
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-Lanes4 Splat4(float v) noexcept
-{
-    return Lanes4{v, v, v, v};
-}
-
-// The samples the block loops below take at a time, every tap or stage in
-// turn over one tile: the tile's sums stay in registers across the taps,
-// and each ring is read (and written) once per tile.
-constexpr int Tile = 32;
-constexpr int TileLanes = Tile / 4;
-
-// The group of four samples from at (< d) on, wrapping.
-Lanes4 LoadGroup(float const* ring, int d, int at) noexcept
-{
-    if (at + 4 <= d)
-        return Load4(ring + at);
-    Lanes4 v;
-    for (int i = 0; i < 4; ++i)
-        v[i] = ring[at + i < d ? at + i : at + i - d];
-    return v;
-}
-
-void StoreGroup(float* ring, int d, int at, Lanes4 v) noexcept
-{
-    if (at + 4 <= d)
-    {
-        Store4(ring + at, v);
-        return;
-    }
-    for (int i = 0; i < 4; ++i)
-        ring[at + i < d ? at + i : at + i - d] = v[i];
-}
-
-// The m samples of a ring of length d from index on (m <= d, so they wrap
-// at most once): where they lie in the ring when they do not wrap, else a
-// copy of them in order in scratch. The copy calls no library function,
-// so that the caller's sums stay in registers around it.
-template <class Sample>
-Sample* Window(Sample* ring, int d, int index, int m, float* scratch) noexcept
-{
-    if (d - index >= m) [[likely]]
-        return ring + index;
-    for (int i = 0; i < m; ++i)
-    {
-        int const at = index + i;
-        scratch[i] = ring[at < d ? at : at - d];
-    }
-    return scratch;
-}
-
-// Stores a window that Window copied back to where it came from.
-void StoreWindow(float* ring, int d, int index, int m, float const* window, float const* scratch) noexcept
-{
-    if (window != scratch) [[likely]]
-        return;
-    for (int i = 0; i < m; ++i)
-    {
-        int const at = index + i;
-        ring[at < d ? at : at - d] = scratch[i];
-    }
-}
-
-// Window and StoreWindow for a whole tile, four samples at a time.
-template <class Sample>
-Sample* TileWindow(Sample* ring, int d, int index, float* scratch) noexcept
-{
-    if (d - index >= Tile) [[likely]]
-        return ring + index;
-    for (int i = 0; i < Tile; i += 4)
-    {
-        int const at = index + i;
-        Store4(scratch + i, LoadGroup(ring, d, at < d ? at : at - d));
-    }
-    return scratch;
-}
-
-void StoreTileWindow(float* ring, int d, int index, float const* window, float const* scratch) noexcept
-{
-    if (window != scratch) [[likely]]
-        return;
-    for (int i = 0; i < Tile; i += 4)
-    {
-        int const at = index + i;
-        StoreGroup(ring, d, at < d ? at : at - d, Load4(scratch + i));
-    }
-}
-
-// The index m samples further on in a ring of length d (m <= d).
-int Advance(int index, int m, int d) noexcept
-{
-    index += m;
-    return index >= d ? index - d : index;
-}
-
-// SumTaps for a ring shorter than a tile (while its storage grows): in
-// pieces within which no tap wraps, each summed sample by sample in the
-// same order.
-void SumTapsInPieces(float const* ring, int d, int taps, int const* start, float const* gains, float* out,
-                     int count) noexcept
-{
-    constexpr int TapLimit = MEarlyTapBlock::TapCount;
-    constexpr int Lane = 16;
-    float const* from[TapLimit];
-    for (int at = 0; at < count;)
-    {
-        // A piece within which no tap wraps (a line shorter than the block,
-        // while its storage grows, wraps more than once).
-        int end = count;
-        for (int k = 0; k < taps; ++k)
-        {
-            long long index = static_cast<long long>(start[k]) + at;
-            if (index >= d)
-                index %= d;
-            end = static_cast<int>(std::min<long long>(end, at + (d - index)));
-            from[k] = ring + index;
-        }
-        int const length = end - at;
-        float* const to = out + at;
-        int i = 0;
-        for (; i + Lane <= length; i += Lane)
-        {
-            float sum[Lane];
-            float const g0 = gains[0];
-            for (int j = 0; j < Lane; ++j)
-                sum[j] = from[0][i + j] * g0;
-            for (int k = 1; k < taps; ++k)
-            {
-                float const gk = gains[k];
-                float const* const f = from[k] + i;
-                for (int j = 0; j < Lane; ++j)
-                    sum[j] += f[j] * gk;
-            }
-            for (int j = 0; j < Lane; ++j)
-                to[i + j] = sum[j];
-        }
-        for (; i < length; ++i)
-        {
-            float sum = from[0][i] * gains[0];
-            for (int k = 1; k < taps; ++k)
-                sum += from[k][i] * gains[k];
-            to[i] = sum;
-        }
-        at = end;
-    }
-}
-
 // The taps of a multi-tap line summed into out (count samples, the newest
 // chunk just written): out = g0 d0 + g1 d1 + ... in that order for every
-// sample, as one pass per tap reading and writing out would give it, but
-// with the sums held in registers across the taps. Tap k reads count
-// samples from offset -delays[k] - count after the oldest (wrapping).
+// sample. Tap k reads count samples from offset -delays[k] - count after
+// the oldest (wrapping).
 void SumTaps(MDelay<float> const& line, int taps, int const* delays, float const* gains, float* out, int count) noexcept
 {
-    int const d = line.GetDelayLength();
-    float const* const ring = line.GetSamples().GetData();
-    if (taps <= 0 || d <= 0 || ring == nullptr)
-    {
-        std::fill(out, out + count, 0.0f);
-        return;
-    }
-    constexpr int TapLimit = MEarlyTapBlock::TapCount;
-    // Where each tap starts in the ring, and the samples it reads before
-    // the ring wraps.
-    struct Read
-    {
-        float const* from;
-        int left;
-    };
-    Read reads[TapLimit];
-    int index[TapLimit];
-    int const position = line.GetPosition();
-    for (int k = 0; k < taps; ++k)
-    {
-        long long at = static_cast<long long>(-delays[k] - count) + position;
-        if (at < 0)
-            at += d;
-        if (at < 0 || at >= d)
-        {
-            at %= d;
-            if (at < 0)
-                at += d;
-        }
-        index[k] = static_cast<int>(at);
-        reads[k] = {ring + at, d - index[k]};
-    }
-    if (d < Tile)
-    {
-        SumTapsInPieces(ring, d, taps, index, gains, out, count);
-        return;
-    }
-    // The tile's samples of a tap, its read moved on by a tile.
-    float scratch[Tile];
-    auto next = [&](Read& read) -> float const*
-    {
-        float const* const from = read.from;
-        if (read.left >= Tile) [[likely]]
-        {
-            read.from = from + Tile;
-            read.left -= Tile;
-            return from;
-        }
-        int const at = read.left > 0 ? d - read.left : 0;
-        int const after = Advance(at, Tile, d);
-        read = {ring + after, d - after};
-        return TileWindow(ring, d, at, scratch);
-    };
-    int at = 0;
-    for (; at + Tile <= count; at += Tile)
-    {
-        Lanes4 sum[TileLanes];
-        {
-            float const* const f = next(reads[0]);
-            Lanes4 const g0 = Splat4(gains[0]);
-            for (int j = 0; j < TileLanes; ++j)
-                sum[j] = Load4(f + 4 * j) * g0;
-        }
-        for (int k = 1; k < taps; ++k)
-        {
-            float const* const f = next(reads[k]);
-            Lanes4 const gk = Splat4(gains[k]);
-            for (int j = 0; j < TileLanes; ++j)
-                sum[j] += Load4(f + 4 * j) * gk;
-        }
-        for (int j = 0; j < TileLanes; ++j)
-            Store4(out + at + 4 * j, sum[j]);
-    }
-    if (at < count)
-    {
-        int const m = count - at;
-        auto start = [&](int k)
-        {
-            return reads[k].left > 0 ? d - reads[k].left : 0;
-        };
-        float sum[Tile];
-        float const* f = Window(ring, d, start(0), m, scratch);
-        for (int i = 0; i < m; ++i)
-            sum[i] = f[i] * gains[0];
-        for (int k = 1; k < taps; ++k)
-        {
-            f = Window(ring, d, start(k), m, scratch);
-            float const gk = gains[k];
-            for (int i = 0; i < m; ++i)
-                sum[i] += f[i] * gk;
-        }
-        std::copy(sum, sum + m, out + at);
-    }
+    MDelayLines_TapSum_FloatPtr(out, line.GetSamples().GetData(), line.GetDelayLength(), line.GetPosition(), delays,
+                                gains, taps, count);
 }
 
-// One comb of the "Ringer" series as the tiles run it: its ring (length
-// samples), where its next tile starts and the samples left before the
-// ring wraps, its feedback a and output gain c (on every lane).
-struct RingerStage
+// A comb stage's output gain, sqrt(1 - a^2), zero where that is below the
+// smallest normal float.
+float CombGain(float a) noexcept
 {
-    float* ring;
-    int length;
-    int left;
-    float* next;
-    Lanes4 a;
-    Lanes4 c;
-
-    // The index of the oldest sample, where the next tile starts.
-    int Index() const noexcept { return left > 0 ? length - left : 0; }
-};
-
-// The samples of a stage's next tile (m of them, m <= length): where they
-// lie in the ring, or their copy in scratch where the ring wraps within
-// them; index says where they start. Moves the stage on by m and fetches
-// ahead the tile after, where it lies within the ring: the stages' rings
-// are read in turn, too many at once for the processor to see where each
-// goes next.
-float* NextTile(RingerStage& s, int m, float* scratch, int& index) noexcept
-{
-    float* const at = s.next;
-    if (s.left >= Tile && m == Tile) [[likely]]
-    {
-        index = static_cast<int>(at - s.ring);
-        s.next = at + Tile;
-        s.left -= Tile;
-        if (s.left >= Tile)
-        {
-            __builtin_prefetch(at + Tile, 1);
-            __builtin_prefetch(at + Tile + 16, 1);
-        }
-        return at;
-    }
-    index = s.Index();
-    int const after = Advance(index, m, s.length);
-    s.next = s.ring + after;
-    s.left = s.length - after;
-    return m == Tile ? TileWindow(s.ring, s.length, index, scratch) : Window(s.ring, s.length, index, m, scratch);
-}
-
-// The "Ringer" series over the block, every stage in turn over a tile, so
-// that a tile's values stay in registers from stage to stage. No ring is
-// shorter than a tile, so every sample a tile reads was written before the
-// tile: each sample goes through the same operations in the same order as
-// when each stage runs over the whole block before the next. The first
-// stage's output is scaled by c0.
-void RingerTiles(RingerStage* stages, int taps, float c0, float const* x, float* y, int n) noexcept
-{
-    float scratch[Tile];
-    int index = 0;
-    int at = 0;
-    for (; at + Tile <= n; at += Tile)
-    {
-        Lanes4 v[TileLanes];
-        {
-            RingerStage& s = stages[0];
-            float* const w = NextTile(s, Tile, scratch, index);
-            Lanes4 const c = Splat4(c0);
-            for (int j = 0; j < TileLanes; ++j)
-            {
-                Lanes4 const t = s.a * Load4(w + 4 * j);
-                Store4(w + 4 * j, Load4(x + at + 4 * j) + t);
-                v[j] = t * c;
-            }
-            StoreTileWindow(s.ring, s.length, index, w, scratch);
-        }
-        for (int k = 1; k < taps; ++k)
-        {
-            RingerStage& s = stages[k];
-            float* const w = NextTile(s, Tile, scratch, index);
-            for (int j = 0; j < TileLanes; ++j)
-            {
-                Lanes4 const u = s.a * Load4(w + 4 * j) + v[j];
-                Store4(w + 4 * j, u);
-                v[j] = u * s.c;
-            }
-            StoreTileWindow(s.ring, s.length, index, w, scratch);
-        }
-        for (int j = 0; j < TileLanes; ++j)
-            Store4(y + at + 4 * j, v[j]);
-    }
-    if (at == n)
-        return;
-    int const m = n - at;
-    float v[Tile];
-    for (int k = 0; k < taps; ++k)
-    {
-        RingerStage& s = stages[k];
-        float* const w = NextTile(s, m, scratch, index);
-        float const a = s.a[0];
-        if (k == 0)
-            for (int i = 0; i < m; ++i)
-            {
-                float const t = a * w[i];
-                w[i] = x[at + i] + t;
-                v[i] = t * c0;
-            }
-        else
-        {
-            float const c = s.c[0];
-            for (int i = 0; i < m; ++i)
-            {
-                float const u = a * w[i] + v[i];
-                w[i] = u;
-                v[i] = u * c;
-            }
-        }
-        StoreWindow(s.ring, s.length, index, m, w, scratch);
-    }
-    std::copy(v, v + m, y + at);
+    float const rest = 1.0f - a * a;
+    return std::fabs(rest) < 1.17549435e-38f ? 0.0f : std::sqrt(rest);
 }
 
 } // namespace
@@ -868,31 +511,46 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             std::fill(y, y + n, 0.0f);
             break;
         }
-        // The lines take their lengths first. Each tile fetches ahead the
-        // next one of every line (the first of the next block included).
+        // The lines take their lengths first; the series runs tile by tile
+        // while every line is at least a tile long.
+        // The combs' gains follow from the taps' gains alone: a block that
+        // takes over the last block's fit takes them over too.
         bool tiled = true;
-        RingerStage stages[TapCount];
+        float* rings[TapCount];
+        int lengths[TapCount];
+        int positions[TapCount];
+        float ownFeedbacks[TapCount];
+        float ownGains[TapCount];
+        float* const feedbacks = fit != nullptr ? fit->feedbacks : ownFeedbacks;
+        float* const gains = fit != nullptr ? fit->combGains : ownGains;
         for (int k = 0; k < taps; ++k)
         {
             MDelay<float>& line = tapLine(k);
             setLength(line, delays[k]);
-            float* const ring = line.GetSamples().GetData();
-            int const length = line.GetDelayLength();
-            int const position = line.GetPosition();
-            tiled = tiled && length >= Tile;
-            float const a = 0.5f * g[k];
-            float const rest = 1.0f - a * a;
-            float const c = std::fabs(rest) < 1.17549435e-38f ? 0.0f : std::sqrt(rest);
-            stages[k] = {ring, length, length - position, ring + position, Splat4(a), Splat4(c)};
+            rings[k] = line.GetSamples().GetData();
+            lengths[k] = line.GetDelayLength();
+            positions[k] = line.GetPosition();
+            tiled = tiled && lengths[k] >= RingTile;
+        }
+        float c0 = reuse ? fit->firstGain : 0.0f;
+        if (!reuse)
+        {
+            for (int k = 0; k < taps; ++k)
+            {
+                feedbacks[k] = 0.5f * g[k];
+                gains[k] = CombGain(feedbacks[k]);
+            }
+            float const a0 = feedbacks[0];
+            float const rest0 = 1.0f - a0 * a0;
+            c0 = static_cast<float>(1.0 / std::max(std::sqrt(1.0 / rest0 - 1.0), Tolerance));
+            if (fit != nullptr)
+                fit->firstGain = c0;
         }
         if (tiled)
         {
-            float const a0 = stages[0].a[0];
-            float const rest0 = 1.0f - a0 * a0;
-            float const c0 = static_cast<float>(1.0 / std::max(std::sqrt(1.0 / rest0 - 1.0), Tolerance));
-            RingerTiles(stages, taps, c0, x, y, n);
+            MDelayLines_CombSeries_FloatPtr(y, x, rings, lengths, positions, feedbacks, gains, taps, c0, n);
             for (int k = 0; k < taps; ++k)
-                tapLine(k).SetPosition(stages[k].Index());
+                tapLine(k).SetPosition(positions[k]);
             break;
         }
         // A line shorter than a tile (while its storage grows): stage after
@@ -916,8 +574,7 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         {
             MDelay<float>& line = tapLine(k);
             float const a = 0.5f * g[k];
-            float const rest = 1.0f - a * a;
-            float const c = std::fabs(rest) < 1.17549435e-38f ? 0.0f : std::sqrt(rest);
+            float const c = CombGain(a);
             RunLine(line, n,
                     [&](int j, float d)
                     {

@@ -141,6 +141,11 @@ private:
         int delays[TapCount] = {};
         float gains[TapCount] = {};
         bool muted[TapCount] = {};
+        // "Ringer": the combs' feedbacks and output gains and the first
+        // stage's output gain, which follow from the gains alone.
+        float feedbacks[TapCount] = {};
+        float combGains[TapCount] = {};
+        float firstGain = 0.0f;
     };
 
     int lastMode = 0;

@@ -51,6 +51,31 @@
 // holds max(oldLength, newLength) samples; the reads stay in the first
 // oldLength.
 //
+// MDelayLines_TapSum_Float: the taps of a multi-tap line, a ring of
+// `length` samples whose oldest sample is at `position` (the newest n just
+// written), summed into out: tap k reads the n samples from index
+// (position - delays[k] - n) modulo length on (wrapping), and for every i
+//   out[i] = ((ring_0[i] g0 + ring_1[i] g1) + ring_2[i] g2) + ...
+// in that order, each product and sum rounded on its own (nothing fused),
+// so every build gives the same bits. taps is at most MDelayLines_TapLimit
+// (further taps are not read); taps <= 0, length <= 0 or a null ring give
+// zeros. out must not overlap the ring.
+//
+// MDelayLines_CombSeries_Float: n samples through a series of combs, stage
+// k a ring of lengths[k] samples at rings[k] whose oldest sample is at
+// positions[k], with feedback a_k = feedbacks[k] and output gain c_k =
+// gains[k] (the first stage's output gain is firstGain instead). For each
+// sample, with d_k the oldest sample of ring k:
+//   t = a_0 d_0, ring 0 takes x + t, v = t firstGain;
+//   for k >= 1: u = a_k d_k + v, ring k takes u, v = u c_k;
+//   out = v,
+// and every position advances by one (modulo its length); positions hold
+// the oldest samples' indices afterwards. Nothing fused, so every build
+// gives the same bits. Every length is at least 1, stages at most
+// MDelayLines_TapLimit (further stages are not run), positions within their
+// rings; stages <= 0 gives zeros. out may be in; no ring overlaps another,
+// in or out.
+//
 // No state, no allocation; any thread.
 
 #include "kernels/MKernelDispatch.h"
@@ -65,7 +90,18 @@
       (float* out, const float* in, float* ring, int length, int writeIndex, const double* positions, double offset,  \
        int n),                                                                                                         \
       (out, in, ring, length, writeIndex, positions, offset, n))                                                       \
-    X(MDelayLines_Stretch_Float, void, (float* p, int oldLength, int newLength), (p, oldLength, newLength))
+    X(MDelayLines_Stretch_Float, void, (float* p, int oldLength, int newLength), (p, oldLength, newLength))        \
+    X(MDelayLines_TapSum_Float, void,                                                                                  \
+      (float* out, const float* ring, int length, int position, const int* delays, const float* gains, int taps,      \
+       int n),                                                                                                         \
+      (out, ring, length, position, delays, gains, taps, n))                                                           \
+    X(MDelayLines_CombSeries_Float, void,                                                                              \
+      (float* out, const float* in, float* const* rings, const int* lengths, int* positions, const float* feedbacks, \
+       const float* gains, int stages, float firstGain, int n),                                                        \
+      (out, in, rings, lengths, positions, feedbacks, gains, stages, firstGain, n))
 // clang-format on
+
+// The most taps or stages the tap sum and the comb series take.
+inline constexpr int MDelayLines_TapLimit = 64;
 
 DRIFT_DELAY_LINE_KERNELS(DRIFT_KERNEL_DECLARE)

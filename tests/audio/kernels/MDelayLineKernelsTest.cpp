@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 const KernelRunners& DelayLineKernelRunners()
 {
     static const KernelRunners runners = {
@@ -26,6 +29,32 @@ const KernelRunners& DelayLineKernelRunners()
          {
              MDelayLines_Stretch_FloatPtr(c.F("p"), c.N(), c.Int("newLength"));
          }},
+        {"MDelayLines_TapSum_Float",
+         [](KernelCall& c)
+         {
+             const int taps = c.Int("taps");
+             const std::vector<int> delays(c.I("delays"), c.I("delays") + taps);
+             MDelayLines_TapSum_FloatPtr(c.F("out"), c.F("ring"), c.Int("length"), c.Int("position"), delays.data(),
+                                         c.F("gains"), taps, c.N());
+         }},
+        {"MDelayLines_CombSeries_Float",
+         [](KernelCall& c)
+         {
+             // The rings lie one after the other in one buffer.
+             const int stages = c.Int("stages");
+             std::vector<int> lengths(c.I("lengths"), c.I("lengths") + stages);
+             std::vector<int> positions(c.I("positions"), c.I("positions") + stages);
+             std::vector<float*> rings;
+             float* ring = c.F("rings");
+             for (const int length : lengths)
+             {
+                 rings.push_back(ring);
+                 ring += length;
+             }
+             MDelayLines_CombSeries_FloatPtr(c.F("out"), c.F("in"), rings.data(), lengths.data(), positions.data(),
+                                             c.F("feedbacks"), c.F("gains"), stages, c.Float("firstGain"), c.N());
+             std::copy(positions.begin(), positions.end(), c.I("positions"));
+         }},
     };
     return runners;
 }
@@ -33,7 +62,9 @@ const KernelRunners& DelayLineKernelRunners()
 // Every build gives the reference's bits: the same conversions, products and
 // sums in the same order, nothing fused; the vibrato's wide build also where
 // it stores runs of inputs ahead of their reads, the stretch's where it reads
-// a group of outputs' inputs before it stores them in place.
+// a group of outputs' inputs before it stores them in place, the tap sum's
+// and the comb series' where they run a tile of 32 samples tap by tap or
+// stage by stage.
 TEST(DelayLineKernels, MatchIndependentReference)
 {
     RunGoldenCases(DelayLineKernelRunners());

@@ -1144,6 +1144,99 @@ def line_stretch():
             .out('f', 'p', stretch_line(line, n_old, n_new))
 
 
+def tap_sum_reference(ring, position, delays, gains, n):
+    """The documented tap sum, sample by sample in float32: tap k reads from
+    (position - delay - n) modulo the ring's length on, and every sample
+    sums its taps' products in order."""
+    length = len(ring)
+    out = np.zeros(n, F)
+    for i in range(n):
+        total = None
+        for d, g in zip(delays, gains):
+            v = ring[(position - int(d) - n + i) % length] * g
+            total = v if total is None else total + v
+        out[i] = total
+    return out
+
+
+def tap_sum():
+    # The reference against closed forms: one tap of gain 1 reads the ring
+    # back from its delay; taps of a constant ring sum their gains in order.
+    ring = rnd(50, -1, 1)
+    got = tap_sum_reference(ring, 10, [5], [F(1)], 20)
+    assert np.array_equal(got, np.array([ring[(10 - 5 - 20 + i) % 50] for i in range(20)], F))
+    gains = f32([0.5, -0.25, 0.125])
+    flat = tap_sum_reference(np.full(40, F(2)), 3, [1, 17, 39], gains, 9)
+    assert np.array_equal(flat, np.full(9, (F(2) * gains[0] + F(2) * gains[1]) + F(2) * gains[2]))
+
+    # (name, ring length, position, count, taps, longest delay): a ring
+    # shorter than a tile, a block that is one tile, tiles whose taps wrap,
+    # a block longer than its ring, the most taps on a long ring.
+    for name, length, position, n, taps, longest in (('shorter_than_a_tile', 20, 7, 45, 3, 60),
+                                                     ('one_tile', 64, 0, 32, 2, 30),
+                                                     ('taps_wrap_within_tiles', 100, 37, 75, 5, 99),
+                                                     ('block_longer_than_the_ring', 40, 39, 200, 4, 500),
+                                                     ('every_tap', 1500, 1203, 300, 64, 1199)):
+        ring = rnd(length, -1, 1)
+        delays = rng.integers(1, longest + 1, taps)
+        gains = rnd(taps, -1, 1)
+        case('MDelayLines_TapSum_Float', name, n).inp('f', 'ring', ring).scalar('i', 'length', length) \
+            .scalar('i', 'position', position).inp('i', 'delays', delays).inp('f', 'gains', gains) \
+            .scalar('i', 'taps', taps).out('f', 'out', tap_sum_reference(ring, position, delays, gains, n))
+
+
+def comb_series_reference(rings, positions, feedbacks, gains, first_gain, inp):
+    """The documented comb series, one sample through every stage in turn,
+    in float32."""
+    rings = [r.copy() for r in rings]
+    positions = list(positions)
+    out = np.zeros(len(inp), F)
+    for i, x in enumerate(inp):
+        v = F(0)
+        for k, ring in enumerate(rings):
+            d = ring[positions[k]]
+            if k == 0:
+                t = feedbacks[0] * d
+                ring[positions[k]] = x + t
+                v = t * first_gain
+            else:
+                u = feedbacks[k] * d + v
+                ring[positions[k]] = u
+                v = u * gains[k]
+            positions[k] = (positions[k] + 1) % len(ring)
+        out[i] = v
+    return out, rings, positions
+
+
+def comb_series():
+    # The reference against closed forms: a silent ring passes nothing
+    # through one stage for its length, then the input scaled by a g once.
+    a, g = F(0.5), F(0.75)
+    x = rnd(12, -1, 1)
+    out, _, _ = comb_series_reference([np.zeros(4, F)], [0], [a], [F(0)], g, x)
+    assert np.array_equal(out[:4], np.zeros(4, F))
+    assert np.array_equal(out[4:8], (a * x[:4]) * g)
+
+    # (name, ring lengths, positions, count): rings of a tile and a little
+    # more wrapping within tiles, long rings, a ring shorter than a tile
+    # (stage after stage), a block that is not a whole number of tiles.
+    for name, lengths, positions, n in (('tiles_wrap', [32, 33, 47], [31, 0, 40], 100),
+                                        ('long_rings', [1500, 997, 1201, 64], [1499, 3, 600, 32], 64),
+                                        ('shorter_than_a_tile', [40, 31], [39, 5], 70),
+                                        ('one_stage_part_tile', [50], [20], 45)):
+        rings = [rnd(length, -1, 1) for length in lengths]
+        feedbacks = f32(rng.uniform(-0.5, 0.5, len(lengths)))
+        gains = rnd(len(lengths), -1, 1)
+        first_gain = F(rng.uniform(0.5, 2.0))
+        inp = rnd(n, -1, 1)
+        out, after, moved = comb_series_reference(rings, positions, feedbacks, gains, first_gain, inp)
+        case('MDelayLines_CombSeries_Float', name, n).inp('f', 'in', inp) \
+            .inp('f', 'rings', np.concatenate(rings)).inp('i', 'lengths', lengths).inp('i', 'positions', positions) \
+            .inp('f', 'feedbacks', feedbacks).inp('f', 'gains', gains).scalar('i', 'stages', len(lengths)) \
+            .scalar('d', 'firstGain', first_gain).out('f', 'out', out).out('f', 'rings', np.concatenate(after)) \
+            .out('i', 'positions', moved)
+
+
 def main():
     with np.errstate(all='ignore'):
         float_arrays()
@@ -1159,6 +1252,8 @@ def main():
         delay_lines()
         vibrato()
         line_stretch()
+        tap_sum()
+        comb_series()
     text = ['# Written by make_kernel_fixtures.py; do not edit.\n']
     for c in cases:
         text.append(f'case {c.family} {c.name}\n')

@@ -7,7 +7,12 @@
 // with the portable build's conversions and operations in its order. The
 // stretch makes 8 outputs at a time, from consecutive samples where the read
 // index rises by one per output and from a window of 16 samples otherwise,
-// with the portable build's double operations in its order.
+// with the portable build's double operations in its order. The tap sum
+// and the comb series run tiles of 32 samples as four groups of 8 lanes,
+// every tap or stage in turn over a tile, each lane with the portable
+// build's products and sums in its order; the tap sum reads runs of tiles
+// that no ring end interrupts without moving its reads between them, and a
+// tile that wraps is copied 8 lanes at a time, masked at each piece's end.
 
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/wide/MWideBuild.h"
@@ -416,4 +421,450 @@ void DRIFT_WIDE_NAME(MDelayLines_Stretch_Float)(float* p, int oldLength, int new
         for (; i >= 1; --i)
             p[i] = StretchAt(p, i, span, inverse);
     }
+}
+
+namespace DRIFT_WIDE_NAMESPACE
+{
+// Helpers of the tap sum and the comb series (a name of their own, for
+// unity batches).
+namespace MWideTapDetail
+{
+// The samples the loops take at a time, every tap or stage in turn over
+// one tile of four groups of 8 lanes: the tile's sums stay in registers
+// across the taps, and each ring is read (and written) once per tile.
+constexpr int Tile = 32;
+constexpr int TileGroups = Tile / 8;
+
+// The first `lanes` (1 to 8) lanes of a mask.
+inline __m256i LanesUpTo(int lanes)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// count samples from p to q, 8 at a time: the last group reads only the
+// samples left (masked), and writes all 8 lanes, so q holds 7 samples more.
+inline void CopyInto(float* q, const float* p, int count)
+{
+    for (int i = 0; i < count; i += 8)
+    {
+        const int left = count - i;
+        const __m256 v = left >= 8 ? _mm256_loadu_ps(p + i) : _mm256_maskload_ps(p + i, LanesUpTo(left));
+        _mm256_storeu_ps(q + i, v);
+    }
+}
+
+// count samples from p to q, 8 at a time, writing only those (masked).
+inline void CopyOut(float* q, const float* p, int count)
+{
+    for (int i = 0; i < count; i += 8)
+    {
+        const int left = count - i;
+        const __m256 v = _mm256_loadu_ps(p + i);
+        if (left >= 8)
+            _mm256_storeu_ps(q + i, v);
+        else
+            _mm256_maskstore_ps(q + i, LanesUpTo(left), v);
+    }
+}
+
+// The scratch a window is copied into: a tile and the lanes a group of 8
+// writes past its end.
+constexpr int ScratchSize = Tile + 8;
+
+// The m samples of a ring of length d from index on (m <= d, so they wrap
+// at most once): where they lie in the ring when they do not wrap, else a
+// copy of them in order in scratch (ScratchSize floats: the piece up to the
+// ring's end, then the piece from its start).
+template <class Sample>
+inline Sample* Window(Sample* ring, int d, int index, int m, float* scratch)
+{
+    const int first = d - index;
+    if (first >= m) [[likely]]
+        return ring + index;
+    CopyInto(scratch, ring + index, first);
+    CopyInto(scratch + first, ring, m - first);
+    return scratch;
+}
+
+// Stores a window that Window copied back to where it came from.
+inline void StoreWindow(float* ring, int d, int index, int m, const float* window, const float* scratch)
+{
+    if (window != scratch) [[likely]]
+        return;
+    const int first = d - index;
+    CopyOut(ring + index, scratch, first);
+    CopyOut(ring, scratch + first, m - first);
+}
+
+// The index m samples further on in a ring of length d (m <= d).
+inline int Advance(int index, int m, int d)
+{
+    index += m;
+    return index >= d ? index - d : index;
+}
+
+// The tap sum for a ring shorter than a tile: in pieces within which no
+// tap wraps, each summed sample by sample in the same order.
+inline void SumTapsInPieces(const float* ring, int d, int taps, const int* start, const float* gains, float* out,
+                            int count)
+{
+    const float* from[MDelayLines_TapLimit];
+    for (int at = 0; at < count;)
+    {
+        int end = count;
+        for (int k = 0; k < taps; ++k)
+        {
+            long long index = static_cast<long long>(start[k]) + at;
+            if (index >= d)
+                index %= d;
+            const long long left = at + (d - index);
+            end = left < end ? static_cast<int>(left) : end;
+            from[k] = ring + index;
+        }
+        const int length = end - at;
+        float* const to = out + at;
+        int i = 0;
+        for (; length - i >= 8; i += 8)
+        {
+            MVec8F sum = MVec8F::Load(from[0] + i) * MVec8F(gains[0]);
+            for (int k = 1; k < taps; ++k)
+                sum = sum + MVec8F::Load(from[k] + i) * MVec8F(gains[k]);
+            sum.Store(to + i);
+        }
+        for (; i < length; ++i)
+        {
+            float sum = from[0][i] * gains[0];
+            for (int k = 1; k < taps; ++k)
+                sum = sum + from[k][i] * gains[k];
+            to[i] = sum;
+        }
+        at = end;
+    }
+}
+
+// The series over the block, every stage in turn over a tile, so that a
+// tile's values stay in registers from stage to stage. No ring is shorter
+// than a tile, so every sample a tile reads was written before the tile:
+// each sample goes through the same operations in the same order as when
+// each stage runs over the whole block before the next. A stage's tile
+// lies where it is in the ring, or is copied where the ring wraps within
+// it; the stage fetches ahead the tile after.
+inline void CombTiles(float* out, const float* in, float* const* rings, const int* lengths, int* positions,
+                      const float* feedbacks, const float* gains, int stages, float firstGain, int n)
+{
+    float scratch[ScratchSize];
+    // The stage's next m samples (m <= length): where they lie, or their
+    // copy; its position moves on by m.
+    auto take = [&](int k, int m, int& index) -> float*
+    {
+        const int length = lengths[k];
+        index = positions[k];
+        const int after = index + m;
+        positions[k] = after >= length ? after - length : after;
+        if (length - index >= m) [[likely]]
+        {
+            float* const w = rings[k] + index;
+            __builtin_prefetch(w + Tile, 1);
+            __builtin_prefetch(w + Tile + 16, 1);
+            return w;
+        }
+        return Window(rings[k], length, index, m, scratch);
+    };
+    int at = 0;
+    int index = 0;
+    for (; at + Tile <= n; at += Tile)
+    {
+        MVec8F v[TileGroups];
+        {
+            float* const w = take(0, Tile, index);
+            const MVec8F a(feedbacks[0]), c(firstGain);
+            for (int j = 0; j < TileGroups; ++j)
+            {
+                const MVec8F t = a * MVec8F::Load(w + 8 * j);
+                (MVec8F::Load(in + at + 8 * j) + t).Store(w + 8 * j);
+                v[j] = t * c;
+            }
+            StoreWindow(rings[0], lengths[0], index, Tile, w, scratch);
+        }
+        for (int k = 1; k < stages; ++k)
+        {
+            float* const w = take(k, Tile, index);
+            const MVec8F a(feedbacks[k]), c(gains[k]);
+            for (int j = 0; j < TileGroups; ++j)
+            {
+                const MVec8F u = a * MVec8F::Load(w + 8 * j) + v[j];
+                u.Store(w + 8 * j);
+                v[j] = u * c;
+            }
+            StoreWindow(rings[k], lengths[k], index, Tile, w, scratch);
+        }
+        for (int j = 0; j < TileGroups; ++j)
+            v[j].Store(out + at + 8 * j);
+    }
+    if (at == n)
+        return;
+    const int m = n - at;
+    float v[Tile];
+    for (int k = 0; k < stages; ++k)
+    {
+        float* const w = take(k, m, index);
+        const float a = feedbacks[k];
+        if (k == 0)
+            for (int i = 0; i < m; ++i)
+            {
+                const float t = a * w[i];
+                w[i] = in[at + i] + t;
+                v[i] = t * firstGain;
+            }
+        else
+        {
+            const float c = gains[k];
+            for (int i = 0; i < m; ++i)
+            {
+                const float u = a * w[i] + v[i];
+                w[i] = u;
+                v[i] = u * c;
+            }
+        }
+        StoreWindow(rings[k], lengths[k], index, m, w, scratch);
+    }
+    for (int i = 0; i < m; ++i)
+        out[at + i] = v[i];
+}
+
+// The series stage after stage over the block, sample by sample (a ring
+// shorter than a tile): the same values, since a stage reads only its own
+// ring and the stage before's value of the same sample.
+inline void CombStages(float* out, const float* in, float* const* rings, const int* lengths, int* positions,
+                       const float* feedbacks, const float* gains, int stages, float firstGain, int n)
+{
+    for (int k = 0; k < stages; ++k)
+    {
+        float* const ring = rings[k];
+        const int d = lengths[k];
+        int p = positions[k];
+        const float a = feedbacks[k];
+        const float c = gains[k];
+        for (int i = 0; i < n; ++i)
+        {
+            const float w = ring[p];
+            if (k == 0)
+            {
+                const float t = a * w;
+                ring[p] = in[i] + t;
+                out[i] = t * firstGain;
+            }
+            else
+            {
+                const float u = a * w + out[i];
+                ring[p] = u;
+                out[i] = u * c;
+            }
+            p = p + 1 == d ? 0 : p + 1;
+        }
+        positions[k] = p;
+    }
+}
+} // namespace MWideTapDetail
+} // namespace DRIFT_WIDE_NAMESPACE
+
+void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, int length, int position,
+                                               const int* delays, const float* gains, int taps, int n)
+{
+    using namespace DRIFT_WIDE_NAMESPACE;
+    using namespace DRIFT_WIDE_NAMESPACE::MWideTapDetail;
+    if (n <= 0)
+        return;
+    const int d = length;
+    if (taps <= 0 || d <= 0 || ring == nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = 0.0f;
+        return;
+    }
+    taps = taps < MDelayLines_TapLimit ? taps : MDelayLines_TapLimit;
+    // Where tap k starts in the ring.
+    auto startOf = [&](int k)
+    {
+        long long at = static_cast<long long>(position) - delays[k] - n;
+        if (at < 0)
+            at += d;
+        if (at < 0 || at >= d)
+        {
+            at %= d;
+            if (at < 0)
+                at += d;
+        }
+        return static_cast<int>(at);
+    };
+    if (d < Tile)
+    {
+        int index[MDelayLines_TapLimit];
+        for (int k = 0; k < taps; ++k)
+            index[k] = startOf(k);
+        SumTapsInPieces(ring, d, taps, index, gains, out, n);
+        return;
+    }
+    // Where each tap's next samples start in the ring (its end where the
+    // tap has just reached it).
+    const float* from[MDelayLines_TapLimit];
+    const float* const end = ring + d;
+    float scratch[ScratchSize];
+    int at = 0;
+    if (n >= Tile)
+    {
+        // The first tile as the taps' starts are found: a tap whose read
+        // wraps within it reads a copy.
+        auto first = [&](int k) -> const float*
+        {
+            const int index = startOf(k);
+            if (d - index >= Tile) [[likely]]
+            {
+                from[k] = ring + index + Tile;
+                return ring + index;
+            }
+            from[k] = ring + Advance(index, Tile, d);
+            return Window(ring, d, index, Tile, scratch);
+        };
+        MVec8F sum[TileGroups];
+        {
+            const float* const f = first(0);
+            const MVec8F g0(gains[0]);
+            for (int j = 0; j < TileGroups; ++j)
+                sum[j] = MVec8F::Load(f + 8 * j) * g0;
+        }
+        for (int k = 1; k < taps; ++k)
+        {
+            const float* const f = first(k);
+            const MVec8F gk(gains[k]);
+            for (int j = 0; j < TileGroups; ++j)
+                sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gk;
+        }
+        for (int j = 0; j < TileGroups; ++j)
+            sum[j].Store(out + 8 * j);
+        at = Tile;
+        if (at == n)
+            return;
+    }
+    else
+        for (int k = 0; k < taps; ++k)
+            from[k] = ring + startOf(k);
+    while (at + Tile <= n)
+    {
+        // The tiles that every tap reads before the ring wraps: they lie
+        // where the taps' reads start, one after the other.
+        long long fewest = n - at;
+        for (int k = 0; k < taps; ++k)
+        {
+            const long long left = end - from[k];
+            fewest = left < fewest ? left : fewest;
+        }
+        const int run = static_cast<int>(fewest / Tile);
+        if (run > 0)
+        {
+            for (int t = 0; t < run; ++t, at += Tile)
+            {
+                const int o = t * Tile;
+                MVec8F sum[TileGroups];
+                {
+                    const float* const f = from[0] + o;
+                    const MVec8F g0(gains[0]);
+                    for (int j = 0; j < TileGroups; ++j)
+                        sum[j] = MVec8F::Load(f + 8 * j) * g0;
+                }
+                for (int k = 1; k < taps; ++k)
+                {
+                    const float* const f = from[k] + o;
+                    const MVec8F gk(gains[k]);
+                    for (int j = 0; j < TileGroups; ++j)
+                        sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gk;
+                }
+                for (int j = 0; j < TileGroups; ++j)
+                    sum[j].Store(out + at + 8 * j);
+            }
+            // A block that ends with the run needs the reads no further.
+            if (at == n)
+                return;
+            for (int k = 0; k < taps; ++k)
+                from[k] += run * Tile;
+            continue;
+        }
+        // A tap's read wraps within the tile: that tap reads a copy.
+        auto next = [&](int k) -> const float*
+        {
+            const float* const f = from[k];
+            const int left = static_cast<int>(end - f);
+            if (left >= Tile) [[likely]]
+            {
+                from[k] = f + Tile;
+                return f;
+            }
+            const int index = left > 0 ? d - left : 0;
+            from[k] = ring + Advance(index, Tile, d);
+            return Window(ring, d, index, Tile, scratch);
+        };
+        MVec8F sum[TileGroups];
+        {
+            const float* const f = next(0);
+            const MVec8F g0(gains[0]);
+            for (int j = 0; j < TileGroups; ++j)
+                sum[j] = MVec8F::Load(f + 8 * j) * g0;
+        }
+        for (int k = 1; k < taps; ++k)
+        {
+            const float* const f = next(k);
+            const MVec8F gk(gains[k]);
+            for (int j = 0; j < TileGroups; ++j)
+                sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gk;
+        }
+        for (int j = 0; j < TileGroups; ++j)
+            sum[j].Store(out + at + 8 * j);
+        at += Tile;
+    }
+    if (at < n)
+    {
+        const int m = n - at;
+        auto start = [&](int k)
+        {
+            const int index = static_cast<int>(from[k] - ring);
+            return index < d ? index : 0;
+        };
+        float sum[Tile];
+        const float* f = Window(ring, d, start(0), m, scratch);
+        for (int i = 0; i < m; ++i)
+            sum[i] = f[i] * gains[0];
+        for (int k = 1; k < taps; ++k)
+        {
+            f = Window(ring, d, start(k), m, scratch);
+            const float gk = gains[k];
+            for (int i = 0; i < m; ++i)
+                sum[i] = sum[i] + f[i] * gk;
+        }
+        for (int i = 0; i < m; ++i)
+            out[at + i] = sum[i];
+    }
+}
+
+void DRIFT_WIDE_NAME(MDelayLines_CombSeries_Float)(float* out, const float* in, float* const* rings, const int* lengths,
+                                                   int* positions, const float* feedbacks, const float* gains,
+                                                   int stages, float firstGain, int n)
+{
+    using namespace DRIFT_WIDE_NAMESPACE;
+    using namespace DRIFT_WIDE_NAMESPACE::MWideTapDetail;
+    if (n <= 0)
+        return;
+    if (stages <= 0)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = 0.0f;
+        return;
+    }
+    stages = stages < MDelayLines_TapLimit ? stages : MDelayLines_TapLimit;
+    bool tiled = true;
+    for (int k = 0; k < stages; ++k)
+        tiled = tiled && lengths[k] >= Tile;
+    if (tiled)
+        CombTiles(out, in, rings, lengths, positions, feedbacks, gains, stages, firstGain, n);
+    else
+        CombStages(out, in, rings, lengths, positions, feedbacks, gains, stages, firstGain, n);
 }

@@ -174,6 +174,29 @@ WideRule LineStretch()
     rule.specials = NoNaN;
     return rule;
 }
+
+// The multi-tap sum: out, the ring (length given by the scalar after it),
+// length, position, the delays and gains (taps of them), taps, n. Rings
+// shorter than a tile of 32 are summed in pieces, the others tile by tile;
+// delays up to 4,000 wrap the short rings many times over and start the
+// long ones' taps anywhere. The same bits in every build, no NaN among the
+// samples (as above).
+WideRule TapSum()
+{
+    auto ofTaps = [](int, const std::vector<long long>& scalars)
+    {
+        return static_cast<long>(scalars[6]);
+    };
+    WideRule rule = Rule("MDelayLines_TapSum_Float",
+                         {P::Output(),
+                          P::Input(-2.0, 2.0).Length([](int, const std::vector<long long>& scalars)
+                                                     { return static_cast<long>(scalars[2]); }),
+                          P::Values({32, 33, 47, 1500, 31, 5, 1, 64, 200}), P::Values({0, 1, 4, 0, 1}),
+                          P::Input(1.0, 4000.0, false).Length(ofTaps), P::Input(-1.0, 1.0).Length(ofTaps),
+                          P::Values({1, 2, 7, 64, 3, 0, 30}), P::Count()});
+    rule.specials = NoNaN;
+    return rule;
+}
 } // namespace
 
 std::vector<WideRule> ArrayRules()
@@ -351,6 +374,7 @@ std::vector<WideRule> StereoRules()
         FourLineStep(),
         CubicVibrato(),
         LineStretch(),
+        TapSum(),
         Rule("MArray_MStoLR_Float", StereoArrays(false)),
         // outL, outR, inL, inR, n, g, p, add, gain array
         Rule("MArray_Panorama_Float",

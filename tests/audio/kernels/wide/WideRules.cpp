@@ -103,6 +103,14 @@ const std::vector<WideRule>& WideRules()
             oscillator.suite = "WideOscillator";
             all.push_back(oscillator);
         }
+        // The comb series takes its rings as a list of pointers:
+        // WideCombSeriesTest.cpp runs it.
+        {
+            WideRule series;
+            series.family = "MDelayLines_CombSeries_Float";
+            series.suite = "WideCombSeries";
+            all.push_back(series);
+        }
         // Every waveform transform, in the order of its kernel list.
 #define DRIFT_WIDE_TRANSFORM_NAME(name, result, parameters, arguments) #name,
         for (const char* family : {DRIFT_WAVEFORM_TRANSFORM_KERNELS(DRIFT_WIDE_TRANSFORM_NAME)})
