@@ -99,10 +99,33 @@ double Frac(double x)
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-loop-distribute-patterns")))
 #endif
-void CopySlots(float** to, float* const* from, int count)
+void CopySlotsLoop(float** to, float* const* from, int count)
 {
     for (int i = 0; i < count; ++i)
         to[i] = from[i];
+}
+
+// Up to four slots (a stereo bus, or two) are copied in place: every module
+// of a grid copies its two pointer arrays in every block, and a call costs
+// more than those few moves.
+inline void CopySlots(float** to, float* const* from, int count)
+{
+    if (count > 4)
+    {
+        CopySlotsLoop(to, from, count);
+        return;
+    }
+    if (count >= 2)
+    {
+        to[0] = from[0];
+        to[1] = from[1];
+        if (count >= 3)
+            to[2] = from[2];
+        if (count == 4)
+            to[3] = from[3];
+    }
+    else if (count == 1)
+        to[0] = from[0];
 }
 } // namespace
 
