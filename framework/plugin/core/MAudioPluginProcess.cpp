@@ -781,7 +781,9 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
                     : InterpolationPrepare(n, subBlockSize, fineSubBlockSize);
     if (first < 1)
         first = 1;
-    SortMIDIEvents();
+    // An empty queue (the usual block) has nothing to sort or hand out.
+    if (midiEventQueue.GetCount() > 1)
+        SortMIDIEvents();
     for (int i = 0; i < midiEventQueue.GetCount(); ++i)
         if (midiEventQueue[i].position > 0)
         {
@@ -797,7 +799,8 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
     bool const dueNow = midiEventQueue.GetCount() > 0 && midiEventQueue[0].position <= 0;
     if (first >= n && !dueNow)
     {
-        ProcessesMIDINow(n, false);
+        if (midiEventQueue.GetCount() > 0)
+            ProcessesMIDINow(n, false);
         if (!automationIdle())
             InterpolationProcess(n, n);
         ProcessAudio(moduleIn, moduleOut, n);
