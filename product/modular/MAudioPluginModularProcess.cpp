@@ -183,8 +183,9 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
     bool const fading = m.fadeGain != 1.0f || m.fadeTarget != 1.0f;
     int const kept = inputs < outputs ? inputs : outputs;
     float* const keep = plugin->fadeScratch.GetData();
-    int const keepLength = plugin->fadeScratch.GetCount() / (stride > 0 && outputs > 0 ? stride * outputs : 1);
-    bool const canFade = fading && n <= keepLength && keep != nullptr;
+    // The division only while fading: the usual block does not need it.
+    bool const canFade = fading && keep != nullptr &&
+                         n <= plugin->fadeScratch.GetCount() / (stride > 0 && outputs > 0 ? stride * outputs : 1);
     if (canFade)
         for (int k = 0; k < kept; ++k)
             for (int c = 0; c < channels; ++c)

@@ -200,15 +200,26 @@ void MDelay<T>::ProcessSamples(T* block, int count)
     {
         const int c = std::min(step, count - done);
         T* piece = block + done;
-        ReadRing(scratch, c);
         if (c >= d)
         {
+            ReadRing(scratch, c);
             DelayCopy(piece + (c - d), samples.GetData(), d);
             position = 0;
+            DelayCopy(scratch, piece, c);
         }
         else
-            WriteRing(piece, c);
-        DelayCopy(scratch, piece, c);
+        {
+            // Shorter than the line: the piece and the samples it replaces
+            // trade places, in one pass over each of the ring's (at most two)
+            // stretches, which never overlap.
+            T* ring = samples.GetData();
+            const int first = std::min(c, d - position);
+            std::swap_ranges(piece, piece + first, ring + position);
+            std::swap_ranges(piece + first, piece + c, ring);
+            position += c;
+            if (position >= d)
+                position -= d;
+        }
         done += c;
     }
 }

@@ -88,6 +88,21 @@ void ContainOutput(float* channel, int n)
     }
 }
 
+// The plug-in whose block holds its automation lock on this thread: the
+// innermost one, since a grid's modules run their blocks inside the grid's.
+// Initial-exec: one read relative to the thread pointer, also in a module
+// loaded at run time (see MRealTimeScope).
+[[gnu::tls_model("initial-exec")]] thread_local MAudioPlugin const* automationHolder = nullptr;
+
+struct AutomationHolding
+{
+    MAudioPlugin const* const was;
+    explicit AutomationHolding(MAudioPlugin const* plugin) : was(automationHolder) { automationHolder = plugin; }
+    ~AutomationHolding() { automationHolder = was; }
+    AutomationHolding(AutomationHolding const&) = delete;
+    AutomationHolding& operator=(AutomationHolding const&) = delete;
+};
+
 double Frac(double x)
 {
     return x - std::floor(x);
@@ -99,10 +114,33 @@ double Frac(double x)
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-loop-distribute-patterns")))
 #endif
-void CopySlots(float** to, float* const* from, int count)
+void CopySlotsLoop(float** to, float* const* from, int count)
 {
     for (int i = 0; i < count; ++i)
         to[i] = from[i];
+}
+
+// Up to four slots (a stereo bus, or two) are copied in place: every module
+// of a grid copies its two pointer arrays in every block, and a call costs
+// more than those few moves.
+inline void CopySlots(float** to, float* const* from, int count)
+{
+    if (count > 4)
+    {
+        CopySlotsLoop(to, from, count);
+        return;
+    }
+    if (count >= 2)
+    {
+        to[0] = from[0];
+        to[1] = from[1];
+        if (count >= 3)
+            to[2] = from[2];
+        if (count == 4)
+            to[3] = from[3];
+    }
+    else if (count == 1)
+        to[0] = from[0];
 }
 } // namespace
 
@@ -186,6 +224,7 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                 if (waits)
                     audioLockWaits.fetch_add(1, std::memory_order_relaxed);
                 MLockerT<1> automationWait(waits ? &GetAutomationLock() : nullptr, true, 0);
+                AutomationHolding const holding(this);
                 ApplyPendingHostAutomation();
                 Full_Process_NoLock(in, out, n, hostTransport);
                 // Whatever the DSP produced leaves finite and within +-100000.
@@ -727,10 +766,24 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
     }
 
     // Cuts: events, ramp points and the sub-block size.
-    int first = InterpolationPrepare(n, subBlockSize, fineSubBlockSize);
+    // Under the automation lock this block holds (Full_Process), an empty
+    // queue is read here as the interpolation steps read it: with no event
+    // queued and no flush asked for, each step would only take the lock and
+    // find nothing, so it is passed over. An event that a handler or a
+    // module queues meanwhile is seen by the next step.
+    bool const automationHeld = automationHolder == this;
+    auto const automationIdle = [&]
+    {
+        return automationHeld && automationQueue.head == nullptr;
+    };
+    int first = automationIdle() && !HasBaseFlag(BaseFlagFlushRequested)
+                    ? Smaller(subBlockSize, n)
+                    : InterpolationPrepare(n, subBlockSize, fineSubBlockSize);
     if (first < 1)
         first = 1;
-    SortMIDIEvents();
+    // An empty queue (the usual block) has nothing to sort or hand out.
+    if (midiEventQueue.GetCount() > 1)
+        SortMIDIEvents();
     for (int i = 0; i < midiEventQueue.GetCount(); ++i)
         if (midiEventQueue[i].position > 0)
         {
@@ -746,8 +799,10 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
     bool const dueNow = midiEventQueue.GetCount() > 0 && midiEventQueue[0].position <= 0;
     if (first >= n && !dueNow)
     {
-        ProcessesMIDINow(n, false);
-        InterpolationProcess(n, n);
+        if (midiEventQueue.GetCount() > 0)
+            ProcessesMIDINow(n, false);
+        if (!automationIdle())
+            InterpolationProcess(n, n);
         ProcessAudio(moduleIn, moduleOut, n);
     }
     else
@@ -768,7 +823,7 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
             length = ProcessesMIDINow(length, true);
             if (length < 1)
                 length = 1;
-            next = InterpolationProcess(length, subBlockSize);
+            next = automationIdle() ? subBlockSize : InterpolationProcess(length, subBlockSize);
             ProcessAudio(inputs > 0 ? localIn : nullptr, localOut, length);
             remaining -= length;
             if (remaining <= 0)
@@ -790,7 +845,8 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
     }
     midiState.samplePosition = blockStart.samplePosition;
     midiState.position = blockStart.position;
-    InterpolationFinish();
+    if (!automationIdle())
+        InterpolationFinish();
 
     if (stereo)
     {
