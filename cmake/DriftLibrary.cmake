@@ -30,6 +30,20 @@ if(DRIFT_UNITY_LIBRARY_BATCH STREQUAL "")
   endif()
 endif()
 
+# The test and benchmark programs' batch, unless DRIFT_UNITY_BATCH names one:
+# 32 sources, and 64 in the sanitizer trees. Their test programs are
+# compiled without optimisation, so that parsing the shared headers
+# (GoogleTest, the framework's) is about half of a batch's time there: in
+# the AddressSanitizer tree, from an empty cache on 3 cores, batches of 64
+# took the test programs' compile from 265 to about 225 CPU seconds.
+if(DRIFT_UNITY_BATCH STREQUAL "")
+  if(DRIFT_SANITIZE)
+    set(DRIFT_UNITY_BATCH 64)
+  else()
+    set(DRIFT_UNITY_BATCH 32)
+  endif()
+endif()
+
 # Sources under dir, leaving out sub-trees that are libraries of their own.
 # Further sub-folders to leave out may follow (relative to dir).
 function(drift_collect_sources dir out)
@@ -268,7 +282,9 @@ function(drift_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-    target_compile_options(${name} PRIVATE ${DRIFT_LIBRARY_OPTIONS})
+    # DRIFT_LIBRARY_OPTIONS_<name> comes last, so that it may override the
+    # optimisation level of DRIFT_LIBRARY_OPTIONS for this library alone.
+    target_compile_options(${name} PRIVATE ${DRIFT_LIBRARY_OPTIONS} ${DRIFT_LIBRARY_OPTIONS_${name}})
     drift_unity(${name} BATCH ${DRIFT_UNITY_LIBRARY_BATCH})
     list(LENGTH sources units)
     if(DRIFT_UNITY AND DRIFT_UNITY_LIBRARY_BATCH EQUAL 0)

@@ -95,9 +95,6 @@ double Decibels(double ratio)
 }
 
 } // namespace
-} // namespace MVastcaveDynamicsTestFile
-
-using namespace MVastcaveDynamicsTestFile;
 
 TEST(VastcaveDynamics, ParametersAsStoredWithTheirDefaults)
 {
@@ -484,3 +481,5 @@ TEST(VastcaveDynamics, ARecordIsTakenByTheNextBlockOrAtOnceUnderTheBlockLock)
     EXPECT_EQ(d.recordsTaken.load(), taken + 2);
     EXPECT_EQ(d.engine.lookAhead, 96);
 }
+
+} // namespace MVastcaveDynamicsTestFile
