@@ -282,9 +282,7 @@ function(drift_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-    # DRIFT_LIBRARY_OPTIONS_<name> comes last, so that it may override the
-    # optimisation level of DRIFT_LIBRARY_OPTIONS for this library alone.
-    target_compile_options(${name} PRIVATE ${DRIFT_LIBRARY_OPTIONS} ${DRIFT_LIBRARY_OPTIONS_${name}})
+    target_compile_options(${name} PRIVATE ${DRIFT_LIBRARY_OPTIONS})
     drift_unity(${name} BATCH ${DRIFT_UNITY_LIBRARY_BATCH})
     list(LENGTH sources units)
     if(DRIFT_UNITY AND DRIFT_UNITY_LIBRARY_BATCH EQUAL 0)
