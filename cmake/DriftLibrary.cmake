@@ -22,13 +22,16 @@
 # names the source file and line it is in.
 # The choice is a plain variable of the same name, which every later reader
 # (the fuzz build's instrumented copies too) sees instead of the empty entry.
-if(DRIFT_UNITY_LIBRARY_BATCH STREQUAL "")
-  if(DRIFT_SANITIZE)
-    set(DRIFT_UNITY_LIBRARY_BATCH 32)
-  else()
-    set(DRIFT_UNITY_LIBRARY_BATCH 16)
+macro(drift_default_batch variable plain sanitized)
+  if(${variable} STREQUAL "")
+    if(DRIFT_SANITIZE)
+      set(${variable} ${sanitized})
+    else()
+      set(${variable} ${plain})
+    endif()
   endif()
-endif()
+endmacro()
+drift_default_batch(DRIFT_UNITY_LIBRARY_BATCH 16 32)
 
 # The test and benchmark programs' batch, unless DRIFT_UNITY_BATCH names one:
 # 32 sources, and 64 in the sanitizer trees. Their test programs are
@@ -36,13 +39,7 @@ endif()
 # (GoogleTest, the framework's) is about half of a batch's time there: in
 # the AddressSanitizer tree, from an empty cache on 3 cores, batches of 64
 # took the test programs' compile from 265 to about 225 CPU seconds.
-if(DRIFT_UNITY_BATCH STREQUAL "")
-  if(DRIFT_SANITIZE)
-    set(DRIFT_UNITY_BATCH 64)
-  else()
-    set(DRIFT_UNITY_BATCH 32)
-  endif()
-endif()
+drift_default_batch(DRIFT_UNITY_BATCH 32 64)
 
 # Sources under dir, leaving out sub-trees that are libraries of their own.
 # Further sub-folders to leave out may follow (relative to dir).
