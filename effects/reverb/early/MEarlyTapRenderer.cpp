@@ -12,8 +12,6 @@ constexpr double Tolerance = 1e-10;
 constexpr double Ln4 = 1.3862943611198906;
 constexpr double DbToNeper = 0.11512925464970228; // ln 10 / 20
 constexpr int DirectPiece = 1024;
-// The comb series runs tile by tile (32 samples) while no line is shorter.
-constexpr int RingTile = 32;
 static_assert(MEarlyTapBlock::TapCount <= MDelayLines_TapLimit, "the kernels take every tap");
 
 // Clears the ring: only its first delay-length samples are ever read, and
@@ -511,11 +509,9 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             std::fill(y, y + n, 0.0f);
             break;
         }
-        // The lines take their lengths first; the series runs tile by tile
-        // while every line is at least a tile long.
+        // The lines take their lengths first.
         // The combs' gains follow from the taps' gains alone: a block that
         // takes over the last block's fit takes them over too.
-        bool tiled = true;
         float* rings[TapCount];
         int lengths[TapCount];
         int positions[TapCount];
@@ -530,7 +526,6 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             rings[k] = line.GetSamples().GetData();
             lengths[k] = line.GetDelayLength();
             positions[k] = line.GetPosition();
-            tiled = tiled && lengths[k] >= RingTile;
         }
         float c0 = reuse ? fit->firstGain : 0.0f;
         if (!reuse)
@@ -546,43 +541,11 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
             if (fit != nullptr)
                 fit->firstGain = c0;
         }
-        if (tiled)
-        {
-            MDelayLines_CombSeries_FloatPtr(y, x, rings, lengths, positions, feedbacks, gains, taps, c0, n);
-            for (int k = 0; k < taps; ++k)
-                tapLine(k).SetPosition(positions[k]);
-            break;
-        }
-        // A line shorter than a tile (while its storage grows): stage after
-        // stage over the block.
-        {
-            MDelay<float>& line = tapLine(0);
-            float const a = 0.5f * g[0];
-            float const aa = a * a;
-            float const rest = 1.0f - aa;
-            float const c0 = static_cast<float>(1.0 / std::max(std::sqrt(1.0 / rest - 1.0), Tolerance));
-            RunLine(line, n,
-                    [&](int j, float d)
-                    {
-                        float const t = a * d;
-                        float const written = x[j] + t;
-                        y[j] = t * c0;
-                        return written;
-                    });
-        }
-        for (int k = 1; k < taps; ++k)
-        {
-            MDelay<float>& line = tapLine(k);
-            float const a = 0.5f * g[k];
-            float const c = CombGain(a);
-            RunLine(line, n,
-                    [&](int j, float d)
-                    {
-                        float const v = a * d + y[j];
-                        y[j] = v * c;
-                        return v;
-                    });
-        }
+        // The kernel runs the series tile by tile, or stage after stage
+        // while a line is shorter than a tile (its storage growing).
+        MDelayLines_CombSeries_FloatPtr(y, x, rings, lengths, positions, feedbacks, gains, taps, c0, n);
+        for (int k = 0; k < taps; ++k)
+            tapLine(k).SetPosition(positions[k]);
         break;
     }
     }

@@ -710,6 +710,27 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
     const float* from[MDelayLines_TapLimit];
     const float* const end = ring + d;
     float scratch[ScratchSize];
+    // One tile of the sum into to: tap k's samples at tile(k), taken in
+    // the taps' order (every product and sum rounded on its own).
+    auto sumTile = [&](float* to, auto&& tile)
+    {
+        MVec8F sum[TileGroups];
+        {
+            const float* const f = tile(0);
+            const MVec8F g0(gains[0]);
+            for (int j = 0; j < TileGroups; ++j)
+                sum[j] = MVec8F::Load(f + 8 * j) * g0;
+        }
+        for (int k = 1; k < taps; ++k)
+        {
+            const float* const f = tile(k);
+            const MVec8F gk(gains[k]);
+            for (int j = 0; j < TileGroups; ++j)
+                sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gk;
+        }
+        for (int j = 0; j < TileGroups; ++j)
+            sum[j].Store(to + 8 * j);
+    };
     int at = 0;
     if (n >= Tile)
     {
@@ -726,22 +747,7 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
             from[k] = ring + Advance(index, Tile, d);
             return Window(ring, d, index, Tile, scratch);
         };
-        MVec8F sum[TileGroups];
-        {
-            const float* const f = first(0);
-            const MVec8F g0(gains[0]);
-            for (int j = 0; j < TileGroups; ++j)
-                sum[j] = MVec8F::Load(f + 8 * j) * g0;
-        }
-        for (int k = 1; k < taps; ++k)
-        {
-            const float* const f = first(k);
-            const MVec8F gk(gains[k]);
-            for (int j = 0; j < TileGroups; ++j)
-                sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gk;
-        }
-        for (int j = 0; j < TileGroups; ++j)
-            sum[j].Store(out + 8 * j);
+        sumTile(out, first);
         at = Tile;
         if (at == n)
             return;
@@ -765,22 +771,7 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
             for (int t = 0; t < run; ++t, at += Tile)
             {
                 const int o = t * Tile;
-                MVec8F sum[TileGroups];
-                {
-                    const float* const f = from[0] + o;
-                    const MVec8F g0(gains[0]);
-                    for (int j = 0; j < TileGroups; ++j)
-                        sum[j] = MVec8F::Load(f + 8 * j) * g0;
-                }
-                for (int k = 1; k < taps; ++k)
-                {
-                    const float* const f = from[k] + o;
-                    const MVec8F gk(gains[k]);
-                    for (int j = 0; j < TileGroups; ++j)
-                        sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gk;
-                }
-                for (int j = 0; j < TileGroups; ++j)
-                    sum[j].Store(out + at + 8 * j);
+                sumTile(out + at, [&](int k) { return from[k] + o; });
             }
             // A block that ends with the run needs the reads no further.
             if (at == n)
@@ -803,22 +794,7 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
             from[k] = ring + Advance(index, Tile, d);
             return Window(ring, d, index, Tile, scratch);
         };
-        MVec8F sum[TileGroups];
-        {
-            const float* const f = next(0);
-            const MVec8F g0(gains[0]);
-            for (int j = 0; j < TileGroups; ++j)
-                sum[j] = MVec8F::Load(f + 8 * j) * g0;
-        }
-        for (int k = 1; k < taps; ++k)
-        {
-            const float* const f = next(k);
-            const MVec8F gk(gains[k]);
-            for (int j = 0; j < TileGroups; ++j)
-                sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gk;
-        }
-        for (int j = 0; j < TileGroups; ++j)
-            sum[j].Store(out + at + 8 * j);
+        sumTile(out + at, next);
         at += Tile;
     }
     if (at < n)
