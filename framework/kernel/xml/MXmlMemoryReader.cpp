@@ -294,6 +294,22 @@ bool FillRun(MStringT<N>& text, const Byte* p, const Byte* end, const Byte* read
     const int count = static_cast<int>(end - p);
     text.PrepareToModifyAndResize(count);
     char16_t* const units = reinterpret_cast<char16_t*>(text.GetBuffer());
+#if defined(__SSE2__)
+    // Most names and values are at most sixteen bytes that are all copied
+    // as they stand: one load and two stores, without the general loop.
+    if (count <= 16 && readable - p >= 16 && RoomFor<N>(count) >= 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 8), _mm_unpackhi_epi8(v, zero));
+        if ((SpecialBytes<kind>(v) & ((1 << count) - 1)) == 0)
+        {
+            text.SetLength(count);
+            return true;
+        }
+    }
+#endif
     const int n = DecodeRun<kind>(p, end, readable, units, units + RoomFor<N>(count));
     text.SetLength(n < 0 ? 0 : n);
     return n >= 0;
