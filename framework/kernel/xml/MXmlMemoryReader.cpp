@@ -59,6 +59,23 @@ inline bool HasZeroByte(std::uint64_t v)
     return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
 }
 
+// The first byte c in [p, end), or null; most values end within sixteen
+// bytes, which one comparison covers without a call.
+inline const Byte* FindByte(const Byte* p, const Byte* end, Byte c)
+{
+#if defined(__SSE2__)
+    if (end - p >= 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))));
+        if (found != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(found));
+        p += 16;
+    }
+#endif
+    return static_cast<const Byte*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+}
+
 // The length of the well-formed multi-byte character at p (lead byte first),
 // or 0 when it is not one the decoder reads at its value: a broken or
 // overlong sequence, a value past U+10FFFF, or a byte-order mark (which the
@@ -624,7 +641,7 @@ private:
         if (p == end || *p != '"')
             return false;
         const Byte* valueFrom = ++p;
-        p = static_cast<const Byte*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        p = FindByte(p, end, '"');
         if (p == nullptr)
             return false;
         const Byte* valueTo = p++;
