@@ -456,7 +456,12 @@ void MXmlItem::DestroyChildren()
         if (!current->GetNext())
             current->parent->children.DetachAll();
         current->attributes.DestroyAll(releasedAttributes);
-        current->~MXmlItem();
+        // Its children and attributes are gone already; an element that
+        // holds no storage of its own past them (the usual one) has nothing
+        // left for its destructor to give back.
+        if (current->name.GetState() == MStringBase::StateHeap || current->value.HoldsStorage() ||
+            current->childIndex || current->attributeIndex)
+            current->~MXmlItem();
         released.Add(current);
     }
     subItemCache = nullptr;

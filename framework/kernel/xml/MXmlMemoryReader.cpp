@@ -59,6 +59,23 @@ inline bool HasZeroByte(std::uint64_t v)
     return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
 }
 
+// The first byte c in [p, end), or null; most values end within sixteen
+// bytes, which one comparison covers without a call.
+inline const Byte* FindByte(const Byte* p, const Byte* end, Byte c)
+{
+#if defined(__SSE2__)
+    if (end - p >= 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))));
+        if (found != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(found));
+        p += 16;
+    }
+#endif
+    return static_cast<const Byte*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+}
+
 // The length of the well-formed multi-byte character at p (lead byte first),
 // or 0 when it is not one the decoder reads at its value: a broken or
 // overlong sequence, a value past U+10FFFF, or a byte-order mark (which the
@@ -294,6 +311,22 @@ bool FillRun(MStringT<N>& text, const Byte* p, const Byte* end, const Byte* read
     const int count = static_cast<int>(end - p);
     text.PrepareToModifyAndResize(count);
     char16_t* const units = reinterpret_cast<char16_t*>(text.GetBuffer());
+#if defined(__SSE2__)
+    // Most names and values are at most sixteen bytes that are all copied
+    // as they stand: one load and two stores, without the general loop.
+    if (count <= 16 && readable - p >= 16 && RoomFor<N>(count) >= 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 8), _mm_unpackhi_epi8(v, zero));
+        if ((SpecialBytes<kind>(v) & ((1 << count) - 1)) == 0)
+        {
+            text.SetLength(count);
+            return true;
+        }
+    }
+#endif
     const int n = DecodeRun<kind>(p, end, readable, units, units + RoomFor<N>(count));
     text.SetLength(n < 0 ? 0 : n);
     return n >= 0;
@@ -608,7 +641,7 @@ private:
         if (p == end || *p != '"')
             return false;
         const Byte* valueFrom = ++p;
-        p = static_cast<const Byte*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        p = FindByte(p, end, '"');
         if (p == nullptr)
             return false;
         const Byte* valueTo = p++;
