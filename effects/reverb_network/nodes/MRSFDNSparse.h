@@ -46,8 +46,30 @@ public:
     // Flushes what is pending into the receiving lines: every channel, or one.
     void ProcessAccumulator();
     void ProcessAccumulator(int channel);
+    // Whether the signal leaving line `line` reaches the receiving block
+    // unchanged (no filter, no child on its way): such a line's new inputs
+    // go straight into the receiving line where channel by channel
+    // processing allows it, instead of through the accumulator.
+    virtual bool LinePassesUnchanged(int line);
 
 protected:
+    // Where a line's new inputs of the pending samples go from the first
+    // pending sample on: run samples from base, then from wrap on (the
+    // receiving line's ring, at its write cursor, when direct; else the
+    // line's accumulator region, whose run never ends).
+    struct LineTarget
+    {
+        float* base;
+        float* wrap;
+        int run;
+        bool direct;
+    };
+    // Per channel, set when the first sample of a flush is processed
+    // channel by channel, read until the flush (sized in Initialize).
+    MListT<MStaticList<LineTarget, 0>, MItemType::Object, 0, 2> lineTargets;
+    // Sets the channel's line targets for a flush that starts now.
+    void AimLines(int channel, int regionLength);
+
     // What happens to the k pending samples of every line on their way to
     // the receiving blocks (before ProcessAccumulator(channel) writes them
     // into the lines): ProcessFeedbackChannel for each line, in the order
@@ -79,6 +101,7 @@ public:
     void Initialize(int channel, Settings& settings) override;
     void ProcessFeedbackChannel(int channel, int line, float* buffer, int samples) override;
     void ProcessFeedbackMultiChannel(int line, float** buffers, int samples, int channels) override;
+    bool LinePassesUnchanged(int line) override;
 
 protected:
     // Each filter over all the lines it dampens at once (the lines pass
@@ -95,6 +118,7 @@ class FDNSparseWithProcessorsT : public FDNSparseWithFilterT<Block, MultiProcess
 public:
     void ProcessFeedbackChannel(int channel, int line, float* buffer, int samples) override;
     void ProcessFeedbackMultiChannel(int line, float** buffers, int samples, int channels) override;
+    bool LinePassesUnchanged(int line) override;
 
 protected:
     // Line by line: each line's filters, then its child.
