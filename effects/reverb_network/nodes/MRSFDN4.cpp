@@ -209,8 +209,7 @@ void FDN4T<K>::ProcessLinesInto(int channel, float const* in, float* out, Target
     float const* const k = stepGains[channel].begin();
     int const r0 = four[0].ReadRun(), r1 = four[1].ReadRun(), r2 = four[2].ReadRun(), r3 = four[3].ReadRun();
     int const reads = std::min(std::min(r0, r1), std::min(r2, r3));
-    int const writes =
-        std::min(std::min(targets.run[0], targets.run[1]), std::min(targets.run[2], targets.run[3]));
+    int const writes = std::min(std::min(targets.run[0], targets.run[1]), std::min(targets.run[2], targets.run[3]));
     if (samples > 0 && samples <= std::min(reads, writes))
     {
         // No line wraps within the block (the usual case at short blocks):

@@ -125,37 +125,50 @@ void FDNSparseT<Block, Base>::ProcessFeedbackMultiChannel(int, float**, int, int
 }
 
 template <class Block, class Base>
-bool FDNSparseT<Block, Base>::LinePassesUnchanged(int)
+typename FDNSparseT<Block, Base>::LineWay FDNSparseT<Block, Base>::WayOf(int)
 {
-    return true;
+    return LineWay::Unchanged;
 }
 
 template <class Block, class Base>
-void FDNSparseT<Block, Base>::AimLines(int channel, int regionLength)
+void FDNSparseT<Block, Base>::AimLines(int channel, int regionLength, int flush)
 {
     // The lines of block b > 0 feed block b - 1, which has read this
     // chunk's samples of its lines before block b runs, and whose write
     // cursor stays where the flush left it until the next: the new inputs
-    // can go where the flush would copy them. Block 0 feeds the last block,
-    // which reads after it: through its regions. A node that processes all
-    // channels at once keeps the regions too.
+    // can go where the flush would copy them, and the filters of a line
+    // can run there at the flush when the pending samples lie in one
+    // piece. Block 0 feeds the last block, which reads after it: through
+    // its regions. A node that processes all channels at once keeps the
+    // regions too.
     LineTarget* const targets = lineTargets[channel].GetData();
     bool const direct = !this->multiChannel;
     for (int b = 0; b < blockCount; ++b)
         for (int j = 0; j < 4; ++j)
         {
             int const line = 4 * b + j;
-            if (direct && b > 0 && LinePassesUnchanged(line))
-            {
-                MDelaySeparateRead<float>& into = blocks[b - 1]->lines[channel][j];
-                targets[line] = {into.WritePointer(), into.WriteBuffer(), into.WriteRun(), true};
-            }
+            LineWay const way = direct && b > 0 ? WayOf(line) : LineWay::Child;
+            MDelaySeparateRead<float>* const into = way != LineWay::Child ? &blocks[b - 1]->lines[channel][j] : nullptr;
+            if (way == LineWay::Unchanged || (way == LineWay::Filtered && into->WriteRun() >= flush))
+                targets[line] = {into->WritePointer(), into->WriteBuffer(), into->WriteRun(), true};
             else
             {
                 float* const region = Region(channel, line, regionLength);
                 targets[line] = {region, region, std::numeric_limits<int>::max(), false};
             }
         }
+}
+
+template <class Block, class Base>
+float* FDNSparseT<Block, Base>::FeedbackBuffer(int channel, int line, int regionLength) noexcept
+{
+    if (lineTargets.GetCount() > channel && lineTargets[channel].GetCount() > line)
+    {
+        LineTarget const& target = lineTargets[channel][line];
+        if (target.direct)
+            return target.base;
+    }
+    return Region(channel, line, regionLength);
 }
 
 template <class Block, class Base>
@@ -205,7 +218,7 @@ void FDNSparseT<Block, Base>::ProcessFeedbackLines(int channel, int regionLength
     {
         int const g = i % blockCount;
         for (int j = 0; j < 4; ++j)
-            ProcessFeedbackChannel(channel, 4 * g + j, Region(channel, 4 * g + j, regionLength), samples);
+            ProcessFeedbackChannel(channel, 4 * g + j, FeedbackBuffer(channel, 4 * g + j, regionLength), samples);
     }
 }
 
@@ -272,20 +285,19 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
             input = copy;
         }
         if (p == 0)
-            AimLines(channel, regionLength);
+            AimLines(channel, regionLength, e);
         pendingCounts[channel] = p + k;
         LineTarget const* aim = lineTargets[channel].GetData();
         for (int b = 0; b < n; ++b, aim += 4)
         {
             // Where no target wraps within the chunk (the usual case), the
             // new inputs go to plain arrays.
-            bool const whole =
-                p + k <= aim[0].run && p + k <= aim[1].run && p + k <= aim[2].run && p + k <= aim[3].run;
+            bool const whole = p + k <= aim[0].run && p + k <= aim[1].run && p + k <= aim[2].run && p + k <= aim[3].run;
             if (whole)
             {
                 blocks[b]->template ProcessLines<Block::DenseMatrix>(channel, input, out + done, aim[0].base + p,
-                                                                     aim[1].base + p, aim[2].base + p,
-                                                                     aim[3].base + p, k, b != 0);
+                                                                     aim[1].base + p, aim[2].base + p, aim[3].base + p,
+                                                                     k, b != 0);
                 continue;
             }
             typename Block::Targets targets;
@@ -394,12 +406,12 @@ void FDNSparseWithFilterT<Block, Base>::Initialize(int channel, Settings& settin
 }
 
 template <class Block, class Base>
-bool FDNSparseWithFilterT<Block, Base>::LinePassesUnchanged(int line)
+typename FDNSparseT<Block, Base>::LineWay FDNSparseWithFilterT<Block, Base>::WayOf(int line)
 {
     for (int k = 0; k < 2; ++k)
         if (dampEnabled[k] && line % dampSparse[k] == 0)
-            return false;
-    return true;
+            return FDNSparseT<Block, Base>::LineWay::Filtered;
+    return FDNSparseT<Block, Base>::LineWay::Unchanged;
 }
 
 template <class Block, class Base>
@@ -442,7 +454,7 @@ void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackLines(int channel, int re
         int count = 0;
         for (int line = 0; line < lineCount; line += dampSparse[k])
         {
-            buffers[count] = this->Region(channel, line, regionLength);
+            buffers[count] = this->FeedbackBuffer(channel, line, regionLength);
             states[count] = &dampStates[k][channel][line];
             ++count;
         }
@@ -457,10 +469,11 @@ void FDNSparseWithProcessorsT<Block>::ProcessFeedbackLines(int channel, int regi
 }
 
 template <class Block>
-bool FDNSparseWithProcessorsT<Block>::LinePassesUnchanged(int line)
+typename FDNSparseT<Block, MultiProcessor<Processor>>::LineWay FDNSparseWithProcessorsT<Block>::WayOf(int line)
 {
-    return FDNSparseWithFilterT<Block, MultiProcessor<Processor>>::LinePassesUnchanged(line) &&
-           line >= this->processors.GetCount();
+    if (line < this->processors.GetCount())
+        return FDNSparseT<Block, MultiProcessor<Processor>>::LineWay::Child;
+    return FDNSparseWithFilterT<Block, MultiProcessor<Processor>>::WayOf(line);
 }
 
 template <class Block>
