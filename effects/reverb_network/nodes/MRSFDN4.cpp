@@ -130,10 +130,12 @@ void FDN4T<K>::ProcessFDN(int channel, float const* in, float* out, float* d0, f
 namespace
 {
 // The four-line step over the four lines in pieces within which no line
-// wraps (run: the samples each line delivers before its ring's end).
+// wraps, neither where it is read (run: the samples each line delivers
+// before its ring's end) nor where its new inputs go.
+template <class Targets>
 [[gnu::noinline]] void FourLineStepInPieces(MArray<MDelaySeparateRead<float>, 4> const& four, int const* run,
-                                            float const* in, float* out, float* d0, float* d1, float* d2, float* d3,
-                                            float const* k, int samples, char dense, char accumulate)
+                                            float const* in, float* out, Targets const& targets, float const* k,
+                                            int samples, char dense, char accumulate)
 {
     float const* start[4];
     float const* ring[4];
@@ -146,6 +148,7 @@ namespace
     {
         int end = samples;
         float const* s[4];
+        float* d[4];
         for (int j = 0; j < 4; ++j)
         {
             if (at < run[j])
@@ -155,9 +158,17 @@ namespace
             }
             else
                 s[j] = ring[j] + (at - run[j]);
+            int const room = targets.run[j];
+            if (at < room)
+            {
+                end = std::min(end, room);
+                d[j] = targets.at[j] + at;
+            }
+            else
+                d[j] = targets.wrap[j] + (at - room);
         }
-        MDelayLines_FourLineStep_FloatPtr(out + at, d0 + at, d1 + at, d2 + at, d3 + at, s[0], s[1], s[2], s[3], in + at,
-                                          k, end - at, dense, accumulate);
+        MDelayLines_FourLineStep_FloatPtr(out + at, d[0], d[1], d[2], d[3], s[0], s[1], s[2], s[3], in + at, k,
+                                          end - at, dense, accumulate);
         at = end;
     }
 }
@@ -182,7 +193,35 @@ void FDN4T<K>::ProcessLines(int channel, float const* in, float* out, float* d0,
     else
     {
         int const run[4] = {r0, r1, r2, r3};
-        FourLineStepInPieces(four, run, in, out, d0, d1, d2, d3, k, samples, Dense, accumulate);
+        Targets const targets = {{d0, d1, d2, d3}, {d0, d1, d2, d3}, {samples, samples, samples, samples}};
+        FourLineStepInPieces(four, run, in, out, targets, k, samples, Dense, accumulate);
+    }
+    for (MDelaySeparateRead<float>& line : four)
+        line.SkipRead(samples);
+}
+
+template <int K>
+template <bool Dense>
+void FDN4T<K>::ProcessLinesInto(int channel, float const* in, float* out, Targets const& targets, int samples,
+                                char accumulate)
+{
+    Lines& four = lines[channel];
+    float const* const k = stepGains[channel].begin();
+    int const r0 = four[0].ReadRun(), r1 = four[1].ReadRun(), r2 = four[2].ReadRun(), r3 = four[3].ReadRun();
+    int const reads = std::min(std::min(r0, r1), std::min(r2, r3));
+    int const writes = std::min(std::min(targets.run[0], targets.run[1]), std::min(targets.run[2], targets.run[3]));
+    if (samples > 0 && samples <= std::min(reads, writes))
+    {
+        // No line wraps within the block (the usual case at short blocks):
+        // one step over the lines where they lie.
+        MDelayLines_FourLineStep_FloatPtr(out, targets.at[0], targets.at[1], targets.at[2], targets.at[3],
+                                          four[0].ReadPointer(), four[1].ReadPointer(), four[2].ReadPointer(),
+                                          four[3].ReadPointer(), in, k, samples, Dense, accumulate);
+    }
+    else
+    {
+        int const run[4] = {r0, r1, r2, r3};
+        FourLineStepInPieces(four, run, in, out, targets, k, samples, Dense, accumulate);
     }
     for (MDelaySeparateRead<float>& line : four)
         line.SkipRead(samples);
@@ -281,6 +320,8 @@ template class FDN4T<0>;
 template class FDN4T<1>;
 template void FDN4T<0>::ProcessLines<false>(int, float const*, float*, float*, float*, float*, float*, int, char);
 template void FDN4T<0>::ProcessLines<true>(int, float const*, float*, float*, float*, float*, float*, int, char);
+template void FDN4T<0>::ProcessLinesInto<false>(int, float const*, float*, Targets const&, int, char);
+template void FDN4T<0>::ProcessLinesInto<true>(int, float const*, float*, Targets const&, int, char);
 template class FDN4DenseT<0>;
 template class FDN4DenseT<1>;
 } // namespace MRS

@@ -70,6 +70,22 @@ public:
     template <bool Dense>
     void ProcessLines(int channel, float const* in, float* out, float* d0, float* d1, float* d2, float* d3, int samples,
                       char accumulate);
+
+    // Where the four-line step puts the new inputs of line j: run[j]
+    // samples from at[j] on, the rest from wrap[j] on (the start of the
+    // ring at[j] lies in; run[j] at least the step's samples for an array).
+    struct Targets
+    {
+        float* at[4];
+        float* wrap[4];
+        int run[4];
+    };
+    // ProcessLines with the new line inputs going to the targets, which may
+    // be the rings of another block's lines (at their write cursors): the
+    // same values, in the same order of operations.
+    template <bool Dense>
+    void ProcessLinesInto(int channel, float const* in, float* out, Targets const& targets, int samples,
+                          char accumulate);
 };
 
 // The four-line network with the dense matrix (twice a cyclic permutation

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kernels/MFilterRunners.h"
 #include "reverb_network/MRSScratch.h"
@@ -69,6 +70,7 @@ void FDNSparseT<Block, Base>::Initialize(int channel, Settings& settings)
     if (channel == 0)
         ProcessAccumulator();
     EnsureObject(accumulators, channel, MStaticList<float, 0>());
+    EnsureObject(lineTargets, channel, MStaticList<LineTarget, 0>());
     EnsureEntry(pendingCounts, channel);
     EnsureEntry(flushLengths, channel);
     for (int& pending : pendingCounts)
@@ -86,6 +88,7 @@ void FDNSparseT<Block, Base>::Initialize(int channel, Settings& settings)
     // A delay below one sample would give a flush that never comes.
     flushLengths[channel] = std::max(shortest, 1);
     SetBlockCount(complexity);
+    lineTargets[channel].SetCountZeroIfChanged(4 * blockCount);
     float const spread = static_cast<float>(1.0 / std::sqrt(static_cast<double>(complexity)));
     for (Block* block : blocks)
     {
@@ -122,6 +125,53 @@ void FDNSparseT<Block, Base>::ProcessFeedbackMultiChannel(int, float**, int, int
 }
 
 template <class Block, class Base>
+typename FDNSparseT<Block, Base>::LineWay FDNSparseT<Block, Base>::WayOf(int)
+{
+    return LineWay::Unchanged;
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::AimLines(int channel, int regionLength, int flush)
+{
+    // The lines of block b > 0 feed block b - 1, which has read this
+    // chunk's samples of its lines before block b runs, and whose write
+    // cursor stays where the flush left it until the next: the new inputs
+    // can go where the flush would copy them, and the filters of a line
+    // can run there at the flush when the pending samples lie in one
+    // piece. Block 0 feeds the last block, which reads after it: through
+    // its regions. A node that processes all channels at once keeps the
+    // regions too.
+    LineTarget* const targets = lineTargets[channel].GetData();
+    bool const direct = !this->multiChannel;
+    for (int b = 0; b < blockCount; ++b)
+        for (int j = 0; j < 4; ++j)
+        {
+            int const line = 4 * b + j;
+            LineWay const way = direct && b > 0 ? WayOf(line) : LineWay::Child;
+            MDelaySeparateRead<float>* const into = way != LineWay::Child ? &blocks[b - 1]->lines[channel][j] : nullptr;
+            if (way == LineWay::Unchanged || (way == LineWay::Filtered && into->WriteRun() >= flush))
+                targets[line] = {into->WritePointer(), into->WriteBuffer(), into->WriteRun(), true};
+            else
+            {
+                float* const region = Region(channel, line, regionLength);
+                targets[line] = {region, region, std::numeric_limits<int>::max(), false};
+            }
+        }
+}
+
+template <class Block, class Base>
+float* FDNSparseT<Block, Base>::FeedbackBuffer(int channel, int line, int regionLength) noexcept
+{
+    if (lineTargets.GetCount() > channel && lineTargets[channel].GetCount() > line)
+    {
+        LineTarget const& target = lineTargets[channel][line];
+        if (target.direct)
+            return target.base;
+    }
+    return Region(channel, line, regionLength);
+}
+
+template <class Block, class Base>
 void FDNSparseT<Block, Base>::ProcessAccumulator(int channel)
 {
     if (pendingCounts.GetCount() == 0 || channel >= pendingCounts.GetCount() || pendingCounts[channel] < 1 ||
@@ -132,12 +182,31 @@ void FDNSparseT<Block, Base>::ProcessAccumulator(int channel)
     // Every line's feedback first: it is computed from that line's samples
     // alone, so it does not matter that the writes into the lines follow.
     ProcessFeedbackLines(channel, length, k);
+    // Lines whose new inputs went straight into the receiving lines only
+    // move those lines' write cursors on.
+    LineTarget const* const targets =
+        lineTargets.GetCount() > channel && lineTargets[channel].GetCount() >= 4 * blockCount
+            ? lineTargets[channel].GetData()
+            : nullptr;
     for (int i = 1; i <= blockCount; ++i)
     {
         int const g = i % blockCount;
         int const b = i - 1;
-        blocks[b]->ProcessFeedbackSamples(channel, Region(channel, 4 * g, length), Region(channel, 4 * g + 1, length),
-                                          Region(channel, 4 * g + 2, length), Region(channel, 4 * g + 3, length), k);
+        if (targets == nullptr)
+        {
+            blocks[b]->ProcessFeedbackSamples(channel, Region(channel, 4 * g, length),
+                                              Region(channel, 4 * g + 1, length), Region(channel, 4 * g + 2, length),
+                                              Region(channel, 4 * g + 3, length), k);
+            continue;
+        }
+        typename Block::Lines& four = blocks[b]->lines[channel];
+        for (int j = 0; j < 4; ++j)
+        {
+            if (targets[4 * g + j].direct)
+                four[j].SkipWrite(k);
+            else
+                four[j].Write(Region(channel, 4 * g + j, length), k);
+        }
     }
     pendingCounts[channel] = 0;
 }
@@ -149,7 +218,7 @@ void FDNSparseT<Block, Base>::ProcessFeedbackLines(int channel, int regionLength
     {
         int const g = i % blockCount;
         for (int j = 0; j < 4; ++j)
-            ProcessFeedbackChannel(channel, 4 * g + j, Region(channel, 4 * g + j, regionLength), samples);
+            ProcessFeedbackChannel(channel, 4 * g + j, FeedbackBuffer(channel, 4 * g + j, regionLength), samples);
     }
 }
 
@@ -215,12 +284,40 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
             CopyFloats(input, copy, k);
             input = copy;
         }
+        if (p == 0)
+            AimLines(channel, regionLength, e);
         pendingCounts[channel] = p + k;
-        for (int b = 0; b < n; ++b)
-            blocks[b]->template ProcessLines<Block::DenseMatrix>(
-                channel, input, out + done, Region(channel, 4 * b, regionLength) + p,
-                Region(channel, 4 * b + 1, regionLength) + p, Region(channel, 4 * b + 2, regionLength) + p,
-                Region(channel, 4 * b + 3, regionLength) + p, k, b != 0);
+        LineTarget const* aim = lineTargets[channel].GetData();
+        for (int b = 0; b < n; ++b, aim += 4)
+        {
+            // Where no target wraps within the chunk (the usual case), the
+            // new inputs go to plain arrays.
+            bool const whole = p + k <= aim[0].run && p + k <= aim[1].run && p + k <= aim[2].run && p + k <= aim[3].run;
+            if (whole)
+            {
+                blocks[b]->template ProcessLines<Block::DenseMatrix>(channel, input, out + done, aim[0].base + p,
+                                                                     aim[1].base + p, aim[2].base + p, aim[3].base + p,
+                                                                     k, b != 0);
+                continue;
+            }
+            typename Block::Targets targets;
+            for (int j = 0; j < 4; ++j)
+            {
+                LineTarget const& t = aim[j];
+                targets.wrap[j] = t.wrap;
+                if (p < t.run)
+                {
+                    targets.at[j] = t.base + p;
+                    targets.run[j] = t.run - p;
+                }
+                else
+                {
+                    targets.at[j] = t.wrap + (p - t.run);
+                    targets.run[j] = std::numeric_limits<int>::max();
+                }
+            }
+            blocks[b]->template ProcessLinesInto<Block::DenseMatrix>(channel, input, out + done, targets, k, b != 0);
+        }
         if (pendingCounts[channel] >= e)
             ProcessAccumulator(channel);
         done += k;
@@ -309,6 +406,15 @@ void FDNSparseWithFilterT<Block, Base>::Initialize(int channel, Settings& settin
 }
 
 template <class Block, class Base>
+typename FDNSparseT<Block, Base>::LineWay FDNSparseWithFilterT<Block, Base>::WayOf(int line)
+{
+    for (int k = 0; k < 2; ++k)
+        if (dampEnabled[k] && line % dampSparse[k] == 0)
+            return FDNSparseT<Block, Base>::LineWay::Filtered;
+    return FDNSparseT<Block, Base>::LineWay::Unchanged;
+}
+
+template <class Block, class Base>
 void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackChannel(int channel, int line, float* buffer, int samples)
 {
     for (int k = 0; k < 2; ++k)
@@ -348,7 +454,7 @@ void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackLines(int channel, int re
         int count = 0;
         for (int line = 0; line < lineCount; line += dampSparse[k])
         {
-            buffers[count] = this->Region(channel, line, regionLength);
+            buffers[count] = this->FeedbackBuffer(channel, line, regionLength);
             states[count] = &dampStates[k][channel][line];
             ++count;
         }
@@ -360,6 +466,14 @@ template <class Block>
 void FDNSparseWithProcessorsT<Block>::ProcessFeedbackLines(int channel, int regionLength, int samples)
 {
     FDNSparseT<Block, MultiProcessor<Processor>>::ProcessFeedbackLines(channel, regionLength, samples);
+}
+
+template <class Block>
+typename FDNSparseT<Block, MultiProcessor<Processor>>::LineWay FDNSparseWithProcessorsT<Block>::WayOf(int line)
+{
+    if (line < this->processors.GetCount())
+        return FDNSparseT<Block, MultiProcessor<Processor>>::LineWay::Child;
+    return FDNSparseWithFilterT<Block, MultiProcessor<Processor>>::WayOf(line);
 }
 
 template <class Block>

@@ -46,8 +46,42 @@ public:
     // Flushes what is pending into the receiving lines: every channel, or one.
     void ProcessAccumulator();
     void ProcessAccumulator(int channel);
+    // How the signal leaving line `line` reaches the receiving block:
+    // unchanged, through filters that run in place over the pending
+    // samples, or through a child. Channel by channel, the new inputs of
+    // the first two go straight into the receiving line (the filtered ones
+    // where the pending samples do not wrap there, the filters then running
+    // over them in the line) instead of through the accumulator.
+    enum class LineWay
+    {
+        Unchanged,
+        Filtered,
+        Child
+    };
+    virtual LineWay WayOf(int line);
 
 protected:
+    // Where a line's new inputs of the pending samples go from the first
+    // pending sample on: run samples from base, then from wrap on (the
+    // receiving line's ring, at its write cursor, when direct; else the
+    // line's accumulator region, whose run never ends).
+    struct LineTarget
+    {
+        float* base;
+        float* wrap;
+        int run;
+        bool direct;
+    };
+    // Per channel, set when the first sample of a flush is processed
+    // channel by channel, read until the flush (sized in Initialize).
+    MListT<MStaticList<LineTarget, 0>, MItemType::Object, 0, 2> lineTargets;
+    // Sets the channel's line targets for a flush of at most `flush`
+    // samples that starts now.
+    void AimLines(int channel, int regionLength, int flush);
+    // Where the pending samples of a line's new inputs lie at a channel's
+    // flush: the receiving line's ring or the line's region.
+    float* FeedbackBuffer(int channel, int line, int regionLength) noexcept;
+
     // What happens to the k pending samples of every line on their way to
     // the receiving blocks (before ProcessAccumulator(channel) writes them
     // into the lines): ProcessFeedbackChannel for each line, in the order
@@ -79,6 +113,7 @@ public:
     void Initialize(int channel, Settings& settings) override;
     void ProcessFeedbackChannel(int channel, int line, float* buffer, int samples) override;
     void ProcessFeedbackMultiChannel(int line, float** buffers, int samples, int channels) override;
+    typename FDNSparseT<Block, Base>::LineWay WayOf(int line) override;
 
 protected:
     // Each filter over all the lines it dampens at once (the lines pass
@@ -95,6 +130,7 @@ class FDNSparseWithProcessorsT : public FDNSparseWithFilterT<Block, MultiProcess
 public:
     void ProcessFeedbackChannel(int channel, int line, float* buffer, int samples) override;
     void ProcessFeedbackMultiChannel(int line, float** buffers, int samples, int channels) override;
+    typename FDNSparseT<Block, MultiProcessor<Processor>>::LineWay WayOf(int line) override;
 
 protected:
     // Line by line: each line's filters, then its child.

@@ -60,6 +60,21 @@ public:
             readCursor -= length;
     }
 
+    // Writing in place, for owners that compute the loop signal straight
+    // into the line: the next WriteRun() samples Write would store go from
+    // WritePointer() on, those after them from the ring's start
+    // (WriteBuffer()); SkipWrite then moves the write cursor as
+    // Write(count) would.
+    T* WritePointer() noexcept { return buffer.GetData() + writeCursor; }
+    T* WriteBuffer() noexcept { return buffer.GetData(); }
+    int WriteRun() const noexcept { return length - writeCursor; }
+    void SkipWrite(int count) noexcept
+    {
+        writeCursor += count;
+        if (writeCursor >= length)
+            writeCursor -= length;
+    }
+
     // Delays a block from in to out (the same buffer is the in-place form).
     void ProcessSamples(const T* in, T* out, int count) noexcept;
     // Delays a block in place.

@@ -8,8 +8,9 @@
 // stretch makes 8 outputs at a time, from consecutive samples where the read
 // index rises by one per output and from a window of 16 samples otherwise,
 // with the portable build's double operations in its order. The tap sum
-// and the comb series run tiles of 32 samples as four groups of 8 lanes,
-// every tap or stage in turn over a tile, each lane with the portable
+// and the comb series run tiles of 32 samples as four groups of 8 lanes
+// (the comb series 64 as eight where every ring holds that many), every
+// tap or stage in turn over a tile, each lane with the portable
 // build's products and sums in its order; the tap sum reads runs of tiles
 // that no ring end interrupts without moving its reads between them, and a
 // tile that wraps is copied 8 lanes at a time, masked at each piece's end.
@@ -434,6 +435,8 @@ namespace MWideTapDetail
 // across the taps, and each ring is read (and written) once per tile.
 constexpr int Tile = 32;
 constexpr int TileGroups = Tile / 8;
+// The comb series' tile where no ring is shorter.
+constexpr int LongTile = 64;
 
 // The first `lanes` (1 to 8) lanes of a mask.
 inline __m256i LanesUpTo(int lanes)
@@ -473,7 +476,7 @@ constexpr int ScratchSize = Tile + 8;
 
 // The m samples of a ring of length d from index on (m <= d, so they wrap
 // at most once): where they lie in the ring when they do not wrap, else a
-// copy of them in order in scratch (ScratchSize floats: the piece up to the
+// copy of them in order in scratch (m + 8 floats: the piece up to the
 // ring's end, then the piece from its start).
 template <class Sample>
 inline Sample* Window(Sample* ring, int d, int index, int m, float* scratch)
@@ -548,11 +551,16 @@ inline void SumTapsInPieces(const float* ring, int d, int taps, const int* start
 // each sample goes through the same operations in the same order as when
 // each stage runs over the whole block before the next. A stage's tile
 // lies where it is in the ring, or is copied where the ring wraps within
-// it; the stage fetches ahead the tile after.
+// it; the stage fetches ahead the tile after. T is the tile (a multiple of
+// 8): the series takes the long tile when every ring and the block hold
+// one (what each sample goes through does not depend on the tile), which
+// visits each ring half as often and gives each stage twice the
+// independent work while its values pass on to the next.
+template <int T>
 inline void CombTiles(float* out, const float* in, float* const* rings, const int* lengths, int* positions,
                       const float* feedbacks, const float* gains, int stages, float firstGain, int n)
 {
-    float scratch[ScratchSize];
+    float scratch[T + 8];
     // The stage's next m samples (m <= length): where they lie, or their
     // copy; its position moves on by m.
     auto take = [&](int k, int m, int& index) -> float*
@@ -564,47 +572,47 @@ inline void CombTiles(float* out, const float* in, float* const* rings, const in
         if (length - index >= m) [[likely]]
         {
             float* const w = rings[k] + index;
-            __builtin_prefetch(w + Tile, 1);
-            __builtin_prefetch(w + Tile + 16, 1);
+            for (int ahead = 0; ahead < T; ahead += 16)
+                __builtin_prefetch(w + T + ahead, 1);
             return w;
         }
         return Window(rings[k], length, index, m, scratch);
     };
     int at = 0;
     int index = 0;
-    for (; at + Tile <= n; at += Tile)
+    for (; at + T <= n; at += T)
     {
-        MVec8F v[TileGroups];
+        MVec8F v[T / 8];
         {
-            float* const w = take(0, Tile, index);
+            float* const w = take(0, T, index);
             const MVec8F a(feedbacks[0]), c(firstGain);
-            for (int j = 0; j < TileGroups; ++j)
+            for (int j = 0; j < T / 8; ++j)
             {
                 const MVec8F t = a * MVec8F::Load(w + 8 * j);
                 (MVec8F::Load(in + at + 8 * j) + t).Store(w + 8 * j);
                 v[j] = t * c;
             }
-            StoreWindow(rings[0], lengths[0], index, Tile, w, scratch);
+            StoreWindow(rings[0], lengths[0], index, T, w, scratch);
         }
         for (int k = 1; k < stages; ++k)
         {
-            float* const w = take(k, Tile, index);
+            float* const w = take(k, T, index);
             const MVec8F a(feedbacks[k]), c(gains[k]);
-            for (int j = 0; j < TileGroups; ++j)
+            for (int j = 0; j < T / 8; ++j)
             {
                 const MVec8F u = a * MVec8F::Load(w + 8 * j) + v[j];
                 u.Store(w + 8 * j);
                 v[j] = u * c;
             }
-            StoreWindow(rings[k], lengths[k], index, Tile, w, scratch);
+            StoreWindow(rings[k], lengths[k], index, T, w, scratch);
         }
-        for (int j = 0; j < TileGroups; ++j)
+        for (int j = 0; j < T / 8; ++j)
             v[j].Store(out + at + 8 * j);
     }
     if (at == n)
         return;
     const int m = n - at;
-    float v[Tile];
+    float v[T];
     for (int k = 0; k < stages; ++k)
     {
         float* const w = take(k, m, index);
@@ -836,11 +844,13 @@ void DRIFT_WIDE_NAME(MDelayLines_CombSeries_Float)(float* out, const float* in, 
         return;
     }
     stages = stages < MDelayLines_TapLimit ? stages : MDelayLines_TapLimit;
-    bool tiled = true;
-    for (int k = 0; k < stages; ++k)
-        tiled = tiled && lengths[k] >= Tile;
-    if (tiled)
-        CombTiles(out, in, rings, lengths, positions, feedbacks, gains, stages, firstGain, n);
+    int shortest = lengths[0];
+    for (int k = 1; k < stages; ++k)
+        shortest = lengths[k] < shortest ? lengths[k] : shortest;
+    if (shortest >= LongTile && n >= LongTile)
+        CombTiles<LongTile>(out, in, rings, lengths, positions, feedbacks, gains, stages, firstGain, n);
+    else if (shortest >= Tile)
+        CombTiles<Tile>(out, in, rings, lengths, positions, feedbacks, gains, stages, firstGain, n);
     else
         CombStages(out, in, rings, lengths, positions, feedbacks, gains, stages, firstGain, n);
 }

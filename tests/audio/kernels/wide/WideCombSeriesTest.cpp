@@ -1,9 +1,10 @@
 // The comb series' builds (its rings are a list of pointers, which the
 // generic harness does not make): every build, called by its own name,
 // against a sample-by-sample model of the series, bit for bit, on rings
-// from one sample to several tiles long, positions at either end of a ring,
-// counts that leave every remainder of a tile and wrap the short rings many
-// times, in place and not. Nothing outside the outputs and rings is written.
+// from one sample to several tiles long (of either tile the wide builds
+// take), positions at either end of a ring, counts that leave every
+// remainder of a tile and wrap the short rings many times, in place and
+// not. Nothing outside the outputs and rings is written.
 
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/wide/WideTestSupport.h"
@@ -108,6 +109,8 @@ TEST(WideCombSeries, EveryBuildFollowsTheSampleBySampleModelToTheBit)
         {{32, 33}, {31, 32}},
         {{47, 32, 100, 64}, {46, 1, 70, 32}},
         {{1500, 997, 1201}, {1499, 0, 600}},
+        // Every ring holds a long tile, some barely: they wrap within tiles.
+        {{64, 65, 130, 97}, {63, 1, 100, 40}},
         // A ring shorter than a tile: stage after stage.
         {{40, 31, 50}, {39, 30, 0}},
         {{1}, {0}},
@@ -130,7 +133,7 @@ TEST(WideCombSeries, EveryBuildFollowsTheSampleBySampleModelToTheBit)
     std::vector<int> counts;
     for (int c = 0; c <= 67; ++c)
         counts.push_back(c);
-    for (const int c : {255, 256, 257, 1025})
+    for (const int c : {127, 191, 255, 256, 257, 1025})
         counts.push_back(c);
     int failures = 0;
     for (std::size_t c = 0; c < all.size(); ++c)

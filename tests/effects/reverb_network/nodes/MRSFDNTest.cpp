@@ -265,6 +265,49 @@ TEST(SparseReverbRings, ChildrenRunOnTheirLinesOnlyAndFiltersOnEverySparseLine)
     }
 }
 
+TEST(SparseReverbRings, LinesFedStraightIntoTheirReceiversSoundAsThroughTheAccumulator)
+{
+    // Channel by channel, the lines that pass unchanged or through filters
+    // alone feed the receiving lines' rings directly (the filtered ones
+    // where their pending samples do not wrap there); a network that
+    // processes all channels at once takes every line through its
+    // accumulator region. With one channel both flush at the same samples,
+    // so they must agree to the bit, with short lines that wrap within host
+    // blocks of every size.
+    OverrideMaker const maker("mono", &MakeCounter);
+    struct Case
+    {
+        char const* text;
+        int sparse[2]; // 0: that filter off
+    };
+    for (Case const test : {Case{"r", {0, 0}}, Case{"r", {3, 2}}, Case{"r", {1, 1}}, Case{"rd", {0, 2}},
+                            Case{"rp[3mono]", {2, 0}}, Case{"rpd[5mono]", {1, 3}}})
+        for (int const complexity : {1, 4})
+            for (int const block : {1, 37, 1000, 4096})
+            {
+                MRS::GeneratorSettings g = Generator(48000, 1, 1.0, complexity);
+                g.delayMin = 0.002; // lines of about 100
+                g.delayMax = 0.012; // to 600 samples
+                for (int k = 0; k < 2; ++k)
+                    if (test.sparse[k] > 0)
+                    {
+                        g.dampEnabled[k] = true;
+                        g.dampFrequency[k] = k == 0 ? 300 : 5000;
+                        g.dampGain[k] = -4;
+                        g.dampQ[k] = 0.7;
+                        g.dampSparse[k] = test.sparse[k];
+                    }
+                Rig direct(test.text, g, &maker), accumulated(test.text, g, &maker);
+                ASSERT_TRUE(direct.ok && accumulated.ok) << test.text;
+                accumulated.Root().multiChannel = true;
+                Signal const input = Noise(12000, 3);
+                Signal const a = direct.Run(input, block, block == 37);
+                Signal const b = accumulated.RunAll({input}, block, block == 37)[0];
+                EXPECT_EQ(a, b) << test.text << " sparse " << test.sparse[0] << "," << test.sparse[1] << " complexity "
+                                << complexity << " block " << block;
+            }
+}
+
 TEST(CircularCombs, OneStageIsACombOrALatticeThroughItsProcessors)
 {
     struct Case
