@@ -71,7 +71,9 @@ void MAutoEqualizerAccumulator::TakeFrame() noexcept
 
 void MAutoEqualizerAccumulator::Add(float const* const* channels, int count, int channelCount, int mode) noexcept
 {
-    if (resetRequested.exchange(false, std::memory_order_acq_rel))
+    // Read plainly first: the block that finds no request needs no locked
+    // exchange.
+    if (resetRequested.load(std::memory_order_acquire) && resetRequested.exchange(false, std::memory_order_acq_rel))
         Clear();
     if (channels == nullptr || channelCount <= 0 || fifo.GetCount() != FFTSize)
         return;

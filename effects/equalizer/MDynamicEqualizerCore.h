@@ -88,7 +88,12 @@ public:
     void GetProcessingCuts(CutSetting& highPass, CutSetting& lowPass) const;
     // Whether a cut parameter changed since the last call, clearing the
     // mark. Audio thread (the processor, at a block boundary).
-    bool TakeCutsChanged() { return cutsChanged.exchange(false, std::memory_order_acq_rel); }
+    // Read plainly first: the block that finds no change needs no locked
+    // exchange.
+    bool TakeCutsChanged()
+    {
+        return cutsChanged.load(std::memory_order_acquire) && cutsChanged.exchange(false, std::memory_order_acq_rel);
+    }
 
     // Handler of the processing-change and change events of the four cut
     // parameters: marks the cuts and the equalizer changed. Any thread.

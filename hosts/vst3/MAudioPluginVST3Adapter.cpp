@@ -749,7 +749,10 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
                                         if (data.numSamples <= 0)
                                             return;
                                         // The values the host set before this block read back no more.
-                                        blocksProcessed.fetch_add(1, std::memory_order_release);
+                                        // The audio thread is the count's only writer (a host never
+                                        // runs two blocks at once): a plain store, no locked add.
+                                        blocksProcessed.store(blocksProcessed.load(std::memory_order_relaxed) + 1,
+                                                              std::memory_order_release);
                                         FillTransport(data.processContext);
                                         if (data.inputEvents != nullptr)
                                             ScheduleInputEvents(*data.inputEvents);

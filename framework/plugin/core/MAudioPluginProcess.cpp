@@ -975,9 +975,12 @@ void MAudioPlugin::PreProcessAudioInitial(int)
     // Without the processing-needed flag only an update left pending by a
     // busy lock is asked for, and only when some multiparameter said it left
     // one: the flag is taken before the marks are read, and raised again
-    // while a mark stays, so no mark is ever passed over.
-    bool const pendingOnly =
-        !anyMulti && multiParameters.GetCount() > 0 && multiParameterPending.exchange(false, std::memory_order_acquire);
+    // while a mark stays, so no mark is ever passed over. It is read plainly
+    // before it is taken: the usual block finds it down and needs no locked
+    // exchange.
+    bool const pendingOnly = !anyMulti && multiParameters.GetCount() > 0 &&
+                             multiParameterPending.load(std::memory_order_acquire) &&
+                             multiParameterPending.exchange(false, std::memory_order_acquire);
     if (anyMulti || pendingOnly)
     {
         bool stillPending = false;

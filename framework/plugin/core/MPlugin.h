@@ -82,7 +82,15 @@ public:
     // The any-change request (flag 9): set from any thread, taken by the
     // next block or set-up.
     void SetUpdateNeeded() noexcept { anyChangeRequested.store(true, std::memory_order_relaxed); }
-    bool TakeUpdateNeeded() noexcept { return anyChangeRequested.exchange(false, std::memory_order_relaxed); }
+    // A plain read first: every block of every module asks, and the exchange
+    // is a locked write that waits for the block's stores to drain. A
+    // request raised after the read is taken by the next block, as one
+    // raised after the exchange would be.
+    bool TakeUpdateNeeded() noexcept
+    {
+        return anyChangeRequested.load(std::memory_order_relaxed) &&
+               anyChangeRequested.exchange(false, std::memory_order_relaxed);
+    }
     bool IsUpdateNeeded() const noexcept { return anyChangeRequested.load(std::memory_order_relaxed); }
     void OnRequestAnyChangeNotify(MOnNotifyParams& params);
 
