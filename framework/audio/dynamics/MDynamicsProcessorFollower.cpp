@@ -637,50 +637,29 @@ constexpr StepChoice StepChoices[AttackRelease::Mode::Count] = {
 // root: x holds mean squares still, and each value's square root is taken
 // here (the same single-precision root as a separate pass).
 //
-// One lane is one channel's stage: its running values and its block; the
-// bounds and the release-time step, which the lanes of one pass share, are
-// a FollowerRules. The loops below run one lane, or two in the same pass;
-// two lanes share no running value, so each gives the levels it gives on its
+// One lane is one channel's stage: the values it reads once, its running
+// values and its block. The loops below run one lane, or two in the same
+// pass; two lanes share nothing, so each gives the levels it gives on its
 // own, while the processor overlaps their chains of dependent steps.
-struct FollowerRules
-{
-    explicit FollowerRules(const Follower& f)
-        : raise(f.floor > 1e-5), low(f.floor), cap(!raise && f.limitLevel),
-          // Manual keeps the coefficient; the other release-time steps count
-          // ReleaseTimePeriod samples (CountToUpdate) before they recompute
-          // it, so the count runs here and a step is called only when it
-          // would recompute.
-          adaptive(f.releaseTimeStep != &ReleaseTime::Manual), releaseTimeStep(f.releaseTimeStep)
-    {
-    }
-
-    // Whether the rules act the same (the floor matters only when it
-    // raises).
-    bool SameAs(const FollowerRules& other) const
-    {
-        return raise == other.raise && (!raise || low == other.low) && cap == other.cap &&
-               releaseTimeStep == other.releaseTimeStep;
-    }
-
-    const bool raise;
-    const double low;
-    const bool cap;
-    const bool adaptive;
-    const ReleaseTime::Step releaseTimeStep;
-};
-
 template <AttackRelease::Step attackStep, bool attackLog, AttackRelease::Step releaseStep, bool releaseLog>
 struct FollowerLane
 {
     static constexpr bool anyLog = attackLog || releaseLog;
 
-    FollowerLane(const Follower& f, Follower::State& s, float* samples)
-        : state(s), x(samples), a(s.attackCoefficient), params(f.params), y(s.level), r(s.releaseCoefficient)
+    FollowerLane(Follower& f, Follower::State& s, float* samples)
+        : state(s), x(samples), a(s.attackCoefficient), raise(f.floor > 1e-5), low(f.floor),
+          cap(!raise && f.limitLevel),
+          // Manual keeps the coefficient; the other release-time steps count
+          // ReleaseTimePeriod samples (CountToUpdate) before they recompute
+          // it, so the count runs here and a step is called only when it
+          // would recompute.
+          adaptive(f.releaseTimeStep != &ReleaseTime::Manual), releaseTimeStep(f.releaseTimeStep),
+          params(f.params), y(s.level), r(s.releaseCoefficient)
     {
     }
 
     // Sample i: x[i] becomes its level.
-    [[gnu::always_inline]] inline void Advance(int i, bool root, const FollowerRules& rules)
+    [[gnu::always_inline]] inline void Advance(int i, bool root)
     {
         const float tiny = static_cast<float>(FollowerTiny);
         const float in = root ? std::sqrt(x[i]) : x[i];
@@ -699,9 +678,9 @@ struct FollowerLane
         }
         y = release ? releaseStep(state, y, value, r, logV, logLevel) : attackStep(state, y, value, a, logV, logLevel);
         double bounded = y;
-        if (rules.raise)
-            bounded = std::max(y, rules.low);
-        else if (rules.cap)
+        if (raise)
+            bounded = std::max(y, low);
+        else if (cap)
             bounded = std::min(y, 1.0);
         // The accumulator follows the level a linear-domain step or the
         // bound has set, so that the next step (of either domain) starts
@@ -711,12 +690,12 @@ struct FollowerLane
         if (anyLog && (!logStep || bounded != y))
             logFromLevel = true;
         y = bounded;
-        if (rules.adaptive)
+        if (adaptive)
         {
             if (state.counter + 1 < ReleaseTimePeriod)
                 ++state.counter;
             else
-                r = rules.releaseTimeStep(params, state, r, y);
+                r = releaseTimeStep(params, state, r, y);
         }
         const float out = static_cast<float>(y);
         x[i] = out;
@@ -733,6 +712,11 @@ struct FollowerLane
     Follower::State& state;
     float* const x;
     const double a;
+    const bool raise;
+    const double low;
+    const bool cap;
+    const bool adaptive;
+    const ReleaseTime::Step releaseTimeStep;
     const ReleaseTime::Params& params;
     double y;
     double r;
@@ -749,26 +733,23 @@ struct FollowerLane
 template <AttackRelease::Step attackStep, bool attackLog, AttackRelease::Step releaseStep, bool releaseLog>
 void FollowerAttackReleaseLoop(Follower& f, Follower::State& state, float* x, int count, bool root)
 {
-    const FollowerRules rules(f);
     FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane(f, state, x);
     for (int i = 0; i < count; ++i)
-        lane.Advance(i, root, rules);
+        lane.Advance(i, root);
     lane.Finish();
 }
 
-// Two channels' stages in one pass (the modes and rules are those of both
-// followers).
+// Two channels' stages in one pass (the modes are those of both followers).
 template <AttackRelease::Step attackStep, bool attackLog, AttackRelease::Step releaseStep, bool releaseLog>
 void FollowerAttackReleasePairLoop(Follower& f0, Follower::State& state0, float* x0, Follower& f1,
                                    Follower::State& state1, float* x1, int count, bool root)
 {
-    const FollowerRules rules(f0);
     FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane0(f0, state0, x0);
     FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane1(f1, state1, x1);
     for (int i = 0; i < count; ++i)
     {
-        lane0.Advance(i, root, rules);
-        lane1.Advance(i, root, rules);
+        lane0.Advance(i, root);
+        lane1.Advance(i, root);
     }
     lane0.Finish();
     lane1.Finish();
@@ -833,7 +814,7 @@ void MDynamicsProcessorFollower::ProcessFollowers(MDynamicsProcessorFollower& f0
     if (count <= 0)
         return;
     if (f0.attackMode != f1.attackMode || f0.releaseMode != f1.releaseMode || f0.trueHold != f1.trueHold ||
-        !FollowerRules(f0).SameAs(FollowerRules(f1)) || &state0 == &state1 || Overlap(samples0, samples1, count))
+        &state0 == &state1 || Overlap(samples0, samples1, count))
     {
         f0.ProcessFollower(state0, samples0, count);
         f1.ProcessFollower(state1, samples1, count);
