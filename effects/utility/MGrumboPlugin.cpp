@@ -781,10 +781,8 @@ void MGrumboPlugin::ComputeGains(int modeIndex, double rangeDb, double amount, f
     vDSP_vsadd(levels, 1, &rest, levels, 1, n);
 }
 
-void MGrumboPlugin::MeasureLevel(float* const* channels, int count,
-                                 MList<MDynamicsProcessorPreprocessor::State, 2>& states,
-                                 MDynamicsProcessorFollower& follower, MDynamicsProcessorFollower::State& state,
-                                 float* level)
+void MGrumboPlugin::MeasureDetector(float* const* channels, int count,
+                                    MList<MDynamicsProcessorPreprocessor::State, 2>& states, float* level)
 {
     float* const filtered = scratchStart + 2 * static_cast<std::ptrdiff_t>(stride);
     vDSP_Length const n = static_cast<vDSP_Length>(count);
@@ -816,8 +814,6 @@ void MGrumboPlugin::MeasureLevel(float* const* channels, int count,
         auto const mean = static_cast<float>(1.0 / channelCount);
         vDSP_vsmul(level, 1, &mean, level, 1, n);
     }
-    follower.ProcessFollower(state, level, count);
-    ippsThreshold_LT_32f_I(level, count, LevelFloor);
 }
 
 void MGrumboPlugin::ProcessGrumbo(MVoice& voice, float** in, float** out, int count)
@@ -881,8 +877,10 @@ void MGrumboPlugin::ProcessPiece(MVoice& voice, float** in, float** out, float**
         dry[c] = scratchStart + static_cast<std::ptrdiff_t>(3 + c) * stride;
     }
 
-    // The reference: the side chain, or the input after Drive.
-    MeasureLevel(sideInput, count, voice.inputPreprocessorStates, inputFollower, voice.inputFollowerState, reference);
+    // The reference: the side chain, or the input after Drive. Its detector
+    // is taken before the stages change the output; its follower runs with
+    // the processed signal's below.
+    MeasureDetector(sideInput, count, voice.inputPreprocessorStates, reference);
 
     if (ampGroup.IsOn())
         for (int c = 0; c < channels; ++c)
@@ -913,8 +911,12 @@ void MGrumboPlugin::ProcessPiece(MVoice& voice, float** in, float** out, float**
         compressor.ProcessChannels(output, output, compMeasureInput.IsOn() ? input : output, count, channels,
                                    voice.compressorStatePointers.GetData());
 
-    MeasureLevel(output, count, voice.processedPreprocessorStates, processedFollower, voice.processedFollowerState,
-                 levels);
+    MeasureDetector(output, count, voice.processedPreprocessorStates, levels);
+    // The two followers are independent: one pass runs both.
+    MDynamicsProcessorFollower::ProcessFollowers(inputFollower, voice.inputFollowerState, reference,
+                                                 processedFollower, voice.processedFollowerState, levels, count);
+    ippsThreshold_LT_32f_I(reference, count, LevelFloor);
+    ippsThreshold_LT_32f_I(levels, count, LevelFloor);
     ComputeGains(std::clamp(mode.GetIndex(), 0, MGrumboMode::Count - 1), range.GetProcessingValue(),
                  dynamics.GetProcessingValue(), reference, levels, count);
     for (int c = 0; c < channels; ++c)

@@ -335,9 +335,9 @@ private:
     void TakeRequestSnapshot();
     ImpulseResponseRequest GetRequestSnapshot();
     // Mean square over channels of the pre-filtered channels (null: silence),
-    // the follower's envelope, the floor.
-    void MeasureLevel(float* const* channels, int count, MList<MDynamicsProcessorPreprocessor::State, 2>& states,
-                      MDynamicsProcessorFollower& follower, MDynamicsProcessorFollower::State& state, float* level);
+    // the detector the followers turn into levels.
+    void MeasureDetector(float* const* channels, int count, MList<MDynamicsProcessorPreprocessor::State, 2>& states,
+                         float* level);
     // One piece of at most capacity samples, from offset.
     void ProcessPiece(MVoice& voice, float** in, float** out, float** side, int offset, int count, int channels);
 

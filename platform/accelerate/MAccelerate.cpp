@@ -56,6 +56,15 @@ extern "C"
     void vDSP_vma(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, const float* C, vDSP_Stride IC,
                   float* D, vDSP_Stride ID, vDSP_Length N)
     {
+        if (IA == 1 && IB == 1 && IC == 1 && ID == 1)
+        {
+            for (vDSP_Length i = 0; i < N; ++i)
+            {
+                const float product = A[i] * B[i];
+                D[i] = product + C[i];
+            }
+            return;
+        }
         for (vDSP_Length i = 0; i < N; ++i)
         {
             const vDSP_Stride k = static_cast<vDSP_Stride>(i);

@@ -61,9 +61,10 @@ extern "C"
     {
         const IppStatus s = Check(pSrcDst, pSrcDst, len);
         if (s == ippStsNoErr)
+            // Every element is written (the kept ones with themselves), so
+            // the loop vectorises; a not-a-number stays.
             for (int i = 0; i < len; ++i)
-                if (pSrcDst[i] < level)
-                    pSrcDst[i] = level;
+                pSrcDst[i] = pSrcDst[i] < level ? level : pSrcDst[i];
         return s;
     }
 
@@ -72,8 +73,7 @@ extern "C"
         const IppStatus s = Check(pSrcDst, pSrcDst, len);
         if (s == ippStsNoErr)
             for (int i = 0; i < len; ++i)
-                if (pSrcDst[i] > level)
-                    pSrcDst[i] = level;
+                pSrcDst[i] = pSrcDst[i] > level ? level : pSrcDst[i];
         return s;
     }
 

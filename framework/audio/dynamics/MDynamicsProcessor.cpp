@@ -80,6 +80,12 @@ void MultiplyInPlace(float* dst, const float* gain, int n)
 {
     vDSP_vmul(dst, 1, gain, 1, dst, 1, static_cast<vDSP_Length>(n));
 }
+
+// Whether two blocks of n samples share any sample.
+bool SharesSamples(const float* a, const float* b, int n)
+{
+    return a < b + n && b < a + n;
+}
 } // namespace
 
 // --- the gain functions
@@ -313,6 +319,11 @@ void MDynamicsProcessor::ProcessSamplesPiece(State& state, float* x, int count, 
             x[i] = std::max(x[i], Tiny);
         state.level = x[count - 1];
     }
+    FinishPiece(state, x, count, report);
+}
+
+void MDynamicsProcessor::FinishPiece(State& state, float* x, int count, bool report)
+{
     if (report)
     {
         if (keepLevel)
@@ -449,7 +460,32 @@ void MDynamicsProcessor::ProcessPiece(float** d, float** o, int n, int c, State*
     if (independent)
     {
         float* x = scratch;
-        for (int k = 0; k < c; ++k)
+        int k = 0;
+        // Two channels' followers run in one pass (ProcessFollowers) when the
+        // second channel's detector can be formed before the first output
+        // changes: the levels, reports and gains are those of one channel
+        // after the other.
+        const float gain2 = static_cast<float>(g * g);
+        for (; useFollower && k + 1 < c && 2 * n <= DetectorScratch && !SharesSamples(d[k + 1], o[k], n); k += 2)
+        {
+            float* const x1 = scratch + n;
+            MArray_MultiplyArraysMul_FloatPtr(x, d[k], d[k], n, gain2);
+            MArray_MultiplyArraysMul_FloatPtr(x1, d[k + 1], d[k + 1], n, gain2);
+            State& s0 = *states[k];
+            State& s1 = *states[k + 1];
+            const bool report0 = reportFor(s0);
+            const bool report1 = reportFor(s1);
+            if (!report0)
+                s0.reportCount = 0;
+            if (!report1)
+                s1.reportCount = 0;
+            ProcessFollowers(*this, s0, x, *this, s1, x1, n);
+            FinishPiece(s0, x, n, report0);
+            MultiplyInPlace(o[k], x, n);
+            FinishPiece(s1, x1, n, report1);
+            MultiplyInPlace(o[k + 1], x1, n);
+        }
+        for (; k < c; ++k)
         {
             if (useFollower)
                 MArray_MultiplyArraysMul_FloatPtr(x, d[k], d[k], n, static_cast<float>(g * g));

@@ -281,6 +281,8 @@ private:
     // One piece that the report buffers hold (report) or that keeps no
     // reports.
     void ProcessSamplesPiece(State& state, float* x, int count, bool report);
+    // The piece after its levels: the reports, then the gains.
+    void FinishPiece(State& state, float* x, int count, bool report);
     void ComputeGains(State& state, float* x, int count, bool report);
     void ProcessSilencePiece(State& state, int count, bool report);
 

@@ -636,33 +636,32 @@ constexpr StepChoice StepChoices[AttackRelease::Mode::Count] = {
 // libm calls and their order are those of every step called on its own.
 // root: x holds mean squares still, and each value's square root is taken
 // here (the same single-precision root as a separate pass).
+//
+// One lane is one channel's stage: the values it reads once, its running
+// values and its block. The loops below run one lane, or two in the same
+// pass; two lanes share nothing, so each gives the levels it gives on its
+// own, while the processor overlaps their chains of dependent steps.
 template <AttackRelease::Step attackStep, bool attackLog, AttackRelease::Step releaseStep, bool releaseLog>
-void FollowerAttackReleaseLoop(Follower& f, Follower::State& state, float* x, int count, bool root)
+struct FollowerLane
 {
-    constexpr bool anyLog = attackLog || releaseLog;
-    const double a = state.attackCoefficient;
-    const bool raise = f.floor > 1e-5;
-    const double low = f.floor;
-    const bool cap = !raise && f.limitLevel;
-    // Manual keeps the coefficient; the other release-time steps count
-    // ReleaseTimePeriod samples (CountToUpdate) before they recompute it, so
-    // the count runs here and a step is called only when it would recompute.
-    const bool adaptive = f.releaseTimeStep != &ReleaseTime::Manual;
-    const ReleaseTime::Step releaseTimeStep = f.releaseTimeStep;
-    const ReleaseTime::Params& params = f.params;
-    const float tiny = static_cast<float>(FollowerTiny);
-    double y = state.level;
-    double r = state.releaseCoefficient;
-    // The log accumulator is taken from the level only when a log-domain
-    // step needs it: after a linear-domain step, or a bound, it would be the
-    // logarithm of the level that step left, and the next log-domain step
-    // finds that same level, so computing it there gives the same value
-    // without a logarithm for every linear step in between.
-    double logLevel = 0.0;
-    bool logFromLevel = anyLog;
-    float maximum = -3.4e38f;
-    for (int i = 0; i < count; ++i)
+    static constexpr bool anyLog = attackLog || releaseLog;
+
+    FollowerLane(Follower& f, Follower::State& s, float* samples)
+        : state(s), x(samples), a(s.attackCoefficient), raise(f.floor > 1e-5), low(f.floor),
+          cap(!raise && f.limitLevel),
+          // Manual keeps the coefficient; the other release-time steps count
+          // ReleaseTimePeriod samples (CountToUpdate) before they recompute
+          // it, so the count runs here and a step is called only when it
+          // would recompute.
+          adaptive(f.releaseTimeStep != &ReleaseTime::Manual), releaseTimeStep(f.releaseTimeStep),
+          params(f.params), y(s.level), r(s.releaseCoefficient)
     {
+    }
+
+    // Sample i: x[i] becomes its level.
+    [[gnu::always_inline]] inline void Advance(int i, bool root)
+    {
+        const float tiny = static_cast<float>(FollowerTiny);
         const float in = root ? std::sqrt(x[i]) : x[i];
         const double value = in;
         const bool release = y >= value;
@@ -702,9 +701,58 @@ void FollowerAttackReleaseLoop(Follower& f, Follower::State& state, float* x, in
         x[i] = out;
         maximum = std::max(maximum, out);
     }
-    state.level = y;
-    state.releaseCoefficient = r;
-    state.blockMaximum = maximum;
+
+    void Finish()
+    {
+        state.level = y;
+        state.releaseCoefficient = r;
+        state.blockMaximum = maximum;
+    }
+
+    Follower::State& state;
+    float* const x;
+    const double a;
+    const bool raise;
+    const double low;
+    const bool cap;
+    const bool adaptive;
+    const ReleaseTime::Step releaseTimeStep;
+    const ReleaseTime::Params& params;
+    double y;
+    double r;
+    // The log accumulator is taken from the level only when a log-domain
+    // step needs it: after a linear-domain step, or a bound, it would be the
+    // logarithm of the level that step left, and the next log-domain step
+    // finds that same level, so computing it there gives the same value
+    // without a logarithm for every linear step in between.
+    double logLevel = 0.0;
+    bool logFromLevel = anyLog;
+    float maximum = -3.4e38f;
+};
+
+template <AttackRelease::Step attackStep, bool attackLog, AttackRelease::Step releaseStep, bool releaseLog>
+void FollowerAttackReleaseLoop(Follower& f, Follower::State& state, float* x, int count, bool root)
+{
+    FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane(f, state, x);
+    for (int i = 0; i < count; ++i)
+        lane.Advance(i, root);
+    lane.Finish();
+}
+
+// Two channels' stages in one pass (the modes are those of both followers).
+template <AttackRelease::Step attackStep, bool attackLog, AttackRelease::Step releaseStep, bool releaseLog>
+void FollowerAttackReleasePairLoop(Follower& f0, Follower::State& state0, float* x0, Follower& f1,
+                                   Follower::State& state1, float* x1, int count, bool root)
+{
+    FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane0(f0, state0, x0);
+    FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane1(f1, state1, x1);
+    for (int i = 0; i < count; ++i)
+    {
+        lane0.Advance(i, root);
+        lane1.Advance(i, root);
+    }
+    lane0.Finish();
+    lane1.Finish();
 }
 
 using FollowerLoop = void (*)(Follower&, Follower::State&, float*, int, bool);
@@ -726,9 +774,62 @@ FollowerLoopTable(std::integer_sequence<int, AttackModes...>)
 
 // By attack mode, then release mode.
 constexpr auto FollowerLoops = FollowerLoopTable(std::make_integer_sequence<int, AttackRelease::Mode::Count>());
+
+using FollowerPairLoop = void (*)(Follower&, Follower::State&, float*, Follower&, Follower::State&, float*, int, bool);
+
+template <int AttackMode, int... ReleaseModes>
+constexpr std::array<FollowerPairLoop, AttackRelease::Mode::Count>
+FollowerPairLoopRow(std::integer_sequence<int, ReleaseModes...>)
+{
+    return {&FollowerAttackReleasePairLoop<StepChoices[AttackMode].attack, StepChoices[AttackMode].attackLog,
+                                           StepChoices[ReleaseModes].release, StepChoices[ReleaseModes].releaseLog>...};
+}
+
+template <int... AttackModes>
+constexpr std::array<std::array<FollowerPairLoop, AttackRelease::Mode::Count>, AttackRelease::Mode::Count>
+FollowerPairLoopTable(std::integer_sequence<int, AttackModes...>)
+{
+    return {FollowerPairLoopRow<AttackModes>(std::make_integer_sequence<int, AttackRelease::Mode::Count>())...};
+}
+
+constexpr auto FollowerPairLoops =
+    FollowerPairLoopTable(std::make_integer_sequence<int, AttackRelease::Mode::Count>());
+
+// Whether two blocks of count samples share any sample.
+bool Overlap(const float* x0, const float* x1, int count)
+{
+    return x0 < x1 + count && x1 < x0 + count;
+}
 } // namespace
 
 void MDynamicsProcessorFollower::AttackRelease(State& state, float* x, int count, bool root)
 {
     FollowerLoops[attackMode][releaseMode](*this, state, x, count, root);
+}
+
+void MDynamicsProcessorFollower::ProcessFollowers(MDynamicsProcessorFollower& f0, State& state0, float* samples0,
+                                                  MDynamicsProcessorFollower& f1, State& state1, float* samples1,
+                                                  int count)
+{
+    if (count <= 0)
+        return;
+    if (f0.attackMode != f1.attackMode || f0.releaseMode != f1.releaseMode || f0.trueHold != f1.trueHold ||
+        &state0 == &state1 || Overlap(samples0, samples1, count))
+    {
+        f0.ProcessFollower(state0, samples0, count);
+        f1.ProcessFollower(state1, samples1, count);
+        return;
+    }
+    f0.Detect(state0, samples0, count);
+    f1.Detect(state1, samples1, count);
+    // Without a true peak hold the stage takes the square roots itself.
+    const bool root = !f0.trueHold;
+    if (!root)
+    {
+        vvsqrtf(samples0, samples0, &count);
+        state0.runningMaximum.ProcessSamples(samples0, samples0, count);
+        vvsqrtf(samples1, samples1, &count);
+        state1.runningMaximum.ProcessSamples(samples1, samples1, count);
+    }
+    FollowerPairLoops[f0.attackMode][f0.releaseMode](f0, state0, samples0, f1, state1, samples1, count, root);
 }

@@ -204,6 +204,15 @@ public:
     // maximum; an empty block changes nothing. Audio thread; never
     // allocates.
     void ProcessFollower(State& state, float* samples, int count);
+    // Two channels' blocks at once: the same levels and states as
+    // f0.ProcessFollower(state0, samples0, count) followed by
+    // f1.ProcessFollower(state1, samples1, count), in less time when the two
+    // followers have the same attack and release modes and peak hold (their
+    // steps then run interleaved); other pairs, one state twice and blocks
+    // that share samples are processed one after the other. Audio thread;
+    // never allocates.
+    static void ProcessFollowers(MDynamicsProcessorFollower& f0, State& state0, float* samples0,
+                                 MDynamicsProcessorFollower& f1, State& state1, float* samples1, int count);
 
     // The custom curves of the "Custom" modes, for owners that edit and
     // store them; Initialize compiles them.

@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -179,6 +180,88 @@ TEST(DynamicsFollower, EveryModeMatchesTheIndependentModel)
             maximum = std::max(maximum, got[i]);
         EXPECT_EQ(maximum, static_cast<float>(rig.state.blockMaximum));
     }
+}
+
+// Two channels through ProcessFollowers, against each channel through its
+// own ProcessFollower calls, bit for bit: every fixture case with itself
+// (one follower and two states, as a processor's channels; and two
+// followers), and with the next case (other coefficients, bounds and
+// release-time modes, or other modes, which run one after the other).
+TEST(DynamicsFollower, TwoChannelsInOnePassGiveTheLevelsOfOneAfterTheOther)
+{
+    std::vector<int> blocks;
+    std::vector<float> input;
+    std::vector<ReferenceCase> cases;
+    ASSERT_TRUE(ReadReference("dynamics/fixtures/follower_levels.txt", blocks, input, cases));
+    const std::vector<float> other(input.rbegin(), input.rend());
+    const auto sameBits = [](const std::vector<float>& a, const std::vector<float>& b)
+    { return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0; };
+    const auto sameState = [](const Follower::State& a, const Follower::State& b)
+    {
+        return std::memcmp(&a.level, &b.level, sizeof(double)) == 0 &&
+               std::memcmp(&a.blockMaximum, &b.blockMaximum, sizeof(double)) == 0 &&
+               std::memcmp(&a.releaseCoefficient, &b.releaseCoefficient, sizeof(double)) == 0 &&
+               std::memcmp(&a.detector, &b.detector, sizeof(double)) == 0 &&
+               std::memcmp(&a.adaptiveReleaseTime, &b.adaptiveReleaseTime, sizeof(double)) == 0 &&
+               a.counter == b.counter;
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        for (const size_t j : {i, (i + 1) % cases.size()})
+            for (const bool shared : {false, true})
+            {
+                if (shared && j != i)
+                    continue;
+                SCOPED_TRACE(cases[i].name + " with " + cases[j].name + (shared ? " (one follower)" : ""));
+                Rig alone0(cases[i].settings);
+                Rig alone1(cases[j].settings);
+                Rig paired0(cases[i].settings);
+                Rig paired1(cases[j].settings);
+                Follower& second = shared ? paired0.follower : paired1.follower;
+                Follower::State state1;
+                second.ResetState(state1);
+                second.InitializeState(state1);
+                std::vector<float> want0 = input;
+                std::vector<float> want1 = other;
+                std::vector<float> got0 = input;
+                std::vector<float> got1 = other;
+                size_t at = 0;
+                size_t k = 0;
+                while (at < input.size())
+                {
+                    const int n = static_cast<int>(
+                        std::min<size_t>(static_cast<size_t>(blocks[k]), input.size() - at));
+                    alone0.follower.ProcessFollower(alone0.state, want0.data() + at, n);
+                    alone1.follower.ProcessFollower(alone1.state, want1.data() + at, n);
+                    Follower::ProcessFollowers(paired0.follower, paired0.state, got0.data() + at, second, state1,
+                                               got1.data() + at, n);
+                    at += static_cast<size_t>(n);
+                    k = std::min(k + 1, blocks.size() - 1);
+                }
+                EXPECT_TRUE(sameBits(want0, got0));
+                EXPECT_TRUE(sameBits(want1, got1));
+                EXPECT_TRUE(sameState(alone0.state, paired0.state));
+                EXPECT_TRUE(sameState(alone1.state, state1));
+            }
+}
+
+// Blocks that share samples, and one state twice, are one call after the
+// other.
+TEST(DynamicsFollower, TwoChannelsSharingSamplesRunOneAfterTheOther)
+{
+    Follower::Settings settings = At(8000.0);
+    std::vector<float> input(64);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = static_cast<float>(0.25 + 0.2 * std::sin(0.37 * static_cast<double>(i)));
+    Rig alone(settings);
+    std::vector<float> want = input;
+    alone.follower.ProcessFollower(alone.state, want.data(), 48);
+    alone.follower.ProcessFollower(alone.state, want.data() + 16, 48);
+    Rig paired(settings);
+    std::vector<float> got = input;
+    Follower::ProcessFollowers(paired.follower, paired.state, got.data(), paired.follower, paired.state,
+                               got.data() + 16, 48);
+    EXPECT_EQ(0, std::memcmp(want.data(), got.data(), want.size() * sizeof(float)));
+    EXPECT_EQ(alone.state.level, paired.state.level);
 }
 
 // --- edges of the stages, by closed forms
