@@ -3,8 +3,9 @@
 // How every kernel family is reached. A family is one routine with a fixed
 // signature that exists in up to three builds: <family>_Default (portable,
 // 128-bit vectors), <family>_AVX2 and <family>_AVX512 (the same wide source
-// compiled twice for AVX2 with FMA; the second is bound where the processor
-// also has the AVX-512 state, and uses no 512-bit instruction). Callers only ever call
+// compiled for AVX2 with FMA, the second build the first's code under its
+// own names; it is bound where the processor also has the AVX-512 state,
+// and uses no 512-bit instruction). Callers only ever call
 // through the family's kernel pointer <family>Ptr. Its static initial value
 // is the family's dispatcher <family>_Dispatch, so no start-up code touches
 // it; the first call enters the dispatcher, which asks the kernel level
@@ -112,7 +113,7 @@ MKernelBind(MKernelPointer<Result(Arguments...)>& pointer, const MKernelBuilds<R
 // The wide builds of a family are declared weak: a family whose wide routine
 // is not written yet has no such symbol, its table entry is null and the
 // family binds its portable build at every level. The routines are written
-// in kernels/wide/ (one source, compiled once with each suffix); a family
+// in kernels/wide/ (one source, built once with each suffix); a family
 // gains its wide builds by nothing more than their definition there. Hidden,
 // so that a wide routine is never looked up in, or taken from, another
 // module of the process.

@@ -516,6 +516,29 @@ class EveryPublishedControl : public HostTest, public ::testing::WithParamInterf
 {
 };
 
+namespace
+{
+// Half a second: noise, then an impulse.
+Stereo NoiseThenImpulse()
+{
+    Stereo in = Noise(0.5, -6.0, 11u);
+    for (auto& channel : in)
+        for (std::size_t i = static_cast<std::size_t>(0.2 * Rate); i < channel.size(); ++i)
+            channel[i] = i == static_cast<std::size_t>(0.3 * Rate) ? 1.0f : 0.0f;
+    return in;
+}
+
+// A fresh instance at its defaults playing that input: the render that most
+// controls are moved from. Offline instances play the same at the same
+// values, so it is made once in a process (a run of the whole suite in one
+// process renders it once, not once per control).
+Stereo const& DefaultsRender()
+{
+    static Stereo const out = PlayWith({}, false, NoiseThenImpulse());
+    return out;
+}
+} // namespace
+
 TEST_P(EveryPublishedControl, ChangesTheOutputWhenMovedFromItsDefault)
 {
     int const id = GetParam();
@@ -526,10 +549,7 @@ TEST_P(EveryPublishedControl, ChangesTheOutputWhenMovedFromItsDefault)
         base = {{In, 0.7}};
     if (id == Limiter)
         base = {{LinkDW, 0.0}, {Wet, 0.0}, {Dry, 1.0}, {In, GainRatio(18.0)}};
-    Stereo in = Noise(0.5, -6.0, 11u);
-    for (auto& channel : in)
-        for (std::size_t i = static_cast<std::size_t>(0.2 * Rate); i < channel.size(); ++i)
-            channel[i] = i == static_cast<std::size_t>(0.3 * Rate) ? 1.0f : 0.0f;
+    Stereo const in = NoiseThenImpulse();
     double value = 0.0;
     {
         Product p;
@@ -538,7 +558,8 @@ TEST_P(EveryPublishedControl, ChangesTheOutputWhenMovedFromItsDefault)
     }
     std::vector<std::pair<int, double>> moved = base;
     moved.insert(moved.begin(), {id, value});
-    Stereo const a = PlayWith(base, false, in);
+    Stereo const a = base.empty() ? DefaultsRender() : PlayWith(base, false, in);
+    ASSERT_FALSE(a[0].empty());
     Stereo const b = PlayWith(moved, false, in);
     Stereo difference = a;
     for (int c = 0; c < 2; ++c)

@@ -458,14 +458,32 @@ class EveryDefault : public HostTest, public ::testing::WithParamInterface<int>
 {
 };
 
-TEST_P(EveryDefault, PlaysWhatSettingItPlaysAndANudgeMovesTheSoundALittle)
+// An impulse and a second and a half of its tail, offline.
+Script ImpulseScript()
 {
-    int const id = GetParam();
     Script script;
     script.impulseAt = 0.0;
     script.seconds = 1.5;
+    return script;
+}
+
+// A fresh instance as it starts, playing the impulse: what every control's
+// default must play. Every instance plays the same at the same values, so
+// the render is made once in a process (a run of the whole suite in one
+// process renders it once, not once per control), and every later case
+// holds its own fresh instances against the first one's.
+Stereo const& FreshImpulseRender()
+{
+    static Stereo const fresh = Render(Face::VST3, ImpulseScript(), true);
+    return fresh;
+}
+
+TEST_P(EveryDefault, PlaysWhatSettingItPlaysAndANudgeMovesTheSoundALittle)
+{
+    int const id = GetParam();
+    Script const script = ImpulseScript();
     // A fresh instance as it starts.
-    Stereo const fresh = Render(Face::VST3, script, true);
+    Stereo const& fresh = FreshImpulseRender();
     ASSERT_FALSE(fresh[0].empty());
     // A fresh instance with the control set to the value it shows.
     VST3Instance instance;

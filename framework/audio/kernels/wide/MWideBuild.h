@@ -1,12 +1,15 @@
 #pragma once
 
 // The frame of the wide kernel builds. Every source of this folder is
-// compiled twice, for AVX2 with FMA (-mavx2 -mfma, on these files only):
-// once with DRIFT_WIDE_SUFFIX=_AVX2, bound on processors of level 8, and
-// once with DRIFT_WIDE_SUFFIX=_AVX512, bound at level 9. The second build is
-// the first instruction for instruction (256-bit registers, no 512-bit
-// instruction); only the names differ. Both are reached only through the
-// family pointers (MKernelDispatch.h), never by name.
+// compiled for AVX2 with FMA (-mavx2 -mfma, on these files only) with
+// DRIFT_WIDE_SUFFIX=_AVX2, bound on processors of level 8; the _AVX512
+// build, bound at level 9, is the first instruction for instruction
+// (256-bit registers, no 512-bit instruction) and differs only in its
+// names, so it is made from the first build's objects by renaming them
+// (copy_wide_build.py, see CMakeLists.txt): a source depends on its suffix
+// through DRIFT_WIDE_NAME and DRIFT_WIDE_NAMESPACE alone, never through a
+// test of DRIFT_WIDE_SUFFIX. Both are reached only through the family
+// pointers (MKernelDispatch.h), never by name.
 //
 // Rules for the code of a wide source, because its machine code must never
 // run on a processor below the build's level:

@@ -20,8 +20,8 @@ if(Python3_Interpreter_FOUND)
   # no static initialiser, no 512-bit and no BMI2 instruction.
   add_test(NAME WideBuild.ObjectsShareNoInlineCode
            COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/check_wide_objects.py"
-                   "$<TARGET_OBJECTS:audio_kernels_AVX2>" "$<TARGET_OBJECTS:audio_kernels_AVX512>"
-                   "$<TARGET_OBJECTS:audio_probe_AVX2>" "$<TARGET_OBJECTS:audio_probe_AVX512>")
+                   "$<TARGET_OBJECTS:audio_kernels_AVX2>" "$<TARGET_PROPERTY:audio_kernels_AVX512,DRIFT_WIDE_OBJECTS>"
+                   "$<TARGET_OBJECTS:audio_probe_AVX2>" "$<TARGET_PROPERTY:audio_probe_AVX512,DRIFT_WIDE_OBJECTS>")
   set_tests_properties(WideBuild.ObjectsShareNoInlineCode PROPERTIES TIMEOUT 120)
   # The saturation curves' worked values and anti-aliased cases are what
   # their closed forms give.
