@@ -1,6 +1,7 @@
 #include "reverb/MVastcaveEarlyGenerator.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "reverb/MVastcavePlugin.h"
 #include "reverb/early/MEarlyGeneratorParameterTable.h"
@@ -77,26 +78,50 @@ void MVastcaveEarlyGenerator::Setup(MVastcavePlugin& module, MRandT<MRandBase, u
 
 void MVastcaveEarlyGenerator::FillBlock() noexcept
 {
-    block.mode = mode.GetIndex();
-    block.complexity = complexity.GetProcessingValue();
-    block.length = length.GetProcessingValue();
-    block.decay = decay.GetProcessingValue();
-    block.deform = deform.GetProcessingValue();
-    block.monophonic = MVastcaveIsOn(monophonic);
-    block.sampleRate = sampleRate;
-    int const used = static_cast<int>(std::clamp(block.complexity + 1.0, 0.0, double(TapCount)));
-    int const sets = block.monophonic ? 1 : 2;
+    // Every value is compared with the last block's to the bit: a block
+    // whose values all stay keeps its revision, and the renderer takes its
+    // taps over without comparing them again.
+    auto const same = [](double a, double b) noexcept { return std::memcmp(&a, &b, sizeof(double)) == 0; };
+    MEarlyTapBlock next;
+    next.mode = mode.GetIndex();
+    next.complexity = complexity.GetProcessingValue();
+    next.length = length.GetProcessingValue();
+    next.decay = decay.GetProcessingValue();
+    next.deform = deform.GetProcessingValue();
+    next.monophonic = MVastcaveIsOn(monophonic);
+    next.sampleRate = sampleRate;
+    int const used = static_cast<int>(std::clamp(next.complexity + 1.0, 0.0, double(TapCount)));
+    int const sets = next.monophonic ? 1 : 2;
+    int const fresh = 1 - current;
     for (int c = 0; c < sets; ++c)
         for (int t = 0; t < used; ++t)
         {
-            times[c][t] = tapTimes[c][t].GetProcessingValue();
-            levels[c][t] = tapLevels[c][t].GetProcessingValue();
+            times[fresh][c][t] = tapTimes[c][t].GetProcessingValue();
+            levels[fresh][c][t] = tapLevels[c][t].GetProcessingValue();
         }
+    // Taps read for the first time are compared with older values or none:
+    // only the first block, or a change of Complexity or Monophonic, which
+    // differ here already, reads them.
+    bool unchanged = block.revision != 0 && next.mode == block.mode && next.monophonic == block.monophonic &&
+                     same(next.complexity, block.complexity) && same(next.length, block.length) &&
+                     same(next.decay, block.decay) && same(next.deform, block.deform) &&
+                     same(next.sampleRate, block.sampleRate);
+    std::size_t const bytes = sizeof(double) * static_cast<std::size_t>(used);
+    for (int c = 0; c < sets && unchanged; ++c)
+        unchanged = std::memcmp(times[fresh][c], times[current][c], bytes) == 0 &&
+                    std::memcmp(levels[fresh][c], levels[current][c], bytes) == 0;
+    next.revision = block.revision;
+    if (!unchanged)
+    {
+        current = fresh;
+        ++next.revision;
+    }
     for (int c = 0; c < 2; ++c)
     {
-        block.times[c] = times[c];
-        block.levels[c] = levels[c];
+        next.times[c] = times[current][c];
+        next.levels[c] = levels[current][c];
     }
+    block = next;
 }
 
 void MVastcaveEarlyGenerator::RenderTaps(int channel, float const* in, float* out, float* work, int count,

@@ -75,8 +75,11 @@ private:
     void FillBlock() noexcept;
 
     double sampleRate = 0.0;
-    // The block's values, read by channel 0.
+    // The block's values, read by channel 0. The taps are read into the
+    // tables not in use and compared with the others: the block points at
+    // the ones with its values.
     MEarlyTapBlock block;
-    double times[2][TapCount] = {};
-    double levels[2][TapCount] = {};
+    int current = 0;
+    double times[2][2][TapCount] = {};
+    double levels[2][2][TapCount] = {};
 };

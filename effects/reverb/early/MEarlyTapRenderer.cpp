@@ -244,14 +244,20 @@ int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* del
     int const set = b.monophonic ? 0 : (channel & 1);
     double const* const times = b.times[set];
     double const* const levels = b.levels[set];
-    bool same = cache.valid && cache.taps == taps && SameBits(cache.complexity, b.complexity) &&
-                SameBits(cache.length, b.length) && SameBits(cache.decay, b.decay) &&
-                SameBits(cache.deform, b.deform) && SameBits(cache.sampleRate, b.sampleRate) &&
-                cache.monophonic == b.monophonic && times != nullptr && levels != nullptr;
-    if (same && taps > 0)
+    // The same revision as the cache's: the same values, without reading
+    // them again.
+    bool const sameRevision = cache.valid && b.revision != 0 && cache.revision == b.revision;
+    bool same = sameRevision ||
+                (cache.valid && cache.taps == taps && SameBits(cache.complexity, b.complexity) &&
+                 SameBits(cache.length, b.length) && SameBits(cache.decay, b.decay) &&
+                 SameBits(cache.deform, b.deform) && SameBits(cache.sampleRate, b.sampleRate) &&
+                 cache.monophonic == b.monophonic && times != nullptr && levels != nullptr);
+    if (same && !sameRevision && taps > 0)
         same = std::memcmp(cache.times, times, sizeof(double) * static_cast<std::size_t>(taps)) == 0 &&
                std::memcmp(cache.levels, levels, sizeof(double) * static_cast<std::size_t>(taps)) == 0;
     unchanged = same;
+    if (same)
+        cache.revision = b.revision;
     if (!same)
     {
         cache.valid = false;
@@ -266,6 +272,7 @@ int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* del
             cache.monophonic = b.monophonic;
             std::copy(times, times + cache.taps, cache.times);
             std::copy(levels, levels + cache.taps, cache.levels);
+            cache.revision = b.revision;
             cache.valid = true;
         }
     }
@@ -282,8 +289,10 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
 {
     if (n <= 0 || channel < 0 || channel >= channelDelays.GetCount())
         return;
-    int delays[TapCount];
-    float g[TapCount];
+    int delayStore[TapCount];
+    float gainStore[TapCount];
+    int* delays = delayStore;
+    float* g = gainStore;
     // Whether the lines' fit from the last block can be taken over should
     // the taps be unchanged: then the taps themselves are not needed.
     FitCache* const fit = channel < 2 ? &fitCache[channel] : nullptr;
@@ -296,16 +305,28 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
     };
     // The lengths the lines hold: a line that must grow plays on at what it
     // holds until its storage arrives (the grower), muted when far short.
-    bool muted[TapCount] = {};
+    bool mutedStore[TapCount] = {};
+    bool* muted = mutedStore;
     int directLength = 0;
     bool const reuse = fitted && unchanged;
     bool held = true;
     if (reuse)
     {
-        std::copy(fit->delays, fit->delays + taps, delays);
-        std::copy(fit->gains, fit->gains + taps, g);
-        std::copy(fit->muted, fit->muted + taps, muted);
         directLength = fit->directLength;
+        // Only the combs and "Canyon" change their gains in place; the
+        // other modes read the fit where it lies.
+        if (b.mode >= 3 && b.mode <= 5)
+        {
+            std::copy(fit->delays, fit->delays + taps, delays);
+            std::copy(fit->gains, fit->gains + taps, g);
+            std::copy(fit->muted, fit->muted + taps, muted);
+        }
+        else
+        {
+            delays = fit->delays;
+            g = fit->gains;
+            muted = fit->muted;
+        }
     }
     else if (b.mode <= 0 || b.mode > 6)
     {
@@ -362,8 +383,15 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
     case 0: // Direct
     {
         float s = 0.0f;
-        for (int k = 0; k < taps; ++k)
-            s += g[k] * g[k];
+        if (reuse)
+            s = fit->directEnergy;
+        else
+        {
+            for (int k = 0; k < taps; ++k)
+                s += g[k] * g[k];
+            if (fit != nullptr)
+                fit->directEnergy = s;
+        }
         normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(double(s), Tolerance)));
         MDelay<float>& line = channelDelays[channel];
         setLength(line, directLength);

@@ -22,6 +22,11 @@ struct MEarlyTapBlock
     double sampleRate = 48000;
     double const* times[2] = {nullptr, nullptr};
     double const* levels[2] = {nullptr, nullptr};
+    // A number that its maker changes whenever any value above differs from
+    // the last block's (the taps as far as they are read included), so that
+    // two blocks with the same number hold the same values; 0 for a block
+    // without one, whose values are always compared.
+    unsigned long long revision = 0;
 };
 
 // The delay lines of one early-reflection generator and the seven tap
@@ -111,6 +116,8 @@ private:
     {
         bool valid = false;
         int taps = 0;
+        // The block revision the values were last found in (0: none).
+        unsigned long long revision = 0;
         double complexity = 0, length = 0, decay = 0, deform = 0, sampleRate = 0;
         bool monophonic = false;
         double times[TapCount] = {};
@@ -146,6 +153,9 @@ private:
         float feedbacks[TapCount] = {};
         float combGains[TapCount] = {};
         float firstGain = 0.0f;
+        // "Direct": the sum of the squared gains, which follows from the
+        // gains alone as well.
+        float directEnergy = 0.0f;
     };
 
     int lastMode = 0;

@@ -320,6 +320,95 @@ TEST(VastcaveGenerators, DirectTapsThroughTheModule)
     }
 }
 
+// Every processing value the tap rendering reads reaches the next block's
+// taps, whatever stayed as it was: each case renders a silent block through
+// ER 1 ("Direct", which plays every tap once), changes one processing value
+// (as automation does), then sends an impulse; each channel must give the
+// taps of the values now and nothing else.
+TEST(VastcaveGenerators, EveryChangedProcessingValueReachesTheNextBlocksTaps)
+{
+    using Early = MVastcaveEarlyGenerator;
+    struct Case
+    {
+        char const* name;
+        void (*change)(Early& e);
+    } const cases[] = {
+        {"nothing", [](Early&) {}},
+        {"a time", [](Early& e) { MoveValue(e.tapTimes[0][2], 0.75); }},
+        {"a level of the second set", [](Early& e) { MoveValue(e.tapLevels[1][0], -0.125); }},
+        {"the last tap read", [](Early& e) { MoveValue(e.tapLevels[1][3], 0.5); }},
+        {"the decay", [](Early& e) { MoveValue(e.decay, -12); }},
+        {"the length", [](Early& e) { MoveValue(e.length, 0.02); }},
+        {"the deform", [](Early& e) { MoveValue(e.deform, 0.4); }},
+        {"monophonic", [](Early& e) { e.monophonic.SetParameterProcessing(1.0); }},
+        {"a tap not read, then the complexity that reads it",
+         [](Early& e)
+         {
+             MoveValue(e.tapTimes[0][5], 0.3);
+             MoveValue(e.tapLevels[0][5], 0.75);
+             MoveValue(e.complexity, 6);
+         }},
+    };
+    constexpr int N = 4096;
+    for (Case const& c : cases)
+    {
+        VastcaveModule module(44100, 2, N);
+        Early& e = module.plugin.early[0];
+        ASSERT_EQ(e.mode.GetIndex(), 0) << "ER 1 starts as Direct";
+        SetValue(e.complexity, 3);
+        SetValue(e.length, 0.01);
+        SetValue(e.decay, 6);
+        SetValue(e.deform, 0);
+        SetSwitch(e.monophonic, false);
+        e.monophonic.InitializeByEdited();
+        for (int s = 0; s < 2; ++s)
+            for (int t = 0; t < Early::TapCount; ++t)
+            {
+                SetValue(e.tapTimes[s][t], (t + 1 + s) / 80.0);
+                SetValue(e.tapLevels[s][t], (s == 0 ? 0.9 : -0.6) / (t + 1));
+            }
+        std::vector<float> x(N, 0.0f), y(N), work(N);
+        double norm = 1.0;
+        for (int ch = 0; ch < 2; ++ch)
+            e.RenderTaps(ch, x.data(), y.data(), work.data(), N, norm);
+        c.change(e);
+        double times[2][Early::TapCount];
+        double levels[2][Early::TapCount];
+        MEarlyTapBlock b;
+        b.mode = 0;
+        b.complexity = e.complexity.GetProcessingValue();
+        b.length = e.length.GetProcessingValue();
+        b.decay = e.decay.GetProcessingValue();
+        b.deform = e.deform.GetProcessingValue();
+        b.monophonic = e.monophonic.GetParameterProcessing() >= 0.5;
+        b.sampleRate = 44100;
+        for (int s = 0; s < 2; ++s)
+        {
+            for (int t = 0; t < Early::TapCount; ++t)
+            {
+                times[s][t] = e.tapTimes[s][t].GetProcessingValue();
+                levels[s][t] = e.tapLevels[s][t].GetProcessingValue();
+            }
+            b.times[s] = times[s];
+            b.levels[s] = levels[s];
+        }
+        x[0] = 1.0f;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            int d[Early::TapCount];
+            float g[Early::TapCount];
+            int const taps = MEarlyTapRenderer::ComputeTaps(b, ch, d, g);
+            std::vector<float> expected(N, 0.0f);
+            for (int k = 0; k < taps; ++k)
+                expected[static_cast<std::size_t>(d[k])] += g[k];
+            e.RenderTaps(ch, x.data(), y.data(), work.data(), N, norm);
+            for (int j = 0; j < N; ++j)
+                ASSERT_NEAR(y[static_cast<std::size_t>(j)], expected[static_cast<std::size_t>(j)], 1e-7)
+                    << c.name << ", channel " << ch << " at " << j;
+        }
+    }
+}
+
 // The defaults (ER 1 "Direct", LR 1 "reverb" of 2 s), wet only, an impulse
 // through the core's block processing: a finite tail whose backward
 // integrated energy falls by at least 30 dB.
