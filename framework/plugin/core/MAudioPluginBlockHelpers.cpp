@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 
 #include "MAccelerate.h"
 #include "MIpp.h"
@@ -15,6 +18,8 @@
 #include "kernels/MArrayKernels.h"
 #include "kernels/MStereoKernels.h"
 #include "parameters/MParameterDouble.h"
+#include "parameters/MParameterGain.h"
+#include "values/MValueCurve.h"
 #include "values/MValueGain.h"
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"
@@ -84,7 +89,29 @@ bool PanOfBlock(MParameterDoubleT<MValuePanorama, double>& pan, double offset, i
     return true;
 }
 
-template <class P>
+// The meter kinds whose edited ratio round trip Publish computes in place:
+// a meter of exactly this type reaches MParameterDoubleT's GetParameterEdited
+// and SetParameterEdited and the plain linear ratio of MValueNumber, so the
+// arithmetic below is theirs (a kind that overrides any of them fails here).
+template <class Exact>
+constexpr bool LinearRatioMeter()
+{
+    using V = std::remove_reference_t<decltype(std::declval<Exact&>().value)>;
+    using Number = MValueNumber<double, double, 0, 0>;
+    using Parameter = MParameterDoubleT<V, double>;
+    static_assert(std::is_base_of_v<Number, V>);
+    static_assert(std::is_same_v<decltype(&Exact::GetParameterEdited), double (Parameter::*)()>);
+    static_assert(std::is_same_v<decltype(&Exact::SetParameterEdited), bool (Parameter::*)(double)>);
+    static_assert(std::is_same_v<decltype(&V::ValueToRatio), double (Number::*)(double) const>);
+    static_assert(std::is_same_v<decltype(&V::RatioToValue), double (Number::*)(double) const>);
+    static_assert(std::is_same_v<decltype(&V::ConvertRatio), double (MValue::*)(double) const>);
+    static_assert(std::is_same_v<decltype(&V::ConvertRatioBack), double (MValue::*)(double) const>);
+    return true;
+}
+
+// Exact: the meter kind whose round trip is computed in place when the meter
+// is of exactly that type (any other object takes its own virtual calls).
+template <class Exact, class P>
 void Publish(P& meter, double v)
 {
     v = Clamp(v, meter.value.GetMinimum(), meter.value.GetMaximum());
@@ -94,7 +121,32 @@ void Publish(P& meter, double v)
         edited.store(v, std::memory_order_relaxed);
     // Setting the edited ratio again queues the editor's change event; on the
     // audio thread that takes no lock (a pending mark the main thread serves).
-    meter.SetParameterEdited(meter.GetParameterEdited());
+    static_assert(LinearRatioMeter<Exact>() && std::is_base_of_v<P, Exact>);
+    if (&typeid(meter) != &typeid(Exact))
+    {
+        meter.SetParameterEdited(meter.GetParameterEdited());
+        return;
+    }
+    // SetParameterEdited(GetParameterEdited()) of that type, without its
+    // virtual calls: the ratio of the edited value, the value of that ratio
+    // limited to the range replacing the edited one when it differs, then the
+    // base class's change event.
+    double const minimum = meter.value.GetMinimum();
+    double const maximum = meter.value.GetMaximum();
+    double const span = maximum - minimum;
+    double const ratio =
+        maximum == minimum ? 0.0 : MValueCurve::Unit((edited.load(std::memory_order_relaxed) - minimum) / span);
+    double back = minimum + span * ratio;
+    if (!std::isnan(back))
+    {
+        if (back > maximum)
+            back = maximum;
+        if (back < minimum)
+            back = minimum;
+        if (back != edited.load(std::memory_order_relaxed))
+            edited.store(back, std::memory_order_relaxed);
+    }
+    meter.MParameter::SetParameterEdited(ratio);
 }
 
 } // namespace
@@ -407,13 +459,13 @@ double MAudioPluginBase::MeterDecayPower(int samples)
 void MAudioPluginBase::UpdateMeterParameter(MParameterDoubleT<MValueVolumeSqr, double>& meter, double peak, int samples)
 {
     double const old = meter.GetEditedValue();
-    Publish(meter, std::max(peak, old * MeterDecayPower(samples)));
+    Publish<MParameterVolumeSqrT<MValueVolumeSqr>>(meter, std::max(peak, old * MeterDecayPower(samples)));
 }
 
 void MAudioPluginBase::UpdateMeterParameter(MParameterDoubleT<MValueGainCO, double>& meter, double peak, int samples)
 {
     double const old = meter.GetEditedValue();
-    Publish(meter, std::max(peak, old - samples * meterFall));
+    Publish<MParameterGainT<MValueGainCO>>(meter, std::max(peak, old - samples * meterFall));
 }
 
 namespace
@@ -463,13 +515,13 @@ void MAudioPluginBase::UpdateDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO
         double bound = 0.0;
         if (meterDecibelBound.Above(peak, bound) && bound < fallen)
         {
-            Publish(meter, fallen);
+            Publish<MParameterGainT<MValueGainCO>>(meter, fallen);
             return;
         }
-        Publish(meter, std::max(20.0 * std::log10(p), fallen));
+        Publish<MParameterGainT<MValueGainCO>>(meter, std::max(20.0 * std::log10(p), fallen));
         return;
     }
-    Publish(meter, std::max(meterFloorDecibels, fallen));
+    Publish<MParameterGainT<MValueGainCO>>(meter, std::max(meterFloorDecibels, fallen));
 }
 
 void MAudioPluginBase::UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, double>& meter, double gain, int samples)
@@ -477,5 +529,5 @@ void MAudioPluginBase::UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, do
     double const old = meter.GetEditedValue();
     double const r = 1.0 - std::exp(old * 0.11512925464970228);
     double const g = 1.0 - std::max(1.0 - gain, MeterDecayPower(samples) * r);
-    Publish(meter, std::log(std::max(g, 1e-10)) * 8.685889638065037);
+    Publish<MParameterGainT<MValueGainCO>>(meter, std::log(std::max(g, 1e-10)) * 8.685889638065037);
 }

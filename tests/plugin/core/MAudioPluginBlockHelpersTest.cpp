@@ -13,6 +13,7 @@
 #include "core/CoreTestSupport.h"
 #include "events/MRealTimeScope.h"
 #include "parameters/MParameterDouble.h"
+#include "parameters/MParameterGain.h"
 #include "values/MValueGain.h"
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"
@@ -401,6 +402,81 @@ TEST_F(BlockHelpersTest, MetersDecayFallAndRecoverOverOneSecond)
     EXPECT_NEAR(reduction.GetEditedValue(), expected, 1e-9);
     plugin.UpdateMeterGRParameter(reduction, 0.5, 1);
     EXPECT_NEAR(reduction.GetEditedValue(), 20.0 * std::log10(0.5), 1e-9) << "a deeper reduction shows at once";
+}
+
+// A meter of another type than the grid's: publishes through its own
+// virtual calls, the reference for the in-place publish of the grid's kinds.
+template <class P>
+class OtherMeter : public P
+{
+};
+
+class ChangeCounter : public MEventTarget
+{
+public:
+    explicit ChangeCounter(MParameter& p) { p.OnChange.Add(this, &ChangeCounter::OnChange); }
+    void OnChange(MOnNotifyParams&) { ++changes; }
+    int changes = 0;
+};
+
+// Every meter update of the grid's two meter kinds leaves the same bits in
+// the edited and processing values, and queues the same change events, as a
+// meter that takes the virtual calls: over ranges whose ratio round trip is
+// not exact, an empty range, values beyond the range, signed zeros and NaN.
+TEST_F(BlockHelpersTest, GridMeterKindsPublishAsAnyOtherMeter)
+{
+    CorePlugin plugin;
+    plugin.meterDecay = std::exp(-1.0 / 44100.0);
+    plugin.meterFall = 40.0 / 44100.0;
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    struct Range
+    {
+        double minimum;
+        double maximum;
+    } const ranges[] = {{0.0, 1.0}, {0.0, 2.0}, {-60.0, 6.0}, {-250.0, 250.0}, {0.1, 0.7}, {-13.7, 0.3}, {3.0, 3.0}};
+    double const values[] = {0.0,  -0.0,      1e-300,       1e-17, 0.1, 1.0 / 3.0, 0.7,
+                             1.0,  2.5,       -70.0,        5.9999, -1e-9, 0.29999999999999999, nan};
+    int mismatches = 0;
+    int updates = 0;
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto check = [&](auto& exact, auto& other, auto update)
+    {
+        ChangeCounter exactChanges(exact);
+        ChangeCounter otherChanges(other);
+        for (Range const& r : ranges)
+            for (double const start : values)
+                for (double const input : values)
+                    for (int const samples : {0, 1, 32})
+                    {
+                        for (auto* m : {static_cast<decltype(&exact)>(&exact), static_cast<decltype(&exact)>(&other)})
+                        {
+                            m->value.SetMinimum(r.minimum);
+                            m->value.SetMaximum(r.maximum);
+                            *m->value.GetVariable() = start;
+                            update(*m, input, samples);
+                        }
+                        ++updates;
+                        if (!same(exact.GetEditedValue(), other.GetEditedValue()) ||
+                            !same(exact.GetProcessingValue(), other.GetProcessingValue()))
+                            ++mismatches;
+                    }
+        ServiceEvents();
+        EXPECT_EQ(exactChanges.changes, otherChanges.changes);
+        EXPECT_GT(exactChanges.changes, 0);
+    };
+    MParameterVolumeSqrT<MValueVolumeSqr> root;
+    OtherMeter<MParameterVolumeSqrT<MValueVolumeSqr>> otherRoot;
+    check(root, otherRoot,
+          [&](MParameterDoubleT<MValueVolumeSqr, double>& m, double x, int n) { plugin.UpdateMeterParameter(m, x, n); });
+    MParameterGainT<MValueGainCO> decibels;
+    OtherMeter<MParameterGainT<MValueGainCO>> otherDecibels;
+    check(decibels, otherDecibels,
+          [&](MParameterDoubleT<MValueGainCO, double>& m, double x, int n) { plugin.UpdateMeterParameter(m, x, n); });
+    check(decibels, otherDecibels, [&](MParameterDoubleT<MValueGainCO, double>& m, double x, int n)
+          { plugin.UpdateDecibelMeterFromPeak(m, static_cast<float>(x), n); });
+    check(decibels, otherDecibels,
+          [&](MParameterDoubleT<MValueGainCO, double>& m, double x, int n) { plugin.UpdateMeterGRParameter(m, x, n); });
+    EXPECT_EQ(mismatches, 0) << "of " << updates;
 }
 
 } // namespace MAudioPluginBlockHelpersTestFile
