@@ -83,9 +83,9 @@ public:
         if (samples > 0 && samples <= l0.ReadRun() && samples <= l1.ReadRun() && samples <= l2.ReadRun() &&
             samples <= l3.ReadRun())
         {
-            MDelayLines_FourLineStep_FloatPtr(out, d0, d1, d2, d3, l0.ReadPointer(), l1.ReadPointer(),
-                                              l2.ReadPointer(), l3.ReadPointer(), in, stepGains[channel].begin(),
-                                              samples, Dense, accumulate);
+            MDelayLines_FourLineStep_FloatPtr(out, d0, d1, d2, d3, l0.ReadPointer(), l1.ReadPointer(), l2.ReadPointer(),
+                                              l3.ReadPointer(), in, stepGains[channel].begin(), samples, Dense,
+                                              accumulate);
             l0.SkipRead(samples);
             l1.SkipRead(samples);
             l2.SkipRead(samples);
