@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "reverb_network/MRSScratch.h"
 
@@ -75,9 +76,29 @@ void AllPassT<DP>::ProcessChannel(int channel, float* in, float* out, int sample
         return;
     typename DP::Line& line = this->lines[channel];
     int const chunk = std::min({LineLength(line), samples, ChunkLimit});
+    float const g = coefficients[channel];
+    if constexpr (std::is_same_v<typename DP::Line, MDelay<float>>)
+    {
+        // The lattice over the ring where its samples lie, without copying
+        // them out and back: the same values in the same order.
+        for (int done = 0; done < samples;)
+        {
+            int const m = std::min(chunk, samples - done);
+            float const* const x = in + done;
+            float* const y = out + done;
+            line.UpdateChunk(m,
+                             [x, y, g](int i, float d) noexcept
+                             {
+                                 float const v = x[i] - g * d;
+                                 y[i] = g * v + d;
+                                 return v;
+                             });
+            done += m;
+        }
+        return;
+    }
     Scratch scratch(chunk);
     float* const s = scratch.Get();
-    float const g = coefficients[channel];
     for (int done = 0; done < samples;)
     {
         int const m = std::min(chunk, samples - done);

@@ -176,26 +176,14 @@ template <class Targets>
 
 template <int K>
 template <bool Dense>
-void FDN4T<K>::ProcessLines(int channel, float const* in, float* out, float* d0, float* d1, float* d2, float* d3,
-                            int samples, char accumulate)
+void FDN4T<K>::ProcessLinesInPieces(int channel, float const* in, float* out, float* d0, float* d1, float* d2,
+                                    float* d3, int samples, char accumulate)
 {
     Lines& four = lines[channel];
     float const* const k = stepGains[channel].begin();
-    int const r0 = four[0].ReadRun(), r1 = four[1].ReadRun(), r2 = four[2].ReadRun(), r3 = four[3].ReadRun();
-    if (samples > 0 && samples <= std::min(std::min(r0, r1), std::min(r2, r3)))
-    {
-        // No line wraps within the block (the usual case at short blocks):
-        // one step over the lines where they lie.
-        MDelayLines_FourLineStep_FloatPtr(out, d0, d1, d2, d3, four[0].ReadPointer(), four[1].ReadPointer(),
-                                          four[2].ReadPointer(), four[3].ReadPointer(), in, k, samples, Dense,
-                                          accumulate);
-    }
-    else
-    {
-        int const run[4] = {r0, r1, r2, r3};
-        Targets const targets = {{d0, d1, d2, d3}, {d0, d1, d2, d3}, {samples, samples, samples, samples}};
-        FourLineStepInPieces(four, run, in, out, targets, k, samples, Dense, accumulate);
-    }
+    int const run[4] = {four[0].ReadRun(), four[1].ReadRun(), four[2].ReadRun(), four[3].ReadRun()};
+    Targets const targets = {{d0, d1, d2, d3}, {d0, d1, d2, d3}, {samples, samples, samples, samples}};
+    FourLineStepInPieces(four, run, in, out, targets, k, samples, Dense, accumulate);
     for (MDelaySeparateRead<float>& line : four)
         line.SkipRead(samples);
 }
@@ -318,8 +306,10 @@ void FDN4DenseT<K>::PerformFeedbackMatrix(int channel, float const* in, float* d
 
 template class FDN4T<0>;
 template class FDN4T<1>;
-template void FDN4T<0>::ProcessLines<false>(int, float const*, float*, float*, float*, float*, float*, int, char);
-template void FDN4T<0>::ProcessLines<true>(int, float const*, float*, float*, float*, float*, float*, int, char);
+template void FDN4T<0>::ProcessLinesInPieces<false>(int, float const*, float*, float*, float*, float*, float*, int,
+                                                    char);
+template void FDN4T<0>::ProcessLinesInPieces<true>(int, float const*, float*, float*, float*, float*, float*, int,
+                                                   char);
 template void FDN4T<0>::ProcessLinesInto<false>(int, float const*, float*, Targets const&, int, char);
 template void FDN4T<0>::ProcessLinesInto<true>(int, float const*, float*, Targets const&, int, char);
 template class FDN4DenseT<0>;

@@ -3,6 +3,7 @@
 #include "containers/MArray.h"
 #include "containers/MList.h"
 #include "delays/MDelaySeparateRead.h"
+#include "kernels/MDelayLineKernels.h"
 #include "reverb_network/MRSProcessor.h"
 
 namespace MRS
@@ -67,9 +68,36 @@ public:
     // them into d0..d3 first: the same values, in the same order of
     // operations. For owners that know the class of the block (the sparse
     // reverb rings); out, in, d0..d3 and the lines do not overlap.
+    // The step where no line's read wraps (the usual case at short blocks)
+    // is inline: its owners run it once per block and chunk, where a call's
+    // set-up costs as much as the step's 32 samples.
     template <bool Dense>
     void ProcessLines(int channel, float const* in, float* out, float* d0, float* d1, float* d2, float* d3, int samples,
-                      char accumulate);
+                      char accumulate)
+    {
+        Lines& four = lines[channel];
+        MDelaySeparateRead<float>& l0 = four[0];
+        MDelaySeparateRead<float>& l1 = four[1];
+        MDelaySeparateRead<float>& l2 = four[2];
+        MDelaySeparateRead<float>& l3 = four[3];
+        if (samples > 0 && samples <= l0.ReadRun() && samples <= l1.ReadRun() && samples <= l2.ReadRun() &&
+            samples <= l3.ReadRun())
+        {
+            MDelayLines_FourLineStep_FloatPtr(out, d0, d1, d2, d3, l0.ReadPointer(), l1.ReadPointer(), l2.ReadPointer(),
+                                              l3.ReadPointer(), in, stepGains[channel].begin(), samples, Dense,
+                                              accumulate);
+            l0.SkipRead(samples);
+            l1.SkipRead(samples);
+            l2.SkipRead(samples);
+            l3.SkipRead(samples);
+            return;
+        }
+        ProcessLinesInPieces<Dense>(channel, in, out, d0, d1, d2, d3, samples, accumulate);
+    }
+    // ProcessLines where some line's read wraps within the samples.
+    template <bool Dense>
+    void ProcessLinesInPieces(int channel, float const* in, float* out, float* d0, float* d1, float* d2, float* d3,
+                              int samples, char accumulate);
 
     // Where the four-line step puts the new inputs of line j: run[j]
     // samples from at[j] on, the rest from wrap[j] on (the start of the

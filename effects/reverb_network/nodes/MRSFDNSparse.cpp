@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "kernels/MFilterRunners.h"
 #include "reverb_network/MRSScratch.h"
@@ -272,8 +273,11 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
     }
     int const e = std::min(flushLengths[channel], regionLength);
     int const chunk = std::min(samples, ChunkLimit);
-    Scratch scratch(chunk);
-    float* const copy = scratch.Get();
+    // The copy of the input is needed only in place.
+    std::optional<Scratch> scratch;
+    float* copy = nullptr;
+    if (in == out)
+        copy = scratch.emplace(chunk).Get();
     for (int done = 0; done < samples;)
     {
         int const p = pendingCounts[channel];
@@ -291,13 +295,24 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
         for (int b = 0; b < n; ++b, aim += 4)
         {
             // Where no target wraps within the chunk (the usual case), the
-            // new inputs go to plain arrays.
-            bool const whole = p + k <= aim[0].run && p + k <= aim[1].run && p + k <= aim[2].run && p + k <= aim[3].run;
+            // new inputs go to plain arrays: before the target's wrap, or
+            // after it (from the ring's start on).
+            float* plain[4];
+            bool whole = true;
+            for (int j = 0; j < 4; ++j)
+            {
+                LineTarget const& t = aim[j];
+                if (p + k <= t.run)
+                    plain[j] = t.base + p;
+                else if (p >= t.run)
+                    plain[j] = t.wrap + (p - t.run);
+                else
+                    whole = false;
+            }
             if (whole)
             {
-                blocks[b]->template ProcessLines<Block::DenseMatrix>(channel, input, out + done, aim[0].base + p,
-                                                                     aim[1].base + p, aim[2].base + p, aim[3].base + p,
-                                                                     k, b != 0);
+                blocks[b]->template ProcessLines<Block::DenseMatrix>(channel, input, out + done, plain[0], plain[1],
+                                                                     plain[2], plain[3], k, b != 0);
                 continue;
             }
             typename Block::Targets targets;

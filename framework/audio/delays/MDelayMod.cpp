@@ -140,11 +140,11 @@ void MDelayMod<T>::ProcessSamplesNonInterpolated(T* buffer, int n)
     T* p = ring.GetData();
     const int size = ringSize;
     const int mask = size - 1;
+    // Chunks of up to 128 samples and at most the length: a short block
+    // goes through in one chunk (each costs five copies' calls).
     int step = 1;
-    if (n >= 128 && length >= 128)
-        step = 128;
-    else if (n >= 16 && length >= 16)
-        step = 16;
+    if (n >= 16 && length >= 16)
+        step = std::min(std::min(n, 128), length);
     // A chunk reads everything before it writes, which equals sample by
     // sample only while no sample written in the chunk is read in it again.
     const int distance = (writePosition - readPosition) & mask;

@@ -97,12 +97,14 @@ inline void Step(const Access& access, const Gains<V>& k, float* __restrict out,
 }
 
 // 8 lanes at a time, the last samples as the first lanes of a masked step
-// of 8.
+// of 8. Inlined into the family's entry: the reverb rings call it once per
+// block of 32 samples and more, where a second call's argument copies cost
+// a good part of the step.
 template <bool Dense, bool Accumulate>
-void FourLineStep(float* __restrict out, float* __restrict d0, float* __restrict d1, float* __restrict d2,
-                  float* __restrict d3, const float* __restrict s0, const float* __restrict s1,
-                  const float* __restrict s2, const float* __restrict s3, const float* __restrict in, const float* k,
-                  int n)
+[[gnu::always_inline]] inline void
+FourLineStep(float* __restrict out, float* __restrict d0, float* __restrict d1, float* __restrict d2,
+             float* __restrict d3, const float* __restrict s0, const float* __restrict s1, const float* __restrict s2,
+             const float* __restrict s3, const float* __restrict in, const float* k, int n)
 {
     const Gains<MVec8F> g(k);
     const AllLanes all;
