@@ -21,6 +21,7 @@ import subprocess
 import sys
 
 IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
+LOCAL_TYPE = re.compile(r"\$_\d+\Z")
 
 
 def rename(name, old, new):
@@ -37,6 +38,12 @@ def rename(name, old, new):
                     j += 1
                 n = int(name[i:j])
                 identifier = name[j:j + n]
+                # clang's names of unnamed local types ("$_16") are source
+                # names whose digits must not be read as another length.
+                if len(identifier) == n and LOCAL_TYPE.match(identifier):
+                    out.append(name[i:j + n])
+                    i = j + n
+                    continue
                 if n > len(old) and len(identifier) == n and identifier.endswith(old) and IDENTIFIER.match(identifier):
                     renamed = identifier[:-len(old)] + new
                     out.append(f"{len(renamed)}{renamed}")

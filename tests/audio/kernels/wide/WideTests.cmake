@@ -23,6 +23,11 @@ if(Python3_Interpreter_FOUND)
                    "$<TARGET_OBJECTS:audio_kernels_AVX2>" "$<TARGET_PROPERTY:audio_kernels_AVX512,DRIFT_WIDE_OBJECTS>"
                    "$<TARGET_OBJECTS:audio_probe_AVX2>" "$<TARGET_PROPERTY:audio_probe_AVX512,DRIFT_WIDE_OBJECTS>")
   set_tests_properties(WideBuild.ObjectsShareNoInlineCode PROPERTIES TIMEOUT 120)
+  # The renaming that makes the second wide build from the first's objects,
+  # on a table of GCC's and clang's names (c++filt reads them back).
+  add_test(NAME WideBuild.RenamingKeepsEveryNamesReading
+           COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/check_wide_rename.py")
+  set_tests_properties(WideBuild.RenamingKeepsEveryNamesReading PROPERTIES TIMEOUT 60)
   # The saturation curves' worked values and anti-aliased cases are what
   # their closed forms give.
   add_test(NAME WideSaturationFixtures.MatchTheirGenerator
