@@ -86,7 +86,7 @@ void FollowerBlock(benchmark::State& state, Case which)
     }
     if (which == Case::NoiseLinear)
     {
-        settings.AttackMode = Mode::Fast; // linear attack
+        settings.AttackMode = Mode::Fast;  // linear attack
         settings.ReleaseMode = Mode::Slow; // linear release
     }
     MDynamicsProcessorFollower follower;
@@ -144,8 +144,8 @@ void FollowerPair(benchmark::State& state, bool linear)
     {
         x0 = input0;
         x1 = input1;
-        MDynamicsProcessorFollower::ProcessFollowers(follower, channels[0], x0.data(), follower, channels[1],
-                                                     x1.data(), Block);
+        MDynamicsProcessorFollower::ProcessFollowers(follower, channels[0], x0.data(), follower, channels[1], x1.data(),
+                                                     Block);
         benchmark::DoNotOptimize(x0.data());
         benchmark::DoNotOptimize(x1.data());
     };

@@ -81,7 +81,10 @@ void MVastcaveEarlyGenerator::FillBlock() noexcept
     // Every value is compared with the last block's to the bit: a block
     // whose values all stay keeps its revision, and the renderer takes its
     // taps over without comparing them again.
-    auto const same = [](double a, double b) noexcept { return std::memcmp(&a, &b, sizeof(double)) == 0; };
+    auto const same = [](double a, double b) noexcept
+    {
+        return std::memcmp(&a, &b, sizeof(double)) == 0;
+    };
     MEarlyTapBlock next;
     next.mode = mode.GetIndex();
     next.complexity = complexity.GetProcessingValue();

@@ -913,8 +913,8 @@ void MGrumboPlugin::ProcessPiece(MVoice& voice, float** in, float** out, float**
 
     MeasureDetector(output, count, voice.processedPreprocessorStates, levels);
     // The two followers are independent: one pass runs both.
-    MDynamicsProcessorFollower::ProcessFollowers(inputFollower, voice.inputFollowerState, reference,
-                                                 processedFollower, voice.processedFollowerState, levels, count);
+    MDynamicsProcessorFollower::ProcessFollowers(inputFollower, voice.inputFollowerState, reference, processedFollower,
+                                                 voice.processedFollowerState, levels, count);
     ippsThreshold_LT_32f_I(reference, count, LevelFloor);
     ippsThreshold_LT_32f_I(levels, count, LevelFloor);
     ComputeGains(std::clamp(mode.GetIndex(), 0, MGrumboMode::Count - 1), range.GetProcessingValue(),

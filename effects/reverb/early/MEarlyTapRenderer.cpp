@@ -247,11 +247,10 @@ int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* del
     // The same revision as the cache's: the same values, without reading
     // them again.
     bool const sameRevision = cache.valid && b.revision != 0 && cache.revision == b.revision;
-    bool same = sameRevision ||
-                (cache.valid && cache.taps == taps && SameBits(cache.complexity, b.complexity) &&
-                 SameBits(cache.length, b.length) && SameBits(cache.decay, b.decay) &&
-                 SameBits(cache.deform, b.deform) && SameBits(cache.sampleRate, b.sampleRate) &&
-                 cache.monophonic == b.monophonic && times != nullptr && levels != nullptr);
+    bool same = sameRevision || (cache.valid && cache.taps == taps && SameBits(cache.complexity, b.complexity) &&
+                                 SameBits(cache.length, b.length) && SameBits(cache.decay, b.decay) &&
+                                 SameBits(cache.deform, b.deform) && SameBits(cache.sampleRate, b.sampleRate) &&
+                                 cache.monophonic == b.monophonic && times != nullptr && levels != nullptr);
     if (same && !sameRevision && taps > 0)
         same = std::memcmp(cache.times, times, sizeof(double) * static_cast<std::size_t>(taps)) == 0 &&
                std::memcmp(cache.levels, levels, sizeof(double) * static_cast<std::size_t>(taps)) == 0;

@@ -653,8 +653,8 @@ struct FollowerLane
           // ReleaseTimePeriod samples (CountToUpdate) before they recompute
           // it, so the count runs here and a step is called only when it
           // would recompute.
-          adaptive(f.releaseTimeStep != &ReleaseTime::Manual), releaseTimeStep(f.releaseTimeStep),
-          params(f.params), y(s.level), r(s.releaseCoefficient)
+          adaptive(f.releaseTimeStep != &ReleaseTime::Manual), releaseTimeStep(f.releaseTimeStep), params(f.params),
+          y(s.level), r(s.releaseCoefficient)
     {
     }
 
@@ -792,8 +792,7 @@ FollowerPairLoopTable(std::integer_sequence<int, AttackModes...>)
     return {FollowerPairLoopRow<AttackModes>(std::make_integer_sequence<int, AttackRelease::Mode::Count>())...};
 }
 
-constexpr auto FollowerPairLoops =
-    FollowerPairLoopTable(std::make_integer_sequence<int, AttackRelease::Mode::Count>());
+constexpr auto FollowerPairLoops = FollowerPairLoopTable(std::make_integer_sequence<int, AttackRelease::Mode::Count>());
 
 // Whether two blocks of count samples share any sample.
 bool Overlap(const float* x0, const float* x1, int count)

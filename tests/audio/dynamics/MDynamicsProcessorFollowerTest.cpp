@@ -195,7 +195,9 @@ TEST(DynamicsFollower, TwoChannelsInOnePassGiveTheLevelsOfOneAfterTheOther)
     ASSERT_TRUE(ReadReference("dynamics/fixtures/follower_levels.txt", blocks, input, cases));
     const std::vector<float> other(input.rbegin(), input.rend());
     const auto sameBits = [](const std::vector<float>& a, const std::vector<float>& b)
-    { return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0; };
+    {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    };
     const auto sameState = [](const Follower::State& a, const Follower::State& b)
     {
         return std::memcmp(&a.level, &b.level, sizeof(double)) == 0 &&
@@ -228,8 +230,7 @@ TEST(DynamicsFollower, TwoChannelsInOnePassGiveTheLevelsOfOneAfterTheOther)
                 size_t k = 0;
                 while (at < input.size())
                 {
-                    const int n = static_cast<int>(
-                        std::min<size_t>(static_cast<size_t>(blocks[k]), input.size() - at));
+                    const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(blocks[k]), input.size() - at));
                     alone0.follower.ProcessFollower(alone0.state, want0.data() + at, n);
                     alone1.follower.ProcessFollower(alone1.state, want1.data() + at, n);
                     Follower::ProcessFollowers(paired0.follower, paired0.state, got0.data() + at, second, state1,

@@ -333,14 +333,44 @@ TEST(VastcaveGenerators, EveryChangedProcessingValueReachesTheNextBlocksTaps)
         char const* name;
         void (*change)(Early& e);
     } const cases[] = {
-        {"nothing", [](Early&) {}},
-        {"a time", [](Early& e) { MoveValue(e.tapTimes[0][2], 0.75); }},
-        {"a level of the second set", [](Early& e) { MoveValue(e.tapLevels[1][0], -0.125); }},
-        {"the last tap read", [](Early& e) { MoveValue(e.tapLevels[1][3], 0.5); }},
-        {"the decay", [](Early& e) { MoveValue(e.decay, -12); }},
-        {"the length", [](Early& e) { MoveValue(e.length, 0.02); }},
-        {"the deform", [](Early& e) { MoveValue(e.deform, 0.4); }},
-        {"monophonic", [](Early& e) { e.monophonic.SetParameterProcessing(1.0); }},
+        {"nothing",
+         [](Early&) {
+         }},
+        {"a time",
+         [](Early& e)
+         {
+             MoveValue(e.tapTimes[0][2], 0.75);
+         }},
+        {"a level of the second set",
+         [](Early& e)
+         {
+             MoveValue(e.tapLevels[1][0], -0.125);
+         }},
+        {"the last tap read",
+         [](Early& e)
+         {
+             MoveValue(e.tapLevels[1][3], 0.5);
+         }},
+        {"the decay",
+         [](Early& e)
+         {
+             MoveValue(e.decay, -12);
+         }},
+        {"the length",
+         [](Early& e)
+         {
+             MoveValue(e.length, 0.02);
+         }},
+        {"the deform",
+         [](Early& e)
+         {
+             MoveValue(e.deform, 0.4);
+         }},
+        {"monophonic",
+         [](Early& e)
+         {
+             e.monophonic.SetParameterProcessing(1.0);
+         }},
         {"a tap not read, then the complexity that reads it",
          [](Early& e)
          {

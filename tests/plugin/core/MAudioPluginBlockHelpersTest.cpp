@@ -434,11 +434,14 @@ TEST_F(BlockHelpersTest, GridMeterKindsPublishAsAnyOtherMeter)
         double minimum;
         double maximum;
     } const ranges[] = {{0.0, 1.0}, {0.0, 2.0}, {-60.0, 6.0}, {-250.0, 250.0}, {0.1, 0.7}, {-13.7, 0.3}, {3.0, 3.0}};
-    double const values[] = {0.0,  -0.0,      1e-300,       1e-17, 0.1, 1.0 / 3.0, 0.7,
-                             1.0,  2.5,       -70.0,        5.9999, -1e-9, 0.29999999999999999, nan};
+    double const values[] = {0.0, -0.0, 1e-300, 1e-17,  0.1,   1.0 / 3.0,           0.7,
+                             1.0, 2.5,  -70.0,  5.9999, -1e-9, 0.29999999999999999, nan};
     int mismatches = 0;
     int updates = 0;
-    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto same = [](double a, double b)
+    {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
     auto check = [&](auto& exact, auto& other, auto update)
     {
         ChangeCounter exactChanges(exact);
@@ -467,12 +470,14 @@ TEST_F(BlockHelpersTest, GridMeterKindsPublishAsAnyOtherMeter)
     MParameterVolumeSqrT<MValueVolumeSqr> root;
     OtherMeter<MParameterVolumeSqrT<MValueVolumeSqr>> otherRoot;
     check(root, otherRoot,
-          [&](MParameterDoubleT<MValueVolumeSqr, double>& m, double x, int n) { plugin.UpdateMeterParameter(m, x, n); });
+          [&](MParameterDoubleT<MValueVolumeSqr, double>& m, double x, int n)
+          { plugin.UpdateMeterParameter(m, x, n); });
     MParameterGainT<MValueGainCO> decibels;
     OtherMeter<MParameterGainT<MValueGainCO>> otherDecibels;
     check(decibels, otherDecibels,
           [&](MParameterDoubleT<MValueGainCO, double>& m, double x, int n) { plugin.UpdateMeterParameter(m, x, n); });
-    check(decibels, otherDecibels, [&](MParameterDoubleT<MValueGainCO, double>& m, double x, int n)
+    check(decibels, otherDecibels,
+          [&](MParameterDoubleT<MValueGainCO, double>& m, double x, int n)
           { plugin.UpdateDecibelMeterFromPeak(m, static_cast<float>(x), n); });
     check(decibels, otherDecibels,
           [&](MParameterDoubleT<MValueGainCO, double>& m, double x, int n) { plugin.UpdateMeterGRParameter(m, x, n); });
