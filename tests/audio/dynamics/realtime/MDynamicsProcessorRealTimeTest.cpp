@@ -190,7 +190,11 @@ TEST(DynamicsRealTime, RecordsPublishedFromAnotherThreadAreTakenWithoutAllocatin
         });
     long allocations = 0;
     int taken = 0;
-    for (int b = 1; b <= 3000 || published.load(std::memory_order_acquire) < 2; ++b)
+    // On a loaded machine the worker may start publishing only after the
+    // first 3,000 blocks, and its records can land between a block's take
+    // and the test of the loop: blocks go on until one has been taken (a
+    // bound far past any scheduling delay keeps a broken take from hanging).
+    for (int b = 1; b <= 3000 || published.load(std::memory_order_acquire) < 2 || (taken == 0 && b <= 1000000); ++b)
     {
         MAllocationTrap trap;
         if (rig.engine.TakePublished())
