@@ -655,6 +655,11 @@ def main():
         # Autosized cells nested deeper than rows may nest: the measure
         # doubles with each level.
         "deep_autosize": b"\x00" + b"<tr><td autosize=1><li>" * 40 + b"x",
+        # A row of an absurd height pushes the words after it past the
+        # coordinate range.
+        "huge_row": b"\x08<tr height=1066666666333333320% padeing=1 borde=MaxStdIN10__cxxabiv120__si_class_type_infoEtr>"
+                    b"<tr><td>nested</td></tr></td></tr><li size=1>one</r border=1>c<tr><td>nested</td></t0r><tr><td>"
+                    b"nested</td></tr></td></tr><li size=0>one</li><li>two</li>",
     }
     for name, data in stml.items():
         write("fuzz_graphics_stml", name, data)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <memory>
 
 // The character source over a paragraph's runs: each run's characters in
@@ -224,7 +225,13 @@ void MSTMLParagraph::Paint(MSTMLState& state, MRectT<int> rect, char inverted)
         bool const plain = runInverted ? f != 0 : f == 0;
         MColor const color = plain ? source.color : C::ValueInverse(source.color);
         MAlphaMask& mask = *item.Mask;
-        state.drawer.AlphaMask(MRectT<int>(item.X, item.Y, item.X + mask.Width - 1, item.Y + mask.Height - 1), mask,
+        // A word placed past the coordinate range (a row of an absurd
+        // height pushes what follows it there) lies on no surface.
+        long long const right = static_cast<long long>(item.X) + mask.Width - 1;
+        long long const bottom = static_cast<long long>(item.Y) + mask.Height - 1;
+        if (right > std::numeric_limits<int>::max() || bottom > std::numeric_limits<int>::max())
+            continue;
+        state.drawer.AlphaMask(MRectT<int>(item.X, item.Y, static_cast<int>(right), static_cast<int>(bottom)), mask,
                                MVector2DT<int>(0, 0), color, MColorOp::AlphaBlend);
     }
 }
