@@ -147,13 +147,25 @@ inline void CubicReads8(float* out, const float* ring, int length, int w, const 
     const __m256i i =
         _mm256_add_epi32(_mm256_add_epi32(_mm256_set_m128i(k1, k0), lanes), _mm256_set1_epi32(w + length));
     const __m256i i0 = _mm256_and_si256(_mm256_sub_epi32(i, _mm256_set1_epi32(1)), _mm256_set1_epi32(length - 1));
-    // Each lane's four samples: one load where they do not wrap, the loads
+    // Each lane's four samples: where the eight reads start at consecutive
+    // indices (a vibrato's whole delay changes far slower than one sample
+    // per sample) and none wraps, four loads of eight consecutive samples;
+    // else one load per lane where its samples do not wrap, the loads
     // transposed into the four samples' vectors; else one by one (no gather
     // instruction in the kernel families: MWideDrivers.h).
     alignas(32) int at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), i0);
     __m256 p0, p1, p2, p3;
-    if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(i0, _mm256_set1_epi32(length - 4)))) == 0)
+    const __m256i consecutive = _mm256_cmpeq_epi32(i0, _mm256_add_epi32(_mm256_set1_epi32(at[0]), lanes));
+    if (at[0] <= length - 11 && _mm256_movemask_ps(_mm256_castsi256_ps(consecutive)) == 0xFF)
+    {
+        const float* const from = ring + at[0];
+        p0 = _mm256_loadu_ps(from);
+        p1 = _mm256_loadu_ps(from + 1);
+        p2 = _mm256_loadu_ps(from + 2);
+        p3 = _mm256_loadu_ps(from + 3);
+    }
+    else if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(i0, _mm256_set1_epi32(length - 4)))) == 0)
     {
         __m128 q0 = _mm_loadu_ps(ring + at[0]), q1 = _mm_loadu_ps(ring + at[1]), q2 = _mm_loadu_ps(ring + at[2]),
                q3 = _mm_loadu_ps(ring + at[3]);
