@@ -223,13 +223,14 @@ TEST_F(SubPluginHostTest, MeterFeedsTakeThePeakOfEveryChannel)
 }
 
 // The peak of long blocks, wherever it lies (the meters take it in runs of
-// eight): every length up to 40, the peak at every place with smaller values
-// after it, a negative peak, a NaN that never counts.
+// sixteen, then of four, then one by one): every length up to 72, the peak at
+// every place with smaller values after it in the same lane and the next
+// runs, a negative peak, a NaN that never counts.
 TEST_F(SubPluginHostTest, MeterFeedsFindThePeakAnywhereInALongBlock)
 {
     TestHost host;
     MAudioPluginWithFX::MSubPlugin& slot = AddSlot(host);
-    for (int n = 1; n <= 40; ++n)
+    for (int n = 1; n <= 72; ++n)
         for (int at = 0; at < n; ++at)
             for (float const peak : {0.5f, -0.75f})
             {
@@ -240,8 +241,8 @@ TEST_F(SubPluginHostTest, MeterFeedsFindThePeakAnywhereInALongBlock)
                     right[static_cast<std::size_t>(i)] = i == (at + 3) % n ? std::nanf("") : 0.02f;
                 }
                 right[static_cast<std::size_t>(at)] = peak;
-                // Smaller values after it, eight and sixteen samples on.
-                for (int later : {at + 8, at + 16})
+                // Smaller values after it, four to thirty-two samples on.
+                for (int later : {at + 4, at + 8, at + 16, at + 32})
                     if (later < n)
                         right[static_cast<std::size_t>(later)] = 0.4f * peak;
                 float* buffers[2] = {left.data(), right.data()};
