@@ -517,7 +517,7 @@ TEST(VastcaveGenerators, EveryChangedProcessingValueReachesTheNextBlocksTaps)
 // Tap writes on another thread while blocks run (the two meet on the taps
 // being read): whatever a block saw, the first block after the last write
 // has that write's taps.
-TEST(VastcaveGenerators, TapWritesDuringTheBlocksReachTheBlockAfterTheLast)
+TEST(VastcaveGenerators, TapWritesOnAnotherThreadDuringBlocksReachTheBlockAfterTheLast)
 {
     VastcaveModule module(44100, 2, 4096);
     MVastcaveEarlyGenerator& e = module.plugin.early[0];
