@@ -379,8 +379,10 @@ namespace
 // counts; 0 for none). Sixteen running maxima in four vectors, so that the
 // loop does not wait on each comparison, carried across the channels and
 // folded once at the end; the maximum does not depend on the order it is
-// taken in. max(|x|, m) keeps m for a NaN, as the comparison magnitude > m
-// does; |x| is x with its sign bit cleared (and with the magnitude mask).
+// taken in. Channels go in pairs, eight samples of each at a time (one loop
+// for both of a stereo block), a last odd channel alone. max(|x|, m) keeps
+// m for a NaN, as the comparison magnitude > m does; |x| is x with its sign
+// bit cleared.
 float PeakMagnitude(float* const* buffers, int channels, int n)
 {
 #if defined(__SSE2__)
@@ -390,24 +392,40 @@ float PeakMagnitude(float* const* buffers, int channels, int n)
     __m128 m2 = m0;
     __m128 m3 = m0;
     float tail = 0.0f;
-    for (int c = 0; c < channels; ++c)
+    auto const scalar = [&tail](float const* x, int from, int to)
     {
-        float const* const x = buffers[c];
-        int i = 0;
-        for (; i + 16 <= n; i += 16)
-        {
-            m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i), magnitude), m0);
-            m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i + 4), magnitude), m1);
-            m2 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i + 8), magnitude), m2);
-            m3 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i + 12), magnitude), m3);
-        }
-        for (; i + 4 <= n; i += 4)
-            m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i), magnitude), m0);
-        for (; i < n; ++i)
+        for (int i = from; i < to; ++i)
         {
             float const value = std::fabs(x[i]);
             tail = value > tail ? value : tail;
         }
+    };
+    int c = 0;
+    for (; c + 2 <= channels; c += 2)
+    {
+        float const* const a = buffers[c];
+        float const* const b = buffers[c + 1];
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(a + i), magnitude), m0);
+            m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(a + i + 4), magnitude), m1);
+            m2 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + i), magnitude), m2);
+            m3 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + i + 4), magnitude), m3);
+        }
+        scalar(a, i, n);
+        scalar(b, i, n);
+    }
+    if (c < channels)
+    {
+        float const* const x = buffers[c];
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i), magnitude), m0);
+            m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i + 4), magnitude), m1);
+        }
+        scalar(x, i, n);
     }
     __m128 m = _mm_max_ps(_mm_max_ps(m0, m1), _mm_max_ps(m2, m3));
     m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
