@@ -54,8 +54,11 @@ public:
     // storing the value (release), so a reader that loads the count
     // (acquire) before reading the values and finds it again later knows no
     // write came in between. Null (no count) unless the owner sets one
-    // before the parameter is used; it must outlive the parameter. Code that
-    // writes through GetProcessingValuePtr calls NoteProcessingWritten.
+    // before the parameter is used; it must outlive the parameter. A write
+    // through GetProcessingValuePtr passes the count by, so a parameter with
+    // a count is written that way only by code that calls
+    // NoteProcessingWritten after the write (none of today's pointer writers
+    // touches a parameter with a count).
     void SetProcessingRevision(std::atomic<std::uint32_t>* revision) { processingRevision = revision; }
     void NoteProcessingWritten()
     {
