@@ -96,6 +96,8 @@ void FDNSparseT<Block, Base>::Initialize(int channel, Settings& settings)
     flushLengths[channel] = std::max(shortest, 1);
     SetBlockCount(complexity);
     lineTargets[channel].SetCountZeroIfChanged(4 * blockCount);
+    lineWays.SetCountZeroIfChanged(4 * blockCount);
+    waysFound = false;
     EnsureObject(ringTo, channel, MStaticList<float*, 0>());
     EnsureObject(ringFrom, channel, MStaticList<float const*, 0>());
     EnsureObject(ringGains, channel, MStaticList<float const*, 0>());
@@ -158,18 +160,37 @@ void FDNSparseT<Block, Base>::AimLines(int channel, int regionLength, int flush)
     // regions too.
     LineTarget* const targets = lineTargets[channel].GetData();
     bool const direct = !this->multiChannel;
+    // The ways of the lines change only with the node's settings: found
+    // once after each Initialize (when the derived nodes have taken theirs).
+    LineWay* const ways = lineWays.GetData();
+    if (!waysFound)
+    {
+        for (int line = 0; line < lineWays.GetCount(); ++line)
+            ways[line] = WayOf(line);
+        waysFound = true;
+    }
+    float** const to = ringTo[channel].GetData();
+    float const** const from = ringFrom[channel].GetData();
+    float const** const gains = ringGains[channel].GetData();
+    int* const until = ringUntil[channel].GetData();
     for (int b = 0; b < blockCount; ++b)
+    {
+        typename Block::Lines& own = blocks[b]->lines[channel];
+        typename Block::Lines* const receiving = b > 0 ? &blocks[b - 1]->lines[channel] : nullptr;
+        float const* const k = blocks[b]->stepGains[channel].begin();
+        gains[b] = k;
+        int first = std::numeric_limits<int>::max();
         for (int j = 0; j < 4; ++j)
         {
             int const line = 4 * b + j;
-            LineWay const way = direct && b > 0 ? WayOf(line) : LineWay::Child;
-            MDelaySeparateRead<float>* const into = way != LineWay::Child ? &blocks[b - 1]->lines[channel][j] : nullptr;
+            LineWay const way = direct && b > 0 ? ways[line] : LineWay::Child;
             LineTarget& target = targets[line];
-            if (way == LineWay::Unchanged || (way == LineWay::Filtered && into->WriteRun() >= flush))
+            if (way == LineWay::Unchanged || (way == LineWay::Filtered && (*receiving)[j].WriteRun() >= flush))
             {
-                target.base = into->WritePointer();
-                target.wrap = into->WriteBuffer();
-                target.run = into->WriteRun();
+                MDelaySeparateRead<float>& into = (*receiving)[j];
+                target.base = into.WritePointer();
+                target.wrap = into.WriteBuffer();
+                target.run = into.WriteRun();
                 target.direct = true;
             }
             else
@@ -180,16 +201,17 @@ void FDNSparseT<Block, Base>::AimLines(int channel, int regionLength, int flush)
                 target.run = std::numeric_limits<int>::max();
                 target.direct = false;
             }
-            MDelaySeparateRead<float> const& own = blocks[b]->lines[channel][j];
-            target.readBase = own.ReadPointer();
-            target.readWrap = own.GetBuffer().GetData();
-            target.readRun = own.ReadRun();
-            target.gains = blocks[b]->stepGains[channel].begin();
+            target.readBase = own[j].ReadPointer();
+            target.readWrap = own[j].GetBuffer().GetData();
+            target.readRun = own[j].ReadRun();
+            target.gains = k;
+            // The cursors of the flush's first chunk (as Reaim sets them
+            // for the pending sample 0).
+            to[line] = target.base;
+            from[line] = target.readBase;
+            first = std::min({first, target.run, target.readRun});
         }
-    for (int b = 0; b < blockCount; ++b)
-    {
-        ringGains[channel][b] = targets[4 * b].gains;
-        Reaim(channel, b, 0);
+        until[b] = first;
     }
 }
 

@@ -82,6 +82,10 @@ protected:
     // Per channel, set when the first sample of a flush is processed
     // channel by channel, read until the flush (sized in Initialize).
     MListT<MStaticList<LineTarget, 0>, MItemType::Object, 0, 2> lineTargets;
+    // The ways of the lines (WayOf), found at the first aim after each
+    // Initialize.
+    MStaticList<LineWay, 0> lineWays;
+    bool waysFound = false;
     // Sets the channel's line targets for a flush of at most `flush`
     // samples that starts now, and where the blocks read their lines.
     void AimLines(int channel, int regionLength, int flush);
