@@ -14,6 +14,7 @@
 // build's products and sums in its order; the tap sum reads runs of tiles
 // that no ring end interrupts without moving its reads between them, and a
 // tile that wraps is copied 8 lanes at a time, masked at each piece's end.
+// The ring of four-line steps runs the step network by network, inlined.
 
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/wide/MWideBuild.h"
@@ -346,6 +347,51 @@ void DRIFT_WIDE_NAME(MDelayLines_FourLineStep_Float)(float* out, float* d0, floa
         FourLineStep<false, true>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n);
     else
         FourLineStep<false, false>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n);
+}
+
+void DRIFT_WIDE_NAME(MDelayLines_FourLineRing_Float)(float* out, const float* in, float** d, const float** s,
+                                                     const float* const* k, int blocks, int n, char dense,
+                                                     char accumulate)
+{
+    if (n <= 0 || blocks <= 0)
+        return;
+    // The first network as the step, then the others adding, each over all
+    // of the n samples before the next; each network's cursors move on
+    // after its step.
+    auto advance = [n](float** to, const float** from)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            to[j] += n;
+            from[j] += n;
+        }
+    };
+    int b = 0;
+    if (!accumulate)
+    {
+        if (dense)
+            FourLineStep<true, false>(out, d[0], d[1], d[2], d[3], s[0], s[1], s[2], s[3], in, k[0], n);
+        else
+            FourLineStep<false, false>(out, d[0], d[1], d[2], d[3], s[0], s[1], s[2], s[3], in, k[0], n);
+        advance(d, s);
+        b = 1;
+    }
+    if (dense)
+        for (; b < blocks; ++b)
+        {
+            float** const to = d + 4 * b;
+            const float** const from = s + 4 * b;
+            FourLineStep<true, true>(out, to[0], to[1], to[2], to[3], from[0], from[1], from[2], from[3], in, k[b], n);
+            advance(to, from);
+        }
+    else
+        for (; b < blocks; ++b)
+        {
+            float** const to = d + 4 * b;
+            const float** const from = s + 4 * b;
+            FourLineStep<false, true>(out, to[0], to[1], to[2], to[3], from[0], from[1], from[2], from[3], in, k[b], n);
+            advance(to, from);
+        }
 }
 
 void DRIFT_WIDE_NAME(MDelayLines_CubicVibrato_Float)(float* out, const float* in, float* ring, int length,
