@@ -90,11 +90,6 @@ MAttributeList& MAttributeList::operator=(const MAttributeList& other)
     return *this;
 }
 
-void MAttributeList::Append(MAttribute* attribute)
-{
-    items.Add(attribute);
-}
-
 void MAttributeList::Delete(MAttribute& attribute, char keep)
 {
     items.Delete(&attribute, keep != 0);

@@ -406,6 +406,7 @@ namespace MLibraryInternals
 // Slots taken from a pool a few at a time for objects made one by one;
 // those not used go back when the reserve is dropped, so the pool serves
 // them next as before.
+template <class T>
 class MXmlSlotReserve
 {
 public:
@@ -442,15 +443,18 @@ private:
     static constexpr int Capacity = 16;
     static constexpr int Ahead = 4;
 
-    void Prefetch(const void* slot) const noexcept
+    // Every line of the object (it is written whole), as a fixed run of
+    // requests.
+    static void Prefetch(const void* slot) noexcept
     {
         const char* const bytes = static_cast<const char*>(slot);
-        for (std::size_t offset = 0; offset < itemSize; offset += 64)
+        for (std::size_t offset = 0; offset < sizeof(T); offset += 64)
             __builtin_prefetch(bytes + offset, 1);
+        if (sizeof(T) % 64 != 0)
+            __builtin_prefetch(bytes + sizeof(T) - 1, 1);
     }
 
     MMemoryPoolBase& pool;
-    const std::size_t itemSize = pool.GetItemSize();
     void* slots[Capacity];
     int count = 0;
     int next = 0;
@@ -877,8 +881,8 @@ private:
     MXmlItem* current = nullptr;
     long long used = 0;
     int depth = 0;
-    MXmlSlotReserve itemSlots;
-    MXmlSlotReserve attributeSlots;
+    MXmlSlotReserve<MXmlItem> itemSlots;
+    MXmlSlotReserve<MAttribute> attributeSlots;
     MXmlNameHashes nameHashes;
     // The attributes of a processing instruction.
     MAttributeList attributes;
