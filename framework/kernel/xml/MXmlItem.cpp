@@ -111,6 +111,12 @@ public:
     {
         if (count == Capacity)
         {
+            // From the highest address down: the pool serves the last one
+            // given back first, so the next tree built takes these slots in
+            // address order, which the cache's prefetching and the address
+            // translation follow best (and that tree's own drop then walks
+            // memory in order too).
+            std::sort(slots, slots + count, [](void* a, void* b) { return a > b; });
             pool.ReleaseSome(slots, count);
             count = 0;
         }

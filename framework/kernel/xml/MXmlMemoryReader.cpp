@@ -488,8 +488,9 @@ public:
         const __m128i key = _mm_and_si128(v, keep);
         std::uint64_t words[2];
         std::memcpy(words, &key, 16);
-        const std::uint64_t mixed = (words[0] ^ (words[1] * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(length)) *
-                                    0xD6E8FEB86659FD93ull;
+        const std::uint64_t mixed =
+            (words[0] ^ (words[1] * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(length)) *
+            0xD6E8FEB86659FD93ull;
         Entry& entry = entries[mixed >> (64 - IndexBits)];
         if (entry.length == length && entry.words[0] == words[0] && entry.words[1] == words[1])
         {
@@ -590,10 +591,7 @@ private:
     };
 
     // The scans run on locals: the position is stored once, not per byte.
-    void SkipBlanks()
-    {
-        p = BlankEnd(p, end);
-    }
+    void SkipBlanks() { p = BlankEnd(p, end); }
 
     // The word at p (possibly empty), consumed.
     std::pair<const Byte*, const Byte*> Word()
