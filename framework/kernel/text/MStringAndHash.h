@@ -75,6 +75,20 @@ public:
         return true;
     }
 
+    // The same, taking the hash from knownHash when it is given: the caller
+    // knows it already (MTextHash of the units that fill writes; a reader
+    // that meets the same names again keeps theirs).
+    template <class Fill>
+    bool FillInPlace(Fill&& fill, std::uint32_t const* knownHash)
+    {
+        if (knownHash == nullptr)
+            return FillInPlace(static_cast<Fill&&>(fill));
+        if (!fill(text))
+            return false;
+        hash = *knownHash;
+        return true;
+    }
+
     std::uint32_t GetHash() const noexcept { return hash; }
     MStringT<N> const& GetString() const noexcept { return text; }
 

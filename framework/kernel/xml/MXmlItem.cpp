@@ -3,6 +3,7 @@
 #include "streams/MBoundedReadStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -89,11 +90,6 @@ MAttributeList& MAttributeList::operator=(const MAttributeList& other)
     return *this;
 }
 
-void MAttributeList::Append(MAttribute* attribute)
-{
-    items.Add(attribute);
-}
-
 void MAttributeList::Delete(MAttribute& attribute, char keep)
 {
     items.Delete(&attribute, keep != 0);
@@ -115,6 +111,12 @@ public:
     {
         if (count == Capacity)
         {
+            // From the highest address down: the pool serves the last one
+            // given back first, so the next tree built takes these slots in
+            // address order, which the cache's prefetching and the address
+            // translation follow best (and that tree's own drop then walks
+            // memory in order too).
+            std::sort(slots, slots + count, [](void* a, void* b) { return a > b; });
             pool.ReleaseSome(slots, count);
             count = 0;
         }
@@ -390,82 +392,145 @@ void MXmlItem::operator delete(void* slot, size_t size) noexcept
     ItemPool::Global().Delete(slot, size);
 }
 
+namespace
+{
+// The chains a tree's destruction has still to walk: elements (each with
+// its following siblings) and attributes (each with the following ones),
+// as tagged pointers. Up to Capacity of them wait in a ring whose lines
+// were asked for when they joined it, so the misses of many chains
+// overlap instead of following each other down one chain; further ones
+// wait in overflow blocks made of destroyed elements' slots, which go
+// back to the pool once emptied.
+class MXmlDropQueue
+{
+public:
+    static constexpr int Capacity = 32;
+
+    bool IsEmpty() const noexcept { return head == tail && overflow == nullptr; }
+
+    // rescue: a destroyed element's slot that may become an overflow block
+    // (false when it was not needed).
+    bool Push(std::uintptr_t chain, void* rescue) noexcept
+    {
+        if (tail - head < Capacity)
+        {
+            Ask(chain);
+            ring[tail++ % Capacity] = chain;
+            return false;
+        }
+        bool used = false;
+        if (overflow == nullptr || overflow[1] == BlockEntries)
+        {
+            std::uintptr_t* block = static_cast<std::uintptr_t*>(rescue);
+            block[0] = reinterpret_cast<std::uintptr_t>(overflow);
+            block[1] = 0;
+            overflow = block;
+            used = true;
+        }
+        overflow[2 + overflow[1]++] = chain;
+        return used;
+    }
+
+    // The next chain; an emptied overflow block's slot goes to released.
+    std::uintptr_t Pop(MXmlReleasedSlots& released) noexcept
+    {
+        while (overflow != nullptr && tail - head < Capacity)
+        {
+            const std::uintptr_t chain = overflow[2 + --overflow[1]];
+            Ask(chain);
+            ring[tail++ % Capacity] = chain;
+            if (overflow[1] == 0)
+            {
+                std::uintptr_t* const emptied = overflow;
+                overflow = reinterpret_cast<std::uintptr_t*>(emptied[0]);
+                released.Add(emptied);
+            }
+        }
+        return ring[head++ % Capacity];
+    }
+
+    static constexpr std::uintptr_t AttributeTag = 1;
+
+private:
+    static constexpr std::uintptr_t BlockEntries = sizeof(MXmlItem) / sizeof(std::uintptr_t) - 2;
+
+    // The lines the walk reads of the object: its links and the states that
+    // tell whether it holds storage of its own (and, of an element, its
+    // first attribute and its indexes).
+    static void Ask(std::uintptr_t chain) noexcept
+    {
+        const char* const object = reinterpret_cast<const char*>(chain & ~AttributeTag);
+        __builtin_prefetch(object);
+        if (chain & AttributeTag)
+        {
+            // Past the name: the value's kind and its text's state.
+            __builtin_prefetch(object + sizeof(MAttribute) / 2);
+            __builtin_prefetch(object + sizeof(MAttribute) * 5 / 8);
+        }
+        else
+            for (std::size_t offset = 128; offset < sizeof(MXmlItem); offset += 64)
+                __builtin_prefetch(object + offset);
+    }
+
+    std::uintptr_t ring[Capacity];
+    unsigned head = 0;
+    unsigned tail = 0;
+    std::uintptr_t* overflow = nullptr;
+};
+} // namespace
+
 void MXmlItem::DestroyChildren()
 {
-    MXmlItem* first = children.GetFirst();
-    if (!first)
-    {
-        subItemCache = nullptr;
-        ForgetChildIndex();
-        return;
-    }
-    // The elements go in post-order (each parent after its children), over
-    // the links instead of by recursion. A walk a few elements ahead finds
-    // them and asks for their lines, and for the first attributes of those
-    // half way between, so that the cache misses of a tree too large for
-    // the caches overlap instead of coming one after the other. The walk
-    // reads only elements not destroyed yet and the links of their
-    // parents, which go last.
-    constexpr int Ahead = 8;
-    const auto deepest = [](MXmlItem* item)
-    {
-        while (MXmlItem* child = item->children.GetFirst())
-            item = child;
-        return item;
-    };
-    const auto successor = [this, &deepest](MXmlItem* item) -> MXmlItem*
-    {
-        MXmlItem* next = item->GetNext() ? deepest(item->GetNext()) : (item->parent == this ? nullptr : item->parent);
-        // The step after that reads the next sibling's links: asked for now.
-        if (next && next->GetNext())
-            __builtin_prefetch(next->GetNext());
-        return next;
-    };
-    const auto prefetch = [](const void* object, std::size_t size)
-    {
-        for (std::size_t offset = 0; offset < size; offset += 64)
-            __builtin_prefetch(static_cast<const char*>(object) + offset);
-    };
-    MXmlItem* ring[Ahead];
-    long long produced = 0;
-    MXmlItem* ahead = deepest(first);
-    for (; produced < Ahead && ahead; ++produced)
-    {
-        prefetch(ahead, sizeof(MXmlItem));
-        ring[produced] = ahead;
-        ahead = successor(ahead);
-    }
-    MXmlReleasedSlots released(ItemPool::Global());
-    MXmlReleasedSlots releasedAttributes(AttributePool::Global());
-    for (long long consumed = 0; consumed < produced; ++consumed)
-    {
-        MXmlItem* current = ring[consumed % Ahead];
-        if (ahead)
-        {
-            prefetch(ahead, sizeof(MXmlItem));
-            ring[produced % Ahead] = ahead;
-            ++produced;
-            ahead = successor(ahead);
-        }
-        if (consumed + Ahead / 2 < produced)
-            if (const MAttribute* attribute = ring[(consumed + Ahead / 2) % Ahead]->attributes.GetFirst())
-                prefetch(attribute, sizeof(MAttribute));
-        // Its last child is going: the parent is a leaf from here on. The
-        // children are destroyed without being unlinked one by one, and
-        // with the slots handed back a few at a time (what delete does).
-        if (!current->GetNext())
-            current->parent->children.DetachAll();
-        current->attributes.DestroyAll(releasedAttributes);
-        // Its children and attributes are gone already; an element that
-        // holds no storage of its own past them (the usual one) has nothing
-        // left for its destructor to give back.
-        if (current->name.GetState() == MStringBase::StateHeap || current->value.HoldsStorage() ||
-            current->childIndex || current->attributeIndex)
-            current->~MXmlItem();
-        released.Add(current);
-    }
+    MXmlItem* first = children.DetachAll();
     subItemCache = nullptr;
     ForgetChildIndex();
+    if (!first)
+        return;
+    // Every descendant goes, in no particular order: a chain (an element
+    // and its following siblings, or an attribute and the following ones)
+    // is taken up when its first object's lines have come, and the chains
+    // met on the way wait in a queue, so the cache misses of a tree too
+    // large for the caches overlap. An object's links are read before its
+    // slot goes back to the pool. An object that holds no storage of its
+    // own past its children and attributes (the usual one) is not visited
+    // by its destructor.
+    MXmlReleasedSlots released(ItemPool::Global());
+    MXmlReleasedSlots releasedAttributes(AttributePool::Global());
+    MXmlDropQueue queue;
+    queue.Push(reinterpret_cast<std::uintptr_t>(first), nullptr);
+    while (!queue.IsEmpty())
+    {
+        const std::uintptr_t chain = queue.Pop(released);
+        if (chain & MXmlDropQueue::AttributeTag)
+        {
+            MAttribute* const attribute = reinterpret_cast<MAttribute*>(chain & ~MXmlDropQueue::AttributeTag);
+            if (MAttribute* next = attribute->GetNext())
+                queue.Push(reinterpret_cast<std::uintptr_t>(next) | MXmlDropQueue::AttributeTag, nullptr);
+            if (attribute->GetName().GetString().GetState() == MStringBase::StateHeap ||
+                attribute->GetValue().HoldsStorage())
+                attribute->~MAttribute();
+            releasedAttributes.Add(attribute);
+            continue;
+        }
+        MXmlItem* const item = reinterpret_cast<MXmlItem*>(chain);
+        MXmlItem* const next = item->GetNext();
+        MXmlItem* const child = item->children.DetachAll();
+        MAttribute* const attribute = item->attributes.items.DetachAll();
+        if (item->name.GetState() == MStringBase::StateHeap || item->value.HoldsStorage() || item->childIndex ||
+            item->attributeIndex)
+            item->~MXmlItem();
+        // The destroyed element's slot may hold waiting chains from here on;
+        // it goes back to the pool when they have been taken.
+        bool kept = false;
+        if (attribute)
+            kept |= queue.Push(reinterpret_cast<std::uintptr_t>(attribute) | MXmlDropQueue::AttributeTag, item);
+        if (child)
+            kept |= queue.Push(reinterpret_cast<std::uintptr_t>(child), kept ? nullptr : item);
+        if (next)
+            kept |= queue.Push(reinterpret_cast<std::uintptr_t>(next), kept ? nullptr : item);
+        if (!kept)
+            released.Add(item);
+    }
 }
 
 void MXmlItem::Clear()

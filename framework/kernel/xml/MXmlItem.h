@@ -76,7 +76,7 @@ public:
     MAttribute* GetLast() const { return items.GetLast(); }
     int GetCount() const { return items.GetCount(); }
 
-    void Append(MAttribute* attribute);
+    void Append(MAttribute* attribute) noexcept { items.Add(attribute); }
     // Unlinks one attribute; destroys it unless keep is set.
     void Delete(MAttribute& attribute, char keep);
     // Empties the chain; destroys the attributes unless keep is set.

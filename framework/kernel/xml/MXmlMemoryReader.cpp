@@ -46,6 +46,54 @@ inline bool IsWordByte(Byte b)
     return kWordBytes.table[b];
 }
 
+// The end of the word that starts at p (p itself when no word byte stands
+// there): sixteen bytes at a time while the data has them.
+inline const Byte* WordEnd(const Byte* p, const Byte* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Blanks, '!' and '"' are the bytes up to 0x22; '<', '=' and '>'
+        // the three from 0x3C.
+        const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x22)), _mm_set1_epi8(0x22));
+        const __m128i angle = _mm_sub_epi8(v, _mm_set1_epi8(0x3C));
+        const __m128i angles = _mm_cmpeq_epi8(_mm_max_epu8(angle, _mm_set1_epi8(2)), _mm_set1_epi8(2));
+        const __m128i slash = _mm_cmpeq_epi8(v, _mm_set1_epi8('/'));
+        const int stop = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, angles), slash));
+        if (stop != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(stop));
+        p += 16;
+    }
+#endif
+    while (p < end && IsWordByte(*p))
+        ++p;
+    return p;
+}
+
+// The first byte from p on that is not a blank (end when there is none),
+// sixteen bytes at a time while the data has them: the runs of blanks
+// between tags and attributes vary in length.
+inline const Byte* BlankEnd(const Byte* p, const Byte* end)
+{
+    if (p == end || !IsBlank(*p))
+        return p;
+#if defined(__SSE2__)
+    while (end - p >= 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blank = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x20));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+        if (other != 0)
+            return p + __builtin_ctz(other);
+        p += 16;
+    }
+#endif
+    while (p < end && IsBlank(*p))
+        ++p;
+    return p;
+}
+
 inline std::uint64_t Load8(const Byte* p)
 {
     std::uint64_t v;
@@ -306,7 +354,7 @@ int RoomFor(int count)
 // as DecodeRun (the text is then left empty). Bytes up to readable may be
 // read past the run.
 template <Run kind, int N>
-bool FillRun(MStringT<N>& text, const Byte* p, const Byte* end, const Byte* readable)
+[[gnu::always_inline]] inline bool FillRun(MStringT<N>& text, const Byte* p, const Byte* end, const Byte* readable)
 {
     const int count = static_cast<int>(end - p);
     text.PrepareToModifyAndResize(count);
@@ -358,6 +406,7 @@ namespace MLibraryInternals
 // Slots taken from a pool a few at a time for objects made one by one;
 // those not used go back when the reserve is dropped, so the pool serves
 // them next as before.
+template <class T>
 class MXmlSlotReserve
 {
 public:
@@ -394,18 +443,84 @@ private:
     static constexpr int Capacity = 16;
     static constexpr int Ahead = 4;
 
-    void Prefetch(const void* slot) const noexcept
+    // Every line of the object (it is written whole), as a fixed run of
+    // requests.
+    static void Prefetch(const void* slot) noexcept
     {
         const char* const bytes = static_cast<const char*>(slot);
-        for (std::size_t offset = 0; offset < itemSize; offset += 64)
+        for (std::size_t offset = 0; offset < sizeof(T); offset += 64)
             __builtin_prefetch(bytes + offset, 1);
+        if (sizeof(T) % 64 != 0)
+            __builtin_prefetch(bytes + sizeof(T) - 1, 1);
     }
 
     MMemoryPoolBase& pool;
-    const std::size_t itemSize = pool.GetItemSize();
     void* slots[Capacity];
     int count = 0;
     int next = 0;
+};
+
+// The hashes of the attribute names met so far: a document names its
+// attributes with few names, over and over. Plain names of at most sixteen
+// bytes are kept by their bytes in a small table, where a name found again
+// gives its hash without the work over its units.
+class MXmlNameHashes
+{
+public:
+    // The hash of the name [from, to) in hash (MTextHash of the units the
+    // name is read as), when the name is one the table takes and bytes up
+    // to readable may be read; false otherwise.
+    bool Find(const Byte* from, const Byte* to, const Byte* readable, std::uint32_t& hash) noexcept
+    {
+#if defined(__SSE2__)
+        const std::ptrdiff_t length = to - from;
+        if (length > 16 || readable - from < 16)
+            return false;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const unsigned inside = (1u << length) - 1u;
+        if ((static_cast<unsigned>(_mm_movemask_epi8(v)) & inside) != 0)
+            return false;
+        // The bytes past the name are cleared out of the key.
+        alignas(16) static constexpr unsigned char kKeep[32] = {
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        };
+        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - length));
+        const __m128i key = _mm_and_si128(v, keep);
+        std::uint64_t words[2];
+        std::memcpy(words, &key, 16);
+        const std::uint64_t mixed =
+            (words[0] ^ (words[1] * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(length)) *
+            0xD6E8FEB86659FD93ull;
+        Entry& entry = entries[mixed >> (64 - IndexBits)];
+        if (entry.length == length && entry.words[0] == words[0] && entry.words[1] == words[1])
+        {
+            hash = entry.hash;
+            return true;
+        }
+        hash = MTextHash(reinterpret_cast<const char*>(from), static_cast<int>(length));
+        entry.words[0] = words[0];
+        entry.words[1] = words[1];
+        entry.length = length;
+        entry.hash = hash;
+        return true;
+#else
+        (void)from;
+        (void)to;
+        (void)readable;
+        (void)hash;
+        return false;
+#endif
+    }
+
+private:
+    static constexpr int IndexBits = 6;
+    struct Entry
+    {
+        std::uint64_t words[2] = {0, 0};
+        std::ptrdiff_t length = -1;
+        std::uint32_t hash = 0;
+    };
+    Entry entries[1 << IndexBits];
 };
 
 // The reader itself; a friend of the tree, whose elements and attributes
@@ -431,9 +546,7 @@ public:
         for (;;)
         {
             // Mostly only blanks stand between two tags.
-            const Byte* text = p;
-            while (text < end && IsBlank(*text))
-                ++text;
+            const Byte* text = BlankEnd(p, end);
             if (text < end && *text == '<')
                 p = text;
             else
@@ -478,23 +591,14 @@ private:
     };
 
     // The scans run on locals: the position is stored once, not per byte.
-    void SkipBlanks()
-    {
-        const Byte* q = p;
-        while (q < end && IsBlank(*q))
-            ++q;
-        p = q;
-    }
+    void SkipBlanks() { p = BlankEnd(p, end); }
 
     // The word at p (possibly empty), consumed.
     std::pair<const Byte*, const Byte*> Word()
     {
         const Byte* const start = p;
-        const Byte* q = start;
-        while (q < end && IsWordByte(*q))
-            ++q;
-        p = q;
-        return {start, q};
+        p = WordEnd(start, end);
+        return {start, p};
     }
 
     bool Charge(long long bytes)
@@ -648,8 +752,11 @@ private:
         // Kept as they come, as the scanner keeps them.
         MAttribute* attribute = new (attributeSlots.Take()) MAttribute;
         list.Append(attribute);
+        std::uint32_t hash;
+        const bool known = nameHashes.Find(nameFrom, nameTo, end, hash);
         attribute->name.FillInPlace([this, nameFrom, nameTo](MStringT<24>& text)
-                                    { return FillRun<Run::Name>(text, nameFrom, nameTo, end); });
+                                    { return FillRun<Run::Name>(text, nameFrom, nameTo, end); },
+                                    known ? &hash : nullptr);
         MStringT<24>& text = attribute->value.MakeText();
         if (!FillRun<Run::Value>(text, valueFrom, valueTo, end))
             return false;
@@ -772,8 +879,9 @@ private:
     MXmlItem* current = nullptr;
     long long used = 0;
     int depth = 0;
-    MXmlSlotReserve itemSlots;
-    MXmlSlotReserve attributeSlots;
+    MXmlSlotReserve<MXmlItem> itemSlots;
+    MXmlSlotReserve<MAttribute> attributeSlots;
+    MXmlNameHashes nameHashes;
     // The attributes of a processing instruction.
     MAttributeList attributes;
     Open opened[MXmlItem::MaxDepth];

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "XmlTestSupport.h"
 #include "xml/MXmlMemoryReader.h"
@@ -237,4 +238,45 @@ TEST(XmlMemoryReader, DeepAndLargeDocumentsFailAsTheScannerFails)
     }
     EXPECT_EQ(LoadFromMemory(deep).error, "Invalid file contents. Elements are nested too deeply.");
     EXPECT_TRUE(TakenDirectly(fits));
+}
+
+// Attribute names that a reader keeping the hashes of names it has met
+// could mix up: hundreds that share their first eight bytes, others of the
+// same first bytes at other lengths around sixteen, other case (an equal
+// hash), a multi-byte character, each met several times, and the last ones
+// near the document's end. Every attribute carries the hash of its own
+// name, and lookups by key find it.
+TEST(XmlMemoryReader, AttributeNamesMetAgainKeepTheirOwnHashes)
+{
+    std::vector<std::string> names = {"i", "id", "idx", "Id", "ID", "di", "\xC3\xA9t\xC3\xA9"};
+    for (int k = 0; k < 300; ++k)
+        names.push_back("abcdefgh" + std::to_string(k));
+    for (int length : {15, 16, 17})
+        for (char last : {'x', 'y', 'X'})
+            names.push_back(std::string(static_cast<std::size_t>(length - 1), 'n') + last);
+    std::string document = "<r>";
+    for (int round = 0; round < 3; ++round)
+    {
+        document += "<e";
+        for (std::size_t k = 0; k < names.size(); ++k)
+            document += " " + names[(k * 7 + static_cast<std::size_t>(round)) % names.size()] + "=\"" +
+                        std::to_string(k) + "\"";
+        document += "/>";
+    }
+    document += "<e id=\"x\" i=\"y\"/></r>";
+    ASSERT_TRUE(TakenDirectly(document));
+    MMemoryStream stream;
+    Fill(stream, document);
+    MXmlItem root;
+    root.LoadXML(stream);
+    int checked = 0;
+    for (MXmlItem* e = root.GetFirstSubItem(); e; e = e->GetNext())
+        for (MAttribute* a = e->GetAttributes().GetFirst(); a; a = a->GetNext())
+        {
+            const MStringAndHashT<24> key(a->GetName().GetString());
+            EXPECT_EQ(a->GetName().GetHash(), key.GetHash()) << Text(a->GetName().GetString());
+            ASSERT_TRUE(e->HasAttribute(key)) << Text(a->GetName().GetString());
+            ++checked;
+        }
+    EXPECT_EQ(checked, 3 * static_cast<int>(names.size()) + 2);
 }
