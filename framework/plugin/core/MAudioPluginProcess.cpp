@@ -62,6 +62,19 @@ void ContainOutput(float* channel, int n)
     MArray_LimitFinite_FloatPtr(channel, channel, n, -100000.0f, 100000.0f);
 }
 
+// The per-sub-block reset of the four synchronisation slots, in line: every
+// module runs it at least once per block.
+[[gnu::always_inline]] inline void ResetPhaseGroups(MPluginShared& shared)
+{
+    for (MPluginShared::PhaseGroup& group : shared.phaseGroups)
+    {
+        if (group.callNumber < group.leaderCallNumber)
+            group.leaderPresent = 0;
+        group.blockPhase = group.nextBlockPhase;
+        group.callNumber = 0;
+    }
+}
+
 // The plug-in whose block holds its automation lock on this thread: the
 // innermost one, since a grid's modules run their blocks inside the grid's.
 // Initial-exec: one read relative to the thread pointer, also in a module
@@ -322,7 +335,10 @@ void MAudioPlugin::Full_Process_MIDIState(MMIDIState const& host)
     previousPosition = own.position;
 }
 
-void MAudioPlugin::Full_Process_NoLock(float** in, float** out, int n, MMIDIState const& hostTransport)
+// Runs only from Full_Process, in line there (one call fewer per module and
+// block).
+[[gnu::always_inline]] inline void MAudioPlugin::Full_Process_NoLock(float** in, float** out, int n,
+                                                                     MMIDIState const& hostTransport)
 {
     int const p = processingChannels;
     int const s = channelSlots;
@@ -1033,9 +1049,10 @@ void MAudioPlugin::ProcessAudio(float** in, float** out, int n)
     MCATCHALL("MAudioPlugin::ProcessAudio_Finish")
 }
 
-void MAudioPlugin::ProcessAudio_Prepare(float** in, int n)
+// Prepare and Finish run only from the frame above, in line there.
+inline void MAudioPlugin::ProcessAudio_Prepare(float** in, int n)
 {
-    ResetPhaseSlots(GetShared());
+    ResetPhaseGroups(GetShared());
     if (lfoSwitch)
         for (int i = 0; i < lfos.GetCount(); ++i)
             if (lfos[i]->QualifiesForProcessing())
@@ -1050,10 +1067,10 @@ void MAudioPlugin::ProcessAudio_Prepare(float** in, int n)
         arpeggiator->Process(n);
 }
 
-void MAudioPlugin::ProcessAudio_Finish(float**, int)
+inline void MAudioPlugin::ProcessAudio_Finish(float**, int)
 {
     if (synchronizePhaseAvailable)
-        ResetPhaseSlots(GetShared());
+        ResetPhaseGroups(GetShared());
     ProcessCustomAnalyzers();
 }
 
@@ -1154,11 +1171,5 @@ bool MAudioPlugin::SynchronizePhase(MPluginShared& shared, int slot, double& pha
 
 void MAudioPlugin::ResetPhaseSlots(MPluginShared& shared)
 {
-    for (MPluginShared::PhaseGroup& group : shared.phaseGroups)
-    {
-        if (group.callNumber < group.leaderCallNumber)
-            group.leaderPresent = 0;
-        group.blockPhase = group.nextBlockPhase;
-        group.callNumber = 0;
-    }
+    ResetPhaseGroups(shared);
 }
