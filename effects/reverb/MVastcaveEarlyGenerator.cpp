@@ -19,6 +19,8 @@ MVastcaveEarlyGenerator::MVastcaveEarlyGenerator()
     for (int c = 0; c < 2; ++c)
         for (int t = 0; t < TapCount; ++t)
         {
+            tapTimes[c][t].SetProcessingRevision(&tapRevision);
+            tapLevels[c][t].SetProcessingRevision(&tapRevision);
             MVastcaveDeclare(tapTimes[c][t], nullptr, "", "", "", 0.0, 1.0, 1.0);
             MVastcaveDeclare(tapLevels[c][t], nullptr, "", "", "", 0.0, 1.0, 0.0);
         }
@@ -93,6 +95,21 @@ void MVastcaveEarlyGenerator::FillBlock() noexcept
     next.deform = deform.GetProcessingValue();
     next.monophonic = MVastcaveIsOn(monophonic);
     next.sampleRate = sampleRate;
+    // Loaded before the taps: a write that lands while they are read moves
+    // the count past this one, so the next block reads them again.
+    std::uint32_t const revision = tapRevision.load(std::memory_order_acquire);
+    bool const scalarsSame = block.revision != 0 && next.mode == block.mode && next.monophonic == block.monophonic &&
+                             same(next.complexity, block.complexity) && same(next.length, block.length) &&
+                             same(next.decay, block.decay) && same(next.deform, block.deform) &&
+                             same(next.sampleRate, block.sampleRate);
+    if (scalarsSame && tapsRead && revision == tapsReadAt)
+    {
+        // No tap written since they were read, and the same taps in use:
+        // the block is the last one.
+        return;
+    }
+    tapsReadAt = revision;
+    tapsRead = true;
     int const used = static_cast<int>(std::clamp(next.complexity + 1.0, 0.0, double(TapCount)));
     int const sets = next.monophonic ? 1 : 2;
     int const fresh = 1 - current;
@@ -105,10 +122,7 @@ void MVastcaveEarlyGenerator::FillBlock() noexcept
     // Taps read for the first time are compared with older values or none:
     // only the first block, or a change of Complexity or Monophonic, which
     // differ here already, reads them.
-    bool unchanged = block.revision != 0 && next.mode == block.mode && next.monophonic == block.monophonic &&
-                     same(next.complexity, block.complexity) && same(next.length, block.length) &&
-                     same(next.decay, block.decay) && same(next.deform, block.deform) &&
-                     same(next.sampleRate, block.sampleRate);
+    bool unchanged = scalarsSame;
     std::size_t const bytes = sizeof(double) * static_cast<std::size_t>(used);
     for (int c = 0; c < sets && unchanged; ++c)
         unchanged = std::memcmp(times[fresh][c], times[current][c], bytes) == 0 &&

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "parameters/MParameterGroup.h"
 #include "reverb/MVastcaveEnums.h"
 #include "reverb/MVastcaveGeneratorBase.h"
@@ -80,6 +83,13 @@ private:
     // the ones with its values.
     MEarlyTapBlock block;
     int current = 0;
+    // The change count of the 256 tap parameters: every write of a tap's
+    // processing value, from any thread, moves it on after the value. A
+    // block that finds the count its taps were last read under, with the
+    // other values as they were, has the same taps without reading them.
+    std::atomic<std::uint32_t> tapRevision{0};
+    std::uint32_t tapsReadAt = 0;
+    bool tapsRead = false;
     double times[2][2][TapCount] = {};
     double levels[2][2][TapCount] = {};
 };

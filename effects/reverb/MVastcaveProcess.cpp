@@ -7,28 +7,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
 constexpr float HalfPi = 1.57079637f;
 
 // Clamps a late network's output into [-100, 100]; a sample that is not
-// finite becomes 0. True when there was one.
+// finite becomes 0. True when there was one. Without branches, so that the
+// compiler runs it in vector registers: for a finite sample the minimum of
+// the maximum is the clamp, bit for bit.
 bool ContainNetworkOutput(float* samples, int count)
 {
-    bool failed = false;
+    int failed = 0;
     for (int i = 0; i < count; ++i)
     {
         float const x = samples[i];
-        if (std::isfinite(x))
-            samples[i] = std::clamp(x, -100.0f, 100.0f);
-        else
-        {
-            samples[i] = 0.0f;
-            failed = true;
-        }
+        bool const finite = std::fabs(x) <= std::numeric_limits<float>::max();
+        float const limited = std::min(std::max(x, -100.0f), 100.0f);
+        samples[i] = finite ? limited : 0.0f;
+        failed |= finite ? 0 : 1;
     }
-    return failed;
+    return failed != 0;
 }
 } // namespace
 

@@ -376,34 +376,58 @@ void MAudioPluginWithFX::MSubPlugin::OnRenameHandler(MOnNotifyParams&)
 namespace
 {
 // The largest |x[i]| over the first channels of buffers (a NaN never
-// counts; 0 for none). Eight running maxima in two vectors, so that the
+// counts; 0 for none). Sixteen running maxima in four vectors, so that the
 // loop does not wait on each comparison, carried across the channels and
 // folded once at the end; the maximum does not depend on the order it is
-// taken in. max(|x|, m) keeps m for a NaN, as the comparison magnitude > m
-// does.
+// taken in. Channels go in pairs, eight samples of each at a time (one loop
+// for both of a stereo block), a last odd channel alone. max(|x|, m) keeps
+// m for a NaN, as the comparison magnitude > m does; |x| is x with its sign
+// bit cleared.
 float PeakMagnitude(float* const* buffers, int channels, int n)
 {
 #if defined(__SSE2__)
-    __m128 const sign = _mm_set1_ps(-0.0f);
+    __m128 const magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     __m128 m0 = _mm_setzero_ps();
     __m128 m1 = m0;
+    __m128 m2 = m0;
+    __m128 m3 = m0;
     float tail = 0.0f;
-    for (int c = 0; c < channels; ++c)
+    auto const scalar = [&tail](float const* x, int from, int to)
+    {
+        for (int i = from; i < to; ++i)
+        {
+            float const value = std::fabs(x[i]);
+            tail = value > tail ? value : tail;
+        }
+    };
+    int c = 0;
+    for (; c + 2 <= channels; c += 2)
+    {
+        float const* const a = buffers[c];
+        float const* const b = buffers[c + 1];
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(a + i), magnitude), m0);
+            m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(a + i + 4), magnitude), m1);
+            m2 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + i), magnitude), m2);
+            m3 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + i + 4), magnitude), m3);
+        }
+        scalar(a, i, n);
+        scalar(b, i, n);
+    }
+    if (c < channels)
     {
         float const* const x = buffers[c];
         int i = 0;
         for (; i + 8 <= n; i += 8)
         {
-            m0 = _mm_max_ps(_mm_andnot_ps(sign, _mm_loadu_ps(x + i)), m0);
-            m1 = _mm_max_ps(_mm_andnot_ps(sign, _mm_loadu_ps(x + i + 4)), m1);
+            m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i), magnitude), m0);
+            m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i + 4), magnitude), m1);
         }
-        for (; i < n; ++i)
-        {
-            float const magnitude = std::fabs(x[i]);
-            tail = magnitude > tail ? magnitude : tail;
-        }
+        scalar(x, i, n);
     }
-    __m128 m = _mm_max_ps(m0, m1);
+    __m128 m = _mm_max_ps(_mm_max_ps(m0, m1), _mm_max_ps(m2, m3));
     m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
     m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
     float const folded = _mm_cvtss_f32(m);

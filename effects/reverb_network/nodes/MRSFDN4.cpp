@@ -189,33 +189,6 @@ void FDN4T<K>::ProcessLinesInPieces(int channel, float const* in, float* out, fl
 }
 
 template <int K>
-template <bool Dense>
-void FDN4T<K>::ProcessLinesInto(int channel, float const* in, float* out, Targets const& targets, int samples,
-                                char accumulate)
-{
-    Lines& four = lines[channel];
-    float const* const k = stepGains[channel].begin();
-    int const r0 = four[0].ReadRun(), r1 = four[1].ReadRun(), r2 = four[2].ReadRun(), r3 = four[3].ReadRun();
-    int const reads = std::min(std::min(r0, r1), std::min(r2, r3));
-    int const writes = std::min(std::min(targets.run[0], targets.run[1]), std::min(targets.run[2], targets.run[3]));
-    if (samples > 0 && samples <= std::min(reads, writes))
-    {
-        // No line wraps within the block (the usual case at short blocks):
-        // one step over the lines where they lie.
-        MDelayLines_FourLineStep_FloatPtr(out, targets.at[0], targets.at[1], targets.at[2], targets.at[3],
-                                          four[0].ReadPointer(), four[1].ReadPointer(), four[2].ReadPointer(),
-                                          four[3].ReadPointer(), in, k, samples, Dense, accumulate);
-    }
-    else
-    {
-        int const run[4] = {r0, r1, r2, r3};
-        FourLineStepInPieces(four, run, in, out, targets, k, samples, Dense, accumulate);
-    }
-    for (MDelaySeparateRead<float>& line : four)
-        line.SkipRead(samples);
-}
-
-template <int K>
 void FDN4T<K>::ProcessFeedbackSamples(int channel, float const* d0, float const* d1, float const* d2, float const* d3,
                                       int samples)
 {
@@ -310,8 +283,6 @@ template void FDN4T<0>::ProcessLinesInPieces<false>(int, float const*, float*, f
                                                     char);
 template void FDN4T<0>::ProcessLinesInPieces<true>(int, float const*, float*, float*, float*, float*, float*, int,
                                                    char);
-template void FDN4T<0>::ProcessLinesInto<false>(int, float const*, float*, Targets const&, int, char);
-template void FDN4T<0>::ProcessLinesInto<true>(int, float const*, float*, Targets const&, int, char);
 template class FDN4DenseT<0>;
 template class FDN4DenseT<1>;
 } // namespace MRS

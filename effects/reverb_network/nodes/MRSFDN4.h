@@ -108,12 +108,6 @@ public:
         float* wrap[4];
         int run[4];
     };
-    // ProcessLines with the new line inputs going to the targets, which may
-    // be the rings of another block's lines (at their write cursors): the
-    // same values, in the same order of operations.
-    template <bool Dense>
-    void ProcessLinesInto(int channel, float const* in, float* out, Targets const& targets, int samples,
-                          char accumulate);
 };
 
 // The four-line network with the dense matrix (twice a cyclic permutation

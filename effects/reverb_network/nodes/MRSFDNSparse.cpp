@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "kernels/MDelayLineKernels.h"
 #include "kernels/MFilterRunners.h"
 #include "reverb_network/MRSScratch.h"
 
@@ -44,6 +45,9 @@ void FDNSparseT<Block, Base>::Reset()
             child->Reset();
     for (int& pending : pendingCounts)
         pending = 0;
+    // The lines start empty: no read is owed.
+    for (int& owed : readsOwed)
+        owed = 0;
     for (Block* block : blocks)
         block->Reset();
     for (MStaticList<float, 0>& accumulator : accumulators)
@@ -70,10 +74,12 @@ void FDNSparseT<Block, Base>::Initialize(int channel, Settings& settings)
             child->Initialize(channel, settings);
     if (channel == 0)
         ProcessAccumulator();
+    SettleReads();
     EnsureObject(accumulators, channel, MStaticList<float, 0>());
     EnsureObject(lineTargets, channel, MStaticList<LineTarget, 0>());
     EnsureEntry(pendingCounts, channel);
     EnsureEntry(flushLengths, channel);
+    EnsureEntry(readsOwed, channel);
     for (int& pending : pendingCounts)
         pending = 0;
     channelCount = settings.channels;
@@ -90,6 +96,16 @@ void FDNSparseT<Block, Base>::Initialize(int channel, Settings& settings)
     flushLengths[channel] = std::max(shortest, 1);
     SetBlockCount(complexity);
     lineTargets[channel].SetCountZeroIfChanged(4 * blockCount);
+    lineWays.SetCountZeroIfChanged(4 * blockCount);
+    waysFound = false;
+    EnsureObject(ringTo, channel, MStaticList<float*, 0>());
+    EnsureObject(ringFrom, channel, MStaticList<float const*, 0>());
+    EnsureObject(ringGains, channel, MStaticList<float const*, 0>());
+    EnsureObject(ringUntil, channel, MStaticList<int, 0>());
+    ringTo[channel].SetCountZeroIfChanged(4 * blockCount);
+    ringFrom[channel].SetCountZeroIfChanged(4 * blockCount);
+    ringGains[channel].SetCountZeroIfChanged(blockCount);
+    ringUntil[channel].SetCountZeroIfChanged(blockCount);
     float const spread = static_cast<float>(1.0 / std::sqrt(static_cast<double>(complexity)));
     for (Block* block : blocks)
     {
@@ -144,20 +160,59 @@ void FDNSparseT<Block, Base>::AimLines(int channel, int regionLength, int flush)
     // regions too.
     LineTarget* const targets = lineTargets[channel].GetData();
     bool const direct = !this->multiChannel;
+    // The ways of the lines change only with the node's settings: found
+    // once after each Initialize (when the derived nodes have taken theirs).
+    LineWay* const ways = lineWays.GetData();
+    if (!waysFound)
+    {
+        for (int line = 0; line < lineWays.GetCount(); ++line)
+            ways[line] = WayOf(line);
+        waysFound = true;
+    }
+    float** const to = ringTo[channel].GetData();
+    float const** const from = ringFrom[channel].GetData();
+    float const** const gains = ringGains[channel].GetData();
+    int* const until = ringUntil[channel].GetData();
     for (int b = 0; b < blockCount; ++b)
+    {
+        typename Block::Lines& own = blocks[b]->lines[channel];
+        typename Block::Lines* const receiving = b > 0 ? &blocks[b - 1]->lines[channel] : nullptr;
+        float const* const k = blocks[b]->stepGains[channel].begin();
+        gains[b] = k;
+        int first = std::numeric_limits<int>::max();
         for (int j = 0; j < 4; ++j)
         {
             int const line = 4 * b + j;
-            LineWay const way = direct && b > 0 ? WayOf(line) : LineWay::Child;
-            MDelaySeparateRead<float>* const into = way != LineWay::Child ? &blocks[b - 1]->lines[channel][j] : nullptr;
-            if (way == LineWay::Unchanged || (way == LineWay::Filtered && into->WriteRun() >= flush))
-                targets[line] = {into->WritePointer(), into->WriteBuffer(), into->WriteRun(), true};
+            LineWay const way = direct && b > 0 ? ways[line] : LineWay::Child;
+            LineTarget& target = targets[line];
+            if (way == LineWay::Unchanged || (way == LineWay::Filtered && (*receiving)[j].WriteRun() >= flush))
+            {
+                MDelaySeparateRead<float>& into = (*receiving)[j];
+                target.base = into.WritePointer();
+                target.wrap = into.WriteBuffer();
+                target.run = into.WriteRun();
+                target.direct = true;
+            }
             else
             {
                 float* const region = Region(channel, line, regionLength);
-                targets[line] = {region, region, std::numeric_limits<int>::max(), false};
+                target.base = region;
+                target.wrap = region;
+                target.run = std::numeric_limits<int>::max();
+                target.direct = false;
             }
+            target.readBase = own[j].ReadPointer();
+            target.readWrap = own[j].GetBuffer().GetData();
+            target.readRun = own[j].ReadRun();
+            target.gains = k;
+            // The cursors of the flush's first chunk (as Reaim sets them
+            // for the pending sample 0).
+            to[line] = target.base;
+            from[line] = target.readBase;
+            first = std::min({first, target.run, target.readRun});
         }
+        until[b] = first;
+    }
 }
 
 template <class Block, class Base>
@@ -175,6 +230,7 @@ float* FDNSparseT<Block, Base>::FeedbackBuffer(int channel, int line, int region
 template <class Block, class Base>
 void FDNSparseT<Block, Base>::ProcessAccumulator(int channel)
 {
+    SettleReads(channel);
     if (pendingCounts.GetCount() == 0 || channel >= pendingCounts.GetCount() || pendingCounts[channel] < 1 ||
         blockCount < 1 || blocks.GetCount() < blockCount)
         return;
@@ -226,6 +282,7 @@ void FDNSparseT<Block, Base>::ProcessFeedbackLines(int channel, int regionLength
 template <class Block, class Base>
 void FDNSparseT<Block, Base>::ProcessAccumulator()
 {
+    SettleReads();
     if (processingMode == 1)
     {
         for (int ch = 0; ch < channelCount && ch < pendingCounts.GetCount(); ++ch)
@@ -252,6 +309,137 @@ void FDNSparseT<Block, Base>::ProcessAccumulator()
                                               Region(ch, 4 * g + 2, length), Region(ch, 4 * g + 3, length), k);
     }
     pendingCounts[0] = 0;
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::Reaim(int channel, int b, int p) noexcept
+{
+    LineTarget const* const aim = lineTargets[channel].GetData() + 4 * b;
+    float** const to = ringTo[channel].GetData() + 4 * b;
+    float const** const from = ringFrom[channel].GetData() + 4 * b;
+    // A line passes each ring's end at most once per flush (no flush is
+    // longer than the shortest line): past it, the cursor lies at the
+    // ring's start.
+    int until = std::numeric_limits<int>::max();
+    for (int j = 0; j < 4; ++j)
+    {
+        LineTarget const& t = aim[j];
+        if (p < t.run)
+        {
+            to[j] = t.base + p;
+            until = std::min(until, t.run);
+        }
+        else
+            to[j] = t.wrap + (p - t.run);
+        if (p < t.readRun)
+        {
+            from[j] = t.readBase + p;
+            until = std::min(until, t.readRun);
+        }
+        else
+            from[j] = t.readWrap + (p - t.readRun);
+    }
+    ringUntil[channel][b] = until;
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::StepInPieces(LineTarget const* aim, int p, float const* in, float* out, int samples,
+                                           char accumulate)
+{
+    // Each line's read and new inputs pass a ring's end at most once (a
+    // flush is no longer than the shortest line).
+    if (samples <= StraddleLimit)
+    {
+        // A short step (the usual case at short blocks) in one piece: the
+        // reads that pass a ring's end copied together first, the new
+        // inputs that do put in place after.
+        alignas(32) float reads[4][StraddleLimit];
+        alignas(32) float writes[4][StraddleLimit];
+        float* d[4];
+        float const* v[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            LineTarget const& t = aim[j];
+            if (p + samples <= t.readRun)
+                v[j] = t.readBase + p;
+            else if (p >= t.readRun)
+                v[j] = t.readWrap + (p - t.readRun);
+            else
+            {
+                int const first = t.readRun - p;
+                CopyFloats(t.readBase + p, reads[j], first);
+                CopyFloats(t.readWrap, reads[j] + first, samples - first);
+                v[j] = reads[j];
+            }
+            if (p + samples <= t.run)
+                d[j] = t.base + p;
+            else if (p >= t.run)
+                d[j] = t.wrap + (p - t.run);
+            else
+                d[j] = writes[j];
+        }
+        MDelayLines_FourLineStep_FloatPtr(out, d[0], d[1], d[2], d[3], v[0], v[1], v[2], v[3], in, aim[0].gains,
+                                          samples, Block::DenseMatrix, accumulate);
+        for (int j = 0; j < 4; ++j)
+            if (d[j] == writes[j])
+            {
+                LineTarget const& t = aim[j];
+                int const first = t.run - p;
+                CopyFloats(writes[j], t.base + p, first);
+                CopyFloats(writes[j] + first, t.wrap, samples - first);
+            }
+        return;
+    }
+    // Else in pieces within which no line's read or new inputs pass a
+    // ring's end.
+    for (int at = 0; at < samples;)
+    {
+        int const position = p + at;
+        int end = samples;
+        float* d[4];
+        float const* v[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            LineTarget const& t = aim[j];
+            if (position < t.run)
+            {
+                end = std::min(end, t.run - p);
+                d[j] = t.base + position;
+            }
+            else
+                d[j] = t.wrap + (position - t.run);
+            if (position < t.readRun)
+            {
+                end = std::min(end, t.readRun - p);
+                v[j] = t.readBase + position;
+            }
+            else
+                v[j] = t.readWrap + (position - t.readRun);
+        }
+        MDelayLines_FourLineStep_FloatPtr(out + at, d[0], d[1], d[2], d[3], v[0], v[1], v[2], v[3], in + at,
+                                          aim[0].gains, end - at, Block::DenseMatrix, accumulate);
+        at = end;
+    }
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::SettleReads(int channel) noexcept
+{
+    if (channel >= readsOwed.GetCount() || readsOwed[channel] == 0)
+        return;
+    int const owed = readsOwed[channel];
+    readsOwed[channel] = 0;
+    for (Block* block : blocks)
+        if (channel < block->lines.GetCount())
+            for (MDelaySeparateRead<float>& line : block->lines[channel])
+                line.SkipRead(owed);
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::SettleReads() noexcept
+{
+    for (int ch = 0; ch < readsOwed.GetCount(); ++ch)
+        SettleReads(ch);
 }
 
 template <class Block, class Base>
@@ -289,50 +477,44 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
             input = copy;
         }
         if (p == 0)
-            AimLines(channel, regionLength, e);
-        pendingCounts[channel] = p + k;
-        LineTarget const* aim = lineTargets[channel].GetData();
-        for (int b = 0; b < n; ++b, aim += 4)
         {
-            // Where no target wraps within the chunk (the usual case), the
-            // new inputs go to plain arrays: before the target's wrap, or
-            // after it (from the ring's start on).
-            float* plain[4];
-            bool whole = true;
-            for (int j = 0; j < 4; ++j)
-            {
-                LineTarget const& t = aim[j];
-                if (p + k <= t.run)
-                    plain[j] = t.base + p;
-                else if (p >= t.run)
-                    plain[j] = t.wrap + (p - t.run);
-                else
-                    whole = false;
-            }
-            if (whole)
-            {
-                blocks[b]->template ProcessLines<Block::DenseMatrix>(channel, input, out + done, plain[0], plain[1],
-                                                                     plain[2], plain[3], k, b != 0);
-                continue;
-            }
-            typename Block::Targets targets;
-            for (int j = 0; j < 4; ++j)
-            {
-                LineTarget const& t = aim[j];
-                targets.wrap[j] = t.wrap;
-                if (p < t.run)
-                {
-                    targets.at[j] = t.base + p;
-                    targets.run[j] = t.run - p;
-                }
-                else
-                {
-                    targets.at[j] = t.wrap + (p - t.run);
-                    targets.run[j] = std::numeric_limits<int>::max();
-                }
-            }
-            blocks[b]->template ProcessLinesInto<Block::DenseMatrix>(channel, input, out + done, targets, k, b != 0);
+            SettleReads(channel);
+            AimLines(channel, regionLength, e);
         }
+        pendingCounts[channel] = p + k;
+        readsOwed[channel] += k;
+        LineTarget const* const aim = lineTargets[channel].GetData();
+        float** const to = ringTo[channel].GetData();
+        float const** const from = ringFrom[channel].GetData();
+        float const* const* const gains = ringGains[channel].GetData();
+        int* const until = ringUntil[channel].GetData();
+        // The blocks whose lines neither read nor receive past a ring's end
+        // within the chunk (the usual case) run as one ring step, a run of
+        // consecutive blocks per call, from their cursors (to, from), which
+        // the step moves on; a block that does runs in pieces, in its place
+        // in the order of the blocks, and finds its cursors anew at the next
+        // chunk (Reaim). Every read comes from where AimLines found the
+        // lines' read cursors, p samples on: the cursors themselves move at
+        // the flush (SettleReads).
+        int b0 = 0;
+        for (int b = 0; b < n; ++b)
+        {
+            if (p + k <= until[b])
+                continue;
+            if (p >= until[b])
+                Reaim(channel, b, p);
+            if (p + k <= until[b])
+                continue;
+            if (b > b0)
+                MDelayLines_FourLineRing_FloatPtr(out + done, input, to + 4 * b0, from + 4 * b0, gains + b0, b - b0, k,
+                                                  Block::DenseMatrix, b0 != 0);
+            StepInPieces(aim + 4 * b, p, input, out + done, k, b != 0);
+            until[b] = p;
+            b0 = b + 1;
+        }
+        if (n > b0)
+            MDelayLines_FourLineRing_FloatPtr(out + done, input, to + 4 * b0, from + 4 * b0, gains + b0, n - b0, k,
+                                              Block::DenseMatrix, b0 != 0);
         if (pendingCounts[channel] >= e)
             ProcessAccumulator(channel);
         done += k;
@@ -349,6 +531,7 @@ void FDNSparseT<Block, Base>::ProcessMultiChannel(float** in, float** out, int s
         return;
     }
     processingMode = 0;
+    SettleReads();
     if (samples <= 0)
         return;
     int m = flushLengths[0];

@@ -65,19 +65,53 @@ protected:
     // pending sample on: run samples from base, then from wrap on (the
     // receiving line's ring, at its write cursor, when direct; else the
     // line's accumulator region, whose run never ends).
+    // The same for the samples its own block reads from the line: run
+    // samples from readBase, then from readWrap (the ring's start) on; and
+    // the block's step coefficients.
     struct LineTarget
     {
         float* base;
         float* wrap;
         int run;
         bool direct;
+        float const* readBase;
+        float const* readWrap;
+        int readRun;
+        float const* gains;
     };
     // Per channel, set when the first sample of a flush is processed
     // channel by channel, read until the flush (sized in Initialize).
     MListT<MStaticList<LineTarget, 0>, MItemType::Object, 0, 2> lineTargets;
+    // The ways of the lines (WayOf), found at the first aim after each
+    // Initialize.
+    MStaticList<LineWay, 0> lineWays;
+    bool waysFound = false;
     // Sets the channel's line targets for a flush of at most `flush`
-    // samples that starts now.
+    // samples that starts now, and where the blocks read their lines.
     void AimLines(int channel, int regionLength, int flush);
+    // Channel by channel, the blocks read their lines where AimLines found
+    // them and move the lines' read cursors only here, by the samples read
+    // since (readsOwed): at the flush, before the next aim, and before
+    // anything else looks at the cursors.
+    MStaticList<int, 2> readsOwed;
+    void SettleReads(int channel) noexcept;
+    void SettleReads() noexcept;
+    // Per channel, the cursors of the ring step (sized in Initialize, set
+    // by AimLines and Reaim): where each line's new inputs and reads of the
+    // next chunk lie (4 per block), each block's step coefficients, and the
+    // pending count up to which its cursors need no ring's end.
+    MListT<MStaticList<float*, 0>, MItemType::Object, 0, 2> ringTo;
+    MListT<MStaticList<float const*, 0>, MItemType::Object, 0, 2> ringFrom;
+    MListT<MStaticList<float const*, 0>, MItemType::Object, 0, 2> ringGains;
+    MListT<MStaticList<int, 0>, MItemType::Object, 0, 2> ringUntil;
+    // Sets block b's cursors for the pending sample p.
+    void Reaim(int channel, int b, int p) noexcept;
+    // One block's step over samples that reach a ring's end, the reads and
+    // new inputs p samples on from the block's targets (aim): up to
+    // StraddleLimit samples through copies of the lines' two pieces (on the
+    // stack), longer steps in pieces.
+    static constexpr int StraddleLimit = 64;
+    void StepInPieces(LineTarget const* aim, int p, float const* in, float* out, int samples, char accumulate);
     // Where the pending samples of a line's new inputs lie at a channel's
     // flush: the receiving line's ring or the line's region.
     float* FeedbackBuffer(int channel, int line, int regionLength) noexcept;

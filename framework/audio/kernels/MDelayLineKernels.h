@@ -19,6 +19,19 @@
 // sums in this order, unfused, so all builds give the same bits. out, d0..d3
 // and the inputs must not overlap; n <= 0 writes nothing.
 //
+// MDelayLines_FourLineRing_Float: the four-line step of `blocks` networks
+// over the same n samples of in and out, one network after the other in one
+// call (a ring of them runs each of its chunks this way): for b = 0, 1, ...,
+// blocks - 1 in turn, MDelayLines_FourLineStep_Float with the new line
+// inputs at d[4b] .. d[4b + 3], the samples read from s[4b] .. s[4b + 3] and
+// the twelve coefficients at k[b], the first network adding to out when
+// accumulate is non-zero and every later one adding: the same bits as those
+// calls. Then every pointer of d and s moves on by n (they are the cursors
+// of the next chunk). Each network has read all of its n samples before the
+// next writes, so a network's new inputs may go where an earlier one's
+// samples were read (a ring's lines feeding the block before); within one
+// network the step's rule holds. blocks <= 0 or n <= 0 touches nothing.
+//
 // MDelayLines_CubicVibrato_Float: n samples through a vibrato line, a ring
 // of `length` samples (a power of two) written at writeIndex (below length):
 // for each j, x = in[j], then out[j] is the 4-point cubic (Catmull-Rom) read
@@ -86,6 +99,10 @@
       (float* out, float* d0, float* d1, float* d2, float* d3, const float* s0, const float* s1, const float* s2,     \
        const float* s3, const float* in, const float* k, int n, char dense, char accumulate),                          \
       (out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n, dense, accumulate))                                             \
+    X(MDelayLines_FourLineRing_Float, void,                                                                            \
+      (float* out, const float* in, float** d, const float** s, const float* const* k, int blocks, int n, char dense, \
+       char accumulate),                                                                                               \
+      (out, in, d, s, k, blocks, n, dense, accumulate))                                                                \
     X(MDelayLines_CubicVibrato_Float, void,                                                                            \
       (float* out, const float* in, float* ring, int length, int writeIndex, const double* positions, double offset,  \
        int n),                                                                                                         \

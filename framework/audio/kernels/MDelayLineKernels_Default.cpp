@@ -56,6 +56,28 @@ void MDelayLines_FourLineStep_Float_Default(float* out, float* d0, float* d1, fl
         FourLineStep<false>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n, accumulate != 0);
 }
 
+void MDelayLines_FourLineRing_Float_Default(float* out, const float* in, float** d, const float** s,
+                                            const float* const* k, int blocks, int n, char dense, char accumulate)
+{
+    if (n <= 0)
+        return;
+    for (int b = 0; b < blocks; ++b)
+    {
+        float** const to = d + 4 * b;
+        const float** const from = s + 4 * b;
+        const bool add = b > 0 || accumulate != 0;
+        if (dense)
+            FourLineStep<true>(out, to[0], to[1], to[2], to[3], from[0], from[1], from[2], from[3], in, k[b], n, add);
+        else
+            FourLineStep<false>(out, to[0], to[1], to[2], to[3], from[0], from[1], from[2], from[3], in, k[b], n, add);
+        for (int j = 0; j < 4; ++j)
+        {
+            to[j] += n;
+            from[j] += n;
+        }
+    }
+}
+
 void MDelayLines_CubicVibrato_Float_Default(float* out, const float* in, float* ring, int length, int writeIndex,
                                             const double* positions, double offset, int n)
 {

@@ -125,14 +125,18 @@ public:
 private:
     struct Index;
 
-    // The events in no particular order: up to four in place (the records
-    // of a registry hold four), past them on the heap together with, past a
-    // few more, the index of their positions by address. Every parameter's
-    // six events are targets too, so the set is kept small.
+    // The events in no particular order: up to three in place, past them on
+    // the heap together with, past a few more, the index of their positions
+    // by address. A registry's record holds three (a parameter's
+    // OnChangeEdited and OnTouch, and OnStartAutomation in the registry of
+    // the parameter's own plug-in or OnSendAutomation in the one with a
+    // host); only the host's plug-in's records of its own parameters hold
+    // four. Every parameter's six events are targets too, and hold none:
+    // three keep the set at four words.
     class Events
     {
     public:
-        static constexpr int Local = 4;
+        static constexpr int Local = 3;
 
         Events() noexcept : local{} {}
         Events(Events const&) = delete;

@@ -30,15 +30,30 @@ MStringT<60> OwnedText(char const* text)
     return result;
 }
 
-// The 8-bit form of a text, for the byte-wise identifier map.
+// The 8-bit form of a text, for the byte-wise identifier map: in place for
+// the usual identifier (a state load looks up every link's), on the heap
+// past that.
 struct AsciiText
 {
-    explicit AsciiText(MStringT<60> const& text) : bytes(static_cast<std::size_t>(text.GetLength()) + 1)
+    explicit AsciiText(MStringT<60> const& text)
     {
-        text.GetASCII(bytes.data(), 1);
+        std::size_t const n = static_cast<std::size_t>(text.GetLength()) + 1;
+        char* out = local;
+        if (n > sizeof local)
+        {
+            far.resize(n);
+            out = far.data();
+        }
+        text.GetASCII(out, 1);
+        bytes = out;
     }
-    char const* Get() const { return bytes.data(); }
-    std::vector<char> bytes;
+    AsciiText(AsciiText const&) = delete;
+    AsciiText& operator=(AsciiText const&) = delete;
+    char const* Get() const { return bytes; }
+
+    char local[128];
+    std::vector<char> far;
+    char const* bytes = nullptr;
 };
 
 } // namespace

@@ -89,5 +89,5 @@ void MDeferredNotification::ServiceLocked(MDeferredNotification* leaving)
 
 void MDeferredNotification::Forward()
 {
-    event.ExecuteOnceNoCheck(&MEventProcessor::Global, record);
+    forward(event, MOnNotifyParams(&MEventProcessor::Global, control, value));
 }

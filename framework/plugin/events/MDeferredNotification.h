@@ -25,8 +25,13 @@
 class MDeferredNotification
 {
 public:
-    MDeferredNotification(MEvent<MOnNotifyParams>& event, MOnNotifyParams const& record) noexcept
-        : event(event), record(record)
+    // Any event of notify records, whatever room it keeps. The record's
+    // processor word is not kept: queueing sets it to the global processor.
+    template <class A, int HandlerRoom, int PendingRoom>
+    MDeferredNotification(MEvent<MOnNotifyParams, A, HandlerRoom, PendingRoom>& event,
+                          MOnNotifyParams const& record) noexcept
+        : event(event), forward(&ForwardTo<MEvent<MOnNotifyParams, A, HandlerRoom, PendingRoom>>),
+          control(record.Control), value(record.Value)
     {
     }
     ~MDeferredNotification();
@@ -48,12 +53,20 @@ public:
 
 private:
     void Forward();
+    template <class E>
+    static void ForwardTo(MEventBase& event, MOnNotifyParams const& record)
+    {
+        static_cast<E&>(event).ExecuteOnceNoCheck(&MEventProcessor::Global, record);
+    }
     // Moves the hand-off to the events, oldest first, leaving out one object
     // that is being destroyed. The caller holds the service mutex.
     static void ServiceLocked(MDeferredNotification* leaving);
 
-    MEvent<MOnNotifyParams>& event;
-    MOnNotifyParams record;
+    MEventBase& event;
+    void (*forward)(MEventBase& event, MOnNotifyParams const& record);
+    // The record without its processor word (a parameter keeps one of these).
+    MControl* control;
+    long long value;
     std::atomic<bool> pending{false};
     std::atomic<MDeferredNotification*> next{nullptr};
 

@@ -114,7 +114,7 @@ void MAudioPlugin::MMultiParameter::MParameterMultiParameter::SetBoth(double rat
 {
     ratio = ratio < 0.0 ? 0.0 : (ratio > 1.0 ? 1.0 : ratio);
     double const v = value.RatioToValue(ratio);
-    Save(*processingValuePtr, v);
+    SaveProcessing(v);
     Save(*value.GetVariable(), v);
 }
 

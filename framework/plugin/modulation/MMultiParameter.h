@@ -157,7 +157,7 @@ public:
         // Sets processing and edited values to a value of the range.
         void SetValues(double v)
         {
-            Save(*processingValuePtr, v);
+            SaveProcessing(v);
             Save(*value.GetVariable(), v);
         }
         // Sets processing and edited values to a ratio clamped to 0..1,

@@ -2,7 +2,6 @@
 
 #include "core/MAudioPluginBase.h"
 #include "runtime/MException.h"
-#include "text/MStringFormatter.h"
 #include "xml/MXmlStore.h"
 
 #include <utility>
@@ -63,16 +62,29 @@ bool MAudioPlugin::MParameterAccessSetT<T>::UpdateParameterSet()
     }
     if (proxies)
         return false;
-    auto made = std::make_unique<ProxyArray>();
-    static char const* const columnNames[Columns] = {"Value", "MaxValue", "Range"};
+    // Built in place without zeroing the 24 parameters first: every member
+    // has its initial value from the constructors (a plug-in's
+    // multiparameters each make a set of proxies).
+    std::unique_ptr<ProxyArray> made(new ProxyArray);
+    // "Parameter <row> <column>", rows from 1: the same literal texts for
+    // every set.
+    static_assert(Rows == 8 && Columns == 3, "a name for every proxy");
+    static char const* const proxyNames[Rows][Columns] = {
+        {"Parameter 1 Value", "Parameter 1 MaxValue", "Parameter 1 Range"},
+        {"Parameter 2 Value", "Parameter 2 MaxValue", "Parameter 2 Range"},
+        {"Parameter 3 Value", "Parameter 3 MaxValue", "Parameter 3 Range"},
+        {"Parameter 4 Value", "Parameter 4 MaxValue", "Parameter 4 Range"},
+        {"Parameter 5 Value", "Parameter 5 MaxValue", "Parameter 5 Range"},
+        {"Parameter 6 Value", "Parameter 6 MaxValue", "Parameter 6 Range"},
+        {"Parameter 7 Value", "Parameter 7 MaxValue", "Parameter 7 Range"},
+        {"Parameter 8 Value", "Parameter 8 MaxValue", "Parameter 8 Range"},
+    };
     for (int r = 0; r < Rows; ++r)
     {
         for (int c = 0; c < Columns; ++c)
         {
             MParameterAccessSetProxy& proxy = (*made)[r][c];
-            MStringT<60> proxyName = MStringFormatter(MStringT<60>("Parameter {0} ")).arg(r + 1).GetString();
-            proxyName << columnNames[c];
-            proxy.SetName(proxyName);
+            proxy.SetName(MStringT<60>(proxyNames[r][c]));
             proxy.SetProxyLock(&lock);
             proxy.set = this;
             proxy.row = r;

@@ -154,16 +154,19 @@ public:
     MStringT<4> const& GetIdentifier() const { return identifier; }
     MStringT<4> const& GetHelpText() const { return helpText; }
 
-    // The immediate events keep no room for a queued record, and each keeps
-    // room for the handlers a grid of modules gives it: every registry that
-    // lists the parameter (a module's, its grid's, the top's) puts one on
-    // OnChangeEdited and OnTouch, and most of a nested grid's parameters
-    // carry a fourth on OnChangeEdited; only the registry of the
+    // OnChange keeps no room for handlers or a queued record: hardly any
+    // parameter has a handler there (about 2 in 100 of the product's: a
+    // module's own reactions, a group's change), and an event without one
+    // queues nothing. The immediate events keep no room for a queued record,
+    // and each keeps room for the handlers a grid of modules gives it: every
+    // registry that lists the parameter (a module's, its grid's, the top's)
+    // puts one on OnChangeEdited and OnTouch, and most of a nested grid's
+    // parameters carry a fourth on OnChangeEdited; only the registry of the
     // parameter's own plug-in starts its automation, and only one with a
     // host sends it. OnChangeProcessing keeps none: few parameters have a
     // handler there (a module's own reactions). Past the room a list grows
     // as before.
-    MEvent<MOnNotifyParams> OnChange;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0> OnChange;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0> OnChangeProcessing;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0> OnChangeEdited;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0> OnStartAutomation;

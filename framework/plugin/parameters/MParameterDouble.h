@@ -3,6 +3,7 @@
 #include "parameters/MParameter.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -45,6 +46,25 @@ public:
     // the value the previous block ended on and ends on the processing
     // value; the voice flags follow the ramp and the modulation processor.
     virtual void PrepareVoicedValues() {}
+
+    // A change count shared by a set of parameters whose reader wants to know,
+    // without reading them all, that none of their processing values was
+    // written: every write through the parameter (SetD, processing from a
+    // ratio, InitializeByEdited, a loaded value, a gain) adds one after
+    // storing the value (release), so a reader that loads the count
+    // (acquire) before reading the values and finds it again later knows no
+    // write came in between. Null (no count) unless the owner sets one
+    // before the parameter is used; it must outlive the parameter. A write
+    // through GetProcessingValuePtr passes the count by, so a parameter with
+    // a count is written that way only by code that calls
+    // NoteProcessingWritten after the write (none of today's pointer writers
+    // touches a parameter with a count).
+    void SetProcessingRevision(std::atomic<std::uint32_t>* revision) { processingRevision = revision; }
+    void NoteProcessingWritten()
+    {
+        if (processingRevision != nullptr)
+            processingRevision->fetch_add(1, std::memory_order_release);
+    }
 
     // The processing value moves within the block (by 1e-10 or more).
     bool voiceRampWhenModulated = false;
@@ -90,6 +110,7 @@ protected:
 
 private:
     std::unique_ptr<MModulationProcessor> modulationProcessor;
+    std::atomic<std::uint32_t>* processingRevision = nullptr;
 };
 
 // The continuous parameter over a value type V (an MValueNumber kind or one
@@ -169,7 +190,11 @@ public:
     // Where the processing value lives; a wrapper may point it at a variable
     // of the object the parameter drives (it must outlive the parameter).
     T* GetProcessingValuePtr() const { return processingValuePtr; }
-    void SetProcessingValuePtr(T* pointer) { processingValuePtr = pointer; }
+    void SetProcessingValuePtr(T* pointer)
+    {
+        processingValuePtr = pointer;
+        NoteProcessingWritten();
+    }
 
     // ---- per-voice reading (audio thread; no allocation) ------------------
     void PrepareVoicedValues() override;
@@ -196,6 +221,12 @@ protected:
 
     static T Load(T& variable) { return std::atomic_ref<T>(variable).load(std::memory_order_relaxed); }
     static void Save(T& variable, T v) { std::atomic_ref<T>(variable).store(v, std::memory_order_relaxed); }
+    // The processing value := v, then the change count (if any) moves on.
+    void SaveProcessing(T v)
+    {
+        Save(*processingValuePtr, v);
+        NoteProcessingWritten();
+    }
     // V's default limited to its range.
     T LimitedDefault() const;
     bool IsEmptyRange() const { return value.GetMaximum() == value.GetMinimum(); }

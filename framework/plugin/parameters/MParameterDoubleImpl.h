@@ -77,7 +77,7 @@ void MParameterDoubleT<V, T>::SetD(MPlugin* plugin, MStringT<4> const& newName, 
     // and the first block must not ramp from there.
     T const start = LimitedDefault();
     Save(previousValue, start);
-    Save(*processingValuePtr, start);
+    SaveProcessing(start);
 }
 
 template <class V, class T>
@@ -99,7 +99,7 @@ bool MParameterDoubleT<V, T>::SetParameterProcessing(double ratio)
     // value that no later clamp removes: keep the value the signal code has.
     if (!std::isfinite(ratio))
         return false;
-    Save(*processingValuePtr, value.RatioToValue(ratio));
+    SaveProcessing(value.RatioToValue(ratio));
     return MParameter::SetParameterProcessing(ratio);
 }
 
@@ -152,7 +152,7 @@ template <class V, class T>
 void MParameterDoubleT<V, T>::InitializeByEdited()
 {
     T const edited = GetEditedValue();
-    Save(*processingValuePtr, edited);
+    SaveProcessing(edited);
     Save(previousValue, edited);
 }
 
@@ -208,7 +208,7 @@ template <class V, class T>
 void MParameterDoubleT<V, T>::SetLoaded(double v)
 {
     T const loaded = static_cast<T>(v);
-    Save(*processingValuePtr, loaded);
+    SaveProcessing(loaded);
     Save(*value.GetVariable(), loaded);
 }
 

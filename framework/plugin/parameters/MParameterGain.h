@@ -31,7 +31,7 @@ protected:
         if (std::isnan(x))
             return false;
         x = this->Limit(x, this->value.GetMinimum(), this->value.GetMaximum());
-        this->Save(*this->processingValuePtr, x);
+        this->SaveProcessing(x);
         if (this->GetEditedValue() != x)
             this->Save(*this->value.GetVariable(), x);
         return true;
@@ -119,7 +119,7 @@ public:
             this->value.SetDefaultValue(1.0);
             this->value.SetValue(1.0);
             this->SetPreviousValue(1.0);
-            this->Save(*this->processingValuePtr, 1.0);
+            this->SaveProcessing(1.0);
         }
     }
 

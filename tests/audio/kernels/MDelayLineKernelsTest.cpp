@@ -18,6 +18,39 @@ const KernelRunners& DelayLineKernelRunners()
                  c.F("out"), c.F("d0"), c.F("d1"), c.F("d2"), c.F("d3"), c.F("s0"), c.F("s1"), c.F("s2"), c.F("s3"),
                  c.F("in"), c.F("k"), c.N(), static_cast<char>(c.Int("dense")), static_cast<char>(c.Int("accumulate")));
          }},
+        {"MDelayLines_FourLineRing_Float",
+         [](KernelCall& c)
+         {
+             // The rows of s and d, `length` samples apart; chained, network
+             // b > 0 writes the rows network b - 1 reads.
+             const int blocks = c.Int("blocks");
+             const int length = c.Int("length");
+             std::vector<float*> to;
+             std::vector<const float*> from;
+             std::vector<const float*> gains;
+             for (int b = 0; b < blocks; ++b)
+             {
+                 for (int j = 0; j < 4; ++j)
+                 {
+                     const int row = c.Int("chained") != 0 && b > 0 ? 4 * (b - 1) + j : 4 * b + j;
+                     to.push_back((c.Int("chained") != 0 && b > 0 ? c.F("s") : c.F("d")) + row * length);
+                     from.push_back(c.F("s") + (4 * b + j) * length);
+                 }
+                 gains.push_back(c.F("k") + 12 * b);
+             }
+             const std::vector<float*> startTo = to;
+             const std::vector<const float*> startFrom = from;
+             MDelayLines_FourLineRing_FloatPtr(c.F("out"), c.F("in"), to.data(), from.data(), gains.data(), blocks,
+                                               c.N(), static_cast<char>(c.Int("dense")),
+                                               static_cast<char>(c.Int("accumulate")));
+             // Every cursor moves on by the count (none for no count).
+             const int moved = std::max(c.N(), 0);
+             for (std::size_t i = 0; i < to.size(); ++i)
+             {
+                 EXPECT_EQ(to[i], startTo[i] + moved);
+                 EXPECT_EQ(from[i], startFrom[i] + moved);
+             }
+         }},
         {"MDelayLines_CubicVibrato_Float",
          [](KernelCall& c)
          {

@@ -1251,6 +1251,56 @@ def comb_series():
             .out('i', 'positions', moved)
 
 
+def four_line_step(s, x, k, dense):
+    """The documented four-line step in float32: the output's sum and the
+    four new line inputs."""
+    o, a, g = k[0:4], k[4:8], k[8:12]
+    total = (o[0] * s[0] + o[1] * s[1]) + (o[2] * s[2] + o[3] * s[3])
+    if dense:
+        t = [g[j] * s[j] for j in range(4)]
+        d = [(t[1] - ((t[0] + t[2]) + t[3])) + a[0] * x, (t[2] - ((t[0] + t[1]) + t[3])) + a[1] * x,
+             (t[3] - ((t[0] + t[1]) + t[2])) + a[2] * x, (t[0] - ((t[1] + t[2]) + t[3])) + a[3] * x]
+    else:
+        v = s
+        d = [(g[2] * v[2] + g[1] * v[1]) + a[0] * x, (-(g[3] * v[3]) - g[0] * v[0]) + a[1] * x,
+             (-(g[3] * v[3]) + g[0] * v[0]) + a[2] * x, (g[1] * v[1] - g[2] * v[2]) + a[3] * x]
+    return total, d
+
+
+def four_line_ring():
+    # Three networks over 37 samples, one after the other. Chained: the new
+    # inputs of network b > 0 go into the rows network b - 1 read (a ring's
+    # lines feeding the block before), those of network 0 into d; else every
+    # network has its own rows of d. Rows are `length` samples apart.
+    n, blocks = 37, 3
+    for dense, accumulate, chained in ((0, 0, 0), (1, 1, 0), (1, 0, 1), (0, 1, 1)):
+        s = [rnd(n, -1, 1) for _ in range(4 * blocks)]
+        d0 = [rnd(n, -1, 1) for _ in range(4 * blocks)]
+        x = rnd(n, -1, 1)
+        k = [rnd(12, -1, 1) for _ in range(blocks)]
+        out0 = rnd(n)
+        rows_s = [r.copy() for r in s]
+        rows_d = [r.copy() for r in d0]
+        out = out0.copy()
+        for b in range(blocks):
+            total, d = four_line_step(rows_s[4 * b:4 * b + 4], x, k[b], dense)
+            out = out + total if (accumulate or b > 0) else total
+            for j in range(4):
+                if chained and b > 0:
+                    rows_s[4 * (b - 1) + j] = d[j]
+                else:
+                    rows_d[4 * b + j] = d[j]
+        name = ('dense' if dense else 'sparse') + ('_added' if accumulate else '_written') + \
+            ('_chained' if chained else '')
+        c = case('MDelayLines_FourLineRing_Float', name, n)
+        c.scalar('i', 'length', n).scalar('i', 'blocks', blocks).scalar('i', 'chained', chained)
+        c.inp('f', 's', np.concatenate(s)).inp('f', 'd', np.concatenate(d0)).inp('f', 'in', x)
+        c.inp('f', 'k', np.concatenate(k)).scalar('i', 'dense', dense).scalar('i', 'accumulate', accumulate)
+        if accumulate:
+            c.inp('f', 'out', out0)
+        c.out('f', 'out', out).out('f', 's', np.concatenate(rows_s)).out('f', 'd', np.concatenate(rows_d))
+
+
 def main():
     with np.errstate(all='ignore'):
         float_arrays()
@@ -1268,6 +1318,7 @@ def main():
         line_stretch()
         tap_sum()
         comb_series()
+        four_line_ring()
     text = ['# Written by make_kernel_fixtures.py; do not edit.\n']
     for c in cases:
         text.append(f'case {c.family} {c.name}\n')

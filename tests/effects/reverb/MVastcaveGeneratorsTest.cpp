@@ -6,12 +6,14 @@
 #include "VastcaveTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/MRand.h"
@@ -320,122 +322,229 @@ TEST(VastcaveGenerators, DirectTapsThroughTheModule)
     }
 }
 
+namespace
+{
+
+// ER 1 ("Direct", which plays every tap once) with three taps per set of
+// values that differ tap by tap and set by set.
+void SetUpDirectTaps(MVastcaveEarlyGenerator& e, double timeScale)
+{
+    ASSERT_EQ(e.mode.GetIndex(), 0) << "ER 1 starts as Direct";
+    SetValue(e.complexity, 3);
+    SetValue(e.length, 0.01);
+    SetValue(e.decay, 6);
+    SetValue(e.deform, 0);
+    SetSwitch(e.monophonic, false);
+    e.monophonic.InitializeByEdited();
+    for (int s = 0; s < 2; ++s)
+        for (int t = 0; t < MVastcaveEarlyGenerator::TapCount; ++t)
+        {
+            SetValue(e.tapTimes[s][t], (t + 1 + s) / (80.0 * timeScale));
+            SetValue(e.tapLevels[s][t], (s == 0 ? 0.9 : -0.6) / (t + 1));
+        }
+}
+
+// An impulse through the generator's taps on both channels must give the
+// taps of its processing values now and nothing else.
+void ExpectTapsOfTheProcessingValues(MVastcaveEarlyGenerator& e, char const* name)
+{
+    using Early = MVastcaveEarlyGenerator;
+    constexpr int N = 4096;
+    double times[2][Early::TapCount];
+    double levels[2][Early::TapCount];
+    MEarlyTapBlock b;
+    b.mode = 0;
+    b.complexity = e.complexity.GetProcessingValue();
+    b.length = e.length.GetProcessingValue();
+    b.decay = e.decay.GetProcessingValue();
+    b.deform = e.deform.GetProcessingValue();
+    b.monophonic = e.monophonic.GetParameterProcessing() >= 0.5;
+    b.sampleRate = 44100;
+    for (int s = 0; s < 2; ++s)
+    {
+        for (int t = 0; t < Early::TapCount; ++t)
+        {
+            times[s][t] = e.tapTimes[s][t].GetProcessingValue();
+            levels[s][t] = e.tapLevels[s][t].GetProcessingValue();
+        }
+        b.times[s] = times[s];
+        b.levels[s] = levels[s];
+    }
+    std::vector<float> x(N, 0.0f), y(N), work(N);
+    x[0] = 1.0f;
+    double norm = 1.0;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        int d[Early::TapCount];
+        float g[Early::TapCount];
+        int const taps = MEarlyTapRenderer::ComputeTaps(b, ch, d, g);
+        std::vector<float> expected(N, 0.0f);
+        for (int k = 0; k < taps; ++k)
+            expected[static_cast<std::size_t>(d[k])] += g[k];
+        e.RenderTaps(ch, x.data(), y.data(), work.data(), N, norm);
+        for (int j = 0; j < N; ++j)
+            ASSERT_NEAR(y[static_cast<std::size_t>(j)], expected[static_cast<std::size_t>(j)], 1e-7)
+                << name << ", channel " << ch << " at " << j;
+    }
+}
+
+// Silent blocks through both channels of the generator.
+void RenderSilentBlocks(MVastcaveEarlyGenerator& e, int blocks)
+{
+    constexpr int N = 256;
+    std::vector<float> x(N, 0.0f), y(N), work(N);
+    double norm = 1.0;
+    for (int k = 0; k < blocks; ++k)
+        for (int ch = 0; ch < 2; ++ch)
+            e.RenderTaps(ch, x.data(), y.data(), work.data(), N, norm);
+}
+
+} // namespace
+
 // Every processing value the tap rendering reads reaches the next block's
-// taps, whatever stayed as it was: each case renders a silent block through
-// ER 1 ("Direct", which plays every tap once), changes one processing value
-// (as automation does), then sends an impulse; each channel must give the
-// taps of the values now and nothing else.
+// taps, whatever stayed as it was and whichever way it is written: each case
+// renders silent blocks through ER 1 (the second one with nothing changed,
+// where the taps are not read again), changes processing values (as
+// automation, an edit, a state load or another thread does), then sends an
+// impulse; each channel must give the taps of the values now and nothing
+// else.
 TEST(VastcaveGenerators, EveryChangedProcessingValueReachesTheNextBlocksTaps)
 {
     using Early = MVastcaveEarlyGenerator;
     struct Case
     {
         char const* name;
-        void (*change)(Early& e);
+        void (*change)(MVastcavePlugin& p, Early& e);
     } const cases[] = {
         {"nothing",
-         [](Early&) {
+         [](MVastcavePlugin&, Early&) {
          }},
         {"a time",
-         [](Early& e)
+         [](MVastcavePlugin&, Early& e)
          {
              MoveValue(e.tapTimes[0][2], 0.75);
          }},
         {"a level of the second set",
-         [](Early& e)
+         [](MVastcavePlugin&, Early& e)
          {
              MoveValue(e.tapLevels[1][0], -0.125);
          }},
         {"the last tap read",
-         [](Early& e)
+         [](MVastcavePlugin&, Early& e)
          {
              MoveValue(e.tapLevels[1][3], 0.5);
          }},
+        {"a tap written with the value it has",
+         [](MVastcavePlugin&, Early& e)
+         {
+             MoveValue(e.tapLevels[0][1], e.tapLevels[0][1].GetProcessingValue());
+         }},
+        {"a time as its edited value (an edit, a preset)",
+         [](MVastcavePlugin&, Early& e)
+         {
+             SetValue(e.tapTimes[1][1], 0.6);
+         }},
+        {"a level by its ratio, edited then processing (host automation)",
+         [](MVastcavePlugin&, Early& e)
+         {
+             MParameter& level = e.tapLevels[0][0];
+             level.SetParameterEdited(0.2);
+             level.SetParameterProcessing(level.GetParameterEdited());
+         }},
+        {"a time written on another thread",
+         [](MVastcavePlugin&, Early& e)
+         {
+             std::thread writer([&e] { MoveValue(e.tapTimes[1][2], 0.45); });
+             writer.join();
+         }},
+        {"the taps of a loaded state",
+         [](MVastcavePlugin& p, Early&)
+         {
+             VastcaveModule other(44100, 2, 256);
+             SetUpDirectTaps(other.plugin.early[0], 2.0);
+             MXmlItem root;
+             Saved(other.plugin, &root);
+             Load(p, root);
+         }},
         {"the decay",
-         [](Early& e)
+         [](MVastcavePlugin&, Early& e)
          {
              MoveValue(e.decay, -12);
          }},
         {"the length",
-         [](Early& e)
+         [](MVastcavePlugin&, Early& e)
          {
              MoveValue(e.length, 0.02);
          }},
         {"the deform",
-         [](Early& e)
+         [](MVastcavePlugin&, Early& e)
          {
              MoveValue(e.deform, 0.4);
          }},
         {"monophonic",
-         [](Early& e)
+         [](MVastcavePlugin&, Early& e)
          {
              e.monophonic.SetParameterProcessing(1.0);
          }},
         {"a tap not read, then the complexity that reads it",
-         [](Early& e)
+         [](MVastcavePlugin&, Early& e)
          {
              MoveValue(e.tapTimes[0][5], 0.3);
              MoveValue(e.tapLevels[0][5], 0.75);
              MoveValue(e.complexity, 6);
          }},
+        {"a tap not read, then monophonic off again",
+         [](MVastcavePlugin&, Early& e)
+         {
+             e.monophonic.SetParameterProcessing(1.0);
+             RenderSilentBlocks(e, 2);
+             MoveValue(e.tapTimes[1][0], 0.9);
+             RenderSilentBlocks(e, 1);
+             e.monophonic.SetParameterProcessing(0.0);
+         }},
     };
-    constexpr int N = 4096;
     for (Case const& c : cases)
     {
-        VastcaveModule module(44100, 2, N);
+        VastcaveModule module(44100, 2, 4096);
         Early& e = module.plugin.early[0];
-        ASSERT_EQ(e.mode.GetIndex(), 0) << "ER 1 starts as Direct";
-        SetValue(e.complexity, 3);
-        SetValue(e.length, 0.01);
-        SetValue(e.decay, 6);
-        SetValue(e.deform, 0);
-        SetSwitch(e.monophonic, false);
-        e.monophonic.InitializeByEdited();
-        for (int s = 0; s < 2; ++s)
-            for (int t = 0; t < Early::TapCount; ++t)
+        SetUpDirectTaps(e, 1.0);
+        RenderSilentBlocks(e, 2);
+        c.change(module.plugin, e);
+        ExpectTapsOfTheProcessingValues(e, c.name);
+    }
+}
+
+// Tap writes on another thread while blocks run (the two meet on the taps
+// being read): whatever a block saw, the first block after the last write
+// has that write's taps.
+TEST(VastcaveGenerators, TapWritesOnAnotherThreadDuringBlocksReachTheBlockAfterTheLast)
+{
+    VastcaveModule module(44100, 2, 4096);
+    MVastcaveEarlyGenerator& e = module.plugin.early[0];
+    SetUpDirectTaps(e, 1.0);
+    RenderSilentBlocks(e, 1);
+    for (int round = 0; round < 20; ++round)
+    {
+        std::atomic<bool> started{false};
+        std::thread writer(
+            [&e, &started, round]
             {
-                SetValue(e.tapTimes[s][t], (t + 1 + s) / 80.0);
-                SetValue(e.tapLevels[s][t], (s == 0 ? 0.9 : -0.6) / (t + 1));
-            }
-        std::vector<float> x(N, 0.0f), y(N), work(N);
-        double norm = 1.0;
-        for (int ch = 0; ch < 2; ++ch)
-            e.RenderTaps(ch, x.data(), y.data(), work.data(), N, norm);
-        c.change(e);
-        double times[2][Early::TapCount];
-        double levels[2][Early::TapCount];
-        MEarlyTapBlock b;
-        b.mode = 0;
-        b.complexity = e.complexity.GetProcessingValue();
-        b.length = e.length.GetProcessingValue();
-        b.decay = e.decay.GetProcessingValue();
-        b.deform = e.deform.GetProcessingValue();
-        b.monophonic = e.monophonic.GetParameterProcessing() >= 0.5;
-        b.sampleRate = 44100;
-        for (int s = 0; s < 2; ++s)
-        {
-            for (int t = 0; t < Early::TapCount; ++t)
-            {
-                times[s][t] = e.tapTimes[s][t].GetProcessingValue();
-                levels[s][t] = e.tapLevels[s][t].GetProcessingValue();
-            }
-            b.times[s] = times[s];
-            b.levels[s] = levels[s];
-        }
-        x[0] = 1.0f;
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            int d[Early::TapCount];
-            float g[Early::TapCount];
-            int const taps = MEarlyTapRenderer::ComputeTaps(b, ch, d, g);
-            std::vector<float> expected(N, 0.0f);
-            for (int k = 0; k < taps; ++k)
-                expected[static_cast<std::size_t>(d[k])] += g[k];
-            e.RenderTaps(ch, x.data(), y.data(), work.data(), N, norm);
-            for (int j = 0; j < N; ++j)
-                ASSERT_NEAR(y[static_cast<std::size_t>(j)], expected[static_cast<std::size_t>(j)], 1e-7)
-                    << c.name << ", channel " << ch << " at " << j;
-        }
+                started.store(true);
+                for (int k = 0; k <= 200; ++k)
+                {
+                    int const t = (k + round) % 3;
+                    MoveValue(e.tapTimes[k & 1][t], (k % 50 + 1) / 60.0);
+                    MoveValue(e.tapLevels[k & 1][t], (k % 2 == 0 ? 1.0 : -1.0) * (k % 7 + 1) / 8.0);
+                }
+            });
+        while (!started.load())
+            std::this_thread::yield();
+        for (int k = 0; k < 20; ++k)
+            RenderSilentBlocks(e, 1);
+        writer.join();
+        ExpectTapsOfTheProcessingValues(e, "after the writes");
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 

@@ -65,12 +65,14 @@ TEST_F(AccessSetTest, TwentyFourProxiesRowByRow)
     EXPECT_TRUE(set.UpdateParameterSet());
     EXPECT_FALSE(set.UpdateParameterSet()) << "already built";
     std::vector<std::string> names;
+    char const* const columns[3] = {"Value", "MaxValue", "Range"};
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 3; ++c)
         {
             auto* proxy = set.GetProxyParameter(r, c);
             ASSERT_NE(proxy, nullptr);
             names.push_back(Text(proxy->GetParameterName(1)));
+            EXPECT_EQ(names.back(), "Parameter " + std::to_string(r + 1) + " " + columns[c]) << r << " " << c;
             EXPECT_EQ(proxy->GetHostNumber(), r >= 4 ? 120000 : 0);
             EXPECT_EQ(proxy->HasFlag(MParameter::FlagShownToHost), r < 4);
         }

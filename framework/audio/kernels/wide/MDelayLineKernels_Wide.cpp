@@ -14,6 +14,7 @@
 // build's products and sums in its order; the tap sum reads runs of tiles
 // that no ring end interrupts without moving its reads between them, and a
 // tile that wraps is copied 8 lanes at a time, masked at each piece's end.
+// The ring of four-line steps runs the step network by network, inlined.
 
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/wide/MWideBuild.h"
@@ -147,13 +148,25 @@ inline void CubicReads8(float* out, const float* ring, int length, int w, const 
     const __m256i i =
         _mm256_add_epi32(_mm256_add_epi32(_mm256_set_m128i(k1, k0), lanes), _mm256_set1_epi32(w + length));
     const __m256i i0 = _mm256_and_si256(_mm256_sub_epi32(i, _mm256_set1_epi32(1)), _mm256_set1_epi32(length - 1));
-    // Each lane's four samples: one load where they do not wrap, the loads
+    // Each lane's four samples: where the eight reads start at consecutive
+    // indices (a vibrato's whole delay changes far slower than one sample
+    // per sample) and none wraps, four loads of eight consecutive samples;
+    // else one load per lane where its samples do not wrap, the loads
     // transposed into the four samples' vectors; else one by one (no gather
     // instruction in the kernel families: MWideDrivers.h).
     alignas(32) int at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), i0);
     __m256 p0, p1, p2, p3;
-    if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(i0, _mm256_set1_epi32(length - 4)))) == 0)
+    const __m256i consecutive = _mm256_cmpeq_epi32(i0, _mm256_add_epi32(_mm256_set1_epi32(at[0]), lanes));
+    if (at[0] <= length - 11 && _mm256_movemask_ps(_mm256_castsi256_ps(consecutive)) == 0xFF)
+    {
+        const float* const from = ring + at[0];
+        p0 = _mm256_loadu_ps(from);
+        p1 = _mm256_loadu_ps(from + 1);
+        p2 = _mm256_loadu_ps(from + 2);
+        p3 = _mm256_loadu_ps(from + 3);
+    }
+    else if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(i0, _mm256_set1_epi32(length - 4)))) == 0)
     {
         __m128 q0 = _mm_loadu_ps(ring + at[0]), q1 = _mm_loadu_ps(ring + at[1]), q2 = _mm_loadu_ps(ring + at[2]),
                q3 = _mm_loadu_ps(ring + at[3]);
@@ -334,6 +347,51 @@ void DRIFT_WIDE_NAME(MDelayLines_FourLineStep_Float)(float* out, float* d0, floa
         FourLineStep<false, true>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n);
     else
         FourLineStep<false, false>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n);
+}
+
+void DRIFT_WIDE_NAME(MDelayLines_FourLineRing_Float)(float* out, const float* in, float** d, const float** s,
+                                                     const float* const* k, int blocks, int n, char dense,
+                                                     char accumulate)
+{
+    if (n <= 0 || blocks <= 0)
+        return;
+    // The first network as the step, then the others adding, each over all
+    // of the n samples before the next; each network's cursors move on
+    // after its step.
+    auto advance = [n](float** to, const float** from)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            to[j] += n;
+            from[j] += n;
+        }
+    };
+    int b = 0;
+    if (!accumulate)
+    {
+        if (dense)
+            FourLineStep<true, false>(out, d[0], d[1], d[2], d[3], s[0], s[1], s[2], s[3], in, k[0], n);
+        else
+            FourLineStep<false, false>(out, d[0], d[1], d[2], d[3], s[0], s[1], s[2], s[3], in, k[0], n);
+        advance(d, s);
+        b = 1;
+    }
+    if (dense)
+        for (; b < blocks; ++b)
+        {
+            float** const to = d + 4 * b;
+            const float** const from = s + 4 * b;
+            FourLineStep<true, true>(out, to[0], to[1], to[2], to[3], from[0], from[1], from[2], from[3], in, k[b], n);
+            advance(to, from);
+        }
+    else
+        for (; b < blocks; ++b)
+        {
+            float** const to = d + 4 * b;
+            const float** const from = s + 4 * b;
+            FourLineStep<false, true>(out, to[0], to[1], to[2], to[3], from[0], from[1], from[2], from[3], in, k[b], n);
+            advance(to, from);
+        }
 }
 
 void DRIFT_WIDE_NAME(MDelayLines_CubicVibrato_Float)(float* out, const float* in, float* ring, int length,

@@ -111,6 +111,14 @@ const std::vector<WideRule>& WideRules()
             series.suite = "WideCombSeries";
             all.push_back(series);
         }
+        // The ring of four-line steps takes its lines as lists of pointers
+        // and moves them: WideFourLineRingTest.cpp runs it.
+        {
+            WideRule ring;
+            ring.family = "MDelayLines_FourLineRing_Float";
+            ring.suite = "WideFourLineRing";
+            all.push_back(ring);
+        }
         // Every waveform transform, in the order of its kernel list.
 #define DRIFT_WIDE_TRANSFORM_NAME(name, result, parameters, arguments) #name,
         for (const char* family : {DRIFT_WAVEFORM_TRANSFORM_KERNELS(DRIFT_WIDE_TRANSFORM_NAME)})
