@@ -43,6 +43,9 @@
     X(MArray_Mod1_Float, void, (float* d, const float* s, int n), (d, s, n))                                          \
     X(MArray_Sqr4_Float, void, (float* d, const float* s, int n), (d, s, n))                                          \
     X(MArray_Limit_Float, void, (float* d, const float* s, int n, float low, float high), (d, s, n, low, high))       \
+    /* d[i] = max(min(s[i], high), low) where s[i] is finite, +0 where it is an infinity or a NaN */                   \
+    X(MArray_LimitFinite_Float, void, (float* d, const float* s, int n, float low, float high),                       \
+      (d, s, n, low, high))                                                                                            \
     X(MArray_AddThenMultiply_Float, void, (float* d, const float* s, int n, float add, float factor),                 \
       (d, s, n, add, factor))                                                                                          \
     X(MArray_MultiplyThenAdd_Float, void, (float* d, const float* s, int n, float factor, float add),                 \

@@ -225,6 +225,18 @@ void MArray_Limit_Float_Default(float* d, const float* s, int n, float low, floa
         d, n, [=](auto x) { return Max(Min(x, high), low); }, s);
 }
 
+void MArray_LimitFinite_Float_Default(float* d, const float* s, int n, float low, float high)
+{
+    Map(
+        d, n,
+        [=](auto x)
+        {
+            using V = decltype(x);
+            return Select(LessThan(Abs(x), V(__builtin_inff())), Max(Min(x, V(high)), V(low)), V(0.0f));
+        },
+        s);
+}
+
 void MArray_AddThenMultiply_Float_Default(float* d, const float* s, int n, float add, float factor)
 {
     Map(

@@ -38,9 +38,20 @@ bool IsUnusableInput(float const* channel, int samples)
 {
     if (std::fabs(channel[0]) > 100000.0f)
         return true;
+    // x * 0 is a signed zero for a finite x and NaN otherwise, and a sum of
+    // such terms is non-zero exactly when one of them is NaN, whatever the
+    // order: eight running sums give the answer of one, without each
+    // addition waiting for the one before.
+    float sums[8] = {};
+    int i = 0;
+    for (; i + 8 <= samples; i += 8)
+        for (int k = 0; k < 8; ++k)
+            sums[k] += channel[i + k] * 0.0f;
     float sum = 0.0f;
-    for (int i = 0; i < samples; ++i)
+    for (; i < samples; ++i)
         sum += channel[i] * 0.0f;
+    for (float const partial : sums)
+        sum += partial;
     return sum != 0.0f; // NaN or infinity anywhere leaves NaN
 }
 } // namespace

@@ -10,10 +10,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "MPluginHooks.h"
 #include "core/MAudioPlugin.h"
 #include "core/MAudioPluginInterface.h"
@@ -58,33 +54,24 @@ void Copy(float* d, float const* s, int n)
         std::memmove(d, s, static_cast<std::size_t>(n) * sizeof(float));
 }
 
-// Non-finite samples become 0, the others are held to [-100000, 100000].
-// Written without branches so that the loop runs on vectors: x - x is 0
-// exactly for a finite x (NaN for an infinity or a NaN).
+// Non-finite samples become 0, the others are held to [-100000, 100000]:
+// every module's block leaves through this, on the widest vectors the
+// processor has.
 void ContainOutput(float* channel, int n)
 {
-    int i = 0;
-#if defined(__SSE2__)
-    // Four at a time with the same rule: min and max keep the first operand
-    // exactly where the comparisons above keep x, and the mask clears the
-    // non-finite lanes to +0.
-    __m128 const high = _mm_set1_ps(100000.0f);
-    __m128 const low = _mm_set1_ps(-100000.0f);
-    __m128 const zero = _mm_setzero_ps();
-    for (; i + 4 <= n; i += 4)
+    MArray_LimitFinite_FloatPtr(channel, channel, n, -100000.0f, 100000.0f);
+}
+
+// The per-sub-block reset of the four synchronisation slots, in line: every
+// module runs it at least once per block.
+[[gnu::always_inline]] inline void ResetPhaseGroups(MPluginShared& shared)
+{
+    for (MPluginShared::PhaseGroup& group : shared.phaseGroups)
     {
-        __m128 const x = _mm_loadu_ps(channel + i);
-        __m128 const held = _mm_max_ps(_mm_min_ps(x, high), low);
-        __m128 const finite = _mm_cmpeq_ps(_mm_sub_ps(x, x), zero);
-        _mm_storeu_ps(channel + i, _mm_and_ps(finite, held));
-    }
-#endif
-    for (; i < n; ++i)
-    {
-        float const x = channel[i];
-        float const high = x > 100000.0f ? 100000.0f : x;
-        float const held = high < -100000.0f ? -100000.0f : high;
-        channel[i] = x - x == 0.0f ? held : 0.0f;
+        if (group.callNumber < group.leaderCallNumber)
+            group.leaderPresent = 0;
+        group.blockPhase = group.nextBlockPhase;
+        group.callNumber = 0;
     }
 }
 
@@ -154,8 +141,11 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
     int const s = channelSlots;
     try
     {
-        bool const allowed = MPluginHooks::PluginDisableOnSilence == nullptr || MPluginHooks::PluginDisableOnSilence();
-        bool const sleepEnabled = allowed && disableOnSilence && sleepOnSilenceAvailableActive && parent == nullptr;
+        // The process-wide switch is asked last: a grid's modules never
+        // sleep on their own and need not ask it.
+        bool const sleepEnabled =
+            parent == nullptr && disableOnSilence && sleepOnSilenceAvailableActive &&
+            (MPluginHooks::PluginDisableOnSilence == nullptr || MPluginHooks::PluginDisableOnSilence());
         bool slept = false;
         if (sleepEnabled && asleep && midiEventQueue.GetCount() == 0)
         {
@@ -345,7 +335,10 @@ void MAudioPlugin::Full_Process_MIDIState(MMIDIState const& host)
     previousPosition = own.position;
 }
 
-void MAudioPlugin::Full_Process_NoLock(float** in, float** out, int n, MMIDIState const& hostTransport)
+// Runs only from Full_Process, in line there (one call fewer per module and
+// block).
+[[gnu::always_inline]] inline void MAudioPlugin::Full_Process_NoLock(float** in, float** out, int n,
+                                                                     MMIDIState const& hostTransport)
 {
     int const p = processingChannels;
     int const s = channelSlots;
@@ -370,7 +363,9 @@ void MAudioPlugin::Full_Process_NoLock(float** in, float** out, int n, MMIDIStat
     if (!smartBypass)
         crossfadeProgress = 1.0f;
 
-    PassUnprocessedChannels(in, out, n);
+    // Asked here first: the usual module processes every channel it has.
+    if (p < fullChannels)
+        PassUnprocessedChannels(in, out, n);
 
     bool const hasInput = inputBusCount >= 1 && in != nullptr;
     if (bypassState && (!smartBypass || (bypassDelays.GetCount() == 0 && crossfadeProgress >= Complete)))
@@ -1054,9 +1049,10 @@ void MAudioPlugin::ProcessAudio(float** in, float** out, int n)
     MCATCHALL("MAudioPlugin::ProcessAudio_Finish")
 }
 
-void MAudioPlugin::ProcessAudio_Prepare(float** in, int n)
+// Prepare and Finish run only from the frame above, in line there.
+inline void MAudioPlugin::ProcessAudio_Prepare(float** in, int n)
 {
-    ResetPhaseSlots(GetShared());
+    ResetPhaseGroups(GetShared());
     if (lfoSwitch)
         for (int i = 0; i < lfos.GetCount(); ++i)
             if (lfos[i]->QualifiesForProcessing())
@@ -1071,10 +1067,10 @@ void MAudioPlugin::ProcessAudio_Prepare(float** in, int n)
         arpeggiator->Process(n);
 }
 
-void MAudioPlugin::ProcessAudio_Finish(float**, int)
+inline void MAudioPlugin::ProcessAudio_Finish(float**, int)
 {
     if (synchronizePhaseAvailable)
-        ResetPhaseSlots(GetShared());
+        ResetPhaseGroups(GetShared());
     ProcessCustomAnalyzers();
 }
 
@@ -1175,11 +1171,5 @@ bool MAudioPlugin::SynchronizePhase(MPluginShared& shared, int slot, double& pha
 
 void MAudioPlugin::ResetPhaseSlots(MPluginShared& shared)
 {
-    for (MPluginShared::PhaseGroup& group : shared.phaseGroups)
-    {
-        if (group.callNumber < group.leaderCallNumber)
-            group.leaderPresent = 0;
-        group.blockPhase = group.nextBlockPhase;
-        group.callNumber = 0;
-    }
+    ResetPhaseGroups(shared);
 }

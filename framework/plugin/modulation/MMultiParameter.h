@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 
 #include "color/MColor.h"
@@ -376,4 +377,29 @@ private:
     // Leaves the update for the next pass and tells the owner's block to
     // look for it. Any thread.
     void MarkProcessPending() noexcept;
+
+    // The host value's ratio, as GetParameterProcessing gives it, kept with
+    // the processing value and range it came from, bit for bit: the
+    // per-block question asks again with the same ones nearly always, and
+    // then needs no conversion (a function of those three alone). The first
+    // entry, all zero bits, is right as it stands: an empty range gives 0.
+    // Audio thread only (the block's multiparameter scan).
+    double ProcessingRatio()
+    {
+        double const v = parameter.GetProcessingValue();
+        double const low = parameter.value.GetMinimum();
+        double const high = parameter.value.GetMaximum();
+        std::uint64_t const key[3] = {std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(low),
+                                      std::bit_cast<std::uint64_t>(high)};
+        if (((key[0] ^ ratioKey[0]) | (key[1] ^ ratioKey[1]) | (key[2] ^ ratioKey[2])) != 0)
+        {
+            ratio = high == low ? 0.0 : parameter.value.ValueToRatio(v);
+            ratioKey[0] = key[0];
+            ratioKey[1] = key[1];
+            ratioKey[2] = key[2];
+        }
+        return ratio;
+    }
+    std::uint64_t ratioKey[3] = {0, 0, 0};
+    double ratio = 0.0;
 };

@@ -258,7 +258,7 @@ void MAudioPlugin::MMultiParameter::MarkProcessPending() noexcept
 bool MAudioPlugin::MMultiParameter::RequiresInterpolatedProcessing()
 {
     bool const pending = IsProcessPending();
-    double const h = parameter.GetParameterProcessing();
+    double const h = ProcessingRatio();
     switch (mode)
     {
     case MMultiParameterMode::Switch:

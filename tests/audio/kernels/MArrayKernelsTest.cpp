@@ -95,6 +95,11 @@ const KernelRunners& ArrayKernelRunners()
          {
              MArray_Limit_FloatPtr(c.F("d"), c.F("s"), c.N(), c.Float("low"), c.Float("high"));
          }},
+        {"MArray_LimitFinite_Float",
+         [](KernelCall& c)
+         {
+             MArray_LimitFinite_FloatPtr(c.F("d"), c.F("s"), c.N(), c.Float("low"), c.Float("high"));
+         }},
         {"MArray_AddThenMultiply_Float",
          [](KernelCall& c)
          {

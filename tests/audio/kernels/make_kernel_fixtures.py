@@ -278,6 +278,20 @@ def float_arrays():
         case('MArray_Limit_Float', f'low_{float(low)}_high_{float(high)}', N).inp('f', 's', lim) \
             .scalar('f', 'low', low).scalar('f', 'high', high).out('f', 'd', vmax(vmin(lim, high), low))
 
+    # Fixed values only (the random stream stays as it was): the non-finite
+    # ones become +0, the rest are held; a bound of 0 keeps the sign the
+    # comparisons give (min and max return their second operand on a tie).
+    fin = f32([np.nan, np.inf, -np.inf, -np.nan, 2e5, -2e5, 99999.5, -0.0, 0.0, 1e-30, -3.5, 1e5, -1e5,
+               3.4e38, -3.4e38, 0.25, -0.75, 7.0, -1e-45])
+    for low, high in ((F(-100000.0), F(100000.0)), (F(-1.0), F(0.0))):
+        held = vmax(vmin(fin, high), low)
+        case('MArray_LimitFinite_Float', f'low_{float(low)}_high_{float(high)}', N).inp('f', 's', fin) \
+            .scalar('f', 'low', low).scalar('f', 'high', high) \
+            .out('f', 'd', np.where(np.isfinite(fin), held, F(0.0)))
+    case('MArray_LimitFinite_Float', 'in_place', N).inp('f', 's', fin).alias('d', 's') \
+        .scalar('f', 'low', F(-100000.0)).scalar('f', 'high', F(100000.0)) \
+        .out('f', 's', np.where(np.isfinite(fin), vmax(vmin(fin, F(100000.0)), F(-100000.0)), F(0.0)))
+
     add, factor = F(0.375), F(-1.5)
     case('MArray_AddThenMultiply_Float', 'random', N).inp('f', 's', s).scalar('f', 'add', add) \
         .scalar('f', 'factor', factor).out('f', 'd', (s + add) * factor)

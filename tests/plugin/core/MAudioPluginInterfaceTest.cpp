@@ -98,26 +98,39 @@ TEST_F(InterfaceTest, FixAudioBuffersFillsEverySlot)
 
 TEST_F(InterfaceTest, OverloadedOrNonFiniteInputIsSilencedWithoutTouchingTheHostBuffer)
 {
+    // later fills the block after its first sample, or only the sample at
+    // index only (the others 0.25): a single bad sample anywhere, within a
+    // run of eight or in the block's last few, silences the channel.
     struct Case
     {
         float first;
         float later;
         bool silenced;
+        int only = -1;
     } const cases[] = {
-        {100000.5f, 0.5f, true},     {-100000.5f, 0.5f, true}, {100000.0f, 0.5f, false},
-        {0.5f, std::nanf(""), true}, {0.5f, INFINITY, true},   {0.5f, 0.25f, false},
+        {100000.5f, 0.5f, true},     {-100000.5f, 0.5f, true},        {100000.0f, 0.5f, false},
+        {0.5f, std::nanf(""), true}, {0.5f, INFINITY, true},          {0.5f, 0.25f, false},
+        {0.5f, -INFINITY, true, 9},  {0.5f, std::nanf(""), true, 18}, {0.5f, INFINITY, true, 15},
+        {0.5f, 3.0e38f, false, 12},
     };
     for (Case const& c : cases)
     {
         ProbePlugin& plugin = Bind(ProbePlugin::Pass);
         plugin.disableOnSilence = 0;
         adapter->Prepare(48000.0, 2, 2, 64);
-        std::vector<std::vector<float>> input(2, std::vector<float>(16, c.later));
+        int const n = 19;
+        std::vector<std::vector<float>> input(2, std::vector<float>(n, c.only < 0 ? c.later : 0.25f));
+        if (c.only >= 0)
+        {
+            input[0][c.only] = c.later;
+            input[1][c.only] = c.later;
+        }
         input[0][0] = c.first;
         input[1][0] = c.first;
         std::vector<std::vector<float>> const before = input;
-        auto output = adapter->Render(input, 16);
-        float const expected = c.silenced ? 0.0f : (std::fabs(c.later) <= 100000.0f ? c.later : 0.0f);
+        auto output = adapter->Render(input, n);
+        float const later = input[0][5];
+        float const expected = c.silenced ? 0.0f : (std::fabs(later) <= 100000.0f ? later : 0.0f);
         EXPECT_EQ(output[0][5], expected) << c.first << " " << c.later;
         if (!c.silenced)
         {

@@ -357,6 +357,21 @@ void DRIFT_WIDE_NAME(MArray_Limit_Float)(float* d, const float* s, int n, float 
         s);
 }
 
+void DRIFT_WIDE_NAME(MArray_LimitFinite_Float)(float* d, const float* s, int n, float low, float high)
+{
+    MWideMap(
+        d, n,
+        [=](auto x)
+        {
+            using V = decltype(x);
+            if constexpr (std::is_same_v<V, float>)
+                return __builtin_isfinite(x) ? Max(Min(x, high), low) : 0.0f;
+            else
+                return Select(IsFinite(x), Max(Min(x, V(high)), V(low)), V(0.0f));
+        },
+        s);
+}
+
 void DRIFT_WIDE_NAME(MArray_AddThenMultiply_Float)(float* d, const float* s, int n, float add, float factor)
 {
     MWideMap(
