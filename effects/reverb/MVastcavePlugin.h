@@ -87,7 +87,8 @@ public:
 
     // The generator output stages. Audio thread; allocation-free.
     // Cross-feed: false when the destination was not written and the dry
-    // signal serves unchanged.
+    // signal serves unchanged. Without an input (input null) previous may
+    // be null too: silence, as a cleared buffer would give, unread.
     bool PerformCross(MVastcavePrevIn* input, MVastcavePercents& cross, float** dry, float** previous,
                       float** destination, int count);
     // Vibrato from source into destination (which may be the same): false

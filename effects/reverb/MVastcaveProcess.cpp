@@ -89,7 +89,13 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
     predelayGrower.Adopt();
 
     // 1. Clear the output and the generators' output; the per-call values.
-    ZeroDestination(out, count);
+    // The first early generator, when on, writes every sample of the output
+    // before anything reads it (its cross-feed takes the output as silence
+    // without reading it, and its gain stage sets rather than adds), so the
+    // output then needs no clear.
+    bool const firstEarlyOn = EarlyCount > 0 && MVastcaveIsOn(early[0].group);
+    if (!firstEarlyOn)
+        ZeroDestination(out, count);
     ZeroDestination(generatorOutput, count);
     float const theta = static_cast<float>(earlyLate.GetProcessingValue()) * HalfPi;
     float const earlyFactor = std::cos(theta);
@@ -138,7 +144,7 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
     double parallelCount = 0.0;
     bool earlyScaled = false;
     for (int g = 0; g < EarlyCount; ++g)
-        if (MVastcaveIsOn(early[g].group))
+        if (g == 0 ? firstEarlyOn : MVastcaveIsOn(early[g].group))
             RunEarlyGenerator(g, processed, out, count, earlyFactor, parallelMode, compensation, parallelCount);
     for (int g = 0; g < LateCount; ++g)
         if (late[g].active != 0 && MVastcaveIsOn(late[g].group))
@@ -219,7 +225,8 @@ void MVastcavePlugin::RunEarlyGenerator(int index, float** input, float** out, i
     int const channels = dspChannels;
     MVastcavePrevIn* const previousInput = index > 0 && !parallelMode ? &generator.input : nullptr;
     float** source = input;
-    if (PerformCross(previousInput, generator.cross, input, out, generatorInput, count))
+    // The first generator finds the output unwritten (uncleared): silence.
+    if (PerformCross(previousInput, generator.cross, input, index == 0 ? nullptr : out, generatorInput, count))
         source = generatorInput;
 
     if (MVastcaveIsOn(generator.modulation) &&

@@ -40,6 +40,34 @@ bool MVastcavePlugin::PerformCross(MVastcavePrevIn* input, MVastcavePercents& cr
     float const crossed = g / (h + g);
 
     int ch = 0;
+    if (previous == nullptr)
+    {
+        // Silence before: without an input of its own the previous signal's
+        // weight is +0, and +0 x +0 + v is +0 + v to the bit, which the
+        // loop below gives without reading a cleared buffer.
+        for (; ch + 1 < channels; ch += 2)
+        {
+            float const* dl = dry[ch];
+            float const* dr = dry[ch + 1];
+            float* ol = destination[ch];
+            float* orr = destination[ch + 1];
+            for (int i = 0; i < count; ++i)
+            {
+                float const l = dl[i];
+                float const r = dr[i];
+                ol[i] = 0.0f + (l * direct + r * crossed) * dryWeight;
+                orr[i] = 0.0f + (l * crossed + r * direct) * dryWeight;
+            }
+        }
+        if (ch < channels)
+        {
+            float const* d = dry[ch];
+            float* o = destination[ch];
+            for (int i = 0; i < count; ++i)
+                o[i] = d[i] * dryWeight + 0.0f;
+        }
+        return true;
+    }
     for (; ch + 1 < channels; ch += 2)
     {
         float const* dl = dry[ch];

@@ -1,6 +1,8 @@
 #include "VastcaveTestSupport.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -361,6 +363,72 @@ TEST(VastcaveProcess, HostProcessingInPlaceKeepsTheDrySignal)
     rig.Plugin().ProcessBasicPlugin(pointers.data(), pointers.data(), rig.n);
     for (int i = 0; i < rig.n; ++i)
         ASSERT_NEAR(rig.in[0][i], rig.out[0][i], 1e-6f);
+}
+
+// With the first early generator on, the output is not cleared first: that
+// generator writes every sample before anything reads it. Whatever the host
+// leaves in its output buffer (silence, negative values whose products with a
+// weight of 0 would be -0, not-a-number, or the input itself in place), the
+// result is the same to the bit, signed zeros of the input included.
+TEST(VastcaveProcess, TheFirstEarlyGeneratorOverwritesAnUnclearedOutput)
+{
+    struct Case
+    {
+        int channels;
+        bool parallel;
+        double cross;
+        std::vector<int> early;
+        bool late;
+    };
+    Case const cases[] = {{2, false, 0.0, {0}, false},    {2, false, 0.5, {0}, false},
+                          {2, false, 1.0, {0, 1}, true},  {2, true, 0.7, {0, 2}, true},
+                          {1, false, 0.5, {0, 1}, false}, {2, true, 0.0, {0}, false}};
+    auto run = [](Case const& c, float fill, bool inPlace)
+    {
+        Rig rig(c.channels);
+        MVastcavePlugin& p = rig.Plugin();
+        SetSwitch(p.parallel, c.parallel);
+        SetValue(p.earlyLate, 0.3);
+        for (int g : c.early)
+        {
+            SetSwitch(p.early[g].group, true);
+            SetValue(p.early[g].cross, c.cross);
+            SetValue(p.early[g].input, 0.6);
+        }
+        if (c.late)
+            rig.Late(0, 0.0f, true);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < rig.n; i += 3)
+                rig.in[ch][i] = i % 2 == 0 ? -0.0f : 0.0f;
+        for (int ch = 0; ch < c.channels; ++ch)
+            std::fill(rig.out[ch].begin(), rig.out[ch].end(), fill);
+        if (!inPlace)
+        {
+            rig.Run();
+            return rig.out.data;
+        }
+        for (int ch = 0; ch < c.channels; ++ch)
+            rig.in.pointers[ch] = rig.out.pointers[ch];
+        for (int ch = 0; ch < c.channels; ++ch)
+            rig.out[ch] = rig.in[ch];
+        rig.Plugin().ProcessBasicPlugin(rig.in.Get(), rig.out.Get(), rig.n);
+        return rig.out.data;
+    };
+    auto bits = [](std::vector<std::vector<float>> const& channels)
+    {
+        std::vector<std::uint32_t> all;
+        for (std::vector<float> const& channel : channels)
+            for (float v : channel)
+                all.push_back(std::bit_cast<std::uint32_t>(v));
+        return all;
+    };
+    for (Case const& c : cases)
+    {
+        auto const expected = bits(run(c, 0.0f, false));
+        for (float const fill : {-1.0f, std::numeric_limits<float>::quiet_NaN()})
+            EXPECT_EQ(bits(run(c, fill, false)), expected) << c.channels << " " << c.parallel << " " << c.cross;
+        EXPECT_EQ(bits(run(c, 0.0f, true)), expected) << c.channels << " " << c.parallel << " " << c.cross << " in place";
+    }
 }
 
 } // namespace MVastcaveProcessTestFile

@@ -1,6 +1,8 @@
 #include "VastcaveTestSupport.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "kernels/MFilterRunners.h"
 
@@ -61,6 +63,7 @@ TEST(VastcaveStages, CrossFeedWeights)
         {2, false, 1.0, 0.0, false, 0, 0, 0},
         {2, true, 2.0, 0.0, true, 1.0f, 0.0f, 0.0f},
         {3, true, 1.0, 2.0, true, SqrtHalf, 0.0f, SqrtHalf},
+        {3, false, 0.0, 1.5, true, 0.0f, 1.0f / 3.0f, 2.0f / 3.0f},
     };
     for (auto const& c : cases)
     {
@@ -77,6 +80,24 @@ TEST(VastcaveStages, CrossFeedWeights)
         ASSERT_EQ(wrote, c.writes) << c.channels << " " << c.input << " " << c.cross;
         if (!wrote)
             continue;
+        if (!c.withInput)
+        {
+            // No previous signal is silence, to the bit what a cleared one
+            // gives, the sign of a zero included.
+            Channels signedZeros = Filled(c.channels, 64);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < 64; i += 2)
+                    signedZeros[ch][i] = i % 4 == 0 ? -0.0f : 0.0f;
+            Channels cleared(c.channels, 64), fromCleared(c.channels, 64), fromNone(c.channels, 64);
+            ASSERT_TRUE(plugin.PerformCross(nullptr, generator.cross, signedZeros.Get(), cleared.Get(),
+                                            fromCleared.Get(), 64));
+            ASSERT_TRUE(plugin.PerformCross(nullptr, generator.cross, signedZeros.Get(), nullptr, fromNone.Get(), 64));
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(fromNone[ch][i]),
+                              std::bit_cast<std::uint32_t>(fromCleared[ch][i]))
+                        << c.channels << " " << ch << " " << i;
+        }
         for (int ch = 0; ch < c.channels; ++ch)
         {
             bool const paired = (ch ^ 1) < c.channels;
