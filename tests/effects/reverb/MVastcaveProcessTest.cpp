@@ -380,9 +380,8 @@ TEST(VastcaveProcess, TheFirstEarlyGeneratorOverwritesAnUnclearedOutput)
         std::vector<int> early;
         bool late;
     };
-    Case const cases[] = {{2, false, 0.0, {0}, false},    {2, false, 0.5, {0}, false},
-                          {2, false, 1.0, {0, 1}, true},  {2, true, 0.7, {0, 2}, true},
-                          {1, false, 0.5, {0, 1}, false}, {2, true, 0.0, {0}, false}};
+    Case const cases[] = {{2, false, 0.0, {0}, false},  {2, false, 0.5, {0}, false},    {2, false, 1.0, {0, 1}, true},
+                          {2, true, 0.7, {0, 2}, true}, {1, false, 0.5, {0, 1}, false}, {2, true, 0.0, {0}, false}};
     auto run = [](Case const& c, float fill, bool inPlace)
     {
         Rig rig(c.channels);
@@ -427,7 +426,8 @@ TEST(VastcaveProcess, TheFirstEarlyGeneratorOverwritesAnUnclearedOutput)
         auto const expected = bits(run(c, 0.0f, false));
         for (float const fill : {-1.0f, std::numeric_limits<float>::quiet_NaN()})
             EXPECT_EQ(bits(run(c, fill, false)), expected) << c.channels << " " << c.parallel << " " << c.cross;
-        EXPECT_EQ(bits(run(c, 0.0f, true)), expected) << c.channels << " " << c.parallel << " " << c.cross << " in place";
+        EXPECT_EQ(bits(run(c, 0.0f, true)), expected)
+            << c.channels << " " << c.parallel << " " << c.cross << " in place";
     }
 }
 

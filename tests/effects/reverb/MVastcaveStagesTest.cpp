@@ -89,8 +89,8 @@ TEST(VastcaveStages, CrossFeedWeights)
                 for (int i = 0; i < 64; i += 2)
                     signedZeros[ch][i] = i % 4 == 0 ? -0.0f : 0.0f;
             Channels cleared(c.channels, 64), fromCleared(c.channels, 64), fromNone(c.channels, 64);
-            ASSERT_TRUE(plugin.PerformCross(nullptr, generator.cross, signedZeros.Get(), cleared.Get(),
-                                            fromCleared.Get(), 64));
+            ASSERT_TRUE(
+                plugin.PerformCross(nullptr, generator.cross, signedZeros.Get(), cleared.Get(), fromCleared.Get(), 64));
             ASSERT_TRUE(plugin.PerformCross(nullptr, generator.cross, signedZeros.Get(), nullptr, fromNone.Get(), 64));
             for (int ch = 0; ch < c.channels; ++ch)
                 for (int i = 0; i < 64; ++i)
