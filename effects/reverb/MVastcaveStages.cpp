@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "kernels/MArrayKernels.h"
+#include "kernels/MBlockMath.h"
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/MFilterRunners.h"
 
@@ -118,8 +119,9 @@ bool MVastcavePlugin::PerformVibrato(GeneratorBase& generator, MVastcavePercents
     else
         std::fill_n(modulation, count, phase);
     generator.lfoPhase = std::fmod(next, TwoPi);
+    MBlockSin(modulation, modulation, count);
     for (int j = 0; j < count; ++j)
-        modulation[j] = d * (std::sin(modulation[j]) - 1.0);
+        modulation[j] = d * (modulation[j] - 1.0);
 
     int const channels = std::min(dspChannels, generator.vibratoLines.GetCount());
     for (int c = 0; c < channels; ++c)

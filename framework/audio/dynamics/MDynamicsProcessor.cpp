@@ -5,6 +5,7 @@
 
 #include "MAccelerate.h"
 #include "kernels/MArrayKernels.h"
+#include "kernels/MBlockMath.h"
 #include "text/MKeywordResolver.h"
 
 using Shape = MDynamicsProcessor::MShapeProcessor;
@@ -353,9 +354,9 @@ void MDynamicsProcessor::ComputeGains(State& state, float* x, int count, bool re
             curve.GetByIndices(v, level, n);
             break;
         case MShapeProcessor::Mode::Logarithmic:
-            vvlogf(v, level, &n);
+            MBlockLogF(v, level, n);
             curve.GetByIndices(v, v, n);
-            vvexpf(v, v, &n);
+            MBlockExpF(v, v, n);
             break;
         default:
             vvsqrtf(v, level, &n);
