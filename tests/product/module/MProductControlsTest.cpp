@@ -550,17 +550,18 @@ TEST_P(EveryPublishedControl, ChangesTheOutputWhenMovedFromItsDefault)
     if (id == Limiter)
         base = {{LinkDW, 0.0}, {Wet, 0.0}, {Dry, 1.0}, {In, GainRatio(18.0)}};
     Stereo const in = NoiseThenImpulse();
-    double value = 0.0;
-    {
-        Product p;
-        ASSERT_TRUE(p.Open());
-        value = p.Get(id) < 0.5 ? 1.0 : 0.0;
-    }
-    std::vector<std::pair<int, double>> moved = base;
-    moved.insert(moved.begin(), {id, value});
     Stereo const a = base.empty() ? DefaultsRender() : PlayWith(base, false, in);
     ASSERT_FALSE(a[0].empty());
-    Stereo const b = PlayWith(moved, false, in);
+    // The moved render's fresh instance shows the default it is moved from
+    // (reading a value changes nothing), so no instance is made only for that.
+    Product p;
+    ASSERT_TRUE(p.Open());
+    double const value = p.Get(id) < 0.5 ? 1.0 : 0.0;
+    std::vector<std::pair<int, double>> moved = base;
+    moved.insert(moved.begin(), {id, value});
+    for (auto const& [which, to] : moved)
+        p.Set(which, to);
+    Stereo const b = p.Play(in);
     Stereo difference = a;
     for (int c = 0; c < 2; ++c)
         for (std::size_t i = 0; i < a[c].size(); ++i)
