@@ -29,17 +29,24 @@ constexpr double Pi = 3.141592653589793;
 constexpr double Log10Of20 = 1.3010299956639813;
 
 // |H(f)| of an impulse response at a rate.
+// The products are those of std::complex written out on the parts: an
+// unoptimised sanitizer build calls an operator per product, and these sums
+// of tens of thousands of terms were a fifth of the tests' time there.
 double Magnitude(std::vector<double> const& h, double f, double rate)
 {
-    std::complex<double> sum = 0.0;
     std::complex<double> const step = std::polar(1.0, -2.0 * Pi * f / rate);
-    std::complex<double> z = 1.0;
+    double const stepRe = step.real(), stepIm = step.imag();
+    double sumRe = 0.0, sumIm = 0.0;
+    double zRe = 1.0, zIm = 0.0;
     for (double x : h)
     {
-        sum += x * z;
-        z *= step;
+        sumRe += x * zRe;
+        sumIm += x * zIm;
+        double const re = zRe * stepRe - zIm * stepIm;
+        zIm = zRe * stepIm + zIm * stepRe;
+        zRe = re;
     }
-    return std::abs(sum);
+    return std::abs(std::complex<double>(sumRe, sumIm));
 }
 
 std::vector<double> Sum(std::vector<std::vector<double>> const& bands)

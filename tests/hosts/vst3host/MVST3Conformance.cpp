@@ -280,12 +280,15 @@ public:
         return true;
     }
 
-    // One block of frames samples; the outputs are marked unwritten first.
+    // One block of frames samples; the block's samples of the outputs are
+    // marked unwritten first (every check reads the block's samples alone,
+    // so the rest of a buffer of maxFrames is left as it is).
     tresult Run(int frames)
     {
+        int const marked = std::clamp(frames, 0, maxFrames);
         for (std::size_t b = 0; b < outs.size(); ++b)
             for (int c = 0; c < outs[b]; ++c)
-                std::fill(buffers.Output(static_cast<int>(b), c), buffers.Output(static_cast<int>(b), c) + maxFrames,
+                std::fill(buffers.Output(static_cast<int>(b), c), buffers.Output(static_cast<int>(b), c) + marked,
                           Unwritten);
         data.numSamples = frames;
         outEvents.events.clear();

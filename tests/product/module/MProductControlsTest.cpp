@@ -271,14 +271,19 @@ TEST_F(ProductControls, DryAlonePlaysTheInputDelayedByTheReportedLatency)
     ASSERT_GE(latency, 0);
     std::size_t const from = static_cast<std::size_t>(latency) + 4096;
     ASSERT_LT(from + 4096, in[0].size());
-    // The cross-correlation peaks at the latency.
+    // The cross-correlation peaks at the latency. (Its sums of 2,300 lags
+    // read the samples through plain pointers: an unoptimised build would
+    // call two index operators a product.)
     int bestLag = -1;
     double best = 0.0;
+    float const* const outLeft = out[0].data();
+    float const* const inLeft = in[0].data();
+    std::size_t const length = in[0].size();
     for (int lag = 0; lag <= latency + 256; ++lag)
     {
         double c = 0.0;
-        for (std::size_t i = from; i < in[0].size(); ++i)
-            c += double(out[0][i]) * in[0][i - static_cast<std::size_t>(lag)];
+        for (std::size_t i = from; i < length; ++i)
+            c += double(outLeft[i]) * inLeft[i - static_cast<std::size_t>(lag)];
         if (c > best)
         {
             best = c;
@@ -428,11 +433,12 @@ TEST_F(ProductControls, FilterCutsTheHighsAtOneEndAndTheLowsAtTheOther)
 {
     Stereo const in = PinkNoise(0.6, -6.0, 7u);
     std::size_t const from = static_cast<std::size_t>(0.15 * Rate), to = in[0].size();
-    Stereo const middle = PlayWith({{Filter, 0.5}}, true, in);
+    // The middle's spectrum serves both comparisons.
+    std::vector<double> const middle = PowerSpectrum(PlayWith({{Filter, 0.5}}, true, in), from, to);
     Stereo const low = PlayWith({{Filter, 0.0}}, true, in);
     Stereo const high = PlayWith({{Filter, 1.0}}, true, in);
-    EXPECT_LE(Db(BandEnergy(low, from, to, 5000.0, 24000.0) / BandEnergy(middle, from, to, 5000.0, 24000.0)), -12.0);
-    EXPECT_LE(Db(BandEnergy(high, from, to, 20.0, 150.0) / BandEnergy(middle, from, to, 20.0, 150.0)), -12.0);
+    EXPECT_LE(Db(BandEnergy(low, from, to, 5000.0, 24000.0) / BandEnergy(middle, 5000.0, 24000.0)), -12.0);
+    EXPECT_LE(Db(BandEnergy(high, from, to, 20.0, 150.0) / BandEnergy(middle, 20.0, 150.0)), -12.0);
 }
 
 // Tilt +100 % against -100 %: the highs (4-12 kHz) gain 6 dB and more on the
@@ -443,7 +449,8 @@ TEST_F(ProductControls, TiltMovesTheHighsAgainstTheLows)
     std::size_t const from = static_cast<std::size_t>(0.15 * Rate), to = in[0].size();
     auto tiltOf = [&](Stereo const& x)
     {
-        return Db(BandEnergy(x, from, to, 4000.0, 12000.0) / BandEnergy(x, from, to, 100.0, 400.0));
+        std::vector<double> const power = PowerSpectrum(x, from, to);
+        return Db(BandEnergy(power, 4000.0, 12000.0) / BandEnergy(power, 100.0, 400.0));
     };
     double const up = tiltOf(PlayWith({{Tilt, 1.0}}, true, in));
     double const down = tiltOf(PlayWith({{Tilt, 0.0}}, true, in));
@@ -550,17 +557,18 @@ TEST_P(EveryPublishedControl, ChangesTheOutputWhenMovedFromItsDefault)
     if (id == Limiter)
         base = {{LinkDW, 0.0}, {Wet, 0.0}, {Dry, 1.0}, {In, GainRatio(18.0)}};
     Stereo const in = NoiseThenImpulse();
-    double value = 0.0;
-    {
-        Product p;
-        ASSERT_TRUE(p.Open());
-        value = p.Get(id) < 0.5 ? 1.0 : 0.0;
-    }
-    std::vector<std::pair<int, double>> moved = base;
-    moved.insert(moved.begin(), {id, value});
     Stereo const a = base.empty() ? DefaultsRender() : PlayWith(base, false, in);
     ASSERT_FALSE(a[0].empty());
-    Stereo const b = PlayWith(moved, false, in);
+    // The moved render's fresh instance shows the default it is moved from
+    // (reading a value changes nothing), so no instance is made only for that.
+    Product p;
+    ASSERT_TRUE(p.Open());
+    double const value = p.Get(id) < 0.5 ? 1.0 : 0.0;
+    std::vector<std::pair<int, double>> moved = base;
+    moved.insert(moved.begin(), {id, value});
+    for (auto const& [which, to] : moved)
+        p.Set(which, to);
+    Stereo const b = p.Play(in);
     Stereo difference = a;
     for (int c = 0; c < 2; ++c)
         for (std::size_t i = 0; i < a[c].size(); ++i)

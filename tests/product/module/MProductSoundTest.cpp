@@ -21,10 +21,12 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "MProductVST3Session.h"
@@ -409,6 +411,26 @@ class AChangeWhileAsleep : public HostTest, public ::testing::WithParamInterface
 {
 };
 
+// A fresh instance with the value set before processing, rendered offline:
+// what a change while asleep must ring like. A paced case and an unpaced one
+// share it, so it is rendered once for both in a process (every instance
+// plays the same at the same values).
+Stereo const& SetBeforehandRender(int id, double value)
+{
+    static std::map<std::pair<int, double>, Stereo> renders;
+    auto const key = std::make_pair(id, value);
+    auto found = renders.find(key);
+    if (found == renders.end())
+    {
+        Script reference;
+        reference.impulseAt = 0.1;
+        reference.seconds = 1.3;
+        reference.changes = {{-1, id, value}};
+        found = renders.emplace(key, Render(Face::VST3, reference, true)).first;
+    }
+    return found->second;
+}
+
 TEST_P(AChangeWhileAsleep, LetsTheNextImpulseRingAsIfSetBeforehand)
 {
     SleepCase const c = GetParam();
@@ -428,11 +450,7 @@ TEST_P(AChangeWhileAsleep, LetsTheNextImpulseRingAsIfSetBeforehand)
     Stereo const out = Render(Face::VST3, script, false);
     ASSERT_FALSE(out[0].empty());
     // The same value set before processing, rendered offline.
-    Script reference;
-    reference.impulseAt = 0.1;
-    reference.seconds = 1.3;
-    reference.changes = {{-1, c.id, c.value}};
-    Stereo const expected = Render(Face::VST3, reference, true);
+    Stereo const& expected = SetBeforehandRender(c.id, c.value);
     ASSERT_FALSE(expected[0].empty());
     EXPECT_TRUE(AllFinite(out));
     double const late = Rms(out, 1.1 + 0.3, 1.1 + 0.8);
@@ -499,9 +517,16 @@ TEST_P(EveryDefault, PlaysWhatSettingItPlaysAndANudgeMovesTheSoundALittle)
     for (double nudge : {-0.01, 0.01})
     {
         double const near = std::clamp(value + nudge, 0.0, 1.0);
-        Script moved = script;
-        moved.changes = {{-1, id, near}};
-        Stereo const out = Render(Face::VST3, moved, true);
+        // A nudge past an end of the range sets the value itself: a fresh
+        // instance set to it is the render made above.
+        Stereo moving;
+        if (near != value)
+        {
+            Script moved = script;
+            moved.changes = {{-1, id, near}};
+            moving = Render(Face::VST3, moved, true);
+        }
+        Stereo const& out = near != value ? moving : explicitly;
         double const distance = DecayDistance(fresh, out, script.impulseAt + EarlyPart, -30.0);
         // A different decay time, level or delay shows as more (a tenth of a
         // second of delay, or a tenth more decay time, as several dB).
