@@ -279,7 +279,9 @@ function(drift_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-    target_compile_options(${name} PRIVATE ${DRIFT_LIBRARY_OPTIONS})
+    # A library's own options (DRIFT_LIBRARY_OPTIONS_<name>) come after the
+    # common ones and so win where they disagree.
+    target_compile_options(${name} PRIVATE ${DRIFT_LIBRARY_OPTIONS} ${DRIFT_LIBRARY_OPTIONS_${name}})
     drift_unity(${name} BATCH ${DRIFT_UNITY_LIBRARY_BATCH})
     list(LENGTH sources units)
     if(DRIFT_UNITY AND DRIFT_UNITY_LIBRARY_BATCH EQUAL 0)
@@ -287,7 +289,8 @@ function(drift_library name)
     elseif(DRIFT_UNITY)
       math(EXPR units "(${units} + ${DRIFT_UNITY_LIBRARY_BATCH} - 1) / ${DRIFT_UNITY_LIBRARY_BATCH}")
     endif()
-    if(DRIFT_PCH AND units GREATER 1)
+    # The shared header is compiled with the common options only.
+    if(DRIFT_PCH AND units GREATER 1 AND NOT DRIFT_LIBRARY_OPTIONS_${name})
       if(NOT TARGET drift_library_pch)
         drift_pch_owner(drift_library_pch LIBRARY
           <cmath> <cstdint> <cstring> <algorithm> <atomic> <memory> <string> <vector>)
