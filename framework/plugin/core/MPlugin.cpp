@@ -57,6 +57,29 @@ char16_t FoldedUnit(char16_t unit) noexcept
     return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit;
 }
 
+// A unit of a text stored either way (literal bytes widen as signed bytes).
+char16_t UnitOf(char byte) noexcept
+{
+    return MChar(byte);
+}
+char16_t UnitOf(MChar unit) noexcept
+{
+    return unit;
+}
+
+template <class A, class B>
+bool SameFoldedRun(A const* a, B const* b, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        char16_t const x = UnitOf(a[i]);
+        char16_t const y = UnitOf(b[i]);
+        if (x != y && FoldedUnit(x) != FoldedUnit(y))
+            return false;
+    }
+    return true;
+}
+
 // Equal units with "A" to "Z" folded: the same hash, and equal under
 // CompareStrings, so an element's lookup by name would match them too.
 bool SameFolded(MStringBase const& name, char const* prefix, int prefixLength, MStringBase const& identifier) noexcept
@@ -64,13 +87,15 @@ bool SameFolded(MStringBase const& name, char const* prefix, int prefixLength, M
     int const length = identifier.GetLength();
     if (name.GetLength() != prefixLength + length)
         return false;
-    for (int i = 0; i < prefixLength; ++i)
-        if (FoldedUnit(name[i]) != FoldedUnit(MChar(prefix[i])))
-            return false;
-    for (int i = 0; i < length; ++i)
-        if (FoldedUnit(name[prefixLength + i]) != FoldedUnit(identifier[i]))
-            return false;
-    return true;
+    auto compare = [&](auto const* n, auto const* id)
+    {
+        return SameFoldedRun(n, prefix, prefixLength) && SameFoldedRun(n + prefixLength, id, length);
+    };
+    char const* const nameBytes = name.GetLiteralText();
+    char const* const idBytes = identifier.GetLiteralText();
+    if (nameBytes != nullptr)
+        return idBytes != nullptr ? compare(nameBytes, idBytes) : compare(nameBytes, identifier.GetUnits());
+    return idBytes != nullptr ? compare(name.GetUnits(), idBytes) : compare(name.GetUnits(), identifier.GetUnits());
 }
 
 // How far past the walk a found attribute may lie for the walk to follow.
