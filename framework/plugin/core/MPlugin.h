@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "MPluginCreateParams.h"
 #include "containers/MList.h"
@@ -14,9 +15,53 @@
 #include "threads/MLock.h"
 #include "threads/MSynchronizer.h"
 
+class MAttribute;
 class MModule;
 class MParameterWithGUI;
+class MStringBase;
+class MVariant;
+class MXmlItem;
 class MXmlStore;
+
+// The walk of one loading element's attributes beside the parameter list. A
+// saved state holds the parameters' values in the list's order, so the
+// attribute after the last one found is tried first, its name compared with
+// the parameter's key unit by unit ("A" to "Z" folded) without the key being
+// built and hashed. It gives only what the element's lookup by name gives,
+// the first attribute of that name: the next attribute is taken only when
+// none passed before it can have the same name (a filter of the passed
+// names' hashes tells), and for anything else the caller looks its key up by
+// name and reports what it found, so that the walk follows. A change to the
+// element's attribute chain (count, first or last) ends the walk.
+class MStoredAttributeCursor
+{
+public:
+    explicit MStoredAttributeCursor(MXmlItem const& item);
+
+    bool IsFor(MXmlItem const& item) const { return &item == element; }
+    // The next attribute when its name is prefix followed by identifier and
+    // it is the first of that name; null otherwise (the caller looks up).
+    MAttribute* TakeNext(char const* prefix, int prefixLength, MStringBase const& identifier);
+    // The value a lookup by name found: the walk moves past its attribute
+    // when that attribute is among the next few.
+    void Found(MVariant const& value);
+
+private:
+    bool Unchanged() const;
+    void Pass(MAttribute& attribute);
+    bool MayHavePassed(std::uint32_t hash) const;
+
+    MXmlItem const* element;
+    MAttribute* next = nullptr;
+    MAttribute* first = nullptr;
+    MAttribute* last = nullptr;
+    int count = 0;
+    // Two bits per passed name's hash, in a table of at least 16 bits per
+    // attribute.
+    std::vector<std::uint64_t> passed;
+    std::uint32_t mask = 0;
+    int shift = 0;
+};
 
 // The first link of the plug-in chain: a preset owner with a list of
 // parameters, the record it shares with its sub-plugins, three of its four
@@ -78,6 +123,12 @@ public:
     void AddToParameterList(MParameterWithGUI& parameter) { parameters.Add(&parameter); }
     int GetParameterListCount() const { return parameters.GetCount(); }
     MParameterWithGUI& GetParameterListItem(int index) const { return *parameters[index]; }
+    // The walk of the element the parameter list is loading from, or null
+    // (another element, or no load running).
+    MStoredAttributeCursor* GetStoredAttributeCursor(MXmlItem const& item) const
+    {
+        return storedAttributeCursor != nullptr && storedAttributeCursor->IsFor(item) ? storedAttributeCursor : nullptr;
+    }
 
     // The any-change request (flag 9): set from any thread, taken by the
     // next block or set-up.
@@ -136,6 +187,7 @@ protected:
 private:
     std::unique_ptr<MLock> processingLock;
     MPluginShared* shared = nullptr;
+    MStoredAttributeCursor* storedAttributeCursor = nullptr;
 
 protected:
     MModule* module = nullptr;

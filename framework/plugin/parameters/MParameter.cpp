@@ -1,6 +1,7 @@
 #include "parameters/MParameter.h"
 
 #include "core/MPlugin.h"
+#include "xml/MXmlStore.h"
 
 void (*MParameterEditorHooks::ApplyEditorState)(MControl&, bool, bool) = nullptr;
 void (*MParameterEditorHooks::ApplySwitchState)(MControl&, bool) = nullptr;
@@ -239,6 +240,28 @@ void MParameterWithGUI::InsertSectionName(MStringT<60> section)
     if (shortName.IsEmpty())
         shortName = name;
     name = AppendSectionName(section, MStringT<60>(name));
+}
+
+MVariant const* MParameterWithGUI::FindStoredValue(MXmlStore& store, char trimmed) const
+{
+    bool const newStyle = store.HasNewParameterIDs();
+    MStoredAttributeCursor* const cursor =
+        owner != nullptr ? owner->GetStoredAttributeCursor(store.GetItem()) : nullptr;
+    // Untrimmed, the name is the prefix and the identifier as they stand.
+    if (cursor != nullptr && (!trimmed || (editorFlags & EditorTrimmable) == 0))
+    {
+        MAttribute* const next =
+            newStyle ? cursor->TakeNext("#", 1, identifier) : cursor->TakeNext("parameter", 9, identifier);
+        if (next != nullptr)
+            return &next->GetValue();
+    }
+    MStringAndHashT<24> const key(GetStorageIdentifier(newStyle ? 1 : 0, trimmed));
+    if (!store->HasAttribute(key))
+        return nullptr;
+    MVariant const& value = store->GetAttribute();
+    if (cursor != nullptr)
+        cursor->Found(value);
+    return &value;
 }
 
 MStringT<60> MParameterWithGUI::GetStorageIdentifier(char newStyle, char trimmed) const

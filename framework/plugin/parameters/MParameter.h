@@ -13,6 +13,7 @@ class MControl;
 class MModulationProcessor;
 class MPlugin;
 class MValue;
+class MVariant;
 class MXmlStore;
 
 // The object behind one user setting of a plug-in or effect module: an
@@ -241,6 +242,10 @@ public:
     // digits and blanks from both ends and re-appends the characters that
     // flag-word bits 23 and 22 keep.
     MStringT<60> GetStorageIdentifier(char newStyle, char trimmed) const;
+    // What a load finds under that attribute name (new style when the store
+    // says so) in the store's element: the first value of that name, or
+    // null.
+    MVariant const* FindStoredValue(MXmlStore& store, char trimmed) const;
 
     std::uint16_t GetEditorFlags() const { return editorFlags; }
     void SetEditorFlag(std::uint16_t flag, bool on)

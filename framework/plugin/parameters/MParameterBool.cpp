@@ -91,9 +91,8 @@ void MParameterBool::Store(MXmlStore& store, char trimmed)
             store->SetAttribute(MStringAndHashT<24>(GetStorageIdentifier(1, trimmed)), MVariant(char(on ? 1 : 0)));
         return;
     }
-    MStringAndHashT<24> const key(GetStorageIdentifier(store.HasNewParameterIDs() ? 1 : 0, trimmed));
-    if (store->HasAttribute(key))
-        *state = store->GetAttribute().GetInt32() != 0 ? 1 : 0;
+    if (MVariant const* const stored = FindStoredValue(store, trimmed))
+        *state = stored->GetInt32() != 0 ? 1 : 0;
     else
         *state = defaultState != 0 ? 1 : 0;
 }

@@ -69,10 +69,9 @@ std::optional<double> MParameterDoubleBase::StoreValuePart(MXmlStore& store, cha
                                 MVariant(TransformToStoreCore(edited)));
         return std::nullopt;
     }
-    MStringAndHashT<24> const key(GetStorageIdentifier(store.HasNewParameterIDs() ? 1 : 0, trimmed));
     double v = defaultValue;
-    if (store->HasAttribute(key))
-        v = TransformFromStoreCore(store->GetAttribute().GetDouble());
+    if (MVariant const* const stored = FindStoredValue(store, trimmed))
+        v = TransformFromStoreCore(stored->GetDouble());
     return LimitLoaded(v, minimum, maximum);
 }
 
@@ -93,12 +92,12 @@ std::optional<double> MParameterDoubleBase::StoreNamedValuePart(MXmlStore& store
     return LimitLoaded(v, minimum, maximum);
 }
 
-void MParameterDoubleBase::StoreModulation(MXmlStore& store, MStringT<60> const& name)
+void MParameterDoubleBase::StoreModulation(MXmlStore& store, char trimmed)
 {
     if (!modulationProcessor)
         return;
     MStringT<60> childName("MOD");
-    childName << name;
+    childName << GetStorageIdentifier(1, trimmed);
     MXmlItem* const child = store->GetSubItem(childName);
     MXmlStore inner(store, *child);
     modulationProcessor->Store(inner);

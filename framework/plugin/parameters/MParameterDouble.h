@@ -38,9 +38,10 @@ public:
     void AddParametersToPlugin(MAudioPluginBase& plugin, MStringT<60> const& section);
 
     // Saves or loads the modulation settings in the child element "MOD" +
-    // name of the archive's current element; the child is removed again when
-    // it stays empty. Nothing without a modulation processor.
-    void StoreModulation(MXmlStore& store, MStringT<60> const& name);
+    // the new-style storage identifier (trimmed or not) of the archive's
+    // current element; the child is removed again when it stays empty.
+    // Nothing (not even the identifier) without a modulation processor.
+    void StoreModulation(MXmlStore& store, char trimmed);
 
     // Before a block's voices run (audio thread): the voiced ramp starts on
     // the value the previous block ended on and ends on the processing

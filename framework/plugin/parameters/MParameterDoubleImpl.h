@@ -222,7 +222,7 @@ void MParameterDoubleT<V, T>::Store(MXmlStore& store, char trimmed)
                        static_cast<double>(value.GetMinimum()), static_cast<double>(value.GetMaximum()));
     if (loaded)
         SetLoaded(*loaded);
-    StoreModulation(store, GetStorageIdentifier(1, trimmed));
+    StoreModulation(store, trimmed);
 }
 
 template <class V, class T>

@@ -132,8 +132,6 @@ void MParameterEnumBaseT<L>::Store(MXmlStore& store, char trimmed)
         return;
     }
     bool const newNames = store.HasNewParameterIDs();
-    MStringT<60> const storageName = GetStorageIdentifier(newNames ? 1 : 0, trimmed);
-    MStringAndHashT<24> const key(storageName);
     int k = 0;
     bool byName = false;
     if (IsStoredByName())
@@ -141,11 +139,12 @@ void MParameterEnumBaseT<L>::Store(MXmlStore& store, char trimmed)
         if (newNames)
         {
             byName = true;
-            k = store->HasAttribute(key) ? ParseEName(store->GetAttribute().GetString()) : value.GetDefaultIndex();
+            MVariant const* const stored = FindStoredValue(store, trimmed);
+            k = stored != nullptr ? ParseEName(stored->GetString()) : value.GetDefaultIndex();
         }
         else
         {
-            MStringT<60> legacy(storageName);
+            MStringT<60> legacy(GetStorageIdentifier(0, trimmed));
             legacy << "Enum";
             if (store->HasAttribute(MStringAndHashT<24>(legacy)))
             {
@@ -155,7 +154,10 @@ void MParameterEnumBaseT<L>::Store(MXmlStore& store, char trimmed)
         }
     }
     if (!byName)
-        k = Limited(store->HasAttribute(key) ? store->GetAttribute().GetInt32() : value.GetDefaultIndex());
+    {
+        MVariant const* const stored = FindStoredValue(store, trimmed);
+        k = Limited(stored != nullptr ? stored->GetInt32() : value.GetDefaultIndex());
+    }
     Write(k);
     // A name no longer offered (-1) becomes the first item.
     value.EnsureRange();

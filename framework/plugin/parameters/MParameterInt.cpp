@@ -132,8 +132,8 @@ void MParameterIntT<V>::Store(MXmlStore& store, char trimmed)
             store->SetAttribute(MStringAndHashT<24>(GetStorageIdentifier(1, trimmed)), MVariant(value.GetValue()));
         return;
     }
-    MStringAndHashT<24> const key(GetStorageIdentifier(store.HasNewParameterIDs() ? 1 : 0, trimmed));
-    int x = store->HasAttribute(key) ? store->GetAttribute().GetInt32() : value.GetDefault();
+    MVariant const* const stored = FindStoredValue(store, trimmed);
+    int x = stored != nullptr ? stored->GetInt32() : value.GetDefault();
     if (x > value.GetMaximum())
         x = value.GetMaximum();
     if (x < value.GetMinimum())

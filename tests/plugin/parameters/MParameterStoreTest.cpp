@@ -25,6 +25,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MParameterStoreTestFile
@@ -232,6 +234,75 @@ TEST(ParameterStore, LoadedValuesAreLimitedAndMissingOnesTakeTheDefault)
                          MVariant(std::numeric_limits<double>::quiet_NaN()));
     Load(plugin, element);
     EXPECT_EQ(gain.GetEditedValue(), 24.0);
+}
+
+// A load follows the state's attributes in the parameters' order, but gives
+// what the element's lookup by name gives whatever the order: the first
+// attribute of each name (letter case aside), the default for a missing one.
+// Each case is loaded as written, against every parameter's lookup on the
+// same element; some expectations are written out as well.
+TEST(ParameterStore, EachParameterLoadsTheFirstValueOfItsNameWhateverTheOrder)
+{
+    constexpr int count = 20;
+    auto named = [](char const* prefix, int i, double v)
+    {
+        return std::string(prefix) + std::to_string(i) + "=\"" + std::to_string(v) + "\" ";
+    };
+    std::string inOrder, reversed, everyOther, lowerCase, legacy, fromTheEnd;
+    for (int i = 0; i < count; ++i)
+    {
+        inOrder += named("#G", i, i * 0.5);
+        reversed += named("#G", count - 1 - i, i * 0.25);
+        if (i % 2 == 0)
+            everyOther += named("#G", i, -i * 0.5);
+        lowerCase += named("#g", i, i * 0.125);
+        legacy += named("parameterG", i, i * 0.75);
+        fromTheEnd += named("#G", (i + 7) % count, i * 0.5);
+    }
+    struct Case
+    {
+        std::string attributes;
+        std::vector<std::pair<int, double>> expected; // parameter, value
+    } const cases[] = {
+        {"#=\"1\" " + inOrder, {{0, 0.0}, {7, 3.5}, {19, 9.5}}},
+        {"#=\"1\" " + reversed, {{19, 0.0}, {0, 4.75}}},
+        {"#=\"1\" " + everyOther, {{1, 0.0}, {18, -9.0}}},
+        {"#=\"1\" " + lowerCase, {{8, 1.0}}},
+        {legacy, {{3, 2.25}}},
+        {"#=\"1\" " + legacy, {{3, 0.0}}},
+        {"#=\"1\" " + fromTheEnd, {{7, 0.0}, {6, 9.5}}},
+        // A name met again after the walk passed it keeps its first value.
+        {"#=\"1\" #G1=\"1\" #G0=\"2\" #G1=\"3\" " + inOrder, {{0, 2.0}, {1, 1.0}, {2, 1.0}}},
+        {"#=\"1\" #G0=\"1\" #G0=\"2\" #G1=\"3\" #G1=\"4\"", {{0, 1.0}, {1, 3.0}, {2, 0.0}}},
+        {"#=\"1\" #G0=\"1\" Version=\"3\" #Other=\"5\" #G1=\"2\" #G3=\"4\" #G2=\"3\"", {{1, 2.0}, {2, 3.0}, {3, 4.0}}},
+        {"#=\"1\" #G5=\"1\" #G2=\"2\" #G5=\"3\"", {{2, 2.0}, {5, 1.0}, {4, 0.0}}},
+        {"#=\"1\" " + inOrder + "#G3=\"-1\" #G0=\"-2\"", {{0, 0.0}, {3, 1.5}}},
+    };
+    for (Case const& c : cases)
+    {
+        std::string const xml = "<S " + c.attributes + "/>";
+        TestPlugin plugin;
+        std::vector<std::unique_ptr<Gain>> gains;
+        for (int i = 0; i < count; ++i)
+        {
+            gains.push_back(std::make_unique<Gain>());
+            gains.back()->SetD(&plugin, MStringT<60>("G") << MStringT<60>(i), "", "");
+            gains.back()->SetParameterEdited(0.875);
+        }
+        auto element = Parse(xml);
+        Load(plugin, *element);
+        MXmlStore store(*element, false);
+        store.StoreNewParameterIDs();
+        for (int i = 0; i < count; ++i)
+        {
+            MStringAndHashT<24> const key(
+                gains[static_cast<size_t>(i)]->GetStorageIdentifier(store.HasNewParameterIDs() ? 1 : 0, 0));
+            double const byName = element->HasAttribute(key) ? element->GetAttribute().GetDouble() : 0.0;
+            EXPECT_EQ(gains[static_cast<size_t>(i)]->GetEditedValue(), byName) << xml << " parameter " << i;
+        }
+        for (auto const& [i, value] : c.expected)
+            EXPECT_EQ(gains[static_cast<size_t>(i)]->GetEditedValue(), value) << xml << " parameter " << i;
+    }
 }
 
 TEST(ParameterStore, UnstoredParameterIsNeitherWrittenNorRead)
