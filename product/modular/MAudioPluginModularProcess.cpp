@@ -358,15 +358,26 @@ void MAudioPluginModular::LatencyCompensation::Process(ProcessingParams& params)
         MStaticListC<MDelay<float>, 2>& lines = delayLines[lane];
         int const channels = params.channels < lines.GetCount() ? params.channels : lines.GetCount();
         int const bus = laneInputBuses[lane];
+        // Every line has the lane's delay since SizeDelayLines, and nothing
+        // changes it after: the block only runs the lines.
         for (int c = 0; c < channels; ++c)
         {
             float* const samples = laneChannelPointers[lane][c].Get();
             if (samples == nullptr)
                 continue;
-            // The lane still carried the plug-in input: it enters its buffer.
+            float const* const from = bus >= 0 && params.inputs != nullptr ? params.inputs[bus * stride + c] : nullptr;
+            if (from != nullptr && from != samples)
+            {
+                // The lane still carried the plug-in input: the line takes
+                // it and hands the delayed samples to the lane's buffer in
+                // one pass, as copying it in and delaying there in place
+                // would leave them (a delay only moves samples).
+                lines[c].ProcessSamples(from, samples, n);
+                continue;
+            }
+            // An input without samples enters as silence.
             if (bus >= 0)
-                Copy(params.inputs != nullptr ? params.inputs[bus * stride + c] : nullptr, samples, n);
-            lines[c].SetCountZeroIfChanged(delay);
+                Copy(from, samples, n);
             lines[c].ProcessSamples(samples, n);
         }
     }

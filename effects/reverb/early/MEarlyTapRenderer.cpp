@@ -136,7 +136,10 @@ void MEarlyTapRenderer::Setup(int channels, bool synchronous)
         line->Reserve(1);
     grower.Bind(lines.GetData(), lines.GetCount(), synchronous);
     for (FitCache& fit : fitCache)
+    {
         fit.valid = false;
+        fit.ringsValid = false;
+    }
     directWritten = false;
     tapLinesWritten = 0;
 }
@@ -190,11 +193,24 @@ void MEarlyTapRenderer::Silence() noexcept
             Zero(line);
     directWritten = false;
     tapLinesWritten = 0;
+    // Zeroing keeps every ring where it is; the kept rings are let go of
+    // all the same, so that no change of a line is ever taken for none.
+    for (FitCache& fit : fitCache)
+        fit.ringsValid = false;
 }
 
 double MEarlyTapRenderer::BeginBlock(MEarlyTapBlock const& block) noexcept
 {
-    grower.Adopt();
+    // Only a grower that was asking takes storage over (moving the rings
+    // into it): the kept rings are then no longer the lines'.
+    if (grower.IsAsking())
+    {
+        grower.Adopt();
+        for (FitCache& fit : fitCache)
+            fit.ringsValid = false;
+    }
+    else
+        grower.Adopt();
     if (block.mode != lastMode && channelDelays.GetCount() > 0)
     {
         Silence();
@@ -539,20 +555,31 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         // The lines take their lengths first.
         // The combs' gains follow from the taps' gains alone: a block that
         // takes over the last block's fit takes them over too.
-        float* rings[TapCount];
-        int lengths[TapCount];
-        int positions[TapCount];
+        float* ownRings[TapCount];
+        int ownLengths[TapCount];
+        int ownPositions[TapCount];
         float ownFeedbacks[TapCount];
         float ownGains[TapCount];
         float* const feedbacks = fit != nullptr ? fit->feedbacks : ownFeedbacks;
         float* const gains = fit != nullptr ? fit->combGains : ownGains;
-        for (int k = 0; k < taps; ++k)
+        float** const rings = fit != nullptr ? fit->rings : ownRings;
+        int* const lengths = fit != nullptr ? fit->lengths : ownLengths;
+        int* const positions = fit != nullptr ? fit->positions : ownPositions;
+        // A block that takes the fit over sets no length; with nothing else
+        // having changed a line since the last block, the rings that block
+        // left are the lines' own.
+        if (!(reuse && fit->ringsValid))
         {
-            MDelay<float>& line = tapLine(k);
-            setLength(line, delays[k]);
-            rings[k] = line.GetSamples().GetData();
-            lengths[k] = line.GetDelayLength();
-            positions[k] = line.GetPosition();
+            for (int k = 0; k < taps; ++k)
+            {
+                MDelay<float>& line = tapLine(k);
+                setLength(line, delays[k]);
+                rings[k] = line.GetSamples().GetData();
+                lengths[k] = line.GetDelayLength();
+                positions[k] = line.GetPosition();
+            }
+            if (fit != nullptr)
+                fit->ringsValid = true;
         }
         float c0 = reuse ? fit->firstGain : 0.0f;
         if (!reuse)

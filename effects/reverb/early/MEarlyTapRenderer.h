@@ -156,6 +156,16 @@ private:
         // "Direct": the sum of the squared gains, which follows from the
         // gains alone as well.
         float directEnergy = 0.0f;
+        // "Ringer": every tap line's ring, length and position as the last
+        // block left them (its positions written back to the lines as well).
+        // Only the block's own lengths, the grower's adoption, Silence and
+        // set-up change a line, so while none of them ran since, the lines
+        // hold exactly these and the block runs on them without gathering
+        // them again. Any of them clears ringsValid.
+        bool ringsValid = false;
+        float* rings[TapCount] = {};
+        int lengths[TapCount] = {};
+        int positions[TapCount] = {};
     };
 
     int lastMode = 0;

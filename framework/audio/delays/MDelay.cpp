@@ -26,6 +26,18 @@ inline void DelayCopy(const float* from, float* to, int count)
         for (int i = 0; i < count; ++i)
             to[i] = from[i];
 }
+
+// The count samples of ring go to out and those of in take their places, in
+// one pass (in, out and ring apart).
+inline void DelayExchange(const float* in, float* out, float* ring, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float leaving = ring[i];
+        ring[i] = in[i];
+        out[i] = leaving;
+    }
+}
 } // namespace
 
 template <class T>
@@ -245,11 +257,28 @@ void MDelay<T>::ProcessSamples(const T* in, T* out, int count)
         for (int done = 0; done < count;)
         {
             const int c = std::min(count - done, d);
-            ReadRing(out + done, c);
-            if (c < d)
+            if (c < d && c > 32)
+            {
+                ReadRing(out + done, c);
                 WriteRing(in + done, c);
+            }
+            else if (c < d)
+            {
+                // A short piece: the samples leaving the line and the ones
+                // taking their places trade in one pass over each of the
+                // ring's (at most two) stretches, as a read and then a write
+                // of them would (longer ones copy faster in two passes).
+                T* ring = samples.GetData();
+                const int first = std::min(c, d - position);
+                DelayExchange(in + done, out + done, ring + position, first);
+                DelayExchange(in + done + first, out + done + first, ring, c - first);
+                position += c;
+                if (position >= d)
+                    position -= d;
+            }
             else
             {
+                ReadRing(out + done, c);
                 DelayCopy(in + done, samples.GetData(), d);
                 position = 0;
             }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "support/realtime/MAllocationTrap.h"
@@ -301,6 +302,82 @@ TEST_F(GridProcessTest, LanesAndFeedbackChannelsHoldTheLargestHostBlock)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < Block; ++i)
             ASSERT_FLOAT_EQ(buffers.outStorage[c][i], Ramp(c, i) * 0.125f) << c << " " << i;
+}
+
+// A row's latency step on its own: every delayed lane comes out as its
+// source delay samples late (silence before), whether the source is the
+// lane's buffer, the plug-in input entering it, the plug-in input that is
+// the buffer itself, or an input without samples (silence); a lane of no
+// delay is left alone. Delays around the lines' piece sizes, blocks around
+// the delays.
+TEST(GridLatencyStep, DelayedLanesCarryTheirSourceLateByTheirDelay)
+{
+    constexpr int Lanes = 5, Channels = 2, Longest = 1024;
+    // Lane 1 takes bus 0, lane 3 bus 1 (the lane's own buffer), lane 4
+    // bus 2 (no samples); lanes 0 and 2 carry their buffers.
+    int const buses[Lanes] = {-1, 0, -1, 1, 2};
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int delay : {1, 5, 15, 16, 17, 31, 32, 33, 100, 1000})
+    {
+        MAudioPluginModular::LatencyCompensation step;
+        std::vector<float> buffers[Lanes][Channels], busStorage[Channels];
+        std::vector<float> history[Lanes][Channels];
+        float* inputs[3 * Channels] = {};
+        step.laneChannelPointers.SetCount(Lanes, Channels);
+        for (int lane = 0; lane < Lanes; ++lane)
+        {
+            step.laneDelays.Add(lane == 0 ? 0 : delay);
+            step.laneInputBuses.Add(buses[lane]);
+            for (int c = 0; c < Channels; ++c)
+            {
+                buffers[lane][c].resize(Longest);
+                step.laneChannelPointers[lane][c] = buffers[lane][c].data();
+            }
+        }
+        for (int c = 0; c < Channels; ++c)
+        {
+            busStorage[c].resize(Longest);
+            inputs[c] = busStorage[c].data();
+            inputs[Channels + c] = buffers[3][c].data();
+        }
+        step.SizeDelayLines(Lanes, Channels);
+        for (int round = 0; round < 3; ++round)
+            for (int n : {1, 7, 32, 33, 128, 200, 1024, 3, 16})
+            {
+                std::vector<float> sources[Lanes][Channels];
+                for (int lane = 0; lane < Lanes; ++lane)
+                    for (int c = 0; c < Channels; ++c)
+                    {
+                        std::vector<float>& target = lane == 1 ? busStorage[c] : buffers[lane][c];
+                        for (int i = 0; i < n; ++i)
+                            target[static_cast<std::size_t>(i)] = unit(rng);
+                        sources[lane][c].assign(target.begin(), target.begin() + n);
+                        if (lane == 4)
+                            sources[lane][c].assign(static_cast<std::size_t>(n), 0.0f);
+                    }
+                MAudioPluginModular::ProcessingParams params;
+                params.inputs = inputs;
+                params.samples = n;
+                params.channels = Channels;
+                params.stride = Channels;
+                step.Process(params);
+                for (int lane = 0; lane < Lanes; ++lane)
+                    for (int c = 0; c < Channels; ++c)
+                    {
+                        std::vector<float>& past = history[lane][c];
+                        past.insert(past.end(), sources[lane][c].begin(), sources[lane][c].end());
+                        int const lag = lane == 0 ? 0 : delay;
+                        for (int i = 0; i < n; ++i)
+                        {
+                            long long const at = static_cast<long long>(past.size()) - n + i - lag;
+                            float const want = at < 0 ? 0.0f : past[static_cast<std::size_t>(at)];
+                            ASSERT_EQ(buffers[lane][c][static_cast<std::size_t>(i)], want)
+                                << "delay " << delay << ", lane " << lane << ", channel " << c << ", block of " << n;
+                        }
+                    }
+            }
+    }
 }
 
 } // namespace

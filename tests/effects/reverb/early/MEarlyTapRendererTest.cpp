@@ -527,6 +527,84 @@ TEST(EarlyTapRenderer, DirectAndRingerMatchTheModelToTheBitAroundTheRingEnds)
     }
 }
 
+// "Ringer" runs the first two channels on the rings the last block left
+// while their taps stay, and the other channels gather their lines every
+// block: channels 2 and 3 (the same tap sets, the same input) hold 0 and 1
+// to the bit through every way a line changes between blocks. The grower
+// runs asynchronously; the asks are placed so that what each channel holds
+// never depends on the worker's timing (a first ask never holds, a storage
+// taken over keeps its ring).
+TEST(EarlyTapRenderer, RingerOnKeptRingsMatchesRingerGatheringItsLines)
+{
+    Taps taps(31);
+    taps.block.mode = 6;
+    taps.block.complexity = 12;
+    taps.block.sampleRate = 48000;
+    taps.block.length = 0.004;
+    MEarlyTapRenderer renderer;
+    renderer.Setup(4, false);
+    std::mt19937 rng(5);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    unsigned long long revision = 1;
+    int total = 0;
+    auto run = [&](char const* step, int blocks, bool wait)
+    {
+        int const lengths[] = {32, 7, 100, 1, 64, 33};
+        for (int i = 0; i < blocks; ++i)
+        {
+            if (wait)
+                renderer.GetGrower().WaitForWorker();
+            int const n = lengths[(total + i) % 6];
+            std::vector<float> x[2], y[4], work(static_cast<std::size_t>(n));
+            for (auto& v : x)
+            {
+                v.resize(static_cast<std::size_t>(n));
+                for (float& s : v)
+                    s = noise(rng);
+            }
+            taps.block.revision = revision;
+            double norm = renderer.BeginBlock(taps.block);
+            for (int c = 0; c < 4; ++c)
+            {
+                y[c].assign(static_cast<std::size_t>(n), 0.0f);
+                renderer.Render(taps.block, c, x[c & 1].data(), y[c].data(), work.data(), n, norm);
+            }
+            ASSERT_EQ(y[0], y[2]) << step << ", block " << i;
+            ASSERT_EQ(y[1], y[3]) << step << ", block " << i;
+            total += n;
+        }
+    };
+    auto change = [&](double length)
+    {
+        taps.block.length = length;
+        ++revision;
+    };
+    // The first block asks for storage; then the lines hold their taps.
+    run("start", 6, true);
+    // New lengths stretch the lines.
+    change(0.003);
+    run("new lengths", 4, true);
+    // Longer lines than the storage holds: the block asks and plays on
+    // what it holds; the next values fit again while the worker makes the
+    // longer storage, which a later block takes over, moving every ring.
+    change(0.05);
+    run("asking", 1, false);
+    change(0.003);
+    run("back", 4, false);
+    run("taken over", 4, true);
+    // Zeroed lines.
+    renderer.Silence();
+    run("silenced", 3, true);
+    // Another mode in between moves every line on and silences them.
+    taps.block.mode = 4;
+    run("other mode", 2, true);
+    taps.block.mode = 6;
+    run("ringer again", 3, true);
+    // A new set-up empties every line.
+    renderer.Setup(4, false);
+    run("set up again", 5, true);
+}
+
 // A block renders the taps of its own values, whatever changed since the
 // last one: each case renders silence with the first values, changes one of
 // them (the tap tables in place, as a state load or an edit writes them),
