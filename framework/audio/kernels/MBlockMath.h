@@ -171,79 +171,65 @@ inline double ExpOfFloat(float x)
     const std::uint64_t scaleBits = (std::bit_cast<std::uint64_t>(shifted) - RoundShiftBits + 1023u) << 52;
     return p * std::bit_cast<double>(scaleBits);
 }
+
+// Evaluates a pass at a time: every element through evaluate (which must
+// give some value for any input, in or out of its range), then, where one
+// of the pass's inputs lies outside the range, those elements again
+// through the library. The inputs are kept, so out may be in.
+template <class T, class Inside, class Evaluate, class Library>
+inline void EvaluateInPasses(T* out, const T* in, int count, Inside inside, Evaluate evaluate, Library library)
+{
+    for (int first = 0; first < count; first += Pass)
+    {
+        const int n = count - first < Pass ? count - first : Pass;
+        T kept[Pass];
+        for (int i = 0; i < n; ++i)
+            kept[i] = in[first + i];
+        int outside = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            outside |= static_cast<int>(!inside(kept[i]));
+            out[first + i] = evaluate(kept[i]);
+        }
+        if (outside != 0)
+            for (int i = 0; i < n; ++i)
+                if (!inside(kept[i]))
+                    out[first + i] = library(kept[i]);
+    }
+}
 } // namespace MBlockMathDetail
 
 // out[i] = sin(in[i]).
 inline void MBlockSin(double* out, const double* in, int count)
 {
     using namespace MBlockMathDetail;
-    for (int first = 0; first < count; first += Pass)
-    {
-        const int n = count - first < Pass ? count - first : Pass;
-        double kept[Pass];
-        for (int i = 0; i < n; ++i)
-            kept[i] = in[first + i];
-        int outside = 0;
-        for (int i = 0; i < n; ++i)
-        {
-            outside |= static_cast<int>(!SineInside(kept[i]));
-            out[first + i] = SineReduced(kept[i]);
-        }
-        if (outside != 0)
-            for (int i = 0; i < n; ++i)
-                if (!SineInside(kept[i]))
-                    out[first + i] = std::sin(kept[i]);
-    }
+    EvaluateInPasses(
+        out, in, count, [](double x) { return SineInside(x); }, [](double x) { return SineReduced(x); },
+        [](double x) { return std::sin(x); });
 }
 
 // out[i] = ln(in[i]).
 inline void MBlockLogF(float* out, const float* in, int count)
 {
     using namespace MBlockMathDetail;
-    for (int first = 0; first < count; first += Pass)
-    {
-        const int n = count - first < Pass ? count - first : Pass;
-        float kept[Pass];
-        for (int i = 0; i < n; ++i)
-            kept[i] = in[first + i];
-        int outside = 0;
-        for (int i = 0; i < n; ++i)
-        {
-            outside |= static_cast<int>(!LogInside(kept[i]));
-            out[first + i] = static_cast<float>(LogOfFloat(kept[i]));
-        }
-        if (outside != 0)
-            for (int i = 0; i < n; ++i)
-                if (!LogInside(kept[i]))
-                    out[first + i] = std::log(kept[i]);
-    }
+    EvaluateInPasses(
+        out, in, count, [](float x) { return LogInside(x); }, [](float x) { return static_cast<float>(LogOfFloat(x)); },
+        [](float x) { return std::log(x); });
 }
 
 // out[i] = e^in[i].
 inline void MBlockExpF(float* out, const float* in, int count)
 {
     using namespace MBlockMathDetail;
-    for (int first = 0; first < count; first += Pass)
-    {
-        const int n = count - first < Pass ? count - first : Pass;
-        float kept[Pass];
-        for (int i = 0; i < n; ++i)
-            kept[i] = in[first + i];
-        int outside = 0;
-        for (int i = 0; i < n; ++i)
+    EvaluateInPasses(
+        out, in, count, [](float x) { return ExpInside(x); },
+        [](float x)
         {
             // Outside its range the polynomial is evaluated on 0 instead
             // (a NaN would pass through the integer steps).
-            const float x = kept[i];
-            const bool inside = ExpInside(x);
-            outside |= static_cast<int>(!inside);
-            const std::uint32_t keep = 0u - static_cast<std::uint32_t>(inside);
+            const std::uint32_t keep = 0u - static_cast<std::uint32_t>(ExpInside(x));
             const float safe = std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) & keep);
-            out[first + i] = static_cast<float>(ExpOfFloat(safe));
-        }
-        if (outside != 0)
-            for (int i = 0; i < n; ++i)
-                if (!ExpInside(kept[i]))
-                    out[first + i] = std::exp(kept[i]);
-    }
+            return static_cast<float>(ExpOfFloat(safe));
+        },
+        [](float x) { return std::exp(x); });
 }
