@@ -102,9 +102,14 @@ auto LogBlock = [](float* o, const float* i, int n)
 {
     MBlockLogF(o, i, n);
 };
+// The float functions' references are the double-precision ones: 29 bits
+// beyond a float's, so rounded to float they are the correctly rounded
+// result but within about 2^-29 of an ulp of a rounding boundary, which the
+// 1-ulp bound does not feel; and far cheaper than the extended-precision
+// ones where the x87 unit is emulated (the runs on an emulated processor).
 auto LogRef = [](long double x)
 {
-    return logl(x);
+    return std::log(static_cast<double>(x));
 };
 auto LogLib = [](float x)
 {
@@ -116,7 +121,7 @@ auto ExpBlock = [](float* o, const float* i, int n)
 };
 auto ExpRef = [](long double x)
 {
-    return expl(x);
+    return std::exp(static_cast<double>(x));
 };
 auto ExpLib = [](float x)
 {
