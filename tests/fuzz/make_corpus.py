@@ -660,6 +660,8 @@ def main():
         "huge_row": b"\x08<tr height=1066666666333333320% padeing=1 borde=MaxStdIN10__cxxabiv120__si_class_type_infoEtr>"
                     b"<tr><td>nested</td></tr></td></tr><li size=1>one</r border=1>c<tr><td>nested</td></t0r><tr><td>"
                     b"nested</td></tr></td></tr><li size=0>one</li><li>two</li>",
+        # The same row pushes an indicator after it to the range's edge.
+        "huge_row_indicator": b'\x08<tr height=1066666666333333320% padeing=1 borde=MaxStdIN10__cxxabiv120__si_class_type_infoEtr><tr><td>neste</td></tr><li size=0>one</li><li>color=00</li>0000FF height=10><indicator value=0.5 min=0 max=1 middle=0.25 height=12><indicator min=1 max=1>',
     }
     for name, data in stml.items():
         write("fuzz_graphics_stml", name, data)

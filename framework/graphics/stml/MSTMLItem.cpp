@@ -697,11 +697,18 @@ void MSTMLIndicator::PaintObject(MSTMLState& state, MRectT<int> rect, char)
     double const span = max - min;
     if (!(span != 0.0) || !std::isfinite(span) || !std::isfinite(value) || !std::isfinite(middle))
         return;
+    // An indicator placed past the coordinate range (a row of an absurd
+    // height pushes what follows it there) lies on no surface: its frame
+    // and marker reach two pixels beyond its edges and position.
+    constexpr int Low = INT_MIN + 2, High = INT_MAX - 2;
+    if (rect.x1 < Low || rect.x1 > High || rect.y1 < Low || rect.y1 > High || rect.x2 < Low || rect.x2 > High ||
+        rect.y2 < Low || rect.y2 > High)
+        return;
     double const W = static_cast<double>(rect.x2) - rect.x1;
     auto const at = [&](double p, int& x)
     {
         double const v = std::trunc(rect.x1 + (p - min) * W / span);
-        if (!(v >= INT_MIN && v <= INT_MAX))
+        if (!(v >= Low && v <= High))
             return false;
         x = static_cast<int>(v);
         return true;
