@@ -20,6 +20,42 @@ constexpr double Ln10 = 2.3025850929940459;
 // Coefficients of the filter stage are recomputed in pieces of this many
 // samples while a value ramps.
 constexpr int FilterPiece = 32;
+
+// The cross-feed's channel loops, pairs of channels crossed, a last odd one
+// alone. Without a previous signal its term is +0, as +0 x +0 would give,
+// without reading a cleared buffer.
+template <bool WithPrevious>
+void CrossChannels(int channels, float** dry, float** previous, float** destination, int count, float previousWeight,
+                   float dryWeight, float direct, float crossed)
+{
+    int ch = 0;
+    for (; ch + 1 < channels; ch += 2)
+    {
+        float const* dl = dry[ch];
+        float const* dr = dry[ch + 1];
+        float const* pl = WithPrevious ? previous[ch] : nullptr;
+        float const* pr = WithPrevious ? previous[ch + 1] : nullptr;
+        float* ol = destination[ch];
+        float* orr = destination[ch + 1];
+        for (int i = 0; i < count; ++i)
+        {
+            float const l = dl[i];
+            float const r = dr[i];
+            float const fromLeft = WithPrevious ? pl[i] * previousWeight : 0.0f;
+            float const fromRight = WithPrevious ? pr[i] * previousWeight : 0.0f;
+            ol[i] = fromLeft + (l * direct + r * crossed) * dryWeight;
+            orr[i] = fromRight + (l * crossed + r * direct) * dryWeight;
+        }
+    }
+    if (ch < channels)
+    {
+        float const* d = dry[ch];
+        float const* p = WithPrevious ? previous[ch] : nullptr;
+        float* o = destination[ch];
+        for (int i = 0; i < count; ++i)
+            o[i] = d[i] * dryWeight + (WithPrevious ? p[i] * previousWeight : 0.0f);
+    }
+}
 } // namespace
 
 bool MVastcavePlugin::PerformCross(MVastcavePrevIn* input, MVastcavePercents& cross, float** dry, float** previous,
@@ -40,61 +76,10 @@ bool MVastcavePlugin::PerformCross(MVastcavePrevIn* input, MVastcavePercents& cr
     float const direct = h / (h + g);
     float const crossed = g / (h + g);
 
-    int ch = 0;
     if (previous == nullptr)
-    {
-        // Silence before: without an input of its own the previous signal's
-        // weight is +0, and +0 x +0 + v is +0 + v to the bit, which the
-        // loop below gives without reading a cleared buffer.
-        for (; ch + 1 < channels; ch += 2)
-        {
-            float const* dl = dry[ch];
-            float const* dr = dry[ch + 1];
-            float* ol = destination[ch];
-            float* orr = destination[ch + 1];
-            for (int i = 0; i < count; ++i)
-            {
-                float const l = dl[i];
-                float const r = dr[i];
-                ol[i] = 0.0f + (l * direct + r * crossed) * dryWeight;
-                orr[i] = 0.0f + (l * crossed + r * direct) * dryWeight;
-            }
-        }
-        if (ch < channels)
-        {
-            float const* d = dry[ch];
-            float* o = destination[ch];
-            for (int i = 0; i < count; ++i)
-                o[i] = d[i] * dryWeight + 0.0f;
-        }
-        return true;
-    }
-    for (; ch + 1 < channels; ch += 2)
-    {
-        float const* dl = dry[ch];
-        float const* dr = dry[ch + 1];
-        float const* pl = previous[ch];
-        float const* pr = previous[ch + 1];
-        float* ol = destination[ch];
-        float* orr = destination[ch + 1];
-        for (int i = 0; i < count; ++i)
-        {
-            float const l = dl[i];
-            float const r = dr[i];
-            float const left = pl[i] * previousWeight + (l * direct + r * crossed) * dryWeight;
-            float const right = pr[i] * previousWeight + (l * crossed + r * direct) * dryWeight;
-            ol[i] = left;
-            orr[i] = right;
-        }
-    }
-    if (ch < channels)
-    {
-        float const* d = dry[ch];
-        float const* p = previous[ch];
-        float* o = destination[ch];
-        for (int i = 0; i < count; ++i)
-            o[i] = d[i] * dryWeight + p[i] * previousWeight;
-    }
+        CrossChannels<false>(channels, dry, nullptr, destination, count, previousWeight, dryWeight, direct, crossed);
+    else
+        CrossChannels<true>(channels, dry, previous, destination, count, previousWeight, dryWeight, direct, crossed);
     return true;
 }
 
