@@ -983,17 +983,9 @@ def delay_lines():
             x = rnd(n, -1, 1)
             k = rnd(12, -1, 1)
             out0 = rnd(n)
-            o, a, g = k[0:4], k[4:8], k[8:12]
-            total = (o[0] * s[0] + o[1] * s[1]) + (o[2] * s[2] + o[3] * s[3])
+            a, g = k[4:8], k[8:12]
+            total, d = four_line_step(s, x, k, dense)
             out = out0 + total if accumulate else total
-            if dense:
-                t = [g[j] * s[j] for j in range(4)]
-                d = [(t[1] - ((t[0] + t[2]) + t[3])) + a[0] * x, (t[2] - ((t[0] + t[1]) + t[3])) + a[1] * x,
-                     (t[3] - ((t[0] + t[1]) + t[2])) + a[2] * x, (t[0] - ((t[1] + t[2]) + t[3])) + a[3] * x]
-            else:
-                v = s
-                d = [(g[2] * v[2] + g[1] * v[1]) + a[0] * x, (-(g[3] * v[3]) - g[0] * v[0]) + a[1] * x,
-                     (-(g[3] * v[3]) + g[0] * v[0]) + a[2] * x, (g[1] * v[1] - g[2] * v[2]) + a[3] * x]
             # The matrix itself, in double precision: scaled 2P - J (dense) or
             # the sparse rotation pairs, which the ordered sums must follow.
             sd, xd, ad, gd = [np.asarray(v, D) for v in s], np.asarray(x, D), np.asarray(a, D), np.asarray(g, D)
