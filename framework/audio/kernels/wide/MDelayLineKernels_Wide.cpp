@@ -11,9 +11,11 @@
 // and the comb series run tiles of 32 samples as four groups of 8 lanes
 // (the comb series 64 as eight where every ring holds that many), every
 // tap or stage in turn over a tile, each lane with the portable
-// build's products and sums in its order; the tap sum reads runs of tiles
-// that no ring end interrupts without moving its reads between them, and a
-// tile that wraps is copied 8 lanes at a time, masked at each piece's end.
+// build's products and sums in its order; the tap sum finds every tap's
+// start in one pass, reads a block that no tap's read wraps in straight
+// from those starts, otherwise runs of tiles that no ring end interrupts
+// without moving its reads between them, and a tile that wraps is copied 8
+// lanes at a time, masked at each piece's end.
 // The ring of four-line steps runs the step network by network, inlined.
 
 #include "kernels/MDelayLineKernels.h"
@@ -765,11 +767,44 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
         }
         return static_cast<int>(at);
     };
+    // Every tap's start at once, and the fewest samples a tap reads before
+    // the ring's end. With the position inside the ring, the block no
+    // longer than the ring and every delay at most the ring's length (a
+    // ring of at most 2^29 samples), position - n - delay lies in
+    // [-2 length, length), so the 32-bit lanes hold it and one length added
+    // to a negative start gives startOf's index, or a start still negative
+    // where the modulo is needed: those few blocks take startOf itself.
+    int index[MDelayLines_TapLimit];
+    int fewest = d;
+    bool inRange = position >= 0 && position < d && n <= d && d <= (1 << 29);
+    if (inRange)
+    {
+        const unsigned behind = static_cast<unsigned>(position) - static_cast<unsigned>(n);
+        int outside = 0;
+        for (int k = 0; k < taps; ++k)
+        {
+            const int delay = delays[k];
+            int at = static_cast<int>(behind - static_cast<unsigned>(delay));
+            at += at < 0 ? d : 0;
+            outside |= static_cast<int>(static_cast<unsigned>(delay) > static_cast<unsigned>(d)) | (at < 0 ? 1 : 0);
+            index[k] = at;
+            const int left = d - at;
+            fewest = left < fewest ? left : fewest;
+        }
+        inRange = outside == 0;
+    }
+    if (!inRange)
+    {
+        fewest = d;
+        for (int k = 0; k < taps; ++k)
+        {
+            index[k] = startOf(k);
+            const int left = d - index[k];
+            fewest = left < fewest ? left : fewest;
+        }
+    }
     if (d < Tile)
     {
-        int index[MDelayLines_TapLimit];
-        for (int k = 0; k < taps; ++k)
-            index[k] = startOf(k);
         SumTapsInPieces(ring, d, taps, index, gains, out, n);
         return;
     }
@@ -800,20 +835,46 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
             sum[j].Store(to + 8 * j);
     };
     int at = 0;
+    if (fewest >= n)
+    {
+        // No tap's read reaches the ring's end in this block (a block short
+        // against the ring, nearly always): the tiles and the last piece
+        // read every tap where it lies.
+        for (; at + Tile <= n; at += Tile)
+            sumTile(out + at, [&](int k) { return ring + index[k] + at; });
+        if (at < n)
+        {
+            const int m = n - at;
+            float sum[Tile];
+            const float* f = ring + index[0] + at;
+            for (int i = 0; i < m; ++i)
+                sum[i] = f[i] * gains[0];
+            for (int k = 1; k < taps; ++k)
+            {
+                f = ring + index[k] + at;
+                const float gk = gains[k];
+                for (int i = 0; i < m; ++i)
+                    sum[i] = sum[i] + f[i] * gk;
+            }
+            for (int i = 0; i < m; ++i)
+                out[at + i] = sum[i];
+        }
+        return;
+    }
     if (n >= Tile)
     {
-        // The first tile as the taps' starts are found: a tap whose read
-        // wraps within it reads a copy.
+        // The first tile from the taps' starts: a tap whose read wraps
+        // within it reads a copy.
         auto first = [&](int k) -> const float*
         {
-            const int index = startOf(k);
-            if (d - index >= Tile) [[likely]]
+            const int start = index[k];
+            if (d - start >= Tile) [[likely]]
             {
-                from[k] = ring + index + Tile;
-                return ring + index;
+                from[k] = ring + start + Tile;
+                return ring + start;
             }
-            from[k] = ring + Advance(index, Tile, d);
-            return Window(ring, d, index, Tile, scratch);
+            from[k] = ring + Advance(start, Tile, d);
+            return Window(ring, d, start, Tile, scratch);
         };
         sumTile(out, first);
         at = Tile;
@@ -822,7 +883,7 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
     }
     else
         for (int k = 0; k < taps; ++k)
-            from[k] = ring + startOf(k);
+            from[k] = ring + index[k];
     while (at + Tile <= n)
     {
         // The tiles that every tap reads before the ring wraps: they lie
