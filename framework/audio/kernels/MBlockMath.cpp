@@ -68,7 +68,15 @@ inline double CosineKernel(double x, double y)
     return u + (((1.0 - u) - hz) + (z * r - x * y));
 }
 
-inline double SineReduced(double x)
+// x - n pi / 2 as head + tail, and the quadrant n (its low two bits).
+struct SineReduction
+{
+    double head;
+    double tail;
+    std::uint64_t quadrant;
+};
+
+inline SineReduction ReduceSine(double x)
 {
     // x - n pi / 2 with pi / 2 in three 33-bit parts (each product with n,
     // |n| < 2^20, is exact) and the tail carried into the kernels.
@@ -92,13 +100,24 @@ inline double SineReduced(double x)
     w = n * P3Tail - ((t - r) - w);
     const double head = r - w;
     const double tail = (r - head) - w;
-    const double s = SineKernel(head, tail);
-    const double c = CosineKernel(head, tail);
+    return {head, tail, quadrant};
+}
+
+// The kernel's value with the quadrant's sign: negated in quadrants 2 and 3.
+inline double SignOfQuadrant(double v, std::uint64_t quadrant)
+{
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) ^ ((quadrant & 2u) << 62));
+}
+
+inline double SineReduced(const SineReduction& reduced)
+{
+    const double s = SineKernel(reduced.head, reduced.tail);
+    const double c = CosineKernel(reduced.head, reduced.tail);
     // The quadrant picks the kernel and the sign by masks, not branches.
-    const std::uint64_t cosine = 0u - (quadrant & 1u);
+    const std::uint64_t cosine = 0u - (reduced.quadrant & 1u);
     const std::uint64_t picked =
         (std::bit_cast<std::uint64_t>(c) & cosine) | (std::bit_cast<std::uint64_t>(s) & ~cosine);
-    return std::bit_cast<double>(picked ^ ((quadrant & 2u) << 62));
+    return SignOfQuadrant(std::bit_cast<double>(picked), reduced.quadrant);
 }
 
 inline double LogOfFloat(float x)
@@ -176,13 +195,50 @@ inline void EvaluateInPasses(T* out, const T* in, int count, Inside inside, Eval
 }
 } // namespace MBlockMathDetail
 
-// out[i] = sin(in[i]).
+// out[i] = sin(in[i]). A pass is reduced first; where all of its elements
+// lie in quadrants of one parity (the phases of a slow modulation nearly
+// always do) only the kernel that those quadrants pick is evaluated, else
+// both and the pick by masks: every element gets the same value either way.
 void MBlockSin(double* out, const double* in, int count)
 {
     using namespace MBlockMathDetail;
-    EvaluateInPasses(
-        out, in, count, [](double x) { return SineInside(x); }, [](double x) { return SineReduced(x); },
-        [](double x) { return std::sin(x); });
+    for (int first = 0; first < count; first += Pass)
+    {
+        const int n = count - first < Pass ? count - first : Pass;
+        double kept[Pass];
+        for (int i = 0; i < n; ++i)
+            kept[i] = in[first + i];
+        double head[Pass];
+        double tail[Pass];
+        std::uint64_t quadrant[Pass];
+        int outside = 0;
+        std::uint64_t anyOdd = 0;
+        std::uint64_t allOdd = 1;
+        for (int i = 0; i < n; ++i)
+        {
+            outside |= static_cast<int>(!SineInside(kept[i]));
+            const SineReduction r = ReduceSine(kept[i]);
+            head[i] = r.head;
+            tail[i] = r.tail;
+            quadrant[i] = r.quadrant;
+            anyOdd |= r.quadrant & 1u;
+            allOdd &= r.quadrant;
+        }
+        double* const to = out + first;
+        if (anyOdd == 0)
+            for (int i = 0; i < n; ++i)
+                to[i] = SignOfQuadrant(SineKernel(head[i], tail[i]), quadrant[i]);
+        else if ((allOdd & 1u) != 0)
+            for (int i = 0; i < n; ++i)
+                to[i] = SignOfQuadrant(CosineKernel(head[i], tail[i]), quadrant[i]);
+        else
+            for (int i = 0; i < n; ++i)
+                to[i] = SineReduced({head[i], tail[i], quadrant[i]});
+        if (outside != 0)
+            for (int i = 0; i < n; ++i)
+                if (!SineInside(kept[i]))
+                    to[i] = std::sin(kept[i]);
+    }
 }
 
 // out[i] = ln(in[i]).

@@ -208,6 +208,34 @@ TEST(MBlockMath, SineSpecialValuesAsTheLibrary)
     }
 }
 
+TEST(MBlockMath, SineGivesAnElementTheSameBitsInAnyPass)
+{
+    // A pass whose elements lie in quadrants of one parity evaluates one
+    // kernel, a mixed pass both and picks: runs of 64 phases inside each
+    // quadrant from -4 to 4 (signs of both kinds), each element alone, in
+    // its uniform pass, and paired with a phase of the other parity.
+    std::vector<double> x;
+    for (int q = -4; q <= 4; ++q)
+        for (int k = 0; k < 64; ++k)
+            x.push_back(q * (std::numbers::pi / 2.0) - 0.78 + 1.56 * k / 63.0);
+    std::vector<double> whole(x.size());
+    MBlockSin(whole.data(), x.data(), static_cast<int>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        double alone = 0.0;
+        MBlockSin(&alone, &x[i], 1);
+        const double pair[2] = {x[i], x[i] + std::numbers::pi / 2.0};
+        double paired[2] = {};
+        MBlockSin(paired, pair, 2);
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(alone);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(whole[i]), bits) << x[i];
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(paired[0]), bits) << x[i];
+        double partner = 0.0;
+        MBlockSin(&partner, &pair[1], 1);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(paired[1]), std::bit_cast<std::uint64_t>(partner)) << x[i];
+    }
+}
+
 TEST(MBlockMath, LogarithmOfFloatsWithinOneUlp)
 {
     // Every other float in [1/2, 2] (where the result nears zero), every
