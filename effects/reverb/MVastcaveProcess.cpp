@@ -6,29 +6,30 @@
 #include "reverb/MVastcavePlugin.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <limits>
+#include <cstdint>
+
+#include "kernels/MArrayKernels.h"
 
 namespace
 {
 constexpr float HalfPi = 1.57079637f;
 
 // Clamps a late network's output into [-100, 100]; a sample that is not
-// finite becomes 0. True when there was one. Without branches, so that the
-// compiler runs it in vector registers: for a finite sample the minimum of
-// the maximum is the clamp, bit for bit.
+// finite becomes 0. True when there was one. The test reads the bits: a
+// magnitude's bits plus the lowest exponent step carry into the sign bit
+// exactly when the exponent is all ones (an infinity or a NaN), so one
+// integer sum and or per sample, which the compiler runs in vector
+// registers; the clamp is the limit-to-finite kernel, the same clamp and
+// the same +0 on the widest vectors.
 bool ContainNetworkOutput(float* samples, int count)
 {
-    int failed = 0;
+    std::uint32_t carried = 0;
     for (int i = 0; i < count; ++i)
-    {
-        float const x = samples[i];
-        bool const finite = std::fabs(x) <= std::numeric_limits<float>::max();
-        float const limited = std::min(std::max(x, -100.0f), 100.0f);
-        samples[i] = finite ? limited : 0.0f;
-        failed |= finite ? 0 : 1;
-    }
-    return failed != 0;
+        carried |= (std::bit_cast<std::uint32_t>(samples[i]) & 0x7FFFFFFFu) + 0x00800000u;
+    MArray_LimitFinite_FloatPtr(samples, samples, count, -100.0f, 100.0f);
+    return (carried & 0x80000000u) != 0;
 }
 } // namespace
 
