@@ -1,8 +1,9 @@
 #pragma once
 
 // The double-precision array kernels: negation, a linear ramp, a clamp, two
-// affine maps, cube and fourth power, and two operations on arrays of 2-D
-// vectors (x, y stored as two consecutive doubles; n counts vectors). Call
+// affine maps, cube and fourth power, two operations on arrays of 2-D
+// vectors (x, y stored as two consecutive doubles; n counts vectors) and
+// the block sine (MBlockSin, MBlockMath.h, whose accuracy it has). Call
 // them through their pointers (<family>Ptr). All arithmetic is double
 // precision; a count of 0 or less writes nothing; a destination may be its
 // source, arrays shifted against each other are not supported. The clamp
@@ -26,7 +27,9 @@
     /* (x, y) becomes (-y, x) */                                                                                      \
     X(MArray_Perpendicular_Double, void, (double* d, const double* s, int n), (d, s, n))                              \
     X(MArray_Sqr3_Double, void, (double* d, const double* s, int n), (d, s, n))                                       \
-    X(MArray_Sqr4_Double, void, (double* d, const double* s, int n), (d, s, n))
+    X(MArray_Sqr4_Double, void, (double* d, const double* s, int n), (d, s, n))                                      \
+    /* d[i] = sin(s[i]), the same bits in every build */                                                             \
+    X(MArray_Sin_Double, void, (double* d, const double* s, int n), (d, s, n))
 // clang-format on
 
 DRIFT_ARRAY_DOUBLE_KERNELS(DRIFT_KERNEL_DECLARE)

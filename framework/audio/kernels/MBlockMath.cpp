@@ -1,5 +1,7 @@
 #include "kernels/MBlockMath.h"
 
+#include "kernels/MArrayDoubleKernels.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -195,11 +197,13 @@ inline void EvaluateInPasses(T* out, const T* in, int count, Inside inside, Eval
 }
 } // namespace MBlockMathDetail
 
-// out[i] = sin(in[i]). A pass is reduced first; where all of its elements
-// lie in quadrants of one parity (the phases of a slow modulation nearly
-// always do) only the kernel that those quadrants pick is evaluated, else
-// both and the pick by masks: every element gets the same value either way.
-void MBlockSin(double* out, const double* in, int count)
+// The portable build of the block sine, out[i] = sin(in[i]) (the wide
+// builds take its steps in their order, on wider lanes). A pass is reduced
+// first; where all of its elements lie in quadrants of one parity (the
+// phases of a slow modulation nearly always do) only the kernel that those
+// quadrants pick is evaluated, else both and the pick by masks: every
+// element gets the same value either way.
+void MArray_Sin_Double_Default(double* out, const double* in, int count)
 {
     using namespace MBlockMathDetail;
     for (int first = 0; first < count; first += Pass)
@@ -239,6 +243,12 @@ void MBlockSin(double* out, const double* in, int count)
                 if (!SineInside(kept[i]))
                     to[i] = std::sin(kept[i]);
     }
+}
+
+// out[i] = sin(in[i]), on the widest lanes the processor has.
+void MBlockSin(double* out, const double* in, int count)
+{
+    MArray_Sin_DoublePtr(out, in, count);
 }
 
 // out[i] = ln(in[i]).

@@ -23,7 +23,8 @@
 // out and in may be the same array; a count of 0 or less writes nothing.
 // Called on any thread; nothing is allocated.
 
-// out[i] = sin(in[i]).
+// out[i] = sin(in[i]), through the block sine's kernel family
+// (MArray_Sin_Double): the same bits from each of its builds.
 void MBlockSin(double* out, const double* in, int count);
 // out[i] = ln(in[i]).
 void MBlockLogF(float* out, const float* in, int count);

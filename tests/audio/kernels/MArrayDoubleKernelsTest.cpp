@@ -55,6 +55,11 @@ const KernelRunners& ArrayDoubleKernelRunners()
          {
              MArray_Sqr4_DoublePtr(c.D("d"), c.D("s"), c.N());
          }},
+        {"MArray_Sin_Double",
+         [](KernelCall& c)
+         {
+             MArray_Sin_DoublePtr(c.D("d"), c.D("s"), c.N());
+         }},
     };
     return runners;
 }

@@ -660,6 +660,18 @@ def double_arrays():
     case('MArray_Perpendicular_Double', 'vectors', n).inp('d', 's', vec).out('d', 'd', perp)
     case('MArray_Perpendicular_Double', 'in_place', n).inp('d', 's', vec).alias('d', 's').out('d', 's', perp)
 
+    # The block sine: a modulation's phases (a turn and some), the quadrant
+    # ends, the far end of the reduction's range (within 1 ulp of the
+    # correctly rounded sine, as the C library gives it here), and the
+    # phases the library itself takes (past 1.5e6, infinities, NaN).
+    phases = np.concatenate([np.linspace(0.0, 7.0, 23),
+                             [math.pi / 4, -math.pi / 4, 3 * math.pi / 4, -0.0, 1e-300, 1.4999e6, -1.2e6,
+                              1.5e6, 1e7, -3e9, np.inf, -np.inf, np.nan]])
+    sines = np.array([math.sin(v) if math.isfinite(v) else np.nan for v in phases])
+    case('MArray_Sin_Double', 'phases', len(phases)).inp('d', 's', phases).out('d', 'd', sines).tolerance(1)
+    case('MArray_Sin_Double', 'in_place', len(phases)).inp('d', 's', phases).alias('d', 's') \
+        .out('d', 's', sines).tolerance(1)
+
 
 # ---------------------------------------------------------------- modulation
 def modulation():

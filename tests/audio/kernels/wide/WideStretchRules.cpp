@@ -50,6 +50,18 @@ long KernelOf(int, const std::vector<long long>& scalars)
 {
     return std::max<long>(static_cast<long>(scalars[4]), 1);
 }
+// The block sine: random phases in the second quadrant (a pass of them
+// takes the cosine kernel alone), worked ones in the first (the sine
+// kernel alone), the special values mixed in (both kernels and the pick),
+// the ends of the reduction's range and phases past it (the library): the
+// portable build's bits.
+WideRule SineRule()
+{
+    WideRule rule = StretchRule("MArray_Sin_Double", {P::Output(1), P::Input(1.0, 2.0), P::Count()}, {}, {},
+                                {0.1, 0.7, 0.3, -0.5, 0.0});
+    rule.switchPoints = {1.5e6, -1.5e6, 1499999.9, 1e7, 2.4, -2.4, 4.0, -40.0};
+    return rule;
+}
 } // namespace
 
 std::vector<WideRule> WideStretchRules()
@@ -121,5 +133,6 @@ std::vector<WideRule> WideDoubleRules()
         StretchRule("MArray_Perpendicular_Double", {P::Output(1).Length(2), P::Input(-4.0, 4.0).Length(2), P::Count()}),
         StretchRule("MArray_Sqr3_Double", {P::Output(1), P::Input(-4.0, 4.0), P::Count()}),
         StretchRule("MArray_Sqr4_Double", {P::Output(1), P::Input(-4.0, 4.0), P::Count()}),
+        SineRule(),
     };
 }
