@@ -779,19 +779,37 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
     bool inRange = position >= 0 && position < d && n <= d && d <= (1 << 29);
     if (inRange)
     {
-        const unsigned behind = static_cast<unsigned>(position) - static_cast<unsigned>(n);
-        int outside = 0;
-        for (int k = 0; k < taps; ++k)
+        // Eight taps at a time, the last group's lanes past the taps
+        // neither loaded nor counted (their starts land in index's spare
+        // room, never read).
+        const __m256i length = _mm256_set1_epi32(d);
+        const __m256i behind = _mm256_set1_epi32(position - n);
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i least = length;
+        __m256i outside = zero;
+        for (int k = 0; k < taps; k += 8)
         {
-            const int delay = delays[k];
-            int at = static_cast<int>(behind - static_cast<unsigned>(delay));
-            at += at < 0 ? d : 0;
-            outside |= static_cast<int>(static_cast<unsigned>(delay) > static_cast<unsigned>(d)) | (at < 0 ? 1 : 0);
-            index[k] = at;
-            const int left = d - at;
-            fewest = left < fewest ? left : fewest;
+            const __m256i lanes = LanesUpTo(taps - k < 8 ? taps - k : 8);
+            const __m256i delay =
+                _mm256_castps_si256(_mm256_maskload_ps(reinterpret_cast<const float*>(delays + k), lanes));
+            __m256i at = _mm256_sub_epi32(behind, delay);
+            at = _mm256_add_epi32(at, _mm256_and_si256(_mm256_cmpgt_epi32(zero, at), length));
+            // A delay below 0 or above the length, or a start still negative.
+            const __m256i bad = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpgt_epi32(delay, length), _mm256_cmpgt_epi32(zero, delay)),
+                _mm256_cmpgt_epi32(zero, at));
+            outside = _mm256_or_si256(outside, _mm256_and_si256(bad, lanes));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + k), at);
+            // The lanes past the taps count as the whole length.
+            const __m256i left = _mm256_sub_epi32(length, _mm256_and_si256(at, lanes));
+            const __m256i fewer = _mm256_cmpgt_epi32(least, left);
+            least = _mm256_or_si256(_mm256_and_si256(fewer, left), _mm256_andnot_si256(fewer, least));
         }
-        inRange = outside == 0;
+        alignas(32) int lefts[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lefts), least);
+        for (int l = 0; l < 8; ++l)
+            fewest = lefts[l] < fewest ? lefts[l] : fewest;
+        inRange = _mm256_movemask_ps(_mm256_castsi256_ps(outside)) == 0;
     }
     if (!inRange)
     {
@@ -841,7 +859,37 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
         // against the ring, nearly always): the tiles and the last piece
         // read every tap where it lies.
         for (; at + Tile <= n; at += Tile)
-            sumTile(out + at, [&](int k) { return ring + index[k] + at; });
+        {
+            // Two taps a turn: each lane still adds its taps in order.
+            const float* const base = ring + at;
+            MVec8F sum[TileGroups];
+            {
+                const float* const f = base + index[0];
+                const MVec8F g0(gains[0]);
+                for (int j = 0; j < TileGroups; ++j)
+                    sum[j] = MVec8F::Load(f + 8 * j) * g0;
+            }
+            int k = 1;
+            for (; taps - k >= 2; k += 2)
+            {
+                const float* const f = base + index[k];
+                const float* const h = base + index[k + 1];
+                const MVec8F gf(gains[k]), gh(gains[k + 1]);
+                for (int j = 0; j < TileGroups; ++j)
+                    sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gf;
+                for (int j = 0; j < TileGroups; ++j)
+                    sum[j] = sum[j] + MVec8F::Load(h + 8 * j) * gh;
+            }
+            if (k < taps)
+            {
+                const float* const f = base + index[k];
+                const MVec8F gf(gains[k]);
+                for (int j = 0; j < TileGroups; ++j)
+                    sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gf;
+            }
+            for (int j = 0; j < TileGroups; ++j)
+                sum[j].Store(out + at + 8 * j);
+        }
         if (at < n)
         {
             const int m = n - at;
