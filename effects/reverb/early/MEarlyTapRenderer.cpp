@@ -313,7 +313,18 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
     FitCache* const fit = channel < 2 ? &fitCache[channel] : nullptr;
     bool const fitted = fit != nullptr && fit->valid && fit->mode == b.mode;
     bool unchanged = false;
-    int const taps = CachedTaps(b, channel, delays, g, unchanged, fitted);
+    int taps = 0;
+    // A block of the revision the channel's cache last saw, with the fit
+    // taken over, needs neither the taps nor the cache's comparisons: what
+    // the cache would answer, in line.
+    TapCache const* const cache = channel < 2 ? &tapCache[channel] : nullptr;
+    if (fitted && cache->valid && b.revision != 0 && cache->revision == b.revision)
+    {
+        taps = cache->taps;
+        unchanged = true;
+    }
+    else
+        taps = CachedTaps(b, channel, delays, g, unchanged, fitted);
     auto tapLine = [&](int k) -> MDelay<float>&
     {
         return tapDelays[k][channel];
@@ -397,17 +408,19 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
     default:
     case 0: // Direct
     {
-        float s = 0.0f;
+        double gain = 0.0;
         if (reuse)
-            s = fit->directEnergy;
+            gain = fit->directGain;
         else
         {
+            float s = 0.0f;
             for (int k = 0; k < taps; ++k)
                 s += g[k] * g[k];
+            gain = 1.0 / std::sqrt(std::max(double(s), Tolerance));
             if (fit != nullptr)
-                fit->directEnergy = s;
+                fit->directGain = gain;
         }
-        normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(double(s), Tolerance)));
+        normalisation = std::min(normalisation, gain);
         MDelay<float>& line = channelDelays[channel];
         setLength(line, directLength);
         for (int at = 0; at < n; at += DirectPiece)

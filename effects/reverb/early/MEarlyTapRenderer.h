@@ -153,9 +153,10 @@ private:
         float feedbacks[TapCount] = {};
         float combGains[TapCount] = {};
         float firstGain = 0.0f;
-        // "Direct": the sum of the squared gains, which follows from the
-        // gains alone as well.
-        float directEnergy = 0.0f;
+        // "Direct": the normalisation of the gains (one over the root of
+        // the sum of their squares), which follows from the gains alone as
+        // well.
+        double directGain = 0.0;
         // "Ringer": every tap line's ring, length and position as the last
         // block left them (its positions written back to the lines as well).
         // Only the block's own lengths, the grower's adoption, Silence and
