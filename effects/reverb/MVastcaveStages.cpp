@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernels/MArrayDoubleKernels.h"
 #include "kernels/MArrayKernels.h"
 #include "kernels/MBlockMath.h"
 #include "kernels/MDelayLineKernels.h"
@@ -95,18 +96,18 @@ bool MVastcavePlugin::PerformVibrato(GeneratorBase& generator, MVastcavePercents
     double const omega = sampleRate > 0.0 ? rate.GetProcessingValue() * TwoPi / sampleRate : 0.0;
     double const phase = generator.lfoPhase;
     double next = phase;
+    // The phases phase + j omega, their sines, and d (sine - 1) as
+    // (sine + -1) d: the same roundings, on the widest lanes.
     if (std::fabs(omega) >= 1e-10)
     {
-        for (int j = 0; j < count; ++j)
-            modulation[j] = phase + j * omega;
+        MArray_CopyIncreasing_DoublePtr(modulation, count, phase, omega);
         next = phase + count * omega;
     }
     else
         std::fill_n(modulation, count, phase);
     generator.lfoPhase = std::fmod(next, TwoPi);
     MBlockSin(modulation, modulation, count);
-    for (int j = 0; j < count; ++j)
-        modulation[j] = d * (modulation[j] - 1.0);
+    MArray_AddThenMultiply_DoublePtr(modulation, modulation, count, -1.0, d);
 
     int const channels = std::min(dspChannels, generator.vibratoLines.GetCount());
     for (int c = 0; c < channels; ++c)
