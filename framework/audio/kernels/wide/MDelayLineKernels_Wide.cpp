@@ -795,9 +795,9 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
             __m256i at = _mm256_sub_epi32(behind, delay);
             at = _mm256_add_epi32(at, _mm256_and_si256(_mm256_cmpgt_epi32(zero, at), length));
             // A delay below 0 or above the length, or a start still negative.
-            const __m256i bad = _mm256_or_si256(
-                _mm256_or_si256(_mm256_cmpgt_epi32(delay, length), _mm256_cmpgt_epi32(zero, delay)),
-                _mm256_cmpgt_epi32(zero, at));
+            const __m256i bad =
+                _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(delay, length), _mm256_cmpgt_epi32(zero, delay)),
+                                _mm256_cmpgt_epi32(zero, at));
             outside = _mm256_or_si256(outside, _mm256_and_si256(bad, lanes));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + k), at);
             // The lanes past the taps count as the whole length.
