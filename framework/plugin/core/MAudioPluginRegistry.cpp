@@ -9,6 +9,7 @@
 
 #include "core/MAudioPluginBase.h"
 #include "core/MAudioPluginInterface.h"
+#include "core/MParameterReadAhead.h"
 #include "events/MRealTimeScope.h"
 #include "modulation/MParameterExt.h"
 #include "parameters/MParameter.h"
@@ -173,6 +174,8 @@ void MAudioPluginBase::AddParameters(MPointerList<MParameterWithGUI, 0>& list, M
     std::optional<MStringSet::Prefix> prefix;
     for (int i = 0; i < list.GetCount(); ++i)
     {
+        if (i + MParameterReadAhead::Distance < list.GetCount())
+            MParameterReadAhead::FlagsAndType(*list[i + MParameterReadAhead::Distance]);
         MParameterWithGUI& parameter = *list[i];
         if (parameter.GetParameterType() == 7)
         {
@@ -277,6 +280,9 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
         // has handlers yet, so records move as plain fields.
         int w = 0;
         for (int j = 0; j < count; ++j)
+        {
+            if (j + MParameterReadAhead::Distance < count)
+                MParameterReadAhead::Flags(*automation[j + MParameterReadAhead::Distance].parameter, false);
             if (automation[j].parameter->HasFlag(MParameter::FlagShownToHost))
             {
                 if (w < j)
@@ -287,6 +293,7 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
                 }
                 ++w;
             }
+        }
     }
     InterpolationClear();
 
