@@ -297,12 +297,25 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
     }
     InterpolationClear();
 
+    // The last pass, whichever way the records came: each parameter's
+    // processing value from its edited one.
+    auto const initializeByEdited = [this, count]
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (i + MParameterReadAhead::Distance < count)
+                MParameterReadAhead::Type(*automation[i + MParameterReadAhead::Distance].parameter);
+            automation[i].parameter->InitializeByEdited();
+        }
+    };
     if (TakeBackRetiredRegistry())
     {
         // The same records with the same handlers: only what the values
         // decide is done again.
         for (int i = 0; i < count; ++i)
         {
+            if (i + MParameterReadAhead::Distance < count)
+                MParameterReadAhead::FlagsAndType(*automation[i + MParameterReadAhead::Distance].parameter, true);
             MAutomaton& record = automation[i];
             MParameter& parameter = *record.parameter;
             if (parameter.GetOwner() == this)
@@ -312,8 +325,7 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
         }
         if (callAssociations)
             UpdatePluginParameterAssociations();
-        for (int i = 0; i < count; ++i)
-            automation[i].parameter->InitializeByEdited();
+        initializeByEdited();
         return;
     }
 
@@ -321,6 +333,8 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
     int visible = 0;
     for (int i = 0; i < count; ++i)
     {
+        if (i + MParameterReadAhead::Distance < count)
+            MParameterReadAhead::Connection(*automation[i + MParameterReadAhead::Distance].parameter);
         MAutomaton& record = automation[i];
         MParameter& parameter = *record.parameter;
         record.automationIndex = i;
@@ -348,8 +362,7 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
 
     if (callAssociations)
         UpdatePluginParameterAssociations();
-    for (int i = 0; i < count; ++i)
-        automation[i].parameter->InitializeByEdited();
+    initializeByEdited();
 }
 
 void MAudioPluginBase::ClearParameters()

@@ -38,12 +38,31 @@ inline void Flags(MParameter const& parameter, bool forWrite)
         __builtin_prefetch(word, 0);
 }
 
-// The flags' line and the parameter's first one (its virtual calls' table
-// pointer), for the walk over a plug-in's parameter list.
-inline void FlagsAndType(MParameter const& parameter)
+// The parameter's first line (its virtual calls' table pointer).
+inline void Type(MParameter const& parameter)
 {
     __builtin_prefetch(&parameter, 0);
-    Flags(parameter, false);
+}
+
+// The flags' line and the first one, for a walk that reads the flags and
+// calls the parameter (the walk over a plug-in's parameter list); forWrite
+// when the walk may change the flags or the owner's index.
+inline void FlagsAndType(MParameter const& parameter, bool forWrite = false)
+{
+    Type(parameter);
+    Flags(parameter, forWrite);
+}
+
+// The lines a registry's connection of a record writes or reads: the flags
+// and owner, the four events that take the record's handlers, and the
+// first line (the edited value's virtual call).
+inline void Connection(MParameter const& parameter)
+{
+    FlagsAndType(parameter, true);
+    __builtin_prefetch(&parameter.OnChangeEdited, 1);
+    __builtin_prefetch(&parameter.OnTouch, 1);
+    __builtin_prefetch(&parameter.OnStartAutomation, 1);
+    __builtin_prefetch(&parameter.OnSendAutomation, 1);
 }
 
 } // namespace MParameterReadAhead
