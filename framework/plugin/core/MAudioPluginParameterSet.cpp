@@ -4,6 +4,7 @@
 
 #include "MPluginHooks.h"
 #include "core/MAudioPlugin.h"
+#include "core/MParameterReadAhead.h"
 #include "events/MRealTimeScope.h"
 #include "modulation/MController.h"
 #include "modulation/MMultiParameter.h"
@@ -95,10 +96,16 @@ void MAudioPlugin::AddSubPluginParameters(MAudioPlugin& sub, MStringT<60> sectio
             automation.AllocateSpecific(static_cast<int>(MListBase::FitCapacity(needed, 0)));
         // The section's 8-bit form once for all its records.
         MStringSet::Prefix const prefix(section, MParameter::SectionSeparator(section));
-        for (int i = 0; i < sub.GetAutomationCount(); ++i)
+        int const count = sub.GetAutomationCount();
+        for (int i = 0; i < count; ++i)
         {
+            if (hideFromHost && i + MParameterReadAhead::Distance < count)
+                MParameterReadAhead::Flags(*sub.GetAutomaton(i + MParameterReadAhead::Distance).parameter, true);
             MAutomaton& record = AddSubPluginParameter(sub.GetAutomaton(i), section, prefix);
-            if (hideFromHost)
+            // Written only when set: a rebuild finds it clear already, and
+            // the plain read lets the waits for the next parameters overlap
+            // where a locked write would hold them back.
+            if (hideFromHost && record.parameter->HasFlag(MParameter::FlagShownToHost))
                 record.parameter->SetFlag(MParameter::FlagShownToHost, false);
         }
         return;

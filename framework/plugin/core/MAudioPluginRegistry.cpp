@@ -9,6 +9,7 @@
 
 #include "core/MAudioPluginBase.h"
 #include "core/MAudioPluginInterface.h"
+#include "core/MParameterReadAhead.h"
 #include "events/MRealTimeScope.h"
 #include "modulation/MParameterExt.h"
 #include "parameters/MParameter.h"
@@ -173,6 +174,8 @@ void MAudioPluginBase::AddParameters(MPointerList<MParameterWithGUI, 0>& list, M
     std::optional<MStringSet::Prefix> prefix;
     for (int i = 0; i < list.GetCount(); ++i)
     {
+        if (i + MParameterReadAhead::Distance < list.GetCount())
+            MParameterReadAhead::FlagsAndType(*list[i + MParameterReadAhead::Distance]);
         MParameterWithGUI& parameter = *list[i];
         if (parameter.GetParameterType() == 7)
         {
@@ -277,6 +280,9 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
         // has handlers yet, so records move as plain fields.
         int w = 0;
         for (int j = 0; j < count; ++j)
+        {
+            if (j + MParameterReadAhead::Distance < count)
+                MParameterReadAhead::Flags(*automation[j + MParameterReadAhead::Distance].parameter, false);
             if (automation[j].parameter->HasFlag(MParameter::FlagShownToHost))
             {
                 if (w < j)
@@ -287,15 +293,29 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
                 }
                 ++w;
             }
+        }
     }
     InterpolationClear();
 
+    // The last pass, whichever way the records came: each parameter's
+    // processing value from its edited one.
+    auto const initializeByEdited = [this, count]
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (i + MParameterReadAhead::Distance < count)
+                MParameterReadAhead::Type(*automation[i + MParameterReadAhead::Distance].parameter);
+            automation[i].parameter->InitializeByEdited();
+        }
+    };
     if (TakeBackRetiredRegistry())
     {
         // The same records with the same handlers: only what the values
         // decide is done again.
         for (int i = 0; i < count; ++i)
         {
+            if (i + MParameterReadAhead::Distance < count)
+                MParameterReadAhead::FlagsAndType(*automation[i + MParameterReadAhead::Distance].parameter, true);
             MAutomaton& record = automation[i];
             MParameter& parameter = *record.parameter;
             if (parameter.GetOwner() == this)
@@ -305,8 +325,7 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
         }
         if (callAssociations)
             UpdatePluginParameterAssociations();
-        for (int i = 0; i < count; ++i)
-            automation[i].parameter->InitializeByEdited();
+        initializeByEdited();
         return;
     }
 
@@ -314,6 +333,8 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
     int visible = 0;
     for (int i = 0; i < count; ++i)
     {
+        if (i + MParameterReadAhead::Distance < count)
+            MParameterReadAhead::Connection(*automation[i + MParameterReadAhead::Distance].parameter);
         MAutomaton& record = automation[i];
         MParameter& parameter = *record.parameter;
         record.automationIndex = i;
@@ -341,8 +362,7 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
 
     if (callAssociations)
         UpdatePluginParameterAssociations();
-    for (int i = 0; i < count; ++i)
-        automation[i].parameter->InitializeByEdited();
+    initializeByEdited();
 }
 
 void MAudioPluginBase::ClearParameters()
