@@ -473,10 +473,7 @@ void MAudioPluginWithFX::MSubPlugin::ProcessMeters(float** buffers, int samples,
 {
     if (buffers == nullptr || buffers[0] == nullptr || !host->HasSubPluginFlag(SubPluginsMeters))
         return;
-    float const peak = PeakMagnitude(buffers, channels, samples);
-    double const p = peak;
-    plugin->UpdateMeterParameter(root, p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p), samples);
-    plugin->UpdateDecibelMeterFromPeak(decibels, peak, samples);
+    plugin->UpdateMetersFromPeak(root, decibels, PeakMagnitude(buffers, channels, samples), samples);
 }
 
 void MAudioPluginWithFX::MSubPlugin::Store(MXmlStore& store)
