@@ -383,9 +383,19 @@ namespace
 // for both of a stereo block), a last odd channel alone. max(|x|, m) keeps
 // m for a NaN, as the comparison magnitude > m does; |x| is x with its sign
 // bit cleared.
-float PeakMagnitude(float* const* buffers, int channels, int n)
-{
 #if defined(__SSE2__)
+float FoldMaxima(__m128 m0, __m128 m1, __m128 m2, __m128 m3)
+{
+    __m128 m = _mm_max_ps(_mm_max_ps(m0, m1), _mm_max_ps(m2, m3));
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtss_f32(m);
+}
+
+// Any block, out of line: its set-up for the last samples and an odd
+// channel would otherwise make the usual block's caller save registers.
+[[gnu::noinline]] float PeakMagnitudeOfAnyBlock(float* const* buffers, int channels, int n)
+{
     __m128 const magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     __m128 m0 = _mm_setzero_ps();
     __m128 m1 = m0;
@@ -427,12 +437,36 @@ float PeakMagnitude(float* const* buffers, int channels, int n)
         }
         scalar(x, i, n);
     }
-    __m128 m = _mm_max_ps(_mm_max_ps(m0, m1), _mm_max_ps(m2, m3));
-    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
-    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
-    float const folded = _mm_cvtss_f32(m);
+    float const folded = FoldMaxima(m0, m1, m2, m3);
     return folded > tail ? folded : tail;
+}
+
+float PeakMagnitude(float* const* buffers, int channels, int n)
+{
+    // The usual block: a stereo pair of whole groups of eight, the loop
+    // above without its last samples (the folded maximum is +0 or more, as
+    // there with no samples left over).
+    if (channels != 2 || n <= 0 || (n & 7) != 0)
+        return PeakMagnitudeOfAnyBlock(buffers, channels, n);
+    __m128 const magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 m0 = _mm_setzero_ps();
+    __m128 m1 = m0;
+    __m128 m2 = m0;
+    __m128 m3 = m0;
+    float const* const a = buffers[0];
+    float const* const b = buffers[1];
+    for (int i = 0; i < n; i += 8)
+    {
+        m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(a + i), magnitude), m0);
+        m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(a + i + 4), magnitude), m1);
+        m2 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + i), magnitude), m2);
+        m3 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + i + 4), magnitude), m3);
+    }
+    return FoldMaxima(m0, m1, m2, m3);
+}
 #else
+float PeakMagnitude(float* const* buffers, int channels, int n)
+{
     float m[8] = {};
     for (int c = 0; c < channels; ++c)
     {
@@ -453,8 +487,8 @@ float PeakMagnitude(float* const* buffers, int channels, int n)
     for (int k = 1; k < 8; ++k)
         m[0] = m[k] > m[0] ? m[k] : m[0];
     return m[0];
-#endif
 }
+#endif
 } // namespace
 
 void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrc(float** buffers, int samples, int channels)

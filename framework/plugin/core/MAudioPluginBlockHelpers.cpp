@@ -112,8 +112,9 @@ constexpr bool LinearRatioMeter()
 
 // Exact: the meter kind whose round trip is computed in place when the meter
 // is of exactly that type (any other object takes its own virtual calls).
+// In line in every meter update: a grid runs a few of them on every block.
 template <class Exact, class P>
-void Publish(P& meter, double v)
+[[gnu::always_inline]] inline void Publish(P& meter, double v)
 {
     v = Clamp(v, meter.value.GetMinimum(), meter.value.GetMaximum());
     std::atomic_ref<double>(*meter.GetProcessingValuePtr()).store(v, std::memory_order_relaxed);
@@ -456,7 +457,8 @@ namespace
 // decay^samples, kept with the decay and length it was computed for: the
 // same power as before for the same length and decay (every block of a
 // steady host), as the library's pow gives it again bit for bit.
-inline double KeptDecayPower(double decay, int samples, double& keptBase, double& kept, std::int32_t& keptSamples)
+[[gnu::always_inline]] inline double KeptDecayPower(double decay, int samples, double& keptBase, double& kept,
+                                                    std::int32_t& keptSamples)
 {
     if (samples != keptSamples || std::memcmp(&decay, &keptBase, sizeof(double)) != 0) [[unlikely]]
     {
@@ -470,7 +472,8 @@ inline double KeptDecayPower(double decay, int samples, double& keptBase, double
 // The members' bodies, in this file's namespace so that they are taken in
 // line here (the library's exported members may be replaced at load time,
 // so calls to them stay calls).
-inline void PublishLinearMeter(MParameterDoubleT<MValueVolumeSqr, double>& meter, double peak, double decayPower)
+[[gnu::always_inline]] inline void PublishLinearMeter(MParameterDoubleT<MValueVolumeSqr, double>& meter, double peak,
+                                                      double decayPower)
 {
     double const old = meter.GetEditedValue();
     Publish<MParameterVolumeSqrT<MValueVolumeSqr>>(meter, std::max(peak, old * decayPower));
@@ -530,8 +533,8 @@ double const meterFloorDecibels = 20.0 * std::log10(1e-10);
 
 namespace
 {
-inline void PublishDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak, int samples,
-                                        double fall)
+[[gnu::always_inline]] inline void PublishDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter,
+                                                               float peak, int samples, double fall)
 {
     double const old = meter.GetEditedValue();
     double const fallen = old - samples * fall;
