@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "kernels/MArrayKernels.h"
 #include "runtime/MException.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
@@ -392,8 +393,9 @@ float FoldMaxima(__m128 m0, __m128 m1, __m128 m2, __m128 m3)
     return _mm_cvtss_f32(m);
 }
 
-// Any block, out of line: its set-up for the last samples and an odd
-// channel would otherwise make the usual block's caller save registers.
+// Any number of channels, out of line: its set-up for the last samples and
+// an odd channel would otherwise make the usual block's caller save
+// registers.
 [[gnu::noinline]] float PeakMagnitudeOfAnyBlock(float* const* buffers, int channels, int n)
 {
     __m128 const magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
@@ -443,26 +445,11 @@ float FoldMaxima(__m128 m0, __m128 m1, __m128 m2, __m128 m3)
 
 float PeakMagnitude(float* const* buffers, int channels, int n)
 {
-    // The usual block: a stereo pair of whole groups of eight, the loop
-    // above without its last samples (the folded maximum is +0 or more, as
-    // there with no samples left over).
-    if (channels != 2 || n <= 0 || (n & 7) != 0)
-        return PeakMagnitudeOfAnyBlock(buffers, channels, n);
-    __m128 const magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    __m128 m0 = _mm_setzero_ps();
-    __m128 m1 = m0;
-    __m128 m2 = m0;
-    __m128 m3 = m0;
-    float const* const a = buffers[0];
-    float const* const b = buffers[1];
-    for (int i = 0; i < n; i += 8)
-    {
-        m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(a + i), magnitude), m0);
-        m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(a + i + 4), magnitude), m1);
-        m2 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + i), magnitude), m2);
-        m3 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + i + 4), magnitude), m3);
-    }
-    return FoldMaxima(m0, m1, m2, m3);
+    // The usual block, a stereo pair, on the widest vectors there are (+0
+    // for no samples, as above).
+    if (channels == 2)
+        return MArray_MaxMagnitudePair_FloatPtr(buffers[0], buffers[1], n);
+    return PeakMagnitudeOfAnyBlock(buffers, channels, n);
 }
 #else
 float PeakMagnitude(float* const* buffers, int channels, int n)
