@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "kernels/MArrayKernels.h"
 #include "runtime/MException.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
@@ -383,9 +384,20 @@ namespace
 // for both of a stereo block), a last odd channel alone. max(|x|, m) keeps
 // m for a NaN, as the comparison magnitude > m does; |x| is x with its sign
 // bit cleared.
-float PeakMagnitude(float* const* buffers, int channels, int n)
-{
 #if defined(__SSE2__)
+float FoldMaxima(__m128 m0, __m128 m1, __m128 m2, __m128 m3)
+{
+    __m128 m = _mm_max_ps(_mm_max_ps(m0, m1), _mm_max_ps(m2, m3));
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtss_f32(m);
+}
+
+// Any number of channels, out of line: its set-up for the last samples and
+// an odd channel would otherwise make the usual block's caller save
+// registers.
+[[gnu::noinline]] float PeakMagnitudeOfAnyBlock(float* const* buffers, int channels, int n)
+{
     __m128 const magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     __m128 m0 = _mm_setzero_ps();
     __m128 m1 = m0;
@@ -427,12 +439,21 @@ float PeakMagnitude(float* const* buffers, int channels, int n)
         }
         scalar(x, i, n);
     }
-    __m128 m = _mm_max_ps(_mm_max_ps(m0, m1), _mm_max_ps(m2, m3));
-    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
-    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
-    float const folded = _mm_cvtss_f32(m);
+    float const folded = FoldMaxima(m0, m1, m2, m3);
     return folded > tail ? folded : tail;
+}
+
+float PeakMagnitude(float* const* buffers, int channels, int n)
+{
+    // The usual block, a stereo pair, on the widest vectors there are (+0
+    // for no samples, as above).
+    if (channels == 2)
+        return MArray_MaxMagnitudePair_FloatPtr(buffers[0], buffers[1], n);
+    return PeakMagnitudeOfAnyBlock(buffers, channels, n);
+}
 #else
+float PeakMagnitude(float* const* buffers, int channels, int n)
+{
     float m[8] = {};
     for (int c = 0; c < channels; ++c)
     {
@@ -453,8 +474,8 @@ float PeakMagnitude(float* const* buffers, int channels, int n)
     for (int k = 1; k < 8; ++k)
         m[0] = m[k] > m[0] ? m[k] : m[0];
     return m[0];
-#endif
 }
+#endif
 } // namespace
 
 void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrc(float** buffers, int samples, int channels)
@@ -473,10 +494,7 @@ void MAudioPluginWithFX::MSubPlugin::ProcessMeters(float** buffers, int samples,
 {
     if (buffers == nullptr || buffers[0] == nullptr || !host->HasSubPluginFlag(SubPluginsMeters))
         return;
-    float const peak = PeakMagnitude(buffers, channels, samples);
-    double const p = peak;
-    plugin->UpdateMeterParameter(root, p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p), samples);
-    plugin->UpdateDecibelMeterFromPeak(decibels, peak, samples);
+    plugin->UpdateMetersFromPeak(root, decibels, PeakMagnitude(buffers, channels, samples), samples);
 }
 
 void MAudioPluginWithFX::MSubPlugin::Store(MXmlStore& store)

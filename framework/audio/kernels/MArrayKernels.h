@@ -24,6 +24,8 @@
 #define DRIFT_ARRAY_FLOAT_KERNELS(X)                                                                                   \
     /* true when some |s[i]| >= threshold (a NaN never counts); stops at the first */                                 \
     X(MArray_IsAboveThresholdAbs_Float, bool, (const float* s, int n, float threshold), (s, n, threshold))            \
+    /* the largest |a[i]| and |b[i]| (a NaN never counts); +0 for n <= 0 */                                           \
+    X(MArray_MaxMagnitudePair_Float, float, (const float* a, const float* b, int n), (a, b, n))                       \
     /* v[i] = -v[i] by flipping the sign bit */                                                                       \
     X(MArray_NegI_Float, void, (float* v, int n), (v, n))                                                              \
     X(MArray_CopyIncreasing_Float, void, (float* d, int n, double start, double step), (d, n, start, step))           \

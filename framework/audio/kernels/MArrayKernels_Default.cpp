@@ -92,6 +92,39 @@ bool MArray_IsAboveThresholdAbs_Float_Default(const float* s, int n, float thres
     return false;
 }
 
+// Sixteen running maxima in four vectors, so that the loop does not wait on
+// each comparison; max(|x|, m) keeps m for a NaN, as the comparison
+// magnitude > m of the last samples does. The maximum does not depend on the
+// order it is taken in.
+float MArray_MaxMagnitudePair_Float_Default(const float* a, const float* b, int n)
+{
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 m0 = _mm_setzero_ps();
+    __m128 m1 = m0;
+    __m128 m2 = m0;
+    __m128 m3 = m0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(a + i), magnitude), m0);
+        m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(a + i + 4), magnitude), m1);
+        m2 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + i), magnitude), m2);
+        m3 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + i + 4), magnitude), m3);
+    }
+    __m128 m = _mm_max_ps(_mm_max_ps(m0, m1), _mm_max_ps(m2, m3));
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+    float peak = _mm_cvtss_f32(m);
+    for (; i < n; ++i)
+    {
+        const float x = std::fabs(a[i]);
+        peak = x > peak ? x : peak;
+        const float y = std::fabs(b[i]);
+        peak = y > peak ? y : peak;
+    }
+    return peak;
+}
+
 void MArray_NegI_Float_Default(float* v, int n)
 {
     Map(

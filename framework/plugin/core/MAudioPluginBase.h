@@ -544,6 +544,12 @@ public:
     // 20 log10(max(peak, 1e-10)), whose logarithm is skipped when a bound
     // from the peak's binary exponent shows that the fallen value stays.
     void UpdateDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak, int samples);
+    // A meter pair from one block's peak magnitude, in one call: sqrt(peak)
+    // (0 below the smallest normal float) to the linear meter through
+    // UpdateMeterParameter, then the peak to the dB meter through
+    // UpdateDecibelMeterFromPeak.
+    void UpdateMetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root,
+                              MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples);
     // pow(meterDecay, samples), computed once for a run of equal lengths.
     double MeterDecayPower(int samples);
 

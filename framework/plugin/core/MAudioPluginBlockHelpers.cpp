@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -111,8 +112,9 @@ constexpr bool LinearRatioMeter()
 
 // Exact: the meter kind whose round trip is computed in place when the meter
 // is of exactly that type (any other object takes its own virtual calls).
+// In line in every meter update: a grid runs a few of them on every block.
 template <class Exact, class P>
-void Publish(P& meter, double v)
+[[gnu::always_inline]] inline void Publish(P& meter, double v)
 {
     v = Clamp(v, meter.value.GetMinimum(), meter.value.GetMaximum());
     std::atomic_ref<double>(*meter.GetProcessingValuePtr()).store(v, std::memory_order_relaxed);
@@ -443,23 +445,49 @@ void MAudioPluginBase::ProcessWidening(MParameterDoubleT<MValueWidening, double>
                                       static_cast<float>(current + 1.0), normalise);
 }
 
+namespace
+{
+// Out of line, so that the usual meter update, which keeps its power, takes
+// the test alone in line.
+[[gnu::noinline]] double DecayPower(double decay, int samples)
+{
+    return std::pow(decay, samples);
+}
+
+// decay^samples, kept with the decay and length it was computed for: the
+// same power as before for the same length and decay (every block of a
+// steady host), as the library's pow gives it again bit for bit.
+[[gnu::always_inline]] inline double KeptDecayPower(double decay, int samples, double& keptBase, double& kept,
+                                                    std::int32_t& keptSamples)
+{
+    if (samples != keptSamples || std::memcmp(&decay, &keptBase, sizeof(double)) != 0) [[unlikely]]
+    {
+        kept = DecayPower(decay, samples);
+        keptBase = decay;
+        keptSamples = samples;
+    }
+    return kept;
+}
+
+// The members' bodies, in this file's namespace so that they are taken in
+// line here (the library's exported members may be replaced at load time,
+// so calls to them stay calls).
+[[gnu::always_inline]] inline void PublishLinearMeter(MParameterDoubleT<MValueVolumeSqr, double>& meter, double peak,
+                                                      double decayPower)
+{
+    double const old = meter.GetEditedValue();
+    Publish<MParameterVolumeSqrT<MValueVolumeSqr>>(meter, std::max(peak, old * decayPower));
+}
+} // namespace
+
 double MAudioPluginBase::MeterDecayPower(int samples)
 {
-    // The same power as before for the same length and decay (every block
-    // of a steady host): the library's pow gives it again bit for bit.
-    if (samples != meterDecayPowerSamples || std::memcmp(&meterDecay, &meterDecayPowerBase, sizeof(double)) != 0)
-    {
-        meterDecayPower = std::pow(meterDecay, samples);
-        meterDecayPowerBase = meterDecay;
-        meterDecayPowerSamples = samples;
-    }
-    return meterDecayPower;
+    return KeptDecayPower(meterDecay, samples, meterDecayPowerBase, meterDecayPower, meterDecayPowerSamples);
 }
 
 void MAudioPluginBase::UpdateMeterParameter(MParameterDoubleT<MValueVolumeSqr, double>& meter, double peak, int samples)
 {
-    double const old = meter.GetEditedValue();
-    Publish<MParameterVolumeSqrT<MValueVolumeSqr>>(meter, std::max(peak, old * MeterDecayPower(samples)));
+    PublishLinearMeter(meter, peak, MeterDecayPower(samples));
 }
 
 void MAudioPluginBase::UpdateMeterParameter(MParameterDoubleT<MValueGainCO, double>& meter, double peak, int samples)
@@ -503,11 +531,13 @@ MeterDecibelBound const meterDecibelBound;
 double const meterFloorDecibels = 20.0 * std::log10(1e-10);
 } // namespace
 
-void MAudioPluginBase::UpdateDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak,
-                                                  int samples)
+namespace
+{
+[[gnu::always_inline]] inline void PublishDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter,
+                                                               float peak, int samples, double fall)
 {
     double const old = meter.GetEditedValue();
-    double const fallen = old - samples * meterFall;
+    double const fallen = old - samples * fall;
     double const p = peak;
     if (p > 1e-10)
     {
@@ -522,6 +552,25 @@ void MAudioPluginBase::UpdateDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO
         return;
     }
     Publish<MParameterGainT<MValueGainCO>>(meter, std::max(meterFloorDecibels, fallen));
+}
+} // namespace
+
+void MAudioPluginBase::UpdateDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak,
+                                                  int samples)
+{
+    PublishDecibelMeterFromPeak(meter, peak, samples, meterFall);
+}
+
+// Both updates and their publishing in line: a grid slot runs this for its
+// input and its output on every block.
+void MAudioPluginBase::UpdateMetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root,
+                                            MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples)
+{
+    double const p = peak;
+    double const power =
+        KeptDecayPower(meterDecay, samples, meterDecayPowerBase, meterDecayPower, meterDecayPowerSamples);
+    PublishLinearMeter(root, p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p), power);
+    PublishDecibelMeterFromPeak(decibels, peak, samples, meterFall);
 }
 
 void MAudioPluginBase::UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, double>& meter, double gain, int samples)

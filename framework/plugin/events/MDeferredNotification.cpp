@@ -32,14 +32,15 @@ MDeferredNotification::~MDeferredNotification()
         ServiceLocked(this);
 }
 
-void MDeferredNotification::QueueOnce()
+void MDeferredNotification::Request()
 {
     if (MRealTimeScope::IsActive())
     {
         // Only the first request since the last service goes on the list,
         // so an object is on it at most once and the list never needs room.
         // A request already pending changes nothing: a plain read finds it
-        // without the exchange's locked write (a meter asks every block).
+        // without the exchange's locked write (QueueOnce has read it once
+        // already; it may have been served since).
         if (pending.load(std::memory_order_acquire) || pending.exchange(true, std::memory_order_acq_rel))
             return;
         MDeferredNotification* first = head.load(std::memory_order_relaxed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "events/MEvent.h"
+#include "events/MRealTimeScope.h"
 
 #include <atomic>
 
@@ -39,8 +40,14 @@ public:
     MDeferredNotification& operator=(MDeferredNotification const&) = delete;
 
     // Queues the event once. Any thread; on a real-time thread lock-free and
-    // allocation-free.
-    void QueueOnce();
+    // allocation-free. A real-time request while one is pending changes
+    // nothing, so it returns here without a call (a meter asks every block).
+    void QueueOnce()
+    {
+        if (MRealTimeScope::IsActive() && pending.load(std::memory_order_acquire))
+            return;
+        Request();
+    }
 
     // Whether a real-time request waits in the hand-off.
     bool IsHandedOff() const noexcept { return pending.load(std::memory_order_acquire); }
@@ -52,6 +59,8 @@ public:
     static bool HasPending() noexcept { return head.load(std::memory_order_acquire) != nullptr; }
 
 private:
+    // QueueOnce past its pending test.
+    void Request();
     void Forward();
     template <class E>
     static void ForwardTo(MEventBase& event, MOnNotifyParams const& record)

@@ -49,12 +49,6 @@ bool MParameter::SetParameterProcessing(double)
     return true;
 }
 
-bool MParameter::SetParameterEdited(double)
-{
-    QueueChange();
-    return true;
-}
-
 double MParameter::GetParameterProcessing()
 {
     return GetParameterEdited();

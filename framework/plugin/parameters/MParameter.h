@@ -91,7 +91,11 @@ public:
     virtual bool SetParameterProcessing(double ratio);
     // Sets the edited value from a ratio; true when it changed. The base
     // part queues OnChange once. Audio thread.
-    virtual bool SetParameterEdited(double ratio);
+    virtual bool SetParameterEdited(double)
+    {
+        QueueChange();
+        return true;
+    }
     virtual double GetParameterProcessing();
     virtual double GetParameterEdited();
     virtual void InitializeByEdited();

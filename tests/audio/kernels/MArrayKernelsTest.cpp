@@ -33,6 +33,13 @@ const KernelRunners& ArrayKernelRunners()
              if (c.N() > 0)
                  *c.I("result") = above;
          }},
+        {"MArray_MaxMagnitudePair_Float",
+         [](KernelCall& c)
+         {
+             const float peak = MArray_MaxMagnitudePair_FloatPtr(c.F("a"), c.F("b"), c.N());
+             if (c.N() > 0)
+                 *c.F("result") = peak;
+         }},
         {"MArray_NegI_Float",
          [](KernelCall& c)
          {
@@ -438,6 +445,7 @@ TEST(ArrayKernels, ThresholdTestAndDifferencesAtCountsOfZeroOrLess)
     for (int n : {0, -3})
     {
         EXPECT_FALSE(MArray_IsAboveThresholdAbs_FloatPtr(s, n, 0.0f));
+        EXPECT_EQ(Bits(MArray_MaxMagnitudePair_FloatPtr(s, s, n)), 0u) << "+0";
         EXPECT_EQ(MArray_Derivative_FloatPtr(nullptr, s, n, 4.25f), 4.25f);
         MArray_Derivative2_FloatPtr(nullptr, s, n, previous, difference);
         EXPECT_EQ(previous, 2.0f);

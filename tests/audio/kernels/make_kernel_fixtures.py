@@ -195,6 +195,33 @@ def float_arrays():
     case('MArray_IsAboveThresholdAbs_Float', 'only_nan', 1).inp('f', 's', [np.nan]).scalar('f', 'threshold', 0.0) \
         .out('i', 'result', [0])
 
+    # The largest magnitude of two arrays, NaN left out: every place of the
+    # peak (both arrays, the groups of eight and the last samples), a
+    # negative peak, an infinity, NaN next to it, signed zeros only.
+    def peak_pair(a, b):
+        m = np.abs(np.concatenate([a, b]).astype(F))
+        m = m[~np.isnan(m)]
+        return [F(max(float(m.max()), 0.0)) if len(m) else F(0.0)]
+    # From values drawn already (the random stream stays as it was).
+    pa, pb = (s / F(8.0)).astype(F), (s[::-1] / F(8.0)).astype(F)
+    for where in (0, 7, 8, 15, 16, 18):
+        for which, peak in (('a', F(-0.75)), ('b', F(0.625))):
+            a, b = pa.copy(), pb.copy()
+            (a if which == 'a' else b)[where] = peak
+            (a if which == 'a' else b)[(where + 3) % N] = np.nan
+            case('MArray_MaxMagnitudePair_Float', f'peak_in_{which}_at_{where}', N).inp('f', 'a', a) \
+                .inp('f', 'b', b).out('f', 'result', peak_pair(a, b))
+    a = pa.copy()
+    a[5] = -np.inf
+    case('MArray_MaxMagnitudePair_Float', 'infinity', N).inp('f', 'a', a).inp('f', 'b', pb) \
+        .out('f', 'result', peak_pair(a, pb))
+    zeros = f32([-0.0, 0.0] * 10)[:N]
+    case('MArray_MaxMagnitudePair_Float', 'signed_zeros', N).inp('f', 'a', zeros).inp('f', 'b', -zeros) \
+        .out('f', 'result', [F(0.0)])
+    nans = f32([np.nan] * 3)
+    case('MArray_MaxMagnitudePair_Float', 'only_nan', 3).inp('f', 'a', nans).inp('f', 'b', nans) \
+        .out('f', 'result', [F(0.0)])
+
     v = np.concatenate([s[:12], SPECIAL])
     case('MArray_NegI_Float', 'sign_flip', len(v)).inp('f', 'v', v).out('f', 'v', -v)
 

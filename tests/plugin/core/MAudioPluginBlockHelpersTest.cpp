@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "core/ChannelTestSupport.h"
 #include "core/CoreTestSupport.h"
 #include "events/MRealTimeScope.h"
@@ -419,11 +423,10 @@ public:
     int changes = 0;
 };
 
-// Every meter update of the grid's two meter kinds leaves the same bits in
-// the edited and processing values, and queues the same change events, as a
-// meter that takes the virtual calls: over ranges whose ratio round trip is
-// not exact, an empty range, values beyond the range, signed zeros and NaN.
-TEST_F(BlockHelpersTest, GridMeterKindsPublishAsAnyOtherMeter)
+namespace
+{
+// One run of the test below, in the floating-point mode it sets.
+void GridMeterKindsPublishAsAnyOtherMeterCase()
 {
     CorePlugin plugin;
     plugin.meterDecay = std::exp(-1.0 / 44100.0);
@@ -434,8 +437,22 @@ TEST_F(BlockHelpersTest, GridMeterKindsPublishAsAnyOtherMeter)
         double minimum;
         double maximum;
     } const ranges[] = {{0.0, 1.0}, {0.0, 2.0}, {-60.0, 6.0}, {-250.0, 250.0}, {0.1, 0.7}, {-13.7, 0.3}, {3.0, 3.0}};
-    double const values[] = {0.0, -0.0, 1e-300, 1e-17,  0.1,   1.0 / 3.0,           0.7,
-                             1.0, 2.5,  -70.0,  5.9999, -1e-9, 0.29999999999999999, nan};
+    double const values[] = {0.0,
+                             -0.0,
+                             1e-300,
+                             1e-17,
+                             0.1,
+                             1.0 / 3.0,
+                             0.7,
+                             1.0,
+                             2.5,
+                             -70.0,
+                             5.9999,
+                             -1e-9,
+                             0.29999999999999999,
+                             nan,
+                             std::numeric_limits<double>::denorm_min(),
+                             1e-310};
     int mismatches = 0;
     int updates = 0;
     auto same = [](double a, double b)
@@ -482,6 +499,103 @@ TEST_F(BlockHelpersTest, GridMeterKindsPublishAsAnyOtherMeter)
     check(decibels, otherDecibels,
           [&](MParameterDoubleT<MValueGainCO, double>& m, double x, int n) { plugin.UpdateMeterGRParameter(m, x, n); });
     EXPECT_EQ(mismatches, 0) << "of " << updates;
+}
+} // namespace
+
+// Every meter update of the grid's two meter kinds leaves the same bits in
+// the edited and processing values, and queues the same change events, as a
+// meter that takes the virtual calls: over ranges whose ratio round trip is
+// not exact, an empty range, values beyond the range, signed zeros,
+// subnormals and NaN; also with subnormal results flushed to zero, or
+// subnormal operands read as zero, or both, as a host may set its audio
+// thread.
+TEST_F(BlockHelpersTest, GridMeterKindsPublishAsAnyOtherMeter)
+{
+#if defined(__SSE2__)
+    for (unsigned const flush : {0u, 0x8000u, 0x0040u, 0x8040u})
+    {
+        unsigned const saved = _mm_getcsr();
+        _mm_setcsr(saved | flush);
+        GridMeterKindsPublishAsAnyOtherMeterCase();
+        _mm_setcsr(saved);
+        if (HasFailure())
+            FAIL() << "flush and denormal bits " << flush;
+    }
+#else
+    GridMeterKindsPublishAsAnyOtherMeterCase();
+#endif
+}
+
+// A slot's meter pair updated from one peak in one call holds the bits, and
+// queues the refreshes, that the two updates give one after the other: the
+// square root's zero below the smallest normal float, the logarithm skipped
+// or taken, the decay power kept or computed again for a new length.
+TEST_F(BlockHelpersTest, MeterPairFromOnePeakPublishesWhatItsTwoUpdatesGive)
+{
+    CorePlugin paired;
+    CorePlugin separate;
+    for (CorePlugin* plugin : {&paired, &separate})
+    {
+        plugin->meterDecay = std::exp(-1.0 / 48000.0);
+        plugin->meterFall = 40.0 / 48000.0;
+    }
+    float const floor = std::numeric_limits<float>::min();
+    float const peaks[] = {0.0f,
+                           std::numeric_limits<float>::denorm_min(),
+                           std::nextafter(floor, 0.0f),
+                           floor,
+                           1e-10f,
+                           std::nextafter(1e-10f, 1.0f),
+                           0.01f,
+                           0.5f,
+                           1.0f,
+                           4.0f,
+                           std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    double const roots[] = {0.0, 1e-6, 0.1, 0.7071, 1.0};
+    double const decibels[] = {-200.0, -80.0, -40.0, -20.0001, -6.0, 0.0, 6.0};
+    auto same = [](double a, double b)
+    {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    MParameterVolumeSqrT<MValueVolumeSqr> pairedRoot, separateRoot;
+    MParameterGainT<MValueGainCO> pairedDecibels, separateDecibels;
+    ChangeCounter pairedRootChanges(pairedRoot), separateRootChanges(separateRoot);
+    ChangeCounter pairedDecibelChanges(pairedDecibels), separateDecibelChanges(separateDecibels);
+    for (auto* m : {&pairedDecibels, &separateDecibels})
+    {
+        m->value.SetMinimum(-80.0);
+        m->value.SetMaximum(6.0);
+    }
+    int mismatches = 0;
+    int updates = 0;
+    {
+        MRealTimeScope audio;
+        for (int const samples : {32, 32, 1, 1024, 32})
+            for (float const peak : peaks)
+                for (double const root : roots)
+                    for (double const level : decibels)
+                    {
+                        *pairedRoot.value.GetVariable() = *separateRoot.value.GetVariable() = root;
+                        *pairedDecibels.value.GetVariable() = *separateDecibels.value.GetVariable() = level;
+                        paired.UpdateMetersFromPeak(pairedRoot, pairedDecibels, peak, samples);
+                        double const p = peak;
+                        separate.UpdateMeterParameter(separateRoot, p < floor ? 0.0 : std::sqrt(p), samples);
+                        separate.UpdateDecibelMeterFromPeak(separateDecibels, peak, samples);
+                        ++updates;
+                        if (!same(pairedRoot.GetEditedValue(), separateRoot.GetEditedValue()) ||
+                            !same(pairedRoot.GetProcessingValue(), separateRoot.GetProcessingValue()) ||
+                            !same(pairedDecibels.GetEditedValue(), separateDecibels.GetEditedValue()) ||
+                            !same(pairedDecibels.GetProcessingValue(), separateDecibels.GetProcessingValue()))
+                            ++mismatches;
+                    }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << updates;
+    ServiceEvents();
+    EXPECT_EQ(pairedRootChanges.changes, 1);
+    EXPECT_EQ(pairedDecibelChanges.changes, 1);
+    EXPECT_EQ(separateRootChanges.changes, 1);
+    EXPECT_EQ(separateDecibelChanges.changes, 1);
 }
 
 } // namespace MAudioPluginBlockHelpersTestFile

@@ -119,6 +119,37 @@ TEST_F(DeferredNotification, OrdinaryRequestServicesTheHandOffFirstAndStillCoale
     EXPECT_EQ(log, "AB");
 }
 
+// The pending mark that lets a real-time request return at once is its own
+// request's: a service clears it, so the next real-time request is handed
+// off again, and an ordinary request of the same source still goes to the
+// event (the hand-off serviced first) instead of stopping at the mark.
+TEST_F(DeferredNotification, PendingMarkStopsOnlyRealTimeRequestsUntilTheService)
+{
+    std::string log;
+    Source a("A", log);
+    for (int round = 0; round < 3; ++round)
+    {
+        {
+            MRealTimeScope audio;
+            a.notification.QueueOnce();
+            a.notification.QueueOnce();
+        }
+        EXPECT_TRUE(a.notification.IsHandedOff()) << round;
+        Service();
+        EXPECT_FALSE(a.notification.IsHandedOff()) << round;
+    }
+    EXPECT_EQ(log, "AAA");
+    {
+        MRealTimeScope audio;
+        a.notification.QueueOnce();
+    }
+    a.notification.QueueOnce();
+    EXPECT_FALSE(a.notification.IsHandedOff());
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 1) << "queued once, from the hand-off or the request";
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(log, "AAAA");
+}
+
 TEST_F(DeferredNotification, DestroyedSourceLeavesTheHandOff)
 {
     std::string log;

@@ -224,7 +224,8 @@ TEST_F(SubPluginHostTest, MeterFeedsTakeThePeakOfEveryChannel)
 
 // The peak of long blocks, wherever it lies (the meters take channels in
 // pairs, eight samples of each at a time, then one by one, and a last odd
-// channel alone): one, two and three channels with the peak in the last,
+// channel alone; a stereo block of whole groups of eight takes a loop of its
+// own): one, two and three channels with the peak in the first or the last,
 // every length up to 40, the peak at every place with smaller values after
 // it in the same lane and the next runs, a negative peak, a NaN that never
 // counts.
@@ -233,37 +234,39 @@ TEST_F(SubPluginHostTest, MeterFeedsFindThePeakAnywhereInALongBlock)
     TestHost host;
     MAudioPluginWithFX::MSubPlugin& slot = AddSlot(host);
     for (int channels = 1; channels <= 3; ++channels)
-        for (int n = 1; n <= 40; ++n)
-            for (int at = 0; at < n; ++at)
-                for (float const peak : {0.5f, -0.75f})
-                {
-                    std::vector<std::vector<float>> data(static_cast<std::size_t>(channels),
-                                                         std::vector<float>(static_cast<std::size_t>(n)));
-                    for (int c = 0; c + 1 < channels; ++c)
+        for (int const peakChannel : {0, channels - 1})
+            for (int n = 1; n <= 40; ++n)
+                for (int at = 0; at < n; ++at)
+                    for (float const peak : {0.5f, -0.75f})
+                    {
+                        std::vector<std::vector<float>> data(static_cast<std::size_t>(channels),
+                                                             std::vector<float>(static_cast<std::size_t>(n)));
+                        for (int c = 0; c < channels; ++c)
+                            for (int i = 0; i < n; ++i)
+                                data[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
+                                    0.01f * static_cast<float>((i * 7 + c) % 11) - 0.05f;
+                        std::vector<float>& last = data[static_cast<std::size_t>(peakChannel)];
                         for (int i = 0; i < n; ++i)
-                            data[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
-                                0.01f * static_cast<float>((i * 7 + c) % 11) - 0.05f;
-                    std::vector<float>& last = data.back();
-                    for (int i = 0; i < n; ++i)
-                        last[static_cast<std::size_t>(i)] = i == (at + 3) % n ? std::nanf("") : 0.02f;
-                    last[static_cast<std::size_t>(at)] = peak;
-                    // Smaller values after it, four to sixteen samples on.
-                    for (int later : {at + 4, at + 8, at + 16})
-                        if (later < n)
-                            last[static_cast<std::size_t>(later)] = 0.4f * peak;
-                    float* buffers[3] = {};
-                    for (int c = 0; c < channels; ++c)
-                        buffers[c] = data[static_cast<std::size_t>(c)].data();
-                    slot.ProcessMetersDst(buffers, n, channels);
-                    ASSERT_NEAR(slot.metersOutDB.GetEditedValue(), 20 * std::log10(std::fabs(peak)), 1e-6)
-                        << channels << " channels, length " << n << ", peak at " << at;
-                    // Let the dB meter fall back below the next case's peak.
-                    slot.GetPlugin().meterFall = 1000.0;
-                    float silence[1] = {0.0f};
-                    float* quiet[2] = {silence, silence};
-                    slot.ProcessMetersDst(quiet, 1, 2);
-                    slot.GetPlugin().meterFall = 0.0;
-                }
+                            last[static_cast<std::size_t>(i)] = i == (at + 3) % n ? std::nanf("") : 0.02f;
+                        last[static_cast<std::size_t>(at)] = peak;
+                        // Smaller values after it, four to sixteen samples on.
+                        for (int later : {at + 4, at + 8, at + 16})
+                            if (later < n)
+                                last[static_cast<std::size_t>(later)] = 0.4f * peak;
+                        float* buffers[3] = {};
+                        for (int c = 0; c < channels; ++c)
+                            buffers[c] = data[static_cast<std::size_t>(c)].data();
+                        slot.ProcessMetersDst(buffers, n, channels);
+                        ASSERT_NEAR(slot.metersOutDB.GetEditedValue(), 20 * std::log10(std::fabs(peak)), 1e-6)
+                            << channels << " channels, length " << n << ", peak at " << at << " of channel "
+                            << peakChannel;
+                        // Let the dB meter fall back below the next case's peak.
+                        slot.GetPlugin().meterFall = 1000.0;
+                        float silence[1] = {0.0f};
+                        float* quiet[2] = {silence, silence};
+                        slot.ProcessMetersDst(quiet, 1, 2);
+                        slot.GetPlugin().meterFall = 0.0;
+                    }
 }
 
 TEST_F(SubPluginHostTest, SilenceFallsToMinus80Decibels)

@@ -195,6 +195,44 @@ bool DRIFT_WIDE_NAME(MArray_IsAboveThresholdAbs_Float)(const float* s, int n, fl
     return false;
 }
 
+// As the portable build, eight lanes wide: sixteen samples of each array at
+// a time in four running maxima, then eight, then the last ones.
+float DRIFT_WIDE_NAME(MArray_MaxMagnitudePair_Float)(const float* a, const float* b, int n)
+{
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    __m256 m0 = _mm256_setzero_ps();
+    __m256 m1 = m0;
+    __m256 m2 = m0;
+    __m256 m3 = m0;
+    int i = 0;
+    for (; n - i >= 16; i += 16)
+    {
+        m0 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(a + i), magnitude), m0);
+        m1 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(a + i + 8), magnitude), m1);
+        m2 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + i), magnitude), m2);
+        m3 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + i + 8), magnitude), m3);
+    }
+    if (n - i >= 8)
+    {
+        m0 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(a + i), magnitude), m0);
+        m2 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + i), magnitude), m2);
+        i += 8;
+    }
+    const __m256 wide = _mm256_max_ps(_mm256_max_ps(m0, m1), _mm256_max_ps(m2, m3));
+    __m128 m = _mm_max_ps(_mm256_castps256_ps128(wide), _mm256_extractf128_ps(wide, 1));
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+    float peak = _mm_cvtss_f32(m);
+    for (; i < n; ++i)
+    {
+        const float x = Abs(a[i]);
+        peak = x > peak ? x : peak;
+        const float y = Abs(b[i]);
+        peak = y > peak ? y : peak;
+    }
+    return peak;
+}
+
 void DRIFT_WIDE_NAME(MArray_NegI_Float)(float* v, int n)
 {
     MWideMap(

@@ -207,6 +207,8 @@ std::vector<WideRule> ArrayRules()
         Rule("MArray_IsAboveThresholdAbs_Float",
              {P::Input(-1.0, 1.0), P::Count(), P::Values({0.5, 0.999, 0.0, NAN, INFINITY, 1e-40, 0.99})}, {}, {},
              {0.1, -0.7, 0.2}),
+        Rule("MArray_MaxMagnitudePair_Float", {P::Input(-1.0, 1.0), P::Input(-1.0, 1.0), P::Count()}, {}, {},
+             {0.1, -0.7, NAN, 0.2, -INFINITY, -0.0}),
         Rule("MArray_NegI_Float", {P::InOut(-10.0, 10.0), P::Count()}),
         Rule("MArray_CopyIncreasing_Float",
              {P::Output(), P::Count(), P::Values({0.0, 0.3, -1e3, 1e-3}), P::Values({0.25, -0.0123, 1e-7, 3.3, 0.0})}),
