@@ -976,7 +976,12 @@ void MAudioPlugin::PreProcessAudioInitial(int)
     bool const pendingOnly = !anyMulti && multiParameters.GetCount() > 0 &&
                              multiParameterPending.load(std::memory_order_acquire) &&
                              multiParameterPending.exchange(false, std::memory_order_acquire);
-    if (anyMulti || pendingOnly)
+    // The count is loaded before any multiparameter is asked: a write during
+    // the scan (the question's own transitions among them) moves it on, and
+    // the next block asks again.
+    std::uint32_t const revision = multiParameterRevision.load(std::memory_order_acquire);
+    bool const unchanged = anyMulti && multiParameterScanQuiet && revision == multiParameterScanRevision;
+    if ((anyMulti || pendingOnly) && !unchanged)
     {
         bool stillPending = false;
         for (int i = 0; i < multiParameters.GetCount(); ++i)
@@ -995,6 +1000,9 @@ void MAudioPlugin::PreProcessAudioInitial(int)
         }
         if (pendingOnly && stillPending)
             multiParameterPending.store(true, std::memory_order_relaxed);
+        // Only a scan of every multiparameter vouches for the next blocks.
+        multiParameterScanRevision = revision;
+        multiParameterScanQuiet = anyMulti && !meterSwitch;
     }
     MPluginShared& shared = GetShared();
     int lfoBlock = shared.maxLFOBlockSize;
