@@ -400,6 +400,9 @@ public:
     void Full_Process_NoLock(float** in, float** out, int n, MMIDIState const& transport);
     void Full_Process_Bypass(float** in, float** out, int n, char useDelays);
     void Full_Process_MIDIState(MMIDIState const& transport);
+    // Its body, in line in the block entry (every module merges the
+    // transport once per block).
+    void MergeTransport(MMIDIState const& transport);
     void Full_Process_Blocks(float** in, float** out, int n);
     bool IsFinished(float** in, float** out, int n);
     void UserDisableDisableOnSilenceActive();
