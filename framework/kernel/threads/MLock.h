@@ -56,8 +56,11 @@ public:
     MLock& operator=(const MLock&) noexcept { return *this; }
     ~MLock() = default;
 
-    // mode and spinOnly are ignored. False only for a failed try.
-    bool Enter(bool wait = true, int mode = 1, bool spinOnly = false) final
+    // mode and spinOnly are ignored. False only for a failed try. Entering
+    // and leaving take a few moves and one locked instruction each, so they
+    // are always put in line where the lock is known to be an MLock: a
+    // block tries two per module.
+    [[gnu::always_inline]] bool Enter(bool wait = true, int mode = 1, bool spinOnly = false) final
     {
         (void)mode;
         (void)spinOnly;
@@ -78,7 +81,7 @@ public:
         return true;
     }
 
-    void Exit(int mode = 1) final
+    [[gnu::always_inline]] void Exit(int mode = 1) final
     {
         (void)mode;
         const std::int32_t theCount = count.load(std::memory_order_relaxed) - 1;

@@ -400,6 +400,9 @@ public:
     void Full_Process_NoLock(float** in, float** out, int n, MMIDIState const& transport);
     void Full_Process_Bypass(float** in, float** out, int n, char useDelays);
     void Full_Process_MIDIState(MMIDIState const& transport);
+    // Its body, in line in the block entry (every module merges the
+    // transport once per block).
+    void MergeTransport(MMIDIState const& transport);
     void Full_Process_Blocks(float** in, float** out, int n);
     bool IsFinished(float** in, float** out, int n);
     void UserDisableDisableOnSilenceActive();
@@ -688,6 +691,18 @@ public:
     // thread; the block takes it (acquire) and only then asks each one, and
     // raises it again while one still is.
     std::atomic<bool> multiParameterPending{false};
+    // A change count of everything the block's multiparameter question
+    // reads: each multiparameter's host value (its processing writes count,
+    // as a parameter's change count does), its smoothed value, transition,
+    // pending mark and mode, and the list itself (a new multiparameter
+    // counts from its reset). Every write adds one after storing (release);
+    // the block loads it (acquire) before asking. A block that finds it where
+    // the last full scan left it, when that scan found none needing the
+    // passes, has the same answers without asking again.
+    std::atomic<std::uint32_t> multiParameterRevision{0};
+    // The count and the outcome of the block's last full scan (audio thread).
+    std::uint32_t multiParameterScanRevision = 0;
+    bool multiParameterScanQuiet = false;
 
 private:
     // Scratch for the block (sized at set-up for the largest block).

@@ -63,9 +63,13 @@ void ContainOutput(float* channel, int n)
 }
 
 // The per-sub-block reset of the four synchronisation slots, in line: every
-// module runs it at least once per block.
+// module runs it at least once per block. Two resets in a row leave the
+// slots as a third would, so only a call between them brings one back.
 [[gnu::always_inline]] inline void ResetPhaseGroups(MPluginShared& shared)
 {
+    if (shared.phaseResetsSinceUse >= 2)
+        return;
+    ++shared.phaseResetsSinceUse;
     for (MPluginShared::PhaseGroup& group : shared.phaseGroups)
     {
         if (group.callNumber < group.leaderCallNumber)
@@ -132,6 +136,45 @@ inline void CopySlots(float** to, float* const* from, int count)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// the transport merge
+
+void MAudioPlugin::Full_Process_MIDIState(MMIDIState const& host)
+{
+    MergeTransport(host);
+}
+
+[[gnu::always_inline]] inline void MAudioPlugin::MergeTransport(MMIDIState const& host)
+{
+    double const rate = interfaceSampleRate > 0.0 ? interfaceSampleRate : 48000.0;
+    MMIDIState& own = midiState;
+    std::uint8_t const previousFlags = own.flags;
+    own.tempo = host.tempo >= 0.0 ? host.tempo : (own.tempo < 0.0 ? 120.0 : own.tempo);
+    own.samplePosition = host.samplePosition >= 0 ? host.samplePosition
+                                                  : (own.samplePosition > 0 ? own.samplePosition : 0) + blockLength;
+    own.position = host.position >= 0.0
+                       ? host.position
+                       : (own.position > 0.0 ? own.position : 0.0) + own.tempo * blockLength / (rate * 60.0);
+    if (host.timeSignatureNumerator > 0)
+        own.timeSignatureNumerator = host.timeSignatureNumerator;
+    if (host.timeSignatureDenominator > 0)
+        own.timeSignatureDenominator = host.timeSignatureDenominator;
+    if (own.timeSignatureNumerator <= 0)
+        own.timeSignatureNumerator = 4;
+    own.barStart = host.barStart >= 0.0
+                       ? host.barStart
+                       : BarStart(own.position, own.timeSignatureNumerator, own.timeSignatureDenominator);
+    own.cycleStart = host.cycleStart;
+    own.cycleEnd = host.cycleEnd;
+    bool const playing = (host.flags & 1u) != 0;
+    bool const changed = (host.flags & 4u) != 0 || playing != ((previousFlags & 1u) != 0);
+    bool const jumped = (host.flags & 2u) != 0 || std::fabs(own.position - previousPosition) > 2.0;
+    own.flags =
+        static_cast<std::uint8_t>((own.flags & ~7u) | (playing ? 1u : 0u) | (jumped ? 2u : 0u) | (changed ? 4u : 0u));
+    own.sampleRate = sampleRate;
+    previousPosition = own.position;
+}
+
+// ---------------------------------------------------------------------------
 // the block entry
 
 void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const& hostTransport)
@@ -169,7 +212,7 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                 {
                     // Asleep, the modulation still moves on.
                     int const k = oversamplingFactor > 1 ? oversamplingFactor : 1;
-                    Full_Process_MIDIState(hostTransport);
+                    MergeTransport(hostTransport);
                     blockLength = n;
                     PreProcessAudioInitial(k * n);
                     if (meterSwitch)
@@ -304,37 +347,6 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
             Zero(out[b * s + c], n);
 }
 
-void MAudioPlugin::Full_Process_MIDIState(MMIDIState const& host)
-{
-    double const rate = interfaceSampleRate > 0.0 ? interfaceSampleRate : 48000.0;
-    MMIDIState& own = midiState;
-    std::uint8_t const previousFlags = own.flags;
-    own.tempo = host.tempo >= 0.0 ? host.tempo : (own.tempo < 0.0 ? 120.0 : own.tempo);
-    own.samplePosition = host.samplePosition >= 0 ? host.samplePosition
-                                                  : (own.samplePosition > 0 ? own.samplePosition : 0) + blockLength;
-    own.position = host.position >= 0.0
-                       ? host.position
-                       : (own.position > 0.0 ? own.position : 0.0) + own.tempo * blockLength / (rate * 60.0);
-    if (host.timeSignatureNumerator > 0)
-        own.timeSignatureNumerator = host.timeSignatureNumerator;
-    if (host.timeSignatureDenominator > 0)
-        own.timeSignatureDenominator = host.timeSignatureDenominator;
-    if (own.timeSignatureNumerator <= 0)
-        own.timeSignatureNumerator = 4;
-    own.barStart = host.barStart >= 0.0
-                       ? host.barStart
-                       : BarStart(own.position, own.timeSignatureNumerator, own.timeSignatureDenominator);
-    own.cycleStart = host.cycleStart;
-    own.cycleEnd = host.cycleEnd;
-    bool const playing = (host.flags & 1u) != 0;
-    bool const changed = (host.flags & 4u) != 0 || playing != ((previousFlags & 1u) != 0);
-    bool const jumped = (host.flags & 2u) != 0 || std::fabs(own.position - previousPosition) > 2.0;
-    own.flags =
-        static_cast<std::uint8_t>((own.flags & ~7u) | (playing ? 1u : 0u) | (jumped ? 2u : 0u) | (changed ? 4u : 0u));
-    own.sampleRate = sampleRate;
-    previousPosition = own.position;
-}
-
 // Runs only from Full_Process, in line there (one call fewer per module and
 // block).
 [[gnu::always_inline]] inline void MAudioPlugin::Full_Process_NoLock(float** in, float** out, int n,
@@ -343,7 +355,7 @@ void MAudioPlugin::Full_Process_MIDIState(MMIDIState const& host)
     int const p = processingChannels;
     int const s = channelSlots;
     int const k = oversamplingFactor > 1 ? oversamplingFactor : 1;
-    Full_Process_MIDIState(hostTransport);
+    MergeTransport(hostTransport);
     blockLength = n;
 
     bool const requested = bypass.IsOn();
@@ -976,7 +988,12 @@ void MAudioPlugin::PreProcessAudioInitial(int)
     bool const pendingOnly = !anyMulti && multiParameters.GetCount() > 0 &&
                              multiParameterPending.load(std::memory_order_acquire) &&
                              multiParameterPending.exchange(false, std::memory_order_acquire);
-    if (anyMulti || pendingOnly)
+    // The count is loaded before any multiparameter is asked: a write during
+    // the scan (the question's own transitions among them) moves it on, and
+    // the next block asks again.
+    std::uint32_t const revision = multiParameterRevision.load(std::memory_order_acquire);
+    bool const unchanged = anyMulti && multiParameterScanQuiet && revision == multiParameterScanRevision;
+    if ((anyMulti || pendingOnly) && !unchanged)
     {
         bool stillPending = false;
         for (int i = 0; i < multiParameters.GetCount(); ++i)
@@ -995,6 +1012,9 @@ void MAudioPlugin::PreProcessAudioInitial(int)
         }
         if (pendingOnly && stillPending)
             multiParameterPending.store(true, std::memory_order_relaxed);
+        // Only a scan of every multiparameter vouches for the next blocks.
+        multiParameterScanRevision = revision;
+        multiParameterScanQuiet = anyMulti && !meterSwitch;
     }
     MPluginShared& shared = GetShared();
     int lfoBlock = shared.maxLFOBlockSize;
@@ -1138,6 +1158,7 @@ bool MAudioPlugin::SynchronizePhase(MPluginShared& shared, int slot, double& pha
     if (slot < 0 || slot >= 4)
         return false;
     MPluginShared::PhaseGroup& group = shared.phaseGroups[slot];
+    shared.phaseResetsSinceUse = 0;
     int const n = group.callNumber;
     if (n == group.leaderCallNumber)
     {

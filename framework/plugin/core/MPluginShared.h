@@ -92,6 +92,11 @@ public:
 
     bool sinc = false;
     PhaseGroup phaseGroups[4];
+    // The resets of the groups since the last synchronisation call, up to
+    // two: a reset changes nothing after two in a row (the first zeroes the
+    // call numbers, the second drops a leader those passed), so the
+    // sub-blocks of modules without synchronised LFOs skip it. Audio thread.
+    std::uint8_t phaseResetsSinceUse = 0;
     bool synchronizePhase = false;
 
 private:

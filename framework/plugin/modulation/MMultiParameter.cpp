@@ -152,6 +152,8 @@ MAudioPlugin::MMultiParameter::MMultiParameter(MAudioPlugin& plugin) : Base(&plu
 {
     parameter.owner = this;
     parameter.value.owner = this;
+    // The host value's processing writes count for the block's question.
+    parameter.SetProcessingRevision(&plugin.multiParameterRevision);
     SetUndefined();
     ConnectEvents();
 }
@@ -217,6 +219,7 @@ void MAudioPlugin::MMultiParameter::SetUndefined()
     transitionPosition.store(0.0, std::memory_order_relaxed);
     transitionDirection.store(0.0, std::memory_order_relaxed);
     processPending.store(false, std::memory_order_relaxed);
+    NoteStateWritten();
     SetUndefinedBanks();
     name.InitializeEmptyString();
     group.InitializeEmptyString();
@@ -319,6 +322,7 @@ void MAudioPlugin::MMultiParameter::Initialize()
     smoothed.store(h, std::memory_order_relaxed);
     transitionRunning.store(0, std::memory_order_relaxed);
     transitionPosition.store(h >= 0.5 ? 1.0 : 0.0, std::memory_order_relaxed);
+    NoteStateWritten();
     UpdateIncrements();
 }
 
@@ -440,6 +444,8 @@ void MAudioPlugin::UpdateAnyMultiParameterProcessing()
     for (int i = 0; i < multiParameters.GetCount() && !any; ++i)
         any = multiParameters[i]->NeedsProcessing();
     anyMultiParameterProcessing.store(any, std::memory_order_relaxed);
+    // A mode or a multiparameter's times may have changed with it.
+    multiParameterRevision.fetch_add(1, std::memory_order_release);
 }
 
 void MAudioPlugin::ApplyMultiParameters()

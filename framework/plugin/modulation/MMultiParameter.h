@@ -251,7 +251,11 @@ public:
     double GetTransitionPosition() const { return transitionPosition.load(std::memory_order_relaxed); }
     bool IsTransitionRunning() const { return transitionRunning.load(std::memory_order_relaxed) != 0; }
     double GetTransitionDirection() const { return transitionDirection.load(std::memory_order_relaxed); }
-    void SetTransitionPosition(double p) { transitionPosition.store(p, std::memory_order_relaxed); }
+    void SetTransitionPosition(double p)
+    {
+        transitionPosition.store(p, std::memory_order_relaxed);
+        NoteStateWritten();
+    }
     int GetBankCount() const { return bankCount; }
     int GetStepCount() const { return stepCount.GetInt(); }
 
@@ -377,6 +381,13 @@ private:
     // Leaves the update for the next pass and tells the owner's block to
     // look for it. Any thread.
     void MarkProcessPending() noexcept;
+    // Moves the owner's multiparameter change count on, after a write of
+    // what the block's question reads (release). Any thread.
+    void NoteStateWritten() noexcept
+    {
+        if (owner != nullptr)
+            owner->multiParameterRevision.fetch_add(1, std::memory_order_release);
+    }
 
     // The host value's ratio, as GetParameterProcessing gives it, kept with
     // the processing value and range it came from, bit for bit: the

@@ -99,6 +99,7 @@ bool MAudioPlugin::MMultiParameter::Process(char notify, char immediate)
         // The second axis of an XY pair: the first applies both.
         previous->Process(false, immediate);
         smoothed.store(parameter.GetParameterProcessing(), std::memory_order_relaxed);
+        NoteStateWritten();
     }
     else
     {
@@ -121,6 +122,7 @@ bool MAudioPlugin::MMultiParameter::Process(char notify, char immediate)
             else
             {
                 smoothed.store(h, std::memory_order_relaxed);
+                NoteStateWritten();
                 n = h;
             }
             break;
@@ -135,6 +137,7 @@ bool MAudioPlugin::MMultiParameter::Process(char notify, char immediate)
             return false;
         }
         processPending.store(false, std::memory_order_relaxed);
+        NoteStateWritten();
         Apply(n);
     }
 
@@ -247,6 +250,7 @@ double MAudioPlugin::MMultiParameter::GetValueAt(double value)
 void MAudioPlugin::MMultiParameter::MarkProcessPending() noexcept
 {
     processPending.store(true, std::memory_order_relaxed);
+    NoteStateWritten();
     // After the mark: a block that takes the owner's flag sees the mark.
     if (owner != nullptr)
         owner->multiParameterPending.store(true, std::memory_order_release);
@@ -271,6 +275,7 @@ bool MAudioPlugin::MMultiParameter::RequiresInterpolatedProcessing()
             bool const up = parameter.MParameterDoubleT::GetParameterEdited() >= 0.5;
             transitionDirection.store(up ? 1.0 : -1.0, std::memory_order_relaxed);
             transitionRunning.store(1, std::memory_order_relaxed);
+            NoteStateWritten();
             parameter.SetBoth(up ? 1.0 : 0.0);
             parameter.QueueEditedChange();
         }
@@ -289,6 +294,7 @@ bool MAudioPlugin::MMultiParameter::RequiresInterpolatedProcessing()
                 transitionDirection.store(GetTransitionPosition() < 0.5 ? 1.0 : -1.0, std::memory_order_relaxed);
                 transitionRunning.store(1, std::memory_order_relaxed);
             }
+            NoteStateWritten();
             // Momentary: the host value falls back at once.
             parameter.SetBoth(0.0);
             parameter.QueueEditedChange();
@@ -313,6 +319,8 @@ void MAudioPlugin::MMultiParameter::ProcessBeforeAudioProcessing(int samples)
         // no button, and a published control must do what it says. A draw
         // whose locks were busy is made on the next pass.
         bool const pressed = transitionRunning.exchange(0, std::memory_order_relaxed) != 0;
+        if (pressed)
+            NoteStateWritten();
         if (pressed || IsProcessPending())
             Process(false, false);
         return;
@@ -343,6 +351,7 @@ void MAudioPlugin::MMultiParameter::ProcessBeforeAudioProcessing(int samples)
                 transitionRunning.store(0, std::memory_order_relaxed);
         }
         transitionPosition.store(p, std::memory_order_relaxed);
+        NoteStateWritten();
     }
     else
     {
@@ -364,6 +373,7 @@ void MAudioPlugin::MMultiParameter::ProcessBeforeAudioProcessing(int samples)
                 if ((h > s && moved > h) || (h < s && moved < h) || !std::isfinite(moved))
                     moved = h;
                 smoothed.store(moved, std::memory_order_relaxed);
+                NoteStateWritten();
             }
         }
     }

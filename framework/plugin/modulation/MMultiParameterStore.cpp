@@ -224,6 +224,8 @@ void MAudioPlugin::MMultiParameter::StoreSettings(MXmlStore& store)
     // The links read the final mode and bank count.
     multiParameterKind = mode;
     tableValueCount = bankCount;
+    if (loading)
+        NoteStateWritten();
 }
 
 // ---------------------------------------------------------------------------
@@ -240,6 +242,7 @@ void MAudioPlugin::MMultiParameter::StoreParameters(MXmlStore& store)
     smoothed.store(v, std::memory_order_relaxed);
     transitionRunning.store(0, std::memory_order_relaxed);
     transitionPosition.store(v >= 0.5 ? 1.0 : 0.0, std::memory_order_relaxed);
+    NoteStateWritten();
     UpdateIncrements();
 }
 

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CoreTestSupport.h"
 #include "core/MChannelMode.h"
@@ -603,6 +604,79 @@ TEST_F(PipelineTest, PhaseSlotsShareRateAndPhase)
     EXPECT_EQ(p2, 0.1);
     MAudioPlugin::ResetPhaseSlots(same);
     EXPECT_EQ(same.phaseGroups[1].blockPhase, same.phaseGroups[1].nextBlockPhase);
+}
+
+// Resets that follow two in a row are skipped; a record reset in full every
+// time takes the same calls and must end every step with the same slots, bit
+// for bit: leaders that drop out, joiners that adopt, rates that differ.
+TEST_F(PipelineTest, PhaseSlotsSkipOnlyResetsThatChangeNothing)
+{
+    MPluginShared skipping;
+    MPluginShared full;
+    struct Call
+    {
+        int slot;
+        double phase;
+        double rate;
+    };
+    // Each step: resets, then calls (an empty step is a sub-block without a
+    // synchronised LFO).
+    struct Step
+    {
+        int resets;
+        std::vector<Call> calls;
+    };
+    double const a = 1.0 / 48000.0;
+    double const b = 3.0 / 48000.0;
+    std::vector<Step> const steps = {
+        {1, {{0, 0.25, a}, {0, 0.5, a}}},
+        {3, {}},
+        {1, {{0, 0.75, b}, {1, 0.1, a}, {0, 0.2, a}}},
+        {2, {{0, 0.3, a}}},
+        {4, {}},
+        {1, {{3, 0.6, b}, {3, 0.9, b}, {2, 0.4, a}}},
+        // A second caller leads: the second reset after it drops the lead.
+        {1, {{2, 0.4, a}, {2, 0.5, b}}},
+        {3, {}},
+        {1, {{3, 0.1, a}}},
+        {5, {{1, 0.8, b}, {1, 0.2, a}, {1, 0.3, b}}},
+        {2, {}},
+        {1, {{0, 0.0, b}}},
+    };
+    auto same = [](MPluginShared const& x, MPluginShared const& y)
+    {
+        for (int g = 0; g < 4; ++g)
+        {
+            MPluginShared::PhaseGroup const& p = x.phaseGroups[g];
+            MPluginShared::PhaseGroup const& q = y.phaseGroups[g];
+            if (p.leaderPresent != q.leaderPresent || p.callNumber != q.callNumber ||
+                p.leaderCallNumber != q.leaderCallNumber || p.blockPhase != q.blockPhase ||
+                p.nextBlockPhase != q.nextBlockPhase || p.rate != q.rate)
+                return false;
+        }
+        return true;
+    };
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < steps.size(); ++i)
+        {
+            for (int r = 0; r < steps[i].resets; ++r)
+            {
+                MAudioPlugin::ResetPhaseSlots(skipping);
+                full.phaseResetsSinceUse = 0;
+                MAudioPlugin::ResetPhaseSlots(full);
+                ASSERT_TRUE(same(skipping, full)) << "round " << round << " step " << i << " reset " << r;
+            }
+            for (Call const& call : steps[i].calls)
+            {
+                double p1 = call.phase, r1 = call.rate, p2 = call.phase, r2 = call.rate;
+                bool const replaced1 = MAudioPlugin::SynchronizePhase(skipping, call.slot, p1, r1, 32);
+                bool const replaced2 = MAudioPlugin::SynchronizePhase(full, call.slot, p2, r2, 32);
+                ASSERT_EQ(replaced1, replaced2) << "round " << round << " step " << i;
+                ASSERT_EQ(p1, p2) << "round " << round << " step " << i;
+                ASSERT_EQ(r1, r2) << "round " << round << " step " << i;
+                ASSERT_TRUE(same(skipping, full)) << "round " << round << " step " << i;
+            }
+        }
 }
 
 TEST_F(PipelineTest, SetUpSaveAndLoadNeverMakeABlockWait)

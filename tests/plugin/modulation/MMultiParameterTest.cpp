@@ -588,6 +588,176 @@ TEST_F(MultiParameterTest, ABlockAsksForAPendingUpdateOnlyAfterOneWasLeftAndUnti
     }
 }
 
+// Two plug-ins take the same edits, each followed by blocks as the core runs
+// them (the question, then the meter and before-audio passes); the second
+// asks every multiparameter in every block. The first answers a block from
+// its last scan when nothing the question reads was written since: it must
+// give the same switches and move the targets to the same bits, whatever
+// the write and whichever thread made it.
+TEST_F(MultiParameterTest, ABlockAnsweredFromTheLastScanMatchesAScanOfEveryMultiParameter)
+{
+    MultiPlugin reference;
+    auto link = [](MultiPlugin& p, MP& m, char const* target)
+    {
+        auto* item = new Item(&p);
+        item->targetID = target;
+        item->UpdateParameterAssociation();
+        item->fullRange = 4;
+        item->value.SetParameterEdited(0.0);
+        item->value.SetParameterProcessing(0.0);
+        item->maxValue.SetParameterEdited(1.0);
+        item->maxValue.SetParameterProcessing(1.0);
+        m.Add(item);
+    };
+    auto time = [](auto& parameter, double ratio)
+    {
+        parameter.SetParameterEdited(ratio);
+        parameter.SetParameterProcessing(ratio);
+    };
+    for (MultiPlugin* p : {&plugin, &reference})
+    {
+        link(*p, p->M(0), "Mix");
+        link(*p, p->M(1), "Size");
+        link(*p, p->M(2), "Tone");
+        time(p->M(0).speed, 0.05);
+        p->M(1).mode = MMultiParameterMode::Switch;
+        time(p->M(1).switchTime, 0.02);
+        p->M(2).mode = MMultiParameterMode::Trigger;
+        time(p->M(2).switchTime, 0.01);
+        p->UpdateAnyMultiParameterProcessing();
+        for (int i = 0; i < 3; ++i)
+            p->M(i).Initialize();
+    }
+    ASSERT_TRUE(plugin.anyMultiParameterProcessing.load());
+
+    struct Edit
+    {
+        char const* name;
+        void (*apply)(MultiPlugin&);
+    };
+    Edit const edits[] = {
+        {"nothing",
+         [](MultiPlugin&) {
+         }},
+        {"a host value to slew to",
+         [](MultiPlugin& p)
+         {
+             p.M(0).GetParameter().SetParameterProcessing(0.9);
+         }},
+        {"the same host value again",
+         [](MultiPlugin& p)
+         {
+             p.M(0).GetParameter().SetParameterProcessing(0.9);
+         }},
+        {"a host value from another thread",
+         [](MultiPlugin& p)
+         {
+             std::thread other([&p] { p.M(0).GetParameter().SetParameterProcessing(0.2); });
+             other.join();
+         }},
+        {"a switch crossing its middle",
+         [](MultiPlugin& p)
+         {
+             p.M(1).GetParameter().SetParameterProcessing(0.8);
+         }},
+        {"a switch's position set",
+         [](MultiPlugin& p)
+         {
+             p.M(1).SetTransitionPosition(0.0);
+         }},
+        {"a trigger pressed",
+         [](MultiPlugin& p)
+         {
+             p.M(2).GetParameter().SetParameterProcessing(1.0);
+         }},
+        {"a re-initialised slew",
+         [](MultiPlugin& p)
+         {
+             p.M(0).Initialize();
+         }},
+        {"a meter made and its target moved",
+         [](MultiPlugin& p)
+         {
+             p.M(3).mode = MMultiParameterMode::Meter;
+             p.UpdateAnyMultiParameterProcessing();
+             p.tone.SetParameterEdited(0.3);
+         }},
+        {"the meter back to a plain value",
+         [](MultiPlugin& p)
+         {
+             p.M(3).mode = MMultiParameterMode::Normal;
+             p.UpdateAnyMultiParameterProcessing();
+         }},
+        {"a state's values loaded beside the blocks",
+         [](MultiPlugin& p)
+         {
+             p.M(0).SetLoadedValue(0.6);
+         }},
+        {"an update left pending by a busy lock",
+         [](MultiPlugin& p)
+         {
+             std::latch held(1);
+             std::latch release(1);
+             std::thread main(
+                 [&]
+                 {
+                     MLockerT<1> locker(p.M(1).GetLock());
+                     held.count_down();
+                     release.wait();
+                 });
+             held.wait();
+             {
+                 MRealTimeScope realTime;
+                 p.M(1).Process(false, false);
+             }
+             release.count_down();
+             main.join();
+         }},
+    };
+    int asked = 0;
+    for (Edit const& edit : edits)
+    {
+        edit.apply(plugin);
+        edit.apply(reference);
+        for (int block = 0; block < 40; ++block)
+        {
+            for (MultiPlugin* p : {&plugin, &reference})
+            {
+                MRealTimeScope realTime;
+                if (p == &reference)
+                    p->multiParameterScanQuiet = false;
+                p->PreProcessAudioInitial(32);
+                if (p->meterSwitch)
+                    for (int i = 0; i < 4; ++i)
+                        p->M(i).ProcessMetersBeforeAudioProcessing(32);
+                if (p->beforeProcessingSwitch)
+                    for (int i = 0; i < 4; ++i)
+                        p->M(i).ProcessBeforeAudioProcessing(32);
+            }
+            asked += plugin.beforeProcessingSwitch ? 1 : 0;
+            ASSERT_EQ(plugin.beforeProcessingSwitch, reference.beforeProcessingSwitch) << edit.name << " " << block;
+            ASSERT_EQ(plugin.meterSwitch, reference.meterSwitch) << edit.name << " " << block;
+            ASSERT_EQ(plugin.subBlockSize, reference.subBlockSize) << edit.name << " " << block;
+            for (auto [mine, theirs] :
+                 {std::pair{&plugin.mix, &reference.mix}, std::pair{&plugin.size, &reference.size},
+                  std::pair{&plugin.tone, &reference.tone}})
+                ASSERT_EQ(mine->GetParameterEdited(), theirs->GetParameterEdited()) << edit.name << " " << block;
+            for (int i = 0; i < 4; ++i)
+            {
+                ASSERT_EQ(plugin.M(i).GetParameter().GetParameterProcessing(),
+                          reference.M(i).GetParameter().GetParameterProcessing())
+                    << edit.name << " " << block;
+                ASSERT_EQ(plugin.M(i).GetSmoothedValue(), reference.M(i).GetSmoothedValue())
+                    << edit.name << " " << block;
+            }
+        }
+        // Every edit but the empty ones settles within its blocks, so the
+        // last blocks of each are the quiet ones answered from a scan.
+        EXPECT_FALSE(plugin.beforeProcessingSwitch) << edit.name << ": settled";
+    }
+    EXPECT_GT(asked, 40) << "the edits made the blocks ask for the passes";
+}
+
 TEST_F(MultiParameterTest, ReEntryIsDetectedPerThread)
 {
     MP& m = plugin.M(0);
