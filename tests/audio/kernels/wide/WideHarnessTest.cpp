@@ -130,6 +130,38 @@ TEST(WideRegistry, EveryWideFamilyHasBothBuildsAndARule)
         EXPECT_EQ(names.count(rule.family), 1u) << rule.family << " is not a family";
 }
 
+// A copy of a call's arguments runs as a fresh draw of them does, bit for
+// bit and without damage, on every kind of data, in place and not: the
+// harness's wide builds run on such copies.
+TEST(WideRegistry, ACopyOfACallRunsAsAFreshDraw)
+{
+    for (const WideFamily* family : WideOnes())
+    {
+        const WideRule& rule = *family->rule;
+        unsigned seed = 0;
+        for (const WideData data : {WideData::Random, WideData::Special, WideData::Worked})
+            for (const int count : {0, 5, 67})
+                for (const bool inPlace : {false, true})
+                {
+                    if (count > rule.maxCount)
+                        continue;
+                    ++seed;
+                    const int offset = (count + static_cast<int>(seed)) % 8;
+                    WideCall fresh(rule, family->kinds, count, offset, inPlace, data, seed);
+                    WideCall drawn(rule, family->kinds, count, offset, inPlace, data, seed);
+                    const std::unique_ptr<WideCall> copy = drawn.Copy();
+                    ASSERT_EQ(fresh.Bytes(), copy->Bytes()) << family->name;
+                    std::string why;
+                    ASSERT_TRUE(family->run(WideBuild::Portable, fresh, why)) << why;
+                    ASSERT_TRUE(family->run(WideBuild::Portable, *copy, why)) << why;
+                    EXPECT_EQ(copy->Damage(), "") << family->name;
+                    EXPECT_EQ(Disagreement(copy->Results(), fresh.Results(), {}, true), "")
+                        << family->name << " count " << count << (inPlace ? " in place" : "");
+                    EXPECT_EQ(drawn.Damage(), "") << family->name << ": the copy changed its source";
+                }
+    }
+}
+
 TEST_P(WideHarness, WideBuildsFollowThePortableBuild)
 {
     DRIFT_WIDE_REQUIRE_AVX2();
@@ -163,11 +195,14 @@ TEST_P(WideHarness, WideBuildsFollowThePortableBuild)
                         continue;
                     ++seed;
                     std::vector<WideCall::Result> results[3];
+                    // The arguments are drawn once; each build runs on its own copy of them.
                     std::unique_ptr<WideCall> calls[3];
+                    calls[0] = std::make_unique<WideCall>(rule, family.kinds, count, offset, inPlace, data, seed);
+                    calls[1] = calls[0]->Copy();
+                    calls[2] = calls[0]->Copy();
                     for (const WideBuild build : {WideBuild::Portable, WideBuild::AVX2, WideBuild::AVX512})
                     {
                         auto& call = calls[static_cast<int>(build)];
-                        call = std::make_unique<WideCall>(rule, family.kinds, count, offset, inPlace, data, seed);
                         std::string why;
                         ASSERT_TRUE(family.run(build, *call, why)) << why;
                         const std::string damage = call->Damage();

@@ -208,6 +208,16 @@ struct WideCall::Buffer
         std::memset(block.get(), canary, blockBytes);
         data = block.get() + guard + static_cast<std::size_t>(offset) * width;
     }
+    // A block of its own with the bytes of source's (canaries, offset and
+    // values alike).
+    explicit Buffer(const Buffer& source)
+        : kind(source.kind), width(source.width), length(source.length), guarded(source.guarded),
+          written(source.written), name(source.name), blockBytes(source.blockBytes), initial(source.initial)
+    {
+        block.reset(new unsigned char[blockBytes]);
+        std::memcpy(block.get(), source.block.get(), blockBytes);
+        data = block.get() + (source.data - source.block.get());
+    }
     std::size_t Bytes() const { return static_cast<std::size_t>(length) * width; }
     void Keep() { initial.assign(data, data + Bytes()); }
 };
@@ -333,6 +343,30 @@ WideCall::WideCall(const WideRule& rule_, const std::string& kinds_, int count_,
     }
 }
 
+WideCall::WideCall(CopyOf source)
+    : rule(source.fresh.rule), kinds(source.fresh.kinds), count(source.fresh.count), scalars(source.fresh.scalars),
+      hasReturn(source.fresh.hasReturn), returned(source.fresh.returned)
+{
+    const WideCall& fresh = source.fresh;
+    buffers.resize(fresh.buffers.size());
+    for (std::size_t k = 0; k < fresh.buffers.size(); ++k)
+        if (fresh.buffers[k])
+            buffers[k] = std::make_unique<Buffer>(*fresh.buffers[k]);
+    channels.resize(fresh.channels.size());
+    channelPointers.resize(fresh.channels.size());
+    for (std::size_t k = 0; k < fresh.channels.size(); ++k)
+        for (const auto& channel : fresh.channels[k])
+        {
+            channels[k].push_back(std::make_unique<Buffer>(*channel));
+            channelPointers[k].push_back(channels[k].back()->data);
+        }
+}
+
+std::unique_ptr<WideCall> WideCall::Copy() const
+{
+    return std::unique_ptr<WideCall>(new WideCall(CopyOf{*this}));
+}
+
 WideCall::~WideCall() = default;
 
 WideCall::Buffer* WideCall::BufferOf(int k) const
@@ -425,6 +459,8 @@ std::vector<WideCall::Result> WideCall::Results() const
         if (!b->written)
             continue;
         Result r{b->name, params[index], b->kind, {}, {}};
+        r.values.reserve(static_cast<std::size_t>(b->length));
+        r.bits.reserve(static_cast<std::size_t>(b->length));
         for (long e = 0; e < b->length; ++e)
         {
             const unsigned char* p = b->data + static_cast<std::size_t>(e) * b->width;

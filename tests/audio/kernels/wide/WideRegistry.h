@@ -200,6 +200,12 @@ public:
     WideCall(const WideCall&) = delete;
     WideCall& operator=(const WideCall&) = delete;
 
+    // A call with this one's arguments, taken before this one has run: the
+    // same values and canaries in blocks of its own, laid out alike (inputs
+    // that are only read end where their blocks end). The harness draws a
+    // case's arguments once and gives each build such a copy of them.
+    std::unique_ptr<WideCall> Copy() const;
+
     // The argument of parameter k: a pointer to its array or state cell,
     // or its scalar value.
     void* Array(int k) const;
@@ -236,6 +242,12 @@ private:
     // The array that parameter k passes (its own, or the one it is in place of); null for none.
     Buffer* BufferOf(int k) const;
     std::vector<const Buffer*> AllBuffers(std::vector<int>* params = nullptr) const;
+
+    struct CopyOf
+    {
+        const WideCall& fresh;
+    };
+    explicit WideCall(CopyOf source);
 
     const WideRule& rule;
     std::string kinds;
