@@ -643,21 +643,48 @@ void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackLines(int channel, int re
         FDNSparseT<Block, Base>::ProcessFeedbackLines(channel, regionLength, samples);
         return;
     }
-    float* buffers[MaxLines];
-    MFilterState* states[MaxLines];
-    for (int k = 0; k < 2; ++k)
+    // A line that both filters dampen runs them in one pass, the low one
+    // first as ever; the lines of one filter alone run it by themselves.
+    // Each line's samples take the same operations in the same order
+    // whichever lines share its call. Kind 0: the low filter's lines alone,
+    // 1 the high one's, 2 both; the lines of a kind lie together in buffers
+    // (their states likewise, both's low states then its high ones).
+    auto kindOf = [this](int line)
     {
-        if (!dampEnabled[k])
+        bool const low = dampEnabled[0] && line % dampSparse[0] == 0;
+        bool const high = dampEnabled[1] && line % dampSparse[1] == 0;
+        return low && high ? 2 : low ? 0 : high ? 1 : -1;
+    };
+    int counts[3] = {0, 0, 0};
+    for (int line = 0; line < lineCount; ++line)
+        if (int const kind = kindOf(line); kind >= 0)
+            ++counts[kind];
+    int const first[3] = {0, counts[0], counts[0] + counts[1]};
+    float* buffers[MaxLines];
+    MFilterState* states[2 * MaxLines];
+    int filled[3] = {0, 0, 0};
+    for (int line = 0; line < lineCount; ++line)
+    {
+        int const kind = kindOf(line);
+        if (kind < 0)
             continue;
-        int count = 0;
-        for (int line = 0; line < lineCount; line += dampSparse[k])
+        int const i = filled[kind]++;
+        buffers[first[kind] + i] = this->FeedbackBuffer(channel, line, regionLength);
+        if (kind < 2)
+            states[first[kind] + i] = &dampStates[kind][channel][line];
+        else
         {
-            buffers[count] = this->FeedbackBuffer(channel, line, regionLength);
-            states[count] = &dampStates[k][channel][line];
-            ++count;
+            states[first[2] + i] = &dampStates[0][channel][line];
+            states[first[2] + counts[2] + i] = &dampStates[1][channel][line];
         }
-        MFilterProcessSamplesFloatLinesPtr(dampFilters[k], states, buffers, count, samples);
     }
+    if (counts[2] > 0)
+        MFilterProcessSamplesFloatLinesSeriesPtr(dampFilters[0], dampFilters[1], states + first[2],
+                                                 states + first[2] + counts[2], buffers + first[2], counts[2], samples);
+    for (int k = 0; k < 2; ++k)
+        if (counts[k] > 0)
+            MFilterProcessSamplesFloatLinesPtr(dampFilters[k], states + first[k], buffers + first[k], counts[k],
+                                               samples);
 }
 
 template <class Block>
