@@ -1,8 +1,10 @@
 #include "reverb_network/nodes/MRSFDNSparse.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 
 #include "kernels/MDelayLineKernels.h"
@@ -643,31 +645,34 @@ void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackLines(int channel, int re
         FDNSparseT<Block, Base>::ProcessFeedbackLines(channel, regionLength, samples);
         return;
     }
+    if (lineCount < 1)
+        return;
     // A line that both filters dampen runs them in one pass, the low one
     // first as ever; the lines of one filter alone run it by themselves.
     // Each line's samples take the same operations in the same order
     // whichever lines share its call. Kind 0: the low filter's lines alone,
     // 1 the high one's, 2 both; the lines of a kind lie together in buffers
-    // (their states likewise, both's low states then its high ones).
-    auto kindOf = [this](int line)
+    // (their states likewise, both's low states then its high ones). The
+    // lines of each kind are counted from the spacings (a filter takes the
+    // multiples of its spacing below lineCount, both filters the multiples
+    // of the two spacings' least common multiple, line 0 among them).
+    bool const on[2] = {dampEnabled[0], dampEnabled[1]};
+    int const spacing[2] = {dampSparse[0], dampSparse[1]};
+    auto multiples = [lineCount](long long step)
     {
-        bool const low = dampEnabled[0] && line % dampSparse[0] == 0;
-        bool const high = dampEnabled[1] && line % dampSparse[1] == 0;
-        return low && high ? 2 : low ? 0 : high ? 1 : -1;
+        return step >= lineCount ? 1 : static_cast<int>((lineCount + step - 1) / step);
     };
-    int counts[3] = {0, 0, 0};
-    for (int line = 0; line < lineCount; ++line)
-        if (int const kind = kindOf(line); kind >= 0)
-            ++counts[kind];
+    int const common =
+        on[0] && on[1] ? multiples(static_cast<long long>(spacing[0] / std::gcd(spacing[0], spacing[1])) * spacing[1])
+                       : 0;
+    int const counts[3] = {on[0] ? multiples(spacing[0]) - common : 0, on[1] ? multiples(spacing[1]) - common : 0,
+                           common};
     int const first[3] = {0, counts[0], counts[0] + counts[1]};
     float* buffers[MaxLines];
     MFilterState* states[2 * MaxLines];
     int filled[3] = {0, 0, 0};
-    for (int line = 0; line < lineCount; ++line)
+    auto place = [&](int kind, int line)
     {
-        int const kind = kindOf(line);
-        if (kind < 0)
-            continue;
         int const i = filled[kind]++;
         buffers[first[kind] + i] = this->FeedbackBuffer(channel, line, regionLength);
         if (kind < 2)
@@ -677,7 +682,15 @@ void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackLines(int channel, int re
             states[first[2] + i] = &dampStates[0][channel][line];
             states[first[2] + counts[2] + i] = &dampStates[1][channel][line];
         }
-    }
+    };
+    if (on[0])
+        for (int line = 0; line < lineCount; line += spacing[0])
+            place(on[1] && line % spacing[1] == 0 ? 2 : 0, line);
+    if (on[1])
+        for (int line = 0; line < lineCount; line += spacing[1])
+            if (!on[0] || line % spacing[0] != 0)
+                place(1, line);
+    assert(filled[0] == counts[0] && filled[1] == counts[1] && filled[2] == counts[2]);
     if (counts[2] > 0)
         MFilterProcessSamplesFloatLinesSeriesPtr(dampFilters[0], dampFilters[1], states + first[2],
                                                  states + first[2] + counts[2], buffers + first[2], counts[2], samples);
