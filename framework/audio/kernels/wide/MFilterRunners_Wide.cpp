@@ -280,7 +280,10 @@ struct FourLines
     };
 
     // One block of the lines of h: x0 .. x3 the four samples (lanes the
-    // lines) in, y0 .. y3 out.
+    // lines) in, y0 .. y3 out; with LimitFirst false, y0 and y1 (outputs
+    // only, no history) are left for the caller to limit after their
+    // rounding to float (LimitStored).
+    template <bool LimitFirst = true>
     inline void Block(History& h, MVec4D x0, MVec4D x1, MVec4D x2, MVec4D x3, MVec4D& y0, MVec4D& y1, MVec4D& y2,
                       MVec4D& y3) const
     {
@@ -297,8 +300,11 @@ struct FourLines
         y2 = MulAdd(v12, h.yp1, MulAdd(v02, h.yp2, y2));
         y3 = MulAdd(v13, h.yp1, MulAdd(v03, h.yp2, y3));
         // Limit lane by lane: a lane within the bound is left as it is.
-        y0 = Max(Min(y0, high), low);
-        y1 = Max(Min(y1, high), low);
+        if constexpr (LimitFirst)
+        {
+            y0 = Max(Min(y0, high), low);
+            y1 = Max(Min(y1, high), low);
+        }
         y2 = Max(Min(y2, high), low);
         y3 = Max(Min(y3, high), low);
         h.xp2 = x2;
@@ -338,6 +344,15 @@ inline void Transpose(__m256& a0, __m256& a1, __m256& a2, __m256& a3)
     a1 = _mm256_shuffle_ps(t0, t2, 0xEE);
     a2 = _mm256_shuffle_ps(t1, t3, 0x44);
     a3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+}
+
+// The limit of outputs already rounded to float: the rounding is monotonic
+// and the bounds are floats, so this gives the rounded limited output, and a
+// not-a-number one becomes +limit as in double.
+inline __m256 LimitStored(__m256 y)
+{
+    return _mm256_max_ps(_mm256_min_ps(y, _mm256_set1_ps(static_cast<float>(limit))),
+                         _mm256_set1_ps(static_cast<float>(-limit)));
 }
 
 // Round to float and back: what a section after another reads of the first
@@ -390,11 +405,21 @@ inline void RunFourLines(const MFilter* const* f, MFilterState* const* const* st
                 y0 = AsStored(y0), y1 = AsStored(y1), y2 = AsStored(y2), y3 = AsStored(y3);
                 y4 = AsStored(y4), y5 = AsStored(y5), y6 = AsStored(y6), y7 = AsStored(y7);
             }
-            r[s].Block(h[s], y0, y1, y2, y3, y0, y1, y2, y3);
-            r[s].Block(h[s], y4, y5, y6, y7, y4, y5, y6, y7);
+            if (s + 1 < Sections)
+            {
+                r[s].Block(h[s], y0, y1, y2, y3, y0, y1, y2, y3);
+                r[s].Block(h[s], y4, y5, y6, y7, y4, y5, y6, y7);
+            }
+            else
+            {
+                // The first two outputs of each block, read by no later
+                // block, limited after their rounding, eight to a register.
+                r[s].template Block<false>(h[s], y0, y1, y2, y3, y0, y1, y2, y3);
+                r[s].template Block<false>(h[s], y4, y5, y6, y7, y4, y5, y6, y7);
+            }
         }
-        __m256 o0 = _mm256_set_m128(_mm256_cvtpd_ps(y4.v), _mm256_cvtpd_ps(y0.v));
-        __m256 o1 = _mm256_set_m128(_mm256_cvtpd_ps(y5.v), _mm256_cvtpd_ps(y1.v));
+        __m256 o0 = LimitStored(_mm256_set_m128(_mm256_cvtpd_ps(y4.v), _mm256_cvtpd_ps(y0.v)));
+        __m256 o1 = LimitStored(_mm256_set_m128(_mm256_cvtpd_ps(y5.v), _mm256_cvtpd_ps(y1.v)));
         __m256 o2 = _mm256_set_m128(_mm256_cvtpd_ps(y6.v), _mm256_cvtpd_ps(y2.v));
         __m256 o3 = _mm256_set_m128(_mm256_cvtpd_ps(y7.v), _mm256_cvtpd_ps(y3.v));
         Transpose(o0, o1, o2, o3);
