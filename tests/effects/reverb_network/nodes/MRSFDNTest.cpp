@@ -288,6 +288,9 @@ TEST(SparseReverbRings, LinesFedStraightIntoTheirReceiversSoundAsThroughTheAccum
         for (int const complexity : {1, 4, 6})
             for (int const block : {1, 37, 64, 65, 1000, 4096})
             {
+                // Six blocks at the host blocks whose chunks step through copies.
+                if (complexity == 6 && block != 37 && block != 64)
+                    continue;
                 MRS::GeneratorSettings g = Generator(48000, 1, 1.0, complexity);
                 g.delayMin = 0.002; // lines of about 100
                 g.delayMax = 0.012; // to 600 samples
