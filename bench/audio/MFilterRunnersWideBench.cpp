@@ -2,7 +2,8 @@
 // one run: one biquad (the float runner, and the block-of-four runner that
 // the cascades use, on doubles) and the oversampler's ten-section low-pass
 // cascade on float samples (sections one by one, and fused in pairs), each
-// on 512 and 4096 samples. The runners reach each other through their
+// on 512 and 4096 samples; and the late reverb's dampening over 8 and 16
+// separate lines of 320 samples each (the lines runners). The runners reach each other through their
 // kernel pointers, so every build is measured with all the filter runner
 // pointers held at that build (a portable cascade runs portable blocks).
 // The timed loop is the _AVX2 build; counters measured in the same run, as
@@ -14,6 +15,8 @@
 //   fused_per_unfused   the fused cascade's _AVX2 time / the unfused
 //                       cascade's (goal 0.77 or below, 1.3 times as fast)
 //   Default_fused_per_unfused   the same for the portable build
+//   series_per_two_passes   the series runner's _AVX2 time / two passes of
+//                       the lines runner's
 
 #include "AudioBenchSupport.h"
 
@@ -223,4 +226,89 @@ void OversamplerCascade(benchmark::State& state, char fused)
 }
 BENCHMARK_CAPTURE(OversamplerCascade, Unfused, char{0})->Arg(512)->Arg(4096);
 BENCHMARK_CAPTURE(OversamplerCascade, Fused, char{1})->Arg(512)->Arg(4096);
+// The late reverb's dampening at a flush: `lines` separate lines of 320
+// samples in place, through the high shelf (8 kHz, -3 dB, Q 0.4) alone, or
+// through the low shelf (200 Hz, -3 dB, Q 0.4) and then the high one, by
+// the series runner; its counter series_per_two_passes is its time over
+// that of the lines runner's two passes (first section, then second) on
+// the same lines.
+struct DampedLines
+{
+    static constexpr int Count = 320;
+    MFilter low, high;
+    std::vector<MFilterState> lowMemories, highMemories;
+    std::vector<std::vector<float>> x;
+    std::vector<float*> buffers;
+    std::vector<MFilterState*> lowStates, highStates;
+    int lines;
+
+    explicit DampedLines(int lines_)
+        : lowMemories(static_cast<size_t>(lines_)), highMemories(static_cast<size_t>(lines_)), lines(lines_)
+    {
+        low.Initialize(MFilterType::LowShelf, -3.0, 200.0, Rate, 0.4);
+        high.Initialize(MFilterType::HighShelf, -3.0, 8000.0, Rate, 0.4);
+        for (int j = 0; j < lines; ++j)
+        {
+            std::vector<float> line = Signal(Count + 7 * j);
+            x.emplace_back(line.begin() + 7 * j, line.end());
+        }
+        for (int j = 0; j < lines; ++j)
+        {
+            buffers.push_back(x[static_cast<size_t>(j)].data());
+            lowStates.push_back(&lowMemories[static_cast<size_t>(j)]);
+            highStates.push_back(&highMemories[static_cast<size_t>(j)]);
+        }
+    }
+
+    void High()
+    {
+        MFilterProcessSamplesFloatLinesPtr(high, highStates.data(), buffers.data(), lines, Count);
+        benchmark::ClobberMemory();
+    }
+    void Series()
+    {
+        MFilterProcessSamplesFloatLinesSeriesPtr(low, high, lowStates.data(), highStates.data(), buffers.data(), lines,
+                                                 Count);
+        benchmark::ClobberMemory();
+    }
+    void TwoPasses()
+    {
+        MFilterProcessSamplesFloatLinesPtr(low, lowStates.data(), buffers.data(), lines, Count);
+        MFilterProcessSamplesFloatLinesPtr(high, highStates.data(), buffers.data(), lines, Count);
+        benchmark::ClobberMemory();
+    }
+};
+
+void DampLines(benchmark::State& state, char series)
+{
+    if (Unavailable(state))
+        return;
+    DampedLines d(static_cast<int>(state.range(0)));
+    auto body = [&]
+    {
+        if (series)
+            d.Series();
+        else
+            d.High();
+    };
+    {
+        const Bind bind(AVX2);
+        for (auto _ : state)
+            body();
+    }
+    state.SetItemsProcessed(state.iterations() * DampedLines::Count * d.lines);
+    ReportBuilds(state, body, 4000);
+    if (series)
+    {
+        const Bind bind(AVX2);
+        auto apart = [&]
+        {
+            d.TwoPasses();
+        };
+        const double together = AudioBench::BestSeconds(body, 4000);
+        state.counters["series_per_two_passes"] = together / AudioBench::BestSeconds(apart, 4000);
+    }
+}
+BENCHMARK_CAPTURE(DampLines, High, char{0})->Arg(8)->Arg(16);
+BENCHMARK_CAPTURE(DampLines, LowThenHigh, char{1})->Arg(8)->Arg(16);
 } // namespace MFilterRunnersWideBench

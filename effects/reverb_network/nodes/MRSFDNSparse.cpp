@@ -1,8 +1,10 @@
 #include "reverb_network/nodes/MRSFDNSparse.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 
 #include "kernels/MDelayLineKernels.h"
@@ -343,51 +345,66 @@ void FDNSparseT<Block, Base>::Reaim(int channel, int b, int p) noexcept
 }
 
 template <class Block, class Base>
-void FDNSparseT<Block, Base>::StepInPieces(LineTarget const* aim, int p, float const* in, float* out, int samples,
-                                           char accumulate)
+void FDNSparseT<Block, Base>::AimThroughCopies(LineTarget const* aim, int p, int samples, float** to,
+                                               float const** from, Copies& reads, Copies& writes) noexcept
 {
     // Each line's read and new inputs pass a ring's end at most once (a
     // flush is no longer than the shortest line).
+    for (int j = 0; j < 4; ++j)
+    {
+        LineTarget const& t = aim[j];
+        if (p + samples <= t.readRun)
+            from[j] = t.readBase + p;
+        else if (p >= t.readRun)
+            from[j] = t.readWrap + (p - t.readRun);
+        else
+        {
+            int const first = t.readRun - p;
+            CopyFloats(t.readBase + p, reads[j], first);
+            CopyFloats(t.readWrap, reads[j] + first, samples - first);
+            from[j] = reads[j];
+        }
+        if (p + samples <= t.run)
+            to[j] = t.base + p;
+        else if (p >= t.run)
+            to[j] = t.wrap + (p - t.run);
+        else
+            to[j] = writes[j];
+    }
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::PutBack(LineTarget const* aim, int p, int samples, Copies const& writes) noexcept
+{
+    for (int j = 0; j < 4; ++j)
+    {
+        LineTarget const& t = aim[j];
+        if (p < t.run && p + samples > t.run)
+        {
+            int const first = t.run - p;
+            CopyFloats(writes[j], t.base + p, first);
+            CopyFloats(writes[j] + first, t.wrap, samples - first);
+        }
+    }
+}
+
+template <class Block, class Base>
+void FDNSparseT<Block, Base>::StepInPieces(LineTarget const* aim, int p, float const* in, float* out, int samples,
+                                           char accumulate)
+{
     if (samples <= StraddleLimit)
     {
         // A short step (the usual case at short blocks) in one piece: the
         // reads that pass a ring's end copied together first, the new
         // inputs that do put in place after.
-        alignas(32) float reads[4][StraddleLimit];
-        alignas(32) float writes[4][StraddleLimit];
+        alignas(32) Copies reads;
+        alignas(32) Copies writes;
         float* d[4];
         float const* v[4];
-        for (int j = 0; j < 4; ++j)
-        {
-            LineTarget const& t = aim[j];
-            if (p + samples <= t.readRun)
-                v[j] = t.readBase + p;
-            else if (p >= t.readRun)
-                v[j] = t.readWrap + (p - t.readRun);
-            else
-            {
-                int const first = t.readRun - p;
-                CopyFloats(t.readBase + p, reads[j], first);
-                CopyFloats(t.readWrap, reads[j] + first, samples - first);
-                v[j] = reads[j];
-            }
-            if (p + samples <= t.run)
-                d[j] = t.base + p;
-            else if (p >= t.run)
-                d[j] = t.wrap + (p - t.run);
-            else
-                d[j] = writes[j];
-        }
+        AimThroughCopies(aim, p, samples, d, v, reads, writes);
         MDelayLines_FourLineStep_FloatPtr(out, d[0], d[1], d[2], d[3], v[0], v[1], v[2], v[3], in, aim[0].gains,
                                           samples, Block::DenseMatrix, accumulate);
-        for (int j = 0; j < 4; ++j)
-            if (d[j] == writes[j])
-            {
-                LineTarget const& t = aim[j];
-                int const first = t.run - p;
-                CopyFloats(writes[j], t.base + p, first);
-                CopyFloats(writes[j] + first, t.wrap, samples - first);
-            }
+        PutBack(aim, p, samples, writes);
         return;
     }
     // Else in pieces within which no line's read or new inputs pass a
@@ -491,11 +508,21 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
         // The blocks whose lines neither read nor receive past a ring's end
         // within the chunk (the usual case) run as one ring step, a run of
         // consecutive blocks per call, from their cursors (to, from), which
-        // the step moves on; a block that does runs in pieces, in its place
-        // in the order of the blocks, and finds its cursors anew at the next
-        // chunk (Reaim). Every read comes from where AimLines found the
-        // lines' read cursors, p samples on: the cursors themselves move at
-        // the flush (SettleReads).
+        // the step moves on. A block that does runs within the ring step
+        // too, from copies (its cursors aimed at them for this chunk only),
+        // where the chunk is short and there are copies left for it: a
+        // network's new inputs are not read before the flush, and its reads
+        // are not written before its step, so copying the reads before the
+        // ring step and the new inputs after it gives the same samples. Any
+        // other such block runs in pieces, in its place in the order of the
+        // blocks. Either finds its cursors anew at the next chunk (Reaim).
+        // Every read comes from where AimLines found the lines' read
+        // cursors, p samples on: the cursors themselves move at the flush
+        // (SettleReads).
+        alignas(32) Copies reads[StraddlesInRing];
+        alignas(32) Copies writes[StraddlesInRing];
+        int straddling[StraddlesInRing];
+        int straddles = 0;
         int b0 = 0;
         for (int b = 0; b < n; ++b)
         {
@@ -505,16 +532,24 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
                 Reaim(channel, b, p);
             if (p + k <= until[b])
                 continue;
+            until[b] = p;
+            if (k <= StraddleLimit && straddles < StraddlesInRing)
+            {
+                AimThroughCopies(aim + 4 * b, p, k, to + 4 * b, from + 4 * b, reads[straddles], writes[straddles]);
+                straddling[straddles++] = b;
+                continue;
+            }
             if (b > b0)
                 MDelayLines_FourLineRing_FloatPtr(out + done, input, to + 4 * b0, from + 4 * b0, gains + b0, b - b0, k,
                                                   Block::DenseMatrix, b0 != 0);
             StepInPieces(aim + 4 * b, p, input, out + done, k, b != 0);
-            until[b] = p;
             b0 = b + 1;
         }
         if (n > b0)
             MDelayLines_FourLineRing_FloatPtr(out + done, input, to + 4 * b0, from + 4 * b0, gains + b0, n - b0, k,
                                               Block::DenseMatrix, b0 != 0);
+        for (int s = 0; s < straddles; ++s)
+            PutBack(aim + 4 * straddling[s], p, k, writes[s]);
         if (pendingCounts[channel] >= e)
             ProcessAccumulator(channel);
         done += k;
@@ -643,21 +678,59 @@ void FDNSparseWithFilterT<Block, Base>::ProcessFeedbackLines(int channel, int re
         FDNSparseT<Block, Base>::ProcessFeedbackLines(channel, regionLength, samples);
         return;
     }
-    float* buffers[MaxLines];
-    MFilterState* states[MaxLines];
-    for (int k = 0; k < 2; ++k)
+    if (lineCount < 1)
+        return;
+    // A line that both filters dampen runs them in one pass, the low one
+    // first as ever; the lines of one filter alone run it by themselves.
+    // Each line's samples take the same operations in the same order
+    // whichever lines share its call. Kind 0: the low filter's lines alone,
+    // 1 the high one's, 2 both; the lines of a kind lie together in buffers
+    // (their states likewise, both's low states then its high ones). The
+    // lines of each kind are counted from the spacings (a filter takes the
+    // multiples of its spacing below lineCount, both filters the multiples
+    // of the two spacings' least common multiple, line 0 among them).
+    bool const on[2] = {dampEnabled[0], dampEnabled[1]};
+    int const spacing[2] = {dampSparse[0], dampSparse[1]};
+    auto multiples = [lineCount](long long step)
     {
-        if (!dampEnabled[k])
-            continue;
-        int count = 0;
-        for (int line = 0; line < lineCount; line += dampSparse[k])
+        return step >= lineCount ? 1 : static_cast<int>((lineCount + step - 1) / step);
+    };
+    int const common =
+        on[0] && on[1] ? multiples(static_cast<long long>(spacing[0] / std::gcd(spacing[0], spacing[1])) * spacing[1])
+                       : 0;
+    int const counts[3] = {on[0] ? multiples(spacing[0]) - common : 0, on[1] ? multiples(spacing[1]) - common : 0,
+                           common};
+    int const first[3] = {0, counts[0], counts[0] + counts[1]};
+    float* buffers[MaxLines];
+    MFilterState* states[2 * MaxLines];
+    int filled[3] = {0, 0, 0};
+    auto place = [&](int kind, int line)
+    {
+        int const i = filled[kind]++;
+        buffers[first[kind] + i] = this->FeedbackBuffer(channel, line, regionLength);
+        if (kind < 2)
+            states[first[kind] + i] = &dampStates[kind][channel][line];
+        else
         {
-            buffers[count] = this->FeedbackBuffer(channel, line, regionLength);
-            states[count] = &dampStates[k][channel][line];
-            ++count;
+            states[first[2] + i] = &dampStates[0][channel][line];
+            states[first[2] + counts[2] + i] = &dampStates[1][channel][line];
         }
-        MFilterProcessSamplesFloatLinesPtr(dampFilters[k], states, buffers, count, samples);
-    }
+    };
+    if (on[0])
+        for (int line = 0; line < lineCount; line += spacing[0])
+            place(on[1] && line % spacing[1] == 0 ? 2 : 0, line);
+    if (on[1])
+        for (int line = 0; line < lineCount; line += spacing[1])
+            if (!on[0] || line % spacing[0] != 0)
+                place(1, line);
+    assert(filled[0] == counts[0] && filled[1] == counts[1] && filled[2] == counts[2]);
+    if (counts[2] > 0)
+        MFilterProcessSamplesFloatLinesSeriesPtr(dampFilters[0], dampFilters[1], states + first[2],
+                                                 states + first[2] + counts[2], buffers + first[2], counts[2], samples);
+    for (int k = 0; k < 2; ++k)
+        if (counts[k] > 0)
+            MFilterProcessSamplesFloatLinesPtr(dampFilters[k], states + first[k], buffers + first[k], counts[k],
+                                               samples);
 }
 
 template <class Block>

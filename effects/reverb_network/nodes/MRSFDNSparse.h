@@ -112,6 +112,18 @@ protected:
     // stack), longer steps in pieces.
     static constexpr int StraddleLimit = 64;
     void StepInPieces(LineTarget const* aim, int p, float const* in, float* out, int samples, char accumulate);
+    // A step of at most StraddleLimit samples through copies: each line's
+    // cursors (to, from) aimed p samples on from its target, a read that
+    // passes a ring's end copied into reads[j] first, new inputs that pass
+    // one aimed at writes[j], which PutBack places after the step.
+    using Copies = float[4][StraddleLimit];
+    static void AimThroughCopies(LineTarget const* aim, int p, int samples, float** to, float const** from,
+                                 Copies& reads, Copies& writes) noexcept;
+    static void PutBack(LineTarget const* aim, int p, int samples, Copies const& writes) noexcept;
+    // Up to this many blocks of a chunk (of at most StraddleLimit samples)
+    // that pass a ring's end run within the chunk's ring step through
+    // copies; any more run in pieces in their place.
+    static constexpr int StraddlesInRing = 4;
     // Where the pending samples of a line's new inputs lie at a channel's
     // flush: the receiving line's ring or the line's region.
     float* FeedbackBuffer(int channel, int line, int regionLength) noexcept;

@@ -22,6 +22,11 @@
 //        what MFilterProcessSamplesFloat gives each line in turn (the wide
 //        builds run four lines side by side, one per lane, with the same
 //        operations). The lines must not overlap.
+//   MFilterProcessSamplesFloatLinesSeries   two sections in series over
+//        several separate float lines in place: to the bit what
+//        MFilterProcessSamplesFloatLines gives with first and firstStates,
+//        then with second and secondStates (the wide builds pass the first
+//        section's float outputs to the second in registers).
 //   MFilterProcessSamplesFloatWithSaturation   one section whose stored output
 //        history is pulled towards a soft curve by amount (0 plain, 1 fully);
 //        the written output is the linear result.
@@ -93,6 +98,10 @@ inline constexpr double MFilterRunnerLimit = 100000.0;
     X(MFilterProcessSamplesFloatLines, void,                                                                           \
       (MFilter& filter, MFilterState* const* states, float* const* lines, int lineCount, int count),                 \
       (filter, states, lines, lineCount, count))                                                                       \
+    X(MFilterProcessSamplesFloatLinesSeries, void,                                                                     \
+      (MFilter& first, MFilter& second, MFilterState* const* firstStates, MFilterState* const* secondStates,          \
+       float* const* lines, int lineCount, int count),                                                                 \
+      (first, second, firstStates, secondStates, lines, lineCount, count))                                             \
     X(MFilterProcessSamplesFloatWithSaturation, void,                                                                  \
       (MFilter& filter, MFilterState& state, const float* in, float* out, int count, double amount),                 \
       (filter, state, in, out, count, amount))                                                                         \

@@ -430,6 +430,17 @@ void MFilterProcessSamplesFloatLines_Default(MFilter& filter, MFilterState* cons
         RunSection(filter, *states[j], lines[j], lines[j], count);
 }
 
+void MFilterProcessSamplesFloatLinesSeries_Default(MFilter& first, MFilter& second, MFilterState* const* firstStates,
+                                                   MFilterState* const* secondStates, float* const* lines,
+                                                   int lineCount, int count)
+{
+    for (int j = 0; j < lineCount; ++j)
+    {
+        RunSection(first, *firstStates[j], lines[j], lines[j], count);
+        RunSection(second, *secondStates[j], lines[j], lines[j], count);
+    }
+}
+
 void MFilterProcessSamplesFloatWithSaturation_Default(MFilter& filter, MFilterState& state, const float* in, float* out,
                                                       int count, double amount)
 {

@@ -488,6 +488,8 @@ TEST(FilterRunner, EveryFamilyBindsTheBuildOfTheKernelLevel)
         MFilterState* lineStates[1] = {&s[0]};
         float* lines[1] = {x};
         MFilterProcessSamplesFloatLinesPtr(f, lineStates, lines, 1, 8);
+        MFilterState* secondStates[1] = {&s[1]};
+        MFilterProcessSamplesFloatLinesSeriesPtr(f, g, lineStates, secondStates, lines, 1, 8);
     }
     MFilterProcessSamplesFloatWithSaturationPtr(f, s[0], x, x, 8, 0.5);
     MFilterOrder1ProcessSamplesPtr(x, x, 8, 0.5, 0.5, 0.0);

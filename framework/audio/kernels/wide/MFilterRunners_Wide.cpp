@@ -239,14 +239,19 @@ void RunSection(MFilter& f, MFilterState& s, const T* in, T* out, int count)
 // of 256 bits each way), a last block of four alone.
 struct FourLines
 {
-    MVec4D b0, b1, b2;
+    MVec4D b0, b1, b2, a1, a2;
     MVec4D v00, v01, v02, v03, v10, v11, v12, v13, v20, v21, v22, v23, v31, v32, v33, v42, v43, v53;
     MVec4D high, low;
-    // x[n - 2], x[n - 1], y[n - 2], y[n - 1] of every lane.
-    MVec4D xp2, xp1, yp2, yp1;
 
-    FourLines(const MFilter& f, MFilterState* const* states) : b0(f.b0), b1(f.b1), b2(f.b2), high(limit), low(-limit)
+    void Load(const MFilter& f)
     {
+        b0 = MVec4D(f.b0);
+        b1 = MVec4D(f.b1);
+        b2 = MVec4D(f.b2);
+        a1 = MVec4D(f.f1);
+        a2 = MVec4D(f.f2);
+        high = MVec4D(limit);
+        low = MVec4D(-limit);
         const double* rows = f.arrays;
         auto row = [rows](int r, int k)
         {
@@ -258,36 +263,67 @@ struct FourLines
         v31 = row(3, 1), v32 = row(3, 2), v33 = row(3, 3);
         v42 = row(4, 2), v43 = row(4, 3);
         v53 = row(5, 3);
-        xp2 = _mm256_setr_pd(states[0]->x2, states[1]->x2, states[2]->x2, states[3]->x2);
-        xp1 = _mm256_setr_pd(states[0]->x1, states[1]->x1, states[2]->x1, states[3]->x1);
-        yp2 = _mm256_setr_pd(states[0]->y2, states[1]->y2, states[2]->y2, states[3]->y2);
-        yp1 = _mm256_setr_pd(states[0]->y1, states[1]->y1, states[2]->y1, states[3]->y1);
     }
 
-    // One block: x0 .. x3 the four samples (lanes the lines) in, y0 .. y3 out.
-    inline void Block(MVec4D x0, MVec4D x1, MVec4D x2, MVec4D x3, MVec4D& y0, MVec4D& y1, MVec4D& y2, MVec4D& y3)
+    // x[n - 2], x[n - 1], y[n - 2], y[n - 1] of every lane.
+    struct History
     {
-        const MVec4D m0 = MulAdd(b2, xp2, MulAdd(b1, xp1, b0 * x0));
-        const MVec4D m1 = MulAdd(b2, xp1, MulAdd(b1, x0, b0 * x1));
+        MVec4D xp2, xp1, yp2, yp1;
+
+        void Load(MFilterState* const* states)
+        {
+            xp2 = _mm256_setr_pd(states[0]->x2, states[1]->x2, states[2]->x2, states[3]->x2);
+            xp1 = _mm256_setr_pd(states[0]->x1, states[1]->x1, states[2]->x1, states[3]->x1);
+            yp2 = _mm256_setr_pd(states[0]->y2, states[1]->y2, states[2]->y2, states[3]->y2);
+            yp1 = _mm256_setr_pd(states[0]->y1, states[1]->y1, states[2]->y1, states[3]->y1);
+        }
+    };
+
+    // One block of the lines of h: x0 .. x3 the four samples (lanes the
+    // lines) in, y0 .. y3 out; with LimitFirst false, y0 and y1 (outputs
+    // only, no history) are left for the caller to limit after their
+    // rounding to float (LimitStored).
+    template <bool LimitFirst = true>
+    inline void Block(History& h, MVec4D x0, MVec4D x1, MVec4D x2, MVec4D x3, MVec4D& y0, MVec4D& y1, MVec4D& y2,
+                      MVec4D& y3) const
+    {
+        const MVec4D m0 = MulAdd(b2, h.xp2, MulAdd(b1, h.xp1, b0 * x0));
+        const MVec4D m1 = MulAdd(b2, h.xp1, MulAdd(b1, x0, b0 * x1));
         const MVec4D m2 = MulAdd(b2, x0, MulAdd(b1, x1, b0 * x2));
         const MVec4D m3 = MulAdd(b2, x1, MulAdd(b1, x2, b0 * x3));
         y0 = v20 * m0;
         y1 = MulAdd(v31, m1, v21 * m0);
         y2 = MulAdd(v42, m2, MulAdd(v32, m1, v22 * m0));
         y3 = MulAdd(v53, m3, MulAdd(v43, m2, MulAdd(v33, m1, v23 * m0)));
-        y0 = MulAdd(v10, yp1, MulAdd(v00, yp2, y0));
-        y1 = MulAdd(v11, yp1, MulAdd(v01, yp2, y1));
-        y2 = MulAdd(v12, yp1, MulAdd(v02, yp2, y2));
-        y3 = MulAdd(v13, yp1, MulAdd(v03, yp2, y3));
+        y0 = MulAdd(v10, h.yp1, MulAdd(v00, h.yp2, y0));
+        y1 = MulAdd(v11, h.yp1, MulAdd(v01, h.yp2, y1));
+        y2 = MulAdd(v12, h.yp1, MulAdd(v02, h.yp2, y2));
+        y3 = MulAdd(v13, h.yp1, MulAdd(v03, h.yp2, y3));
         // Limit lane by lane: a lane within the bound is left as it is.
-        y0 = Max(Min(y0, high), low);
-        y1 = Max(Min(y1, high), low);
+        if constexpr (LimitFirst)
+        {
+            y0 = Max(Min(y0, high), low);
+            y1 = Max(Min(y1, high), low);
+        }
         y2 = Max(Min(y2, high), low);
         y3 = Max(Min(y3, high), low);
-        xp2 = x2;
-        xp1 = x3;
-        yp2 = y2;
-        yp1 = y3;
+        h.xp2 = x2;
+        h.xp1 = x3;
+        h.yp2 = y2;
+        h.yp1 = y3;
+    }
+
+    // The sample step of every lane (SectionStep::Step's operations): x in,
+    // the output returned.
+    inline MVec4D Step(History& h, MVec4D x) const
+    {
+        const MVec4D y =
+            Max(Min(MulAdd(a2, h.yp2, MulAdd(a1, h.yp1, MulAdd(b2, h.xp2, MulAdd(b1, h.xp1, b0 * x)))), high), low);
+        h.xp2 = h.xp1;
+        h.xp1 = x;
+        h.yp2 = h.yp1;
+        h.yp1 = y;
+        return y;
     }
 };
 
@@ -310,9 +346,39 @@ inline void Transpose(__m256& a0, __m256& a1, __m256& a2, __m256& a3)
     a3 = _mm256_shuffle_ps(t1, t3, 0xEE);
 }
 
-inline void RunFourLines(const MFilter& f, MFilterState* const* states, float* const* lines, int count)
+// The limit of outputs already rounded to float: the rounding is monotonic
+// and the bounds are floats, so this gives the rounded limited output, and a
+// not-a-number one becomes +limit as in double.
+inline __m256 LimitStored(__m256 y)
 {
-    FourLines r(f, states);
+    return _mm256_max_ps(_mm256_min_ps(y, _mm256_set1_ps(static_cast<float>(limit))),
+                         _mm256_set1_ps(static_cast<float>(-limit)));
+}
+
+// Round to float and back: what a section after another reads of the first
+// one's float output.
+inline MVec4D AsStored(MVec4D y)
+{
+    return _mm256_cvtps_pd(_mm256_cvtpd_ps(y.v));
+}
+
+// Four lines side by side through Sections sections in series (section s
+// f[s] with the states states[s][0 .. 3]), each section as FourLines
+// computes it alone over the float output of the section before (the
+// rounding to float between them in the registers instead of a store and a
+// load): block by block, the first section's block of four before the next
+// section's block of the same samples, which needs nothing else of it; the
+// sample steps of the rest likewise, sample by sample.
+template <int Sections>
+inline void RunFourLines(const MFilter* const* f, MFilterState* const* const* states, float* const* lines, int count)
+{
+    FourLines r[Sections];
+    FourLines::History h[Sections];
+    for (int s = 0; s < Sections; ++s)
+    {
+        r[s].Load(*f[s]);
+        h[s].Load(states[s]);
+    }
     float* const p0 = lines[0];
     float* const p1 = lines[1];
     float* const p2 = lines[2];
@@ -328,15 +394,32 @@ inline void RunFourLines(const MFilter& f, MFilterState* const* states, float* c
         __m256 l2 = _mm256_loadu_ps(p2 + n);
         __m256 l3 = _mm256_loadu_ps(p3 + n);
         Transpose(l0, l1, l2, l3);
-        MVec4D y0, y1, y2, y3, y4, y5, y6, y7;
-        r.Block(_mm256_cvtps_pd(_mm256_castps256_ps128(l0)), _mm256_cvtps_pd(_mm256_castps256_ps128(l1)),
-                _mm256_cvtps_pd(_mm256_castps256_ps128(l2)), _mm256_cvtps_pd(_mm256_castps256_ps128(l3)), y0, y1, y2,
-                y3);
-        r.Block(_mm256_cvtps_pd(_mm256_extractf128_ps(l0, 1)), _mm256_cvtps_pd(_mm256_extractf128_ps(l1, 1)),
-                _mm256_cvtps_pd(_mm256_extractf128_ps(l2, 1)), _mm256_cvtps_pd(_mm256_extractf128_ps(l3, 1)), y4, y5,
-                y6, y7);
-        __m256 o0 = _mm256_set_m128(_mm256_cvtpd_ps(y4.v), _mm256_cvtpd_ps(y0.v));
-        __m256 o1 = _mm256_set_m128(_mm256_cvtpd_ps(y5.v), _mm256_cvtpd_ps(y1.v));
+        MVec4D y0 = _mm256_cvtps_pd(_mm256_castps256_ps128(l0)), y1 = _mm256_cvtps_pd(_mm256_castps256_ps128(l1)),
+               y2 = _mm256_cvtps_pd(_mm256_castps256_ps128(l2)), y3 = _mm256_cvtps_pd(_mm256_castps256_ps128(l3)),
+               y4 = _mm256_cvtps_pd(_mm256_extractf128_ps(l0, 1)), y5 = _mm256_cvtps_pd(_mm256_extractf128_ps(l1, 1)),
+               y6 = _mm256_cvtps_pd(_mm256_extractf128_ps(l2, 1)), y7 = _mm256_cvtps_pd(_mm256_extractf128_ps(l3, 1));
+        for (int s = 0; s < Sections; ++s)
+        {
+            if (s > 0)
+            {
+                y0 = AsStored(y0), y1 = AsStored(y1), y2 = AsStored(y2), y3 = AsStored(y3);
+                y4 = AsStored(y4), y5 = AsStored(y5), y6 = AsStored(y6), y7 = AsStored(y7);
+            }
+            if (s + 1 < Sections)
+            {
+                r[s].Block(h[s], y0, y1, y2, y3, y0, y1, y2, y3);
+                r[s].Block(h[s], y4, y5, y6, y7, y4, y5, y6, y7);
+            }
+            else
+            {
+                // The first two outputs of each block, read by no later
+                // block, limited after their rounding, eight to a register.
+                r[s].template Block<false>(h[s], y0, y1, y2, y3, y0, y1, y2, y3);
+                r[s].template Block<false>(h[s], y4, y5, y6, y7, y4, y5, y6, y7);
+            }
+        }
+        __m256 o0 = LimitStored(_mm256_set_m128(_mm256_cvtpd_ps(y4.v), _mm256_cvtpd_ps(y0.v)));
+        __m256 o1 = LimitStored(_mm256_set_m128(_mm256_cvtpd_ps(y5.v), _mm256_cvtpd_ps(y1.v)));
         __m256 o2 = _mm256_set_m128(_mm256_cvtpd_ps(y6.v), _mm256_cvtpd_ps(y2.v));
         __m256 o3 = _mm256_set_m128(_mm256_cvtpd_ps(y7.v), _mm256_cvtpd_ps(y3.v));
         Transpose(o0, o1, o2, o3);
@@ -352,8 +435,13 @@ inline void RunFourLines(const MFilter& f, MFilterState* const* states, float* c
         __m128 l2 = _mm_loadu_ps(p2 + n);
         __m128 l3 = _mm_loadu_ps(p3 + n);
         Transpose(l0, l1, l2, l3);
-        MVec4D y0, y1, y2, y3;
-        r.Block(_mm256_cvtps_pd(l0), _mm256_cvtps_pd(l1), _mm256_cvtps_pd(l2), _mm256_cvtps_pd(l3), y0, y1, y2, y3);
+        MVec4D y0 = _mm256_cvtps_pd(l0), y1 = _mm256_cvtps_pd(l1), y2 = _mm256_cvtps_pd(l2), y3 = _mm256_cvtps_pd(l3);
+        for (int s = 0; s < Sections; ++s)
+        {
+            if (s > 0)
+                y0 = AsStored(y0), y1 = AsStored(y1), y2 = AsStored(y2), y3 = AsStored(y3);
+            r[s].Block(h[s], y0, y1, y2, y3, y0, y1, y2, y3);
+        }
         __m128 o0 = _mm256_cvtpd_ps(y0.v);
         __m128 o1 = _mm256_cvtpd_ps(y1.v);
         __m128 o2 = _mm256_cvtpd_ps(y2.v);
@@ -367,58 +455,69 @@ inline void RunFourLines(const MFilter& f, MFilterState* const* states, float* c
     // The last count mod 4 samples: the sample step of each line, one line
     // per lane, then the histories written back as SectionStep::Store
     // writes them.
-    const MVec4D a1(f.f1), a2(f.f2);
     for (int k = blocked; k < count; ++k)
     {
-        const MVec4D x = _mm256_cvtps_pd(_mm_setr_ps(p0[k], p1[k], p2[k], p3[k]));
-        const MVec4D y =
-            Max(Min(MulAdd(a2, r.yp2, MulAdd(a1, r.yp1, MulAdd(r.b2, r.xp2, MulAdd(r.b1, r.xp1, r.b0 * x)))), r.high),
-                r.low);
+        MVec4D y = _mm256_cvtps_pd(_mm_setr_ps(p0[k], p1[k], p2[k], p3[k]));
+        for (int s = 0; s < Sections; ++s)
+        {
+            if (s > 0)
+                y = AsStored(y);
+            y = r[s].Step(h[s], y);
+        }
         alignas(16) float o[4];
         _mm_store_ps(o, _mm256_cvtpd_ps(y.v));
         p0[k] = o[0];
         p1[k] = o[1];
         p2[k] = o[2];
         p3[k] = o[3];
-        r.xp2 = r.xp1;
-        r.xp1 = x;
-        r.yp2 = r.yp1;
-        r.yp1 = y;
     }
     auto settle = [](MVec4D v)
     {
         return AndNot(v, Less(Abs(v), MVec4D(1e-30)));
     };
-    alignas(32) double histories[4][4];
-    settle(r.yp1).Store(histories[0]);
-    settle(r.xp1).Store(histories[1]);
-    settle(r.yp2).Store(histories[2]);
-    settle(r.xp2).Store(histories[3]);
-    for (int j = 0; j < 4; ++j)
+    for (int s = 0; s < Sections; ++s)
     {
-        MFilterState& state = *states[j];
-        state.y1 = histories[0][j];
-        state.x1 = histories[1][j];
-        state.y2 = histories[2][j];
-        state.x2 = histories[3][j];
+        alignas(32) double histories[4][4];
+        settle(h[s].yp1).Store(histories[0]);
+        settle(h[s].xp1).Store(histories[1]);
+        settle(h[s].yp2).Store(histories[2]);
+        settle(h[s].xp2).Store(histories[3]);
+        for (int j = 0; j < 4; ++j)
+        {
+            MFilterState& state = *states[s][j];
+            state.y1 = histories[0][j];
+            state.x1 = histories[1][j];
+            state.y2 = histories[2][j];
+            state.x2 = histories[3][j];
+        }
     }
 }
 
-// Lines in groups of four side by side; the last lines, and every line of a
-// call under 8 samples, alone.
-inline void RunLines(MFilter& f, MFilterState* const* states, float* const* lines, int lineCount, int count)
+// Lines in groups of four side by side, through Sections sections in series
+// (section s f[s] with the states states[s][j] of line j); the last lines,
+// and every line of a call under 8 samples, alone, section after section.
+template <int Sections>
+inline void RunLines(MFilter* const* f, MFilterState* const* const* states, float* const* lines, int lineCount,
+                     int count)
 {
     if (count <= 0 || lineCount <= 0)
         return;
     int j = 0;
     if (count >= 8 && lineCount >= 4)
     {
-        UpdateSectionRows(f);
+        for (int s = 0; s < Sections; ++s)
+            UpdateSectionRows(*f[s]);
         for (; j + 4 <= lineCount; j += 4)
-            RunFourLines(f, states + j, lines + j, count);
+        {
+            MFilterState* const* group[Sections];
+            for (int s = 0; s < Sections; ++s)
+                group[s] = states[s] + j;
+            RunFourLines<Sections>(f, group, lines + j, count);
+        }
     }
     for (; j < lineCount; ++j)
-        RunSection(f, *states[j], lines[j], lines[j], count);
+        for (int s = 0; s < Sections; ++s)
+            RunSection(*f[s], *states[s][j], lines[j], lines[j], count);
 }
 
 // The saturating runner's soft curve, odd in y: an odd sixth-order fit of
@@ -1006,7 +1105,19 @@ void DRIFT_WIDE_NAME(MFilterProcessSamplesFloat)(MFilter& filter, MFilterState& 
 void DRIFT_WIDE_NAME(MFilterProcessSamplesFloatLines)(MFilter& filter, MFilterState* const* states, float* const* lines,
                                                       int lineCount, int count)
 {
-    DRIFT_WIDE_NAMESPACE::MFilterRunnersWide::RunLines(filter, states, lines, lineCount, count);
+    MFilter* const f[1] = {&filter};
+    MFilterState* const* const s[1] = {states};
+    DRIFT_WIDE_NAMESPACE::MFilterRunnersWide::RunLines<1>(f, s, lines, lineCount, count);
+}
+
+void DRIFT_WIDE_NAME(MFilterProcessSamplesFloatLinesSeries)(MFilter& first, MFilter& second,
+                                                            MFilterState* const* firstStates,
+                                                            MFilterState* const* secondStates, float* const* lines,
+                                                            int lineCount, int count)
+{
+    MFilter* const f[2] = {&first, &second};
+    MFilterState* const* const s[2] = {firstStates, secondStates};
+    DRIFT_WIDE_NAMESPACE::MFilterRunnersWide::RunLines<2>(f, s, lines, lineCount, count);
 }
 
 void DRIFT_WIDE_NAME(MFilterProcessSamplesFloatWithSaturation)(MFilter& filter, MFilterState& state, const float* in,

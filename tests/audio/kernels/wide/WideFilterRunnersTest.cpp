@@ -982,65 +982,93 @@ TEST(WideFilterRunners, EveryPathStaysWithinTheLimit)
 }
 
 // The lines runner gives every line, to the bit, what the single-section
-// runner of the same build gives it alone (outputs and state records): one
-// to nine lines (groups of four and the lines after them), each from its own
-// state, over the counts of sample steps alone, blocks with and without a
-// tail (pairs of blocks alone and with a last single block); one line overdriven (infinities and NaNs among its inputs, an
-// unstable section) so that the limit acts on some lanes and not on others;
-// one line far below audibility, whose written-back histories become zeros.
+// runner of the same build gives it alone (outputs and state records), and
+// the series runner what that runner gives it with the first section and
+// then the second (two designs, in either order): one to nine lines (groups
+// of four and the lines after them), each from its own states, over the
+// counts of sample steps alone, blocks with and without a tail (pairs of
+// blocks alone and with a last single block); one line overdriven
+// (infinities and NaNs among its inputs, an unstable section) so that the
+// limit acts on some lanes and not on others; one line far below
+// audibility, whose written-back histories become zeros.
 TEST(WideFilterRunners, LinesRunnerGivesEachLineItsSingleRun)
 {
     const std::vector<MFilter> designs = {RandomSections(1, 41)[0], Section(1.0, 0.5, 0.25, 1.9, -0.5)};
+    // The sections of a call: one design, or a design then the other.
+    const std::vector<std::vector<int>> series = {{0}, {1}, {0, 1}, {1, 0}};
     for (const RunnerBuild* runnable : RunnableBuilds())
-        for (const MFilter& design : designs)
+        for (const std::vector<int>& sections : series)
             for (int lineCount : {1, 3, 4, 5, 9})
                 for (int count : {0, 1, 7, 8, 9, 11, 12, 15, 257, 301, 603})
                 {
                     const RunnerBuild& build = *runnable;
                     const BindRunners bind(build);
-                    const std::string where =
-                        Where(build, "lines " + std::to_string(lineCount), count) + " f1 " + std::to_string(design.f1);
+                    std::string where = Where(build, "lines " + std::to_string(lineCount), count) + " sections";
+                    for (int design : sections)
+                        where += " f1 " + std::to_string(designs[static_cast<size_t>(design)].f1);
+                    const int n = static_cast<int>(sections.size());
                     std::vector<std::vector<float>> lines, alone;
-                    std::vector<MFilterState> states, aloneStates;
+                    // states[section][line]
+                    std::vector<std::vector<MFilterState>> states(static_cast<size_t>(n)), aloneStates;
                     for (int j = 0; j < lineCount; ++j)
                     {
                         std::vector<double> x =
                             j == 2 ? Overdrive(count) : Noise(count, static_cast<unsigned>(300 + j));
-                        const double k = 0.125 * j;
-                        MFilterState state{StartState.y1 * k, StartState.x1 - k, StartState.y2 + k, StartState.x2 * k};
-                        if (j == 3)
+                        for (int k = 0; k < n; ++k)
                         {
-                            // Far below audibility: the histories written back become zeros.
+                            const double w = 0.125 * j + 0.5 * k;
+                            MFilterState state{StartState.y1 * w, StartState.x1 - w, StartState.y2 + w,
+                                               StartState.x2 * w};
+                            if (j == 3)
+                                // Far below audibility: the histories written back become zeros.
+                                state = MFilterState{1e-31, -2e-31, 0.0, 1e-32 * (k + 1)};
+                            states[static_cast<size_t>(k)].push_back(state);
+                        }
+                        if (j == 3)
                             for (double& v : x)
                                 v *= 1e-33;
-                            state = MFilterState{1e-31, -2e-31, 0.0, 1e-32};
-                        }
                         lines.push_back(As<float>(x));
-                        states.push_back(state);
                     }
                     alone = lines;
                     aloneStates = states;
-                    MFilter f = design;
+                    std::vector<MFilter> f, g;
+                    for (int design : sections)
+                    {
+                        f.push_back(designs[static_cast<size_t>(design)]);
+                        g.push_back(designs[static_cast<size_t>(design)]);
+                    }
                     std::vector<float*> pointers;
-                    std::vector<MFilterState*> statePointers;
+                    std::vector<std::vector<MFilterState*>> statePointers(static_cast<size_t>(n));
                     for (int j = 0; j < lineCount; ++j)
                     {
                         pointers.push_back(lines[static_cast<size_t>(j)].data());
-                        statePointers.push_back(&states[static_cast<size_t>(j)]);
+                        for (int k = 0; k < n; ++k)
+                            statePointers[static_cast<size_t>(k)].push_back(
+                                &states[static_cast<size_t>(k)][static_cast<size_t>(j)]);
                     }
-                    build.MFilterProcessSamplesFloatLines(f, statePointers.data(), pointers.data(), lineCount, count);
-                    MFilter g = design;
+                    if (n == 1)
+                        build.MFilterProcessSamplesFloatLines(f[0], statePointers[0].data(), pointers.data(), lineCount,
+                                                              count);
+                    else
+                        build.MFilterProcessSamplesFloatLinesSeries(f[0], f[1], statePointers[0].data(),
+                                                                    statePointers[1].data(), pointers.data(), lineCount,
+                                                                    count);
                     for (int j = 0; j < lineCount; ++j)
                     {
                         float* line = alone[static_cast<size_t>(j)].data();
-                        build.MFilterProcessSamplesFloat(g, aloneStates[static_cast<size_t>(j)], line, line, count);
+                        for (int k = 0; k < n; ++k)
+                            build.MFilterProcessSamplesFloat(
+                                g[static_cast<size_t>(k)], aloneStates[static_cast<size_t>(k)][static_cast<size_t>(j)],
+                                line, line, count);
                     }
                     for (int j = 0; j < lineCount; ++j)
                     {
                         EXPECT_TRUE(SameBits(lines[static_cast<size_t>(j)], alone[static_cast<size_t>(j)]))
                             << where << " line " << j;
-                        EXPECT_TRUE(SameBits(states[static_cast<size_t>(j)], aloneStates[static_cast<size_t>(j)]))
-                            << where << " line " << j;
+                        for (int k = 0; k < n; ++k)
+                            EXPECT_TRUE(SameBits(states[static_cast<size_t>(k)][static_cast<size_t>(j)],
+                                                 aloneStates[static_cast<size_t>(k)][static_cast<size_t>(j)]))
+                                << where << " line " << j << " section " << k;
                     }
                 }
 }

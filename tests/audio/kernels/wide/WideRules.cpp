@@ -153,6 +153,7 @@ const std::vector<WideRule>& WideFilterRunnerRules()
         own("MFilterProcessSamplesBlock4"),
         own("MFilterProcessSamplesFloat"),
         own("MFilterProcessSamplesFloatLines"),
+        own("MFilterProcessSamplesFloatLinesSeries"),
         own("MFilterProcessSamplesFloatWithSaturation"),
         own("MFilterOrder4ProcessSamplesBlock4"),
         own("MFilterOrder4Initialize"),

@@ -274,7 +274,9 @@ TEST(SparseReverbRings, LinesFedStraightIntoTheirReceiversSoundAsThroughTheAccum
     // accumulator region. With one channel both flush at the same samples,
     // so they must agree to the bit, with short lines that wrap within host
     // blocks of every size (a chunk of up to 64 samples that passes a ring's
-    // end steps through copies of its two pieces, a longer one in pieces).
+    // end steps through copies of its two pieces, a longer one in pieces;
+    // with 6 blocks, more of a chunk's blocks pass a ring's end than the
+    // ring step takes through copies, and the rest run in pieces).
     OverrideMaker const maker("mono", &MakeCounter);
     struct Case
     {
@@ -283,9 +285,12 @@ TEST(SparseReverbRings, LinesFedStraightIntoTheirReceiversSoundAsThroughTheAccum
     };
     for (Case const test : {Case{"r", {0, 0}}, Case{"r", {3, 2}}, Case{"r", {1, 1}}, Case{"rd", {0, 2}},
                             Case{"rp[3mono]", {2, 0}}, Case{"rpd[5mono]", {1, 3}}})
-        for (int const complexity : {1, 4})
+        for (int const complexity : {1, 4, 6})
             for (int const block : {1, 37, 64, 65, 1000, 4096})
             {
+                // Six blocks at the host blocks whose chunks step through copies.
+                if (complexity == 6 && block != 37 && block != 64)
+                    continue;
                 MRS::GeneratorSettings g = Generator(48000, 1, 1.0, complexity);
                 g.delayMin = 0.002; // lines of about 100
                 g.delayMax = 0.012; // to 600 samples
