@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "MAccelerate.h"
+#include "kernels/MArrayKernels.h"
 #include "text/MKeywordResolver.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
@@ -599,7 +600,7 @@ void MDynamicsProcessorFollower::Detect(State& state, float* x, int count)
     else
     {
         const float weight = static_cast<float>(inputWeight);
-        vDSP_vsmul(x, 1, &weight, x, 1, static_cast<vDSP_Length>(count));
+        MArray_Multiply_FloatPtr(x, x, count, weight);
         for (int i = 0; i < count; ++i)
         {
             y = std::max(y * holdDecay, feedback * y + x[i]);

@@ -140,6 +140,12 @@ void MArray_MultiplyAdd_Float_Default(float* d, const float* s, int n, float fac
         d, n, [=](auto x, auto y) { return x * factor + y; }, s, d);
 }
 
+void MArray_Multiply_Float_Default(float* d, const float* s, int n, float factor)
+{
+    Map(
+        d, n, [=](auto x) { return x * factor; }, s);
+}
+
 void MArray_Mod_Float_Default(float* d, const float* a, const float* b, int n)
 {
     Map(

@@ -171,7 +171,7 @@ void MAudioPluginBase::MultiplyDestination(float** destination, int count, float
     if (count <= 0)
         return;
     for (int c = 0; c < dspChannels; ++c)
-        vDSP_vsmul(destination[c], 1, &factor, destination[c], 1, static_cast<vDSP_Length>(count));
+        MArray_Multiply_FloatPtr(destination[c], destination[c], count, factor);
 }
 
 void MAudioPluginBase::ProcessGainSingleChannel(float const* source, float* destination, int count, double start,
@@ -195,7 +195,7 @@ void MAudioPluginBase::ProcessGainSingleChannel(float const* source, float* dest
     else if (std::fabs(s - 1.0) >= BlockTolerance)
     {
         float const factor = static_cast<float>(s);
-        vDSP_vsmul(source, 1, &factor, destination, 1, static_cast<vDSP_Length>(count));
+        MArray_Multiply_FloatPtr(destination, source, count, factor);
     }
     else if (source != destination)
         ippsCopy_32f(source, destination, count);
@@ -245,7 +245,7 @@ void MAudioPluginBase::ProcessGainDryWet(MParameterDoubleBase& gain, float** cha
         return;
     float const factor = static_cast<float>(GainPower(s, amount));
     for (int c = 0; c < dspChannels; ++c)
-        vDSP_vsmul(channels[c], 1, &factor, channels[c], 1, static_cast<vDSP_Length>(count));
+        MArray_Multiply_FloatPtr(channels[c], channels[c], count, factor);
 }
 
 void MAudioPluginBase::ProcessGainPan(MParameterDoubleBase& gain, MParameterDoubleT<MValuePanorama, double>& pan,

@@ -65,6 +65,11 @@ const KernelRunners& ArrayKernelRunners()
          {
              MArray_MultiplyAdd_FloatPtr(c.F("d"), c.F("s"), c.N(), c.Float("factor"));
          }},
+        {"MArray_Multiply_Float",
+         [](KernelCall& c)
+         {
+             MArray_Multiply_FloatPtr(c.F("d"), c.F("s"), c.N(), c.Float("factor"));
+         }},
         {"MArray_Mod_Float",
          [](KernelCall& c)
          {

@@ -223,6 +223,13 @@ def float_arrays():
     case('MArray_MultiplyAdd_Float', 'in_place', N).inp('f', 's', s).alias('d', 's').scalar('f', 'factor', factor) \
         .out('f', 's', s * factor + s).wideout('f', 's', fma32(s, factor, s))
 
+    # Signed zeros, infinities and NaN keep their IEEE products.
+    ms = np.concatenate([s[:N - 4], f32([-0.0, np.inf, np.nan, 1e-40])])
+    case('MArray_Multiply_Float', 'random', N).inp('f', 's', ms).scalar('f', 'factor', factor) \
+        .out('f', 'd', ms * factor)
+    case('MArray_Multiply_Float', 'in_place', N).inp('f', 's', ms).alias('d', 's').scalar('f', 'factor', factor) \
+        .out('f', 's', ms * factor)
+
     b = np.concatenate([rnd(N - 3, -3, 3), f32([1.0, -1.0, 0.0])])
     case('MArray_Mod_Float', 'random', N).inp('f', 'a', a).inp('f', 'b', b).out('f', 'd', np.fmod(a, b))
 

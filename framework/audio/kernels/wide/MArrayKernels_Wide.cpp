@@ -259,6 +259,18 @@ void DRIFT_WIDE_NAME(MArray_MultiplyAdd_Float)(float* d, const float* s, int n, 
         s, d);
 }
 
+void DRIFT_WIDE_NAME(MArray_Multiply_Float)(float* d, const float* s, int n, float factor)
+{
+    MWideMap(
+        d, n,
+        [=](auto x)
+        {
+            using V = decltype(x);
+            return x * V(factor);
+        },
+        s);
+}
+
 void DRIFT_WIDE_NAME(MArray_Mod_Float)(float* d, const float* a, const float* b, int n)
 {
     for (int i = 0; i < n; ++i)

@@ -220,6 +220,8 @@ std::vector<WideRule> ArrayRules()
         Rule("MArray_MultiplyAdd_Float", {P::InOut(-4.0, 4.0, 1), P::Input(-4.0, 4.0), P::Count(), P::Values(factors)},
              fused,
              [](const WideCall& c, int, long e) { return std::fabs(In(c, 0, e)) + std::fabs(In(c, 1, e) * Sc(c, 3)); }),
+        Rule("MArray_Multiply_Float", {P::Output(1), P::Input(-4.0, 4.0), P::Count(), P::Values(factors)}, {}, {},
+             {-0.0, INFINITY, NAN, 1e-40}),
         Rule("MArray_Mod_Float", {P::Output(1), P::Input(-9.0, 9.0), P::Input(-3.0, 3.0), P::Count()}, {}, {},
              {-2.5, 2.5, 1.0, -1.0, 0.0}),
         Rule("MArray_MultiplyArraysComplexConjugate_Float",
