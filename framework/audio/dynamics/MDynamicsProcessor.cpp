@@ -5,7 +5,6 @@
 
 #include "MAccelerate.h"
 #include "kernels/MArrayKernels.h"
-#include "kernels/MBlockMath.h"
 #include "text/MKeywordResolver.h"
 
 using Shape = MDynamicsProcessor::MShapeProcessor;
@@ -354,9 +353,9 @@ void MDynamicsProcessor::ComputeGains(State& state, float* x, int count, bool re
             curve.GetByIndices(v, level, n);
             break;
         case MShapeProcessor::Mode::Logarithmic:
-            MBlockLogF(v, level, n);
+            MArray_Log_FloatPtr(v, level, n);
             curve.GetByIndices(v, v, n);
-            MBlockExpF(v, v, n);
+            MArray_Exp_FloatPtr(v, v, n);
             break;
         default:
             vvsqrtf(v, level, &n);
