@@ -238,6 +238,27 @@ void RegisterFloatArrays()
                 C[i] = A[i] - std::floor(A[i]);
         });
     Register(
+        "MArray_Multiply_Float", Floats(2), [=](int n) { MArray_Multiply_FloatPtr(C, A, n, 0.75f); },
+        [=](int n)
+        {
+            for (int i = 0; i < n; ++i)
+                C[i] = A[i] * 0.75f;
+        });
+    Register(
+        "MArray_Log_Float", Floats(2), [=](int n) { MArray_Log_FloatPtr(C, A, n); },
+        [=](int n)
+        {
+            for (int i = 0; i < n; ++i)
+                C[i] = std::log(A[i]);
+        });
+    Register(
+        "MArray_Exp_Float", Floats(2), [=](int n) { MArray_Exp_FloatPtr(C, A, n); },
+        [=](int n)
+        {
+            for (int i = 0; i < n; ++i)
+                C[i] = std::exp(A[i]);
+        });
+    Register(
         "MArray_Sqr4_Float", Floats(2), [=](int n) { MArray_Sqr4_FloatPtr(C, A, n); },
         [=](int n)
         {

@@ -678,7 +678,7 @@ void DOveveroPlugin::ProcessLimiter(MVoice& voice, float** in, float** out, int 
         {
             MArray_Limit_FloatPtr(out[ch], out[ch], count, -1.0f, 1.0f);
             if (std::fabs(static_cast<double>(c) - 1.0) >= LimiterTolerance)
-                vDSP_vsmul(out[ch], 1, &c, out[ch], 1, static_cast<vDSP_Length>(count));
+                MArray_Multiply_FloatPtr(out[ch], out[ch], count, c);
         }
     }
     // Channels beyond the voice's states (a layout not set up) pass.

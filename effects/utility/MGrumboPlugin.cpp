@@ -777,7 +777,7 @@ void MGrumboPlugin::ComputeGains(int modeIndex, double rangeDb, double amount, f
     MArray_Limit_FloatPtr(levels, levels, count, floor, ceiling);
     auto const d = static_cast<float>(amount);
     float const rest = 1.0f - d;
-    vDSP_vsmul(levels, 1, &d, levels, 1, n);
+    MArray_Multiply_FloatPtr(levels, levels, count, d);
     vDSP_vsadd(levels, 1, &rest, levels, 1, n);
 }
 
@@ -812,7 +812,7 @@ void MGrumboPlugin::MeasureDetector(float* const* channels, int count,
     if (channelCount >= 2)
     {
         auto const mean = static_cast<float>(1.0 / channelCount);
-        vDSP_vsmul(level, 1, &mean, level, 1, n);
+        MArray_Multiply_FloatPtr(level, level, count, mean);
     }
 }
 
@@ -858,7 +858,6 @@ void MGrumboPlugin::ProcessGrumbo(MVoice& voice, float** in, float** out, int co
 void MGrumboPlugin::ProcessPiece(MVoice& voice, float** in, float** out, float** side, int offset, int count,
                                  int channels)
 {
-    vDSP_Length const n = static_cast<vDSP_Length>(count);
     float* const reference = scratchStart;
     float* const levels = scratchStart + stride;
     float** const input = inPointers.GetData();
@@ -920,7 +919,7 @@ void MGrumboPlugin::ProcessPiece(MVoice& voice, float** in, float** out, float**
     ComputeGains(std::clamp(mode.GetIndex(), 0, MGrumboMode::Count - 1), range.GetProcessingValue(),
                  dynamics.GetProcessingValue(), reference, levels, count);
     for (int c = 0; c < channels; ++c)
-        vDSP_vmul(output[c], 1, levels, 1, output[c], 1, n);
+        MArray_MultiplyArraysMul_FloatPtr(output[c], output[c], levels, count, 1.0f);
     if (reportsGainReduction)
     {
         float** const gains = gainPointers.GetData();

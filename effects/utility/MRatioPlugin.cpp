@@ -38,7 +38,7 @@ double ClampedSine(double angle)
 // d = s * factor (d may be s).
 void Scale(float const* s, float* d, int n, float factor)
 {
-    vDSP_vsmul(s, 1, &factor, d, 1, static_cast<vDSP_Length>(n));
+    MArray_Multiply_FloatPtr(d, s, n, factor);
 }
 
 // v = sin(min(v, pi/2)).
@@ -324,7 +324,7 @@ void MRatioPlugin::ProcessBasicPlugin(float** in, float** out, int count)
         for (int c = 0; c < dspChannels; ++c)
         {
             float* const o = out[c] + done;
-            vDSP_vmul(o, 1, b, 1, o, 1, static_cast<vDSP_Length>(n));
+            MArray_MultiplyArraysMul_FloatPtr(o, o, b, n, 1.0f);
             vDSP_vma(side[c] + done, 1, a, 1, o, 1, o, 1, static_cast<vDSP_Length>(n));
         }
     }

@@ -5,7 +5,6 @@
 
 #include "MAccelerate.h"
 #include "kernels/MArrayKernels.h"
-#include "kernels/MBlockMath.h"
 #include "text/MKeywordResolver.h"
 
 using Shape = MDynamicsProcessor::MShapeProcessor;
@@ -79,7 +78,7 @@ void ConvertCurves(MDynamicsProcessor::Settings& s, double& atOne, bool& hasPoin
 // dst[i] *= gain[i].
 void MultiplyInPlace(float* dst, const float* gain, int n)
 {
-    vDSP_vmul(dst, 1, gain, 1, dst, 1, static_cast<vDSP_Length>(n));
+    MArray_MultiplyArraysMul_FloatPtr(dst, dst, gain, n, 1.0f);
 }
 
 // Whether two blocks of n samples share any sample.
@@ -354,9 +353,9 @@ void MDynamicsProcessor::ComputeGains(State& state, float* x, int count, bool re
             curve.GetByIndices(v, level, n);
             break;
         case MShapeProcessor::Mode::Logarithmic:
-            MBlockLogF(v, level, n);
+            MArray_Log_FloatPtr(v, level, n);
             curve.GetByIndices(v, v, n);
-            MBlockExpF(v, v, n);
+            MArray_Exp_FloatPtr(v, v, n);
             break;
         default:
             vvsqrtf(v, level, &n);
@@ -451,7 +450,7 @@ void MDynamicsProcessor::ProcessPiece(float** d, float** o, int n, int c, State*
             for (int k = 1; k < c; ++k)
                 vDSP_vadd(x, 1, d[k], 1, x, 1, static_cast<vDSP_Length>(n));
             const float scale = static_cast<float>(g / c);
-            vDSP_vsmul(x, 1, &scale, x, 1, static_cast<vDSP_Length>(n));
+            MArray_Multiply_FloatPtr(x, x, n, scale);
         }
         run(*states[0], x);
         for (int k = 0; k < c; ++k)
@@ -493,7 +492,7 @@ void MDynamicsProcessor::ProcessPiece(float** d, float** o, int n, int c, State*
             else
             {
                 const float scale = static_cast<float>(g);
-                vDSP_vsmul(d[k], 1, &scale, x, 1, static_cast<vDSP_Length>(n));
+                MArray_Multiply_FloatPtr(x, d[k], n, scale);
             }
             run(*states[k], x);
             MultiplyInPlace(o[k], x, n);
@@ -516,7 +515,7 @@ void MDynamicsProcessor::ProcessPiece(float** d, float** o, int n, int c, State*
         for (int k = 1; k < c; ++k)
             vDSP_vadd(sum, 1, d[k], 1, sum, 1, static_cast<vDSP_Length>(n));
         const float scale = static_cast<float>(w1);
-        vDSP_vsmul(sum, 1, &scale, sum, 1, static_cast<vDSP_Length>(n));
+        MArray_Multiply_FloatPtr(sum, sum, n, scale);
     }
     for (int k = 0; k < c; ++k)
     {

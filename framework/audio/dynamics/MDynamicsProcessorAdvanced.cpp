@@ -204,7 +204,7 @@ void Advanced::ProcessChannels(float** in, float** out, float** secondary, int c
         // The static gains of a gain of 1.0.
         const float factor = static_cast<float>(dry + wetFactor);
         for (int k = 0; k < channels; ++k)
-            vDSP_vsmul(in[k], 1, &factor, out[k], 1, static_cast<vDSP_Length>(count));
+            MArray_Multiply_FloatPtr(out[k], in[k], count, factor);
         lookAheadActive = false;
         GenerateNullReports(*states[0], count);
         return;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "MAccelerate.h"
+#include "kernels/MArrayKernels.h"
 #include "text/MKeywordResolver.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
@@ -72,6 +73,19 @@ double LogTowards(double logV, double& logLevel, double k)
 
 // The samples between two recomputations of an adaptive release time.
 constexpr int ReleaseTimePeriod = 16;
+
+// CoefficientOfSamples(t) of a release-time step: the state keeps the last
+// time converted and its coefficient, so a release time that holds (a level
+// that stays below the threshold, say) costs no exponential.
+double ReleaseCoefficient(Follower::State& state, double t)
+{
+    if (t != state.convertedReleaseTime)
+    {
+        state.convertedReleaseTime = t;
+        state.convertedReleaseCoefficient = CoefficientOfSamples(t);
+    }
+    return state.convertedReleaseCoefficient;
+}
 
 // Every ReleaseTimePeriod-th call: true, with the counter back at 0.
 bool CountToUpdate(Follower::State& state)
@@ -307,7 +321,7 @@ double ReleaseTime::AutomaticProportional(const Params& p, State& state, double 
     else
         t = std::max(t + (y - p.p4) * p.p0, p.p2);
     state.adaptiveReleaseTime = t;
-    return CoefficientOfSamples(t);
+    return ReleaseCoefficient(state, t);
 }
 
 double ReleaseTime::Automatic(const Params& p, State& state, double previous, double y)
@@ -320,7 +334,7 @@ double ReleaseTime::Automatic(const Params& p, State& state, double previous, do
     else
         t = std::max(t + p.p0, p.p2);
     state.adaptiveReleaseTime = t;
-    return CoefficientOfSamples(t);
+    return ReleaseCoefficient(state, t);
 }
 
 double ReleaseTime::Nonlinear(const Params& p, State& state, double previous, double y)
@@ -328,7 +342,7 @@ double ReleaseTime::Nonlinear(const Params& p, State& state, double previous, do
     if (!CountToUpdate(state))
         return previous;
     const double e = y > p.p4 ? std::sqrt((y - p.p4) * p.p0) * p.p1 : 0.0;
-    return CoefficientOfSamples((e + p.p2) * p.p5);
+    return ReleaseCoefficient(state, (e + p.p2) * p.p5);
 }
 
 double ReleaseTime::Linear(const Params& p, State& state, double previous, double y)
@@ -336,14 +350,14 @@ double ReleaseTime::Linear(const Params& p, State& state, double previous, doubl
     if (!CountToUpdate(state))
         return previous;
     const double above = y > p.p4 ? std::min(y - p.p4, 1.0) * p.p0 : 0.0;
-    return CoefficientOfSamples(std::max(p.p2 + above, 0.0001) * p.p5);
+    return ReleaseCoefficient(state, std::max(p.p2 + above, 0.0001) * p.p5);
 }
 
 double ReleaseTime::LinearWithThreshold0(const Params& p, State& state, double previous, double y)
 {
     if (!CountToUpdate(state))
         return previous;
-    return CoefficientOfSamples((std::min(y, 1.0) * p.p0 + p.p2) * p.p5);
+    return ReleaseCoefficient(state, (std::min(y, 1.0) * p.p0 + p.p2) * p.p5);
 }
 
 // --- settings
@@ -599,7 +613,7 @@ void MDynamicsProcessorFollower::Detect(State& state, float* x, int count)
     else
     {
         const float weight = static_cast<float>(inputWeight);
-        vDSP_vsmul(x, 1, &weight, x, 1, static_cast<vDSP_Length>(count));
+        MArray_Multiply_FloatPtr(x, x, count, weight);
         for (int i = 0; i < count; ++i)
         {
             y = std::max(y * holdDecay, feedback * y + x[i]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "delays/MRMS.h"
 #include "delays/MRunningMaximum.h"
@@ -172,6 +173,10 @@ public:
         MRMS rms;
         MRunningMaximumT<float> runningMaximum;
         std::uint8_t counter = 0; // samples since the release time was last recomputed
+        // The release time (samples) the release-time steps last converted
+        // and its coefficient; not a number until the first conversion.
+        double convertedReleaseTime = std::numeric_limits<double>::quiet_NaN();
+        double convertedReleaseCoefficient = 0.0;
         MDynamicsProcessorFollower* follower = nullptr;
     };
 

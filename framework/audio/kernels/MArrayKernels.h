@@ -35,6 +35,11 @@
     /* d[i] = s[i] - s[i-1], s[-1] = previous; returns s[n-1] (previous for n <= 0) */                                \
     X(MArray_Derivative_Float, float, (float* d, const float* s, int n, float previous), (d, s, n, previous))         \
     X(MArray_MultiplyAdd_Float, void, (float* d, const float* s, int n, float factor), (d, s, n, factor))             \
+    /* d[i] = s[i] * factor */                                                                                       \
+    X(MArray_Multiply_Float, void, (float* d, const float* s, int n, float factor), (d, s, n, factor))                \
+    /* d[i] = ln(s[i]) and d[i] = e^s[i] as MBlockLogF and MBlockExpF give them, in every build */                   \
+    X(MArray_Log_Float, void, (float* d, const float* s, int n), (d, s, n))                                            \
+    X(MArray_Exp_Float, void, (float* d, const float* s, int n), (d, s, n))                                            \
     X(MArray_Mod_Float, void, (float* d, const float* a, const float* b, int n), (d, a, b, n))                        \
     /* n complex values (re, im) each: d = a * conj(b) */                                                             \
     X(MArray_MultiplyArraysComplexConjugate_Float, void, (float* d, const float* a, const float* b, int n),           \

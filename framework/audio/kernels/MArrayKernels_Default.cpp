@@ -1,6 +1,7 @@
 // The portable build of the single-precision array kernels.
 
 #include "kernels/MArrayKernels.h"
+#include "kernels/MBlockMath.h"
 #include "kernels/MKernelLoops.h"
 
 #include "MAccelerate.h"
@@ -171,6 +172,22 @@ void MArray_MultiplyAdd_Float_Default(float* d, const float* s, int n, float fac
 {
     Map(
         d, n, [=](auto x, auto y) { return x * factor + y; }, s, d);
+}
+
+void MArray_Multiply_Float_Default(float* d, const float* s, int n, float factor)
+{
+    Map(
+        d, n, [=](auto x) { return x * factor; }, s);
+}
+
+void MArray_Log_Float_Default(float* d, const float* s, int n)
+{
+    MBlockLogF(d, s, n);
+}
+
+void MArray_Exp_Float_Default(float* d, const float* s, int n)
+{
+    MBlockExpF(d, s, n);
 }
 
 void MArray_Mod_Float_Default(float* d, const float* a, const float* b, int n)

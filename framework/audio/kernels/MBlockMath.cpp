@@ -2,40 +2,22 @@
 
 #include "kernels/MArrayDoubleKernels.h"
 
+#include <math.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
 namespace MBlockMathDetail
 {
-// Elements evaluated per pass; the inputs of a pass are kept for the
-// library fallback.
-inline constexpr int Pass = 64;
-// Adding then subtracting 1.5 x 2^52 rounds a double of magnitude below
-// 2^51 to an integer (ties to even); the sum's low bits hold that integer.
-inline constexpr double RoundShift = 6755399441055744.0;
-inline constexpr std::uint64_t RoundShiftBits = 0x4338000000000000ull;
+#include "kernels/MBlockMathEvaluations.inc"
 
-// The ranges the evaluations cover, tested on the bits (integer
-// comparisons, which the compiler vectorises where it would not compare
-// floating-point values without a branch): |x| < 1.5e6 for the sine (the
-// high word of 1.5e6; its low word is zero); 0 < x < infinity for the
-// logarithm; |x| < 88 for the exponential.
+// The range the sine covers, tested on the bits: |x| < 1.5e6 (the high
+// word of 1.5e6; its low word is zero).
 inline bool SineInside(double x)
 {
     const auto high = static_cast<std::int32_t>((std::bit_cast<std::uint64_t>(x) >> 32) & 0x7FFFFFFFu);
     return high < 0x4136E360;
-}
-
-inline bool LogInside(float x)
-{
-    const auto bits = std::bit_cast<std::int32_t>(x);
-    return (bits > 0) & (bits < 0x7F800000);
-}
-
-inline bool ExpInside(float x)
-{
-    return (std::bit_cast<std::int32_t>(x) & 0x7FFFFFFF) < 0x42B00000;
 }
 
 inline double SineKernel(double x, double y)
@@ -121,80 +103,6 @@ inline double SineReduced(const SineReduction& reduced)
         (std::bit_cast<std::uint64_t>(c) & cosine) | (std::bit_cast<std::uint64_t>(s) & ~cosine);
     return SignOfQuadrant(std::bit_cast<double>(picked), reduced.quadrant);
 }
-
-inline double LogOfFloat(float x)
-{
-    // x = m 2^e with m in [sqrt(1/2), sqrt(2)) about; ln m = 2 atanh(s),
-    // s = (m - 1) / (m + 1), |s| <= 0.1716, the series to s^13. A float
-    // subnormal is a normal double, so it needs no special step.
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(static_cast<double>(x));
-    const double exponentField = std::bit_cast<double>((bits >> 52) | RoundShiftBits) - RoundShift;
-    // high is 1 when the mantissa's leading 20 fraction bits pass those of
-    // sqrt(2) (an integer step: no comparison of doubles in the loop).
-    const std::uint64_t high = (0x6A09Eull - ((bits >> 32) & 0xFFFFFull)) >> 63;
-    const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | ((1023u - high) << 52));
-    const double e = exponentField - 1023.0 + (std::bit_cast<double>(high | RoundShiftBits) - RoundShift);
-    const double f = m - 1.0;
-    const double s = f / (2.0 + f);
-    const double z = s * s;
-    // 1 / (2k + 1) from k = 6 down to 1, by Horner's rule in z.
-    constexpr double Odd[] = {1.0 / 13.0, 1.0 / 11.0, 1.0 / 9.0, 1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0};
-    double series = Odd[0];
-    for (int k = 1; k < 6; ++k)
-        series = series * z + Odd[k];
-    series *= z;
-    const double logM = 2.0 * s + 2.0 * s * series;
-    return e * 0.69314718055994530942 + logM;
-}
-
-inline double ExpOfFloat(float x)
-{
-    // e^x = 2^n e^r, n = x log2(e) rounded, r = x - n ln 2 (|r| <= 0.347)
-    // with ln 2 in two parts, e^r by its Taylor polynomial to r^11; 2^n from
-    // the bits of the rounding sum.
-    constexpr double Log2E = 1.44269504088896338700;
-    constexpr double Ln2High = 6.93147180369123816490e-01;
-    constexpr double Ln2Low = 1.90821492927058770002e-10;
-    const double xd = x;
-    const double shifted = xd * Log2E + RoundShift;
-    const double n = shifted - RoundShift;
-    const double r = (xd - n * Ln2High) - n * Ln2Low;
-    // 1 / k! from k = 11 down to 0, by Horner's rule.
-    constexpr double Factors[] = {
-        1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0,
-        1.0 / 120.0,      1.0 / 24.0,      1.0 / 6.0,      1.0 / 2.0,     1.0,          1.0};
-    double p = Factors[0];
-    for (int k = 1; k < 12; ++k)
-        p = p * r + Factors[k];
-    const std::uint64_t scaleBits = (std::bit_cast<std::uint64_t>(shifted) - RoundShiftBits + 1023u) << 52;
-    return p * std::bit_cast<double>(scaleBits);
-}
-
-// Evaluates a pass at a time: every element through evaluate (which must
-// give some value for any input, in or out of its range), then, where one
-// of the pass's inputs lies outside the range, those elements again
-// through the library. The inputs are kept, so out may be in.
-template <class T, class Inside, class Evaluate, class Library>
-inline void EvaluateInPasses(T* out, const T* in, int count, Inside inside, Evaluate evaluate, Library library)
-{
-    for (int first = 0; first < count; first += Pass)
-    {
-        const int n = count - first < Pass ? count - first : Pass;
-        T kept[Pass];
-        for (int i = 0; i < n; ++i)
-            kept[i] = in[first + i];
-        int outside = 0;
-        for (int i = 0; i < n; ++i)
-        {
-            outside |= static_cast<int>(!inside(kept[i]));
-            out[first + i] = evaluate(kept[i]);
-        }
-        if (outside != 0)
-            for (int i = 0; i < n; ++i)
-                if (!inside(kept[i]))
-                    out[first + i] = library(kept[i]);
-    }
-}
 } // namespace MBlockMathDetail
 
 // The portable build of the block sine, out[i] = sin(in[i]) (the wide
@@ -254,25 +162,11 @@ void MBlockSin(double* out, const double* in, int count)
 // out[i] = ln(in[i]).
 void MBlockLogF(float* out, const float* in, int count)
 {
-    using namespace MBlockMathDetail;
-    EvaluateInPasses(
-        out, in, count, [](float x) { return LogInside(x); }, [](float x) { return static_cast<float>(LogOfFloat(x)); },
-        [](float x) { return std::log(x); });
+    MBlockMathDetail::BlockLogF(out, in, count);
 }
 
 // out[i] = e^in[i].
 void MBlockExpF(float* out, const float* in, int count)
 {
-    using namespace MBlockMathDetail;
-    EvaluateInPasses(
-        out, in, count, [](float x) { return ExpInside(x); },
-        [](float x)
-        {
-            // Outside its range the polynomial is evaluated on 0 instead
-            // (a NaN would pass through the integer steps).
-            const std::uint32_t keep = 0u - static_cast<std::uint32_t>(ExpInside(x));
-            const float safe = std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) & keep);
-            return static_cast<float>(ExpOfFloat(safe));
-        },
-        [](float x) { return std::exp(x); });
+    MBlockMathDetail::BlockExpF(out, in, count);
 }

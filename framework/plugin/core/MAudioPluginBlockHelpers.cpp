@@ -151,6 +151,65 @@ template <class Exact, class P>
     meter.MParameter::SetParameterEdited(ratio);
 }
 
+// How a block's gain is applied to a channel: a ramp, a constant factor,
+// a plain copy (or nothing where source and destination are one) for a
+// unity gain, and nothing at all when adding a zero gain. The kernels see
+// the start and step rounded to single precision; the tests do too.
+struct BlockGain
+{
+    enum class Kind
+    {
+        Ramp,
+        Scale,
+        Unity,
+        Nothing
+    };
+    Kind kind;
+    bool add;
+    double start;
+    double step;
+};
+
+BlockGain BlockGainOf(double start, double increment, char add)
+{
+    double const s = static_cast<float>(start);
+    double const i = static_cast<float>(increment);
+    BlockGain gain{BlockGain::Kind::Ramp, add != 0, s, i};
+    if (std::fabs(i) >= BlockTolerance)
+        return gain;
+    if (add)
+        gain.kind = std::fabs(s) >= BlockTolerance ? BlockGain::Kind::Scale : BlockGain::Kind::Nothing;
+    else
+        gain.kind = std::fabs(s - 1.0) >= BlockTolerance ? BlockGain::Kind::Scale : BlockGain::Kind::Unity;
+    return gain;
+}
+
+// count > 0.
+void ApplyBlockGain(BlockGain const& gain, float const* source, float* destination, int count)
+{
+    switch (gain.kind)
+    {
+    case BlockGain::Kind::Ramp:
+        if (gain.add)
+            MArray_MultiplyAddIncreasing_FloatPtr(destination, source, count, gain.start, gain.step);
+        else
+            MArray_MultiplyIncreasing_FloatPtr(destination, source, count, gain.start, gain.step);
+        return;
+    case BlockGain::Kind::Scale:
+        if (gain.add)
+            MArray_MultiplyAdd_FloatPtr(destination, source, count, static_cast<float>(gain.start));
+        else
+            MArray_Multiply_FloatPtr(destination, source, count, static_cast<float>(gain.start));
+        return;
+    case BlockGain::Kind::Unity:
+        if (source != destination)
+            ippsCopy_32f(source, destination, count);
+        return;
+    case BlockGain::Kind::Nothing:
+        return;
+    }
+}
+
 } // namespace
 
 void MAudioPluginBase::CopySourceToDestination(float** source, float** destination, int count)
@@ -173,34 +232,15 @@ void MAudioPluginBase::MultiplyDestination(float** destination, int count, float
     if (count <= 0)
         return;
     for (int c = 0; c < dspChannels; ++c)
-        vDSP_vsmul(destination[c], 1, &factor, destination[c], 1, static_cast<vDSP_Length>(count));
+        MArray_Multiply_FloatPtr(destination[c], destination[c], count, factor);
 }
 
 void MAudioPluginBase::ProcessGainSingleChannel(float const* source, float* destination, int count, double start,
                                                 double increment, char add)
 {
-    // The kernels see single precision; the tests do too.
-    double const s = static_cast<float>(start);
-    double const i = static_cast<float>(increment);
     if (count <= 0)
         return;
-    if (add)
-    {
-        if (std::fabs(i) >= BlockTolerance)
-            MArray_MultiplyAddIncreasing_FloatPtr(destination, source, count, s, i);
-        else if (std::fabs(s) >= BlockTolerance)
-            MArray_MultiplyAdd_FloatPtr(destination, source, count, static_cast<float>(s));
-        return;
-    }
-    if (std::fabs(i) >= BlockTolerance)
-        MArray_MultiplyIncreasing_FloatPtr(destination, source, count, s, i);
-    else if (std::fabs(s - 1.0) >= BlockTolerance)
-    {
-        float const factor = static_cast<float>(s);
-        vDSP_vsmul(source, 1, &factor, destination, 1, static_cast<vDSP_Length>(count));
-    }
-    else if (source != destination)
-        ippsCopy_32f(source, destination, count);
+    ApplyBlockGain(BlockGainOf(start, increment, add), source, destination, count);
 }
 
 void MAudioPluginBase::ProcessGainSingleChannel(MParameterDoubleBase& gain, float const* source, float* destination,
@@ -223,8 +263,12 @@ void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, f
     double start = 0.0;
     double increment = 0.0;
     gain.ProcessGainParameter(count, start, increment, scale);
+    if (count <= 0)
+        return;
+    // Every channel takes the same gain: the way to apply it is chosen once.
+    BlockGain const blockGain = BlockGainOf(start, increment, add);
     for (int c = 0; c < dspChannels; ++c)
-        ProcessGainSingleChannel(source[c], destination[c], count, start, increment, add);
+        ApplyBlockGain(blockGain, source[c], destination[c], count);
 }
 
 void MAudioPluginBase::ProcessGainDryWet(MParameterDoubleBase& gain, float** channels, int count, double scale,
@@ -247,7 +291,7 @@ void MAudioPluginBase::ProcessGainDryWet(MParameterDoubleBase& gain, float** cha
         return;
     float const factor = static_cast<float>(GainPower(s, amount));
     for (int c = 0; c < dspChannels; ++c)
-        vDSP_vsmul(channels[c], 1, &factor, channels[c], 1, static_cast<vDSP_Length>(count));
+        MArray_Multiply_FloatPtr(channels[c], channels[c], count, factor);
 }
 
 void MAudioPluginBase::ProcessGainPan(MParameterDoubleBase& gain, MParameterDoubleT<MValuePanorama, double>& pan,

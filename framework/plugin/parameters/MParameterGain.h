@@ -4,6 +4,7 @@
 #include "values/MValueGain.h"
 
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 // The level parameters: continuous parameters that tell the plug-in core,
@@ -90,8 +91,27 @@ public:
 
     bool ProcessGainParameter(int count, double& start, double& step, double factor) override
     {
-        return this->Ramp(count, start, step, factor, [](double dB) { return std::exp(dB * 0.11512925464970228); });
+        return this->Ramp(count, start, step, factor, [this](double dB) { return GainOfDecibels(dB); });
     }
+
+private:
+    // The linear gain of dB, the exponential of the last value converted
+    // taken again while the level holds (equal values, a zero of either
+    // sign among them, give the same exponential). Audio thread, with the
+    // ramp that moves the previous value.
+    double GainOfDecibels(double dB)
+    {
+        if (dB != convertedDecibels)
+        {
+            convertedDecibels = dB;
+            convertedGain = std::exp(dB * 0.11512925464970228);
+        }
+        return convertedGain;
+    }
+
+    // Not a number until the first conversion, which it never equals.
+    double convertedDecibels = std::numeric_limits<double>::quiet_NaN();
+    double convertedGain = 0.0;
 };
 
 template <class V>

@@ -72,6 +72,21 @@ const KernelRunners& ArrayKernelRunners()
          {
              MArray_MultiplyAdd_FloatPtr(c.F("d"), c.F("s"), c.N(), c.Float("factor"));
          }},
+        {"MArray_Multiply_Float",
+         [](KernelCall& c)
+         {
+             MArray_Multiply_FloatPtr(c.F("d"), c.F("s"), c.N(), c.Float("factor"));
+         }},
+        {"MArray_Log_Float",
+         [](KernelCall& c)
+         {
+             MArray_Log_FloatPtr(c.F("d"), c.F("s"), c.N());
+         }},
+        {"MArray_Exp_Float",
+         [](KernelCall& c)
+         {
+             MArray_Exp_FloatPtr(c.F("d"), c.F("s"), c.N());
+         }},
         {"MArray_Mod_Float",
          [](KernelCall& c)
          {

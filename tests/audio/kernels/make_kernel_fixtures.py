@@ -250,6 +250,24 @@ def float_arrays():
     case('MArray_MultiplyAdd_Float', 'in_place', N).inp('f', 's', s).alias('d', 's').scalar('f', 'factor', factor) \
         .out('f', 's', s * factor + s).wideout('f', 's', fma32(s, factor, s))
 
+    # Signed zeros, infinities and NaN keep their IEEE products.
+    ms = np.concatenate([s[:N - 4], f32([-0.0, np.inf, np.nan, 1e-40])])
+    case('MArray_Multiply_Float', 'random', N).inp('f', 's', ms).scalar('f', 'factor', factor) \
+        .out('f', 'd', ms * factor)
+    case('MArray_Multiply_Float', 'in_place', N).inp('f', 's', ms).alias('d', 's').scalar('f', 'factor', factor) \
+        .out('f', 's', ms * factor)
+
+    # The block logarithm and exponential, within 1 ulp of the double
+    # results rounded; the library's values where the evaluations end
+    # (zeros, negatives, infinities, NaN; |x| >= 88).
+    with np.errstate(divide='ignore', invalid='ignore', over='ignore'):
+        lg = np.concatenate([np.abs(s[:N - 6]), f32([0.0, -1.0, np.inf, np.nan, 1e-40, 3.0e38])])
+        case('MArray_Log_Float', 'random', N).inp('f', 's', lg).out('f', 'd', np.log(lg.astype(D)).astype(F)) \
+            .tolerance(1)
+        ex = np.concatenate([s[:N - 6], f32([-0.0, 88.5, -103.0, np.inf, -np.inf, np.nan])])
+        case('MArray_Exp_Float', 'in_place', N).inp('f', 's', ex).alias('d', 's') \
+            .out('f', 's', np.exp(ex.astype(D)).astype(F)).tolerance(1)
+
     b = np.concatenate([rnd(N - 3, -3, 3), f32([1.0, -1.0, 0.0])])
     case('MArray_Mod_Float', 'random', N).inp('f', 'a', a).inp('f', 'b', b).out('f', 'd', np.fmod(a, b))
 

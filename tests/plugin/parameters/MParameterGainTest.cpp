@@ -205,6 +205,37 @@ TEST(ParameterGain, DecibelRampOverABlockThenHeld)
     EXPECT_EQ(start, 0.25) << "a square-scale volume of 0.5 is a gain of 0.25";
 }
 
+TEST(ParameterGain, EveryBlockGainIsTheExponentialOfItsDecibels)
+{
+    // Blocks that hold, ramp, come back to a level met before, cross zero
+    // of either sign and flush: each start and step is, to the bit, the one
+    // computed from std::exp of the decibels the block ramps between.
+    double const levels[] = {0.0, 0.0, -6.0, -6.0, -0.0, 0.0, -6.0, 3.5, -6.0, -6.0, 12.0, 12.0, 0.0};
+    MParameterGainT<MValueGainCO> gain;
+    gain.SetD(nullptr, "Gain", "", "");
+    Between(gain, 0.0, 0.0);
+    auto const linear = [](double dB)
+    {
+        return std::exp(dB * 0.11512925464970228);
+    };
+    int block = 0;
+    for (double to : levels)
+    {
+        for (int samples : {32, 0})
+        {
+            double const from = gain.GetPreviousValue();
+            gain.SetParameterProcessing(gain.value.ValueToRatio(to));
+            double const processing = gain.GetProcessingValue();
+            double start = 0.0, step = 0.0;
+            bool const ramps = gain.ProcessGainParameter(samples, start, step, 0.5);
+            double const first = samples < 1 || ramps ? from : processing;
+            EXPECT_EQ(start, linear(first) * 0.5) << "block " << block << " to " << to;
+            EXPECT_EQ(step, ramps ? (linear(processing) * 0.5 - start) / samples : 0.0) << "block " << block;
+            ++block;
+        }
+    }
+}
+
 TEST(ParameterGain, BlockOfNoSamplesHoldsThePreviousGain)
 {
     // A flush hands the parameters a block of no samples: no division by

@@ -14,12 +14,21 @@
 #include <math.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 DRIFT_WIDE_GROUP(MArrayKernels)
 
 namespace DRIFT_WIDE_NAMESPACE
 {
+// The block logarithm and exponential: the portable build's evaluations,
+// compiled here four doubles to a vector (the same operations, so the
+// same bits).
+namespace MBlockMathDetail
+{
+#include "kernels/MBlockMathEvaluations.inc"
+} // namespace MBlockMathDetail
+
 // Helpers of this source only (a name of their own, for unity batches).
 // Inline, so that the compiler may inline them into the loops: in
 // position-independent code it never inlines a function of external
@@ -295,6 +304,28 @@ void DRIFT_WIDE_NAME(MArray_MultiplyAdd_Float)(float* d, const float* s, int n, 
             return MulAdd(x, V(factor), y);
         },
         s, d);
+}
+
+void DRIFT_WIDE_NAME(MArray_Multiply_Float)(float* d, const float* s, int n, float factor)
+{
+    MWideMap(
+        d, n,
+        [=](auto x)
+        {
+            using V = decltype(x);
+            return x * V(factor);
+        },
+        s);
+}
+
+void DRIFT_WIDE_NAME(MArray_Log_Float)(float* d, const float* s, int n)
+{
+    DRIFT_WIDE_NAMESPACE::MBlockMathDetail::BlockLogF(d, s, n);
+}
+
+void DRIFT_WIDE_NAME(MArray_Exp_Float)(float* d, const float* s, int n)
+{
+    DRIFT_WIDE_NAMESPACE::MBlockMathDetail::BlockExpF(d, s, n);
 }
 
 void DRIFT_WIDE_NAME(MArray_Mod_Float)(float* d, const float* a, const float* b, int n)
