@@ -82,6 +82,11 @@ void MDeferredNotification::ServiceLocked(MDeferredNotification* leaving)
         MDeferredNotification* const after = oldest->next.load(std::memory_order_relaxed);
         oldest->next.store(nullptr, std::memory_order_relaxed);
         oldest->pending.store(false, std::memory_order_release);
+        // Clearing the mark comes before the handlers read what the request
+        // reports (see QueueOnce): without the fence a request made meanwhile
+        // could find the mark still set while its value is not yet seen here,
+        // and its change would never be reported.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (oldest != leaving)
             MCatchAll("MDeferredNotification::ServicePending", [oldest] { oldest->Forward(); });
         oldest = after;

@@ -44,8 +44,17 @@ public:
     // nothing, so it returns here without a call (a meter asks every block).
     void QueueOnce()
     {
-        if (MRealTimeScope::IsActive() && pending.load(std::memory_order_acquire))
-            return;
+        if (MRealTimeScope::IsActive())
+        {
+            // The fence puts the caller's writes (the value the handlers
+            // will read) before the mark's read, as the service puts
+            // clearing the mark before the handlers' reads: either this
+            // request finds the mark cleared and queues again, or the run
+            // it finds pending sees what the caller wrote.
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (pending.load(std::memory_order_relaxed))
+                return;
+        }
         Request();
     }
 
