@@ -71,7 +71,8 @@ TEST_F(GridThreadTest, PlacementAndCompilationRunAgainstBlocksAndRebuilds)
         grid.ProcessGrid(i % 2 == 0 ? 1 : 0);
         grid.UpdateLatencyCompensation();
     }
-    while (blocks.load() == 0)
+    // On a loaded machine either thread may not have run yet: wait for both.
+    while (blocks.load() == 0 || rebuilds.load() == 0)
         std::this_thread::yield();
     stop = true;
     audio.join();
