@@ -25,6 +25,23 @@ int Clamped(long long v)
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
+// How far from the origin an item is placed at most. No surface comes near
+// it, so nothing drawn changes; within it the items' own steps (insets,
+// borders, midpoints) stay inside int.
+constexpr long long Reach = 1ll << 30;
+
+int WithinReach(long long v)
+{
+    return static_cast<int>(std::clamp(v, -Reach, Reach));
+}
+
+// The rectangle one pixel in on every side; at the coordinate range's edge
+// it stays on the edge (and so comes out empty) instead of wrapping round.
+MRectT<int> InsetByOne(MRectT<int> r)
+{
+    return MRectT<int>(Clamped(r.x1 + 1ll), Clamped(r.y1 + 1ll), Clamped(r.x2 - 1ll), Clamped(r.y2 - 1ll));
+}
+
 int MaxRGB(MColor c)
 {
     return std::max({int(c.R), int(c.G), int(c.B)});
@@ -38,7 +55,7 @@ void DoubleGradient(MSTMLState& state, MRectT<int> r, MColor c)
     int const mid = Clamped((static_cast<long long>(r.y1) + r.y2) / 2);
     state.drawer.FillRectangleGradient(MRectT<int>(r.x1, r.y1, r.x2, mid), c, c2, MOrientation::Vertical,
                                        MColorOp::AlphaBlend);
-    state.drawer.FillRectangleGradient(MRectT<int>(r.x1, mid + 1, r.x2, r.y2), c2, c, MOrientation::Vertical,
+    state.drawer.FillRectangleGradient(MRectT<int>(r.x1, Clamped(mid + 1ll), r.x2, r.y2), c2, c, MOrientation::Vertical,
                                        MColorOp::AlphaBlend);
 }
 
@@ -235,7 +252,7 @@ char MSTMLItem::InvertRect(MSTMLState& state, MRectT<int> rect, char inverted, i
         for (int i = 0; i < border; ++i)
         {
             state.drawer.Rectangle(rect, c, MColorOp::AlphaBlend);
-            rect = MRectT<int>(rect.x1 + 1, rect.y1 + 1, rect.x2 - 1, rect.y2 - 1);
+            rect = MSTMLItemDetail::InsetByOne(rect);
             if (rect.IsEmpty())
                 break;
         }
@@ -312,12 +329,18 @@ int MSTMLContainer::ComputeTotallyMinimalHeight(MSTMLState& state)
 
 void MSTMLContainer::PaintItems(MSTMLState& state, int left, int top, int right, char inverted)
 {
+    namespace D = MSTMLItemDetail;
     long long y = top;
     for (MSTMLItem* child : items)
     {
+        // The rest lie past the reach of any surface.
+        if (y > D::Reach)
+            break;
         int const h = child->preparedHeight;
-        child->Paint(state, MRectT<int>(left, MSTMLItemDetail::Clamped(y), right, MSTMLItemDetail::Clamped(y + h - 1)),
-                     inverted);
+        child->Paint(
+            state,
+            MRectT<int>(D::WithinReach(left), D::WithinReach(y), D::WithinReach(right), D::WithinReach(y + h - 1)),
+            inverted);
         y += h;
     }
 }
@@ -648,7 +671,7 @@ void MSTMLRectangle::PaintObject(MSTMLState& state, MRectT<int> rect, char)
     if (bordercolor.A != 0)
     {
         state.drawer.Rectangle(rect, state.drawer.AdjustColor(bordercolor), MColorOp::AlphaBlend);
-        rect = MRectT<int>(rect.x1 + 1, rect.y1 + 1, rect.x2 - 1, rect.y2 - 1);
+        rect = MSTMLItemDetail::InsetByOne(rect);
     }
     if (color.A != 0)
         state.drawer.FillRectangle(rect, state.drawer.AdjustColor(color), MColorOp::AlphaBlend);

@@ -150,8 +150,11 @@ int MSTMLParagraph::EmptyHeight(MSTMLState& state) const
 int MSTMLParagraph::Prepare(MSTMLState& state, MVector2DT<int> size)
 {
     MSTMLParagraphDataSource source(state, *this);
-    MRenderingDrawer const walker(MRectT<int>(0, 0, size.x - 1, size.y - 1), source,
-                                  MSet<char>(static_cast<char>(flags)));
+    // A size at the bottom of the range (a cell whose insets outgrow an
+    // absurd height) lays out as the smallest one instead of wrapping round.
+    MRenderingDrawer const walker(
+        MRectT<int>(0, 0, std::max(size.x, INT_MIN + 1) - 1, std::max(size.y, INT_MIN + 1) - 1), source,
+        MSet<char>(static_cast<char>(flags)));
     preparedHeight = walker.TotalHeight != 0 ? walker.TotalHeight : EmptyHeight(state);
     return preparedHeight;
 }

@@ -414,7 +414,8 @@ int MRenderingDrawer::ComputeLongestWordWidth(MRenderingSource& source)
 
 int MRenderingDrawer::ComputeMinimalHeight(MRenderingSource& source, int width, int* usedWidth, MSet<char> flags)
 {
-    MRenderingDrawer const walker(MRectT<int>(0, 0, width - 1, UnboundedHeight), source, flags);
+    // The lowest width there is lays out as the next one up instead of wrapping round.
+    MRenderingDrawer const walker(MRectT<int>(0, 0, std::max(width, INT_MIN + 1) - 1, UnboundedHeight), source, flags);
     if (usedWidth != nullptr)
         *usedWidth = walker.MaxLineWidth;
     return walker.TotalHeight;
