@@ -53,6 +53,8 @@
     /* d[i] = max(min(s[i], high), low) where s[i] is finite, +0 where it is an infinity or a NaN */                   \
     X(MArray_LimitFinite_Float, void, (float* d, const float* s, int n, float low, float high),                       \
       (d, s, n, low, high))                                                                                            \
+    /* a[i] and then b[i] limited in place as MArray_LimitFinite_Float does, a before b (as two calls) */              \
+    X(MArray_LimitFinitePair_Float, void, (float* a, float* b, int n, float low, float high), (a, b, n, low, high))    \
     X(MArray_AddThenMultiply_Float, void, (float* d, const float* s, int n, float add, float factor),                 \
       (d, s, n, add, factor))                                                                                          \
     X(MArray_MultiplyThenAdd_Float, void, (float* d, const float* s, int n, float factor, float add),                 \

@@ -287,6 +287,12 @@ void MArray_LimitFinite_Float_Default(float* d, const float* s, int n, float low
         s);
 }
 
+void MArray_LimitFinitePair_Float_Default(float* a, float* b, int n, float low, float high)
+{
+    MArray_LimitFinite_Float_Default(a, a, n, low, high);
+    MArray_LimitFinite_Float_Default(b, b, n, low, high);
+}
+
 void MArray_AddThenMultiply_Float_Default(float* d, const float* s, int n, float add, float factor)
 {
     Map(

@@ -62,6 +62,13 @@ void ContainOutput(float* channel, int n)
     MArray_LimitFinite_FloatPtr(channel, channel, n, -100000.0f, 100000.0f);
 }
 
+// Two channels in one call (a stereo output, nearly every module's), the
+// first before the second as two calls would take them.
+void ContainOutputPair(float* first, float* second, int n)
+{
+    MArray_LimitFinitePair_FloatPtr(first, second, n, -100000.0f, 100000.0f);
+}
+
 // The per-sub-block reset of the four synchronisation slots, in line: every
 // module runs it at least once per block. Two resets in a row leave the
 // slots as a third would, so only a call between them brings one back.
@@ -260,15 +267,25 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                 AutomationHolding const holding(this);
                 ApplyPendingHostAutomation();
                 Full_Process_NoLock(in, out, n, hostTransport);
-                // Whatever the DSP produced leaves finite and within +-100000.
+                // Whatever the DSP produced leaves finite and within +-100000;
+                // the channels that are there go two to a call.
+                float* pending = nullptr;
                 for (int b = 0; b < outputBusCount; ++b)
                     for (int c = 0; c < p; ++c)
                     {
                         float* const channel = out[b * s + c];
                         if (channel == nullptr)
                             continue;
-                        ContainOutput(channel, n);
+                        if (pending == nullptr)
+                            pending = channel;
+                        else
+                        {
+                            ContainOutputPair(pending, channel, n);
+                            pending = nullptr;
+                        }
                     }
+                if (pending != nullptr)
+                    ContainOutput(pending, n);
                 if (sleepEnabled)
                     IsFinished(in, out, n);
             }

@@ -122,6 +122,11 @@ const KernelRunners& ArrayKernelRunners()
          {
              MArray_LimitFinite_FloatPtr(c.F("d"), c.F("s"), c.N(), c.Float("low"), c.Float("high"));
          }},
+        {"MArray_LimitFinitePair_Float",
+         [](KernelCall& c)
+         {
+             MArray_LimitFinitePair_FloatPtr(c.F("a"), c.F("b"), c.N(), c.Float("low"), c.Float("high"));
+         }},
         {"MArray_AddThenMultiply_Float",
          [](KernelCall& c)
          {

@@ -178,6 +178,48 @@ inline void SumOfSquares(float* d, float* const* channels, int channelCount, int
         d[i] = scale ? sum * factor : sum;
     }
 }
+
+// The finite limit of n elements (every module's output passes through
+// it, a block of a few dozen samples at a time): a loop of its own keeps
+// the set-up around the lanes short. The finite mask is all ones or all
+// zeros per lane, so it clears a non-finite lane's limited value by
+// itself; the last elements (fewer than 8) take masked lanes, which give
+// each element the value of the element path.
+inline void LimitFinite(float* d, const float* s, int n, float low, float high)
+{
+    if (MWidePartlyOverlaps(d, s, n))
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = s[i];
+            d[i] = __builtin_isfinite(x) ? Max(Min(x, high), low) : 0.0f;
+        }
+        return;
+    }
+    const MVec8F top(high), bottom(low);
+    auto limit = [&](MVec8F x) { return Max(Min(x, top), bottom) & IsFinite(x); };
+    // A count of elements left and the next of each array: the loops need
+    // no index arithmetic between them.
+    int left = n;
+    for (; left >= 32; left -= 32, s += 32, d += 32)
+    {
+        const MVec8F r0 = limit(MVec8F::Load(s));
+        const MVec8F r1 = limit(MVec8F::Load(s + 8));
+        const MVec8F r2 = limit(MVec8F::Load(s + 16));
+        const MVec8F r3 = limit(MVec8F::Load(s + 24));
+        r0.Store(d);
+        r1.Store(d + 8);
+        r2.Store(d + 16);
+        r3.Store(d + 24);
+    }
+    for (; left >= 8; left -= 8, s += 8, d += 8)
+        limit(MVec8F::Load(s)).Store(d);
+    if (left > 0)
+    {
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        _mm256_maskstore_ps(d, lanes, limit(MVec8F(_mm256_maskload_ps(s, lanes))).v);
+    }
+}
 } // namespace MWideArrayDetail
 } // namespace DRIFT_WIDE_NAMESPACE
 
@@ -428,17 +470,15 @@ void DRIFT_WIDE_NAME(MArray_Limit_Float)(float* d, const float* s, int n, float 
 
 void DRIFT_WIDE_NAME(MArray_LimitFinite_Float)(float* d, const float* s, int n, float low, float high)
 {
-    MWideMap(
-        d, n,
-        [=](auto x)
-        {
-            using V = decltype(x);
-            if constexpr (std::is_same_v<V, float>)
-                return __builtin_isfinite(x) ? Max(Min(x, high), low) : 0.0f;
-            else
-                return Select(IsFinite(x), Max(Min(x, V(high)), V(low)), V(0.0f));
-        },
-        s);
+    MWideArrayDetail::LimitFinite(d, s, n, low, high);
+}
+
+// A stereo output's two channels in one call, one after the other (their
+// lanes side by side under one set-up took more instructions, not fewer).
+void DRIFT_WIDE_NAME(MArray_LimitFinitePair_Float)(float* a, float* b, int n, float low, float high)
+{
+    MWideArrayDetail::LimitFinite(a, a, n, low, high);
+    MWideArrayDetail::LimitFinite(b, b, n, low, high);
 }
 
 void DRIFT_WIDE_NAME(MArray_AddThenMultiply_Float)(float* d, const float* s, int n, float add, float factor)

@@ -623,50 +623,60 @@ inline void CombTiles(float* out, const float* in, float* const* rings, const in
                       const float* feedbacks, const float* gains, int stages, float firstGain, int n)
 {
     float scratch[T + 8];
-    // The stage's next m samples (m <= length): where they lie, or their
-    // copy; its position moves on by m.
-    auto take = [&](int k, int m, int& index) -> float*
+    // Stage k over its next m samples (m <= length) through body(w): w is
+    // where they lie in the ring, or their copy where the ring wraps within
+    // them, stored back after; the stage's position moves on by m. The
+    // usual case (no wrap) tests nothing after the body.
+    auto stage = [&](int k, int m, auto&& body)
     {
         const int length = lengths[k];
-        index = positions[k];
+        const int index = positions[k];
         const int after = index + m;
-        positions[k] = after >= length ? after - length : after;
-        if (length - index >= m) [[likely]]
+        float* const ring = rings[k];
+        if (after <= length) [[likely]]
         {
-            float* const w = rings[k] + index;
+            positions[k] = after == length ? 0 : after;
+            float* const w = ring + index;
             for (int ahead = 0; ahead < T; ahead += 16)
                 __builtin_prefetch(w + T + ahead, 1);
-            return w;
+            body(w);
+            return;
         }
-        return Window(rings[k], length, index, m, scratch);
+        positions[k] = after - length;
+        float* const w = Window(ring, length, index, m, scratch);
+        body(w);
+        StoreWindow(ring, length, index, m, w, scratch);
     };
     int at = 0;
-    int index = 0;
     for (; at + T <= n; at += T)
     {
         MVec8F v[T / 8];
         {
-            float* const w = take(0, T, index);
             const MVec8F a(feedbacks[0]), c(firstGain);
-            for (int j = 0; j < T / 8; ++j)
-            {
-                const MVec8F t = a * MVec8F::Load(w + 8 * j);
-                (MVec8F::Load(in + at + 8 * j) + t).Store(w + 8 * j);
-                v[j] = t * c;
-            }
-            StoreWindow(rings[0], lengths[0], index, T, w, scratch);
+            stage(0, T,
+                  [&](float* w)
+                  {
+                      for (int j = 0; j < T / 8; ++j)
+                      {
+                          const MVec8F t = a * MVec8F::Load(w + 8 * j);
+                          (MVec8F::Load(in + at + 8 * j) + t).Store(w + 8 * j);
+                          v[j] = t * c;
+                      }
+                  });
         }
         for (int k = 1; k < stages; ++k)
         {
-            float* const w = take(k, T, index);
             const MVec8F a(feedbacks[k]), c(gains[k]);
-            for (int j = 0; j < T / 8; ++j)
-            {
-                const MVec8F u = a * MVec8F::Load(w + 8 * j) + v[j];
-                u.Store(w + 8 * j);
-                v[j] = u * c;
-            }
-            StoreWindow(rings[k], lengths[k], index, T, w, scratch);
+            stage(k, T,
+                  [&](float* w)
+                  {
+                      for (int j = 0; j < T / 8; ++j)
+                      {
+                          const MVec8F u = a * MVec8F::Load(w + 8 * j) + v[j];
+                          u.Store(w + 8 * j);
+                          v[j] = u * c;
+                      }
+                  });
         }
         for (int j = 0; j < T / 8; ++j)
             v[j].Store(out + at + 8 * j);
@@ -677,26 +687,32 @@ inline void CombTiles(float* out, const float* in, float* const* rings, const in
     float v[T];
     for (int k = 0; k < stages; ++k)
     {
-        float* const w = take(k, m, index);
         const float a = feedbacks[k];
         if (k == 0)
-            for (int i = 0; i < m; ++i)
-            {
-                const float t = a * w[i];
-                w[i] = in[at + i] + t;
-                v[i] = t * firstGain;
-            }
+            stage(k, m,
+                  [&](float* w)
+                  {
+                      for (int i = 0; i < m; ++i)
+                      {
+                          const float t = a * w[i];
+                          w[i] = in[at + i] + t;
+                          v[i] = t * firstGain;
+                      }
+                  });
         else
         {
             const float c = gains[k];
-            for (int i = 0; i < m; ++i)
-            {
-                const float u = a * w[i] + v[i];
-                w[i] = u;
-                v[i] = u * c;
-            }
+            stage(k, m,
+                  [&](float* w)
+                  {
+                      for (int i = 0; i < m; ++i)
+                      {
+                          const float u = a * w[i] + v[i];
+                          w[i] = u;
+                          v[i] = u * c;
+                      }
+                  });
         }
-        StoreWindow(rings[k], lengths[k], index, m, w, scratch);
     }
     for (int i = 0; i < m; ++i)
         out[at + i] = v[i];
