@@ -197,7 +197,10 @@ inline void LimitFinite(float* d, const float* s, int n, float low, float high)
         return;
     }
     const MVec8F top(high), bottom(low);
-    auto limit = [&](MVec8F x) { return Max(Min(x, top), bottom) & IsFinite(x); };
+    auto limit = [&](MVec8F x)
+    {
+        return Max(Min(x, top), bottom) & IsFinite(x);
+    };
     // A count of elements left and the next of each array: the loops need
     // no index arithmetic between them.
     int left = n;
