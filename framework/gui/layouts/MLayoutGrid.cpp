@@ -347,7 +347,7 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
                 m = std::max(m, Saturate(figures[c].width) * ratioSum / figures[c].ratio);
         for (int c = 0; c < nColumns; ++c)
             if (figures[c].ratio > 0)
-                figures[c].width = figures[c].ratio * Saturate(m) / ratioSum;
+                figures[c].width = static_cast<long long>(figures[c].ratio) * Saturate(m) / ratioSum;
     }
 
     // 5. Rows of plastic controls only, from their columns' widths.
@@ -540,7 +540,8 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
         for (int c = 0; c < nColumns && remaining > 0; ++c)
             if (figures[c].ratio != 0)
             {
-                figures[c].width = std::max(figures[c].width, Saturate(free) * figures[c].ratio / remaining);
+                figures[c].width =
+                    std::max(figures[c].width, static_cast<long long>(Saturate(free)) * figures[c].ratio / remaining);
                 free -= figures[c].width;
                 remaining -= figures[c].ratio;
             }
