@@ -137,7 +137,8 @@ void AllPassT<DP>::ProcessChannel(int channel, float* in, float* out, int sample
             int const m = std::min(chunk, samples - done);
             int const first = std::min(m, length - position);
             RingLattice(ring + position, in + done, out + done, first, g);
-            RingLattice(ring, in + done + first, out + done + first, m - first, g);
+            if (first < m)
+                RingLattice(ring, in + done + first, out + done + first, m - first, g);
             position += m;
             if (position >= length)
                 position -= length;
