@@ -24,6 +24,52 @@ inline void Lattice(float* s, float const* x, float* y, int m, float g) noexcept
         y[i] = g * v + d;
     }
 }
+// The lattice over one stretch of a ring, which never overlaps the signal:
+// the restrict promises let the loop run wide without run-time overlap
+// checks (their set-up cost a short block as much as the loop itself).
+// in == out is the in-place form.
+inline void RingLatticeApart(float* __restrict d, float const* __restrict x, float* __restrict y, int m,
+                             float g) noexcept
+{
+    for (int i = 0; i < m; ++i)
+    {
+        float const v = x[i] - g * d[i];
+        y[i] = g * v + d[i];
+        d[i] = v;
+    }
+}
+
+inline void RingLatticeInPlace(float* __restrict d, float* __restrict xy, int m, float g) noexcept
+{
+    for (int i = 0; i < m; ++i)
+    {
+        float const v = xy[i] - g * d[i];
+        xy[i] = g * v + d[i];
+        d[i] = v;
+    }
+}
+
+// Any other overlap of the signal buffers: element by element, in order.
+inline void RingLatticeOrdered(float* __restrict d, float const* x, float* y, int m, float g) noexcept
+{
+    for (int i = 0; i < m; ++i)
+    {
+        float const delayed = d[i];
+        float const v = x[i] - g * delayed;
+        y[i] = g * v + delayed;
+        d[i] = v;
+    }
+}
+
+inline void RingLattice(float* d, float const* x, float* y, int m, float g) noexcept
+{
+    if (x == y)
+        RingLatticeInPlace(d, y, m, g);
+    else if (x + m <= y || y + m <= x)
+        RingLatticeApart(d, x, y, m, g);
+    else
+        RingLatticeOrdered(d, x, y, m, g);
+}
 } // namespace
 
 template <class DP>
@@ -80,21 +126,25 @@ void AllPassT<DP>::ProcessChannel(int channel, float* in, float* out, int sample
     if constexpr (std::is_same_v<typename DP::Line, MDelay<float>>)
     {
         // The lattice over the ring where its samples lie, without copying
-        // them out and back: the same values in the same order.
+        // them out and back: the same values in the same order. A chunk
+        // spans at most the ring's two stretches; a whole-length one leaves
+        // the position where it was.
+        float* const ring = line.GetSamples().GetData();
+        int const length = line.GetDelayLength();
+        int position = line.GetPosition();
         for (int done = 0; done < samples;)
         {
             int const m = std::min(chunk, samples - done);
-            float const* const x = in + done;
-            float* const y = out + done;
-            line.UpdateChunk(m,
-                             [x, y, g](int i, float d) noexcept
-                             {
-                                 float const v = x[i] - g * d;
-                                 y[i] = g * v + d;
-                                 return v;
-                             });
+            int const first = std::min(m, length - position);
+            RingLattice(ring + position, in + done, out + done, first, g);
+            if (first < m)
+                RingLattice(ring, in + done + first, out + done + first, m - first, g);
+            position += m;
+            if (position >= length)
+                position -= length;
             done += m;
         }
+        line.SetPosition(position);
         return;
     }
     Scratch scratch(chunk);

@@ -17,8 +17,13 @@ void MultiplyAdd(float* dst, const float* src, int count, float factor)
         dst[i] += src[i] * factor;
 }
 
-// Short pieces are copied inline: a call costs more than the copy.
-inline void DelayCopy(const float* from, float* to, int count)
+// Short pieces are copied inline: a call costs more than the copy. The
+// helpers below only ever see a ring and a block that lie apart (a line's
+// callers may pass the same block as input and output, never overlapping
+// ones, and those go the in-place ways), so they say so: without it every
+// short copy began with run-time overlap checks costing about as much as
+// the copy.
+inline void DelayCopy(const float* __restrict from, float* __restrict to, int count)
 {
     if (count > 32)
         ippsCopy_32f(from, to, count);
@@ -29,13 +34,24 @@ inline void DelayCopy(const float* from, float* to, int count)
 
 // The count samples of ring go to out and those of in take their places, in
 // one pass (in, out and ring apart).
-inline void DelayExchange(const float* in, float* out, float* ring, int count)
+inline void DelayExchange(const float* __restrict in, float* __restrict out, float* __restrict ring, int count)
 {
     for (int i = 0; i < count; ++i)
     {
         const float leaving = ring[i];
         ring[i] = in[i];
         out[i] = leaving;
+    }
+}
+
+// The count samples of block and ring trade places (the two apart).
+inline void DelaySwap(float* __restrict block, float* __restrict ring, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float leaving = ring[i];
+        ring[i] = block[i];
+        block[i] = leaving;
     }
 }
 } // namespace
@@ -226,8 +242,8 @@ void MDelay<T>::ProcessSamples(T* block, int count)
             // stretches, which never overlap.
             T* ring = samples.GetData();
             const int first = std::min(c, d - position);
-            std::swap_ranges(piece, piece + first, ring + position);
-            std::swap_ranges(piece + first, piece + c, ring);
+            DelaySwap(piece, ring + position, first);
+            DelaySwap(piece + first, ring, c - first);
             position += c;
             if (position >= d)
                 position -= d;

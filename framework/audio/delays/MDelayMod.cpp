@@ -7,6 +7,22 @@
 #include "MAccelerate.h"
 #include "MIpp.h"
 
+namespace
+{
+// The block path's copies run between the ring, a stack scratch and the
+// caller's block, which lie apart. Short ones are copied inline, the
+// pointers restrict-qualified so that no run-time overlap check precedes
+// the copy: a call costs more than a short block's copy.
+inline void PieceCopy(const float* __restrict from, float* __restrict to, int count)
+{
+    if (count > 32)
+        ippsCopy_32f(from, to, count);
+    else
+        for (int i = 0; i < count; ++i)
+            to[i] = from[i];
+}
+} // namespace
+
 template <class T>
 MDelayMod<T>::~MDelayMod() = default;
 
@@ -141,7 +157,7 @@ void MDelayMod<T>::ProcessSamplesNonInterpolated(T* buffer, int n)
     const int size = ringSize;
     const int mask = size - 1;
     // Chunks of up to 128 samples and at most the length: a short block
-    // goes through in one chunk (each costs five copies' calls).
+    // goes through in one chunk (each costs up to five copies).
     int step = 1;
     if (n >= 16 && length >= 16)
         step = std::min(std::min(n, 128), length);
@@ -171,14 +187,14 @@ void MDelayMod<T>::ProcessSamplesNonInterpolated(T* buffer, int n)
             const int c = std::min(step, n - done);
             T* piece = buffer + done;
             const int firstRead = std::min(c, size - r);
-            ippsCopy_32f(p + r, scratch, firstRead);
+            PieceCopy(p + r, scratch, firstRead);
             if (c > firstRead)
-                ippsCopy_32f(p, scratch + firstRead, c - firstRead);
+                PieceCopy(p, scratch + firstRead, c - firstRead);
             const int firstWrite = std::min(c, size - w);
-            ippsCopy_32f(piece, p + w, firstWrite);
+            PieceCopy(piece, p + w, firstWrite);
             if (c > firstWrite)
-                ippsCopy_32f(piece + firstWrite, p, c - firstWrite);
-            ippsCopy_32f(scratch, piece, c);
+                PieceCopy(piece + firstWrite, p, c - firstWrite);
+            PieceCopy(scratch, piece, c);
             r = (r + c) & mask;
             w = (w + c) & mask;
             done += c;

@@ -1,11 +1,17 @@
 #include "envelopes/MEnvelopeComputer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <numbers>
+#include <type_traits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/MException.h"
 #include "threads/MLock.h"
@@ -510,6 +516,41 @@ void MEnvelopeComputer::GetIncreasing(T* out, double start, double step, int cou
     }
 }
 
+namespace
+{
+// How many of the count positions from p on lie in [lower, upper), counted
+// from the first until one does not, each compared as a double. Four float
+// positions at a time where the processor has the two-double compares: the
+// same conversions and ordered compares as one by one, so a position that is
+// not a number stops the count as it does there.
+template <class T>
+int CountWithin(const T* p, int count, double lower, double upper) noexcept
+{
+    int j = 0;
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<T, float>)
+    {
+        const __m128d low = _mm_set1_pd(lower);
+        const __m128d high = _mm_set1_pd(upper);
+        for (; j + 4 <= count; j += 4)
+        {
+            const __m128 x = _mm_loadu_ps(p + j);
+            const __m128d first = _mm_cvtps_pd(x);
+            const __m128d second = _mm_cvtps_pd(_mm_movehl_ps(x, x));
+            const int firstInside = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(first, low), _mm_cmplt_pd(first, high)));
+            const int secondInside = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(second, low), _mm_cmplt_pd(second, high)));
+            const unsigned inside = static_cast<unsigned>(firstInside | (secondInside << 2));
+            if (inside != 15u)
+                return j + std::countr_one(inside);
+        }
+    }
+#endif
+    while (j < count && static_cast<double>(p[j]) >= lower && static_cast<double>(p[j]) < upper)
+        ++j;
+    return j;
+}
+} // namespace
+
 template <class T>
 void MEnvelopeComputer::GetByIndices(T* out, const T* positions, int count)
 {
@@ -521,9 +562,7 @@ void MEnvelopeComputer::GetByIndices(T* out, const T* positions, int count)
         const int i = FindItem(static_cast<double>(positions[k]));
         const double lower = i > 0 ? data[i - 1].end : -Infinity;
         const double upper = i < last ? data[i].end : Infinity;
-        int j = k + 1;
-        while (j < count && static_cast<double>(positions[j]) >= lower && static_cast<double>(positions[j]) < upper)
-            ++j;
+        const int j = k + 1 + CountWithin(positions + k + 1, count - k - 1, lower, upper);
         // Read before the item writes: out may be positions.
         const double lastPosition = static_cast<double>(positions[j - 1]);
         data[i].GetByIndices(out + k, positions + k, j - k);

@@ -115,6 +115,55 @@ TEST(EnvelopeComputer, FollowsTheReferenceCurves)
     }
 }
 
+// A float position list goes piece by piece, each position to the piece
+// that holds it as a double: runs of every length within a piece, positions
+// on and next to the ends (0.1 rounds up as a float, so 0.1f lies after the
+// jump there and the float below it before; 0.7 rounds down, so 0.7f lies
+// before that jump and the float above it after), outside the curve,
+// infinite and not numbers, at every offset from the start of the list.
+TEST(EnvelopeComputer, FloatListsGoToThePiecesHoldingTheirPositions)
+{
+    MEnvelope envelope =
+        Make({{0, 0}, {0.1, 1}, {0.1, 0}, {0.25, 1}, {0.5, 0}, {0.5, 1}, {0.7, 0.5}, {0.7, 0}, {1, 0.5}});
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float ends[] = {0.1f,  std::nextafter(0.1f, 0.0f),
+                          0.25f, std::nextafter(0.25f, 0.0f),
+                          0.5f,  std::nextafter(0.5f, 0.0f),
+                          0.7f,  std::nextafter(0.7f, 1.0f),
+                          0.0f,  -0.0f,
+                          1.0f,  inf,
+                          -inf,  nan};
+    const float within[] = {0.05f, 0.2f, 0.3f, 0.6f, 0.8f, 0.3f, -1.0f, 2.0f, 0.05f};
+    constexpr int Ends = sizeof(ends) / sizeof(ends[0]);
+    constexpr int Pieces = sizeof(within) / sizeof(within[0]);
+    std::vector<float> positions;
+    for (int run = 1; run <= 9; ++run)
+        for (int piece = 0; piece < Pieces; ++piece)
+        {
+            for (int t = 0; t < run; ++t)
+                positions.push_back(within[piece] + 0.001f * static_cast<float>(t));
+            positions.push_back(ends[(run * Pieces + piece) % Ends]);
+        }
+    Computer reference(envelope);
+    for (int offset = 0; offset < 4; ++offset)
+    {
+        Computer computer(envelope);
+        const int n = static_cast<int>(positions.size()) - offset;
+        std::vector<float> out(n);
+        computer.GetByIndices(out.data(), positions.data() + offset, n);
+        for (int k = 0; k < n; ++k)
+        {
+            const float x = positions[offset + k];
+            if (!std::isnan(x))
+            {
+                ASSERT_TRUE(FloatMatches(reference, x, out[k]))
+                    << "offset " << offset << ", at " << k << " (" << x << "): " << out[k];
+            }
+        }
+    }
+}
+
 // The values the shapes must give at telling positions.
 TEST(EnvelopeComputer, GivesTheDefiningValues)
 {

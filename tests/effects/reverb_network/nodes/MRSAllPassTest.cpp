@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "NodeTestSupport.h"
@@ -80,6 +81,31 @@ TEST(AllPassNodes, LongBlocksEqualSingleSamples)
         EXPECT_EQ(whole.Run(input, 1000, false), expected) << text;
         EXPECT_EQ(inPlace.Run(input, 1000, true), expected) << text;
     }
+}
+
+// Buffers that overlap without being the same: a long block reads and
+// writes them in the order single samples do (each sample read before the
+// one written over it), whether the output lies before or after the input,
+// and whether a block wraps the ring or not.
+TEST(AllPassNodes, OverlappingBuffersKeepTheSampleOrder)
+{
+    Signal const input = Noise(2400, 7);
+    int const count = static_cast<int>(input.size());
+    // The whole buffer after running blocks of step with the output shift
+    // samples from the input.
+    auto run = [&](int shift, int step)
+    {
+        Rig rig("a(0.6;6.25)"); // L = 300
+        Signal work(input.size() + 8, 0.0f);
+        std::copy(input.begin(), input.end(), work.begin() + 4);
+        float* const x = work.data() + 4;
+        for (int at = 0; at < count; at += step)
+            rig.Root().ProcessChannel(0, x + at, x + shift + at, std::min(step, count - at));
+        return work;
+    };
+    for (int shift : {-3, -1, 1, 3})
+        for (int block : {32, 1000})
+            EXPECT_EQ(run(shift, block), run(shift, 1)) << "shift " << shift << " block " << block;
 }
 
 TEST(AllPassNodes, NestedWithoutChildrenEqualsPlainAndChildrenDrawFirst)
