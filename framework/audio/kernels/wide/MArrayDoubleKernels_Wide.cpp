@@ -126,122 +126,13 @@ inline __m128d TurnVectors(__m128d xy)
 }
 } // namespace
 
-// The block sine's steps as the portable build takes them (MBlockMath.cpp),
-// one element at a time in loops that the compiler runs four lanes wide:
-// the same operations in the same order, nothing fused, so the same bits.
+// The block sine's steps as the portable build takes them, in loops the
+// compiler runs four lanes wide.
 namespace MWideSineDetail
 {
 constexpr int Pass = 64;
 constexpr double RoundShift = 6755399441055744.0;
-
-// |x| < 1.5e6 (the high word of 1.5e6; its low word is zero).
-inline bool SineInside(double x)
-{
-    const auto high = static_cast<std::int32_t>((__builtin_bit_cast(std::uint64_t, x) >> 32) & 0x7FFFFFFFu);
-    return high < 0x4136E360;
-}
-
-inline double SineKernel(double x, double y)
-{
-    constexpr double S1 = -1.66666666666666324348e-01;
-    constexpr double S2 = 8.33333333332248946124e-03;
-    constexpr double S3 = -1.98412698298579493134e-04;
-    constexpr double S4 = 2.75573137070700676789e-06;
-    constexpr double S5 = -2.50507602534068634195e-08;
-    constexpr double S6 = 1.58969099521155010221e-10;
-    const double z = x * x;
-    const double v = z * x;
-    const double r = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
-    return x - ((z * (0.5 * y - v * r) - y) - v * S1);
-}
-
-inline double CosineKernel(double x, double y)
-{
-    constexpr double C1 = 4.16666666666666019037e-02;
-    constexpr double C2 = -1.38888888888741095749e-03;
-    constexpr double C3 = 2.48015872894767294178e-05;
-    constexpr double C4 = -2.75573143513906633035e-07;
-    constexpr double C5 = 2.08757232129817482790e-09;
-    constexpr double C6 = -1.13596475577881948265e-11;
-    const double z = x * x;
-    const double w = z * z;
-    const double r = z * (C1 + z * (C2 + z * C3)) + w * w * (C4 + z * (C5 + z * C6));
-    const double hz = 0.5 * z;
-    const double u = 1.0 - hz;
-    return u + (((1.0 - u) - hz) + (z * r - x * y));
-}
-
-inline double SignOfQuadrant(double v, std::uint64_t quadrant)
-{
-    return __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, v) ^ ((quadrant & 2u) << 62));
-}
-
-inline void Sine(double* out, const double* in, int count)
-{
-    constexpr double InversePiHalf = 6.36619772367581382433e-01;
-    constexpr double P1 = 1.57079632673412561417e+00;
-    constexpr double P2 = 6.07710050630396597660e-11;
-    constexpr double P2Tail = 2.02226624879595063154e-21;
-    constexpr double P3 = 2.02226624871116645580e-21;
-    constexpr double P3Tail = 8.47842766036889956997e-32;
-    for (int first = 0; first < count; first += Pass)
-    {
-        const int n = count - first < Pass ? count - first : Pass;
-        double kept[Pass];
-        for (int i = 0; i < n; ++i)
-            kept[i] = in[first + i];
-        double head[Pass];
-        double tail[Pass];
-        std::uint64_t quadrant[Pass];
-        int outside = 0;
-        std::uint64_t anyOdd = 0;
-        std::uint64_t allOdd = 1;
-        for (int i = 0; i < n; ++i)
-        {
-            const double x = kept[i];
-            outside |= static_cast<int>(!SineInside(x));
-            const double shifted = x * InversePiHalf + RoundShift;
-            const double m = shifted - RoundShift;
-            const std::uint64_t q = __builtin_bit_cast(std::uint64_t, shifted) & 3u;
-            double r = x - m * P1;
-            double t = r;
-            double w = m * P2;
-            r = t - w;
-            w = m * P2Tail - ((t - r) - w);
-            t = r;
-            w = m * P3;
-            r = t - w;
-            w = m * P3Tail - ((t - r) - w);
-            const double h = r - w;
-            head[i] = h;
-            tail[i] = (r - h) - w;
-            quadrant[i] = q;
-            anyOdd |= q & 1u;
-            allOdd &= q;
-        }
-        double* const to = out + first;
-        if (anyOdd == 0)
-            for (int i = 0; i < n; ++i)
-                to[i] = SignOfQuadrant(SineKernel(head[i], tail[i]), quadrant[i]);
-        else if ((allOdd & 1u) != 0)
-            for (int i = 0; i < n; ++i)
-                to[i] = SignOfQuadrant(CosineKernel(head[i], tail[i]), quadrant[i]);
-        else
-            for (int i = 0; i < n; ++i)
-            {
-                const double sine = SineKernel(head[i], tail[i]);
-                const double cosine = CosineKernel(head[i], tail[i]);
-                const std::uint64_t mask = 0u - (quadrant[i] & 1u);
-                const std::uint64_t picked = (__builtin_bit_cast(std::uint64_t, cosine) & mask) |
-                                             (__builtin_bit_cast(std::uint64_t, sine) & ~mask);
-                to[i] = SignOfQuadrant(__builtin_bit_cast(double, picked), quadrant[i]);
-            }
-        if (outside != 0)
-            for (int i = 0; i < n; ++i)
-                if (!SineInside(kept[i]))
-                    to[i] = ::sin(kept[i]);
-    }
-}
+#include "kernels/MBlockSineEvaluation.inc"
 } // namespace MWideSineDetail
 } // namespace DRIFT_WIDE_NAMESPACE
 
@@ -325,5 +216,5 @@ void DRIFT_WIDE_NAME(MArray_Sqr4_Double)(double* d, const double* s, int n)
 
 void DRIFT_WIDE_NAME(MArray_Sin_Double)(double* d, const double* s, int n)
 {
-    DRIFT_WIDE_NAMESPACE::MWideSineDetail::Sine(d, s, n);
+    DRIFT_WIDE_NAMESPACE::MWideSineDetail::SineOfArray(d, s, n);
 }
