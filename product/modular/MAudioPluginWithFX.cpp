@@ -3,10 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "kernels/MArrayKernels.h"
 #include "runtime/MException.h"
 #include "xml/MXmlStore.h"
@@ -377,105 +373,28 @@ void MAudioPluginWithFX::MSubPlugin::OnRenameHandler(MOnNotifyParams&)
 namespace
 {
 // The largest |x[i]| over the first channels of buffers (a NaN never
-// counts; 0 for none). Sixteen running maxima in four vectors, so that the
-// loop does not wait on each comparison, carried across the channels and
-// folded once at the end; the maximum does not depend on the order it is
-// taken in. Channels go in pairs, eight samples of each at a time (one loop
-// for both of a stereo block), a last odd channel alone. max(|x|, m) keeps
-// m for a NaN, as the comparison magnitude > m does; |x| is x with its sign
-// bit cleared.
-#if defined(__SSE2__)
-float FoldMaxima(__m128 m0, __m128 m1, __m128 m2, __m128 m3)
-{
-    __m128 m = _mm_max_ps(_mm_max_ps(m0, m1), _mm_max_ps(m2, m3));
-    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
-    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_cvtss_f32(m);
-}
-
-// Any number of channels, out of line: its set-up for the last samples and
-// an odd channel would otherwise make the usual block's caller save
-// registers.
+// counts; 0 for none), two channels a call of the array kernel (a last odd
+// channel paired with itself); the maximum does not depend on the order it
+// is taken in. Out of line, so that the usual block's caller saves no
+// registers for the loop.
 [[gnu::noinline]] float PeakMagnitudeOfAnyBlock(float* const* buffers, int channels, int n)
 {
-    __m128 const magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    __m128 m0 = _mm_setzero_ps();
-    __m128 m1 = m0;
-    __m128 m2 = m0;
-    __m128 m3 = m0;
-    float tail = 0.0f;
-    auto const scalar = [&tail](float const* x, int from, int to)
+    float peak = 0.0f;
+    for (int c = 0; c < channels; c += 2)
     {
-        for (int i = from; i < to; ++i)
-        {
-            float const value = std::fabs(x[i]);
-            tail = value > tail ? value : tail;
-        }
-    };
-    int c = 0;
-    for (; c + 2 <= channels; c += 2)
-    {
-        float const* const a = buffers[c];
-        float const* const b = buffers[c + 1];
-        int i = 0;
-        for (; i + 8 <= n; i += 8)
-        {
-            m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(a + i), magnitude), m0);
-            m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(a + i + 4), magnitude), m1);
-            m2 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + i), magnitude), m2);
-            m3 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + i + 4), magnitude), m3);
-        }
-        scalar(a, i, n);
-        scalar(b, i, n);
+        float const m = MArray_MaxMagnitudePair_FloatPtr(buffers[c], buffers[c + 1 < channels ? c + 1 : c], n);
+        peak = m > peak ? m : peak;
     }
-    if (c < channels)
-    {
-        float const* const x = buffers[c];
-        int i = 0;
-        for (; i + 8 <= n; i += 8)
-        {
-            m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i), magnitude), m0);
-            m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i + 4), magnitude), m1);
-        }
-        scalar(x, i, n);
-    }
-    float const folded = FoldMaxima(m0, m1, m2, m3);
-    return folded > tail ? folded : tail;
+    return peak;
 }
 
 float PeakMagnitude(float* const* buffers, int channels, int n)
 {
-    // The usual block, a stereo pair, on the widest vectors there are (+0
-    // for no samples, as above).
+    // The usual block, a stereo pair, in one call.
     if (channels == 2)
         return MArray_MaxMagnitudePair_FloatPtr(buffers[0], buffers[1], n);
     return PeakMagnitudeOfAnyBlock(buffers, channels, n);
 }
-#else
-float PeakMagnitude(float* const* buffers, int channels, int n)
-{
-    float m[8] = {};
-    for (int c = 0; c < channels; ++c)
-    {
-        float const* const x = buffers[c];
-        int i = 0;
-        for (; i + 8 <= n; i += 8)
-            for (int k = 0; k < 8; ++k)
-            {
-                float const magnitude = std::fabs(x[i + k]);
-                m[k] = magnitude > m[k] ? magnitude : m[k];
-            }
-        for (; i < n; ++i)
-        {
-            float const magnitude = std::fabs(x[i]);
-            m[0] = magnitude > m[0] ? magnitude : m[0];
-        }
-    }
-    for (int k = 1; k < 8; ++k)
-        m[0] = m[k] > m[0] ? m[k] : m[0];
-    return m[0];
-}
-#endif
 } // namespace
 
 void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrc(float** buffers, int samples, int channels)
