@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "MAccelerate.h"
+#include "delays/MDelayCopy.h"
 #include "interpolation/MInterpolation.h"
 #include "MIpp.h"
 
@@ -15,21 +16,6 @@ void MultiplyAdd(float* dst, const float* src, int count, float factor)
 {
     for (int i = 0; i < count; ++i)
         dst[i] += src[i] * factor;
-}
-
-// Short pieces are copied inline: a call costs more than the copy. The
-// helpers below only ever see a ring and a block that lie apart (a line's
-// callers may pass the same block as input and output, never overlapping
-// ones, and those go the in-place ways), so they say so: without it every
-// short copy began with run-time overlap checks costing about as much as
-// the copy.
-inline void DelayCopy(const float* __restrict from, float* __restrict to, int count)
-{
-    if (count > 32)
-        ippsCopy_32f(from, to, count);
-    else
-        for (int i = 0; i < count; ++i)
-            to[i] = from[i];
 }
 
 // The count samples of ring go to out and those of in take their places, in
@@ -107,7 +93,7 @@ void MDelay<T>::EnsureBeginning()
         std::rotate(p, p + position, p + d);
     else
     {
-        DelayCopy(p, p + d, position);
+        MDelayCopySamples(p, p + d, position);
         ippsMove_32f(p + position, p, d);
     }
     position = 0;
@@ -144,7 +130,7 @@ void MDelay<T>::ExchangeStorage(MStaticList<T, 0>& storage) noexcept
         return;
     EnsureBeginning();
     if (d > 0)
-        DelayCopy(samples.GetData(), storage.GetData(), d);
+        MDelayCopySamples(samples.GetData(), storage.GetData(), d);
     std::swap(samples, storage);
     position = 0;
 }
@@ -180,8 +166,8 @@ void MDelay<T>::ReadRing(T* out, int count) const
 {
     const T* ring = samples.GetData();
     const int first = std::min(count, delayLength - position);
-    DelayCopy(ring + position, out, first);
-    DelayCopy(ring, out + first, count - first);
+    MDelayCopySamples(ring + position, out, first);
+    MDelayCopySamples(ring, out + first, count - first);
 }
 
 // Writes count samples at the position (count < D) and advances it.
@@ -190,8 +176,8 @@ void MDelay<T>::WriteRing(const T* in, int count)
 {
     T* ring = samples.GetData();
     const int first = std::min(count, delayLength - position);
-    DelayCopy(in, ring + position, first);
-    DelayCopy(in + first, ring, count - first);
+    MDelayCopySamples(in, ring + position, first);
+    MDelayCopySamples(in + first, ring, count - first);
     position += count;
     if (position >= delayLength)
         position -= delayLength;
@@ -231,9 +217,9 @@ void MDelay<T>::ProcessSamples(T* block, int count)
         if (c >= d)
         {
             ReadRing(scratch, c);
-            DelayCopy(piece + (c - d), samples.GetData(), d);
+            MDelayCopySamples(piece + (c - d), samples.GetData(), d);
             position = 0;
-            DelayCopy(scratch, piece, c);
+            MDelayCopySamples(scratch, piece, c);
         }
         else
         {
@@ -265,7 +251,7 @@ void MDelay<T>::ProcessSamples(const T* in, T* out, int count)
     const int d = delayLength;
     if (requestedLength <= 0 || d <= 0)
     {
-        DelayCopy(in, out, count);
+        MDelayCopySamples(in, out, count);
         return;
     }
     if (count <= d || d > 15)
@@ -295,7 +281,7 @@ void MDelay<T>::ProcessSamples(const T* in, T* out, int count)
             else
             {
                 ReadRing(out + done, c);
-                DelayCopy(in + done, samples.GetData(), d);
+                MDelayCopySamples(in + done, samples.GetData(), d);
                 position = 0;
             }
             done += c;
@@ -360,7 +346,7 @@ void MDelay<T>::WriteChunk(const T* in, int count) noexcept
 {
     if (count >= delayLength)
     {
-        DelayCopy(in, samples.GetData(), delayLength);
+        MDelayCopySamples(in, samples.GetData(), delayLength);
         position = 0;
         return;
     }

@@ -4,24 +4,9 @@
 #include <bit>
 #include <cmath>
 
+#include "delays/MDelayCopy.h"
 #include "MAccelerate.h"
 #include "MIpp.h"
-
-namespace
-{
-// The block path's copies run between the ring, a stack scratch and the
-// caller's block, which lie apart. Short ones are copied inline, the
-// pointers restrict-qualified so that no run-time overlap check precedes
-// the copy: a call costs more than a short block's copy.
-inline void PieceCopy(const float* __restrict from, float* __restrict to, int count)
-{
-    if (count > 32)
-        ippsCopy_32f(from, to, count);
-    else
-        for (int i = 0; i < count; ++i)
-            to[i] = from[i];
-}
-} // namespace
 
 template <class T>
 MDelayMod<T>::~MDelayMod() = default;
@@ -187,14 +172,14 @@ void MDelayMod<T>::ProcessSamplesNonInterpolated(T* buffer, int n)
             const int c = std::min(step, n - done);
             T* piece = buffer + done;
             const int firstRead = std::min(c, size - r);
-            PieceCopy(p + r, scratch, firstRead);
+            MDelayCopySamples(p + r, scratch, firstRead);
             if (c > firstRead)
-                PieceCopy(p, scratch + firstRead, c - firstRead);
+                MDelayCopySamples(p, scratch + firstRead, c - firstRead);
             const int firstWrite = std::min(c, size - w);
-            PieceCopy(piece, p + w, firstWrite);
+            MDelayCopySamples(piece, p + w, firstWrite);
             if (c > firstWrite)
-                PieceCopy(piece + firstWrite, p, c - firstWrite);
-            PieceCopy(scratch, piece, c);
+                MDelayCopySamples(piece + firstWrite, p, c - firstWrite);
+            MDelayCopySamples(scratch, piece, c);
             r = (r + c) & mask;
             w = (w + c) & mask;
             done += c;

@@ -2,21 +2,9 @@
 
 #include <algorithm>
 
+#include "delays/MDelayCopy.h"
 #include "interpolation/MInterpolation.h"
 #include "MIpp.h"
-
-namespace
-{
-// Short pieces are copied inline: a call costs more than the copy.
-inline void CopySamples(const float* from, float* to, int count) noexcept
-{
-    if (count > 32)
-        ippsCopy_32f(from, to, count);
-    else
-        for (int i = 0; i < count; ++i)
-            to[i] = from[i];
-}
-} // namespace
 
 template <class T>
 MDelaySeparateRead<T>::~MDelaySeparateRead() = default;
@@ -31,7 +19,7 @@ void MDelaySeparateRead<T>::EnsureBeginning()
     if (buffer.GetCount() < d + w)
         buffer.SetCountZeroIfChanged(d + w);
     T* p = buffer.GetData();
-    CopySamples(p, p + d, w);
+    MDelayCopySamples(p, p + d, w);
     ippsMove_32f(p + w, p, d);
     readCursor = (d + readCursor - w) % d;
     writeCursor = 0;
@@ -80,8 +68,8 @@ void MDelaySeparateRead<T>::Read(T* out, int count) noexcept
 {
     const T* ring = buffer.GetData();
     const int first = std::min(count, length - readCursor);
-    CopySamples(ring + readCursor, out, first);
-    CopySamples(ring, out + first, count - first);
+    MDelayCopySamples(ring + readCursor, out, first);
+    MDelayCopySamples(ring, out + first, count - first);
     readCursor += count;
     if (readCursor >= length)
         readCursor -= length;
@@ -92,8 +80,8 @@ void MDelaySeparateRead<T>::Write(const T* in, int count) noexcept
 {
     T* ring = buffer.GetData();
     const int first = std::min(count, length - writeCursor);
-    CopySamples(in, ring + writeCursor, first);
-    CopySamples(in + first, ring, count - first);
+    MDelayCopySamples(in, ring + writeCursor, first);
+    MDelayCopySamples(in + first, ring, count - first);
     writeCursor += count;
     if (writeCursor >= length)
         writeCursor -= length;
@@ -165,7 +153,7 @@ void MDelaySeparateRead<T>::ProcessSamples(T* samples, int count) noexcept
         const int c = std::min(step, count - done);
         Read(scratch, c);
         Write(samples + done, c);
-        CopySamples(scratch, samples + done, c);
+        MDelayCopySamples(scratch, samples + done, c);
         done += c;
     }
 }
