@@ -206,9 +206,10 @@ void StoreMode(MXmlStore& store, MStringKey key, typename Mode::Enum& value, typ
 
 // --- attack and release steps
 
-// The steps' bodies, which the attack/release stage inlines (the public
-// steps of a shared library could be replaced at load time, so the compiler
-// calls those out of line).
+// The steps' bodies, which the attack/release stage inlines in every build
+// (where a build lets a shared library's public functions be replaced at
+// load time, as the sanitizer trees' builds do, the compiler calls those
+// out of line).
 namespace
 {
 double FollowerLinearStep(Follower::State&, double y, double v, double a, double, double&)

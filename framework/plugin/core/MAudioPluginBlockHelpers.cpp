@@ -514,8 +514,9 @@ namespace
 }
 
 // The members' bodies, in this file's namespace so that they are taken in
-// line here (the library's exported members may be replaced at load time,
-// so calls to them stay calls).
+// line here in every build (where a build lets the library's exported
+// members be replaced at load time, as the sanitizer trees' builds do,
+// calls to them stay calls).
 [[gnu::always_inline]] inline void PublishLinearMeter(MParameterDoubleT<MValueVolumeSqr, double>& meter, double peak,
                                                       double decayPower)
 {

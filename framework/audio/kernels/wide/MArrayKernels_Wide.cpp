@@ -30,10 +30,11 @@ namespace MBlockMathDetail
 } // namespace MBlockMathDetail
 
 // Helpers of this source only (a name of their own, for unity batches).
-// Inline, so that the compiler may inline them into the loops: in
-// position-independent code it never inlines a function of external
-// linkage that another module could interpose, and a call per block (with
-// its register spills) made some families slower than the portable build.
+// Inline, so that the compiler may inline them into the loops in every
+// build: where position-independent code lets another module interpose a
+// function of external linkage (the sanitizer trees' builds), it never
+// inlines one, and a call per block (with its register spills) made some
+// families slower than the portable build.
 namespace MWideArrayDetail
 {
 // The lanes (before[7], x[0], ..., x[6]): x moved up one lane, the last
