@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 
 namespace
@@ -143,9 +144,16 @@ TEST(DateTime, InstantsCompareAndCountDays)
 
 TEST(DateTime, CurrentTimeIsTheSystemClock)
 {
-    std::time_t before = std::time(nullptr);
+    // The bounds come from the same clock: std::time reads a coarser one,
+    // which may still show the last second when the fine clock has passed it.
+    auto const secondsNow = []
+    {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    long long before = secondsNow();
     MDateTime now = MDateTime::GetCurrentUTC();
-    std::time_t after = std::time(nullptr);
+    long long after = secondsNow();
     long long seconds = now.DateTimeToNanoSeconds() / 1000000 - 719162LL * 86400;
     EXPECT_GE(seconds, (long long)before);
     EXPECT_LE(seconds, (long long)after);
