@@ -321,20 +321,19 @@ endfunction()
 
 # Test sources that are engines rather than tests (references computed by
 # their definitions, a harness that draws and compares the data of
-# thousands of calls): they get DRIFT_TEST_ENGINE_OPTIONS (the sanitizer
-# trees, whose test programs are compiled without optimisation, give them
-# the optimisation of the code under test), or in a Release tree that sets
-# none -O2 instead of the test programs' -Og, and are compiled on their
-# own, outside the unity batches and the shared precompiled header. The
-# Release test programs also run on an emulated processor, where the
-# engines' loops at -Og cost about half as much again as at -O2. Paths are
-# relative to the calling folder.
+# thousands of calls) get the optimisation of the code under test instead
+# of the test programs' own: DRIFT_TEST_ENGINE_OPTIONS where it is set (the
+# sanitizer trees, whose test programs are compiled without optimisation),
+# else -O3 in a Release tree, whose test programs also run on an emulated
+# processor, where the engines' loops at -Og took about half as long again.
+# They are compiled on their own, outside the unity batches and the shared
+# precompiled header. Paths are relative to the calling folder.
 #
 #   drift_test_engines(<sources>...)
 function(drift_test_engines)
   set(options "${DRIFT_TEST_ENGINE_OPTIONS}")
   if(NOT options)
-    set(options "$<$<CONFIG:Release>:-O2>")
+    set(options "$<$<CONFIG:Release>:-O3>")
   endif()
   set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${options}" SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

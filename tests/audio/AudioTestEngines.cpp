@@ -21,16 +21,27 @@ std::vector<std::complex<double>> DirectDft(const std::vector<double>& x)
     return X;
 }
 
+// y[n] = sum over i of h[i] x[n - i], each sum added in order of rising i
+// from zero. The loops run over the outputs innermost, a tile of them at a
+// time, so that neighbouring outputs are summed side by side (which the
+// compiler can vectorise without reordering any one sum) while the tile
+// stays in the cache.
 std::vector<double> DirectConvolution(const std::vector<float>& x, const std::vector<float>& h)
 {
-    std::vector<double> y(x.size());
-    for (size_t n = 0; n < x.size(); ++n)
+    constexpr size_t Tile = 1024;
+    const size_t count = x.size();
+    std::vector<double> y(count, 0.0);
+    for (size_t first = 0; first < count; first += Tile)
     {
-        double sum = 0;
-        const size_t last = std::min(n + 1, h.size());
-        for (size_t i = 0; i < last; ++i)
-            sum += double(h[i]) * double(x[n - i]);
-        y[n] = sum;
+        const size_t end = std::min(count, first + Tile);
+        for (size_t i = 0; i < h.size() && i < end; ++i)
+        {
+            const double weight = h[i];
+            double* out = y.data();
+            const float* in = x.data() - i;
+            for (size_t n = std::max(first, i); n < end; ++n)
+                out[n] += weight * double(in[n]);
+        }
     }
     return y;
 }
