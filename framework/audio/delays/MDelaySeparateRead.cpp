@@ -88,6 +88,32 @@ void MDelaySeparateRead<T>::Write(const T* in, int count) noexcept
 }
 
 template <class T>
+void MDelaySeparateRead<T>::ReserveSpare(int count)
+{
+    if (count > 0 && buffer.GetCount() < length + count)
+        buffer.SetCountZeroIfChanged(length + count);
+}
+
+template <class T>
+void MDelaySeparateRead<T>::MirrorStart(int count) noexcept
+{
+    T* p = buffer.GetData();
+    MDelayCopySamples(p, p + length, count);
+}
+
+template <class T>
+void MDelaySeparateRead<T>::SkipWriteRun(int count) noexcept
+{
+    const int past = count - (length - writeCursor);
+    if (past > 0)
+    {
+        T* p = buffer.GetData();
+        MDelayCopySamples(p + length, p, past);
+    }
+    SkipWrite(count);
+}
+
+template <class T>
 void MDelaySeparateRead<T>::ProcessSamples(const T* in, T* out, int count) noexcept
 {
     if (in == out)

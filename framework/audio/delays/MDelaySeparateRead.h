@@ -75,6 +75,24 @@ public:
             writeCursor -= length;
     }
 
+    // Running on past the ring's end, for owners whose chunks pass it and
+    // would rather take them in one run than in two pieces: the storage may
+    // hold samples beyond the ring (GetSpare() of them; ReserveSpare makes
+    // room in set-up, SetCount may take it back when a long line shrinks).
+    // MirrorStart(count) copies the ring's first count samples (at most
+    // GetSpare()) there, so the next ReadRun() + count samples Read would
+    // deliver lie in one run from ReadPointer(). An owner that has written
+    // count samples (at most the length and WriteRun() + GetSpare()) in one run from
+    // WritePointer() moves the write cursor with SkipWriteRun(count), which
+    // first moves those that lie past the ring's end to its start, where
+    // Write would have put them. Until then the samples past the end stand
+    // for the ring's first ones: a read or write of those in between must
+    // run on past the end too.
+    int GetSpare() const noexcept { return buffer.GetCount() - length; }
+    void ReserveSpare(int count);
+    void MirrorStart(int count) noexcept;
+    void SkipWriteRun(int count) noexcept;
+
     // Delays a block from in to out (the same buffer is the in-place form).
     void ProcessSamples(const T* in, T* out, int count) noexcept;
     // Delays a block in place.
