@@ -90,27 +90,13 @@ void MDelaySeparateRead<T>::Write(const T* in, int count) noexcept
 template <class T>
 void MDelaySeparateRead<T>::ReserveSpare(int count)
 {
-    if (count > 0 && buffer.GetCount() < length + count)
-        buffer.SetCountZeroIfChanged(length + count);
-}
-
-template <class T>
-void MDelaySeparateRead<T>::MirrorStart(int count) noexcept
-{
-    T* p = buffer.GetData();
-    MDelayCopySamples(p, p + length, count);
-}
-
-template <class T>
-void MDelaySeparateRead<T>::SkipWriteRun(int count) noexcept
-{
-    const int past = count - (length - writeCursor);
-    if (past > 0)
-    {
-        T* p = buffer.GetData();
-        MDelayCopySamples(p + length, p, past);
-    }
-    SkipWrite(count);
+    if (count <= 0 || buffer.GetCount() >= length + count)
+        return;
+    // A long line takes the room only within the storage it has: where the
+    // storage would grow to the next power of two, that is as much again.
+    if (length >= KeepStorageBelow && length + count > buffer.GetCapacity())
+        return;
+    buffer.SetCountZeroIfChanged(length + count);
 }
 
 template <class T>

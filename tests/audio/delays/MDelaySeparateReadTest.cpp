@@ -113,6 +113,14 @@ TEST(DelaySeparateRead, LongLinesGiveMemoryBackWhenTheyShrink)
     EXPECT_GE(line.GetBuffer().GetCapacity(), 3000000);
     line.SetCount(1300000);
     EXPECT_EQ(line.GetBuffer().GetCapacity(), 2097152);
+    // Room past a long line's end comes out of the storage it has.
+    line.ReserveSpare(1024);
+    EXPECT_GE(line.GetSpare(), 1024);
+    EXPECT_EQ(line.GetBuffer().GetCapacity(), 2097152);
+    line.SetCount(2097000);
+    line.ReserveSpare(1024);
+    EXPECT_EQ(line.GetBuffer().GetCapacity(), 2097152);
+    EXPECT_LT(line.GetSpare(), 1024);
     line.SetCount(1000);
     EXPECT_EQ(line.GetBuffer().GetCapacity(), 2097152); // short lines keep their storage
     line.Clear();
