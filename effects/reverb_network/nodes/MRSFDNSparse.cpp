@@ -7,6 +7,7 @@
 #include <numeric>
 #include <optional>
 
+#include "delays/MDelayCopy.h"
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/MFilterRunners.h"
 #include "reverb_network/MRSScratch.h"
@@ -359,9 +360,11 @@ void FDNSparseT<Block, Base>::AimThroughCopies(LineTarget const* aim, int p, int
             from[j] = t.readWrap + (p - t.readRun);
         else
         {
+            // The ring and the copies on the stack lie apart: short
+            // copies inline.
             int const first = t.readRun - p;
-            CopyFloats(t.readBase + p, reads[j], first);
-            CopyFloats(t.readWrap, reads[j] + first, samples - first);
+            MDelayCopySamples(t.readBase + p, reads[j], first);
+            MDelayCopySamples(t.readWrap, reads[j] + first, samples - first);
             from[j] = reads[j];
         }
         if (p + samples <= t.run)
@@ -382,8 +385,8 @@ void FDNSparseT<Block, Base>::PutBack(LineTarget const* aim, int p, int samples,
         if (p < t.run && p + samples > t.run)
         {
             int const first = t.run - p;
-            CopyFloats(writes[j], t.base + p, first);
-            CopyFloats(writes[j] + first, t.wrap, samples - first);
+            MDelayCopySamples(writes[j], t.base + p, first);
+            MDelayCopySamples(writes[j] + first, t.wrap, samples - first);
         }
     }
 }
@@ -490,7 +493,8 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
         float const* input = in + done;
         if (in == out)
         {
-            CopyFloats(input, copy, k);
+            // The scratch lies apart from the block.
+            MDelayCopySamples(input, copy, k);
             input = copy;
         }
         if (p == 0)
