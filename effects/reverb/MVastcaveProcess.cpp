@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "kernels/MArrayKernels.h"
+#include "reverb/MVastcaveRound.h"
 
 namespace
 {
@@ -179,7 +180,7 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
     // 8. Stereo tools.
     if (channels >= 2)
     {
-        long long d = std::llround(rightDelay.GetProcessingValue() * sampleRate);
+        long long d = MVastcaveRound(rightDelay.GetProcessingValue() * sampleRate);
         d = std::clamp<long long>(d, -rightDelayCapacity, rightDelayCapacity);
         if (d != 0)
         {
