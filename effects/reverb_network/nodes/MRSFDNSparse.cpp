@@ -481,11 +481,14 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
     }
     int const e = std::min(flushLengths[channel], regionLength);
     int const chunk = std::min(samples, ChunkLimit);
-    // The copy of the input is needed only in place.
+    // The copy of the input is needed only in place: a short block's on
+    // the stack beside the chunk's copies (taking it from the arena cost
+    // about as much as copying it), a longer one's from the scratch.
+    alignas(32) float shortCopy[StraddleLimit];
     std::optional<Scratch> scratch;
     float* copy = nullptr;
     if (in == out)
-        copy = scratch.emplace(chunk).Get();
+        copy = chunk <= StraddleLimit ? shortCopy : scratch.emplace(chunk).Get();
     for (int done = 0; done < samples;)
     {
         int const p = pendingCounts[channel];
