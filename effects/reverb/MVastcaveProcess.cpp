@@ -32,6 +32,18 @@ bool ContainNetworkOutput(float* samples, int count)
     MArray_LimitFinite_FloatPtr(samples, samples, count, -100.0f, 100.0f);
     return (carried & 0x80000000u) != 0;
 }
+
+// The same for a stereo pair (two distinct blocks) in one call of the
+// pair's limit, as the two one after the other.
+bool ContainNetworkOutputPair(float* left, float* right, int count)
+{
+    std::uint32_t carried = 0;
+    for (int i = 0; i < count; ++i)
+        carried |= ((std::bit_cast<std::uint32_t>(left[i]) & 0x7FFFFFFFu) + 0x00800000u) |
+                   ((std::bit_cast<std::uint32_t>(right[i]) & 0x7FFFFFFFu) + 0x00800000u);
+    MArray_LimitFinitePair_FloatPtr(left, right, count, -100.0f, 100.0f);
+    return (carried & 0x80000000u) != 0;
+}
 } // namespace
 
 void MVastcavePlugin::ProcessBasicPlugin(float** in, float** out, int count)
@@ -273,8 +285,11 @@ void MVastcavePlugin::RunLateGenerator(int index, float** input, float** out, in
 
     generator.ProcessNetwork(source, generatorOutput, count, channels);
     bool failed = false;
-    for (int c = 0; c < channels; ++c)
-        failed = ContainNetworkOutput(generatorOutput[c], count) || failed;
+    if (channels == 2)
+        failed = ContainNetworkOutputPair(generatorOutput[0], generatorOutput[1], count);
+    else
+        for (int c = 0; c < channels; ++c)
+            failed = ContainNetworkOutput(generatorOutput[c], count) || failed;
     if (failed)
     {
         // The generator's change path rebuilds the network before the next
