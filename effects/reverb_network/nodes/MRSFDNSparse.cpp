@@ -7,6 +7,7 @@
 #include <numeric>
 #include <optional>
 
+#include "delays/MDelayCopy.h"
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/MFilterRunners.h"
 #include "reverb_network/MRSScratch.h"
@@ -389,9 +390,11 @@ void FDNSparseT<Block, Base>::AimThroughCopies(LineTarget const* aim, int p, int
             from[j] = t.readWrap + (p - t.readRun);
         else
         {
+            // The ring and the copies on the stack lie apart: short
+            // copies inline.
             int const first = t.readRun - p;
-            CopyFloats(t.readBase + p, reads[j], first);
-            CopyFloats(t.readWrap, reads[j] + first, samples - first);
+            MDelayCopySamples(t.readBase + p, reads[j], first);
+            MDelayCopySamples(t.readWrap, reads[j] + first, samples - first);
             from[j] = reads[j];
         }
         if (p + samples <= t.run)
@@ -412,8 +415,8 @@ void FDNSparseT<Block, Base>::PutBack(LineTarget const* aim, int p, int samples,
         if (p < t.run && p + samples > t.run)
         {
             int const first = t.run - p;
-            CopyFloats(writes[j], t.base + p, first);
-            CopyFloats(writes[j] + first, t.wrap, samples - first);
+            MDelayCopySamples(writes[j], t.base + p, first);
+            MDelayCopySamples(writes[j] + first, t.wrap, samples - first);
         }
     }
 }
@@ -508,11 +511,14 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
     }
     int const e = std::min(flushLengths[channel], regionLength);
     int const chunk = std::min(samples, ChunkLimit);
-    // The copy of the input is needed only in place.
+    // The copy of the input is needed only in place: a short block's on
+    // the stack beside the chunk's copies (taking it from the arena cost
+    // about as much as copying it), a longer one's from the scratch.
+    alignas(32) float shortCopy[StraddleLimit];
     std::optional<Scratch> scratch;
     float* copy = nullptr;
     if (in == out)
-        copy = scratch.emplace(chunk).Get();
+        copy = chunk <= StraddleLimit ? shortCopy : scratch.emplace(chunk).Get();
     for (int done = 0; done < samples;)
     {
         int const p = pendingCounts[channel];
@@ -520,7 +526,8 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
         float const* input = in + done;
         if (in == out)
         {
-            CopyFloats(input, copy, k);
+            // The scratch lies apart from the block.
+            MDelayCopySamples(input, copy, k);
             input = copy;
         }
         if (p == 0)

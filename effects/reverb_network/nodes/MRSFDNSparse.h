@@ -121,8 +121,11 @@ protected:
     MListT<MStaticList<float const*, 0>, MItemType::Object, 0, 2> ringFrom;
     MListT<MStaticList<float const*, 0>, MItemType::Object, 0, 2> ringGains;
     MListT<MStaticList<int, 0>, MItemType::Object, 0, 2> ringUntil;
-    // Sets block b's cursors for the pending sample p.
-    void Reaim(int channel, int b, int p) noexcept;
+    // Sets block b's cursors for the pending sample p. It and
+    // AimThroughCopies run in line in the chunk loop, which at short host
+    // blocks takes them a few times every chunk (their calls saved and
+    // restored the loop's registers each time).
+    [[gnu::always_inline]] inline void Reaim(int channel, int b, int p) noexcept;
     // One block's step over samples that reach a ring's end, the reads and
     // new inputs p samples on from the block's targets (aim): up to
     // StraddleLimit samples through copies of the lines' two pieces (on the
@@ -134,8 +137,9 @@ protected:
     // passes a ring's end copied into reads[j] first, new inputs that pass
     // one aimed at writes[j], which PutBack places after the step.
     using Copies = float[4][StraddleLimit];
-    static void AimThroughCopies(LineTarget const* aim, int p, int samples, float** to, float const** from,
-                                 Copies& reads, Copies& writes) noexcept;
+    [[gnu::always_inline]] static inline void AimThroughCopies(LineTarget const* aim, int p, int samples, float** to,
+                                                               float const** from, Copies& reads,
+                                                               Copies& writes) noexcept;
     static void PutBack(LineTarget const* aim, int p, int samples, Copies const& writes) noexcept;
     // Up to this many blocks of a chunk (of at most StraddleLimit samples)
     // that pass a ring's end run within the chunk's ring step through
