@@ -268,22 +268,33 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                 ApplyPendingHostAutomation();
                 Full_Process_NoLock(in, out, n, hostTransport);
                 // Whatever the DSP produced leaves finite and within +-100000;
-                // the channels that are there go two to a call.
+                // the channels that are there go two to a call. One stereo
+                // bus (nearly every module's) is that pair, without the walk.
                 float* pending = nullptr;
-                for (int b = 0; b < outputBusCount; ++b)
-                    for (int c = 0; c < p; ++c)
-                    {
-                        float* const channel = out[b * s + c];
-                        if (channel == nullptr)
-                            continue;
-                        if (pending == nullptr)
-                            pending = channel;
-                        else
+                if (outputBusCount == 1 && p == 2)
+                {
+                    float* const first = out[0];
+                    float* const second = out[1];
+                    if (first != nullptr && second != nullptr)
+                        ContainOutputPair(first, second, n);
+                    else
+                        pending = first != nullptr ? first : second;
+                }
+                else
+                    for (int b = 0; b < outputBusCount; ++b)
+                        for (int c = 0; c < p; ++c)
                         {
-                            ContainOutputPair(pending, channel, n);
-                            pending = nullptr;
+                            float* const channel = out[b * s + c];
+                            if (channel == nullptr)
+                                continue;
+                            if (pending == nullptr)
+                                pending = channel;
+                            else
+                            {
+                                ContainOutputPair(pending, channel, n);
+                                pending = nullptr;
+                            }
                         }
-                    }
                 if (pending != nullptr)
                     ContainOutput(pending, n);
                 if (sleepEnabled)
