@@ -711,6 +711,35 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
     bool const swapsOutput = mode == MChannelMode::Right || mode == MChannelMode::Stereo ||
                              mode == MChannelMode::RightZeroLeft || mode == MChannelMode::StereoZeroMono;
     PreProcessAudio(inputs > 0 ? inArray : nullptr, outArray, n);
+
+    // Under the automation lock this block holds (Full_Process), an empty
+    // queue is read here as the interpolation steps read it: with no event
+    // queued and no flush asked for, each step would only take the lock and
+    // find nothing, so it is passed over. An event that a handler or a
+    // module queues meanwhile is seen by the next step.
+    bool const automationHeld = automationHolder == this;
+    auto const automationIdle = [&]
+    {
+        return automationHeld && automationQueue.head == nullptr;
+    };
+    // The usual block: left and right as they come, no event, no ramp and
+    // no flush, one sub-block, no difference to audition. The channel mode
+    // then moves nothing, the cuts below find the whole block and the
+    // transport is put back as they put it back.
+    if (mode == MChannelMode::LeftRight && !auditionDifference && midiEventQueue.GetCount() == 0 &&
+        automationIdle() && !HasBaseFlag(BaseFlagFlushRequested) && subBlockSize >= n)
+    {
+        subBlockOffset = 0;
+        std::int64_t const startSample = midiState.samplePosition;
+        double const startPosition = midiState.position;
+        ProcessAudio(inputs > 0 ? inArray : nullptr, outArray, n);
+        midiState.samplePosition = startSample;
+        midiState.position = startPosition;
+        if (!automationIdle())
+            InterpolationFinish();
+        return;
+    }
+
     if (stereo)
     {
         // The input arrays are the pipeline's copies (Full_Process_NoLock),
@@ -801,16 +830,6 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
     }
 
     // Cuts: events, ramp points and the sub-block size.
-    // Under the automation lock this block holds (Full_Process), an empty
-    // queue is read here as the interpolation steps read it: with no event
-    // queued and no flush asked for, each step would only take the lock and
-    // find nothing, so it is passed over. An event that a handler or a
-    // module queues meanwhile is seen by the next step.
-    bool const automationHeld = automationHolder == this;
-    auto const automationIdle = [&]
-    {
-        return automationHeld && automationQueue.head == nullptr;
-    };
     int first = automationIdle() && !HasBaseFlag(BaseFlagFlushRequested)
                     ? Smaller(subBlockSize, n)
                     : InterpolationPrepare(n, subBlockSize, fineSubBlockSize);
