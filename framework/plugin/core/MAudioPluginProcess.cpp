@@ -152,15 +152,19 @@ void MAudioPlugin::Full_Process_MIDIState(MMIDIState const& host)
 
 [[gnu::always_inline]] inline void MAudioPlugin::MergeTransport(MMIDIState const& host)
 {
-    double const rate = interfaceSampleRate > 0.0 ? interfaceSampleRate : 48000.0;
     MMIDIState& own = midiState;
     std::uint8_t const previousFlags = own.flags;
     own.tempo = host.tempo >= 0.0 ? host.tempo : (own.tempo < 0.0 ? 120.0 : own.tempo);
     own.samplePosition = host.samplePosition >= 0 ? host.samplePosition
                                                   : (own.samplePosition > 0 ? own.samplePosition : 0) + blockLength;
-    own.position = host.position >= 0.0
-                       ? host.position
-                       : (own.position > 0.0 ? own.position : 0.0) + own.tempo * blockLength / (rate * 60.0);
+    if (host.position >= 0.0)
+        own.position = host.position;
+    else
+    {
+        // The rate only for a host that gives no position.
+        double const rate = interfaceSampleRate > 0.0 ? interfaceSampleRate : 48000.0;
+        own.position = (own.position > 0.0 ? own.position : 0.0) + own.tempo * blockLength / (rate * 60.0);
+    }
     if (host.timeSignatureNumerator > 0)
         own.timeSignatureNumerator = host.timeSignatureNumerator;
     if (host.timeSignatureDenominator > 0)
@@ -265,7 +269,9 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                     audioLockWaits.fetch_add(1, std::memory_order_relaxed);
                 MLockerT<1> automationWait(waits ? &GetAutomationLock() : nullptr, true, 0);
                 AutomationHolding const holding(this);
-                ApplyPendingHostAutomation();
+                // Asked in line first: the usual block has no value waiting.
+                if (pendingHostValuesSet.load(std::memory_order_acquire))
+                    ApplyPendingHostAutomation();
                 Full_Process_NoLock(in, out, n, hostTransport);
                 // Whatever the DSP produced leaves finite and within +-100000;
                 // the channels that are there go two to a call. One stereo
@@ -707,9 +713,6 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
     CopySlots(inArray, in, inputs * s);
     CopySlots(outArray, out, outputs * s);
 
-    bool const stereo = mode >= MChannelMode::Left && mode <= MChannelMode::StereoZeroMono && p == 2;
-    bool const swapsOutput = mode == MChannelMode::Right || mode == MChannelMode::Stereo ||
-                             mode == MChannelMode::RightZeroLeft || mode == MChannelMode::StereoZeroMono;
     PreProcessAudio(inputs > 0 ? inArray : nullptr, outArray, n);
 
     // Under the automation lock this block holds (Full_Process), an empty
@@ -726,8 +729,8 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
     // no flush, one sub-block, no difference to audition. The channel mode
     // then moves nothing, the cuts below find the whole block and the
     // transport is put back as they put it back.
-    if (mode == MChannelMode::LeftRight && !auditionDifference && midiEventQueue.GetCount() == 0 &&
-        automationIdle() && !HasBaseFlag(BaseFlagFlushRequested) && subBlockSize >= n)
+    if (mode == MChannelMode::LeftRight && !auditionDifference && midiEventQueue.GetCount() == 0 && automationIdle() &&
+        !HasBaseFlag(BaseFlagFlushRequested) && subBlockSize >= n)
     {
         subBlockOffset = 0;
         std::int64_t const startSample = midiState.samplePosition;
@@ -740,6 +743,9 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
         return;
     }
 
+    bool const stereo = mode >= MChannelMode::Left && mode <= MChannelMode::StereoZeroMono && p == 2;
+    bool const swapsOutput = mode == MChannelMode::Right || mode == MChannelMode::Stereo ||
+                             mode == MChannelMode::RightZeroLeft || mode == MChannelMode::StereoZeroMono;
     if (stereo)
     {
         // The input arrays are the pipeline's copies (Full_Process_NoLock),

@@ -178,7 +178,8 @@ TEST_F(GridProcessTest, ModulesOnTheHostsBuffersFollowThemFromBlockToBlock)
     {
         SCOPED_TRACE(channels);
         Grid grid(6, 1, channels);
-        MPluginDescriptor& stereo = grid.registry.Add("Stereo", "Stereo", "Stereo", "Tests", &StereoGain::Factory, 1, 1);
+        MPluginDescriptor& stereo =
+            grid.registry.Add("Stereo", "Stereo", "Stereo", "Tests", &StereoGain::Factory, 1, 1);
         grid.Setup();
         ASSERT_EQ(grid.processingChannels, channels);
         double const gains[3] = {0.5, 3.0, -2.0};
@@ -200,7 +201,10 @@ TEST_F(GridProcessTest, ModulesOnTheHostsBuffersFollowThemFromBlockToBlock)
         for (GridBuffers& set : sets)
             for (auto& channel : set.outStorage)
                 std::fill(channel.begin(), channel.end(), 7.0f);
-        auto input = [](int block, int c, int i) { return 0.001f * static_cast<float>((block + 1) * (i + 1 + 50 * c)); };
+        auto input = [](int block, int c, int i)
+        {
+            return 0.001f * static_cast<float>((block + 1) * (i + 1 + 50 * c));
+        };
         for (int block = 0; block < 6; ++block)
         {
             GridBuffers& set = sets[block % 2];
