@@ -168,6 +168,22 @@ template <class Exact, class P>
     meter.MParameter::SetParameterEdited(0.0);
 }
 
+// gain.ProcessGainParameter: the grid's usual level kinds' own member
+// taken in line when the parameter is of exactly that kind (a gain stage
+// asks on every block), a call through the table for any other.
+[[gnu::always_inline]] inline bool GainOfBlock(MParameterDoubleBase& gain, int count, double& start, double& step,
+                                               double scale)
+{
+    using Decibels = MParameterGainT<MValueGainCO>;
+    using Root = MParameterVolumeSqrT<MValueVolumeSqr>;
+    std::type_info const* const type = &typeid(gain);
+    if (type == &typeid(Decibels))
+        return static_cast<Decibels&>(gain).Decibels::ProcessGainParameter(count, start, step, scale);
+    if (type == &typeid(Root))
+        return static_cast<Root&>(gain).Root::ProcessGainParameter(count, start, step, scale);
+    return gain.ProcessGainParameter(count, start, step, scale);
+}
+
 // How a block's gain is applied to a channel: a ramp, a constant factor,
 // a plain copy (or nothing where source and destination are one) for a
 // unity gain, and nothing at all when adding a zero gain. The kernels see
@@ -265,7 +281,7 @@ void MAudioPluginBase::ProcessGainSingleChannel(MParameterDoubleBase& gain, floa
 {
     double start = 0.0;
     double increment = 0.0;
-    gain.ProcessGainParameter(count, start, increment, scale);
+    GainOfBlock(gain, count, start, increment, scale);
     ProcessGainSingleChannel(source, destination, count, start, increment, add);
 }
 
@@ -279,7 +295,7 @@ void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, f
 {
     double start = 0.0;
     double increment = 0.0;
-    gain.ProcessGainParameter(count, start, increment, scale);
+    GainOfBlock(gain, count, start, increment, scale);
     if (count <= 0)
         return;
     // Every channel takes the same gain: the way to apply it is chosen once.
@@ -293,7 +309,7 @@ void MAudioPluginBase::ProcessGainDryWet(MParameterDoubleBase& gain, float** cha
 {
     double s = 0.0;
     double i = 0.0;
-    bool const ramping = gain.ProcessGainParameter(count, s, i, scale);
+    bool const ramping = GainOfBlock(gain, count, s, i, scale);
     if (ramping && count > 0)
     {
         double const e = s + i * count;
@@ -326,7 +342,7 @@ void MAudioPluginBase::ProcessGainPan(MParameterDoubleBase& gain, MParameterDoub
     double step = 0.0;
     if (PanOfBlock(pan, panOffset, count, p, step))
     {
-        gain.ProcessGainParameter(count, s, i, scale);
+        GainOfBlock(gain, count, s, i, scale);
         MArray_PanoramaIncreasing_FloatPtr(destination[0], destination[1], source[0], source[1], count,
                                            static_cast<float>(s), static_cast<float>(i), static_cast<float>(p),
                                            static_cast<float>(step), add, nullptr);
@@ -337,7 +353,7 @@ void MAudioPluginBase::ProcessGainPan(MParameterDoubleBase& gain, MParameterDoub
         ProcessGain(gain, source, destination, count, scale, add);
         return;
     }
-    if (gain.ProcessGainParameter(count, s, i, scale))
+    if (GainOfBlock(gain, count, s, i, scale))
         MArray_PanoramaIncreasing_FloatPtr(destination[0], destination[1], source[0], source[1], count,
                                            static_cast<float>(s), static_cast<float>(i), static_cast<float>(p), 0.0f,
                                            add, nullptr);
