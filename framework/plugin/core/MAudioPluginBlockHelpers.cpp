@@ -383,7 +383,14 @@ void MAudioPluginBase::ProcessPan(MParameterDoubleT<MValuePanorama, double>& pan
                                   float const* sourceRight, float* destinationLeft, float* destinationRight, int count,
                                   char add)
 {
-    double const law = std::exp((panLaw.GetProcessingValue() - 6.0) * 0.11512925464970228);
+    // Equal levels (a zero of either sign among them) give the same factor.
+    double const level = panLaw.GetProcessingValue();
+    if (level != panLawDecibels)
+    {
+        panLawDecibels = level;
+        panLawFactor = std::exp((level - 6.0) * 0.11512925464970228);
+    }
+    double const law = panLawFactor;
     if (std::fabs(law - 1.0) < 1e-5)
     {
         ProcessPan(pan, sourceLeft, sourceRight, destinationLeft, destinationRight, count, add);

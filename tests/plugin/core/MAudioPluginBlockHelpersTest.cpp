@@ -302,6 +302,37 @@ TEST_F(BlockHelpersTest, PanoramaRampsStayInRangeAndFollowTheBalanceLaw)
     }
 }
 
+// A pan stage with a law gives every block what a stage that never saw a
+// block before gives it, bit for bit, through a law that changes, holds,
+// comes back, crosses the plain 6 dB law, and has a zero of either sign,
+// for a steady and for a moving pan.
+TEST_F(BlockHelpersTest, PanLawOfEveryBlockIsTheLawsLevelOfThatBlock)
+{
+    int const n = 40;
+    Fixture running(2);
+    double const levels[] = {-3.0, -3.0, 0.0, -0.0, 0.0, -3.0, 6.0, -4.5, -4.5, -12.0, -3.0};
+    for (bool const moving : {false, true})
+        for (double const level : levels)
+        {
+            Fixture fresh(2);
+            MParameterDoubleT<MValuePanorama, double> panOfRunning, panOfFresh;
+            Place(panOfRunning, moving ? -0.2 : 0.4, 0.4);
+            Place(panOfFresh, moving ? -0.2 : 0.4, 0.4);
+            MParameterDoubleT<MValueGainCO, double> law;
+            *law.GetProcessingValuePtr() = level;
+            Channels const s = Source(2, n);
+            Channels viaRunning = Added(2, n);
+            Channels viaFresh = Added(2, n);
+            running.plugin.ProcessPan(panOfRunning, law, s[0].data(), s[1].data(), viaRunning[0].data(),
+                                      viaRunning[1].data(), n, 1);
+            fresh.plugin.ProcessPan(panOfFresh, law, s[0].data(), s[1].data(), viaFresh[0].data(), viaFresh[1].data(),
+                                    n, 1);
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ(std::memcmp(viaRunning[c].data(), viaFresh[c].data(), n * sizeof(float)), 0)
+                    << "level " << level << " moving " << moving << " channel " << c;
+        }
+}
+
 TEST_F(BlockHelpersTest, DryWetRampsContinueAcrossChunksOfLargeBlocks)
 {
     int const n = 600;
