@@ -298,7 +298,7 @@ TEST(SparseReverbRings, LinesFedStraightIntoTheirReceiversSoundAsThroughTheAccum
                         continue;
                     MRS::GeneratorSettings g = Generator(48000, 1, 1.0, complexity);
                     g.delayMin = longLines ? 0.16 : 0.002; // lines of about 100 (long: 1200)
-                    g.delayMax = longLines ? 0.3 : 0.012;   // to 600 samples (long: 2500)
+                    g.delayMax = longLines ? 0.3 : 0.012;  // to 600 samples (long: 2500)
                     for (int k = 0; k < 2; ++k)
                         if (test.sparse[k] > 0)
                         {
