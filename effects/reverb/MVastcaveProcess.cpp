@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "kernels/MArrayKernels.h"
+#include "reverb/MVastcaveRound.h"
 
 namespace
 {
@@ -29,6 +30,18 @@ bool ContainNetworkOutput(float* samples, int count)
     for (int i = 0; i < count; ++i)
         carried |= (std::bit_cast<std::uint32_t>(samples[i]) & 0x7FFFFFFFu) + 0x00800000u;
     MArray_LimitFinite_FloatPtr(samples, samples, count, -100.0f, 100.0f);
+    return (carried & 0x80000000u) != 0;
+}
+
+// The same for a stereo pair (two distinct blocks) in one call of the
+// pair's limit, as the two one after the other.
+bool ContainNetworkOutputPair(float* left, float* right, int count)
+{
+    std::uint32_t carried = 0;
+    for (int i = 0; i < count; ++i)
+        carried |= ((std::bit_cast<std::uint32_t>(left[i]) & 0x7FFFFFFFu) + 0x00800000u) |
+                   ((std::bit_cast<std::uint32_t>(right[i]) & 0x7FFFFFFFu) + 0x00800000u);
+    MArray_LimitFinitePair_FloatPtr(left, right, count, -100.0f, 100.0f);
     return (carried & 0x80000000u) != 0;
 }
 } // namespace
@@ -179,7 +192,7 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
     // 8. Stereo tools.
     if (channels >= 2)
     {
-        long long d = std::llround(rightDelay.GetProcessingValue() * sampleRate);
+        long long d = MVastcaveRound(rightDelay.GetProcessingValue() * sampleRate);
         d = std::clamp<long long>(d, -rightDelayCapacity, rightDelayCapacity);
         if (d != 0)
         {
@@ -272,8 +285,11 @@ void MVastcavePlugin::RunLateGenerator(int index, float** input, float** out, in
 
     generator.ProcessNetwork(source, generatorOutput, count, channels);
     bool failed = false;
-    for (int c = 0; c < channels; ++c)
-        failed = ContainNetworkOutput(generatorOutput[c], count) || failed;
+    if (channels == 2)
+        failed = ContainNetworkOutputPair(generatorOutput[0], generatorOutput[1], count);
+    else
+        for (int c = 0; c < channels; ++c)
+            failed = ContainNetworkOutput(generatorOutput[c], count) || failed;
     if (failed)
     {
         // The generator's change path rebuilds the network before the next

@@ -12,6 +12,7 @@
 #include "kernels/MBlockMath.h"
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/MFilterRunners.h"
+#include "reverb/MVastcaveRound.h"
 
 namespace
 {
@@ -141,7 +142,7 @@ void MVastcavePlugin::PerformPostprocessing(MVastcavePanorama& pan, MVastcaveWid
     // Within the parameter's range (1 s). A line asked for more than its
     // storage holds plays at the length it holds until the grower's longer
     // storage arrives (offline the block waits for it).
-    long long d = std::llround(delay.GetProcessingValue() * sampleRate);
+    long long d = MVastcaveRound(delay.GetProcessingValue() * sampleRate);
     d = std::min<long long>(d, predelayCapacity);
     if (d > 0)
     {

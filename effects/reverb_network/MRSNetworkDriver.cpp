@@ -149,18 +149,21 @@ bool NetworkDriver::Process(float* const* in, float* const* out, int samples, in
         for (int offset = 0; offset < samples && fine; offset += MaximumChunk)
         {
             int const n = std::min(MaximumChunk, samples - offset);
-            for (int ch = 0; ch < active; ++ch)
-            {
-                inChunk[ch] = in[ch] + offset;
-                outChunk[ch] = out[ch] + offset;
-            }
+            // Only the all-channel call takes the chunk's pointers as tables.
             if (root->multiChannel)
+            {
+                for (int ch = 0; ch < active; ++ch)
+                {
+                    inChunk[ch] = in[ch] + offset;
+                    outChunk[ch] = out[ch] + offset;
+                }
                 root->ProcessMultiChannel(inChunk, outChunk, n, active);
+            }
             else
                 for (int ch = 0; ch < active; ++ch)
-                    root->ProcessChannel(ch, inChunk[ch], outChunk[ch], n);
+                    root->ProcessChannel(ch, in[ch] + offset, out[ch] + offset, n);
             for (int ch = 0; ch < active && fine; ++ch)
-                fine = !HasNonFinite(outChunk[ch], n);
+                fine = !HasNonFinite(out[ch] + offset, n);
         }
     }
     catch (...)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "MAccelerate.h"
 #include "MIpp.h"
@@ -210,6 +212,21 @@ void MRatioPlugin::Weights(int law, float* x, int n, float* a, float* b)
     }
 }
 
+void MRatioPlugin::SteadyWeights(int law, double x, float& a, float& b)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (!steadyKept || law != steadyLaw || bits != steadyRatioBits)
+    {
+        Weights(law, x, steadyA, steadyB);
+        steadyKept = true;
+        steadyLaw = law;
+        steadyRatioBits = bits;
+    }
+    a = steadyA;
+    b = steadyB;
+}
+
 void MRatioPlugin::GetRatioValue(double x, float& a, float& b) const
 {
     Weights(Law(), x, a, b);
@@ -310,7 +327,7 @@ void MRatioPlugin::ProcessBasicPlugin(float** in, float** out, int count)
     {
         float a = 0.0f;
         float b = 1.0f;
-        Weights(law, start, a, b);
+        SteadyWeights(law, start, a, b);
         MixConstant(side, out, dspChannels, count, a, b);
         return;
     }

@@ -8,6 +8,8 @@
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"
 
+#include <cstdint>
+
 // The crossfade laws of the ratio modules, in the order of their "Mode"
 // names: how the side weight a(x) and the main weight b(x) follow a ratio x
 // of 0..1. Every law gives a = 0, b = 1 at 0 and a = 1, b = 0 at 1.
@@ -104,6 +106,19 @@ protected:
 
     static void Weights(int law, double x, float& a, float& b);
     static void Weights(int law, float* x, int n, float* a, float* b);
+
+private:
+    // Weights(law, x, a, b) of a steady block, kept with the law and the
+    // bits of x it was evaluated for: a block with both unchanged takes the
+    // kept weights (the same function of the same arguments) without its
+    // sines. Audio thread.
+    void SteadyWeights(int law, double x, float& a, float& b);
+
+    bool steadyKept = false;
+    int steadyLaw = 0;
+    std::uint64_t steadyRatioBits = 0;
+    float steadyA = 0.0f;
+    float steadyB = 1.0f;
 };
 
 // The Basic variant, the form the module grid and the multiband ratio make.

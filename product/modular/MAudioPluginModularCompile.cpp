@@ -358,6 +358,9 @@ MAudioPluginModular::Schedule* MAudioPluginModular::Compile(bool crossfade, bool
         }
     }
 
+    for (int i = 0; i < processors.GetCount(); ++i)
+        processors[i]->NoteHostRouting();
+
     gridLatency = total;
     schedule->latency = total;
     // Nothing wrote the output directly or by pass-through: it is cleared

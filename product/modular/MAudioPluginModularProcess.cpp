@@ -115,6 +115,18 @@ void MAudioPluginModular::AddOutputTaps(MTempBuffers& buffers, float** out, int 
 // ---------------------------------------------------------------------------
 // one module
 
+void MAudioPluginModular::Processor::NoteHostRouting()
+{
+    hostInputs = 0;
+    hostOutputs = 0;
+    for (int i = 0; i < inputHostIndices.GetCount(); ++i)
+        if (inputHostIndices[i] >= 0)
+            hostInputs = 1;
+    for (int i = 0; i < outputHostIndices.GetCount(); ++i)
+        if (outputHostIndices[i] >= 0)
+            hostOutputs = 1;
+}
+
 void MAudioPluginModular::Processor::PassInputs(float* const* in, float* const* out, int inputs, int outputs,
                                                 int samples, int channels, int stride, bool clearAll)
 {
@@ -141,23 +153,27 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
     bool const bypassed = p.bypass.IsOn();
     float* const silence = plugin->silence.GetData();
 
-    // The block's own arrays, where the routing reads or writes them.
-    for (int j = 0; j < inputs; ++j)
-    {
-        if (inputHostIndices[j * stride] >= 0)
-            for (int c = 0; c < channels; ++c)
-                inputPointers[j * stride + c] =
-                    params.inputs != nullptr ? params.inputs[inputHostIndices[j * stride + c]] : silence;
-        if (channels == 1 && stride > 1)
-            inputPointers[j * stride + 1] = inputPointers[j * stride];
-    }
-    for (int k = 0; k < outputs; ++k)
+    // The block's own arrays, where the routing reads or writes them. A
+    // module routed through lanes alone, on a block of every slot's
+    // channels, finds nothing to change here.
+    bool const monoSlots = channels == 1 && stride > 1;
+    if (hostInputs != 0 || monoSlots)
+        for (int j = 0; j < inputs; ++j)
+        {
+            if (inputHostIndices[j * stride] >= 0)
+                for (int c = 0; c < channels; ++c)
+                    inputPointers[j * stride + c] =
+                        params.inputs != nullptr ? params.inputs[inputHostIndices[j * stride + c]] : silence;
+            if (monoSlots)
+                inputPointers[j * stride + 1] = inputPointers[j * stride];
+        }
+    for (int k = 0; k < outputs && (hostOutputs != 0 || monoSlots); ++k)
     {
         bool const direct = outputHostIndices[k * stride] >= 0;
         if (direct)
             for (int c = 0; c < channels; ++c)
                 outputPointers[k * stride + c] = params.outputs[outputHostIndices[k * stride + c]];
-        if (channels == 1 && stride > 1)
+        if (monoSlots)
         {
             if (!direct)
                 outputPointers[k * stride + 1] = outputPointers[k * stride];

@@ -81,7 +81,17 @@ public:
     MStaticList<std::int32_t, 6> outputHalves;
     MStaticList<std::int32_t, 12> inputHostIndices;
     MStaticList<std::int32_t, 12> outputHostIndices;
+    // Whether any input reads, or any output writes, a host channel
+    // straight (an index of 0 or more in the lists above): only those pointers
+    // change from block to block, so a module routed through lanes alone
+    // keeps the pointers the compile gave it. Set by NoteHostRouting.
+    std::uint8_t hostInputs = 0;
+    std::uint8_t hostOutputs = 0;
     std::unique_ptr<LatencyCompensation> latencyStep;
+
+    // Sets hostInputs and hostOutputs from the index lists, once the
+    // compile has written them.
+    void NoteHostRouting();
 
     // Output k := input k (k below both counts), the other outputs cleared.
     void PassInputs(float* const* in, float* const* out, int inputs, int outputs, int samples, int channels, int stride,

@@ -200,11 +200,6 @@ bool MLateReverbEngine::Runs(Network const* n) const noexcept
     return n != nullptr && !n->compileFailed && !n->refused && n->driver.HasNetwork() && !n->driver.HasFailed();
 }
 
-bool MLateReverbEngine::IsActive() const noexcept
-{
-    return wanted.enabled && Runs(current);
-}
-
 void MLateReverbEngine::Change(MLateGeneratorValues const& values) noexcept
 {
     bool const wasOn = wanted.enabled;
@@ -448,7 +443,7 @@ void MLateReverbEngine::Wake() noexcept
     }
 }
 
-void MLateReverbEngine::BeginBlock() noexcept
+void MLateReverbEngine::HandleBoundary() noexcept
 {
     if (wakeAgain.load(std::memory_order_relaxed) && wakeAgain.exchange(false, std::memory_order_acq_rel))
         Wake();

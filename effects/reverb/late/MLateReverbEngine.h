@@ -81,11 +81,18 @@ public:
     bool Process(float* const* in, float* const* out, int samples, int channels) noexcept;
     // The block boundary alone: takes over a network the worker finished
     // (Process does it as well), so that IsActive holds for the block.
-    // Audio thread; never allocates.
-    void BeginBlock() noexcept;
+    // Audio thread; never allocates. A boundary with nothing to do (the
+    // usual one) is a few loads in line.
+    void BeginBlock() noexcept
+    {
+        if (!wakeAgain.load(std::memory_order_relaxed) && retiredCount == 0 && !awaitDeferred && !retry &&
+            !statusStale && incoming.load(std::memory_order_acquire) == nullptr)
+            return;
+        HandleBoundary();
+    }
 
     // The group is on and a network is running.
-    bool IsActive() const noexcept;
+    bool IsActive() const noexcept { return wanted.enabled && Runs(current); }
 
     // While set, a change waits in its block for the worker's network
     // (offline rendering).
@@ -134,6 +141,8 @@ private:
     Network* Build(MLateGeneratorValues const& values, double sampleRate, int channels, unsigned serial);
     bool Runs(Network const* network) const noexcept;
     bool Adopt() noexcept;
+    // BeginBlock's work when anything may be waiting at the boundary.
+    void HandleBoundary() noexcept;
     // Whether a finished network may be swapped in now (see HoldPartOfLength).
     bool SwapAllowed() const noexcept;
     // Takes a finished network over (see the class comment); false when the

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <optional>
 
+#include "delays/MDelayCopy.h"
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/MFilterRunners.h"
 #include "reverb_network/MRSScratch.h"
@@ -107,14 +108,20 @@ void FDNSparseT<Block, Base>::Initialize(int channel, Settings& settings)
     ringTo[channel].SetCountZeroIfChanged(4 * blockCount);
     ringFrom[channel].SetCountZeroIfChanged(4 * blockCount);
     ringGains[channel].SetCountZeroIfChanged(blockCount);
-    ringUntil[channel].SetCountZeroIfChanged(blockCount);
+    ringUntil[channel].SetCountZeroIfChanged(blockCount + 1);
     float const spread = static_cast<float>(1.0 / std::sqrt(static_cast<double>(complexity)));
+    // Room past each line's end for the part of a flush that passes it
+    // (RunsThroughEnd); a node that processes all channels at once never
+    // runs through its lines' ends.
+    int const spare = this->multiChannel ? 0 : std::min(flushLengths[channel], MirrorLimit);
     for (Block* block : blocks)
     {
         block->Initialize(channel, settings);
         for (int j = 0; j < 4; ++j)
             block->inputGains[channel][j] = block->inputGains[channel][j] * spread;
         block->UpdateStepGains(channel);
+        for (MDelaySeparateRead<float>& line : block->lines[channel])
+            line.ReserveSpare(spare);
     }
     // The accumulators take their size here: per channel its own flush
     // length; all channels together the shortest of them, known once the
@@ -175,6 +182,10 @@ void FDNSparseT<Block, Base>::AimLines(int channel, int regionLength, int flush)
     float const** const from = ringFrom[channel].GetData();
     float const** const gains = ringGains[channel].GetData();
     int* const until = ringUntil[channel].GetData();
+    int clear = std::numeric_limits<int>::max();
+    // Whether the lines of the block before run through their ends (as
+    // their reads found, for their new inputs).
+    bool ends[4] = {false, false, false, false};
     for (int b = 0; b < blockCount; ++b)
     {
         typename Block::Lines& own = blocks[b]->lines[channel];
@@ -187,13 +198,21 @@ void FDNSparseT<Block, Base>::AimLines(int channel, int regionLength, int flush)
             int const line = 4 * b + j;
             LineWay const way = direct && b > 0 ? ways[line] : LineWay::Child;
             LineTarget& target = targets[line];
-            if (way == LineWay::Unchanged || (way == LineWay::Filtered && (*receiving)[j].WriteRun() >= flush))
+            bool const throughEnd = b > 0 && ends[j];
+            target.mirrored = false;
+            if (way == LineWay::Unchanged ||
+                (way == LineWay::Filtered && ((*receiving)[j].WriteRun() >= flush || throughEnd)))
             {
                 MDelaySeparateRead<float>& into = (*receiving)[j];
                 target.base = into.WritePointer();
                 target.wrap = into.WriteBuffer();
                 target.run = into.WriteRun();
                 target.direct = true;
+                if (throughEnd)
+                {
+                    target.run = std::numeric_limits<int>::max();
+                    target.mirrored = true;
+                }
             }
             else
             {
@@ -203,9 +222,17 @@ void FDNSparseT<Block, Base>::AimLines(int channel, int regionLength, int flush)
                 target.run = std::numeric_limits<int>::max();
                 target.direct = false;
             }
-            target.readBase = own[j].ReadPointer();
-            target.readWrap = own[j].GetBuffer().GetData();
-            target.readRun = own[j].ReadRun();
+            MDelaySeparateRead<float>& read = own[j];
+            target.readBase = read.ReadPointer();
+            target.readWrap = read.GetBuffer().GetData();
+            target.readRun = read.ReadRun();
+            ends[j] = RunsThroughEnd(read, flush);
+            if (ends[j])
+            {
+                // The line's first samples the flush reads, after its end.
+                read.MirrorStart(flush - target.readRun);
+                target.readRun = std::numeric_limits<int>::max();
+            }
             target.gains = k;
             // The cursors of the flush's first chunk (as Reaim sets them
             // for the pending sample 0).
@@ -214,7 +241,9 @@ void FDNSparseT<Block, Base>::AimLines(int channel, int regionLength, int flush)
             first = std::min({first, target.run, target.readRun});
         }
         until[b] = first;
+        clear = std::min(clear, first);
     }
+    until[blockCount] = clear;
 }
 
 template <class Block, class Base>
@@ -261,7 +290,9 @@ void FDNSparseT<Block, Base>::ProcessAccumulator(int channel)
         typename Block::Lines& four = blocks[b]->lines[channel];
         for (int j = 0; j < 4; ++j)
         {
-            if (targets[4 * g + j].direct)
+            if (targets[4 * g + j].mirrored)
+                four[j].SkipWriteRun(k);
+            else if (targets[4 * g + j].direct)
                 four[j].SkipWrite(k);
             else
                 four[j].Write(Region(channel, 4 * g + j, length), k);
@@ -359,9 +390,11 @@ void FDNSparseT<Block, Base>::AimThroughCopies(LineTarget const* aim, int p, int
             from[j] = t.readWrap + (p - t.readRun);
         else
         {
+            // The ring and the copies on the stack lie apart: short
+            // copies inline.
             int const first = t.readRun - p;
-            CopyFloats(t.readBase + p, reads[j], first);
-            CopyFloats(t.readWrap, reads[j] + first, samples - first);
+            MDelayCopySamples(t.readBase + p, reads[j], first);
+            MDelayCopySamples(t.readWrap, reads[j] + first, samples - first);
             from[j] = reads[j];
         }
         if (p + samples <= t.run)
@@ -382,8 +415,8 @@ void FDNSparseT<Block, Base>::PutBack(LineTarget const* aim, int p, int samples,
         if (p < t.run && p + samples > t.run)
         {
             int const first = t.run - p;
-            CopyFloats(writes[j], t.base + p, first);
-            CopyFloats(writes[j] + first, t.wrap, samples - first);
+            MDelayCopySamples(writes[j], t.base + p, first);
+            MDelayCopySamples(writes[j] + first, t.wrap, samples - first);
         }
     }
 }
@@ -478,11 +511,14 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
     }
     int const e = std::min(flushLengths[channel], regionLength);
     int const chunk = std::min(samples, ChunkLimit);
-    // The copy of the input is needed only in place.
+    // The copy of the input is needed only in place: a short block's on
+    // the stack beside the chunk's copies (taking it from the arena cost
+    // about as much as copying it), a longer one's from the scratch.
+    alignas(32) float shortCopy[StraddleLimit];
     std::optional<Scratch> scratch;
     float* copy = nullptr;
     if (in == out)
-        copy = scratch.emplace(chunk).Get();
+        copy = chunk <= StraddleLimit ? shortCopy : scratch.emplace(chunk).Get();
     for (int done = 0; done < samples;)
     {
         int const p = pendingCounts[channel];
@@ -490,7 +526,8 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
         float const* input = in + done;
         if (in == out)
         {
-            CopyFloats(input, copy, k);
+            // The scratch lies apart from the block.
+            MDelayCopySamples(input, copy, k);
             input = copy;
         }
         if (p == 0)
@@ -524,7 +561,11 @@ void FDNSparseT<Block, Base>::ProcessChannel(int channel, float* in, float* out,
         int straddling[StraddlesInRing];
         int straddles = 0;
         int b0 = 0;
-        for (int b = 0; b < n; ++b)
+        // Up to the pending count until which no block's lines need a
+        // ring's end (lines that run through their ends never do; AimLines
+        // keeps it after the blocks' own), no block needs looking at.
+        int const looked = p + k <= until[n] ? 0 : n;
+        for (int b = 0; b < looked; ++b)
         {
             if (p + k <= until[b])
                 continue;

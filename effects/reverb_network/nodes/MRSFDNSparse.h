@@ -78,7 +78,23 @@ protected:
         float const* readWrap;
         int readRun;
         float const* gains;
+        // The new inputs run on past the receiving ring's end (base, run
+        // never ending): the flush moves them to its start.
+        bool mirrored;
     };
+    // Whether a flush of `flush` samples that passes the line's end runs on
+    // past it in one run, its reads and new inputs alike (the line's
+    // MirrorStart and SkipWriteRun): where the line's read and write
+    // cursors agree (the owner's block reads each sample of the chunk
+    // before the feeding block writes it, in the ring's past-end samples
+    // as in its own) and it has room for the part past the end.
+    static bool RunsThroughEnd(MDelaySeparateRead<float> const& line, int flush) noexcept
+    {
+        int const run = line.ReadRun();
+        return run < flush && line.GetReadCursor() == line.GetWriteCursor() && line.GetSpare() >= flush - run;
+    }
+    // The most samples a line holds past its end for that.
+    static constexpr int MirrorLimit = 1024;
     // Per channel, set when the first sample of a flush is processed
     // channel by channel, read until the flush (sized in Initialize).
     MListT<MStaticList<LineTarget, 0>, MItemType::Object, 0, 2> lineTargets;
@@ -99,13 +115,17 @@ protected:
     // Per channel, the cursors of the ring step (sized in Initialize, set
     // by AimLines and Reaim): where each line's new inputs and reads of the
     // next chunk lie (4 per block), each block's step coefficients, and the
-    // pending count up to which its cursors need no ring's end.
+    // pending count up to which its cursors need no ring's end (and, after
+    // the blocks', the least of those AimLines found).
     MListT<MStaticList<float*, 0>, MItemType::Object, 0, 2> ringTo;
     MListT<MStaticList<float const*, 0>, MItemType::Object, 0, 2> ringFrom;
     MListT<MStaticList<float const*, 0>, MItemType::Object, 0, 2> ringGains;
     MListT<MStaticList<int, 0>, MItemType::Object, 0, 2> ringUntil;
-    // Sets block b's cursors for the pending sample p.
-    void Reaim(int channel, int b, int p) noexcept;
+    // Sets block b's cursors for the pending sample p. It and
+    // AimThroughCopies run in line in the chunk loop, which at short host
+    // blocks takes them a few times every chunk (their calls saved and
+    // restored the loop's registers each time).
+    [[gnu::always_inline]] inline void Reaim(int channel, int b, int p) noexcept;
     // One block's step over samples that reach a ring's end, the reads and
     // new inputs p samples on from the block's targets (aim): up to
     // StraddleLimit samples through copies of the lines' two pieces (on the
@@ -117,8 +137,9 @@ protected:
     // passes a ring's end copied into reads[j] first, new inputs that pass
     // one aimed at writes[j], which PutBack places after the step.
     using Copies = float[4][StraddleLimit];
-    static void AimThroughCopies(LineTarget const* aim, int p, int samples, float** to, float const** from,
-                                 Copies& reads, Copies& writes) noexcept;
+    [[gnu::always_inline]] static inline void AimThroughCopies(LineTarget const* aim, int p, int samples, float** to,
+                                                               float const** from, Copies& reads,
+                                                               Copies& writes) noexcept;
     static void PutBack(LineTarget const* aim, int p, int samples, Copies const& writes) noexcept;
     // Up to this many blocks of a chunk (of at most StraddleLimit samples)
     // that pass a ring's end run within the chunk's ring step through

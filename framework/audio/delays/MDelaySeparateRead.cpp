@@ -88,6 +88,18 @@ void MDelaySeparateRead<T>::Write(const T* in, int count) noexcept
 }
 
 template <class T>
+void MDelaySeparateRead<T>::ReserveSpare(int count)
+{
+    if (count <= 0 || buffer.GetCount() >= length + count)
+        return;
+    // A long line takes the room only within the storage it has: where the
+    // storage would grow to the next power of two, that is as much again.
+    if (length >= KeepStorageBelow && length + count > buffer.GetCapacity())
+        return;
+    buffer.SetCountZeroIfChanged(length + count);
+}
+
+template <class T>
 void MDelaySeparateRead<T>::ProcessSamples(const T* in, T* out, int count) noexcept
 {
     if (in == out)

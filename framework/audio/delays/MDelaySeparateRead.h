@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/MList.h"
+#include "delays/MDelayCopy.h"
 
 // A delay line with a read cursor and a write cursor of its own. A node can
 // take a chunk of delayed samples out of the line, run it through filters
@@ -73,6 +74,40 @@ public:
         writeCursor += count;
         if (writeCursor >= length)
             writeCursor -= length;
+    }
+
+    // Running on past the ring's end, for owners whose chunks pass it and
+    // would rather take them in one run than in two pieces: the storage may
+    // hold samples beyond the ring (GetSpare() of them; ReserveSpare makes
+    // room in set-up, a long line only within the storage it has, and
+    // SetCount may take it back when a long line shrinks).
+    // MirrorStart(count) copies the ring's first count samples (at most
+    // GetSpare()) there, so the next ReadRun() + count samples Read would
+    // deliver lie in one run from ReadPointer(). An owner that has written
+    // count samples (at most the length and WriteRun() + GetSpare()) in one run from
+    // WritePointer() moves the write cursor with SkipWriteRun(count), which
+    // first moves those that lie past the ring's end to its start, where
+    // Write would have put them. Until then the samples past the end stand
+    // for the ring's first ones: a read or write of those in between must
+    // run on past the end too.
+    int GetSpare() const noexcept { return buffer.GetCount() - length; }
+    void ReserveSpare(int count);
+    // (In line: an owner takes them for each of its lines that passes an
+    // end, about as often as a block.)
+    void MirrorStart(int count) noexcept
+    {
+        T* p = buffer.GetData();
+        MDelayCopySamples(p, p + length, count);
+    }
+    void SkipWriteRun(int count) noexcept
+    {
+        const int past = count - (length - writeCursor);
+        if (past > 0)
+        {
+            T* p = buffer.GetData();
+            MDelayCopySamples(p + length, p, past);
+        }
+        SkipWrite(count);
     }
 
     // Delays a block from in to out (the same buffer is the in-place form).

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -370,6 +371,11 @@ public:
     double meterDecayPowerBase = 0.0;
     double meterDecayPower = 1.0;
     std::int32_t meterDecayPowerSamples = 0;
+    // The panorama law's last level in dB and its linear factor, taken
+    // again while the level holds (audio thread); not a number until the
+    // first conversion, which it never equals.
+    double panLawDecibels = std::numeric_limits<double>::quiet_NaN();
+    double panLawFactor = 1.0;
     std::uint8_t baseProcessingFlags = BaseProcessingNoBlockSinceSetup | BaseProcessingBypassUnread;
     std::int32_t channelSlots = 2;
     std::int32_t inputBusCount = 1;

@@ -110,31 +110,24 @@ constexpr bool LinearRatioMeter()
     return true;
 }
 
-// Exact: the meter kind whose round trip is computed in place when the meter
-// is of exactly that type (any other object takes its own virtual calls).
-// In line in every meter update: a grid runs a few of them on every block.
+// Publish's values for a meter of exactly the kind Exact: the value limited
+// to the range as the processing and the edited value, then
+// SetParameterEdited(GetParameterEdited()) of that type without its virtual
+// calls: the ratio of the edited value, the value of that ratio limited to
+// the range replacing the edited one when it differs. What is left is the
+// base class's change event, which the caller queues.
 template <class Exact, class P>
-[[gnu::always_inline]] inline void Publish(P& meter, double v)
+[[gnu::always_inline]] inline void PublishInPlace(P& meter, double v)
 {
-    v = Clamp(v, meter.value.GetMinimum(), meter.value.GetMaximum());
+    static_assert(LinearRatioMeter<Exact>() && std::is_base_of_v<P, Exact>);
+    // The range is read once: the stores below are to the two values only.
+    double const minimum = meter.value.GetMinimum();
+    double const maximum = meter.value.GetMaximum();
+    v = Clamp(v, minimum, maximum);
     std::atomic_ref<double>(*meter.GetProcessingValuePtr()).store(v, std::memory_order_relaxed);
     std::atomic_ref<double> edited(*meter.value.GetVariable());
     if (edited.load(std::memory_order_relaxed) != v)
         edited.store(v, std::memory_order_relaxed);
-    // Setting the edited ratio again queues the editor's change event; on the
-    // audio thread that takes no lock (a pending mark the main thread serves).
-    static_assert(LinearRatioMeter<Exact>() && std::is_base_of_v<P, Exact>);
-    if (&typeid(meter) != &typeid(Exact))
-    {
-        meter.SetParameterEdited(meter.GetParameterEdited());
-        return;
-    }
-    // SetParameterEdited(GetParameterEdited()) of that type, without its
-    // virtual calls: the ratio of the edited value, the value of that ratio
-    // limited to the range replacing the edited one when it differs, then the
-    // base class's change event.
-    double const minimum = meter.value.GetMinimum();
-    double const maximum = meter.value.GetMaximum();
     double const span = maximum - minimum;
     double const ratio =
         maximum == minimum ? 0.0 : MValueCurve::Unit((edited.load(std::memory_order_relaxed) - minimum) / span);
@@ -148,7 +141,47 @@ template <class Exact, class P>
         if (back != edited.load(std::memory_order_relaxed))
             edited.store(back, std::memory_order_relaxed);
     }
-    meter.MParameter::SetParameterEdited(ratio);
+}
+
+// Exact: the meter kind whose round trip is computed in place when the meter
+// is of exactly that type (any other object takes its own virtual calls).
+// In line in every meter update: a grid runs a few of them on every block.
+template <class Exact, class P>
+[[gnu::always_inline]] inline void Publish(P& meter, double v)
+{
+    static_assert(LinearRatioMeter<Exact>() && std::is_base_of_v<P, Exact>);
+    if (&typeid(meter) != &typeid(Exact))
+    {
+        v = Clamp(v, meter.value.GetMinimum(), meter.value.GetMaximum());
+        std::atomic_ref<double>(*meter.GetProcessingValuePtr()).store(v, std::memory_order_relaxed);
+        std::atomic_ref<double> edited(*meter.value.GetVariable());
+        if (edited.load(std::memory_order_relaxed) != v)
+            edited.store(v, std::memory_order_relaxed);
+        // Setting the edited ratio again queues the editor's change event;
+        // on the audio thread that takes no lock (a pending mark the main
+        // thread serves).
+        meter.SetParameterEdited(meter.GetParameterEdited());
+        return;
+    }
+    PublishInPlace<Exact>(meter, v);
+    // The base class's SetParameterEdited: its change event.
+    meter.MParameter::SetParameterEdited(0.0);
+}
+
+// gain.ProcessGainParameter: the grid's usual level kinds' own member
+// taken in line when the parameter is of exactly that kind (a gain stage
+// asks on every block), a call through the table for any other.
+[[gnu::always_inline]] inline bool GainOfBlock(MParameterDoubleBase& gain, int count, double& start, double& step,
+                                               double scale)
+{
+    using Decibels = MParameterGainT<MValueGainCO>;
+    using Root = MParameterVolumeSqrT<MValueVolumeSqr>;
+    std::type_info const* const type = &typeid(gain);
+    if (type == &typeid(Decibels))
+        return static_cast<Decibels&>(gain).Decibels::ProcessGainParameter(count, start, step, scale);
+    if (type == &typeid(Root))
+        return static_cast<Root&>(gain).Root::ProcessGainParameter(count, start, step, scale);
+    return gain.ProcessGainParameter(count, start, step, scale);
 }
 
 // How a block's gain is applied to a channel: a ramp, a constant factor,
@@ -248,7 +281,7 @@ void MAudioPluginBase::ProcessGainSingleChannel(MParameterDoubleBase& gain, floa
 {
     double start = 0.0;
     double increment = 0.0;
-    gain.ProcessGainParameter(count, start, increment, scale);
+    GainOfBlock(gain, count, start, increment, scale);
     ProcessGainSingleChannel(source, destination, count, start, increment, add);
 }
 
@@ -262,7 +295,7 @@ void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, f
 {
     double start = 0.0;
     double increment = 0.0;
-    gain.ProcessGainParameter(count, start, increment, scale);
+    GainOfBlock(gain, count, start, increment, scale);
     if (count <= 0)
         return;
     // Every channel takes the same gain: the way to apply it is chosen once.
@@ -276,7 +309,7 @@ void MAudioPluginBase::ProcessGainDryWet(MParameterDoubleBase& gain, float** cha
 {
     double s = 0.0;
     double i = 0.0;
-    bool const ramping = gain.ProcessGainParameter(count, s, i, scale);
+    bool const ramping = GainOfBlock(gain, count, s, i, scale);
     if (ramping && count > 0)
     {
         double const e = s + i * count;
@@ -309,7 +342,7 @@ void MAudioPluginBase::ProcessGainPan(MParameterDoubleBase& gain, MParameterDoub
     double step = 0.0;
     if (PanOfBlock(pan, panOffset, count, p, step))
     {
-        gain.ProcessGainParameter(count, s, i, scale);
+        GainOfBlock(gain, count, s, i, scale);
         MArray_PanoramaIncreasing_FloatPtr(destination[0], destination[1], source[0], source[1], count,
                                            static_cast<float>(s), static_cast<float>(i), static_cast<float>(p),
                                            static_cast<float>(step), add, nullptr);
@@ -320,7 +353,7 @@ void MAudioPluginBase::ProcessGainPan(MParameterDoubleBase& gain, MParameterDoub
         ProcessGain(gain, source, destination, count, scale, add);
         return;
     }
-    if (gain.ProcessGainParameter(count, s, i, scale))
+    if (GainOfBlock(gain, count, s, i, scale))
         MArray_PanoramaIncreasing_FloatPtr(destination[0], destination[1], source[0], source[1], count,
                                            static_cast<float>(s), static_cast<float>(i), static_cast<float>(p), 0.0f,
                                            add, nullptr);
@@ -350,7 +383,14 @@ void MAudioPluginBase::ProcessPan(MParameterDoubleT<MValuePanorama, double>& pan
                                   float const* sourceRight, float* destinationLeft, float* destinationRight, int count,
                                   char add)
 {
-    double const law = std::exp((panLaw.GetProcessingValue() - 6.0) * 0.11512925464970228);
+    // Equal levels (a zero of either sign among them) give the same factor.
+    double const level = panLaw.GetProcessingValue();
+    if (level != panLawDecibels)
+    {
+        panLawDecibels = level;
+        panLawFactor = std::exp((level - 6.0) * 0.11512925464970228);
+    }
+    double const law = panLawFactor;
     if (std::fabs(law - 1.0) < 1e-5)
     {
         ProcessPan(pan, sourceLeft, sourceRight, destinationLeft, destinationRight, count, add);
@@ -578,8 +618,10 @@ double const meterFloorDecibels = 20.0 * std::log10(1e-10);
 
 namespace
 {
-[[gnu::always_inline]] inline void PublishDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter,
-                                                               float peak, int samples, double fall)
+// The decibel meter's next value from a block's peak: the level of the
+// peak, or the old value fallen by the block, whichever is larger.
+[[gnu::always_inline]] inline double DecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak,
+                                                          int samples, double fall)
 {
     double const old = meter.GetEditedValue();
     double const fallen = old - samples * fall;
@@ -589,33 +631,40 @@ namespace
         // max(level, fallen) is fallen whenever the bound lies below it.
         double bound = 0.0;
         if (meterDecibelBound.Above(peak, bound) && bound < fallen)
-        {
-            Publish<MParameterGainT<MValueGainCO>>(meter, fallen);
-            return;
-        }
-        Publish<MParameterGainT<MValueGainCO>>(meter, std::max(20.0 * std::log10(p), fallen));
-        return;
+            return fallen;
+        return std::max(20.0 * std::log10(p), fallen);
     }
-    Publish<MParameterGainT<MValueGainCO>>(meter, std::max(meterFloorDecibels, fallen));
+    return std::max(meterFloorDecibels, fallen);
 }
 } // namespace
 
 void MAudioPluginBase::UpdateDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak,
                                                   int samples)
 {
-    PublishDecibelMeterFromPeak(meter, peak, samples, meterFall);
+    Publish<MParameterGainT<MValueGainCO>>(meter, DecibelMeterFromPeak(meter, peak, samples, meterFall));
 }
 
 // Both updates and their publishing in line: a grid slot runs this for its
-// input and its output on every block.
+// input and its output on every block. Where both meters are of the grid's
+// kinds their two change events take one fence, after both values.
 void MAudioPluginBase::UpdateMetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root,
                                             MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples)
 {
+    using RootMeter = MParameterVolumeSqrT<MValueVolumeSqr>;
+    using DecibelMeter = MParameterGainT<MValueGainCO>;
     double const p = peak;
     double const power =
         KeptDecayPower(meterDecay, samples, meterDecayPowerBase, meterDecayPower, meterDecayPowerSamples);
-    PublishLinearMeter(root, p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p), power);
-    PublishDecibelMeterFromPeak(decibels, peak, samples, meterFall);
+    double const linear = p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p);
+    if (&typeid(root) != &typeid(RootMeter) || &typeid(decibels) != &typeid(DecibelMeter)) [[unlikely]]
+    {
+        PublishLinearMeter(root, linear, power);
+        Publish<DecibelMeter>(decibels, DecibelMeterFromPeak(decibels, peak, samples, meterFall));
+        return;
+    }
+    PublishInPlace<RootMeter>(root, std::max(linear, root.GetEditedValue() * power));
+    PublishInPlace<DecibelMeter>(decibels, DecibelMeterFromPeak(decibels, peak, samples, meterFall));
+    MParameter::QueueChanges(root, decibels);
 }
 
 void MAudioPluginBase::UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, double>& meter, double gain, int samples)

@@ -152,15 +152,19 @@ void MAudioPlugin::Full_Process_MIDIState(MMIDIState const& host)
 
 [[gnu::always_inline]] inline void MAudioPlugin::MergeTransport(MMIDIState const& host)
 {
-    double const rate = interfaceSampleRate > 0.0 ? interfaceSampleRate : 48000.0;
     MMIDIState& own = midiState;
     std::uint8_t const previousFlags = own.flags;
     own.tempo = host.tempo >= 0.0 ? host.tempo : (own.tempo < 0.0 ? 120.0 : own.tempo);
     own.samplePosition = host.samplePosition >= 0 ? host.samplePosition
                                                   : (own.samplePosition > 0 ? own.samplePosition : 0) + blockLength;
-    own.position = host.position >= 0.0
-                       ? host.position
-                       : (own.position > 0.0 ? own.position : 0.0) + own.tempo * blockLength / (rate * 60.0);
+    if (host.position >= 0.0)
+        own.position = host.position;
+    else
+    {
+        // The rate only for a host that gives no position.
+        double const rate = interfaceSampleRate > 0.0 ? interfaceSampleRate : 48000.0;
+        own.position = (own.position > 0.0 ? own.position : 0.0) + own.tempo * blockLength / (rate * 60.0);
+    }
     if (host.timeSignatureNumerator > 0)
         own.timeSignatureNumerator = host.timeSignatureNumerator;
     if (host.timeSignatureDenominator > 0)
@@ -265,25 +269,38 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                     audioLockWaits.fetch_add(1, std::memory_order_relaxed);
                 MLockerT<1> automationWait(waits ? &GetAutomationLock() : nullptr, true, 0);
                 AutomationHolding const holding(this);
-                ApplyPendingHostAutomation();
+                // Asked in line first: the usual block has no value waiting.
+                if (pendingHostValuesSet.load(std::memory_order_acquire))
+                    ApplyPendingHostAutomation();
                 Full_Process_NoLock(in, out, n, hostTransport);
                 // Whatever the DSP produced leaves finite and within +-100000;
-                // the channels that are there go two to a call.
+                // the channels that are there go two to a call. One stereo
+                // bus (nearly every module's) is that pair, without the walk.
                 float* pending = nullptr;
-                for (int b = 0; b < outputBusCount; ++b)
-                    for (int c = 0; c < p; ++c)
-                    {
-                        float* const channel = out[b * s + c];
-                        if (channel == nullptr)
-                            continue;
-                        if (pending == nullptr)
-                            pending = channel;
-                        else
+                if (outputBusCount == 1 && p == 2)
+                {
+                    float* const first = out[0];
+                    float* const second = out[1];
+                    if (first != nullptr && second != nullptr)
+                        ContainOutputPair(first, second, n);
+                    else
+                        pending = first != nullptr ? first : second;
+                }
+                else
+                    for (int b = 0; b < outputBusCount; ++b)
+                        for (int c = 0; c < p; ++c)
                         {
-                            ContainOutputPair(pending, channel, n);
-                            pending = nullptr;
+                            float* const channel = out[b * s + c];
+                            if (channel == nullptr)
+                                continue;
+                            if (pending == nullptr)
+                                pending = channel;
+                            else
+                            {
+                                ContainOutputPair(pending, channel, n);
+                                pending = nullptr;
+                            }
                         }
-                    }
                 if (pending != nullptr)
                     ContainOutput(pending, n);
                 if (sleepEnabled)
@@ -696,10 +713,39 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
     CopySlots(inArray, in, inputs * s);
     CopySlots(outArray, out, outputs * s);
 
+    PreProcessAudio(inputs > 0 ? inArray : nullptr, outArray, n);
+
+    // Under the automation lock this block holds (Full_Process), an empty
+    // queue is read here as the interpolation steps read it: with no event
+    // queued and no flush asked for, each step would only take the lock and
+    // find nothing, so it is passed over. An event that a handler or a
+    // module queues meanwhile is seen by the next step.
+    bool const automationHeld = automationHolder == this;
+    auto const automationIdle = [&]
+    {
+        return automationHeld && automationQueue.head == nullptr;
+    };
+    // The usual block: left and right as they come, no event, no ramp and
+    // no flush, one sub-block, no difference to audition. The channel mode
+    // then moves nothing, the cuts below find the whole block and the
+    // transport is put back as they put it back.
+    if (mode == MChannelMode::LeftRight && !auditionDifference && midiEventQueue.GetCount() == 0 && automationIdle() &&
+        !HasBaseFlag(BaseFlagFlushRequested) && subBlockSize >= n)
+    {
+        subBlockOffset = 0;
+        std::int64_t const startSample = midiState.samplePosition;
+        double const startPosition = midiState.position;
+        ProcessAudio(inputs > 0 ? inArray : nullptr, outArray, n);
+        midiState.samplePosition = startSample;
+        midiState.position = startPosition;
+        if (!automationIdle())
+            InterpolationFinish();
+        return;
+    }
+
     bool const stereo = mode >= MChannelMode::Left && mode <= MChannelMode::StereoZeroMono && p == 2;
     bool const swapsOutput = mode == MChannelMode::Right || mode == MChannelMode::Stereo ||
                              mode == MChannelMode::RightZeroLeft || mode == MChannelMode::StereoZeroMono;
-    PreProcessAudio(inputs > 0 ? inArray : nullptr, outArray, n);
     if (stereo)
     {
         // The input arrays are the pipeline's copies (Full_Process_NoLock),
@@ -790,16 +836,6 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
     }
 
     // Cuts: events, ramp points and the sub-block size.
-    // Under the automation lock this block holds (Full_Process), an empty
-    // queue is read here as the interpolation steps read it: with no event
-    // queued and no flush asked for, each step would only take the lock and
-    // find nothing, so it is passed over. An event that a handler or a
-    // module queues meanwhile is seen by the next step.
-    bool const automationHeld = automationHolder == this;
-    auto const automationIdle = [&]
-    {
-        return automationHeld && automationQueue.head == nullptr;
-    };
     int first = automationIdle() && !HasBaseFlag(BaseFlagFlushRequested)
                     ? Smaller(subBlockSize, n)
                     : InterpolationPrepare(n, subBlockSize, fineSubBlockSize);

@@ -58,6 +58,24 @@ public:
         Request();
     }
 
+    // QueueOnce of first, then of second, for a caller that has written what
+    // both events' handlers will read: on a real-time thread one fence puts
+    // those writes before either mark's read.
+    static void QueueOnceBoth(MDeferredNotification& first, MDeferredNotification& second)
+    {
+        if (MRealTimeScope::IsActive())
+        {
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (!first.pending.load(std::memory_order_relaxed))
+                first.Request();
+            if (!second.pending.load(std::memory_order_relaxed))
+                second.Request();
+            return;
+        }
+        first.Request();
+        second.Request();
+    }
+
     // Whether a real-time request waits in the hand-off.
     bool IsHandedOff() const noexcept { return pending.load(std::memory_order_acquire); }
 

@@ -178,6 +178,14 @@ public:
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0> OnSendAutomation;
     MEvent<MOnSystemEventParams, MHandlerNoAdditionals, 3, 0> OnTouch;
 
+    // What the base part of SetParameterEdited does for first and then for
+    // second (OnChange of each queued once), for a caller that has set both
+    // edited values: on a real-time thread both take one fence.
+    static void QueueChanges(MParameter& first, MParameter& second)
+    {
+        MDeferredNotification::QueueOnceBoth(first.changeNotification, second.changeNotification);
+    }
+
     // A second name of the parameter (empty: none).
     MStringT<4> alternativeName;
     // The colour of the parameter's editor controls, bytes R, G, B, A in

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "delays/MDelaySeparateRead.h"
@@ -112,6 +113,14 @@ TEST(DelaySeparateRead, LongLinesGiveMemoryBackWhenTheyShrink)
     EXPECT_GE(line.GetBuffer().GetCapacity(), 3000000);
     line.SetCount(1300000);
     EXPECT_EQ(line.GetBuffer().GetCapacity(), 2097152);
+    // Room past a long line's end comes out of the storage it has.
+    line.ReserveSpare(1024);
+    EXPECT_GE(line.GetSpare(), 1024);
+    EXPECT_EQ(line.GetBuffer().GetCapacity(), 2097152);
+    line.SetCount(2097000);
+    line.ReserveSpare(1024);
+    EXPECT_EQ(line.GetBuffer().GetCapacity(), 2097152);
+    EXPECT_LT(line.GetSpare(), 1024);
     line.SetCount(1000);
     EXPECT_EQ(line.GetBuffer().GetCapacity(), 2097152); // short lines keep their storage
     line.Clear();
@@ -145,4 +154,47 @@ TEST(DelaySeparateRead, ReadPointerAndRunHoldWhatReadDelivers)
         read.Write(fresh.data(), n);
         skipped.Write(fresh.data(), n);
     }
+}
+
+// Running through the ring's end: a line whose chunks are read and written
+// in one run past its end (the start mirrored there first, the samples past
+// it moved to the start after) delivers and holds what Read and Write give,
+// whatever the cursor when a chunk passes the end.
+TEST(DelaySeparateRead, ChunksRunThroughTheEndAsReadAndWriteTakeThem)
+{
+    std::vector<float> values;
+    for (int i = 0; i < 7; ++i)
+        values.push_back(static_cast<float>(i + 1));
+    Line plain = Holding(values);
+    Line run = Holding(values);
+    run.ReserveSpare(6);
+    EXPECT_GE(run.GetSpare(), 6);
+    EXPECT_EQ(run.GetLength(), 7);
+    float next = 100.0f;
+    for (int n : {3, 6, 2, 5, 1, 4, 6, 6, 7, 3})
+    {
+        std::vector<float> const expected = Drain(plain, n);
+        int const past = n - run.ReadRun();
+        if (past > 0)
+            run.MirrorStart(past);
+        std::vector<float> const got(run.ReadPointer(), run.ReadPointer() + n);
+        EXPECT_EQ(expected, got) << "read of " << n;
+        std::vector<float> fresh;
+        for (int i = 0; i < n; ++i)
+            fresh.push_back(next++);
+        plain.Write(fresh.data(), n);
+        std::copy(fresh.begin(), fresh.end(), run.WritePointer());
+        run.SkipRead(n);
+        run.SkipWriteRun(n);
+        EXPECT_EQ(plain.GetReadCursor(), run.GetReadCursor());
+        EXPECT_EQ(plain.GetWriteCursor(), run.GetWriteCursor());
+        std::vector<float> const ring(run.GetBuffer().GetData(), run.GetBuffer().GetData() + 7);
+        EXPECT_EQ(std::vector<float>(plain.GetBuffer().GetData(), plain.GetBuffer().GetData() + 7), ring)
+            << "after " << n;
+    }
+    // What lies past the end never reaches the ring: a longer line stretches
+    // the ring alone.
+    plain.SetCount(12);
+    run.SetCount(12);
+    EXPECT_EQ(Drain(plain, 12), Drain(run, 12));
 }

@@ -1,10 +1,13 @@
 #include "VastcaveTestSupport.h"
 
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "kernels/MFilterRunners.h"
+#include "reverb/MVastcaveRound.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MVastcaveStagesTestFile
@@ -303,6 +306,59 @@ TEST(VastcaveStages, BaseFilterCapsAndRampsInPiecesOf32)
         EXPECT_EQ(generator.lowPassFrequency.GetPreviousValue(), generator.lowPassFrequency.GetProcessingValue());
     }
     EXPECT_NEAR(0.499 * 32000, 15968.0, 1e-9);
+}
+
+// The delays' rounding gives what std::llround gives: at the halves and
+// the values a step either side of them, at the largest magnitudes the
+// in-line way takes and beyond, and in every rounding mode a host may set.
+TEST(VastcaveStages, DelayRoundingIsTheLibrarysRounding)
+{
+    double const below = std::nextafter(0.5, 0.0);
+    double const above = std::nextafter(0.5, 1.0);
+    double const limit = 0x1p52;
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  below,
+                                  0.5,
+                                  above,
+                                  1.5,
+                                  2.5,
+                                  std::nextafter(2.5, 0.0),
+                                  std::nextafter(2.5, 3.0),
+                                  limit - 0.5,
+                                  std::nextafter(limit, 0.0),
+                                  limit,
+                                  limit + 1.0,
+                                  0x1p62,
+                                  0.0123456 * 48000.0,
+                                  0.25 * 44100.0,
+                                  1e-300};
+    // Every quarter up to 64 and the values a step either side of each.
+    for (int i = 0; i <= 256; ++i)
+    {
+        double const x = 0.25 * i;
+        values.push_back(x);
+        values.push_back(std::nextafter(x, 0.0));
+        values.push_back(std::nextafter(x, 1e9));
+    }
+    std::size_t const count = values.size();
+    for (std::size_t i = 0; i < count; ++i)
+        values.push_back(-values[i]);
+    int const modes[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+    int const saved = std::fegetround();
+    for (int mode : modes)
+    {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        for (double x : values)
+        {
+            long long const expected = std::llround(x);
+            long long const got = MVastcaveRound(x);
+            std::fesetround(saved);
+            ASSERT_EQ(got, expected) << "x " << x << " mode " << mode;
+            std::fesetround(mode);
+        }
+    }
+    std::fesetround(saved);
 }
 
 } // namespace MVastcaveStagesTestFile

@@ -178,6 +178,44 @@ TEST(RatioModule, EveryLawGivesTheReferenceWeightsInBlocksAndVoices)
     }
 }
 
+// A steady block takes the weights of the law in use at the block's ratio
+// however both got there: a law changed at a held ratio, a ratio moved and
+// then held under one law, a ratio and a law gone back to earlier ones,
+// every block to the bit of GetRatioValue.
+TEST(RatioModule, SteadyBlocksFollowEveryChangeOfTheLawAndTheRatio)
+{
+    Ratio m(MakeBasic());
+    MRatioPlugin& p = m.plugin;
+    struct Step
+    {
+        int mode;
+        double x;
+    };
+    Step const steps[] = {{MRatioMode::ConstantPower, 0.3}, {MRatioMode::Fade, 0.3},          {MRatioMode::Fade, 0.6},
+                          {MRatioMode::ConstantPower, 0.6}, {MRatioMode::ConstantPower, 0.3}, {MRatioMode::Linear, 0.3},
+                          {MRatioMode::Linear, 0.3},        {MRatioMode::ConstantPower, 0.3}};
+    for (Step const& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << step.mode << ", ratio " << step.x);
+        SetMode(p, step.mode);
+        SetValue(p.ratio, step.x);
+        // A moved ratio ramps over this block; the next two hold it.
+        Render(p, Block);
+        float a = -1.0f;
+        float b = -1.0f;
+        p.GetRatioValue(p.ratio.GetProcessingValue(), a, b);
+        for (int block = 0; block < 2; ++block)
+        {
+            Weights const w = Render(p, Block);
+            for (int i = 0; i < Block; ++i)
+            {
+                ASSERT_EQ(w.side[i], a) << i;
+                ASSERT_EQ(w.main[i], b) << i;
+            }
+        }
+    }
+}
+
 // A moved ratio ramps linearly from the last processed value: sample i of
 // the block takes prev + i (cur - prev) / n (so the last one
 // prev + (n - 1)/n (cur - prev)), and the next block holds cur exactly.

@@ -177,6 +177,93 @@ TEST_F(BlockHelpersTest, GainsRampReplaceAddAndSkipUnityAndZero)
     }
 }
 
+namespace
+{
+// A decibel level with a ramp of its own: a gain stage must take its ramp,
+// not that of the kind it derives from.
+class HalvedDecibels : public MParameterGainT<MValueGainCO>
+{
+public:
+    bool ProcessGainParameter(int count, double& start, double& step, double factor) override
+    {
+        bool const ramps = MParameterGainT<MValueGainCO>::ProcessGainParameter(count, start, step, factor);
+        start *= 0.5;
+        step *= 0.5;
+        return ramps;
+    }
+};
+
+// Each stage that takes a level parameter, given a parameter of kind L
+// placed at previous and current, writes the bits it writes given the
+// start, step and ramp flag a twin parameter's ProcessGainParameter reports.
+template <class L>
+void ExpectStagesTakeTheKindsOwnRamp(double previous, double current, char const* name)
+{
+    int const n = 48;
+    double const scale = 0.75;
+    auto same = [](Channels const& a, Channels const& b)
+    {
+        for (std::size_t c = 0; c < a.size(); ++c)
+            if (std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)
+                return false;
+        return true;
+    };
+    for (double const panning : {0.0, 0.5})
+        for (char const add : {char(0), char(1)})
+        {
+            Channels const source = Source(2, n);
+            Channels viaLevel[3] = {Added(2, n), Added(2, n), Added(2, n)};
+            Channels viaFixed[3] = {Added(2, n), Added(2, n), Added(2, n)};
+            L level;
+            L twin;
+            Place(level, previous, current);
+            Place(twin, previous, current);
+            double start = 0.0;
+            double step = 0.0;
+            bool const ramps = twin.ProcessGainParameter(n, start, step, scale);
+            FixedGain fixed(start, step, ramps);
+            Fixture f(2);
+            Channels s = source;
+            MParameterDoubleT<MValuePanorama, double> panOfLevel, panOfFixed;
+            Place(panOfLevel, panning, panning);
+            Place(panOfFixed, panning, panning);
+            // Each stage takes a fresh placing of the level: a ramp moves it.
+            f.plugin.ProcessGain(level, Pointers(s).data(), Pointers(viaLevel[0]).data(), n, scale, add);
+            f.plugin.ProcessGain(fixed, Pointers(s).data(), Pointers(viaFixed[0]).data(), n, 1.0, add);
+            for (int c = 0; c < 2; ++c)
+            {
+                Place(level, previous, current);
+                f.plugin.ProcessGainSingleChannel(level, s[c].data(), viaLevel[1][c].data(), n, scale, add);
+                f.plugin.ProcessGainSingleChannel(fixed, s[c].data(), viaFixed[1][c].data(), n, 1.0, add);
+            }
+            Place(level, previous, current);
+            f.plugin.ProcessGainPan(level, panOfLevel, Pointers(s).data(), Pointers(viaLevel[2]).data(), n, scale, 0.0,
+                                    add);
+            f.plugin.ProcessGainPan(fixed, panOfFixed, Pointers(s).data(), Pointers(viaFixed[2]).data(), n, 1.0, 0.0,
+                                    add);
+            for (int stage = 0; stage < 3; ++stage)
+                EXPECT_TRUE(same(viaLevel[stage], viaFixed[stage]))
+                    << name << " stage " << stage << " pan " << panning << " add " << int(add);
+            EXPECT_EQ(level.GetPreviousValue(), twin.GetPreviousValue()) << name;
+        }
+}
+} // namespace
+
+// A gain stage takes a level parameter's ramp from the parameter's own
+// ProcessGainParameter, whatever its kind: the grid's decibel and square-root
+// levels ramping and steady, the linear volume, and a kind derived
+// from the decibel level that reports a ramp of its own.
+TEST_F(BlockHelpersTest, GainStagesTakeEachLevelKindsOwnRamp)
+{
+    ExpectStagesTakeTheKindsOwnRamp<MParameterGainT<MValueGainCO>>(0.0, -6.0, "decibels ramping");
+    ExpectStagesTakeTheKindsOwnRamp<MParameterGainT<MValueGainCO>>(-3.0, -3.0, "decibels steady");
+    ExpectStagesTakeTheKindsOwnRamp<MParameterVolumeSqrT<MValueVolumeSqr>>(1.0, 0.5, "root ramping");
+    ExpectStagesTakeTheKindsOwnRamp<MParameterVolumeSqrT<MValueVolumeSqr>>(0.7, 0.7, "root steady");
+    ExpectStagesTakeTheKindsOwnRamp<MParameterVolumeT<MValueVolume>>(0.25, 0.5, "volume ramping");
+    ExpectStagesTakeTheKindsOwnRamp<HalvedDecibels>(0.0, -6.0, "derived ramping");
+    ExpectStagesTakeTheKindsOwnRamp<HalvedDecibels>(-3.0, -3.0, "derived steady");
+}
+
 TEST_F(BlockHelpersTest, PanoramaRampsStayInRangeAndFollowTheBalanceLaw)
 {
     int const n = 64;
@@ -213,6 +300,37 @@ TEST_F(BlockHelpersTest, PanoramaRampsStayInRangeAndFollowTheBalanceLaw)
         six.plugin.ProcessGainPan(half, pan, Pointers(s).data(), Pointers(s).data(), n, 1.0, 0.0, 0);
         ExpectCase(s, "pan_six_channels_is_gain");
     }
+}
+
+// A pan stage with a law gives every block what a stage that never saw a
+// block before gives it, bit for bit, through a law that changes, holds,
+// comes back, crosses the plain 6 dB law, and has a zero of either sign,
+// for a steady and for a moving pan.
+TEST_F(BlockHelpersTest, PanLawOfEveryBlockIsTheLawsLevelOfThatBlock)
+{
+    int const n = 40;
+    Fixture running(2);
+    double const levels[] = {-3.0, -3.0, 0.0, -0.0, 0.0, -3.0, 6.0, -4.5, -4.5, -12.0, -3.0};
+    for (bool const moving : {false, true})
+        for (double const level : levels)
+        {
+            Fixture fresh(2);
+            MParameterDoubleT<MValuePanorama, double> panOfRunning, panOfFresh;
+            Place(panOfRunning, moving ? -0.2 : 0.4, 0.4);
+            Place(panOfFresh, moving ? -0.2 : 0.4, 0.4);
+            MParameterDoubleT<MValueGainCO, double> law;
+            *law.GetProcessingValuePtr() = level;
+            Channels const s = Source(2, n);
+            Channels viaRunning = Added(2, n);
+            Channels viaFresh = Added(2, n);
+            running.plugin.ProcessPan(panOfRunning, law, s[0].data(), s[1].data(), viaRunning[0].data(),
+                                      viaRunning[1].data(), n, 1);
+            fresh.plugin.ProcessPan(panOfFresh, law, s[0].data(), s[1].data(), viaFresh[0].data(), viaFresh[1].data(),
+                                    n, 1);
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ(std::memcmp(viaRunning[c].data(), viaFresh[c].data(), n * sizeof(float)), 0)
+                    << "level " << level << " moving " << moving << " channel " << c;
+        }
 }
 
 TEST_F(BlockHelpersTest, DryWetRampsContinueAcrossChunksOfLargeBlocks)

@@ -79,6 +79,62 @@ TEST_F(PipelineTest, CutsFallAtTheSubBlockSizeAndAtEvents)
     EXPECT_EQ(plugin.notes[0].first, 100) << "the event runs just before the sub-block at 100";
 }
 
+// A block with nothing queued, no ramp, one sub-block and left and right as
+// they come runs its DSP once over the whole block; each case below adds one
+// thing that must still be seen: a queued note cuts the block at its offset,
+// a note due at once runs before the one sub-block, a smaller sub-block size
+// cuts the block into pieces, and the difference to audition leaves the
+// output minus the input.
+TEST_F(PipelineTest, EachBlockSeesWhatItsQueueSizeAndSettingsAskFor)
+{
+    struct Case
+    {
+        char const* name;
+        int noteAt; // -1: none
+        int subBlockSize;
+        bool audition;
+        std::vector<int> starts;
+        std::vector<int> lengths;
+        std::vector<std::pair<int, int>> notes;
+    };
+    Case const cases[] = {
+        {"quiet", -1, 0, false, {0}, {512}, {}},
+        {"note inside", 300, 0, false, {0, 300}, {300, 212}, {{300, 64}}},
+        {"note due at once", 0, 0, false, {0}, {512}, {{0, 64}}},
+        {"smaller sub-blocks", -1, 128, false, {0, 128, 256, 384}, {128, 128, 128, 128}, {}},
+        {"audition", -1, 0, true, {0}, {512}, {}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProbePlugin& plugin = Bind();
+        plugin.disableOnSilence = 0;
+        plugin.constantOutput = 0.25f;
+        plugin.forcedSubBlockSize = c.subBlockSize;
+        adapter->Prepare(48000.0, 2, 2, 512);
+        adapter->Render(Silence(2, 512), 512);
+        plugin.auditionDifference = c.audition ? 1 : 0;
+        plugin.subBlocks.clear();
+        plugin.subBlockOffsets.clear();
+        plugin.notes.clear();
+        if (c.noteAt >= 0)
+        {
+            char note[4] = {static_cast<char>(0x90), 64, 100, 0};
+            ASSERT_TRUE(plugin.ScheduleMIDIEvent(c.noteAt, note));
+        }
+        std::vector<std::vector<float>> in = Silence(2, 512);
+        for (std::size_t i = 0; i < 512; ++i)
+            in[0][i] = in[1][i] = 0.001f * static_cast<float>(i % 97);
+        std::vector<std::vector<float>> const out = adapter->Render(in, 512);
+        EXPECT_EQ(plugin.subBlockOffsets, c.starts);
+        EXPECT_EQ(plugin.subBlocks, c.lengths);
+        EXPECT_EQ(plugin.notes, c.notes);
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            for (std::size_t i = 0; i < 512; ++i)
+                ASSERT_EQ(out[ch][i], c.audition ? 0.25f - in[ch][i] : 0.25f) << ch << " " << i;
+    }
+}
+
 TEST_F(PipelineTest, EventsRunInOffsetOrder)
 {
     ProbePlugin& plugin = Bind();

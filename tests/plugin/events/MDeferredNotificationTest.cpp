@@ -104,6 +104,59 @@ TEST_F(DeferredNotification, RealTimeRequestsWaitForTheServiceOnceEachInOrder)
     EXPECT_EQ(log, "BA");
 }
 
+// A pair queued in one call runs what its two requests one after the other
+// run: from each pending state of the two, on the audio thread and on an
+// ordinary one, each event once, the earlier requests' order kept.
+TEST_F(DeferredNotification, PairRequestRunsWhatItsTwoRequestsRun)
+{
+    struct Case
+    {
+        bool firstPending;
+        bool secondPending;
+        bool realTime;
+    };
+    Case const cases[] = {{false, false, true},  {true, false, true},  {false, true, true},  {true, true, true},
+                          {false, false, false}, {true, false, false}, {false, true, false}, {true, true, false}};
+    for (Case const& c : cases)
+    {
+        std::string logs[2];
+        for (int way = 0; way < 2; ++way)
+        {
+            Source a("A", logs[way]), b("B", logs[way]), earlier("E", logs[way]);
+            {
+                MRealTimeScope audio;
+                earlier.notification.QueueOnce();
+                if (c.secondPending)
+                    b.notification.QueueOnce();
+                if (c.firstPending)
+                    a.notification.QueueOnce();
+            }
+            auto queue = [&]
+            {
+                if (way == 0)
+                {
+                    a.notification.QueueOnce();
+                    b.notification.QueueOnce();
+                }
+                else
+                    MDeferredNotification::QueueOnceBoth(a.notification, b.notification);
+            };
+            if (c.realTime)
+            {
+                MRealTimeScope audio;
+                queue();
+            }
+            else
+                queue();
+            EXPECT_FALSE(c.realTime && !a.notification.IsHandedOff()) << way;
+            EXPECT_FALSE(c.realTime && !b.notification.IsHandedOff()) << way;
+            Service();
+        }
+        EXPECT_EQ(logs[1], logs[0]) << c.firstPending << c.secondPending << c.realTime;
+        EXPECT_EQ(logs[1].size(), 3u) << c.firstPending << c.secondPending << c.realTime;
+    }
+}
+
 TEST_F(DeferredNotification, OrdinaryRequestServicesTheHandOffFirstAndStillCoalesces)
 {
     std::string log;

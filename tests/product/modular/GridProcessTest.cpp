@@ -1,10 +1,12 @@
 // Block processing of the grid: the pass-through and clearing roads, mute
 // and meters, bypass with and without disable-when-bypassed, mono blocks,
-// feedback channels, delay lines after a recompilation, failing modules and
-// the allocation trap.
+// feedback channels, modules on host buffers that move from block to block,
+// delay lines after a recompilation, failing modules and the allocation
+// trap.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -158,6 +160,70 @@ TEST_F(GridProcessTest, MonoFeedsBothChannelsOfATwoChannelModule)
     for (int i = 0; i < 64; ++i)
         ASSERT_FLOAT_EQ(b.outStorage[0][i], 0.01f * i * 0.5f * 3.0f);
     EXPECT_EQ(b.outStorage[1][0], 7.0f);
+}
+
+// Blocks alternate between two sets of host buffers with new samples each
+// time: the module that reads the host's input and the one that writes its
+// output take the block's own buffers every block, the one between them
+// keeps its lanes (on a mono grid its second channel still follows its
+// first), and a block leaves the other set's output as it was.
+TEST_F(GridProcessTest, ModulesOnTheHostsBuffersFollowThemFromBlockToBlock)
+{
+    struct StereoGain : GridTestModule
+    {
+        explicit StereoGain(MPluginCreateParams& params) : GridTestModule(params, Gain) { minimumChannelCount = 2; }
+        static MAudioPlugin& Factory(MPluginCreateParams& params) { return *new StereoGain(params); }
+    };
+    for (int const channels : {2, 1})
+    {
+        SCOPED_TRACE(channels);
+        Grid grid(6, 1, channels);
+        MPluginDescriptor& stereo =
+            grid.registry.Add("Stereo", "Stereo", "Stereo", "Tests", &StereoGain::Factory, 1, 1);
+        grid.Setup();
+        ASSERT_EQ(grid.processingChannels, channels);
+        double const gains[3] = {0.5, 3.0, -2.0};
+        for (int r = 0; r < 3; ++r)
+            Grid::Module(grid.Put(0, r, &stereo)).gain = gains[r];
+        grid.ProcessGrid(0);
+        int const stride = grid.channelSlots;
+        MAudioPluginModular::Schedule const& schedule = grid.GetLatestSchedule();
+        ASSERT_EQ(schedule.processors.GetCount(), 3);
+        EXPECT_GE(schedule.processors[0]->inputHostIndices[0], 0);
+        EXPECT_LT(schedule.processors[0]->outputHostIndices[0], 0);
+        EXPECT_LT(schedule.processors[1]->inputHostIndices[0], 0);
+        EXPECT_LT(schedule.processors[1]->outputHostIndices[0], 0);
+        EXPECT_LT(schedule.processors[2]->inputHostIndices[0], 0);
+        EXPECT_GE(schedule.processors[2]->outputHostIndices[0], 0);
+
+        int const n = 32;
+        GridBuffers sets[2] = {GridBuffers(1, 1, stride, n), GridBuffers(1, 1, stride, n)};
+        for (GridBuffers& set : sets)
+            for (auto& channel : set.outStorage)
+                std::fill(channel.begin(), channel.end(), 7.0f);
+        auto input = [](int block, int c, int i)
+        {
+            return 0.001f * static_cast<float>((block + 1) * (i + 1 + 50 * c));
+        };
+        for (int block = 0; block < 6; ++block)
+        {
+            GridBuffers& set = sets[block % 2];
+            GridBuffers const& other = sets[1 - block % 2];
+            std::vector<std::vector<float>> const otherBefore = other.outStorage;
+            for (int c = 0; c < stride; ++c)
+                for (int i = 0; i < n; ++i)
+                    set.inStorage[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = input(block, c, i);
+            grid.ProcessBasicPlugin(set.in.data(), set.out.data(), n);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_FLOAT_EQ(set.outStorage[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)],
+                                    input(block, c, i) * 0.5f * 3.0f * -2.0f)
+                        << "block " << block << " channel " << c << " sample " << i;
+            if (channels == 1)
+                EXPECT_EQ(set.outStorage[1][0], 7.0f) << "the host's second slot is not the grid's";
+            EXPECT_EQ(other.outStorage, otherBefore) << "block " << block;
+        }
+    }
 }
 
 TEST_F(GridProcessTest, TheLaterWriterOfAFeedbackChannelWins)

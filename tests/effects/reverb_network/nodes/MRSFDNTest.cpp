@@ -273,10 +273,14 @@ TEST(SparseReverbRings, LinesFedStraightIntoTheirReceiversSoundAsThroughTheAccum
     // processes all channels at once takes every line through its
     // accumulator region. With one channel both flush at the same samples,
     // so they must agree to the bit, with short lines that wrap within host
-    // blocks of every size (a chunk of up to 64 samples that passes a ring's
-    // end steps through copies of its two pieces, a longer one in pieces;
-    // with 6 blocks, more of a chunk's blocks pass a ring's end than the
-    // ring step takes through copies, and the rest run in pieces).
+    // blocks of every size. Where a flush passes a ring's end, the short
+    // lines run through it in one run (the ring's start mirrored past its
+    // end); the long ones hold fewer samples past their ends than some of
+    // their flushes pass them by, and those go the other ways: a chunk of up
+    // to 64 samples that passes a ring's end steps through copies of its two
+    // pieces, a longer one in pieces; with 6 blocks, more of a chunk's
+    // blocks pass a ring's end than the ring step takes through copies, and
+    // the rest run in pieces.
     OverrideMaker const maker("mono", &MakeCounter);
     struct Case
     {
@@ -287,31 +291,32 @@ TEST(SparseReverbRings, LinesFedStraightIntoTheirReceiversSoundAsThroughTheAccum
                             Case{"rp[3mono]", {2, 0}}, Case{"rpd[5mono]", {1, 3}}})
         for (int const complexity : {1, 4, 6})
             for (int const block : {1, 37, 64, 65, 1000, 4096})
-            {
-                // Six blocks at the host blocks whose chunks step through copies.
-                if (complexity == 6 && block != 37 && block != 64)
-                    continue;
-                MRS::GeneratorSettings g = Generator(48000, 1, 1.0, complexity);
-                g.delayMin = 0.002; // lines of about 100
-                g.delayMax = 0.012; // to 600 samples
-                for (int k = 0; k < 2; ++k)
-                    if (test.sparse[k] > 0)
-                    {
-                        g.dampEnabled[k] = true;
-                        g.dampFrequency[k] = k == 0 ? 300 : 5000;
-                        g.dampGain[k] = -4;
-                        g.dampQ[k] = 0.7;
-                        g.dampSparse[k] = test.sparse[k];
-                    }
-                Rig direct(test.text, g, &maker), accumulated(test.text, g, &maker);
-                ASSERT_TRUE(direct.ok && accumulated.ok) << test.text;
-                accumulated.Root().multiChannel = true;
-                Signal const input = Noise(12000, 3);
-                Signal const a = direct.Run(input, block, block == 37);
-                Signal const b = accumulated.RunAll({input}, block, block == 37)[0];
-                EXPECT_EQ(a, b) << test.text << " sparse " << test.sparse[0] << "," << test.sparse[1] << " complexity "
-                                << complexity << " block " << block;
-            }
+                for (bool const longLines : {false, true})
+                {
+                    // Six blocks at the host blocks whose chunks step through copies.
+                    if (complexity == 6 && block != 37 && block != 64)
+                        continue;
+                    MRS::GeneratorSettings g = Generator(48000, 1, 1.0, complexity);
+                    g.delayMin = longLines ? 0.16 : 0.002; // lines of about 100 (long: 1200)
+                    g.delayMax = longLines ? 0.3 : 0.012;  // to 600 samples (long: 2500)
+                    for (int k = 0; k < 2; ++k)
+                        if (test.sparse[k] > 0)
+                        {
+                            g.dampEnabled[k] = true;
+                            g.dampFrequency[k] = k == 0 ? 300 : 5000;
+                            g.dampGain[k] = -4;
+                            g.dampQ[k] = 0.7;
+                            g.dampSparse[k] = test.sparse[k];
+                        }
+                    Rig direct(test.text, g, &maker), accumulated(test.text, g, &maker);
+                    ASSERT_TRUE(direct.ok && accumulated.ok) << test.text;
+                    accumulated.Root().multiChannel = true;
+                    Signal const input = Noise(12000, 3);
+                    Signal const a = direct.Run(input, block, block == 37);
+                    Signal const b = accumulated.RunAll({input}, block, block == 37)[0];
+                    EXPECT_EQ(a, b) << test.text << " sparse " << test.sparse[0] << "," << test.sparse[1]
+                                    << " complexity " << complexity << " block " << block << (longLines ? " long" : "");
+                }
 }
 
 TEST(CircularCombs, OneStageIsACombOrALatticeThroughItsProcessors)
