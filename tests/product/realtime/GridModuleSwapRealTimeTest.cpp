@@ -77,9 +77,12 @@ struct Counts
 };
 
 // Plays blocks of noise through the core on the calling thread, as the
-// audio thread, until stop is set, no latency change is in flight and three
-// have been made; every 40th block moves the delay and asks for the
-// compensation until it is done. Only the block and the compensation call are watched.
+// audio thread, until stop is set, no latency change is in flight, three
+// have been made and the grid has no schedule waiting (the last switch's,
+// which a loaded machine may compile after the switches' pauses; at most
+// 20 s more, after which the caller's checks report it); every 40th block
+// moves the delay and asks for the compensation until it is done. Only the
+// block and the compensation call are watched.
 Counts Play(Patch& patch, std::atomic<bool>& stop, std::atomic<bool>& started)
 {
     MRealTimeScope realTime;
@@ -89,7 +92,14 @@ Counts Play(Patch& patch, std::atomic<bool>& stop, std::atomic<bool>& started)
     std::uint32_t seed = 7u;
     bool compensating = false;
     int const delays[] = {128, 96, 200, 64};
-    for (int b = 0; !stop.load() || compensating || counts.latencyChanges < 3; ++b)
+    std::chrono::steady_clock::time_point deadline{};
+    auto settled = [&]
+    {
+        if (deadline == std::chrono::steady_clock::time_point{})
+            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        return !grid.IsSchedulePending() || std::chrono::steady_clock::now() > deadline;
+    };
+    for (int b = 0; !stop.load() || compensating || counts.latencyChanges < 3 || !settled(); ++b)
     {
         for (auto& channel : buffers.inStorage)
             for (float& x : channel)
@@ -165,8 +175,14 @@ struct Session
             std::this_thread::yield();
         SwitchModules(patch, switches);
         stop.store(true);
+        // The events and the timer still served, as the editor's timer
+        // does, while the audio thread plays its last blocks.
         while (!played.load())
+        {
+            ServiceEvents();
+            patch.grid.OnTimer();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         ServiceEvents();
         patch.grid.OnTimer();
     }

@@ -78,7 +78,9 @@ TEST(VastcaveModuleRealTime, LateChangesEveryBlockThroughTheCoreAllocateNothing)
     std::printf("allocations %ld releases %ld locks %ld builds %d\n", c.allocations, c.releases, c.locks,
                 l.engine.GetBuildCount());
     // The worker builds for the newest request only: how many it built
-    // depends on the machine's load, but the changes reached it.
+    // depends on the machine's load, but the changes reached it (on a
+    // loaded machine it may still be at the first one when the blocks end).
+    l.engine.WaitForWorker();
     EXPECT_GT(l.engine.GetBuildCount(), builtBefore);
     EXPECT_EQ(c.locks, 0);
     if (AudioThreadProbe::Available())
