@@ -359,42 +359,49 @@ void MAudioPluginModular::LatencyCompensation::SizeDelayLines(int lanes, int cha
             for (int c = 0; c < channels; ++c)
                 lines[c].SetCountZeroIfChanged(delay);
     }
+    // The lines every block runs, as the block's walk of the lanes would
+    // find them; the lists keep their sizes from here on.
+    runningLines.Clear();
+    int const running = laneDelays.GetCount() < delayLines.GetCount() ? laneDelays.GetCount() : delayLines.GetCount();
+    for (int lane = 0; lane < running; ++lane)
+    {
+        if (laneDelays[lane] <= 0 || lane >= laneChannelPointers.GetCount() ||
+            laneChannelPointers[lane].GetCount() == 0 || laneChannelPointers[lane][0].Get() == nullptr)
+            continue;
+        MStaticListC<MDelay<float>, 2>& lines = delayLines[lane];
+        int const bus = laneInputBuses[lane];
+        for (int c = 0; c < lines.GetCount() && c < laneChannelPointers[lane].GetCount(); ++c)
+            if (float* const samples = laneChannelPointers[lane][c].Get())
+                runningLines.Add(RunningLine{&lines[c], samples, bus, c});
+    }
 }
 
 void MAudioPluginModular::LatencyCompensation::Process(ProcessingParams& params)
 {
     int const n = params.samples;
     int const stride = params.stride;
-    int const lanes = laneDelays.GetCount() < delayLines.GetCount() ? laneDelays.GetCount() : delayLines.GetCount();
-    for (int lane = 0; lane < lanes; ++lane)
+    int const channels = params.channels;
+    float* const* const inputs = params.inputs;
+    RunningLine const* const end = runningLines.GetData() + runningLines.GetCount();
+    for (RunningLine const* r = runningLines.GetData(); r != end; ++r)
     {
-        int const delay = laneDelays[lane];
-        if (delay <= 0 || laneChannelPointers[lane].GetCount() == 0 || laneChannelPointers[lane][0].Get() == nullptr)
+        if (r->channel >= channels)
             continue;
-        MStaticListC<MDelay<float>, 2>& lines = delayLines[lane];
-        int const channels = params.channels < lines.GetCount() ? params.channels : lines.GetCount();
-        int const bus = laneInputBuses[lane];
-        // Every line has the lane's delay since SizeDelayLines, and nothing
-        // changes it after: the block only runs the lines.
-        for (int c = 0; c < channels; ++c)
+        float* const samples = r->samples;
+        int const bus = r->bus;
+        float const* const from = bus >= 0 && inputs != nullptr ? inputs[bus * stride + r->channel] : nullptr;
+        if (from != nullptr && from != samples)
         {
-            float* const samples = laneChannelPointers[lane][c].Get();
-            if (samples == nullptr)
-                continue;
-            float const* const from = bus >= 0 && params.inputs != nullptr ? params.inputs[bus * stride + c] : nullptr;
-            if (from != nullptr && from != samples)
-            {
-                // The lane still carried the plug-in input: the line takes
-                // it and hands the delayed samples to the lane's buffer in
-                // one pass, as copying it in and delaying there in place
-                // would leave them (a delay only moves samples).
-                lines[c].ProcessSamples(from, samples, n);
-                continue;
-            }
-            // An input without samples enters as silence.
-            if (bus >= 0)
-                Copy(from, samples, n);
-            lines[c].ProcessSamples(samples, n);
+            // The lane still carried the plug-in input: the line takes it
+            // and hands the delayed samples to the lane's buffer in one
+            // pass, as copying it in and delaying there in place would
+            // leave them (a delay only moves samples).
+            r->line->ProcessSamples(from, samples, n);
+            continue;
         }
+        // An input without samples enters as silence.
+        if (bus >= 0)
+            Copy(from, samples, n);
+        r->line->ProcessSamples(samples, n);
     }
 }

@@ -446,4 +446,78 @@ TEST(GridLatencyStep, DelayedLanesCarryTheirSourceLateByTheirDelay)
     }
 }
 
+// The lines a step runs are the delayed lanes' channels that have a buffer
+// and that the block carries: a lane without buffers, a channel without
+// one and, in a block of fewer channels, the channels past them are left
+// alone, their lines holding where they were; every other line goes on
+// from its last block as if nothing else had run.
+TEST(GridLatencyStep, RunsOnlyTheChannelsThatHaveBuffersAndThatTheBlockCarries)
+{
+    constexpr int Lanes = 4, Channels = 2, Block = 8, Delay = 3;
+    // Lane 0 has no delay, lane 1 no buffers, lane 2 no second buffer; lane
+    // 3 takes bus 0.
+    MAudioPluginModular::LatencyCompensation step;
+    std::vector<float> buffers[Lanes][Channels], bus[Channels];
+    float* inputs[Channels] = {};
+    step.laneChannelPointers.SetCount(Lanes, Channels);
+    for (int lane = 0; lane < Lanes; ++lane)
+    {
+        step.laneDelays.Add(lane == 0 ? 0 : Delay);
+        step.laneInputBuses.Add(lane == 3 ? 0 : -1);
+        for (int c = 0; c < Channels; ++c)
+        {
+            buffers[lane][c].assign(Block, 0.0f);
+            if (lane != 1 && !(lane == 2 && c == 1))
+                step.laneChannelPointers[lane][c] = buffers[lane][c].data();
+        }
+    }
+    for (int c = 0; c < Channels; ++c)
+    {
+        bus[c].assign(Block, 0.0f);
+        inputs[c] = bus[c].data();
+    }
+    step.SizeDelayLines(Lanes, Channels);
+    // What each lane channel's line has taken in so far.
+    std::vector<float> taken[Lanes][Channels];
+    float next = 1.0f;
+    for (int round = 0; round < 6; ++round)
+    {
+        int const channels = round % 3 == 1 ? 1 : Channels;
+        std::vector<float> before[Lanes][Channels];
+        for (int lane = 0; lane < Lanes; ++lane)
+            for (int c = 0; c < Channels; ++c)
+            {
+                std::vector<float>& source = lane == 3 ? bus[c] : buffers[lane][c];
+                for (float& x : source)
+                    x = next++;
+                if (lane == 3)
+                    std::fill(buffers[lane][c].begin(), buffers[lane][c].end(), -1.0f);
+                before[lane][c] = source;
+            }
+        MAudioPluginModular::ProcessingParams params;
+        params.inputs = inputs;
+        params.samples = Block;
+        params.channels = channels;
+        params.stride = Channels;
+        step.Process(params);
+        for (int lane = 0; lane < Lanes; ++lane)
+            for (int c = 0; c < Channels; ++c)
+            {
+                bool const runs = lane != 0 && lane != 1 && !(lane == 2 && c == 1) && c < channels;
+                std::vector<float> want = lane == 3 ? std::vector<float>(Block, -1.0f) : before[lane][c];
+                if (runs)
+                {
+                    std::vector<float>& past = taken[lane][c];
+                    past.insert(past.end(), before[lane][c].begin(), before[lane][c].end());
+                    for (int i = 0; i < Block; ++i)
+                    {
+                        long long const at = static_cast<long long>(past.size()) - Block + i - Delay;
+                        want[static_cast<std::size_t>(i)] = at < 0 ? 0.0f : past[static_cast<std::size_t>(at)];
+                    }
+                }
+                EXPECT_EQ(buffers[lane][c], want) << "round " << round << ", lane " << lane << ", channel " << c;
+            }
+    }
+}
+
 } // namespace
