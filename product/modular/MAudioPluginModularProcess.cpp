@@ -152,6 +152,11 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
     int const outputs = effectiveOutputs < outputBases.GetCount() ? effectiveOutputs : outputBases.GetCount();
     bool const bypassed = p.bypass.IsOn();
     float* const silence = plugin->silence.GetData();
+    // The pair the processor before metered last; whatever this one does
+    // next may write it.
+    float* const meteredFirst = params.meteredFirst;
+    float* const meteredSecond = params.meteredSecond;
+    params.meteredFirst = nullptr;
 
     // The block's own arrays, where the routing reads or writes them. A
     // module routed through lanes alone, on a block of every slot's
@@ -208,7 +213,16 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
                 Copy(inputPointers[k * stride + c], keep + static_cast<std::size_t>(k * stride + c) * n, n);
 
     if (!bypassed && inputs > 0)
-        m.ProcessMetersSrc(inputPointers.GetData(), n, channels);
+    {
+        // The block the processor before wrote, as it measured it: a stereo
+        // input on the same pair of buffers (nothing ran in between).
+        float** const in = inputPointers.GetData();
+        if (channels == 2 && meteredFirst != nullptr && in[0] == meteredFirst && in[1] == meteredSecond &&
+            params.meteredSamples == n)
+            m.ProcessMetersSrcOfPeak(in, n, params.meteredPeak);
+        else
+            m.ProcessMetersSrc(in, n, channels);
+    }
     bool failed = false;
     try
     {
@@ -231,7 +245,17 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
     else if (fading)
         m.fadeGain = m.fadeTarget;
     if (!failed && !bypassed)
-        m.ProcessMetersDst(outputPointers.GetData(), n, channels);
+    {
+        float** const out = outputPointers.GetData();
+        float peak = 0.0f;
+        if (m.ProcessMetersDst(out, n, channels, peak) && channels == 2 && outputs > 0)
+        {
+            params.meteredFirst = out[0];
+            params.meteredSecond = out[1];
+            params.meteredPeak = peak;
+            params.meteredSamples = n;
+        }
+    }
 
     // The first output, scaled, into the shared feedback channel.
     if (m.feedbackChannel >= 0 && m.feedbackChannel < FeedbackChannels && outputs > 0)
@@ -254,7 +278,11 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
         }
 
     if (latencyStep)
+    {
+        // The step delays lanes in place.
         latencyStep->Process(params);
+        params.meteredFirst = nullptr;
+    }
 }
 
 void MAudioPluginModular::Processor::Crossfade(float const* kept, int inputs, int outputs, int n, int channels,

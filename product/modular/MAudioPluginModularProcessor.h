@@ -21,6 +21,13 @@ struct MAudioPluginModular::ProcessingParams
     std::int32_t channels = 0;
     std::int32_t stride = 0;
     MTempBuffers* laneBuffers = nullptr;
+    // The stereo pair whose peak the last processor's output meters took,
+    // when nothing has written it since (null otherwise), and that peak:
+    // the next processor reading the same pair meters its input from it.
+    float* meteredFirst = nullptr;
+    float* meteredSecond = nullptr;
+    float meteredPeak = 0.0f;
+    std::int32_t meteredSamples = 0;
 };
 
 // One row's alignment: the lanes the row's faster modules wrote (and the

@@ -108,6 +108,58 @@ TEST_F(GridProcessTest, BypassedWithoutDisableRunsThePipelineButFeedsNoMeters)
     EXPECT_EQ(bypassed.metersOutDB.GetEditedValue(), -80.0);
 }
 
+// Every module's input meter shows the block it read, also where that is
+// the block the module before it wrote and metered: straight after it, the
+// same peak; after a row's latency step delayed that lane in place, the
+// delayed block (silence, for a delay longer than the block); after a
+// module of another lane, that lane's block.
+TEST_F(GridProcessTest, InputMetersShowTheBlockEachModuleReads)
+{
+    enum Neighbour
+    {
+        None,
+        Delay, // on lane 0 of row 0, before the first gain
+        Gain,  // on lane 2 of row 0, after it
+    };
+    struct Case
+    {
+        char const* name;
+        Neighbour neighbour;
+        float wantSecondInput;
+    };
+    // The first gain (0.5) sits on lane 1 of row 0, the second (2) below it
+    // on row 1; the input is 0.5.
+    Case const cases[] = {
+        {"straight after", None, 0.25f},
+        {"after the row's latency step", Delay, 0.0f},
+        {"after a module of another lane", Gain, 0.25f},
+    };
+    for (Case const& test : cases)
+    {
+        Grid grid;
+        grid.subPluginFlags |= MAudioPluginWithFX::SubPluginsMeters;
+        grid.Setup();
+        Module& first = grid.Put(1, 0, grid.gain);
+        Grid::Module(first).gain = 0.5;
+        if (test.neighbour == Delay)
+            Grid::Module(grid.Put(0, 0, grid.delay)).SetDelay(100);
+        if (test.neighbour == Gain)
+            Grid::Module(grid.Put(2, 0, grid.gain)).gain = 4.0;
+        Module& second = grid.Put(1, 1, grid.gain);
+        Grid::Module(second).gain = 2.0;
+        grid.ProcessGrid(0);
+        Run(grid, 64, [](int, int) { return 0.5f; });
+        auto decibels = [](float peak)
+        {
+            return peak > 0.0f ? 20.0 * std::log10(static_cast<double>(peak)) : -80.0;
+        };
+        EXPECT_NEAR(first.metersInDB.GetEditedValue(), decibels(0.5f), 1e-5) << test.name;
+        EXPECT_NEAR(first.metersOutDB.GetEditedValue(), decibels(0.25f), 1e-5) << test.name;
+        EXPECT_NEAR(second.metersInDB.GetEditedValue(), decibels(test.wantSecondInput), 1e-5) << test.name;
+        EXPECT_NEAR(second.metersOutDB.GetEditedValue(), decibels(2.0f * test.wantSecondInput), 1e-5) << test.name;
+    }
+}
+
 // Skipped while bypassed, a module's lanes carry its input (not the last
 // block it processed), and its row's latency step still runs.
 TEST_F(GridProcessTest, BypassedWithDisableCarriesTheInputAndKeepsTheRowAligned)
