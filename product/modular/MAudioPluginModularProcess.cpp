@@ -152,6 +152,11 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
     int const outputs = effectiveOutputs < outputBases.GetCount() ? effectiveOutputs : outputBases.GetCount();
     bool const bypassed = p.bypass.IsOn();
     float* const silence = plugin->silence.GetData();
+    // The pair the processor before metered last; whatever this one does
+    // next may write it.
+    float* const meteredFirst = params.meteredFirst;
+    float* const meteredSecond = params.meteredSecond;
+    params.meteredFirst = nullptr;
 
     // The block's own arrays, where the routing reads or writes them. A
     // module routed through lanes alone, on a block of every slot's
@@ -208,7 +213,16 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
                 Copy(inputPointers[k * stride + c], keep + static_cast<std::size_t>(k * stride + c) * n, n);
 
     if (!bypassed && inputs > 0)
-        m.ProcessMetersSrc(inputPointers.GetData(), n, channels);
+    {
+        // The block the processor before wrote, as it measured it: a stereo
+        // input on the same pair of buffers (nothing ran in between).
+        float** const in = inputPointers.GetData();
+        if (channels == 2 && meteredFirst != nullptr && in[0] == meteredFirst && in[1] == meteredSecond &&
+            params.meteredSamples == n)
+            m.ProcessMetersSrcOfPeak(in, n, params.meteredPeak);
+        else
+            m.ProcessMetersSrc(in, n, channels);
+    }
     bool failed = false;
     try
     {
@@ -231,7 +245,17 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
     else if (fading)
         m.fadeGain = m.fadeTarget;
     if (!failed && !bypassed)
-        m.ProcessMetersDst(outputPointers.GetData(), n, channels);
+    {
+        float** const out = outputPointers.GetData();
+        float peak = 0.0f;
+        if (m.ProcessMetersDst(out, n, channels, peak) && channels == 2 && outputs > 0)
+        {
+            params.meteredFirst = out[0];
+            params.meteredSecond = out[1];
+            params.meteredPeak = peak;
+            params.meteredSamples = n;
+        }
+    }
 
     // The first output, scaled, into the shared feedback channel.
     if (m.feedbackChannel >= 0 && m.feedbackChannel < FeedbackChannels && outputs > 0)
@@ -254,7 +278,11 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
         }
 
     if (latencyStep)
+    {
+        // The step delays lanes in place.
         latencyStep->Process(params);
+        params.meteredFirst = nullptr;
+    }
 }
 
 void MAudioPluginModular::Processor::Crossfade(float const* kept, int inputs, int outputs, int n, int channels,
@@ -359,42 +387,49 @@ void MAudioPluginModular::LatencyCompensation::SizeDelayLines(int lanes, int cha
             for (int c = 0; c < channels; ++c)
                 lines[c].SetCountZeroIfChanged(delay);
     }
+    // The lines every block runs, as the block's walk of the lanes would
+    // find them; the lists keep their sizes from here on.
+    runningLines.Clear();
+    int const running = laneDelays.GetCount() < delayLines.GetCount() ? laneDelays.GetCount() : delayLines.GetCount();
+    for (int lane = 0; lane < running; ++lane)
+    {
+        if (laneDelays[lane] <= 0 || lane >= laneChannelPointers.GetCount() ||
+            laneChannelPointers[lane].GetCount() == 0 || laneChannelPointers[lane][0].Get() == nullptr)
+            continue;
+        MStaticListC<MDelay<float>, 2>& lines = delayLines[lane];
+        int const bus = laneInputBuses[lane];
+        for (int c = 0; c < lines.GetCount() && c < laneChannelPointers[lane].GetCount(); ++c)
+            if (float* const samples = laneChannelPointers[lane][c].Get())
+                runningLines.Add(RunningLine{&lines[c], samples, bus, c});
+    }
 }
 
 void MAudioPluginModular::LatencyCompensation::Process(ProcessingParams& params)
 {
     int const n = params.samples;
     int const stride = params.stride;
-    int const lanes = laneDelays.GetCount() < delayLines.GetCount() ? laneDelays.GetCount() : delayLines.GetCount();
-    for (int lane = 0; lane < lanes; ++lane)
+    int const channels = params.channels;
+    float* const* const inputs = params.inputs;
+    RunningLine const* const end = runningLines.GetData() + runningLines.GetCount();
+    for (RunningLine const* r = runningLines.GetData(); r != end; ++r)
     {
-        int const delay = laneDelays[lane];
-        if (delay <= 0 || laneChannelPointers[lane].GetCount() == 0 || laneChannelPointers[lane][0].Get() == nullptr)
+        if (r->channel >= channels)
             continue;
-        MStaticListC<MDelay<float>, 2>& lines = delayLines[lane];
-        int const channels = params.channels < lines.GetCount() ? params.channels : lines.GetCount();
-        int const bus = laneInputBuses[lane];
-        // Every line has the lane's delay since SizeDelayLines, and nothing
-        // changes it after: the block only runs the lines.
-        for (int c = 0; c < channels; ++c)
+        float* const samples = r->samples;
+        int const bus = r->bus;
+        float const* const from = bus >= 0 && inputs != nullptr ? inputs[bus * stride + r->channel] : nullptr;
+        if (from != nullptr && from != samples)
         {
-            float* const samples = laneChannelPointers[lane][c].Get();
-            if (samples == nullptr)
-                continue;
-            float const* const from = bus >= 0 && params.inputs != nullptr ? params.inputs[bus * stride + c] : nullptr;
-            if (from != nullptr && from != samples)
-            {
-                // The lane still carried the plug-in input: the line takes
-                // it and hands the delayed samples to the lane's buffer in
-                // one pass, as copying it in and delaying there in place
-                // would leave them (a delay only moves samples).
-                lines[c].ProcessSamples(from, samples, n);
-                continue;
-            }
-            // An input without samples enters as silence.
-            if (bus >= 0)
-                Copy(from, samples, n);
-            lines[c].ProcessSamples(samples, n);
+            // The lane still carried the plug-in input: the line takes it
+            // and hands the delayed samples to the lane's buffer in one
+            // pass, as copying it in and delaying there in place would
+            // leave them (a delay only moves samples).
+            r->line->ProcessSamples(from, samples, n);
+            continue;
         }
+        // An input without samples enters as silence.
+        if (bus >= 0)
+            Copy(from, samples, n);
+        r->line->ProcessSamples(samples, n);
     }
 }

@@ -21,6 +21,13 @@ struct MAudioPluginModular::ProcessingParams
     std::int32_t channels = 0;
     std::int32_t stride = 0;
     MTempBuffers* laneBuffers = nullptr;
+    // The stereo pair whose peak the last processor's output meters took,
+    // when nothing has written it since (null otherwise), and that peak:
+    // the next processor reading the same pair meters its input from it.
+    float* meteredFirst = nullptr;
+    float* meteredSecond = nullptr;
+    float meteredPeak = 0.0f;
+    std::int32_t meteredSamples = 0;
 };
 
 // One row's alignment: the lanes the row's faster modules wrote (and the
@@ -32,7 +39,14 @@ class MAudioPluginModular::LatencyCompensation
 public:
     using Lines = MStaticListC<MStaticListC<MDelay<float>, 2>, 6>;
 
-    // Sizes lanes x channels delay lines to the lane delays, all silent.
+    LatencyCompensation() = default;
+    // The running lines point into the step's own lists.
+    LatencyCompensation(LatencyCompensation const&) = delete;
+    LatencyCompensation& operator=(LatencyCompensation const&) = delete;
+
+    // Sizes lanes x channels delay lines to the lane delays, all silent, and
+    // notes the lines a block runs from the lanes' delays, buffers and
+    // buses as they stand (a change of those afterwards needs this again).
     // Set-up only (allocates).
     void SizeDelayLines(int lanes, int channels);
     // One block: lanes still carrying the plug-in input are copied into
@@ -48,6 +62,20 @@ public:
     MStaticList<std::int32_t, 6> laneInputBuses;
     MStaticList<std::int32_t, 6> laneBases;
     MStaticList<std::int32_t, 6> laneHalves;
+
+private:
+    // One line a block runs: a delayed lane's channel with a buffer, in the
+    // order of lanes and then channels. Most of a row's lanes have no delay
+    // (the slowest module's own) and the compile never changes the others,
+    // so a block walks these instead of every lane's lists.
+    struct RunningLine
+    {
+        MDelay<float>* line;
+        float* samples;
+        std::int32_t bus;
+        std::int32_t channel;
+    };
+    MStaticList<RunningLine, 12> runningLines;
 };
 
 // One scheduled module with its routing: entry j x stride + c of a pointer

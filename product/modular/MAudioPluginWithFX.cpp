@@ -407,6 +407,22 @@ void MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int sampl
     ProcessMeters(buffers, samples, channels, metersOut, metersOutDB);
 }
 
+bool MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int samples, int channels, float& peak)
+{
+    if (buffers == nullptr || buffers[0] == nullptr || !host->HasSubPluginFlag(SubPluginsMeters))
+        return false;
+    peak = PeakMagnitude(buffers, channels, samples);
+    plugin->UpdateMetersFromPeak(metersOut, metersOutDB, peak, samples);
+    return true;
+}
+
+void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrcOfPeak(float** buffers, int samples, float peak)
+{
+    if (buffers == nullptr || buffers[0] == nullptr || !host->HasSubPluginFlag(SubPluginsMeters))
+        return;
+    plugin->UpdateMetersFromPeak(metersIn, metersInDB, peak, samples);
+}
+
 void MAudioPluginWithFX::MSubPlugin::ProcessMeters(float** buffers, int samples, int channels,
                                                    MParameterVolumeSqrT<MValueVolumeSqr>& root,
                                                    MParameterGainT<MValueGainCO>& decibels)

@@ -121,6 +121,13 @@ public:
     // with the host's meters off. Audio thread.
     void ProcessMetersSrc(float** buffers, int samples, int channels);
     void ProcessMetersDst(float** buffers, int samples, int channels);
+    // The output meters as ProcessMetersDst sets them; true, with the peak
+    // they took, when they took one.
+    bool ProcessMetersDst(float** buffers, int samples, int channels, float& peak);
+    // The input meters as ProcessMetersSrc sets them, from the peak that
+    // ProcessMetersDst took of the same samples (the grid's next module
+    // reading the block its slot before wrote).
+    void ProcessMetersSrcOfPeak(float** buffers, int samples, float peak);
 
     void OnRenameHandler(MOnNotifyParams& params);
 

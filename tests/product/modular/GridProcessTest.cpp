@@ -108,6 +108,58 @@ TEST_F(GridProcessTest, BypassedWithoutDisableRunsThePipelineButFeedsNoMeters)
     EXPECT_EQ(bypassed.metersOutDB.GetEditedValue(), -80.0);
 }
 
+// Every module's input meter shows the block it read, also where that is
+// the block the module before it wrote and metered: straight after it, the
+// same peak; after a row's latency step delayed that lane in place, the
+// delayed block (silence, for a delay longer than the block); after a
+// module of another lane, that lane's block.
+TEST_F(GridProcessTest, InputMetersShowTheBlockEachModuleReads)
+{
+    enum Neighbour
+    {
+        None,
+        Delay, // on lane 0 of row 0, before the first gain
+        Gain,  // on lane 2 of row 0, after it
+    };
+    struct Case
+    {
+        char const* name;
+        Neighbour neighbour;
+        float wantSecondInput;
+    };
+    // The first gain (0.5) sits on lane 1 of row 0, the second (2) below it
+    // on row 1; the input is 0.5.
+    Case const cases[] = {
+        {"straight after", None, 0.25f},
+        {"after the row's latency step", Delay, 0.0f},
+        {"after a module of another lane", Gain, 0.25f},
+    };
+    for (Case const& test : cases)
+    {
+        Grid grid;
+        grid.subPluginFlags |= MAudioPluginWithFX::SubPluginsMeters;
+        grid.Setup();
+        Module& first = grid.Put(1, 0, grid.gain);
+        Grid::Module(first).gain = 0.5;
+        if (test.neighbour == Delay)
+            Grid::Module(grid.Put(0, 0, grid.delay)).SetDelay(100);
+        if (test.neighbour == Gain)
+            Grid::Module(grid.Put(2, 0, grid.gain)).gain = 4.0;
+        Module& second = grid.Put(1, 1, grid.gain);
+        Grid::Module(second).gain = 2.0;
+        grid.ProcessGrid(0);
+        Run(grid, 64, [](int, int) { return 0.5f; });
+        auto decibels = [](float peak)
+        {
+            return peak > 0.0f ? 20.0 * std::log10(static_cast<double>(peak)) : -80.0;
+        };
+        EXPECT_NEAR(first.metersInDB.GetEditedValue(), decibels(0.5f), 1e-5) << test.name;
+        EXPECT_NEAR(first.metersOutDB.GetEditedValue(), decibels(0.25f), 1e-5) << test.name;
+        EXPECT_NEAR(second.metersInDB.GetEditedValue(), decibels(test.wantSecondInput), 1e-5) << test.name;
+        EXPECT_NEAR(second.metersOutDB.GetEditedValue(), decibels(2.0f * test.wantSecondInput), 1e-5) << test.name;
+    }
+}
+
 // Skipped while bypassed, a module's lanes carry its input (not the last
 // block it processed), and its row's latency step still runs.
 TEST_F(GridProcessTest, BypassedWithDisableCarriesTheInputAndKeepsTheRowAligned)
@@ -442,6 +494,80 @@ TEST(GridLatencyStep, DelayedLanesCarryTheirSourceLateByTheirDelay)
                                 << "delay " << delay << ", lane " << lane << ", channel " << c << ", block of " << n;
                         }
                     }
+            }
+    }
+}
+
+// The lines a step runs are the delayed lanes' channels that have a buffer
+// and that the block carries: a lane without buffers, a channel without
+// one and, in a block of fewer channels, the channels past them are left
+// alone, their lines holding where they were; every other line goes on
+// from its last block as if nothing else had run.
+TEST(GridLatencyStep, RunsOnlyTheChannelsThatHaveBuffersAndThatTheBlockCarries)
+{
+    constexpr int Lanes = 4, Channels = 2, Block = 8, Delay = 3;
+    // Lane 0 has no delay, lane 1 no buffers, lane 2 no second buffer; lane
+    // 3 takes bus 0.
+    MAudioPluginModular::LatencyCompensation step;
+    std::vector<float> buffers[Lanes][Channels], bus[Channels];
+    float* inputs[Channels] = {};
+    step.laneChannelPointers.SetCount(Lanes, Channels);
+    for (int lane = 0; lane < Lanes; ++lane)
+    {
+        step.laneDelays.Add(lane == 0 ? 0 : Delay);
+        step.laneInputBuses.Add(lane == 3 ? 0 : -1);
+        for (int c = 0; c < Channels; ++c)
+        {
+            buffers[lane][c].assign(Block, 0.0f);
+            if (lane != 1 && !(lane == 2 && c == 1))
+                step.laneChannelPointers[lane][c] = buffers[lane][c].data();
+        }
+    }
+    for (int c = 0; c < Channels; ++c)
+    {
+        bus[c].assign(Block, 0.0f);
+        inputs[c] = bus[c].data();
+    }
+    step.SizeDelayLines(Lanes, Channels);
+    // What each lane channel's line has taken in so far.
+    std::vector<float> taken[Lanes][Channels];
+    float next = 1.0f;
+    for (int round = 0; round < 6; ++round)
+    {
+        int const channels = round % 3 == 1 ? 1 : Channels;
+        std::vector<float> before[Lanes][Channels];
+        for (int lane = 0; lane < Lanes; ++lane)
+            for (int c = 0; c < Channels; ++c)
+            {
+                std::vector<float>& source = lane == 3 ? bus[c] : buffers[lane][c];
+                for (float& x : source)
+                    x = next++;
+                if (lane == 3)
+                    std::fill(buffers[lane][c].begin(), buffers[lane][c].end(), -1.0f);
+                before[lane][c] = source;
+            }
+        MAudioPluginModular::ProcessingParams params;
+        params.inputs = inputs;
+        params.samples = Block;
+        params.channels = channels;
+        params.stride = Channels;
+        step.Process(params);
+        for (int lane = 0; lane < Lanes; ++lane)
+            for (int c = 0; c < Channels; ++c)
+            {
+                bool const runs = lane != 0 && lane != 1 && !(lane == 2 && c == 1) && c < channels;
+                std::vector<float> want = lane == 3 ? std::vector<float>(Block, -1.0f) : before[lane][c];
+                if (runs)
+                {
+                    std::vector<float>& past = taken[lane][c];
+                    past.insert(past.end(), before[lane][c].begin(), before[lane][c].end());
+                    for (int i = 0; i < Block; ++i)
+                    {
+                        long long const at = static_cast<long long>(past.size()) - Block + i - Delay;
+                        want[static_cast<std::size_t>(i)] = at < 0 ? 0.0f : past[static_cast<std::size_t>(at)];
+                    }
+                }
+                EXPECT_EQ(buffers[lane][c], want) << "round " << round << ", lane " << lane << ", channel " << c;
             }
     }
 }
