@@ -8,6 +8,22 @@
 #include "MAccelerate.h"
 #include "MIpp.h"
 
+namespace
+{
+// The count samples of block leave for to, those of from take their
+// places (the three lie apart).
+inline void DelayModExchange(const float* __restrict from, float* __restrict to, float* __restrict block,
+                             int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float leaving = from[i];
+        to[i] = block[i];
+        block[i] = leaving;
+    }
+}
+} // namespace
+
 template <class T>
 MDelayMod<T>::~MDelayMod() = default;
 
@@ -163,6 +179,18 @@ void MDelayMod<T>::ProcessSamplesNonInterpolated(T* buffer, int n)
             r = (r + 1) & mask;
             w = (w + 1) & mask;
         }
+    }
+    else if (r + n <= size && w + n <= size && (w >= r + n || w + n <= r))
+    {
+        // A block whose reads and writes lie apart, neither passing the
+        // ring's end (the usual short block): no sample it writes is read
+        // within it, so each sample leaves and takes its place in one pass,
+        // as one by one.
+        DelayModExchange(p + r, p + w, buffer, n);
+        r += n;
+        w += n;
+        r = r == size ? 0 : r;
+        w = w == size ? 0 : w;
     }
     else
     {

@@ -21,6 +21,7 @@ void MDelaySeparateRead<T>::EnsureBeginning()
     T* p = buffer.GetData();
     MDelayCopySamples(p, p + d, w);
     ippsMove_32f(p + w, p, d);
+    mirrored = 0;
     readCursor = (d + readCursor - w) % d;
     writeCursor = 0;
 }
@@ -51,6 +52,7 @@ bool MDelaySeparateRead<T>::SetCount(int count)
     }
     length = n;
     readCursor = 0;
+    mirrored = 0;
     return true;
 }
 
@@ -61,6 +63,7 @@ void MDelaySeparateRead<T>::Clear() noexcept
     length = 0;
     writeCursor = 0;
     readCursor = 0;
+    mirrored = 0;
 }
 
 template <class T>
@@ -78,6 +81,7 @@ void MDelaySeparateRead<T>::Read(T* out, int count) noexcept
 template <class T>
 void MDelaySeparateRead<T>::Write(const T* in, int count) noexcept
 {
+    Overwritten(count);
     T* ring = buffer.GetData();
     const int first = std::min(count, length - writeCursor);
     MDelayCopySamples(in, ring + writeCursor, first);
@@ -97,6 +101,7 @@ void MDelaySeparateRead<T>::ReserveSpare(int count)
     if (length >= KeepStorageBelow && length + count > buffer.GetCapacity())
         return;
     buffer.SetCountZeroIfChanged(length + count);
+    mirrored = 0;
 }
 
 template <class T>
@@ -109,6 +114,7 @@ void MDelaySeparateRead<T>::ProcessSamples(const T* in, T* out, int count) noexc
     }
     if (count <= 0 || length <= 0)
         return;
+    mirrored = 0;
     const int d = length;
     if (count > d && d <= 16)
     {
@@ -138,6 +144,7 @@ void MDelaySeparateRead<T>::ProcessSamples(T* samples, int count) noexcept
 {
     if (count <= 0 || length <= 0)
         return;
+    mirrored = 0;
     const int d = length;
     int step = 1;
     if (count >= 128 && d >= 128)

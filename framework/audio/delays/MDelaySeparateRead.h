@@ -3,6 +3,8 @@
 #include "containers/MList.h"
 #include "delays/MDelayCopy.h"
 
+#include <algorithm>
+
 // A delay line with a read cursor and a write cursor of its own. A node can
 // take a chunk of delayed samples out of the line, run it through filters
 // and sub-networks, and write the chunk's loop signal back afterwards, or
@@ -71,6 +73,7 @@ public:
     int WriteRun() const noexcept { return length - writeCursor; }
     void SkipWrite(int count) noexcept
     {
+        Overwritten(count);
         writeCursor += count;
         if (writeCursor >= length)
             writeCursor -= length;
@@ -94,10 +97,16 @@ public:
     void ReserveSpare(int count);
     // (In line: an owner takes them for each of its lines that passes an
     // end, about as often as a block.)
+    // The samples past the end that still equal the ring's first ones (the
+    // last run through the end moved them there, or the last mirror copied
+    // them) are not copied again.
     void MirrorStart(int count) noexcept
     {
+        if (count <= mirrored)
+            return;
         T* p = buffer.GetData();
-        MDelayCopySamples(p, p + length, count);
+        MDelayCopySamples(p + mirrored, p + length + mirrored, count - mirrored);
+        mirrored = count;
     }
     void SkipWriteRun(int count) noexcept
     {
@@ -106,6 +115,11 @@ public:
         {
             T* p = buffer.GetData();
             MDelayCopySamples(p + length, p, past);
+            // The run wrote the ring from the write cursor to its end, and
+            // the first past samples both past the end and at the start.
+            mirrored = std::max(past, std::min(mirrored, writeCursor));
+            writeCursor = past;
+            return;
         }
         SkipWrite(count);
     }
@@ -122,10 +136,23 @@ public:
     const MStaticList<T, 0>& GetBuffer() const noexcept { return buffer; }
 
 private:
+    // A write of count samples from the write cursor on leaves the samples
+    // past the end equal to the ring's first ones only before the cursor
+    // (none where it wraps to the start).
+    void Overwritten(int count) noexcept
+    {
+        if (writeCursor + count > length)
+            mirrored = 0;
+        else if (writeCursor < mirrored)
+            mirrored = writeCursor;
+    }
+
     MStaticList<T, 0> buffer;
     int length = 0;
     int writeCursor = 0;
     int readCursor = 0;
+    // How many of the ring's first samples the samples past its end equal.
+    int mirrored = 0;
 };
 
 extern template class MDelaySeparateRead<float>;

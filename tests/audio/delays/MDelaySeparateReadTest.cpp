@@ -198,3 +198,102 @@ TEST(DelaySeparateRead, ChunksRunThroughTheEndAsReadAndWriteTakeThem)
     run.SetCount(12);
     EXPECT_EQ(Drain(plain, 12), Drain(run, 12));
 }
+
+// The samples past the end are copied from the ring's start only where they
+// no longer equal it: chunks that run through the end, mixed with writes of
+// every other kind (through Write, in place with SkipWrite, through
+// ProcessSamples, a rotation), deliver and hold what a line that only reads
+// and writes gives, with the read cursor on the write cursor and ahead of it.
+TEST(DelaySeparateRead, RunsThroughTheEndMixedWithOtherWritesReadWhatWasWritten)
+{
+    enum Kind
+    {
+        Run,
+        Copy,
+        InPlace,
+        Process,
+        Rotate
+    };
+    for (int lead : {0, 3})
+        for (int length : {7, 12})
+        {
+            std::vector<float> values;
+            for (int i = 0; i < length; ++i)
+                values.push_back(static_cast<float>(i + 1));
+            Line plain = Holding(values);
+            Line run = Holding(values);
+            run.ReserveSpare(6);
+            std::vector<float> led(static_cast<std::size_t>(lead) + 1);
+            plain.Read(led.data(), lead);
+            run.Read(led.data(), lead);
+            float next = 100.0f;
+            unsigned state = 12345u + static_cast<unsigned>(length + lead);
+            auto draw = [&state](unsigned range)
+            {
+                state = state * 1103515245u + 12345u;
+                return static_cast<int>((state >> 16) % range);
+            };
+            for (int step = 0; step < 600; ++step)
+            {
+                // Mostly runs, so that one passes the end soon after another write.
+                int const pick = draw(8);
+                Kind const kind = pick < 4 ? Run : static_cast<Kind>(pick - 3);
+                int const n = 1 + draw(6);
+                std::vector<float> fresh;
+                for (int i = 0; i < n; ++i)
+                    fresh.push_back(next++);
+                std::vector<float> const expected =
+                    kind == Rotate || kind == Process ? std::vector<float>() : Drain(plain, n);
+                std::vector<float> got;
+                switch (kind)
+                {
+                case Run:
+                {
+                    int const past = n - run.ReadRun();
+                    if (past > 0)
+                        run.MirrorStart(past);
+                    got.assign(run.ReadPointer(), run.ReadPointer() + n);
+                    run.SkipRead(n);
+                    std::copy(fresh.begin(), fresh.end(), run.WritePointer());
+                    run.SkipWriteRun(n);
+                    break;
+                }
+                case Copy:
+                    got = Drain(run, n);
+                    run.Write(fresh.data(), n);
+                    break;
+                case InPlace:
+                {
+                    got = Drain(run, n);
+                    int const first = std::min(n, run.WriteRun());
+                    std::copy(fresh.begin(), fresh.begin() + first, run.WritePointer());
+                    std::copy(fresh.begin() + first, fresh.end(), run.WriteBuffer());
+                    run.SkipWrite(n);
+                    break;
+                }
+                case Process:
+                {
+                    std::vector<float> a(fresh), b(fresh);
+                    plain.ProcessSamples(a.data(), n);
+                    run.ProcessSamples(b.data(), n);
+                    EXPECT_EQ(a, b) << "step " << step;
+                    break;
+                }
+                case Rotate:
+                    plain.EnsureBeginning();
+                    run.EnsureBeginning();
+                    break;
+                }
+                if (kind != Process && kind != Rotate)
+                {
+                    plain.Write(fresh.data(), n);
+                    ASSERT_EQ(expected, got) << "length " << length << " lead " << lead << " step " << step;
+                }
+                ASSERT_EQ(plain.GetReadCursor(), run.GetReadCursor());
+                ASSERT_EQ(plain.GetWriteCursor(), run.GetWriteCursor());
+                ASSERT_EQ(std::vector<float>(plain.GetBuffer().GetData(), plain.GetBuffer().GetData() + length),
+                          std::vector<float>(run.GetBuffer().GetData(), run.GetBuffer().GetData() + length))
+                    << "length " << length << " lead " << lead << " step " << step;
+            }
+        }
+}

@@ -351,6 +351,60 @@ void DRIFT_WIDE_NAME(MDelayLines_FourLineStep_Float)(float* out, float* d0, floa
         FourLineStep<false, false>(out, d0, d1, d2, d3, s0, s1, s2, s3, in, k, n);
 }
 
+namespace DRIFT_WIDE_NAMESPACE
+{
+namespace MWideDelayLineDetail
+{
+// Each network's cursors move on after its step, four pointers in one
+// register.
+inline void Advance(float** to, const float** from, __m256i bytes)
+{
+    static_assert(sizeof(float*) == 8, "four pointers fill a register");
+    __m256i* const t = reinterpret_cast<__m256i*>(to);
+    __m256i* const f = reinterpret_cast<__m256i*>(from);
+    _mm256_storeu_si256(t, _mm256_add_epi64(_mm256_loadu_si256(t), bytes));
+    _mm256_storeu_si256(f, _mm256_add_epi64(_mm256_loadu_si256(f), bytes));
+}
+
+// Networks b .. blocks - 1 of a ring, the first of them adding where
+// Accumulate is set and every later one adding; n is Fixed where that is
+// not 0 (the usual chunk of short host blocks, whose steps then run
+// without a loop).
+template <bool Dense, bool Accumulate, int Fixed>
+[[gnu::always_inline]] inline void RingNetworks(float* out, const float* in, float** d, const float** s,
+                                                const float* const* k, int b, int blocks, int n)
+{
+    const int count = Fixed > 0 ? Fixed : n;
+    const __m256i bytes = _mm256_set1_epi64x(static_cast<long long>(count) * static_cast<long long>(sizeof(float)));
+    if (!Accumulate)
+    {
+        FourLineStep<Dense, false>(out, d[0], d[1], d[2], d[3], s[0], s[1], s[2], s[3], in, k[0], count);
+        Advance(d, s, bytes);
+        b = 1;
+    }
+    for (; b < blocks; ++b)
+    {
+        float** const to = d + 4 * b;
+        const float** const from = s + 4 * b;
+        FourLineStep<Dense, true>(out, to[0], to[1], to[2], to[3], from[0], from[1], from[2], from[3], in, k[b], count);
+        Advance(to, from, bytes);
+    }
+}
+
+// A body of its own for each matrix and first output (reached by a jump):
+// in the family's entry together, the four took more instructions.
+template <bool Dense, bool Accumulate>
+[[gnu::noinline]] void RingOf(float* out, const float* in, float** d, const float** s, const float* const* k,
+                              int blocks, int n)
+{
+    if (n == 32)
+        RingNetworks<Dense, Accumulate, 32>(out, in, d, s, k, 0, blocks, n);
+    else
+        RingNetworks<Dense, Accumulate, 0>(out, in, d, s, k, 0, blocks, n);
+}
+} // namespace MWideDelayLineDetail
+} // namespace DRIFT_WIDE_NAMESPACE
+
 void DRIFT_WIDE_NAME(MDelayLines_FourLineRing_Float)(float* out, const float* in, float** d, const float** s,
                                                      const float* const* k, int blocks, int n, char dense,
                                                      char accumulate)
@@ -358,42 +412,18 @@ void DRIFT_WIDE_NAME(MDelayLines_FourLineRing_Float)(float* out, const float* in
     if (n <= 0 || blocks <= 0)
         return;
     // The first network as the step, then the others adding, each over all
-    // of the n samples before the next; each network's cursors move on
-    // after its step.
-    auto advance = [n](float** to, const float** from)
-    {
-        for (int j = 0; j < 4; ++j)
-        {
-            to[j] += n;
-            from[j] += n;
-        }
-    };
-    int b = 0;
-    if (!accumulate)
-    {
-        if (dense)
-            FourLineStep<true, false>(out, d[0], d[1], d[2], d[3], s[0], s[1], s[2], s[3], in, k[0], n);
-        else
-            FourLineStep<false, false>(out, d[0], d[1], d[2], d[3], s[0], s[1], s[2], s[3], in, k[0], n);
-        advance(d, s);
-        b = 1;
-    }
+    // of the n samples before the next.
     if (dense)
-        for (; b < blocks; ++b)
-        {
-            float** const to = d + 4 * b;
-            const float** const from = s + 4 * b;
-            FourLineStep<true, true>(out, to[0], to[1], to[2], to[3], from[0], from[1], from[2], from[3], in, k[b], n);
-            advance(to, from);
-        }
+    {
+        if (accumulate)
+            RingOf<true, true>(out, in, d, s, k, blocks, n);
+        else
+            RingOf<true, false>(out, in, d, s, k, blocks, n);
+    }
+    else if (accumulate)
+        RingOf<false, true>(out, in, d, s, k, blocks, n);
     else
-        for (; b < blocks; ++b)
-        {
-            float** const to = d + 4 * b;
-            const float** const from = s + 4 * b;
-            FourLineStep<false, true>(out, to[0], to[1], to[2], to[3], from[0], from[1], from[2], from[3], in, k[b], n);
-            advance(to, from);
-        }
+        RingOf<false, false>(out, in, d, s, k, blocks, n);
 }
 
 void DRIFT_WIDE_NAME(MDelayLines_CubicVibrato_Float)(float* out, const float* in, float* ring, int length,
