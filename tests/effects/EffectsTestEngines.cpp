@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <numbers>
 
 namespace EffectsTest
 {
@@ -23,6 +24,27 @@ double TransformMagnitudeDb(const std::vector<float>& h, double f, double rate)
         phasor *= step;
     }
     return 20.0 * std::log10(std::abs(sum));
+}
+
+double HannBandPower(const std::vector<float>& y, std::size_t from, double low, double high)
+{
+    int const n = 4096;
+    // The windowed samples, the same for every bin.
+    std::vector<double> windowed(n);
+    for (int i = 0; i < n; ++i)
+    {
+        double const w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n);
+        windowed[static_cast<std::size_t>(i)] = w * static_cast<double>(y[from + static_cast<std::size_t>(i)]);
+    }
+    double power = 0;
+    for (int k = static_cast<int>(low * n / 48000); k < static_cast<int>(high * n / 48000); ++k)
+    {
+        std::complex<double> sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum += windowed[static_cast<std::size_t>(i)] * std::polar(1.0, -2 * std::numbers::pi * k * i / n);
+        power += std::norm(sum);
+    }
+    return power;
 }
 
 void PlainTransientDetector::Window::Push(double v)

@@ -13,6 +13,10 @@ namespace EffectsTest
 // phasor rotated sample by sample and recomputed exactly every 1024 samples.
 double TransformMagnitudeDb(const std::vector<float>& h, double f, double rate);
 
+// The power of y[from, from + 4096) under a Hann window in the bins of
+// [low, high) Hz at 48 kHz, each bin's sum by the DFT's definition.
+double HannBandPower(const std::vector<float>& y, std::size_t from, double low, double high);
+
 // The transient detector written out plainly: both windows as queues whose
 // sums are recomputed from scratch every sample, oldest value first.
 class PlainTransientDetector
