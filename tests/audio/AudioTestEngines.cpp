@@ -21,6 +21,25 @@ std::vector<std::complex<double>> DirectDft(const std::vector<double>& x)
     return X;
 }
 
+double TransformMagnitudeDb(const std::vector<float>& h, double frequency, double sampleRate)
+{
+    // The tail that no longer counts is left out.
+    size_t length = h.size();
+    while (length > 1 && std::fabs(h[length - 1]) < 1e-11f)
+        --length;
+    const double w = 2.0 * 3.141592653589793 * frequency / sampleRate;
+    const std::complex<double> step = std::polar(1.0, -w);
+    std::complex<double> z = 1.0, sum = 0.0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if ((i & 1023) == 0)
+            z = std::polar(1.0, -w * static_cast<double>(i));
+        sum += static_cast<double>(h[i]) * z;
+        z *= step;
+    }
+    return 20.0 * std::log10(std::abs(sum));
+}
+
 // y[n] = sum over i of h[i] x[n - i], each sum added in order of rising i
 // from zero. The loops run over the outputs innermost, a tile of them at a
 // time, so that neighbouring outputs are summed side by side (which the

@@ -26,6 +26,11 @@ std::vector<std::complex<double>> DirectDft(const std::vector<double>& x);
 // y[n] = sum of h[i] x[n - i], as long as x (AudioTestEngines.cpp).
 std::vector<double> DirectConvolution(const std::vector<float>& x, const std::vector<float>& h);
 
+// 20 log10 |sum h[n] e^{-i w n}| at frequency (w = 2 pi frequency /
+// sampleRate), the tail below 1e-11 left out, the phasor rotated sample by
+// sample and recomputed exactly every 1024 samples (AudioTestEngines.cpp).
+double TransformMagnitudeDb(const std::vector<float>& h, double frequency, double sampleRate);
+
 // A deterministic noise-like signal in [-1, 1).
 inline std::vector<float> Noise(size_t n, unsigned seed = 1)
 {

@@ -149,9 +149,19 @@ TEST(ConvolutionThreadPool, ImpulseAtEveryStageEdgeDelaysExactly)
             Engine6 engine;
             engine.Initialize(response.data(), row.length, 1);
             const std::vector<float> out = Convolve(engine, input, {128, 77, 300});
+            // One pass over the whole output first; the sample-by-sample
+            // assertions, which name the first sample off, only on a miss.
+            auto expected = [&](size_t i)
+            {
+                return i < size_t(p) ? 0.0f : input[i - size_t(p)];
+            };
+            bool delayed = true;
             for (size_t i = 0; i < input.size(); ++i)
-                ASSERT_NEAR(i < size_t(p) ? 0.0f : input[i - size_t(p)], out[i], 2e-6)
-                    << "length " << row.length << " at " << p << " sample " << i;
+                delayed = delayed && std::fabs(double(expected(i)) - double(out[i])) <= 2e-6;
+            if (delayed)
+                continue;
+            for (size_t i = 0; i < input.size(); ++i)
+                ASSERT_NEAR(expected(i), out[i], 2e-6) << "length " << row.length << " at " << p << " sample " << i;
         }
     }
 }

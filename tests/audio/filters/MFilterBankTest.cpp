@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "AudioTestSupport.h"
 #include "FilterTestSupport.h"
 #include "kernels/MFilterRunners.h"
 
@@ -61,26 +62,6 @@ std::vector<float> Impulse(int n)
     std::vector<float> x(static_cast<size_t>(n), 0.0f);
     x[0] = 1.0f;
     return x;
-}
-
-// 20 log10 |sum h[n] e^{-i w n}| at frequency.
-double MagnitudeDb(const std::vector<float>& h, double frequency, double sampleRate)
-{
-    // The tail that no longer counts is left out.
-    size_t length = h.size();
-    while (length > 1 && std::fabs(h[length - 1]) < 1e-11f)
-        --length;
-    const double w = 2.0 * Pi * frequency / sampleRate;
-    const std::complex<double> step = std::polar(1.0, -w);
-    std::complex<double> z = 1.0, sum = 0.0;
-    for (size_t i = 0; i < length; ++i)
-    {
-        if ((i & 1023) == 0)
-            z = std::polar(1.0, -w * static_cast<double>(i));
-        sum += static_cast<double>(h[i]) * z;
-        z *= step;
-    }
-    return 20.0 * std::log10(std::abs(sum));
 }
 
 std::vector<float> Noise(int n, unsigned seed, double amplitude)
@@ -219,7 +200,7 @@ TEST(FilterBank, ImpulseResponsesMatchTheModelOfTheRules)
         ASSERT_EQ(c.sections, bank.GetCount()) << where;
         for (int i = 0; i < 13; ++i)
         {
-            const double actual = MagnitudeDb(h, FixtureFrequencies[i], c.sampleRate);
+            const double actual = AudioTest::TransformMagnitudeDb(h, FixtureFrequencies[i], c.sampleRate);
             const double expected = c.magnitude[i] > 0.0 ? 20.0 * std::log10(c.magnitude[i]) : -200.0;
             if (expected > -80.0)
                 EXPECT_NEAR(expected, actual, 0.05) << where << ", " << FixtureFrequencies[i] << " Hz";

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <vector>
 
+#include "EffectsTestEngines.h"
 #include "runtime/MModule.h"
 
 namespace
@@ -106,23 +106,6 @@ std::vector<float> ImpulseResponse(MEqualizerProcessor<0>& eq, int channel)
     return h;
 }
 
-// The transform of h at f, with the phasor rotated sample by sample and
-// recomputed exactly every 1024 samples.
-double MagnitudeDb(const std::vector<float>& h, double f, double rate)
-{
-    const double w = -2.0 * M_PI * f / rate;
-    const std::complex<double> step = std::polar(1.0, w);
-    std::complex<double> sum = 0.0;
-    std::complex<double> phasor = 1.0;
-    for (size_t n = 0; n < h.size(); ++n)
-    {
-        if (n % 1024 == 0)
-            phasor = std::polar(1.0, w * static_cast<double>(n));
-        sum += static_cast<double>(h[n]) * phasor;
-        phasor *= step;
-    }
-    return 20.0 * std::log10(std::abs(sum));
-}
 } // namespace
 
 TEST(StaticEqualizerResponse, MatchesTheProductOfTheAnalyticSectionResponses)
@@ -144,7 +127,7 @@ TEST(StaticEqualizerResponse, MatchesTheProductOfTheAnalyticSectionResponses)
         const std::vector<float> h = ImpulseResponse(eq, c.channel);
         for (int k = 0; k < ResponsePointCount; ++k)
         {
-            const double measured = MagnitudeDb(h, c.frequencies[k], c.rate);
+            const double measured = EffectsTest::TransformMagnitudeDb(h, c.frequencies[k], c.rate);
             // Deep in a stop band the float signal path resolves about
             // -100 dB; there the response only has to stay deep.
             if (c.expected[k] >= -70.0)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -113,6 +114,28 @@ MColor GridOperand(int d, int s, int alpha)
     return MColor(std::uint8_t(s), std::uint8_t(d), std::uint8_t(255 - s), std::uint8_t(alpha));
 }
 
+// The grid's destinations and opaque operands in pixel order (d * 256 + s),
+// formed once for the passes of every operation.
+struct GridPixels
+{
+    std::vector<MColor> targets, operands;
+};
+GridPixels const& TheGrid()
+{
+    static GridPixels const grid = []
+    {
+        GridPixels g;
+        for (int d = 0; d < 256; ++d)
+            for (int s = 0; s < 256; ++s)
+            {
+                g.targets.push_back(GridTarget(d, s));
+                g.operands.push_back(GridOperand(d, s, 255));
+            }
+        return g;
+    }();
+    return grid;
+}
+
 // Every (d, s) pair at every listed weight, in both forms: the blit from a
 // source pixel of alpha 255 at opacity k, the shape in a colour of alpha
 // 255 at coverage k.
@@ -121,24 +144,23 @@ void CheckGrid(Reference const& r)
 {
     MBitmap target(MVector2DT<int>(256, 256));
     MBitmap const unused;
+    GridPixels const& grid = TheGrid();
     for (std::uint32_t w = 0; w < r.weights; ++w)
     {
         int const k = r.k[w];
         unsigned char const* expected = r.grid + ((std::size_t(Op) - 1) * r.weights + w) * r.pairs * 4;
         for (int form = 0; form < 2; ++form)
         {
-            for (int d = 0; d < 256; ++d)
-                for (int s = 0; s < 256; ++s)
-                    target.PixelAt(s, d) = GridTarget(d, s);
+            std::copy(grid.targets.begin(), grid.targets.end(), &target.PixelAt(0, 0));
+            MColorOp::Operand<Op> const opacity{MColor(255, 255, 255, std::uint8_t(k))};
             for (int d = 0; d < 256; ++d)
                 for (int s = 0; s < 256; ++s)
                 {
+                    MColor const& operand = grid.operands[std::size_t(d) * 256 + std::size_t(s)];
                     if (form == 0)
-                        MColorOp::Operand<Op>{MColor(255, 255, 255, std::uint8_t(k))}.ProcessPixel(
-                            target, s, d, GridOperand(d, s, 255), unused, float(s), float(d));
+                        opacity.ProcessPixel(target, s, d, operand, unused, float(s), float(d));
                     else
-                        MColorOp::Operand<Op>{GridOperand(d, s, 255)}.ProcessShapePixel(target, s, d, std::uint8_t(k),
-                                                                                        0);
+                        MColorOp::Operand<Op>{operand}.ProcessShapePixel(target, s, d, std::uint8_t(k), 0);
                 }
             ComparePixels(target.Pixels, expected, r.pairs,
                           [&](std::size_t i)

@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <complex>
-#include <deque>
 #include <numbers>
-#include <numeric>
 #include <vector>
 
+#include "EffectsTestEngines.h"
 #include "NodeTestSupport.h"
 #include "reverb_network/nodes/MRSFreqShift.h"
 #include "reverb_network/nodes/MRSNoise.h"
@@ -169,36 +168,8 @@ TEST(EffectNodes, PitchShiftsUpAnOctave)
     EXPECT_EQ(drawn.Run(x, 300, false), x);
 }
 
-// The detector written out plainly: both windows as queues whose sums are
-// recomputed from scratch every sample.
-struct PlainDetector
-{
-    std::deque<double> level, mean;
-    double maximum, scale, release, output = 0;
-
-    PlainDetector(double w, double fs, double releaseTime)
-        : level(static_cast<std::size_t>(std::max(w, 0.01) * fs), 0.0), mean(static_cast<std::size_t>(fs * w), 0.0),
-          scale(fs / 44100), release(releaseTime > 0 ? std::exp(-1 / (fs * releaseTime)) : 0)
-    {
-        double const g = w * w;
-        maximum = ((6571.60321045 * g + 1110.73858786) * g + 9.19609538838) * g + 0.01040297688 +
-                  ((-4340.17949486 * g - 139.423931897) * g - 0.354776623542) * w;
-    }
-    double Step(double p)
-    {
-        level.pop_front();
-        level.push_back(p);
-        double const rms = std::sqrt(std::max(std::accumulate(level.begin(), level.end(), 0.0) / level.size(), 0.0));
-        double const before = std::accumulate(mean.begin(), mean.end(), 0.0) / mean.size();
-        mean.pop_front();
-        mean.push_back(static_cast<float>(rms));
-        double const after = std::accumulate(mean.begin(), mean.end(), 0.0) / mean.size();
-        double const ratio = std::max(after, 1e-8) / std::max(before, 1e-8);
-        double const t = ratio > 1 ? std::min((ratio - 1) * scale, maximum) : 0.0;
-        output = std::max(output * release, t);
-        return output;
-    }
-};
+// The detector written out plainly (EffectsTestEngines.h).
+using PlainDetector = EffectsTest::PlainTransientDetector;
 
 TEST(EffectNodes, TransientGainFollowsThePlainDetector)
 {

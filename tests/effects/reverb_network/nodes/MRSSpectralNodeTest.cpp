@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <numbers>
 #include <vector>
 
+#include "EffectsTestEngines.h"
 #include "NodeTestSupport.h"
 #include "reverb_network/nodes/MRSSpectral.h"
 #include "support/audio/MRandSeedGuard.h"
@@ -72,24 +72,6 @@ TEST(SpectralNode, SizesAndCoefficientsFollowTheText)
     EXPECT_NEAR(highT / 2.0, std::pow(10.0, -18.0 / 20), 0.01);
 }
 
-// The power of y[from, from + 4096) in the band [low, high) Hz.
-double BandPower(Signal const& y, std::size_t from, double low, double high)
-{
-    int const n = 4096;
-    double power = 0;
-    for (int k = static_cast<int>(low * n / 48000); k < static_cast<int>(high * n / 48000); ++k)
-    {
-        std::complex<double> sum = 0;
-        for (int i = 0; i < n; ++i)
-        {
-            double const w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n);
-            sum += w * static_cast<double>(y[from + i]) * std::polar(1.0, -2 * std::numbers::pi * k * i / n);
-        }
-        power += std::norm(sum);
-    }
-    return power;
-}
-
 double Rms(Signal const& y, std::size_t from, std::size_t count)
 {
     double sum = 0;
@@ -113,8 +95,8 @@ TEST(SpectralNode, ASteadySineKeepsItsBandAndDecaysAtTheReleaseRate)
         for (float v : y)
             ASSERT_TRUE(std::isfinite(v));
         // In the steady part, the energy stays in the 1 kHz octave.
-        double const inside = BandPower(y, 30000, 707, 1414);
-        double const all = BandPower(y, 30000, 0, 24000);
+        double const inside = EffectsTest::HannBandPower(y, 30000, 707, 1414);
+        double const all = EffectsTest::HannBandPower(y, 30000, 0, 24000);
         EXPECT_GT(inside / all, 0.95) << inPlace;
         EXPECT_GT(Rms(y, 30000, 4800), 0.05) << inPlace;
         // After the tone stops the level falls by 60 dB in 2 s: 30 dB from
