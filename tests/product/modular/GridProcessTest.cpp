@@ -422,6 +422,17 @@ TEST_F(GridProcessTest, LanesAndFeedbackChannelsHoldTheLargestHostBlock)
             ASSERT_FLOAT_EQ(buffers.outStorage[c][i], Ramp(c, i) * 0.125f) << c << " " << i;
 }
 
+// Runs a row's latency step alone on a block of the plug-in inputs.
+void RunStep(MAudioPluginModular::LatencyCompensation& step, float** inputs, int samples, int channels, int stride)
+{
+    MAudioPluginModular::ProcessingParams params;
+    params.inputs = inputs;
+    params.samples = samples;
+    params.channels = channels;
+    params.stride = stride;
+    step.Process(params);
+}
+
 // A row's latency step on its own: every delayed lane comes out as its
 // source delay samples late (silence before), whether the source is the
 // lane's buffer, the plug-in input entering it, the plug-in input that is
@@ -474,12 +485,7 @@ TEST(GridLatencyStep, DelayedLanesCarryTheirSourceLateByTheirDelay)
                         if (lane == 4)
                             sources[lane][c].assign(static_cast<std::size_t>(n), 0.0f);
                     }
-                MAudioPluginModular::ProcessingParams params;
-                params.inputs = inputs;
-                params.samples = n;
-                params.channels = Channels;
-                params.stride = Channels;
-                step.Process(params);
+                RunStep(step, inputs, n, Channels, Channels);
                 for (int lane = 0; lane < Lanes; ++lane)
                     for (int c = 0; c < Channels; ++c)
                     {
@@ -546,12 +552,7 @@ TEST(GridLatencyStep, RunsOnlyTheChannelsThatHaveBuffersAndThatTheBlockCarries)
                     std::fill(buffers[lane][c].begin(), buffers[lane][c].end(), -1.0f);
                 before[lane][c] = source;
             }
-        MAudioPluginModular::ProcessingParams params;
-        params.inputs = inputs;
-        params.samples = Block;
-        params.channels = channels;
-        params.stride = Channels;
-        step.Process(params);
+        RunStep(step, inputs, Block, channels, Channels);
         for (int lane = 0; lane < Lanes; ++lane)
             for (int c = 0; c < Channels; ++c)
             {
