@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "MProductVST3Session.h"
+#include "ProductTestEngines.h"
 #include "hosts/HostTestSupport.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
@@ -32,7 +32,7 @@ constexpr int Block = 128;
 constexpr int Wet = 0, LinkDW = 1, Dry = 2, In = 3, LinkIO = 4, Out = 5, EarlyLate = 15, ParSer = 16, Filter = 19,
               Tilt = 20, Focus = 23, Duck = 24, Limiter = 25;
 
-using Stereo = std::array<std::vector<float>, 2>;
+using Stereo = ProductTest::Stereo;
 
 // White noise at a peak level, decorrelated between the channels.
 Stereo Noise(double seconds, double peakDb, std::uint32_t seed)
@@ -85,20 +85,13 @@ private:
 
 double Energy(Stereo const& x, std::size_t from, std::size_t to)
 {
-    double e = 0.0;
-    for (auto const& channel : x)
-        for (std::size_t i = from; i < to && i < channel.size(); ++i)
-            e += double(channel[i]) * channel[i];
-    return e;
+    std::size_t count = 0;
+    return ProductTest::SumOfSquares(x, from, to, count);
 }
 
 float Peak(Stereo const& x, std::size_t from, std::size_t to)
 {
-    float p = 0.0f;
-    for (auto const& channel : x)
-        for (std::size_t i = from; i < to && i < channel.size(); ++i)
-            p = std::max(p, std::fabs(channel[i]));
-    return p;
+    return ProductTest::Peak(x, from, to);
 }
 
 double Db(double ratio)
@@ -149,53 +142,13 @@ Stereo PinkNoise(double seconds, double peakDb, std::uint32_t seed)
     return x;
 }
 
-void FFT(std::vector<std::complex<double>>& a)
-{
-    std::size_t const n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i)
-    {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1)
-    {
-        std::complex<double> const w = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
-        for (std::size_t i = 0; i < n; i += len)
-        {
-            std::complex<double> u = 1.0;
-            for (std::size_t k = 0; k < len / 2; ++k)
-            {
-                std::complex<double> const t = a[i + k + len / 2] * u;
-                a[i + k + len / 2] = a[i + k] - t;
-                a[i + k] += t;
-                u *= w;
-            }
-        }
-    }
-}
-
 // The power per frequency bin of a span of a signal: Hann frames of 4096
 // samples, half overlapping, summed over both channels.
 constexpr std::size_t FrameLength = 4096;
 
 std::vector<double> PowerSpectrum(Stereo const& x, std::size_t from, std::size_t to)
 {
-    std::vector<double> power(FrameLength / 2, 0.0);
-    for (auto const& channel : x)
-        for (std::size_t at = from; at + FrameLength <= to && at + FrameLength <= channel.size(); at += FrameLength / 2)
-        {
-            std::vector<std::complex<double>> a(FrameLength);
-            for (std::size_t i = 0; i < FrameLength; ++i)
-                a[i] = channel[at + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / FrameLength));
-            FFT(a);
-            for (std::size_t k = 1; k < FrameLength / 2; ++k)
-                power[k] += std::norm(a[k]);
-        }
-    return power;
+    return ProductTest::PowerSpectrum(x, from, to, FrameLength);
 }
 
 double BandEnergy(std::vector<double> const& power, double lowHz, double highHz)

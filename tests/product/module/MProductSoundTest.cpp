@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "MProductVST3Session.h"
+#include "ProductTestEngines.h"
 #include "Vst2Abi.h"
 #include "hosts/HostTestSupport.h"
 #include "MVst2TestHost.h"
@@ -46,7 +47,7 @@ constexpr int Out = 5, Mode = 9, X = 10, Y = 11, Size = 13, EarlyLate = 15, ParS
 // give (16 ms and 100 ms), with room; decays are measured after it.
 constexpr double EarlyPart = 0.2;
 
-using Stereo = std::array<std::vector<float>, 2>;
+using Stereo = ProductTest::Stereo;
 
 // One product instance behind one host face.
 class Instance
@@ -250,29 +251,18 @@ Stereo Render(Face face, Script const& script, bool offline)
 
 bool AllFinite(Stereo const& s)
 {
-    for (auto const& channel : s)
-        for (float x : channel)
-            if (!std::isfinite(x))
-                return false;
-    return true;
+    return ProductTest::AllFinite(s);
 }
 
 float Peak(Stereo const& s, double from, double to)
 {
-    float peak = 0.0f;
-    for (auto const& channel : s)
-        for (std::size_t i = At(from); i < std::min(At(to), channel.size()); ++i)
-            peak = std::max(peak, std::fabs(channel[i]));
-    return peak;
+    return ProductTest::Peak(s, At(from), At(to));
 }
 
 double Rms(Stereo const& s, double from, double to)
 {
-    double sum = 0.0;
     std::size_t count = 0;
-    for (auto const& channel : s)
-        for (std::size_t i = At(from); i < std::min(At(to), channel.size()); ++i, ++count)
-            sum += static_cast<double>(channel[i]) * channel[i];
+    double const sum = ProductTest::SumOfSquares(s, At(from), At(to), count);
     return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
 }
 
@@ -280,49 +270,16 @@ double Rms(Stereo const& s, double from, double to)
 // -1 when none does.
 long FirstDifference(Stereo const& a, Stereo const& b, double from)
 {
-    for (std::size_t i = At(from); i < a[0].size() && i < b[0].size(); ++i)
-        for (int c = 0; c < 2; ++c)
-            if (a[static_cast<std::size_t>(c)][i] != b[static_cast<std::size_t>(c)][i])
-                return static_cast<long>(i - At(from));
-    return -1;
+    return ProductTest::FirstDifference(a, b, At(from));
 }
 
-// Schroeder's backward-integrated energy of both channels from `from`.
-std::vector<double> DecayEnergy(Stereo const& s, double from)
-{
-    std::size_t const start = At(from);
-    std::size_t const n = s[0].size() > start ? s[0].size() - start : 0;
-    std::vector<double> energy(n);
-    double sum = 0.0;
-    for (std::size_t k = n; k-- > 0;)
-    {
-        double const l = s[0][start + k];
-        double const r = s[1][start + k];
-        sum += l * l + r * r;
-        energy[k] = sum;
-    }
-    return energy;
-}
-
-// The largest level distance, in dB, of two renders' decay curves from
-// `from`, both measured against the first's energy there, down to `floorDb`
-// of it: a changed decay rate, level or delay all show.
+// The largest level distance, in dB, of two renders' decay curves
+// (Schroeder's backward-integrated energy of both channels) from `from`,
+// both measured against the first's energy there, down to `floorDb` of it:
+// a changed decay rate, level or delay all show.
 double DecayDistance(Stereo const& a, Stereo const& b, double from, double floorDb)
 {
-    std::vector<double> const x = DecayEnergy(a, from);
-    std::vector<double> const y = DecayEnergy(b, from);
-    if (x.empty() || y.empty() || x[0] <= 0.0)
-        return 300.0;
-    double distance = 0.0;
-    for (std::size_t k = 0; k < x.size() && k < y.size(); ++k)
-    {
-        double const level = 10.0 * std::log10(x[k] / x[0]);
-        if (level < floorDb)
-            break;
-        double const other = y[k] > 0.0 ? 10.0 * std::log10(y[k] / x[0]) : -300.0;
-        distance = std::max(distance, std::fabs(level - other));
-    }
-    return distance;
+    return ProductTest::DecayDistance(a, b, At(from), floorDb);
 }
 
 std::string Describe(int id, double value, char const* when)
