@@ -59,7 +59,12 @@ void FDN4T<K>::InitializeFDN(int channel, Settings& settings, float matrixScale)
         block = std::min(block, length);
         float const g = DecayGain(length, settings.decayPerSample);
         feedbackGains[channel][j] = g * matrixScale;
-        lines[channel][j].SetCount(length);
+        MDelaySeparateRead<float>& line = lines[channel][j];
+        // A long line takes its room only within the storage it has.
+        int const ring = std::max(length, 1);
+        if (spareRoom > 0 && line.GetBuffer().GetCount() == 0 && ring < MDelaySeparateRead<float>::KeepStorageBelow)
+            line.Reserve(ring + spareRoom);
+        line.SetCount(length);
         float const in = TakeInput(settings);
         a[j] = in;
         float const out = TakeOutput(settings);

@@ -35,6 +35,10 @@ public:
     // input, feedback), for ProcessLines: made by InitializeFDN, remade by
     // UpdateStepGains after an owner changes the gains.
     MStaticList<MArray<float, 12>, 2> stepGains;
+    // The room past each line's end (ReserveSpare) that the owner takes
+    // right after InitializeFDN: a line set up from empty reserves it with
+    // its ring, in one block, rather than growing (and copying) again.
+    int spareRoom = 0;
 
     ~FDN4T() override;
     void UpdateRequirements(GeneratorSettings const& generator, Requirements& requirements) override;

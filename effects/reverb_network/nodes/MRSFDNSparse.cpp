@@ -116,6 +116,7 @@ void FDNSparseT<Block, Base>::Initialize(int channel, Settings& settings)
     int const spare = this->multiChannel ? 0 : std::min(flushLengths[channel], MirrorLimit);
     for (Block* block : blocks)
     {
+        block->spareRoom = spare;
         block->Initialize(channel, settings);
         for (int j = 0; j < 4; ++j)
             block->inputGains[channel][j] = block->inputGains[channel][j] * spread;

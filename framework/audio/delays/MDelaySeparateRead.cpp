@@ -105,6 +105,14 @@ void MDelaySeparateRead<T>::ReserveSpare(int count)
 }
 
 template <class T>
+void MDelaySeparateRead<T>::Reserve(int count)
+{
+    const long long wanted = MListBase::FitCapacity(std::max(count, 1), 0);
+    if (wanted > buffer.GetCapacity())
+        buffer.AllocateSpecific(static_cast<int>(wanted));
+}
+
+template <class T>
 void MDelaySeparateRead<T>::ProcessSamples(const T* in, T* out, int count) noexcept
 {
     if (in == out)

@@ -95,6 +95,11 @@ public:
     // run on past the end too.
     int GetSpare() const noexcept { return buffer.GetCount() - length; }
     void ReserveSpare(int count);
+    // Makes room for count samples of storage (ring and spare together),
+    // keeping the ring and the length: a fresh line that will take room past
+    // its end takes one block for both instead of growing twice. Set-up
+    // only: allocates when the storage is smaller.
+    void Reserve(int count);
     // (In line: an owner takes them for each of its lines that passes an
     // end, about as often as a block.)
     // The samples past the end that still equal the ring's first ones (the

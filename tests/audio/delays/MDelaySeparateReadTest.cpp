@@ -127,6 +127,27 @@ TEST(DelaySeparateRead, LongLinesGiveMemoryBackWhenTheyShrink)
     EXPECT_EQ(line.GetLength(), 0);
     EXPECT_EQ(line.GetBuffer().GetCapacity(), 0);
 }
+
+// Reserving storage keeps what the line delivers, and room past the end
+// taken within it afterwards needs no new block.
+TEST(DelaySeparateRead, ReserveKeepsTheRingAndHoldsTheSpareItWasTakenFor)
+{
+    Line line = Holding({1, 2, 3, 4, 5, 6, 7});
+    float const moved[3] = {8, 9, 10};
+    Drain(line, 3);
+    line.Write(moved, 3);
+    line.Reserve(7 + 1000);
+    EXPECT_EQ(line.GetBuffer().GetCapacity(), 1024);
+    EXPECT_EQ(line.GetLength(), 7);
+    EXPECT_EQ(line.GetSpare(), 0);
+    float const* const block = line.GetBuffer().GetData();
+    line.Reserve(100); // smaller than the storage: nothing changes
+    line.ReserveSpare(1000);
+    EXPECT_EQ(line.GetBuffer().GetData(), block);
+    EXPECT_EQ(line.GetBuffer().GetCapacity(), 1024);
+    EXPECT_EQ(line.GetSpare(), 1000);
+    EXPECT_EQ(Drain(line, 7), (std::vector<float>{4, 5, 6, 7, 8, 9, 10}));
+}
 } // namespace
 
 // Reading in place: the run from ReadPointer and then the ring's start hold
