@@ -397,19 +397,26 @@ float PeakMagnitude(float* const* buffers, int channels, int n)
 }
 } // namespace
 
+bool MAudioPluginWithFX::MSubPlugin::Metered(float* const* buffers) const
+{
+    return buffers != nullptr && buffers[0] != nullptr && host->HasSubPluginFlag(SubPluginsMeters);
+}
+
 void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrc(float** buffers, int samples, int channels)
 {
-    ProcessMeters(buffers, samples, channels, metersIn, metersInDB);
+    if (Metered(buffers))
+        plugin->UpdateMetersFromPeak(metersIn, metersInDB, PeakMagnitude(buffers, channels, samples), samples);
 }
 
 void MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int samples, int channels)
 {
-    ProcessMeters(buffers, samples, channels, metersOut, metersOutDB);
+    float peak = 0.0f;
+    ProcessMetersDst(buffers, samples, channels, peak);
 }
 
 bool MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int samples, int channels, float& peak)
 {
-    if (buffers == nullptr || buffers[0] == nullptr || !host->HasSubPluginFlag(SubPluginsMeters))
+    if (!Metered(buffers))
         return false;
     peak = PeakMagnitude(buffers, channels, samples);
     plugin->UpdateMetersFromPeak(metersOut, metersOutDB, peak, samples);
@@ -418,18 +425,8 @@ bool MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int sampl
 
 void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrcOfPeak(float** buffers, int samples, float peak)
 {
-    if (buffers == nullptr || buffers[0] == nullptr || !host->HasSubPluginFlag(SubPluginsMeters))
-        return;
-    plugin->UpdateMetersFromPeak(metersIn, metersInDB, peak, samples);
-}
-
-void MAudioPluginWithFX::MSubPlugin::ProcessMeters(float** buffers, int samples, int channels,
-                                                   MParameterVolumeSqrT<MValueVolumeSqr>& root,
-                                                   MParameterGainT<MValueGainCO>& decibels)
-{
-    if (buffers == nullptr || buffers[0] == nullptr || !host->HasSubPluginFlag(SubPluginsMeters))
-        return;
-    plugin->UpdateMetersFromPeak(root, decibels, PeakMagnitude(buffers, channels, samples), samples);
+    if (Metered(buffers))
+        plugin->UpdateMetersFromPeak(metersIn, metersInDB, peak, samples);
 }
 
 void MAudioPluginWithFX::MSubPlugin::Store(MXmlStore& store)

@@ -148,6 +148,7 @@ public:
     MParameterGainT<MValueGainCO> metersGainReduction;
 
 private:
-    void ProcessMeters(float** buffers, int samples, int channels, MParameterVolumeSqrT<MValueVolumeSqr>& root,
-                       MParameterGainT<MValueGainCO>& decibels);
+    // Whether a block's meters are taken: buffers there and the host's
+    // meters on.
+    bool Metered(float* const* buffers) const;
 };
