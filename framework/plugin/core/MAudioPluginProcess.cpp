@@ -14,6 +14,7 @@
 #include "core/MAudioPlugin.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MChannelMode.h"
+#include "delays/MDelayShortBlock.h"
 #include "events/MRealTimeScope.h"
 #include "events/MTryLocker.h"
 #include "kernels/MArrayKernels.h"
@@ -562,6 +563,11 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
     }
 }
 
+// The short block's exchanges with the dry lines stay loops (see
+// MDelayShortBlock): GCC would make each of them two library copies.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
 void MAudioPlugin::Full_Process_Bypass(float** in, float** out, int n, char useDelays)
 {
     int const p = processingChannels;
@@ -618,7 +624,11 @@ void MAudioPlugin::Full_Process_Bypass(float** in, float** out, int n, char useD
                 if (o == nullptr)
                     continue;
                 if (delays && i != nullptr)
-                    bypassDelays[b * p + c].ProcessSamples(i, o, n);
+                {
+                    MDelay<float>& line = bypassDelays[b * p + c];
+                    if (!MDelayShortBlock::Process(line, i, o, n))
+                        line.ProcessSamples(i, o, n);
+                }
                 else
                     Copy(o, i, n);
             }
