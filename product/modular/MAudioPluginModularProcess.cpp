@@ -9,6 +9,7 @@
 #include "MAccelerate.h"
 #include "MIpp.h"
 #include "core/MPluginFeedbackState.h"
+#include "delays/MDelayShortBlock.h"
 #include "kernels/MArrayKernels.h"
 #include "modular/MAudioPluginModular.h"
 #include "modular/MAudioPluginModularProcessor.h"
@@ -404,6 +405,11 @@ void MAudioPluginModular::LatencyCompensation::SizeDelayLines(int lanes, int cha
     }
 }
 
+// The short block's exchanges with the lines stay loops (see
+// MDelayShortBlock): GCC would make each of them two library copies.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
 void MAudioPluginModular::LatencyCompensation::Process(ProcessingParams& params)
 {
     int const n = params.samples;
@@ -424,12 +430,14 @@ void MAudioPluginModular::LatencyCompensation::Process(ProcessingParams& params)
             // and hands the delayed samples to the lane's buffer in one
             // pass, as copying it in and delaying there in place would
             // leave them (a delay only moves samples).
-            r->line->ProcessSamples(from, samples, n);
+            if (!MDelayShortBlock::Process(*r->line, from, samples, n))
+                r->line->ProcessSamples(from, samples, n);
             continue;
         }
         // An input without samples enters as silence.
         if (bus >= 0)
             Copy(from, samples, n);
-        r->line->ProcessSamples(samples, n);
+        if (!MDelayShortBlock::Process(*r->line, samples, samples, n))
+            r->line->ProcessSamples(samples, n);
     }
 }

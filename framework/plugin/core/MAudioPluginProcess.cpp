@@ -14,6 +14,7 @@
 #include "core/MAudioPlugin.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MChannelMode.h"
+#include "delays/MDelayShortBlock.h"
 #include "events/MRealTimeScope.h"
 #include "events/MTryLocker.h"
 #include "kernels/MArrayKernels.h"
@@ -139,6 +140,14 @@ inline void CopySlots(float** to, float* const* from, int count)
     }
     else if (count == 1)
         to[0] = from[0];
+}
+
+// Runs step out of line: the steps few blocks take keep their registers and
+// frame out of the usual block's way.
+template <class Step>
+[[gnu::noinline]] auto RunOutOfLine(Step const& step)
+{
+    return step();
 }
 } // namespace
 
@@ -554,6 +563,11 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
     }
 }
 
+// The short block's exchanges with the dry lines stay loops (see
+// MDelayShortBlock): GCC would make each of them two library copies.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
 void MAudioPlugin::Full_Process_Bypass(float** in, float** out, int n, char useDelays)
 {
     int const p = processingChannels;
@@ -610,7 +624,11 @@ void MAudioPlugin::Full_Process_Bypass(float** in, float** out, int n, char useD
                 if (o == nullptr)
                     continue;
                 if (delays && i != nullptr)
-                    bypassDelays[b * p + c].ProcessSamples(i, o, n);
+                {
+                    MDelay<float>& line = bypassDelays[b * p + c];
+                    if (!MDelayShortBlock::Process(line, i, o, n))
+                        line.ProcessSamples(i, o, n);
+                }
                 else
                     Copy(o, i, n);
             }
@@ -670,7 +688,10 @@ void MAudioPlugin::OnDisableDisableOnSilence(MOnNotifyParams&)
 // ---------------------------------------------------------------------------
 // the sub-block loop
 
-void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
+// In line in the block entry, as is the sub-block frame of its usual block:
+// each module of a grid runs the three every block, and the calls with their
+// register saves cost more than the usual block's own steps.
+[[gnu::always_inline]] inline void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
 {
     int const p = processingChannels;
     int const s = channelSlots;
@@ -743,270 +764,277 @@ void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
         return;
     }
 
-    bool const stereo = mode >= MChannelMode::Left && mode <= MChannelMode::StereoZeroMono && p == 2;
-    bool const swapsOutput = mode == MChannelMode::Right || mode == MChannelMode::Stereo ||
-                             mode == MChannelMode::RightZeroLeft || mode == MChannelMode::StereoZeroMono;
-    if (stereo)
+    // Every other block: channel modes, cuts, sub-blocks and what follows
+    // them. The captures are the block's values and its two pointer arrays.
+    auto const otherBlock = [this, in, out, n, p, s, inputs, outputs, mode, k, automationIdle, &inArray, &outArray]
     {
-        // The input arrays are the pipeline's copies (Full_Process_NoLock),
-        // so transforming them in place never touches a host buffer.
-        for (int b = 0; b < inputs; ++b)
+        bool const stereo = mode >= MChannelMode::Left && mode <= MChannelMode::StereoZeroMono && p == 2;
+        bool const swapsOutput = mode == MChannelMode::Right || mode == MChannelMode::Stereo ||
+                                 mode == MChannelMode::RightZeroLeft || mode == MChannelMode::StereoZeroMono;
+        if (stereo)
         {
-            float*& l = inArray[b * s];
-            float*& r = inArray[b * s + 1];
-            if (l == nullptr || r == nullptr)
-                continue;
-            switch (mode)
-            {
-            case MChannelMode::Right:
-                std::swap(l, r);
-                break;
-            case MChannelMode::Mono:
-            case MChannelMode::MonoStereo:
-            case MChannelMode::MonoZeroStereo:
-                MArray_LRtoMS_FloatPtr(l, r, l, r, n);
-                break;
-            case MChannelMode::Stereo:
-            case MChannelMode::StereoZeroMono:
-                MArray_LRtoMS_FloatPtr(l, r, l, r, n);
-                std::swap(l, r);
-                break;
-            case MChannelMode::LeftRightNeg:
-                MArray_NegI_FloatPtr(r, n);
-                break;
-            case MChannelMode::LeftZeroRight:
-                Zero(r, n);
-                break;
-            case MChannelMode::RightZeroLeft:
-                std::swap(l, r);
-                Zero(r, n);
-                break;
-            default:
-                break;
-            }
-        }
-        if (swapsOutput)
-            for (int b = 0; b < outputs; ++b)
-                std::swap(outArray[b * s], outArray[b * s + 1]);
-    }
-
-    // Multichannel layouts: the module sees the enabled channels packed at
-    // the front; the disabled ones pass latency-aligned.
-    float* packedIn[MaxSlots];
-    float* packedOut[MaxSlots];
-    float** moduleIn = inputs > 0 ? inArray : nullptr;
-    float** moduleOut = outArray;
-    bool const multichannel = mode == MChannelMode::Surround || mode == MChannelMode::Ambisonics;
-    if (multichannel && enabledChannelCount < p && surround.enabledProcessing.GetCount() >= p)
-    {
-        for (int b = 0; b < inputs; ++b)
-        {
-            int next = 0;
-            for (int c = 0; c < s; ++c)
-                packedIn[b * s + c] = inArray[b * s + c];
-            for (int c = 0; c < p; ++c)
-                if (surround.enabledProcessing[c] != 0)
-                    packedIn[b * s + next++] = inArray[b * s + c];
-        }
-        for (int b = 0; b < outputs; ++b)
-        {
-            int next = 0;
-            for (int c = 0; c < s; ++c)
-                packedOut[b * s + c] = outArray[b * s + c];
-            for (int c = 0; c < p; ++c)
-            {
-                if (surround.enabledProcessing[c] != 0)
-                {
-                    packedOut[b * s + next++] = outArray[b * s + c];
-                    continue;
-                }
-                float* const o = outArray[b * s + c];
-                float const* const i = b < inputs ? inArray[b * s + c] : nullptr;
-                int const line = b * p + c;
-                if (o == nullptr)
-                    continue;
-                if (i != nullptr && line < channelModeDelays.GetCount())
-                    channelModeDelays[line].ProcessSamples(i, o, n);
-                else
-                    Copy(o, i, n);
-            }
-        }
-        moduleIn = inputs > 0 ? packedIn : nullptr;
-        moduleOut = packedOut;
-    }
-
-    // Cuts: events, ramp points and the sub-block size.
-    int first = automationIdle() && !HasBaseFlag(BaseFlagFlushRequested)
-                    ? Smaller(subBlockSize, n)
-                    : InterpolationPrepare(n, subBlockSize, fineSubBlockSize);
-    if (first < 1)
-        first = 1;
-    // An empty queue (the usual block) has nothing to sort or hand out.
-    if (midiEventQueue.GetCount() > 1)
-        SortMIDIEvents();
-    for (int i = 0; i < midiEventQueue.GetCount(); ++i)
-        if (midiEventQueue[i].position > 0)
-        {
-            if (midiEventQueue[i].position < first)
-                first = midiEventQueue[i].position;
-            break;
-        }
-    subBlockOffset = 0;
-    MMIDIState const blockStart = midiState;
-    // Events due at the start may schedule events inside this block (a
-    // trigger's release): then the block runs cut by cut, so that those
-    // land on their sample.
-    bool const dueNow = midiEventQueue.GetCount() > 0 && midiEventQueue[0].position <= 0;
-    if (first >= n && !dueNow)
-    {
-        if (midiEventQueue.GetCount() > 0)
-            ProcessesMIDINow(n, false);
-        if (!automationIdle())
-            InterpolationProcess(n, n);
-        ProcessAudio(moduleIn, moduleOut, n);
-    }
-    else
-    {
-        float* localIn[MaxSlots];
-        float* localOut[MaxSlots];
-        for (int i = 0; i < inputs * s; ++i)
-            localIn[i] = moduleIn[i];
-        for (int i = 0; i < outputs * s; ++i)
-            localOut[i] = moduleOut[i];
-        int remaining = n;
-        int next = first;
-        for (;;)
-        {
-            int length = next < remaining ? next : remaining;
-            if (length < 1)
-                length = 1;
-            length = ProcessesMIDINow(length, true);
-            if (length < 1)
-                length = 1;
-            next = automationIdle() ? subBlockSize : InterpolationProcess(length, subBlockSize);
-            ProcessAudio(inputs > 0 ? localIn : nullptr, localOut, length);
-            remaining -= length;
-            if (remaining <= 0)
-                break;
-            // Sub-blocks read the block start plus their offset; the start
-            // itself moves once per block (in the transport merge).
-            subBlockOffset += length;
-            midiState.samplePosition = blockStart.samplePosition + subBlockOffset / k;
-            midiState.position = blockStart.position + subBlockOffset * blockStart.tempo / 60.0 / sampleRate;
+            // The input arrays are the pipeline's copies (Full_Process_NoLock),
+            // so transforming them in place never touches a host buffer.
             for (int b = 0; b < inputs; ++b)
-                for (int c = 0; c < p; ++c)
-                    if (localIn[b * s + c] != nullptr)
-                        localIn[b * s + c] += length;
-            for (int b = 0; b < outputs; ++b)
-                for (int c = 0; c < p; ++c)
-                    if (localOut[b * s + c] != nullptr)
-                        localOut[b * s + c] += length;
-        }
-    }
-    midiState.samplePosition = blockStart.samplePosition;
-    midiState.position = blockStart.position;
-    if (!automationIdle())
-        InterpolationFinish();
-
-    if (stereo)
-    {
-        for (int b = 0; b < outputs; ++b)
-        {
-            float* out0 = outArray[b * s];
-            float* out1 = outArray[b * s + 1];
-            float* in0 = b < inputs ? inArray[b * s] : nullptr;
-            float* in1 = b < inputs ? inArray[b * s + 1] : nullptr;
-            if (out0 == nullptr || out1 == nullptr)
-                continue;
-            // The unprocessed channel, latency-aligned: one line per bus.
-            auto passDry = [&](float* o, float const* i)
             {
-                if (i != nullptr && b < channelModeDelays.GetCount())
-                    channelModeDelays[b].ProcessSamples(i, o, n);
-                else
-                    Copy(o, i, n);
-                ProcessBypassed(o, n, 1);
-            };
-            switch (mode)
-            {
-            case MChannelMode::Left:
-            case MChannelMode::LeftZeroRight:
-                passDry(out1, in1);
-                break;
-            case MChannelMode::Right:
-            case MChannelMode::RightZeroLeft:
-                passDry(out1, in1);
-                std::swap(in0, in1);
-                std::swap(out0, out1);
-                break;
-            case MChannelMode::Mono:
-                passDry(out1, in1);
-                MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
-                break;
-            case MChannelMode::Stereo:
-                passDry(out1, in1);
-                std::swap(out0, out1);
-                MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
-                break;
-            case MChannelMode::MonoStereo:
-                MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
-                break;
-            case MChannelMode::MonoZeroStereo:
-                Zero(out1, n);
-                ProcessBypassed(out1, n, 1);
-                MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
-                break;
-            case MChannelMode::StereoZeroMono:
-                Zero(out1, n);
-                ProcessBypassed(out1, n, 1);
-                std::swap(out0, out1);
-                MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
-                break;
-            default:
-                break;
-            }
-            outArray[b * s] = out0;
-            outArray[b * s + 1] = out1;
-            if (b < inputs)
-            {
-                inArray[b * s] = in0;
-                inArray[b * s + 1] = in1;
-            }
-        }
-    }
-
-    if (multichannel)
-        for (int b = 0; b < outputs; ++b)
-            for (int c = 0; c < p && c < surround.volumes.GetCount(); ++c)
-            {
-                float* const o = out[b * s + c];
-                double const gain = surround.volumes[c];
-                if (o == nullptr || gain == 1.0)
+                float*& l = inArray[b * s];
+                float*& r = inArray[b * s + 1];
+                if (l == nullptr || r == nullptr)
                     continue;
-                for (int i = 0; i < n; ++i)
-                    o[i] = static_cast<float>(o[i] * gain);
-            }
-
-    if (auditionDifference && inputs > 0)
-    {
-        int const pairs = Smaller(inputs, outputs);
-        bool const delays = auditionDelays.GetCount() >= Larger(inputs, outputs) * p && auditionDelays.GetCount() > 0;
-        for (int b = 0; b < pairs; ++b)
-            for (int c = 0; c < p; ++c)
-            {
-                float* const o = out[b * s + c];
-                float const* i = in[b * s + c];
-                if (o == nullptr || i == nullptr)
-                    continue;
-                if (delays && auditionScratch.GetCount() >= n)
+                switch (mode)
                 {
-                    auditionDelays[b * p + c].ProcessSamples(i, auditionScratch.GetData(), n);
-                    i = auditionScratch.GetData();
+                case MChannelMode::Right:
+                    std::swap(l, r);
+                    break;
+                case MChannelMode::Mono:
+                case MChannelMode::MonoStereo:
+                case MChannelMode::MonoZeroStereo:
+                    MArray_LRtoMS_FloatPtr(l, r, l, r, n);
+                    break;
+                case MChannelMode::Stereo:
+                case MChannelMode::StereoZeroMono:
+                    MArray_LRtoMS_FloatPtr(l, r, l, r, n);
+                    std::swap(l, r);
+                    break;
+                case MChannelMode::LeftRightNeg:
+                    MArray_NegI_FloatPtr(r, n);
+                    break;
+                case MChannelMode::LeftZeroRight:
+                    Zero(r, n);
+                    break;
+                case MChannelMode::RightZeroLeft:
+                    std::swap(l, r);
+                    Zero(r, n);
+                    break;
+                default:
+                    break;
                 }
-                for (int x = 0; x < n; ++x)
-                    o[x] -= i[x];
             }
-    }
+            if (swapsOutput)
+                for (int b = 0; b < outputs; ++b)
+                    std::swap(outArray[b * s], outArray[b * s + 1]);
+        }
+
+        // Multichannel layouts: the module sees the enabled channels packed at
+        // the front; the disabled ones pass latency-aligned.
+        float* packedIn[MaxSlots];
+        float* packedOut[MaxSlots];
+        float** moduleIn = inputs > 0 ? inArray : nullptr;
+        float** moduleOut = outArray;
+        bool const multichannel = mode == MChannelMode::Surround || mode == MChannelMode::Ambisonics;
+        if (multichannel && enabledChannelCount < p && surround.enabledProcessing.GetCount() >= p)
+        {
+            for (int b = 0; b < inputs; ++b)
+            {
+                int next = 0;
+                for (int c = 0; c < s; ++c)
+                    packedIn[b * s + c] = inArray[b * s + c];
+                for (int c = 0; c < p; ++c)
+                    if (surround.enabledProcessing[c] != 0)
+                        packedIn[b * s + next++] = inArray[b * s + c];
+            }
+            for (int b = 0; b < outputs; ++b)
+            {
+                int next = 0;
+                for (int c = 0; c < s; ++c)
+                    packedOut[b * s + c] = outArray[b * s + c];
+                for (int c = 0; c < p; ++c)
+                {
+                    if (surround.enabledProcessing[c] != 0)
+                    {
+                        packedOut[b * s + next++] = outArray[b * s + c];
+                        continue;
+                    }
+                    float* const o = outArray[b * s + c];
+                    float const* const i = b < inputs ? inArray[b * s + c] : nullptr;
+                    int const line = b * p + c;
+                    if (o == nullptr)
+                        continue;
+                    if (i != nullptr && line < channelModeDelays.GetCount())
+                        channelModeDelays[line].ProcessSamples(i, o, n);
+                    else
+                        Copy(o, i, n);
+                }
+            }
+            moduleIn = inputs > 0 ? packedIn : nullptr;
+            moduleOut = packedOut;
+        }
+
+        // Cuts: events, ramp points and the sub-block size.
+        int first = automationIdle() && !HasBaseFlag(BaseFlagFlushRequested)
+                        ? Smaller(subBlockSize, n)
+                        : InterpolationPrepare(n, subBlockSize, fineSubBlockSize);
+        if (first < 1)
+            first = 1;
+        // An empty queue (the usual block) has nothing to sort or hand out.
+        if (midiEventQueue.GetCount() > 1)
+            SortMIDIEvents();
+        for (int i = 0; i < midiEventQueue.GetCount(); ++i)
+            if (midiEventQueue[i].position > 0)
+            {
+                if (midiEventQueue[i].position < first)
+                    first = midiEventQueue[i].position;
+                break;
+            }
+        subBlockOffset = 0;
+        MMIDIState const blockStart = midiState;
+        // Events due at the start may schedule events inside this block (a
+        // trigger's release): then the block runs cut by cut, so that those
+        // land on their sample.
+        bool const dueNow = midiEventQueue.GetCount() > 0 && midiEventQueue[0].position <= 0;
+        if (first >= n && !dueNow)
+        {
+            if (midiEventQueue.GetCount() > 0)
+                ProcessesMIDINow(n, false);
+            if (!automationIdle())
+                InterpolationProcess(n, n);
+            ProcessAudio(moduleIn, moduleOut, n);
+        }
+        else
+        {
+            float* localIn[MaxSlots];
+            float* localOut[MaxSlots];
+            for (int i = 0; i < inputs * s; ++i)
+                localIn[i] = moduleIn[i];
+            for (int i = 0; i < outputs * s; ++i)
+                localOut[i] = moduleOut[i];
+            int remaining = n;
+            int next = first;
+            for (;;)
+            {
+                int length = next < remaining ? next : remaining;
+                if (length < 1)
+                    length = 1;
+                length = ProcessesMIDINow(length, true);
+                if (length < 1)
+                    length = 1;
+                next = automationIdle() ? subBlockSize : InterpolationProcess(length, subBlockSize);
+                ProcessAudio(inputs > 0 ? localIn : nullptr, localOut, length);
+                remaining -= length;
+                if (remaining <= 0)
+                    break;
+                // Sub-blocks read the block start plus their offset; the start
+                // itself moves once per block (in the transport merge).
+                subBlockOffset += length;
+                midiState.samplePosition = blockStart.samplePosition + subBlockOffset / k;
+                midiState.position = blockStart.position + subBlockOffset * blockStart.tempo / 60.0 / sampleRate;
+                for (int b = 0; b < inputs; ++b)
+                    for (int c = 0; c < p; ++c)
+                        if (localIn[b * s + c] != nullptr)
+                            localIn[b * s + c] += length;
+                for (int b = 0; b < outputs; ++b)
+                    for (int c = 0; c < p; ++c)
+                        if (localOut[b * s + c] != nullptr)
+                            localOut[b * s + c] += length;
+            }
+        }
+        midiState.samplePosition = blockStart.samplePosition;
+        midiState.position = blockStart.position;
+        if (!automationIdle())
+            InterpolationFinish();
+
+        if (stereo)
+        {
+            for (int b = 0; b < outputs; ++b)
+            {
+                float* out0 = outArray[b * s];
+                float* out1 = outArray[b * s + 1];
+                float* in0 = b < inputs ? inArray[b * s] : nullptr;
+                float* in1 = b < inputs ? inArray[b * s + 1] : nullptr;
+                if (out0 == nullptr || out1 == nullptr)
+                    continue;
+                // The unprocessed channel, latency-aligned: one line per bus.
+                auto passDry = [&](float* o, float const* i)
+                {
+                    if (i != nullptr && b < channelModeDelays.GetCount())
+                        channelModeDelays[b].ProcessSamples(i, o, n);
+                    else
+                        Copy(o, i, n);
+                    ProcessBypassed(o, n, 1);
+                };
+                switch (mode)
+                {
+                case MChannelMode::Left:
+                case MChannelMode::LeftZeroRight:
+                    passDry(out1, in1);
+                    break;
+                case MChannelMode::Right:
+                case MChannelMode::RightZeroLeft:
+                    passDry(out1, in1);
+                    std::swap(in0, in1);
+                    std::swap(out0, out1);
+                    break;
+                case MChannelMode::Mono:
+                    passDry(out1, in1);
+                    MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+                    break;
+                case MChannelMode::Stereo:
+                    passDry(out1, in1);
+                    std::swap(out0, out1);
+                    MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+                    break;
+                case MChannelMode::MonoStereo:
+                    MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+                    break;
+                case MChannelMode::MonoZeroStereo:
+                    Zero(out1, n);
+                    ProcessBypassed(out1, n, 1);
+                    MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+                    break;
+                case MChannelMode::StereoZeroMono:
+                    Zero(out1, n);
+                    ProcessBypassed(out1, n, 1);
+                    std::swap(out0, out1);
+                    MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+                    break;
+                default:
+                    break;
+                }
+                outArray[b * s] = out0;
+                outArray[b * s + 1] = out1;
+                if (b < inputs)
+                {
+                    inArray[b * s] = in0;
+                    inArray[b * s + 1] = in1;
+                }
+            }
+        }
+
+        if (multichannel)
+            for (int b = 0; b < outputs; ++b)
+                for (int c = 0; c < p && c < surround.volumes.GetCount(); ++c)
+                {
+                    float* const o = out[b * s + c];
+                    double const gain = surround.volumes[c];
+                    if (o == nullptr || gain == 1.0)
+                        continue;
+                    for (int i = 0; i < n; ++i)
+                        o[i] = static_cast<float>(o[i] * gain);
+                }
+
+        if (auditionDifference && inputs > 0)
+        {
+            int const pairs = Smaller(inputs, outputs);
+            bool const delays =
+                auditionDelays.GetCount() >= Larger(inputs, outputs) * p && auditionDelays.GetCount() > 0;
+            for (int b = 0; b < pairs; ++b)
+                for (int c = 0; c < p; ++c)
+                {
+                    float* const o = out[b * s + c];
+                    float const* i = in[b * s + c];
+                    if (o == nullptr || i == nullptr)
+                        continue;
+                    if (delays && auditionScratch.GetCount() >= n)
+                    {
+                        auditionDelays[b * p + c].ProcessSamples(i, auditionScratch.GetData(), n);
+                        i = auditionScratch.GetData();
+                    }
+                    for (int x = 0; x < n; ++x)
+                        o[x] -= i[x];
+                }
+        }
+    };
+    RunOutOfLine(otherBlock);
 }
 
 void MAudioPlugin::SortMIDIEvents()
@@ -1024,9 +1052,19 @@ void MAudioPlugin::SortMIDIEvents()
 
 void MAudioPlugin::PreProcessAudioInitial(int)
 {
+    // The scans run out of line: most modules have no LFO and no
+    // multiparameter that asks for processing, and the loops' registers cost
+    // those more than the rest of this step.
     bool anyQualifies = false;
-    for (int i = 0; i < lfos.GetCount() && !anyQualifies; ++i)
-        anyQualifies = lfos[i]->QualifiesForProcessing();
+    if (lfos.GetCount() > 0)
+        anyQualifies = RunOutOfLine(
+            [this]
+            {
+                bool qualifies = false;
+                for (int i = 0; i < lfos.GetCount() && !qualifies; ++i)
+                    qualifies = lfos[i]->QualifiesForProcessing();
+                return qualifies;
+            });
     lfoSwitch = lfosEnabled && anyLFOProcessing.load(std::memory_order_acquire) && anyQualifies;
     beforeProcessingSwitch = false;
     meterSwitch = false;
@@ -1046,29 +1084,35 @@ void MAudioPlugin::PreProcessAudioInitial(int)
     // the next block asks again.
     std::uint32_t const revision = multiParameterRevision.load(std::memory_order_acquire);
     bool const unchanged = anyMulti && multiParameterScanQuiet && revision == multiParameterScanRevision;
+    // The scan says whether a multiparameter asks for interpolated
+    // processing.
     if ((anyMulti || pendingOnly) && !unchanged)
-    {
-        bool stillPending = false;
-        for (int i = 0; i < multiParameters.GetCount(); ++i)
-        {
-            if (!anyMulti && !multiParameters[i]->IsProcessPending())
-                continue;
-            stillPending = true;
-            if (multiParameters[i]->RequiresInterpolatedProcessing())
+        interpolated = RunOutOfLine(
+            [this, anyMulti, pendingOnly, revision]
             {
-                beforeProcessingSwitch = true;
-                meterSwitch = true;
-                interpolated = true;
-            }
-            else if (multiParameters[i]->GetMode() == 4)
-                meterSwitch = true;
-        }
-        if (pendingOnly && stillPending)
-            multiParameterPending.store(true, std::memory_order_relaxed);
-        // Only a scan of every multiparameter vouches for the next blocks.
-        multiParameterScanRevision = revision;
-        multiParameterScanQuiet = anyMulti && !meterSwitch;
-    }
+                bool asksInterpolation = false;
+                bool stillPending = false;
+                for (int i = 0; i < multiParameters.GetCount(); ++i)
+                {
+                    if (!anyMulti && !multiParameters[i]->IsProcessPending())
+                        continue;
+                    stillPending = true;
+                    if (multiParameters[i]->RequiresInterpolatedProcessing())
+                    {
+                        beforeProcessingSwitch = true;
+                        meterSwitch = true;
+                        asksInterpolation = true;
+                    }
+                    else if (multiParameters[i]->GetMode() == 4)
+                        meterSwitch = true;
+                }
+                if (pendingOnly && stillPending)
+                    multiParameterPending.store(true, std::memory_order_relaxed);
+                // Only a scan of every multiparameter vouches for the next blocks.
+                multiParameterScanRevision = revision;
+                multiParameterScanQuiet = anyMulti && !meterSwitch;
+                return asksInterpolation;
+            });
     MPluginShared& shared = GetShared();
     int lfoBlock = shared.maxLFOBlockSize;
     if (IsOffline() && shared.maxLFOBlockSizeOffline < lfoBlock)
@@ -1082,7 +1126,8 @@ void MAudioPlugin::PreProcessAudioInitial(int)
         fineSubBlockSize = 1;
 }
 
-void MAudioPlugin::ProcessAudio(float** in, float** out, int n)
+// In line in the sub-block loop and the usual block.
+[[gnu::always_inline]] inline void MAudioPlugin::ProcessAudio(float** in, float** out, int n)
 {
     try
     {
@@ -1123,7 +1168,7 @@ void MAudioPlugin::ProcessAudio(float** in, float** out, int n)
 }
 
 // Prepare and Finish run only from the frame above, in line there.
-inline void MAudioPlugin::ProcessAudio_Prepare(float** in, int n)
+[[gnu::always_inline]] inline void MAudioPlugin::ProcessAudio_Prepare(float** in, int n)
 {
     ResetPhaseGroups(GetShared());
     if (lfoSwitch)
@@ -1140,7 +1185,7 @@ inline void MAudioPlugin::ProcessAudio_Prepare(float** in, int n)
         arpeggiator->Process(n);
 }
 
-inline void MAudioPlugin::ProcessAudio_Finish(float**, int)
+[[gnu::always_inline]] inline void MAudioPlugin::ProcessAudio_Finish(float**, int)
 {
     if (synchronizePhaseAvailable)
         ResetPhaseGroups(GetShared());
