@@ -17,21 +17,11 @@ namespace MParameterReadAhead
 // How many parameters ahead of the one at hand a walk asks.
 inline constexpr int Distance = 8;
 
-namespace Detail
-{
-// The flags word's member, named from a derived class: it is protected, and
-// only its address is wanted.
-struct FlagsWord : MParameter
-{
-    static std::atomic<std::uint32_t> MParameter::*Member() { return &FlagsWord::flags; }
-};
-} // namespace Detail
-
 // The line of the parameter's flags word (and owner), for a walk that reads
 // the flags; forWrite when the walk may change them.
 inline void Flags(MParameter const& parameter, bool forWrite)
 {
-    void const* const word = &(parameter.*Detail::FlagsWord::Member());
+    void const* const word = parameter.FlagsWordAddress();
     if (forWrite)
         __builtin_prefetch(word, 1);
     else

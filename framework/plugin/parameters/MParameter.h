@@ -138,6 +138,9 @@ public:
     // The parameter that sent an event record of its own events.
     static MParameter* SenderOf(MOnNotifyParams const& params);
 
+    // Where the flags word lives, for walks that ask for its line ahead of
+    // reading it; nothing is read through it.
+    void const* FlagsWordAddress() const noexcept { return &flags; }
     std::uint32_t GetFlags() const noexcept { return flags.load(std::memory_order_relaxed); }
     bool HasFlag(std::uint32_t flag) const noexcept { return (GetFlags() & flag) != 0; }
     void SetFlag(std::uint32_t flag, bool on) noexcept
