@@ -1,6 +1,8 @@
 #include "equalizer/MEqualizerBandPoint.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "filters/MFilter.h"
 #include "equalizer/MDynamicEqProcessorFilters.h"
@@ -122,6 +124,17 @@ void MEqualizerBandPoint::TakeProcessingCopies()
     MRelaxedStore(processY, MRelaxedLoad(Y));
     MRelaxedStore(processWidth, MRelaxedLoad(width));
     MRelaxedStore(processDynamicGain, MRelaxedLoad(dynamics.depth));
+}
+
+bool MEqualizerBandPoint::ProcessingCopiesDiffer() const
+{
+    auto const differ = [](double a, double b)
+    {
+        return std::bit_cast<std::uint64_t>(a) != std::bit_cast<std::uint64_t>(b);
+    };
+    return differ(MRelaxedLoad(X), MRelaxedLoad(processX)) || differ(MRelaxedLoad(Y), MRelaxedLoad(processY)) ||
+           differ(MRelaxedLoad(width), MRelaxedLoad(processWidth)) ||
+           differ(MRelaxedLoad(dynamics.depth), MRelaxedLoad(processDynamicGain));
 }
 
 void MEqualizerBandPoint::Store(MXmlStore& store)

@@ -94,6 +94,8 @@ public:
     // The processing copies from X, Y, width and the dynamic depth (relaxed
     // atomic reads and writes: any thread).
     void TakeProcessingCopies();
+    // Whether taking the copies would change one (bit for bit).
+    bool ProcessingCopiesDiffer() const;
 
     // "Q " and the width: the Q with two decimals, or for the types shown in
     // percent the width as a percentage ("Q 50.0%").

@@ -305,6 +305,14 @@ void MEqualizerCore::TakeProcessingCopies()
         GetBandPoint(i).TakeProcessingCopies();
 }
 
+bool MEqualizerCore::ProcessingCopiesDiffer()
+{
+    for (int i = 0; i < GetBandPointCount(); ++i)
+        if (GetBandPoint(i).ProcessingCopiesDiffer())
+            return true;
+    return false;
+}
+
 void MEqualizerCore::DesignCutFilters(CutFilters& cuts) const
 {
     DesignCutFilters(cuts, highPassCut, lowPassCut);

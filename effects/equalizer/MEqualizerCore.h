@@ -171,6 +171,8 @@ public:
     // Copies every band's edited values into its processing copies. Main
     // thread, under the synchronizer.
     void TakeProcessingCopies();
+    // Whether TakeProcessingCopies would change a copy of any band.
+    bool ProcessingCopiesDiffer();
 
     // Whether one band is soloed: auto-listen on or a band held, with a
     // listened band index of 0 or more.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "core/MAudioPluginBase.h"
+#include "core/MSetupPass.h"
 #include "equalizer/MEqualizerCore.h"
 #include "parameters/MParameterDoubleImpl.h"
 #include "values/MValueCurve.h"
@@ -158,13 +160,33 @@ bool MParameterExtEQ::MCPTBase<P>::SetParameterEdited(double ratio)
 template <class P>
 void MParameterExtEQ::MCPTBase<P>::InitializeByEdited()
 {
+    // A grid's set-up passes over its modules' parameters and then sets
+    // each module up, whose equalizers build their filters anew from these
+    // values in their own set-up: where the grid's pass changes nothing,
+    // its report would only wake the pool for the same filters, once for
+    // every band parameter of the grid.
+    MPlugin const* const pass = MSetupPass::Current();
+    bool const outerPass = pass != nullptr && pass != this->GetOwner();
+    bool changed = false;
     if constexpr (IsContinuous<P>)
+    {
+        auto const before = this->GetProcessingValue();
         P::InitializeByEdited();
+        if (outerPass)
+        {
+            auto const after = this->GetProcessingValue();
+            changed = std::memcmp(&before, &after, sizeof before) != 0;
+        }
+    }
     if (equalizer == nullptr)
         return;
+    if (outerPass)
+        changed = equalizer->ProcessingCopiesDiffer() || changed;
     // Every band, not only this parameter's: the plug-in calls this once
     // per parameter, and repeating it changes nothing.
     equalizer->TakeProcessingCopies();
+    if (outerPass && !changed)
+        return;
     equalizer->BandParameterChanged();
 }
 

@@ -7,6 +7,7 @@
 #include "MPluginHooks.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MPluginFeedbackState.h"
+#include "core/MSetupPass.h"
 #include "memory/MVirtualMemory.h"
 #include "parameters/MParameter.h"
 #include "runtime/MException.h"
@@ -141,8 +142,11 @@ void MAudioPluginBase::Setup_Locked()
     meterDecay = std::fabs(r) >= 1e-10 ? std::exp(-1.0 / r) : 0.0;
     meterFall = 40.0 / r;
 
-    for (int i = 0; i < automation.GetCount(); ++i)
-        automation[i].parameter->InitializeByEdited();
+    {
+        MSetupPass const pass(*this);
+        for (int i = 0; i < automation.GetCount(); ++i)
+            automation[i].parameter->InitializeByEdited();
+    }
     CopyValuesToPrevious();
     InterpolationClear();
     SetUpdateNeeded();

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 
 #include "BandParameterDump.h"
 #include "EqualizerXmlSupport.h"
+#include "core/MSetupPass.h"
 #include "equalizer/MDynamicEqProcessor.h"
 #include "equalizer/MEqualizerProcessor.h"
 #include "plugin/parameters/ParameterTestSupport.h"
@@ -480,6 +482,55 @@ TEST_F(BandParameters, APresetCarriesTheBandValuesOnlyInTheGraph)
     EXPECT_EQ(back.enable.GetParameterEdited(), 0.0);
     EXPECT_NEAR(back.attack.GetParameterEdited(), 0.5, 1e-15);
     EXPECT_EQ(second.mix.GetEditedValue(), 0.25);
+}
+
+// A band parameter's InitializeByEdited reports to the equalizer (a
+// rebuild request and an announcement), except in the set-up pass of
+// another plug-in (a grid over its modules' parameters) where it changed
+// nothing: the module's set-up, which the grid's runs next, rebuilds the
+// filters from the same values.
+TEST_F(BandParameters, InitializeByEditedInAnotherPlugInsSetUpPassReportsOnlyAChange)
+{
+    EqualizerPlugin owner(module);
+    TestPlugin grid;
+    Ext::MBandParameters& b = owner.eq.GetParameterExtension().GetBand(1);
+    ASSERT_EQ(b.frequency.GetOwner(), &owner);
+    struct Case
+    {
+        char const* what;
+        MPlugin const* pass;
+        std::function<void()> change;
+        bool reported;
+    } const cases[] = {
+        {"outside a set-up", nullptr, [] {}, true},
+        {"its own plug-in's pass", &owner, [] {}, true},
+        {"another plug-in's pass", &grid, [] {}, false},
+        {"another's pass, a band field edited", &grid, [&] { owner.eq.GetBandPoint(2).Y = 4.5; }, true},
+        {"another's pass, its edited value moved", &grid, [&] { b.frequency.SetParameterEdited(0.75); }, true},
+        {"another's pass, a zero's sign apart", &grid,
+         [&]
+         {
+             owner.eq.GetBandPoint(0).Y = 0.0;
+             owner.eq.GetBandPoint(0).processY = -0.0;
+         },
+         true},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        b.frequency.InitializeByEdited();
+        c.change();
+        owner.eq.ClearChanged();
+        {
+            std::optional<MSetupPass> pass;
+            if (c.pass != nullptr)
+                pass.emplace(*c.pass);
+            b.frequency.InitializeByEdited();
+        }
+        EXPECT_EQ(owner.eq.IsChanged(), c.reported);
+        EXPECT_EQ(owner.eq.GetBandPoint(2).processY, owner.eq.GetBandPoint(2).Y) << "the copies are taken in any case";
+        EXPECT_EQ(b.frequency.GetProcessingValue(), owner.eq.GetBandPoint(1).X);
+    }
 }
 
 } // namespace MParameterExtEQTestFile

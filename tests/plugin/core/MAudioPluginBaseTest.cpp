@@ -10,6 +10,7 @@
 
 #include "core/CoreTestSupport.h"
 #include "core/MPluginFeedbackState.h"
+#include "core/MSetupPass.h"
 #include "events/MRealTimeScope.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "midi/MMIDIFilter.h"
@@ -159,6 +160,35 @@ TEST_F(ChainTest, DefaultSetUpResetsTransportMetersAndValues)
     silent.sampleRate = 0.0;
     silent.Setup_Locked();
     EXPECT_EQ(silent.meterDecay, 0.0);
+}
+
+// The set-up's pass over the values tells each parameter whose pass it is
+// (a grid's list holds its modules' parameters too), and only while it runs.
+TEST_F(ChainTest, TheSetUpsPassOverTheValuesNamesItsPlugIn)
+{
+    struct Recording : TestParameter
+    {
+        using TestParameter::TestParameter;
+        void InitializeByEdited() override
+        {
+            TestParameter::InitializeByEdited();
+            seen.push_back(MSetupPass::Current());
+        }
+        std::vector<MPlugin const*> seen;
+    };
+    CorePlugin module;
+    CorePlugin grid;
+    Recording own(&module, "Own", 0.5);
+    module.AddParameter(own, "");
+    grid.AddParameter(own, "Module");
+    module.sampleRate = grid.sampleRate = 48000.0;
+    module.Setup_Locked();
+    grid.Setup_Locked();
+    own.InitializeByEdited();
+    std::vector<MPlugin const*> const expected = {&module, &grid, nullptr};
+    EXPECT_EQ(own.seen, expected);
+    EXPECT_EQ(own.GetOwner(), &module);
+    EXPECT_EQ(MSetupPass::Current(), nullptr);
 }
 
 TEST_F(ChainTest, TwoSetUpsInARowQueueTheGuiSetUpOnce)
