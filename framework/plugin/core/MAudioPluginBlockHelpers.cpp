@@ -128,6 +128,20 @@ template <class Exact, class P>
     std::atomic_ref<double> edited(*meter.value.GetVariable());
     if (edited.load(std::memory_order_relaxed) != v)
         edited.store(v, std::memory_order_relaxed);
+    // On the unit range (a linear meter's) the round trip of an edited value
+    // e that is a zero or normal within it is exact: (e - 0) / 1 is e, the
+    // unit limit leaves it (a zero's sign aside, which the comparison
+    // ignores), and 0 + 1 * e is e again, so e stays. A subnormal e (which a
+    // thread that flushes results to zero would make 0 on the way) and a
+    // NaN go on; where operands are read as zero a subnormal one compares
+    // as 0 here and stays in both ways. Asked of the linear kind alone, whose
+    // range this usually is.
+    if (std::is_same_v<Exact, MParameterVolumeSqrT<MValueVolumeSqr>> && minimum == 0.0 && maximum == 1.0)
+    {
+        double const e = edited.load(std::memory_order_relaxed);
+        if (e == 0.0 || (e >= std::numeric_limits<double>::min() && e <= 1.0))
+            return;
+    }
     double const span = maximum - minimum;
     double const ratio =
         maximum == minimum ? 0.0 : MValueCurve::Unit((edited.load(std::memory_order_relaxed) - minimum) / span);
