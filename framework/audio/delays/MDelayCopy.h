@@ -6,14 +6,12 @@
 
 namespace MDelayCopyDetail
 {
-// Copies n (fixed) samples as one move of that many bytes, which the
-// compiler makes a register load and store or two.
+// Copies n (fixed) samples of two arrays that lie apart as one move of that
+// many bytes, which the compiler makes a register load and store or two.
 template <int n>
 [[gnu::always_inline]] inline void Move(const float* from, float* to) noexcept
 {
-    float block[n];
-    std::memcpy(block, from, sizeof block);
-    std::memcpy(to, block, sizeof block);
+    std::memcpy(to, from, n * sizeof(float));
 }
 } // namespace MDelayCopyDetail
 
