@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <thread>
@@ -599,6 +600,17 @@ void DOveveroPlugin::ProcessSpace(int count)
         engine.ProcessChannelsSilence(count, channels, builtInVoice.statePointers.GetData());
 }
 
+float DOveveroPlugin::CeilingFactor(double decibels)
+{
+    if (!ceilingFactorKept || std::memcmp(&decibels, &keptCeilingDecibels, sizeof decibels) != 0)
+    {
+        keptCeilingDecibels = decibels;
+        keptCeilingFactor = static_cast<float>(std::min(std::exp(decibels * LimiterDecibelToFactor), 1.0));
+        ceilingFactorKept = true;
+    }
+    return keptCeilingFactor;
+}
+
 void DOveveroPlugin::ProcessLimiter(MVoice& voice, float** in, float** out, int count, char)
 {
     int const channels = std::min({dspChannels, voice.statePointers.GetCount(), voice.saturationStates.GetCount()});
@@ -671,8 +683,7 @@ void DOveveroPlugin::ProcessLimiter(MVoice& voice, float** in, float** out, int 
                 unit.ProcessSamples(voice.saturationStates[c], out[c], out[c], count, start, step);
         }
         // 5. The ceiling: never above full scale, scaled below it.
-        float const c =
-            static_cast<float>(std::min(std::exp(ceilingGain.GetProcessingValue() * LimiterDecibelToFactor), 1.0));
+        float const c = CeilingFactor(ceilingGain.GetProcessingValue());
         ceiling = c;
         for (int ch = 0; ch < channels; ++ch)
         {

@@ -214,6 +214,14 @@ private:
     void OnRebuildRequest(MOnNotifyParams& params);
     // The voice's engine states follow the record the block runs.
     void FollowRecord(MVoice& voice);
+    // The output ceiling's factor of a level in dB (at most 1), kept with
+    // the level it was taken of: every block asks, and the same bits of the
+    // level give the same factor. Audio thread.
+    float CeilingFactor(double decibels);
+
+    double keptCeilingDecibels = 0.0;
+    float keptCeilingFactor = 1.0f;
+    bool ceilingFactorKept = false;
 
     MDynamicsProcessor::Settings builtSettings;
     EngineValues builtValues;

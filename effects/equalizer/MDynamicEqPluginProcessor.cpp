@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/MAudioPluginBase.h"
 #include "equalizer/MParameterExtEQ.h"
@@ -259,6 +260,24 @@ void MDynamicEqPluginProcessor::ProcessInputGain(float** in, float** out, int co
         owner->ProcessGainSingleChannel(in[c], out[c], count, start, step, 0);
 }
 
+double MDynamicEqPluginProcessor::KeptGainPower(double gain, double amount)
+{
+    auto same = [](double a, double b)
+    {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    for (KeptPower const& kept : keptPowers)
+        if (kept.valid && same(kept.gain, gain) && same(kept.amount, amount))
+            return kept.power;
+    KeptPower& slot = keptPowers[nextKeptPower];
+    nextKeptPower ^= 1;
+    slot.gain = gain;
+    slot.amount = amount;
+    slot.power = DynamicEqGlobals::GainPower(gain, amount);
+    slot.valid = true;
+    return slot.power;
+}
+
 void MDynamicEqPluginProcessor::ProcessOutputGain(float** out, int count, int channels, DynamicEqState* voiceState,
                                                   double amount)
 {
@@ -282,8 +301,8 @@ void MDynamicEqPluginProcessor::ProcessOutputGain(float** out, int count, int ch
         end = std::exp(to * DynamicEqGlobals::DecibelToLog);
     }
     // In dB the output gain times the dry/wet ratio.
-    const double s = DynamicEqGlobals::GainPower(start, amount);
-    const double e = DynamicEqGlobals::GainPower(end, amount);
+    const double s = KeptGainPower(start, amount);
+    const double e = KeptGainPower(end, amount);
     const double step = count > 0 ? (e - s) / count : 0.0;
     for (int c = 0; c < channels; ++c)
         owner->ProcessGainSingleChannel(out[c], out[c], count, s, step, 0);

@@ -162,6 +162,22 @@ private:
     void ProcessInputGain(float** in, float** out, int count, int channels, DynamicEqState* voiceState);
     void ProcessSoftSaturation(float** out, int count, int channels, DynamicEqState& state, bool voice);
     void ProcessOutputGain(float** out, int count, int channels, DynamicEqState* voiceState, double amount);
+    // A gain raised to the dry/wet amount (GainPower), the last two kept
+    // with their arguments: a steady output gain raises one gain every
+    // block, a ramp starts at the gain the last one ended at. The same
+    // function of the same arguments (bit for bit) gives the same power.
+    // Audio thread.
+    double KeptGainPower(double gain, double amount);
+
+    struct KeptPower
+    {
+        double gain = 0.0;
+        double amount = 0.0;
+        double power = 0.0;
+        bool valid = false;
+    };
+    KeptPower keptPowers[2];
+    int nextKeptPower = 0;
 
     // The dry/wet and shift of the newest rebuild.
     std::atomic<float> builtDryWet{1.0f};

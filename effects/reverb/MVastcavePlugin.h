@@ -119,6 +119,19 @@ public:
     // The samples of the longest block the scratch holds.
     int GetScratchCapacity() const { return scratchCapacity; }
 
+    // The early and late factors of the early/late angle theta (its cosine
+    // and sine), kept with the angle they were taken of: every block asks,
+    // and the same bits of the angle give the same factors. Audio thread.
+    struct MixFactors
+    {
+        void Of(float theta, float& earlyFactor, float& lateFactor);
+
+        float keptTheta = 0.0f;
+        float keptEarly = 0.0f;
+        float keptLate = 0.0f;
+        bool valid = false;
+    };
+
     // ---- members, in construction order -----------------------------
     MParameterGroup globals;
     MVastcavePercents dryWet;
@@ -148,6 +161,7 @@ public:
     int maximumModulationDepth = 0;
 
 private:
+    MixFactors mixFactors;
     void OnAudition(MParameterBool& other, int otherIndex);
     void SizeScratch(int channels, int samples);
     void ProcessBlock(float** in, float** out, int count);

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "kernels/MArrayKernels.h"
 #include "reverb/MVastcaveRound.h"
@@ -77,6 +78,19 @@ void MVastcavePlugin::ProcessBasicPlugin(float** in, float** out, int count)
     }
 }
 
+void MVastcavePlugin::MixFactors::Of(float theta, float& earlyFactor, float& lateFactor)
+{
+    if (!valid || std::memcmp(&theta, &keptTheta, sizeof theta) != 0)
+    {
+        keptTheta = theta;
+        keptEarly = std::cos(theta);
+        keptLate = std::sin(theta);
+        valid = true;
+    }
+    earlyFactor = keptEarly;
+    lateFactor = keptLate;
+}
+
 void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
 {
     int const channels = dspChannels;
@@ -112,8 +126,9 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
         ZeroDestination(out, count);
     ZeroDestination(generatorOutput, count);
     float const theta = static_cast<float>(earlyLate.GetProcessingValue()) * HalfPi;
-    float const earlyFactor = std::cos(theta);
-    float const lateFactor = std::sin(theta);
+    float earlyFactor = 0.0f;
+    float lateFactor = 0.0f;
+    mixFactors.Of(theta, earlyFactor, lateFactor);
     bool const parallelMode = parallel.IsOn();
     bool const compensation = gainCompensation.IsOn();
     int const location[2] = {eq[0].location.GetIndex(), eq[1].location.GetIndex()};

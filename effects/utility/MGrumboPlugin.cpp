@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -749,14 +750,37 @@ void MGrumboPlugin::ProcessBasicPlugin(float** in, float** out, int count)
     ProcessDryWet(dryWet, in, out, count, 0);
 }
 
+void MGrumboPlugin::RangeBounds::Of(double rangeDb, float& floor, float& ceiling)
+{
+    if (!valid || std::memcmp(&rangeDb, &keptRange, sizeof rangeDb) != 0)
+    {
+        keptRange = rangeDb;
+        keptFloor = static_cast<float>(std::exp(-DecibelToFactor * rangeDb));
+        keptCeiling = static_cast<float>(std::exp(DecibelToFactor * rangeDb));
+        valid = true;
+    }
+    floor = keptFloor;
+    ceiling = keptCeiling;
+}
+
 void MGrumboPlugin::ComputeGains(int modeIndex, double rangeDb, double amount, float const* reference, float* levels,
                                  int count)
 {
     if (count <= 0)
         return;
+    RangeBounds bounds;
+    float floor = 0.0f;
+    float ceiling = 0.0f;
+    bounds.Of(rangeDb, floor, ceiling);
+    ComputeGainsWithin(modeIndex, floor, ceiling, amount, reference, levels, count);
+}
+
+void MGrumboPlugin::ComputeGainsWithin(int modeIndex, float floor, float ceiling, double amount,
+                                       float const* reference, float* levels, int count)
+{
+    if (count <= 0)
+        return;
     vDSP_Length const n = static_cast<vDSP_Length>(count);
-    auto const floor = static_cast<float>(std::exp(-DecibelToFactor * rangeDb));
-    auto const ceiling = static_cast<float>(std::exp(DecibelToFactor * rangeDb));
     switch (modeIndex)
     {
     case MGrumboMode::Ducking:
@@ -916,8 +940,11 @@ void MGrumboPlugin::ProcessPiece(MVoice& voice, float** in, float** out, float**
                                                  voice.processedFollowerState, levels, count);
     ippsThreshold_LT_32f_I(reference, count, LevelFloor);
     ippsThreshold_LT_32f_I(levels, count, LevelFloor);
-    ComputeGains(std::clamp(mode.GetIndex(), 0, MGrumboMode::Count - 1), range.GetProcessingValue(),
-                 dynamics.GetProcessingValue(), reference, levels, count);
+    float floor = 0.0f;
+    float ceiling = 0.0f;
+    rangeBounds.Of(range.GetProcessingValue(), floor, ceiling);
+    ComputeGainsWithin(std::clamp(mode.GetIndex(), 0, MGrumboMode::Count - 1), floor, ceiling,
+                       dynamics.GetProcessingValue(), reference, levels, count);
     for (int c = 0; c < channels; ++c)
         MArray_MultiplyArraysMul_FloatPtr(output[c], output[c], levels, count, 1.0f);
     if (reportsGainReduction)

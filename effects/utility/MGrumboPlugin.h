@@ -239,6 +239,22 @@ public:
     // +-range dB and the amount.
     static void ComputeGains(int mode, double rangeDb, double dynamics, float const* reference, float* levels,
                              int count);
+    // The gain bounds of +-range dB (e^(-+range k) in single precision),
+    // kept with the range they were computed for: the kernel asks every
+    // block, and the same bits of the range give the same bounds. Audio
+    // thread.
+    struct RangeBounds
+    {
+        void Of(double rangeDb, float& floor, float& ceiling);
+
+        double keptRange = 0.0;
+        float keptFloor = 0.0f;
+        float keptCeiling = 0.0f;
+        bool valid = false;
+    };
+    // ComputeGains with the bounds of its range given.
+    static void ComputeGainsWithin(int mode, float floor, float ceiling, double dynamics, float const* reference,
+                                   float* levels, int count);
 
     // ---- derivations (any thread) -----------------------------------------
     // The compressor's settings record and curve item for the values.
@@ -316,6 +332,7 @@ public:
     MVoice builtInVoice;
 
 private:
+    RangeBounds rangeBounds;
     friend class ConvolutionProcessorType;
 
     // Builds a record for the values and hands it to the compressor; with

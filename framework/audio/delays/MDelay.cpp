@@ -18,16 +18,14 @@ void MultiplyAdd(float* dst, const float* src, int count, float factor)
         dst[i] += src[i] * factor;
 }
 
-// The count samples of ring go to out and those of in take their places, in
-// one pass (in, out and ring apart).
-inline void DelayExchange(const float* __restrict in, float* __restrict out, float* __restrict ring, int count)
+// The count samples of ring go to out and those of in take their places (in,
+// out and ring apart): the leaving samples are copied out before the new ones
+// are copied in, in line (a loop of both would become two calls of the
+// library's block move).
+inline void DelayExchange(const float* in, float* out, float* ring, int count)
 {
-    for (int i = 0; i < count; ++i)
-    {
-        const float leaving = ring[i];
-        ring[i] = in[i];
-        out[i] = leaving;
-    }
+    MDelayCopySamples(ring, out, count);
+    MDelayCopySamples(in, ring, count);
 }
 
 // The count samples of block and ring trade places (the two apart).

@@ -11,16 +11,13 @@
 namespace
 {
 // The count samples of block leave for to, those of from take their
-// places (the three lie apart).
-inline void DelayModExchange(const float* __restrict from, float* __restrict to, float* __restrict block,
-                             int count) noexcept
+// places (the three lie apart): block is copied out before from is copied
+// in, short pieces in line (a loop of both would become two calls of the
+// library's block move).
+inline void DelayModExchange(const float* from, float* to, float* block, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
-    {
-        const float leaving = from[i];
-        to[i] = block[i];
-        block[i] = leaving;
-    }
+    MDelayCopySamples(block, to, count);
+    MDelayCopySamples(from, block, count);
 }
 } // namespace
 

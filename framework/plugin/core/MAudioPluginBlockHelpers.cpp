@@ -128,6 +128,20 @@ template <class Exact, class P>
     std::atomic_ref<double> edited(*meter.value.GetVariable());
     if (edited.load(std::memory_order_relaxed) != v)
         edited.store(v, std::memory_order_relaxed);
+    // On the unit range (a linear meter's) the round trip of an edited value
+    // e that is a zero or normal within it is exact: (e - 0) / 1 is e, the
+    // unit limit leaves it (a zero's sign aside, which the comparison
+    // ignores), and 0 + 1 * e is e again, so e stays. A subnormal e (which a
+    // thread that flushes results to zero would make 0 on the way) and a
+    // NaN go on; where operands are read as zero a subnormal one compares
+    // as 0 here and stays in both ways. Asked of the linear kind alone, whose
+    // range this usually is.
+    if (std::is_same_v<Exact, MParameterVolumeSqrT<MValueVolumeSqr>> && minimum == 0.0 && maximum == 1.0)
+    {
+        double const e = edited.load(std::memory_order_relaxed);
+        if (e == 0.0 || (e >= std::numeric_limits<double>::min() && e <= 1.0))
+            return;
+    }
     double const span = maximum - minimum;
     double const ratio =
         maximum == minimum ? 0.0 : MValueCurve::Unit((edited.load(std::memory_order_relaxed) - minimum) / span);
@@ -585,14 +599,18 @@ namespace
 {
 // An upper bound of 20 log10 p for a positive normal float p, above the
 // computed value by more than its rounding: p = m 2^e with m in
-// [1 + k/64, 1 + (k + 1)/64), k its top six fraction bits, so 20 log10 p lies
-// below 20 e log10 2 + 20 log10(1 + (k + 1)/64), within 0.14 dB.
+// [1 + k/256, 1 + (k + 1)/256), k its top eight fraction bits, so 20 log10 p
+// lies below 20 e log10 2 + 20 log10(1 + (k + 1)/256), within 0.034 dB (a
+// meter falls about 0.03 dB in a short block, and a peak within the bound
+// of the fallen value takes the logarithm).
 struct MeterDecibelBound
 {
+    static constexpr int Steps = 256;
+
     MeterDecibelBound()
     {
-        for (int k = 0; k < 64; ++k)
-            top[k] = 20.0 * std::log10(1.0 + (k + 1) / 64.0);
+        for (int k = 0; k < Steps; ++k)
+            top[k] = 20.0 * std::log10(1.0 + (k + 1) / double(Steps));
     }
 
     // False when p is zero, subnormal, infinite or not a number.
@@ -603,12 +621,12 @@ struct MeterDecibelBound
         int const exponent = static_cast<int>((bits >> 23) & 0xFFu);
         if (exponent == 0 || exponent == 0xFF || (bits >> 31) != 0)
             return false;
-        bound = (exponent - 127) * DecibelsPerOctave + top[(bits >> 17) & 63u] + 1e-9;
+        bound = (exponent - 127) * DecibelsPerOctave + top[(bits >> 15) & (Steps - 1)] + 1e-9;
         return true;
     }
 
     static constexpr double DecibelsPerOctave = 6.020599913279624; // 20 log10 2
-    double top[64];
+    double top[Steps];
 };
 
 MeterDecibelBound const meterDecibelBound;

@@ -1,8 +1,11 @@
 #include "delays/MDelay.h"
+#include "delays/MDelayCopy.h"
 #include "AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -67,8 +70,15 @@ TEST(Delay, FreshLinePassesAudioThrough)
 TEST(Delay, EveryPathDelaysByTheLength)
 {
     const int delays[] = {1, 2, 15, 16, 17, 127, 128, 129, 300, 1000, 4999};
-    const std::vector<std::vector<int>> splits = {{1},   {15},  {16},   {127},
-                                                  {128}, {129}, {4096}, {3, 128, 16, 1, 129, 15, 127, 500}};
+    const std::vector<std::vector<int>> splits = {{1},
+                                                  {15},
+                                                  {16},
+                                                  {127},
+                                                  {128},
+                                                  {129},
+                                                  {4096},
+                                                  {3, 128, 16, 1, 129, 15, 127, 500},
+                                                  {4, 5, 8, 9, 17, 24, 25, 31, 32, 33}};
     std::mt19937 random(5);
     for (int d : delays)
         for (const std::vector<int>& split : splits)
@@ -85,6 +95,44 @@ TEST(Delay, EveryPathDelaysByTheLength)
                     ASSERT_EQ(n < static_cast<size_t>(d) ? 0.0f : x[n - static_cast<size_t>(d)], y[n])
                         << "delay " << d << " split " << split[0] << " form " << static_cast<int>(form) << " at " << n;
             }
+}
+
+// The block path's short copy writes exactly the count samples it is given,
+// bit for bit (a NaN's payload and a zero's sign too), at every count about
+// its ways (single samples, moves of 4 and 8 that overlap, the library's
+// copy past 32) and at every alignment, and nothing before or after them.
+TEST(Delay, ShortCopyWritesExactlyItsSamples)
+{
+    constexpr int Guard = 8;
+    constexpr std::uint32_t Untouched = 0x7FC0DEADu;
+    std::vector<float> from(80);
+    for (size_t i = 0; i < from.size(); ++i)
+    {
+        // Distinct bit patterns: a quiet NaN with a payload, -0 and ordinary
+        // values of both signs.
+        const std::uint32_t bits = i % 7 == 3 ? 0x7FC00000u + static_cast<std::uint32_t>(i)
+                                   : i % 7 == 5 ? 0x80000000u
+                                                : 0x3F800000u + static_cast<std::uint32_t>(i) * 0x10001u;
+        std::memcpy(&from[i], &bits, sizeof bits);
+    }
+    for (int count = 0; count <= 40; ++count)
+        for (int offset = 0; offset < 4; ++offset)
+        {
+            std::vector<float> to(static_cast<size_t>(count + 2 * Guard + 4));
+            for (float& sample : to)
+                std::memcpy(&sample, &Untouched, sizeof Untouched);
+            float* const target = to.data() + Guard + offset;
+            MDelayCopySamples(from.data() + offset, target, count);
+            for (int i = -Guard - offset; i < count + Guard + 4 - offset; ++i)
+            {
+                std::uint32_t got = 0;
+                std::memcpy(&got, target + i, sizeof got);
+                std::uint32_t want = Untouched;
+                if (i >= 0 && i < count)
+                    std::memcpy(&want, &from[static_cast<size_t>(offset + i)], sizeof want);
+                ASSERT_EQ(want, got) << "count " << count << " offset " << offset << " at " << i;
+            }
+        }
 }
 
 TEST(Delay, ProcessingKeepsItsStorage)

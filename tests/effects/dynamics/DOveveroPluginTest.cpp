@@ -418,6 +418,27 @@ TEST(LimiterModule, OutputNeverExceedsTheCeiling)
         }
 }
 
+// The ceiling of every block is that of its level, through a level that
+// holds, changes, comes back and takes a zero of either sign and the ends
+// of its range.
+TEST(LimiterModule, TheCeilingFollowsEachChangeOfItsLevel)
+{
+    Limiter l(48000.0);
+    double const levels[] = {-6.0, -6.0, -1.0, -6.0, 0.0, -0.0, -24.0, -3.5, -6.0};
+    unsigned seed = 7;
+    for (double const ceilingDb : levels)
+    {
+        SetValue(l.plugin.ceilingGain, ceilingDb);
+        l.Change();
+        auto const y = l.Render(NoiseBursts(2, 1024, seed++), 128);
+        float const c = static_cast<float>(std::min(std::exp(ceilingDb * DecibelToFactor), 1.0));
+        EXPECT_EQ(static_cast<float>(l.plugin.GetCeiling()), c) << ceilingDb;
+        for (auto const& channel : y)
+            for (float s : channel)
+                ASSERT_LE(std::fabs(s), c) << ceilingDb;
+    }
+}
+
 // A band leaves its output unclamped (the multiband limiter has the
 // ceiling); with saturation 0 it is the engine's output.
 TEST(LimiterModule, BandRoleLeavesTheOutputUnclamped)

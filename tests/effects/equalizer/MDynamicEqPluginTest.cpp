@@ -380,6 +380,37 @@ TEST(DynamicEqModule, OutputGainFollowsTheDryWetRatioAndInputGainDoesNot)
             ASSERT_NEAR(y[c][i], x[c][i] * gain, 1e-6) << c << " " << i;
 }
 
+// The output gain raised to the dry/wet ratio follows every change of
+// either, alone or both, back to an earlier pair too, and holds over the
+// blocks between them.
+TEST(DynamicEqModule, OutputGainFollowsEachChangeOfTheGainAndTheRatio)
+{
+    struct Step
+    {
+        double gain;
+        double dryWet;
+    } const steps[] = {{6.0, 0.5}, {6.0, 1.0}, {-6.0, 1.0}, {-6.0, 0.25}, {6.0, 0.5}, {0.0, 0.5}, {6.0, 0.5}, {12.0, 0.0}};
+    Module m;
+    for (Step const& step : steps)
+    {
+        SetValue(m.Eq().outputGainParameter, step.gain);
+        SetValue(m.Eq().dryWetParameter, step.dryWet);
+        m.Eq().needsInitialize = 1;
+        const double gain = std::pow(10.0, step.gain * step.dryWet / 20.0);
+        for (int block = 0; block < 3; ++block)
+        {
+            Channels x = Tones(2, 128);
+            Channels y = Copy(x);
+            m.Process(y);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 128; ++i)
+                    ASSERT_NEAR(y[c][i], x[c][i] * gain, 1e-6)
+                        << "gain " << step.gain << " dry/wet " << step.dryWet << " block " << block << " channel " << c
+                        << " sample " << i;
+        }
+    }
+}
+
 // Analog a gives the filters a nonlinearity of a^6: at 0.5 the saturating
 // kernel runs; at 0.04 (4.1e-9, below 1e-8) the plain one.
 TEST(DynamicEqModule, AnalogDrivesTheFilterNonlinearityAboveItsFloor)

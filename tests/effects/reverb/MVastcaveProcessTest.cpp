@@ -176,6 +176,25 @@ TEST(VastcaveProcess, GeneratorMixing)
 
 // A late generator with "Early" on mixes with the early factor and leaves
 // the early sum unscaled; with "Early" off it scales it once.
+// The kept early and late factors are the cosine and sine of each angle,
+// bit for bit, through an angle that holds, changes, comes back, and takes
+// a zero of either sign and the ends of the early/late range.
+TEST(VastcaveProcess, TheKeptMixFactorsAreThoseOfEachAngle)
+{
+    float const halfPi = 1.57079637f;
+    float const angles[] = {0.25f * halfPi, 0.25f * halfPi, 0.5f * halfPi, 0.25f * halfPi, 0.0f, -0.0f,
+                            0.0f,           halfPi,         halfPi,        0.3f * halfPi,  0.25f * halfPi};
+    MVastcavePlugin::MixFactors kept;
+    for (float const theta : angles)
+    {
+        float early = 2.0f;
+        float late = 2.0f;
+        kept.Of(theta, early, late);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(std::cos(theta)), std::bit_cast<std::uint32_t>(early)) << theta;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(std::sin(theta)), std::bit_cast<std::uint32_t>(late)) << theta;
+    }
+}
+
 TEST(VastcaveProcess, LateGeneratorsMixIntoTheChain)
 {
     float const theta = 0.25f * 1.57079637f;

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -423,6 +426,39 @@ TEST(GrumboModule, TheGainLawMatchesTheModel)
         EXPECT_NEAR(levels, c.gain, 1e-6f * c.gain) << "mode " << c.mode << " range " << c.range << " dynamics "
                                                     << c.dynamics << " r " << c.reference << " p " << c.processed;
     }
+}
+
+// The kept bounds of a range are those computed afresh for it, bit for bit,
+// through a range that holds, changes, comes back and takes a zero of
+// either sign, a NaN and the ends of its span.
+TEST(GrumboModule, TheKeptRangeBoundsAreThoseOfEachRange)
+{
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    double const ranges[] = {40.0, 40.0, 30.0, 40.0, 0.0, -0.0, 0.0, nan, nan, 60.0, 1e-300, 60.0, 40.0};
+    MGrumboPlugin::RangeBounds kept;
+    auto bits = [](float x)
+    {
+        std::uint32_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    for (double const range : ranges)
+    {
+        float floor = 0.0f;
+        float ceiling = 0.0f;
+        kept.Of(range, floor, ceiling);
+        MGrumboPlugin::RangeBounds fresh;
+        float freshFloor = 1.0f;
+        float freshCeiling = 1.0f;
+        fresh.Of(range, freshFloor, freshCeiling);
+        EXPECT_EQ(bits(freshFloor), bits(floor)) << "range " << range;
+        EXPECT_EQ(bits(freshCeiling), bits(ceiling)) << "range " << range;
+    }
+    float floor = 0.0f;
+    float ceiling = 0.0f;
+    kept.Of(30.0, floor, ceiling);
+    EXPECT_NEAR(floor, std::pow(10.0, -1.5), 1e-7);
+    EXPECT_NEAR(ceiling, std::pow(10.0, 1.5), 1e-4);
 }
 
 TEST(GrumboModule, IsFinishedReadyAtOnceWithTheCompressorOff)

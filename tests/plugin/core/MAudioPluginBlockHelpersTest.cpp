@@ -456,10 +456,10 @@ TEST_F(BlockHelpersTest, DecibelMeterFromAPeakPublishesWhatTheLogarithmGives)
                                 std::numeric_limits<float>::infinity(),
                                 std::numeric_limits<float>::denorm_min()};
     for (int exponent : {-33, -1, 0, 7})
-        for (int k = 0; k < 64; ++k)
+        for (int k = 0; k < 256; ++k)
         {
-            float const bottom = std::ldexp(1.0f + k / 64.0f, exponent);
-            float const top = std::nextafter(std::ldexp(1.0f + (k + 1) / 64.0f, exponent), 0.0f);
+            float const bottom = std::ldexp(1.0f + k / 256.0f, exponent);
+            float const top = std::nextafter(std::ldexp(1.0f + (k + 1) / 256.0f, exponent), 0.0f);
             peaks.insert(peaks.end(), {bottom, top});
         }
     MRealTimeScope audio;
