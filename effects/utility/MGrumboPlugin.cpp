@@ -775,8 +775,8 @@ void MGrumboPlugin::ComputeGains(int modeIndex, double rangeDb, double amount, f
     ComputeGainsWithin(modeIndex, floor, ceiling, amount, reference, levels, count);
 }
 
-void MGrumboPlugin::ComputeGainsWithin(int modeIndex, float floor, float ceiling, double amount,
-                                       float const* reference, float* levels, int count)
+void MGrumboPlugin::ComputeGainsWithin(int modeIndex, float floor, float ceiling, double amount, float const* reference,
+                                       float* levels, int count)
 {
     if (count <= 0)
         return;

@@ -28,7 +28,7 @@ template <int n>
 // the lines' apart blocks allow. A loop of single samples would be turned
 // back into a call of the library's block move by the compiler.
 [[gnu::always_inline]] inline void MDelayCopySamples(const float* __restrict from, float* __restrict to,
-                                                  int count) noexcept
+                                                     int count) noexcept
 {
     using MDelayCopyDetail::Move;
     if (count > 32)

@@ -110,7 +110,7 @@ TEST(Delay, ShortCopyWritesExactlyItsSamples)
     {
         // Distinct bit patterns: a quiet NaN with a payload, -0 and ordinary
         // values of both signs.
-        const std::uint32_t bits = i % 7 == 3 ? 0x7FC00000u + static_cast<std::uint32_t>(i)
+        const std::uint32_t bits = i % 7 == 3   ? 0x7FC00000u + static_cast<std::uint32_t>(i)
                                    : i % 7 == 5 ? 0x80000000u
                                                 : 0x3F800000u + static_cast<std::uint32_t>(i) * 0x10001u;
         std::memcpy(&from[i], &bits, sizeof bits);

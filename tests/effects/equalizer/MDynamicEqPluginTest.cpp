@@ -389,7 +389,8 @@ TEST(DynamicEqModule, OutputGainFollowsEachChangeOfTheGainAndTheRatio)
     {
         double gain;
         double dryWet;
-    } const steps[] = {{6.0, 0.5}, {6.0, 1.0}, {-6.0, 1.0}, {-6.0, 0.25}, {6.0, 0.5}, {0.0, 0.5}, {6.0, 0.5}, {12.0, 0.0}};
+    } const steps[] = {{6.0, 0.5}, {6.0, 1.0}, {-6.0, 1.0}, {-6.0, 0.25},
+                       {6.0, 0.5}, {0.0, 0.5}, {6.0, 0.5},  {12.0, 0.0}};
     Module m;
     for (Step const& step : steps)
     {

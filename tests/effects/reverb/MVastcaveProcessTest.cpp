@@ -182,7 +182,7 @@ TEST(VastcaveProcess, GeneratorMixing)
 TEST(VastcaveProcess, TheKeptMixFactorsAreThoseOfEachAngle)
 {
     float const halfPi = 1.57079637f;
-    float const angles[] = {0.25f * halfPi, 0.25f * halfPi, 0.5f * halfPi, 0.25f * halfPi, 0.0f, -0.0f,
+    float const angles[] = {0.25f * halfPi, 0.25f * halfPi, 0.5f * halfPi, 0.25f * halfPi, 0.0f,          -0.0f,
                             0.0f,           halfPi,         halfPi,        0.3f * halfPi,  0.25f * halfPi};
     MVastcavePlugin::MixFactors kept;
     for (float const theta : angles)
