@@ -872,7 +872,7 @@ private:
         list.Append(attribute);
         std::uint32_t hash;
         const bool known = nameHashes.Find(nameFrom, nameTo, end, hash);
-        attribute->name.FillInPlace([this, nameFrom, nameTo](MStringT<24>& text)
+        attribute->name.FillInPlace([this, nameFrom, nameTo](MStringT<24>& text) __attribute__((always_inline))
                                     { return FillRun<Run::Name>(text, nameFrom, nameTo, end); },
                                     known ? &hash : nullptr);
         MStringT<24>& text = attribute->value.MakeText();
