@@ -48,7 +48,7 @@ inline bool IsWordByte(Byte b)
 
 // The end of the word that starts at p (p itself when no word byte stands
 // there): sixteen bytes at a time while the data has them.
-inline const Byte* WordEnd(const Byte* p, const Byte* end)
+[[gnu::always_inline]] inline const Byte* WordEnd(const Byte* p, const Byte* end)
 {
 #if defined(__SSE2__)
     while (end - p >= 16)
@@ -74,7 +74,7 @@ inline const Byte* WordEnd(const Byte* p, const Byte* end)
 // The first byte from p on that is not a blank (end when there is none),
 // sixteen bytes at a time while the data has them: the runs of blanks
 // between tags and attributes vary in length.
-inline const Byte* BlankEnd(const Byte* p, const Byte* end)
+[[gnu::always_inline]] inline const Byte* BlankEnd(const Byte* p, const Byte* end)
 {
     if (p == end || !IsBlank(*p))
         return p;
@@ -650,7 +650,7 @@ private:
     };
 
     // The scans run on locals: the position is stored once, not per byte.
-    void SkipBlanks() { p = BlankEnd(p, end); }
+    [[gnu::always_inline]] void SkipBlanks() { p = BlankEnd(p, end); }
 
     // The word at p (possibly empty), consumed.
     std::pair<const Byte*, const Byte*> Word()
@@ -903,7 +903,10 @@ private:
         else
         {
             item = new (itemSlots.Take()) MXmlItem();
-            current->LinkChild(item);
+            // Linked as LinkChild links, without a call: the elements read
+            // here have no index of their children yet.
+            item->parent = current;
+            current->children.Add(item);
         }
         FillRun<Run::Name>(item->name, from, to, end);
         if (!Charge(static_cast<long long>(sizeof(MXmlItem)) + 2ll * item->name.GetLength()))
