@@ -240,7 +240,8 @@ int DecodeSequence(const Byte* p, int n, char16_t* out)
 inline char16_t MatchReference(const Byte* p, const Byte* end, int& length)
 {
     const std::ptrdiff_t room = end - p;
-    const auto is = [p, room](const char* text, int n) {
+    const auto is = [p, room](const char* text, int n)
+    {
         return room > n && std::memcmp(p + 1, text, static_cast<std::size_t>(n)) == 0;
     };
     if (room < 4)
@@ -849,6 +850,19 @@ private:
         done = current == nullptr;
     }
 
+    // Writes an attribute's name in place; inlined into the attribute's
+    // reading, not called.
+    struct NameFill
+    {
+        const Byte* from;
+        const Byte* to;
+        const Byte* readable;
+        [[gnu::always_inline]] bool operator()(MStringT<24>& text) const
+        {
+            return FillRun<Run::Name>(text, from, to, readable);
+        }
+    };
+
     // p after an attribute's name: "=", blanks allowed around it, and a
     // double-quoted value. The attribute joins the end of list (which owns
     // it from then on, also when the value turns out to be one for the
@@ -872,9 +886,7 @@ private:
         list.Append(attribute);
         std::uint32_t hash;
         const bool known = nameHashes.Find(nameFrom, nameTo, end, hash);
-        attribute->name.FillInPlace([this, nameFrom, nameTo](MStringT<24>& text) __attribute__((always_inline))
-                                    { return FillRun<Run::Name>(text, nameFrom, nameTo, end); },
-                                    known ? &hash : nullptr);
+        attribute->name.FillInPlace(NameFill{nameFrom, nameTo, end}, known ? &hash : nullptr);
         MStringT<24>& text = attribute->value.MakeText();
         if (!FillRun<Run::Value>(text, valueFrom, valueTo, end))
             return false;
