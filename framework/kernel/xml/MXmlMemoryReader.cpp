@@ -237,7 +237,7 @@ int DecodeSequence(const Byte* p, int n, char16_t* out)
 // reference in any other form is left to the scanner. p is at the '&' and
 // the reference must end before end; returns its unit and sets length to
 // its bytes with the '&', or returns 0.
-inline char16_t MatchReference(const Byte* p, const Byte* end, int& length)
+[[gnu::always_inline]] inline char16_t MatchReference(const Byte* p, const Byte* end, int& length)
 {
     const std::ptrdiff_t room = end - p;
     const auto is = [p, room](const char* text, int n)
