@@ -82,8 +82,9 @@ public:
     // True for an empty String and a Buffer of no bytes.
     bool IsEmpty() const;
     // Whether the value holds storage of its own (a byte buffer or a text
-    // on the heap) that its destructor gives back.
-    bool HoldsStorage() const noexcept { return kind == Buffer || Text.GetState() == MStringBase::StateHeap; }
+    // on the heap) that its destructor gives back. Read from the last two
+    // fields only, which share a cache line more often than the kind does.
+    bool HoldsStorage() const noexcept { return bytes.Get() != nullptr || Text.GetState() == MStringBase::StateHeap; }
 
     // The bytes of a Buffer (null for other kinds) and whether they are a zlib
     // stream of the real bytes.

@@ -306,11 +306,19 @@ struct MPoolCaches
         MPoolCacheSlot* s = EnterOwn(pool);
         if (s == nullptr)
             return false;
-        for (int i = 0; i < count; ++i)
+        // The items go in a run at a time up to the next spill, exactly as
+        // they would one by one.
+        while (count > 0)
         {
             if (s->Count == SlotDepth)
                 SpillOldest(*s, SlotMove);
-            s->Items[s->Count++] = items[i];
+            const int n = count < SlotDepth - s->Count ? count : SlotDepth - s->Count;
+            void** const to = &s->Items[s->Count];
+            for (int i = 0; i < n; ++i)
+                to[i] = items[i];
+            s->Count += n;
+            items += n;
+            count -= n;
         }
         s->owner->guard.Leave();
         return true;

@@ -455,21 +455,30 @@ private:
     static constexpr std::uintptr_t BlockEntries = sizeof(MXmlItem) / sizeof(std::uintptr_t) - 2;
 
     // The lines the walk reads of the object: its links and the states that
-    // tell whether it holds storage of its own (and, of an element, its
-    // first attribute and its indexes).
+    // tell whether it holds storage of its own (of the value, its text's
+    // state and its byte pointer, the last two fields) and, of an element,
+    // its first attribute and its indexes. The value's kind and the rest of
+    // the names are not read.
     static void Ask(std::uintptr_t chain) noexcept
     {
         const char* const object = reinterpret_cast<const char*>(chain & ~AttributeTag);
         __builtin_prefetch(object);
         if (chain & AttributeTag)
-        {
-            // Past the name: the value's kind and its text's state.
-            __builtin_prefetch(object + sizeof(MAttribute) / 2);
-            __builtin_prefetch(object + sizeof(MAttribute) * 5 / 8);
-        }
+            AskValue(&reinterpret_cast<const MAttribute*>(object)->GetValue());
         else
-            for (std::size_t offset = 128; offset < sizeof(MXmlItem); offset += 64)
-                __builtin_prefetch(object + offset);
+        {
+            const MXmlItem* const item = reinterpret_cast<const MXmlItem*>(object);
+            AskValue(&item->GetValue());
+            __builtin_prefetch(&item->GetAttributes());
+            __builtin_prefetch(object + sizeof(MXmlItem) - 1);
+        }
+    }
+
+    static void AskValue(const MVariant* value) noexcept
+    {
+        const char* const bytes = reinterpret_cast<const char*>(value);
+        __builtin_prefetch(bytes + sizeof(MVariant) - sizeof(void*) - sizeof(MStringT<24>));
+        __builtin_prefetch(bytes + sizeof(MVariant) - 1);
     }
 
     std::uintptr_t ring[Capacity];

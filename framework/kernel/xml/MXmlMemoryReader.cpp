@@ -48,7 +48,7 @@ inline bool IsWordByte(Byte b)
 
 // The end of the word that starts at p (p itself when no word byte stands
 // there): sixteen bytes at a time while the data has them.
-inline const Byte* WordEnd(const Byte* p, const Byte* end)
+[[gnu::always_inline]] inline const Byte* WordEnd(const Byte* p, const Byte* end)
 {
 #if defined(__SSE2__)
     while (end - p >= 16)
@@ -74,7 +74,7 @@ inline const Byte* WordEnd(const Byte* p, const Byte* end)
 // The first byte from p on that is not a blank (end when there is none),
 // sixteen bytes at a time while the data has them: the runs of blanks
 // between tags and attributes vary in length.
-inline const Byte* BlankEnd(const Byte* p, const Byte* end)
+[[gnu::always_inline]] inline const Byte* BlankEnd(const Byte* p, const Byte* end)
 {
     if (p == end || !IsBlank(*p))
         return p;
@@ -122,6 +122,23 @@ inline const Byte* FindByte(const Byte* p, const Byte* end, Byte c)
     }
 #endif
     return static_cast<const Byte*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+}
+
+// Whether the n bytes at a and at b are the same; bytes up to readable may
+// be read past both. End tags mostly name at most sixteen bytes, which one
+// comparison covers without a call.
+inline bool SameBytes(const Byte* a, const Byte* b, std::size_t n, const Byte* readable)
+{
+#if defined(__SSE2__)
+    if (n <= 16 && readable - a >= 16 && readable - b >= 16)
+    {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu;
+        return (differ & ((1u << n) - 1u)) == 0;
+    }
+#endif
+    return std::memcmp(a, b, n) == 0;
 }
 
 // The length of the well-formed multi-byte character at p (lead byte first),
@@ -217,16 +234,64 @@ int DecodeSequence(const Byte* p, int n, char16_t* out)
 }
 
 // The predefined references the scanner decodes, written exactly; a
-// reference in any other form is left to the scanner.
-struct Reference
+// reference in any other form is left to the scanner. p is at the '&' and
+// the reference must end before end; returns its unit and sets length to
+// its bytes with the '&', or returns 0.
+[[gnu::always_inline]] inline char16_t MatchReference(const Byte* p, const Byte* end, int& length)
 {
-    const char* text; // without the "&"
-    int length;
-    char16_t unit;
-};
-constexpr Reference kReferences[] = {
-    {"amp;", 4, u'&'}, {"lt;", 3, u'<'}, {"gt;", 3, u'>'}, {"apos;", 5, u'\''}, {"quot;", 5, u'"'}, {"#10;", 4, u'\n'},
-};
+    const std::ptrdiff_t room = end - p;
+    const auto is = [p, room](const char* text, int n)
+    {
+        return room > n && std::memcmp(p + 1, text, static_cast<std::size_t>(n)) == 0;
+    };
+    if (room < 4)
+        return 0;
+    switch (p[1])
+    {
+    case 'a':
+        if (is("amp;", 4))
+        {
+            length = 5;
+            return u'&';
+        }
+        if (is("apos;", 5))
+        {
+            length = 6;
+            return u'\'';
+        }
+        return 0;
+    case 'l':
+        if (is("lt;", 3))
+        {
+            length = 4;
+            return u'<';
+        }
+        return 0;
+    case 'g':
+        if (is("gt;", 3))
+        {
+            length = 4;
+            return u'>';
+        }
+        return 0;
+    case 'q':
+        if (is("quot;", 5))
+        {
+            length = 6;
+            return u'"';
+        }
+        return 0;
+    case '#':
+        if (is("#10;", 4))
+        {
+            length = 5;
+            return u'\n';
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
 
 // How a run of bytes is read: the texts of character data and values have
 // their references decoded (and a value its line ends dropped); names are
@@ -318,17 +383,12 @@ int DecodeRun(const Byte* p, const Byte* end, const Byte* readable, char16_t* ou
         {
             if (b == '&')
             {
-                const Reference* found = nullptr;
-                for (const Reference& r : kReferences)
-                    if (end - p > r.length && std::memcmp(p + 1, r.text, static_cast<std::size_t>(r.length)) == 0)
-                    {
-                        found = &r;
-                        break;
-                    }
-                if (found == nullptr)
+                int length = 0;
+                const char16_t unit = MatchReference(p, end, length);
+                if (unit == 0)
                     return -1;
-                *out++ = found->unit;
-                p += 1 + found->length;
+                *out++ = unit;
+                p += length;
                 continue;
             }
             // A line end inside a value is dropped.
@@ -591,7 +651,7 @@ private:
     };
 
     // The scans run on locals: the position is stored once, not per byte.
-    void SkipBlanks() { p = BlankEnd(p, end); }
+    [[gnu::always_inline]] void SkipBlanks() { p = BlankEnd(p, end); }
 
     // The word at p (possibly empty), consumed.
     std::pair<const Byte*, const Byte*> Word()
@@ -618,24 +678,83 @@ private:
         text.PrepareToModifyAndResize(count);
         char16_t* const units = reinterpret_cast<char16_t*>(text.GetBuffer());
         const char16_t* const unitsEnd = units + RoomFor<N>(count);
-        int n = 0;
+        // One pass: plain bytes and single spaces between words go as they
+        // are, sixteen at a time where the data and the text have room; a
+        // run of blanks becomes one space, unless only blanks follow.
+        char16_t* out = units;
         while (q < to)
         {
-            const Byte* run = q;
-            while (q < to && !IsBlank(*q))
-                ++q;
-            if (n > 0)
-                units[n++] = u' ';
-            const int got = DecodeRun<Run::Text>(run, q, end, units + n, unitsEnd);
-            if (got < 0)
+#if defined(__SSE2__)
+            if (end - q >= 16 && unitsEnd - out >= 16)
             {
-                text.SetLength(0);
-                return false;
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+                const std::ptrdiff_t left = to - q;
+                const unsigned blank = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x20))));
+                const unsigned space = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x20))));
+                // What follows each byte is a blank (the end of the data
+                // counts as one): a space stands alone only before a word.
+                unsigned blankAfter = blank >> 1;
+                if (left <= 16)
+                    blankAfter |= 1u << (left - 1);
+                else if (IsBlank(q[16]))
+                    blankAfter |= 1u << 15;
+                unsigned special = (blank & ~space) | (space & blankAfter) |
+                                   static_cast<unsigned>(_mm_movemask_epi8(v)) |
+                                   static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('&'))));
+                if (left < 16)
+                    special |= ~0u << left;
+                special &= 0xFFFFu;
+                if (special == 0)
+                {
+                    q += 16;
+                    out += 16;
+                    continue;
+                }
+                const int plainCount = __builtin_ctz(special);
+                q += plainCount;
+                out += plainCount;
+                if (q == to)
+                    break;
             }
-            n += got;
-            while (q < to && IsBlank(*q))
-                ++q;
+#endif
+            const Byte b = *q;
+            if (IsBlank(b))
+            {
+                while (q < to && IsBlank(*q))
+                    ++q;
+                if (q == to)
+                    break;
+                *out++ = u' ';
+                continue;
+            }
+            if (b == '&')
+            {
+                int length = 0;
+                const char16_t unit = MatchReference(q, to, length);
+                if (unit == 0)
+                {
+                    text.SetLength(0);
+                    return false;
+                }
+                *out++ = unit;
+                q += length;
+                continue;
+            }
+            if (b >= 0x80)
+            {
+                const int n = SequenceLength(q, to);
+                out += DecodeSequence(q, n, out);
+                q += n;
+                continue;
+            }
+            *out++ = b;
+            ++q;
         }
+        int n = static_cast<int>(out - units);
         // A decoded line feed may stand at either end.
         int first = 0;
         while (first < n && units[first] <= 0x20)
@@ -718,7 +837,7 @@ private:
             return false;
         ++p;
         const Open& open = opened[depth - 1];
-        if (open.length != static_cast<std::size_t>(to - from) || std::memcmp(open.name, from, open.length) != 0)
+        if (open.length != static_cast<std::size_t>(to - from) || !SameBytes(open.name, from, open.length, end))
             return false;
         Close(done);
         return true;
@@ -730,6 +849,19 @@ private:
         current = current == &root ? nullptr : current->GetParent();
         done = current == nullptr;
     }
+
+    // Writes an attribute's name in place; inlined into the attribute's
+    // reading, not called.
+    struct NameFill
+    {
+        const Byte* from;
+        const Byte* to;
+        const Byte* readable;
+        [[gnu::always_inline]] bool operator()(MStringT<24>& text) const
+        {
+            return FillRun<Run::Name>(text, from, to, readable);
+        }
+    };
 
     // p after an attribute's name: "=", blanks allowed around it, and a
     // double-quoted value. The attribute joins the end of list (which owns
@@ -754,9 +886,7 @@ private:
         list.Append(attribute);
         std::uint32_t hash;
         const bool known = nameHashes.Find(nameFrom, nameTo, end, hash);
-        attribute->name.FillInPlace([this, nameFrom, nameTo](MStringT<24>& text)
-                                    { return FillRun<Run::Name>(text, nameFrom, nameTo, end); },
-                                    known ? &hash : nullptr);
+        attribute->name.FillInPlace(NameFill{nameFrom, nameTo, end}, known ? &hash : nullptr);
         MStringT<24>& text = attribute->value.MakeText();
         if (!FillRun<Run::Value>(text, valueFrom, valueTo, end))
             return false;
@@ -785,7 +915,10 @@ private:
         else
         {
             item = new (itemSlots.Take()) MXmlItem();
-            current->LinkChild(item);
+            // Linked as LinkChild links, without a call: the elements read
+            // here have no index of their children yet.
+            item->parent = current;
+            current->children.Add(item);
         }
         FillRun<Run::Name>(item->name, from, to, end);
         if (!Charge(static_cast<long long>(sizeof(MXmlItem)) + 2ll * item->name.GetLength()))

@@ -103,6 +103,60 @@ TEST(MemoryPool, GroupsAreTakenAndGivenBackAsSingleItemsAre)
     fresh.ReleaseSome(first, n);
 }
 
+// Groups larger than a thread's cache holds, given back in steps of every
+// size around it (the cache spills its oldest items on the way), come back
+// in the order that one-by-one releases of the same items give.
+TEST(MemoryPool, LargeGroupsComeBackAsSingleReleasesDo)
+{
+    const std::vector<std::vector<int>> steps = {
+        {1, 15, 16, 17}, {31, 32, 33}, {32, 32, 32}, {50, 7, 64}, {100}, {2, 200, 1}, {63, 65, 1, 129},
+    };
+    for (const std::vector<int>& groups : steps)
+    {
+        MMemoryPoolT<Item64, 1, 65536> grouped;
+        MMemoryPoolT<Item64, 1, 65536> single;
+        int total = 0;
+        for (int n : groups)
+            total += n;
+        std::vector<void*> a(static_cast<std::size_t>(total)), b(static_cast<std::size_t>(total));
+        for (int i = 0; i < total; ++i)
+        {
+            a[static_cast<std::size_t>(i)] = grouped.Alloc();
+            b[static_cast<std::size_t>(i)] = single.Alloc();
+        }
+        // The same places of both, in a mixed order.
+        std::vector<int> order;
+        for (int i = 0; i < total; ++i)
+            order.push_back((i * 37) % total);
+        std::vector<void*> released;
+        int at = 0;
+        for (int n : groups)
+        {
+            released.clear();
+            for (int k = 0; k < n; ++k)
+                released.push_back(a[static_cast<std::size_t>(order[static_cast<std::size_t>(at + k)])]);
+            grouped.ReleaseSome(released.data(), n);
+            for (int k = 0; k < n; ++k)
+                single.Release(b[static_cast<std::size_t>(order[static_cast<std::size_t>(at + k)])]);
+            at += n;
+        }
+        std::vector<int> servedGrouped, servedSingle;
+        for (int i = 0; i < total; ++i)
+        {
+            void* x = grouped.Alloc();
+            void* y = single.Alloc();
+            servedGrouped.push_back(static_cast<int>(std::find(a.begin(), a.end(), x) - a.begin()));
+            servedSingle.push_back(static_cast<int>(std::find(b.begin(), b.end(), y) - b.begin()));
+        }
+        EXPECT_EQ(servedGrouped, servedSingle) << groups.size() << " groups from " << groups[0];
+        for (int i = 0; i < total; ++i)
+        {
+            grouped.Release(a[static_cast<std::size_t>(i)]);
+            single.Release(b[static_cast<std::size_t>(i)]);
+        }
+    }
+}
+
 TEST(MemoryPool, ItemsOfLargeBlocksStartOnACacheLine)
 {
     struct Item320

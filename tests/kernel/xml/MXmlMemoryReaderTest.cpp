@@ -174,6 +174,41 @@ TEST(XmlMemoryReader, LongRunsWithSpecialsAnywhereLoadAsTheScannerDoes)
     EXPECT_GT(takenDirectly, 1000);
 }
 
+// Character data whose words are parted by single spaces, which the reader
+// copies sixteen bytes at a time, and by other blank runs, which fold to one
+// space: a run of each kind at every place across the first two steps, next
+// to a reference and a multi-byte character, before the closing tag and
+// before the end of the document, where fewer than sixteen bytes are left.
+TEST(XmlMemoryReader, BlankRunsAnywhereInTextFoldAsTheScannerFolds)
+{
+    const std::string blanks[] = {" ", "  ", "\t", "\n", " \n ", "\r\n", " &#10; ", "&#10;"};
+    const std::string neighbours[] = {"x", "&amp;", "\xC3\xA9", "&lt;y"};
+    int takenDirectly = 0;
+    for (int length : {1, 14, 15, 16, 17, 31, 32, 33, 40})
+        for (const std::string& blank : blanks)
+            for (const std::string& neighbour : neighbours)
+                for (int at = 0; at <= length; at += (at < 36 ? 1 : 4))
+                {
+                    std::string text;
+                    for (int i = 0; i < length; ++i)
+                        text += (i % 3 == 2) ? ' ' : static_cast<char>('a' + i % 26);
+                    text.insert(static_cast<std::size_t>(at), blank + neighbour);
+                    for (const std::string& document :
+                         {"<a>" + text + "</a>", "<a>" + text + " </a>", "<a> " + text + "\n<b/>" + text + "</a>",
+                          "<r><a>" + text + "</a>\n</r>\n"})
+                    {
+                        const Outcome direct = LoadFromMemory(document);
+                        const Outcome scanned = LoadThroughTheScanner(document);
+                        EXPECT_EQ(direct.error, scanned.error) << document;
+                        EXPECT_EQ(direct.tree, scanned.tree) << document;
+                        takenDirectly += TakenDirectly(document) ? 1 : 0;
+                    }
+                }
+    // Only the carriage return without a line feed after it is declined;
+    // "\r\n" is not, so every one of these is the reader's own.
+    EXPECT_GT(takenDirectly, 5000);
+}
+
 TEST(XmlMemoryReader, ZeroByteEndsTheScannersLineAndIsLeftToIt)
 {
     const std::string document("<a>x\0y</a>", 10);
