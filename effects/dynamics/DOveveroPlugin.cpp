@@ -602,13 +602,8 @@ void DOveveroPlugin::ProcessSpace(int count)
 
 float DOveveroPlugin::CeilingFactor(double decibels)
 {
-    if (!ceilingFactorKept || std::memcmp(&decibels, &keptCeilingDecibels, sizeof decibels) != 0)
-    {
-        keptCeilingDecibels = decibels;
-        keptCeilingFactor = static_cast<float>(std::min(std::exp(decibels * LimiterDecibelToFactor), 1.0));
-        ceilingFactorKept = true;
-    }
-    return keptCeilingFactor;
+    return ceilingFactor.Of(decibels, [](double level)
+                            { return static_cast<float>(std::min(std::exp(level * LimiterDecibelToFactor), 1.0)); });
 }
 
 void DOveveroPlugin::ProcessLimiter(MVoice& voice, float** in, float** out, int count, char)

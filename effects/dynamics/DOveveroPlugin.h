@@ -7,6 +7,7 @@
 #include "containers/MList.h"
 #include "core/MAudioPlugin.h"
 #include "core/MVoiceData.h"
+#include "data/MKeptByBits.h"
 #include "dynamics/MDynamicsProcessorAdvanced.h"
 #include "events/MDeferredNotification.h"
 #include "events/MEvent.h"
@@ -219,9 +220,7 @@ private:
     // level give the same factor. Audio thread.
     float CeilingFactor(double decibels);
 
-    double keptCeilingDecibels = 0.0;
-    float keptCeilingFactor = 1.0f;
-    bool ceilingFactorKept = false;
+    MKeptByBits<double, float> ceilingFactor;
 
     MDynamicsProcessor::Settings builtSettings;
     EngineValues builtValues;

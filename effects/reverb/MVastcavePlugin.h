@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 
 #include "containers/MList.h"
 #include "core/MAudioPlugin.h"
+#include "data/MKeptByBits.h"
 #include "delays/MDelay.h"
 #include "delays/MDelayGrower.h"
 #include "delays/MDelayMod.h"
@@ -126,10 +128,7 @@ public:
     {
         void Of(float theta, float& earlyFactor, float& lateFactor);
 
-        float keptTheta = 0.0f;
-        float keptEarly = 0.0f;
-        float keptLate = 0.0f;
-        bool valid = false;
+        MKeptByBits<float, std::array<float, 2>> kept;
     };
 
     // ---- members, in construction order -----------------------------

@@ -9,7 +9,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "kernels/MArrayKernels.h"
 #include "reverb/MVastcaveRound.h"
@@ -80,15 +79,9 @@ void MVastcavePlugin::ProcessBasicPlugin(float** in, float** out, int count)
 
 void MVastcavePlugin::MixFactors::Of(float theta, float& earlyFactor, float& lateFactor)
 {
-    if (!valid || std::memcmp(&theta, &keptTheta, sizeof theta) != 0)
-    {
-        keptTheta = theta;
-        keptEarly = std::cos(theta);
-        keptLate = std::sin(theta);
-        valid = true;
-    }
-    earlyFactor = keptEarly;
-    lateFactor = keptLate;
+    auto const& factors = kept.Of(theta, [](float t) { return std::array<float, 2>{std::cos(t), std::sin(t)}; });
+    earlyFactor = factors[0];
+    lateFactor = factors[1];
 }
 
 void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)

@@ -752,15 +752,14 @@ void MGrumboPlugin::ProcessBasicPlugin(float** in, float** out, int count)
 
 void MGrumboPlugin::RangeBounds::Of(double rangeDb, float& floor, float& ceiling)
 {
-    if (!valid || std::memcmp(&rangeDb, &keptRange, sizeof rangeDb) != 0)
-    {
-        keptRange = rangeDb;
-        keptFloor = static_cast<float>(std::exp(-DecibelToFactor * rangeDb));
-        keptCeiling = static_cast<float>(std::exp(DecibelToFactor * rangeDb));
-        valid = true;
-    }
-    floor = keptFloor;
-    ceiling = keptCeiling;
+    auto const& bounds = kept.Of(rangeDb,
+                                 [](double range)
+                                 {
+                                     return std::array<float, 2>{static_cast<float>(std::exp(-DecibelToFactor * range)),
+                                                                 static_cast<float>(std::exp(DecibelToFactor * range))};
+                                 });
+    floor = bounds[0];
+    ceiling = bounds[1];
 }
 
 void MGrumboPlugin::ComputeGains(int modeIndex, double rangeDb, double amount, float const* reference, float* levels,

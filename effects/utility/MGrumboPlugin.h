@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "convolution/MConvolutionProcessor.h"
 #include "core/MAudioPlugin.h"
 #include "core/MVoiceData.h"
+#include "data/MKeptByBits.h"
 #include "dynamics/MDynamicsProcessorAdvanced.h"
 #include "dynamics/MDynamicsProcessorFollower.h"
 #include "dynamics/MDynamicsProcessorPreprocessor.h"
@@ -247,10 +249,7 @@ public:
     {
         void Of(double rangeDb, float& floor, float& ceiling);
 
-        double keptRange = 0.0;
-        float keptFloor = 0.0f;
-        float keptCeiling = 0.0f;
-        bool valid = false;
+        MKeptByBits<double, std::array<float, 2>> kept;
     };
     // ComputeGains with the bounds of its range given.
     static void ComputeGainsWithin(int mode, float floor, float ceiling, double dynamics, float const* reference,
