@@ -1,5 +1,6 @@
 #include "delays/MDelayShortBlock.h"
 #include "AudioTestSupport.h"
+#include "MDelayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,7 @@ namespace
 {
 using AudioTest::Signal;
 
-// The oldest-first content of the ring, read without changing the line.
-std::vector<float> RingOldestFirst(const MDelay<float>& line)
-{
-    std::vector<float> out(static_cast<size_t>(line.GetDelayLength()));
-    line.GetSamplesAndMultiply(0, out.data(), line.GetDelayLength(), 1.0f, 0);
-    return out;
-}
+using MDelayTest::Content;
 
 bool SameBits(const float* a, const float* b, int count)
 {
@@ -83,8 +78,8 @@ TEST(DelayShortBlock, MovesTheSamplesTheLineMoves)
                     ASSERT_EQ(reference.GetPosition(), line.GetPosition()) << "length " << length << " at " << at;
                     at += static_cast<size_t>(n);
                 }
-                const std::vector<float> a = RingOldestFirst(reference);
-                const std::vector<float> c = RingOldestFirst(line);
+                const std::vector<float> a = Content(reference);
+                const std::vector<float> c = Content(line);
                 EXPECT_TRUE(SameBits(a.data(), c.data(), length)) << "length " << length;
                 for (size_t i = static_cast<size_t>(length); i < x.size(); ++i)
                     ASSERT_TRUE(SameBits(&x[i - static_cast<size_t>(length)], &got[i], 1))
@@ -119,11 +114,11 @@ TEST(DelayShortBlock, LeavesOtherBlocksToTheLine)
         line.SetPosition(line.GetDelayLength() - 1);
         std::vector<float> block = Signal(80, 3);
         const std::vector<float> before = block;
-        const std::vector<float> ring = RingOldestFirst(line);
+        const std::vector<float> ring = Content(line);
         EXPECT_FALSE(MDelayShortBlock::Process(line, block.data(), block.data(), c.count))
             << "request " << c.request << " count " << c.count;
         EXPECT_EQ(before, block);
-        EXPECT_EQ(ring, RingOldestFirst(line));
+        EXPECT_EQ(ring, Content(line));
         EXPECT_EQ(line.GetDelayLength() - 1, line.GetPosition());
     }
 }

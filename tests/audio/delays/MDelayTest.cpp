@@ -1,6 +1,7 @@
 #include "delays/MDelay.h"
 #include "delays/MDelayCopy.h"
 #include "AudioTestSupport.h"
+#include "MDelayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,7 @@ namespace
 {
 using AudioTest::Signal;
 
-// The oldest-first content of the ring, read without changing the line.
-std::vector<float> Content(const MDelay<float>& line)
-{
-    std::vector<float> out(static_cast<size_t>(line.GetDelayLength()));
-    line.GetSamplesAndMultiply(0, out.data(), line.GetDelayLength(), 1.0f, 0);
-    return out;
-}
+using MDelayTest::Content;
 
 enum class Form
 {
