@@ -14,13 +14,13 @@ namespace
 
 MColor const Black(0, 0, 0, 255);
 MColor const White(255, 255, 255, 255);
-constexpr double Rim = 2.0;
+constexpr double CursorRim = 2.0;
 
 // A black shape inside its white rim.
 void Rimmed(Painting& painting, std::vector<ShapePtr> const& shapes)
 {
     for (ShapePtr const& shape : shapes)
-        painting.Paint(shape, White, Rim);
+        painting.Paint(shape, White, CursorRim);
     for (ShapePtr const& shape : shapes)
         painting.Paint(shape, Black);
 }

@@ -150,24 +150,24 @@ void Desktop(Canvas& canvas)
     PaintShape(canvas, RoundBox(9, 26.5, 23, 28.5, 1), MColor(88, 96, 110, 255));
 }
 
-struct Entry
+struct IconEntry
 {
     char const* name;
     void (*draw)(Canvas&);
 };
 
-Entry const Entries[] = {
+IconEntry const IconEntries[] = {
     {"file", File}, {"fileaudio", FileAudio}, {"fileimage", FileImage}, {"filetext", FileText}, {"folder", Folder},
     {"home", Home}, {"documents", Documents}, {"downloads", Downloads}, {"desktop", Desktop},
 };
 
-struct Listed
+struct ListedIcon
 {
     char const* name;
     int width, height;
 };
 #define MSKINART_LISTED(name, width, height) {#name, width, height},
-Listed const IconList[] = {MFILE_ICONS(MSKINART_LISTED)};
+ListedIcon const IconList[] = {MFILE_ICONS(MSKINART_LISTED)};
 #undef MSKINART_LISTED
 
 } // namespace
@@ -184,7 +184,7 @@ char const* FileIconName(int icon)
 
 void DrawFileIcon(int icon, MBitmap& picture)
 {
-    for (Entry const& entry : Entries)
+    for (IconEntry const& entry : IconEntries)
         if (std::strcmp(entry.name, IconList[icon].name) == 0)
         {
             Canvas canvas(IconList[icon].width, IconList[icon].height);

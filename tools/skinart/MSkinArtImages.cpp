@@ -127,15 +127,17 @@ void Die(Canvas& canvas, int pips)
                     { return Cover(std::fabs(BoxDistance(x, y, 6, oy + 6, 58, oy + 58, 11)) - 0.6); },
                     frame == 0 ? MColor(170, 164, 150, 255) : MColor(150, 205, 255, 255), area);
         MColor const pip = frame == 0 ? MColor(40, 44, 52, 255) : MColor(255, 255, 255, 255);
-        std::vector<Point> at;
-        if (pips % 2 == 1)
-            at.push_back({32, 32});
-        if (pips >= 3)
-            at.insert(at.end(), {{18, 46}, {46, 18}});
-        if (pips >= 5)
-            at.insert(at.end(), {{18, 18}, {46, 46}});
-        for (Point p : at)
+        auto const draw = [&](Point p)
+        {
             canvas.Fill([=](double x, double y) { return Cover(DiscDistance(x, y, p.x, p.y + oy, 5.5)); }, pip, area);
+        };
+        // The middle pip of an odd count, then the corners two at a time.
+        if (pips % 2 == 1)
+            draw({32, 32});
+        Point const corners[] = {{18, 46}, {46, 18}, {18, 18}, {46, 46}};
+        int const cornerCount = pips >= 5 ? 4 : pips >= 3 ? 2 : 0;
+        for (int i = 0; i < cornerCount; ++i)
+            draw(corners[i]);
     }
 }
 

@@ -41,7 +41,7 @@ Part const Parts[] = {
 };
 constexpr int PartCount = sizeof(Parts) / sizeof(Parts[0]);
 
-MColor Mix(MColor a, MColor b, double t)
+MColor MixChannels(MColor a, MColor b, double t)
 {
     auto const channel = [t](int x, int y)
     {
@@ -55,7 +55,7 @@ void Box(Painting& p, double w, double h, double r, MColor edge, MColor face, MC
 {
     p.Paint(RoundBox(0, 0, w, h, r), edge);
     p.Paint(RoundBox(1, 1, w - 1, h - 1, r - 1), face);
-    p.Paint(RoundBox(1, 1, w - 1, h / 2, r - 1), Mix(face, light, 0.35));
+    p.Paint(RoundBox(1, 1, w - 1, h / 2, r - 1), MixChannels(face, light, 0.35));
 }
 
 // One knob frame at ratio v: a disc, its ring and the pointer.
@@ -64,7 +64,7 @@ void KnobFrame(Painting& p, double v, Palette const& c)
     double const angle = 135.0 + 270.0 * v;
     p.Paint(Disc(20, 20, 18), c.edge);
     p.Paint(Disc(20, 20, 16.5), c.face);
-    p.Paint(Disc(20, 19, 12), Mix(c.face, c.light, 0.5));
+    p.Paint(Disc(20, 19, 12), MixChannels(c.face, c.light, 0.5));
     if (v > 0.0)
         p.Paint(Arc(20, 20, 17.2, 135.0, angle, 2.2), c.accent);
     double const rad = angle * std::numbers::pi / 180.0;
@@ -130,11 +130,11 @@ void DrawStyleSkinPart(int part, int set, MBitmap& picture)
     else if (name == "control")
         Box(p, w, h, 4, c.edge, c.shade, c.face);
     else if (name == "edit" || name == "menu")
-        Box(p, w, h, 3, c.edge, Mix(c.shade, c.edge, 0.5), c.shade);
+        Box(p, w, h, 3, c.edge, MixChannels(c.shade, c.edge, 0.5), c.shade);
     else if (name == "button")
         Box(p, w, h, 5, c.edge, c.light, c.mark);
     else if (name == "buttonhl")
-        Box(p, w, h, 5, c.edge, Mix(c.light, c.accent, 0.3), c.mark);
+        Box(p, w, h, 5, c.edge, MixChannels(c.light, c.accent, 0.3), c.mark);
     else if (name == "buttonclicked")
         Box(p, w, h, 5, c.edge, c.accent, c.light);
     else if (name == "caption" || name == "tab" || name == "tabselected")
@@ -142,7 +142,7 @@ void DrawStyleSkinPart(int part, int set, MBitmap& picture)
         MColor const band = name == "tab" ? c.shade : c.accent;
         p.Paint(RoundBox(0, 0, w, h + 6, 5), c.edge);
         p.Paint(RoundBox(1, 1, w - 1, h + 6, 4), band);
-        p.Paint(RoundBox(1, 1, w - 1, h / 2, 4), Mix(band, c.mark, 0.2));
+        p.Paint(RoundBox(1, 1, w - 1, h / 2, 4), MixChannels(band, c.mark, 0.2));
     }
     else if (name == "track")
         p.Paint(RoundBox(0, 0, w, h, 3), c.edge);
