@@ -45,6 +45,16 @@ Outcome LoadThroughTheScanner(const std::string& document)
 }
 
 // Whether the one-pass reader takes the document itself.
+// The one-pass reader and the general scanner give the same tree, or the
+// same error, for the document.
+void ExpectLoadsAsTheScanner(const std::string& document)
+{
+    const Outcome direct = LoadFromMemory(document);
+    const Outcome scanned = LoadThroughTheScanner(document);
+    EXPECT_EQ(direct.error, scanned.error) << document;
+    EXPECT_EQ(direct.tree, scanned.tree) << document;
+}
+
 bool TakenDirectly(const std::string& document)
 {
     MXmlItem item(MStringT<60>("Keep"));
@@ -130,10 +140,7 @@ TEST(XmlMemoryReader, LoadsEveryDocumentAsTheScannerDoes)
     for (const Case& c : kCases)
     {
         const std::string document = c.document;
-        const Outcome direct = LoadFromMemory(document);
-        const Outcome scanned = LoadThroughTheScanner(document);
-        EXPECT_EQ(direct.error, scanned.error) << document;
-        EXPECT_EQ(direct.tree, scanned.tree) << document;
+        ExpectLoadsAsTheScanner(document);
         EXPECT_EQ(TakenDirectly(document), c.direct) << document;
     }
 }
@@ -162,10 +169,7 @@ TEST(XmlMemoryReader, LongRunsWithSpecialsAnywhereLoadAsTheScannerDoes)
                      {"<" + name + " v=\"" + run + "\" w=\"" + run + "\"/>", "<a>" + run + "</a>",
                       "<a>" + run + "<b/>" + run + "</a>", "<a><" + name + ">" + run + "</" + name + "></a>"})
                 {
-                    const Outcome direct = LoadFromMemory(document);
-                    const Outcome scanned = LoadThroughTheScanner(document);
-                    EXPECT_EQ(direct.error, scanned.error) << document;
-                    EXPECT_EQ(direct.tree, scanned.tree) << document;
+                    ExpectLoadsAsTheScanner(document);
                     takenDirectly += TakenDirectly(document) ? 1 : 0;
                 }
             }
@@ -197,10 +201,7 @@ TEST(XmlMemoryReader, BlankRunsAnywhereInTextFoldAsTheScannerFolds)
                          {"<a>" + text + "</a>", "<a>" + text + " </a>", "<a> " + text + "\n<b/>" + text + "</a>",
                           "<r><a>" + text + "</a>\n</r>\n"})
                     {
-                        const Outcome direct = LoadFromMemory(document);
-                        const Outcome scanned = LoadThroughTheScanner(document);
-                        EXPECT_EQ(direct.error, scanned.error) << document;
-                        EXPECT_EQ(direct.tree, scanned.tree) << document;
+                        ExpectLoadsAsTheScanner(document);
                         takenDirectly += TakenDirectly(document) ? 1 : 0;
                     }
                 }
@@ -213,10 +214,7 @@ TEST(XmlMemoryReader, ZeroByteEndsTheScannersLineAndIsLeftToIt)
 {
     const std::string document("<a>x\0y</a>", 10);
     EXPECT_FALSE(TakenDirectly(document));
-    const Outcome direct = LoadFromMemory(document);
-    const Outcome scanned = LoadThroughTheScanner(document);
-    EXPECT_EQ(direct.error, scanned.error);
-    EXPECT_EQ(direct.tree, scanned.tree);
+    ExpectLoadsAsTheScanner(document);
 }
 
 TEST(XmlMemoryReader, TakesWhatTheWriterWrites)
@@ -266,10 +264,7 @@ TEST(XmlMemoryReader, DeepAndLargeDocumentsFailAsTheScannerFails)
         fits += "</e>";
     for (const std::string& document : {deep, fits})
     {
-        const Outcome direct = LoadFromMemory(document);
-        const Outcome scanned = LoadThroughTheScanner(document);
-        EXPECT_EQ(direct.error, scanned.error);
-        EXPECT_EQ(direct.tree, scanned.tree);
+        ExpectLoadsAsTheScanner(document);
     }
     EXPECT_EQ(LoadFromMemory(deep).error, "Invalid file contents. Elements are nested too deeply.");
     EXPECT_TRUE(TakenDirectly(fits));
