@@ -376,6 +376,19 @@ public:
         AddHandler(Handler(static_cast<Owner*>(owner), member, std::move(additionals)));
     }
 
+    // Add for a caller inside the event lock already (an MEventSynchronizer
+    // of its own alive on this thread): the same handler and registration
+    // without entering the lock again. Connecting a registry adds a few
+    // handlers to each of thousands of parameters under one entry each.
+    template <class O, class Owner, class P2, class R>
+    void AddLocked(O* owner, R (Owner::*member)(P2&), A additionals = A())
+    {
+        Handler handler(static_cast<Owner*>(owner), member, std::move(additionals));
+        MEventTarget* const target = handler.target;
+        handlers.Add(std::move(handler));
+        target->RegisterEvent(this);
+    }
+
     // Appends a copy of a prepared handler (or takes it over, with additionals
     // that own what they hold).
     void AddHandler(Handler const& handler)

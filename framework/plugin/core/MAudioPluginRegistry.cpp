@@ -341,16 +341,16 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
         if (parameter.GetOwner() == this)
             parameter.SetAutomationIndex(i);
         parameter.SetFlag(MParameter::FlagConnected, true);
-        // One entry of the (recursive) event lock for the record's handlers
-        // instead of one per handler: each event's own entry then costs no
-        // lock operation. Held for a few handlers only, never for the loop.
+        // One entry of the event lock for the record's handlers instead of
+        // one per handler, which are added under it. Held for a few handlers
+        // only, never for the loop.
         MEventSynchronizer eventLock;
-        parameter.OnChangeEdited.Add(&record, &MAutomaton::OnChangeEditedHandler);
-        parameter.OnTouch.Add(&record, &MAutomaton::OnTouchHandler);
+        parameter.OnChangeEdited.AddLocked(&record, &MAutomaton::OnChangeEditedHandler);
+        parameter.OnTouch.AddLocked(&record, &MAutomaton::OnTouchHandler);
         if (hostInterface != nullptr)
-            parameter.OnSendAutomation.Add(&record, &MAutomaton::OnSendAutomationHandler);
+            parameter.OnSendAutomation.AddLocked(&record, &MAutomaton::OnSendAutomationHandler);
         if (!record.subPluginRecord)
-            parameter.OnStartAutomation.Add(&record, &MAutomaton::OnStartAutomationHandler);
+            parameter.OnStartAutomation.AddLocked(&record, &MAutomaton::OnStartAutomationHandler);
         if (parameter.HasFlag(MParameter::FlagShownToHost))
             ++visible;
         // Connecting runs no handler: the edited value read now is the one

@@ -203,6 +203,55 @@ TEST_F(Event, DestroyingATargetRemovesItsHandlersEverywhere)
     EXPECT_EQ(log, (std::vector<Call>{{1, 1, nullptr}, {1, 1, nullptr}, {1, 9, global}}));
 }
 
+// Adding under a lock already held gives the handlers, their order and the
+// targets' registrations plain adding gives: the runs match, and a target
+// that goes takes its handlers with it either way.
+TEST_F(Event, HandlersAddedUnderTheHeldLockActAsAddedOnes)
+{
+    struct Case
+    {
+        char const* name;
+        bool locked[3]; // how the three handlers of each event are added
+    };
+    Case const cases[] = {
+        {"all plain", {false, false, false}},
+        {"all under the lock", {true, true, true}},
+        {"mixed", {true, false, true}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        MEvent<MOnNotifyParams> e1, e2;
+        Recorder stays(log, 1);
+        auto goes = std::make_unique<Recorder>(log, 2);
+        Recorder* const order[3] = {goes.get(), &stays, goes.get()};
+        for (auto* e : {&e1, &e2})
+            for (int i = 0; i < 3; ++i)
+            {
+                if (!c.locked[i])
+                {
+                    e->Add(order[i], &Recorder::OnNotify);
+                    continue;
+                }
+                MEventSynchronizer lock;
+                e->AddLocked(order[i], &Recorder::OnNotify);
+            }
+        MOnNotifyParams p = Notify(5);
+        e1.ExecuteImmediately(p);
+        e2.Execute(global, Notify(6));
+        MEventProcessor::Global.ExecuteEvents();
+        EXPECT_EQ(log, (std::vector<Call>{{2, 5, nullptr}, {1, 5, nullptr}, {2, 5, nullptr}, {2, 6, global},
+                                          {1, 6, global}, {2, 6, global}}));
+        log.clear();
+        goes.reset();
+        for (auto* e : {&e1, &e2})
+            EXPECT_EQ(e->GetHandlerCount(), 1);
+        e2.ExecuteImmediately(p);
+        EXPECT_EQ(log, (std::vector<Call>{{1, 5, nullptr}}));
+    }
+}
+
 TEST_F(Event, DestroyingAnEventRemovesItFromQueueAndTargets)
 {
     Recorder r(log, 1);
