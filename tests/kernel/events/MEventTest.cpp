@@ -241,8 +241,10 @@ TEST_F(Event, HandlersAddedUnderTheHeldLockActAsAddedOnes)
         e1.ExecuteImmediately(p);
         e2.Execute(global, Notify(6));
         MEventProcessor::Global.ExecuteEvents();
-        EXPECT_EQ(log, (std::vector<Call>{{2, 5, nullptr}, {1, 5, nullptr}, {2, 5, nullptr}, {2, 6, global},
-                                          {1, 6, global}, {2, 6, global}}));
+        EXPECT_EQ(
+            log,
+            (std::vector<Call>{
+                {2, 5, nullptr}, {1, 5, nullptr}, {2, 5, nullptr}, {2, 6, global}, {1, 6, global}, {2, 6, global}}));
         log.clear();
         goes.reset();
         for (auto* e : {&e1, &e2})
