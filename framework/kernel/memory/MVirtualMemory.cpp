@@ -33,6 +33,29 @@ unsigned long long RoundToPages(long long size)
         return 0;
     return (bytes + page - 1) / page * page;
 }
+
+// The huge page of x86-64 and of 64-bit ARM with 4 KB pages. Elsewhere the
+// alignment is merely larger than needed and the hint is ignored.
+constexpr unsigned long long HugePage = 2ull << 20;
+
+// The bytes a large block occupies: whole huge pages when rounding up to
+// them adds at most an eighth to the block (the memory a huge page makes
+// resident stays close to what the block's owner touches), else whole pages;
+// 0 when that would overflow.
+unsigned long long LargeBlockBytes(long long size, bool& huge)
+{
+    unsigned long long const pages = RoundToPages(size);
+    huge = false;
+    if (pages == 0 || pages > ~0ull - HugePage)
+        return pages;
+    unsigned long long const huges = (pages + HugePage - 1) / HugePage * HugePage;
+    if (huges - pages <= pages / 8)
+    {
+        huge = true;
+        return huges;
+    }
+    return pages;
+}
 } // namespace
 
 void* MVirtualReserve(long long size)
@@ -55,6 +78,48 @@ void MVirtualFree(void* base, long long size)
     if (base == nullptr || size <= 0)
         return;
     unsigned long long const bytes = RoundToPages(size);
+    if (bytes != 0)
+        munmap(base, bytes);
+}
+
+void* MLargeBlockAllocate(long long size) noexcept
+{
+    if (size <= 0)
+        return nullptr;
+    bool huge = false;
+    unsigned long long const bytes = LargeBlockBytes(size, huge);
+    if (bytes == 0)
+        return nullptr;
+    if (!huge)
+    {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : p;
+    }
+    // A mapping one huge page longer holds an aligned run of the block's
+    // length; the parts before and after it go back at once.
+    unsigned long long const mapped = bytes + HugePage;
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    auto const start = reinterpret_cast<unsigned long long>(p);
+    unsigned long long const aligned = (start + HugePage - 1) / HugePage * HugePage;
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (start + mapped > aligned + bytes)
+        munmap(reinterpret_cast<void*>(aligned + bytes), start + mapped - (aligned + bytes));
+#ifdef MADV_HUGEPAGE
+    // Only a hint: refused where huge pages are not offered.
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+void MLargeBlockFree(void* base, long long size) noexcept
+{
+    if (base == nullptr || size <= 0)
+        return;
+    bool huge = false;
+    unsigned long long const bytes = LargeBlockBytes(size, huge);
     if (bytes != 0)
         munmap(base, bytes);
 }

@@ -20,6 +20,20 @@ void MVirtualAlloc(void* base, long long end, long long start);
 // A null base does nothing.
 void MVirtualFree(void* base, long long size);
 
+// Large long-lived blocks (a plug-in module's object): whole pages of their
+// own from the system, zero-filled, given back to it as soon as they are
+// freed. A block a little under a whole number of huge pages gets those huge
+// pages, aligned to them, with the hint that the system may back them by
+// huge pages: where it does, the first touch of each fills a huge page at
+// once instead of faulting page by page; where it does not, nothing changes.
+// The start is aligned to the system page. Null for size <= 0 or when the
+// system refuses.
+void* MLargeBlockAllocate(long long size) noexcept;
+
+// Frees a block of size bytes from MLargeBlockAllocate (the same size). A
+// null base does nothing.
+void MLargeBlockFree(void* base, long long size) noexcept;
+
 // Gives the free pages of the heap (every arena's, in the middle as at the
 // end) back to the system. Called when a large owner has gone (a plug-in
 // instance closed by its host), so that what it freed does not stay

@@ -1,6 +1,8 @@
 #include "core/MAudioPlugin.h"
 
 #include <cmath>
+#include <cstddef>
+#include <new>
 
 #include "MPluginHooks.h"
 #include "core/MCustomPluginData.h"
@@ -12,6 +14,7 @@
 #include "events/MRealTimeScope.h"
 #include "runtime/MException.h"
 #include "runtime/MModule.h"
+#include "memory/MVirtualMemory.h"
 
 char const* const MAudioPlugin::MOversamplingFactor::Names[Count] = {
     "1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x", "16x", "32x", "64x", "128x", "256x", "512x", "1024x"};
@@ -35,6 +38,71 @@ void MAudioPlugin::MSurroundSettings::Resize(int n)
     enabled.AddMultiple(n, 1);
     volumes.AddMultiple(n, 1.0);
     enabledProcessing = enabled;
+}
+
+// ---------------------------------------------------------------------------
+// storage
+
+namespace
+{
+// A sanitizer keeps its own account of the heap (leaks, use after free):
+// there every object comes from it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool OwnPagesAllowed = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool OwnPagesAllowed = false;
+#else
+constexpr bool OwnPagesAllowed = true;
+#endif
+#else
+constexpr bool OwnPagesAllowed = true;
+#endif
+
+// Pages of its own for an object of this size and alignment (a page is
+// aligned to more than any class asks for but a page-aligned one).
+bool TakesOwnPages(std::size_t size, std::size_t alignment) noexcept
+{
+    return OwnPagesAllowed && size >= MAudioPlugin::LargeObjectBytes && alignment <= 4096;
+}
+
+void* LargeObject(std::size_t size)
+{
+    void* p = MLargeBlockAllocate(static_cast<long long>(size));
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+} // namespace
+
+void* MAudioPlugin::operator new(std::size_t size)
+{
+    if (TakesOwnPages(size, alignof(std::max_align_t)))
+        return LargeObject(size);
+    return ::operator new(size);
+}
+
+void* MAudioPlugin::operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (TakesOwnPages(size, static_cast<std::size_t>(alignment)))
+        return LargeObject(size);
+    return ::operator new(size, alignment);
+}
+
+void MAudioPlugin::operator delete(void* p, std::size_t size) noexcept
+{
+    if (TakesOwnPages(size, alignof(std::max_align_t)))
+        MLargeBlockFree(p, static_cast<long long>(size));
+    else
+        ::operator delete(p, size);
+}
+
+void MAudioPlugin::operator delete(void* p, std::size_t size, std::align_val_t alignment) noexcept
+{
+    if (TakesOwnPages(size, static_cast<std::size_t>(alignment)))
+        MLargeBlockFree(p, static_cast<long long>(size));
+    else
+        ::operator delete(p, size, alignment);
 }
 
 // ---------------------------------------------------------------------------

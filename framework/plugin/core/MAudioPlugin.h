@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "containers/MList.h"
 #include "core/MAudioPluginBase.h"
@@ -98,6 +99,17 @@ public:
 
     explicit MAudioPlugin(MPluginCreateParams& params);
     ~MAudioPlugin() override;
+
+    // A module's object runs to megabytes (its parameters and processors are
+    // members), made once per instance and kept while it is open: an object
+    // of at least LargeObjectBytes takes pages of its own (MLargeBlockAllocate),
+    // which fill with fewer faults and go back to the system whole when it is
+    // deleted. Smaller ones come from the heap as usual.
+    static constexpr std::size_t LargeObjectBytes = std::size_t(1) << 20;
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void operator delete(void* p, std::size_t size, std::align_val_t alignment) noexcept;
 
     // The one place where a host entry gets its plug-in: constructs the
     // module's product class whatever the name and category; the caller owns

@@ -46,6 +46,42 @@ TEST(VirtualMemory, HugeReservationFailsWithNull)
     MVirtualFree(nullptr, 100); // no effect
 }
 
+// A large block is whole zero pages, all of it writable; one a little
+// under a whole number of huge pages starts on a huge page, so that the
+// system can back it by them (a block with much more room left in its last
+// huge page is not rounded up to it).
+TEST(VirtualMemory, LargeBlocksAreZeroWritablePagesAlignedForHugePages)
+{
+    long long const page = sysconf(_SC_PAGESIZE);
+    long long const huge = 2LL << 20;
+    struct Case
+    {
+        long long size;
+        bool hugeAligned;
+    };
+    for (Case const c : {Case{1, false}, Case{page + 1, false}, Case{huge - huge / 16, true}, Case{huge, true},
+                         Case{huge + page, false}, Case{huge + huge / 4, false}, Case{3 * huge - 1000, true}})
+    {
+        auto* p = static_cast<unsigned char*>(MLargeBlockAllocate(c.size));
+        ASSERT_NE(p, nullptr) << c.size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % page, 0u) << c.size;
+        if (c.hugeAligned)
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % huge, 0u) << c.size;
+        EXPECT_EQ(p[c.size - 1], 0);
+        for (long long i = 0; i < c.size; i += 61)
+        {
+            ASSERT_EQ(p[i], 0) << c.size << " " << i;
+            p[i] = 0x5A;
+        }
+        p[c.size - 1] = 1;
+        MLargeBlockFree(p, c.size);
+    }
+    EXPECT_EQ(MLargeBlockAllocate(0), nullptr);
+    EXPECT_EQ(MLargeBlockAllocate(-1), nullptr);
+    EXPECT_EQ(MLargeBlockAllocate(0x7FFFFFFFFFFFFFFFLL), nullptr);
+    MLargeBlockFree(nullptr, 100); // no effect
+}
+
 namespace MVirtualMemoryTestFile
 {
 long long ResidentKilobytes()
@@ -94,5 +130,21 @@ TEST(VirtualMemory, FreedHeapMemoryGoesBackToTheSystem)
     // Most of the 48 MB freed have left the resident set.
     EXPECT_LT(after, start + 16 * 1024) << start << " " << full << " " << after;
 #endif
+}
+// A freed large block leaves the resident set at once, with no trimming of
+// the heap, and its successors do not pile up.
+TEST(VirtualMemory, FreedLargeBlocksLeaveTheResidentSet)
+{
+    constexpr long long Bytes = (2LL << 20) - (64LL << 10);
+    long long const start = ResidentKilobytes();
+    for (int round = 0; round < 16; ++round)
+    {
+        auto* p = static_cast<char*>(MLargeBlockAllocate(Bytes));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 1, Bytes);
+        MLargeBlockFree(p, Bytes);
+    }
+    // 16 blocks of almost 2 MB were filled; at most one's worth remains.
+    EXPECT_LT(ResidentKilobytes(), start + 2 * 1024) << start;
 }
 } // namespace MVirtualMemoryTestFile

@@ -5,12 +5,15 @@
 #include <latch>
 #include <thread>
 
+#include <unistd.h>
+
 #include "core/CoreTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "modulation/MController.h"
 #include "modulation/MMultiParameter.h"
 #include "modulators/MLFO.h"
 #include "runtime/MException.h"
+#include "support/SanitizedBuild.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MAudioPluginTestFile
@@ -29,7 +32,51 @@ void RecordFatal(MStringT<60> const& text)
     FatalTexts.push_back(Text(text));
 }
 
+// A module with megabytes of members, as the large effect modules have.
+class LargePlugin : public CorePlugin
+{
+public:
+    unsigned char members[MAudioPlugin::LargeObjectBytes + 12345];
+};
+
+// Over-aligned members ask the aligned allocation.
+class AlignedPlugin : public CorePlugin
+{
+public:
+    alignas(64) float lanes[16];
+};
+
 } // namespace
+
+// Modules of every size are made and deleted through the base, as the host
+// entry does; one of megabytes gets fresh pages of its own (zero where the
+// constructor leaves its members alone), each time.
+TEST_F(PluginTest, ModulesOfAnySizeAreMadeAndDeletedThroughTheBase)
+{
+    long long const page = sysconf(_SC_PAGESIZE);
+    for (int round = 0; round < 3; ++round)
+    {
+        auto* large = new LargePlugin;
+        if (!DRIFT_SANITIZED_BUILD)
+        {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(large) % page, 0u);
+            EXPECT_EQ(large->members[0], 0);
+            EXPECT_EQ(large->members[sizeof(large->members) - 1], 0);
+        }
+        large->members[0] = 7;
+        large->members[sizeof(large->members) - 1] = 7;
+        MAudioPlugin* asBase = large;
+        delete asBase;
+
+        MAudioPlugin* small = new CorePlugin;
+        delete small;
+
+        auto* aligned = new AlignedPlugin;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned->lanes) % 64, 0u);
+        asBase = aligned;
+        delete asBase;
+    }
+}
 
 TEST_F(PluginTest, OwnsFourParametersThatTheOrdinaryStorageSkips)
 {
