@@ -66,6 +66,27 @@ bool TakesOwnPages(std::size_t size, std::size_t alignment) noexcept
     return OwnPagesAllowed && size >= MAudioPlugin::LargeObjectBytes && alignment <= 4096;
 }
 
+// The global heap's sized frees where the compiler declares them (clang
+// before 19 leaves sized deallocation off unless asked), else the plain
+// ones, which take the same blocks.
+void HeapDelete(void* p, [[maybe_unused]] std::size_t size) noexcept
+{
+#if defined(__cpp_sized_deallocation)
+    ::operator delete(p, size);
+#else
+    ::operator delete(p);
+#endif
+}
+
+void HeapDelete(void* p, [[maybe_unused]] std::size_t size, std::align_val_t alignment) noexcept
+{
+#if defined(__cpp_sized_deallocation)
+    ::operator delete(p, size, alignment);
+#else
+    ::operator delete(p, alignment);
+#endif
+}
+
 void* LargeObject(std::size_t size)
 {
     void* p = MLargeBlockAllocate(static_cast<long long>(size));
@@ -94,7 +115,7 @@ void MAudioPlugin::operator delete(void* p, std::size_t size) noexcept
     if (TakesOwnPages(size, alignof(std::max_align_t)))
         MLargeBlockFree(p, static_cast<long long>(size));
     else
-        ::operator delete(p, size);
+        HeapDelete(p, size);
 }
 
 void MAudioPlugin::operator delete(void* p, std::size_t size, std::align_val_t alignment) noexcept
@@ -102,7 +123,7 @@ void MAudioPlugin::operator delete(void* p, std::size_t size, std::align_val_t a
     if (TakesOwnPages(size, static_cast<std::size_t>(alignment)))
         MLargeBlockFree(p, static_cast<long long>(size));
     else
-        ::operator delete(p, size, alignment);
+        HeapDelete(p, size, alignment);
 }
 
 // ---------------------------------------------------------------------------
