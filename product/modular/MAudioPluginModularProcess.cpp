@@ -405,11 +405,6 @@ void MAudioPluginModular::LatencyCompensation::SizeDelayLines(int lanes, int cha
     }
 }
 
-// The short block's exchanges with the lines stay loops (see
-// MDelayShortBlock): GCC would make each of them two library copies.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-tree-loop-distribute-patterns")))
-#endif
 void MAudioPluginModular::LatencyCompensation::Process(ProcessingParams& params)
 {
     int const n = params.samples;

@@ -17,27 +17,6 @@ void MultiplyAdd(float* dst, const float* src, int count, float factor)
     for (int i = 0; i < count; ++i)
         dst[i] += src[i] * factor;
 }
-
-// The count samples of ring go to out and those of in take their places (in,
-// out and ring apart): the leaving samples are copied out before the new ones
-// are copied in, in line (a loop of both would become two calls of the
-// library's block move).
-inline void DelayExchange(const float* in, float* out, float* ring, int count)
-{
-    MDelayCopySamples(ring, out, count);
-    MDelayCopySamples(in, ring, count);
-}
-
-// The count samples of block and ring trade places (the two apart).
-inline void DelaySwap(float* __restrict block, float* __restrict ring, int count)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        const float leaving = ring[i];
-        ring[i] = block[i];
-        block[i] = leaving;
-    }
-}
 } // namespace
 
 template <class T>
@@ -226,8 +205,8 @@ void MDelay<T>::ProcessSamples(T* block, int count)
             // stretches, which never overlap.
             T* ring = samples.GetData();
             const int first = std::min(c, d - position);
-            DelaySwap(piece, ring + position, first);
-            DelaySwap(piece + first, ring, c - first);
+            MDelaySwapSamples(piece, ring + position, first);
+            MDelaySwapSamples(piece + first, ring, c - first);
             position += c;
             if (position >= d)
                 position -= d;
@@ -270,8 +249,8 @@ void MDelay<T>::ProcessSamples(const T* in, T* out, int count)
                 // of them would (longer ones copy faster in two passes).
                 T* ring = samples.GetData();
                 const int first = std::min(c, d - position);
-                DelayExchange(in + done, out + done, ring + position, first);
-                DelayExchange(in + done + first, out + done + first, ring, c - first);
+                MDelayExchangeSamples(in + done, out + done, ring + position, first);
+                MDelayExchangeSamples(in + done + first, out + done + first, ring, c - first);
                 position += c;
                 if (position >= d)
                     position -= d;

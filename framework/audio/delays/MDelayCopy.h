@@ -61,3 +61,25 @@ template <int n>
     if (count >= 3)
         to[2] = from[2];
 }
+
+// The count samples of ring go to out and those of in take their places (in,
+// out and ring apart): the leaving samples are copied out before the new ones
+// are copied in, in line (a loop of both would become two calls of the
+// library's block move).
+[[gnu::always_inline]] inline void MDelayExchangeSamples(const float* in, float* out, float* ring, int count) noexcept
+{
+    MDelayCopySamples(ring, out, count);
+    MDelayCopySamples(in, ring, count);
+}
+
+// The count samples of block and ring trade places (the two apart).
+[[gnu::always_inline]] inline void MDelaySwapSamples(float* __restrict block, float* __restrict ring,
+                                                     int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float leaving = ring[i];
+        ring[i] = block[i];
+        block[i] = leaving;
+    }
+}

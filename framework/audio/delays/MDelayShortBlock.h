@@ -1,13 +1,14 @@
 #pragma once
 
 #include "delays/MDelay.h"
+#include "delays/MDelayCopy.h"
 
 // A block shorter than its line (the usual one at short host blocks, through
 // the pipeline's latency and bypass lines) delayed in line: the block's
-// samples and the ones leaving the line trade places in one pass over each of
-// the ring's (at most two) stretches. The line's general path takes a call,
-// its pieces' bookkeeping and a library copy each way, several times the cost
-// of moving 32 samples. A delay only moves samples, so the block, the ring
+// samples and the ones leaving the line trade places over each of the ring's
+// (at most two) stretches, with the line's own in-line moves. The line's
+// general path adds a call and its pieces' bookkeeping, several times the
+// cost of moving 32 samples. A delay only moves samples, so the block, the ring
 // and the position end as the line's own ProcessSamples leaves them, bit for
 // bit. Any other block (a bypassed line, no samples, a block as long as the
 // line or longer, or longer than Longest, which the library copies move
@@ -15,29 +16,6 @@
 namespace MDelayShortBlock
 {
 constexpr int Longest = 64;
-
-// in, out and ring lie apart.
-[[gnu::always_inline]] inline void Exchange(const float* __restrict in, float* __restrict out, float* __restrict ring,
-                                            int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-    {
-        const float leaving = ring[i];
-        ring[i] = in[i];
-        out[i] = leaving;
-    }
-}
-
-// block and ring lie apart.
-[[gnu::always_inline]] inline void Swap(float* __restrict block, float* __restrict ring, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-    {
-        const float leaving = ring[i];
-        ring[i] = block[i];
-        block[i] = leaving;
-    }
-}
 
 // in == out is the in-place form; other overlaps, and either of them within
 // the line's storage, are not supported (as for the line's own calls).
@@ -51,13 +29,13 @@ constexpr int Longest = 64;
     const int first = count < length - position ? count : length - position;
     if (in == out)
     {
-        Swap(out, ring + position, first);
-        Swap(out + first, ring, count - first);
+        MDelaySwapSamples(out, ring + position, first);
+        MDelaySwapSamples(out + first, ring, count - first);
     }
     else
     {
-        Exchange(in, out, ring + position, first);
-        Exchange(in + first, out + first, ring, count - first);
+        MDelayExchangeSamples(in, out, ring + position, first);
+        MDelayExchangeSamples(in + first, out + first, ring, count - first);
     }
     const int next = position + count;
     line.SetPosition(next >= length ? next - length : next);

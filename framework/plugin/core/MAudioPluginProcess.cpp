@@ -563,11 +563,6 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
     }
 }
 
-// The short block's exchanges with the dry lines stay loops (see
-// MDelayShortBlock): GCC would make each of them two library copies.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-tree-loop-distribute-patterns")))
-#endif
 void MAudioPlugin::Full_Process_Bypass(float** in, float** out, int n, char useDelays)
 {
     int const p = processingChannels;
