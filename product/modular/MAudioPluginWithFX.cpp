@@ -83,6 +83,13 @@ char MAudioPluginWithFX::UpdateParameterSet()
 void MAudioPluginWithFX::AddParameters()
 {
     MAudioPlugin::AddParameters();
+    // Room for every sub-plugin's records at once, as many as each one's
+    // last build made: grown sub-plugin by sub-plugin, the records made so
+    // far move at every power of two (a grid's registry holds thousands).
+    int expected = automation.GetCount();
+    for (int i = 0; i < subPlugins.GetCount(); ++i)
+        expected += GetExpectedSubPluginRecordCount(*subPlugins[i]->plugin);
+    ReserveAutomation(expected);
     for (int i = 0; i < subPlugins.GetCount(); ++i)
     {
         MSubPlugin& slot = *subPlugins[i];

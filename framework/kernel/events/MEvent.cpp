@@ -134,10 +134,9 @@ void MEventTarget::RemoveAt(int position)
         events.Release();
 }
 
-void MEventTarget::RegisterEvent(MEventBase* event)
+void MEventTarget::RegisterEventBeyondPlace(MEventBase* event)
 {
-    // Its one caller, an event adding a handler, holds the event lock: a
-    // registry's build passes here for every handler of every record.
+    // Its one caller, an event adding a handler, holds the event lock.
     if (Find(event) >= 0)
         return;
     events.Add(event);

@@ -113,7 +113,14 @@ public:
     virtual ~MEventTarget();
 
     // Under the event lock: adds the event unless the target knows it already.
-    void RegisterEvent(MEventBase* event);
+    // A target with room left in place (a registry's record, which every
+    // registry's build connects to three or four events of each parameter)
+    // scans and adds here, without a call.
+    void RegisterEvent(MEventBase* event)
+    {
+        if (!events.TryAddInPlace(event))
+            RegisterEventBeyondPlace(event);
+    }
     // Under the event lock: forgets the event.
     void UnRegisterEvent(MEventBase* event);
     // Removes this target's handlers from every event that holds one.
@@ -156,6 +163,19 @@ private:
                 AddFar(event);
         }
         void RemoveLast() noexcept { --count; }
+        // While the events are held in place with room for one more: adds
+        // the event unless it is there already, and is true. False (and
+        // nothing changed) otherwise.
+        bool TryAddInPlace(MEventBase* event) noexcept
+        {
+            if (capacity != 0 || count >= Local)
+                return false;
+            for (int i = count - 1; i >= 0; --i)
+                if (local[i] == event)
+                    return true;
+            local[count++] = event;
+            return true;
+        }
         // Empty and in place again: the storage and the index go.
         void Release() noexcept
         {
@@ -188,6 +208,8 @@ private:
         int capacity = 0;
     };
 
+    // RegisterEvent past the room in place.
+    void RegisterEventBeyondPlace(MEventBase* event);
     // The position of event in events, or -1.
     int Find(MEventBase* event) const noexcept;
     // Takes events[position] out, the last event moving into its place.

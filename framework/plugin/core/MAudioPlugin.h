@@ -217,6 +217,9 @@ public:
     void AddParameters_SubSystems();
     void AddMIDIAutomation();
     void AddSubPluginParameters(MAudioPlugin& sub, MStringT<60> section, char hideFromHost);
+    // The records AddSubPluginParameters adds for sub when nothing changes
+    // meanwhile (the sub-plugin's own records as its last build made them).
+    int GetExpectedSubPluginRecordCount(MAudioPlugin& sub) const;
     // Rebuilds the registry of this plug-in (and through the change-after
     // events of its parents, theirs) under the root plug-in's locks. On the
     // audio thread the request is only recorded; the next main-thread

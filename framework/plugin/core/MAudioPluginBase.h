@@ -261,6 +261,21 @@ public:
     void UpdateParameterNames(char force);
 
     int GetAutomationCount() const { return automation.GetCount(); }
+    // The records the next build makes when nothing changes meanwhile: the
+    // registry's count, or while an update has set the registry aside, the
+    // set-aside one's.
+    int GetExpectedAutomationCount() const
+    {
+        return retiredRegistry && automation.GetCount() == 0 ? retiredRegistry->automation.GetCount()
+                                                             : automation.GetCount();
+    }
+    // Room for count records at once, at the size growing record by record
+    // would reach: the records are copied on every move.
+    void ReserveAutomation(int count)
+    {
+        if (count > automation.GetCapacity())
+            automation.AllocateSpecific(static_cast<int>(MListBase::FitCapacity(count, 0)));
+    }
     MAutomaton& GetAutomaton(int index) { return automation[index]; }
     MSynchronizer& GetParameterAccessSynchronizer() { return parameterAccess; }
     // The parameter-access synchronizer of the top-most plug-in of the tree,

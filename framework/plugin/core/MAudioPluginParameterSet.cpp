@@ -89,11 +89,8 @@ void MAudioPlugin::AddSubPluginParameters(MAudioPlugin& sub, MStringT<60> sectio
     sub.InitializeParameters(true);
     if (!sub.multiParametersExportedOnly)
     {
-        // Room for the whole sub-plugin at once, at the size growing record
-        // by record would reach: the records are copied on every move.
-        int const needed = automation.GetCount() + sub.GetAutomationCount();
-        if (needed > automation.GetCapacity())
-            automation.AllocateSpecific(static_cast<int>(MListBase::FitCapacity(needed, 0)));
+        // Room for the whole sub-plugin at once.
+        ReserveAutomation(automation.GetCount() + sub.GetAutomationCount());
         // The section's 8-bit form once for all its records.
         MStringSet::Prefix const prefix(section, MParameter::SectionSeparator(section));
         int const count = sub.GetAutomationCount();
@@ -121,6 +118,15 @@ void MAudioPlugin::AddSubPluginParameters(MAudioPlugin& sub, MStringT<60> sectio
             parameter.SetFlag(MParameter::FlagShownToHost, false);
     }
     AddParameter(sub.bypass, section).subPluginRecord = 1;
+}
+
+int MAudioPlugin::GetExpectedSubPluginRecordCount(MAudioPlugin& sub) const
+{
+    if (!subPluginParametersExported)
+        return 0;
+    if (sub.multiParametersExportedOnly)
+        return sub.multiParameters.GetCount() + 1;
+    return sub.GetExpectedAutomationCount();
 }
 
 MAudioPlugin& MAudioPlugin::GetRootPlugin()

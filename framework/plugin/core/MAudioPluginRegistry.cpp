@@ -172,6 +172,8 @@ void MAudioPluginBase::AddParameters(MPointerList<MParameterWithGUI, 0>& list, M
     // The 8-bit section and separator, made again only when a group moves
     // to another section.
     std::optional<MStringSet::Prefix> prefix;
+    // At most a record a parameter: room for them at once.
+    ReserveAutomation(automation.GetCount() + list.GetCount());
     for (int i = 0; i < list.GetCount(); ++i)
     {
         if (i + MParameterReadAhead::Distance < list.GetCount())
@@ -267,9 +269,8 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
     MLockerT<1> lock(parameterAccess);
     // A rebuild after an update mostly comes out the same size: room for
     // the set-aside records at once, at the size growing would reach.
-    if (retiredRegistry && retiredRegistry->automation.GetCount() > automation.GetCapacity())
-        automation.AllocateSpecific(
-            static_cast<int>(MListBase::FitCapacity(retiredRegistry->automation.GetCount(), 0)));
+    if (retiredRegistry)
+        ReserveAutomation(retiredRegistry->automation.GetCount());
     AddParameters();
     PostProcessParameters();
 
@@ -320,7 +321,10 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
             MParameter& parameter = *record.parameter;
             if (parameter.GetOwner() == this)
                 parameter.SetAutomationIndex(i);
-            parameter.SetFlag(MParameter::FlagConnected, true);
+            // Set at the first connection and never cleared: read first, the
+            // rebuilds after it skip the locked write.
+            if (!parameter.HasFlag(MParameter::FlagConnected))
+                parameter.SetFlag(MParameter::FlagConnected, true);
             record.lastSentValue = parameter.GetParameterEdited();
         }
         if (callAssociations)
@@ -340,7 +344,11 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
         record.automationIndex = i;
         if (parameter.GetOwner() == this)
             parameter.SetAutomationIndex(i);
-        parameter.SetFlag(MParameter::FlagConnected, true);
+        // Set at the first connection and never cleared: a parameter that a
+        // module's, a grid's and the host's registries all hold is written
+        // once.
+        if (!parameter.HasFlag(MParameter::FlagConnected))
+            parameter.SetFlag(MParameter::FlagConnected, true);
         // One entry of the event lock for the record's handlers instead of
         // one per handler, which are added under it. Held for a few handlers
         // only, never for the loop.

@@ -22,8 +22,10 @@ void MakeBuckets(Buckets& buckets, std::uint32_t& mask, int n)
     buckets.Clear(false, true);
     int const count = BucketCount(n);
     buckets.AllocateSpecific(count);
+    // Each made empty in its slot (the registry's identifier map has
+    // thousands).
     for (int i = 0; i < count; ++i)
-        buckets.Add(typename Buckets::Element());
+        buckets.Emplace();
     mask = static_cast<std::uint32_t>(count - 1);
 }
 
@@ -98,15 +100,20 @@ void MParameterIDMap::Add(char const* id, std::uint32_t h, int index)
     if (buckets.GetCount() == 0)
         Prepare(1);
     Bucket& bucket = buckets[static_cast<int>(h & mask)];
-    int at = bucket.GetCount();
-    for (int i = 0; i < bucket.GetCount(); ++i)
-        if (std::strcmp(bucket[i].id, id) > 0)
-        {
-            at = i;
-            break;
-        }
-    bucket.Insert(at, Entry{id, h, index});
     ++count;
+    // After the entries that are not greater, as a search from the front
+    // puts it; with about one entry a bucket, most come to an empty bucket
+    // or after the last entry, and the search goes from the back.
+    int const n = bucket.GetCount();
+    if (n == 0 || std::strcmp(bucket[n - 1].id, id) <= 0)
+    {
+        bucket.Add(Entry{id, h, index});
+        return;
+    }
+    int at = n - 1;
+    while (at > 0 && std::strcmp(bucket[at - 1].id, id) > 0)
+        --at;
+    bucket.Insert(at, Entry{id, h, index});
 }
 
 int* MParameterIDMap::Find(char const* id)

@@ -256,10 +256,22 @@ void MAudioPlugin::MMultiParameter::SetUndefined()
 
 void MAudioPlugin::MMultiParameter::SetUndefinedBanks()
 {
-    bankNames.Clear();
-    bankNameChecks.Clear();
     bankCount = 4;
-    UpdateBankNames();
+    // Four empty names in each list, as emptying it and growing it again
+    // would leave it, with the names already there emptied in place: every
+    // load makes each multiparameter without stored settings undefined.
+    for (MStaticListC<MStringT<60>, 0>* list : {&bankNames, &bankNameChecks})
+    {
+        if (list->GetCount() > bankCount)
+            list->DeleteAllFrom(bankCount);
+        for (int i = 0; i < list->GetCount(); ++i)
+            (*list)[i].InitializeEmptyString();
+        // Room for the four at once (a new multiparameter's lists are empty).
+        if (list->GetCapacity() < bankCount)
+            list->AllocateSpecific(static_cast<int>(MListBase::FitCapacity(bankCount, 0)));
+        while (list->GetCount() < bankCount)
+            list->Add(MStringT<60>());
+    }
     cyclic = 0;
 }
 

@@ -353,6 +353,48 @@ TEST_F(RegistryTest, RunningIdentifierHashResumesAtEveryByte)
         EXPECT_EQ(running.Next(text.c_str()), MParameterIDMap::Hash(text.c_str())) << text;
 }
 
+// Every identifier is found at its own index and no other text is, however
+// the entries come (in order, reversed, interleaved) and however many share
+// a bucket: one bucket for all, a few, or one each. Texts that differ only
+// in case share a bucket and stay apart.
+TEST_F(RegistryTest, IdentifierMapFindsEachEntryWhateverTheOrderAndBucketSharing)
+{
+    std::vector<std::string> ids;
+    for (char const* section : {"Grid - Reverb 1 - ", "Grid - reverb 1 - ", "Band 2 - ", ""})
+        for (char const* name : {"Gain", "gain", "Pan", "Early - Tap 12 - Level", "A", "Z", "Gain - Fine"})
+            ids.push_back(std::string(section) + name);
+    std::vector<std::size_t> ascending(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ascending[i] = i;
+    std::sort(ascending.begin(), ascending.end(), [&](std::size_t a, std::size_t b) { return ids[a] < ids[b]; });
+    std::vector<std::size_t> descending(ascending.rbegin(), ascending.rend());
+    // The even places rising, then the odd ones falling.
+    std::vector<std::size_t> interleaved;
+    for (std::size_t i = 0; i < ascending.size(); i += 2)
+        interleaved.push_back(ascending[i]);
+    for (int i = static_cast<int>(ascending.size()) - 1; i >= 0; --i)
+        if (i % 2 == 1)
+            interleaved.push_back(ascending[static_cast<std::size_t>(i)]);
+    std::vector<std::string> const absent = {"", "Gai", "Gain ", "GAIN", "Band 2 - Gain - Fine - ", "Grid"};
+    for (int buckets : {1, 3, 8, 1000})
+        for (auto const* order : {&ascending, &descending, &interleaved})
+        {
+            MParameterIDMap map;
+            map.Prepare(buckets);
+            for (std::size_t at : *order)
+                map.Add(ids[at].c_str(), static_cast<int>(at));
+            EXPECT_EQ(map.GetCount(), static_cast<int>(ids.size()));
+            for (std::size_t i = 0; i < ids.size(); ++i)
+            {
+                int const* index = map.Find(ids[i].c_str());
+                ASSERT_NE(index, nullptr) << ids[i] << " in " << buckets;
+                EXPECT_EQ(*index, static_cast<int>(i)) << ids[i] << " in " << buckets;
+            }
+            for (std::string const& text : absent)
+                EXPECT_EQ(map.Find(text.c_str()), nullptr) << text << " in " << buckets;
+        }
+}
+
 TEST_F(RegistryTest, NamesHashMatchesTheIndependentScript)
 {
     Fixture const f = ReadFixture();

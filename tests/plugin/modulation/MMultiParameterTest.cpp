@@ -187,6 +187,29 @@ TEST_F(MultiParameterTest, BankCountsStayInsideTheItems)
     }
     m.SetUndefinedBanks();
     EXPECT_EQ(m.GetBankCount(), 4);
+    // From more, as many and fewer named banks: four unnamed ones again,
+    // not cyclic.
+    for (int given : {7, 4, 1})
+    {
+        m.SetBankCount(given);
+        for (int i = 0; i < given; ++i)
+        {
+            MStringT<60> name("Bank ");
+            name << MStringT<60>(i + 1);
+            m.bankNames[i] = name;
+            m.bankNameChecks[i] = name;
+        }
+        m.cyclic = 1;
+        m.SetUndefinedBanks();
+        EXPECT_EQ(m.GetBankCount(), 4) << given;
+        EXPECT_EQ(m.cyclic, 0) << given;
+        for (auto const* list : {&m.bankNames, &m.bankNameChecks})
+        {
+            ASSERT_EQ(list->GetCount(), 4) << given;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_TRUE((*list)[i].IsEmpty()) << given << " " << i;
+        }
+    }
 }
 
 TEST_F(MultiParameterTest, TheProcessingFlagFollowsModesAndTimes)
