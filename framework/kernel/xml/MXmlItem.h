@@ -374,4 +374,9 @@ void CheckNamesHoldNoZero(const MXmlItem& item);
 // neither stored form would load again.
 void CheckDepth(int depth);
 
+// Puts the 32 addresses at slots in descending order, without a branch on
+// their values: a tree's destruction hands its slots back to the pools in
+// groups of 32 in that order.
+void SortSlotsDescending(void** slots) noexcept;
+
 } // namespace MLibraryInternals
