@@ -79,7 +79,7 @@ public:
     // knows it already (MTextHash of the units that fill writes; a reader
     // that meets the same names again keeps theirs).
     template <class Fill>
-    bool FillInPlace(Fill&& fill, std::uint32_t const* knownHash)
+    [[gnu::always_inline]] bool FillInPlace(Fill&& fill, std::uint32_t const* knownHash)
     {
         if (knownHash == nullptr)
             return FillInPlace(static_cast<Fill&&>(fill));

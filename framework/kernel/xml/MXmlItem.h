@@ -37,7 +37,9 @@ public:
     MAttribute(const MAttribute& other);
 
     static void* operator new(size_t size);
-    static void* operator new(size_t, void* where) noexcept { return where; }
+    // In place, in a slot that is never null: the construction that follows
+    // is not guarded by a test of the address.
+    [[gnu::returns_nonnull]] static void* operator new(size_t, void* where) noexcept { return where; }
     static void operator delete(void* slot, size_t size) noexcept;
 
     const MStringAndHashT<24>& GetName() const { return name; }
@@ -129,7 +131,9 @@ public:
     ~MXmlItem();
 
     static void* operator new(size_t size);
-    static void* operator new(size_t, void* where) noexcept { return where; }
+    // In place, in a slot that is never null: the construction that follows
+    // is not guarded by a test of the address.
+    [[gnu::returns_nonnull]] static void* operator new(size_t, void* where) noexcept { return where; }
     static void operator delete(void* slot, size_t size) noexcept;
 
     // Copies name, value, attributes and children; keeps parent and siblings.
@@ -373,5 +377,10 @@ void CheckNamesHoldNoZero(const MXmlItem& item);
 // Refuses to save an element nested deeper than MXmlItem::MaxDepth, which
 // neither stored form would load again.
 void CheckDepth(int depth);
+
+// Puts the 32 addresses at slots in descending order, without a branch on
+// their values: a tree's destruction hands its slots back to the pools in
+// groups of 32 in that order.
+void SortSlotsDescending(void** slots) noexcept;
 
 } // namespace MLibraryInternals

@@ -489,13 +489,17 @@ public:
             count = 0;
             next = 0;
             count = pool.AllocSome(slots, Capacity);
+            // The Ahead places past the slots taken point at the reserve
+            // itself, whose lines are at hand: the request below needs no
+            // branch on how many slots are left.
+            for (int i = 0; i < Ahead; ++i)
+                slots[count + i] = this;
             for (int i = 0; i < Ahead && i < count; ++i)
                 Prefetch(slots[i]);
         }
         // The slots are known before they are used: their lines are asked
         // for (to be written) a few objects ahead, not one miss at a time.
-        if (next + Ahead < count)
-            Prefetch(slots[next + Ahead]);
+        Prefetch(slots[next + Ahead]);
         return slots[next++];
     }
 
@@ -515,7 +519,7 @@ private:
     }
 
     MMemoryPoolBase& pool;
-    void* slots[Capacity];
+    void* slots[Capacity + Ahead];
     int count = 0;
     int next = 0;
 };
@@ -867,7 +871,7 @@ private:
     // double-quoted value. The attribute joins the end of list (which owns
     // it from then on, also when the value turns out to be one for the
     // scanner), its name and value written in place.
-    bool Attribute(MAttributeList& list, const Byte* nameFrom, const Byte* nameTo)
+    [[gnu::always_inline]] bool Attribute(MAttributeList& list, const Byte* nameFrom, const Byte* nameTo)
     {
         SkipBlanks();
         if (p == end || *p != '=')
@@ -881,13 +885,15 @@ private:
         if (p == nullptr)
             return false;
         const Byte* valueTo = p++;
-        // Kept as they come, as the scanner keeps them.
-        MAttribute* attribute = new (attributeSlots.Take()) MAttribute;
-        list.Append(attribute);
         std::uint32_t hash;
         const bool known = nameHashes.Find(nameFrom, nameTo, end, hash);
-        attribute->name.FillInPlace(NameFill{nameFrom, nameTo, end}, known ? &hash : nullptr);
+        // Kept as they come, as the scanner keeps them. The value's text is
+        // taken right after the construction, where the compiler still
+        // knows the fields it wrote and tests none of them again.
+        MAttribute* attribute = new (attributeSlots.Take()) MAttribute;
         MStringT<24>& text = attribute->value.MakeText();
+        list.Append(attribute);
+        attribute->name.FillInPlace(NameFill{nameFrom, nameTo, end}, known ? &hash : nullptr);
         if (!FillRun<Run::Value>(text, valueFrom, valueTo, end))
             return false;
         return Charge(static_cast<long long>(sizeof(MAttribute)) +
