@@ -638,10 +638,8 @@ namespace
 {
 // The decibel meter's next value from a block's peak: the level of the
 // peak, or the old value fallen by the block, whichever is larger.
-[[gnu::always_inline]] inline double DecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak,
-                                                          int samples, double fall)
+[[gnu::always_inline]] inline double DecibelMeterFromPeakOf(double old, float peak, int samples, double fall)
 {
-    double const old = meter.GetEditedValue();
     double const fallen = old - samples * fall;
     double const p = peak;
     if (p > 1e-10)
@@ -654,6 +652,12 @@ namespace
     }
     return std::max(meterFloorDecibels, fallen);
 }
+
+[[gnu::always_inline]] inline double DecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak,
+                                                          int samples, double fall)
+{
+    return DecibelMeterFromPeakOf(meter.GetEditedValue(), peak, samples, fall);
+}
 } // namespace
 
 void MAudioPluginBase::UpdateDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak,
@@ -665,24 +669,124 @@ void MAudioPluginBase::UpdateDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO
 // Both updates and their publishing in line: a grid slot runs this for its
 // input and its output on every block. Where both meters are of the grid's
 // kinds their two change events take one fence, after both values.
+namespace
+{
+using GridRootMeter = MParameterVolumeSqrT<MValueVolumeSqr>;
+using GridDecibelMeter = MParameterGainT<MValueGainCO>;
+
+[[gnu::always_inline]] inline bool GridMeterKinds(MParameterDoubleT<MValueVolumeSqr, double> const& root,
+                                                  MParameterDoubleT<MValueGainCO, double> const& decibels)
+{
+    return &typeid(root) == &typeid(GridRootMeter) && &typeid(decibels) == &typeid(GridDecibelMeter);
+}
+
+[[gnu::always_inline]] inline std::uint64_t Bits(double x)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// Both meters' update, in line in its two callers; step (when there) gets
+// what it read and left.
+template <bool Record>
+[[gnu::always_inline]] inline void
+MetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root, MParameterDoubleT<MValueGainCO, double>& decibels,
+               float peak, int samples, double decay, double fall, double power, MAudioPluginBase::MeterPairStep* step)
+{
+    double const p = peak;
+    double const linear = p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p);
+    if (!GridMeterKinds(root, decibels)) [[unlikely]]
+    {
+        PublishLinearMeter(root, linear, power);
+        Publish<GridDecibelMeter>(decibels, DecibelMeterFromPeak(decibels, peak, samples, fall));
+        if constexpr (Record)
+            step->valid = false;
+        return;
+    }
+    double const oldRoot = root.GetEditedValue();
+    PublishInPlace<GridRootMeter>(root, std::max(linear, oldRoot * power));
+    double const oldDecibels = decibels.GetEditedValue();
+    PublishInPlace<GridDecibelMeter>(decibels, DecibelMeterFromPeakOf(oldDecibels, peak, samples, fall));
+    MParameter::QueueChanges(root, decibels);
+    if constexpr (Record)
+    {
+        // The values as the update left them (the audio thread is their
+        // only writer).
+        step->valid = true;
+        step->peak = peak;
+        step->samples = samples;
+        step->decay = decay;
+        step->fall = fall;
+        step->oldRoot = oldRoot;
+        step->oldDecibels = oldDecibels;
+        step->rootRange[0] = root.value.GetMinimum();
+        step->rootRange[1] = root.value.GetMaximum();
+        step->decibelRange[0] = decibels.value.GetMinimum();
+        step->decibelRange[1] = decibels.value.GetMaximum();
+        step->rootProcessing = std::atomic_ref<double>(*root.GetProcessingValuePtr()).load(std::memory_order_relaxed);
+        step->rootEdited = root.GetEditedValue();
+        step->decibelProcessing =
+            std::atomic_ref<double>(*decibels.GetProcessingValuePtr()).load(std::memory_order_relaxed);
+        step->decibelEdited = decibels.GetEditedValue();
+    }
+}
+
+// The stores PublishInPlace leaves in meter when it ends at processing and
+// edited: the processing value always, the edited one where its bits change.
+template <class P>
+[[gnu::always_inline]] inline void PublishValues(P& meter, double processing, double edited)
+{
+    std::atomic_ref<double>(*meter.GetProcessingValuePtr()).store(processing, std::memory_order_relaxed);
+    std::atomic_ref<double> variable(*meter.value.GetVariable());
+    if (Bits(variable.load(std::memory_order_relaxed)) != Bits(edited))
+        variable.store(edited, std::memory_order_relaxed);
+}
+} // namespace
+
 void MAudioPluginBase::UpdateMetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root,
                                             MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples)
 {
-    using RootMeter = MParameterVolumeSqrT<MValueVolumeSqr>;
-    using DecibelMeter = MParameterGainT<MValueGainCO>;
-    double const p = peak;
     double const power =
         KeptDecayPower(meterDecay, samples, meterDecayPowerBase, meterDecayPower, meterDecayPowerSamples);
-    double const linear = p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p);
-    if (&typeid(root) != &typeid(RootMeter) || &typeid(decibels) != &typeid(DecibelMeter)) [[unlikely]]
-    {
-        PublishLinearMeter(root, linear, power);
-        Publish<DecibelMeter>(decibels, DecibelMeterFromPeak(decibels, peak, samples, meterFall));
-        return;
-    }
-    PublishInPlace<RootMeter>(root, std::max(linear, root.GetEditedValue() * power));
-    PublishInPlace<DecibelMeter>(decibels, DecibelMeterFromPeak(decibels, peak, samples, meterFall));
+    MetersFromPeak<false>(root, decibels, peak, samples, meterDecay, meterFall, power, nullptr);
+}
+
+void MAudioPluginBase::UpdateMetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root,
+                                            MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples,
+                                            MeterPairStep& step)
+{
+    double const power =
+        KeptDecayPower(meterDecay, samples, meterDecayPowerBase, meterDecayPower, meterDecayPowerSamples);
+    MetersFromPeak<true>(root, decibels, peak, samples, meterDecay, meterFall, power, &step);
+}
+
+// The update's result is a function of the inputs compared here alone: the
+// peak, the length, the decay (its power of the length is the library's
+// pow of the two, kept or taken again), the fall, both meters' old edited
+// values and ranges, and their kinds. Equal bits of each give equal bits
+// of every value the update stores, so those stores are step's.
+bool MAudioPluginBase::RepeatMetersStep(MParameterDoubleT<MValueVolumeSqr, double>& root,
+                                        MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples,
+                                        MeterPairStep const& step)
+{
+    std::uint32_t peakBits = 0;
+    std::uint32_t stepPeakBits = 0;
+    std::memcpy(&peakBits, &peak, sizeof peakBits);
+    std::memcpy(&stepPeakBits, &step.peak, sizeof stepPeakBits);
+    if (!step.valid || peakBits != stepPeakBits || samples != step.samples || !GridMeterKinds(root, decibels))
+        return false;
+    if ((Bits(root.GetEditedValue()) ^ Bits(step.oldRoot)) |
+        (Bits(decibels.GetEditedValue()) ^ Bits(step.oldDecibels)) | (Bits(meterDecay) ^ Bits(step.decay)) |
+        (Bits(meterFall) ^ Bits(step.fall)) | (Bits(root.value.GetMinimum()) ^ Bits(step.rootRange[0])) |
+        (Bits(root.value.GetMaximum()) ^ Bits(step.rootRange[1])) |
+        (Bits(decibels.value.GetMinimum()) ^ Bits(step.decibelRange[0])) |
+        (Bits(decibels.value.GetMaximum()) ^ Bits(step.decibelRange[1])))
+        return false;
+    PublishValues(root, step.rootProcessing, step.rootEdited);
+    PublishValues(decibels, step.decibelProcessing, step.decibelEdited);
     MParameter::QueueChanges(root, decibels);
+    return true;
 }
 
 void MAudioPluginBase::UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, double>& meter, double gain, int samples)

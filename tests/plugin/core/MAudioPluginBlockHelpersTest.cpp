@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <fstream>
@@ -714,6 +715,203 @@ TEST_F(BlockHelpersTest, MeterPairFromOnePeakPublishesWhatItsTwoUpdatesGive)
     EXPECT_EQ(pairedDecibelChanges.changes, 1);
     EXPECT_EQ(separateRootChanges.changes, 1);
     EXPECT_EQ(separateDecibelChanges.changes, 1);
+}
+
+// A meter pair that repeats another pair's step holds the bits, and queues
+// the refreshes, that its own update gives, and repeats it only when every
+// input of the update has the step's bits: each input changed on its own
+// (either old value by one step of its last bit or to the other zero, each
+// end of either range, the plug-in's decay or fall, the peak, the length,
+// a meter of another kind) makes it decline and change nothing, and the
+// update that follows gives what a pair that never saw the step gives.
+TEST_F(BlockHelpersTest, MeterPairRepeatsAnotherPairsStepOnlyFromTheSameInputs)
+{
+    using Root = MParameterVolumeSqrT<MValueVolumeSqr>;
+    using Decibels = MParameterGainT<MValueGainCO>;
+    auto bits = [](double x)
+    {
+        std::uint64_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    auto up = [](double x)
+    {
+        return std::nextafter(x, std::numeric_limits<double>::infinity());
+    };
+    enum class Change
+    {
+        None,
+        OldRoot,
+        OldRootZeroSign,
+        OldDecibels,
+        RootMinimum,
+        RootMaximum,
+        DecibelMinimum,
+        DecibelMaximum,
+        Decay,
+        Fall,
+        Peak,
+        Samples,
+        OtherRootKind,
+        OtherDecibelKind
+    };
+    Change const changes[] = {Change::None,
+                              Change::OldRoot,
+                              Change::OldRootZeroSign,
+                              Change::OldDecibels,
+                              Change::RootMinimum,
+                              Change::RootMaximum,
+                              Change::DecibelMinimum,
+                              Change::DecibelMaximum,
+                              Change::Decay,
+                              Change::Fall,
+                              Change::Peak,
+                              Change::Samples,
+                              Change::OtherRootKind,
+                              Change::OtherDecibelKind};
+    float const peaks[] = {0.0f, std::numeric_limits<float>::denorm_min(), 1e-10f, 0.01f, 0.5f, 1.0f, 4.0f};
+    double const roots[] = {0.0, -0.0, 1e-6, 0.5, 1.0};
+    double const levels[] = {-200.0, -80.0, -20.0001, -0.0, 0.0};
+    CorePlugin recorder;
+    CorePlugin repeater;
+    CorePlugin fresh;
+    int mismatches = 0;
+    int declined = 0;
+    int repeats = 0;
+    for (Change const change : changes)
+        for (int const samples : {32, 1, 1024})
+            for (float const peak : peaks)
+                for (double const root : roots)
+                    for (double const level : levels)
+                    {
+                        Root recorderRoot, repeaterRoot, freshRoot;
+                        Decibels recorderDecibels, repeaterDecibels, freshDecibels;
+                        OtherMeter<Root> otherRoot, freshOtherRoot;
+                        OtherMeter<Decibels> otherDecibels, freshOtherDecibels;
+                        bool const otherRootKind = change == Change::OtherRootKind;
+                        bool const otherDecibelKind = change == Change::OtherDecibelKind;
+                        MParameterDoubleT<MValueVolumeSqr, double>& repeatedRoot =
+                            otherRootKind ? static_cast<MParameterDoubleT<MValueVolumeSqr, double>&>(otherRoot)
+                                          : repeaterRoot;
+                        MParameterDoubleT<MValueVolumeSqr, double>& referenceRoot =
+                            otherRootKind ? static_cast<MParameterDoubleT<MValueVolumeSqr, double>&>(freshOtherRoot)
+                                          : freshRoot;
+                        MParameterDoubleT<MValueGainCO, double>& repeatedDecibels =
+                            otherDecibelKind ? static_cast<MParameterDoubleT<MValueGainCO, double>&>(otherDecibels)
+                                             : repeaterDecibels;
+                        MParameterDoubleT<MValueGainCO, double>& referenceDecibels =
+                            otherDecibelKind ? static_cast<MParameterDoubleT<MValueGainCO, double>&>(freshOtherDecibels)
+                                             : freshDecibels;
+                        for (CorePlugin* plugin : {&recorder, &repeater, &fresh})
+                        {
+                            plugin->meterDecay = std::exp(-1.0 / 48000.0);
+                            plugin->meterFall = 40.0 / 48000.0;
+                        }
+                        double rootRange[2] = {0.0, 1.0};
+                        double decibelRange[2] = {-80.0, 6.0};
+                        auto set = [&](MParameterDoubleT<MValueVolumeSqr, double>& r,
+                                       MParameterDoubleT<MValueGainCO, double>& d, double rootValue, double levelValue)
+                        {
+                            r.value.SetMinimum(rootRange[0]);
+                            r.value.SetMaximum(rootRange[1]);
+                            d.value.SetMinimum(decibelRange[0]);
+                            d.value.SetMaximum(decibelRange[1]);
+                            *r.value.GetVariable() = rootValue;
+                            *d.value.GetVariable() = levelValue;
+                        };
+                        set(recorderRoot, recorderDecibels, root, level);
+                        double repeatedRootValue = root;
+                        double repeatedLevel = level;
+                        float repeatedPeak = peak;
+                        int repeatedSamples = samples;
+                        switch (change)
+                        {
+                        case Change::OldRoot:
+                            repeatedRootValue = up(root);
+                            break;
+                        case Change::OldRootZeroSign:
+                            if (root != 0.0)
+                                continue;
+                            repeatedRootValue = -root;
+                            break;
+                        case Change::OldDecibels:
+                            repeatedLevel = up(level);
+                            break;
+                        case Change::RootMinimum:
+                            rootRange[0] = -0.0;
+                            break;
+                        case Change::RootMaximum:
+                            rootRange[1] = up(1.0);
+                            break;
+                        case Change::DecibelMinimum:
+                            decibelRange[0] = up(-80.0);
+                            break;
+                        case Change::DecibelMaximum:
+                            decibelRange[1] = up(6.0);
+                            break;
+                        case Change::Decay:
+                            repeater.meterDecay = fresh.meterDecay = up(recorder.meterDecay);
+                            break;
+                        case Change::Fall:
+                            repeater.meterFall = fresh.meterFall = up(recorder.meterFall);
+                            break;
+                        case Change::Peak:
+                            repeatedPeak = std::nextafter(peak, 8.0f);
+                            break;
+                        case Change::Samples:
+                            repeatedSamples = samples + 1;
+                            break;
+                        default:
+                            break;
+                        }
+                        set(repeatedRoot, repeatedDecibels, repeatedRootValue, repeatedLevel);
+                        set(referenceRoot, referenceDecibels, repeatedRootValue, repeatedLevel);
+                        MAudioPluginBase::MeterPairStep step;
+                        bool repeated = false;
+                        {
+                            MRealTimeScope audio;
+                            recorder.UpdateMetersFromPeak(recorderRoot, recorderDecibels, peak, samples, step);
+                            repeated = repeater.RepeatMetersStep(repeatedRoot, repeatedDecibels, repeatedPeak,
+                                                                 repeatedSamples, step);
+                            if (!repeated)
+                            {
+                                // Declined: nothing changed.
+                                if (bits(repeatedRoot.GetEditedValue()) != bits(repeatedRootValue) ||
+                                    bits(repeatedDecibels.GetEditedValue()) != bits(repeatedLevel))
+                                    ++mismatches;
+                                repeater.UpdateMetersFromPeak(repeatedRoot, repeatedDecibels, repeatedPeak,
+                                                              repeatedSamples);
+                            }
+                            fresh.UpdateMetersFromPeak(referenceRoot, referenceDecibels, repeatedPeak, repeatedSamples);
+                        }
+                        (repeated ? repeats : declined) += 1;
+                        if ((change == Change::None) != repeated)
+                            ADD_FAILURE() << "change " << static_cast<int>(change) << " repeated " << repeated;
+                        if (bits(repeatedRoot.GetEditedValue()) != bits(referenceRoot.GetEditedValue()) ||
+                            bits(repeatedRoot.GetProcessingValue()) != bits(referenceRoot.GetProcessingValue()) ||
+                            bits(repeatedDecibels.GetEditedValue()) != bits(referenceDecibels.GetEditedValue()) ||
+                            bits(repeatedDecibels.GetProcessingValue()) != bits(referenceDecibels.GetProcessingValue()))
+                            ++mismatches;
+                        ServiceEvents();
+                    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(repeats, 0);
+    EXPECT_GT(declined, 0);
+
+    // A repeat queues both meters' refreshes.
+    Root recorderRoot, repeaterRoot;
+    Decibels recorderDecibels, repeaterDecibels;
+    ChangeCounter rootChanges(repeaterRoot), decibelChanges(repeaterDecibels);
+    MAudioPluginBase::MeterPairStep step;
+    {
+        MRealTimeScope audio;
+        recorder.UpdateMetersFromPeak(recorderRoot, recorderDecibels, 0.25f, 32, step);
+        EXPECT_TRUE(repeater.RepeatMetersStep(repeaterRoot, repeaterDecibels, 0.25f, 32, step));
+    }
+    ServiceEvents();
+    EXPECT_EQ(rootChanges.changes, 1);
+    EXPECT_EQ(decibelChanges.changes, 1);
+    EXPECT_EQ(repeaterDecibels.GetEditedValue(), recorderDecibels.GetEditedValue());
 }
 
 } // namespace MAudioPluginBlockHelpersTestFile
