@@ -25,6 +25,7 @@
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"
 #include "values/MValuePrevIn.h"
+#include "values/MValueScalePower.h"
 
 namespace
 {
@@ -290,32 +291,140 @@ void MAudioPluginBase::ProcessGainSingleChannel(float const* source, float* dest
     ApplyBlockGain(BlockGainOf(start, increment, add), source, destination, count);
 }
 
-void MAudioPluginBase::ProcessGainSingleChannel(MParameterDoubleBase& gain, float const* source, float* destination,
-                                                int count, double scale, char add)
-{
-    double start = 0.0;
-    double increment = 0.0;
-    GainOfBlock(gain, count, start, increment, scale);
-    ProcessGainSingleChannel(source, destination, count, start, increment, add);
-}
-
 void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** channels, int count, double scale)
 {
     ProcessGain(gain, channels, channels, count, scale, 0);
 }
 
+namespace
+{
+[[gnu::always_inline]] inline std::uint64_t BitsOf(double x)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// A steady block of a level parameter of exactly the kind Exact (the usual
+// block: the level holds) whose processing value and factor have the bits
+// of the last steady block's takes what that block found, without the
+// level's conversion and the choice of how to apply it: the ramp's own
+// steady block gives start = gain(value) x factor and no step, leaving
+// every value as it was (the decibel kind's kept exponential aside, a
+// function of the same value), so the same bits give the same start and
+// the same way. False for any other block, which asks the parameter.
+template <class Exact>
+[[gnu::always_inline]] inline bool KeptSteadyGain(Exact& level, int count, double scale, char add, BlockGain& gain)
+{
+    typename Exact::SteadyBlockGain const& kept = level.steadyBlockGain;
+    double const value = level.GetProcessingValue();
+    double const previous = level.GetPreviousValue();
+    if (count < 1 || std::fabs(value - previous) >= BlockTolerance || !kept.kept || BitsOf(value) != kept.valueBits ||
+        BitsOf(scale) != kept.factorBits)
+        return false;
+    gain = BlockGain{static_cast<BlockGain::Kind>(add ? kept.addedKind : kept.kind), add != 0, kept.start, 0.0};
+    return true;
+}
+
+// The block's gain asked of the parameter; a level of one of the grid's
+// kinds keeps a steady block's for the blocks after it.
+template <class Exact>
+void AskedLevelGain(Exact& level, int count, double scale, double& start, double& step)
+{
+    double const value = level.GetProcessingValue();
+    double const previous = level.GetPreviousValue();
+    bool const ramps = level.Exact::ProcessGainParameter(count, start, step, scale);
+    // Kept only for a steady block whose values the parameter read as read
+    // here.
+    if (count >= 1 && !(std::fabs(value - previous) >= BlockTolerance) && !ramps && step == 0.0 &&
+        BitsOf(level.GetProcessingValue()) == BitsOf(value) && BitsOf(level.GetPreviousValue()) == BitsOf(previous))
+    {
+        typename Exact::SteadyBlockGain& kept = level.steadyBlockGain;
+        kept.valueBits = BitsOf(value);
+        kept.factorBits = BitsOf(scale);
+        kept.start = static_cast<float>(start);
+        kept.kind = static_cast<std::uint8_t>(BlockGainOf(start, 0.0, 0).kind);
+        kept.addedKind = static_cast<std::uint8_t>(BlockGainOf(start, 0.0, 1).kind);
+        kept.kept = true;
+    }
+}
+
+using GainDecibels = MParameterGainT<MValueGainCO>;
+using GainRoot = MParameterVolumeSqrT<MValueVolumeSqr>;
+using GainRootSquare = MParameterVolumeSqrT<MValueScalePowerT<MValueVolumeSqr, 2>>;
+
+[[gnu::always_inline]] inline bool KeptGain(MParameterDoubleBase& gain, int count, double scale, char add,
+                                            BlockGain& blockGain)
+{
+    std::type_info const* const type = &typeid(gain);
+    if (type == &typeid(GainRoot))
+        return KeptSteadyGain(static_cast<GainRoot&>(gain), count, scale, add, blockGain);
+    if (type == &typeid(GainDecibels))
+        return KeptSteadyGain(static_cast<GainDecibels&>(gain), count, scale, add, blockGain);
+    if (type == &typeid(GainRootSquare))
+        return KeptSteadyGain(static_cast<GainRootSquare&>(gain), count, scale, add, blockGain);
+    return false;
+}
+
+// Out of line: the usual block finds its gain kept. The start and step
+// the parameter gives (kept for a steady level of the grid's kinds).
+[[gnu::noinline]] void AskedGain(MParameterDoubleBase& gain, int count, double scale, double& start, double& step)
+{
+    std::type_info const* const type = &typeid(gain);
+    if (type == &typeid(GainRoot))
+        AskedLevelGain(static_cast<GainRoot&>(gain), count, scale, start, step);
+    else if (type == &typeid(GainDecibels))
+        AskedLevelGain(static_cast<GainDecibels&>(gain), count, scale, start, step);
+    else if (type == &typeid(GainRootSquare))
+        AskedLevelGain(static_cast<GainRootSquare&>(gain), count, scale, start, step);
+    else
+        gain.ProcessGainParameter(count, start, step, scale);
+}
+
+// The block's gain of any parameter, as ProcessGainParameter gives it.
+[[gnu::always_inline]] inline BlockGain GainOfBlockFor(MParameterDoubleBase& gain, int count, double scale, char add)
+{
+    BlockGain blockGain;
+    if (KeptGain(gain, count, scale, add, blockGain))
+        return blockGain;
+    double start = 0.0;
+    double step = 0.0;
+    AskedGain(gain, count, scale, start, step);
+    return BlockGainOf(start, step, add);
+}
+} // namespace
+
 void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, float** destination, int count,
                                    double scale, char add)
 {
-    double start = 0.0;
-    double increment = 0.0;
-    GainOfBlock(gain, count, start, increment, scale);
+    // Every channel takes the same gain: the way to apply it is chosen once.
+    BlockGain const blockGain = GainOfBlockFor(gain, count, scale, add);
     if (count <= 0)
         return;
-    // Every channel takes the same gain: the way to apply it is chosen once.
-    BlockGain const blockGain = BlockGainOf(start, increment, add);
-    for (int c = 0; c < dspChannels; ++c)
-        ApplyBlockGain(blockGain, source[c], destination[c], count);
+    // The kernels touch no member: the channel count is read once.
+    int const channels = dspChannels;
+    switch (blockGain.kind)
+    {
+    case BlockGain::Kind::Unity:
+        for (int c = 0; c < channels; ++c)
+            if (source[c] != destination[c])
+                ippsCopy_32f(source[c], destination[c], count);
+        return;
+    case BlockGain::Kind::Nothing:
+        return;
+    default:
+        for (int c = 0; c < channels; ++c)
+            ApplyBlockGain(blockGain, source[c], destination[c], count);
+        return;
+    }
+}
+
+void MAudioPluginBase::ProcessGainSingleChannel(MParameterDoubleBase& gain, float const* source, float* destination,
+                                                int count, double scale, char add)
+{
+    BlockGain const blockGain = GainOfBlockFor(gain, count, scale, add);
+    if (count > 0)
+        ApplyBlockGain(blockGain, source, destination, count);
 }
 
 void MAudioPluginBase::ProcessGainDryWet(MParameterDoubleBase& gain, float** channels, int count, double scale,

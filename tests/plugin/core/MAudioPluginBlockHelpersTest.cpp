@@ -23,6 +23,7 @@
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"
 #include "values/MValuePrevIn.h"
+#include "values/MValueScalePower.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MAudioPluginBlockHelpersTestFile
@@ -263,6 +264,113 @@ TEST_F(BlockHelpersTest, GainStagesTakeEachLevelKindsOwnRamp)
     ExpectStagesTakeTheKindsOwnRamp<MParameterVolumeT<MValueVolume>>(0.25, 0.5, "volume ramping");
     ExpectStagesTakeTheKindsOwnRamp<HalvedDecibels>(0.0, -6.0, "derived ramping");
     ExpectStagesTakeTheKindsOwnRamp<HalvedDecibels>(-3.0, -3.0, "derived steady");
+}
+
+namespace
+{
+// One block of a level parameter placed at previous and current, with a
+// gain factor, plain or added, of count samples.
+struct LevelBlock
+{
+    double previous;
+    double current;
+    double scale;
+    char add;
+    int count;
+};
+
+// A level of kind L that stays from block to block (so that what a steady
+// block keeps is there for the next) gives, in the two stages that take a
+// level alone, every block the bits that a fresh twin's start, step and
+// ramp flag give, and moves its previous value as the twin does.
+template <class L>
+void ExpectKeptGainsFollowEveryInput(LevelBlock const* blocks, int blockCount, char const* name)
+{
+    auto same = [](Channels const& a, Channels const& b)
+    {
+        for (std::size_t c = 0; c < a.size(); ++c)
+            if (std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)
+                return false;
+        return true;
+    };
+    L level;
+    Fixture f(2);
+    for (int b = 0; b < blockCount; ++b)
+    {
+        LevelBlock const& block = blocks[b];
+        int const n = block.count > 0 ? block.count : 1;
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            L twin;
+            Place(level, block.previous, block.current);
+            Place(twin, block.previous, block.current);
+            double start = 0.0;
+            double step = 0.0;
+            bool const ramps = twin.ProcessGainParameter(block.count, start, step, block.scale);
+            FixedGain fixed(start, step, ramps);
+            Channels s = Source(2, n);
+            Channels viaLevel = Added(2, n);
+            Channels viaFixed = Added(2, n);
+            if (stage == 0)
+            {
+                f.plugin.ProcessGain(level, Pointers(s).data(), Pointers(viaLevel).data(), block.count, block.scale,
+                                     block.add);
+                f.plugin.ProcessGain(fixed, Pointers(s).data(), Pointers(viaFixed).data(), block.count, 1.0, block.add);
+            }
+            else
+                for (int c = 0; c < 2; ++c)
+                {
+                    if (c == 1)
+                        Place(level, block.previous, block.current);
+                    f.plugin.ProcessGainSingleChannel(level, s[c].data(), viaLevel[c].data(), block.count, block.scale,
+                                                      block.add);
+                    f.plugin.ProcessGainSingleChannel(fixed, s[c].data(), viaFixed[c].data(), block.count, 1.0,
+                                                      block.add);
+                }
+            EXPECT_TRUE(same(viaLevel, viaFixed)) << name << " block " << b << " stage " << stage;
+            double const left = level.GetPreviousValue();
+            double const twinLeft = twin.GetPreviousValue();
+            EXPECT_EQ(std::memcmp(&left, &twinLeft, sizeof left), 0) << name << " block " << b;
+        }
+    }
+}
+} // namespace
+
+// A gain stage's steady level keeps its block's gain only while every input
+// of it holds: through a level that holds, whose factor changes and
+// returns, that is added and then replaces again, whose value moves by a
+// last bit (steady, the new value's gain), moves by a ramp and holds
+// after it, takes a block of no samples or of one, a signed zero, unity and
+// zero gains, and a value that is not a number.
+TEST_F(BlockHelpersTest, SteadyLevelsKeepTheirBlockGainOnlyWhileEveryInputHolds)
+{
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    auto up = [](double x)
+    {
+        return std::nextafter(x, 1e300);
+    };
+    auto blocksAround = [&](double v, double other, double zero)
+    {
+        return std::vector<LevelBlock>{
+            {v, v, 1.0, 0, 32},         {v, v, 1.0, 0, 32},     {v, v, 1.0, 1, 32},         {v, v, 0.5, 1, 32},
+            {v, v, 0.5, 0, 32},         {v, v, 1.0, 0, 32},     {v, up(v), 1.0, 0, 32},     {up(v), up(v), 1.0, 0, 48},
+            {v, v, 1.0, 0, 32},         {v, other, 1.0, 0, 32}, {other, other, 1.0, 0, 32}, {other, other, 1.0, 0, 0},
+            {other, other, 1.0, 0, 1},  {v, v, 1.0, 0, 1},      {zero, zero, 1.0, 0, 32},   {-zero, -zero, 1.0, 0, 32},
+            {-zero, -zero, 1.0, 1, 32}, {v, v, 0.0, 1, 32},     {v, v, 0.0, 0, 32},         {nan, nan, 1.0, 0, 32},
+            {nan, nan, 1.0, 1, 32},     {v, v, 1.0, 0, 32},
+        };
+    };
+    // Decibels: 0 dB is unity; roots: 1 is unity and 0 silence.
+    std::vector<LevelBlock> const decibels = blocksAround(-6.0, -12.0, 0.0);
+    std::vector<LevelBlock> const roots = blocksAround(0.5, 0.25, 1.0);
+    std::vector<LevelBlock> const silentRoots = blocksAround(0.0, 0.75, 0.0);
+    ExpectKeptGainsFollowEveryInput<MParameterGainT<MValueGainCO>>(decibels.data(), int(decibels.size()), "decibels");
+    ExpectKeptGainsFollowEveryInput<MParameterVolumeSqrT<MValueVolumeSqr>>(roots.data(), int(roots.size()), "root");
+    ExpectKeptGainsFollowEveryInput<MParameterVolumeSqrT<MValueVolumeSqr>>(silentRoots.data(), int(silentRoots.size()),
+                                                                           "silent root");
+    ExpectKeptGainsFollowEveryInput<MParameterVolumeSqrT<MValueScalePowerT<MValueVolumeSqr, 2>>>(
+        roots.data(), int(roots.size()), "root square");
+    ExpectKeptGainsFollowEveryInput<HalvedDecibels>(decibels.data(), int(decibels.size()), "derived");
 }
 
 TEST_F(BlockHelpersTest, PanoramaRampsStayInRangeAndFollowTheBalanceLaw)
