@@ -220,7 +220,7 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
         float** const in = inputPointers.GetData();
         if (channels == 2 && meteredFirst != nullptr && in[0] == meteredFirst && in[1] == meteredSecond &&
             params.meteredSamples == n)
-            m.ProcessMetersSrcOfPeak(in, n, params.meteredPeak);
+            m.ProcessMetersSrcOfPeak(in, n, params.meteredPeak, params.meteredStep);
         else
             m.ProcessMetersSrc(in, n, channels);
     }
@@ -249,7 +249,7 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
     {
         float** const out = outputPointers.GetData();
         float peak = 0.0f;
-        if (m.ProcessMetersDst(out, n, channels, peak) && channels == 2 && outputs > 0)
+        if (m.ProcessMetersDst(out, n, channels, peak, params.meteredStep) && channels == 2 && outputs > 0)
         {
             params.meteredFirst = out[0];
             params.meteredSecond = out[1];

@@ -28,6 +28,8 @@ struct MAudioPluginModular::ProcessingParams
     float* meteredSecond = nullptr;
     float meteredPeak = 0.0f;
     std::int32_t meteredSamples = 0;
+    // What those output meters' update read and left.
+    MAudioPluginBase::MeterPairStep meteredStep;
 };
 
 // One row's alignment: the lanes the row's faster modules wrote (and the

@@ -417,22 +417,24 @@ void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrc(float** buffers, int sampl
 
 void MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int samples, int channels)
 {
-    float peak = 0.0f;
-    ProcessMetersDst(buffers, samples, channels, peak);
+    if (Metered(buffers))
+        plugin->UpdateMetersFromPeak(metersOut, metersOutDB, PeakMagnitude(buffers, channels, samples), samples);
 }
 
-bool MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int samples, int channels, float& peak)
+bool MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int samples, int channels, float& peak,
+                                                      MAudioPluginBase::MeterPairStep& step)
 {
     if (!Metered(buffers))
         return false;
     peak = PeakMagnitude(buffers, channels, samples);
-    plugin->UpdateMetersFromPeak(metersOut, metersOutDB, peak, samples);
+    plugin->UpdateMetersFromPeak(metersOut, metersOutDB, peak, samples, step);
     return true;
 }
 
-void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrcOfPeak(float** buffers, int samples, float peak)
+void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrcOfPeak(float** buffers, int samples, float peak,
+                                                            MAudioPluginBase::MeterPairStep const& step)
 {
-    if (Metered(buffers))
+    if (Metered(buffers) && !plugin->RepeatMetersStep(metersIn, metersInDB, peak, samples, step))
         plugin->UpdateMetersFromPeak(metersIn, metersInDB, peak, samples);
 }
 

@@ -122,12 +122,16 @@ public:
     void ProcessMetersSrc(float** buffers, int samples, int channels);
     void ProcessMetersDst(float** buffers, int samples, int channels);
     // The output meters as ProcessMetersDst sets them; true, with the peak
-    // they took, when they took one.
-    bool ProcessMetersDst(float** buffers, int samples, int channels, float& peak);
+    // they took and what their update read and left (step), when they took
+    // one.
+    bool ProcessMetersDst(float** buffers, int samples, int channels, float& peak,
+                          MAudioPluginBase::MeterPairStep& step);
     // The input meters as ProcessMetersSrc sets them, from the peak that
     // ProcessMetersDst took of the same samples (the grid's next module
-    // reading the block its slot before wrote).
-    void ProcessMetersSrcOfPeak(float** buffers, int samples, float peak);
+    // reading the block its slot before wrote), and step, what that update
+    // read and left: where these meters start from what those did, with
+    // the same decay and fall, they take the values those reached.
+    void ProcessMetersSrcOfPeak(float** buffers, int samples, float peak, MAudioPluginBase::MeterPairStep const& step);
 
     void OnRenameHandler(MOnNotifyParams& params);
 

@@ -571,6 +571,42 @@ public:
     // UpdateDecibelMeterFromPeak.
     void UpdateMetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root,
                               MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples);
+    // What a meter pair's update from a peak started from and left, for a
+    // second pair of the same kinds that takes the same peak next (a grid
+    // module's input meters after the output meters of the module before
+    // it, on the same samples): everything its values are a function of
+    // (the old edited values, the ranges, the decay and fall, the length
+    // and the peak) and the values it published. Not valid (filled) when
+    // either meter is of another kind than the grid's.
+    struct MeterPairStep
+    {
+        bool valid = false;
+        float peak = 0.0f;
+        std::int32_t samples = 0;
+        double decay = 0.0;
+        double fall = 0.0;
+        double oldRoot = 0.0;
+        double oldDecibels = 0.0;
+        double rootRange[2] = {0.0, 0.0};
+        double decibelRange[2] = {0.0, 0.0};
+        double rootProcessing = 0.0;
+        double rootEdited = 0.0;
+        double decibelProcessing = 0.0;
+        double decibelEdited = 0.0;
+    };
+    // UpdateMetersFromPeak, which also fills step with what it read and left.
+    void UpdateMetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root,
+                              MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples,
+                              MeterPairStep& step);
+    // UpdateMetersFromPeak(root, decibels, peak, samples) where its result is
+    // step's: when both meters are of the grid's kinds and every input of
+    // the update has the bits step's had (this plug-in's decay and fall
+    // among them), the values step left are published, and the change
+    // events queued, as the update would; true then. False, with nothing
+    // changed, otherwise.
+    bool RepeatMetersStep(MParameterDoubleT<MValueVolumeSqr, double>& root,
+                          MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples,
+                          MeterPairStep const& step);
     // pow(meterDecay, samples), computed once for a run of equal lengths.
     double MeterDecayPower(int samples);
 

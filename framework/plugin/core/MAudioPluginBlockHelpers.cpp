@@ -25,6 +25,7 @@
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"
 #include "values/MValuePrevIn.h"
+#include "values/MValueScalePower.h"
 
 namespace
 {
@@ -290,32 +291,140 @@ void MAudioPluginBase::ProcessGainSingleChannel(float const* source, float* dest
     ApplyBlockGain(BlockGainOf(start, increment, add), source, destination, count);
 }
 
-void MAudioPluginBase::ProcessGainSingleChannel(MParameterDoubleBase& gain, float const* source, float* destination,
-                                                int count, double scale, char add)
-{
-    double start = 0.0;
-    double increment = 0.0;
-    GainOfBlock(gain, count, start, increment, scale);
-    ProcessGainSingleChannel(source, destination, count, start, increment, add);
-}
-
 void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** channels, int count, double scale)
 {
     ProcessGain(gain, channels, channels, count, scale, 0);
 }
 
+namespace
+{
+[[gnu::always_inline]] inline std::uint64_t BitsOf(double x)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// A steady block of a level parameter of exactly the kind Exact (the usual
+// block: the level holds) whose processing value and factor have the bits
+// of the last steady block's takes what that block found, without the
+// level's conversion and the choice of how to apply it: the ramp's own
+// steady block gives start = gain(value) x factor and no step, leaving
+// every value as it was (the decibel kind's kept exponential aside, a
+// function of the same value), so the same bits give the same start and
+// the same way. False for any other block, which asks the parameter.
+template <class Exact>
+[[gnu::always_inline]] inline bool KeptSteadyGain(Exact& level, int count, double scale, char add, BlockGain& gain)
+{
+    typename Exact::SteadyBlockGain const& kept = level.steadyBlockGain;
+    double const value = level.GetProcessingValue();
+    double const previous = level.GetPreviousValue();
+    if (count < 1 || std::fabs(value - previous) >= BlockTolerance || !kept.kept || BitsOf(value) != kept.valueBits ||
+        BitsOf(scale) != kept.factorBits)
+        return false;
+    gain = BlockGain{static_cast<BlockGain::Kind>(add ? kept.addedKind : kept.kind), add != 0, kept.start, 0.0};
+    return true;
+}
+
+// The block's gain asked of the parameter; a level of one of the grid's
+// kinds keeps a steady block's for the blocks after it.
+template <class Exact>
+void AskedLevelGain(Exact& level, int count, double scale, double& start, double& step)
+{
+    double const value = level.GetProcessingValue();
+    double const previous = level.GetPreviousValue();
+    bool const ramps = level.Exact::ProcessGainParameter(count, start, step, scale);
+    // Kept only for a steady block whose values the parameter read as read
+    // here.
+    if (count >= 1 && !(std::fabs(value - previous) >= BlockTolerance) && !ramps && step == 0.0 &&
+        BitsOf(level.GetProcessingValue()) == BitsOf(value) && BitsOf(level.GetPreviousValue()) == BitsOf(previous))
+    {
+        typename Exact::SteadyBlockGain& kept = level.steadyBlockGain;
+        kept.valueBits = BitsOf(value);
+        kept.factorBits = BitsOf(scale);
+        kept.start = static_cast<float>(start);
+        kept.kind = static_cast<std::uint8_t>(BlockGainOf(start, 0.0, 0).kind);
+        kept.addedKind = static_cast<std::uint8_t>(BlockGainOf(start, 0.0, 1).kind);
+        kept.kept = true;
+    }
+}
+
+using GainDecibels = MParameterGainT<MValueGainCO>;
+using GainRoot = MParameterVolumeSqrT<MValueVolumeSqr>;
+using GainRootSquare = MParameterVolumeSqrT<MValueScalePowerT<MValueVolumeSqr, 2>>;
+
+[[gnu::always_inline]] inline bool KeptGain(MParameterDoubleBase& gain, int count, double scale, char add,
+                                            BlockGain& blockGain)
+{
+    std::type_info const* const type = &typeid(gain);
+    if (type == &typeid(GainRoot))
+        return KeptSteadyGain(static_cast<GainRoot&>(gain), count, scale, add, blockGain);
+    if (type == &typeid(GainDecibels))
+        return KeptSteadyGain(static_cast<GainDecibels&>(gain), count, scale, add, blockGain);
+    if (type == &typeid(GainRootSquare))
+        return KeptSteadyGain(static_cast<GainRootSquare&>(gain), count, scale, add, blockGain);
+    return false;
+}
+
+// Out of line: the usual block finds its gain kept. The start and step
+// the parameter gives (kept for a steady level of the grid's kinds).
+[[gnu::noinline]] void AskedGain(MParameterDoubleBase& gain, int count, double scale, double& start, double& step)
+{
+    std::type_info const* const type = &typeid(gain);
+    if (type == &typeid(GainRoot))
+        AskedLevelGain(static_cast<GainRoot&>(gain), count, scale, start, step);
+    else if (type == &typeid(GainDecibels))
+        AskedLevelGain(static_cast<GainDecibels&>(gain), count, scale, start, step);
+    else if (type == &typeid(GainRootSquare))
+        AskedLevelGain(static_cast<GainRootSquare&>(gain), count, scale, start, step);
+    else
+        gain.ProcessGainParameter(count, start, step, scale);
+}
+
+// The block's gain of any parameter, as ProcessGainParameter gives it.
+[[gnu::always_inline]] inline BlockGain GainOfBlockFor(MParameterDoubleBase& gain, int count, double scale, char add)
+{
+    BlockGain blockGain;
+    if (KeptGain(gain, count, scale, add, blockGain))
+        return blockGain;
+    double start = 0.0;
+    double step = 0.0;
+    AskedGain(gain, count, scale, start, step);
+    return BlockGainOf(start, step, add);
+}
+} // namespace
+
 void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, float** destination, int count,
                                    double scale, char add)
 {
-    double start = 0.0;
-    double increment = 0.0;
-    GainOfBlock(gain, count, start, increment, scale);
+    // Every channel takes the same gain: the way to apply it is chosen once.
+    BlockGain const blockGain = GainOfBlockFor(gain, count, scale, add);
     if (count <= 0)
         return;
-    // Every channel takes the same gain: the way to apply it is chosen once.
-    BlockGain const blockGain = BlockGainOf(start, increment, add);
-    for (int c = 0; c < dspChannels; ++c)
-        ApplyBlockGain(blockGain, source[c], destination[c], count);
+    // The kernels touch no member: the channel count is read once.
+    int const channels = dspChannels;
+    switch (blockGain.kind)
+    {
+    case BlockGain::Kind::Unity:
+        for (int c = 0; c < channels; ++c)
+            if (source[c] != destination[c])
+                ippsCopy_32f(source[c], destination[c], count);
+        return;
+    case BlockGain::Kind::Nothing:
+        return;
+    default:
+        for (int c = 0; c < channels; ++c)
+            ApplyBlockGain(blockGain, source[c], destination[c], count);
+        return;
+    }
+}
+
+void MAudioPluginBase::ProcessGainSingleChannel(MParameterDoubleBase& gain, float const* source, float* destination,
+                                                int count, double scale, char add)
+{
+    BlockGain const blockGain = GainOfBlockFor(gain, count, scale, add);
+    if (count > 0)
+        ApplyBlockGain(blockGain, source, destination, count);
 }
 
 void MAudioPluginBase::ProcessGainDryWet(MParameterDoubleBase& gain, float** channels, int count, double scale,
@@ -638,10 +747,8 @@ namespace
 {
 // The decibel meter's next value from a block's peak: the level of the
 // peak, or the old value fallen by the block, whichever is larger.
-[[gnu::always_inline]] inline double DecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak,
-                                                          int samples, double fall)
+[[gnu::always_inline]] inline double DecibelMeterFromPeakOf(double old, float peak, int samples, double fall)
 {
-    double const old = meter.GetEditedValue();
     double const fallen = old - samples * fall;
     double const p = peak;
     if (p > 1e-10)
@@ -654,6 +761,12 @@ namespace
     }
     return std::max(meterFloorDecibels, fallen);
 }
+
+[[gnu::always_inline]] inline double DecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak,
+                                                          int samples, double fall)
+{
+    return DecibelMeterFromPeakOf(meter.GetEditedValue(), peak, samples, fall);
+}
 } // namespace
 
 void MAudioPluginBase::UpdateDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO, double>& meter, float peak,
@@ -665,24 +778,124 @@ void MAudioPluginBase::UpdateDecibelMeterFromPeak(MParameterDoubleT<MValueGainCO
 // Both updates and their publishing in line: a grid slot runs this for its
 // input and its output on every block. Where both meters are of the grid's
 // kinds their two change events take one fence, after both values.
+namespace
+{
+using GridRootMeter = MParameterVolumeSqrT<MValueVolumeSqr>;
+using GridDecibelMeter = MParameterGainT<MValueGainCO>;
+
+[[gnu::always_inline]] inline bool GridMeterKinds(MParameterDoubleT<MValueVolumeSqr, double> const& root,
+                                                  MParameterDoubleT<MValueGainCO, double> const& decibels)
+{
+    return &typeid(root) == &typeid(GridRootMeter) && &typeid(decibels) == &typeid(GridDecibelMeter);
+}
+
+[[gnu::always_inline]] inline std::uint64_t Bits(double x)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// Both meters' update, in line in its two callers; step (when there) gets
+// what it read and left.
+template <bool Record>
+[[gnu::always_inline]] inline void
+MetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root, MParameterDoubleT<MValueGainCO, double>& decibels,
+               float peak, int samples, double decay, double fall, double power, MAudioPluginBase::MeterPairStep* step)
+{
+    double const p = peak;
+    double const linear = p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p);
+    if (!GridMeterKinds(root, decibels)) [[unlikely]]
+    {
+        PublishLinearMeter(root, linear, power);
+        Publish<GridDecibelMeter>(decibels, DecibelMeterFromPeak(decibels, peak, samples, fall));
+        if constexpr (Record)
+            step->valid = false;
+        return;
+    }
+    double const oldRoot = root.GetEditedValue();
+    PublishInPlace<GridRootMeter>(root, std::max(linear, oldRoot * power));
+    double const oldDecibels = decibels.GetEditedValue();
+    PublishInPlace<GridDecibelMeter>(decibels, DecibelMeterFromPeakOf(oldDecibels, peak, samples, fall));
+    MParameter::QueueChanges(root, decibels);
+    if constexpr (Record)
+    {
+        // The values as the update left them (the audio thread is their
+        // only writer).
+        step->valid = true;
+        step->peak = peak;
+        step->samples = samples;
+        step->decay = decay;
+        step->fall = fall;
+        step->oldRoot = oldRoot;
+        step->oldDecibels = oldDecibels;
+        step->rootRange[0] = root.value.GetMinimum();
+        step->rootRange[1] = root.value.GetMaximum();
+        step->decibelRange[0] = decibels.value.GetMinimum();
+        step->decibelRange[1] = decibels.value.GetMaximum();
+        step->rootProcessing = std::atomic_ref<double>(*root.GetProcessingValuePtr()).load(std::memory_order_relaxed);
+        step->rootEdited = root.GetEditedValue();
+        step->decibelProcessing =
+            std::atomic_ref<double>(*decibels.GetProcessingValuePtr()).load(std::memory_order_relaxed);
+        step->decibelEdited = decibels.GetEditedValue();
+    }
+}
+
+// The stores PublishInPlace leaves in meter when it ends at processing and
+// edited: the processing value always, the edited one where its bits change.
+template <class P>
+[[gnu::always_inline]] inline void PublishValues(P& meter, double processing, double edited)
+{
+    std::atomic_ref<double>(*meter.GetProcessingValuePtr()).store(processing, std::memory_order_relaxed);
+    std::atomic_ref<double> variable(*meter.value.GetVariable());
+    if (Bits(variable.load(std::memory_order_relaxed)) != Bits(edited))
+        variable.store(edited, std::memory_order_relaxed);
+}
+} // namespace
+
 void MAudioPluginBase::UpdateMetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root,
                                             MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples)
 {
-    using RootMeter = MParameterVolumeSqrT<MValueVolumeSqr>;
-    using DecibelMeter = MParameterGainT<MValueGainCO>;
-    double const p = peak;
     double const power =
         KeptDecayPower(meterDecay, samples, meterDecayPowerBase, meterDecayPower, meterDecayPowerSamples);
-    double const linear = p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p);
-    if (&typeid(root) != &typeid(RootMeter) || &typeid(decibels) != &typeid(DecibelMeter)) [[unlikely]]
-    {
-        PublishLinearMeter(root, linear, power);
-        Publish<DecibelMeter>(decibels, DecibelMeterFromPeak(decibels, peak, samples, meterFall));
-        return;
-    }
-    PublishInPlace<RootMeter>(root, std::max(linear, root.GetEditedValue() * power));
-    PublishInPlace<DecibelMeter>(decibels, DecibelMeterFromPeak(decibels, peak, samples, meterFall));
+    MetersFromPeak<false>(root, decibels, peak, samples, meterDecay, meterFall, power, nullptr);
+}
+
+void MAudioPluginBase::UpdateMetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root,
+                                            MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples,
+                                            MeterPairStep& step)
+{
+    double const power =
+        KeptDecayPower(meterDecay, samples, meterDecayPowerBase, meterDecayPower, meterDecayPowerSamples);
+    MetersFromPeak<true>(root, decibels, peak, samples, meterDecay, meterFall, power, &step);
+}
+
+// The update's result is a function of the inputs compared here alone: the
+// peak, the length, the decay (its power of the length is the library's
+// pow of the two, kept or taken again), the fall, both meters' old edited
+// values and ranges, and their kinds. Equal bits of each give equal bits
+// of every value the update stores, so those stores are step's.
+bool MAudioPluginBase::RepeatMetersStep(MParameterDoubleT<MValueVolumeSqr, double>& root,
+                                        MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples,
+                                        MeterPairStep const& step)
+{
+    std::uint32_t peakBits = 0;
+    std::uint32_t stepPeakBits = 0;
+    std::memcpy(&peakBits, &peak, sizeof peakBits);
+    std::memcpy(&stepPeakBits, &step.peak, sizeof stepPeakBits);
+    if (!step.valid || peakBits != stepPeakBits || samples != step.samples || !GridMeterKinds(root, decibels))
+        return false;
+    if ((Bits(root.GetEditedValue()) ^ Bits(step.oldRoot)) |
+        (Bits(decibels.GetEditedValue()) ^ Bits(step.oldDecibels)) | (Bits(meterDecay) ^ Bits(step.decay)) |
+        (Bits(meterFall) ^ Bits(step.fall)) | (Bits(root.value.GetMinimum()) ^ Bits(step.rootRange[0])) |
+        (Bits(root.value.GetMaximum()) ^ Bits(step.rootRange[1])) |
+        (Bits(decibels.value.GetMinimum()) ^ Bits(step.decibelRange[0])) |
+        (Bits(decibels.value.GetMaximum()) ^ Bits(step.decibelRange[1])))
+        return false;
+    PublishValues(root, step.rootProcessing, step.rootEdited);
+    PublishValues(decibels, step.decibelProcessing, step.decibelEdited);
     MParameter::QueueChanges(root, decibels);
+    return true;
 }
 
 void MAudioPluginBase::UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, double>& meter, double gain, int samples)

@@ -4,6 +4,7 @@
 #include "values/MValueGain.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -25,6 +26,24 @@
 template <class V>
 class MParameterLevelT : public MParameterDoubleT<V, double>
 {
+public:
+    // The gain of a block without a ramp as the plug-in core's gain stage
+    // applies it, kept with the bits of the processing value and of the
+    // factor it was found for (so that a steady level's block asks only
+    // whether those are still the same): the start rounded to single
+    // precision and how it is applied, plain or added; nothing kept until
+    // the first such block. Audio thread.
+    struct SteadyBlockGain
+    {
+        std::uint64_t valueBits = 0;
+        std::uint64_t factorBits = 0;
+        float start = 0.0f;
+        std::uint8_t kind = 0;
+        std::uint8_t addedKind = 0;
+        bool kept = false;
+    };
+    SteadyBlockGain steadyBlockGain;
+
 protected:
     // Both values := x limited to the range (a NaN x changes nothing).
     bool ApplyGain(double x)

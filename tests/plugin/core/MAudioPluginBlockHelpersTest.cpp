@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"
 #include "values/MValuePrevIn.h"
+#include "values/MValueScalePower.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MAudioPluginBlockHelpersTestFile
@@ -262,6 +264,113 @@ TEST_F(BlockHelpersTest, GainStagesTakeEachLevelKindsOwnRamp)
     ExpectStagesTakeTheKindsOwnRamp<MParameterVolumeT<MValueVolume>>(0.25, 0.5, "volume ramping");
     ExpectStagesTakeTheKindsOwnRamp<HalvedDecibels>(0.0, -6.0, "derived ramping");
     ExpectStagesTakeTheKindsOwnRamp<HalvedDecibels>(-3.0, -3.0, "derived steady");
+}
+
+namespace
+{
+// One block of a level parameter placed at previous and current, with a
+// gain factor, plain or added, of count samples.
+struct LevelBlock
+{
+    double previous;
+    double current;
+    double scale;
+    char add;
+    int count;
+};
+
+// A level of kind L that stays from block to block (so that what a steady
+// block keeps is there for the next) gives, in the two stages that take a
+// level alone, every block the bits that a fresh twin's start, step and
+// ramp flag give, and moves its previous value as the twin does.
+template <class L>
+void ExpectKeptGainsFollowEveryInput(LevelBlock const* blocks, int blockCount, char const* name)
+{
+    auto same = [](Channels const& a, Channels const& b)
+    {
+        for (std::size_t c = 0; c < a.size(); ++c)
+            if (std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)
+                return false;
+        return true;
+    };
+    L level;
+    Fixture f(2);
+    for (int b = 0; b < blockCount; ++b)
+    {
+        LevelBlock const& block = blocks[b];
+        int const n = block.count > 0 ? block.count : 1;
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            L twin;
+            Place(level, block.previous, block.current);
+            Place(twin, block.previous, block.current);
+            double start = 0.0;
+            double step = 0.0;
+            bool const ramps = twin.ProcessGainParameter(block.count, start, step, block.scale);
+            FixedGain fixed(start, step, ramps);
+            Channels s = Source(2, n);
+            Channels viaLevel = Added(2, n);
+            Channels viaFixed = Added(2, n);
+            if (stage == 0)
+            {
+                f.plugin.ProcessGain(level, Pointers(s).data(), Pointers(viaLevel).data(), block.count, block.scale,
+                                     block.add);
+                f.plugin.ProcessGain(fixed, Pointers(s).data(), Pointers(viaFixed).data(), block.count, 1.0, block.add);
+            }
+            else
+                for (int c = 0; c < 2; ++c)
+                {
+                    if (c == 1)
+                        Place(level, block.previous, block.current);
+                    f.plugin.ProcessGainSingleChannel(level, s[c].data(), viaLevel[c].data(), block.count, block.scale,
+                                                      block.add);
+                    f.plugin.ProcessGainSingleChannel(fixed, s[c].data(), viaFixed[c].data(), block.count, 1.0,
+                                                      block.add);
+                }
+            EXPECT_TRUE(same(viaLevel, viaFixed)) << name << " block " << b << " stage " << stage;
+            double const left = level.GetPreviousValue();
+            double const twinLeft = twin.GetPreviousValue();
+            EXPECT_EQ(std::memcmp(&left, &twinLeft, sizeof left), 0) << name << " block " << b;
+        }
+    }
+}
+} // namespace
+
+// A gain stage's steady level keeps its block's gain only while every input
+// of it holds: through a level that holds, whose factor changes and
+// returns, that is added and then replaces again, whose value moves by a
+// last bit (steady, the new value's gain), moves by a ramp and holds
+// after it, takes a block of no samples or of one, a signed zero, unity and
+// zero gains, and a value that is not a number.
+TEST_F(BlockHelpersTest, SteadyLevelsKeepTheirBlockGainOnlyWhileEveryInputHolds)
+{
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    auto up = [](double x)
+    {
+        return std::nextafter(x, 1e300);
+    };
+    auto blocksAround = [&](double v, double other, double zero)
+    {
+        return std::vector<LevelBlock>{
+            {v, v, 1.0, 0, 32},         {v, v, 1.0, 0, 32},     {v, v, 1.0, 1, 32},         {v, v, 0.5, 1, 32},
+            {v, v, 0.5, 0, 32},         {v, v, 1.0, 0, 32},     {v, up(v), 1.0, 0, 32},     {up(v), up(v), 1.0, 0, 48},
+            {v, v, 1.0, 0, 32},         {v, other, 1.0, 0, 32}, {other, other, 1.0, 0, 32}, {other, other, 1.0, 0, 0},
+            {other, other, 1.0, 0, 1},  {v, v, 1.0, 0, 1},      {zero, zero, 1.0, 0, 32},   {-zero, -zero, 1.0, 0, 32},
+            {-zero, -zero, 1.0, 1, 32}, {v, v, 0.0, 1, 32},     {v, v, 0.0, 0, 32},         {nan, nan, 1.0, 0, 32},
+            {nan, nan, 1.0, 1, 32},     {v, v, 1.0, 0, 32},
+        };
+    };
+    // Decibels: 0 dB is unity; roots: 1 is unity and 0 silence.
+    std::vector<LevelBlock> const decibels = blocksAround(-6.0, -12.0, 0.0);
+    std::vector<LevelBlock> const roots = blocksAround(0.5, 0.25, 1.0);
+    std::vector<LevelBlock> const silentRoots = blocksAround(0.0, 0.75, 0.0);
+    ExpectKeptGainsFollowEveryInput<MParameterGainT<MValueGainCO>>(decibels.data(), int(decibels.size()), "decibels");
+    ExpectKeptGainsFollowEveryInput<MParameterVolumeSqrT<MValueVolumeSqr>>(roots.data(), int(roots.size()), "root");
+    ExpectKeptGainsFollowEveryInput<MParameterVolumeSqrT<MValueVolumeSqr>>(silentRoots.data(), int(silentRoots.size()),
+                                                                           "silent root");
+    ExpectKeptGainsFollowEveryInput<MParameterVolumeSqrT<MValueScalePowerT<MValueVolumeSqr, 2>>>(
+        roots.data(), int(roots.size()), "root square");
+    ExpectKeptGainsFollowEveryInput<HalvedDecibels>(decibels.data(), int(decibels.size()), "derived");
 }
 
 TEST_F(BlockHelpersTest, PanoramaRampsStayInRangeAndFollowTheBalanceLaw)
@@ -714,6 +823,203 @@ TEST_F(BlockHelpersTest, MeterPairFromOnePeakPublishesWhatItsTwoUpdatesGive)
     EXPECT_EQ(pairedDecibelChanges.changes, 1);
     EXPECT_EQ(separateRootChanges.changes, 1);
     EXPECT_EQ(separateDecibelChanges.changes, 1);
+}
+
+// A meter pair that repeats another pair's step holds the bits, and queues
+// the refreshes, that its own update gives, and repeats it only when every
+// input of the update has the step's bits: each input changed on its own
+// (either old value by one step of its last bit or to the other zero, each
+// end of either range, the plug-in's decay or fall, the peak, the length,
+// a meter of another kind) makes it decline and change nothing, and the
+// update that follows gives what a pair that never saw the step gives.
+TEST_F(BlockHelpersTest, MeterPairRepeatsAnotherPairsStepOnlyFromTheSameInputs)
+{
+    using Root = MParameterVolumeSqrT<MValueVolumeSqr>;
+    using Decibels = MParameterGainT<MValueGainCO>;
+    auto bits = [](double x)
+    {
+        std::uint64_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    auto up = [](double x)
+    {
+        return std::nextafter(x, std::numeric_limits<double>::infinity());
+    };
+    enum class Change
+    {
+        None,
+        OldRoot,
+        OldRootZeroSign,
+        OldDecibels,
+        RootMinimum,
+        RootMaximum,
+        DecibelMinimum,
+        DecibelMaximum,
+        Decay,
+        Fall,
+        Peak,
+        Samples,
+        OtherRootKind,
+        OtherDecibelKind
+    };
+    Change const changes[] = {Change::None,
+                              Change::OldRoot,
+                              Change::OldRootZeroSign,
+                              Change::OldDecibels,
+                              Change::RootMinimum,
+                              Change::RootMaximum,
+                              Change::DecibelMinimum,
+                              Change::DecibelMaximum,
+                              Change::Decay,
+                              Change::Fall,
+                              Change::Peak,
+                              Change::Samples,
+                              Change::OtherRootKind,
+                              Change::OtherDecibelKind};
+    float const peaks[] = {0.0f, std::numeric_limits<float>::denorm_min(), 1e-10f, 0.01f, 0.5f, 1.0f, 4.0f};
+    double const roots[] = {0.0, -0.0, 1e-6, 0.5, 1.0};
+    double const levels[] = {-200.0, -80.0, -20.0001, -0.0, 0.0};
+    CorePlugin recorder;
+    CorePlugin repeater;
+    CorePlugin fresh;
+    int mismatches = 0;
+    int declined = 0;
+    int repeats = 0;
+    for (Change const change : changes)
+        for (int const samples : {32, 1, 1024})
+            for (float const peak : peaks)
+                for (double const root : roots)
+                    for (double const level : levels)
+                    {
+                        Root recorderRoot, repeaterRoot, freshRoot;
+                        Decibels recorderDecibels, repeaterDecibels, freshDecibels;
+                        OtherMeter<Root> otherRoot, freshOtherRoot;
+                        OtherMeter<Decibels> otherDecibels, freshOtherDecibels;
+                        bool const otherRootKind = change == Change::OtherRootKind;
+                        bool const otherDecibelKind = change == Change::OtherDecibelKind;
+                        MParameterDoubleT<MValueVolumeSqr, double>& repeatedRoot =
+                            otherRootKind ? static_cast<MParameterDoubleT<MValueVolumeSqr, double>&>(otherRoot)
+                                          : repeaterRoot;
+                        MParameterDoubleT<MValueVolumeSqr, double>& referenceRoot =
+                            otherRootKind ? static_cast<MParameterDoubleT<MValueVolumeSqr, double>&>(freshOtherRoot)
+                                          : freshRoot;
+                        MParameterDoubleT<MValueGainCO, double>& repeatedDecibels =
+                            otherDecibelKind ? static_cast<MParameterDoubleT<MValueGainCO, double>&>(otherDecibels)
+                                             : repeaterDecibels;
+                        MParameterDoubleT<MValueGainCO, double>& referenceDecibels =
+                            otherDecibelKind ? static_cast<MParameterDoubleT<MValueGainCO, double>&>(freshOtherDecibels)
+                                             : freshDecibels;
+                        for (CorePlugin* plugin : {&recorder, &repeater, &fresh})
+                        {
+                            plugin->meterDecay = std::exp(-1.0 / 48000.0);
+                            plugin->meterFall = 40.0 / 48000.0;
+                        }
+                        double rootRange[2] = {0.0, 1.0};
+                        double decibelRange[2] = {-80.0, 6.0};
+                        auto set = [&](MParameterDoubleT<MValueVolumeSqr, double>& r,
+                                       MParameterDoubleT<MValueGainCO, double>& d, double rootValue, double levelValue)
+                        {
+                            r.value.SetMinimum(rootRange[0]);
+                            r.value.SetMaximum(rootRange[1]);
+                            d.value.SetMinimum(decibelRange[0]);
+                            d.value.SetMaximum(decibelRange[1]);
+                            *r.value.GetVariable() = rootValue;
+                            *d.value.GetVariable() = levelValue;
+                        };
+                        set(recorderRoot, recorderDecibels, root, level);
+                        double repeatedRootValue = root;
+                        double repeatedLevel = level;
+                        float repeatedPeak = peak;
+                        int repeatedSamples = samples;
+                        switch (change)
+                        {
+                        case Change::OldRoot:
+                            repeatedRootValue = up(root);
+                            break;
+                        case Change::OldRootZeroSign:
+                            if (root != 0.0)
+                                continue;
+                            repeatedRootValue = -root;
+                            break;
+                        case Change::OldDecibels:
+                            repeatedLevel = up(level);
+                            break;
+                        case Change::RootMinimum:
+                            rootRange[0] = -0.0;
+                            break;
+                        case Change::RootMaximum:
+                            rootRange[1] = up(1.0);
+                            break;
+                        case Change::DecibelMinimum:
+                            decibelRange[0] = up(-80.0);
+                            break;
+                        case Change::DecibelMaximum:
+                            decibelRange[1] = up(6.0);
+                            break;
+                        case Change::Decay:
+                            repeater.meterDecay = fresh.meterDecay = up(recorder.meterDecay);
+                            break;
+                        case Change::Fall:
+                            repeater.meterFall = fresh.meterFall = up(recorder.meterFall);
+                            break;
+                        case Change::Peak:
+                            repeatedPeak = std::nextafter(peak, 8.0f);
+                            break;
+                        case Change::Samples:
+                            repeatedSamples = samples + 1;
+                            break;
+                        default:
+                            break;
+                        }
+                        set(repeatedRoot, repeatedDecibels, repeatedRootValue, repeatedLevel);
+                        set(referenceRoot, referenceDecibels, repeatedRootValue, repeatedLevel);
+                        MAudioPluginBase::MeterPairStep step;
+                        bool repeated = false;
+                        {
+                            MRealTimeScope audio;
+                            recorder.UpdateMetersFromPeak(recorderRoot, recorderDecibels, peak, samples, step);
+                            repeated = repeater.RepeatMetersStep(repeatedRoot, repeatedDecibels, repeatedPeak,
+                                                                 repeatedSamples, step);
+                            if (!repeated)
+                            {
+                                // Declined: nothing changed.
+                                if (bits(repeatedRoot.GetEditedValue()) != bits(repeatedRootValue) ||
+                                    bits(repeatedDecibels.GetEditedValue()) != bits(repeatedLevel))
+                                    ++mismatches;
+                                repeater.UpdateMetersFromPeak(repeatedRoot, repeatedDecibels, repeatedPeak,
+                                                              repeatedSamples);
+                            }
+                            fresh.UpdateMetersFromPeak(referenceRoot, referenceDecibels, repeatedPeak, repeatedSamples);
+                        }
+                        (repeated ? repeats : declined) += 1;
+                        if ((change == Change::None) != repeated)
+                            ADD_FAILURE() << "change " << static_cast<int>(change) << " repeated " << repeated;
+                        if (bits(repeatedRoot.GetEditedValue()) != bits(referenceRoot.GetEditedValue()) ||
+                            bits(repeatedRoot.GetProcessingValue()) != bits(referenceRoot.GetProcessingValue()) ||
+                            bits(repeatedDecibels.GetEditedValue()) != bits(referenceDecibels.GetEditedValue()) ||
+                            bits(repeatedDecibels.GetProcessingValue()) != bits(referenceDecibels.GetProcessingValue()))
+                            ++mismatches;
+                        ServiceEvents();
+                    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(repeats, 0);
+    EXPECT_GT(declined, 0);
+
+    // A repeat queues both meters' refreshes.
+    Root recorderRoot, repeaterRoot;
+    Decibels recorderDecibels, repeaterDecibels;
+    ChangeCounter rootChanges(repeaterRoot), decibelChanges(repeaterDecibels);
+    MAudioPluginBase::MeterPairStep step;
+    {
+        MRealTimeScope audio;
+        recorder.UpdateMetersFromPeak(recorderRoot, recorderDecibels, 0.25f, 32, step);
+        EXPECT_TRUE(repeater.RepeatMetersStep(repeaterRoot, repeaterDecibels, 0.25f, 32, step));
+    }
+    ServiceEvents();
+    EXPECT_EQ(rootChanges.changes, 1);
+    EXPECT_EQ(decibelChanges.changes, 1);
+    EXPECT_EQ(repeaterDecibels.GetEditedValue(), recorderDecibels.GetEditedValue());
 }
 
 } // namespace MAudioPluginBlockHelpersTestFile

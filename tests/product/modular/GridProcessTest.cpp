@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -157,6 +159,58 @@ TEST_F(GridProcessTest, InputMetersShowTheBlockEachModuleReads)
         EXPECT_NEAR(first.metersOutDB.GetEditedValue(), decibels(0.25f), 1e-5) << test.name;
         EXPECT_NEAR(second.metersInDB.GetEditedValue(), decibels(test.wantSecondInput), 1e-5) << test.name;
         EXPECT_NEAR(second.metersOutDB.GetEditedValue(), decibels(2.0f * test.wantSecondInput), 1e-5) << test.name;
+    }
+}
+
+// A module's input meters that read the block the module before it wrote
+// and metered keep to their own values: where they start from other values
+// than that module's output meters (a louder past), they fall from those,
+// not to the other meters' result; where both start alike they end alike.
+TEST_F(GridProcessTest, InputMetersAfterTheModuleBeforeFallFromTheirOwnValues)
+{
+    auto bits = [](double x)
+    {
+        std::uint64_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    for (bool const louder : {false, true})
+    {
+        Grid grid;
+        grid.subPluginFlags |= MAudioPluginWithFX::SubPluginsMeters;
+        grid.Setup();
+        Module& first = grid.Put(1, 0, grid.gain);
+        Grid::Module(first).gain = 0.5;
+        Module& second = grid.Put(1, 1, grid.gain);
+        Grid::Module(second).gain = 2.0;
+        grid.ProcessGrid(0);
+        double const startRoot = first.metersOut.GetEditedValue();
+        double const startDecibels = louder ? -1.0 : first.metersOutDB.GetEditedValue();
+        *second.metersIn.value.GetVariable() = startRoot;
+        *second.metersInDB.value.GetVariable() = startDecibels;
+        // The second module's own update of a pair like its input meters.
+        MParameterVolumeSqrT<MValueVolumeSqr> root;
+        MParameterGainT<MValueGainCO> decibels;
+        root.value.SetMinimum(second.metersIn.value.GetMinimum());
+        root.value.SetMaximum(second.metersIn.value.GetMaximum());
+        decibels.value.SetMinimum(second.metersInDB.value.GetMinimum());
+        decibels.value.SetMaximum(second.metersInDB.value.GetMaximum());
+        *root.value.GetVariable() = startRoot;
+        *decibels.value.GetVariable() = startDecibels;
+        Run(grid, 32, [](int, int) { return 0.5f; });
+        {
+            MRealTimeScope audio;
+            second.plugin->UpdateMetersFromPeak(root, decibels, 0.25f, 32);
+        }
+        EXPECT_EQ(bits(second.metersIn.GetEditedValue()), bits(root.GetEditedValue())) << louder;
+        EXPECT_EQ(bits(second.metersIn.GetProcessingValue()), bits(root.GetProcessingValue())) << louder;
+        EXPECT_EQ(bits(second.metersInDB.GetEditedValue()), bits(decibels.GetEditedValue())) << louder;
+        EXPECT_EQ(bits(second.metersInDB.GetProcessingValue()), bits(decibels.GetProcessingValue())) << louder;
+        EXPECT_NEAR(first.metersOutDB.GetEditedValue(), 20.0 * std::log10(0.25), 1e-5) << louder;
+        if (louder)
+            EXPECT_GT(second.metersInDB.GetEditedValue(), -1.1);
+        else
+            EXPECT_EQ(bits(second.metersInDB.GetEditedValue()), bits(first.metersOutDB.GetEditedValue()));
     }
 }
 
