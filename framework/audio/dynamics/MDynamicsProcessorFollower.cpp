@@ -669,7 +669,7 @@ struct FollowerLane
           // it, so the count runs here and a step is called only when it
           // would recompute.
           adaptive(f.releaseTimeStep != &ReleaseTime::Manual), releaseTimeStep(f.releaseTimeStep), params(f.params),
-          y(s.level), r(s.releaseCoefficient)
+          y(s.level), r(s.releaseCoefficient), counter(s.counter)
     {
     }
 
@@ -707,10 +707,15 @@ struct FollowerLane
         y = bounded;
         if (adaptive)
         {
-            if (state.counter + 1 < ReleaseTimePeriod)
-                ++state.counter;
+            if (counter + 1 < ReleaseTimePeriod)
+                ++counter;
             else
+            {
+                // The step counts on the state's counter.
+                state.counter = static_cast<std::uint8_t>(counter);
                 r = releaseTimeStep(params, state, r, y);
+                counter = state.counter;
+            }
         }
         const float out = static_cast<float>(y);
         x[i] = out;
@@ -721,6 +726,7 @@ struct FollowerLane
     {
         state.level = y;
         state.releaseCoefficient = r;
+        state.counter = static_cast<std::uint8_t>(counter);
         state.blockMaximum = maximum;
     }
 
@@ -735,6 +741,11 @@ struct FollowerLane
     const ReleaseTime::Params& params;
     double y;
     double r;
+    // The state's count of samples since the last release-time step, kept
+    // in a register over the block instead of a load and a store of the
+    // state every sample: the state takes it back before each step (which
+    // counts on it) and at the end. It only rises while below the period.
+    int counter;
     // The log accumulator is taken from the level only when a log-domain
     // step needs it: after a linear-domain step, or a bound, it would be the
     // logarithm of the level that step left, and the next log-domain step
