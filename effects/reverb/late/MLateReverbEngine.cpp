@@ -354,6 +354,8 @@ void MLateReverbEngine::Reconcile() noexcept
     if (requestValid && n->serial != serial)
         dropBelow = serial + 1;
     requestValid = false;
+    // Nothing waits to be handed over for these values.
+    retry = false;
     if (rejected)
     {
         rejected = false;
@@ -369,6 +371,23 @@ void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
 {
     if (!poolReady)
         return;
+    if (!synchronous && !SwapAllowed() && MLateAlgorithmText::SameText(current->values.algorithm, wanted.algorithm))
+    {
+        // In real time a network that could not be swapped in yet is not
+        // built yet either: under steady automation every block asks for
+        // one, and the worker would build one after another for the slot
+        // only to let each go when the next is done. The request waits at
+        // the block boundaries (retry) for the ringing network's hold, then
+        // the newest values go to the worker; a build handed over before
+        // the hold is older than them and is not taken over. A new text is
+        // built at once, so that a fault of it is told at once (a failure
+        // is taken over without waiting for the hold).
+        if (requestValid)
+            dropBelow = serial + 1;
+        requestValid = false;
+        retry = true;
+        return;
+    }
     bool locked = requestLock.try_lock();
     if (!locked && synchronous)
     {

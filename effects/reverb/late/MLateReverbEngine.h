@@ -35,7 +35,11 @@
 // network is swapped in only once the ringing one has rung a sixth of its
 // decay time (a second at most; at once when none rings), and then fades
 // the ringing one over 20 ms: under steady automation the tail is rebuilt
-// a few times a second and never emptied. A build that fails
+// a few times a second and never emptied. In real time a request for the
+// running text is not handed to the worker before that either (it waits at
+// the block boundaries), so that the worker builds the newest values once
+// the swap may come instead of one network after another that none would
+// take; a new text is built at once, so that its faults are told at once. A build that fails
 // (a fault of the text, the memory budget) while a network plays leaves
 // that network playing and publishes the failure's message once; it is not
 // built again until an input changes.

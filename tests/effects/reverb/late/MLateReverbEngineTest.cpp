@@ -352,6 +352,97 @@ TEST(LateReverbEngine, ARebuildInTheMiddleOfATailLetsTheTailRingOut)
         }
 }
 
+// In real time a network is built only when it could be swapped in: while
+// the replaced one rings its hold (a sixth of its 1 s length, 8000 samples)
+// the changed values wait, however often they change, and once it has rung
+// the newest of them is built once and plays. Values that come back to the
+// running ones meanwhile build nothing.
+TEST(LateReverbEngine, ChangesWhileTheReplacedNetworkHoldsAreBuiltOnceItHasRung)
+{
+    for (bool back : {false, true})
+    {
+        MLateReverbEngine engine;
+        MLateGeneratorValues v = On();
+        v.length = 1.0;
+        engine.Setup(48000, 2, v);
+        std::vector<float> l(128), r(128);
+        float* pointers[2] = {l.data(), r.data()};
+        auto block = [&](bool impulse)
+        {
+            std::fill(l.begin(), l.end(), 0.0f);
+            std::fill(r.begin(), r.end(), 0.0f);
+            l[0] = r[0] = impulse ? 1.0f : 0.0f;
+            ASSERT_TRUE(engine.Process(pointers, pointers, 128, 2));
+        };
+        block(true);
+        // Nothing rings yet: built and swapped in at once.
+        v.size = 0.6;
+        engine.Change(v);
+        engine.WaitForWorker();
+        block(false);
+        ASSERT_TRUE(engine.IsRingingOut());
+        ASSERT_DOUBLE_EQ(engine.GetRunningValues()->size, 0.6);
+        MLateGeneratorValues const running = v;
+        int const builds = engine.GetBuildCount();
+        // 50 blocks: 6400 samples of the hold.
+        for (int b = 0; b < 50; ++b)
+        {
+            v.parameters[0] = -0.5 + 0.01 * b;
+            engine.Change(v);
+            engine.WaitForWorker();
+            block(false);
+            EXPECT_EQ(engine.GetBuildCount(), builds) << b;
+            EXPECT_DOUBLE_EQ(engine.GetRunningValues()->parameters[0], running.parameters[0]) << b;
+        }
+        if (back)
+        {
+            v = running;
+            engine.Change(v);
+        }
+        for (int b = 0; b < 30; ++b)
+        {
+            engine.WaitForWorker();
+            block(false);
+        }
+        EXPECT_EQ(engine.GetBuildCount(), builds + (back ? 0 : 1)) << back;
+        EXPECT_TRUE(engine.GetRunningValues()->SameCompileInputs(v)) << back;
+        EXPECT_DOUBLE_EQ(engine.GetRunningValues()->parameters[0], v.parameters[0]) << back;
+        MRS::GeneratorSettings const wanted = MakeGeneratorSettings(v, 48000, 2);
+        EXPECT_TRUE(const_cast<MRS::NetworkDriver*>(engine.GetDriver())->GetSettings(1).EqualsForGeneration(wanted))
+            << back;
+    }
+}
+
+// A new text is built at once even while the replaced network holds, so
+// that its fault is told at once; the running network plays on.
+TEST(LateReverbEngine, ANewTextWhileTheReplacedNetworkHoldsIsBuiltAtOnce)
+{
+    MLateReverbEngine engine;
+    MLateGeneratorValues v = On();
+    v.length = 1.0;
+    engine.Setup(48000, 2, v);
+    Blocks b;
+    b.left[0] = b.right[0] = 1.0f;
+    ASSERT_TRUE(b.Run(engine));
+    v.size = 0.6;
+    engine.Change(v);
+    engine.WaitForWorker();
+    ASSERT_TRUE(b.Run(engine));
+    ASSERT_TRUE(engine.IsRingingOut());
+    MRS::NetworkDriver const* running = engine.GetDriver();
+    engine.TakeStatusChanged();
+    int const builds = engine.GetBuildCount();
+    v.algorithm = "reverb;nonsense";
+    engine.Change(v);
+    engine.WaitForWorker();
+    ASSERT_TRUE(b.Run(engine));
+    engine.WaitForWorker();
+    EXPECT_EQ(engine.GetBuildCount(), builds + 1);
+    EXPECT_EQ(engine.GetDriver(), running);
+    EXPECT_EQ(Narrow(engine.GetStatusMessage()), "Unknown processor 'nonsense'.");
+    EXPECT_TRUE(engine.TakeStatusChanged());
+}
+
 // Once it is quiet the replaced network is let go; the new one plays alone.
 TEST(LateReverbEngine, AReplacedNetworkIsLetGoOnceItIsQuiet)
 {
