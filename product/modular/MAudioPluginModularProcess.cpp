@@ -248,8 +248,15 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
     if (!failed && !bypassed)
     {
         float** const out = outputPointers.GetData();
-        float peak = 0.0f;
-        if (m.ProcessMetersDst(out, n, channels, peak, params.meteredStep) && channels == 2 && outputs > 0)
+        // The module's own output clamp measured the stereo output it left,
+        // when nothing has written it since (a mute or a crossfade would).
+        MAudioPlugin::MeasuredOutput const& measured = p.GetMeasuredOutput();
+        bool const known = channels == 2 && out != nullptr && m.mute == 0 && !canFade && measured.first == out[0] &&
+                           measured.second == out[1] && measured.samples == n;
+        float peak = measured.peak;
+        bool const metered = known ? m.ProcessMetersDstOfPeak(out, n, peak, params.meteredStep)
+                                   : m.ProcessMetersDst(out, n, channels, peak, params.meteredStep);
+        if (metered && channels == 2 && outputs > 0)
         {
             params.meteredFirst = out[0];
             params.meteredSecond = out[1];

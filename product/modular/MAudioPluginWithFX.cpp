@@ -431,6 +431,15 @@ bool MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int sampl
     return true;
 }
 
+bool MAudioPluginWithFX::MSubPlugin::ProcessMetersDstOfPeak(float** buffers, int samples, float peak,
+                                                            MAudioPluginBase::MeterPairStep& step)
+{
+    if (!Metered(buffers))
+        return false;
+    plugin->UpdateMetersFromPeak(metersOut, metersOutDB, peak, samples, step);
+    return true;
+}
+
 void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrcOfPeak(float** buffers, int samples, float peak,
                                                             MAudioPluginBase::MeterPairStep const& step)
 {

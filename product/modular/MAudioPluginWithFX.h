@@ -126,6 +126,9 @@ public:
     // one.
     bool ProcessMetersDst(float** buffers, int samples, int channels, float& peak,
                           MAudioPluginBase::MeterPairStep& step);
+    // The same for a stereo block whose peak magnitude is known already
+    // (the largest of both channels', as the meters would find it).
+    bool ProcessMetersDstOfPeak(float** buffers, int samples, float peak, MAudioPluginBase::MeterPairStep& step);
     // The input meters as ProcessMetersSrc sets them, from the peak that
     // ProcessMetersDst took of the same samples (the grid's next module
     // reading the block its slot before wrote), and step, what that update

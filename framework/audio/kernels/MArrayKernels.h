@@ -55,6 +55,9 @@
       (d, s, n, low, high))                                                                                            \
     /* a[i] and then b[i] limited in place as MArray_LimitFinite_Float does, a before b (as two calls) */              \
     X(MArray_LimitFinitePair_Float, void, (float* a, float* b, int n, float low, float high), (a, b, n, low, high))    \
+    /* MArray_LimitFinitePair_Float, then MArray_MaxMagnitudePair_Float of the arrays it left, as those two calls */   \
+    X(MArray_LimitFinitePairPeak_Float, float, (float* a, float* b, int n, float low, float high),                    \
+      (a, b, n, low, high))                                                                                            \
     X(MArray_AddThenMultiply_Float, void, (float* d, const float* s, int n, float add, float factor),                 \
       (d, s, n, add, factor))                                                                                          \
     X(MArray_MultiplyThenAdd_Float, void, (float* d, const float* s, int n, float factor, float add),                 \

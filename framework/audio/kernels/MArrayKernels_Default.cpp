@@ -293,6 +293,12 @@ void MArray_LimitFinitePair_Float_Default(float* a, float* b, int n, float low, 
     MArray_LimitFinite_Float_Default(b, b, n, low, high);
 }
 
+float MArray_LimitFinitePairPeak_Float_Default(float* a, float* b, int n, float low, float high)
+{
+    MArray_LimitFinitePair_Float_Default(a, b, n, low, high);
+    return MArray_MaxMagnitudePair_Float_Default(a, b, n);
+}
+
 void MArray_AddThenMultiply_Float_Default(float* d, const float* s, int n, float add, float factor)
 {
     Map(

@@ -443,6 +443,20 @@ public:
     void SortMIDIEvents();
     // The plug-in's own transport, as merged for the current block.
     MMIDIState const& GetTransport() const { return midiState; }
+    // The stereo output the last block's clamp left, as it measured it: the
+    // largest magnitude of first[0..samples) and second[0..samples) after
+    // the clamp (MArray_MaxMagnitudePair_Float of them). first is null when
+    // that block ended without the clamp of one stereo bus (a busy or
+    // failed block, other buses). Whoever writes the channels afterwards
+    // makes it stale; the block's caller can tell.
+    struct MeasuredOutput
+    {
+        float* first = nullptr;
+        float* second = nullptr;
+        std::int32_t samples = 0;
+        float peak = 0.0f;
+    };
+    MeasuredOutput const& GetMeasuredOutput() const { return measuredOutput; }
 
     // ---- MIDI handlers (audio thread; allocate nothing) ----------------------
     // The base's handling, then every matching controller link in list
@@ -691,6 +705,8 @@ public:
     bool bypassState = false;
     float crossfadeProgress = 1.0f;
     double previousPosition = -1.0;
+    // Set by the block entry (Full_Process).
+    MeasuredOutput measuredOutput;
     std::int32_t blockLength = 0;
     std::atomic<bool> editorInvalidationRequested{false};
     // Blocks that found the automation lock held and waited for it.

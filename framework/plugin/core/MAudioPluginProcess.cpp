@@ -63,11 +63,19 @@ void ContainOutput(float* channel, int n)
     MArray_LimitFinite_FloatPtr(channel, channel, n, -100000.0f, 100000.0f);
 }
 
-// Two channels in one call (a stereo output, nearly every module's), the
-// first before the second as two calls would take them.
+// Two channels in one call, the first before the second as two calls would
+// take them.
 void ContainOutputPair(float* first, float* second, int n)
 {
     MArray_LimitFinitePair_FloatPtr(first, second, n, -100000.0f, 100000.0f);
+}
+
+// A stereo output (nearly every module's) as ContainOutputPair leaves it,
+// and the largest magnitude it is left with, found in the same pass: a grid
+// meters its modules' outputs.
+float ContainOutputPairMeasured(float* first, float* second, int n)
+{
+    return MArray_LimitFinitePairPeak_FloatPtr(first, second, n, -100000.0f, 100000.0f);
 }
 
 // The per-sub-block reset of the four synchronisation slots, in line: every
@@ -202,6 +210,7 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
     MRealTimeScope realTime;
     int const p = processingChannels;
     int const s = channelSlots;
+    measuredOutput.first = nullptr;
     try
     {
         // The process-wide switch is asked last: a grid's modules never
@@ -291,7 +300,7 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                     float* const first = out[0];
                     float* const second = out[1];
                     if (first != nullptr && second != nullptr)
-                        ContainOutputPair(first, second, n);
+                        measuredOutput = MeasuredOutput{first, second, n, ContainOutputPairMeasured(first, second, n)};
                     else
                         pending = first != nullptr ? first : second;
                 }

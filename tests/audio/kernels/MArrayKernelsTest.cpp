@@ -127,6 +127,14 @@ const KernelRunners& ArrayKernelRunners()
          {
              MArray_LimitFinitePair_FloatPtr(c.F("a"), c.F("b"), c.N(), c.Float("low"), c.Float("high"));
          }},
+        {"MArray_LimitFinitePairPeak_Float",
+         [](KernelCall& c)
+         {
+             const float peak =
+                 MArray_LimitFinitePairPeak_FloatPtr(c.F("a"), c.F("b"), c.N(), c.Float("low"), c.Float("high"));
+             if (c.N() > 0)
+                 *c.F("result") = peak;
+         }},
         {"MArray_AddThenMultiply_Float",
          [](KernelCall& c)
          {
@@ -471,4 +479,48 @@ TEST(ArrayKernels, ThresholdTestAndDifferencesAtCountsOfZeroOrLess)
         EXPECT_EQ(previous, 2.0f);
         EXPECT_EQ(difference, -1.0f);
     }
+}
+
+// The output clamp that measures what it leaves: the arrays as the pair's
+// limit leaves them and the peak a scan of them then finds, bit for bit,
+// at every count around the vector widths, with infinities, NaNs, signed
+// zeros and samples beyond the bounds among them, on two arrays and on one
+// array given twice.
+TEST(ArrayKernels, LimitedPairPeakIsTheLimitThenTheScan)
+{
+    const float specials[] = {INFINITY, -INFINITY, NAN, -0.0f, 0.0f, 3.0e5f, -2.0e5f, 99999.5f, -1.5f, 0.25f};
+    const float bounds[][2] = {{-100000.0f, 100000.0f}, {-1.0f, 1.0f}, {0.0f, INFINITY}, {-1.0f, 0.0f}};
+    std::uint32_t state = 12345u;
+    auto next = [&state]
+    {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    for (int n = -1; n <= 70; ++n)
+        for (const auto& bound : bounds)
+            for (int same = 0; same < 2; ++same)
+            {
+                std::vector<float> a(72), b(72);
+                for (int i = 0; i < 72; ++i)
+                {
+                    const std::uint32_t r = next();
+                    a[i] =
+                        (r & 7u) == 0 ? specials[(r >> 3) % 10] : static_cast<float>((r >> 8) % 8001) / 16.0f - 250.0f;
+                    const std::uint32_t q = next();
+                    b[i] =
+                        (q & 7u) == 0 ? specials[(q >> 3) % 10] : static_cast<float>((q >> 8) % 8001) / 16.0f - 250.0f;
+                }
+                std::vector<float> a2 = a, b2 = b;
+                float* const second = same != 0 ? a.data() : b.data();
+                float* const second2 = same != 0 ? a2.data() : b2.data();
+                const float peak = MArray_LimitFinitePairPeak_FloatPtr(a.data(), second, n, bound[0], bound[1]);
+                MArray_LimitFinitePair_FloatPtr(a2.data(), second2, n, bound[0], bound[1]);
+                const float scanned = MArray_MaxMagnitudePair_FloatPtr(a2.data(), second2, n);
+                EXPECT_EQ(Bits(peak), Bits(scanned)) << n << " " << bound[0] << " " << same;
+                for (int i = 0; i < 72; ++i)
+                {
+                    EXPECT_EQ(Bits(a[i]), Bits(a2[i])) << n << " a[" << i << "]";
+                    EXPECT_EQ(Bits(b[i]), Bits(b2[i])) << n << " b[" << i << "]";
+                }
+            }
 }

@@ -204,6 +204,6 @@ TEST(KernelDispatch, EveryFamilyBindsTheBuildOfItsLevel)
         EXPECT_TRUE(family.boundToItsLevel()) << family.name;
     }
     EXPECT_EQ(names.size(), AllFamilies().size());
-    EXPECT_EQ(names.size(), 163u);
+    EXPECT_EQ(names.size(), 164u);
     EXPECT_EQ(runners.size(), names.size()) << "a runner for a family that is not declared";
 }

@@ -348,6 +348,19 @@ def float_arrays():
     case('MArray_LimitFinitePair_Float', 'same_array', N).inp('f', 'a', fin).alias('b', 'a') \
         .scalar('f', 'low', F(-1.0)).scalar('f', 'high', F(0.0)) \
         .out('f', 'a', np.where(np.isfinite(fin), vmax(vmin(fin, F(0.0)), F(-1.0)), F(0.0)))
+    # The pair limited as above, and the largest magnitude the two arrays
+    # are left with.
+    for low, high in ((F(-100000.0), F(100000.0)), (F(-1.0), F(0.0))):
+        def limited(x):
+            return np.where(np.isfinite(x), vmax(vmin(x, high), low), F(0.0))
+        case('MArray_LimitFinitePairPeak_Float', f'low_{float(low)}_high_{float(high)}', N).inp('f', 'a', fin) \
+            .inp('f', 'b', other).scalar('f', 'low', low).scalar('f', 'high', high) \
+            .out('f', 'a', limited(fin)).out('f', 'b', limited(other)) \
+            .out('f', 'result', [F(max(float(np.abs(np.concatenate([limited(fin), limited(other)])).max()), 0.0))])
+    case('MArray_LimitFinitePairPeak_Float', 'same_array', N).inp('f', 'a', fin).alias('b', 'a') \
+        .scalar('f', 'low', F(-1.0)).scalar('f', 'high', F(0.0)) \
+        .out('f', 'a', np.where(np.isfinite(fin), vmax(vmin(fin, F(0.0)), F(-1.0)), F(0.0))) \
+        .out('f', 'result', [F(1.0)])
 
     add, factor = F(0.375), F(-1.5)
     case('MArray_AddThenMultiply_Float', 'random', N).inp('f', 's', s).scalar('f', 'add', add) \

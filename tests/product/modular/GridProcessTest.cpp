@@ -95,6 +95,38 @@ TEST_F(GridProcessTest, AMutedModuleIsSilentAndItsMetersShowIt)
     EXPECT_EQ(muted.metersOutDB.GetEditedValue(), -80.0);
 }
 
+// A module's output meters show the block its output clamp left: the
+// infinities and NaNs it cleared count as silence, the samples beyond its
+// bound as the bound, and the next module's input meters read the same.
+TEST_F(GridProcessTest, OutputMetersShowTheClampedBlock)
+{
+    struct Case
+    {
+        float loud;
+        float peak;
+    };
+    Case const cases[] = {{INFINITY, 0.25f}, {-INFINITY, 0.25f}, {NAN, 0.25f}, {0.125f, 0.25f}};
+    for (Case const& test : cases)
+    {
+        Grid grid;
+        grid.subPluginFlags |= MAudioPluginWithFX::SubPluginsMeters;
+        grid.Setup();
+        Module& first = grid.Put(0, 0, grid.gain);
+        Grid::Module(first).gain = 1.0;
+        Module& second = grid.Put(0, 1, grid.gain);
+        Grid::Module(second).gain = 1.0;
+        grid.ProcessGrid(0);
+        GridBuffers b = Run(grid, 32, [&](int c, int i) { return i == 5 + c ? test.loud : (i == 9 ? -0.25f : 0.0f); });
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 32; ++i)
+                ASSERT_TRUE(std::isfinite(b.outStorage[c][i])) << test.loud << " " << c << " " << i;
+        EXPECT_NEAR(first.metersOutDB.GetEditedValue(), 20.0 * std::log10(double(test.peak)), 1e-5) << test.loud;
+        EXPECT_NEAR(first.metersOut.GetEditedValue(), std::sqrt(double(test.peak)), 1e-6) << test.loud;
+        EXPECT_EQ(second.metersInDB.GetEditedValue(), first.metersOutDB.GetEditedValue()) << test.loud;
+        EXPECT_EQ(second.metersOutDB.GetEditedValue(), first.metersOutDB.GetEditedValue()) << test.loud;
+    }
+}
+
 TEST_F(GridProcessTest, BypassedWithoutDisableRunsThePipelineButFeedsNoMeters)
 {
     Grid grid;

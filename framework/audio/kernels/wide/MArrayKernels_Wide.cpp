@@ -224,6 +224,51 @@ inline void LimitFinite(float* d, const float* s, int n, float low, float high)
         _mm256_maskstore_ps(d, lanes, limit(MVec8F(_mm256_maskload_ps(s, lanes))).v);
     }
 }
+
+// LimitFinite of one array in place whose limited vectors join the running
+// maxima of their magnitudes as they are stored: a limited sample is never
+// a NaN and the maximum does not depend on the order it is taken in, so
+// the peak is the one a scan of the limited array finds. The lanes past
+// the end join as +0, which leaves maxima that start at +0.
+[[gnu::always_inline]] inline void LimitFinitePeakInPlace(float* d, int n, float low, float high, __m256& p0,
+                                                          __m256& p1)
+{
+    const MVec8F top(high), bottom(low);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    auto limit = [&](MVec8F x)
+    {
+        return Max(Min(x, top), bottom) & IsFinite(x);
+    };
+    int left = n;
+    for (; left >= 32; left -= 32, d += 32)
+    {
+        const MVec8F r0 = limit(MVec8F::Load(d));
+        const MVec8F r1 = limit(MVec8F::Load(d + 8));
+        const MVec8F r2 = limit(MVec8F::Load(d + 16));
+        const MVec8F r3 = limit(MVec8F::Load(d + 24));
+        r0.Store(d);
+        r1.Store(d + 8);
+        r2.Store(d + 16);
+        r3.Store(d + 24);
+        p0 = _mm256_max_ps(_mm256_and_ps(r0.v, magnitude), p0);
+        p1 = _mm256_max_ps(_mm256_and_ps(r1.v, magnitude), p1);
+        p0 = _mm256_max_ps(_mm256_and_ps(r2.v, magnitude), p0);
+        p1 = _mm256_max_ps(_mm256_and_ps(r3.v, magnitude), p1);
+    }
+    for (; left >= 8; left -= 8, d += 8)
+    {
+        const MVec8F r = limit(MVec8F::Load(d));
+        r.Store(d);
+        p0 = _mm256_max_ps(_mm256_and_ps(r.v, magnitude), p0);
+    }
+    if (left > 0)
+    {
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256 r = limit(MVec8F(_mm256_maskload_ps(d, lanes))).v;
+        _mm256_maskstore_ps(d, lanes, r);
+        p1 = _mm256_max_ps(_mm256_and_ps(_mm256_and_ps(r, _mm256_castsi256_ps(lanes)), magnitude), p1);
+    }
+}
 } // namespace MWideArrayDetail
 } // namespace DRIFT_WIDE_NAMESPACE
 
@@ -483,6 +528,20 @@ void DRIFT_WIDE_NAME(MArray_LimitFinitePair_Float)(float* a, float* b, int n, fl
 {
     MWideArrayDetail::LimitFinite(a, a, n, low, high);
     MWideArrayDetail::LimitFinite(b, b, n, low, high);
+}
+
+// The pair's limits and its peak in one pass over each array, a before b.
+float DRIFT_WIDE_NAME(MArray_LimitFinitePairPeak_Float)(float* a, float* b, int n, float low, float high)
+{
+    __m256 p0 = _mm256_setzero_ps();
+    __m256 p1 = p0;
+    MWideArrayDetail::LimitFinitePeakInPlace(a, n, low, high, p0, p1);
+    MWideArrayDetail::LimitFinitePeakInPlace(b, n, low, high, p0, p1);
+    const __m256 wide = _mm256_max_ps(p0, p1);
+    __m128 m = _mm_max_ps(_mm256_castps256_ps128(wide), _mm256_extractf128_ps(wide, 1));
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtss_f32(m);
 }
 
 void DRIFT_WIDE_NAME(MArray_AddThenMultiply_Float)(float* d, const float* s, int n, float add, float factor)

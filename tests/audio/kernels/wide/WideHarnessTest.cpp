@@ -123,7 +123,7 @@ TEST(WideRegistry, EveryWideFamilyHasBothBuildsAndARule)
         EXPECT_EQ(family.rule->params.size(), family.kinds.size()) << family.name;
         EXPECT_TRUE(family.invocable) << family.name << ": give it a runner";
     }
-    EXPECT_EQ(names.size(), 179u + 12u) << "the kernel families and the test families";
+    EXPECT_EQ(names.size(), 180u + 12u) << "the kernel families and the test families";
     for (const WideRule& rule : WideRules())
         EXPECT_EQ(names.count(rule.family), 1u) << rule.family << " is not a family";
     for (const WideRule& rule : WideFilterRunnerRules())
