@@ -141,20 +141,20 @@ void MVastcaveEarlyGenerator::FillBlock() noexcept
     block = next;
 }
 
-void MVastcaveEarlyGenerator::RenderTaps(int channel, float const* in, float* out, float* work, int count,
+bool MVastcaveEarlyGenerator::RenderTaps(int channel, float const* in, float* out, float* work, int count,
                                          double& normalisation)
 {
     if (tapRenderer != nullptr)
     {
         tapRenderer(*this, channel, in, out, work, count, normalisation);
-        return;
+        return true;
     }
     if (channel == 0)
     {
         FillBlock();
         renderer.BeginBlock(block);
     }
-    renderer.Render(block, channel, in, out, work, count, normalisation);
+    return renderer.Render(block, channel, in, out, work, count, normalisation);
 }
 
 void MVastcaveEarlyGenerator::StoreTaps(MXmlStore& store)

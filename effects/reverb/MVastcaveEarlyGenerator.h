@@ -42,8 +42,11 @@ public:
     void Setup(MVastcavePlugin& module, MRandT<MRandBase, unsigned int>& random);
     // Channel 0 reads the block's parameter values first (the renderer's
     // block start silences the lines on a change of mode); every channel
-    // then renders with them.
-    void RenderTaps(int channel, float const* in, float* out, float* work, int count, double& normalisation);
+    // then renders with them. Returns whether out holds the channel's
+    // output: false when the taps neither read nor wrote it (see
+    // MEarlyTapRenderer::Render); a test's tapRenderer counts as writing
+    // (it may add into out: the caller clears out before it).
+    bool RenderTaps(int channel, float const* in, float* out, float* work, int count, double& normalisation);
 
     // The parameter object of a row of the early parameter table.
     MParameterWithGUI& GetRowParameter(int row);

@@ -159,6 +159,11 @@ public:
     EQData eq[2];
     int maximumModulationDepth = 0;
 
+    // The generators' output buffer (a pointer per channel, each as long as
+    // the longest block): what it holds between blocks is never read, so
+    // tests may fill it there.
+    float** GetGeneratorOutput() const noexcept { return generatorOutput; }
+
 private:
     MixFactors mixFactors;
     void OnAudition(MParameterBool& other, int otherIndex);
@@ -207,6 +212,10 @@ private:
     float** processedInput = nullptr;
     float** generatorInput = nullptr;
     float** generatorOutput = nullptr;
+    // Whether generatorOutput still stands for the silence every block
+    // starts it with (no generator has run in this block yet); the buffer
+    // itself may hold anything then. Audio thread.
+    bool generatorOutputSilent = true;
     // A copy of the input for hosts that process in place (out == in).
     float** dryCopy = nullptr;
     float* monoWork = nullptr;

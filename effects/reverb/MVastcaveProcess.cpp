@@ -109,15 +109,17 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
         generator.BeginBlock();
     predelayGrower.Adopt();
 
-    // 1. Clear the output and the generators' output; the per-call values.
-    // The first early generator, when on, writes every sample of the output
-    // before anything reads it (its cross-feed takes the output as silence
-    // without reading it, and its gain stage sets rather than adds), so the
-    // output then needs no clear.
+    // 1. Clear the output; the per-call values. The first early generator,
+    // when on, writes every sample of the output before anything reads it
+    // (its cross-feed takes the output as silence without reading it, and
+    // its gain stage sets rather than adds), so the output then needs no
+    // clear. The generators' output starts the block as silence too, but
+    // the first generator that runs clears it (see its run), and with none
+    // running nothing reads it.
     bool const firstEarlyOn = EarlyCount > 0 && MVastcaveIsOn(early[0].group);
     if (!firstEarlyOn)
         ZeroDestination(out, count);
-    ZeroDestination(generatorOutput, count);
+    generatorOutputSilent = true;
     float const theta = static_cast<float>(earlyLate.GetProcessingValue()) * HalfPi;
     float earlyFactor = 0.0f;
     float lateFactor = 0.0f;
@@ -256,9 +258,19 @@ void MVastcavePlugin::RunEarlyGenerator(int index, float** input, float** out, i
                        modulationScratch.GetData(), count))
         source = generatorInput;
 
+    // The block's first generator finds its output silent: the taps write
+    // every sample of a channel they render without reading it first, and
+    // leave a channel they do not render untouched, which then gets the
+    // silence after them. A test's tap renderer may add: it gets the
+    // silence first.
+    bool const silent = generatorOutputSilent;
+    generatorOutputSilent = false;
+    if (silent && generator.tapRenderer != nullptr)
+        ZeroDestination(generatorOutput, count);
     double normalisation = 1.7e308;
     for (int c = 0; c < channels; ++c)
-        generator.RenderTaps(c, source[c], generatorOutput[c], monoWork, count, normalisation);
+        if (!generator.RenderTaps(c, source[c], generatorOutput[c], monoWork, count, normalisation) && silent)
+            std::fill_n(generatorOutput[c], count, 0.0f);
 
     RunOutputStages(generator, generator, count);
 
@@ -291,6 +303,12 @@ void MVastcavePlugin::RunLateGenerator(int index, float** input, float** out, in
                        modulationScratch.GetData(), count))
         source = generatorInput;
 
+    // The block's first generator finds its output silent.
+    if (generatorOutputSilent)
+    {
+        ZeroDestination(generatorOutput, count);
+        generatorOutputSilent = false;
+    }
     generator.ProcessNetwork(source, generatorOutput, count, channels);
     bool failed = false;
     if (channels == 2)

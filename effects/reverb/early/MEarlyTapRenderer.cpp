@@ -299,11 +299,11 @@ int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* del
     return cache.taps;
 }
 
-void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const* x, float* y, float*, int n,
+bool MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const* x, float* y, float*, int n,
                                double& normalisation)
 {
     if (n <= 0 || channel < 0 || channel >= channelDelays.GetCount())
-        return;
+        return false;
     int delayStore[TapCount];
     float gainStore[TapCount];
     int* delays = delayStore;
@@ -520,6 +520,9 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
                    }
                    std::copy(out, out + m, y + at);
                });
+        // Without taps no piece ran: out is untouched.
+        if (taps == 0)
+            return false;
         break;
     }
     case 5: // Canyon
@@ -555,6 +558,8 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
                    }
                    std::copy(v, v + m, y + at);
                });
+        if (taps == 0)
+            return false;
         break;
     }
     case 6: // Ringer
@@ -616,4 +621,5 @@ void MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         break;
     }
     }
+    return true;
 }

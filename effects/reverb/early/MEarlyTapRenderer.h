@@ -68,8 +68,11 @@ public:
 
     // Renders channel c: from in (count samples) into out (another buffer),
     // with work as a scratch block of count floats; lowers or sets
-    // normalisation. Audio thread; never allocates.
-    void Render(MEarlyTapBlock const& block, int channel, float const* in, float* out, float* work, int count,
+    // normalisation. Returns whether it wrote all count samples of out
+    // without reading any first; otherwise (no taps in a mode that runs
+    // its lines in pieces, a channel without lines) it neither read nor
+    // wrote out. Audio thread; never allocates.
+    bool Render(MEarlyTapBlock const& block, int channel, float const* in, float* out, float* work, int count,
                 double& normalisation);
 
     // Zeroes every line, keeping its length and storage. Only the lines

@@ -450,4 +450,81 @@ TEST(VastcaveProcess, TheFirstEarlyGeneratorOverwritesAnUnclearedOutput)
     }
 }
 
+// Every block starts the generators' output as silence, however the first
+// generator to run fills it: what the buffer held before the block (here
+// NaN or a pattern) never reaches the output, for every tap mode, with and
+// without a late generator after it, and with none at all.
+TEST(VastcaveProcess, TheGeneratorsOutputStartsEveryBlockSilent)
+{
+    using Mode = MVastcaveERMode;
+    struct Case
+    {
+        int channels;
+        bool parallel;
+        std::vector<std::pair<int, int>> early; // generator, mode
+        bool late;
+    };
+    Case const cases[] = {
+        {2, false, {{0, Mode::Direct}}, false},
+        {2, false, {{0, Mode::Diffuser}}, false},
+        {2, false, {{0, Mode::Room}}, false},
+        {2, false, {{0, Mode::Reverb1}}, false},
+        {2, false, {{0, Mode::Reverb2}}, false},
+        {2, false, {{0, Mode::Canyon}}, false},
+        {2, false, {{0, Mode::Ringer}}, false},
+        {1, false, {{0, Mode::Direct}}, false},
+        {1, false, {{0, Mode::Reverb2}}, true},
+        {2, false, {{1, Mode::Room}}, false},
+        {2, true, {{2, Mode::Canyon}, {3, Mode::Reverb1}}, true},
+        {2, false, {{0, Mode::Ringer}, {1, Mode::Diffuser}}, true},
+        {2, false, {}, true},
+        {2, true, {}, true},
+        {2, false, {}, false},
+    };
+    constexpr int Blocks = 4;
+    auto run = [](Case const& c, MVastcavePlugin& taps, bool poison, float fill)
+    {
+        Rig rig(c.channels);
+        MVastcavePlugin& p = rig.Plugin();
+        // Offline a block waits for the lines' storage: every run the same.
+        p.processingFlags = 1;
+        rig.module.Setup(48000, c.channels);
+        CopyTaps(taps, p);
+        SetSwitch(p.parallel, c.parallel);
+        SetValue(p.earlyLate, 0.3);
+        for (auto const& [g, mode] : c.early)
+        {
+            p.early[g].tapRenderer = nullptr;
+            p.early[g].mode.SetIndex(mode);
+            SetValue(p.early[g].length, 0.002);
+            SetSwitch(p.early[g].group, true);
+        }
+        if (c.late)
+            rig.Late(0, 0.25f, true);
+        std::vector<std::uint32_t> all;
+        for (int b = 0; b < Blocks; ++b)
+        {
+            if (poison)
+                for (int ch = 0; ch < c.channels; ++ch)
+                    for (int i = 0; i < rig.n; ++i)
+                        p.GetGeneratorOutput()[ch][i] = std::isnan(fill) ? fill : fill * static_cast<float>(i + ch);
+            rig.Run();
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (float v : rig.out[ch])
+                    all.push_back(std::bit_cast<std::uint32_t>(v));
+        }
+        return all;
+    };
+    for (Case const& c : cases)
+    {
+        // Every run with the same start taps.
+        Rig taps(c.channels);
+        auto const expected = run(c, taps.Plugin(), false, 0.0f);
+        for (float const fill : {std::numeric_limits<float>::quiet_NaN(), 0.375f})
+            EXPECT_EQ(run(c, taps.Plugin(), true, fill), expected)
+                << (&c - cases) << " " << c.channels << " channels, " << c.early.size() << " early, late " << c.late
+                << ", fill " << fill;
+    }
+}
+
 } // namespace MVastcaveProcessTestFile
