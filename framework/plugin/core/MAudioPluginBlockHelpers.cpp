@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -300,9 +301,7 @@ namespace
 {
 [[gnu::always_inline]] inline std::uint64_t BitsOf(double x)
 {
-    std::uint64_t b = 0;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
+    return std::bit_cast<std::uint64_t>(x);
 }
 
 // A steady block of a level parameter of exactly the kind Exact (the usual
@@ -353,32 +352,35 @@ using GainDecibels = MParameterGainT<MValueGainCO>;
 using GainRoot = MParameterVolumeSqrT<MValueVolumeSqr>;
 using GainRootSquare = MParameterVolumeSqrT<MValueScalePowerT<MValueVolumeSqr, 2>>;
 
-[[gnu::always_inline]] inline bool KeptGain(MParameterDoubleBase& gain, int count, double scale, char add,
-                                            BlockGain& blockGain)
+// f of gain as one of the grid's level kinds, or otherwise() for any other
+// kind: the kinds whose steady blocks keep their gain.
+template <class F, class Otherwise>
+[[gnu::always_inline]] inline auto WithGridLevel(MParameterDoubleBase& gain, F const& f, Otherwise const& otherwise)
 {
     std::type_info const* const type = &typeid(gain);
     if (type == &typeid(GainRoot))
-        return KeptSteadyGain(static_cast<GainRoot&>(gain), count, scale, add, blockGain);
+        return f(static_cast<GainRoot&>(gain));
     if (type == &typeid(GainDecibels))
-        return KeptSteadyGain(static_cast<GainDecibels&>(gain), count, scale, add, blockGain);
+        return f(static_cast<GainDecibels&>(gain));
     if (type == &typeid(GainRootSquare))
-        return KeptSteadyGain(static_cast<GainRootSquare&>(gain), count, scale, add, blockGain);
-    return false;
+        return f(static_cast<GainRootSquare&>(gain));
+    return otherwise();
+}
+
+[[gnu::always_inline]] inline bool KeptGain(MParameterDoubleBase& gain, int count, double scale, char add,
+                                            BlockGain& blockGain)
+{
+    return WithGridLevel(
+        gain, [&](auto& level) { return KeptSteadyGain(level, count, scale, add, blockGain); }, [] { return false; });
 }
 
 // Out of line: the usual block finds its gain kept. The start and step
 // the parameter gives (kept for a steady level of the grid's kinds).
 [[gnu::noinline]] void AskedGain(MParameterDoubleBase& gain, int count, double scale, double& start, double& step)
 {
-    std::type_info const* const type = &typeid(gain);
-    if (type == &typeid(GainRoot))
-        AskedLevelGain(static_cast<GainRoot&>(gain), count, scale, start, step);
-    else if (type == &typeid(GainDecibels))
-        AskedLevelGain(static_cast<GainDecibels&>(gain), count, scale, start, step);
-    else if (type == &typeid(GainRootSquare))
-        AskedLevelGain(static_cast<GainRootSquare&>(gain), count, scale, start, step);
-    else
-        gain.ProcessGainParameter(count, start, step, scale);
+    WithGridLevel(
+        gain, [&](auto& level) { AskedLevelGain(level, count, scale, start, step); },
+        [&] { gain.ProcessGainParameter(count, start, step, scale); });
 }
 
 // The block's gain of any parameter, as ProcessGainParameter gives it.
@@ -789,13 +791,6 @@ using GridDecibelMeter = MParameterGainT<MValueGainCO>;
     return &typeid(root) == &typeid(GridRootMeter) && &typeid(decibels) == &typeid(GridDecibelMeter);
 }
 
-[[gnu::always_inline]] inline std::uint64_t Bits(double x)
-{
-    std::uint64_t b = 0;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
 // Both meters' update, in line in its two callers; step (when there) gets
 // what it read and left.
 template <bool Record>
@@ -848,7 +843,7 @@ template <class P>
 {
     std::atomic_ref<double>(*meter.GetProcessingValuePtr()).store(processing, std::memory_order_relaxed);
     std::atomic_ref<double> variable(*meter.value.GetVariable());
-    if (Bits(variable.load(std::memory_order_relaxed)) != Bits(edited))
+    if (BitsOf(variable.load(std::memory_order_relaxed)) != BitsOf(edited))
         variable.store(edited, std::memory_order_relaxed);
 }
 } // namespace
@@ -879,18 +874,15 @@ bool MAudioPluginBase::RepeatMetersStep(MParameterDoubleT<MValueVolumeSqr, doubl
                                         MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples,
                                         MeterPairStep const& step)
 {
-    std::uint32_t peakBits = 0;
-    std::uint32_t stepPeakBits = 0;
-    std::memcpy(&peakBits, &peak, sizeof peakBits);
-    std::memcpy(&stepPeakBits, &step.peak, sizeof stepPeakBits);
-    if (!step.valid || peakBits != stepPeakBits || samples != step.samples || !GridMeterKinds(root, decibels))
+    if (!step.valid || std::bit_cast<std::uint32_t>(peak) != std::bit_cast<std::uint32_t>(step.peak) ||
+        samples != step.samples || !GridMeterKinds(root, decibels))
         return false;
-    if ((Bits(root.GetEditedValue()) ^ Bits(step.oldRoot)) |
-        (Bits(decibels.GetEditedValue()) ^ Bits(step.oldDecibels)) | (Bits(meterDecay) ^ Bits(step.decay)) |
-        (Bits(meterFall) ^ Bits(step.fall)) | (Bits(root.value.GetMinimum()) ^ Bits(step.rootRange[0])) |
-        (Bits(root.value.GetMaximum()) ^ Bits(step.rootRange[1])) |
-        (Bits(decibels.value.GetMinimum()) ^ Bits(step.decibelRange[0])) |
-        (Bits(decibels.value.GetMaximum()) ^ Bits(step.decibelRange[1])))
+    if ((BitsOf(root.GetEditedValue()) ^ BitsOf(step.oldRoot)) |
+        (BitsOf(decibels.GetEditedValue()) ^ BitsOf(step.oldDecibels)) | (BitsOf(meterDecay) ^ BitsOf(step.decay)) |
+        (BitsOf(meterFall) ^ BitsOf(step.fall)) | (BitsOf(root.value.GetMinimum()) ^ BitsOf(step.rootRange[0])) |
+        (BitsOf(root.value.GetMaximum()) ^ BitsOf(step.rootRange[1])) |
+        (BitsOf(decibels.value.GetMinimum()) ^ BitsOf(step.decibelRange[0])) |
+        (BitsOf(decibels.value.GetMaximum()) ^ BitsOf(step.decibelRange[1])))
         return false;
     PublishValues(root, step.rootProcessing, step.rootEdited);
     PublishValues(decibels, step.decibelProcessing, step.decibelEdited);
