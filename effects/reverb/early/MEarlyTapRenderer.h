@@ -92,7 +92,9 @@ public:
     MDelayGrower& GetGrower() noexcept { return grower; }
 
     // One line per channel for "Direct"; one line per tap and channel for
-    // the other algorithms.
+    // the other algorithms. After a "Ringer" block the first two channels'
+    // tap lines take their positions back at the next block, Silence or
+    // Reserve.
     MStaticListC<MDelay<float>, 2> channelDelays;
     MStaticListC<MDelay<float>, 2> tapDelays[TapCount];
 
@@ -170,7 +172,17 @@ private:
         float* rings[TapCount] = {};
         int lengths[TapCount] = {};
         int positions[TapCount] = {};
+        // A block on the kept rings leaves their positions here alone: the
+        // first positionsOwed tap lines take them back (SettlePositions)
+        // before anything else reads or changes a line, so a run of such
+        // blocks writes none of them.
+        int positionsOwed = 0;
     };
+    // Gives the tap lines of the first two channels the positions their
+    // kept rings reached. Audio thread (set-up for Reserve); never
+    // allocates.
+    void SettlePositions() noexcept;
+    void SettlePositions(int channel) noexcept;
 
     int lastMode = 0;
     // What was rendered since the last silence (or set-up): the channels'
