@@ -106,7 +106,9 @@ bool MVastcavePlugin::PerformVibrato(GeneratorBase& generator, MVastcavePercents
     }
     else
         std::fill_n(modulation, count, phase);
-    generator.lfoPhase = std::fmod(next, TwoPi);
+    // A phase within a turn of zero is its own remainder (fmod is exact and
+    // keeps the sign): the library call only where it wraps.
+    generator.lfoPhase = std::fabs(next) < TwoPi ? next : std::fmod(next, TwoPi);
     MBlockSin(modulation, modulation, count);
     MArray_AddThenMultiply_DoublePtr(modulation, modulation, count, -1.0, d);
 
