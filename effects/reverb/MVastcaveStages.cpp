@@ -144,7 +144,10 @@ void MVastcavePlugin::PerformPostprocessing(MVastcavePanorama& pan, MVastcaveWid
     // Within the parameter's range (1 s). A line asked for more than its
     // storage holds plays at the length it holds until the grower's longer
     // storage arrives (offline the block waits for it).
-    long long d = MVastcaveRound(delay.GetProcessingValue() * sampleRate);
+    // No time above zero rounds to a sample (nor does a rate of zero): the
+    // generators' usual predelay of 0 skips the rounding.
+    double const seconds = delay.GetProcessingValue();
+    long long d = seconds > 0.0 ? MVastcaveRound(seconds * sampleRate) : 0;
     d = std::min<long long>(d, predelayCapacity);
     if (d > 0)
     {

@@ -223,7 +223,11 @@ TEST(VastcaveStages, PostprocessingPredelayAndPolarity)
         bool invert;
         int expectedIndex;
         float sign;
-    } const cases[] = {{0.0200001, false, 882, 1.0f}, {0.00001, false, 0, 1.0f}, {0.001, true, 44, -1.0f}};
+    } const cases[] = {{0.0200001, false, 882, 1.0f},
+                       {0.00001, false, 0, 1.0f},
+                       {0.001, true, 44, -1.0f},
+                       {1.2 / 44100, false, 1, 1.0f},
+                       {0.0, false, 0, 1.0f}};
     for (auto const& c : cases)
     {
         VastcaveModule module(44100, 2);
