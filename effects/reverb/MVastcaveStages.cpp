@@ -143,9 +143,9 @@ void MVastcavePlugin::PerformPostprocessing(MVastcavePanorama& pan, MVastcaveWid
     }
     // Within the parameter's range (1 s). A line asked for more than its
     // storage holds plays at the length it holds until the grower's longer
-    // storage arrives (offline the block waits for it).
-    // No time above zero rounds to a sample (nor does a rate of zero): the
-    // generators' usual predelay of 0 skips the rounding.
+    // storage arrives (offline the block waits for it). No time at or below
+    // zero rounds to a sample: the generators' usual predelay of 0 skips the
+    // rounding.
     double const seconds = delay.GetProcessingValue();
     long long d = seconds > 0.0 ? MVastcaveRound(seconds * sampleRate) : 0;
     d = std::min<long long>(d, predelayCapacity);
