@@ -319,11 +319,60 @@ int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* del
     return cache.taps;
 }
 
-bool MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const* x, float* y, float*, int n,
+bool MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const* x, float* y, float* work, int n,
                                double& normalisation)
 {
     if (n <= 0 || channel < 0 || channel >= channelDelays.GetCount())
         return false;
+    if (channel < 2 && RenderKept(b, channel, x, y, n, normalisation))
+        return true;
+    return RenderFitting(b, channel, x, y, work, n, normalisation);
+}
+
+bool MEarlyTapRenderer::RenderKept(MEarlyTapBlock const& b, int channel, float const* x, float* y, int n,
+                                   double& normalisation) noexcept
+{
+    // What the general path does with a block that takes the last block's
+    // taps and fit over, in the two modes whose kept state it runs on as it
+    // lies ("Direct", and "Ringer" on its kept rings).
+    FitCache& fit = fitCache[channel];
+    TapCache const& cache = tapCache[channel];
+    if (!(fit.valid && fit.mode == b.mode && cache.valid && b.revision != 0 && cache.revision == b.revision))
+        return false;
+    int const taps = cache.taps;
+    if (b.mode == 0 && fit.positionsOwed == 0)
+    {
+        directWritten = true;
+        normalisation = std::min(normalisation, fit.directGain);
+        MDelay<float>& line = channelDelays[channel];
+        for (int at = 0; at < n; at += DirectPiece)
+        {
+            int const m = std::min(DirectPiece, n - at);
+            line.WriteChunk(x + at, m);
+            SumTaps(line, taps, fit.delays, fit.gains, y + at, m);
+        }
+        return true;
+    }
+    if (b.mode == 6 && fit.ringsValid)
+    {
+        tapLinesWritten = std::max(tapLinesWritten, taps);
+        normalisation = 1.0;
+        if (taps == 0)
+        {
+            std::fill(y, y + n, 0.0f);
+            return true;
+        }
+        MDelayLines_CombSeries_FloatPtr(y, x, fit.rings, fit.lengths, fit.positions, fit.feedbacks, fit.combGains, taps,
+                                        fit.firstGain, n);
+        fit.positionsOwed = taps;
+        return true;
+    }
+    return false;
+}
+
+bool MEarlyTapRenderer::RenderFitting(MEarlyTapBlock const& b, int channel, float const* x, float* y, float*, int n,
+                                      double& normalisation)
+{
     int delayStore[TapCount];
     float gainStore[TapCount];
     int* delays = delayStore;

@@ -112,6 +112,18 @@ private:
     template <class Body>
     void Pieces(int taps, int const* delays, int n, Body&& body);
 
+    // Render of channel 0 or 1 for a block that takes the last block's taps
+    // and fit over in "Direct", or in "Ringer" on its kept rings: the same
+    // steps as RenderFitting takes for it, without its set-up. False, having
+    // done nothing, for any other block.
+    bool RenderKept(MEarlyTapBlock const& block, int channel, float const* in, float* out, int count,
+                    double& normalisation) noexcept;
+    // Render for a channel that has lines, count > 0: the taps fitted to
+    // the lines (or taken over from the last block) and the mode run on
+    // them.
+    [[gnu::noinline]] bool RenderFitting(MEarlyTapBlock const& block, int channel, float const* in, float* out,
+                                         float* work, int count, double& normalisation);
+
     // The last taps ComputeTaps gave a channel and what it read for them:
     // a block whose values are all the same takes them as they are, since
     // they depend on nothing else (the exponentials and powers are most of
