@@ -173,7 +173,7 @@ void MVastcaveLateGenerator::BeginBlock() noexcept
     active = engine.IsActive() ? 1 : 0;
 }
 
-void MVastcaveLateGenerator::ProcessNetwork(float** in, float** out, int count, int channels) noexcept
+bool MVastcaveLateGenerator::ProcessNetwork(float** in, float** out, int count, int channels) noexcept
 {
     MRS::Processor* const root = network.get();
     if (root != nullptr)
@@ -183,11 +183,16 @@ void MVastcaveLateGenerator::ProcessNetwork(float** in, float** out, int count, 
         else
             for (int c = 0; c < channels; ++c)
                 root->ProcessChannel(c, in[c], out[c], count);
-        return;
+        return false;
     }
-    if (!engine.Process(in, out, count, channels))
+    bool finite = false;
+    if (!engine.Process(in, out, count, channels, &finite))
+    {
         for (int c = 0; c < channels; ++c)
             std::fill_n(out[c], count, 0.0f);
+        return true;
+    }
+    return finite;
 }
 
 MStringT<60> MVastcaveLateGenerator::GetStatusText() const

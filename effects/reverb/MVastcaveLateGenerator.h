@@ -54,8 +54,11 @@ public:
     void BeginBlock() noexcept;
 
     // Runs the network from in into out (count samples, channels channels);
-    // without a network out is cleared. Audio thread; never allocates.
-    void ProcessNetwork(float** in, float** out, int count, int channels) noexcept;
+    // without a network out is cleared. Returns whether every sample of out
+    // is known to be finite (silence, or the engine's checked samples
+    // alone); a test's network is never taken for it. Audio thread; never
+    // allocates.
+    bool ProcessNetwork(float** in, float** out, int count, int channels) noexcept;
     // Marks the network as failed; NetworkFailed tells the change path.
     void ReportNetworkFailure() noexcept { networkFailed.store(true, std::memory_order_relaxed); }
     bool NetworkFailed() const noexcept { return networkFailed.load(std::memory_order_relaxed); }

@@ -56,6 +56,14 @@ inline bool MVastcaveIsOn(MParameter& parameter)
     return parameter.GetParameterProcessing() >= 0.5;
 }
 
+// A group's processing value is 1 when its switch is on and 0 otherwise:
+// the switch itself, without the two virtual calls (the module asks a
+// dozen groups every block).
+inline bool MVastcaveIsOn(MParameterGroup& group)
+{
+    return group.IsOn();
+}
+
 // The parameters that every early and late generator has around its own
 // algorithm: its on/off group, the output stages (predelay, volume,
 // panorama, widening, polarity, the two filters), the cross-feed and chain

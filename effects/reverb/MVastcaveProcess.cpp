@@ -309,9 +309,18 @@ void MVastcavePlugin::RunLateGenerator(int index, float** input, float** out, in
         ZeroDestination(generatorOutput, count);
         generatorOutputSilent = false;
     }
-    generator.ProcessNetwork(source, generatorOutput, count, channels);
+    // Samples known to be finite need only the clamp.
+    bool const finite = generator.ProcessNetwork(source, generatorOutput, count, channels);
     bool failed = false;
-    if (channels == 2)
+    if (finite)
+    {
+        if (channels == 2)
+            MArray_LimitFinitePair_FloatPtr(generatorOutput[0], generatorOutput[1], count, -100.0f, 100.0f);
+        else
+            for (int c = 0; c < channels; ++c)
+                MArray_LimitFinite_FloatPtr(generatorOutput[c], generatorOutput[c], count, -100.0f, 100.0f);
+    }
+    else if (channels == 2)
         failed = ContainNetworkOutputPair(generatorOutput[0], generatorOutput[1], count);
     else
         for (int c = 0; c < channels; ++c)

@@ -106,7 +106,9 @@ bool MVastcavePlugin::PerformVibrato(GeneratorBase& generator, MVastcavePercents
     }
     else
         std::fill_n(modulation, count, phase);
-    generator.lfoPhase = std::fmod(next, TwoPi);
+    // A phase within a turn of zero is its own remainder (fmod is exact and
+    // keeps the sign): the library call only where it wraps.
+    generator.lfoPhase = std::fabs(next) < TwoPi ? next : std::fmod(next, TwoPi);
     MBlockSin(modulation, modulation, count);
     MArray_AddThenMultiply_DoublePtr(modulation, modulation, count, -1.0, d);
 
@@ -141,8 +143,11 @@ void MVastcavePlugin::PerformPostprocessing(MVastcavePanorama& pan, MVastcaveWid
     }
     // Within the parameter's range (1 s). A line asked for more than its
     // storage holds plays at the length it holds until the grower's longer
-    // storage arrives (offline the block waits for it).
-    long long d = MVastcaveRound(delay.GetProcessingValue() * sampleRate);
+    // storage arrives (offline the block waits for it). No time at or below
+    // zero rounds to a sample: the generators' usual predelay of 0 skips the
+    // rounding.
+    double const seconds = delay.GetProcessingValue();
+    long long d = seconds > 0.0 ? MVastcaveRound(seconds * sampleRate) : 0;
     d = std::min<long long>(d, predelayCapacity);
     if (d > 0)
     {

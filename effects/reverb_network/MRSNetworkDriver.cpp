@@ -141,30 +141,21 @@ bool NetworkDriver::Process(float* const* in, float* const* out, int samples, in
     }
     int const active = std::min(channels, settings.GetCount());
     ScratchArena::Use use(scratch);
-    float** const inChunk = inPointers.GetData();
-    float** const outChunk = outPointers.GetData();
+    Processor& node = *root;
     bool fine = true;
     try
     {
-        for (int offset = 0; offset < samples && fine; offset += MaximumChunk)
+        if (!node.multiChannel && samples <= MaximumChunk)
         {
-            int const n = std::min(MaximumChunk, samples - offset);
-            // Only the all-channel call takes the chunk's pointers as tables.
-            if (root->multiChannel)
-            {
-                for (int ch = 0; ch < active; ++ch)
-                {
-                    inChunk[ch] = in[ch] + offset;
-                    outChunk[ch] = out[ch] + offset;
-                }
-                root->ProcessMultiChannel(inChunk, outChunk, n, active);
-            }
-            else
-                for (int ch = 0; ch < active; ++ch)
-                    root->ProcessChannel(ch, in[ch] + offset, out[ch] + offset, n);
+            // One chunk channel by channel (every short block): the same
+            // calls as the loop below, without its set-up.
+            for (int ch = 0; ch < active; ++ch)
+                node.ProcessChannel(ch, in[ch], out[ch], samples);
             for (int ch = 0; ch < active && fine; ++ch)
-                fine = !HasNonFinite(out[ch] + offset, n);
+                fine = !HasNonFinite(out[ch], samples);
         }
+        else
+            fine = ProcessChunks(in, out, samples, active);
     }
     catch (...)
     {
@@ -179,5 +170,33 @@ bool NetworkDriver::Process(float* const* in, float* const* out, int samples, in
     if (active < channels)
         Silence(out + active, samples, channels - active);
     return true;
+}
+
+bool NetworkDriver::ProcessChunks(float* const* in, float* const* out, int samples, int active)
+{
+    Processor& node = *root;
+    float** const inChunk = inPointers.GetData();
+    float** const outChunk = outPointers.GetData();
+    bool fine = true;
+    for (int offset = 0; offset < samples && fine; offset += MaximumChunk)
+    {
+        int const n = std::min(MaximumChunk, samples - offset);
+        // Only the all-channel call takes the chunk's pointers as tables.
+        if (node.multiChannel)
+        {
+            for (int ch = 0; ch < active; ++ch)
+            {
+                inChunk[ch] = in[ch] + offset;
+                outChunk[ch] = out[ch] + offset;
+            }
+            node.ProcessMultiChannel(inChunk, outChunk, n, active);
+        }
+        else
+            for (int ch = 0; ch < active; ++ch)
+                node.ProcessChannel(ch, in[ch] + offset, out[ch] + offset, n);
+        for (int ch = 0; ch < active && fine; ++ch)
+            fine = !HasNonFinite(out[ch] + offset, n);
+    }
+    return fine;
 }
 } // namespace MRS

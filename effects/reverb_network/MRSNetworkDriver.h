@@ -78,6 +78,10 @@ public:
 
 private:
     void GenerateChannels(bool force);
+    // Process's chunks for the active channels; false where a chunk put out
+    // a sample that is not finite (the chunks after it do not run). May
+    // throw what a node throws.
+    bool ProcessChunks(float* const* in, float* const* out, int samples, int active);
     static void Silence(float* const* out, int samples, int channels) noexcept;
 
     MPtrAutoRelease<Processor> root;

@@ -139,6 +139,7 @@ void MEarlyTapRenderer::Setup(int channels, bool synchronous)
     {
         fit.valid = false;
         fit.ringsValid = false;
+        fit.positionsOwed = 0;
     }
     directWritten = false;
     tapLinesWritten = 0;
@@ -146,6 +147,7 @@ void MEarlyTapRenderer::Setup(int channels, bool synchronous)
 
 void MEarlyTapRenderer::Reserve(MEarlyTapBlock const& block)
 {
+    SettlePositions();
     int delays[TapCount];
     float g[TapCount];
     for (int c = 0; c < channelDelays.GetCount(); ++c)
@@ -181,8 +183,24 @@ int MEarlyTapRenderer::Fit(MDelay<float>& line, int slot, int length, float& gai
     return std::min(held, length);
 }
 
+void MEarlyTapRenderer::SettlePositions(int channel) noexcept
+{
+    FitCache& fit = fitCache[channel];
+    for (int k = 0; k < fit.positionsOwed; ++k)
+        tapDelays[k][channel].SetPosition(fit.positions[k]);
+    fit.positionsOwed = 0;
+}
+
+void MEarlyTapRenderer::SettlePositions() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+        if (fitCache[c].positionsOwed > 0)
+            SettlePositions(c);
+}
+
 void MEarlyTapRenderer::Silence() noexcept
 {
+    SettlePositions();
     // Only the lines rendered since the last silence hold anything: the
     // others are still clear.
     if (directWritten)
@@ -202,9 +220,11 @@ void MEarlyTapRenderer::Silence() noexcept
 double MEarlyTapRenderer::BeginBlock(MEarlyTapBlock const& block) noexcept
 {
     // Only a grower that was asking takes storage over (moving the rings
-    // into it): the kept rings are then no longer the lines'.
+    // into it, from their positions): the kept rings are then no longer the
+    // lines'.
     if (grower.IsAsking())
     {
+        SettlePositions();
         grower.Adopt();
         for (FitCache& fit : fitCache)
             fit.ringsValid = false;
@@ -299,11 +319,60 @@ int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* del
     return cache.taps;
 }
 
-bool MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const* x, float* y, float*, int n,
+bool MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const* x, float* y, float* work, int n,
                                double& normalisation)
 {
     if (n <= 0 || channel < 0 || channel >= channelDelays.GetCount())
         return false;
+    if (channel < 2 && RenderKept(b, channel, x, y, n, normalisation))
+        return true;
+    return RenderFitting(b, channel, x, y, work, n, normalisation);
+}
+
+bool MEarlyTapRenderer::RenderKept(MEarlyTapBlock const& b, int channel, float const* x, float* y, int n,
+                                   double& normalisation) noexcept
+{
+    // What the general path does with a block that takes the last block's
+    // taps and fit over, in the two modes whose kept state it runs on as it
+    // lies ("Direct", and "Ringer" on its kept rings).
+    FitCache& fit = fitCache[channel];
+    TapCache const& cache = tapCache[channel];
+    if (!(fit.valid && fit.mode == b.mode && cache.valid && b.revision != 0 && cache.revision == b.revision))
+        return false;
+    int const taps = cache.taps;
+    if (b.mode == 0 && fit.positionsOwed == 0)
+    {
+        directWritten = true;
+        normalisation = std::min(normalisation, fit.directGain);
+        MDelay<float>& line = channelDelays[channel];
+        for (int at = 0; at < n; at += DirectPiece)
+        {
+            int const m = std::min(DirectPiece, n - at);
+            line.WriteChunk(x + at, m);
+            SumTaps(line, taps, fit.delays, fit.gains, y + at, m);
+        }
+        return true;
+    }
+    if (b.mode == 6 && fit.ringsValid)
+    {
+        tapLinesWritten = std::max(tapLinesWritten, taps);
+        normalisation = 1.0;
+        if (taps == 0)
+        {
+            std::fill(y, y + n, 0.0f);
+            return true;
+        }
+        MDelayLines_CombSeries_FloatPtr(y, x, fit.rings, fit.lengths, fit.positions, fit.feedbacks, fit.combGains, taps,
+                                        fit.firstGain, n);
+        fit.positionsOwed = taps;
+        return true;
+    }
+    return false;
+}
+
+bool MEarlyTapRenderer::RenderFitting(MEarlyTapBlock const& b, int channel, float const* x, float* y, float*, int n,
+                                      double& normalisation)
+{
     int delayStore[TapCount];
     float gainStore[TapCount];
     int* delays = delayStore;
@@ -335,6 +404,9 @@ bool MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
     bool* muted = mutedStore;
     int directLength = 0;
     bool const reuse = fitted && unchanged;
+    // Only "Ringer" on its kept rings runs without its lines' positions.
+    if (fit != nullptr && fit->positionsOwed > 0 && !(reuse && b.mode == 6 && fit->ringsValid))
+        SettlePositions(channel);
     bool held = true;
     if (reuse)
     {
@@ -616,8 +688,13 @@ bool MEarlyTapRenderer::Render(MEarlyTapBlock const& b, int channel, float const
         // The kernel runs the series tile by tile, or stage after stage
         // while a line is shorter than a tile (its storage growing).
         MDelayLines_CombSeries_FloatPtr(y, x, rings, lengths, positions, feedbacks, gains, taps, c0, n);
-        for (int k = 0; k < taps; ++k)
-            tapLine(k).SetPosition(positions[k]);
+        // The kept rings' positions stay in the fit until a line is needed
+        // otherwise; the other channels' lines take theirs at once.
+        if (fit != nullptr)
+            fit->positionsOwed = taps;
+        else
+            for (int k = 0; k < taps; ++k)
+                tapLine(k).SetPosition(positions[k]);
         break;
     }
     }

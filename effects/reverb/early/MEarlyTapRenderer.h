@@ -92,7 +92,9 @@ public:
     MDelayGrower& GetGrower() noexcept { return grower; }
 
     // One line per channel for "Direct"; one line per tap and channel for
-    // the other algorithms.
+    // the other algorithms. After a "Ringer" block the first two channels'
+    // tap lines take their positions back at the next block, Silence or
+    // Reserve.
     MStaticListC<MDelay<float>, 2> channelDelays;
     MStaticListC<MDelay<float>, 2> tapDelays[TapCount];
 
@@ -109,6 +111,18 @@ private:
 
     template <class Body>
     void Pieces(int taps, int const* delays, int n, Body&& body);
+
+    // Render of channel 0 or 1 for a block that takes the last block's taps
+    // and fit over in "Direct", or in "Ringer" on its kept rings: the same
+    // steps as RenderFitting takes for it, without its set-up. False, having
+    // done nothing, for any other block.
+    bool RenderKept(MEarlyTapBlock const& block, int channel, float const* in, float* out, int count,
+                    double& normalisation) noexcept;
+    // Render for a channel that has lines, count > 0: the taps fitted to
+    // the lines (or taken over from the last block) and the mode run on
+    // them.
+    [[gnu::noinline]] bool RenderFitting(MEarlyTapBlock const& block, int channel, float const* in, float* out,
+                                         float* work, int count, double& normalisation);
 
     // The last taps ComputeTaps gave a channel and what it read for them:
     // a block whose values are all the same takes them as they are, since
@@ -170,7 +184,17 @@ private:
         float* rings[TapCount] = {};
         int lengths[TapCount] = {};
         int positions[TapCount] = {};
+        // A block on the kept rings leaves their positions here alone: the
+        // first positionsOwed tap lines take them back (SettlePositions)
+        // before anything else reads or changes a line, so a run of such
+        // blocks writes none of them.
+        int positionsOwed = 0;
     };
+    // Gives the tap lines of the first two channels the positions their
+    // kept rings reached. Audio thread (set-up for Reserve); never
+    // allocates.
+    void SettlePositions() noexcept;
+    void SettlePositions(int channel) noexcept;
 
     int lastMode = 0;
     // What was rendered since the last silence (or set-up): the channels'

@@ -503,8 +503,10 @@ void MLateReverbEngine::HandleBoundary() noexcept
     }
 }
 
-bool MLateReverbEngine::Process(float* const* in, float* const* out, int samples, int count) noexcept
+bool MLateReverbEngine::Process(float* const* in, float* const* out, int samples, int count, bool* finite) noexcept
 {
+    if (finite != nullptr)
+        *finite = false;
     BeginBlock();
     if (!IsActive())
     {
@@ -517,6 +519,8 @@ bool MLateReverbEngine::Process(float* const* in, float* const* out, int samples
         rebuild = true;
         Reconcile();
     }
+    if (finite != nullptr)
+        *finite = tail == nullptr && dropping == nullptr;
     RingOut(out, samples, count);
     HandOver();
     return true;

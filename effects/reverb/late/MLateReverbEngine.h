@@ -81,8 +81,12 @@ public:
     // the networks it replaced still ring out. Returns false, writing
     // nothing, when the generator is not active (the ringing networks are
     // let go). A network that puts out a sample that is not finite is
-    // silenced and rebuilt. Audio thread; never allocates.
-    bool Process(float* const* in, float* const* out, int samples, int channels) noexcept;
+    // silenced and rebuilt. With finite given, it tells whether every
+    // sample written is known to be finite: the active network's samples
+    // alone (its driver checks them), with no ringing network's added to
+    // them (a sum of finite samples may overflow). Audio thread; never
+    // allocates.
+    bool Process(float* const* in, float* const* out, int samples, int channels, bool* finite = nullptr) noexcept;
     // The block boundary alone: takes over a network the worker finished
     // (Process does it as well), so that IsActive holds for the block.
     // Audio thread; never allocates. A boundary with nothing to do (the

@@ -27,11 +27,14 @@ inline void Lattice(float* s, float const* x, float* y, int m, float g) noexcept
 // The lattice over one stretch of a ring, which never overlaps the signal:
 // the restrict promises let the loop run wide without run-time overlap
 // checks (their set-up cost a short block as much as the loop itself).
-// in == out is the in-place form.
+// in == out is the in-place form. Fixed, where not 0, is m (the usual
+// stretch of short host blocks, whose loop then runs without a remainder).
+template <int Fixed>
 inline void RingLatticeApart(float* __restrict d, float const* __restrict x, float* __restrict y, int m,
                              float g) noexcept
 {
-    for (int i = 0; i < m; ++i)
+    int const n = Fixed > 0 ? Fixed : m;
+    for (int i = 0; i < n; ++i)
     {
         float const v = x[i] - g * d[i];
         y[i] = g * v + d[i];
@@ -39,9 +42,11 @@ inline void RingLatticeApart(float* __restrict d, float const* __restrict x, flo
     }
 }
 
+template <int Fixed>
 inline void RingLatticeInPlace(float* __restrict d, float* __restrict xy, int m, float g) noexcept
 {
-    for (int i = 0; i < m; ++i)
+    int const n = Fixed > 0 ? Fixed : m;
+    for (int i = 0; i < n; ++i)
     {
         float const v = xy[i] - g * d[i];
         xy[i] = g * v + d[i];
@@ -61,12 +66,13 @@ inline void RingLatticeOrdered(float* __restrict d, float const* x, float* y, in
     }
 }
 
+template <int Fixed = 0>
 inline void RingLattice(float* d, float const* x, float* y, int m, float g) noexcept
 {
     if (x == y)
-        RingLatticeInPlace(d, y, m, g);
+        RingLatticeInPlace<Fixed>(d, y, m, g);
     else if (x + m <= y || y + m <= x)
-        RingLatticeApart(d, x, y, m, g);
+        RingLatticeApart<Fixed>(d, x, y, m, g);
     else
         RingLatticeOrdered(d, x, y, m, g);
 }
@@ -132,6 +138,15 @@ void AllPassT<DP>::ProcessChannel(int channel, float* in, float* out, int sample
         float* const ring = line.GetSamples().GetData();
         int const length = line.GetDelayLength();
         int position = line.GetPosition();
+        // A block of 32 samples within the ring's stretch (nearly every
+        // block of that length) as the loop below would run it.
+        if (samples == 32 && chunk == 32 && length - position >= 32)
+        {
+            RingLattice<32>(ring + position, in, out, 32, g);
+            position += 32;
+            line.SetPosition(position >= length ? position - length : position);
+            return;
+        }
         for (int done = 0; done < samples;)
         {
             int const m = std::min(chunk, samples - done);

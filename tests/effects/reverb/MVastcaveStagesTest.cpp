@@ -149,6 +149,47 @@ TEST(VastcaveStages, VibratoDelayFollowsTheSine)
     }
 }
 
+// The phase a block leaves is the remainder of a turn of where it got to,
+// to the bit: within the turn, at zero, just below the turn's end, at it
+// and past it, and below zero (a phase set from outside). Each case starts
+// where the block's advance reaches its value (the ends of the turn exactly).
+TEST(VastcaveStages, VibratoPhaseKeepsTheRemainderOfATurn)
+{
+    constexpr double TwoPi = 6.2831853071795862;
+    struct
+    {
+        double reached;
+        double rate;
+        int count;
+    } const cases[] = {
+        {0.3, 0.2, 480},         {0.0, 0.2, 32},   {TwoPi - 1e-9, 10.0, 32}, {TwoPi, 0.2, 32}, {TwoPi, 10.0, 1},
+        {TwoPi + 1e-9, 0.2, 32}, {7.0, 10.0, 480}, {13.0, 0.2, 32},          {-0.5, 0.2, 32},  {-1e-3, 10.0, 1},
+    };
+    for (auto const& c : cases)
+    {
+        VastcaveModule module(48000, 2);
+        MVastcavePlugin& plugin = module.plugin;
+        MVastcaveLateGenerator& generator = plugin.late[2];
+        SetValue(generator.modulationDepth, 0.5);
+        SetValue(generator.modulationRate, c.rate);
+        double const advance = c.count * (generator.modulationRate.GetProcessingValue() * TwoPi / 48000.0);
+        double phase = c.reached - advance;
+        for (int step = 0; step < 8 && phase + advance != c.reached; ++step)
+            phase = std::nextafter(phase, phase + advance < c.reached ? 1e300 : -1e300);
+        // The ends of the turn are reached exactly; the others nearly.
+        if (c.reached == 0.0 || c.reached == TwoPi)
+            ASSERT_EQ(phase + advance, c.reached);
+        generator.lfoPhase = phase;
+        Channels signal = Filled(2, c.count);
+        std::vector<double> modulation(static_cast<std::size_t>(c.count));
+        plugin.PerformVibrato(generator, generator.modulationDepth, generator.modulationRate, signal.Get(),
+                              signal.Get(), modulation.data(), c.count);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(generator.lfoPhase),
+                  std::bit_cast<std::uint64_t>(std::fmod(phase + advance, TwoPi)))
+            << c.reached << " " << c.rate << " " << c.count;
+    }
+}
+
 TEST(VastcaveStages, VibratoPhaseAdvancesWithTheRate)
 {
     VastcaveModule module(48000, 2);
@@ -182,7 +223,11 @@ TEST(VastcaveStages, PostprocessingPredelayAndPolarity)
         bool invert;
         int expectedIndex;
         float sign;
-    } const cases[] = {{0.0200001, false, 882, 1.0f}, {0.00001, false, 0, 1.0f}, {0.001, true, 44, -1.0f}};
+    } const cases[] = {{0.0200001, false, 882, 1.0f},
+                       {0.00001, false, 0, 1.0f},
+                       {0.001, true, 44, -1.0f},
+                       {1.2 / 44100, false, 1, 1.0f},
+                       {0.0, false, 0, 1.0f}};
     for (auto const& c : cases)
     {
         VastcaveModule module(44100, 2);

@@ -2,8 +2,10 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +115,36 @@ public:
     }
 };
 
+// Writes channel 0 and throws on channel 1, as a node may on a fault of its
+// own.
+class ThrowingNode : public MRS::Processor
+{
+public:
+    void Initialize(int, MRS::Settings&) override {}
+    void ProcessChannel(int channel, float*, float* out, int samples) override
+    {
+        if (channel == 1)
+            throw std::runtime_error("fault");
+        std::fill(out, out + samples, 1.0f);
+    }
+    void ProcessMultiChannel(float** in, float** out, int samples, int channels) override
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            ProcessChannel(ch, in[ch], out[ch], samples);
+    }
+};
+
+class ThrowingMaker : public MRS::NodeMaker
+{
+public:
+    MRS::Processor* Make(int kind, MStringT<60> const&) const override
+    {
+        if (kind == MRS::NodeKinds::Serial)
+            return new MRS::MultiProcessor<MRS::Processor>;
+        return new ThrowingNode;
+    }
+};
+
 // Works on the whole block: halves every channel, with its buffers taken
 // from the network's scratch the way real nodes take them.
 class ScratchMixingNode : public MRS::MultiProcessor<MRS::Processor>
@@ -210,25 +242,41 @@ TEST(NetworkDriver, DrivesTheNetworkInTheOrderItsNodesRelyOn)
     EXPECT_EQ(driver.GetSettings(1).seed, second.seed);
 }
 
+// Blocks of more than one chunk, of exactly one and of a short one (which
+// takes the single chunk's path).
 TEST(NetworkDriver, CutsBlocksIntoChunksAndSilencesChannelsItHasNoSettingsFor)
 {
-    Log log;
-    ProbeMaker maker(&log);
-    MRS::NetworkDriver driver;
-    driver.Build(MStringT<60>("d"), 4, maker);
-    driver.Generate(Stereo(), false);
-    log.clear();
-    Block block(3, 2500, 1.0f);
-    EXPECT_TRUE(driver.Process(block.Get(), block.Get(), 2500, 3));
-    EXPECT_EQ(log, (Log{"d.process0:1024", "d.process1:1024", "d.process0:1024", "d.process1:1024", "d.process0:452",
-                        "d.process1:452"}));
-    auto* probe = dynamic_cast<ProbeNode*>(driver.GetRoot());
-    ASSERT_NE(probe, nullptr);
-    EXPECT_EQ(block.data[0][2499], probe->gains[0]);
-    EXPECT_EQ(block.data[1][1024], probe->gains[1]);
-    EXPECT_NE(probe->gains[0], probe->gains[1]);
-    EXPECT_EQ(block.data[2][0], 0.0f);
-    EXPECT_EQ(block.data[2][2499], 0.0f);
+    struct
+    {
+        int samples;
+        Log expected;
+    } const cases[] = {
+        {2500,
+         {"d.process0:1024", "d.process1:1024", "d.process0:1024", "d.process1:1024", "d.process0:452",
+          "d.process1:452"}},
+        {1024, {"d.process0:1024", "d.process1:1024"}},
+        {32, {"d.process0:32", "d.process1:32"}},
+    };
+    for (auto const& c : cases)
+    {
+        Log log;
+        ProbeMaker maker(&log);
+        MRS::NetworkDriver driver;
+        driver.Build(MStringT<60>("d"), 4, maker);
+        driver.Generate(Stereo(), false);
+        log.clear();
+        int const last = c.samples - 1;
+        Block block(3, c.samples, 1.0f);
+        EXPECT_TRUE(driver.Process(block.Get(), block.Get(), c.samples, 3));
+        EXPECT_EQ(log, c.expected) << c.samples;
+        auto* probe = dynamic_cast<ProbeNode*>(driver.GetRoot());
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(block.data[0][static_cast<std::size_t>(last)], probe->gains[0]) << c.samples;
+        EXPECT_EQ(block.data[1][static_cast<std::size_t>(std::min(1024, last))], probe->gains[1]) << c.samples;
+        EXPECT_NE(probe->gains[0], probe->gains[1]);
+        EXPECT_EQ(block.data[2][0], 0.0f) << c.samples;
+        EXPECT_EQ(block.data[2][static_cast<std::size_t>(last)], 0.0f) << c.samples;
+    }
 }
 
 TEST(NetworkDriver, ATextFaultLeavesNoNetworkAndItsMessage)
@@ -272,6 +320,25 @@ TEST(NetworkDriver, SilencesAndReportsANetworkThatStopsBeingFinite)
     EXPECT_FALSE(driver.HasFailed());
     EXPECT_TRUE(driver.Process(next.Get(), next.Get(), 4, 2));
     EXPECT_EQ(next.data[0][0], 1e3f);
+}
+
+// A node's exception fails the network as a sample that is not finite
+// does, in a block of one chunk and in one of several.
+TEST(NetworkDriver, SilencesAndReportsANetworkWhoseNodeThrows)
+{
+    for (int samples : {32, 2500})
+    {
+        ThrowingMaker maker;
+        MRS::NetworkDriver driver;
+        driver.Build(MStringT<60>("d"), 4, maker);
+        driver.Generate(Stereo(), false);
+        Block block(2, samples, 0.5f);
+        EXPECT_FALSE(driver.Process(block.Get(), block.Get(), samples, 2)) << samples;
+        EXPECT_TRUE(driver.HasFailed()) << samples;
+        for (auto const& channel : block.data)
+            for (float x : channel)
+                ASSERT_EQ(x, 0.0f) << samples;
+    }
 }
 
 // Runs body on a thread with a stack of the given size, as small as some

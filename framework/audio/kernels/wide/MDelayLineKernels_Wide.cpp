@@ -118,6 +118,38 @@ FourLineStep(float* __restrict out, float* __restrict d0, float* __restrict d1, 
         Step<MVec8F, Dense, Accumulate>(FirstLanes(n - i), g, out, d0, d1, d2, d3, s0, s1, s2, s3, in, i);
 }
 
+// Copies count samples between arrays that lie apart: up to 32 in line, in
+// moves of eight samples without a loop (the last one ending at the piece's
+// end, writing some samples a second time with the same values) or one
+// masked move, longer pieces through the library's block move. A short
+// block's copy through the library took a call and its set-up, and a loop
+// of moves would be turned back into that call by the compiler.
+inline void CopyApart(float* __restrict to, const float* __restrict from, int count)
+{
+    if (count > 32)
+    {
+        ::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(float));
+        return;
+    }
+    if (count >= 8)
+    {
+        MVec8F::Load(from).Store(to);
+        if (count > 16)
+        {
+            MVec8F::Load(from + 8).Store(to + 8);
+            if (count > 24)
+                MVec8F::Load(from + 16).Store(to + 16);
+        }
+        MVec8F::Load(from + count - 8).Store(to + count - 8);
+        return;
+    }
+    if (count > 0)
+    {
+        const FirstLanes first(count);
+        first.Store(first.Load(from, 0), to, 0);
+    }
+}
+
 // One vibrato read at a (the portable build's arithmetic) from the ring as it
 // stands, for a write index of w.
 inline float CubicRead(const float* ring, int length, int w, double a)
@@ -454,7 +486,7 @@ void DRIFT_WIDE_NAME(MDelayLines_CubicVibrato_Float)(float* out, const float* in
         {
             const int at = (w + j) & mask;
             const int piece = c - j < length - at ? c - j : length - at;
-            ::memcpy(ring + at, in + done + j, static_cast<std::size_t>(piece) * sizeof(float));
+            CopyApart(ring + at, in + done + j, piece);
             j += piece;
         }
         int j = 0;

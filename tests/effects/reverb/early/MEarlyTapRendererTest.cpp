@@ -534,10 +534,15 @@ TEST(EarlyTapRenderer, DirectAndRingerMatchTheModelToTheBitAroundTheRingEnds)
 // runs asynchronously; the asks are placed so that what each channel holds
 // never depends on the worker's timing (a first ask never holds, a storage
 // taken over keeps its ring).
-TEST(EarlyTapRenderer, RingerOnKeptRingsMatchesRingerGatheringItsLines)
+// Channels 0 and 1 keep their taps and fit from block to block (and run a
+// block of unchanged values on them); channels 2 and 3 find them anew every
+// block. Both pairs get the same input through every way a line changes:
+// new lengths, storage asked for and taken over, silence, another mode in
+// between and a new set-up.
+void ExpectKeptChannelsMatchFittingOnes(int mode, int otherMode)
 {
     Taps taps(31);
-    taps.block.mode = 6;
+    taps.block.mode = mode;
     taps.block.complexity = 12;
     taps.block.sampleRate = 48000;
     taps.block.length = 0.004;
@@ -564,13 +569,17 @@ TEST(EarlyTapRenderer, RingerOnKeptRingsMatchesRingerGatheringItsLines)
             }
             taps.block.revision = revision;
             double norm = renderer.BeginBlock(taps.block);
+            double norms[4] = {};
             for (int c = 0; c < 4; ++c)
             {
                 y[c].assign(static_cast<std::size_t>(n), 0.0f);
-                renderer.Render(taps.block, c, x[c & 1].data(), y[c].data(), work.data(), n, norm);
+                norms[c] = norm;
+                renderer.Render(taps.block, c, x[c & 1].data(), y[c].data(), work.data(), n, norms[c]);
             }
-            ASSERT_EQ(y[0], y[2]) << step << ", block " << i;
-            ASSERT_EQ(y[1], y[3]) << step << ", block " << i;
+            ASSERT_EQ(y[0], y[2]) << "mode " << mode << ", " << step << ", block " << i;
+            ASSERT_EQ(y[1], y[3]) << "mode " << mode << ", " << step << ", block " << i;
+            ASSERT_EQ(norms[0], norms[2]) << "mode " << mode << ", " << step << ", block " << i;
+            ASSERT_EQ(norms[1], norms[3]) << "mode " << mode << ", " << step << ", block " << i;
             total += n;
         }
     };
@@ -596,13 +605,23 @@ TEST(EarlyTapRenderer, RingerOnKeptRingsMatchesRingerGatheringItsLines)
     renderer.Silence();
     run("silenced", 3, true);
     // Another mode in between moves every line on and silences them.
-    taps.block.mode = 4;
+    taps.block.mode = otherMode;
     run("other mode", 2, true);
-    taps.block.mode = 6;
-    run("ringer again", 3, true);
+    taps.block.mode = mode;
+    run("back to the mode", 3, true);
     // A new set-up empties every line.
     renderer.Setup(4, false);
     run("set up again", 5, true);
+}
+
+TEST(EarlyTapRenderer, RingerOnKeptRingsMatchesRingerGatheringItsLines)
+{
+    ExpectKeptChannelsMatchFittingOnes(6, 4);
+}
+
+TEST(EarlyTapRenderer, DirectOnItsKeptFitMatchesDirectFittingItsTaps)
+{
+    ExpectKeptChannelsMatchFittingOnes(0, 6);
 }
 
 // A block renders the taps of its own values, whatever changed since the

@@ -458,6 +458,53 @@ TEST(LateReverbEngine, AReplacedNetworkIsLetGoOnceItIsQuiet)
     EXPECT_DOUBLE_EQ(engine.GetRunningValues()->size, 0.7);
 }
 
+// A block's output is known to be finite only while it holds the running
+// network's samples alone, which its driver checks: a replaced network that
+// rings out adds its samples to them (a sum that may overflow), and an
+// inactive engine writes nothing. The answer follows the ringing through a
+// rebuild, the tail's hold and its release.
+TEST(LateReverbEngine, ItsOutputIsKnownFiniteOnlyWithoutANetworkRingingOut)
+{
+    auto finiteOfNextBlock = [](MLateReverbEngine& engine, bool& active)
+    {
+        Blocks b;
+        b.left[0] = b.right[0] = 1.0f;
+        bool finite = true;
+        active = engine.Process(b.pointers, b.pointers, 256, 2, &finite);
+        return finite;
+    };
+    bool active = false;
+    MLateReverbEngine off;
+    off.Setup(48000, 2, MLateGeneratorValues());
+    EXPECT_FALSE(finiteOfNextBlock(off, active));
+    EXPECT_FALSE(active);
+
+    struct Case
+    {
+        char const* what;
+        bool change; // after block 20
+        int blocks;  // of 128 samples
+        bool ringing;
+    };
+    Case const cases[] = {
+        {"no change", false, 30, false},
+        {"a rebuild in the tail", true, 30, true},
+        {"the replaced network let go", true, 48000 * 3 / 128, false},
+    };
+    for (Case const& c : cases)
+    {
+        MLateReverbEngine engine;
+        void (*const size)(MLateGeneratorValues&) = [](MLateGeneratorValues& v)
+        {
+            v.size = 0.7;
+        };
+        Response(false, 20, c.change ? size : nullptr, c.blocks, &engine);
+        ASSERT_EQ(engine.IsRingingOut(), c.ringing) << c.what;
+        EXPECT_EQ(finiteOfNextBlock(engine, active), !c.ringing) << c.what;
+        EXPECT_TRUE(active) << c.what;
+    }
+}
+
 // A build that fails while a network plays leaves that network playing,
 // says why once, and is not tried again until an input changes; going back
 // to the running values clears the message.

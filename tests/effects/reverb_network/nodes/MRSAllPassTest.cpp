@@ -71,16 +71,20 @@ TEST(AllPassNodes, CoefficientsAndTimesFromParametersOrSettings)
     }
 }
 
+// Blocks of 1000 samples and of 32 (the short blocks' own path, except
+// where a block passes the ring's end: 300 is no multiple of 32), apart and
+// in place.
 TEST(AllPassNodes, LongBlocksEqualSingleSamples)
 {
     Signal const input = Noise(3000, 5);
     for (char const* text : {"a(0.6;6.25)", "an(0.6;6.25)[a(0.3;1)]"}) // L = 300
-    {
-        Rig whole(text), single(text), inPlace(text);
-        Signal const expected = single.Run(input, 1, false);
-        EXPECT_EQ(whole.Run(input, 1000, false), expected) << text;
-        EXPECT_EQ(inPlace.Run(input, 1000, true), expected) << text;
-    }
+        for (int block : {1000, 32})
+        {
+            Rig whole(text), single(text), inPlace(text);
+            Signal const expected = single.Run(input, 1, false);
+            EXPECT_EQ(whole.Run(input, block, false), expected) << text << " " << block;
+            EXPECT_EQ(inPlace.Run(input, block, true), expected) << text << " " << block;
+        }
 }
 
 // Buffers that overlap without being the same: a long block reads and
