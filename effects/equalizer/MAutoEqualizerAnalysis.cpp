@@ -168,14 +168,22 @@ void MAutoEqualizerAnalysis::Actualise(double rate, char)
 {
     sampleRate = rate;
     if (rate >= 1.0 && !IsAnalysing())
-        accumulator.Prepare(rate);
+        dueRate = rate;
 }
 
 bool MAutoEqualizerAnalysis::StartAnalysis(bool source, bool fromSideChain)
 {
     if (IsAnalysing())
         return false;
-    if (accumulator.GetSampleRate() < 1.0 && sampleRate >= 1.0)
+    // Made as the last Actualise asked for (or, never asked, for the rate
+    // at hand); the reset that a preparation includes is the one the
+    // request below carries out again.
+    if (dueRate >= 1.0)
+    {
+        accumulator.Prepare(dueRate);
+        dueRate = 0.0;
+    }
+    else if (accumulator.GetSampleRate() < 1.0 && sampleRate >= 1.0)
         accumulator.Prepare(sampleRate);
     analysingSource = source ? 1 : 0;
     sideChain = fromSideChain ? 1 : 0;

@@ -99,8 +99,10 @@ public:
     // Clears never amplify, both defined flags and the state flags. Main
     // thread, while the owner declares its features.
     void Initialize();
-    // Prepares the accumulation for the rate (nothing below 1 Hz). Main
-    // thread, while no analysis runs.
+    // Prepares the accumulation for the rate (nothing below 1 Hz; nothing
+    // while an analysis runs). Main thread. The accumulation's buffers and
+    // tables are made when the next analysis starts: most equalizers are
+    // never analysed, and every set-up and load would make them for nothing.
     void Actualise(double sampleRate, char reset);
 
     // Saves or loads the analysis keys on the store's element.
@@ -183,5 +185,8 @@ protected:
     // after it stopped the analysis (never the other way round).
     std::atomic<bool> feeding{false};
     MAutoEqualizerAccumulator accumulator;
+    // The rate the last Actualise asked the accumulation to be made for,
+    // until the next analysis makes it; 0 when none is due. Main thread.
+    double dueRate = 0.0;
     MLogScaleFrequencyConvertor<float> frequencies;
 };

@@ -51,11 +51,10 @@ MStringT<4> Help(Row const& row)
 // Declares one table row's parameter (every kind but the tab and the
 // groups, which the callers declare) and sets the row's flags.
 void DeclareRow(MPlugin* plugin, Row const& row, double defaultValue, MParameterWithGUI& parameter,
-                MStringT<60> const& name, MStringT<60> const& id)
+                MStringT<60> const& name, MStringT<4> const& id4)
 {
     MStringT<4> const help = Help(row);
     MStringT<4> const name4(name);
-    MStringT<4> const id4(id);
     MVastcaveRowKinds::Visit<true>(
         row.kind, parameter,
         [&](auto& p)
@@ -139,6 +138,36 @@ struct VastcaveTapTexts
     MStringT<4> identifiers[MVastcavePlugin::EarlyCount][2][TapCount][2];
 };
 
+// The identifiers of every generator's table rows (the row's identifier
+// and the generator's number), made once per process as the taps' texts
+// are: every instance's row parameters share them instead of composing
+// and keeping copies of their own. Empty for the rows that declare no
+// parameter of their own (the tabs, the early rows a generator leaves out).
+struct VastcaveRowIdentifiers
+{
+    VastcaveRowIdentifiers()
+    {
+        for (int g = 0; g < MVastcavePlugin::EarlyCount; ++g)
+            for (int row = 0; row < MEarlyParameterTable::RowCount; ++row)
+                if (MEarlyParameterTable::IsDeclared(row, g + 1) && MEarlyParameterTable::Rows[row].kind != Row::Tab)
+                    early[g][row] = MStringT<4>(MEarlyParameterTable::Identifier(row, g + 1));
+        for (int g = 0; g < MVastcavePlugin::LateCount; ++g)
+            for (int row = 0; row < MLateParameterTable::RowCount; ++row)
+                if (MLateParameterTable::Rows[row].kind != Row::Tab)
+                    late[g][row] = MStringT<4>(MLateParameterTable::Identifier(row, g + 1));
+    }
+
+    static VastcaveRowIdentifiers const& Get()
+    {
+        static VastcaveRowIdentifiers const identifiers;
+        return identifiers;
+    }
+
+    // [generator][row]
+    MStringT<4> early[MVastcavePlugin::EarlyCount][MEarlyParameterTable::RowCount];
+    MStringT<4> late[MVastcavePlugin::LateCount][MLateParameterTable::RowCount];
+};
+
 // A group inside a generator's panel: listed under the panel's section
 // ("Early reflections 1 - Modulation") and kept in the panel's presets.
 void NestGroup(MParameterWithGUI& group)
@@ -152,6 +181,7 @@ void MVastcavePlugin::InitializeER()
 {
     bool const automateTaps = GetShared().moduleFeatures.VastcaveAutomateTaps;
     VastcaveTapTexts const& tapTexts = VastcaveTapTexts::Get();
+    VastcaveRowIdentifiers const& identifiers = VastcaveRowIdentifiers::Get();
     for (int g = 0; g < EarlyCount; ++g)
     {
         EarlyGenerator& generator = early[g];
@@ -175,8 +205,7 @@ void MVastcavePlugin::InitializeER()
                     generator.tab.SetTab(this, name);
                 continue;
             }
-            DeclareRow(this, r, MEarlyParameterTable::Default(row, number), parameter, name,
-                       MEarlyParameterTable::Identifier(row, number));
+            DeclareRow(this, r, MEarlyParameterTable::Default(row, number), parameter, name, identifiers.early[g][row]);
             if (row == 1)
                 MPresetManagerPluginGroup::Create(generator.group, "MVastcaveEarly", 39);
             else if (r.kind == Row::Group || r.kind == Row::GroupNoSwitch)
@@ -213,6 +242,7 @@ void MVastcavePlugin::InitializeER()
 
 void MVastcavePlugin::InitializeLR()
 {
+    VastcaveRowIdentifiers const& identifiers = VastcaveRowIdentifiers::Get();
     for (int g = 0; g < LateCount; ++g)
     {
         LateGenerator& generator = late[g];
@@ -227,8 +257,7 @@ void MVastcavePlugin::InitializeLR()
                 continue;
             }
             MParameterWithGUI& parameter = generator.GetRowParameter(row);
-            DeclareRow(this, r, MLateParameterTable::Default(row, number), parameter, name,
-                       MLateParameterTable::Identifier(row, number));
+            DeclareRow(this, r, MLateParameterTable::Default(row, number), parameter, name, identifiers.late[g][row]);
             parameter.OnChangeProcessing.Add(this, &MVastcavePlugin::OnLateParameterChange);
             if (row == 1)
                 MPresetManagerPluginGroup::Create(generator.group, "MVastcaveLate", 39);

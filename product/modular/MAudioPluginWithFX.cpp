@@ -264,8 +264,18 @@ void MAudioPluginWithFX::PrepareSlotPlugin(MAudioPlugin& sub, char)
     sub.instrument = instrument;
     if (HasPluginFlag(FlagSharesHostLocks))
         sub.SetPluginFlag(FlagSharesHostLocks, true);
+    // A slot filled while this plug-in loads (a grid places its modules only
+    // then) gets its registry from the load: the plug-in's own load and this
+    // plug-in's parameter-set update at the end of its load each build it,
+    // and the first would only set aside one built at its creation. A grid
+    // of modules builds each module's thousands of records once fewer.
+    bool const deferred = HasBaseFlag(BaseFlagInitialising);
+    if (deferred)
+        sub.SetBaseFlag(BaseFlagRegistryDeferred, true);
     sub.InitializePlugin();
     sub.AfterInitializePlugin();
+    if (deferred)
+        sub.SetBaseFlag(BaseFlagRegistryDeferred, false);
     AddListener(&sub);
 }
 

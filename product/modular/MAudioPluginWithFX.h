@@ -75,7 +75,8 @@ public:
     MStringT<60> GetUniqueSubPluginFullName(MStringT<60> const& base) const;
 
     // Makes sub a child of this plug-in and copies the processing format to
-    // it (with runSetup, sub's set-up runs).
+    // it (with runSetup, sub's set-up runs). While this plug-in loads, sub's
+    // registry is built by the load, not at sub's creation.
     void PrepareSlotPlugin(MAudioPlugin& sub, char chainLatencyEvent);
     void SetupSlotPlugin(MAudioPlugin& sub, char runSetup);
 

@@ -22,7 +22,9 @@ bool ValidNote(int note)
 
 MMIDIProcessorBase::MMIDIProcessorBase()
 {
-    std::memset(channelNotes, 0, sizeof(channelNotes));
+    // The channels' counts are made at their first notes: an instance that
+    // never hears one (nearly every module of a grid) leaves their pages
+    // untouched.
     ClearMIDI();
 }
 
@@ -35,8 +37,11 @@ bool MMIDIProcessorBase::Accepts(const MMIDIProcessorBase& listener, char channe
 
 void MMIDIProcessorBase::UseChannel(int channel)
 {
-    // The counts of a channel that is not in use are zero already (cleared
-    // when it was released, or never touched).
+    // The counts of a channel not in use are never read: its first note
+    // makes them, all zero.
+    if (channelInUse[channel])
+        return;
+    std::memset(&channelNotes[channel], 0, sizeof(ChannelNotes));
     channelInUse[channel] = true;
 }
 
@@ -73,12 +78,8 @@ void MMIDIProcessorBase::ClearMIDI()
             listeners[i]->ClearMIDI();
     sustainDown = false;
     sostenutoDown = false;
-    for (int c = 0; c < Channels; ++c)
-        if (channelInUse[c])
-        {
-            std::memset(&channelNotes[c], 0, sizeof(ChannelNotes));
-            channelInUse[c] = false;
-        }
+    // The next note of a channel makes its counts again.
+    std::memset(channelInUse, 0, sizeof(channelInUse));
     std::memset(heldOnChannel, 0, sizeof(heldOnChannel));
     std::memset(deferredTotal, 0, sizeof(deferredTotal));
     std::memset(heldTotal, 0, sizeof(heldTotal));
@@ -518,19 +519,24 @@ void MMIDIProcessorBase::UpdateNotesForAllChannels(int note)
 // ---------------------------------------------------------------------------
 // counters
 
+bool MMIDIProcessorBase::HasCounts(int channel, int note) const
+{
+    return ValidChannel(channel) && ValidNote(note) && channelInUse[channel];
+}
+
 int MMIDIProcessorBase::GetHeldCount(int channel, int note) const
 {
-    return ValidChannel(channel) && ValidNote(note) ? channelNotes[channel].held[note] : 0;
+    return HasCounts(channel, note) ? channelNotes[channel].held[note] : 0;
 }
 
 int MMIDIProcessorBase::GetDeferredCount(int channel, int note) const
 {
-    return ValidChannel(channel) && ValidNote(note) ? channelNotes[channel].deferred[note] : 0;
+    return HasCounts(channel, note) ? channelNotes[channel].deferred[note] : 0;
 }
 
 int MMIDIProcessorBase::GetCapturedCount(int channel, int note) const
 {
-    return ValidChannel(channel) && ValidNote(note) ? channelNotes[channel].captured[note] : 0;
+    return HasCounts(channel, note) ? channelNotes[channel].captured[note] : 0;
 }
 
 int MMIDIProcessorBase::GetHeldOnChannel(int channel) const

@@ -115,7 +115,8 @@ public:
     MSynchronizer* midiLock = nullptr;
 
 private:
-    // The counts of one channel, in use from its first note until ClearMIDI.
+    // The counts of one channel, in use from its first note until ClearMIDI
+    // (made all zero at that note; not read while not in use).
     struct ChannelNotes
     {
         int deferred[Notes]; // note offs held back by the sustain pedal
@@ -127,6 +128,8 @@ private:
     // Lowers the held counts of (channel, note) once and sends the note off.
     void ReleaseOne(int offset, double position, int channel, int note);
     void UseChannel(int channel);
+    // Whether (channel, note) is valid and the channel's counts are in use.
+    bool HasCounts(int channel, int note) const;
 
     ChannelNotes channelNotes[Channels];
     bool channelInUse[Channels] = {};

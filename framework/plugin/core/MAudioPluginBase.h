@@ -148,7 +148,10 @@ public:
     {
         BaseFlagParametersActive = 1u << 0,
         BaseFlagFlushRequested = 1u << 2,
-        BaseFlagInitialising = 1u << 3
+        BaseFlagInitialising = 1u << 3,
+        // The registry is left to a load that follows: InitializeParameters
+        // builds nothing while it is set.
+        BaseFlagRegistryDeferred = 1u << 4
     };
 
     // Bits of the base processing flags.

@@ -263,7 +263,7 @@ MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSubPluginParameter(MAutomaton
 
 void MAudioPluginBase::InitializeParameters(char callAssociations)
 {
-    if (!HasBaseFlag(BaseFlagParametersActive) || automation.GetCount() > 0)
+    if (!HasBaseFlag(BaseFlagParametersActive) || HasBaseFlag(BaseFlagRegistryDeferred) || automation.GetCount() > 0)
         return;
     GetShared().mappingLog.InitializeEmptyString();
     MLockerT<1> lock(parameterAccess);

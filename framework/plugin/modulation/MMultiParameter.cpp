@@ -296,11 +296,49 @@ void MAudioPlugin::MMultiParameter::UpdateBankNames()
     }
 }
 
-void MAudioPlugin::MMultiParameter::SetValueParameterName()
+namespace
+{
+
+// "Param " and the number, as a multiparameter's value parameter is named.
+MStringT<60> ValueParameterName(int number)
 {
     MStringT<60> text("Param ");
-    text << MStringT<60>(index + 1);
-    parameter.SetIdentifierAndName(text);
+    text << MStringT<60>(number);
+    return text;
+}
+
+// The names of the first multiparameters' value parameters, made once per
+// process: every instance's value parameters share them instead of
+// composing a copy of their own at each registry build (a grid of modules
+// names thousands of them while it opens).
+struct ValueParameterNames
+{
+    static constexpr int Count = 256;
+
+    ValueParameterNames()
+    {
+        for (int i = 0; i < Count; ++i)
+            names[i] = MStringT<4>(ValueParameterName(i + 1));
+    }
+
+    static ValueParameterNames const& Get()
+    {
+        static ValueParameterNames const made;
+        return made;
+    }
+
+    MStringT<4> names[Count];
+};
+
+} // namespace
+
+void MAudioPlugin::MMultiParameter::SetValueParameterName()
+{
+    int const number = index + 1;
+    if (number >= 1 && number <= ValueParameterNames::Count)
+        parameter.SetIdentifierAndName(ValueParameterNames::Get().names[number - 1]);
+    else
+        parameter.SetIdentifierAndName(ValueParameterName(number));
 }
 
 bool MAudioPlugin::MMultiParameter::IsDefined() const

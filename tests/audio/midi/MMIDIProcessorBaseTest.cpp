@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -140,6 +143,69 @@ TEST(MIDINotes, AllNotesOffReleasesEveryInstance)
     EXPECT_EQ(notes[2].channelCount, 0);
     EXPECT_EQ(r.GetHeldCount(1, 70), 0);
     EXPECT_EQ(r.GetHeldInAll(), 0);
+}
+
+// A channel's counts start from zero at its first note, and again at the
+// first note after a clear, whatever the memory under them held: the
+// processor is made over memory filled with another pattern, and the
+// channels that hear no note report nothing.
+TEST(MIDINotes, ChannelCountsStartAtZeroOverDirtyMemory)
+{
+    struct Storage
+    {
+        void operator()(Recorder* r) const
+        {
+            r->~Recorder();
+            ::operator delete(static_cast<void*>(r), std::align_val_t(alignof(Recorder)));
+        }
+    };
+    void* const memory = ::operator new(sizeof(Recorder), std::align_val_t(alignof(Recorder)));
+    std::memset(memory, 0x5A, sizeof(Recorder));
+    std::unique_ptr<Recorder, Storage> const made(new (memory) Recorder);
+    Recorder& r = *made;
+    for (int c = 0; c < MMIDIProcessorBase::Channels; ++c)
+        for (int k : {0, 60, 127})
+        {
+            EXPECT_EQ(r.GetHeldCount(c, k), 0) << c << " " << k;
+            EXPECT_EQ(r.GetDeferredCount(c, k), 0) << c << " " << k;
+            EXPECT_EQ(r.GetCapturedCount(c, k), 0) << c << " " << k;
+        }
+    struct
+    {
+        int status;
+        int note;
+        int channel;
+    } const firsts[] = {{0x90, 60, 0}, {0x97, 0, 7}, {0x9F, 127, 15}};
+    for (int round = 0; round < 2; ++round)
+    {
+        for (auto const& f : firsts)
+        {
+            r.calls.clear();
+            r.Send({f.status, f.note, 100});
+            std::vector<Call> const notes = r.Notes();
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_EQ(notes[0].noteCount, 1) << f.channel << " round " << round;
+            EXPECT_EQ(notes[0].channelCount, 1) << f.channel << " round " << round;
+            EXPECT_EQ(r.GetHeldCount(f.channel, f.note), 1);
+            EXPECT_EQ(r.GetHeldCount(f.channel, f.note == 0 ? 1 : 0), 0);
+            EXPECT_EQ(r.GetDeferredCount(f.channel, f.note), 0);
+            EXPECT_EQ(r.GetCapturedCount(f.channel, f.note), 0);
+            // The pedals: releasing sustain and sostenuto sends nothing for
+            // counts that were never deferred or captured.
+            r.calls.clear();
+            r.Send({0xB0 | f.channel, 64, 0});
+            r.Send({0xB0 | f.channel, 66, 0});
+            EXPECT_TRUE(r.Notes().empty()) << f.channel << " round " << round;
+            EXPECT_EQ(r.GetHeldCount(f.channel, f.note), 1);
+        }
+        EXPECT_EQ(r.GetHeldCount(3, 60), 0);
+        EXPECT_EQ(r.GetHeldInAll(), 3);
+        // Released: the next notes make the counts again.
+        r.ClearMIDI();
+        EXPECT_EQ(r.GetHeldInAll(), 0);
+        for (auto const& f : firsts)
+            EXPECT_EQ(r.GetHeldCount(f.channel, f.note), 0) << f.channel;
+    }
 }
 
 TEST(MIDINotes, StopEndsTheNotesToo)

@@ -305,6 +305,50 @@ TEST(AutoEqualizerAnalysis, OneAnalysisAtATimeAndTheResetIsTakenByTheFeedingThre
     EXPECT_NEAR(core.sourceSpectrum[GridIndex(500.0)] / core.targetSpectrum[GridIndex(500.0)], 0.1f, 1e-3f);
 }
 
+// An analysis measures at the rate of the last set-up before it started:
+// the accumulation made for 48 kHz is made again for 44.1 kHz, and a set-up
+// while an analysis runs changes neither that analysis nor the next one.
+TEST(AutoEqualizerAnalysis, AnAnalysisMeasuresAtTheRateOfTheLastSetUpBeforeIt)
+{
+    Rig rig;
+    auto& core = rig.core;
+    auto sine = [](double rate)
+    {
+        std::vector<float> x(16384);
+        for (int i = 0; i < 16384; ++i)
+            x[static_cast<std::size_t>(i)] = float(0.5 * std::sin(2 * Pi * 1000.0 * i / rate));
+        return x;
+    };
+    // The spectrum's top around 1 kHz, and its value where a 1 kHz sine
+    // read at the other rate would show.
+    auto analyse = [&](double generatedAt, double otherRate)
+    {
+        std::vector<float> x = sine(generatedAt);
+        const float* ch[2] = {x.data(), x.data()};
+        EXPECT_TRUE(core.OnAnalyse());
+        core.Feed(ch, ch, 16384, 2);
+        EXPECT_TRUE(core.OnAnalyse());
+        const int k = GridIndex(1000.0);
+        float top = 0.0f;
+        for (int i = k - 3; i <= k + 3; ++i)
+            top = std::max(top, core.targetSpectrum[i]);
+        EXPECT_NEAR(top, 0.25f, 0.25f * 0.2f) << generatedAt;
+        EXPECT_LT(core.targetSpectrum[GridIndex(1000.0 * otherRate / generatedAt)], 0.25f * 1e-2f) << generatedAt;
+    };
+    analyse(48000.0, 44100.0);
+    core.Actualise(44100.0, 1);
+    analyse(44100.0, 48000.0);
+
+    std::vector<float> x = sine(44100.0);
+    const float* ch[2] = {x.data(), x.data()};
+    ASSERT_TRUE(core.OnAnalyse());
+    core.Actualise(48000.0, 1);
+    core.Feed(ch, ch, 16384, 2);
+    ASSERT_TRUE(core.OnAnalyse());
+    EXPECT_GT(core.targetSpectrum[GridIndex(1000.0)], 0.2f) << "the running analysis kept its rate";
+    analyse(44100.0, 48000.0);
+}
+
 TEST(AutoEqualizerAnalysis, SideChainSourceReadsTheSideChain)
 {
     Rig rig;

@@ -109,6 +109,26 @@ TEST_F(MultiParameterTest, AFreshMultiParameterIsUndefinedUntilNamed)
     EXPECT_EQ(m.stepCount.GetParameterValueText(), MStringT<60>("Off"));
 }
 
+// Every position names its value parameter "Param " and the position's
+// number, however far down the list: the first ones, around the end of the
+// names made once for all instances, and beyond them.
+TEST_F(MultiParameterTest, ValueParametersAreNamedByPositionAtAnyPosition)
+{
+    MP& m = plugin.M(0);
+    for (int index : {0, 1, 9, 99, 254, 255, 256, 257, 999, 0})
+    {
+        m.index = index;
+        m.SetValueParameterName();
+        std::string const expected = "Param " + std::to_string(index + 1);
+        EXPECT_EQ(MStringT<60>(m.GetParameter().GetIdentifier()), MStringT<60>(expected.c_str())) << index;
+        EXPECT_EQ(MStringT<60>(m.GetParameter().GetName()), MStringT<60>(expected.c_str())) << index;
+    }
+    // A second plug-in's parameters read the same for the same positions.
+    MultiPlugin other;
+    EXPECT_EQ(MStringT<60>(other.M(2).GetParameter().GetIdentifier()), MStringT<60>("Param 3"));
+    EXPECT_EQ(MStringT<60>(plugin.M(2).GetParameter().GetName()), MStringT<60>("Param 3"));
+}
+
 TEST_F(MultiParameterTest, OwnParametersAreUnstoredAndNamedByPosition)
 {
     MP& m = plugin.M(2);

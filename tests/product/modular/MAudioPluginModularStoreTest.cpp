@@ -440,6 +440,73 @@ TEST_F(ArrangementTest, RandomArrangementsRoundTrip)
     EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0]);
 }
 
+namespace
+{
+
+// Every registry of a grid, its modules' and its nested grids' in grid
+// order, as "identifier" lines under a heading per plug-in.
+void CollectRegistries(MAudioPluginWithFX& grid, std::string const& path, std::vector<std::string>& out)
+{
+    out.push_back(path + ": " + std::to_string(grid.GetParameterCount()) + " shown");
+    for (int i = 0; i < grid.GetAutomationCount(); ++i)
+        out.push_back(path + " " + Text(grid.GetParameterID(i)));
+    for (int s = 0; s < grid.GetSubPluginCount(); ++s)
+    {
+        MAudioPlugin& module = grid.GetSubPlugin(s).GetPlugin();
+        std::string const at = path + "/" + Text(grid.GetSubPlugin(s).fullName);
+        if (auto* nested = dynamic_cast<MAudioPluginWithFX*>(&module))
+        {
+            CollectRegistries(*nested, at, out);
+            continue;
+        }
+        for (int i = 0; i < module.GetAutomationCount(); ++i)
+        {
+            MParameter& parameter = *module.GetAutomaton(i).parameter;
+            out.push_back(at + " " + Text(module.GetParameterID(i)) +
+                          (parameter.GetParameterProcessing() == parameter.GetParameterEdited() ? "" : " unsynced"));
+        }
+    }
+}
+
+} // namespace
+
+// A whole load (the guarded entry) leaves the registries its modules build
+// to the load; a bare arrangement load has each module build its own when
+// it is made. Both end with the same records everywhere, nested grids and a
+// module past the nesting limit (which loads nothing of its own) included.
+TEST_F(ArrangementTest, AWholeLoadBuildsTheSameRegistriesAsABareLoad)
+{
+    MXmlItem root(MStringT<60>("Settings"));
+    MXmlItem& plugins = *root.AddSubItem(MStringT<60>("Plugins"));
+    AddPlugin(plugins, 0, 0, "Gain");
+    AddPlugin(plugins, 1, 0, "Delay");
+    AddPlugin(plugins, 0, 1, "Splitter");
+    MXmlItem* level = AddPlugin(plugins, 2, 0, "Modular").AddSubItem(MStringT<60>("PluginSettings"));
+    AddPlugin(*level->AddSubItem(MStringT<60>("Plugins")), 0, 0, "Gain");
+    // Grids inside the nested grid's second module down to the limit.
+    level = AddPlugin(*level->GetExistingSubItem(MStringT<60>("Plugins")), 1, 0, "Modular")
+                .AddSubItem(MStringT<60>("PluginSettings"));
+    for (int depth = 0; depth < 8; ++depth)
+        level = AddPlugin(*level->AddSubItem(MStringT<60>("Plugins")), 0, 0, "Modular")
+                    .AddSubItem(MStringT<60>("PluginSettings"));
+
+    StoreGrid bare;
+    Load(bare, root);
+    StoreGrid whole;
+    {
+        MXmlStore store(root, false);
+        whole.PerformStoreAndUpdate(store, 1, 1);
+    }
+    std::vector<std::string> bareRecords;
+    std::vector<std::string> wholeRecords;
+    CollectRegistries(bare, "grid", bareRecords);
+    CollectRegistries(whole, "grid", wholeRecords);
+    ASSERT_GT(bareRecords.size(), 20u);
+    EXPECT_EQ(wholeRecords, bareRecords);
+    for (std::string const& record : wholeRecords)
+        EXPECT_EQ(record.find("unsynced"), std::string::npos) << record;
+}
+
 TEST_F(ArrangementTest, GridModulesNestAtMostEightDeep)
 {
     // Ten grids, each inside the previous one's only module.

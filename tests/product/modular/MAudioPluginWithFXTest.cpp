@@ -326,6 +326,46 @@ TEST_F(SubPluginHostTest, ReportsReachTheReportingSlotsMeters)
     EXPECT_NEAR(second.metersLevelDetector.GetEditedValue(), 0.3, 1e-6);
 }
 
+// The identifiers of a registry's records in order.
+std::vector<std::string> RegistryIDs(MAudioPluginBase const& plugin)
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < plugin.GetAutomationCount(); ++i)
+        ids.push_back(Text(plugin.GetParameterID(i)));
+    return ids;
+}
+
+// A slot added while its host loads has no registry until the host's update
+// at the end of the load builds it; one added at any other time has its own
+// at once. Both end with the same records, in the module and in the host.
+TEST_F(SubPluginHostTest, ASlotAddedWhileTheHostLoadsIsBuiltByTheHostsUpdate)
+{
+    TestHost plain;
+    AddSlot(plain);
+    MAudioPlugin& plainModule = plain.GetSubPlugin(0).GetPlugin();
+    ASSERT_GT(plainModule.GetAutomationCount(), 0) << "built at its creation";
+    plain.InitializeParameters(1);
+    std::vector<std::string> const moduleIDs = RegistryIDs(plainModule);
+    std::vector<std::string> const hostIDs = RegistryIDs(plain);
+    ASSERT_FALSE(hostIDs.empty());
+
+    TestHost loading;
+    loading.SetBaseFlag(MAudioPluginBase::BaseFlagInitialising, true);
+    AddSlot(loading);
+    MAudioPlugin& module = loading.GetSubPlugin(0).GetPlugin();
+    EXPECT_EQ(module.GetAutomationCount(), 0) << "left to the load";
+    EXPECT_FALSE(module.HasBaseFlag(MAudioPluginBase::BaseFlagRegistryDeferred)) << "only while it is made";
+    loading.SetBaseFlag(MAudioPluginBase::BaseFlagInitialising, false);
+    loading.InitializeParameters(1);
+    EXPECT_EQ(RegistryIDs(module), moduleIDs);
+    EXPECT_EQ(RegistryIDs(loading), hostIDs);
+    for (int i = 0; i < module.GetAutomationCount(); ++i)
+    {
+        MParameter& parameter = *module.GetAutomaton(i).parameter;
+        EXPECT_EQ(parameter.GetParameterProcessing(), parameter.GetParameterEdited()) << moduleIDs[i];
+    }
+}
+
 TEST_F(SubPluginHostTest, SetUpNumbersTheSlotsAndRunsTheirSetUp)
 {
     TestHost host;
