@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -177,6 +179,57 @@ TEST_F(BlockHelpersTest, GainsRampReplaceAddAndSkipUnityAndZero)
         f.plugin.ProcessGain(zero, Pointers(s).data(), Pointers(a).data(), n, 1.0, 1);
         ExpectCase(a, "gain_zero_adds_nothing", 0.0f);
     }
+}
+
+// Every way a helper copies a block unchanged (a unity gain of a whole set
+// or of one channel, a centred pan, a plain copy of a set) writes exactly the
+// block's samples, bit for bit, and nothing past either end: for every
+// length up to past the longest in-line piece and at every offset of the
+// arrays against a vector's width.
+TEST_F(BlockHelpersTest, UnchangedBlocksCopyExactlyTheirSamples)
+{
+    int const guard = 9;
+    float const mark = -7.25f;
+    for (int offset = 0; offset < 8; ++offset)
+        for (int n = 0; n <= 41; ++n)
+            for (int way = 0; way < 4; ++way)
+            {
+                SCOPED_TRACE(::testing::Message() << "way " << way << " offset " << offset << " length " << n);
+                int const span = n + 2 * guard + offset;
+                Channels source(2, std::vector<float>(static_cast<std::size_t>(span)));
+                for (int c = 0; c < 2; ++c)
+                    for (int k = 0; k < span; ++k)
+                        source[c][k] = static_cast<float>(((37 * k + 11 * c + 5) % 101) / 50.0 - 1.0);
+                Channels destination(2, std::vector<float>(static_cast<std::size_t>(span), mark));
+                float* from[2] = {source[0].data() + guard + offset, source[1].data() + guard};
+                float* to[2] = {destination[0].data() + guard, destination[1].data() + guard + offset};
+                Fixture f(2);
+                FixedGain unity(1.0, 0.0, false);
+                MParameterDoubleT<MValuePanorama, double> pan;
+                Place(pan, 0.0, 0.0);
+                if (way == 0)
+                    f.plugin.ProcessGain(unity, from, to, n, 1.0, 0);
+                else if (way == 1)
+                {
+                    f.plugin.ProcessGainSingleChannel(unity, from[0], to[0], n, 1.0, 0);
+                    f.plugin.ProcessGainSingleChannel(from[1], to[1], n, 1.0, 0.0, 0);
+                }
+                else if (way == 2)
+                    f.plugin.ProcessPan(pan, from[0], from[1], to[0], to[1], n, 0);
+                else
+                    f.plugin.CopySourceToDestination(from, to, n);
+                for (int c = 0; c < 2; ++c)
+                {
+                    int const at = static_cast<int>(to[c] - destination[c].data());
+                    for (int k = 0; k < span; ++k)
+                    {
+                        bool const inside = k >= at && k < at + n;
+                        float const expected = inside ? from[c][k - at] : mark;
+                        ASSERT_EQ(std::memcmp(&destination[c][k], &expected, sizeof(float)), 0)
+                            << "channel " << c << " sample " << k - at;
+                    }
+                }
+            }
 }
 
 namespace
@@ -371,6 +424,69 @@ TEST_F(BlockHelpersTest, SteadyLevelsKeepTheirBlockGainOnlyWhileEveryInputHolds)
     ExpectKeptGainsFollowEveryInput<MParameterVolumeSqrT<MValueScalePowerT<MValueVolumeSqr, 2>>>(
         roots.data(), int(roots.size()), "root square");
     ExpectKeptGainsFollowEveryInput<HalvedDecibels>(decibels.data(), int(decibels.size()), "derived");
+}
+
+// Two gain stages in one call give the samples and leave the parameters as
+// the two stages one after the other do, bit for bit: a decibel level and a
+// square-root volume (a level module's pair) that stay from block to block
+// (so that steady blocks keep their gains for the next), each unity, scaling,
+// silent, ramping or not a number, in place and from another set, for
+// blocks of several lengths.
+TEST_F(BlockHelpersTest, TwoGainStagesInOneCallAreTheStagesOneAfterTheOther)
+{
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    // previous, current of each parameter.
+    struct Pair
+    {
+        double previous;
+        double current;
+    };
+    Pair const decibels[] = {{0.0, 0.0}, {-6.0, -6.0}, {0.0, -6.0}, {-6.0, 0.0}, {1e-12, 1e-12}, {nan, nan}};
+    Pair const roots[] = {{1.0, 1.0}, {0.5, 0.5}, {0.0, 0.0}, {1.0, 0.25}, {0.25, 1.0}, {nan, nan}};
+    int const lengths[] = {32, 32, 7, 0, 64, 32};
+    auto sameBits = [](std::vector<float> const& a, std::vector<float> const& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](float x, float y)
+                          { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); });
+    };
+    for (bool const inPlace : {false, true})
+        for (Pair const& g : decibels)
+            for (Pair const& v : roots)
+            {
+                SCOPED_TRACE(::testing::Message() << "in place " << inPlace << " gain " << g.previous << " -> "
+                                                  << g.current << " volume " << v.previous << " -> " << v.current);
+                Fixture f(2);
+                MParameterGainT<MValueGainCO> gainOfOne, gainOfTwo;
+                MParameterVolumeSqrT<MValueVolumeSqr> volumeOfOne, volumeOfTwo;
+                for (int const n : lengths)
+                {
+                    Place(gainOfOne, g.previous, g.current);
+                    Place(gainOfTwo, g.previous, g.current);
+                    Place(volumeOfOne, v.previous, v.current);
+                    Place(volumeOfTwo, v.previous, v.current);
+                    Channels source = Source(2, n);
+                    Channels one = inPlace ? source : Added(2, n);
+                    Channels two = one;
+                    Channels sourceOfTwo = source;
+                    std::vector<float*> fromPointers = inPlace ? Pointers(one) : Pointers(source);
+                    std::vector<float*> onePointers = Pointers(one);
+                    std::vector<float*> sourceOfTwoPointers = inPlace ? Pointers(two) : Pointers(sourceOfTwo);
+                    std::vector<float*> twoPointers = Pointers(two);
+                    f.plugin.ProcessGainThenGain(gainOfOne, volumeOfOne, fromPointers.data(), onePointers.data(), n);
+                    f.plugin.ProcessGain(gainOfTwo, sourceOfTwoPointers.data(), twoPointers.data(), n, 1.0, 0);
+                    f.plugin.ProcessGain(volumeOfTwo, twoPointers.data(), n, 1.0);
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        ASSERT_TRUE(sameBits(one[c], two[c])) << "length " << n << " channel " << c;
+                        ASSERT_TRUE(sameBits(source[c], sourceOfTwo[c])) << "length " << n << " channel " << c;
+                    }
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(gainOfOne.GetPreviousValue()),
+                              std::bit_cast<std::uint64_t>(gainOfTwo.GetPreviousValue()));
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(volumeOfOne.GetPreviousValue()),
+                              std::bit_cast<std::uint64_t>(volumeOfTwo.GetPreviousValue()));
+                }
+            }
 }
 
 TEST_F(BlockHelpersTest, PanoramaRampsStayInRangeAndFollowTheBalanceLaw)
