@@ -489,6 +489,65 @@ TEST_F(BlockHelpersTest, TwoGainStagesInOneCallAreTheStagesOneAfterTheOther)
             }
 }
 
+// Where channels share arrays (a mono block passes one array as both
+// channels, a host may hand one channel's input as another's output), the
+// two stages in one call still give every array exactly what the stages
+// one after the other leave, for a unity, scaling or ramping first gain.
+TEST_F(BlockHelpersTest, TwoGainStagesInOneCallFollowTheStagesWhereChannelsShareArrays)
+{
+    // Arrays of the sources and destinations of two channels, by index.
+    struct Layout
+    {
+        int source[2];
+        int destination[2];
+    };
+    Layout const layouts[] = {{{0, 1}, {2, 3}}, {{0, 1}, {0, 1}}, {{0, 0}, {1, 1}}, {{0, 0}, {0, 0}},
+                              {{0, 1}, {1, 2}}, {{0, 1}, {2, 0}}, {{0, 1}, {2, 2}}};
+    // start, step and whether it ramps, of the first and the second gain.
+    struct Gain
+    {
+        double start;
+        double step;
+        bool ramps;
+    };
+    struct Gains
+    {
+        Gain first;
+        Gain second;
+    };
+    Gains const gains[] = {{{1.0, 0.0, false}, {0.5, 0.0, false}},
+                           {{1.0, 0.0, false}, {0.25, 0.01, true}},
+                           {{2.0, 0.0, false}, {0.5, 0.0, false}},
+                           {{0.5, 0.02, true}, {0.75, 0.0, false}},
+                           {{1.0, 0.0, false}, {1.0, 0.0, false}}};
+    int const n = 32;
+    for (Layout const& layout : layouts)
+        for (Gains const& g : gains)
+        {
+            SCOPED_TRACE(::testing::Message() << "sources " << layout.source[0] << layout.source[1] << " destinations "
+                                              << layout.destination[0] << layout.destination[1] << " gains "
+                                              << g.first.start << ", " << g.second.start);
+            Fixture f(2);
+            Channels one = Source(4, n);
+            Channels two = one;
+            auto at = [](Channels& arrays, int const(&indices)[2])
+            {
+                return std::vector<float*>{arrays[indices[0]].data(), arrays[indices[1]].data()};
+            };
+            std::vector<float*> fromOne = at(one, layout.source), toOne = at(one, layout.destination);
+            std::vector<float*> fromTwo = at(two, layout.source), toTwo = at(two, layout.destination);
+            FixedGain firstOfOne(g.first.start, g.first.step, g.first.ramps);
+            FixedGain secondOfOne(g.second.start, g.second.step, g.second.ramps);
+            FixedGain firstOfTwo(g.first.start, g.first.step, g.first.ramps);
+            FixedGain secondOfTwo(g.second.start, g.second.step, g.second.ramps);
+            f.plugin.ProcessGainThenGain(firstOfOne, secondOfOne, fromOne.data(), toOne.data(), n);
+            f.plugin.ProcessGain(firstOfTwo, fromTwo.data(), toTwo.data(), n, 1.0, 0);
+            f.plugin.ProcessGain(secondOfTwo, toTwo.data(), n, 1.0);
+            for (int a = 0; a < 4; ++a)
+                ASSERT_EQ(std::memcmp(one[a].data(), two[a].data(), n * sizeof(float)), 0) << "array " << a;
+        }
+}
+
 TEST_F(BlockHelpersTest, PanoramaRampsStayInRangeAndFollowTheBalanceLaw)
 {
     int const n = 64;
