@@ -47,7 +47,8 @@ void MVolumePanoramaPlugin::InitializePluginFeatures()
 
 void MVolumePanoramaPlugin::ProcessBasicPlugin(float** in, float** out, int count)
 {
-    ProcessGainThenGain(gain, volume, in, out, count);
+    ProcessGain(gain, in, out, count, 1.0, 0);
+    ProcessGain(volume, out, count, 1.0);
     ProcessGainSingleChannel(gainLeft, out[0], out[0], count, 1.0, 0);
     if (dspChannels >= 2)
     {

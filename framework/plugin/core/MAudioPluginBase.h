@@ -534,12 +534,6 @@ public:
     void ProcessGain(MParameterDoubleBase& gain, float** channels, int count, double scale);
     void ProcessGain(MParameterDoubleBase& gain, float** source, float** destination, int count, double scale,
                      char add);
-    // ProcessGain(first, source, destination, count, 1.0, 0) and then
-    // ProcessGain(second, destination, count, 1.0), with the same values,
-    // samples and parameter changes: where the first gain of the block is
-    // unity, the second reads the source instead of a copy of it.
-    void ProcessGainThenGain(MParameterDoubleBase& first, MParameterDoubleBase& second, float** source,
-                             float** destination, int count);
     // Unity copies (in place: nothing), a zero gain adds nothing.
     void ProcessGainSingleChannel(float const* source, float* destination, int count, double start, double increment,
                                   char add);

@@ -412,19 +412,6 @@ template <class F, class Otherwise>
     return BlockGainOf(start, step, add);
 }
 
-// Whether no channel's destination is the source or the destination of
-// another channel (each may be its own channel's source).
-[[gnu::always_inline]] inline bool ChannelsApart(float* const* source, float* const* destination, int channels)
-{
-    // A stereo pair (nearly every block) in three tests.
-    if (channels == 2)
-        return destination[0] != destination[1] && destination[0] != source[1] && destination[1] != source[0];
-    for (int c = 0; c < channels; ++c)
-        for (int d = 0; d < channels; ++d)
-            if (d != c && (destination[c] == source[d] || destination[c] == destination[d]))
-                return false;
-    return true;
-}
 } // namespace
 
 void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, float** destination, int count,
@@ -450,34 +437,6 @@ void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, f
             ApplyBlockGain(blockGain, source[c], destination[c], count);
         return;
     }
-}
-
-void MAudioPluginBase::ProcessGainThenGain(MParameterDoubleBase& first, MParameterDoubleBase& second, float** source,
-                                           float** destination, int count)
-{
-    // A block's gain is a function of its parameter and the length alone,
-    // so both are taken first, in the order of the two stages.
-    BlockGain const firstGain = GainOfBlockFor(first, count, 1.0, 0);
-    BlockGain const secondGain = GainOfBlockFor(second, count, 1.0, 0);
-    if (count <= 0)
-        return;
-    int const channels = dspChannels;
-    // A unity first gain leaves destination a copy of source, and every way
-    // of applying the second gives each sample from that sample alone, so
-    // applying it from source gives the same samples without the copy. That
-    // holds while no channel's destination is another channel's source or
-    // destination (a mono block may pass one array as both channels): the
-    // two stages would then see each other's writes.
-    if (firstGain.kind == BlockGain::Kind::Unity && ChannelsApart(source, destination, channels))
-    {
-        for (int c = 0; c < channels; ++c)
-            ApplyBlockGain(secondGain, source[c], destination[c], count);
-        return;
-    }
-    for (int c = 0; c < channels; ++c)
-        ApplyBlockGain(firstGain, source[c], destination[c], count);
-    for (int c = 0; c < channels; ++c)
-        ApplyBlockGain(secondGain, destination[c], destination[c], count);
 }
 
 void MAudioPluginBase::ProcessGainSingleChannel(MParameterDoubleBase& gain, float const* source, float* destination,
