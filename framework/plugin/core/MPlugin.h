@@ -152,8 +152,10 @@ public:
     }
     bool IsSubPlugin() const { return HasPluginFlag(FlagSubPlugin); }
 
-    MSynchronizer& GetAutomationLock() { return *automationLock; }
-    MSynchronizer& GetProcessingLock() { return *processingLock; }
+    // The locks by their class: a block enters both without asking their
+    // objects for the class first.
+    MLock& GetAutomationLock() { return *automationLock; }
+    MLock& GetProcessingLock() { return *processingLock; }
     // Whether the calling thread holds the processing lock (so no block of
     // this plug-in runs until it lets go).
     bool HoldsProcessingLock() const { return processingLock->IsOwnedByCurrentThread(); }
