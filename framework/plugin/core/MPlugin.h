@@ -137,7 +137,9 @@ public:
     // is a locked write that waits for the block's stores to drain. A
     // request raised after the read is taken by the next block, as one
     // raised after the exchange would be.
-    bool TakeUpdateNeeded() noexcept
+    // In line: every module of a grid asks on every block, and the usual
+    // answer (nothing asked) is one load.
+    [[gnu::always_inline]] bool TakeUpdateNeeded() noexcept
     {
         return anyChangeRequested.load(std::memory_order_relaxed) &&
                anyChangeRequested.exchange(false, std::memory_order_relaxed);
