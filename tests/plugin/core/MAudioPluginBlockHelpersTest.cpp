@@ -182,7 +182,7 @@ TEST_F(BlockHelpersTest, GainsRampReplaceAddAndSkipUnityAndZero)
 // Every way a helper copies a block unchanged (a unity gain of a whole set
 // or of one channel, a centred pan, a plain copy of a set) writes exactly the
 // block's samples, bit for bit, and nothing past either end: for every
-// length up to past the longest in-line piece and at every offset of the
+// length up to past the longest copy made in line and at every offset of the
 // arrays against a vector's width.
 TEST_F(BlockHelpersTest, UnchangedBlocksCopyExactlyTheirSamples)
 {
