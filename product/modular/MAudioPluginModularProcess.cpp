@@ -17,6 +17,8 @@
 #include "runtime/MException.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace
 {
@@ -30,6 +32,13 @@ void Copy(float const* from, float* to, int n)
     else
         ippsCopy_32f(from, to, n);
 }
+
+// A fade factor's bits, and those of 1.
+std::uint32_t FloatBits(float value)
+{
+    return std::bit_cast<std::uint32_t>(value);
+}
+constexpr std::uint32_t UnitBits = 0x3f800000u;
 
 void Zero(float* to, int n)
 {
@@ -118,6 +127,8 @@ void MAudioPluginModular::AddOutputTaps(MTempBuffers& buffers, float** out, int 
 
 void MAudioPluginModular::Processor::NoteHostRouting()
 {
+    runningInputs = effectiveInputs < inputBases.GetCount() ? effectiveInputs : inputBases.GetCount();
+    runningOutputs = effectiveOutputs < outputBases.GetCount() ? effectiveOutputs : outputBases.GetCount();
     hostInputs = 0;
     hostOutputs = 0;
     for (int i = 0; i < inputHostIndices.GetCount(); ++i)
@@ -149,8 +160,8 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
     int const n = params.samples;
     int const channels = params.channels;
     int const stride = params.stride;
-    int const inputs = effectiveInputs < inputBases.GetCount() ? effectiveInputs : inputBases.GetCount();
-    int const outputs = effectiveOutputs < outputBases.GetCount() ? effectiveOutputs : outputBases.GetCount();
+    int const inputs = runningInputs;
+    int const outputs = runningOutputs;
     bool const bypassed = p.bypass.IsOn();
     float* const silence = plugin->silence.GetData();
     // The pair the processor before metered last; whatever this one does
@@ -163,32 +174,40 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
     // module routed through lanes alone, on a block of every slot's
     // channels, finds nothing to change here.
     bool const monoSlots = channels == 1 && stride > 1;
-    if (hostInputs != 0 || monoSlots)
-        for (int j = 0; j < inputs; ++j)
-        {
-            if (inputHostIndices[j * stride] >= 0)
-                for (int c = 0; c < channels; ++c)
-                    inputPointers[j * stride + c] =
-                        params.inputs != nullptr ? params.inputs[inputHostIndices[j * stride + c]] : silence;
-            if (monoSlots)
-                inputPointers[j * stride + 1] = inputPointers[j * stride];
-        }
-    for (int k = 0; k < outputs && (hostOutputs != 0 || monoSlots); ++k)
+    if ((hostInputs | hostOutputs) != 0 || monoSlots)
     {
-        bool const direct = outputHostIndices[k * stride] >= 0;
-        if (direct)
-            for (int c = 0; c < channels; ++c)
-                outputPointers[k * stride + c] = params.outputs[outputHostIndices[k * stride + c]];
-        if (monoSlots)
-        {
-            if (!direct)
-                outputPointers[k * stride + 1] = outputPointers[k * stride];
-            else if (p.minimumChannelCount >= 2)
-                outputPointers[k * stride + 1] = plugin->discard.GetData();
-        }
+        if (hostInputs != 0 || monoSlots)
+            for (int j = 0; j < inputs; ++j)
+            {
+                if (inputHostIndices[j * stride] >= 0)
+                    for (int c = 0; c < channels; ++c)
+                        inputPointers[j * stride + c] =
+                            params.inputs != nullptr ? params.inputs[inputHostIndices[j * stride + c]] : silence;
+                if (monoSlots)
+                    inputPointers[j * stride + 1] = inputPointers[j * stride];
+            }
+        if (hostOutputs != 0 || monoSlots)
+            for (int k = 0; k < outputs; ++k)
+            {
+                bool const direct = outputHostIndices[k * stride] >= 0;
+                if (direct)
+                    for (int c = 0; c < channels; ++c)
+                        outputPointers[k * stride + c] = params.outputs[outputHostIndices[k * stride + c]];
+                if (monoSlots)
+                {
+                    if (!direct)
+                        outputPointers[k * stride + 1] = outputPointers[k * stride];
+                    else if (p.minimumChannelCount >= 2)
+                        outputPointers[k * stride + 1] = plugin->discard.GetData();
+                }
+            }
     }
 
-    if ((bypassed && m.dwb != 0) || (m.fadeGain <= 0.0f && m.fadeTarget <= 0.0f))
+    // A module neither fading in nor out (nearly every block) has both
+    // factors at exactly 1: one test of their bits stands for the float
+    // comparisons below (1 has one representation, and a NaN is not it).
+    bool const steady = ((FloatBits(m.fadeGain) ^ UnitBits) | (FloatBits(m.fadeTarget) ^ UnitBits)) == 0;
+    if ((bypassed && m.dwb != 0) || (!steady && m.fadeGain <= 0.0f && m.fadeTarget <= 0.0f))
     {
         // Skipped while bypassed (or faded out for a swap): its outputs
         // carry its inputs, so that the lanes do not repeat an old block,
@@ -202,7 +221,7 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
 
     // Fading (a swap added or drops it): its inputs are kept, since the
     // outputs may be the same buffers.
-    bool const fading = m.fadeGain != 1.0f || m.fadeTarget != 1.0f;
+    bool const fading = !steady;
     int const kept = inputs < outputs ? inputs : outputs;
     float* const keep = plugin->fadeScratch.GetData();
     // The division only while fading: the usual block does not need it.

@@ -117,10 +117,14 @@ public:
     // keeps the pointers the compile gave it. Set by NoteHostRouting.
     std::uint8_t hostInputs = 0;
     std::uint8_t hostOutputs = 0;
+    // The inputs and outputs a block runs: the counts the compile gave the
+    // module, held to the routing lists'. Set by NoteHostRouting.
+    std::int32_t runningInputs = 0;
+    std::int32_t runningOutputs = 0;
     std::unique_ptr<LatencyCompensation> latencyStep;
 
-    // Sets hostInputs and hostOutputs from the index lists, once the
-    // compile has written them.
+    // Sets the running counts, hostInputs and hostOutputs from the counts
+    // and the index lists, once the compile has written them.
     void NoteHostRouting();
 
     // Output k := input k (k below both counts), the other outputs cleared.

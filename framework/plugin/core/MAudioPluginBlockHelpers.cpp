@@ -17,6 +17,7 @@
 #include "MAccelerate.h"
 #include "MIpp.h"
 #include "core/MAudioPluginBase.h"
+#include "delays/MDelayCopy.h"
 #include "kernels/MArrayKernels.h"
 #include "kernels/MStereoKernels.h"
 #include "parameters/MParameterDouble.h"
@@ -56,8 +57,19 @@ double GainPower(double g, double amount)
     return std::exp(amount * std::log(g));
 }
 
+// Copies count (> 0) samples of one channel to another. A block helper's
+// source and destination channels are one array (the in-place ways, which
+// never come here) or arrays that lie apart, so a short block (the usual
+// one at short host blocks) is copied in line: the library's block move
+// behind a call cost more than the copy.
+[[gnu::always_inline]] inline void CopyChannel(float const* source, float* destination, int count)
+{
+    MDelayCopySamples(source, destination, count);
+}
+
 // Copies, or adds, a stereo pair unchanged.
-void PassThrough(float const* sl, float const* sr, float* dl, float* dr, int count, char add)
+[[gnu::always_inline]] inline void PassThrough(float const* sl, float const* sr, float* dl, float* dr, int count,
+                                               char add)
 {
     if (add)
     {
@@ -65,10 +77,12 @@ void PassThrough(float const* sl, float const* sr, float* dl, float* dr, int cou
         MArray_MultiplyAdd_FloatPtr(dr, sr, count, 1.0f);
         return;
     }
+    if (count <= 0)
+        return;
     if (sl != dl)
-        ippsCopy_32f(sl, dl, count);
+        CopyChannel(sl, dl, count);
     if (sr != dr)
-        ippsCopy_32f(sr, dr, count);
+        CopyChannel(sr, dr, count);
 }
 
 // The panorama of a block: a pan that moved ramps from its old previous
@@ -234,7 +248,8 @@ BlockGain BlockGainOf(double start, double increment, char add)
 }
 
 // count > 0.
-void ApplyBlockGain(BlockGain const& gain, float const* source, float* destination, int count)
+[[gnu::always_inline]] inline void ApplyBlockGain(BlockGain const& gain, float const* source, float* destination,
+                                                  int count)
 {
     switch (gain.kind)
     {
@@ -252,7 +267,7 @@ void ApplyBlockGain(BlockGain const& gain, float const* source, float* destinati
         return;
     case BlockGain::Kind::Unity:
         if (source != destination)
-            ippsCopy_32f(source, destination, count);
+            CopyChannel(source, destination, count);
         return;
     case BlockGain::Kind::Nothing:
         return;
@@ -263,9 +278,11 @@ void ApplyBlockGain(BlockGain const& gain, float const* source, float* destinati
 
 void MAudioPluginBase::CopySourceToDestination(float** source, float** destination, int count)
 {
+    if (count <= 0)
+        return;
     for (int c = 0; c < dspChannels; ++c)
         if (source[c] != destination[c])
-            ippsCopy_32f(source[c], destination[c], count);
+            CopyChannel(source[c], destination[c], count);
 }
 
 void MAudioPluginBase::ZeroDestination(float** destination, int count)
@@ -394,6 +411,7 @@ template <class F, class Otherwise>
     AskedGain(gain, count, scale, start, step);
     return BlockGainOf(start, step, add);
 }
+
 } // namespace
 
 void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, float** destination, int count,
@@ -410,7 +428,7 @@ void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, f
     case BlockGain::Kind::Unity:
         for (int c = 0; c < channels; ++c)
             if (source[c] != destination[c])
-                ippsCopy_32f(source[c], destination[c], count);
+                CopyChannel(source[c], destination[c], count);
         return;
     case BlockGain::Kind::Nothing:
         return;

@@ -236,7 +236,7 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                     for (int c = 0; c < p; ++c)
                         Zero(out[b * s + c], n);
                 PassUnprocessedChannels(in, out, n);
-                MTryLocker processing(GetProcessingLock(), 0);
+                MTryLockerOf<MLock> processing(GetProcessingLock(), 0);
                 if (processing.IsHolding())
                 {
                     // Asleep, the modulation still moves on.
@@ -259,7 +259,7 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
         {
             if (asleep)
                 Wake();
-            MTryLocker processing(GetProcessingLock(), 0);
+            MTryLockerOf<MLock> processing(GetProcessingLock(), 0);
             if (!processing.IsHolding())
             {
                 if (out == nullptr || out[0] == nullptr)
@@ -281,7 +281,7 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                 // processing lock, and only for a few list operations; count
                 // the times this block had to wait for one.
                 // The try's hold serves the block; only a failed try waits.
-                MTryLocker automationTry(GetAutomationLock(), 0);
+                MTryLockerOf<MLock> automationTry(GetAutomationLock(), 0);
                 bool const waits = !automationTry.IsHolding();
                 if (waits)
                     audioLockWaits.fetch_add(1, std::memory_order_relaxed);

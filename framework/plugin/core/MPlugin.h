@@ -137,7 +137,9 @@ public:
     // is a locked write that waits for the block's stores to drain. A
     // request raised after the read is taken by the next block, as one
     // raised after the exchange would be.
-    bool TakeUpdateNeeded() noexcept
+    // In line: every module of a grid asks on every block, and the usual
+    // answer (nothing asked) is one load.
+    [[gnu::always_inline]] bool TakeUpdateNeeded() noexcept
     {
         return anyChangeRequested.load(std::memory_order_relaxed) &&
                anyChangeRequested.exchange(false, std::memory_order_relaxed);
@@ -152,8 +154,10 @@ public:
     }
     bool IsSubPlugin() const { return HasPluginFlag(FlagSubPlugin); }
 
-    MSynchronizer& GetAutomationLock() { return *automationLock; }
-    MSynchronizer& GetProcessingLock() { return *processingLock; }
+    // The locks by their class: a block enters both without asking their
+    // objects for the class first.
+    MLock& GetAutomationLock() { return *automationLock; }
+    MLock& GetProcessingLock() { return *processingLock; }
     // Whether the calling thread holds the processing lock (so no block of
     // this plug-in runs until it lets go).
     bool HoldsProcessingLock() const { return processingLock->IsOwnedByCurrentThread(); }

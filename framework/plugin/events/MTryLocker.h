@@ -36,3 +36,36 @@ private:
     MSynchronizer* held = nullptr;
     int mode;
 };
+
+// The same for a lock of a known class (an MLock): the entry and the exit
+// it calls are final, so they are put in line as they are, where a lock
+// reached as an MSynchronizer asks the object for its class first. A grid's
+// block tries two locks per module.
+template <class Lock>
+class MTryLockerOf
+{
+public:
+    explicit MTryLockerOf(Lock& lock, int mode = 1) noexcept : mode(mode)
+    {
+        if (lock.Enter(false, mode, false))
+            held = &lock;
+    }
+    ~MTryLockerOf() { Release(); }
+    MTryLockerOf(MTryLockerOf const&) = delete;
+    MTryLockerOf& operator=(MTryLockerOf const&) = delete;
+
+    bool IsHolding() const noexcept { return held != nullptr; }
+    void Release() noexcept
+    {
+        if (held != nullptr)
+        {
+            Lock* const lock = held;
+            held = nullptr;
+            lock->Exit(mode);
+        }
+    }
+
+private:
+    Lock* held = nullptr;
+    int mode;
+};

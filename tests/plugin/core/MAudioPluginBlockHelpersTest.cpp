@@ -179,6 +179,57 @@ TEST_F(BlockHelpersTest, GainsRampReplaceAddAndSkipUnityAndZero)
     }
 }
 
+// Every way a helper copies a block unchanged (a unity gain of a whole set
+// or of one channel, a centred pan, a plain copy of a set) writes exactly the
+// block's samples, bit for bit, and nothing past either end: for every
+// length up to past the longest copy made in line and at every offset of the
+// arrays against a vector's width.
+TEST_F(BlockHelpersTest, UnchangedBlocksCopyExactlyTheirSamples)
+{
+    int const guard = 9;
+    float const mark = -7.25f;
+    for (int offset = 0; offset < 8; ++offset)
+        for (int n = 0; n <= 41; ++n)
+            for (int way = 0; way < 4; ++way)
+            {
+                SCOPED_TRACE(::testing::Message() << "way " << way << " offset " << offset << " length " << n);
+                int const span = n + 2 * guard + offset;
+                Channels source(2, std::vector<float>(static_cast<std::size_t>(span)));
+                for (int c = 0; c < 2; ++c)
+                    for (int k = 0; k < span; ++k)
+                        source[c][k] = static_cast<float>(((37 * k + 11 * c + 5) % 101) / 50.0 - 1.0);
+                Channels destination(2, std::vector<float>(static_cast<std::size_t>(span), mark));
+                float* from[2] = {source[0].data() + guard + offset, source[1].data() + guard};
+                float* to[2] = {destination[0].data() + guard, destination[1].data() + guard + offset};
+                Fixture f(2);
+                FixedGain unity(1.0, 0.0, false);
+                MParameterDoubleT<MValuePanorama, double> pan;
+                Place(pan, 0.0, 0.0);
+                if (way == 0)
+                    f.plugin.ProcessGain(unity, from, to, n, 1.0, 0);
+                else if (way == 1)
+                {
+                    f.plugin.ProcessGainSingleChannel(unity, from[0], to[0], n, 1.0, 0);
+                    f.plugin.ProcessGainSingleChannel(from[1], to[1], n, 1.0, 0.0, 0);
+                }
+                else if (way == 2)
+                    f.plugin.ProcessPan(pan, from[0], from[1], to[0], to[1], n, 0);
+                else
+                    f.plugin.CopySourceToDestination(from, to, n);
+                for (int c = 0; c < 2; ++c)
+                {
+                    int const at = static_cast<int>(to[c] - destination[c].data());
+                    for (int k = 0; k < span; ++k)
+                    {
+                        bool const inside = k >= at && k < at + n;
+                        float const expected = inside ? from[c][k - at] : mark;
+                        ASSERT_EQ(std::memcmp(&destination[c][k], &expected, sizeof(float)), 0)
+                            << "channel " << c << " sample " << k - at;
+                    }
+                }
+            }
+}
+
 namespace
 {
 // A decibel level with a ramp of its own: a gain stage must take its ramp,

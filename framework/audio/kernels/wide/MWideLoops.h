@@ -57,17 +57,30 @@ inline void MWideMapIndexed(float* d, int count, const Op& op, const Sources*...
     int i = 0;
     if (!MWideAnyPartlyOverlaps(d, count, sources...))
     {
-        for (; count - i >= 32; i += 32)
+        // Elements i .. i + 31, four registers.
+        const auto four = [&](int at)
         {
-            const MVec8F r0 = op(MWideIndex<MVec8F>{i}, MVec8F::Load(sources + i)...);
-            const MVec8F r1 = op(MWideIndex<MVec8F>{i + 8}, MVec8F::Load(sources + i + 8)...);
-            const MVec8F r2 = op(MWideIndex<MVec8F>{i + 16}, MVec8F::Load(sources + i + 16)...);
-            const MVec8F r3 = op(MWideIndex<MVec8F>{i + 24}, MVec8F::Load(sources + i + 24)...);
-            r0.Store(d + i);
-            r1.Store(d + i + 8);
-            r2.Store(d + i + 16);
-            r3.Store(d + i + 24);
+            const MVec8F r0 = op(MWideIndex<MVec8F>{at}, MVec8F::Load(sources + at)...);
+            const MVec8F r1 = op(MWideIndex<MVec8F>{at + 8}, MVec8F::Load(sources + at + 8)...);
+            const MVec8F r2 = op(MWideIndex<MVec8F>{at + 16}, MVec8F::Load(sources + at + 16)...);
+            const MVec8F r3 = op(MWideIndex<MVec8F>{at + 24}, MVec8F::Load(sources + at + 24)...);
+            r0.Store(d + at);
+            r1.Store(d + at + 8);
+            r2.Store(d + at + 16);
+            r3.Store(d + at + 24);
+        };
+        // The usual short host block, without the loop's set-up and the
+        // tests of the shorter steps.
+        if (count == 32)
+        {
+            four(0);
+            return;
         }
+        for (; count - i >= 32; i += 32)
+            four(i);
+        // A block of a multiple of 32 elements ends here.
+        if (i == count)
+            return;
         for (; count - i >= 8; i += 8)
             op(MWideIndex<MVec8F>{i}, MVec8F::Load(sources + i)...).Store(d + i);
         if (count - i >= 4)
