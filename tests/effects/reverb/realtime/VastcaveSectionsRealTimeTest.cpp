@@ -190,7 +190,10 @@ TEST_F(VastcaveSectionsRealTime, BlocksBesideTheMainThreadsBuildsAndEdits)
         {
             // Host automation arrives on the audio thread, as in a block.
             MRealTimeScope realTime;
-            for (int b = 0; b < 400; ++b)
+            // 400 blocks at least, and on until the main thread has served
+            // a build of the changes: a fast block loop on a busy machine
+            // could otherwise end before the main thread ran at all.
+            for (int b = 0; b < 400 || (d.buildCount.load() <= 1 && b < 40000); ++b)
             {
                 double const r = 0.5 + 0.4 * std::sin(0.37 * b);
                 Automate(d.lookAhead, 0.2 * r);
