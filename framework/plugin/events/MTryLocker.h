@@ -9,38 +9,11 @@
 //     MTryLocker processing(plugin.GetProcessingLock());
 //     if (!processing.IsHolding()) { ...busy path...; return; }
 // Any thread; the scope must end on the thread that entered.
-class MTryLocker
-{
-public:
-    explicit MTryLocker(MSynchronizer& synchronizer, int mode = 1) noexcept : mode(mode)
-    {
-        if (synchronizer.Enter(false, mode, false))
-            held = &synchronizer;
-    }
-    ~MTryLocker() { Release(); }
-    MTryLocker(MTryLocker const&) = delete;
-    MTryLocker& operator=(MTryLocker const&) = delete;
-
-    bool IsHolding() const noexcept { return held != nullptr; }
-    void Release() noexcept
-    {
-        if (held != nullptr)
-        {
-            MSynchronizer* const s = held;
-            held = nullptr;
-            s->Exit(mode);
-        }
-    }
-
-private:
-    MSynchronizer* held = nullptr;
-    int mode;
-};
-
-// The same for a lock of a known class (an MLock): the entry and the exit
+//
+// MTryLockerOf<MLock> takes a lock of a known class: the entry and the exit
 // it calls are final, so they are put in line as they are, where a lock
-// reached as an MSynchronizer asks the object for its class first. A grid's
-// block tries two locks per module.
+// reached as an MSynchronizer asks the object for its class first (a grid's
+// block tries two locks per module).
 template <class Lock>
 class MTryLockerOf
 {
@@ -69,3 +42,5 @@ private:
     Lock* held = nullptr;
     int mode;
 };
+
+using MTryLocker = MTryLockerOf<MSynchronizer>;
