@@ -379,13 +379,14 @@ function(drift_tests name)
   if(DRIFT_TESTS_PER_SUITE)
     # One CTest entry per test suite ("Suite.*"): one process per suite
     # instead of one per test, for builds whose processes are slow to start
-    # (the sanitizer runtimes).
+    # (the sanitizer runtimes). In a tree that runs only some tests, each
+    # entry runs the selected tests of its suite.
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
     file(GENERATE OUTPUT "${script}" CONTENT
 "set(exe \"$<TARGET_FILE:${name}>\")
 set(workdir \"${CMAKE_CURRENT_SOURCE_DIR}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/DriftTestSuites.cmake\")
-drift_add_test_suites(\"${name}\" \"\${exe}\" \"\${workdir}\")
+drift_add_test_suites(\"${name}\" \"\${exe}\" \"\${workdir}\" [==[${DRIFT_TEST_SELECT}]==] [==[${DRIFT_TEST_EXCLUDE}]==])
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
   else()

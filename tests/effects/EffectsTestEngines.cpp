@@ -10,6 +10,16 @@
 
 namespace EffectsTest
 {
+void RotateChannels(const float* left, const float* right, float* outLeft, float* outRight, int samples)
+{
+    for (int i = 0; i < samples; ++i)
+    {
+        float const a = left[i], b = right[i];
+        outLeft[i] = 0.8f * a + 0.6f * b;
+        outRight[i] = 0.8f * b - 0.6f * a;
+    }
+}
+
 double TransformMagnitudeDb(const std::vector<float>& h, double f, double rate)
 {
     const double w = -2.0 * M_PI * f / rate;

@@ -17,6 +17,12 @@ double TransformMagnitudeDb(const std::vector<float>& h, double f, double rate);
 // [low, high) Hz at 48 kHz, each bin's sum by the DFT's definition.
 double HannBandPower(const std::vector<float>& y, std::size_t from, double low, double high);
 
+// The two channels turned by the angle whose cosine is 0.8 and sine 0.6
+// (left' = 0.8 left + 0.6 right, right' = 0.8 right - 0.6 left), sample by
+// sample: the channel-mixing node of the reverb network's contract tests.
+// Each output may be its own channel's input.
+void RotateChannels(const float* left, const float* right, float* outLeft, float* outRight, int samples);
+
 // The transient detector written out plainly: both windows as queues whose
 // sums are recomputed from scratch every sample, oldest value first.
 class PlainTransientDetector

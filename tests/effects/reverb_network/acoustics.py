@@ -74,17 +74,19 @@ def echo_density(x, rate, window=0.02, hop=0.001):
     w = np.hanning(n)
     w /= w.sum()
     step = max(1, int(hop * rate))
-    times, values = [], []
     norm = erfc(1 / math.sqrt(2))
-    for start in range(0, len(x) - n, step):
-        seg = x[start:start + n]
-        sd = math.sqrt(float(np.sum(w * seg * seg)))
-        if sd == 0:
-            values.append(0.0)
-        else:
-            values.append(float(np.sum(w * (np.abs(seg) > sd))) / norm)
-        times.append((start + n // 2) / rate)
-    return np.array(times), np.array(values)
+    starts = np.arange(0, len(x) - n, step)
+    times = (starts + n // 2) / rate
+    values = np.zeros(len(starts))
+    windows = np.lib.stride_tricks.sliding_window_view(x, n) if len(x) >= n else None
+    # The windows a block at a time, one row each: a row's sums add its
+    # samples as the sum of that window alone adds them.
+    for first in range(0, len(starts), 1024):
+        seg = windows[starts[first:first + 1024]]
+        sd = np.sqrt(np.sum(w * seg * seg, axis=1))
+        counted = np.sum(w * (np.abs(seg) > sd[:, None]), axis=1) / norm
+        values[first:first + 1024] = np.where(sd == 0, 0.0, counted)
+    return times, values
 
 
 def first_reaching(times, values, level=0.9):

@@ -11,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <set>
-#include <sstream>
 
 namespace
 {
@@ -26,65 +24,6 @@ std::vector<int> Counts()
     for (const int c : {255, 256, 257, 600, 1025})
         counts.push_back(c);
     return counts;
-}
-
-// The terms of an element, for the tolerance where terms cancel.
-struct TermsOf
-{
-    const WideTerms* terms = nullptr;
-    const WideCall* call = nullptr;
-};
-
-bool Within(const WideCall::Result& a, const WideCall::Result& b, std::size_t e, const WideTolerance& t, bool exact,
-            const TermsOf& termsOf)
-{
-    if (exact || a.kind == 'i' || a.kind == 'l' || a.kind == 'c')
-    {
-        if (a.bits[e] == b.bits[e])
-            return true;
-        // Any NaN matches any NaN where bits are not asked for.
-        return !exact && std::isnan(a.values[e]) && std::isnan(b.values[e]);
-    }
-    const double x = a.values[e], y = b.values[e];
-    if (std::isnan(x) || std::isnan(y))
-        return std::isnan(x) && std::isnan(y);
-    if (std::isinf(x) || std::isinf(y))
-        return x == y;
-    const double difference = std::fabs(x - y);
-    if (difference <= t.absolute + t.relative * std::fabs(y))
-        return true;
-    if (t.terms > 0.0 && termsOf.terms && *termsOf.terms && termsOf.call)
-    {
-        const double terms = (*termsOf.terms)(*termsOf.call, a.param, static_cast<long>(e));
-        if (difference <= t.terms * terms)
-            return true;
-    }
-    if (t.ulps > 0)
-    {
-        const double ulp = a.kind == 'f'
-                               ? std::fabs(std::nextafter(static_cast<float>(y), INFINITY) - static_cast<float>(y))
-                               : std::fabs(std::nextafter(y, INFINITY) - y);
-        return difference <= t.ulps * ulp;
-    }
-    return false;
-}
-
-// The first disagreement between two builds' results, or "".
-std::string Disagreement(const std::vector<WideCall::Result>& a, const std::vector<WideCall::Result>& b,
-                         const WideTolerance& t, bool exact, const TermsOf& termsOf = {})
-{
-    if (a.size() != b.size())
-        return "different results";
-    for (std::size_t r = 0; r < a.size(); ++r)
-        for (std::size_t e = 0; e < a[r].values.size(); ++e)
-            if (!Within(a[r], b[r], e, t, exact, termsOf))
-            {
-                std::ostringstream text;
-                text.precision(9);
-                text << a[r].name << " element " << e << ": " << a[r].values[e] << " against " << b[r].values[e];
-                return text.str();
-            }
-    return "";
 }
 
 std::vector<const WideFamily*> WideOnes()
@@ -155,7 +94,7 @@ TEST(WideRegistry, ACopyOfACallRunsAsAFreshDraw)
                     ASSERT_TRUE(family->run(WideBuild::Portable, fresh, why)) << why;
                     ASSERT_TRUE(family->run(WideBuild::Portable, *copy, why)) << why;
                     EXPECT_EQ(copy->Damage(), "") << family->name;
-                    EXPECT_EQ(Disagreement(copy->Results(), fresh.Results(), {}, true), "")
+                    EXPECT_EQ(WideDisagreement(copy->Results(), fresh.Results(), {}, true), "")
                         << family->name << " count " << count << (inPlace ? " in place" : "");
                     EXPECT_EQ(drawn.Damage(), "") << family->name << ": the copy changed its source";
                 }
@@ -215,8 +154,8 @@ TEST_P(WideHarness, WideBuildsFollowThePortableBuild)
                         results[static_cast<int>(build)] = call->Results();
                     }
                     const std::string wide =
-                        Disagreement(results[1], results[0], rule.tolerance, exact, {&rule.terms, calls[0].get()});
-                    const std::string identity = Disagreement(results[2], results[1], {}, true);
+                        WideDisagreement(results[1], results[0], rule.tolerance, exact, &rule.terms, calls[0].get());
+                    const std::string identity = WideDisagreement(results[2], results[1], {}, true);
                     if (!wide.empty())
                     {
                         ADD_FAILURE() << "_AVX2 against _Default, count " << count << " offset " << offset

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <type_traits>
 #include <utility>
 
@@ -500,6 +501,60 @@ std::string WideCall::Damage() const
         if (!b->written && b->Bytes() != 0 && std::memcmp(b->initial.data(), b->data, b->Bytes()) != 0)
             return b->name + ": an input changed";
     }
+    return "";
+}
+
+namespace
+{
+bool Within(const WideCall::Result& a, const WideCall::Result& b, std::size_t e, const WideTolerance& t, bool exact,
+            const WideTerms* termsOf, const WideCall* call)
+{
+    if (exact || a.kind == 'i' || a.kind == 'l' || a.kind == 'c')
+    {
+        if (a.bits[e] == b.bits[e])
+            return true;
+        // Any NaN matches any NaN where bits are not asked for.
+        return !exact && std::isnan(a.values[e]) && std::isnan(b.values[e]);
+    }
+    const double x = a.values[e], y = b.values[e];
+    if (std::isnan(x) || std::isnan(y))
+        return std::isnan(x) && std::isnan(y);
+    if (std::isinf(x) || std::isinf(y))
+        return x == y;
+    const double difference = std::fabs(x - y);
+    if (difference <= t.absolute + t.relative * std::fabs(y))
+        return true;
+    if (t.terms > 0.0 && termsOf && *termsOf && call)
+    {
+        const double terms = (*termsOf)(*call, a.param, static_cast<long>(e));
+        if (difference <= t.terms * terms)
+            return true;
+    }
+    if (t.ulps > 0)
+    {
+        const double ulp = a.kind == 'f'
+                               ? std::fabs(std::nextafter(static_cast<float>(y), INFINITY) - static_cast<float>(y))
+                               : std::fabs(std::nextafter(y, INFINITY) - y);
+        return difference <= t.ulps * ulp;
+    }
+    return false;
+}
+} // namespace
+
+std::string WideDisagreement(const std::vector<WideCall::Result>& a, const std::vector<WideCall::Result>& b,
+                             const WideTolerance& t, bool exact, const WideTerms* terms, const WideCall* call)
+{
+    if (a.size() != b.size())
+        return "different results";
+    for (std::size_t r = 0; r < a.size(); ++r)
+        for (std::size_t e = 0; e < a[r].values.size(); ++e)
+            if (!Within(a[r], b[r], e, t, exact, terms, call))
+            {
+                std::ostringstream text;
+                text.precision(9);
+                text << a[r].name << " element " << e << ": " << a[r].values[e] << " against " << b[r].values[e];
+                return text.str();
+            }
     return "";
 }
 

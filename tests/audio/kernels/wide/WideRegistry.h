@@ -261,6 +261,15 @@ private:
     Result returned;
 };
 
+// The first element at which two builds' results disagree, described
+// ("parameter 2 element 5: 0.25 against 0.5"), or "" when none does: bit
+// for bit with exact (and for integers), else within the tolerance, any
+// NaN matching any NaN; the tolerance's terms are those of call's
+// arguments. Engine code of the harness, compiled as the code under test.
+std::string WideDisagreement(const std::vector<WideCall::Result>& a, const std::vector<WideCall::Result>& b,
+                             const WideTolerance& t, bool exact, const WideTerms* terms = nullptr,
+                             const WideCall* call = nullptr);
+
 // One family of the registry.
 struct WideFamily
 {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "EffectsTestEngines.h"
 #include "NodeTestSupport.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
@@ -35,12 +37,7 @@ public:
             PassThrough(in, out, samples, channels);
             return;
         }
-        for (int i = 0; i < samples; ++i)
-        {
-            float const a = in[0][i], b = in[1][i];
-            out[0][i] = 0.8f * a + 0.6f * b;
-            out[1][i] = 0.8f * b - 0.6f * a;
-        }
+        EffectsTest::RotateChannels(in[0], in[1], out[0], out[1], samples);
         for (int ch = 2; ch < channels; ++ch)
             PassThrough(in[ch], out[ch], samples);
     }
@@ -195,8 +192,9 @@ TEST(NodeContract, NodesStayWithinTheirScratchShareAndStayFiniteOnSilence)
         float* quiet[2] = {silence[0].data(), silence[1].data()};
         for (int block = 0; block < 200; ++block)
         {
-            std::fill(silence[0].begin(), silence[0].end(), 0.0f);
-            std::fill(silence[1].begin(), silence[1].end(), 0.0f);
+            // Silence again for every block (0.0f is all zero bits).
+            std::memset(silence[0].data(), 0, silence[0].size() * sizeof(float));
+            std::memset(silence[1].data(), 0, silence[1].size() * sizeof(float));
             ASSERT_TRUE(rig.driver.Process(quiet, quiet, 4096, 2)) << text << " block " << block; // finite throughout
         }
         EXPECT_EQ(rig.driver.GetScratch().GetOverflows(), 0) << text;
