@@ -676,7 +676,7 @@ bool MAudioPluginBase::PanAndWideningChangeNothing(MParameterDoubleT<MValuePanor
                                                    MParameterDoubleT<MValueWidening, double> const& width) const
 {
     // ProcessPan's steady pan within the tolerance of the centre (its limit
-    // to -1..1 keeps such a value) passes the pair as it is, and
+    // to -1..1 keeps such a value) passes the pair as it is under any law, and
     // ProcessWidening's steady width within it of zero does nothing; a value
     // that is not a number takes neither way.
     return !Moved(pan) && std::fabs(pan.GetProcessingValue()) < BlockTolerance && !Moved(width) &&

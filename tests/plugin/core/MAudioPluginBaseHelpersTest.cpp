@@ -184,13 +184,25 @@ TEST_F(BlockHelperCasesTest, PanAndWideningChangeNothingOnlyWhenBothLeaveThePair
         EXPECT_EQ(plugin.PanAndWideningChangeNothing(pan, width), c.nothing) << c.pan << " " << c.width;
         if (!c.nothing)
             continue;
-        auto const before = a;
-        plugin.ProcessPan(pan, pa[0], pa[1], pa[0], pa[1], N, 0);
-        plugin.ProcessWidening(width, pa, N, 1);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < N; ++i)
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(a[ch][i]), std::bit_cast<std::uint32_t>(before[ch][i]))
-                    << c.pan << " " << c.width << " " << ch << " " << i;
+        // Without a law, and with a law of 6 dB (a factor of 1) and of 3 dB,
+        // each widening as either of its callers asks.
+        MParameterGainT<MValueGainCO> law;
+        for (int way = 0; way < 6; ++way)
+        {
+            auto const before = a;
+            if (way < 2)
+                plugin.ProcessPan(pan, pa[0], pa[1], pa[0], pa[1], N, 0);
+            else
+            {
+                Steady(law, way < 4 ? 6.0 : 3.0, 0.0, 6.0);
+                plugin.ProcessPan(pan, law, pa[0], pa[1], pa[0], pa[1], N, 0);
+            }
+            plugin.ProcessWidening(width, pa, N, static_cast<char>(way % 2));
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < N; ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(a[ch][i]), std::bit_cast<std::uint32_t>(before[ch][i]))
+                        << c.pan << " " << c.width << " " << way << " " << ch << " " << i;
+        }
         EXPECT_EQ(std::bit_cast<std::uint64_t>(pan.GetPreviousValue()), std::bit_cast<std::uint64_t>(c.panPrevious));
         EXPECT_EQ(std::bit_cast<std::uint64_t>(width.GetPreviousValue()),
                   std::bit_cast<std::uint64_t>(c.widthPrevious));
