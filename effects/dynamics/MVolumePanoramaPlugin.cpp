@@ -50,14 +50,19 @@ void MVolumePanoramaPlugin::ProcessBasicPlugin(float** in, float** out, int coun
     ProcessGain(gain, in, out, count, 1.0, 0);
     ProcessGain(volume, out, count, 1.0);
     ProcessGainSingleChannel(gainLeft, out[0], out[0], count, 1.0, 0);
+    // A steady, centred pan and width (the usual ones) leave the pair as it
+    // is, whatever the law: both stages are left out then.
+    bool const neutral = dspChannels >= 2 && PanAndWideningChangeNothing(panorama, widening);
     if (dspChannels >= 2)
     {
         ProcessGainSingleChannel(gainRight, out[1], out[1], count, 1.0, 0);
-        ProcessPan(panorama, panoramaLaw, out[0], out[1], out[0], out[1], count, 0);
+        if (!neutral)
+            ProcessPan(panorama, panoramaLaw, out[0], out[1], out[0], out[1], count, 0);
     }
     // The plain width matrix: the mid stays as it is, so "Widening" at its
     // minimum gives both channels the mono sum (left + right) / 2.
-    ProcessWidening(widening, out, count, 0);
+    if (!neutral)
+        ProcessWidening(widening, out, count, 0);
 }
 
 int MVolumePanoramaPlugin::GetTailSamples()

@@ -136,7 +136,8 @@ void MVastcavePlugin::PerformPostprocessing(MVastcavePanorama& pan, MVastcaveWid
                                             float** channels, int count)
 {
     int const c = dspChannels;
-    if (c >= 2)
+    // The usual stage's pan and width are steady and centred: nothing to do.
+    if (c >= 2 && !PanAndWideningChangeNothing(pan, width))
     {
         ProcessPan(pan, channels[0], channels[1], channels[0], channels[1], count, 0);
         ProcessWidening(width, channels, count, 1);

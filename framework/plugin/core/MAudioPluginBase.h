@@ -558,6 +558,14 @@ public:
     void ProcessMix(MParameterDoubleT<MValuePrevOut, double>& mix, float** output, float** previous, int count,
                     char equalPower);
     void ProcessWidening(MParameterDoubleT<MValueWidening, double>& width, float** channels, int count, char normalise);
+    // True when a stereo pair's ProcessPan in place (not adding, with or
+    // without a pan law) and its ProcessWidening would both change nothing,
+    // neither the samples nor the parameters: the pan and the width are
+    // steady and centred as those two take them (the law's kept factor, a
+    // function of the law alone, may be left for a later block to take). A
+    // caller may then leave both out.
+    bool PanAndWideningChangeNothing(MParameterDoubleT<MValuePanorama, double> const& pan,
+                                     MParameterDoubleT<MValueWidening, double> const& width) const;
     // Meters: a linear level with exponential decay, a level in dB falling
     // 40 dB per second, and a gain reduction in dB; published to the editor
     // without waiting for any lock.

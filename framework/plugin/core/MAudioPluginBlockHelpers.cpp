@@ -672,6 +672,17 @@ void MAudioPluginBase::ProcessWidening(MParameterDoubleT<MValueWidening, double>
                                       static_cast<float>(current + 1.0), normalise);
 }
 
+bool MAudioPluginBase::PanAndWideningChangeNothing(MParameterDoubleT<MValuePanorama, double> const& pan,
+                                                   MParameterDoubleT<MValueWidening, double> const& width) const
+{
+    // ProcessPan's steady pan within the tolerance of the centre (its limit
+    // to -1..1 keeps such a value) passes the pair as it is under any law, and
+    // ProcessWidening's steady width within it of zero does nothing; a value
+    // that is not a number takes neither way.
+    return !Moved(pan) && std::fabs(pan.GetProcessingValue()) < BlockTolerance && !Moved(width) &&
+           std::fabs(width.GetProcessingValue()) < BlockTolerance;
+}
+
 namespace
 {
 // Out of line, so that the usual meter update, which keeps its power, takes

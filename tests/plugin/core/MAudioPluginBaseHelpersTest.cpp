@@ -1,6 +1,8 @@
 #include "CoreTestSupport.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "parameters/MParameterDouble.h"
@@ -146,5 +148,63 @@ TEST_F(BlockHelperCasesTest, CentredPanPassesTheSources)
     {
         ASSERT_NEAR(b[0][i], 0.0f, 1e-7f);
         ASSERT_NEAR(b[1][i], a[1][i] + a[0][i], 1e-6f);
+    }
+}
+
+// A stage may leave its pan and width out where the helper says they change
+// nothing: there, both helpers must leave the pair's bits and the two
+// parameters' previous values as they were.
+TEST_F(BlockHelperCasesTest, PanAndWideningChangeNothingOnlyWhenBothLeaveThePair)
+{
+    struct Case
+    {
+        double panPrevious;
+        double pan;
+        double widthPrevious;
+        double width;
+        bool nothing;
+    } const cases[] = {
+        {0.0, 0.0, 0.0, 0.0, true},          {0.5e-10, 0.5e-10, -0.5e-10, -0.5e-10, true},
+        {0.5e-10, -0.4e-10, 0.0, 0.0, true}, {0.0, 0.0, 0.3e-10, -0.6e-10, true},
+        {1e-10, 1e-10, 0.0, 0.0, false},     {0.0, 0.0, -1e-10, -1e-10, false},
+        {0.3, 0.0, 0.0, 0.0, false},         {0.0, 0.0, 0.2, 0.0, false},
+        {-0.4, -0.4, 0.0, 0.0, false},       {0.0, 0.0, 0.5, 0.5, false},
+        {1.0, 1.0, -1.0, -1.0, false},
+    };
+    for (Case const& c : cases)
+    {
+        MParameterDoubleT<MValuePanorama, double> pan;
+        MParameterDoubleT<MValueWidening, double> width;
+        Steady(pan, c.pan, -1.0, 1.0);
+        pan.SetPreviousValue(c.panPrevious);
+        Steady(width, c.width, -1.0, 2.0);
+        width.SetPreviousValue(c.widthPrevious);
+        ASSERT_EQ(pan.GetProcessingValue(), c.pan);
+        ASSERT_EQ(width.GetProcessingValue(), c.width);
+        EXPECT_EQ(plugin.PanAndWideningChangeNothing(pan, width), c.nothing) << c.pan << " " << c.width;
+        if (!c.nothing)
+            continue;
+        // Without a law, and with a law of 6 dB (a factor of 1) and of 3 dB,
+        // each widening as either of its callers asks.
+        MParameterGainT<MValueGainCO> law;
+        for (int way = 0; way < 6; ++way)
+        {
+            auto const before = a;
+            if (way < 2)
+                plugin.ProcessPan(pan, pa[0], pa[1], pa[0], pa[1], N, 0);
+            else
+            {
+                Steady(law, way < 4 ? 6.0 : 3.0, 0.0, 6.0);
+                plugin.ProcessPan(pan, law, pa[0], pa[1], pa[0], pa[1], N, 0);
+            }
+            plugin.ProcessWidening(width, pa, N, static_cast<char>(way % 2));
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < N; ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(a[ch][i]), std::bit_cast<std::uint32_t>(before[ch][i]))
+                        << c.pan << " " << c.width << " " << way << " " << ch << " " << i;
+        }
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(pan.GetPreviousValue()), std::bit_cast<std::uint64_t>(c.panPrevious));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(width.GetPreviousValue()),
+                  std::bit_cast<std::uint64_t>(c.widthPrevious));
     }
 }
