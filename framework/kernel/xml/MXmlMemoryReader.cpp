@@ -78,6 +78,9 @@ inline bool IsWordByte(Byte b)
 {
     if (p == end || !IsBlank(*p))
         return p;
+    // A single blank (as between attributes) is told at once.
+    if (end - p >= 2 && !IsBlank(p[1]))
+        return p + 1;
 #if defined(__SSE2__)
     while (end - p >= 16)
     {
@@ -873,14 +876,22 @@ private:
     // scanner), its name and value written in place.
     [[gnu::always_inline]] bool Attribute(MAttributeList& list, const Byte* nameFrom, const Byte* nameTo)
     {
-        SkipBlanks();
-        if (p == end || *p != '=')
-            return false;
-        ++p;
-        SkipBlanks();
-        if (p == end || *p != '"')
-            return false;
-        const Byte* valueFrom = ++p;
+        // Mostly the "=" and the quote follow the name at once, as this
+        // system writes them.
+        if (end - p >= 2 && p[0] == '=' && p[1] == '"')
+            p += 2;
+        else
+        {
+            SkipBlanks();
+            if (p == end || *p != '=')
+                return false;
+            ++p;
+            SkipBlanks();
+            if (p == end || *p != '"')
+                return false;
+            ++p;
+        }
+        const Byte* valueFrom = p;
         p = FindByte(p, end, '"');
         if (p == nullptr)
             return false;

@@ -126,6 +126,23 @@ const Case kCases[] = {
     {"<><a/>", false},
     {"<a/ >", true},
     {"<a x=\"1\"y=\"2\"/>", true},
+    // Blanks on either side of the "=" or none, a single blank or a few
+    // before the next attribute or the tag's end, and the data ending
+    // anywhere in an attribute.
+    {"<a x =\"1\" y= \"2\" z\t=\n\"3\"/>", true},
+    {"<a x=\"\" y=\" 1 \"/>", true},
+    {"<a x=\"1\" />", true},
+    {"<a\tx=\"1\"\n/>", true},
+    {"<a x=\"1\"y = \"2\"\r\n>t</a>", true},
+    {"<a/> ", true},
+    {"<a/>\n", true},
+    {"<a x==\"1\"/>", false},
+    {"<a x=\"1\"\"/>", false},
+    {"<a x", false},
+    {"<a x=", false},
+    {"<a x= ", false},
+    {"<a x=\"", false},
+    {"<a x=\"1\" ", false},
     {"<a x\"1\"/>", false},
     {"</a>", false},
     {"", false},
