@@ -163,12 +163,10 @@ public:
     {
         if (count == Capacity)
         {
-            // From the highest address down: the pool serves the last one
-            // given back first, so the next tree built takes these slots in
-            // address order, which the cache's prefetching and the address
-            // translation follow best (and that tree's own drop then walks
-            // memory in order too).
-            SortSlotsDescending(slots);
+            // In the order they were dropped, which is close to the order
+            // of their addresses: the next tree built takes them in about
+            // the reverse order, which the caches' prefetching follows as
+            // well, and sorting them cost more than that order saved.
             pool.ReleaseSome(slots, count);
             count = 0;
         }

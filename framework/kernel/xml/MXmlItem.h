@@ -379,8 +379,7 @@ void CheckNamesHoldNoZero(const MXmlItem& item);
 void CheckDepth(int depth);
 
 // Puts the 32 addresses at slots in descending order, without a branch on
-// their values: a tree's destruction hands its slots back to the pools in
-// groups of 32 in that order.
+// their values.
 void SortSlotsDescending(void** slots) noexcept;
 
 } // namespace MLibraryInternals

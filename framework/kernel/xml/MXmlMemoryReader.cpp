@@ -78,6 +78,9 @@ inline bool IsWordByte(Byte b)
 {
     if (p == end || !IsBlank(*p))
         return p;
+    // A single blank (as between attributes) is told at once.
+    if (end - p >= 2 && !IsBlank(p[1]))
+        return p + 1;
 #if defined(__SSE2__)
     while (end - p >= 16)
     {
@@ -681,11 +684,18 @@ private:
         const int count = static_cast<int>(to - q);
         text.PrepareToModifyAndResize(count);
         char16_t* const units = reinterpret_cast<char16_t*>(text.GetBuffer());
-        const char16_t* const unitsEnd = units + RoomFor<N>(count);
+        // A short text is folded on the stack, where sixteen units past its
+        // end may be written, and copied once: in the text itself the last
+        // bytes would go one at a time, its room ending right after them.
+        // Folding never makes more units than bytes.
+        char16_t local[LocalFold + 16];
+        const bool folded = count <= LocalFold;
+        char16_t* const start = folded ? local : units;
+        const char16_t* const unitsEnd = folded ? local + LocalFold + 16 : units + RoomFor<N>(count);
         // One pass: plain bytes and single spaces between words go as they
-        // are, sixteen at a time where the data and the text have room; a
+        // are, sixteen at a time where the data and the units have room; a
         // run of blanks becomes one space, unless only blanks follow.
-        char16_t* out = units;
+        char16_t* out = start;
         while (q < to)
         {
 #if defined(__SSE2__)
@@ -758,18 +768,23 @@ private:
             *out++ = b;
             ++q;
         }
-        int n = static_cast<int>(out - units);
+        int n = static_cast<int>(out - start);
         // A decoded line feed may stand at either end.
         int first = 0;
-        while (first < n && units[first] <= 0x20)
+        while (first < n && start[first] <= 0x20)
             ++first;
-        while (n > first && units[n - 1] <= 0x20)
+        while (n > first && start[n - 1] <= 0x20)
             --n;
-        if (first > 0)
+        if (folded)
+            std::memcpy(units, start + first, sizeof(char16_t) * static_cast<std::size_t>(n - first));
+        else if (first > 0)
             std::memmove(units, units + first, sizeof(char16_t) * static_cast<std::size_t>(n - first));
         text.SetLength(n - first);
         return true;
     }
+
+    // The longest text (in bytes) that FoldText folds on the stack.
+    static constexpr int LocalFold = 64;
 
     // Character data before a tag: folded, it joins the current element's
     // value, after a space when it has one. The first piece of a value is
@@ -873,14 +888,22 @@ private:
     // scanner), its name and value written in place.
     [[gnu::always_inline]] bool Attribute(MAttributeList& list, const Byte* nameFrom, const Byte* nameTo)
     {
-        SkipBlanks();
-        if (p == end || *p != '=')
-            return false;
-        ++p;
-        SkipBlanks();
-        if (p == end || *p != '"')
-            return false;
-        const Byte* valueFrom = ++p;
+        // Mostly the "=" and the quote follow the name at once, as this
+        // system writes them.
+        if (end - p >= 2 && p[0] == '=' && p[1] == '"')
+            p += 2;
+        else
+        {
+            SkipBlanks();
+            if (p == end || *p != '=')
+                return false;
+            ++p;
+            SkipBlanks();
+            if (p == end || *p != '"')
+                return false;
+            ++p;
+        }
+        const Byte* valueFrom = p;
         p = FindByte(p, end, '"');
         if (p == nullptr)
             return false;

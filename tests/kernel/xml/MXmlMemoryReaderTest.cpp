@@ -126,6 +126,23 @@ const Case kCases[] = {
     {"<><a/>", false},
     {"<a/ >", true},
     {"<a x=\"1\"y=\"2\"/>", true},
+    // Blanks on either side of the "=" or none, a single blank or a few
+    // before the next attribute or the tag's end, and the data ending
+    // anywhere in an attribute.
+    {"<a x =\"1\" y= \"2\" z\t=\n\"3\"/>", true},
+    {"<a x=\"\" y=\" 1 \"/>", true},
+    {"<a x=\"1\" />", true},
+    {"<a\tx=\"1\"\n/>", true},
+    {"<a x=\"1\"y = \"2\"\r\n>t</a>", true},
+    {"<a/> ", true},
+    {"<a/>\n", true},
+    {"<a x==\"1\"/>", false},
+    {"<a x=\"1\"\"/>", false},
+    {"<a x", false},
+    {"<a x=", false},
+    {"<a x= ", false},
+    {"<a x=\"", false},
+    {"<a x=\"1\" ", false},
     {"<a x\"1\"/>", false},
     {"</a>", false},
     {"", false},
@@ -146,7 +163,8 @@ TEST(XmlMemoryReader, LoadsEveryDocumentAsTheScannerDoes)
 }
 
 // Names, values and texts around the sizes the reader copies in steps (16
-// bytes) and the strings hold inline (23 and 59 units), with a reference, a
+// bytes), the strings hold inline (23 and 59 units) and the reader folds a
+// text on the stack (64 bytes), with a reference, a
 // multi-byte character, a line end or an unknown reference at each place,
 // and the document ending right after the root: the reader gives the
 // scanner's tree or declines the document.
@@ -154,7 +172,7 @@ TEST(XmlMemoryReader, LongRunsWithSpecialsAnywhereLoadAsTheScannerDoes)
 {
     const std::string specials[] = {"", "&amp;", "&#10;", "\xC3\xA9", "\n", "\r\n", "&bad;"};
     int takenDirectly = 0;
-    for (int length : {1, 15, 16, 17, 22, 23, 24, 31, 32, 33, 58, 59, 60, 70})
+    for (int length : {1, 15, 16, 17, 22, 23, 24, 31, 32, 33, 58, 59, 60, 63, 64, 65, 70})
         for (const std::string& special : specials)
             for (int at : {0, 1, 15, 16, 17, length})
             {
@@ -182,13 +200,14 @@ TEST(XmlMemoryReader, LongRunsWithSpecialsAnywhereLoadAsTheScannerDoes)
 // copies sixteen bytes at a time, and by other blank runs, which fold to one
 // space: a run of each kind at every place across the first two steps, next
 // to a reference and a multi-byte character, before the closing tag and
-// before the end of the document, where fewer than sixteen bytes are left.
+// before the end of the document, where fewer than sixteen bytes are left,
+// and in texts on either side of the longest one folded on the stack.
 TEST(XmlMemoryReader, BlankRunsAnywhereInTextFoldAsTheScannerFolds)
 {
     const std::string blanks[] = {" ", "  ", "\t", "\n", " \n ", "\r\n", " &#10; ", "&#10;"};
     const std::string neighbours[] = {"x", "&amp;", "\xC3\xA9", "&lt;y"};
     int takenDirectly = 0;
-    for (int length : {1, 14, 15, 16, 17, 31, 32, 33, 40})
+    for (int length : {1, 14, 15, 16, 17, 31, 32, 33, 40, 58, 62, 63, 64})
         for (const std::string& blank : blanks)
             for (const std::string& neighbour : neighbours)
                 for (int at = 0; at <= length; at += (at < 36 ? 1 : 4))
