@@ -95,60 +95,8 @@ void MAttributeList::Delete(MAttribute& attribute, char keep)
     items.Delete(&attribute, keep != 0);
 }
 
-namespace
-{
-// The comparisons of Batcher's odd-even merge sort of 32 items: the pairs
-// (low, high) whose items are put in order, one stage after another.
-constexpr int kSortedItems = 32;
-struct SortNetwork
-{
-    static constexpr int Size = 191;
-    unsigned char low[Size] = {};
-    unsigned char high[Size] = {};
-    constexpr SortNetwork()
-    {
-        int k = 0;
-        for (int p = 1; p < kSortedItems; p *= 2)
-            for (int step = p; step >= 1; step /= 2)
-                for (int j = step % p; j + step < kSortedItems; j += 2 * step)
-                    for (int i = 0; i < step && i + j + step < kSortedItems; ++i)
-                        if ((i + j) / (2 * p) == (i + j + step) / (2 * p))
-                        {
-                            low[k] = static_cast<unsigned char>(i + j);
-                            high[k] = static_cast<unsigned char>(i + j + step);
-                            ++k;
-                        }
-    }
-};
-constexpr SortNetwork kSortNetwork;
-
-template <std::size_t... I>
-[[gnu::always_inline]] inline void SortByNetwork(std::uintptr_t* items, std::index_sequence<I...>) noexcept
-{
-    // Each step keeps the higher address first, by selection, not by a
-    // branch: the order the slots come in is far from predictable.
-    (
-        [items]
-        {
-            const std::uintptr_t a = items[kSortNetwork.low[I]];
-            const std::uintptr_t b = items[kSortNetwork.high[I]];
-            items[kSortNetwork.low[I]] = a > b ? a : b;
-            items[kSortNetwork.high[I]] = a > b ? b : a;
-        }(),
-        ...);
-}
-} // namespace
-
 namespace MLibraryInternals
 {
-void SortSlotsDescending(void** slots) noexcept
-{
-    std::uintptr_t items[kSortedItems];
-    std::memcpy(items, slots, sizeof(items));
-    SortByNetwork(items, std::make_index_sequence<SortNetwork::Size>());
-    std::memcpy(slots, items, sizeof(items));
-}
-
 // Slots of destroyed objects, handed back to their pool a few at a time
 // (what delete does for each, with the pool's cache entered once).
 class MXmlReleasedSlots
@@ -174,7 +122,7 @@ public:
     }
 
 private:
-    static constexpr int Capacity = kSortedItems;
+    static constexpr int Capacity = 32;
     MMemoryPoolBase& pool;
     void* slots[Capacity];
     int count = 0;

@@ -378,8 +378,4 @@ void CheckNamesHoldNoZero(const MXmlItem& item);
 // neither stored form would load again.
 void CheckDepth(int depth);
 
-// Puts the 32 addresses at slots in descending order, without a branch on
-// their values.
-void SortSlotsDescending(void** slots) noexcept;
-
 } // namespace MLibraryInternals

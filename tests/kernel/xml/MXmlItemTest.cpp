@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <cstring>
-#include <functional>
-#include <random>
-#include <vector>
 
 #include "xml/MXmlItem.h"
 #include "xml/XmlTestSupport.h"
@@ -239,59 +234,6 @@ TEST(XmlItem, PoolReusesAFreedSlotFirst)
     MXmlItem* b = new MXmlItem("b");
     EXPECT_EQ(a, b);
     delete b;
-}
-
-// The drop's sorting network against the general sort, over inputs of
-// every kind it meets and more: random orders, runs already in either
-// order, nearly ascending runs, repeated and extreme values.
-TEST(XmlItem, SlotSortPutsAnyThirtyTwoAddressesInDescendingOrder)
-{
-    std::mt19937_64 random(20261221);
-    std::vector<std::vector<std::uintptr_t>> inputs;
-    std::vector<std::uintptr_t> ascending(32);
-    for (int i = 0; i < 32; ++i)
-        ascending[i] = 0x10000 + 160 * static_cast<std::uintptr_t>(i);
-    inputs.push_back(ascending);
-    inputs.push_back(std::vector<std::uintptr_t>(ascending.rbegin(), ascending.rend()));
-    for (int round = 0; round < 3000; ++round)
-    {
-        std::vector<std::uintptr_t> v = ascending;
-        switch (round % 4)
-        {
-        case 0: // any order
-            std::shuffle(v.begin(), v.end(), random);
-            break;
-        case 1: // mostly ascending: a few neighbours swapped
-            for (int swaps = 0; swaps < 6; ++swaps)
-            {
-                const std::size_t i = random() % 31;
-                std::swap(v[i], v[i + 1]);
-            }
-            break;
-        case 2: // few distinct values, some repeated
-            for (std::uintptr_t& x : v)
-                x = random() % 5;
-            break;
-        default: // the whole range of addresses
-            for (std::uintptr_t& x : v)
-                x = static_cast<std::uintptr_t>(random());
-            v[random() % 32] = ~std::uintptr_t(0);
-            v[random() % 32] = 0;
-            break;
-        }
-        inputs.push_back(v);
-    }
-    for (const std::vector<std::uintptr_t>& input : inputs)
-    {
-        void* slots[32];
-        for (int i = 0; i < 32; ++i)
-            slots[i] = reinterpret_cast<void*>(input[i]);
-        MLibraryInternals::SortSlotsDescending(slots);
-        std::vector<std::uintptr_t> expected = input;
-        std::sort(expected.begin(), expected.end(), std::greater<>());
-        for (int i = 0; i < 32; ++i)
-            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(slots[i]), expected[i]) << "place " << i;
-    }
 }
 
 TEST(XmlItem, VeryDeepTreesAreCopiedAndDestroyedWithoutRecursion)
