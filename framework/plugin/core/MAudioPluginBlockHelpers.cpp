@@ -400,29 +400,25 @@ template <class F, class Otherwise>
         [&] { gain.ProcessGainParameter(count, start, step, scale); });
 }
 
-// The block's gain of any parameter, as ProcessGainParameter gives it.
-[[gnu::always_inline]] inline BlockGain GainOfBlockFor(MParameterDoubleBase& gain, int count, double scale, char add)
+// One channel's gain stage for a block whose gain is not kept. Out of line,
+// so that the usual block (its gain kept, often a unity gain in place that
+// leaves the channel as it is) saves no registers for the ask.
+[[gnu::noinline]] void ApplyAskedGainToChannel(MParameterDoubleBase& gain, float const* source, float* destination,
+                                               int count, double scale, char add)
 {
-    BlockGain blockGain;
-    if (KeptGain(gain, count, scale, add, blockGain))
-        return blockGain;
     double start = 0.0;
     double step = 0.0;
     AskedGain(gain, count, scale, start, step);
-    return BlockGainOf(start, step, add);
+    BlockGain const blockGain = BlockGainOf(start, step, add);
+    if (count > 0)
+        ApplyBlockGain(blockGain, source, destination, count);
 }
 
-} // namespace
-
-void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, float** destination, int count,
-                                   double scale, char add)
+// A block's gain on every channel of a set; count > 0. Every channel takes
+// the same gain: the way to apply it is chosen once.
+[[gnu::always_inline]] inline void ApplyBlockGainToChannels(BlockGain const& blockGain, float** source,
+                                                            float** destination, int count, int channels)
 {
-    // Every channel takes the same gain: the way to apply it is chosen once.
-    BlockGain const blockGain = GainOfBlockFor(gain, count, scale, add);
-    if (count <= 0)
-        return;
-    // The kernels touch no member: the channel count is read once.
-    int const channels = dspChannels;
     switch (blockGain.kind)
     {
     case BlockGain::Kind::Unity:
@@ -439,12 +435,46 @@ void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, f
     }
 }
 
+// A set's gain stage for a block whose gain is not kept; out of line, as
+// ApplyAskedGainToChannel is.
+[[gnu::noinline]] void ApplyAskedGainToChannels(MParameterDoubleBase& gain, float** source, float** destination,
+                                                int count, double scale, char add, int channels)
+{
+    double start = 0.0;
+    double step = 0.0;
+    AskedGain(gain, count, scale, start, step);
+    BlockGain const blockGain = BlockGainOf(start, step, add);
+    if (count > 0)
+        ApplyBlockGainToChannels(blockGain, source, destination, count, channels);
+}
+} // namespace
+
+void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, float** destination, int count,
+                                   double scale, char add)
+{
+    // The kernels touch no member: the channel count is read once. A kept
+    // gain is only ever kept for a block of at least one sample.
+    int const channels = dspChannels;
+    BlockGain blockGain;
+    if (!KeptGain(gain, count, scale, add, blockGain)) [[unlikely]]
+    {
+        ApplyAskedGainToChannels(gain, source, destination, count, scale, add, channels);
+        return;
+    }
+    ApplyBlockGainToChannels(blockGain, source, destination, count, channels);
+}
+
 void MAudioPluginBase::ProcessGainSingleChannel(MParameterDoubleBase& gain, float const* source, float* destination,
                                                 int count, double scale, char add)
 {
-    BlockGain const blockGain = GainOfBlockFor(gain, count, scale, add);
-    if (count > 0)
-        ApplyBlockGain(blockGain, source, destination, count);
+    // A kept gain is only ever kept for a block of at least one sample.
+    BlockGain blockGain;
+    if (!KeptGain(gain, count, scale, add, blockGain)) [[unlikely]]
+    {
+        ApplyAskedGainToChannel(gain, source, destination, count, scale, add);
+        return;
+    }
+    ApplyBlockGain(blockGain, source, destination, count);
 }
 
 void MAudioPluginBase::ProcessGainDryWet(MParameterDoubleBase& gain, float** channels, int count, double scale,

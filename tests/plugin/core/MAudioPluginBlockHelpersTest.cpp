@@ -17,6 +17,7 @@
 #include "core/ChannelTestSupport.h"
 #include "core/CoreTestSupport.h"
 #include "events/MRealTimeScope.h"
+#include "kernels/MArrayKernels.h"
 #include "parameters/MParameterDouble.h"
 #include "parameters/MParameterGain.h"
 #include "values/MValueGain.h"
@@ -360,6 +361,127 @@ TEST_F(BlockHelpersTest, GainStagesTakeEachLevelKindsOwnRamp)
     ExpectStagesTakeTheKindsOwnRamp<MParameterVolumeT<MValueVolume>>(0.25, 0.5, "volume ramping");
     ExpectStagesTakeTheKindsOwnRamp<HalvedDecibels>(0.0, -6.0, "derived ramping");
     ExpectStagesTakeTheKindsOwnRamp<HalvedDecibels>(-3.0, -3.0, "derived steady");
+}
+
+namespace
+{
+// What a gain stage must write for a block of the given start and step on
+// one channel: the kernels' results for the start and step rounded to
+// single precision (a unity gain copies, an added zero gain adds nothing).
+std::vector<float> KernelGain(std::vector<float> const& source, std::vector<float> destination, double start,
+                              double step, char add)
+{
+    // The helpers' tolerance for a still gain, a unity one and a zero one.
+    double const tolerance = 1e-10;
+    int const n = static_cast<int>(source.size());
+    double const s = static_cast<float>(start);
+    double const i = static_cast<float>(step);
+    if (std::fabs(i) >= tolerance || (add ? std::fabs(s) >= tolerance : std::fabs(s - 1.0) >= tolerance))
+    {
+        if (std::fabs(i) >= tolerance)
+            (add ? MArray_MultiplyAddIncreasing_FloatPtr : MArray_MultiplyIncreasing_FloatPtr)(destination.data(),
+                                                                                               source.data(), n, s, i);
+        else
+            (add ? MArray_MultiplyAdd_FloatPtr : MArray_Multiply_FloatPtr)(destination.data(), source.data(), n,
+                                                                           static_cast<float>(s));
+    }
+    else if (!add)
+        destination = source;
+    return destination;
+}
+} // namespace
+
+// Both gain stages that take a level hand the kernels the block's start and
+// step rounded to single precision, bit for bit, whether the level's gain is
+// asked of it or kept from the block before, in place or into another set,
+// replacing or adding: a ramp and a steady gain whose values single
+// precision does not hold, of a plain gain and of the grid's decibel and
+// root levels, and a unity gain.
+TEST_F(BlockHelpersTest, GainStagesHandTheKernelsTheirGainRoundedToSinglePrecision)
+{
+    int const n = 32;
+    double const third = 1.0 / 3.0;
+    // The test would not tell a lost rounding from a kept one otherwise.
+    {
+        Channels s = Source(1, n);
+        std::vector<float> rounded(n), exact(n);
+        MArray_MultiplyIncreasing_FloatPtr(rounded.data(), s[0].data(), n, static_cast<float>(third),
+                                           static_cast<float>(third / n));
+        MArray_MultiplyIncreasing_FloatPtr(exact.data(), s[0].data(), n, third, third / n);
+        ASSERT_NE(std::memcmp(rounded.data(), exact.data(), n * sizeof(float)), 0);
+    }
+    struct Case
+    {
+        char const* name;
+        int kind; // 0: a plain gain (start, step), 1: decibels, 2: root (previous, current)
+        double first;
+        double second;
+        double scale;
+    };
+    Case const cases[] = {
+        {"plain ramp", 0, third, third / n, 1.0},  {"plain steady", 0, third, 0.0, 1.0},
+        {"plain unity", 0, 1.0, 0.0, 1.0},         {"decibels ramp", 1, 0.0, -7.0, third},
+        {"decibels steady", 1, -7.0, -7.0, third}, {"decibels unity", 1, 0.0, 0.0, 1.0},
+        {"root ramp", 2, 0.9, third, 0.7},         {"root steady", 2, third, third, 0.7},
+        {"root unity", 2, 1.0, 1.0, 1.0},
+    };
+    for (Case const& c : cases)
+        for (char const add : {char(0), char(1)})
+            for (bool const inPlace : {false, true})
+                for (int stage = 0; stage < 2; ++stage)
+                {
+                    FixedGain plain(c.first, c.second, c.second != 0.0);
+                    MParameterGainT<MValueGainCO> decibels;
+                    MParameterVolumeSqrT<MValueVolumeSqr> root;
+                    MParameterDoubleBase* level = c.kind == 0   ? static_cast<MParameterDoubleBase*>(&plain)
+                                                  : c.kind == 1 ? static_cast<MParameterDoubleBase*>(&decibels)
+                                                                : static_cast<MParameterDoubleBase*>(&root);
+                    Fixture f(2);
+                    // Two blocks: the second of a steady level takes the
+                    // gain kept from the first.
+                    for (int block = 0; block < 2; ++block)
+                    {
+                        if (c.kind == 1)
+                            Place(decibels, c.first, c.second);
+                        if (c.kind == 2)
+                            Place(root, c.first, c.second);
+                        MParameterGainT<MValueGainCO> decibelTwin;
+                        MParameterVolumeSqrT<MValueVolumeSqr> rootTwin;
+                        Place(decibelTwin, c.first, c.second);
+                        Place(rootTwin, c.first, c.second);
+                        double start = 0.0;
+                        double step = 0.0;
+                        if (c.kind == 0)
+                            plain.ProcessGainParameter(n, start, step, c.scale);
+                        else if (c.kind == 1)
+                            decibelTwin.ProcessGainParameter(n, start, step, c.scale);
+                        else
+                            rootTwin.ProcessGainParameter(n, start, step, c.scale);
+                        Channels const source = Source(2, n);
+                        Channels out = inPlace ? source : Added(2, n);
+                        Channels from = inPlace ? Channels() : source;
+                        Channels& read = inPlace ? out : from;
+                        Channels expected(2);
+                        for (int ch = 0; ch < 2; ++ch)
+                            expected[ch] = KernelGain(source[ch], out[ch], start, step, add);
+                        if (stage == 0)
+                            f.plugin.ProcessGain(*level, Pointers(read).data(), Pointers(out).data(), n, c.scale, add);
+                        else
+                            for (int ch = 0; ch < 2; ++ch)
+                            {
+                                if (ch == 1 && c.kind == 1)
+                                    Place(decibels, c.first, c.second);
+                                if (ch == 1 && c.kind == 2)
+                                    Place(root, c.first, c.second);
+                                f.plugin.ProcessGainSingleChannel(*level, read[ch].data(), out[ch].data(), n, c.scale,
+                                                                  add);
+                            }
+                        for (int ch = 0; ch < 2; ++ch)
+                            EXPECT_EQ(std::memcmp(out[ch].data(), expected[ch].data(), n * sizeof(float)), 0)
+                                << c.name << " add " << int(add) << " in place " << inPlace << " stage " << stage
+                                << " block " << block << " channel " << ch;
+                    }
+                }
 }
 
 namespace
