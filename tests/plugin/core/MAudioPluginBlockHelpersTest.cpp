@@ -185,51 +185,6 @@ TEST_F(BlockHelpersTest, GainsRampReplaceAddAndSkipUnityAndZero)
 // block's samples, bit for bit, and nothing past either end: for every
 // length up to past the longest copy made in line and at every offset of the
 // arrays against a vector's width.
-// A ramp's start and step are taken in single precision: a gain handing out
-// values with more bits than a float holds gives the very samples of one
-// handing out those values already rounded, in every stage and way (a
-// compiler that drops the rounding in one of them shows here).
-TEST_F(BlockHelpersTest, RampsTakeTheirStartAndStepInSinglePrecision)
-{
-    struct Case
-    {
-        double start;
-        double step;
-    };
-    Case const cases[] = {{0.7 + 1e-12, 1.0 / 3000.0 + 1e-15}, {1.0 + 3e-9, -1.0 / 4097.0}, {0.1, 0.3 / 7.0}};
-    for (Case const& c : cases)
-    {
-        double const roundedStart = static_cast<float>(c.start);
-        double const roundedStep = static_cast<float>(c.step);
-        ASSERT_NE(roundedStart, c.start);
-        ASSERT_NE(roundedStep, c.step);
-        for (int const n : {1, 7, 32, 37, 128})
-            for (char const add : {char(0), char(1)})
-            {
-                SCOPED_TRACE(::testing::Message() << "start " << c.start << " length " << n << " add " << int(add));
-                Channels const source = Source(2, n);
-                Channels wide[2] = {Added(2, n), Added(2, n)};
-                Channels single[2] = {Added(2, n), Added(2, n)};
-                FixedGain gains[2] = {{c.start, c.step, true}, {roundedStart, roundedStep, true}};
-                for (int g = 0; g < 2; ++g)
-                {
-                    Fixture f(2);
-                    Channels s = source;
-                    f.plugin.ProcessGain(gains[g], Pointers(s).data(), Pointers(wide[g]).data(), n, 1.0, add);
-                    for (int ch = 0; ch < 2; ++ch)
-                        f.plugin.ProcessGainSingleChannel(gains[g], s[ch].data(), single[g][ch].data(), n, 1.0, add);
-                }
-                for (int ch = 0; ch < 2; ++ch)
-                {
-                    EXPECT_EQ(std::memcmp(wide[0][ch].data(), wide[1][ch].data(), sizeof(float) * n), 0)
-                        << "all channels, channel " << ch;
-                    EXPECT_EQ(std::memcmp(single[0][ch].data(), single[1][ch].data(), sizeof(float) * n), 0)
-                        << "single channel " << ch;
-                }
-            }
-    }
-}
-
 TEST_F(BlockHelpersTest, UnchangedBlocksCopyExactlyTheirSamples)
 {
     int const guard = 9;
@@ -391,15 +346,10 @@ std::vector<float> KernelGain(std::vector<float> const& source, std::vector<floa
 }
 } // namespace
 
-// Both gain stages that take a level hand the kernels the block's start and
-// step rounded to single precision, bit for bit, whether the level's gain is
-// asked of it or kept from the block before, in place or into another set,
-// replacing or adding: a ramp and a steady gain whose values single
-// precision does not hold, of a plain gain and of the grid's decibel and
-// root levels, and a unity gain.
-TEST_F(BlockHelpersTest, GainStagesHandTheKernelsTheirGainRoundedToSinglePrecision)
+namespace
 {
-    int const n = 32;
+void ExpectStagesHandTheKernelsTheirRoundedGain(int n)
+{
     double const third = 1.0 / 3.0;
     // The test would not tell a lost rounding from a kept one otherwise.
     {
@@ -482,6 +432,24 @@ TEST_F(BlockHelpersTest, GainStagesHandTheKernelsTheirGainRoundedToSinglePrecisi
                                 << " block " << block << " channel " << ch;
                     }
                 }
+}
+} // namespace
+
+// Both gain stages that take a level hand the kernels the block's start and
+// step rounded to single precision, bit for bit, whether the level's gain is
+// asked of it or kept from the block before, in place or into another set,
+// replacing or adding: a ramp and a steady gain whose values single
+// precision does not hold, of a plain gain and of the grid's decibel and
+// root levels, and a unity gain.
+TEST_F(BlockHelpersTest, GainStagesHandTheKernelsTheirGainRoundedToSinglePrecision)
+{
+    // The usual short block, one that ends in the kernels' shorter steps
+    // and a long one.
+    for (int const n : {32, 37, 128})
+    {
+        SCOPED_TRACE(::testing::Message() << "length " << n);
+        ExpectStagesHandTheKernelsTheirRoundedGain(n);
+    }
 }
 
 namespace
