@@ -197,7 +197,10 @@ struct MPoolCaches
     // Fills the empty slot s (inside its guard). False when the pool has
     // neither released items nor batches: then item is a never-used one
     // (or null when a new block is needed) and the guard has been left.
-    static bool Refill(MMemoryPoolBase& pool, MPoolCacheSlot* s, void*& item) noexcept
+    // fetchItems asks for the first line of each item of a batch; a caller
+    // that takes many at once and asks for them itself, as it uses them,
+    // leaves it off, so that these requests do not hold up its own.
+    static bool Refill(MMemoryPoolBase& pool, MPoolCacheSlot* s, void*& item, bool fetchItems) noexcept
     {
         // Refill under the pool's lock without walking items there (they
         // are cold, and each would be a cache miss with the lock held): a
@@ -243,10 +246,10 @@ struct MPoolCaches
             // now warm, is served first.
             n = static_cast<int>(reinterpret_cast<std::uintptr_t>(batch[1]));
             for (int i = 0; i < n; ++i)
-            {
                 s->Items[i] = batch[2 + i];
-                __builtin_prefetch(batch[2 + i], 1);
-            }
+            if (fetchItems)
+                for (int i = 0; i < n; ++i)
+                    __builtin_prefetch(s->Items[i], 1);
             s->Items[n++] = batch;
         }
         else
@@ -261,7 +264,7 @@ struct MPoolCaches
         MPoolCacheSlot* s = EnterOwn(pool);
         if (s == nullptr)
             return Result::Bypass;
-        if (s->Count == 0 && !Refill(pool, s, item))
+        if (s->Count == 0 && !Refill(pool, s, item, true))
             return item != nullptr ? Result::Served : Result::Bypass;
         item = s->Items[--s->Count];
         s->owner->guard.Leave();
@@ -275,7 +278,7 @@ struct MPoolCaches
         MPoolCacheSlot* s = EnterOwn(pool);
         if (s == nullptr)
             return Result::Bypass;
-        if (s->Count == 0 && !Refill(pool, s, out[0]))
+        if (s->Count == 0 && !Refill(pool, s, out[0], false))
         {
             got = 1;
             return out[0] != nullptr ? Result::Served : Result::Bypass;

@@ -67,8 +67,9 @@ public:
     // many calls of Alloc or Release, with the calling thread's cache
     // entered once. AllocSome stores between 1 and count (at least 1)
     // items in out, the one Alloc would give next first, and returns how
-    // many; it fails as Alloc does. ReleaseSome takes back count items, in
-    // order, as Release would.
+    // many; it fails as Alloc does, and leaves asking for the items' lines
+    // to the caller, who knows when it writes them. ReleaseSome takes back
+    // count items, in order, as Release would.
     int AllocSome(void** out, int count);
     void ReleaseSome(void* const* items, int count) noexcept;
 
